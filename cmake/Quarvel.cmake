@@ -1,0 +1,51 @@
+# quarvel_library(<target> LABEL <label> [DEPS <targets>...] [TEST_DEPS <targets>...])
+# One static library from the *.cpp files of the current folder; each tests/*_test.cpp
+# becomes a test program registered with CTest under <label>.
+function(quarvel_library target)
+  cmake_parse_arguments(Q "" "LABEL" "DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${target} STATIC ${srcs})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/platform/include)
+  target_link_libraries(${target} PUBLIC ${Q_DEPS})
+  quarvel_tests(${Q_LABEL} ${CMAKE_CURRENT_SOURCE_DIR}/tests ${target} ${Q_TEST_DEPS})
+endfunction()
+
+# quarvel_tests(<label> <folder> <libraries>...)
+function(quarvel_tests label dir)
+  if(NOT QUARVEL_TESTS)
+    return()
+  endif()
+  file(GLOB tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+  foreach(t ${tests})
+    get_filename_component(n ${t} NAME_WE)
+    set(exe ${label}_${n})
+    add_executable(${exe} ${t})
+    target_link_libraries(${exe} PRIVATE ${ARGN} GTest::gtest_main GTest::gmock)
+    target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/platform/include)
+    target_compile_definitions(${exe} PRIVATE
+      QUARVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      QUARVEL_TEST_DATA="${dir}/data"
+      QUARVEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    gtest_discover_tests(${exe}
+      PROPERTIES LABELS ${label} TIMEOUT 600
+      DISCOVERY_TIMEOUT 120
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endforeach()
+endfunction()
+
+# quarvel_display_test(<name> <label> <command>...): a test that needs an X display;
+# it runs under Xvfb when DISPLAY is unset, one at a time.
+function(quarvel_display_test name label)
+  if(NOT QUARVEL_TESTS)
+    return()
+  endif()
+  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-display ${ARGN})
+  set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT 120 RESOURCE_LOCK display)
+endfunction()
+
+# quarvel_benchmark(<name> <source> <libraries>...)
+function(quarvel_benchmark name src)
+  add_executable(${name} ${src})
+  target_link_libraries(${name} PRIVATE ${ARGN} benchmark::benchmark benchmark::benchmark_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/platform/include)
+endfunction()

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdarg>
+#include <string>
+
+// Numbers in files and in user text are always in the C locale, whatever the
+// user's locale says (GTK may have set a decimal comma).
+namespace plat {
+
+// printf-style formatting in the C locale.
+std::string format_c(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string vformat_c(const char* format, va_list args);
+
+// One double through one printf conversion ("%.15g", "%.3f", ...). A negative
+// zero, or a value that rounds to one ("-0", "-0.000", "-0e+00"), is written
+// without its sign.
+std::string format_double(const char* format, double value);
+
+// strtod in the C locale. end, when given, receives where the number stopped
+// (text itself when there is no number). Accepts two and three exponent digits.
+double parse_double(const char* text, const char** end = nullptr);
+
+// strtol in the C locale.
+long parse_long(const char* text, const char** end = nullptr, int base = 10);
+
+// Drops the sign of a formatted number whose digits are all zero.
+void drop_negative_zero(std::string& number);
+
+}  // namespace plat

@@ -1,0 +1,85 @@
+#include "plat/text.h"
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <locale.h>
+#include <vector>
+
+namespace plat {
+namespace {
+
+locale_t c_locale() {
+    static const locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return loc;
+}
+
+// Switches the calling thread to the C locale for one call.
+class CLocaleScope {
+public:
+    CLocaleScope() : previous_(uselocale(c_locale())) {}
+    ~CLocaleScope() { uselocale(previous_); }
+    CLocaleScope(const CLocaleScope&) = delete;
+    CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+private:
+    locale_t previous_;
+};
+
+}  // namespace
+
+std::string vformat_c(const char* format, va_list args) {
+    CLocaleScope scope;
+    char small[256];
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    if (n < 0) return std::string();
+    if (static_cast<size_t>(n) < sizeof small) return std::string(small, static_cast<size_t>(n));
+    std::string out(static_cast<size_t>(n), '\0');
+    std::vsnprintf(out.data(), out.size() + 1, format, args);
+    return out;
+}
+
+std::string format_c(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string out = vformat_c(format, args);
+    va_end(args);
+    return out;
+}
+
+void drop_negative_zero(std::string& number) {
+    if (number.empty() || number[0] != '-') return;
+    for (size_t i = 1; i < number.size(); ++i) {
+        const char c = number[i];
+        if (c == 'e' || c == 'E') break;
+        if (c >= '1' && c <= '9') return;
+        if (c != '0' && c != '.') return;  // inf, nan
+    }
+    number.erase(0, 1);
+}
+
+std::string format_double(const char* format, double value) {
+    if (value == 0.0) value = 0.0;  // turns -0.0 into +0.0
+    std::string out = format_c(format, value);
+    drop_negative_zero(out);
+    return out;
+}
+
+double parse_double(const char* text, const char** end) {
+    char* stop = nullptr;
+    const double v = strtod_l(text, &stop, c_locale());
+    if (end) *end = stop;
+    return v;
+}
+
+long parse_long(const char* text, const char** end, int base) {
+    char* stop = nullptr;
+    const long v = strtol_l(text, &stop, base, c_locale());
+    if (end) *end = stop;
+    return v;
+}
+
+}  // namespace plat

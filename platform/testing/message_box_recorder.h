@@ -1,0 +1,36 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "plat/message_box.h"
+
+namespace plat::fake {
+
+// Answers message boxes from a script while it lives and records what was asked.
+class MessageBoxRecorder {
+public:
+    struct Box {
+        std::string text;
+        std::string caption;
+        unsigned flags = 0;
+    };
+
+    MessageBoxRecorder();
+    ~MessageBoxRecorder();
+    MessageBoxRecorder(const MessageBoxRecorder&) = delete;
+    MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
+
+    // Queues the answer of the next box; boxes without a queued answer get their default button.
+    void answer_next(int result) { answers_.push_back(result); }
+    const std::vector<Box>& boxes() const { return boxes_; }
+    void clear() { boxes_.clear(); }
+
+private:
+    std::deque<int> answers_;
+    std::vector<Box> boxes_;
+    MessageBoxHandler previous_;
+};
+
+}  // namespace plat::fake
