@@ -115,4 +115,17 @@ enum : unsigned {
     MK_MBUTTON = 0x10,
 };
 
+// Further virtual-key codes: print screen and the numeric keypad.
+enum : int {
+    VK_SNAPSHOT = 0x2C,
+    VK_NUMPAD0 = 0x60,
+    VK_NUMPAD9 = 0x69,
+    VK_MULTIPLY = 0x6A,
+    VK_ADD = 0x6B,
+    VK_SEPARATOR = 0x6C,
+    VK_SUBTRACT = 0x6D,
+    VK_DECIMAL = 0x6E,
+    VK_DIVIDE = 0x6F,
+};
+
 }  // namespace plat

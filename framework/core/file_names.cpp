@@ -1,0 +1,185 @@
+#include "framework/core/file_names.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <system_error>
+
+#include <zlib.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equals_ignoring_case(const std::string& a, const std::string& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Length of the UTF-8 sequence that starts with lead; 1 for a stray byte.
+std::size_t utf8_length(unsigned char lead) {
+    if (lead >= 0xF0 && lead < 0xF8) return 4;
+    if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
+    if (lead >= 0xC0) return 2;
+    return 1;
+}
+
+bool is_valid_utf8(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t n;
+        std::uint32_t cp;
+        if (c >= 0xC2 && c <= 0xDF) {
+            n = 2;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 3;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 4;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + n > text.size()) return false;
+        for (std::size_t k = 1; k < n; ++k) {
+            const unsigned char t = static_cast<unsigned char>(text[i + k]);
+            if ((t & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (t & 0x3F);
+        }
+        if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += n;
+    }
+    return true;
+}
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Files made on Windows hold Windows-1252 where they are not UTF-8.
+std::string windows1252_to_utf8(const std::string& text) {
+    static const std::uint16_t high[32] = {
+        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
+    };
+    std::string out;
+    out.reserve(text.size() + text.size() / 2);
+    for (const char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        append_utf8(out, c >= 0x80 && c < 0xA0 ? high[c - 0x80] : c);
+    }
+    return out;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+std::string GetFileExtension(const std::string& path) {
+    const std::size_t point = path.rfind('.');
+    return point == std::string::npos ? std::string() : path.substr(point + 1);
+}
+
+bool HasFileExtension(const std::string& path, const std::string& extension) {
+    return equals_ignoring_case(GetFileExtension(path), extension);
+}
+
+std::string RemoveFileExtension(const std::string& path) {
+    const std::size_t point = path.rfind('.');
+    return point == std::string::npos ? path : path.substr(0, point);
+}
+
+std::string ChangeFileExtension(const std::string& path, const std::string& extension) {
+    // Only the empty path is left alone: a one-letter name is still a name, and
+    // handing it back unchanged would have the caller write over the original.
+    if (path.empty()) return path;
+    if (path.back() == '.') return path + extension;
+    const std::size_t point = path.rfind('.');
+    if (point == std::string::npos) return path + "." + extension;
+    return path.substr(0, point + 1) + extension;
+}
+
+std::string GetFileNameFromPath(const std::string& path) {
+    const std::size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string LeadingLetterOfCode(const std::string& text) {
+    if (text.empty() || is_digit(text[0])) return std::string();
+    const std::size_t lead = std::min(utf8_length(static_cast<unsigned char>(text[0])), text.size());
+    if (!std::all_of(text.begin() + static_cast<std::ptrdiff_t>(lead), text.end(), is_digit)) return std::string();
+    return text.substr(0, lead);
+}
+
+bool PathExists(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(fs::status(path, ec));
+}
+
+void DeleteFileIfExists(const fs::path& path) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    // A folder of that name is not the file asked for: leave it.
+    if (!fs::exists(status) || fs::is_directory(status)) return;
+    fs::remove(path, ec);
+}
+
+void FindFilesByExtension(const fs::path& folder, const std::string& extension, std::vector<fs::path>& files) {
+    std::vector<fs::path> found;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+    const fs::recursive_directory_iterator end;
+    while (!ec && it != end) {
+        std::error_code typeError;
+        if (it->is_regular_file(typeError) && HasFileExtension(it->path().filename().string(), extension))
+            found.push_back(it->path());
+        it.increment(ec);
+    }
+    // Directory order differs between file systems; callers show and process the list in order.
+    std::sort(found.begin(), found.end());
+    files.insert(files.end(), found.begin(), found.end());
+}
+
+bool ReadFirstLine(const fs::path& path, std::string& line) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string text;
+    if (!std::getline(in, text)) return false;
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    line = is_valid_utf8(text) ? std::move(text) : windows1252_to_utf8(text);
+    return true;
+}
+
+std::uint32_t FileCrc32(const fs::path& path) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) return 0;
+    std::unique_ptr<unsigned char[]> buffer(new unsigned char[1 << 16]);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    std::size_t n;
+    while ((n = std::fread(buffer.get(), 1, 1 << 16, file.get())) > 0) crc = crc32(crc, buffer.get(), static_cast<uInt>(n));
+    if (std::ferror(file.get())) return 0;
+    return static_cast<std::uint32_t>(crc);
+}

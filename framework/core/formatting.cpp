@@ -1,0 +1,164 @@
+#include "framework/core/formatting.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+
+#include "plat/text.h"
+#include "plat/types.h"
+
+namespace {
+
+// Beyond this a count is a damaged setting, not a wish; 340 places still show
+// the leading digits of the smallest normal double.
+constexpr int kMaxDecimals = 340;
+
+int clamp_decimals(int decimals) { return std::clamp(decimals, 0, kMaxDecimals); }
+
+std::string exponent_spec(int decimals) { return plat::format_c("%%.%de", clamp_decimals(decimals)); }
+
+void trim_fraction_zeros(std::string& text) {
+    if (text.find('.') == std::string::npos) return;
+    const std::size_t last = text.find_last_not_of('0');
+    text.erase(last + 1);
+    if (!text.empty() && text.back() == '.') text.pop_back();
+}
+
+// Accepts exactly one floating-point conversion ("%.3f", "%10.2e", "x=%g%%"),
+// so a spec from a setting or a file can never read arguments that are not there.
+bool is_single_double_spec(const char* format) {
+    int conversions = 0;
+    for (const char* p = format; *p; ++p) {
+        if (*p != '%') continue;
+        ++p;
+        if (*p == '%') continue;
+        while (*p && std::strchr("-+ #0'", *p)) ++p;
+        while (*p >= '0' && *p <= '9') ++p;
+        if (*p == '.') {
+            ++p;
+            while (*p >= '0' && *p <= '9') ++p;
+        }
+        if (*p == 'L' || !*p || !std::strchr("fFeEgGaA", *p)) return false;
+        ++conversions;
+    }
+    return conversions == 1;
+}
+
+struct KeyName {
+    int code;
+    const char* name;
+};
+
+constexpr KeyName kNamedKeys[] = {
+    {plat::VK_BACK, "Backspace"},    {plat::VK_TAB, "Tab"},          {plat::VK_RETURN, "Enter"},
+    {plat::VK_SHIFT, "Shift"},       {plat::VK_CONTROL, "Ctrl"},     {plat::VK_MENU, "Alt"},
+    {plat::VK_PAUSE, "Pause"},       {plat::VK_ESCAPE, "Escape"},    {plat::VK_SPACE, "Space"},
+    {plat::VK_PRIOR, "Page Up"},     {plat::VK_NEXT, "Page Down"},   {plat::VK_END, "End"},
+    {plat::VK_HOME, "Home"},         {plat::VK_LEFT, "Left Arrow"},  {plat::VK_UP, "Up Arrow"},
+    {plat::VK_RIGHT, "Right Arrow"}, {plat::VK_DOWN, "Down Arrow"},  {plat::VK_INSERT, "Insert"},
+    {plat::VK_DELETE, "Delete"},     {plat::VK_NUMLOCK, "Num Lock"}, {plat::VK_SCROLL, "Scroll Lock"},
+    {plat::VK_OEM_PLUS, "+"},        {plat::VK_OEM_COMMA, ","},      {plat::VK_OEM_MINUS, "-"},
+    {plat::VK_OEM_PERIOD, "."},      {plat::VK_OEM_2, "/"},          {plat::VK_OEM_3, "~"},
+    {plat::VK_OEM_4, "["},           {plat::VK_OEM_5, "\\"},         {plat::VK_OEM_6, "]"},
+    {plat::VK_OEM_7, "'"},
+};
+
+// Keys outside the main table that a keyboard still labels plainly.
+constexpr KeyName kOtherKeys[] = {
+    {plat::VK_CAPITAL, "Caps Lock"}, {plat::VK_SNAPSHOT, "Print Screen"}, {plat::VK_MULTIPLY, "Num *"},
+    {plat::VK_ADD, "Num +"},         {plat::VK_SUBTRACT, "Num -"},        {plat::VK_DECIMAL, "Num ."},
+    {plat::VK_DIVIDE, "Num /"},      {plat::VK_OEM_1, ";"},
+};
+
+std::string key_name(int code) {
+    if (code >= '0' && code <= '9') return std::string(1, static_cast<char>(code));
+    if (code >= 'A' && code <= 'Z') return std::string(1, static_cast<char>(code));
+    if (code >= plat::VK_F1 && code <= plat::VK_F24) return plat::format_c("F%d", code - plat::VK_F1 + 1);
+    for (const KeyName& k : kNamedKeys)
+        if (k.code == code) return k.name;
+    if (code >= plat::VK_NUMPAD0 && code <= plat::VK_NUMPAD9)
+        return plat::format_c("Num %d", code - plat::VK_NUMPAD0);
+    for (const KeyName& k : kOtherKeys)
+        if (k.code == code) return k.name;
+    // No key-name service to ask: the code itself tells the user which key it is.
+    return plat::format_c("0x%02X", static_cast<unsigned>(code));
+}
+
+}  // namespace
+
+std::string FormatString(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = plat::vformat_c(format, args);
+    va_end(args);
+    return text;
+}
+
+std::string FormatNumber(double value, int decimals, bool exponentAllowed) {
+    const std::string general = plat::format_double("%g", value);
+    if (decimals == -1) return general;
+
+    bool exponent = general.find('e') != std::string::npos;
+    if (!exponent && exponentAllowed) {
+        const std::size_t point = general.find('.');
+        if (point != std::string::npos && point > 0 && general[point - 1] == '0') {
+            const std::size_t places = static_cast<std::size_t>(clamp_decimals(decimals));
+            const std::string shown = general.substr(point + 1, places);
+            exponent = shown.find_first_not_of('0') == std::string::npos;
+        }
+    }
+
+    std::string text = plat::format_double(exponent ? exponent_spec(decimals).c_str() : FixedFormatSpec(decimals).c_str(),
+                                           value);
+    if (!exponent) {
+        trim_fraction_zeros(text);
+        return text;
+    }
+    const std::size_t e = text.find('e');
+    if (e == std::string::npos) return text;  // inf, nan
+    std::string mantissa = text.substr(0, e);
+    trim_fraction_zeros(mantissa);
+    return mantissa + text.substr(e);
+}
+
+std::string FixedFormatSpec(int decimals) { return plat::format_c("%%.%df", clamp_decimals(decimals)); }
+
+std::string FormatFixed(int decimals, double value) {
+    return plat::format_double(FixedFormatSpec(decimals).c_str(), value);
+}
+
+std::string FormatWithSpec(const char* format, double value) {
+    if (!format || !is_single_double_spec(format)) return plat::format_double("%g", value);
+    return plat::format_double(format, value);
+}
+
+std::string FormatWithSpec(const std::string& format, double value) { return FormatWithSpec(format.c_str(), value); }
+
+const char* OnOffText(bool flag) { return flag ? "ON" : "OFF"; }
+const char* YesNoText(bool flag) { return flag ? "yes" : "no"; }
+const char* OneZeroText(bool flag) { return flag ? "1" : "0"; }
+
+std::string GetAppFolder() {
+    std::string path(4096, '\0');
+    const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) return std::string();
+    path.resize(static_cast<std::size_t>(n));
+    const std::size_t cut = path.find_last_of("/\\");
+    if (cut == std::string::npos) return std::string();
+    path.resize(cut + 1);
+    return path;
+}
+
+std::string AccelKeyName(const AccelEntry* entry) {
+    if (!entry || entry->key == 0) return std::string();
+    std::string text;
+    if (entry->flags & AccelEntry::Control) text += "Ctrl+";
+    if (entry->flags & AccelEntry::Alt) text += "Alt+";
+    if (entry->flags & AccelEntry::Shift) text += "Shift+";
+    text += key_name(entry->key);
+    return text;
+}
+
+std::string AccelKeyName(const AccelEntry& entry) { return AccelKeyName(&entry); }

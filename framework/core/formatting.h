@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+
+// Display texts of values: printf-style text, the compact number form of reports
+// and labels, fixed decimals, flag words, the program's folder and accelerator
+// key names. Numbers are always written in the C locale.
+
+// printf-style formatting into a new text.
+std::string FormatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Fixed decimals with trailing zeros trimmed; switches to the exponent form when
+// "%g" would, or (when exponentAllowed) when a value strictly between -1 and 1
+// shows only zeros in its first `decimals` places. decimals == -1 gives "%g".
+std::string FormatNumber(double value, int decimals, bool exponentAllowed);
+
+// The value with FixedFormatSpec(decimals), zeros kept.
+std::string FormatFixed(int decimals, double value);
+
+// "%.<n>f"; a negative count is taken as 0.
+std::string FixedFormatSpec(int decimals);
+
+// One double through the given single printf conversion.
+std::string FormatWithSpec(const char* format, double value);
+std::string FormatWithSpec(const std::string& format, double value);
+
+const char* OnOffText(bool flag);     // "ON" / "OFF"
+const char* YesNoText(bool flag);     // "yes" / "no"
+const char* OneZeroText(bool flag);   // "1" / "0"
+
+// The running program's folder with its trailing separator; empty when unknown.
+std::string GetAppFolder();
+
+// One accelerator: modifier flags, a virtual-key code (plat/types.h) and the
+// command it sends.
+struct AccelEntry {
+    enum : unsigned char {
+        VirtKey = 0x01,
+        Shift = 0x04,
+        Control = 0x08,
+        Alt = 0x10,
+    };
+    unsigned char flags = 0;
+    unsigned short key = 0;
+    unsigned short cmd = 0;
+};
+
+// "Ctrl+", "Alt+", "Shift+" as flagged, then the key's name ("Ctrl+Shift+S",
+// "Alt+F4"). A null entry or key code 0 gives the empty text.
+std::string AccelKeyName(const AccelEntry* entry);
+std::string AccelKeyName(const AccelEntry& entry);

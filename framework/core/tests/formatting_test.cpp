@@ -1,0 +1,173 @@
+#include "framework/core/formatting.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <limits>
+
+#include "plat/types.h"
+
+TEST(Formatting, FormatStringIsPrintfStyle) {
+    EXPECT_EQ(FormatString("%s=%d (%.2f)", "n", 42, 1.5), "n=42 (1.50)");
+    EXPECT_EQ(FormatString("plain"), "plain");
+    const std::string longText(1000, 'x');
+    EXPECT_EQ(FormatString("[%s]", longText.c_str()), "[" + longText + "]");
+}
+
+TEST(Formatting, FormatNumberTable) {
+    struct Case {
+        double value;
+        int decimals;
+        bool exponent;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.0, 3, true, "0"},
+        {0.0, 3, false, "0"},
+        {2.5, 3, true, "2.5"},
+        {2.5, 3, false, "2.5"},
+        {2.0, 3, true, "2"},
+        {1234.5678, 2, true, "1234.57"},
+        {1234.5678, 2, false, "1234.57"},
+        {-1234.5678, 2, true, "-1234.57"},
+        // Exponent form when the shown places would be all zeros.
+        {0.000123, 3, true, "1.23e-04"},
+        {-0.000123, 3, true, "-1.23e-04"},
+        {0.000123, 4, true, "0.0001"},
+        {0.000123, 3, false, "0"},
+        {-0.000123, 3, false, "0"},
+        {0.5, 0, true, "5e-01"},
+        {0.5, 0, false, "0"},
+        {0.75, 0, false, "1"},
+        {0.25, 2, true, "0.25"},
+        // "%g" itself chose an exponent.
+        {1e7, 2, true, "1e+07"},
+        {1e7, 2, false, "1e+07"},
+        {12345678.9, 3, false, "1.235e+07"},
+        {1e-7, 3, false, "1e-07"},
+        {100.0, 2, true, "100"},
+        // -1 is plain "%g".
+        {0.000123, -1, true, "0.000123"},
+        {1234.5678, -1, false, "1234.57"},
+        {1e7, -1, true, "1e+07"},
+        // A sign over nothing but zeros is dropped.
+        {-0.0, 3, true, "0"},
+        {-0.0, -1, true, "0"},
+        {-0.0001, 2, false, "0"},
+        // Other negative counts are taken as 0.
+        {2.5, -3, false, "2"},
+        {std::numeric_limits<double>::infinity(), 3, true, "inf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value << " decimals " << c.decimals << " exponent " << c.exponent);
+        EXPECT_EQ(FormatNumber(c.value, c.decimals, c.exponent), c.text);
+    }
+}
+
+TEST(Formatting, FixedFormatSpecAndFormatFixed) {
+    struct Case {
+        int decimals;
+        const char* spec;
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {3, "%.3f", 2.5, "2.500"},
+        {0, "%.0f", 2.4, "2"},
+        {-2, "%.0f", 2.4, "2"},
+        {2, "%.2f", -0.001, "0.00"},
+        {2, "%.2f", -0.0, "0.00"},
+        {2, "%.2f", -1.005, "-1.00"},
+        {12, "%.12f", 1.0 / 3.0, "0.333333333333"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.decimals);
+        EXPECT_EQ(FixedFormatSpec(c.decimals), c.spec);
+        EXPECT_EQ(FormatFixed(c.decimals, c.value), c.text);
+    }
+}
+
+TEST(Formatting, AbsurdDecimalCountsStayBounded) {
+    EXPECT_LT(FormatFixed(1 << 30, 1.0).size(), 400u);
+    EXPECT_LT(FormatNumber(1.0e-3, 1 << 30, true).size(), 400u);
+}
+
+TEST(Formatting, FormatWithSpecTakesOneDoubleConversion) {
+    EXPECT_EQ(FormatWithSpec("%.3f", 2.5), "2.500");
+    EXPECT_EQ(FormatWithSpec("x = %8.2e m", 1234.0), "x = 1.23e+03 m");
+    EXPECT_EQ(FormatWithSpec(std::string("%g%%"), 50.0), "50%");
+    EXPECT_EQ(FormatWithSpec("%.1f", -0.01), "0.0");
+    // Specs that would read arguments that are not there fall back to "%g".
+    for (const char* bad : {"%s", "%d", "%f %f", "%*f", "no conversion", "%", "%Lf", "%n"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(FormatWithSpec(bad, 2.5), "2.5");
+    }
+    EXPECT_EQ(FormatWithSpec(static_cast<const char*>(nullptr), 2.5), "2.5");
+}
+
+TEST(Formatting, FlagWords) {
+    EXPECT_STREQ(OnOffText(true), "ON");
+    EXPECT_STREQ(OnOffText(false), "OFF");
+    EXPECT_STREQ(YesNoText(true), "yes");
+    EXPECT_STREQ(YesNoText(false), "no");
+    EXPECT_STREQ(OneZeroText(true), "1");
+    EXPECT_STREQ(OneZeroText(false), "0");
+}
+
+TEST(Formatting, AppFolderIsTheRunningProgramsFolderWithSeparator) {
+    const std::string folder = GetAppFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.back(), '/');
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
+    EXPECT_EQ(folder, exe.parent_path().string() + "/");
+}
+
+TEST(Formatting, AccelKeyNameTable) {
+    struct Case {
+        unsigned char flags;
+        int key;
+        const char* text;
+    };
+    const unsigned char ctrl = AccelEntry::Control, alt = AccelEntry::Alt, shift = AccelEntry::Shift,
+                        virt = AccelEntry::VirtKey;
+    const Case cases[] = {
+        {static_cast<unsigned char>(ctrl | shift), 83, "Ctrl+Shift+S"},
+        {alt, 115, "Alt+F4"},
+        {0, 46, "Delete"},
+        {static_cast<unsigned char>(virt | ctrl), 'S', "Ctrl+S"},
+        {static_cast<unsigned char>(shift | alt | ctrl), 'Z', "Ctrl+Alt+Shift+Z"},
+        {0, 0, ""},
+        {ctrl, 0, ""},
+        {0, plat::VK_BACK, "Backspace"},
+        {0, plat::VK_RETURN, "Enter"},
+        {0, plat::VK_CONTROL, "Ctrl"},
+        {0, plat::VK_PRIOR, "Page Up"},
+        {0, plat::VK_DOWN, "Down Arrow"},
+        {ctrl, '0', "Ctrl+0"},
+        {ctrl, '9', "Ctrl+9"},
+        {0, 'A', "A"},
+        {0, plat::VK_F1, "F1"},
+        {0, plat::VK_F24, "F24"},
+        {0, plat::VK_SCROLL, "Scroll Lock"},
+        {ctrl, plat::VK_OEM_PLUS, "Ctrl++"},
+        {ctrl, plat::VK_OEM_3, "Ctrl+~"},
+        {ctrl, plat::VK_OEM_5, "Ctrl+\\"},
+        {ctrl, plat::VK_OEM_7, "Ctrl+'"},
+        // Outside the main table.
+        {0, plat::VK_NUMPAD0 + 7, "Num 7"},
+        {ctrl, plat::VK_ADD, "Ctrl+Num +"},
+        {0, plat::VK_OEM_1, ";"},
+        {0, plat::VK_CAPITAL, "Caps Lock"},
+        {shift, 0x5F, "Shift+0x5F"},
+        {0, 0x1234, "0x1234"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        AccelEntry entry;
+        entry.flags = c.flags;
+        entry.key = static_cast<unsigned short>(c.key);
+        entry.cmd = 100;
+        EXPECT_EQ(AccelKeyName(entry), c.text);
+    }
+    EXPECT_EQ(AccelKeyName(nullptr), "");
+}
