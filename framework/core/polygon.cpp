@@ -1,0 +1,370 @@
+#include "framework/core/polygon.h"
+
+#include <cmath>
+
+#include "framework/core/geometry.h"
+#include "framework/core/point_list.h"
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+// The count without a last point that repeats the first.
+std::size_t open_count(const CPointList& points) {
+    const std::size_t n = points.get_count();
+    if (n >= 2 && points[0].is_equal(points[n - 1])) return n - 1;
+    return n;
+}
+
+int direction_code(double dx, double dy) {
+    if (dx > 0.0) return -1;
+    if (dx < 0.0) return 1;
+    if (dy > 0.0) return -1;
+    if (dy < 0.0) return 1;
+    return 0;
+}
+
+// The running state of the convexity walk: direction changes and turn sign.
+struct ConvexityWalk {
+    double prevX;
+    double prevY;
+    int curDir;
+    int changes = 0;
+    int sign = 0;
+
+    void direction_step(double dx, double dy) {
+        const int code = direction_code(dx, dy);
+        if (code == -curDir) ++changes;
+        curDir = code;
+    }
+    // False when the turn contradicts the earlier ones.
+    bool turn(double dx, double dy) {
+        const double cross = prevX * dy - prevY * dx;
+        if ((cross > 0.0 && sign == -1) || (cross < 0.0 && sign == 1)) return false;
+        if (cross > 0.0) sign = 1;
+        if (cross < 0.0) sign = -1;
+        prevX = dx;
+        prevY = dy;
+        return true;
+    }
+};
+
+bool differs(const DPoint& a, const DPoint& b) { return a.x != b.x || a.y != b.y; }
+
+// The box test that opens IsPointOnSegmentXY, inlined so that the edges far
+// from the point cost no call.
+inline bool near_edge_box(double px, double py, const DPoint& s, const DPoint& e, double tol) {
+    const double minY = s.y < e.y ? s.y : e.y;
+    const double maxY = s.y < e.y ? e.y : s.y;
+    const double minX = s.x < e.x ? s.x : e.x;
+    const double maxX = s.x < e.x ? e.x : s.x;
+    if (tol == 0.0) {
+        const double ax = -minX > maxX ? -minX : maxX;
+        const double ay = -minY > maxY ? -minY : maxY;
+        tol = 1e-7 * (ax > ay ? ax : ay);
+    }
+    return py >= minY - tol && py <= maxY + tol && px >= minX - tol && px <= maxX + tol;
+}
+
+}  // namespace
+
+int ClassifyPolygonConvexity(std::size_t count, const DPoint* points) {
+    if (count < 3) return kPolygonConvexDegenerate;
+    const DPoint& first = points[0];
+    std::size_t i = 1;
+    while (i < count && !differs(points[i], first)) ++i;
+    if (i == count) return kPolygonConvexDegenerate;
+    const DPoint& second = points[i];
+
+    ConvexityWalk walk{second.x - first.x, second.y - first.y, 0};
+    walk.curDir = direction_code(walk.prevX, walk.prevY);
+    const DPoint* last = &second;
+    for (++i; i < count; ++i) {
+        const DPoint& p = points[i];
+        if (!differs(p, *last)) continue;
+        const double dx = p.x - last->x;
+        const double dy = p.y - last->y;
+        walk.direction_step(dx, dy);
+        if (!walk.turn(dx, dy)) return kPolygonNotConvex;
+        last = &p;
+    }
+
+    const double cx = first.x - last->x;
+    const double cy = first.y - last->y;
+    if (cx != 0.0 || cy != 0.0) walk.direction_step(cx, cy);
+    if (!walk.turn(cx, cy)) return kPolygonNotConvex;
+
+    const double sx = second.x - first.x;
+    const double sy = second.y - first.y;
+    walk.direction_step(sx, sy);
+    if (!walk.turn(sx, sy)) return kPolygonNotConvex;
+
+    if (walk.changes > 2) return walk.sign == 0 ? kPolygonNotConvexDegenerate : kPolygonNotConvex;
+    if (walk.sign > 0) return kPolygonConvexLeft;
+    if (walk.sign < 0) return kPolygonConvexRight;
+    return kPolygonConvexDegenerate;
+}
+
+int ClassifyPolygon(const CPointList& points) {
+    return ClassifyPolygonConvexity(open_count(points), points.data());
+}
+
+bool PointInPolygonRaw(double px, double py, std::size_t count, const DPoint* points, int edgeMode,
+                       double tol) {
+    bool inside = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t endIndex = i + 1 == count ? 0 : i + 1;
+        const DPoint& s = points[i];
+        const DPoint& e = points[endIndex];
+        if (edgeMode != kEdgeNoTest && near_edge_box(px, py, s, e, tol) &&
+            IsPointOnSegmentXY(px, py, s.x, s.y, e.x, e.y, nullptr, tol)) {
+            return edgeMode == kEdgeInside;
+        }
+        if (py == e.y && e.x < px) {
+            if (s.y == py) {
+                if (s.x > px) inside = !inside;
+                continue;
+            }
+            // The boundary passes through the ray's height at this vertex only
+            // when it leaves to the other side of py than it came from.
+            std::size_t k = endIndex;
+            for (std::size_t step = 0; step < count; ++step) {
+                k = k + 1 == count ? 0 : k + 1;
+                const double ny = points[k].y;
+                if (ny != py) {
+                    if ((s.y < py && py < ny) || (s.y > py && py > ny)) inside = !inside;
+                    break;
+                }
+            }
+            continue;
+        }
+        const DPoint& a = s.y > e.y ? s : e;
+        const DPoint& b = s.y > e.y ? e : s;
+        if (b.y < py && py < a.y) {
+            const double xc = a.x - (a.x - b.x) * (a.y - py) / (a.y - b.y);
+            if (xc < px) inside = !inside;
+        }
+    }
+    return inside;
+}
+
+bool PointInPolygon(double px, double py, const CPointList& polygon, int edgeMode, double tol) {
+    const std::size_t n = open_count(polygon);
+    if (n < 3) return false;
+    return PointInPolygonRaw(px, py, n, polygon.data(), edgeMode, tol);
+}
+
+bool PointInTriangleXY(double ax, double ay, double bx, double by, double cx, double cy, double px,
+                       double py, int edgeMode) {
+    if ((cx - bx) * (py - by) - (cy - by) * (px - bx) > 0.0 &&
+        (ax - cx) * (py - cy) - (ay - cy) * (px - cx) > 0.0 &&
+        (bx - ax) * (py - ay) - (by - ay) * (px - ax) > 0.0) {
+        return true;
+    }
+    if (edgeMode == kEdgeNoTest) return false;
+    if (IsPointOnSegmentXY(px, py, ax, ay, bx, by, nullptr, 0.0) ||
+        IsPointOnSegmentXY(px, py, bx, by, cx, cy, nullptr, 0.0) ||
+        IsPointOnSegmentXY(px, py, cx, cy, ax, ay, nullptr, 0.0)) {
+        return edgeMode == kEdgeInside;
+    }
+    return false;
+}
+
+bool PointInTriangle(const DPoint& a, const DPoint& b, const DPoint& c, const DPoint& p,
+                     int edgeMode) {
+    return PointInTriangleXY(a.x, a.y, b.x, b.y, c.x, c.y, p.x, p.y, edgeMode);
+}
+
+bool PolygonAreaRaw(const DPoint* points, std::size_t count, double& area) {
+    if (count < 3) {
+        area = 0.0;
+        return false;
+    }
+    double sum = 0.0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const DPoint& a = points[i];
+        const DPoint& b = points[i + 1 == count ? 0 : i + 1];
+        sum += (b.x - a.x) * (a.y + b.y);
+    }
+    area = std::fabs(sum) / 2.0;
+    return true;
+}
+
+bool PolygonArea(const CPointList& polygon, double& area) {
+    const std::size_t n = open_count(polygon);
+    if (n < 3) return false;
+    return PolygonAreaRaw(polygon.data(), n, area);
+}
+
+int PolygonCentroidRaw(const DPoint* points, std::size_t count, double& cx, double& cy,
+                       double& area) {
+    if (count < 3) return kCentroidTooFewPoints;
+    double a2 = 0.0;
+    double sx = 0.0;
+    double sy = 0.0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const DPoint& pj = points[i == 0 ? count - 1 : i - 1];
+        const DPoint& pi = points[i];
+        const double cross = pj.x * pi.y - pi.x * pj.y;
+        a2 += cross;
+        sx += (pi.x + pj.x) * cross;
+        sy += (pi.y + pj.y) * cross;
+    }
+    area = std::fabs(a2) / 2.0;
+    if (a2 == 0.0) return kCentroidZeroArea;
+    cx = sx / (3.0 * a2);
+    cy = sy / (3.0 * a2);
+    return kCentroidDone;
+}
+
+int PolygonCentroid(const CPointList& polygon, DPoint* centroid, double* area) {
+    double cx = 0.0;
+    double cy = 0.0;
+    double a = 0.0;
+    const int result = PolygonCentroidRaw(polygon.data(), polygon.get_count(), cx, cy, a);
+    if (result == kCentroidTooFewPoints) return result;
+    if (area) *area = a;
+    if (result == kCentroidDone && centroid) *centroid = DPoint{cx, cy};
+    return result;
+}
+
+double PathLengthRaw(const DPoint* points, std::size_t segments) {
+    double length = 0.0;
+    for (std::size_t i = 0; i < segments; ++i) {
+        length += Distance2D(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y);
+    }
+    return length;
+}
+
+double PolylineLength(const CPointList& points, bool closed) {
+    const std::size_t n = points.get_count();
+    if (n < 2) return 0.0;
+    double length = PathLengthRaw(points.data(), n - 1);
+    if (closed) length += Distance2D(points[n - 1].x, points[n - 1].y, points[0].x, points[0].y);
+    return length;
+}
+
+bool ConvexHull(const CPointList& points, std::vector<std::size_t>& hull) {
+    const std::size_t n = points.get_count();
+    if (n < 2) return false;
+    std::size_t start = 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        const DPoint& p = points[i];
+        const DPoint& s = points[start];
+        if (p.x > s.x || (p.x == s.x && p.y > s.y)) start = i;
+    }
+
+    hull.clear();
+    hull.push_back(start);
+    std::vector<bool> taken(n, false);
+    taken[start] = true;
+    double prevAngle = 0.0;
+    std::size_t current = start;
+    bool firstScan = true;
+    for (;;) {
+        const DPoint& c = points[current];
+        bool found = false;
+        std::size_t best = 0;
+        double bestAngle = 0.0;
+        for (std::size_t j = 0; j < n; ++j) {
+            // An exact copy of the current point has no direction; taking it
+            // would end the hull at the start's copy.
+            if (taken[j] || !differs(points[j], c)) continue;
+            double angle = std::atan2(points[j].y - c.y, points[j].x - c.x);
+            if (angle < 0.0) angle += kTwoPi;
+            if (angle < prevAngle) angle += kTwoPi;
+            if (!found || angle < bestAngle) {
+                found = true;
+                best = j;
+                bestAngle = angle;
+            }
+        }
+        // The start may close the hull, but only once it has been left.
+        if (firstScan) {
+            taken[start] = false;
+            firstScan = false;
+        }
+        if (!found) return false;
+        if (hull.size() > n) return false;
+        if (best == start) return true;
+        hull.push_back(best);
+        taken[best] = true;
+        prevAngle = bestAngle;
+        current = best;
+    }
+}
+
+bool InterpolateOnTriangle(const double x[3], const double y[3], const double values[3], double px,
+                           double py, double& value) {
+    double a = 0.0;
+    double b = 0.0;
+    double c = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3;
+        c += (values[i] + values[j]) * (y[i] - y[j]);
+        b += (values[i] - values[j]) * (x[i] + x[j]);
+        a += (x[i] - x[j]) * (y[i] + y[j]);
+    }
+    if (std::fabs(a) <= 1e-9) {
+        value = 0.0;
+        return false;
+    }
+    const double v = values[0] - (c * (px - x[0]) + b * (py - y[0])) / a;
+
+    // The 1% margin grows away from the corner values whatever their sign, so
+    // that negative (suction) values accept their own corners.
+    double lo = values[0];
+    double hi = values[0];
+    for (int i = 1; i < 3; ++i) {
+        if (values[i] < lo) lo = values[i];
+        if (values[i] > hi) hi = values[i];
+    }
+    if (v > hi + 0.01 * std::fabs(hi) || v < lo - 0.01 * std::fabs(lo)) {
+        value = 0.0;
+        return false;
+    }
+    value = v;
+    return true;
+}
+
+void ShrinkSegment(DPoint& a, DPoint& b, double f) {
+    const DPoint from = a;
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    a = DPoint{from.x + f * dx, from.y + f * dy};
+    b = DPoint{from.x + (1.0 - f) * dx, from.y + (1.0 - f) * dy};
+}
+
+namespace {
+
+// Scales all nodes by f about the mean of the first `corners` of them.
+void scale_about_corner_mean(DPoint* points, int corners, int nodes, double f) {
+    double mx = 0.0;
+    double my = 0.0;
+    for (int i = 0; i < corners; ++i) {
+        mx += points[i].x;
+        my += points[i].y;
+    }
+    mx /= corners;
+    my /= corners;
+    for (int i = 0; i < nodes; ++i) {
+        points[i].x = mx + f * (points[i].x - mx);
+        points[i].y = my + f * (points[i].y - my);
+    }
+}
+
+}  // namespace
+
+DPoint* ShrinkTriangle(DPoint* points, double f) {
+    scale_about_corner_mean(points, 3, 3, f);
+    return points;
+}
+
+void ShrinkTriangle6(DPoint* points, double f) { scale_about_corner_mean(points, 3, 6, f); }
+
+void ShrinkQuad8(DPoint* points, double f) { scale_about_corner_mean(points, 4, 8, f); }
+
+DPoint* ShrinkQuad(DPoint* points, double f) {
+    scale_about_corner_mean(points, 4, 4, f);
+    return points;
+}
