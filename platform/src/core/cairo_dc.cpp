@@ -1,0 +1,1212 @@
+#include "plat/gdi.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+
+// fontconfig keeps its configuration and font caches for the life of the
+// process (pango's shared font map holds them); they are not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace plat {
+namespace {
+
+constexpr Colour kWhite = rgb(255, 255, 255);
+constexpr double kPi = 3.141592653589793;
+
+std::uint32_t to_native(Colour c) { return (red_of(c) << 16) | (green_of(c) << 8) | blue_of(c); }
+
+void set_source(cairo_t* cr, Colour c) {
+    cairo_set_source_rgb(cr, red_of(c) / 255.0, green_of(c) / 255.0, blue_of(c) / 255.0);
+}
+
+Rect intersect(const Rect& a, const Rect& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+Rect normalised(int l, int t, int r, int b) { return {std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)}; }
+
+struct DPt {
+    double x;
+    double y;
+};
+
+// A pen path in pixel-index coordinates: (x, y) is the centre of pixel (x, y).
+struct Path {
+    std::vector<DPt> pts;
+    bool closed = false;
+};
+
+// A brush area in edge coordinates: pixel (x, y) covers [x, x + 1) x [y, y + 1).
+struct Area {
+    std::vector<std::vector<DPt>> polys;
+    int fill_mode = ALTERNATE;
+};
+
+// Style patterns: cosmetic ones in pixels, geometric ones in pen widths.
+struct Pattern {
+    const int* lengths = nullptr;
+    int count = 0;
+};
+
+Pattern pattern_of(int style, bool geometric) {
+    static const int dash_c[] = {18, 6}, dot_c[] = {3, 3}, dashdot_c[] = {9, 6, 3, 6},
+                     dashdotdot_c[] = {9, 3, 3, 3, 3, 3};
+    static const int dash_g[] = {3, 1}, dot_g[] = {1, 1}, dashdot_g[] = {3, 1, 1, 1},
+                     dashdotdot_g[] = {3, 1, 1, 1, 1, 1};
+    switch (style) {
+        case PS_DASH: return geometric ? Pattern{dash_g, 2} : Pattern{dash_c, 2};
+        case PS_DOT: return geometric ? Pattern{dot_g, 2} : Pattern{dot_c, 2};
+        case PS_DASHDOT: return geometric ? Pattern{dashdot_g, 4} : Pattern{dashdot_c, 4};
+        case PS_DASHDOTDOT: return geometric ? Pattern{dashdotdot_g, 6} : Pattern{dashdotdot_c, 6};
+        default: return {};
+    }
+}
+
+// The on/off state of each pixel of one period of a pattern.
+struct PixelPattern {
+    std::array<bool, 64> on{};
+    int period = 0;  // 0: solid
+
+    PixelPattern() = default;
+    PixelPattern(Pattern p, int scale) {
+        for (int i = 0; i < p.count; ++i)
+            for (int k = 0; k < p.lengths[i] * scale && period < int(on.size()); ++k) on[std::size_t(period++)] = i % 2 == 0;
+    }
+    bool at(std::int64_t pos) const { return period == 0 || on[std::size_t(pos % period)]; }
+};
+
+bool hatch_on(int style, int x, int y) {
+    const int mx = x & 7, my = y & 7;
+    const bool h = my == 0, v = mx == 0, f = ((mx - my) & 7) == 0, b = ((mx + my) & 7) == 0;
+    switch (style) {
+        case HS_HORIZONTAL: return h;
+        case HS_VERTICAL: return v;
+        case HS_FDIAGONAL: return f;
+        case HS_BDIAGONAL: return b;
+        case HS_CROSS: return h || v;
+        case HS_DIAGCROSS: return f || b;
+        default: return h;
+    }
+}
+
+// Pixels of the line from (x0, y0) to (x1, y1) without its last pixel, inside
+// clip; plot(x, y, pattern_index) for each. The minor coordinate at step i is
+// i * minor / major rounded half up, computed directly so that a line far
+// outside the clip costs only its visible steps.
+template <class Plot>
+void line_pixels(int x0, int y0, int x1, int y1, const Rect& clip, Plot&& plot) {
+    const std::int64_t dx = std::int64_t(x1) - x0, dy = std::int64_t(y1) - y0;
+    const std::int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    const bool xmajor = adx >= ady;
+    const std::int64_t n = xmajor ? adx : ady;
+    if (n == 0 || clip.is_empty()) return;
+    const std::int64_t minor_len = xmajor ? ady : adx;
+    const int smaj = (xmajor ? dx : dy) < 0 ? -1 : 1;
+    const int smin = (xmajor ? dy : dx) < 0 ? -1 : 1;
+    const std::int64_t m0 = xmajor ? x0 : y0, n0 = xmajor ? y0 : x0;
+    const std::int64_t lo = xmajor ? clip.left : clip.top, hi = (xmajor ? clip.right : clip.bottom) - 1;
+    const std::int64_t nlo = xmajor ? clip.top : clip.left, nhi = (xmajor ? clip.bottom : clip.right) - 1;
+    std::int64_t begin = smaj > 0 ? lo - m0 : m0 - hi;
+    std::int64_t end = smaj > 0 ? hi - m0 + 1 : m0 - lo + 1;
+    begin = std::max<std::int64_t>(begin, 0);
+    end = std::min(end, n);
+    if (begin >= end) return;
+    const std::int64_t two_major = 2 * n, step = 2 * minor_len;
+    const __int128 num = __int128(2) * begin * minor_len + n;
+    std::int64_t q = std::int64_t(num / two_major), r = std::int64_t(num % two_major);
+    for (std::int64_t i = begin; i < end; ++i) {
+        const std::int64_t mn = n0 + smin * q;
+        if (mn >= nlo && mn <= nhi) {
+            const std::int64_t mj = m0 + smaj * i;
+            if (xmajor)
+                plot(int(mj), int(mn), i);
+            else
+                plot(int(mn), int(mj), i);
+        } else if ((smin > 0 && mn > nhi) || (smin < 0 && mn < nlo)) {
+            break;  // the line has left the clip for good
+        }
+        r += step;
+        if (r >= two_major) {
+            r -= two_major;
+            ++q;
+        }
+    }
+}
+
+void apply_rop(std::uint32_t& p, int rop, std::uint32_t c) {
+    switch (rop) {
+        case R2_NOT: p ^= 0x00ffffffu; break;
+        case R2_XORPEN: p ^= c; break;
+        default: p = c | 0xff000000u; break;
+    }
+}
+
+// Pixels whose centres lie inside a convex polygon (edge coordinates), row
+// by row: span(y, x_begin, x_end).
+template <class Span>
+void convex_spans(const DPt* pts, int n, const Rect& clip, Span&& span) {
+    double ymin = pts[0].y, ymax = pts[0].y;
+    for (int i = 1; i < n; ++i) ymin = std::min(ymin, pts[i].y), ymax = std::max(ymax, pts[i].y);
+    const int y0 = std::max(clip.top, int(std::ceil(ymin - 0.5))), y1 = std::min(clip.bottom, int(std::ceil(ymax - 0.5)));
+    for (int y = y0; y < y1; ++y) {
+        const double yc = y + 0.5;
+        double xl = 1e300, xr = -1e300;
+        for (int i = 0; i < n; ++i) {
+            const DPt& p = pts[i];
+            const DPt& q = pts[(i + 1) % n];
+            if ((p.y <= yc && yc < q.y) || (q.y <= yc && yc < p.y)) {
+                const double x = p.x + (yc - p.y) * (q.x - p.x) / (q.y - p.y);
+                xl = std::min(xl, x), xr = std::max(xr, x);
+            }
+        }
+        if (xl > xr) continue;
+        const int xa = std::max(clip.left, int(std::ceil(xl - 0.5))), xb = std::min(clip.right, int(std::ceil(xr - 0.5)));
+        if (xa < xb) span(y, xa, xb);
+    }
+}
+
+struct DcState {
+    Pen pen;
+    Brush brush = Brush::solid(kWhite);
+    Font font;
+    Colour text = 0;
+    Colour bk = kWhite;
+    int bk_mode = OPAQUE;
+    int rop = R2_COPYPEN;
+    int fill_mode = ALTERNATE;
+    unsigned align = TA_LEFT | TA_TOP;
+    Point cp;
+    Rect clip;
+};
+
+std::string strip_prefix(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&') {
+            if (i + 1 < text.size() && text[i + 1] == '&') out += '&';
+            ++i;
+            if (i < text.size() && text[i] != '&') out += text[i];
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+std::vector<std::string_view> split_lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            lines.push_back(text.substr(start, i - start));
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            start = i + 1;
+        }
+    }
+    if (start < text.size() || lines.empty()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+struct Extent {
+    int width = 0;
+    int height = 0;
+    int baseline = 0;
+};
+
+}  // namespace
+
+struct CairoDc::Impl {
+    cairo_t* cr = nullptr;
+    Size size;
+    int dpi = 96;
+    bool printing = false;
+    bool metafile = false;
+
+    // Direct pixel access when the target is an untransformed image surface.
+    bool raster = false;
+    cairo_surface_t* target = nullptr;
+    std::uint32_t* data = nullptr;
+    int stride = 0;  // in pixels
+    Rect device;
+
+    DcState st;
+    std::vector<DcState> saved;
+    std::int64_t style_pos = 0;  // cosmetic style carried from LineTo to LineTo
+
+    PangoLayout* layout = nullptr;
+    Font layout_font;
+    bool layout_font_valid = false;
+    double x_scale = 1.0;
+    cairo_matrix_t layout_matrix{1, 0, 0, 1, 0, 0};
+    // The text now in the layout and its extent: a label is measured and
+    // then drawn, and each would lay it out again.
+    std::string layout_text;
+    Extent layout_extent;
+    bool layout_text_valid = false;
+    int line_height = -1;
+    std::map<std::string, double> cell_ratio;
+
+    Impl(cairo_t* context, Size sz, int resolution) : cr(context), size(sz), dpi(resolution > 0 ? resolution : 96) {
+        device = {0, 0, size.cx, size.cy};
+        target = cairo_get_target(cr);
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        double ox = 0, oy = 0, sx = 1, sy = 1;
+        cairo_surface_get_device_offset(target, &ox, &oy);
+        cairo_surface_get_device_scale(target, &sx, &sy);
+        const bool identity = m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && m.x0 == 0 && m.y0 == 0 && ox == 0 &&
+                              oy == 0 && sx == 1 && sy == 1;
+        if (identity && cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE) {
+            const cairo_format_t f = cairo_image_surface_get_format(target);
+            if (f == CAIRO_FORMAT_RGB24 || f == CAIRO_FORMAT_ARGB32) {
+                raster = true;
+                data = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(target));
+                stride = cairo_image_surface_get_stride(target) / 4;
+                device = intersect(device,
+                                   {0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)});
+            }
+        }
+        st.clip = device;
+        cairo_save(cr);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        cairo_save(cr);
+        apply_clip();
+
+        layout = pango_cairo_create_layout(cr);
+        pango_layout_set_single_paragraph_mode(layout, TRUE);
+        cairo_font_options_t* opts = cairo_font_options_create();
+        cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_NONE);
+        cairo_font_options_set_hint_metrics(opts, raster ? CAIRO_HINT_METRICS_ON : CAIRO_HINT_METRICS_OFF);
+        pango_cairo_context_set_font_options(pango_layout_get_context(layout), opts);
+        cairo_font_options_destroy(opts);
+        pango_layout_context_changed(layout);
+        cairo_get_matrix(cr, &layout_matrix);
+    }
+
+    ~Impl() {
+        g_object_unref(layout);
+        cairo_restore(cr);
+        cairo_restore(cr);
+        cairo_destroy(cr);
+    }
+
+    void apply_clip() {
+        cairo_restore(cr);
+        cairo_save(cr);
+        const Rect& c = st.clip;
+        cairo_rectangle(cr, c.left, c.top, std::max(0, c.width()), std::max(0, c.height()));
+        cairo_clip(cr);
+    }
+
+    // Raster writes go around cairo: flush before, mark dirty after.
+    void begin_pixels() { cairo_surface_flush(target); }
+    void end_pixels(const Rect& r) {
+        if (!r.is_empty()) cairo_surface_mark_dirty_rectangle(target, r.left, r.top, r.width(), r.height());
+    }
+    std::uint32_t& px(int x, int y) { return data[std::ptrdiff_t(y) * stride + x]; }
+
+    // Pen properties as GDI gives them.
+    bool pen_null() const { return (st.pen.style & PS_STYLE_MASK) == PS_NULL; }
+    bool geometric() const { return (st.pen.style & PS_TYPE_MASK) == PS_GEOMETRIC; }
+    int pen_width() const { return std::max(1, st.pen.width); }
+    int pen_style() const {
+        const int s = st.pen.style & PS_STYLE_MASK;
+        if (s == PS_INSIDEFRAME) return PS_SOLID;
+        if (!geometric() && st.pen.width > 1) return PS_SOLID;
+        return s;
+    }
+    bool cosmetic_raster() const { return raster && st.pen.width <= 1; }
+    PixelPattern pixel_pattern() const { return PixelPattern(pattern_of(pen_style(), geometric()), 1); }
+
+    Rect path_bounds(const std::vector<Path>& paths, const Area* area, int grow) const {
+        double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
+        for (const Path& p : paths)
+            for (const DPt& q : p.pts) {
+                l = std::min(l, q.x), t = std::min(t, q.y), r = std::max(r, q.x + 1), b = std::max(b, q.y + 1);
+            }
+        if (area)
+            for (const auto& poly : area->polys)
+                for (const DPt& q : poly) {
+                    l = std::min(l, q.x), t = std::min(t, q.y), r = std::max(r, q.x), b = std::max(b, q.y);
+                }
+        if (l > r) return {};
+        auto clampi = [](double v) { return int(std::clamp(v, -1e9, 1e9)); };
+        return {clampi(std::floor(l)) - grow, clampi(std::floor(t)) - grow, clampi(std::ceil(r)) + grow,
+                clampi(std::ceil(b)) + grow};
+    }
+
+    // Cosmetic one-pixel pen on the raster: plot(x, y, on) per pixel.
+    template <class Plot>
+    void cosmetic_path(const Path& path, const Rect& clip, std::int64_t& pos, Plot&& plot) {
+        const PixelPattern pat = pixel_pattern();
+        const std::size_t n = path.pts.size();
+        auto ip = [](double v) { return int(std::lround(v)); };
+        if (n == 1) {
+            const int x = ip(path.pts[0].x), y = ip(path.pts[0].y);
+            if (clip.contains({x, y})) plot(x, y, true);
+            return;
+        }
+        const std::size_t segments = path.closed ? n : n - 1;
+        for (std::size_t i = 0; i < segments; ++i) {
+            const DPt& a = path.pts[i];
+            const DPt& b = path.pts[(i + 1) % n];
+            const int x0 = ip(a.x), y0 = ip(a.y), x1 = ip(b.x), y1 = ip(b.y);
+            const std::int64_t base = pos;
+            line_pixels(x0, y0, x1, y1, clip, [&](int x, int y, std::int64_t k) { plot(x, y, pat.at(base + k)); });
+            pos += std::max(std::abs(std::int64_t(x1) - x0), std::abs(std::int64_t(y1) - y0));
+        }
+    }
+
+    void build_path(const Path& path, double offset) {
+        if (path.pts.empty()) return;
+        cairo_move_to(cr, path.pts[0].x + offset, path.pts[0].y + offset);
+        if (path.pts.size() == 1) cairo_line_to(cr, path.pts[0].x + offset, path.pts[0].y + offset);
+        for (std::size_t i = 1; i < path.pts.size(); ++i) cairo_line_to(cr, path.pts[i].x + offset, path.pts[i].y + offset);
+        if (path.closed) cairo_close_path(cr);
+    }
+
+    void build_area(cairo_t* c, const Area& area) {
+        for (const auto& poly : area.polys) {
+            if (poly.empty()) continue;
+            cairo_move_to(c, poly[0].x, poly[0].y);
+            for (std::size_t i = 1; i < poly.size(); ++i) cairo_line_to(c, poly[i].x, poly[i].y);
+            cairo_close_path(c);
+        }
+        cairo_set_fill_rule(c, area.fill_mode == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    }
+
+    // Stroke settings of the selected pen on cairo (wide pens, or any pen on
+    // a vector surface). dashed: with the style's dashes, else the whole line.
+    void set_stroke(cairo_t* c, bool dashed) {
+        const int w = pen_width();
+        cairo_set_line_width(c, w);
+        cairo_line_cap_t cap = CAIRO_LINE_CAP_ROUND;
+        cairo_line_join_t join = CAIRO_LINE_JOIN_ROUND;
+        if (geometric()) {
+            const int ec = st.pen.style & PS_ENDCAP_MASK, j = st.pen.style & PS_JOIN_MASK;
+            cap = ec == PS_ENDCAP_SQUARE ? CAIRO_LINE_CAP_SQUARE : ec == PS_ENDCAP_FLAT ? CAIRO_LINE_CAP_BUTT : CAIRO_LINE_CAP_ROUND;
+            join = j == PS_JOIN_BEVEL ? CAIRO_LINE_JOIN_BEVEL : j == PS_JOIN_MITER ? CAIRO_LINE_JOIN_MITER : CAIRO_LINE_JOIN_ROUND;
+        } else if (st.pen.width <= 1) {
+            cap = CAIRO_LINE_CAP_BUTT;
+            join = CAIRO_LINE_JOIN_MITER;
+        }
+        cairo_set_line_cap(c, cap);
+        cairo_set_line_join(c, join);
+        const Pattern p = pattern_of(pen_style(), geometric());
+        if (!dashed || p.count == 0) {
+            cairo_set_dash(c, nullptr, 0, 0);
+            return;
+        }
+        // Caps lengthen every dash: shorten the dashes so that the visible
+        // pattern stays the nominal one.
+        const double scale = geometric() ? w : 1.0;
+        const double ext = cap == CAIRO_LINE_CAP_BUTT ? 0.0 : double(w);
+        double d[6];
+        for (int i = 0; i < p.count; ++i)
+            d[i] = i % 2 == 0 ? std::max(0.0, p.lengths[i] * scale - ext) : p.lengths[i] * scale + ext;
+        cairo_set_dash(c, d, p.count, 0);
+    }
+
+    double stroke_offset() const { return pen_width() % 2 == 1 ? 0.5 : 0.0; }
+    bool styled() const { return pattern_of(pen_style(), geometric()).count > 0; }
+
+    void set_brush_source(cairo_t* c, const Brush& brush, cairo_pattern_t** made) {
+        *made = nullptr;
+        if (brush.kind != Brush::Kind::hatch) {
+            set_source(c, brush.colour);
+            return;
+        }
+        cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+        auto* p = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(tile));
+        const int s = cairo_image_surface_get_stride(tile) / 4;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                std::uint32_t v = 0;
+                if (hatch_on(brush.hatch, x, y))
+                    v = to_native(brush.colour) | 0xff000000u;
+                else if (st.bk_mode == OPAQUE)
+                    v = to_native(st.bk) | 0xff000000u;
+                p[y * s + x] = v;
+            }
+        cairo_surface_mark_dirty(tile);
+        *made = cairo_pattern_create_for_surface(tile);
+        cairo_surface_destroy(tile);
+        cairo_pattern_set_extend(*made, CAIRO_EXTEND_REPEAT);
+        cairo_pattern_set_filter(*made, CAIRO_FILTER_NEAREST);
+        cairo_set_source(c, *made);
+    }
+
+    // Paint operator for vector output of a non-copy ROP2.
+    void set_vector_rop(int rop, Colour colour) {
+        if (rop == R2_NOT) {
+            cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
+            set_source(cr, kWhite);
+        } else if (rop == R2_XORPEN) {
+            cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
+            set_source(cr, colour);
+        }
+    }
+
+    void fill_area_copy(const Area& area, const Brush& brush, int rop) {
+        if (brush.kind == Brush::Kind::null) return;
+        cairo_save(cr);
+        cairo_new_path(cr);
+        build_area(cr, area);
+        cairo_pattern_t* made = nullptr;
+        if (rop == R2_COPYPEN)
+            set_brush_source(cr, brush, &made);
+        else
+            set_vector_rop(rop, brush.colour);
+        cairo_fill(cr);
+        if (made) cairo_pattern_destroy(made);
+        cairo_restore(cr);
+    }
+
+    void stroke_copy(const std::vector<Path>& paths, int rop) {
+        cairo_save(cr);
+        const double off = stroke_offset();
+        auto stroke = [&](bool dashed, Colour colour) {
+            cairo_new_path(cr);
+            for (const Path& p : paths) build_path(p, off);
+            set_stroke(cr, dashed);
+            if (rop == R2_COPYPEN) {
+                set_source(cr, colour);
+            } else {
+                set_vector_rop(rop, colour);
+            }
+            cairo_stroke(cr);
+        };
+        if (styled() && st.bk_mode == OPAQUE) stroke(false, st.bk);
+        stroke(true, st.pen.colour);
+        cairo_restore(cr);
+    }
+
+    // A8 coverage of a cairo drawing over box (device coordinates).
+    std::vector<std::uint8_t> coverage(const Rect& box, const std::function<void(cairo_t*)>& draw) {
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, box.width(), box.height());
+        cairo_surface_set_device_offset(s, -box.left, -box.top);
+        cairo_t* c = cairo_create(s);
+        cairo_set_antialias(c, CAIRO_ANTIALIAS_NONE);
+        draw(c);
+        cairo_destroy(c);
+        cairo_surface_flush(s);
+        std::vector<std::uint8_t> out(std::size_t(box.width()) * box.height());
+        const unsigned char* d = cairo_image_surface_get_data(s);
+        const int stride_a = cairo_image_surface_get_stride(s);
+        for (int y = 0; y < box.height(); ++y)
+            for (int x = 0; x < box.width(); ++x) out[std::size_t(y) * box.width() + x] = d[y * stride_a + x] >= 128;
+        cairo_surface_destroy(s);
+        return out;
+    }
+
+    // The exact NOT and XOR pens on the raster: the shape is rasterised into
+    // labels first so that every pixel is changed once.
+    void draw_shape_masked(const Area* area, bool with_brush, const std::vector<Path>& outlines) {
+        enum : std::uint8_t { none, pen_on, pen_gap, brush_on, brush_gap };
+        const bool pen = !pen_null() && !outlines.empty();
+        const bool brush = with_brush && area && st.brush.kind != Brush::Kind::null;
+        const bool miter = geometric() && (st.pen.style & PS_JOIN_MASK) == PS_JOIN_MITER;
+        const Rect box = intersect(path_bounds(outlines, area, (miter ? 5 : 1) * pen_width() + 2), st.clip);
+        if (box.is_empty() || (!pen && !brush)) return;
+        const int bw = box.width();
+        std::vector<std::uint8_t> label(std::size_t(bw) * box.height(), none);
+        auto at = [&](int x, int y) -> std::uint8_t& { return label[std::size_t(y - box.top) * bw + (x - box.left)]; };
+        if (brush) {
+            auto cov = coverage(box, [&](cairo_t* c) {
+                build_area(c, *area);
+                cairo_fill(c);
+            });
+            for (int y = box.top; y < box.bottom; ++y)
+                for (int x = box.left; x < box.right; ++x) {
+                    if (!cov[std::size_t(y - box.top) * bw + (x - box.left)]) continue;
+                    if (st.brush.kind == Brush::Kind::solid || hatch_on(st.brush.hatch, x, y))
+                        at(x, y) = brush_on;
+                    else if (st.bk_mode == OPAQUE)
+                        at(x, y) = brush_gap;
+                }
+        }
+        if (pen) {
+            const bool opaque_gaps = st.bk_mode == OPAQUE;
+            if (st.pen.width <= 1) {
+                std::int64_t pos = 0;
+                for (const Path& p : outlines)
+                    cosmetic_path(p, box, pos, [&](int x, int y, bool on) {
+                        if (on)
+                            at(x, y) = pen_on;
+                        else if (opaque_gaps)
+                            at(x, y) = pen_gap;
+                    });
+            } else {
+                const double off = stroke_offset();
+                auto stroked = [&](bool dashed) {
+                    return coverage(box, [&](cairo_t* c) {
+                        for (const Path& p : outlines) {
+                            if (p.pts.empty()) continue;
+                            cairo_move_to(c, p.pts[0].x + off, p.pts[0].y + off);
+                            for (std::size_t i = 1; i < p.pts.size(); ++i) cairo_line_to(c, p.pts[i].x + off, p.pts[i].y + off);
+                            if (p.pts.size() == 1) cairo_line_to(c, p.pts[0].x + off, p.pts[0].y + off);
+                            if (p.closed) cairo_close_path(c);
+                        }
+                        set_stroke(c, dashed);
+                        cairo_stroke(c);
+                    });
+                };
+                const auto dash = stroked(true);
+                std::vector<std::uint8_t> full;
+                if (styled() && opaque_gaps) full = stroked(false);
+                for (std::size_t i = 0; i < label.size(); ++i) {
+                    if (dash[i])
+                        label[i] = pen_on;
+                    else if (!full.empty() && full[i])
+                        label[i] = pen_gap;
+                }
+            }
+        }
+        const std::uint32_t colours[] = {0, to_native(st.pen.colour), to_native(st.bk), to_native(st.brush.colour),
+                                         to_native(st.bk)};
+        begin_pixels();
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x)
+                if (const std::uint8_t l = at(x, y); l != none) apply_rop(px(x, y), st.rop, colours[l]);
+        end_pixels(box);
+    }
+
+    // Brush area, then pen outlines, by the current ROP2.
+    void draw_shape(const Area* area, const std::vector<Path>& outlines) {
+        if (raster && st.rop != R2_COPYPEN) {
+            draw_shape_masked(area, true, outlines);
+            return;
+        }
+        if (area) fill_area_copy(*area, st.brush, st.rop);
+        if (pen_null() || outlines.empty()) return;
+        if (cosmetic_raster()) {
+            std::int64_t pos = 0;
+            for (const Path& p : outlines) cosmetic_plot(p, pos);
+        } else {
+            stroke_copy(outlines, st.rop);
+        }
+    }
+
+    // LineTo with a cosmetic pen: the style runs on from the previous LineTo.
+    void cosmetic_line(int x0, int y0, int x1, int y1) {
+        const Rect dirty = intersect({std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1, std::max(y0, y1) + 1}, st.clip);
+        const std::int64_t base = style_pos;
+        style_pos += std::max(std::abs(std::int64_t(x1) - x0), std::abs(std::int64_t(y1) - y0));
+        if (dirty.is_empty()) return;
+        const std::uint32_t on = to_native(st.pen.colour), gap = to_native(st.bk);
+        const bool opaque = st.bk_mode == OPAQUE;
+        const int rop = st.rop;
+        begin_pixels();
+        if (pen_style() == PS_SOLID && rop == R2_COPYPEN) {
+            const std::uint32_t v = on | 0xff000000u;
+            line_pixels(x0, y0, x1, y1, st.clip, [&](int x, int y, std::int64_t) { px(x, y) = v; });
+        } else {
+            const PixelPattern pat = pixel_pattern();
+            line_pixels(x0, y0, x1, y1, st.clip, [&](int x, int y, std::int64_t k) {
+                if (pat.at(base + k))
+                    apply_rop(px(x, y), rop, on);
+                else if (opaque)
+                    apply_rop(px(x, y), rop, gap);
+            });
+        }
+        end_pixels(dirty);
+    }
+
+    // A solid wide LineTo on the raster: the stroke outline of one segment is
+    // convex, so its pixels are set once, for every ROP2.
+    bool wide_solid_line(int x0, int y0, int x1, int y1) {
+        if (!raster || pen_style() != PS_SOLID || st.pen.width <= 1) return false;
+        const double w = st.pen.width, h = w / 2, off = stroke_offset();
+        const DPt a{x0 + off, y0 + off}, b{x1 + off, y1 + off};
+        const double len = std::hypot(b.x - a.x, b.y - a.y);
+        const int ec = geometric() ? (st.pen.style & PS_ENDCAP_MASK) : PS_ENDCAP_ROUND;
+        const double ux = len > 0 ? (b.x - a.x) / len : 1, uy = len > 0 ? (b.y - a.y) / len : 0;
+        const double nx = -uy * h, ny = ux * h;
+        DPt poly[72];
+        int n = 0;
+        if (ec == PS_ENDCAP_ROUND) {
+            // Half circles around both ends, fine enough for the width.
+            const int k = std::clamp(int(w), 4, 32);
+            const double base = std::atan2(ny, nx);
+            for (int i = 0; i <= k; ++i) {
+                const double t = base + kPi * i / k;
+                poly[n++] = {a.x + h * std::cos(t), a.y + h * std::sin(t)};
+            }
+            for (int i = 0; i <= k; ++i) {
+                const double t = base + kPi + kPi * i / k;
+                poly[n++] = {b.x + h * std::cos(t), b.y + h * std::sin(t)};
+            }
+        } else {
+            if (len == 0 && ec == PS_ENDCAP_FLAT) return true;
+            const double ex = ec == PS_ENDCAP_SQUARE ? ux * h : 0, ey = ec == PS_ENDCAP_SQUARE ? uy * h : 0;
+            poly[n++] = {a.x - ex + nx, a.y - ey + ny};
+            poly[n++] = {a.x - ex - nx, a.y - ey - ny};
+            poly[n++] = {b.x + ex - nx, b.y + ey - ny};
+            poly[n++] = {b.x + ex + nx, b.y + ey + ny};
+        }
+        const Rect dirty = intersect({std::min(x0, x1) - int(w) - 1, std::min(y0, y1) - int(w) - 1,
+                                      std::max(x0, x1) + int(w) + 2, std::max(y0, y1) + int(w) + 2},
+                                     st.clip);
+        if (dirty.is_empty()) return true;
+        const std::uint32_t c = to_native(st.pen.colour);
+        const int rop = st.rop;
+        begin_pixels();
+        convex_spans(poly, n, dirty, [&](int y, int xa, int xb) {
+            std::uint32_t* row = &px(0, y);
+            for (int x = xa; x < xb; ++x) apply_rop(row[x], rop, c);
+        });
+        end_pixels(dirty);
+        return true;
+    }
+
+    void cosmetic_plot(const Path& p, std::int64_t& pos) {
+        const std::uint32_t on = to_native(st.pen.colour), gap = to_native(st.bk);
+        const bool opaque = st.bk_mode == OPAQUE;
+        const int rop = st.rop;
+        const Rect box = intersect(path_bounds({p}, nullptr, 1), st.clip);
+        if (box.is_empty()) {
+            // Keep the style position moving for lines wholly outside.
+            cosmetic_path(p, box, pos, [](int, int, bool) {});
+            return;
+        }
+        begin_pixels();
+        cosmetic_path(p, box, pos, [&](int x, int y, bool is_on) {
+            if (is_on)
+                apply_rop(px(x, y), rop, on);
+            else if (opaque)
+                apply_rop(px(x, y), rop, gap);
+        });
+        end_pixels(box);
+    }
+
+    // Ellipse points in pixel-index coordinates, counter-clockwise on screen.
+    std::vector<DPt> ellipse_points(const Rect& box, double t0, double sweep, bool full) const {
+        const double cx = (box.left + box.right - 1) / 2.0, cy = (box.top + box.bottom - 1) / 2.0;
+        const double rx = (box.width() - 1) / 2.0, ry = (box.height() - 1) / 2.0;
+        const int n = std::max(8, int(std::ceil(sweep * std::max(rx, ry) / 1.5)));
+        std::vector<DPt> pts;
+        const int last = full ? n - 1 : n;
+        for (int i = 0; i <= last; ++i) {
+            const double a = t0 + sweep * i / n;
+            DPt q{cx + rx * std::cos(a), cy - ry * std::sin(a)};
+            if (cosmetic_raster()) q = {double(std::lround(q.x)), double(std::lround(q.y))};
+            if (!pts.empty() && pts.back().x == q.x && pts.back().y == q.y) continue;
+            pts.push_back(q);
+        }
+        if (full && pts.size() > 1 && pts.front().x == pts.back().x && pts.front().y == pts.back().y) pts.pop_back();
+        return pts;
+    }
+
+    // The parametric angle of the point where the ray from the box centre
+    // towards p meets the ellipse.
+    static double ray_angle(const Rect& box, Point p) {
+        const double ecx = (box.left + box.right) / 2.0, ecy = (box.top + box.bottom) / 2.0;
+        const double rx = std::max(0.5, box.width() / 2.0), ry = std::max(0.5, box.height() / 2.0);
+        return std::atan2(rx * -(p.y - ecy), ry * (p.x - ecx));
+    }
+
+    static Area centre_area(const std::vector<DPt>& pts) {
+        Area a;
+        a.polys.emplace_back();
+        for (const DPt& q : pts) a.polys.back().push_back({q.x + 0.5, q.y + 0.5});
+        return a;
+    }
+
+    enum class ArcKind { arc, chord, pie };
+    bool arc_shape(const Rect& raw, Point start, Point end, ArcKind kind) {
+        const Rect box = normalised(raw.left, raw.top, raw.right, raw.bottom);
+        if (box.width() < 1 || box.height() < 1) return true;
+        const double t0 = ray_angle(box, start);
+        double sweep = ray_angle(box, end) - t0;
+        if (sweep <= 0) sweep += 2 * kPi;
+        Path path{ellipse_points(box, t0, sweep, false), kind != ArcKind::arc};
+        if (kind == ArcKind::pie) {
+            DPt c{(box.left + box.right - 1) / 2.0, (box.top + box.bottom - 1) / 2.0};
+            if (cosmetic_raster()) c = {double(std::lround(c.x)), double(std::lround(c.y))};
+            path.pts.push_back(c);
+        }
+        if (kind == ArcKind::arc) {
+            draw_shape(nullptr, {path});
+        } else {
+            const Area area = centre_area(path.pts);
+            draw_shape(&area, {path});
+        }
+        return true;
+    }
+
+    // Text.
+    double ratio_for(const std::string& face) {
+        auto it = cell_ratio.find(face);
+        if (it != cell_ratio.end()) return it->second;
+        PangoFontDescription* d = pango_font_description_from_string(face.c_str());
+        pango_font_description_set_family(d, face.c_str());
+        pango_font_description_set_absolute_size(d, 1000.0 * PANGO_SCALE);
+        PangoFontMetrics* m = pango_context_get_metrics(pango_layout_get_context(layout), d, nullptr);
+        const double cell = (pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m)) / double(PANGO_SCALE);
+        pango_font_metrics_unref(m);
+        pango_font_description_free(d);
+        const double ratio = cell > 0 ? cell / 1000.0 : 1.15;
+        cell_ratio.emplace(face, ratio);
+        return ratio;
+    }
+
+    void ensure_font() {
+        if (layout_font_valid && layout_font == st.font) return;
+        const Font& f = st.font;
+        const std::string face = f.face.empty() ? "Sans" : f.face;
+        double em = 12.0 * dpi / 72.0;
+        if (f.height < 0) em = -double(f.height);
+        if (f.height > 0) em = f.height / ratio_for(face);
+        PangoFontDescription* d = pango_font_description_new();
+        pango_font_description_set_family(d, face.c_str());
+        pango_font_description_set_weight(d, PangoWeight(f.weight <= 0 ? 400 : std::clamp(f.weight, 100, 1000)));
+        pango_font_description_set_style(d, f.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+        pango_font_description_set_absolute_size(d, std::max(1.0, em) * PANGO_SCALE);
+        pango_layout_set_font_description(layout, d);
+        PangoAttrList* attrs = pango_attr_list_new();
+        if (f.underline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+        if (f.strike_out) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
+        pango_layout_set_attributes(layout, attrs);
+        pango_attr_list_unref(attrs);
+        x_scale = 1.0;
+        if (f.width > 0) {
+            PangoFontMetrics* m = pango_context_get_metrics(pango_layout_get_context(layout), d, nullptr);
+            const double acw = pango_font_metrics_get_approximate_char_width(m) / double(PANGO_SCALE);
+            pango_font_metrics_unref(m);
+            if (acw > 0) x_scale = f.width / acw;
+        }
+        pango_font_description_free(d);
+        layout_font = f;
+        layout_font_valid = true;
+        layout_text_valid = false;
+        line_height = -1;
+    }
+
+    // The layout follows the linear part of cairo's matrix (hinting).
+    void sync_layout_matrix() {
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        if (m.xx != layout_matrix.xx || m.yy != layout_matrix.yy || m.xy != layout_matrix.xy || m.yx != layout_matrix.yx) {
+            pango_cairo_update_layout(cr, layout);
+            layout_matrix = m;
+            layout_text_valid = false;
+        }
+    }
+
+    Extent measure(std::string_view text) {
+        ensure_font();
+        sync_layout_matrix();
+        if (layout_text_valid && layout_text == text) return layout_extent;
+        pango_layout_set_text(layout, text.data(), int(text.size()));
+        PangoRectangle logical;
+        pango_layout_get_pixel_extents(layout, nullptr, &logical);
+        Extent e;
+        e.width = int(std::lround(logical.width * x_scale));
+        e.height = logical.height;
+        e.baseline = PANGO_PIXELS(pango_layout_get_baseline(layout));
+        layout_text.assign(text);
+        layout_extent = e;
+        layout_text_valid = true;
+        return e;
+    }
+
+    int font_line_height() {
+        ensure_font();
+        if (line_height < 0) line_height = measure("").height;
+        return line_height;
+    }
+
+    // One line of text with its top-left corner (before rotation) moved by
+    // the alignment from (x, y).
+    void show_text(double x, double y, std::string_view text, unsigned align) {
+        const Extent e = measure(text);
+        int dx = 0, dy = 0;
+        if ((align & TA_CENTER) == TA_CENTER)
+            dx = -(e.width / 2);
+        else if (align & TA_RIGHT)
+            dx = -e.width;
+        if ((align & TA_BASELINE) == TA_BASELINE)
+            dy = -e.baseline;
+        else if (align & TA_BOTTOM)
+            dy = -e.height;
+        cairo_save(cr);
+        cairo_translate(cr, x, y);
+        if (st.font.escapement != 0) cairo_rotate(cr, -st.font.escapement * kPi / 1800.0);
+        cairo_translate(cr, dx, dy);
+        if (st.bk_mode == OPAQUE) {
+            cairo_rectangle(cr, 0, 0, e.width, e.height);
+            set_source(cr, st.bk);
+            cairo_fill(cr);
+        }
+        if (x_scale != 1.0) cairo_scale(cr, x_scale, 1.0);
+        sync_layout_matrix();
+        cairo_move_to(cr, 0, 0);
+        set_source(cr, st.text);
+        pango_cairo_show_layout(cr, layout);
+        cairo_restore(cr);
+    }
+};
+
+Pen stock_pen(int object) {
+    switch (object) {
+        case WHITE_PEN: return {PS_SOLID, 1, kWhite};
+        case NULL_PEN: return {PS_NULL, 1, 0};
+        default: return {PS_SOLID, 1, 0};
+    }
+}
+
+Brush stock_brush(int object) {
+    switch (object) {
+        case LTGRAY_BRUSH: return Brush::solid(rgb(192, 192, 192));
+        case GRAY_BRUSH: return Brush::solid(rgb(128, 128, 128));
+        case DKGRAY_BRUSH: return Brush::solid(rgb(64, 64, 64));
+        case BLACK_BRUSH: return Brush::solid(0);
+        case NULL_BRUSH: return Brush::null();
+        default: return Brush::solid(kWhite);
+    }
+}
+
+Font point_font(int tenths_of_point, const std::string& face, const Dc& dc) {
+    Font f;
+    f.face = face;
+    const long long n = (long long)(dc.GetDeviceCaps(LOGPIXELSY)) * tenths_of_point;
+    // MulDiv rounds half away from zero.
+    const long long h = (n >= 0 ? n + 360 : n - 360) / 720;
+    f.height = -int(h < 0 ? -h : h);
+    return f;
+}
+
+void Dc::SelectStockObject(int object) {
+    if (object >= WHITE_PEN && object <= NULL_PEN)
+        SelectObject(stock_pen(object));
+    else
+        SelectObject(stock_brush(object));
+}
+
+CairoDc::CairoDc(Image& image, int dpi) {
+    cairo_surface_t* s = static_cast<cairo_surface_t*>(image.native_surface());
+    if (!s) s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+    else cairo_surface_reference(s);
+    cairo_t* cr = cairo_create(s);
+    cairo_surface_destroy(s);
+    impl_ = std::make_unique<Impl>(cr, Size{image.width(), image.height()}, dpi);
+}
+
+CairoDc::CairoDc(void* cairo_context, Size size, int dpi)
+    : impl_(std::make_unique<Impl>(cairo_reference(static_cast<cairo_t*>(cairo_context)), size, dpi)) {}
+
+CairoDc::~CairoDc() = default;
+
+void CairoDc::set_printing(bool printing) { impl_->printing = printing; }
+void CairoDc::set_metafile(bool metafile) { impl_->metafile = metafile; }
+
+Pen CairoDc::SelectObject(const Pen& pen) { return std::exchange(impl_->st.pen, pen); }
+Brush CairoDc::SelectObject(const Brush& brush) { return std::exchange(impl_->st.brush, brush); }
+Font CairoDc::SelectObject(const Font& font) { return std::exchange(impl_->st.font, font); }
+Pen CairoDc::GetPen() const { return impl_->st.pen; }
+Brush CairoDc::GetBrush() const { return impl_->st.brush; }
+Font CairoDc::GetFont() const { return impl_->st.font; }
+
+int CairoDc::SetROP2(int mode) {
+    if (mode != R2_NOT && mode != R2_XORPEN && mode != R2_COPYPEN) return 0;
+    return std::exchange(impl_->st.rop, mode);
+}
+int CairoDc::GetROP2() const { return impl_->st.rop; }
+Colour CairoDc::SetTextColor(Colour c) { return std::exchange(impl_->st.text, c & 0xffffff); }
+Colour CairoDc::GetTextColor() const { return impl_->st.text; }
+Colour CairoDc::SetBkColor(Colour c) { return std::exchange(impl_->st.bk, c & 0xffffff); }
+Colour CairoDc::GetBkColor() const { return impl_->st.bk; }
+int CairoDc::SetBkMode(int mode) {
+    if (mode != TRANSPARENT && mode != OPAQUE) return 0;
+    return std::exchange(impl_->st.bk_mode, mode);
+}
+int CairoDc::GetBkMode() const { return impl_->st.bk_mode; }
+unsigned CairoDc::SetTextAlign(unsigned flags) { return std::exchange(impl_->st.align, flags); }
+unsigned CairoDc::GetTextAlign() const { return impl_->st.align; }
+int CairoDc::SetPolyFillMode(int mode) {
+    if (mode != ALTERNATE && mode != WINDING) return 0;
+    return std::exchange(impl_->st.fill_mode, mode);
+}
+int CairoDc::GetPolyFillMode() const { return impl_->st.fill_mode; }
+
+Point CairoDc::MoveTo(int x, int y) {
+    impl_->style_pos = 0;
+    return std::exchange(impl_->st.cp, Point{x, y});
+}
+
+bool CairoDc::LineTo(int x, int y) {
+    Impl& d = *impl_;
+    const Point from = std::exchange(d.st.cp, Point{x, y});
+    if (d.pen_null()) return true;
+    if (d.cosmetic_raster()) {
+        d.cosmetic_line(from.x, from.y, x, y);
+        return true;
+    }
+    if (d.wide_solid_line(from.x, from.y, x, y)) return true;
+    const Path path{{{double(from.x), double(from.y)}, {double(x), double(y)}}, false};
+    d.draw_shape(nullptr, {path});
+    return true;
+}
+
+Point CairoDc::GetCurrentPosition() const { return impl_->st.cp; }
+
+bool CairoDc::Polyline(const Point* points, int count) {
+    if (!points || count < 2) return false;
+    Path path;
+    for (int i = 0; i < count; ++i) path.pts.push_back({double(points[i].x), double(points[i].y)});
+    impl_->draw_shape(nullptr, {path});
+    return true;
+}
+
+bool CairoDc::Polygon(const Point* points, int count) {
+    if (!points || count < 2) return false;
+    Path path;
+    path.closed = true;
+    Area area;
+    area.fill_mode = impl_->st.fill_mode;
+    area.polys.emplace_back();
+    for (int i = 0; i < count; ++i) {
+        path.pts.push_back({double(points[i].x), double(points[i].y)});
+        area.polys.back().push_back({double(points[i].x), double(points[i].y)});
+    }
+    impl_->draw_shape(&area, {path});
+    return true;
+}
+
+bool CairoDc::Rectangle(int left, int top, int right, int bottom) {
+    Impl& d = *impl_;
+    const Rect r = normalised(left, top, right, bottom);
+    if (r.width() < 1 || r.height() < 1) return true;
+    Area area;
+    // Without a pen GDI fills one pixel less to the right and bottom.
+    const Rect inner = d.pen_null() ? Rect{r.left, r.top, r.right - 1, r.bottom - 1}
+                                    : Rect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+    if (!inner.is_empty())
+        area.polys.push_back({{double(inner.left), double(inner.top)},
+                              {double(inner.right), double(inner.top)},
+                              {double(inner.right), double(inner.bottom)},
+                              {double(inner.left), double(inner.bottom)}});
+    const double l = r.left, t = r.top, rr = r.right - 1, b = r.bottom - 1;
+    Path frame{{{l, t}, {rr, t}, {rr, b}, {l, b}}, true};
+    if (r.width() == 1 || r.height() == 1) frame = Path{{{l, t}, {rr, b}}, false};
+    if (d.cosmetic_raster() && (r.width() == 1 || r.height() == 1)) {
+        // A one-pixel-wide frame is its line, last pixel included.
+        frame.pts.back() = {rr + (r.width() == 1 ? 0 : 1), b + (r.height() == 1 ? 0 : 1)};
+        if (r.width() == 1 && r.height() == 1) frame.pts = {{l, t}};
+    }
+    d.draw_shape(&area, {frame});
+    return true;
+}
+
+bool CairoDc::Ellipse(int left, int top, int right, int bottom) {
+    Impl& d = *impl_;
+    const Rect r = normalised(left, top, right, bottom);
+    if (r.width() < 1 || r.height() < 1) return true;
+    const Path path{d.ellipse_points(r, 0, 2 * kPi, true), true};
+    const Area area = Impl::centre_area(path.pts);
+    d.draw_shape(&area, {path});
+    return true;
+}
+
+bool CairoDc::Arc(const Rect& box, Point start, Point end) { return impl_->arc_shape(box, start, end, Impl::ArcKind::arc); }
+bool CairoDc::Chord(const Rect& box, Point start, Point end) {
+    return impl_->arc_shape(box, start, end, Impl::ArcKind::chord);
+}
+bool CairoDc::Pie(const Rect& box, Point start, Point end) { return impl_->arc_shape(box, start, end, Impl::ArcKind::pie); }
+
+void CairoDc::FillRect(const Rect& rect, const Brush& brush) {
+    const Rect r = intersect(rect, impl_->st.clip);
+    if (r.is_empty()) return;
+    Area area;
+    area.polys.push_back({{double(r.left), double(r.top)},
+                          {double(r.right), double(r.top)},
+                          {double(r.right), double(r.bottom)},
+                          {double(r.left), double(r.bottom)}});
+    impl_->fill_area_copy(area, brush, R2_COPYPEN);
+}
+
+void CairoDc::FillSolidRect(const Rect& rect, Colour colour) { FillRect(rect, Brush::solid(colour)); }
+
+bool CairoDc::FillPolygonRgn(const Point* points, int count, int fill_mode, const Brush& brush) {
+    if (!points || count < 3) return false;
+    Area area;
+    area.fill_mode = fill_mode;
+    area.polys.emplace_back();
+    for (int i = 0; i < count; ++i) area.polys.back().push_back({double(points[i].x), double(points[i].y)});
+    impl_->fill_area_copy(area, brush, R2_COPYPEN);
+    return true;
+}
+
+void CairoDc::InvertRect(const Rect& rect) {
+    Impl& d = *impl_;
+    const Rect r = intersect(rect, d.st.clip);
+    if (r.is_empty()) return;
+    if (d.raster) {
+        d.begin_pixels();
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) d.px(x, y) ^= 0x00ffffffu;
+        d.end_pixels(r);
+        return;
+    }
+    cairo_save(d.cr);
+    cairo_rectangle(d.cr, r.left, r.top, r.width(), r.height());
+    d.set_vector_rop(R2_NOT, kWhite);
+    cairo_fill(d.cr);
+    cairo_restore(d.cr);
+}
+
+void CairoDc::DrawDragRect(const Rect& rect, Size size, const Rect* last, Size last_size) {
+    if (last)
+        for (const Rect& band : drag_frame_bands(*last, last_size)) InvertRect(band);
+    for (const Rect& band : drag_frame_bands(rect, size)) InvertRect(band);
+}
+
+void CairoDc::BitBlt(int x, int y, int w, int h, const Image& src, int sx, int sy) {
+    Impl& d = *impl_;
+    auto* s = static_cast<cairo_surface_t*>(src.native_surface());
+    if (!s || w <= 0 || h <= 0) return;
+    cairo_save(d.cr);
+    cairo_set_operator(d.cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(d.cr, s, x - sx, y - sy);
+    cairo_pattern_set_filter(cairo_get_source(d.cr), CAIRO_FILTER_NEAREST);
+    // Pixels outside the source stay as they were.
+    const Rect part = intersect({x, y, x + w, y + h}, {x - sx, y - sy, x - sx + src.width(), y - sy + src.height()});
+    if (!part.is_empty()) {
+        cairo_rectangle(d.cr, part.left, part.top, part.width(), part.height());
+        cairo_fill(d.cr);
+    }
+    cairo_restore(d.cr);
+}
+
+bool CairoDc::TextOut(int x, int y, std::string_view text) {
+    impl_->show_text(x, y, text, impl_->st.align);
+    return true;
+}
+
+int CairoDc::DrawText(std::string_view text, Rect& rect, unsigned format) {
+    Impl& d = *impl_;
+    std::string owned = (format & DT_NOPREFIX) ? std::string(text) : strip_prefix(text);
+    if (format & DT_SINGLELINE) std::erase_if(owned, [](char c) { return c == '\r' || c == '\n'; });
+    if (owned.empty()) {
+        if (format & DT_CALCRECT) rect = {rect.left, rect.top, rect.left, rect.top};
+        return 0;
+    }
+    const std::vector<std::string_view> lines = split_lines(owned);
+    const int line_height = d.font_line_height();
+    std::vector<int> widths;
+    int widest = 0;
+    for (std::string_view line : lines) {
+        widths.push_back(d.measure(line).width);
+        widest = std::max(widest, widths.back());
+    }
+    const int total = line_height * int(lines.size());
+    if (format & DT_CALCRECT) {
+        rect.right = rect.left + widest;
+        rect.bottom = rect.top + total;
+        return total;
+    }
+    int y = rect.top;
+    // As in GDI, vertical placement needs a single line.
+    if (format & DT_SINGLELINE) {
+        if (format & DT_VCENTER)
+            y = rect.top + (rect.height() - line_height) / 2;
+        else if (format & DT_BOTTOM)
+            y = rect.bottom - line_height;
+    }
+    const bool clip = !(format & DT_NOCLIP);
+    if (clip) {
+        cairo_save(d.cr);
+        cairo_rectangle(d.cr, rect.left, rect.top, std::max(0, rect.width()), std::max(0, rect.height()));
+        cairo_clip(d.cr);
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        int x = rect.left;
+        if (format & DT_CENTER)
+            x = rect.left + (rect.width() - widths[i]) / 2;
+        else if (format & DT_RIGHT)
+            x = rect.right - widths[i];
+        d.show_text(x, y + int(i) * line_height, lines[i], TA_LEFT | TA_TOP);
+    }
+    if (clip) cairo_restore(d.cr);
+    return y - rect.top + total;
+}
+
+Size CairoDc::GetTextExtent(std::string_view text) const {
+    const Extent e = impl_->measure(text);
+    return {e.width, e.height};
+}
+
+TextMetrics CairoDc::GetTextMetrics() const {
+    Impl& d = *impl_;
+    const Extent e = d.measure("");
+    PangoFontMetrics* m = pango_context_get_metrics(pango_layout_get_context(d.layout),
+                                                    pango_layout_get_font_description(d.layout), nullptr);
+    const double acw = pango_font_metrics_get_approximate_char_width(m) / double(PANGO_SCALE);
+    pango_font_metrics_unref(m);
+    TextMetrics tm;
+    tm.height = e.height;
+    tm.ascent = e.baseline;
+    tm.descent = e.height - e.baseline;
+    tm.ave_char_width = int(std::lround(acw * d.x_scale));
+    return tm;
+}
+
+int CairoDc::SaveDC() {
+    impl_->saved.push_back(impl_->st);
+    return int(impl_->saved.size());
+}
+
+bool CairoDc::RestoreDC(int level) {
+    Impl& d = *impl_;
+    const long n = long(d.saved.size());
+    const long index = level < 0 ? n + level : long(level) - 1;
+    if (level == 0 || index < 0 || index >= n) return false;
+    d.st = d.saved[std::size_t(index)];
+    d.saved.resize(std::size_t(index));
+    d.apply_clip();
+    return true;
+}
+
+int CairoDc::IntersectClipRect(int left, int top, int right, int bottom) {
+    Impl& d = *impl_;
+    d.st.clip = intersect(d.st.clip, {left, top, right, bottom});
+    if (d.st.clip.is_empty()) d.st.clip = {d.st.clip.left, d.st.clip.top, d.st.clip.left, d.st.clip.top};
+    d.apply_clip();
+    return d.st.clip.is_empty() ? NULLREGION : SIMPLEREGION;
+}
+
+int CairoDc::GetClipBox(Rect& box) const {
+    box = impl_->st.clip;
+    return box.is_empty() ? NULLREGION : SIMPLEREGION;
+}
+
+int CairoDc::GetDeviceCaps(int index) const {
+    const Impl& d = *impl_;
+    switch (index) {
+        case HORZRES: return d.size.cx;
+        case VERTRES: return d.size.cy;
+        case LOGPIXELSX:
+        case LOGPIXELSY: return d.dpi;
+        case HORZSIZE: return int(std::lround(d.size.cx * 25.4 / d.dpi));
+        case VERTSIZE: return int(std::lround(d.size.cy * 25.4 / d.dpi));
+        case BITSPIXEL: return 32;
+        case PLANES: return 1;
+        case RASTERCAPS: return 0x0001;  // RC_BITBLT; never RC_PALETTE
+        default: return 0;
+    }
+}
+
+bool CairoDc::IsPrinting() const { return impl_->printing; }
+bool CairoDc::IsMetafile() const { return impl_->metafile; }
+
+}  // namespace plat

@@ -1,0 +1,631 @@
+#include "plat/gdi.h"
+
+#include <cairo/cairo-pdf.h>
+#include <cairo/cairo.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace plat;
+
+namespace {
+
+constexpr Colour kWhite = rgb(255, 255, 255);
+constexpr Colour kRed = rgb(255, 0, 0);
+constexpr Colour kBlue = rgb(0, 0, 255);
+constexpr Colour kBlack = 0;
+
+int count(const Image& img, Colour c, Rect r) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) n += img.pixel(x, y) == c;
+    return n;
+}
+int count(const Image& img, Colour c) { return count(img, c, img.bounds()); }
+
+// Bounding box of the pixels that differ from the background.
+Rect ink(const Image& img, Colour background = kWhite) {
+    Rect box{img.width(), img.height(), 0, 0};
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) != background) {
+                box.left = std::min(box.left, x), box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x + 1), box.bottom = std::max(box.bottom, y + 1);
+            }
+    return box.is_empty() ? Rect{} : box;
+}
+
+// A busy picture, so that inversion and XOR have something to undo.
+Image scene(int w = 120, int h = 90) {
+    Image img(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) img.set_pixel(x, y, rgb(x * 7 + y, y * 5 + 3 * x, (x ^ y) * 11));
+    return img;
+}
+
+Font arial(int height) {
+    Font f;
+    f.face = "Arial";
+    f.height = height;
+    return f;
+}
+
+}  // namespace
+
+TEST(CairoDc, LineHasItsColourAndWidthAndOmitsItsLastPixel) {
+    Image img(100, 100);
+    CairoDc dc(img);
+    dc.SelectObject(Pen{PS_SOLID, 1, kRed});
+    dc.MoveTo(10, 10);
+    dc.LineTo(30, 10);
+    EXPECT_EQ(count(img, kRed, {10, 10, 30, 11}), 20);
+    EXPECT_EQ(img.pixel(30, 10), kWhite);
+    EXPECT_EQ(img.pixel(9, 10), kWhite);
+    EXPECT_EQ(dc.GetCurrentPosition(), (Point{30, 10}));
+
+    // A diagonal is one pixel per step.
+    dc.MoveTo(40, 40);
+    dc.LineTo(50, 50);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(img.pixel(40 + i, 40 + i), kRed) << i;
+    EXPECT_EQ(img.pixel(50, 50), kWhite);
+    EXPECT_EQ(count(img, kRed, {40, 40, 51, 51}), 10);
+
+    // A shallow line steps once per column.
+    img.fill(kWhite);
+    dc.MoveTo(0, 0);
+    dc.LineTo(40, 10);
+    EXPECT_EQ(count(img, kRed), 40);
+    for (int x = 0; x < 40; ++x) EXPECT_EQ(count(img, kRed, {x, 0, x + 1, 100}), 1) << x;
+}
+
+TEST(CairoDc, WidePenCoversItsWidth) {
+    struct Case {
+        const char* name;
+        Pen pen;
+        int rows;  // rows covered across a horizontal line
+        int left;  // first column
+    };
+    const Case cases[] = {
+        {"flat 5", {PS_SOLID | PS_GEOMETRIC | PS_ENDCAP_FLAT, 5, kBlue}, 5, 20},
+        {"flat 4", {PS_SOLID | PS_GEOMETRIC | PS_ENDCAP_FLAT, 4, kBlue}, 4, 20},
+        {"square 3", {PS_SOLID | PS_GEOMETRIC | PS_ENDCAP_SQUARE, 3, kBlue}, 3, 19},
+        {"CreatePen 3 is round", {PS_SOLID, 3, kBlue}, 3, 19},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image img(100, 100);
+        CairoDc dc(img);
+        dc.SelectObject(c.pen);
+        dc.MoveTo(20, 50);
+        dc.LineTo(80, 50);
+        const Rect box = ink(img);
+        EXPECT_EQ(box.height(), c.rows);
+        EXPECT_EQ(box.left, c.left);
+        EXPECT_EQ(count(img, kBlue, {40, 0, 41, 100}), c.rows);
+        EXPECT_EQ(count(img, kBlue) + count(img, kWhite), 100 * 100) << "no other colours: antialiasing is off";
+    }
+}
+
+TEST(CairoDc, RectanglesAndEllipsesExcludeRightAndBottom) {
+    Image img(60, 40);
+    CairoDc dc(img);
+    dc.SelectObject(Pen{PS_SOLID, 1, kBlack});
+    dc.SelectObject(Brush::solid(kRed));
+    dc.Rectangle(10, 10, 20, 15);
+    EXPECT_EQ(ink(img), (Rect{10, 10, 20, 15}));
+    EXPECT_EQ(img.pixel(10, 12), kBlack);
+    EXPECT_EQ(img.pixel(19, 12), kBlack);
+    EXPECT_EQ(img.pixel(15, 14), kBlack);
+    EXPECT_EQ(count(img, kRed), 8 * 3);
+
+    // Without a pen the fill is one pixel smaller, as in GDI.
+    img.fill(kWhite);
+    dc.SelectStockObject(NULL_PEN);
+    dc.Rectangle(10, 10, 20, 15);
+    EXPECT_EQ(ink(img), (Rect{10, 10, 19, 14}));
+
+    img.fill(kWhite);
+    dc.SelectStockObject(BLACK_PEN);
+    dc.Ellipse(10, 5, 41, 26);
+    EXPECT_EQ(ink(img), (Rect{10, 5, 41, 26}));
+    EXPECT_EQ(img.pixel(25, 15), kRed);
+    EXPECT_EQ(img.pixel(10, 15), kBlack);
+    EXPECT_EQ(img.pixel(40, 15), kBlack);
+    EXPECT_EQ(img.pixel(11, 6), kWhite) << "corners stay outside";
+
+    img.fill(kWhite);
+    dc.FillRect({5, 5, 8, 9}, Brush::solid(kBlue));
+    EXPECT_EQ(count(img, kBlue), 12);
+    EXPECT_EQ(ink(img), (Rect{5, 5, 8, 9}));
+}
+
+TEST(CairoDc, StyledPensLeaveGaps) {
+    struct Case {
+        const char* name;
+        int style;
+        int on_in_96;  // pixels drawn of the first 96
+    };
+    const Case cases[] = {
+        {"dash", PS_DASH, 72},
+        {"dot", PS_DOT, 48},
+        {"dashdot", PS_DASHDOT, 48},
+        {"dashdotdot", PS_DASHDOTDOT, 60},
+        {"solid", PS_SOLID, 96},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image img(120, 10);
+        CairoDc dc(img);
+        dc.SetBkMode(TRANSPARENT);
+        dc.SelectObject(Pen{c.style, 1, kBlack});
+        dc.MoveTo(0, 5);
+        dc.LineTo(96, 5);
+        EXPECT_EQ(count(img, kBlack), c.on_in_96);
+        EXPECT_EQ(img.pixel(0, 5), kBlack) << "patterns start with a mark";
+    }
+
+    // The gaps of a dash: 18 drawn, then 6 left alone; an opaque background
+    // fills them with its colour.
+    Image img(60, 10);
+    CairoDc dc(img);
+    dc.SelectObject(Pen{PS_DASH, 1, kBlack});
+    dc.SetBkColor(kBlue);
+    dc.MoveTo(0, 5);
+    dc.LineTo(48, 5);
+    for (int x = 0; x < 48; ++x) EXPECT_EQ(img.pixel(x, 5), (x % 24) < 18 ? kBlack : kBlue) << x;
+
+    // The pattern runs on across LineTo calls.
+    img.fill(kWhite);
+    dc.SetBkMode(TRANSPARENT);
+    dc.MoveTo(0, 5);
+    dc.LineTo(10, 5);
+    dc.LineTo(30, 5);
+    EXPECT_EQ(img.pixel(17, 5), kBlack);
+    EXPECT_EQ(img.pixel(18, 5), kWhite);
+    EXPECT_EQ(img.pixel(29, 5), kBlack);
+}
+
+TEST(CairoDc, WideGeometricDashKeepsItsGaps) {
+    Image img(200, 20);
+    CairoDc dc(img);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SelectObject(Pen{PS_DOT | PS_GEOMETRIC | PS_ENDCAP_SQUARE, 3, kBlack});
+    dc.MoveTo(10, 10);
+    dc.LineTo(190, 10);
+    // Dots of 3 pixels with gaps of 3 along the middle row.
+    int runs = 0;
+    bool prev = false;
+    for (int x = 0; x < 200; ++x) {
+        const bool on = img.pixel(x, 10) == kBlack;
+        if (on && !prev) ++runs;
+        prev = on;
+    }
+    EXPECT_GE(runs, 25);
+    EXPECT_EQ(ink(img).height(), 3);
+
+    // A wide CreatePen dash is drawn solid, as GDI does.
+    img.fill(kWhite);
+    dc.SelectObject(Pen{PS_DASH, 3, kBlack});
+    dc.MoveTo(10, 10);
+    dc.LineTo(190, 10);
+    EXPECT_EQ(count(img, kBlack, {10, 10, 190, 11}), 180);
+}
+
+TEST(CairoDc, HatchBrushesFillWithTheirPattern) {
+    struct Case {
+        int style;
+        bool (*line)(int x, int y);
+    };
+    const Case cases[] = {
+        {HS_HORIZONTAL, [](int, int y) { return y % 8 == 0; }},
+        {HS_VERTICAL, [](int x, int) { return x % 8 == 0; }},
+        {HS_FDIAGONAL, [](int x, int y) { return (x - y + 64) % 8 == 0; }},
+        {HS_BDIAGONAL, [](int x, int y) { return (x + y) % 8 == 0; }},
+        {HS_CROSS, [](int x, int y) { return x % 8 == 0 || y % 8 == 0; }},
+        {HS_DIAGCROSS, [](int x, int y) { return (x - y + 64) % 8 == 0 || (x + y) % 8 == 0; }},
+    };
+    const std::vector<Point> square{{8, 8}, {48, 8}, {48, 48}, {8, 48}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        Image img(56, 56);
+        CairoDc dc(img);
+        dc.SelectStockObject(NULL_PEN);
+        dc.SelectObject(Brush::hatched(c.style, kBlue));
+        dc.SetBkMode(TRANSPARENT);
+        dc.Polygon(square);
+        int wrong = 0;
+        for (int y = 0; y < 56; ++y)
+            for (int x = 0; x < 56; ++x) {
+                const bool inside = x >= 8 && x < 48 && y >= 8 && y < 48;
+                wrong += img.pixel(x, y) != (inside && c.line(x, y) ? kBlue : kWhite);
+            }
+        EXPECT_EQ(wrong, 0);
+
+        // Opaque: the spaces between the lines take the background colour.
+        img.fill(kWhite);
+        dc.SetBkMode(OPAQUE);
+        dc.SetBkColor(kRed);
+        dc.Polygon(square);
+        EXPECT_EQ(count(img, kBlue) + count(img, kRed), 40 * 40);
+    }
+}
+
+TEST(CairoDc, PolygonFillModes) {
+    // A five-pointed star: its centre is inside by winding, outside by parity.
+    const std::vector<Point> star{{50, 5}, {76, 90}, {8, 36}, {92, 36}, {24, 90}};
+    for (int mode : {ALTERNATE, WINDING}) {
+        Image img(100, 100);
+        CairoDc dc(img);
+        dc.SelectStockObject(NULL_PEN);
+        dc.SelectObject(Brush::solid(kRed));
+        dc.SetPolyFillMode(mode);
+        dc.Polygon(star);
+        EXPECT_EQ(img.pixel(50, 50), mode == WINDING ? kRed : kWhite) << mode;
+        EXPECT_EQ(img.pixel(50, 20), kRed) << mode;
+    }
+}
+
+TEST(CairoDc, ChordFillsTheHalfBelowItsLine) {
+    Image img(60, 60);
+    CairoDc dc(img);
+    dc.SelectObject(Pen{PS_SOLID, 1, kBlack});
+    dc.SelectObject(Brush::solid(kRed));
+    const Rect r{10, 10, 51, 51};
+    const int cy = 30;
+    dc.Chord(r, {r.left, cy + 1}, {r.right, cy + 1});
+    EXPECT_EQ(img.pixel(30, 40), kRed);
+    EXPECT_EQ(img.pixel(30, 20), kWhite);
+    EXPECT_LE(ink(img).top, cy + 2);
+    EXPECT_EQ(ink(img).bottom, 51);
+
+    img.fill(kWhite);
+    dc.Pie(r, {r.right, cy}, {30, r.top});  // the upper right quarter
+    EXPECT_EQ(img.pixel(40, 20), kRed);
+    EXPECT_EQ(img.pixel(20, 40), kWhite);
+    EXPECT_EQ(img.pixel(20, 20), kWhite);
+
+    img.fill(kWhite);
+    dc.Arc(r, {r.right, cy}, {r.left, cy});  // upper half, no fill
+    EXPECT_EQ(count(img, kRed), 0);
+    EXPECT_EQ(ink(img).top, 10);
+    EXPECT_LE(ink(img).bottom, cy + 2);
+}
+
+TEST(CairoDc, TextOutPlacesTextByItsAlignment) {
+    const unsigned horizontal[] = {TA_LEFT, TA_CENTER, TA_RIGHT};
+    const unsigned vertical[] = {TA_TOP, TA_BASELINE, TA_BOTTOM};
+    for (unsigned h : horizontal)
+        for (unsigned v : vertical) {
+            SCOPED_TRACE(testing::Message() << "align " << (h | v));
+            Image img(200, 120);
+            CairoDc dc(img);
+            dc.SelectObject(arial(-20));
+            dc.SetBkMode(TRANSPARENT);
+            dc.SetTextAlign(h | v);
+            const Size ext = dc.GetTextExtent("HH");
+            const TextMetrics tm = dc.GetTextMetrics();
+            ASSERT_GT(ext.cx, 15);
+            EXPECT_EQ(ext.cy, tm.height);
+            const int x = 100, y = 60;
+            dc.TextOut(x, y, "HH");
+            const int left = h == TA_LEFT ? x : h == TA_CENTER ? x - ext.cx / 2 : x - ext.cx;
+            const int top = v == TA_TOP ? y : v == TA_BASELINE ? y - tm.ascent : y - ext.cy;
+            const Rect box = ink(img);
+            // The ink lies inside the text's cell, and "H" stands on the baseline.
+            EXPECT_GE(box.left, left);
+            EXPECT_LE(box.right, left + ext.cx);
+            EXPECT_GE(box.top, top);
+            EXPECT_EQ(box.bottom, top + tm.ascent);
+            EXPECT_GE(box.width(), ext.cx * 3 / 4);
+            EXPECT_GE(box.height(), 12);
+        }
+}
+
+TEST(CairoDc, OpaqueTextFillsItsCell) {
+    Image img(200, 60);
+    CairoDc dc(img);
+    dc.SelectObject(arial(-16));
+    dc.SetBkColor(kBlue);
+    dc.SetTextColor(kRed);
+    dc.TextOut(10, 10, "Label");
+    const Size ext = dc.GetTextExtent("Label");
+    EXPECT_EQ(ink(img), (Rect{10, 10, 10 + ext.cx, 10 + ext.cy}));
+    EXPECT_GT(count(img, kRed), 20);
+    EXPECT_EQ(count(img, kRed) + count(img, kBlue), ext.cx * ext.cy);
+}
+
+TEST(CairoDc, ArialResolvesToLiberationSans) {
+    Image img(10, 10);
+    CairoDc dc(img);
+    dc.SelectObject(arial(-13));
+    const Size a = dc.GetTextExtent("Quarvel 1.234");
+    Font liberation = arial(-13);
+    liberation.face = "Liberation Sans";
+    dc.SelectObject(liberation);
+    EXPECT_EQ(dc.GetTextExtent("Quarvel 1.234"), a);
+    EXPECT_EQ(a.cy, 15);  // 13 px em: ascent 0.905 + descent 0.212
+}
+
+TEST(CairoDc, DrawTextCalcRectMeasures) {
+    Image img(10, 10);
+    CairoDc dc(img);
+    dc.SelectObject(arial(-13));
+    const Size one = dc.GetTextExtent("Hello");
+    Rect r{5, 7, 5, 7};
+    EXPECT_EQ(dc.DrawText("Hello", r, DT_CALCRECT | DT_NOCLIP), one.cy);
+    EXPECT_EQ(r, (Rect{5, 7, 5 + one.cx, 7 + one.cy}));
+
+    r = {0, 0, 0, 0};
+    EXPECT_EQ(dc.DrawText("a\nwider line", r, DT_CALCRECT), 2 * one.cy);
+    EXPECT_EQ(r.width(), dc.GetTextExtent("wider line").cx);
+
+    r = {0, 0, 0, 0};
+    dc.DrawText("a\nwider line", r, DT_CALCRECT | DT_SINGLELINE);
+    EXPECT_EQ(r.height(), one.cy);
+
+    r = {0, 0, 0, 0};
+    dc.DrawText("&File", r, DT_CALCRECT);
+    EXPECT_EQ(r.width(), dc.GetTextExtent("File").cx);
+    r = {0, 0, 0, 0};
+    dc.DrawText("&File", r, DT_CALCRECT | DT_NOPREFIX);
+    EXPECT_EQ(r.width(), dc.GetTextExtent("&File").cx);
+
+    r = {3, 3, 50, 50};
+    EXPECT_EQ(dc.DrawText("", r, DT_CALCRECT), 0);
+    EXPECT_EQ(r, (Rect{3, 3, 3, 3}));
+}
+
+TEST(CairoDc, DrawTextCentresAndClips) {
+    Image img(200, 100);
+    CairoDc dc(img);
+    dc.SelectObject(arial(-16));
+    dc.SetBkMode(TRANSPARENT);
+    Rect r{20, 20, 180, 80};
+    dc.DrawText("Mid", r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    const Rect box = ink(img);
+    EXPECT_NEAR((box.left + box.right) / 2.0, 100, 2);
+    EXPECT_NEAR((box.top + box.bottom) / 2.0, 50, 4);
+
+    // Clipped to its rectangle unless DT_NOCLIP.
+    for (bool noclip : {false, true}) {
+        img.fill(kWhite);
+        Rect small{20, 20, 40, 30};
+        dc.DrawText("A long label", small, noclip ? unsigned(DT_NOCLIP) : 0u);
+        const Rect b = ink(img);
+        if (noclip) {
+            EXPECT_GT(b.right, 40);
+            EXPECT_GT(b.bottom, 30);
+        } else {
+            EXPECT_GE(b.left, 20);
+            EXPECT_LE(b.right, 40);
+            EXPECT_LE(b.bottom, 30);
+        }
+    }
+}
+
+TEST(CairoDc, EscapementRotatesText) {
+    Image img(120, 120);
+    CairoDc dc(img);
+    Font f = arial(-16);
+    f.escapement = 900;  // upwards
+    dc.SelectObject(f);
+    dc.SetBkMode(TRANSPARENT);
+    dc.TextOut(60, 100, "Rotated");
+    const Rect box = ink(img);
+    EXPECT_GT(box.height(), 2 * box.width());
+    EXPECT_LE(box.bottom, 101);
+    EXPECT_GE(box.left, 59);
+}
+
+TEST(CairoDc, ClippingFollowsSaveAndRestore) {
+    Image img(50, 50);
+    CairoDc dc(img);
+    Rect box;
+    EXPECT_EQ(dc.GetClipBox(box), SIMPLEREGION);
+    EXPECT_EQ(box, (Rect{0, 0, 50, 50}));
+
+    const int level = dc.SaveDC();
+    EXPECT_EQ(dc.IntersectClipRect(10, 10, 30, 30), SIMPLEREGION);
+    dc.SelectObject(Pen{PS_SOLID, 1, kBlue});
+    dc.SaveDC();
+    EXPECT_EQ(dc.IntersectClipRect(20, 20, 40, 40), SIMPLEREGION);
+    dc.GetClipBox(box);
+    EXPECT_EQ(box, (Rect{20, 20, 30, 30}));
+    dc.FillSolidRect({0, 0, 50, 50}, kRed);
+    dc.MoveTo(0, 25);
+    dc.LineTo(50, 25);
+    EXPECT_EQ(ink(img), (Rect{20, 20, 30, 30}));
+    EXPECT_EQ(count(img, kBlue), 10);
+
+    EXPECT_TRUE(dc.RestoreDC(-1));
+    dc.GetClipBox(box);
+    EXPECT_EQ(box, (Rect{10, 10, 30, 30}));
+    EXPECT_EQ(dc.GetPen().colour, kBlue);
+    EXPECT_TRUE(dc.RestoreDC(level));
+    EXPECT_EQ(dc.GetPen().colour, kBlack);
+    EXPECT_FALSE(dc.RestoreDC(-1)) << "nothing left to restore";
+    dc.FillSolidRect({0, 0, 50, 50}, kRed);
+    EXPECT_EQ(count(img, kRed), 50 * 50);
+
+    EXPECT_EQ(dc.IntersectClipRect(60, 60, 70, 70), NULLREGION);
+    img.fill(kWhite);
+    dc.FillSolidRect({0, 0, 50, 50}, kRed);
+    EXPECT_EQ(count(img, kRed), 0);
+}
+
+TEST(CairoDc, NotPenTwiceRestoresEveryPixel) {
+    using Draw = void (*)(Dc&);
+    struct Case {
+        const char* name;
+        Draw draw;
+    };
+    const Case cases[] = {
+        {"lines", [](Dc& dc) { dc.MoveTo(3, 4); dc.LineTo(100, 70); dc.LineTo(10, 80); dc.LineTo(3, 4); }},
+        {"rectangle with brush", [](Dc& dc) { dc.Rectangle(10, 10, 90, 60); }},
+        {"hollow rectangle", [](Dc& dc) { dc.SelectStockObject(NULL_BRUSH); dc.Rectangle(10, 10, 90, 60); }},
+        {"ellipse", [](Dc& dc) { dc.Ellipse(5, 5, 110, 80); }},
+        {"polygon", [](Dc& dc) { const Point p[] = {{50, 5}, {76, 85}, {8, 36}, {92, 36}, {24, 85}}; dc.Polygon(p, 5); }},
+        {"wide pen", [](Dc& dc) { dc.SelectObject(Pen{PS_SOLID, 5, 0}); dc.MoveTo(0, 0); dc.LineTo(119, 89); dc.Ellipse(20, 20, 60, 60); }},
+        {"dashed opaque", [](Dc& dc) { dc.SelectObject(Pen{PS_DASHDOT, 1, 0}); const Point p[] = {{1, 1}, {118, 30}, {40, 88}}; dc.Polyline(p, 3); }},
+        {"wide geometric dash", [](Dc& dc) { dc.SelectObject(Pen{PS_DASHDOT | PS_GEOMETRIC | PS_ENDCAP_SQUARE | PS_JOIN_MITER, 4, 0}); const Point p[] = {{5, 80}, {60, 5}, {115, 80}}; dc.Polyline(p, 3); }},
+        {"hatched", [](Dc& dc) { dc.SelectObject(Brush::hatched(HS_DIAGCROSS, 0)); dc.Rectangle(0, 0, 120, 90); }},
+        {"drag rect", [](Dc& dc) { dc.DrawDragRect({10, 10, 70, 50}, {2, 2}, nullptr, {}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image original = scene();
+        Image img = original;
+        CairoDc dc(img);
+        dc.SetROP2(R2_NOT);
+        dc.SaveDC();
+        c.draw(dc);
+        dc.RestoreDC(-1);
+        EXPECT_FALSE(img.same_pixels(original));
+        // Every changed pixel is the inverse of what was there.
+        int not_inverse = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixel(x, y) != original.pixel(x, y)) not_inverse += img.pixel(x, y) != (original.pixel(x, y) ^ 0xffffffu);
+        EXPECT_EQ(not_inverse, 0);
+        c.draw(dc);
+        EXPECT_TRUE(img.same_pixels(original));
+    }
+}
+
+TEST(CairoDc, XorPenIsItsOwnInverse) {
+    const Colour pen = rgb(0x12, 0x34, 0x56);
+    const Image original = scene();
+    Image img = original;
+    CairoDc dc(img);
+    dc.SetROP2(R2_XORPEN);
+    dc.SelectObject(Pen{PS_SOLID, 1, pen});
+    dc.SelectObject(Brush::solid(rgb(0xf0, 0x0f, 0x33)));
+    auto draw = [&] {
+        dc.MoveTo(0, 45);
+        dc.LineTo(119, 45);
+        dc.Rectangle(10, 10, 50, 40);
+        dc.SelectObject(Pen{PS_SOLID, 4, pen});
+        dc.Ellipse(60, 20, 110, 80);
+        dc.SelectObject(Pen{PS_SOLID, 1, pen});
+    };
+    draw();
+    EXPECT_EQ(img.pixel(30, 45), original.pixel(30, 45) ^ pen);
+    EXPECT_EQ(img.pixel(10, 20), original.pixel(10, 20) ^ pen) << "frame";
+    EXPECT_EQ(img.pixel(30, 20), original.pixel(30, 20) ^ rgb(0xf0, 0x0f, 0x33)) << "inside";
+    EXPECT_EQ(img.pixel(5, 5), original.pixel(5, 5));
+    draw();
+    EXPECT_TRUE(img.same_pixels(original));
+}
+
+TEST(CairoDc, TextAndFillRectIgnoreTheRop) {
+    Image img(80, 30);
+    CairoDc dc(img);
+    dc.SetROP2(R2_NOT);
+    dc.FillSolidRect({0, 0, 10, 10}, kRed);
+    EXPECT_EQ(img.pixel(5, 5), kRed);
+    dc.FillSolidRect({0, 0, 10, 10}, kRed);
+    EXPECT_EQ(img.pixel(5, 5), kRed);
+
+    dc.SelectObject(arial(-16));
+    dc.SetTextColor(kBlue);
+    dc.SetBkColor(kRed);
+    dc.TextOut(20, 5, "Text");
+    dc.TextOut(20, 5, "Text");
+    const Size ext = dc.GetTextExtent("Text");
+    EXPECT_EQ(count(img, kBlue) + count(img, kRed, {20, 5, 20 + ext.cx, 5 + ext.cy}), ext.cx * ext.cy);
+    EXPECT_GT(count(img, kBlue), 20);
+}
+
+TEST(CairoDc, DeviceCapsAndPointFonts) {
+    Image img(320, 200);
+    CairoDc screen(img);
+    EXPECT_EQ(screen.GetDeviceCaps(LOGPIXELSX), 96);
+    EXPECT_EQ(screen.GetDeviceCaps(LOGPIXELSY), 96);
+    EXPECT_EQ(screen.GetDeviceCaps(HORZRES), 320);
+    EXPECT_EQ(screen.GetDeviceCaps(VERTRES), 200);
+    EXPECT_FALSE(screen.IsPrinting());
+    EXPECT_FALSE(screen.IsMetafile());
+    EXPECT_EQ(point_font(100, "Arial", screen).height, -13);  // 13.33
+    EXPECT_EQ(point_font(80, "Arial", screen).height, -11);   // 10.67
+    EXPECT_EQ(point_font(75, "Arial", screen).height, -10);   // 10.0
+
+    CairoDc printer(img, 600);
+    printer.set_printing(true);
+    EXPECT_TRUE(printer.IsPrinting());
+    EXPECT_EQ(point_font(100, "Arial", printer).height, -83);  // 83.33
+}
+
+TEST(CairoDc, DrawsThroughACallersContext) {
+    // An image target without transformation keeps the exact pixels.
+    Image img(40, 40);
+    cairo_t* cr = cairo_create(static_cast<cairo_surface_t*>(img.native_surface()));
+    {
+        CairoDc dc(cr, {40, 40});
+        dc.SetROP2(R2_NOT);
+        dc.Rectangle(5, 5, 20, 20);
+    }
+    EXPECT_EQ(ink(img), (Rect{5, 5, 20, 20}));
+    EXPECT_EQ(img.pixel(5, 5), kBlack);
+    cairo_destroy(cr);
+
+    // A transformed context takes the vector path, where R2_NOT is cairo's
+    // DIFFERENCE with white: exact as well.
+    const Image original = scene(60, 60);
+    Image moved = original;
+    cr = cairo_create(static_cast<cairo_surface_t*>(moved.native_surface()));
+    cairo_translate(cr, 10, 10);
+    {
+        CairoDc dc(cr, {50, 50});
+        dc.SetROP2(R2_NOT);
+        dc.SelectObject(Brush::hatched(HS_CROSS, kBlack));
+        dc.Rectangle(0, 0, 30, 30);
+        EXPECT_EQ(moved.pixel(10, 10), original.pixel(10, 10) ^ 0xffffffu);
+        EXPECT_EQ(moved.pixel(9, 9), original.pixel(9, 9));
+        dc.Rectangle(0, 0, 30, 30);
+    }
+    cairo_destroy(cr);
+    EXPECT_TRUE(moved.same_pixels(original));
+
+    // A PDF page: the same calls give vector output.
+    const std::filesystem::path pdf =
+        std::filesystem::temp_directory_path() / ("quarvel-cairo-dc-" + std::to_string(::getpid()) + ".pdf");
+    cairo_surface_t* surface = cairo_pdf_surface_create(pdf.c_str(), 595, 842);
+    cr = cairo_create(surface);
+    cairo_scale(cr, 72.0 / 600, 72.0 / 600);
+    {
+        CairoDc dc(cr, {4960, 7016}, 600);
+        dc.set_printing(true);
+        dc.SelectObject(point_font(100, "Arial", dc));
+        dc.TextOut(600, 600, "Page");
+        dc.SelectObject(Pen{PS_DOT | PS_GEOMETRIC | PS_ENDCAP_SQUARE, 8, kRed});
+        dc.MoveTo(600, 1200);
+        dc.LineTo(4000, 1200);
+        dc.SetROP2(R2_XORPEN);
+        dc.Ellipse(600, 1400, 1600, 2400);
+        EXPECT_EQ(dc.GetDeviceCaps(LOGPIXELSX), 600);
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    EXPECT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(surface);
+    EXPECT_GT(std::filesystem::file_size(pdf), 500u);
+    std::filesystem::remove(pdf);
+}
+
+TEST(CairoDc, LinesFarOutsideAreClipped) {
+    Image img(100, 100);
+    CairoDc dc(img);
+    dc.SelectObject(Pen{PS_SOLID, 1, kRed});
+    dc.MoveTo(-300000, 50);
+    dc.LineTo(300000, 50);
+    EXPECT_EQ(count(img, kRed), 100);
+    dc.MoveTo(50, -300000);
+    dc.LineTo(50, 300000);
+    EXPECT_EQ(count(img, kRed), 199);
+    dc.MoveTo(-300000, -300000);
+    dc.LineTo(300000, 300000);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(img.pixel(i, i), kRed);
+}
