@@ -9,23 +9,7 @@
 #include <numbers>
 
 #include "framework/core/point_list.h"
-
-namespace {
-long g_allocations = 0;
-}
-
-// Counts every allocation of this program, so that a test can prove that the
-// functions of the mesher's inner loops allocate nothing.
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "platform/testing/allocation_counter.h"
 
 namespace {
 
@@ -478,11 +462,11 @@ TEST(Geometry, NormalizeVector2DLeavesTinyVectorsAlone) {
 TEST(Geometry, InnerLoopFunctionsAllocateNothing) {
     const CPointList square{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     {
-        const long probe = g_allocations;
+        const long probe = plat::fake::allocation_count();
         CPointList probeList{{0, 0}};
-        ASSERT_GT(g_allocations, probe) << "the counter must see allocations";
+        ASSERT_GT(plat::fake::allocation_count(), probe) << "the counter must see allocations";
     }
-    const long before = g_allocations;
+    const long before = plat::fake::allocation_count();
     double xi, yi, t, u, d, nx, ny;
     int sink = 0;
     sink += DPoint{0, 0}.is_equal(DPoint{1e-9, 0});
@@ -496,6 +480,6 @@ TEST(Geometry, InnerLoopFunctionsAllocateNothing) {
     sink += SegmentsIntersectLoose(0, 0, 2, 2, 0, 2, 2, 0);
     sink += SegmentsOverlap({0, 0}, {2, 0}, {1, 0}, {3, 0});
     sink += DistancePointToSegment(0, 0, 1, 0, 0.5, 1, d, nx, ny);
-    EXPECT_EQ(g_allocations, before);
+    EXPECT_EQ(plat::fake::allocation_count(), before);
     EXPECT_GT(sink, 0);
 }

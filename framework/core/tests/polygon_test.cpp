@@ -8,23 +8,7 @@
 #include <vector>
 
 #include "framework/core/point_list.h"
-
-namespace {
-long g_allocations = 0;
-}
-
-// Counts every allocation of this program, so that a test can prove that the
-// functions of the mesher's inner loops allocate nothing.
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "platform/testing/allocation_counter.h"
 
 namespace {
 
@@ -351,11 +335,11 @@ TEST(Polygon, InnerLoopFunctionsAllocateNothing) {
     const CPointList square = closed(kSquare);
     const double x[3] = {0, 1, 0}, y[3] = {0, 0, 1}, v[3] = {1, 2, 3};
     {
-        const long probe = g_allocations;
+        const long probe = plat::fake::allocation_count();
         CPointList probeList{{0, 0}};
-        ASSERT_GT(g_allocations, probe) << "the counter must see allocations";
+        ASSERT_GT(plat::fake::allocation_count(), probe) << "the counter must see allocations";
     }
-    const long before = g_allocations;
+    const long before = plat::fake::allocation_count();
     double area, cx, cy, value;
     DPoint centroid;
     int sink = 0;
@@ -370,6 +354,6 @@ TEST(Polygon, InnerLoopFunctionsAllocateNothing) {
     sink += PolygonCentroidRaw(square.data(), square.get_count(), cx, cy, area);
     sink += InterpolateOnTriangle(x, y, v, 0.2, 0.2, value);
     sink += static_cast<int>(PolylineLength(square, true) > 0);
-    EXPECT_EQ(g_allocations, before);
+    EXPECT_EQ(plat::fake::allocation_count(), before);
     EXPECT_GT(sink, 0);
 }
