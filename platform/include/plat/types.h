@@ -128,4 +128,17 @@ enum : int {
     VK_DIVIDE = 0x6F,
 };
 
+// Cursor ids of the platform's standard cursors.
+enum : int {
+    IDC_ARROW = 32512,
+    IDC_IBEAM = 32513,
+    IDC_WAIT = 32514,
+    IDC_CROSS = 32515,
+    IDC_SIZENWSE = 32642,
+    IDC_SIZENESW = 32643,
+    IDC_SIZEWE = 32644,
+    IDC_SIZENS = 32645,
+    IDC_SIZEALL = 32646,
+};
+
 }  // namespace plat
