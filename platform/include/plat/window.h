@@ -1,0 +1,136 @@
+#pragma once
+
+#include "plat/gdi.h"
+#include "plat/types.h"
+
+// A window in the system's terms: typed handlers for what the toolkit reports,
+// and the few services the code asks of a window (client rectangle, invalid
+// areas, mouse capture, cursor, coordinate conversion), all answered by the
+// WindowHost that puts it on screen, or by a fake one in tests.
+namespace plat {
+
+// A mouse message: its kind, the client point and the MK_* flags of the
+// buttons and modifier keys held.
+struct MouseInput {
+    enum class Kind : int {
+        move,
+        left_down,
+        left_up,
+        left_double,
+        right_down,
+        right_up,
+        middle_down,
+        middle_up,
+        middle_double,
+    };
+    Kind kind = Kind::move;
+    Point point;
+    unsigned flags = 0;
+};
+
+// A key: the VK_* code and whether it went down or up.
+struct KeyInput {
+    int vk = 0;
+    bool down = true;
+    int repeat = 1;
+};
+
+// A wheel turn: 120 per notch, positive away from the user. The system reads
+// the screen point; the client point is given too.
+struct WheelInput {
+    int delta = 0;
+    unsigned flags = 0;
+    Point point;
+    Point screen;
+};
+
+// What a window needs of its place on screen. Implemented by the toolkit
+// adapter and, in tests, by platform/testing/fake_window_host.h.
+class WindowHost {
+public:
+    virtual ~WindowHost() = default;
+
+    virtual Rect client_rect() const = 0;
+    // rect null: the whole client area.
+    virtual void invalidate(const Rect* rect, bool erase) = 0;
+    virtual void set_capture() = 0;
+    virtual void release_capture() = 0;
+    virtual bool has_capture() const = 0;
+    virtual void set_cursor(int cursor_id) = 0;
+    virtual Point client_to_screen(Point p) const = 0;
+    virtual Point screen_to_client(Point p) const = 0;
+};
+
+// A window. Without a host it has an empty client area, never the capture,
+// and its requests do nothing.
+class Wnd {
+public:
+    Wnd() = default;
+    virtual ~Wnd() = default;
+    Wnd(const Wnd&) = delete;
+    Wnd& operator=(const Wnd&) = delete;
+
+    // The host is not owned; null detaches.
+    void attach_host(WindowHost* host) { host_ = host; }
+    WindowHost* host() const { return host_; }
+
+    Rect GetClientRect() const { return host_ ? host_->client_rect() : Rect{}; }
+    void Invalidate(bool erase = true) {
+        if (host_) host_->invalidate(nullptr, erase);
+    }
+    void InvalidateRect(const Rect& rect, bool erase = true) {
+        if (host_) host_->invalidate(&rect, erase);
+    }
+    void SetCapture() {
+        if (host_) host_->set_capture();
+    }
+    void ReleaseCapture() {
+        if (host_) host_->release_capture();
+    }
+    // True when this window holds the mouse capture.
+    bool HasCapture() const { return host_ && host_->has_capture(); }
+    void SetCursor(int cursor_id) {
+        if (host_) host_->set_cursor(cursor_id);
+    }
+    Point ClientToScreen(Point p) const { return host_ ? host_->client_to_screen(p) : p; }
+    Point ScreenToClient(Point p) const { return host_ ? host_->screen_to_client(p) : p; }
+
+    // The frame of the window's trackers, drawn by the paint over what it
+    // painted (no drawing outside paint).
+    DragFrame& drag_frame() { return drag_frame_; }
+    const DragFrame& drag_frame() const { return drag_frame_; }
+
+    // Moves the drag frame and invalidates, without erasing, what it covered
+    // and what it covers now.
+    void move_drag_frame(const Rect& rect, Size border) {
+        drag_frame_.set_frame(rect, border);
+        invalidate_drag_frame();
+    }
+    // Hands the areas the drag frame changed to the host.
+    void invalidate_drag_frame() {
+        for (const Rect& r : drag_frame_.take_invalid()) InvalidateRect(r, false);
+    }
+
+    // The host's paint: on_paint with the window's Dc, which get_paint_dc
+    // answers while it runs (null outside a paint).
+    void paint(Dc& dc) {
+        Dc* const outer = paint_dc_;
+        paint_dc_ = &dc;
+        on_paint(dc);
+        paint_dc_ = outer;
+    }
+    Dc* get_paint_dc() const { return paint_dc_; }
+
+    virtual void on_paint(Dc&) {}
+    virtual void on_size(Size) {}
+    virtual void on_mouse(const MouseInput&) {}
+    virtual void on_key(const KeyInput&) {}
+    virtual void on_wheel(const WheelInput&) {}
+
+private:
+    WindowHost* host_ = nullptr;
+    Dc* paint_dc_ = nullptr;
+    DragFrame drag_frame_;
+};
+
+}  // namespace plat
