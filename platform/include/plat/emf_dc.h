@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plat/gdi.h"
+
+namespace plat {
+
+// A Dc that records an enhanced metafile. Coordinates are device pixels of a
+// 96-dpi reference device of 1024 x 768 pixels; text is measured as the cairo
+// Dc measures it and written with explicit character advances, so a player
+// lays it out as the screen does. ROP2 modes, clipping, chords, pies and
+// bitmaps are recorded as EMF records of their own.
+class EmfDc : public Dc {
+public:
+    // frame: the picture's extent in 0.01 mm. The description holds the
+    // application and the title, stored in UTF-16. Null, with the reason in
+    // error, when no metafile could be started.
+    static std::unique_ptr<EmfDc> create(const Rect& frame, std::string_view application, std::string_view title,
+                                         std::string* error = nullptr);
+    // The frame in 0.01 mm of a picture of `pixels` device pixels at 96 dpi.
+    static Rect frame_of(Size pixels);
+
+    ~EmfDc() override;
+    EmfDc(const EmfDc&) = delete;
+    EmfDc& operator=(const EmfDc&) = delete;
+
+    // Ends the metafile and answers its bytes; nothing, with the reason in
+    // error, when it could not be written. Later drawing records nothing.
+    std::optional<std::vector<std::uint8_t>> close(std::string* error = nullptr);
+    // close(), saved to path through a temporary file beside it: a failed
+    // write leaves an existing file as it was.
+    bool close_to_file(const std::filesystem::path& path, std::string* error = nullptr);
+    bool is_closed() const;
+
+    using Dc::Ellipse;
+    using Dc::IntersectClipRect;
+    using Dc::LineTo;
+    using Dc::MoveTo;
+    using Dc::Polygon;
+    using Dc::Polyline;
+    using Dc::Rectangle;
+
+    Pen SelectObject(const Pen& pen) override;
+    Brush SelectObject(const Brush& brush) override;
+    Font SelectObject(const Font& font) override;
+    Pen GetPen() const override;
+    Brush GetBrush() const override;
+    Font GetFont() const override;
+    int SetROP2(int mode) override;
+    int GetROP2() const override;
+    Colour SetTextColor(Colour colour) override;
+    Colour GetTextColor() const override;
+    Colour SetBkColor(Colour colour) override;
+    Colour GetBkColor() const override;
+    int SetBkMode(int mode) override;
+    int GetBkMode() const override;
+    unsigned SetTextAlign(unsigned flags) override;
+    unsigned GetTextAlign() const override;
+    int SetPolyFillMode(int mode) override;
+    int GetPolyFillMode() const override;
+
+    Point MoveTo(int x, int y) override;
+    bool LineTo(int x, int y) override;
+    Point GetCurrentPosition() const override;
+    bool Polyline(const Point* points, int count) override;
+    bool Polygon(const Point* points, int count) override;
+    bool Rectangle(int left, int top, int right, int bottom) override;
+    bool Ellipse(int left, int top, int right, int bottom) override;
+    bool Arc(const Rect& box, Point start, Point end) override;
+    bool Chord(const Rect& box, Point start, Point end) override;
+    bool Pie(const Rect& box, Point start, Point end) override;
+    void FillRect(const Rect& rect, const Brush& brush) override;
+    void FillSolidRect(const Rect& rect, Colour colour) override;
+    bool FillPolygonRgn(const Point* points, int count, int fill_mode, const Brush& brush) override;
+    void InvertRect(const Rect& rect) override;
+    void DrawDragRect(const Rect& rect, Size size, const Rect* last, Size last_size) override;
+    void BitBlt(int x, int y, int w, int h, const Image& src, int sx, int sy) override;
+
+    bool TextOut(int x, int y, std::string_view text) override;
+    int DrawText(std::string_view text, Rect& rect, unsigned format) override;
+    Size GetTextExtent(std::string_view text) const override;
+    TextMetrics GetTextMetrics() const override;
+
+    int SaveDC() override;
+    bool RestoreDC(int level) override;
+    int IntersectClipRect(int left, int top, int right, int bottom) override;
+    int GetClipBox(Rect& box) const override;
+
+    int GetDeviceCaps(int index) const override;
+    bool IsPrinting() const override;
+    bool IsMetafile() const override;
+
+private:
+    struct Impl;
+    explicit EmfDc(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace plat
