@@ -48,6 +48,11 @@ enum : int { kStateSelected = 24, kStateMark25 = 25, kStateMark26 = 26 };
 // Operations on state bytes, vertex bytes and segment marks.
 enum : int { kOpSet = 16, kOpClear = 17, kOpToggle = 18 };
 
+// Window modes: the entity meets the window, lies inside it, or anywhere.
+enum : int { kWindowMeets = 12, kWindowInside = 13, kWindowAnywhere = 14 };
+// Segment options: every segment, visible ones, hidden ones.
+enum : int { kSegmentsAll = 125, kSegmentsVisible = 126, kSegmentsHidden = 127 };
+
 // Extents classes: how an entity counts in the drawing's extents.
 enum : std::int32_t { kExtentsXY = 50, kExtentsNone = 51, kExtentsYOnly = 52, kExtentsXY2 = 53 };
 

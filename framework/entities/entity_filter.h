@@ -33,15 +33,6 @@ enum : int { kFilterVertexSelection = 59, kFilterSegmentMarks = 60, kFilterWhole
 // them. Setters of coded values ignore values outside their documented sets.
 class CEntityFilter {
 public:
-    // Window modes: the entity meets the window, lies inside it, or anywhere.
-    static constexpr int kWindowMeets = 12;
-    static constexpr int kWindowInside = 13;
-    static constexpr int kWindowAnywhere = 14;
-    // Segment options: every segment, visible ones, hidden ones.
-    static constexpr int kSegmentsAll = 125;
-    static constexpr int kSegmentsVisible = 126;
-    static constexpr int kSegmentsHidden = 127;
-
     CEntityFilter();
     virtual ~CEntityFilter();
 

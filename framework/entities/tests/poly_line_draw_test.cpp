@@ -1,0 +1,254 @@
+#include "framework/entities/poly_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/entities/view_mapper.h"
+#include "plat/gdi.h"
+#include "plat/image.h"
+
+namespace {
+
+constexpr plat::Colour kWhite = plat::rgb(255, 255, 255);
+constexpr plat::Colour kBlack = plat::rgb(0, 0, 0);
+constexpr plat::Colour kBlue = plat::rgb(0, 0, 255);
+constexpr plat::Colour kRed = plat::rgb(255, 0, 0);
+constexpr plat::Colour kGreen = plat::rgb(0, 160, 0);
+
+// A 100 x 100 pixel view of world 0..10 x 0..10: world (x, y) lands on pixel
+// (10 x, 100 - 10 y).
+struct Canvas {
+    plat::Image image{100, 100, kWhite};
+    plat::CairoDc dc{image};
+    GKT_ViewMapper mapper;
+
+    Canvas() {
+        mapper.set_world_origin(0.0, 10.0);
+        mapper.set_world_size(10.0, 10.0);
+        mapper.set_device_origin(0, 0);
+        mapper.set_device_size(100, 100);
+        mapper.set_dc(&dc);
+    }
+
+    int count(plat::Colour colour, plat::Rect area) const {
+        int n = 0;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x) n += image.pixel(x, y) == colour;
+        return n;
+    }
+    int count(plat::Colour colour) const { return count(colour, image.bounds()); }
+    int not_white(plat::Rect area) const {
+        return (area.right - area.left) * (area.bottom - area.top) - count(kWhite, area);
+    }
+};
+
+void build(CPolyLine& line, std::initializer_list<DPoint> points, bool closed = false) {
+    for (const DPoint& p : points) line.append_point(p.x, p.y);
+    line.set_closed(closed);
+}
+
+// Segment 2 carries two discretization points.
+class MeshedPolyLine : public CPolyLine {
+public:
+    const CPointList& get_segment_points(int segment) const override {
+        static const CPointList points{{6.0, 3.0}, {8.0, 3.0}};
+        return segment == 2 ? points : CPolyLine::get_segment_points(segment);
+    }
+};
+
+const plat::Rect kRow50{5, 49, 95, 52};
+
+}  // namespace
+
+TEST(PolyLineDraw, PlainPolylineDrawsItsLineAndBlackMarkers) {
+    Canvas canvas;
+    CPolyLine line;
+    build(line, {{1, 5}, {9, 5}});
+    line.draw(canvas.dc, &canvas.mapper);
+    EXPECT_GT(canvas.count(kBlue, {15, 49, 85, 52}), 60);
+    // A white circle outlined in the vertex colour around each vertex.
+    EXPECT_GT(canvas.count(kBlack, {5, 45, 16, 56}), 4);
+    EXPECT_EQ(canvas.count(kBlack, {30, 0, 70, 100}), 0);
+}
+
+TEST(PolyLineDraw, SelectedPolylineIsWhiteOverdrawnInTheHighlightStyle) {
+    Canvas canvas;
+    CPolyLine line;
+    build(line, {{1, 5}, {9, 5}});
+    line.set_highlight_colour(kRed);
+    line.set_state_flag(kStateSelected);
+    line.draw(canvas.dc, &canvas.mapper);
+    const plat::Rect middle{20, 49, 80, 52};
+    EXPECT_EQ(canvas.count(kBlue, middle), 0);
+    const int red = canvas.count(kRed, middle);
+    EXPECT_GT(red, 15);
+    EXPECT_LT(red, 50);  // dotted over white
+    // The markers take the highlight colour.
+    EXPECT_EQ(canvas.count(kBlack), 0);
+    EXPECT_GT(canvas.count(kRed, {5, 45, 16, 56}), 4);
+}
+
+TEST(PolyLineDraw, SelectedVerticesGetTheHighlightColourAndDottedThirds) {
+    Canvas canvas;
+    CPolyLine line;
+    build(line, {{1, 5}, {4, 5}, {9, 5}});
+    line.set_highlight_colour(kRed);
+    line.set_vertex_flags(1, 1, 0);
+    line.draw(canvas.dc, &canvas.mapper);
+    EXPECT_GT(canvas.count(kRed, {35, 45, 46, 56}), 4);    // marker of vertex 1
+    EXPECT_EQ(canvas.count(kRed, {5, 45, 16, 56}), 0);     // vertex 0 unselected
+    EXPECT_GT(canvas.count(kRed, {47, 49, 55, 52}), 1);    // dotted third after vertex 1
+    EXPECT_GT(canvas.count(kBlue, {70, 49, 85, 52}), 10);  // far part of the segment
+}
+
+TEST(PolyLineDraw, SingleVertexMarkerIsACrossOrNothing) {
+    struct Case {
+        int marker;
+        bool drawn;
+    };
+    const Case cases[] = {{1, true}, {0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.marker);
+        Canvas canvas;
+        CPolyLine line;
+        line.append_point(5, 5);
+        line.set_single_vertex_marker(c.marker);
+        line.draw(canvas.dc, &canvas.mapper);
+        if (c.drawn) {
+            EXPECT_EQ(canvas.image.pixel(43, 50), kBlue);
+            EXPECT_EQ(canvas.image.pixel(50, 57), kBlue);
+            EXPECT_GT(canvas.count(kBlue), 25);
+        } else {
+            EXPECT_EQ(canvas.count(kWhite), 100 * 100);
+        }
+    }
+}
+
+TEST(PolyLineDraw, SegmentPointsAreRedCrossesOnVisibleSegments) {
+    Canvas canvas;
+    MeshedPolyLine line;
+    build(line, {{1, 3}, {5, 3}, {9, 3}});
+    line.set_show_vertex_markers(false);
+    line.set_line_colour(kGreen);
+    line.set_show_segment_points(true);
+    line.draw(canvas.dc, &canvas.mapper);
+    EXPECT_GT(canvas.count(kRed, {56, 64, 65, 77}), 4);
+    EXPECT_GT(canvas.count(kRed, {76, 64, 85, 77}), 4);
+    EXPECT_EQ(canvas.count(kRed, {0, 0, 55, 100}), 0);
+
+    Canvas hidden;
+    line.set_segment_visible(2, 0);
+    line.draw(hidden.dc, &hidden.mapper);
+    EXPECT_EQ(hidden.count(kRed), 0);
+}
+
+TEST(PolyLineDraw, FadedClosingSegmentIsLightUnlessTheTwoVerticesAreNear) {
+    Canvas canvas;
+    CPolyLine line;
+    build(line, {{1, 1}, {9, 1}, {9, 9}}, true);
+    line.set_show_vertex_markers(false);
+    line.set_closing_segment_faded(true);
+    line.draw(canvas.dc, &canvas.mapper);
+    // The diagonal closing segment: light pixels, none of the full line colour.
+    const plat::Rect diagonal{30, 30, 70, 70};
+    EXPECT_EQ(canvas.count(kBlue, diagonal), 0);
+    EXPECT_GT(canvas.not_white(diagonal), 10);
+    EXPECT_GT(canvas.count(kBlue, {20, 88, 80, 92}), 50);
+
+    Canvas near;
+    CPolyLine two;
+    build(two, {{5, 5}, {5.5, 5}}, true);
+    two.set_show_vertex_markers(false);
+    two.set_closing_segment_faded(true);
+    two.draw(near.dc, &near.mapper);
+    EXPECT_GT(near.count(kBlue), 3);
+    EXPECT_EQ(near.not_white(near.image.bounds()), near.count(kBlue));
+}
+
+TEST(PolyLineDraw, MarksDrawnApartLeaveTheLinePass) {
+    struct Case {
+        bool apart;
+        bool blue_on_marked_segment;
+    };
+    const Case cases[] = {{false, true}, {true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.apart);
+        Canvas canvas;
+        CPolyLine line;
+        build(line, {{1, 5}, {5, 5}, {9, 5}});
+        line.set_segment_marked(2, 1);
+        line.set_marks_drawn_apart(c.apart);
+        line.draw_segments(false, canvas.dc, &canvas.mapper);
+        EXPECT_EQ(canvas.count(kBlue, {60, 49, 85, 52}) > 20, c.blue_on_marked_segment);
+        EXPECT_GT(canvas.count(kBlue, {15, 49, 40, 52}), 20);
+
+        line.set_highlight_colour(kRed);
+        line.draw_marked_segments(false, canvas.dc, &canvas.mapper);
+        EXPECT_GT(canvas.count(kRed, {60, 49, 85, 52}), 8);
+        EXPECT_EQ(canvas.count(kRed, {15, 49, 40, 52}), 0);
+    }
+}
+
+TEST(PolyLineDraw, DataTipShowsTheVertexUnderTheMouse) {
+    Canvas canvas;
+    CPolyLine line;
+    build(line, {{1, 5}, {5.25, 5.5}});
+    canvas.mapper.set_last_mouse(53, 45);
+    canvas.mapper.set_label_style(2, kBlack, kWhite, 0);
+    struct Case {
+        int mode;
+        const char* text;
+    };
+    const Case cases[] = {{117, "5.25, 5.50"}, {118, "5.25, 5.50"}, {116, ""}, {119, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        canvas.mapper.set_label_mode(c.mode);
+        std::string text = "stale";
+        line.get_data_tip_text({0, 0}, 0, &canvas.mapper, text);
+        EXPECT_EQ(text, c.text);
+    }
+    canvas.mapper.set_label_mode(117);
+    canvas.mapper.set_last_mouse(80, 80);
+    std::string text = "stale";
+    line.get_data_tip_text({0, 0}, 0, &canvas.mapper, text);
+    EXPECT_EQ(text, "");
+    line.get_data_tip_text({0, 0}, 0, nullptr, text);
+    EXPECT_EQ(text, "");
+    EXPECT_TRUE(line.query_capability(nullptr, &canvas.mapper, kCapabilityDataTips));
+    EXPECT_FALSE(line.query_capability(nullptr, nullptr, kCapabilityDataTips));
+    EXPECT_FALSE(line.query_capability(nullptr, &canvas.mapper, 111));
+}
+
+TEST(PolyLineDraw, DataTipTextRendersBesideThePolyline) {
+    Canvas canvas;
+    CPolyLine line;
+    build(line, {{1, 2}, {5, 2}});
+    line.draw(canvas.dc, &canvas.mapper);
+    canvas.mapper.set_last_mouse(50, 80);
+    canvas.mapper.set_label_mode(117);
+    std::string text;
+    line.get_data_tip_text({5, 2}, 0, &canvas.mapper, text);
+    ASSERT_EQ(text, "5.000, 2.000");
+    canvas.dc.SelectObject(plat::Font{"Arial", -12});
+    canvas.dc.SetTextColor(kBlack);
+    canvas.dc.SetBkMode(plat::TRANSPARENT);
+    canvas.dc.TextOut(5, 20, text);
+    EXPECT_GT(canvas.count(kBlack, {5, 18, 95, 36}), 20);
+}
+
+TEST(PolyLineDraw, RedrawRectGrowsForVertexLabels) {
+    Canvas canvas;
+    CPolyLine line;
+    build(line, {{2, 2}, {4, 4}});
+    plat::Rect plain;
+    line.get_redraw_rect(plain, &canvas.mapper, nullptr);
+    line.set_show_vertex_coords(true);
+    plat::Rect labelled;
+    line.get_redraw_rect(labelled, &canvas.mapper, nullptr);
+    EXPECT_EQ(labelled.left, plain.left - 160);
+    EXPECT_EQ(labelled.right, plain.right + 160);
+    EXPECT_EQ(labelled.top, plain.top - 80);
+    EXPECT_EQ(labelled.bottom, plain.bottom + 80);
+}
