@@ -13,18 +13,17 @@
 #include "plat/archive.h"
 #include "plat/gdi.h"
 #include "plat/image.h"
+#include "framework/entities/tests/render_canvas.h"
 
 namespace {
+
+using entity_test::Canvas;
+
+using entity_test::stored;
 
 constexpr plat::Colour kWhite = plat::rgb(255, 255, 255);
 constexpr plat::Colour kBlue = plat::rgb(0, 0, 255);
 
-std::vector<std::uint8_t> stored(CEntity& entity) {
-    std::vector<std::uint8_t> bytes;
-    plat::Archive archive(plat::Archive::Mode::store, bytes);
-    entity.Serialize(archive);
-    return bytes;
-}
 
 void put_double(std::vector<std::uint8_t>& bytes, std::size_t offset, double value) {
     std::uint64_t bits;
@@ -38,29 +37,6 @@ CCircle make_circle(double cx, double cy, double r) {
     return c;
 }
 
-// A 100 x 100 pixel view of the world window 0..10 x 0..10: world (x, y) lands
-// on pixel (10 x, 100 - 10 y).
-struct Canvas {
-    plat::Image image{100, 100, kWhite};
-    plat::CairoDc dc{image};
-    GKT_ViewMapper mapper;
-
-    Canvas() {
-        mapper.set_world_origin(0.0, 10.0);
-        mapper.set_world_size(10.0, 10.0);
-        mapper.set_device_origin(0, 0);
-        mapper.set_device_size(100, 100);
-        mapper.set_dc(&dc);
-    }
-
-    int count(plat::Colour colour, plat::Rect area) const {
-        int n = 0;
-        for (int y = area.top; y < area.bottom; ++y)
-            for (int x = area.left; x < area.right; ++x) n += image.pixel(x, y) == colour;
-        return n;
-    }
-    int count(plat::Colour colour) const { return count(colour, image.bounds()); }
-};
 
 }  // namespace
 

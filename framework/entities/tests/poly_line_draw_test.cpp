@@ -8,8 +8,11 @@
 #include "framework/entities/view_mapper.h"
 #include "plat/gdi.h"
 #include "plat/image.h"
+#include "framework/entities/tests/render_canvas.h"
 
 namespace {
+
+using entity_test::Canvas;
 
 constexpr plat::Colour kWhite = plat::rgb(255, 255, 255);
 constexpr plat::Colour kBlack = plat::rgb(0, 0, 0);
@@ -17,32 +20,6 @@ constexpr plat::Colour kBlue = plat::rgb(0, 0, 255);
 constexpr plat::Colour kRed = plat::rgb(255, 0, 0);
 constexpr plat::Colour kGreen = plat::rgb(0, 160, 0);
 
-// A 100 x 100 pixel view of world 0..10 x 0..10: world (x, y) lands on pixel
-// (10 x, 100 - 10 y).
-struct Canvas {
-    plat::Image image{100, 100, kWhite};
-    plat::CairoDc dc{image};
-    GKT_ViewMapper mapper;
-
-    Canvas() {
-        mapper.set_world_origin(0.0, 10.0);
-        mapper.set_world_size(10.0, 10.0);
-        mapper.set_device_origin(0, 0);
-        mapper.set_device_size(100, 100);
-        mapper.set_dc(&dc);
-    }
-
-    int count(plat::Colour colour, plat::Rect area) const {
-        int n = 0;
-        for (int y = area.top; y < area.bottom; ++y)
-            for (int x = area.left; x < area.right; ++x) n += image.pixel(x, y) == colour;
-        return n;
-    }
-    int count(plat::Colour colour) const { return count(colour, image.bounds()); }
-    int not_white(plat::Rect area) const {
-        return (area.right - area.left) * (area.bottom - area.top) - count(kWhite, area);
-    }
-};
 
 void build(CPolyLine& line, std::initializer_list<DPoint> points, bool closed = false) {
     for (const DPoint& p : points) line.append_point(p.x, p.y);
