@@ -12,6 +12,8 @@
 #include <string>
 #include <utility>
 
+#include "draw_text_layout.h"
+
 // fontconfig keeps its configuration and font caches for the life of the
 // process (pango's shared font map holds them); they are not leaks of ours.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
@@ -187,35 +189,6 @@ struct DcState {
     Point cp;
     Rect clip;
 };
-
-std::string strip_prefix(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&') {
-            if (i + 1 < text.size() && text[i + 1] == '&') out += '&';
-            ++i;
-            if (i < text.size() && text[i] != '&') out += text[i];
-            continue;
-        }
-        out += text[i];
-    }
-    return out;
-}
-
-std::vector<std::string_view> split_lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            lines.push_back(text.substr(start, i - start));
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            start = i + 1;
-        }
-    }
-    if (start < text.size() || lines.empty()) lines.push_back(text.substr(start));
-    return lines;
-}
 
 struct Extent {
     int width = 0;
@@ -1095,50 +1068,19 @@ bool CairoDc::TextOut(int x, int y, std::string_view text) {
 
 int CairoDc::DrawText(std::string_view text, Rect& rect, unsigned format) {
     Impl& d = *impl_;
-    std::string owned = (format & DT_NOPREFIX) ? std::string(text) : strip_prefix(text);
-    if (format & DT_SINGLELINE) std::erase_if(owned, [](char c) { return c == '\r' || c == '\n'; });
-    if (owned.empty()) {
-        if (format & DT_CALCRECT) rect = {rect.left, rect.top, rect.left, rect.top};
-        return 0;
-    }
-    const std::vector<std::string_view> lines = split_lines(owned);
-    const int line_height = d.font_line_height();
-    std::vector<int> widths;
-    int widest = 0;
-    for (std::string_view line : lines) {
-        widths.push_back(d.measure(line).width);
-        widest = std::max(widest, widths.back());
-    }
-    const int total = line_height * int(lines.size());
-    if (format & DT_CALCRECT) {
-        rect.right = rect.left + widest;
-        rect.bottom = rect.top + total;
-        return total;
-    }
-    int y = rect.top;
-    // As in GDI, vertical placement needs a single line.
-    if (format & DT_SINGLELINE) {
-        if (format & DT_VCENTER)
-            y = rect.top + (rect.height() - line_height) / 2;
-        else if (format & DT_BOTTOM)
-            y = rect.bottom - line_height;
-    }
+    detail::DrawTextLayout layout;
+    detail::layout_draw_text(
+        text, rect, format, [&](std::string_view line) { return d.measure(line).width; }, d.font_line_height(), layout);
+    if (layout.lines.empty()) return layout.result;
     const bool clip = !(format & DT_NOCLIP);
     if (clip) {
         cairo_save(d.cr);
         cairo_rectangle(d.cr, rect.left, rect.top, std::max(0, rect.width()), std::max(0, rect.height()));
         cairo_clip(d.cr);
     }
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        int x = rect.left;
-        if (format & DT_CENTER)
-            x = rect.left + (rect.width() - widths[i]) / 2;
-        else if (format & DT_RIGHT)
-            x = rect.right - widths[i];
-        d.show_text(x, y + int(i) * line_height, lines[i], TA_LEFT | TA_TOP);
-    }
+    for (const detail::DrawTextLine& line : layout.lines) d.show_text(line.x, line.y, line.text, TA_LEFT | TA_TOP);
     if (clip) cairo_restore(d.cr);
-    return y - rect.top + total;
+    return layout.result;
 }
 
 Size CairoDc::GetTextExtent(std::string_view text) const {

@@ -20,6 +20,8 @@
 #include "plat/archive.h"
 #include "plat/folders.h"
 
+#include "draw_text_layout.h"
+
 // libEMF's Wine-derived headers define hundreds of macros (TextOut, PS_SOLID,
 // min, max ...) that clash with our names, so they are included at the very end
 // of this file, and only the small emf_* wrappers below are written in their
@@ -188,35 +190,6 @@ std::u16string to_utf16(std::string_view s) {
         }
     }
     return out;
-}
-
-std::string strip_prefix(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&') {
-            if (i + 1 < text.size() && text[i + 1] == '&') out += '&';
-            ++i;
-            if (i < text.size() && text[i] != '&') out += text[i];
-            continue;
-        }
-        out += text[i];
-    }
-    return out;
-}
-
-std::vector<std::string_view> split_lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            lines.push_back(text.substr(start, i - start));
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            start = i + 1;
-        }
-    }
-    if (start < text.size() || lines.empty()) lines.push_back(text.substr(start));
-    return lines;
 }
 
 std::string font_key(const Font& f) {
@@ -824,49 +797,18 @@ bool EmfDc::TextOut(int x, int y, std::string_view text) {
 
 int EmfDc::DrawText(std::string_view text, Rect& rect, unsigned format) {
     Impl& d = *impl_;
-    std::string owned = (format & DT_NOPREFIX) ? std::string(text) : strip_prefix(text);
-    if (format & DT_SINGLELINE) std::erase_if(owned, [](char c) { return c == '\r' || c == '\n'; });
-    if (owned.empty()) {
-        if (format & DT_CALCRECT) rect = {rect.left, rect.top, rect.left, rect.top};
-        return 0;
-    }
-    const std::vector<std::string_view> lines = split_lines(owned);
-    const int line_height = d.measure.GetTextExtent("").cy;
-    std::vector<int> widths;
-    int widest = 0;
-    for (std::string_view line : lines) {
-        widths.push_back(d.measure.GetTextExtent(line).cx);
-        widest = std::max(widest, widths.back());
-    }
-    const int total = line_height * int(lines.size());
-    if (format & DT_CALCRECT) {
-        rect.right = rect.left + widest;
-        rect.bottom = rect.top + total;
-        return total;
-    }
-    int y = rect.top;
-    // As in GDI, vertical placement needs a single line.
-    if (format & DT_SINGLELINE) {
-        if (format & DT_VCENTER)
-            y = rect.top + (rect.height() - line_height) / 2;
-        else if (format & DT_BOTTOM)
-            y = rect.bottom - line_height;
-    }
-    if (d.live()) {
+    detail::DrawTextLayout layout;
+    detail::layout_draw_text(
+        text, rect, format, [&](std::string_view line) { return d.measure.GetTextExtent(line).cx; },
+        d.measure.GetTextExtent("").cy, layout);
+    if (!layout.lines.empty() && d.live()) {
         const unsigned align = d.st.align;
         d.set_align(TA_LEFT | TA_TOP);
         const Rect* clip = (format & DT_NOCLIP) ? nullptr : &rect;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            int x = rect.left;
-            if (format & DT_CENTER)
-                x = rect.left + (rect.width() - widths[i]) / 2;
-            else if (format & DT_RIGHT)
-                x = rect.right - widths[i];
-            d.text_out(x, y + int(i) * line_height, lines[i], clip);
-        }
+        for (const detail::DrawTextLine& line : layout.lines) d.text_out(line.x, line.y, line.text, clip);
         d.set_align(align);
     }
-    return y - rect.top + total;
+    return layout.result;
 }
 
 Size EmfDc::GetTextExtent(std::string_view text) const { return impl_->measure.GetTextExtent(text); }
