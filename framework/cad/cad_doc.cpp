@@ -1,5 +1,7 @@
 #include "framework/cad/cad_doc.h"
 
+#include "framework/cad/drawing_tool_list.h"
+
 #include "framework/core/file_names.h"
 #include "framework/core/file_section.h"
 #include "framework/core/number_formats.h"
@@ -42,7 +44,9 @@ GKT_Doc::GKT_Doc(const GKT_DocServices& services)
       units_(std::make_unique<GKT_Units>(kMetricMpa)),
       formats_(std::make_unique<GKT_NumberFormats>()),
       entities_(std::make_unique<GKT_EntityManager>()),
-      file_(std::make_unique<GKT_DocumentFile>()) {
+      file_(std::make_unique<GKT_DocumentFile>()),
+      drawing_tools_(std::make_unique<GKT_DrawingToolList>()) {
+    drawing_tools_->set_entity_manager(entities_.get());
     context_.set_hook_table(&hooks_);
     context_.set_units(units_.get());
     context_.set_number_formats(formats_.get());
@@ -173,7 +177,14 @@ bool GKT_Doc::read_drawing_tools(const std::filesystem::path& path) {
     GKT_SectionedFile* file = get_sectioned_file();
     if (!file) return false;
     serialize_drawing_tools(*file, true);
-    return file->read(path);
+    if (!file->read(path)) return false;
+    // The drawing opens with the tools that could be read; the user learns which were left out.
+    if (GKT_DrawingToolList* list = get_drawing_tool_list(); list && !list->get_read_messages().empty()) {
+        std::string text;
+        for (const std::string& line : list->get_read_messages()) text += line + "\n";
+        plat::message_box(text);
+    }
+    return true;
 }
 
 void GKT_Doc::initialize() {
@@ -233,9 +244,13 @@ void GKT_Doc::reset_entities() {
     manager->set_document(document);
 }
 
-// The drawing-tool list, once the document keeps one, registers its section
-// after the clearing.
-void GKT_Doc::serialize_drawing_tools(GKT_SectionedFile& file, bool reading) { file.clear_sections(reading); }
+void GKT_Doc::serialize_drawing_tools(GKT_SectionedFile& file, bool reading) {
+    file.clear_sections(reading);
+    if (GKT_DrawingToolList* list = get_drawing_tool_list()) {
+        list->set_entity_manager(context_.get_entity_manager());
+        list->register_section(file, reading);
+    }
+}
 
 void GKT_Doc::fill_info_report(GKT_InfoDocument&) {}
 
@@ -243,7 +258,7 @@ std::shared_ptr<GKT_StateMachine> GKT_Doc::create_state_machine() { return nullp
 
 GKT_SectionedFile* GKT_Doc::get_sectioned_file() { return file_.get(); }
 
-GKT_DrawingToolList* GKT_Doc::get_drawing_tool_list() { return nullptr; }
+GKT_DrawingToolList* GKT_Doc::get_drawing_tool_list() { return drawing_tools_.get(); }
 
 bool GKT_Doc::get_document_extensions(std::vector<std::string>&) const { return false; }
 

@@ -210,6 +210,7 @@ private:
     GKT_Context context_;
     bool tools_shown_ = true;
     std::unique_ptr<GKT_SectionedFile> file_;
+    std::unique_ptr<GKT_DrawingToolList> drawing_tools_;
     bool initialized_ = false;
     // The once-only parts of initialize are made (the state machine may be null).
     bool parts_made_ = false;
