@@ -19,7 +19,7 @@ constexpr plat::Colour kRed = plat::rgb(255, 0, 0);
 constexpr plat::Colour kGreen = plat::rgb(0, 160, 0);
 
 void save_png(const Canvas& canvas, const std::string& name) {
-    const std::filesystem::path folder = std::filesystem::path(QUARVEL_SOURCE_DIR) / "build" / "h-tbox";
+    const std::filesystem::path folder = std::filesystem::path(QUARVEL_BINARY_DIR) / "test-images";
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     canvas.image.write_png(folder / (name + ".png"));

@@ -19,7 +19,7 @@ constexpr plat::Colour kMaroon = plat::rgb(128, 0, 0);
 constexpr double kPi = 3.141592653589793;
 
 std::filesystem::path png_path(const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::path(QUARVEL_SOURCE_DIR) / "build" / "h-tfs";
+    const std::filesystem::path dir = std::filesystem::path(QUARVEL_BINARY_DIR) / "test-images";
     std::filesystem::create_directories(dir);
     return dir / name;
 }

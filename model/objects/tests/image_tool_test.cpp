@@ -28,7 +28,7 @@ constexpr plat::Colour kGrey = plat::rgb(128, 128, 128);
 const std::filesystem::path kPictures = std::filesystem::path(QUARVEL_SOURCE_DIR) / "platform/tests/data/pictures";
 
 void save_png(const Canvas& canvas, const std::string& name) {
-    const std::filesystem::path folder = std::filesystem::path(QUARVEL_SOURCE_DIR) / "build" / "h-tbox";
+    const std::filesystem::path folder = std::filesystem::path(QUARVEL_BINARY_DIR) / "test-images";
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     canvas.image.write_png(folder / (name + ".png"));
@@ -39,7 +39,7 @@ struct Scratch {
     std::filesystem::path dir;
     Scratch() {
         dir = std::filesystem::temp_directory_path() /
-              ("h-tbox-image-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+              ("image-tool-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir);
     }

@@ -24,7 +24,7 @@ constexpr plat::Colour kFace = plat::rgb(240, 240, 240);
 constexpr plat::Colour kText = plat::rgb(0, 0, 255);
 
 std::filesystem::path png_path(const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::path(QUARVEL_SOURCE_DIR) / "build" / "h-tfs";
+    const std::filesystem::path dir = std::filesystem::path(QUARVEL_BINARY_DIR) / "test-images";
     std::filesystem::create_directories(dir);
     return dir / name;
 }

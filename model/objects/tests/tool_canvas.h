@@ -41,7 +41,7 @@ struct Canvas {
     }
     // Into the build folder for a person to look at; failures do not matter.
     void save(const std::string& name) const {
-        const std::filesystem::path folder = std::filesystem::path(QUARVEL_SOURCE_DIR) / "build" / "h-tdim";
+        const std::filesystem::path folder = std::filesystem::path(QUARVEL_BINARY_DIR) / "test-images";
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
         image.write_png(folder / (name + ".png"));
