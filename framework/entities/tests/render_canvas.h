@@ -8,6 +8,7 @@
 #include "plat/archive.h"
 #include "plat/gdi.h"
 #include "plat/image.h"
+#include "platform/testing/image_probe.h"
 
 namespace entity_test {
 
@@ -26,16 +27,9 @@ struct Canvas {
         mapper.set_dc(&dc);
     }
 
-    int count(plat::Colour colour, plat::Rect area) const {
-        int n = 0;
-        for (int y = area.top; y < area.bottom; ++y)
-            for (int x = area.left; x < area.right; ++x) n += image.pixel(x, y) == colour;
-        return n;
-    }
+    int count(plat::Colour colour, plat::Rect area) const { return plat::fake::count_colour(image, colour, area); }
     int count(plat::Colour colour) const { return count(colour, image.bounds()); }
-    int not_white(plat::Rect area) const {
-        return (area.right - area.left) * (area.bottom - area.top) - count(plat::rgb(255, 255, 255), area);
-    }
+    int not_white(plat::Rect area) const { return plat::fake::count_not_colour(image, plat::rgb(255, 255, 255), area); }
 };
 
 // The entity's archive record.

@@ -10,6 +10,7 @@
 #include "framework/entities/view_mapper.h"
 #include "plat/gdi.h"
 #include "plat/image.h"
+#include "platform/testing/image_probe.h"
 
 namespace {
 
@@ -18,11 +19,7 @@ constexpr plat::Colour kNavy = plat::rgb(0, 0, 128);
 constexpr plat::Colour kMaroon = plat::rgb(128, 0, 0);
 constexpr double kPi = 3.141592653589793;
 
-std::filesystem::path png_path(const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::path(QUARVEL_BINARY_DIR) / "test-images";
-    std::filesystem::create_directories(dir);
-    return dir / name;
-}
+std::filesystem::path png_path(const std::string& name) { return plat::fake::review_image_path(name); }
 
 class TextRecordingDc : public plat::CairoDc {
 public:

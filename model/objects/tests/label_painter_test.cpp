@@ -8,6 +8,7 @@
 #include "framework/entities/view_mapper.h"
 #include "plat/gdi.h"
 #include "plat/image.h"
+#include "platform/testing/image_probe.h"
 
 namespace {
 
@@ -16,11 +17,7 @@ constexpr plat::Colour kBlack = plat::rgb(0, 0, 0);
 constexpr plat::Colour kFill = plat::rgb(255, 255, 0);
 constexpr plat::Colour kText = plat::rgb(0, 0, 255);
 
-std::filesystem::path png_path(const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::path(QUARVEL_BINARY_DIR) / "test-images";
-    std::filesystem::create_directories(dir);
-    return dir / name;
-}
+std::filesystem::path png_path(const std::string& name) { return plat::fake::review_image_path(name); }
 
 // A 300 x 200 pixel view, one pixel a world unit: world (x, y) is device (x, 200 - y).
 class LabelPainterTest : public ::testing::Test {

@@ -9,6 +9,7 @@
 #include "framework/entities/view_mapper.h"
 #include "plat/gdi.h"
 #include "plat/image.h"
+#include "framework/entities/tests/render_canvas.h"
 
 namespace {
 
@@ -302,26 +303,7 @@ TEST(Measure, TextStyleAndPoints) {
     EXPECT_EQ(tool.get_vertex_point(2).y, 8.0);
 }
 
-// World 0..10 x 0..10 on 100 x 100 pixels: (x, y) lands on pixel (10 x, 100 - 10 y).
-struct Canvas {
-    plat::Image image{100, 100, plat::rgb(255, 255, 255)};
-    plat::CairoDc dc{image};
-    GKT_ViewMapper mapper;
-
-    Canvas() {
-        mapper.set_world_origin(0.0, 10.0);
-        mapper.set_world_size(10.0, 10.0);
-        mapper.set_device_origin(0, 0);
-        mapper.set_device_size(100, 100);
-        mapper.set_dc(&dc);
-    }
-    int count(plat::Colour colour, plat::Rect area) const {
-        int n = 0;
-        for (int y = area.top; y < area.bottom; ++y)
-            for (int x = area.left; x < area.right; ++x) n += image.pixel(x, y) == colour;
-        return n;
-    }
-};
+using entity_test::Canvas;
 
 TEST(MeasureDrawing, ArrowHeadsSitAtTheChosenEnds) {
     const plat::Colour navy = plat::rgb(0, 0, 128);

@@ -13,6 +13,7 @@
 #include "model/objects/label_painter.h"
 #include "plat/gdi.h"
 #include "plat/image.h"
+#include "platform/testing/image_probe.h"
 #include "plat/text.h"
 #include "plat/window.h"
 
@@ -23,11 +24,7 @@ constexpr plat::Colour kBlack = plat::rgb(0, 0, 0);
 constexpr plat::Colour kFace = plat::rgb(240, 240, 240);
 constexpr plat::Colour kText = plat::rgb(0, 0, 255);
 
-std::filesystem::path png_path(const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::path(QUARVEL_BINARY_DIR) / "test-images";
-    std::filesystem::create_directories(dir);
-    return dir / name;
-}
+std::filesystem::path png_path(const std::string& name) { return plat::fake::review_image_path(name); }
 
 class TextRecordingDc : public plat::CairoDc {
 public:

@@ -10,6 +10,7 @@
 #include "framework/entities/view_mapper.h"
 #include "plat/gdi.h"
 #include "plat/image.h"
+#include "platform/testing/image_probe.h"
 
 namespace tool_test {
 
@@ -30,22 +31,10 @@ struct Canvas {
         mapper.set_dc(&dc);
     }
 
-    int count(plat::Colour colour, plat::Rect area) const {
-        int n = 0;
-        for (int y = area.top; y < area.bottom; ++y)
-            for (int x = area.left; x < area.right; ++x) n += image.pixel(x, y) == colour;
-        return n;
-    }
-    int not_white(plat::Rect area) const {
-        return (area.right - area.left) * (area.bottom - area.top) - count(plat::rgb(255, 255, 255), area);
-    }
+    int count(plat::Colour colour, plat::Rect area) const { return plat::fake::count_colour(image, colour, area); }
+    int not_white(plat::Rect area) const { return plat::fake::count_not_colour(image, plat::rgb(255, 255, 255), area); }
     // Into the build folder for a person to look at; failures do not matter.
-    void save(const std::string& name) const {
-        const std::filesystem::path folder = std::filesystem::path(QUARVEL_BINARY_DIR) / "test-images";
-        std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
-        image.write_png(folder / (name + ".png"));
-    }
+    void save(const std::string& name) const { image.write_png(plat::fake::review_image_path(name + ".png")); }
 };
 
 inline std::vector<std::string> write_record(CEntity& tool) {
