@@ -299,7 +299,11 @@ double CMeasure_DimLength::GetMeasuredValue() const {
 
 std::string CMeasure_DimLength::GetLabel(const GKT_ViewMapper* mapper) const {
     const GKT_Units* units = mapper ? mapper->get_units() : nullptr;
-    const std::string unit = units ? " " + units->length_label(kUnitWord) : std::string();
+    std::string unit;
+    if (units) {
+        unit = " ";
+        unit += units->length_label(kUnitWord);
+    }
     return ComposeLabel(FormatDimensionValue(GetMeasuredValue(), m_num_decimal_places, m_is_dimension_units, unit));
 }
 
