@@ -27,7 +27,7 @@ void trim_fraction_zeros(std::string& text) {
 }
 
 // Accepts exactly one floating-point conversion ("%.3f", "%10.2e", "x=%g%%"),
-// so a spec from a setting or a file can never read arguments that are not there.
+// so a format from a setting or a file can never read arguments that are not there.
 bool is_single_double_spec(const char* format) {
     int conversions = 0;
     for (const char* p = format; *p; ++p) {
