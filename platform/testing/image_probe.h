@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -11,15 +12,40 @@
 // images for review.
 namespace plat::fake {
 
+// The part of the area that lies inside the image.
+inline Rect clipped_to(const Image& image, const Rect& area) {
+    Rect r{std::max(0, area.left), std::max(0, area.top), std::min(image.width(), area.right),
+           std::min(image.height(), area.bottom)};
+    return r.is_empty() ? Rect{} : r;
+}
+
 inline int count_colour(const Image& image, Colour colour, const Rect& area) {
+    const Rect r = clipped_to(image, area);
     int n = 0;
-    for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x) n += image.pixel(x, y) == colour;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) n += image.pixel(x, y) == colour;
     return n;
 }
 
 inline int count_not_colour(const Image& image, Colour colour, const Rect& area) {
-    return area.width() * area.height() - count_colour(image, colour, area);
+    const Rect r = clipped_to(image, area);
+    return r.width() * r.height() - count_colour(image, colour, r);
+}
+
+// The smallest rectangle holding every pixel of the colour inside the area;
+// empty when there is none.
+inline Rect extent_of(const Image& image, Colour colour, const Rect& area = {0, 0, 1 << 20, 1 << 20}) {
+    const Rect within = clipped_to(image, area);
+    Rect r{1 << 20, 1 << 20, -(1 << 20), -(1 << 20)};
+    for (int y = within.top; y < within.bottom; ++y)
+        for (int x = within.left; x < within.right; ++x)
+            if (image.pixel(x, y) == colour) {
+                r.left = std::min(r.left, x);
+                r.top = std::min(r.top, y);
+                r.right = std::max(r.right, x + 1);
+                r.bottom = std::max(r.bottom, y + 1);
+            }
+    return r.is_empty() ? Rect{} : r;
 }
 
 #ifdef QUARVEL_BINARY_DIR

@@ -9,6 +9,7 @@
 #include "framework/entities/view_mapper.h"
 #include "plat/gdi.h"
 #include "plat/image.h"
+#include "platform/testing/image_probe.h"
 
 namespace {
 
@@ -35,31 +36,12 @@ struct Scene {
     GKT_ViewMapper mapper;
 };
 
-// The smallest rectangle holding every pixel of the colour (empty when none).
 plat::Rect extent_of(const plat::Image& image, plat::Colour c, plat::Rect within = {0, 0, 1 << 20, 1 << 20}) {
-    plat::Rect r{1 << 20, 1 << 20, -(1 << 20), -(1 << 20)};
-    for (int y = std::max(0, within.top); y < std::min(image.height(), within.bottom); ++y)
-        for (int x = std::max(0, within.left); x < std::min(image.width(), within.right); ++x)
-            if (image.pixel(x, y) == c) {
-                r.left = std::min(r.left, x);
-                r.top = std::min(r.top, y);
-                r.right = std::max(r.right, x + 1);
-                r.bottom = std::max(r.bottom, y + 1);
-            }
-    return r.is_empty() ? plat::Rect{} : r;
+    return plat::fake::extent_of(image, c, within);
 }
-
-int count_of(const plat::Image& image, plat::Colour c, plat::Rect r) {
-    int n = 0;
-    for (int y = std::max(0, r.top); y < std::min(image.height(), r.bottom); ++y)
-        for (int x = std::max(0, r.left); x < std::min(image.width(), r.right); ++x) n += image.pixel(x, y) == c;
-    return n;
-}
-
+int count_of(const plat::Image& image, plat::Colour c, plat::Rect r) { return plat::fake::count_colour(image, c, r); }
 int count_not(const plat::Image& image, plat::Colour c, plat::Rect r) {
-    return (std::min(image.height(), r.bottom) - std::max(0, r.top)) *
-               (std::min(image.width(), r.right) - std::max(0, r.left)) -
-           count_of(image, c, r);
+    return plat::fake::count_not_colour(image, c, r);
 }
 
 class CountingStyle : public GKT_ShapeStyle {
