@@ -1,6 +1,7 @@
 #include "framework/cad/cad_doc.h"
 
 #include "framework/cad/drawing_tool_list.h"
+#include "framework/cad/state_machine.h"
 
 #include "framework/core/file_names.h"
 #include "framework/core/file_section.h"
@@ -254,7 +255,9 @@ void GKT_Doc::serialize_drawing_tools(GKT_SectionedFile& file, bool reading) {
 
 void GKT_Doc::fill_info_report(GKT_InfoDocument&) {}
 
-std::shared_ptr<GKT_StateMachine> GKT_Doc::create_state_machine() { return nullptr; }
+std::shared_ptr<GKT_StateMachine> GKT_Doc::create_state_machine() {
+    return std::make_shared<GKT_StateMachine>(&context_);
+}
 
 GKT_SectionedFile* GKT_Doc::get_sectioned_file() { return file_.get(); }
 
