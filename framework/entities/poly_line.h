@@ -272,6 +272,8 @@ private:
     SpatialIndex* index_for_query(bool always) const;
     // Segment i (end index, 0 the closing one) nearest by perpendicular foot.
     int search_segment(double x, double y, bool include_selected, SegmentFilter filter, double* distance) const;
+    // The nearer of the nearest vertex and the nearest segment foot.
+    DPoint nearest_vertex_or_foot(double x, double y, bool include_selected, bool& at_vertex, int& index) const;
     int nearest_vertex_scan(double x, double y, bool include_selected) const;
     bool vertex_admitted(int i, bool include_selected) const;
     bool segment_admitted(int i, bool include_selected) const;

@@ -578,9 +578,10 @@ bool CPolyLine::find_segment_at(double x, double y, int& index, DPoint& start, D
     return true;
 }
 
-DPoint CPolyLine::get_nearest_on_segments(double x, double y, bool& at_vertex, int& index) const {
-    const int vertex = find_nearest_vertex(x, y, true);
-    const int segment = search_segment(x, y, true, SegmentFilter::search, nullptr);
+DPoint CPolyLine::nearest_vertex_or_foot(double x, double y, bool include_selected, bool& at_vertex,
+                                         int& index) const {
+    const int vertex = find_nearest_vertex(x, y, include_selected);
+    const int segment = search_segment(x, y, include_selected, SegmentFilter::search, nullptr);
     const DPoint p{x, y};
     auto d2 = [&](const DPoint& q) { return (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y); };
     DPoint foot = UndefinedPoint();
@@ -601,29 +602,14 @@ DPoint CPolyLine::get_nearest_on_segments(double x, double y, bool& at_vertex, i
     return foot;
 }
 
+DPoint CPolyLine::get_nearest_on_segments(double x, double y, bool& at_vertex, int& index) const {
+    return nearest_vertex_or_foot(x, y, true, at_vertex, index);
+}
+
 DPoint CPolyLine::get_nearest_on_segments_in_view(GKT_ViewMapper* mapper, double x, double y, bool& at_vertex,
                                                   int& index) const {
     const bool include = mapper ? mapper->get_snap_state() != 0 : true;
-    const int vertex = find_nearest_vertex(x, y, include);
-    const int segment = search_segment(x, y, include, SegmentFilter::search, nullptr);
-    const DPoint p{x, y};
-    auto d2 = [&](const DPoint& q) { return (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y); };
-    DPoint foot = UndefinedPoint();
-    if (segment >= 0) {
-        CSegmentProjection projection;
-        projection.set_point(x, y);
-        projection.set_segment(get_vertex_point(prev_vertex_index(segment)), get_vertex_point(segment));
-        foot = projection.get_nearest();
-    }
-    const DPoint v = vertex >= 0 ? get_vertex_point(vertex) : UndefinedPoint();
-    if (segment < 0 || (vertex >= 0 && d2(v) <= d2(foot))) {
-        at_vertex = true;
-        index = vertex;
-        return v;
-    }
-    at_vertex = false;
-    index = segment;
-    return foot;
+    return nearest_vertex_or_foot(x, y, include, at_vertex, index);
 }
 
 bool CPolyLine::hit_test(int mode, double x, double y, double& distance, bool& hit) {
