@@ -8,6 +8,15 @@
 
 namespace {
 
+// The parameter of (px, py) along the segment from (x3, y3) with direction
+// (d2x, d2y), from the x component when it is usable, else from the y one; 0 for
+// a degenerate segment.
+double param_along(double px, double py, double x3, double y3, double d2x, double d2y, double tol) {
+    if (std::fabs(d2x) > tol) return (px - x3) / d2x;
+    if (std::fabs(d2y) > tol) return (py - y3) / d2y;
+    return 0.0;
+}
+
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kDegToRad = 0.017453292519943295;
 constexpr double kRadToDeg = 57.29577951308232;
@@ -111,12 +120,7 @@ int IntersectLines(double x1, double y1, double x2, double y2, double x3, double
     double tt = (wx * d2y - wy * d2x) / det;
     const double px = x1 + tt * d1x;
     const double py = y1 + tt * d1y;
-    double uu = 0.0;
-    if (std::fabs(d2x) > parallelTol) {
-        uu = (px - x3) / d2x;
-    } else if (std::fabs(d2y) > parallelTol) {
-        uu = (py - y3) / d2y;
-    }
+    double uu = param_along(px, py, x3, y3, d2x, d2y, parallelTol);
 
     double snap = tol;
     if (snap == 0.0) {
@@ -165,12 +169,7 @@ int IntersectRayWithSegment(double x0, double y0, double dx, double dy, double x
     double s = (wx * d2y - wy * d2x) / det;
     const double px = x0 + s * dx;
     const double py = y0 + s * dy;
-    double uu = 0.0;
-    if (std::fabs(d2x) > parallelTol) {
-        uu = (px - x3) / d2x;
-    } else if (std::fabs(d2y) > parallelTol) {
-        uu = (py - y3) / d2y;
-    }
+    double uu = param_along(px, py, x3, y3, d2x, d2y, parallelTol);
 
     double snap = tol;
     if (snap == 0.0) {
