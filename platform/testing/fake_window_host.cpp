@@ -1,6 +1,7 @@
 #include "platform/testing/fake_window_host.h"
 
 #include <algorithm>
+#include <limits>
 
 FakeWindowHost::FakeWindowHost(plat::Size client, plat::Wnd* window) : client_(client), window_(window) {
     if (window_) window_->attach_host(this);
@@ -45,4 +46,85 @@ bool FakeWindowHost::covers(const plat::Rect& rect) const {
             if (!hit) return false;
         }
     return true;
+}
+
+void FakeWindowHost::set_timer(int id, int ms) {
+    constexpr int kShortestPeriod = 10;
+    Timer& timer = timers_[id];
+    timer.period = std::max(ms, kShortestPeriod);
+    timer.due = now_ + timer.period;
+    timer.order = next_order_++;
+}
+
+void FakeWindowHost::kill_timer(int id) { timers_.erase(id); }
+
+void FakeWindowHost::request_hover() {
+    hover_pending_ = true;
+    leave_tracked_ = true;
+    hover_due_ = now_ + plat::kDefaultHoverTimeMs;
+    hover_order_ = next_order_++;
+}
+
+void FakeWindowHost::advance(int ms) {
+    const std::int64_t end = now_ + std::max(ms, 0);
+    for (;;) {
+        // The next event due: the earliest time, then the earliest scheduled.
+        std::int64_t due = std::numeric_limits<std::int64_t>::max();
+        std::uint64_t order = std::numeric_limits<std::uint64_t>::max();
+        int timer_id = 0;
+        bool hover = false;
+        for (const auto& [id, timer] : timers_) {
+            if (timer.due < due || (timer.due == due && timer.order < order)) {
+                due = timer.due;
+                order = timer.order;
+                timer_id = id;
+                hover = false;
+            }
+        }
+        if (hover_pending_ && (hover_due_ < due || (hover_due_ == due && hover_order_ < order))) {
+            due = hover_due_;
+            hover = true;
+        }
+        if (due > end) break;
+        now_ = due;
+        if (hover) {
+            hover_pending_ = false;
+            if (window_) window_->on_hover(mouse_point_, mouse_flags_);
+        } else {
+            Timer& timer = timers_[timer_id];
+            timer.due += timer.period;
+            timer.order = next_order_++;
+            if (window_) window_->on_timer(timer_id);
+        }
+    }
+    now_ = end;
+}
+
+void FakeWindowHost::send_mouse(const plat::MouseInput& input) {
+    const bool moved = !(input.point == mouse_point_);
+    mouse_point_ = input.point;
+    mouse_flags_ = input.flags;
+    if (hover_pending_ && moved) {
+        hover_due_ = now_ + plat::kDefaultHoverTimeMs;
+        hover_order_ = next_order_++;
+    }
+    if (window_) window_->on_mouse(input);
+}
+
+void FakeWindowHost::send_leave() {
+    if (!leave_tracked_) return;
+    leave_tracked_ = false;
+    hover_pending_ = false;
+    if (window_) window_->on_leave();
+}
+
+int FakeWindowHost::track_popup_menu(const plat::Menu& popup, plat::Point screen) {
+    int answer = 0;
+    if (!popup_answers_.empty()) {
+        const int scripted = popup_answers_.front();
+        popup_answers_.pop_front();
+        if (scripted > 0 && popup.can_choose(unsigned(scripted))) answer = scripted;
+    }
+    shown_menus_.push_back({popup, screen, answer});
+    return answer;
 }

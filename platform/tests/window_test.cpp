@@ -1,8 +1,13 @@
 #include "plat/window.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "plat/image.h"
+#include "plat/menu.h"
 #include "platform/testing/fake_window_host.h"
 
 namespace {
@@ -76,6 +81,163 @@ TEST(Window, HostDetachesOnDestruction) {
         EXPECT_EQ(w.host(), &host);
     }
     EXPECT_EQ(w.host(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Records what the host delivers, with the host's clock at the time.
+class EventRecorder : public plat::Wnd {
+public:
+    explicit EventRecorder(const FakeWindowHost* const& clock) : clock_(clock) {}
+
+    void on_timer(int id) override {
+        log.push_back("timer " + std::to_string(id) + " at " + std::to_string(clock_->now()));
+        if (on_timer_hook) on_timer_hook(id);
+    }
+    void on_hover(plat::Point p, unsigned flags) override {
+        log.push_back("hover " + std::to_string(p.x) + "," + std::to_string(p.y) + " flags " + std::to_string(flags) +
+                      " at " + std::to_string(clock_->now()));
+    }
+    void on_leave() override { log.push_back("leave"); }
+    void on_mouse(const plat::MouseInput& input) override {
+        log.push_back("mouse " + std::to_string(input.point.x) + "," + std::to_string(input.point.y));
+    }
+
+    std::vector<std::string> log;
+    std::function<void(int)> on_timer_hook;
+
+private:
+    const FakeWindowHost* const& clock_;
+};
+
+struct HostFixture {
+    const FakeWindowHost* clock = nullptr;
+    EventRecorder window{clock};
+    FakeWindowHost host{{100, 100}, &window};
+    HostFixture() { clock = &host; }
+};
+
+TEST(FakeWindowHostClock, TimersFireInTimeOrderUntilKilled) {
+    HostFixture f;
+    f.window.SetTimer(7, 30);
+    f.window.SetTimer(3, 20);
+    f.window.SetTimer(9, 2);  // runs at the shortest period
+    f.host.advance(25);
+    f.window.KillTimer(9);
+    f.host.advance(35);
+    // At a common time the one scheduled first goes first: a timer that has
+    // fired is scheduled anew then.
+    EXPECT_EQ(f.window.log, (std::vector<std::string>{"timer 9 at 10", "timer 3 at 20", "timer 9 at 20",
+                                                      "timer 7 at 30", "timer 3 at 40", "timer 7 at 60",
+                                                      "timer 3 at 60"}));
+    EXPECT_EQ(f.host.now(), 60);
+    EXPECT_TRUE(f.host.timer_running(3));
+    EXPECT_FALSE(f.host.timer_running(9));
+}
+
+TEST(FakeWindowHostClock, SettingARunningTimerRestartsItAndHandlersMayKillTimers) {
+    HostFixture f;
+    f.window.SetTimer(1, 50);
+    f.host.advance(40);
+    f.window.SetTimer(1, 50);  // due again 50 ms from now
+    f.window.SetTimer(2, 15);
+    f.window.on_timer_hook = [&](int id) {
+        if (id == 2) f.window.KillTimer(2);
+    };
+    f.host.advance(100);
+    EXPECT_EQ(f.window.log, (std::vector<std::string>{"timer 2 at 55", "timer 1 at 90", "timer 1 at 140"}));
+}
+
+TEST(FakeWindowHostClock, HoverComesOnceAfterTheMouseRests) {
+    HostFixture f;
+    f.host.send_mouse({plat::MouseInput::Kind::move, {10, 20}, plat::MK_SHIFT});
+    f.window.TrackMouseHover();
+    EXPECT_TRUE(f.host.hover_pending());
+    f.host.advance(300);
+    // Moving restarts the wait; a message at the same point does not.
+    f.host.send_mouse({plat::MouseInput::Kind::move, {12, 22}, plat::MK_SHIFT});
+    f.host.advance(300);
+    f.host.send_mouse({plat::MouseInput::Kind::left_down, {12, 22}, plat::MK_LBUTTON});
+    f.host.advance(100);
+    f.host.advance(plat::kDefaultHoverTimeMs);
+    EXPECT_EQ(f.window.log, (std::vector<std::string>{"mouse 10,20", "mouse 12,22", "mouse 12,22",
+                                                      "hover 12,22 flags 1 at 700"}));
+    EXPECT_FALSE(f.host.hover_pending());
+    // Leaving after a request is reported once, whether or not the hover came.
+    f.host.send_leave();
+    f.host.send_leave();
+    EXPECT_EQ(f.window.log.back(), "leave");
+    EXPECT_EQ(f.window.log.size(), 5u);
+}
+
+TEST(FakeWindowHostClock, LeavingBeforeTheHoverCancelsIt) {
+    HostFixture f;
+    f.window.SetTimer(4, 100);
+    f.window.TrackMouseHover();
+    f.host.advance(100);  // the timer scheduled first fires first at a common time
+    f.host.send_leave();
+    f.host.advance(1000);
+    ASSERT_GE(f.window.log.size(), 2u);
+    EXPECT_EQ(f.window.log[0], "timer 4 at 100");
+    EXPECT_EQ(f.window.log[1], "leave");
+    for (const std::string& line : f.window.log) EXPECT_EQ(line.find("hover"), std::string::npos) << line;
+}
+
+TEST(FakeWindowHost, FocusActiveWindowAndUpdates) {
+    plat::Wnd w;
+    EXPECT_FALSE(w.HasFocus());
+    EXPECT_FALSE(w.IsTopLevelActive()) << "without a host nothing is active";
+    FakeWindowHost host({10, 10}, &w);
+    EXPECT_FALSE(w.HasFocus());
+    w.SetFocus();
+    EXPECT_TRUE(w.HasFocus());
+    host.set_focused(false);
+    EXPECT_FALSE(w.HasFocus());
+    EXPECT_TRUE(w.IsTopLevelActive());
+    host.set_top_level_active(false);
+    EXPECT_FALSE(w.IsTopLevelActive());
+    w.UpdateWindow();
+    w.UpdateWindow();
+    EXPECT_EQ(host.update_count(), 2);
+}
+
+TEST(FakeWindowHost, PopupMenusAnswerTheScriptWhereTheUserCouldChoose) {
+    plat::Wnd w;
+    plat::Menu menu;
+    menu.append(plat::MF_STRING, 33051, "&Done");
+    menu.append(plat::MF_GRAYED, 33052, "&Cancel");
+    EXPECT_EQ(w.TrackPopupMenu(menu, {1, 2}), 0) << "no host: nothing chosen";
+
+    FakeWindowHost host({10, 10}, &w);
+    host.answer_popup(33051);
+    host.answer_popup(33052);  // greyed: the user cannot choose it
+    host.answer_popup(99);     // not in the menu
+    EXPECT_EQ(w.TrackPopupMenu(menu, {300, 200}), 33051);
+    EXPECT_EQ(w.TrackPopupMenu(menu, {301, 201}), 0);
+    EXPECT_EQ(w.TrackPopupMenu(menu, {302, 202}), 0);
+    EXPECT_EQ(w.TrackPopupMenu(menu, {303, 203}), 0) << "an empty script cancels";
+    ASSERT_EQ(host.shown_menus().size(), 4u);
+    EXPECT_EQ(host.shown_menus()[0].screen, (plat::Point{300, 200}));
+    EXPECT_EQ(host.shown_menus()[0].answer, 33051);
+    EXPECT_EQ(host.shown_menus()[0].menu.item_count(), 2);
+    EXPECT_EQ(host.shown_menus()[3].screen, (plat::Point{303, 203}));
+}
+
+TEST(Window, NewHandlersDoNothingByDefault) {
+    plat::Wnd w;
+    EXPECT_FALSE(w.on_set_cursor(plat::HTCLIENT, int(plat::MouseInput::Kind::move)));
+    w.on_context_menu({1, 1});
+    w.on_timer(1);
+    w.on_hover({1, 1}, 0);
+    w.on_leave();
+    w.SetTimer(1, 10);
+    w.KillTimer(1);
+    w.TrackMouseHover();
+    w.SetFocus();
+    w.UpdateWindow();
+    EXPECT_FALSE(w.HasFocus());
 }
 
 }  // namespace

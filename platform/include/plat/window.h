@@ -4,10 +4,20 @@
 #include "plat/types.h"
 
 // A window in the system's terms: typed handlers for what the toolkit reports,
-// and the few services the code asks of a window (client rectangle, invalid
-// areas, mouse capture, cursor, coordinate conversion), all answered by the
-// WindowHost that puts it on screen, or by a fake one in tests.
+// and the services the code asks of a window (client rectangle, invalid areas,
+// mouse capture, cursor, coordinate conversion, timers, hover, focus, pop-up
+// menus), all answered by the WindowHost that puts it on screen, or by a fake
+// one in tests.
 namespace plat {
+
+class Menu;
+
+// Hit-test codes of a set-cursor request.
+enum : int { HTNOWHERE = 0, HTCLIENT = 1 };
+
+// The system's default hover time: a hover is reported once the mouse has
+// rested this long after a hover request.
+inline constexpr int kDefaultHoverTimeMs = 400;
 
 // A mouse message: its kind, the client point and the MK_* flags of the
 // buttons and modifier keys held.
@@ -59,6 +69,23 @@ public:
     virtual void set_cursor(int cursor_id) = 0;
     virtual Point client_to_screen(Point p) const = 0;
     virtual Point screen_to_client(Point p) const = 0;
+
+    // A timer of the window: on_timer(id) every ms milliseconds until it is
+    // killed. Setting an id that runs restarts it with the new period.
+    virtual void set_timer(int id, int ms) = 0;
+    virtual void kill_timer(int id) = 0;
+    // One on_hover once the mouse has rested over the window for the default
+    // hover time; on_leave when it leaves the window first.
+    virtual void request_hover() = 0;
+    virtual void set_focus() = 0;
+    virtual bool has_focus() const = 0;
+    // Whether the top-level window holding this one is the active window.
+    virtual bool is_top_level_active() const = 0;
+    // Paints what is invalid now instead of on the next idle.
+    virtual void update_now() = 0;
+    // Shows the pop-up at a screen point and waits for the user: the command
+    // id chosen, 0 when the menu was cancelled.
+    virtual int track_popup_menu(const Menu& popup, Point screen) = 0;
 };
 
 // A window. Without a host it has an empty client area, never the capture,
@@ -94,6 +121,25 @@ public:
     }
     Point ClientToScreen(Point p) const { return host_ ? host_->client_to_screen(p) : p; }
     Point ScreenToClient(Point p) const { return host_ ? host_->screen_to_client(p) : p; }
+    void SetTimer(int id, int ms) {
+        if (host_) host_->set_timer(id, ms);
+    }
+    void KillTimer(int id) {
+        if (host_) host_->kill_timer(id);
+    }
+    void TrackMouseHover() {
+        if (host_) host_->request_hover();
+    }
+    void SetFocus() {
+        if (host_) host_->set_focus();
+    }
+    bool HasFocus() const { return host_ && host_->has_focus(); }
+    bool IsTopLevelActive() const { return host_ && host_->is_top_level_active(); }
+    void UpdateWindow() {
+        if (host_) host_->update_now();
+    }
+    // 0 without a host: nothing was chosen.
+    int TrackPopupMenu(const Menu& popup, Point screen) { return host_ ? host_->track_popup_menu(popup, screen) : 0; }
 
     // The frame of the window's trackers, drawn by the paint over what it
     // painted (no drawing outside paint).
@@ -126,6 +172,18 @@ public:
     virtual void on_mouse(const MouseInput&) {}
     virtual void on_key(const KeyInput&) {}
     virtual void on_wheel(const WheelInput&) {}
+    // The cursor is asked for: hit_test is the HT* code of the point, and
+    // mouse_message the MouseInput::Kind (as int) of the message that caused
+    // the request, -1 for none. True when the window set a cursor; false
+    // leaves the cursor to the host's default.
+    virtual bool on_set_cursor(int /*hit_test*/, int /*mouse_message*/) { return false; }
+    // A context-menu request at a screen point (right button up or the menu key).
+    virtual void on_context_menu(Point /*screen*/) {}
+    virtual void on_timer(int /*id*/) {}
+    // The mouse rested after a hover request: the client point and MK_* flags.
+    virtual void on_hover(Point /*client*/, unsigned /*flags*/) {}
+    // The mouse left the window after a hover request.
+    virtual void on_leave() {}
 
 private:
     WindowHost* host_ = nullptr;
