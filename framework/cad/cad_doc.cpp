@@ -9,6 +9,7 @@
 #include "framework/core/sectioned_file.h"
 #include "framework/core/units.h"
 #include "framework/entities/mark_pool.h"
+#include "framework/entities/polyline_input.h"
 #include "plat/command.h"
 #include "plat/message_box.h"
 
@@ -17,6 +18,7 @@ namespace {
 constexpr int kMetricMpa = 2;
 constexpr int kToolType = 1000;
 constexpr int kToolSlot = 0;
+constexpr int kPolylineInputDrawOrder = 3000;
 
 // The framework document's own file: the version header and the sections its
 // owners register.
@@ -128,9 +130,13 @@ int GKT_Doc::drawing_aid_dialog(int kind) {
     return answer;
 }
 
-// The state machine's class lies above this library: the layer that makes one
-// overrides this and answers whether its current state is the idle state 10003.
-bool GKT_Doc::is_idle() const { return true; }
+bool GKT_Doc::is_idle() const { return !state_machine_ || state_machine_->current_state() == GKT_S_IDLE; }
+
+void GKT_Doc::start_tool_state(int state) {
+    if (!state_machine_) return;
+    if (state != state_machine_->current_state() && !tools_shown_) show_tools(true);
+    state_machine_->start_state(state);
+}
 
 void GKT_Doc::write_info_report(CInfoViewer*) {}
 
@@ -230,9 +236,15 @@ void GKT_Doc::set_default_filter_slot() {
     if (GKT_EntityManager* manager = context_.get_entity_manager()) manager->set_filter_slot_kind(kToolSlot, kToolType);
 }
 
-// The rubber-band input lies above this library; the layer that has it
-// overrides this and stores it in the root context.
-void GKT_Doc::create_polyline_input() {}
+void GKT_Doc::create_polyline_input() {
+    GKT_EntityManager* manager = context_.get_entity_manager();
+    if (!manager) return;
+    auto input = std::make_unique<GKT_PolylineInput>();
+    input->set_draw_order(kPolylineInputDrawOrder);
+    GKT_PolylineInput* const added = input.get();
+    manager->add_entity(input.release(), true);
+    context_.set_polyline_input(added);
+}
 
 void GKT_Doc::reset_entities() {
     GKT_EntityManager* manager = context_.get_entity_manager();

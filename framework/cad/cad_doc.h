@@ -117,7 +117,12 @@ public:
     // kind 0 grid, 1 snap; -1 for any other kind. Without a dialog handler
     // nothing is shown and the answer is 2 (cancel).
     virtual int drawing_aid_dialog(int kind);
+    // True while no interaction is under way: the state machine is in its
+    // base state (or there is none).
     virtual bool is_idle() const;
+    // Starts a drawing-tool state, showing hidden tools first unless the
+    // state is current (choosing it again ends it).
+    void start_tool_state(int state);
     virtual void write_info_report(CInfoViewer* viewer);
     // Records one undo step: writes the document as a snapshot. False when
     // the snapshot could not be written (the step is recorded all the same,
@@ -135,6 +140,7 @@ public:
     virtual void apply_drawing_aid_defaults();
     virtual void set_overlay_draw_orders();
     virtual void set_default_filter_slot();
+    // The document's rubber-band input, held by the entity manager.
     virtual void create_polyline_input();
     virtual void reset_entities();
     virtual void serialize_drawing_tools(GKT_SectionedFile& file, bool reading);

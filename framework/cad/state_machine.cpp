@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 
+#include "framework/cad/prompt_bar.h"
 #include "plat/text.h"
 
 namespace {
@@ -88,6 +89,8 @@ const StateRow* find_state_row(int state) {
 }  // namespace
 
 GKT_PromptSink::~GKT_PromptSink() = default;
+
+GKT_DrawingTool::~GKT_DrawingTool() = default;
 
 GKT_StateMachineBase::GKT_StateMachineBase(GKT_Context* root_context) {
     context_.set_parent(root_context);
@@ -222,11 +225,6 @@ int GKT_StateMachine::parent_state(int state) const {
     return row ? row->parent : GKT_S_ROOT;
 }
 
-void GKT_StateMachine::handle_event(GKT_Event&) {
-    // The framework states' handlers are not here yet: every event climbs to
-    // the base state unhandled.
-}
-
 std::string GKT_StateMachine::state_name(int state) const {
     const StateRow* row = find_state_row(state);
     if (row && row->name) return row->name;
@@ -234,3 +232,8 @@ std::string GKT_StateMachine::state_name(int state) const {
 }
 
 void GKT_StateMachine::prepare_selection_filter(CEntityFilter&) {}
+
+void GKT_StateMachine::set_prompt_bar(GKT_PromptBar* bar) {
+    prompt_bar_ = bar;
+    set_prompt_sink(bar);
+}

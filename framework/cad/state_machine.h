@@ -1,11 +1,16 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/cad/cad_doc.h"
 #include "framework/cad/event.h"
+#include "framework/core/dpoint.h"
 #include "framework/entities/entity_filter.h"
+
+class CPolyLine;
+class GKT_PromptBar;
 
 // Where the machine shows the current state's prompt; the main window's
 // prompt line implements it.
@@ -51,6 +56,32 @@ enum : int {
     GKT_S_ADD_TOOLS_DIM_WIDTH = 10035,
     GKT_S_ADD_TOOLS_DIM_HEIGHT = 10036,
     GKT_S_TOOLS_ERASER = 10037,
+};
+
+// Cursors the framework's states choose (the CAD view loads them).
+enum : int {
+    GKT_CURSOR_ZOOM_WINDOW = 50001,
+    GKT_CURSOR_ZOOM_MOUSE = 50002,
+    GKT_CURSOR_SELECT = 50003,
+    GKT_CURSOR_PAN = 50004,
+    GKT_CURSOR_HIDDEN = 50005,
+    GKT_CURSOR_ARROW = 50006,
+};
+
+// The framework's menu whose pop-ups the states name as their context menus.
+inline constexpr int GKT_IDR_STATE_MENU = 22026;
+
+// What the drawing states ask of the tool they enter, beyond its polyline.
+// The annotation tools lie above this library and implement it.
+class GKT_DrawingTool {
+public:
+    virtual ~GKT_DrawingTool();
+    // While set the tool draws itself as still being entered.
+    virtual void SetInProgress(bool flag) = 0;
+    // While set the box tools keep their box square.
+    virtual void SetSquare(bool flag) = 0;
+    // The dimension style codes 12101 aligned, 12102 width, 12103 height.
+    virtual void SetDimensionStyle(int style) = 0;
 };
 
 // One entry of the state stack. The default entry is (events on, root, none).
@@ -119,8 +150,14 @@ private:
     GKT_PromptSink* prompt_sink_ = nullptr;
 };
 
-// The framework's machine: its state table. Product machines derive from it
-// and take their own states before passing the framework's here.
+// The framework's machine: its state table and the handlers of its zoom,
+// pan, selection and drawing states. Product machines derive from it and take
+// their own states before passing the framework's here.
+//
+// The drawing states enter points into the document's polyline input. The
+// tool states make their tool through the drawing-tool list's factories (by
+// item type) and give it to the input as its target; a completed tool is added
+// to the entity manager, a cancelled one deleted.
 class GKT_StateMachine : public GKT_StateMachineBase {
 public:
     explicit GKT_StateMachine(GKT_Context* root_context);
@@ -130,6 +167,60 @@ public:
     void handle_event(GKT_Event& event) override;
     std::string state_name(int state) const override;
 
+    // The event's world point, worked out once: snapped by the entity manager
+    // from the device point unless the event already has one.
+    virtual DPoint get_snapped_point(GKT_Event& event);
     // Called by the selection states after they configured the filter.
     virtual void prepare_selection_filter(CEntityFilter& filter);
+
+    // Enter (a typed point), a click or a move (the snapped point): true when
+    // the event now carries a defined world point. Enter, clicks and moves are
+    // marked handled whatever the answer.
+    bool point_input(GKT_Event& event, const DPoint& reference);
+    // Enter only: the prompt line's typed text parsed against the reference
+    // (relative and polar input fall back to absolute without one).
+    bool typed_point(GKT_Event& event, const DPoint& reference);
+
+    // The prompt line: the states' prompts go to it and typed coordinates and
+    // keywords come from it. Not owned; null: no prompt line.
+    void set_prompt_bar(GKT_PromptBar* bar);
+    GKT_PromptBar* get_prompt_bar() const { return prompt_bar_; }
+
+protected:
+    void handle_idle(GKT_Event& event);
+    void handle_zoom_window(GKT_Event& event);
+    void handle_zoom_mouse(GKT_Event& event);
+    void handle_pan(GKT_Event& event);
+    void handle_vertex_add(GKT_Event& event);
+    void handle_vertex_move(GKT_Event& event);
+    // VERTEX_DELETE and ENTITY_DELETE.
+    void handle_selection(GKT_Event& event, bool whole_entities);
+    void handle_add_point(GKT_Event& event);
+    void handle_add_line(GKT_Event& event);
+    void handle_add_polyline(GKT_Event& event);
+    void handle_add_polygon(GKT_Event& event);
+    // TEXT_BOX to DIM_HEIGHT.
+    void handle_tool_state(GKT_Event& event);
+
+    // A new tool for a tool state; null for a state that makes none, or when
+    // no tool class registered the item type.
+    virtual std::unique_ptr<CPolyLine> create_tool(int state);
+
+private:
+    // The state of the top entry that came with events: the real current
+    // state while a parent handles an event on a temporary entry.
+    int evented_state() const;
+    // Repaints every view of the document.
+    void redraw();
+    // The point that typed relative and polar input refer to.
+    DPoint reference_point() const;
+    // The fixed vertices a polyline tool of the state needs to be kept.
+    int completed_minimum(int state) const;
+    // The undo name of a tool completed in the state.
+    std::string completed_tool_name(int state) const;
+
+    GKT_PromptBar* prompt_bar_ = nullptr;
+    // The undo name of the tool completed last, answered once by the idle
+    // state when the view asks for the name of the completed action.
+    std::string completed_action_;
 };

@@ -12,11 +12,13 @@
 #include "framework/cad/cad_doc.h"
 #include "framework/cad/entity_manager.h"
 #include "framework/cad/offscreen_buffer.h"
+#include "framework/cad/state_machine.h"
 #include "framework/core/file_names.h"
 #include "framework/core/file_section.h"
 #include "framework/core/sectioned_file.h"
 #include "framework/core/units.h"
 #include "framework/entities/line.h"
+#include "framework/entities/polyline_input.h"
 #include "plat/command.h"
 #include "plat/docview.h"
 #include "plat/registry_store.h"
@@ -465,6 +467,51 @@ TEST_F(CadDocTest, ShowsHidesAndDeletesTheDrawingTools) {
     ASSERT_FALSE(undo.empty());
     EXPECT_EQ(undo.front(), "Delete All Tools");
     EXPECT_FALSE(doc.on_command(12345));
+}
+
+TEST_F(CadDocTest, MakesOnePolylineInputAndMakesItAgainWhenEntitiesAreReset) {
+    GKT_Doc doc(services);
+    EXPECT_EQ(doc.get_context().get_polyline_input(), nullptr);
+    RecordingView view;
+    doc.AddView(&view);
+    ASSERT_TRUE(doc.OnNewDocument());
+    doc.initialize();
+    GKT_PolylineInput* input = doc.get_context().get_polyline_input();
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->get_draw_order(), 3000);
+    EXPECT_FALSE(input->is_visible());
+    EXPECT_EQ(doc.get_entity_manager().entities(), (std::vector<CEntity*>{input}));
+    EXPECT_FALSE(view.updates.empty()) << "added with notification";
+
+    doc.reset_entities();
+    GKT_PolylineInput* again = doc.get_context().get_polyline_input();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(doc.get_entity_manager().entities(), (std::vector<CEntity*>{again}));
+    doc.RemoveView(&view);
+}
+
+TEST_F(CadDocTest, ToolStatesShowHiddenToolsAndIdleFollowsTheMachine) {
+    GKT_Doc doc(services);
+    EXPECT_TRUE(doc.is_idle()) << "no machine yet";
+    doc.start_tool_state(GKT_S_ADD_TOOLS_LINE);
+    ASSERT_TRUE(doc.OnNewDocument());
+    auto* tool = new CEntity;
+    tool->set_type_code(1000);
+    doc.get_entity_manager().add_entity(tool);
+    doc.on_command(GKT_CMD_SHOW_TOOLS);
+    ASSERT_FALSE(doc.tools_shown());
+
+    doc.start_tool_state(GKT_S_ADD_TOOLS_LINE);
+    EXPECT_TRUE(doc.tools_shown());
+    EXPECT_TRUE(tool->is_visible());
+    EXPECT_EQ(doc.get_state_machine()->current_state(), GKT_S_ADD_TOOLS_LINE);
+    EXPECT_FALSE(doc.is_idle());
+
+    // Choosing the running state again ends it and leaves the tools alone.
+    doc.on_command(GKT_CMD_SHOW_TOOLS);
+    doc.start_tool_state(GKT_S_ADD_TOOLS_LINE);
+    EXPECT_TRUE(doc.is_idle());
+    EXPECT_FALSE(doc.tools_shown());
 }
 
 TEST_F(CadDocTest, DrawingAidDialogsApplyOnlyOnOk) {
