@@ -60,7 +60,7 @@ DPoint CMeasure_Rectangle::GetBoxCorner() const {
     if (get_vertex_count() < 2) return get_vertex_count() ? get_vertex_point(0) : DPoint{0.0, 0.0};
     const DPoint a = get_vertex_point(0);
     const DPoint b = get_vertex_point(1);
-    if (!m_square_constraint) return b;
+    if (!m_square) return b;
     const double dx = b.x - a.x;
     const double dy = b.y - a.y;
     const double side = std::max(std::fabs(dx), std::fabs(dy));
@@ -160,7 +160,7 @@ int CMeasure_Rectangle::drag_grip_to(double x, double y) {
     }
     // Dragging a handle works on the corners as drawn.
     const DPoint b = GetBoxCorner();
-    if (m_square_constraint) set_vertex(1, b.x, b.y);
+    if (m_square) set_vertex(1, b.x, b.y);
     const DPoint a = get_vertex_point(0);
     switch (m_picked_handle) {
         case 0: set_vertex(0, x, y); break;
@@ -260,9 +260,19 @@ void CMeasure_Rectangle::NormalizeBox() {
         const DPoint b = GetBoxCorner();
         set_vertex(1, b.x, b.y);
     }
-    m_square_constraint = false;
+    m_square = false;
     m_is_circle = false;
     recalc_extents();
+}
+
+void CMeasure_Rectangle::SetInProgress(bool flag) {
+    if (!flag && m_square && get_vertex_count() >= 2) {
+        const DPoint b = GetBoxCorner();
+        set_vertex(1, b.x, b.y);
+        m_square = false;
+        recalc_extents();
+    }
+    CMeasure::SetInProgress(flag);
 }
 
 // ---------------------------------------------------------------------------

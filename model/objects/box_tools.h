@@ -40,6 +40,9 @@ public:
     // Vertex 1 becomes the effective corner; the square constraint and the
     // circle switch go off.
     void NormalizeBox() override;
+    // A box finished square keeps its square corner: the constraint is not
+    // part of the record.
+    void SetInProgress(bool flag) override;
 
     // Filled or hatched boxes are picked anywhere inside.
     virtual bool IsAreaPickable() const;
@@ -51,9 +54,6 @@ public:
 
     int GetPickedHandle() const { return m_picked_handle; }
     void SetPickedHandle(int handle) { m_picked_handle = handle; }
-    // Held by the rectangle state while Shift is down during the entry.
-    void SetSquareConstraint(bool on) { m_square_constraint = on; }
-    bool GetSquareConstraint() const { return m_square_constraint; }
 
     // The normalised device box of the first corner and GetBoxCorner.
     plat::Rect GetDeviceBox(const GKT_ViewMapper& mapper) const;
@@ -73,7 +73,6 @@ protected:
     bool DeviceBoxHolds(const GKT_ViewMapper& mapper, plat::Point device_point) const;
 
     int m_picked_handle = kBoxWholeHandle;
-    bool m_square_constraint = false;
 };
 
 // A circle or ellipse inscribed in the box, or with "is_arc" an arc of it from

@@ -315,6 +315,17 @@ void CMeasure_DimLength::SetDimensionPoint(double x, double y) {
     set_vertex(3, v3.x, v3.y);
 }
 
+void CMeasure_DimLength::place_entered_point() {
+    if (get_vertex_count() != 3) return;
+    const DPoint entered = get_vertex_point(2);
+    SetDimensionPoint(entered.x, entered.y);
+}
+
+void CMeasure_DimLength::SetInProgress(bool flag) {
+    if (!flag) place_entered_point();
+    CMeasure::SetInProgress(flag);
+}
+
 void CMeasure_DimLength::replace_dimension_point(const DPoint& old0, const DPoint& old1, const DPoint& old3) {
     if (get_vertex_count() < 4) return;
     const DPoint p0 = get_vertex_point(0);
@@ -417,6 +428,8 @@ void CMeasure_DimLength::SetDimensionOptions(int convert_to_inches, int decimals
 
 void CMeasure_DimLength::draw(plat::Dc& dc, GKT_ViewMapper* mapper) {
     m_arrows_outside = false;
+    // While entered, the rubber-band point shows where the dimension line goes.
+    if (IsInProgress()) place_entered_point();
     if (IsHidden() || !mapper || get_vertex_count() < 2) return;
     const DPoint p0 = get_vertex_point(0);
     const DPoint p1 = get_vertex_point(1);

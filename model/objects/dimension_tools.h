@@ -83,6 +83,9 @@ public:
                         int dimension_style) override;
     void SetDimensionOptions(int convert_to_inches, int decimals, bool swap_arrows, bool behind_text_line) override;
     void SetDimensionPoint(double x, double y) override;
+    // The drawing states enter three points: the third gives the dimension
+    // line's position, so a finished entry places vertex 3 there.
+    void SetInProgress(bool flag) override;
 
     double GetDimensionOffset() const;
     // The measured value and the label (without drawing); the unit label is the
@@ -100,6 +103,8 @@ private:
     // Vertex 3 after the measured points moved, keeping its place.
     void replace_dimension_point(const DPoint& old0, const DPoint& old1, const DPoint& old3);
     void ensure_vertices(int count);
+    // Three entered points: the third becomes the dimension point.
+    void place_entered_point();
 
     bool m_arrows_outside = false;
 };

@@ -243,6 +243,20 @@ CMeasure_PolyGon::~CMeasure_PolyGon() = default;
 
 void CMeasure_PolyGon::draw(plat::Dc& dc, GKT_ViewMapper* mapper) {
     if (IsHidden() || !mapper || get_vertex_count() == 0) return;
+    if (IsInProgress()) {
+        // While it is entered the outline is still open: its lines, no area.
+        GKT_StylizedPen styled;
+        if (!styled.create(m_pen_line_style, mapper->get_draw_context().get_device_width(m_line_weight),
+                           mapper->map_colour(MeasureToolColour(*this))))
+            return;
+        std::vector<plat::Point> points;
+        points.reserve(std::size_t(get_vertex_count()));
+        for (int i = 0; i < get_vertex_count(); ++i) points.push_back(mapper->world_to_device(get_vertex_point(i)));
+        const plat::Pen old_pen = dc.SelectObject(styled.pen());
+        dc.Polyline(points);
+        dc.SelectObject(old_pen);
+        return;
+    }
     plat::Brush brush = plat::Brush::null();
     int old_mode = dc.GetBkMode();
     if (m_is_filled) {

@@ -339,6 +339,10 @@ void CMeasure::NormalizeBox() {}
 
 void CMeasure::SetText(const std::string& text) { m_text = text; }
 
+void CMeasure::SetInProgress(bool flag) { m_in_progress = flag; }
+
+void CMeasure::SetSquare(bool flag) { m_square = flag; }
+
 bool CMeasure::IsHidden() const { return false; }
 
 void CMeasure::DrawSelectionLine(plat::Dc& dc, GKT_ViewMapper* mapper) {

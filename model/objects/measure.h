@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "framework/cad/drawing_tool_list.h"
+#include "framework/cad/state_machine.h"
 #include "framework/core/dpoint.h"
 #include "framework/core/point_list.h"
 #include "framework/entities/annotation_painter.h"
@@ -106,8 +107,9 @@ struct CMeasureImageSettings {
 
 // Base of the annotation and measuring tools drawn over the model: a polyline
 // whose vertices are the control points, one record of style values shared by
-// all tools (each uses a few), a tool code, a text and a label painter.
-class CMeasure : public CPolyLine {
+// all tools (each uses a few), a tool code, a text and a label painter. The
+// framework's drawing states enter it through the GKT_DrawingTool operations.
+class CMeasure : public CPolyLine, public GKT_DrawingTool {
     PLAT_DECLARE_DYNAMIC(CMeasure, CPolyLine)
 
 public:
@@ -166,13 +168,20 @@ public:
     // Every tool's draw does nothing while this answers true.
     virtual bool IsHidden() const;
     virtual void DrawSelectionLine(plat::Dc& dc, GKT_ViewMapper* mapper);
+    // Set while the drawing states enter the tool; not part of the record.
+    void SetInProgress(bool flag) override;
+    // The box tools' square constraint: the second corner moves so that both
+    // sides take the larger length. Not part of the record.
+    void SetSquare(bool flag) override;
 
     // Accessors; setters with a range ignore values outside it.
 
+    bool IsInProgress() const { return m_in_progress; }
+    bool GetSquare() const { return m_square; }
     int GetToolCode() const { return m_tool_code; }
     void SetToolCode(int code);
     int GetDimensionStyle() const { return m_dimension_style; }
-    void SetDimensionStyle(int style);
+    void SetDimensionStyle(int style) override;
     void SetNumDecimalPlaces(int places) { m_num_decimal_places = places; }
     int GetDimTextFlag() const { return m_dim_text_flag; }
     void SetDimTextFlag(int flag);
@@ -274,6 +283,8 @@ protected:
     int m_tool_code = kToolMeasure;
     CLabelPainter m_painter;
     CMeasureLabelFont m_label_font;
+    bool m_in_progress = false;
+    bool m_square = false;
 };
 
 // Registers a tool class with the drawing-tool list's factory under its item

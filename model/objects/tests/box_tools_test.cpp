@@ -45,7 +45,7 @@ TEST(BoxTools, SquareConstraintTakesTheLargerSideAndKeepsTheSigns) {
     for (const CornerCase& c : cases) {
         CMeasure_Rectangle box;
         set_box(box, {0, 0}, c.second);
-        box.SetSquareConstraint(c.square);
+        box.SetSquare(c.square);
         EXPECT_EQ(box.GetBoxCorner().x, c.expected.x) << c.second.x << "," << c.second.y;
         EXPECT_EQ(box.GetBoxCorner().y, c.expected.y) << c.second.x << "," << c.second.y;
     }
@@ -68,10 +68,10 @@ TEST(BoxTools, NewRectangleAndItsHandlesGoRoundTheBox) {
         EXPECT_EQ(box.GetHandlePoint(i).y, expected[i].y) << i;
     }
     // With Shift held the handles follow the square box.
-    box.SetSquareConstraint(true);
+    box.SetSquare(true);
     EXPECT_EQ(box.GetHandlePoint(5).y, 4.0);
     box.NormalizeBox();
-    EXPECT_FALSE(box.GetSquareConstraint());
+    EXPECT_FALSE(box.GetSquare());
     EXPECT_TRUE(box.GetSecondPoint().is_equal(DPoint{4, 4}));
 }
 
@@ -171,7 +171,7 @@ TEST(BoxTools, CircleWithCircleSwitchSnapsToItsSquareBoxWhenTheGripIsReleased) {
     p.second_point = {4, 2};
     p.is_circle = 1;
     circle.ApplyProperties(p);
-    circle.SetSquareConstraint(true);
+    circle.SetSquare(true);
     circle.set_grip_edit(true);
     circle.set_grip_edit(false);
     EXPECT_TRUE(circle.GetSecondPoint().is_equal(DPoint{4, 4}));
@@ -297,7 +297,7 @@ TEST(BoxToolsDraw, HatchedRectangleLeavesGapsAndSquareEntryDrawsASquare) {
     p.hatch_style_index = plat::HS_CROSS;
     p.fill_colour = kGreen;
     rect.ApplyProperties(p);
-    rect.SetSquareConstraint(true);  // the box becomes (2, 18) .. (8, 12)
+    rect.SetSquare(true);  // the box becomes (2, 18) .. (8, 12)
     rect.draw(canvas.dc, &canvas.mapper);
     const plat::Rect inner{25, 25, 75, 75};
     const int green = canvas.count(kGreen, inner);
