@@ -164,6 +164,12 @@ void win_help(unsigned long data, unsigned command);
 using WindowHandle = std::uint64_t;
 // The live window of the handle, or null.
 Wnd* window_from_handle(WindowHandle handle);
+// The handle of a dialog, a control or a control class's control; 0 for
+// other windows and for windows that do not exist.
+WindowHandle handle_of(const Wnd* window);
+
+// The font of dialogs: 8 points of "MS Shell Dlg" on the 96-dpi screen.
+Font dialog_font();
 
 // Control kinds of a template. The kind gives the window class and the type
 // bits of the style.

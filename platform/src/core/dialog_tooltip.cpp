@@ -74,6 +74,20 @@ const ControlTemplate* DialogTemplate::find(int id) const {
     return nullptr;
 }
 
+WindowHandle handle_of(const Wnd* window) {
+    if (auto* d = dynamic_cast<const Dialog*>(window)) return d->GetSafeHwnd();
+    if (auto* item = dynamic_cast<const DlgItem*>(window)) return item->GetSafeHwnd();
+    if (auto* control = dynamic_cast<const ControlWnd*>(window)) return control->GetSafeHwnd();
+    return 0;
+}
+
+Font dialog_font() {
+    Font font;
+    font.face = "MS Shell Dlg";
+    font.height = -11;  // 8 points at 96 dpi
+    return font;
+}
+
 ToolTipCtrl::~ToolTipCtrl() { DestroyWindow(); }
 
 bool ToolTipCtrl::Create(Wnd* owner) {
@@ -213,8 +227,13 @@ const ToolInfo* ToolTipCtrl::shown_tool() const {
 
 void ToolTipCtrl::observe(const Message& message, bool relayed) {
     if (!has_window() || message.kind != Message::Kind::mouse) return;
-    // A tip that shows through relayed messages is the relaying window's to end.
-    if (!relayed && shown_ >= 0 && !(tools_[static_cast<std::size_t>(shown_)].flags & TTF_SUBCLASS)) return;
+    // A tip that shows through relayed messages is the relaying window's to
+    // end while the mouse stays on it.
+    if (!relayed && shown_ >= 0) {
+        const ToolInfo& t = tools_[static_cast<std::size_t>(shown_)];
+        const WindowHandle tool_window = (t.flags & TTF_IDISHWND) ? t.id : t.hwnd;
+        if (!(t.flags & TTF_SUBCLASS) && message.hwnd == tool_window) return;
+    }
     const std::string before = shown_text_;
     shown_ = -1;
     shown_text_.clear();
