@@ -147,15 +147,17 @@ bool ToolTipCtrl::GetToolInfo(ToolInfo& tool, WindowHandle hwnd, std::uint64_t i
 }
 
 void ToolTipCtrl::SetToolInfo(const ToolInfo& tool) {
-    for (ToolInfo& t : tools_)
-        if (t.hwnd == tool.hwnd && t.id == tool.id) {
-            t = tool;
-            break;
+    for (std::size_t i = 0; i < tools_.size(); ++i) {
+        ToolInfo& t = tools_[i];
+        if (t.hwnd != tool.hwnd || t.id != tool.id) continue;
+        t = tool;
+        // A tip that shows keeps showing, with the tool's new text.
+        if (shown_ == static_cast<int>(i) && !t.text_callback && t.text != shown_text_) {
+            shown_text_ = t.text;
+            if (shown_text_.empty()) shown_ = -1;
+            notify_host();
         }
-    shown_ = -1;
-    if (!shown_text_.empty()) {
-        shown_text_.clear();
-        notify_host();
+        return;
     }
 }
 
