@@ -50,6 +50,8 @@ public:
     void set_cursor(int cursor_id) override;
     Point client_to_screen(Point p) const override { return {p.x + offset_.x, p.y + offset_.y}; }
     Point screen_to_client(Point p) const override { return {p.x - offset_.x, p.y - offset_.y}; }
+    void item_added(DlgItem&) override {}
+    void item_removing(DlgItem&) override {}
     void item_changed(DlgItem&, unsigned) override {}
     void invalidate_item(DlgItem& item, const Rect* rect) override;
     void set_item_capture(DlgItem* item) override { capture_ = item ? item->GetSafeHwnd() : 0; }
@@ -115,7 +117,10 @@ public:
     void move_to(Point client) { mouse(MouseInput::Kind::move, client); }
     Point centre_of(int id) const;
     // The cursor leaves the dialog without another mouse message.
-    void move_away() { host_.set_cursor_pos({-1000, -1000}); }
+    void move_away() {
+        host_.set_cursor_pos({-1000, -1000});
+        dialog_.user_mouse_left();
+    }
     void advance(int milliseconds) { host_.advance(milliseconds); }
 
     void enter() { dialog_.user_enter(); }

@@ -285,6 +285,10 @@ enum : unsigned {
 // by the wx runner and by platform/testing's fake.
 class DialogHost : public WindowHost {
 public:
+    // A control made after the dialog's window (Dialog::CreateDlgItem), and
+    // one about to go (Dialog::DestroyDlgItem).
+    virtual void item_added(DlgItem& item) = 0;
+    virtual void item_removing(DlgItem& item) = 0;
     virtual void item_changed(DlgItem& item, unsigned what) = 0;
     // rect null: the whole control.
     virtual void invalidate_item(DlgItem& item, const Rect* rect) = 0;
@@ -456,7 +460,7 @@ public:
     void SetFocus();
 
     // Buttons.
-    int GetCheck() const { return check_; }
+    int GetCheck() const;
     void SetCheck(int check);
     // Drawn pushed in: the left button went down on it and is held inside.
     bool pushed() const { return pushed_; }
@@ -549,6 +553,7 @@ private:
     // The message a subclass is handling, for its Default().
     const MouseInput* pending_ = nullptr;
     bool default_done_ = false;
+    bool track_leave_ = false;
 
     struct Site;
     std::unique_ptr<Site> site_;
@@ -582,6 +587,9 @@ public:
     void SetFocus();
     bool HasFocus() const;
 
+    // Asks for one OnMouseLeave when the mouse next leaves the control.
+    void TrackMouseLeave();
+
     // Timers and the cursor position through the dialog's host.
     void SetTimer(unsigned timer_id, int milliseconds);
     void KillTimer(unsigned timer_id);
@@ -606,6 +614,10 @@ public:
     // BM_SETSTYLE: the style to apply.
     virtual unsigned OnSetButtonStyle(unsigned style) { return style; }
     virtual unsigned OnGetDlgCode(unsigned standard) { return standard; }
+    // BM_SETCHECK and BM_GETCHECK; true when the control class keeps the state itself.
+    virtual bool OnSetCheck(int) { return false; }
+    virtual bool OnGetCheck(int&) const { return false; }
+    virtual void OnMouseLeave() {}
     virtual void OnSetFocus() {}
     virtual void OnKillFocus() {}
     virtual void OnCancelMode() {}
@@ -661,6 +673,10 @@ public:
     void SetWindowText(const std::string& caption);
 
     DlgItem* GetDlgItem(int id) const;
+    // A control made while the window exists (pixel rectangle in client
+    // coordinates); null without a window.
+    DlgItem* CreateDlgItem(const ControlTemplate& tmpl, const Rect& rect);
+    bool DestroyDlgItem(DlgItem* item);
     const std::vector<std::unique_ptr<DlgItem>>& items() const { return items_; }
     std::string GetDlgItemText(int id) const;
     void SetDlgItemText(int id, const std::string& text);
@@ -742,6 +758,8 @@ public:
     void user_help(DlgItem* over);
     void user_sys_command(unsigned command);
     void user_activate(bool active);
+    // The mouse left the dialog's client area or the given control.
+    void user_mouse_left();
     // A mouse message to a window (the dialog or a control), in that
     // window's client coordinates: PreTranslateMessage, then its handler.
     void mouse_message(Wnd& target, const MouseInput& input);
@@ -766,6 +784,7 @@ private:
     friend class ToolTipCtrl;
     friend class ControlWnd;
     void set_focus_item(DlgItem* item);
+    void mouse_moved_to(WindowHandle window);
     void move_default_to(DlgItem* focus);
     void dispatch(Message& message);
     void add_tooltip(ToolTipCtrl* tip);
@@ -785,6 +804,7 @@ private:
     Size base_units_{6, 13};
     std::vector<std::unique_ptr<DlgItem>> items_;
     WindowHandle focus_ = 0;
+    WindowHandle last_mouse_ = 0;
     int def_id_ = 0;
     WindowHandle current_default_ = 0;
     std::vector<ToolTipCtrl*> tooltips_;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "dialog_internal.h"
 
@@ -22,6 +23,8 @@ public:
     void set_cursor(int) override {}
     Point client_to_screen(Point p) const override { return p; }
     Point screen_to_client(Point p) const override { return p; }
+    void item_added(DlgItem&) override {}
+    void item_removing(DlgItem&) override {}
     void item_changed(DlgItem&, unsigned) override {}
     void invalidate_item(DlgItem&, const Rect*) override {}
     void set_item_capture(DlgItem* item) override { capture_ = item; }
@@ -136,6 +139,28 @@ DlgItem* Dialog::GetDlgItem(int id) const {
     for (const auto& item : items_)
         if (item->GetDlgCtrlID() == id) return item.get();
     return nullptr;
+}
+
+DlgItem* Dialog::CreateDlgItem(const ControlTemplate& tmpl, const Rect& rect) {
+    if (!has_window()) return nullptr;
+    items_.push_back(std::make_unique<DlgItem>(*this, tmpl, rect));
+    DlgItem* item = items_.back().get();
+    host_->item_added(*item);
+    return item;
+}
+
+bool Dialog::DestroyDlgItem(DlgItem* item) {
+    const auto it = std::find_if(items_.begin(), items_.end(), [&](const auto& p) { return p.get() == item; });
+    if (it == items_.end()) return false;
+    if (GetFocus() == item) set_focus_item(nullptr);
+    if (ControlWnd* sub = item->subclass()) {
+        sub->OnDestroy();
+        sub->UnsubclassWindow();
+    }
+    if (host_->item_capture() == item) host_->set_item_capture(nullptr);
+    host_->item_removing(*item);
+    items_.erase(it);
+    return true;
 }
 
 std::string Dialog::GetDlgItemText(int id) const {
@@ -316,6 +341,7 @@ bool Dialog::create_window(DialogHost& host, bool modal) {
     result_ = 0;
     context_help_mode_ = false;
     focus_ = 0;
+    last_mouse_ = 0;
     def_id_ = 0;
     current_default_ = 0;
     for (const ControlTemplate& c : template_.controls) {
@@ -499,6 +525,18 @@ void Dialog::user_activate(bool active) {
         if (item->subclass()) item->subclass()->OnParentActivate(active);
 }
 
+void Dialog::user_mouse_left() { mouse_moved_to(0); }
+
+void Dialog::mouse_moved_to(WindowHandle window) {
+    if (window == last_mouse_) return;
+    const WindowHandle left = std::exchange(last_mouse_, window);
+    auto* item = dynamic_cast<DlgItem*>(window_from_handle(left));
+    if (item && item->track_leave_) {
+        item->track_leave_ = false;
+        if (ControlWnd* sub = item->subclass()) sub->OnMouseLeave();
+    }
+}
+
 void Dialog::mouse_message(Wnd& target, const MouseInput& input) {
     Message message;
     message.kind = Message::Kind::mouse;
@@ -518,6 +556,8 @@ void Dialog::mouse_message(Wnd& target, const MouseInput& input) {
 void Dialog::dispatch(Message& message) {
     Wnd* window = window_from_handle(message.hwnd);
     if (!window) return;
+    mouse_moved_to(message.hwnd);
+    if (window_from_handle(message.hwnd) != window) return;
     for (ToolTipCtrl* tip : std::vector<ToolTipCtrl*>(tooltips_)) tip->observe(message, false);
     if (window == this) {
         on_mouse(message.mouse);

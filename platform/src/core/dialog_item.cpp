@@ -159,7 +159,14 @@ bool DlgItem::ShowWindow(int show_command) {
 
 void DlgItem::SetFocus() { parent_->set_focus_item(this); }
 
+int DlgItem::GetCheck() const {
+    int check = check_;
+    if (subclass_ && subclass_->OnGetCheck(check)) return check;
+    return check_;
+}
+
 void DlgItem::SetCheck(int check) {
+    if (subclass_ && subclass_->OnSetCheck(check)) return;
     const unsigned type = style_ & BS_TYPEMASK;
     const bool three_state = type == BS_3STATE || type == BS_AUTO3STATE;
     check = check == BST_INDETERMINATE && !three_state ? BST_CHECKED : check;
@@ -505,6 +512,10 @@ void ControlWnd::SetFocus() {
 }
 
 bool ControlWnd::HasFocus() const { return item_ && item_->GetParent()->GetFocus() == item_; }
+
+void ControlWnd::TrackMouseLeave() {
+    if (item_) item_->track_leave_ = true;
+}
 
 void ControlWnd::SetTimer(unsigned timer_id, int milliseconds) {
     if (item_ && item_->GetParent()->dialog_host())
