@@ -385,6 +385,10 @@ TEST(Dialog, MouseGoesToTheEnabledControlUnderIt) {
         EXPECT_EQ(dlg.window_from_point(d.centre_of(IDC_LABEL)), &dlg);
         dlg.GetDlgItem(IDC_FIRST)->EnableWindow(false);
         EXPECT_EQ(dlg.window_from_point(d.centre_of(IDC_FIRST)), &dlg);
+        // A closed combo box is one field high, whatever its dropped list's height.
+        const plat::Rect combo = dlg.GetDlgItem(IDC_KIND)->rect();
+        EXPECT_EQ(combo.height(), dlg.dialog_to_pixels({0, 0, 0, 14}).bottom);
+        EXPECT_EQ(dlg.window_from_point({combo.left + 2, combo.bottom + 10}), &dlg);
     });
     SettingsDialog dialog;
     dialog.DoModal();

@@ -42,6 +42,9 @@ private:
     DlgItem* capture_ = nullptr;
 };
 
+// Dialog units.
+constexpr int kClosedComboHeight = 14;
+
 bool is_push_button(const DlgItem& item) {
     return (item.get_dlg_code() & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
 }
@@ -345,7 +348,10 @@ bool Dialog::create_window(DialogHost& host, bool modal) {
     def_id_ = 0;
     current_default_ = 0;
     for (const ControlTemplate& c : template_.controls) {
-        items_.push_back(std::make_unique<DlgItem>(*this, c, dialog_to_pixels(c.rect)));
+        Rect rect = c.rect;
+        // A combo box's template height is that of its dropped list; closed it is one field high.
+        if (c.kind == ControlKind::combo_box) rect.bottom = std::min(rect.bottom, rect.top + kClosedComboHeight);
+        items_.push_back(std::make_unique<DlgItem>(*this, c, dialog_to_pixels(rect)));
         DlgItem& item = *items_.back();
         // An auto-buddy spin takes the control before it.
         if (item.kind() == ControlKind::spin && (item.GetStyle() & UDS_AUTOBUDDY) && items_.size() > 1)
