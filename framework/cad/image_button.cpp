@@ -125,6 +125,10 @@ plat::Size icon_size(const CButtonIcon& icon) { return {icon.hot_spot.x * 2, ico
 
 void CImageButton::SetResources(Resources r) { resources() = std::move(r); }
 
+CButtonIconPtr CImageButton::LoadIcon(int icon_id) {
+    return resources().load_icon ? resources().load_icon(icon_id) : nullptr;
+}
+
 CImageButton::CImageButton() { SetDefaultColors(false); }
 
 CImageButton::~CImageButton() {
@@ -154,13 +158,12 @@ void CImageButton::release_images() {
 }
 
 int CImageButton::SetIcons(int first_id, int second_id) {
-    const auto& load = resources().load_icon;
-    CButtonIconPtr first = load ? load(first_id) : nullptr;
+    CButtonIconPtr first = LoadIcon(first_id);
     CButtonIconPtr second;
     if (second_id == -2 && first && !first->colour.empty())
         second = grey_copy(*first);
-    else if (second_id != 0 && second_id != -2 && load)
-        second = load(second_id);
+    else if (second_id != 0 && second_id != -2)
+        second = LoadIcon(second_id);
     return SetIcons(first, second);
 }
 

@@ -41,6 +41,8 @@ public:
         std::function<std::string(int string_id)> load_string;
     };
     static void SetResources(Resources resources);
+    // The icon of the program's resources, or null.
+    static CButtonIconPtr LoadIcon(int icon_id);
 
     // A drop-down: shows a pop-up at a screen point and answers the chosen
     // command (0: none); the command is then handed to post.
