@@ -431,7 +431,8 @@ private:
         DialogTemplate t;
         t.id = CDoModal::IDD_SELECTION_FILTER;
         t.caption = title;
-        t.size = {std::max(200, 20 + 75 * columns), 82 + 12 * rows};
+        // Room for Select All and Clear All beside OK and Cancel.
+        t.size = {std::max(240, 20 + 75 * columns), 82 + 12 * rows};
         t.add(ControlKind::static_text, IDC_PROMPT, prompt, 10, 8, t.size.cx - 20, 16);
         t.add(ControlKind::group_box, IDC_GROUP, caption, 7, 28, t.size.cx - 14, 16 + 12 * rows);
         for (int i = 0; i < n; ++i)
