@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "dialog_runner.h"
 #include "plat/message_box.h"
 #include "plat/types.h"
 
@@ -64,6 +65,7 @@ public:
     explicit ShellApp(const ShellOptions& options) : options_(options) {}
 
     bool OnInit() override {
+        read_wx_system_colours();
         auto* frame = new MainWindow(options_.title);
         frame->Show();
         SetTopWindow(frame);
@@ -87,7 +89,9 @@ int run_shell(int argc, char** argv, const ShellOptions& options) {
     wxSetAssertHandler(log_assertion);
     wxApp::SetInstance(new ShellApp(options));
     MessageBoxHandler previous = set_message_box_handler(show_wx_message_box);
+    DialogRunner* previous_runner = set_dialog_runner(wx_dialog_runner());
     const int code = wxEntry(argc, argv);
+    set_dialog_runner(previous_runner);
     set_message_box_handler(std::move(previous));
     return code;
 }

@@ -1,0 +1,919 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plat/gdi.h"
+#include "plat/object.h"
+#include "plat/types.h"
+#include "plat/window.h"
+
+// Dialogs in the class library's terms, without a toolkit: a template of
+// controls in dialog units, the dialog with the state of every control kept in
+// the model, data exchange with the class library's checks and messages, and
+// a runner that puts a dialog on screen (the wx adapter) or plays a user's
+// script (tests). Controls are windows of their own (DlgItem), which a
+// control class can subclass (ControlWnd) to draw them, follow the mouse or
+// take their notifications.
+namespace plat {
+
+class Dialog;
+class DlgItem;
+class ControlWnd;
+class DataExchange;
+class ToolTipCtrl;
+
+// Window, dialog and control styles.
+enum : unsigned {
+    WS_TABSTOP = 0x00010000,
+    WS_GROUP = 0x00020000,
+    WS_VSCROLL = 0x00200000,
+    WS_BORDER = 0x00800000,
+    WS_DISABLED = 0x08000000,
+    WS_VISIBLE = 0x10000000,
+    DS_MODALFRAME = 0x80,
+    DS_CONTEXTHELP = 0x2000,
+    WS_EX_CONTEXTHELP = 0x400,
+};
+
+enum : unsigned {
+    BS_PUSHBUTTON = 0x0,
+    BS_DEFPUSHBUTTON = 0x1,
+    BS_CHECKBOX = 0x2,
+    BS_AUTOCHECKBOX = 0x3,
+    BS_RADIOBUTTON = 0x4,
+    BS_3STATE = 0x5,
+    BS_AUTO3STATE = 0x6,
+    BS_GROUPBOX = 0x7,
+    BS_AUTORADIOBUTTON = 0x9,
+    BS_OWNERDRAW = 0xB,
+    BS_TYPEMASK = 0xF,
+    BS_MULTILINE = 0x2000,
+    BS_NOTIFY = 0x4000,
+};
+
+enum : unsigned {
+    ES_MULTILINE = 0x4,
+    ES_AUTOHSCROLL = 0x80,
+    ES_READONLY = 0x800,
+    ES_WANTRETURN = 0x1000,
+    ES_NUMBER = 0x2000,
+};
+
+enum : unsigned {
+    SS_LEFT = 0x0,
+    SS_CENTER = 0x1,
+    SS_RIGHT = 0x2,
+    SS_TYPEMASK = 0x1F,
+    SS_NOTIFY = 0x100,
+    SS_CENTERIMAGE = 0x200,
+};
+
+enum : unsigned { CBS_DROPDOWN = 0x2, CBS_DROPDOWNLIST = 0x3, CBS_TYPEMASK = 0x3, CBS_SORT = 0x100 };
+enum : unsigned { LBS_NOTIFY = 0x1, LBS_SORT = 0x2 };
+enum : unsigned { LVS_REPORT = 0x1 };
+enum : unsigned { UDS_WRAP = 0x1, UDS_SETBUDDYINT = 0x2, UDS_ALIGNRIGHT = 0x4, UDS_AUTOBUDDY = 0x10, UDS_ARROWKEYS = 0x20 };
+
+enum : int { BST_UNCHECKED = 0, BST_CHECKED = 1, BST_INDETERMINATE = 2 };
+enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOW = 5 };
+enum : int { CB_ERR = -1, LB_ERR = -1 };
+
+// Notification codes of WM_COMMAND and WM_NOTIFY.
+enum : int {
+    BN_CLICKED = 0,
+    BN_DOUBLECLICKED = 5,
+    STN_CLICKED = 0,
+    STN_DBLCLK = 1,
+    EN_SETFOCUS = 0x100,
+    EN_KILLFOCUS = 0x200,
+    EN_CHANGE = 0x300,
+    CBN_SELCHANGE = 1,
+    CBN_DBLCLK = 2,
+    CBN_SETFOCUS = 3,
+    CBN_KILLFOCUS = 4,
+    CBN_EDITCHANGE = 5,
+    LBN_SELCHANGE = 1,
+    LBN_DBLCLK = 2,
+    UDN_DELTAPOS = -722,
+};
+
+// WM_GETDLGCODE answers the dialog manager reads.
+enum : unsigned { DLGC_WANTALLKEYS = 0x4, DLGC_DEFPUSHBUTTON = 0x10, DLGC_UNDEFPUSHBUTTON = 0x20, DLGC_BUTTON = 0x2000 };
+
+// Owner-draw item states.
+enum : unsigned { ODS_SELECTED = 0x1, ODS_DISABLED = 0x4, ODS_CHECKED = 0x8, ODS_FOCUS = 0x10 };
+
+// List-view hit-test flags.
+enum : unsigned { LVHT_NOWHERE = 0x1, LVHT_ONITEMICON = 0x2, LVHT_ONITEMLABEL = 0x4 };
+
+enum : unsigned { SC_CONTEXTHELP = 0xF180 };
+enum : unsigned { HELP_CONTEXT = 0x1 };
+enum : int { HELPINFO_WINDOW = 1, HELPINFO_MENUITEM = 2 };
+// Help contexts of dialogs are this base plus the dialog's help id.
+constexpr unsigned long HID_BASE_RESOURCE = 0x20000;
+
+// The class library's data-exchange prompts (string resource ids).
+enum : int {
+    AFX_IDP_PARSE_INT = 61712,
+    AFX_IDP_PARSE_REAL = 61713,
+    AFX_IDP_PARSE_INT_RANGE = 61714,
+    AFX_IDP_PARSE_REAL_RANGE = 61715,
+    AFX_IDP_PARSE_STRING_SIZE = 61716,
+    AFX_IDP_PARSE_RADIO_BUTTON = 61717,
+    AFX_IDP_PARSE_UINT = 61719,
+};
+
+// The prompt's text with "%1" and "%2" where the values go; empty for other ids.
+std::string data_exchange_prompt(int prompt_id);
+// The prompt with %1 and %2 replaced.
+std::string format_prompt(int prompt_id, const std::string& first, const std::string& second = std::string());
+
+// System colours. The defaults are fixed; the adapter may install the theme's.
+enum : int {
+    COLOR_WINDOW = 5,
+    COLOR_WINDOWTEXT = 8,
+    COLOR_HIGHLIGHT = 13,
+    COLOR_HIGHLIGHTTEXT = 14,
+    COLOR_BTNFACE = 15,
+    COLOR_BTNSHADOW = 16,
+    COLOR_GRAYTEXT = 17,
+    COLOR_BTNTEXT = 18,
+    COLOR_BTNHIGHLIGHT = 20,
+    COLOR_3DDKSHADOW = 21,
+    COLOR_3DLIGHT = 22,
+    COLOR_INFOTEXT = 23,
+    COLOR_INFOBK = 24,
+    COLOR_HOTLIGHT = 26,
+};
+Colour GetSysColor(int index);
+// Replaces one system colour (index 0..30); the previous value is answered.
+Colour set_sys_color(int index, Colour colour);
+
+// The application's help engine: WinHelp (data, command). The application
+// installs its handler; without one, help requests do nothing.
+using WinHelpHandler = std::function<void(unsigned long data, unsigned command)>;
+WinHelpHandler set_win_help_handler(WinHelpHandler handler);
+void win_help(unsigned long data, unsigned command);
+
+// A window's identity, as the toolkit's window handles give it: unique for
+// the life of the process, 0 for none. Dialogs and their controls get one
+// when their window is created and lose it when it is destroyed.
+using WindowHandle = std::uint64_t;
+// The live window of the handle, or null.
+Wnd* window_from_handle(WindowHandle handle);
+// The handle of a dialog, a control or a control class's control; 0 for
+// other windows and for windows that do not exist.
+WindowHandle handle_of(const Wnd* window);
+
+// The font of dialogs: 8 points of "MS Shell Dlg" on the 96-dpi screen.
+Font dialog_font();
+
+// Control kinds of a template. The kind gives the window class and the type
+// bits of the style.
+enum class ControlKind : int {
+    static_text,
+    edit,
+    push_button,
+    default_push_button,
+    check_box,
+    three_state,
+    radio,
+    group_box,
+    combo_box,
+    list_box,
+    list_view,
+    spin,
+    owner_draw_button,
+    custom,
+};
+
+// One control of a dialog template. rect is in dialog units (right and bottom
+// exclusive). style holds the window and control styles; the builder
+// functions of DialogTemplate start from the usual ones.
+struct ControlTemplate {
+    int id = -1;
+    ControlKind kind = ControlKind::static_text;
+    std::string text;
+    Rect rect;
+    unsigned style = WS_VISIBLE;
+    std::string class_name;  // custom controls only
+};
+
+struct DialogTemplate {
+    int id = 0;
+    std::string caption;
+    Size size;  // dialog units
+    unsigned style = DS_MODALFRAME;
+    unsigned ex_style = 0;
+    std::vector<ControlTemplate> controls;
+
+    // Appends a control at (x, y) of size (cx, cy) dialog units; extra_style
+    // is added to the kind's usual style.
+    ControlTemplate& add(ControlKind kind, int id, std::string text, int x, int y, int cx, int cy,
+                         unsigned extra_style = 0);
+    const ControlTemplate* find(int id) const;
+};
+
+// Templates by id, so that a dialog can be made from its template id alone.
+// False when the id is taken (the first template stays).
+bool register_dialog_template(DialogTemplate tmpl);
+const DialogTemplate* find_dialog_template(int id);
+
+// A mouse or key message on its way to a window, as PreTranslateMessage sees
+// it: the target and the input in the target's client coordinates.
+struct Message {
+    enum class Kind : int { mouse, key };
+    WindowHandle hwnd = 0;
+    Kind kind = Kind::mouse;
+    MouseInput mouse;
+    KeyInput key;
+};
+
+// WM_HELP: a window (F1) or a menu item.
+struct HelpInfo {
+    int context_type = HELPINFO_WINDOW;
+    int ctrl_id = 0;
+    WindowHandle item = 0;
+    Point mouse;  // screen
+};
+
+// WM_NOTIFY of the controls: the sender, the code, and for UDN_DELTAPOS the
+// spin's position and the change asked for.
+struct NotifyMessage {
+    WindowHandle from = 0;
+    int id_from = 0;
+    int code = 0;
+    int pos = 0;
+    int delta = 0;
+};
+
+// What an owner-drawn control paints: the Dc, its client rectangle and ODS_* states.
+struct DrawItemStruct {
+    Dc* dc = nullptr;
+    int ctrl_id = 0;
+    Rect item_rect;
+    unsigned item_state = 0;
+};
+
+// The reflected WM_CTLCOLOR of a static: the colours, background mode and
+// font its text is drawn with. A subclass changes what it needs.
+struct CtlColor {
+    Colour text = 0;
+    Colour background = 0;
+    int bk_mode = OPAQUE;
+    bool hollow_brush = false;
+    bool underline = false;
+};
+
+// Changes of a control that the host puts on screen.
+enum : unsigned {
+    ITEM_TEXT = 0x1,
+    ITEM_CHECK = 0x2,
+    ITEM_STATE = 0x4,  // enabled, visible, style
+    ITEM_LIST = 0x8,   // items, columns, rows, selection
+    ITEM_SPIN = 0x10,
+    ITEM_RECT = 0x20,
+    ITEM_FOCUS = 0x40,
+    ITEM_ALL = 0x7F,
+};
+
+// What a dialog needs of its place on screen: its own window, and for its
+// controls their changes, repaints, capture, cursor and timers. Implemented
+// by the wx runner and by platform/testing's fake.
+class DialogHost : public WindowHost {
+public:
+    // A control made after the dialog's window (Dialog::CreateDlgItem), and
+    // one about to go (Dialog::DestroyDlgItem).
+    virtual void item_added(DlgItem& item) = 0;
+    virtual void item_removing(DlgItem& item) = 0;
+    virtual void item_changed(DlgItem& item, unsigned what) = 0;
+    // rect null: the whole control.
+    virtual void invalidate_item(DlgItem& item, const Rect* rect) = 0;
+    // null releases the capture.
+    virtual void set_item_capture(DlgItem* item) = 0;
+    virtual DlgItem* item_capture() const = 0;
+    // 0: the control's usual cursor.
+    virtual void set_item_cursor(DlgItem& item, int cursor_id) = 0;
+    virtual void set_item_timer(DlgItem& item, unsigned timer_id, int milliseconds) = 0;
+    virtual void kill_item_timer(DlgItem& item, unsigned timer_id) = 0;
+    // The cursor's screen position.
+    virtual Point cursor_pos() const = 0;
+    virtual void caption_changed() = 0;
+    // The dialog's tooltips or the tip they show changed.
+    virtual void tips_changed() = 0;
+    virtual void message_beep(unsigned type) = 0;
+    // EndDialog ran: a modal run ends, a modeless window goes.
+    virtual void end_dialog(int result) = 0;
+};
+
+// Shows dialogs. Installed once by the GUI (and by tests); without one,
+// DoModal runs OnInitDialog and answers IDCANCEL, as if the user had closed
+// the dialog at once, and modeless dialogs are not created.
+class DialogRunner {
+public:
+    virtual ~DialogRunner() = default;
+    // Creates the dialog's window (Dialog::create_window), runs it until
+    // EndDialog and destroys it; answers the result (-1 when it could not be
+    // created).
+    virtual int run_modal(Dialog& dialog) = 0;
+    // Creates and shows a modeless dialog; false when it could not.
+    virtual bool create_modeless(Dialog& dialog) = 0;
+    // Takes a modeless dialog off screen and destroys its window
+    // (Dialog::destroy_window).
+    virtual void destroy_modeless(Dialog& dialog) = 0;
+};
+
+// Installs a runner (null restores the default) and answers the previous one.
+// The runner is not owned.
+DialogRunner* set_dialog_runner(DialogRunner* runner);
+DialogRunner* dialog_runner();
+
+// A tooltip in the toolkit's terms: tools over controls (the control's
+// handle as id) or over rectangles of an owner window, shown while the mouse
+// rests on them. Texts asked of a callback pass the toolkit's 80-character
+// text buffer and are cut to 79 characters.
+enum : unsigned { TTF_IDISHWND = 0x1, TTF_CENTERTIP = 0x2, TTF_SUBCLASS = 0x10 };
+enum : int { TTDT_AUTOMATIC = 0, TTDT_RESHOW = 1, TTDT_AUTOPOP = 2, TTDT_INITIAL = 3 };
+
+struct ToolInfo {
+    unsigned flags = 0;
+    WindowHandle hwnd = 0;   // the owner of the tool
+    std::uint64_t id = 0;    // a control's handle with TTF_IDISHWND, else the owner's number
+    Rect rect;               // owner client coordinates; unused with TTF_IDISHWND
+    std::string text;
+    bool text_callback = false;  // LPSTR_TEXTCALLBACK: the text is asked for when shown
+};
+
+class ToolTipCtrl {
+public:
+    static constexpr std::size_t text_buffer_size = 80;
+
+    ToolTipCtrl() = default;
+    virtual ~ToolTipCtrl();
+    ToolTipCtrl(const ToolTipCtrl&) = delete;
+    ToolTipCtrl& operator=(const ToolTipCtrl&) = delete;
+
+    // Creates the tooltip on the owner: a dialog, or a control of one. False
+    // when the owner has no window.
+    bool Create(Wnd* owner);
+    void DestroyWindow();
+    bool has_window() const { return owner_ != 0; }
+    WindowHandle owner() const { return owner_; }
+
+    bool AddTool(const ToolInfo& tool);
+    // Fills tool (by hwnd and id) from the registered one; false when none.
+    bool GetToolInfo(ToolInfo& tool, WindowHandle hwnd, std::uint64_t id) const;
+    // Replaces the registered tool with the same hwnd and id.
+    void SetToolInfo(const ToolInfo& tool);
+    void DelTool(WindowHandle hwnd, std::uint64_t id);
+    void UpdateTipText(const std::string& text, WindowHandle hwnd, std::uint64_t id);
+    int GetToolCount() const { return static_cast<int>(tools_.size()); }
+    const std::vector<ToolInfo>& tools() const { return tools_; }
+
+    void Activate(bool active);
+    bool is_active() const { return active_; }
+    int SetMaxTipWidth(int width);
+    int GetMaxTipWidth() const { return max_width_; }
+    void SetDelayTime(int which, int milliseconds);
+    int GetDelayTime(int which) const;
+
+    // Passes a mouse message to the tooltip (TTM_RELAYEVENT); tools with
+    // TTF_SUBCLASS see the messages of their windows without it.
+    void RelayEvent(const Message& message);
+
+    // Answers the text of a callback tool; the answer is cut to 79 characters.
+    using TextCallback = std::function<std::string(const ToolInfo& tool)>;
+    void set_text_callback(TextCallback callback) { callback_ = std::move(callback); }
+
+    // The tool the mouse rests on and its text; empty when none shows.
+    const ToolInfo* shown_tool() const;
+    const std::string& shown_text() const { return shown_text_; }
+
+    // The dialog's dispatch of a mouse message to a window.
+    void observe(const Message& message, bool relayed);
+    // The owner's window went: the tooltip window goes with it.
+    void owner_destroyed();
+
+private:
+    void show_tool_at(const Message& message, bool relayed);
+    void notify_host() const;
+
+    WindowHandle owner_ = 0;
+    Dialog* dialog_ = nullptr;
+    std::vector<ToolInfo> tools_;
+    bool active_ = true;
+    int max_width_ = -1;
+    int delay_initial_ = 500;
+    int delay_autopop_ = 5000;
+    int delay_reshow_ = 100;
+    TextCallback callback_;
+    int shown_ = -1;
+    std::string shown_text_;
+};
+
+// Cuts a text as the toolkit's 80-character tooltip buffer does: at most 79
+// characters (whole UTF-8 characters).
+std::string cut_to_tip_buffer(const std::string& text);
+
+// A control of a dialog: its window and its state. The state is the model's;
+// the host mirrors it on screen and reports the user's changes back.
+class DlgItem : public Wnd {
+public:
+    DlgItem(Dialog& parent, const ControlTemplate& tmpl, Rect rect);
+    ~DlgItem() override;
+
+    WindowHandle GetSafeHwnd() const { return handle_; }
+    int GetDlgCtrlID() const { return id_; }
+    ControlKind kind() const { return kind_; }
+    // "Static", "Button", "Edit", "ComboBox", "ListBox", "SysListView32",
+    // "msctls_updown32" or a custom control's class.
+    const std::string& class_name() const { return class_name_; }
+    Dialog* GetParent() const { return parent_; }
+    ControlWnd* subclass() const { return subclass_; }
+
+    unsigned GetStyle() const { return style_; }
+    void ModifyStyle(unsigned remove, unsigned add);
+    // BM_SETSTYLE: a subclass may keep type bits of its own.
+    void SetButtonStyle(unsigned style, bool redraw = true);
+    unsigned GetButtonStyle() const { return style_ & BS_TYPEMASK; }
+    // WM_GETDLGCODE.
+    unsigned get_dlg_code() const;
+
+    // The window rectangle in the parent's client coordinates.
+    Rect rect() const { return rect_; }
+    Rect GetWindowRect() const;  // screen
+    void MoveWindow(const Rect& rect_in_parent, bool repaint = true);
+
+    std::string GetWindowText() const { return text_; }
+    void SetWindowText(const std::string& text);
+    int GetWindowTextLength() const { return static_cast<int>(text_.size()); }
+
+    // Answers whether the window was disabled before.
+    bool EnableWindow(bool enable = true);
+    bool IsWindowEnabled() const { return (style_ & WS_DISABLED) == 0; }
+    // Answers whether the window was visible before.
+    bool ShowWindow(int show_command);
+    bool IsWindowVisible() const { return (style_ & WS_VISIBLE) != 0; }
+    void SetFocus();
+
+    // Buttons.
+    int GetCheck() const;
+    void SetCheck(int check);
+    // Drawn pushed in: the left button went down on it and is held inside.
+    bool pushed() const { return pushed_; }
+
+    // Edits: the most characters typing may give (0: no limit) and the selection.
+    void SetLimitText(int limit);
+    int GetLimitText() const { return limit_; }
+    void SetSel(int start, int end);
+    void GetSel(int& start, int& end) const;
+
+    // Combo and list boxes. Indexes are 0-based; CB_ERR (-1) for none.
+    int AddString(const std::string& text);
+    int InsertString(int index, const std::string& text);
+    int DeleteString(int index);
+    void ResetContent();
+    int GetCount() const { return static_cast<int>(items_.size()); }
+    int GetCurSel() const { return selection_; }
+    int SetCurSel(int index);
+    std::string GetLBText(int index) const;
+    // Case-insensitive, from after start (-1: from the first), wrapping.
+    int FindStringExact(int start, const std::string& text) const;
+    int FindString(int start, const std::string& prefix) const;
+    int SelectString(int start, const std::string& prefix);
+    int SetItemData(int index, long data);
+    long GetItemData(int index) const;
+    const std::vector<std::string>& items() const { return items_; }
+
+    // List views in report style.
+    int InsertColumn(int column, const std::string& heading, int width);
+    int GetColumnCount() const { return static_cast<int>(columns_.size()); }
+    int GetColumnWidth(int column) const;
+    int InsertItem(int row, const std::string& text);
+    bool SetItemText(int row, int column, const std::string& text);
+    std::string GetItemText(int row, int column) const;
+    bool DeleteItem(int row);
+    bool DeleteAllItems();
+    int GetItemCount() const { return static_cast<int>(rows_.size()); }
+    // Row height and header height in pixels, as the host lays the list out.
+    void set_list_metrics(int header_height, int row_height);
+    // row and column of the point (client coordinates); LVHT_* flags.
+    unsigned SubItemHitTest(Point point, int& row, int& column) const;
+    struct Column {
+        std::string heading;
+        int width = 0;
+    };
+    const std::vector<Column>& columns() const { return columns_; }
+    const std::vector<std::vector<std::string>>& rows() const { return rows_; }
+
+    // Spins (up-down controls). The default range is 100 down to 0, as the
+    // toolkit's.
+    void SetRange32(int lower, int upper);
+    void GetRange32(int& lower, int& upper) const;
+    int SetPos32(int pos);
+    int GetPos32() const { return pos_; }
+    DlgItem* SetBuddy(DlgItem* buddy);
+    DlgItem* GetBuddy() const;
+
+    // The toolkit side: the control's own handling of a mouse message.
+    void standard_mouse(const MouseInput& input);
+
+private:
+    friend class Dialog;
+    friend class ControlWnd;
+    void changed(unsigned what);
+    bool is_button() const;
+    void click();
+    void update_buddy_text();
+
+    Dialog* parent_;
+    WindowHandle handle_ = 0;
+    int id_;
+    ControlKind kind_;
+    std::string class_name_;
+    unsigned style_;
+    Rect rect_;
+    std::string text_;
+    int check_ = BST_UNCHECKED;
+    bool pushed_ = false;
+    int limit_ = 0;
+    int sel_start_ = 0, sel_end_ = 0;
+    std::vector<std::string> items_;
+    std::vector<long> item_data_;
+    int selection_ = -1;
+    std::vector<Column> columns_;
+    std::vector<std::vector<std::string>> rows_;
+    int header_height_ = 20, row_height_ = 17;
+    int lower_ = 100, upper_ = 0, pos_ = 0;
+    WindowHandle buddy_ = 0;
+    ControlWnd* subclass_ = nullptr;
+    // The message a subclass is handling, for its Default().
+    const MouseInput* pending_ = nullptr;
+    bool default_done_ = false;
+    bool track_leave_ = false;
+
+    struct Site;
+    std::unique_ptr<Site> site_;
+};
+
+// A control class that subclasses a dialog's control (CImageButton,
+// CHyperLinkStatic and the like): it sees the control's messages before the
+// control does, and its Default() hands one on to the control.
+class ControlWnd : public Wnd {
+public:
+    ControlWnd() = default;
+    ~ControlWnd() override;
+
+    bool SubclassDlgItem(int id, Dialog* parent);
+    bool SubclassWindow(DlgItem* item);
+    // Answers the control it let go, or null.
+    DlgItem* UnsubclassWindow();
+    DlgItem* item() const { return item_; }
+    WindowHandle GetSafeHwnd() const;
+    Dialog* GetParent() const;
+
+    int GetDlgCtrlID() const;
+    unsigned GetStyle() const;
+    void ModifyStyle(unsigned remove, unsigned add);
+    std::string GetWindowText() const;
+    void SetWindowText(const std::string& text);
+    bool IsWindowEnabled() const;
+    bool IsWindowVisible() const;
+    Rect GetWindowRect() const;  // screen
+    void MoveWindow(const Rect& rect_in_parent, bool repaint = true);
+    void SetFocus();
+    bool HasFocus() const;
+
+    // Asks for one OnMouseLeave when the mouse next leaves the control.
+    void TrackMouseLeave();
+
+    // Timers and the cursor position through the dialog's host.
+    void SetTimer(unsigned timer_id, int milliseconds);
+    void KillTimer(unsigned timer_id);
+    Point GetCursorPos() const;
+    void MessageBeep(unsigned type);
+
+    // The control's own handling of the mouse message being handled (once);
+    // with input, of that message instead.
+    void Default();
+    void DefaultWith(const MouseInput& input);
+
+    virtual void PreSubclassWindow() {}
+    virtual bool PreTranslateMessage(Message&) { return false; }
+    virtual void OnTimer(unsigned) {}
+    // WM_SETCURSOR before each mouse message; true: a cursor was set.
+    virtual bool OnSetCursor() { return false; }
+    virtual void DrawItem(DrawItemStruct&) {}
+    virtual void OnCtlColor(CtlColor&) {}
+    // A notification the control sends its parent, reflected here first;
+    // true keeps it from the parent.
+    virtual bool OnChildNotify(int code) { return (void)code, false; }
+    // BM_SETSTYLE: the style to apply.
+    virtual unsigned OnSetButtonStyle(unsigned style) { return style; }
+    virtual unsigned OnGetDlgCode(unsigned standard) { return standard; }
+    // BM_SETCHECK and BM_GETCHECK; true when the control class keeps the state itself.
+    virtual bool OnSetCheck(int) { return false; }
+    virtual bool OnGetCheck(int&) const { return false; }
+    virtual void OnMouseLeave() {}
+    virtual void OnSetFocus() {}
+    virtual void OnKillFocus() {}
+    virtual void OnCancelMode() {}
+    virtual void OnEnable(bool) {}
+    virtual void OnParentActivate(bool) {}
+    virtual void OnSysColorChange() {}
+    virtual void OnDestroy() {}
+
+    void on_mouse(const MouseInput&) override { Default(); }
+
+private:
+    friend class DlgItem;
+    friend class Dialog;
+    DlgItem* item_ = nullptr;
+};
+
+// The class library's dialog. The controls exist while the dialog's window
+// does: from the runner's create_window (before OnInitDialog) until
+// destroy_window after EndDialog.
+class Dialog : public Object, public Wnd {
+public:
+    static constexpr ClassInfo class_info{"CDialog", &Object::class_info, nullptr};
+    const ClassInfo* GetRuntimeClass() const override { return &class_info; }
+
+    // Created later from a template (modeless roll-ups).
+    Dialog();
+    // The template registered under the id; the help id is the template id.
+    explicit Dialog(int template_id, Wnd* parent = nullptr);
+    explicit Dialog(DialogTemplate tmpl, Wnd* parent = nullptr);
+    ~Dialog() override;
+    Dialog(const Dialog&) = delete;
+    Dialog& operator=(const Dialog&) = delete;
+
+    virtual int DoModal();
+    // Modeless: false when the template is unknown or no runner can show it.
+    bool Create(int template_id, Wnd* parent = nullptr);
+    bool CreateIndirect(DialogTemplate tmpl, Wnd* parent = nullptr);
+    bool DestroyWindow();
+    void EndDialog(int result);
+    bool UpdateData(bool save_and_validate = true);
+
+    WindowHandle GetSafeHwnd() const { return handle_; }
+    Wnd* GetParent() const { return parent_; }
+    const DialogTemplate& dialog_template() const { return template_; }
+    void set_template(DialogTemplate tmpl);
+    unsigned help_id() const { return help_id_; }
+    void set_help_id(unsigned id) { help_id_ = id; }
+    bool is_modal() const { return modal_; }
+
+    unsigned GetStyle() const { return template_.style; }
+    unsigned GetExStyle() const { return template_.ex_style; }
+    std::string GetWindowText() const { return caption_; }
+    void SetWindowText(const std::string& caption);
+
+    DlgItem* GetDlgItem(int id) const;
+    // A control made while the window exists (pixel rectangle in client
+    // coordinates); null without a window.
+    DlgItem* CreateDlgItem(const ControlTemplate& tmpl, const Rect& rect);
+    bool DestroyDlgItem(DlgItem* item);
+    const std::vector<std::unique_ptr<DlgItem>>& items() const { return items_; }
+    std::string GetDlgItemText(int id) const;
+    void SetDlgItemText(int id, const std::string& text);
+    // translated, when given, says whether the text was a number that fits.
+    unsigned GetDlgItemInt(int id, bool* translated = nullptr, bool is_signed = true) const;
+    void SetDlgItemInt(int id, unsigned value, bool is_signed = true);
+    void CheckDlgButton(int id, int check);
+    int IsDlgButtonChecked(int id) const;
+    // Checks check and clears the other radio buttons with ids first..last.
+    void CheckRadioButton(int first, int last, int check);
+    // The checked one of first..last, or 0.
+    int GetCheckedRadioButton(int first, int last) const;
+
+    DlgItem* GetFocus() const;
+    // Moves the focus; an edit gets all its text selected.
+    void GotoDlgCtrl(DlgItem* item);
+    void NextDlgCtrl();
+    DlgItem* GetNextDlgTabItem(DlgItem* from, bool previous = false) const;
+    // The first control after from in the same group (WS_GROUP starts one).
+    DlgItem* GetNextDlgGroupItem(DlgItem* from, bool previous = false) const;
+    void SetDefID(int id);
+    int GetDefID() const { return def_id_; }
+
+    void BeginWaitCursor();
+    void EndWaitCursor();
+    virtual void WinHelp(unsigned long data, unsigned command);
+
+    virtual bool OnInitDialog();
+    virtual void OnOK();
+    virtual void OnCancel();
+    // WM_COMMAND: true when handled. IDOK and IDCANCEL go to OnOK and OnCancel.
+    virtual bool OnCommand(int id, int code);
+    virtual bool OnNotify(NotifyMessage& message, long& result);
+    virtual void DoDataExchange(DataExchange* pDX);
+    // True eats the message.
+    virtual bool PreTranslateMessage(Message& message);
+    // WM_SYSCOMMAND; the default handling of SC_CONTEXTHELP enters the "?"
+    // pointer mode.
+    virtual void OnSysCommand(unsigned command, long lparam);
+    // WM_HELP; the class library's handling opens the dialog's topic.
+    virtual bool OnHelpInfo(const HelpInfo& info);
+    virtual bool OnNcActivate(bool active);
+    virtual void OnDrawItem(int id, DrawItemStruct& item);
+    virtual void OnSysColorChange();
+    virtual void OnDestroy() {}
+    virtual void PostNcDestroy() {}
+
+    // The toolkit side, used by runners and fakes.
+    // Makes the window and the controls (pixel positions from the base
+    // units); false without a template.
+    bool create_window(DialogHost& host, bool modal);
+    // OnInitDialog, then the focus to the first tab stop when it answers true.
+    void init_dialog();
+    void destroy_window();
+    bool has_window() const { return handle_ != 0; }
+    bool ended() const { return ended_; }
+    int result() const { return result_; }
+    bool in_context_help_mode() const { return context_help_mode_; }
+    DialogHost* dialog_host() const { return host_; }
+
+    // Dialog base units (average character width and height of the dialog
+    // font); a dialog unit is a quarter of the first and an eighth of the
+    // second. The host sets them before create_window.
+    void set_base_units(Size units) { base_units_ = units; }
+    Size base_units() const { return base_units_; }
+    Rect dialog_to_pixels(const Rect& dlu) const;
+    Size client_size() const;
+
+    // The user's actions as the toolkit reports them.
+    void user_set_text(DlgItem& item, const std::string& text);
+    void user_set_check(DlgItem& item, int check);
+    void user_click(DlgItem& item);
+    void user_select(DlgItem& item, int index);
+    void user_double_click(DlgItem& item);
+    void user_spin(DlgItem& item, int delta);
+    void user_focus(DlgItem* item);
+    void user_enter();
+    void user_close();
+    void user_help(DlgItem* over);
+    void user_sys_command(unsigned command);
+    void user_activate(bool active);
+    // The mouse left the dialog's client area or the given control.
+    void user_mouse_left();
+    // A mouse message to a window (the dialog or a control), in that
+    // window's client coordinates: PreTranslateMessage, then its handler.
+    void mouse_message(Wnd& target, const MouseInput& input);
+    // The window under a point of the client area: an enabled, visible
+    // control, else the dialog (disabled controls get no mouse messages).
+    Wnd* window_from_point(Point client) const;
+    void item_timer(DlgItem& item, unsigned timer_id);
+    void paint_item(DlgItem& item, Dc& dc);
+    // The colours a static is drawn with (its subclass's reflected WM_CTLCOLOR).
+    CtlColor item_colours(DlgItem& item);
+    void sys_colour_change();
+
+    // The text of the tip that shows now, or empty.
+    std::string current_tip() const;
+    const std::vector<ToolTipCtrl*>& tooltips() const { return tooltips_; }
+
+    // Notifications of the controls to the dialog (reflected to a subclass first).
+    void notify_command(DlgItem& item, int code);
+
+private:
+    friend class DlgItem;
+    friend class ToolTipCtrl;
+    friend class ControlWnd;
+    void set_focus_item(DlgItem* item);
+    void mouse_moved_to(WindowHandle window);
+    void move_default_to(DlgItem* focus);
+    void dispatch(Message& message);
+    void add_tooltip(ToolTipCtrl* tip);
+    void remove_tooltip(ToolTipCtrl* tip);
+
+    DialogTemplate template_;
+    bool has_template_ = false;
+    Wnd* parent_ = nullptr;
+    unsigned help_id_ = 0;
+    std::string caption_;
+    DialogHost* host_ = nullptr;
+    WindowHandle handle_ = 0;
+    bool modal_ = false;
+    bool ended_ = false;
+    int result_ = 0;
+    bool context_help_mode_ = false;
+    Size base_units_{6, 13};
+    std::vector<std::unique_ptr<DlgItem>> items_;
+    WindowHandle focus_ = 0;
+    WindowHandle last_mouse_ = 0;
+    int def_id_ = 0;
+    WindowHandle current_default_ = 0;
+    std::vector<ToolTipCtrl*> tooltips_;
+    int wait_cursor_ = 0;
+    inline static const ClassRegistrar plat_class_registrar_{class_info};
+};
+
+// The class library's data exchange: one pass of DoDataExchange, loading the
+// controls from the members or saving and validating them. A failed check
+// shows its message, puts the focus back on the control and ends the pass.
+class DataExchange {
+public:
+    DataExchange(Dialog& dialog, bool save_and_validate);
+
+    const bool m_bSaveAndValidate;
+    Dialog* const m_pDlgWnd;
+
+    // The control of a DDX call, remembered for the DDV call after it and for
+    // the focus after a failure.
+    DlgItem* PrepareCtrl(int id);
+    DlgItem* PrepareEditCtrl(int id);
+    // Ends the pass (UpdateData answers false); the last prepared control
+    // gets the focus, an edit all its text selected.
+    [[noreturn]] void Fail();
+
+    int last_control() const { return last_id_; }
+    bool last_was_edit() const { return last_edit_; }
+
+private:
+    int last_id_ = 0;
+    bool last_edit_ = false;
+};
+
+// Ends a data-exchange pass; UpdateData catches it.
+struct DataExchangeFailure {};
+
+void DDX_Text(DataExchange* pDX, int id, int& value);
+void DDX_Text(DataExchange* pDX, int id, long& value);
+void DDX_Text(DataExchange* pDX, int id, unsigned& value);
+void DDX_Text(DataExchange* pDX, int id, double& value);
+void DDX_Text(DataExchange* pDX, int id, float& value);
+void DDX_Text(DataExchange* pDX, int id, std::string& value);
+void DDX_Check(DataExchange* pDX, int id, int& value);
+// id is the first radio button of its group; value the index of the checked
+// one (-1 none).
+void DDX_Radio(DataExchange* pDX, int id, int& value);
+void DDX_CBIndex(DataExchange* pDX, int id, int& index);
+void DDX_CBString(DataExchange* pDX, int id, std::string& value);
+void DDX_CBStringExact(DataExchange* pDX, int id, std::string& value);
+void DDX_LBIndex(DataExchange* pDX, int id, int& index);
+void DDX_LBString(DataExchange* pDX, int id, std::string& value);
+
+// Range checks of the value just exchanged; they check only when saving.
+void DDV_MinMaxInt(DataExchange* pDX, int value, int min, int max);
+void DDV_MinMaxLong(DataExchange* pDX, long value, long min, long max);
+void DDV_MinMaxUInt(DataExchange* pDX, unsigned value, unsigned min, unsigned max);
+void DDV_MinMaxDouble(DataExchange* pDX, double value, double min, double max);
+void DDV_MinMaxFloat(DataExchange* pDX, float value, float min, float max);
+// Saving: the text may not be longer (in characters); loading: limits typing.
+void DDV_MaxChars(DataExchange* pDX, const std::string& value, int max_chars);
+
+// The class library's property page (a dialog shown inside a sheet) and
+// sheet: pages in order and the active one.
+class PropertyPage : public Dialog {
+public:
+    static constexpr ClassInfo class_info{"CPropertyPage", &Dialog::class_info, nullptr};
+    const ClassInfo* GetRuntimeClass() const override { return &class_info; }
+
+    PropertyPage() = default;
+    explicit PropertyPage(int template_id) : Dialog(template_id, nullptr) {}
+    explicit PropertyPage(DialogTemplate tmpl) : Dialog(std::move(tmpl), nullptr) {}
+
+    virtual bool OnSetActive() { return true; }
+    virtual bool OnKillActive() { return UpdateData(true); }
+
+private:
+    inline static const ClassRegistrar plat_class_registrar_{class_info};
+};
+
+class PropertySheet : public Object, public Wnd {
+public:
+    static constexpr ClassInfo class_info{"CPropertySheet", &Object::class_info, nullptr};
+    const ClassInfo* GetRuntimeClass() const override { return &class_info; }
+
+    explicit PropertySheet(std::string caption = std::string()) : caption_(std::move(caption)) {}
+
+    // Pages are not owned.
+    void AddPage(PropertyPage* page);
+    void RemovePage(PropertyPage* page);
+    int GetPageCount() const { return static_cast<int>(pages_.size()); }
+    PropertyPage* GetPage(int index) const;
+    PropertyPage* GetActivePage() const;
+    int GetActiveIndex() const { return active_; }
+    // The old page's OnKillActive must agree; false when it did not.
+    bool SetActivePage(int index);
+    const std::string& caption() const { return caption_; }
+
+    // WM_SYSCOMMAND and WM_HELP of the sheet; the defaults do nothing more
+    // than the class library's (the "?" pointer mode, the sheet's help).
+    virtual void OnSysCommand(unsigned command, long lparam);
+    virtual bool OnHelpInfo(const HelpInfo& info);
+    bool in_context_help_mode() const { return context_help_mode_; }
+
+private:
+    inline static const ClassRegistrar plat_class_registrar_{class_info};
+    std::string caption_;
+    std::vector<PropertyPage*> pages_;
+    int active_ = -1;
+    bool context_help_mode_ = false;
+};
+
+}  // namespace plat

@@ -1,0 +1,902 @@
+#include "dialog_runner.h"
+
+#include <wx/wx.h>
+#include <wx/combobox.h>
+#include <wx/graphics.h>
+#include <wx/listctrl.h>
+#include <wx/spinbutt.h>
+#include <wx/statbox.h>
+#include <wx/tooltip.h>
+
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "plat/gdi.h"
+#include "plat/image.h"
+#include "plat/message_box.h"
+
+namespace plat {
+namespace {
+
+wxString wx_text(const std::string& text) { return wxString::FromUTF8(text); }
+std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
+
+// The program's hand cursor of hyperlinks.
+constexpr int kLinkCursor = 16006;
+
+wxStockCursor stock_cursor(int id) {
+    switch (id) {
+        case IDC_IBEAM: return wxCURSOR_IBEAM;
+        case IDC_WAIT: return wxCURSOR_WAIT;
+        case IDC_CROSS: return wxCURSOR_CROSS;
+        case IDC_SIZENWSE: return wxCURSOR_SIZENWSE;
+        case IDC_SIZENESW: return wxCURSOR_SIZENESW;
+        case IDC_SIZEWE: return wxCURSOR_SIZEWE;
+        case IDC_SIZENS: return wxCURSOR_SIZENS;
+        case IDC_SIZEALL: return wxCURSOR_SIZING;
+        case kLinkCursor: return wxCURSOR_HAND;
+        default: return wxCURSOR_ARROW;
+    }
+}
+
+unsigned mouse_flags(const wxMouseState& state) {
+    unsigned flags = 0;
+    if (state.LeftIsDown()) flags |= MK_LBUTTON;
+    if (state.RightIsDown()) flags |= MK_RBUTTON;
+    if (state.MiddleIsDown()) flags |= MK_MBUTTON;
+    if (state.ShiftDown()) flags |= MK_SHIFT;
+    if (state.ControlDown()) flags |= MK_CONTROL;
+    return flags;
+}
+
+bool mouse_kind(const wxMouseEvent& e, MouseInput::Kind& kind) {
+    using Kind = MouseInput::Kind;
+    const wxEventType t = e.GetEventType();
+    if (t == wxEVT_MOTION) kind = Kind::move;
+    else if (t == wxEVT_LEFT_DOWN) kind = Kind::left_down;
+    else if (t == wxEVT_LEFT_UP) kind = Kind::left_up;
+    else if (t == wxEVT_LEFT_DCLICK) kind = Kind::left_double;
+    else if (t == wxEVT_RIGHT_DOWN) kind = Kind::right_down;
+    else if (t == wxEVT_RIGHT_UP) kind = Kind::right_up;
+    else if (t == wxEVT_MIDDLE_DOWN) kind = Kind::middle_down;
+    else if (t == wxEVT_MIDDLE_UP) kind = Kind::middle_up;
+    else if (t == wxEVT_MIDDLE_DCLICK) kind = Kind::middle_double;
+    else return false;
+    return true;
+}
+
+WxDialogScript& pending_script() {
+    static WxDialogScript script;
+    return script;
+}
+
+// Controls that the model draws itself: owner-drawn buttons, custom
+// controls, and statics that a control class took over.
+bool model_drawn(const DlgItem& item) {
+    if (item.kind() == ControlKind::custom) return true;
+    if (item.class_name() == "Button" && (item.GetStyle() & BS_TYPEMASK) == BS_OWNERDRAW) return true;
+    return item.kind() == ControlKind::static_text && item.subclass() != nullptr;
+}
+
+// Paints an image of the model's through the paint DC's cairo context, or
+// through a bitmap where the DC has none.
+void show_image(wxPaintDC& pdc, const Image& image) {
+    if (wxGraphicsContext* gc = pdc.GetGraphicsContext(); gc && gc->GetNativeContext()) {
+        CairoDc out(gc->GetNativeContext(), {image.width(), image.height()});
+        out.BitBlt(0, 0, image.width(), image.height(), image, 0, 0);
+        return;
+    }
+    wxImage picture(image.width(), image.height());
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const Colour c = image.pixel(x, y);
+            picture.SetRGB(x, y, red_of(c), green_of(c), blue_of(c));
+        }
+    pdc.DrawBitmap(wxBitmap(picture), 0, 0);
+}
+
+class ModelDialog;
+
+class ModelWidget : public wxWindow {
+public:
+    ModelWidget(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, ModelDialog& owner,
+                WindowHandle item, bool tab_stop);
+    bool AcceptsFocus() const override { return tab_stop_; }
+
+private:
+    void on_paint(wxPaintEvent&);
+    void on_mouse(wxMouseEvent& e);
+    ModelDialog& owner_;
+    WindowHandle item_;
+    bool tab_stop_;
+};
+
+class ModelDialog : public wxDialog, public DialogHost {
+public:
+    ModelDialog(wxWindow* parent, Dialog& dialog, bool modal)
+        : wxDialog(parent, wxID_ANY, wx_text(dialog.GetWindowText()), wxDefaultPosition, wxDefaultSize,
+                   wxDEFAULT_DIALOG_STYLE),
+          dialog_(&dialog),
+          modal_(modal) {
+        // The dialog font of the model, so that its measured texts fit the widgets.
+        SetFont(wxFont(wxFontInfo(8).FaceName(wx_text(dialog_font().face))));
+        const wxSize units = ConvertDialogToPixels(wxSize(4, 8));
+        dialog.set_base_units({std::max(1, units.x), std::max(1, units.y)});
+        Bind(wxEVT_CHAR_HOOK, &ModelDialog::on_key, this);
+        Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
+            if (!dialog_ || !e.CanVeto()) {
+                e.Skip();
+                return;
+            }
+            e.Veto();
+            dialog_->user_close();
+        });
+        Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& e) {
+            if (dialog_) dialog_->user_activate(e.GetActive());
+            e.Skip();
+        });
+        Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& e) {
+            read_wx_system_colours();
+            if (dialog_) dialog_->sys_colour_change();
+            Refresh();
+            e.Skip();
+        });
+        Bind(wxEVT_MOTION, [this](wxMouseEvent& e) { mouse_to_dialog(e); });
+        Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) { mouse_to_dialog(e); });
+        Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent& e) {
+            if (dialog_) dialog_->user_mouse_left();
+            e.Skip();
+        });
+    }
+
+    // Makes the model's window, runs OnInitDialog and builds the widgets.
+    bool open() {
+        if (!dialog_->create_window(*this, modal_)) return false;
+        dialog_->init_dialog();
+        if (!dialog_->has_window()) return false;
+        if (dialog_->ended()) return true;
+        for (const auto& item : dialog_->items()) create_widget(*item);
+        const Size client = dialog_->client_size();
+        SetClientSize(client.cx, client.cy);
+        CentreOnParent();
+        if (DlgItem* focus = dialog_->GetFocus()) item_changed(*focus, ITEM_FOCUS);
+        return true;
+    }
+
+    void start_script() {
+        if (!pending_script()) return;
+        CallAfter([this] {
+            WxDialogScript script = std::exchange(pending_script(), nullptr);
+            if (script && dialog_) {
+                User user(*this);
+                script(user);
+            }
+        });
+    }
+
+    // Takes the model's window down; the widgets go with this window.
+    void close_model() {
+        for (auto& [key, timer] : timers_) timer->Stop();
+        retired_.clear();
+        if (capture_ && widget_of(capture_) && widget_of(capture_)->HasCapture()) widget_of(capture_)->ReleaseMouse();
+        capture_ = 0;
+        if (HasCapture()) ReleaseMouse();
+        closing_ = true;
+        if (dialog_ && dialog_->has_window()) dialog_->destroy_window();
+        dialog_ = nullptr;
+        tip_widget_ = nullptr;
+    }
+
+    Dialog* dialog() const { return dialog_; }
+    DlgItem* item_of(WindowHandle handle) const {
+        auto* item = dynamic_cast<DlgItem*>(window_from_handle(handle));
+        return item && dialog_ && item->GetParent() == dialog_ ? item : nullptr;
+    }
+    wxWindow* widget_of(WindowHandle handle) const {
+        const auto it = widgets_.find(handle);
+        return it == widgets_.end() ? nullptr : it->second;
+    }
+
+    void mouse_to_item(WindowHandle handle, wxWindow* widget, const wxMouseEvent& e, wxPoint at) {
+        MouseInput::Kind kind;
+        if (!dialog_ || !mouse_kind(e, kind)) return;
+        DlgItem* item = item_of(handle);
+        if (!item) return;
+        MouseInput input;
+        input.kind = kind;
+        input.point = {at.x, at.y};
+        input.flags = mouse_flags(e);
+        dialog_->mouse_message(*item, input);
+        update_tip(widget);
+    }
+
+    void mouse_left() {
+        if (dialog_) dialog_->user_mouse_left();
+    }
+    void capture_lost() { capture_ = 0; }
+    void focus_to(WindowHandle handle) {
+        if (!dialog_ || pushing_) return;
+        if (DlgItem* item = item_of(handle)) dialog_->user_focus(item);
+    }
+    void click(WindowHandle handle) {
+        if (!dialog_) return;
+        if (DlgItem* item = item_of(handle)) dialog_->user_click(*item);
+    }
+
+    // WindowHost of the dialog itself.
+    Rect client_rect() const override {
+        const wxSize s = GetClientSize();
+        return {0, 0, s.x, s.y};
+    }
+    void invalidate(const Rect* rect, bool erase) override {
+        if (rect)
+            RefreshRect(wxRect(rect->left, rect->top, rect->width(), rect->height()), erase);
+        else
+            Refresh(erase);
+    }
+    void set_capture() override {
+        if (!HasCapture()) CaptureMouse();
+    }
+    void release_capture() override {
+        if (HasCapture()) ReleaseMouse();
+    }
+    bool has_capture() const override { return HasCapture(); }
+    void set_cursor(int cursor_id) override {
+        SetCursor(cursor_id == 0 || cursor_id == IDC_ARROW ? wxNullCursor : wxCursor(stock_cursor(cursor_id)));
+    }
+    Point client_to_screen(Point p) const override {
+        const wxPoint s = ClientToScreen(wxPoint(p.x, p.y));
+        return {s.x, s.y};
+    }
+    Point screen_to_client(Point p) const override {
+        const wxPoint c = ScreenToClient(wxPoint(p.x, p.y));
+        return {c.x, c.y};
+    }
+
+    // DialogHost.
+    void item_added(DlgItem& item) override {
+        if (!closing_ && IsShown()) create_widget(item);
+    }
+    void item_removing(DlgItem& item) override {
+        const WindowHandle h = item.GetSafeHwnd();
+        for (auto it = timers_.begin(); it != timers_.end();)
+            if (it->first.first == h) {
+                it->second->Stop();
+                retired_.push_back(std::move(it->second));
+                it = timers_.erase(it);
+            } else {
+                ++it;
+            }
+        if (wxWindow* w = widget_of(h)) {
+            if (tip_widget_ == w) tip_widget_ = nullptr;
+            w->Destroy();
+        }
+        widgets_.erase(h);
+    }
+    void item_changed(DlgItem& item, unsigned what) override;
+    void invalidate_item(DlgItem& item, const Rect* rect) override {
+        wxWindow* w = widget_of(item.GetSafeHwnd());
+        if (!w) return;
+        if (rect)
+            w->RefreshRect(wxRect(rect->left, rect->top, rect->width(), rect->height()), false);
+        else
+            w->Refresh(false);
+    }
+    void set_item_capture(DlgItem* item) override {
+        if (item) {
+            capture_ = item->GetSafeHwnd();
+            if (wxWindow* w = widget_of(capture_); w && !w->HasCapture()) w->CaptureMouse();
+            return;
+        }
+        if (wxWindow* w = widget_of(capture_); w && w->HasCapture()) w->ReleaseMouse();
+        capture_ = 0;
+    }
+    DlgItem* item_capture() const override { return item_of(capture_); }
+    void set_item_cursor(DlgItem& item, int cursor_id) override {
+        if (wxWindow* w = widget_of(item.GetSafeHwnd()))
+            w->SetCursor(cursor_id == 0 ? wxNullCursor : wxCursor(stock_cursor(cursor_id)));
+    }
+    void set_item_timer(DlgItem& item, unsigned timer_id, int milliseconds) override {
+        retired_.clear();
+        const auto key = std::make_pair(item.GetSafeHwnd(), timer_id);
+        auto& timer = timers_[key];
+        if (!timer) {
+            timer = std::make_unique<wxTimer>();
+            timer->Bind(wxEVT_TIMER, [this, key](wxTimerEvent&) {
+                if (!dialog_) return;
+                if (DlgItem* it = item_of(key.first)) dialog_->item_timer(*it, key.second);
+            });
+        }
+        timer->Start(std::max(1, milliseconds));
+    }
+    void kill_item_timer(DlgItem& item, unsigned timer_id) override {
+        const auto it = timers_.find({item.GetSafeHwnd(), timer_id});
+        if (it == timers_.end()) return;
+        // The timer may be the one whose event is being handled: it goes later.
+        it->second->Stop();
+        retired_.push_back(std::move(it->second));
+        timers_.erase(it);
+    }
+    Point cursor_pos() const override {
+        const wxPoint p = wxGetMousePosition();
+        return {p.x, p.y};
+    }
+    void caption_changed() override {
+        if (dialog_) SetTitle(wx_text(dialog_->GetWindowText()));
+    }
+    void tips_changed() override { update_tip(tip_widget_ ? tip_widget_ : this); }
+    void message_beep(unsigned) override { wxBell(); }
+    void end_dialog(int result) override {
+        if (modal_) {
+            if (IsModal()) EndModal(result);
+        } else {
+            Hide();
+        }
+    }
+
+private:
+    class User : public WxDialogUser {
+    public:
+        explicit User(ModelDialog& d) : d_(d) {}
+        bool type(int id, const std::string& text) override {
+            auto* edit = dynamic_cast<wxTextEntry*>(d_.widget_for_id(id));
+            if (!edit) return false;
+            edit->SetValue(wx_text(text));
+            return true;
+        }
+        bool click(int id) override {
+            wxWindow* w = d_.widget_for_id(id);
+            if (!w || !w->IsEnabled()) return false;
+            if (auto* box = dynamic_cast<wxCheckBox*>(w)) {
+                box->SetValue(!box->GetValue());
+                wxCommandEvent e(wxEVT_CHECKBOX, box->GetId());
+                e.SetEventObject(box);
+                e.SetInt(box->GetValue() ? 1 : 0);
+                box->HandleWindowEvent(e);
+                return true;
+            }
+            if (auto* button = dynamic_cast<wxButton*>(w)) {
+                wxCommandEvent e(wxEVT_BUTTON, button->GetId());
+                e.SetEventObject(button);
+                button->HandleWindowEvent(e);
+                return true;
+            }
+            if (dynamic_cast<ModelWidget*>(w)) {
+                if (DlgItem* item = d_.dialog_->GetDlgItem(id)) d_.dialog_->user_click(*item);
+                return true;
+            }
+            return false;
+        }
+        std::string widget_text(int id) const override {
+            wxWindow* w = d_.widget_for_id(id);
+            if (auto* edit = dynamic_cast<wxTextEntry*>(w)) return utf8(edit->GetValue());
+            return w ? utf8(w->GetLabel()) : std::string();
+        }
+
+    private:
+        ModelDialog& d_;
+    };
+
+    wxWindow* widget_for_id(int id) const {
+        if (!dialog_) return nullptr;
+        DlgItem* item = dialog_->GetDlgItem(id);
+        return item ? widget_of(item->GetSafeHwnd()) : nullptr;
+    }
+
+    void create_widget(DlgItem& item);
+    void push(DlgItem& item, wxWindow* w, unsigned what);
+    void watch_motion(wxWindow* w, WindowHandle handle, wxWindow* relative_to);
+
+    void mouse_to_dialog(wxMouseEvent& e) {
+        e.Skip();
+        MouseInput::Kind kind;
+        if (!dialog_ || !mouse_kind(e, kind)) return;
+        MouseInput input;
+        input.kind = kind;
+        input.point = {e.GetX(), e.GetY()};
+        input.flags = mouse_flags(e);
+        dialog_->mouse_message(*dialog_, input);
+        update_tip(this);
+    }
+
+    void update_tip(wxWindow* w) {
+        if (!dialog_ || !w) return;
+        const std::string text = dialog_->current_tip();
+        if (w == tip_widget_ && text == tip_text_) return;
+        if (tip_widget_ && tip_widget_ != w) tip_widget_->UnsetToolTip();
+        if (text.empty())
+            w->UnsetToolTip();
+        else
+            w->SetToolTip(wx_text(text));
+        tip_widget_ = w;
+        tip_text_ = text;
+    }
+
+    void on_key(wxKeyEvent& e) {
+        if (!dialog_) {
+            e.Skip();
+            return;
+        }
+        wxWindow* focus = FindFocus();
+        switch (e.GetKeyCode()) {
+            case WXK_ESCAPE: dialog_->user_close(); return;
+            case WXK_F1: {
+                DlgItem* over = nullptr;
+                for (const auto& [h, w] : widgets_)
+                    if (w == focus) over = item_of(h);
+                dialog_->user_help(over);
+                return;
+            }
+            case WXK_RETURN:
+            case WXK_NUMPAD_ENTER: {
+                // Buttons and multi-line edits take their own Enter.
+                auto* text = dynamic_cast<wxTextCtrl*>(focus);
+                if (dynamic_cast<wxButton*>(focus) || dynamic_cast<ModelWidget*>(focus) ||
+                    (text && text->IsMultiLine())) {
+                    e.Skip();
+                    return;
+                }
+                dialog_->user_enter();
+                return;
+            }
+            default: e.Skip(); return;
+        }
+    }
+
+    Dialog* dialog_;
+    bool modal_;
+    bool closing_ = false;
+    bool pushing_ = false;
+    std::map<WindowHandle, wxWindow*> widgets_;
+    std::map<std::pair<WindowHandle, unsigned>, std::unique_ptr<wxTimer>> timers_;
+    std::vector<std::unique_ptr<wxTimer>> retired_;
+    WindowHandle capture_ = 0;
+    wxWindow* tip_widget_ = nullptr;
+    std::string tip_text_;
+};
+
+ModelWidget::ModelWidget(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, ModelDialog& owner,
+                         WindowHandle item, bool tab_stop)
+    : wxWindow(parent, id, pos, size, wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS),
+      owner_(owner),
+      item_(item),
+      tab_stop_(tab_stop) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, &ModelWidget::on_paint, this);
+    for (const auto& t : {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN,
+                                wxEVT_RIGHT_UP, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_MIDDLE_DCLICK})
+        Bind(t, &ModelWidget::on_mouse, this);
+    Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent& e) {
+        owner_.mouse_left();
+        e.Skip();
+    });
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { owner_.capture_lost(); });
+    Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
+        owner_.focus_to(item_);
+        Refresh(false);
+        e.Skip();
+    });
+    Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
+        Refresh(false);
+        e.Skip();
+    });
+    Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
+        if (e.GetKeyCode() == WXK_SPACE || e.GetKeyCode() == WXK_RETURN)
+            owner_.click(item_);
+        else
+            e.Skip();
+    });
+}
+
+void ModelWidget::on_paint(wxPaintEvent&) {
+    wxPaintDC pdc(this);
+    const wxSize s = GetClientSize();
+    Dialog* dialog = owner_.dialog();
+    DlgItem* item = owner_.item_of(item_);
+    if (!dialog || !item || s.x <= 0 || s.y <= 0) return;
+    Image image(s.x, s.y, GetSysColor(COLOR_BTNFACE));
+    {
+        CairoDc dc(image);
+        if (item->kind() == ControlKind::static_text) {
+            const CtlColor colours = dialog->item_colours(*item);
+            Rect r{0, 0, s.x, s.y};
+            if (colours.bk_mode == OPAQUE) dc.FillSolidRect(r, colours.background);
+            Font font = dialog_font();
+            font.underline = colours.underline;
+            dc.SelectObject(font);
+            dc.SetBkMode(TRANSPARENT);
+            dc.SetTextColor(item->IsWindowEnabled() ? colours.text : GetSysColor(COLOR_GRAYTEXT));
+            unsigned format = 0;
+            switch (item->GetStyle() & SS_TYPEMASK) {
+                case SS_CENTER: format |= DT_CENTER; break;
+                case SS_RIGHT: format |= DT_RIGHT; break;
+                default: break;
+            }
+            if (item->GetStyle() & SS_CENTERIMAGE) format |= DT_SINGLELINE | DT_VCENTER;
+            dc.DrawText(item->GetWindowText(), r, format);
+        }
+        dialog->paint_item(*item, dc);
+    }
+    show_image(pdc, image);
+}
+
+void ModelWidget::on_mouse(wxMouseEvent& e) {
+    if (e.GetEventType() == wxEVT_LEFT_DOWN && AcceptsFocus()) SetFocus();
+    owner_.mouse_to_item(item_, this, e, e.GetPosition());
+}
+
+void ModelDialog::watch_motion(wxWindow* w, WindowHandle handle, wxWindow* relative_to) {
+    w->Bind(wxEVT_MOTION, [this, w, handle, relative_to](wxMouseEvent& e) {
+        e.Skip();
+        const wxPoint at = relative_to->ScreenToClient(w->ClientToScreen(e.GetPosition()));
+        mouse_to_item(handle, w, e, at);
+    });
+    w->Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent& e) {
+        mouse_left();
+        e.Skip();
+    });
+}
+
+void ModelDialog::create_widget(DlgItem& item) {
+    const Rect r = item.rect();
+    const wxPoint pos(r.left, r.top);
+    const wxSize size(std::max(1, r.width()), std::max(1, r.height()));
+    const int id = item.GetDlgCtrlID() > 0 && item.GetDlgCtrlID() < 0x7fff ? item.GetDlgCtrlID() : wxID_ANY;
+    const unsigned style = item.GetStyle();
+    const WindowHandle h = item.GetSafeHwnd();
+    const wxString label = wx_text(item.GetWindowText());
+    wxWindow* w = nullptr;
+
+    if (model_drawn(item)) {
+        w = new ModelWidget(this, id, pos, size, *this, h, (style & WS_TABSTOP) != 0);
+    } else {
+        switch (item.kind()) {
+            case ControlKind::static_text: {
+                long align = wxALIGN_LEFT;
+                if ((style & SS_TYPEMASK) == SS_CENTER) align = wxALIGN_CENTRE_HORIZONTAL;
+                if ((style & SS_TYPEMASK) == SS_RIGHT) align = wxALIGN_RIGHT;
+                w = new wxStaticText(this, id, label, pos, size, wxST_NO_AUTORESIZE | align);
+                break;
+            }
+            case ControlKind::edit: {
+                long flags = 0;
+                if (style & ES_MULTILINE) flags |= wxTE_MULTILINE;
+                if (style & ES_READONLY) flags |= wxTE_READONLY;
+                auto* text = new wxTextCtrl(this, id, label, pos, size, flags);
+                text->Bind(wxEVT_TEXT, [this, h, text](wxCommandEvent&) {
+                    if (pushing_ || !dialog_) return;
+                    if (DlgItem* it = item_of(h)) dialog_->user_set_text(*it, utf8(text->GetValue()));
+                });
+                w = text;
+                break;
+            }
+            case ControlKind::check_box:
+            case ControlKind::three_state: {
+                const unsigned type = style & BS_TYPEMASK;
+                const bool three = type == BS_3STATE || type == BS_AUTO3STATE;
+                auto* box = new wxCheckBox(this, id, label, pos, wxSize(size.x, -1),
+                                           three ? wxCHK_3STATE | wxCHK_ALLOW_3RD_STATE_FOR_USER : wxCHK_2STATE);
+                box->Bind(wxEVT_CHECKBOX, [this, h, box, three](wxCommandEvent&) {
+                    if (pushing_ || !dialog_) return;
+                    const int check = three ? static_cast<int>(box->Get3StateValue()) : (box->GetValue() ? 1 : 0);
+                    if (DlgItem* it = item_of(h)) dialog_->user_set_check(*it, check);
+                });
+                w = box;
+                break;
+            }
+            case ControlKind::radio: {
+                auto* radio =
+                    new wxRadioButton(this, id, label, pos, wxSize(size.x, -1), (style & WS_GROUP) ? wxRB_GROUP : 0);
+                radio->Bind(wxEVT_RADIOBUTTON, [this, h](wxCommandEvent&) {
+                    if (pushing_ || !dialog_) return;
+                    if (DlgItem* it = item_of(h)) dialog_->user_set_check(*it, BST_CHECKED);
+                });
+                w = radio;
+                break;
+            }
+            case ControlKind::group_box: w = new wxStaticBox(this, id, label, pos, size); break;
+            case ControlKind::combo_box: {
+                wxArrayString choices;
+                for (const std::string& s : item.items()) choices.Add(wx_text(s));
+                const auto select = [this, h](wxCommandEvent& e) {
+                    if (pushing_ || !dialog_) return;
+                    if (DlgItem* it = item_of(h)) dialog_->user_select(*it, e.GetSelection());
+                };
+                if ((style & CBS_TYPEMASK) == CBS_DROPDOWN) {
+                    auto* combo = new wxComboBox(this, id, label, pos, wxSize(size.x, -1), choices);
+                    combo->Bind(wxEVT_COMBOBOX, select);
+                    combo->Bind(wxEVT_TEXT, [this, h, combo](wxCommandEvent&) {
+                        if (pushing_ || !dialog_) return;
+                        if (DlgItem* it = item_of(h)) dialog_->user_set_text(*it, utf8(combo->GetValue()));
+                    });
+                    w = combo;
+                } else {
+                    auto* choice = new wxChoice(this, id, pos, wxSize(size.x, -1), choices);
+                    choice->Bind(wxEVT_CHOICE, select);
+                    w = choice;
+                }
+                break;
+            }
+            case ControlKind::list_box: {
+                auto* list = new wxListBox(this, id, pos, size);
+                list->Bind(wxEVT_LISTBOX, [this, h](wxCommandEvent& e) {
+                    if (pushing_ || !dialog_) return;
+                    if (DlgItem* it = item_of(h)) dialog_->user_select(*it, e.GetSelection());
+                });
+                list->Bind(wxEVT_LISTBOX_DCLICK, [this, h](wxCommandEvent&) {
+                    if (pushing_ || !dialog_) return;
+                    if (DlgItem* it = item_of(h)) dialog_->user_double_click(*it);
+                });
+                w = list;
+                break;
+            }
+            case ControlKind::list_view: {
+                auto* list = new wxListCtrl(this, id, pos, size, wxLC_REPORT | wxLC_SINGLE_SEL);
+                // The rows are drawn by inner windows: their moves count for the list.
+                for (wxWindow* child : list->GetChildren()) watch_motion(child, h, list);
+                w = list;
+                break;
+            }
+            case ControlKind::spin: {
+                auto* spin = new wxSpinButton(this, id, pos, size, wxSP_VERTICAL | wxSP_ARROW_KEYS);
+                const auto step = [this, h, spin](wxSpinEvent& e, int delta) {
+                    // The model moves the position (and may refuse); the widget shows its answer.
+                    e.Veto();
+                    if (pushing_ || !dialog_) return;
+                    if (DlgItem* it = item_of(h)) {
+                        dialog_->user_spin(*it, delta);
+                        if (item_of(h)) push(*it, spin, ITEM_SPIN);
+                    }
+                };
+                spin->Bind(wxEVT_SPIN_UP, [step](wxSpinEvent& e) { step(e, 1); });
+                spin->Bind(wxEVT_SPIN_DOWN, [step](wxSpinEvent& e) { step(e, -1); });
+                w = spin;
+                break;
+            }
+            default: {
+                auto* button = new wxButton(this, id, label, pos, size);
+                if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) button->SetDefault();
+                button->Bind(wxEVT_BUTTON, [this, h](wxCommandEvent&) {
+                    if (pushing_ || !dialog_) return;
+                    if (DlgItem* it = item_of(h)) dialog_->user_click(*it);
+                });
+                w = button;
+                break;
+            }
+        }
+        // Check marks need their theme's height; a template's 10 units may be less.
+        if (item.kind() == ControlKind::check_box || item.kind() == ControlKind::three_state ||
+            item.kind() == ControlKind::radio) {
+            const int best = std::max(size.y, w->GetBestSize().y);
+            w->SetSize(pos.x, pos.y - (best - size.y) / 2, size.x, best);
+        }
+        watch_motion(w, h, w);
+        w->Bind(wxEVT_SET_FOCUS, [this, h](wxFocusEvent& e) {
+            focus_to(h);
+            e.Skip();
+        });
+    }
+    widgets_[h] = w;
+    push(item, w, ITEM_ALL);
+}
+
+void ModelDialog::item_changed(DlgItem& item, unsigned what) {
+    if (closing_) return;
+    wxWindow* w = widget_of(item.GetSafeHwnd());
+    if (!w) return;
+    // A control that a control class took over (or let go) is drawn another way now.
+    if ((what & ITEM_STATE) && (dynamic_cast<ModelWidget*>(w) != nullptr) != model_drawn(item)) {
+        if (tip_widget_ == w) tip_widget_ = nullptr;
+        widgets_.erase(item.GetSafeHwnd());
+        w->Destroy();
+        create_widget(item);
+        return;
+    }
+    push(item, w, what);
+}
+
+void ModelDialog::push(DlgItem& item, wxWindow* w, unsigned what) {
+    const bool outer = pushing_;
+    pushing_ = true;
+    if (what & ITEM_STATE) {
+        w->Enable(item.IsWindowEnabled());
+        w->Show(item.IsWindowVisible());
+    }
+    if (what & ITEM_RECT) {
+        const Rect r = item.rect();
+        int top = r.top, height = std::max(1, r.height());
+        if (dynamic_cast<wxCheckBox*>(w) || dynamic_cast<wxRadioButton*>(w)) {
+            const int best = w->GetBestSize().y;
+            if (best > height) {
+                top -= (best - height) / 2;
+                height = best;
+            }
+        }
+        w->SetSize(r.left, top, std::max(1, r.width()), height);
+    }
+    const wxString text = wx_text(item.GetWindowText());
+    if (dynamic_cast<ModelWidget*>(w)) {
+        w->Refresh(false);
+    } else if (auto* edit = dynamic_cast<wxTextCtrl*>(w)) {
+        if ((what & ITEM_TEXT) && edit->GetValue() != text) edit->ChangeValue(text);
+        if (what & ITEM_TEXT) edit->SetMaxLength(static_cast<unsigned long>(item.GetLimitText()));
+    } else if (auto* box = dynamic_cast<wxCheckBox*>(w)) {
+        if ((what & ITEM_TEXT) && box->GetLabel() != text) box->SetLabel(text);
+        if (what & ITEM_CHECK) {
+            if (box->Is3State())
+                box->Set3StateValue(static_cast<wxCheckBoxState>(item.GetCheck()));
+            else
+                box->SetValue(item.GetCheck() != BST_UNCHECKED);
+        }
+    } else if (auto* radio = dynamic_cast<wxRadioButton*>(w)) {
+        if ((what & ITEM_TEXT) && radio->GetLabel() != text) radio->SetLabel(text);
+        // A radio group always shows one button on: only the checked one is told.
+        if ((what & ITEM_CHECK) && item.GetCheck() == BST_CHECKED) radio->SetValue(true);
+    } else if (auto* items = dynamic_cast<wxItemContainer*>(w)) {
+        if (what & ITEM_LIST) {
+            wxArrayString wanted;
+            for (const std::string& s : item.items()) wanted.Add(wx_text(s));
+            if (items->GetStrings() != wanted) items->Set(wanted);
+            if (auto* choice = dynamic_cast<wxChoice*>(w))
+                choice->SetSelection(item.GetCurSel() < 0 ? wxNOT_FOUND : item.GetCurSel());
+            else if (auto* list = dynamic_cast<wxListBox*>(w))
+                list->SetSelection(item.GetCurSel() < 0 ? wxNOT_FOUND : item.GetCurSel());
+            else if (auto* combo = dynamic_cast<wxComboBox*>(w); combo && item.GetCurSel() >= 0)
+                combo->SetSelection(item.GetCurSel());
+        }
+        if (auto* combo = dynamic_cast<wxComboBox*>(w); combo && (what & ITEM_TEXT) && combo->GetValue() != text)
+            combo->ChangeValue(text);
+    } else if (auto* list = dynamic_cast<wxListCtrl*>(w)) {
+        if (what & ITEM_LIST) {
+            list->ClearAll();
+            for (std::size_t c = 0; c < item.columns().size(); ++c)
+                list->InsertColumn(static_cast<long>(c), wx_text(item.columns()[c].heading), wxLIST_FORMAT_LEFT,
+                                   item.columns()[c].width);
+            for (std::size_t r = 0; r < item.rows().size(); ++r) {
+                const auto& cells = item.rows()[r];
+                list->InsertItem(static_cast<long>(r), wx_text(cells.empty() ? std::string() : cells[0]));
+                for (std::size_t c = 1; c < cells.size(); ++c)
+                    list->SetItem(static_cast<long>(r), static_cast<int>(c), wx_text(cells[c]));
+            }
+            wxRect row;
+            if (list->GetItemCount() > 0 && list->GetItemRect(0, row)) item.set_list_metrics(row.y, row.height);
+        }
+    } else if (auto* spin = dynamic_cast<wxSpinButton*>(w)) {
+        if (what & ITEM_SPIN) {
+            int lower = 0, upper = 0;
+            item.GetRange32(lower, upper);
+            spin->SetRange(std::min(lower, upper), std::max(lower, upper));
+            spin->SetValue(item.GetPos32());
+        }
+    } else if ((what & ITEM_TEXT) && w->GetLabel() != text) {
+        w->SetLabel(text);
+    }
+    if ((what & ITEM_FOCUS) && dialog_ && dialog_->GetFocus() == &item && FindFocus() != w) w->SetFocus();
+    pushing_ = outer;
+}
+
+class WxRunner : public DialogRunner {
+public:
+    int run_modal(Dialog& dialog) override {
+        wxWindow* parent = wxGetActiveWindow();
+        if (!parent && wxTheApp) parent = wxTheApp->GetTopWindow();
+        auto* window = new ModelDialog(parent, dialog, true);
+        int result = -1;
+        if (window->open()) {
+            if (!dialog.ended()) {
+                window->start_script();
+                window->ShowModal();
+            }
+            result = dialog.result();
+        }
+        window->close_model();
+        delete window;
+        return result;
+    }
+
+    bool create_modeless(Dialog& dialog) override {
+        wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+        auto* window = new ModelDialog(parent, dialog, false);
+        if (!window->open()) {
+            window->close_model();
+            window->Destroy();
+            return false;
+        }
+        window->Show();
+        window->start_script();
+        windows_[&dialog] = window;
+        return true;
+    }
+
+    void destroy_modeless(Dialog& dialog) override {
+        const auto it = windows_.find(&dialog);
+        if (it == windows_.end()) return;
+        it->second->close_model();
+        it->second->Destroy();
+        windows_.erase(it);
+    }
+
+private:
+    std::map<const Dialog*, ModelDialog*> windows_;
+};
+
+std::atomic<int> assertions{0};
+
+void log_assertion(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
+    ++assertions;
+    std::fprintf(stderr, "wx assertion failed: %s:%d %s: %s %s\n", file.utf8_str().data(), line,
+                 func.utf8_str().data(), cond.utf8_str().data(), msg.utf8_str().data());
+}
+
+class DialogsApp : public wxApp {
+public:
+    DialogsApp(const std::function<int()>& body, int& result) : body_(body), result_(result) {}
+    bool OnInit() override {
+        SetExitOnFrameDelete(false);
+        read_wx_system_colours();
+        CallAfter([this] {
+            result_ = body_();
+            ExitMainLoop();
+        });
+        return true;
+    }
+
+private:
+    const std::function<int()>& body_;
+    int& result_;
+};
+
+}  // namespace
+
+DialogRunner* wx_dialog_runner() {
+    static WxRunner runner;
+    return &runner;
+}
+
+void read_wx_system_colours() {
+    static const std::pair<int, wxSystemColour> colours[] = {
+        {COLOR_WINDOW, wxSYS_COLOUR_WINDOW},
+        {COLOR_WINDOWTEXT, wxSYS_COLOUR_WINDOWTEXT},
+        {COLOR_HIGHLIGHT, wxSYS_COLOUR_HIGHLIGHT},
+        {COLOR_HIGHLIGHTTEXT, wxSYS_COLOUR_HIGHLIGHTTEXT},
+        {COLOR_BTNFACE, wxSYS_COLOUR_BTNFACE},
+        {COLOR_BTNSHADOW, wxSYS_COLOUR_BTNSHADOW},
+        {COLOR_GRAYTEXT, wxSYS_COLOUR_GRAYTEXT},
+        {COLOR_BTNTEXT, wxSYS_COLOUR_BTNTEXT},
+        {COLOR_BTNHIGHLIGHT, wxSYS_COLOUR_BTNHIGHLIGHT},
+        {COLOR_3DDKSHADOW, wxSYS_COLOUR_3DDKSHADOW},
+        {COLOR_3DLIGHT, wxSYS_COLOUR_3DLIGHT},
+        {COLOR_INFOTEXT, wxSYS_COLOUR_INFOTEXT},
+        {COLOR_INFOBK, wxSYS_COLOUR_INFOBK},
+        {COLOR_HOTLIGHT, wxSYS_COLOUR_HOTLIGHT},
+    };
+    for (const auto& [index, wx_index] : colours) {
+        const wxColour c = wxSystemSettings::GetColour(wx_index);
+        if (c.IsOk()) set_sys_color(index, rgb(c.Red(), c.Green(), c.Blue()));
+    }
+}
+
+void set_wx_dialog_script(WxDialogScript script) { pending_script() = std::move(script); }
+
+int run_with_wx_dialogs(int argc, char** argv, const std::function<int()>& body) {
+    wxSetAssertHandler(log_assertion);
+    int result = 2;
+    wxApp::SetInstance(new DialogsApp(body, result));
+    DialogRunner* previous_runner = set_dialog_runner(wx_dialog_runner());
+    MessageBoxHandler previous_boxes = set_message_box_handler([](const std::string& text, const std::string& caption,
+                                                                  unsigned flags) {
+        std::fprintf(stderr, "message box: %s%s%s\n", caption.c_str(), caption.empty() ? "" : ": ", text.c_str());
+        return default_message_box_answer(flags);
+    });
+    const int code = wxEntry(argc, argv);
+    set_message_box_handler(std::move(previous_boxes));
+    set_dialog_runner(previous_runner);
+    if (code != 0 && result == 2) return 2;
+    return assertions.load() == 0 ? result : 3;
+}
+
+}  // namespace plat

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "plat/dialog.h"
+
+// The wx adapter's dialogs. No wx header here: the display tests include it.
+namespace plat {
+
+// The runner that shows dialogs with wx widgets (one for the process).
+DialogRunner* wx_dialog_runner();
+
+// Takes the system colours from the toolkit's theme; wx must be running.
+void read_wx_system_colours();
+
+// What a display test does to the dialog that the wx runner shows, through
+// its widgets and their events, as a user's typing and clicks would.
+class WxDialogUser {
+public:
+    virtual ~WxDialogUser() = default;
+    // An edit's new text; false when there is no such edit.
+    virtual bool type(int id, const std::string& text) = 0;
+    // A button's or check box's click; false when there is none or it is disabled.
+    virtual bool click(int id) = 0;
+    // What the widget shows.
+    virtual std::string widget_text(int id) const = 0;
+};
+using WxDialogScript = std::function<void(WxDialogUser&)>;
+
+// The next dialog the wx runner shows runs the script once it is on screen.
+void set_wx_dialog_script(WxDialogScript script);
+
+// Runs body inside a wx event loop without a main window, with the wx
+// dialog runner installed and message boxes answered by their default
+// button (logged); answers body's result, or 2 when wx cannot start, or 3
+// when a toolkit assertion failed.
+int run_with_wx_dialogs(int argc, char** argv, const std::function<int()>& body);
+
+}  // namespace plat
