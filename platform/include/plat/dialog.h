@@ -285,6 +285,18 @@ enum : unsigned {
 // by the wx runner and by platform/testing's fake.
 class DialogHost : public WindowHost {
 public:
+    // The dialog window itself keeps no timers, hover or focus of its own
+    // (its controls do, through the calls below); a host that can show a
+    // pop-up menu answers track_popup_menu.
+    void set_timer(int, int) override {}
+    void kill_timer(int) override {}
+    void request_hover() override {}
+    void set_focus() override {}
+    bool has_focus() const override { return false; }
+    bool is_top_level_active() const override { return true; }
+    void update_now() override {}
+    int track_popup_menu(const Menu&, Point) override { return 0; }
+
     // A control made after the dialog's window (Dialog::CreateDlgItem), and
     // one about to go (Dialog::DestroyDlgItem).
     virtual void item_added(DlgItem& item) = 0;

@@ -48,6 +48,23 @@ struct DlgItem::Site : WindowHost {
         const Point q = item.parent_->ScreenToClient(p);
         return {q.x - item.rect_.left, q.y - item.rect_.top};
     }
+    void set_timer(int id, int ms) override {
+        if (host()) host()->set_item_timer(item, unsigned(id), ms);
+    }
+    void kill_timer(int id) override {
+        if (host()) host()->kill_item_timer(item, unsigned(id));
+    }
+    // Controls learn of the mouse leaving through the dialog's mouse tracking.
+    void request_hover() override {}
+    void set_focus() override { item.SetFocus(); }
+    bool has_focus() const override { return item.parent_->GetFocus() == &item; }
+    bool is_top_level_active() const override { return !host() || host()->is_top_level_active(); }
+    void update_now() override {
+        if (host()) host()->update_now();
+    }
+    int track_popup_menu(const Menu& popup, Point screen) override {
+        return host() ? host()->track_popup_menu(popup, screen) : 0;
+    }
 
     DlgItem& item;
 };
