@@ -577,11 +577,15 @@ bool spawn_process(const std::string& program, const std::vector<std::string>& a
     if (result != 0) return false;
     // A thread per child reaps it when it ends: nobody waits for it, no
     // signal handler is needed, and other children are left to their owners.
-    std::thread([pid] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    try {
+        std::thread([pid] {
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        // Out of threads: the child runs all the same and is reaped when the program ends.
+    }
     return true;
 }
 
