@@ -1,0 +1,86 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The system's common dialogs (file open and save, folder) through one
+// replaceable handler, so that tests can answer them and the GUI adapter can
+// show them.
+namespace plat {
+
+// File dialog flags.
+enum : unsigned {
+    OFN_READONLY = 0x00000001,
+    OFN_OVERWRITEPROMPT = 0x00000002,
+    OFN_HIDEREADONLY = 0x00000004,
+    OFN_NOCHANGEDIR = 0x00000008,
+    OFN_ALLOWMULTISELECT = 0x00000200,
+    OFN_PATHMUSTEXIST = 0x00000800,
+    OFN_FILEMUSTEXIST = 0x00001000,
+    OFN_CREATEPROMPT = 0x00002000,
+    OFN_EXPLORER = 0x00080000,
+};
+
+// One entry of a filter text.
+struct FileFilter {
+    std::string description;            // "Model Files (*.fea)"
+    std::vector<std::string> patterns;  // "*.fea"
+    friend bool operator==(const FileFilter&, const FileFilter&) = default;
+};
+
+// "Model Files (*.fea)|*.fea|All Files (*.*)|*.*||": pairs of a description
+// and ";"-separated patterns, each part ended by "|"; a last part without its
+// "|" is accepted. False, with the reason, for a description without patterns.
+bool parse_file_filter(std::string_view text, std::vector<FileFilter>& filters, std::string* error = nullptr);
+// A "*" and "?" pattern against a file name, without regard to case; "*.*"
+// matches every name.
+bool matches_file_pattern(std::string_view name, std::string_view pattern);
+
+struct FileDialogRequest {
+    bool save = false;
+    std::string title;  // empty: "Open" or "Save As"
+    std::string filter;
+    int filter_index = 1;  // 1-based
+    std::filesystem::path initial_folder;
+    std::string file_name;          // proposed name
+    std::string default_extension;  // without the dot; added to a chosen name without one
+    unsigned flags = OFN_HIDEREADONLY;
+};
+
+struct FileDialogResult {
+    bool ok = false;
+    std::vector<std::filesystem::path> paths;  // one unless multi-selection
+    int filter_index = 0;
+};
+
+struct FolderDialogRequest {
+    std::string title;
+    std::filesystem::path initial_folder;
+    unsigned flags = 0;
+};
+
+struct FolderDialogResult {
+    bool ok = false;
+    std::filesystem::path folder;
+};
+
+// Shows the dialogs. Implemented by the GUI adapter and by test recorders.
+class CommonDialogHandler {
+public:
+    virtual ~CommonDialogHandler() = default;
+    virtual FileDialogResult file_dialog(const FileDialogRequest& request) = 0;
+    virtual FolderDialogResult folder_dialog(const FolderDialogRequest& request) = 0;
+};
+
+// Installs a handler (not owned; null: none) and returns the previous one.
+// Without a handler every dialog is cancelled.
+CommonDialogHandler* set_common_dialog_handler(CommonDialogHandler* handler);
+
+// Through the handler. A save with a default extension gets the extension on
+// a chosen name that has none; a single-selection dialog answers one path.
+FileDialogResult show_file_dialog(const FileDialogRequest& request);
+FolderDialogResult show_folder_dialog(const FolderDialogRequest& request);
+
+}  // namespace plat

@@ -1,0 +1,112 @@
+#include "plat/common_dialogs.h"
+
+#include <cctype>
+
+namespace plat {
+namespace {
+
+CommonDialogHandler*& installed_handler() {
+    static CommonDialogHandler* handler = nullptr;
+    return handler;
+}
+
+char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+std::string trim(std::string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    return std::string(s.substr(b, e - b));
+}
+
+bool glob(std::string_view name, std::string_view pattern) {
+    // Iterative match with one backtrack point for the last "*".
+    std::size_t n = 0, p = 0, star = std::string_view::npos, mark = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
+            ++n;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            mark = n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+}  // namespace
+
+bool parse_file_filter(std::string_view text, std::vector<FileFilter>& filters, std::string* error) {
+    filters.clear();
+    std::vector<std::string> parts;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        const std::size_t bar = text.find('|', begin);
+        const std::size_t end = bar == std::string_view::npos ? text.size() : bar;
+        parts.emplace_back(text.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    // "||" ends the filter; what follows is not part of it.
+    for (std::size_t i = 0; i < parts.size(); i += 2) {
+        if (parts[i].empty()) break;
+        if (i + 1 >= parts.size() || trim(parts[i + 1]).empty()) {
+            if (error) *error = "filter \"" + parts[i] + "\" has no patterns";
+            filters.clear();
+            return false;
+        }
+        FileFilter f;
+        f.description = parts[i];
+        std::string_view patterns = parts[i + 1];
+        std::size_t b = 0;
+        while (b <= patterns.size()) {
+            const std::size_t semi = patterns.find(';', b);
+            const std::size_t e = semi == std::string_view::npos ? patterns.size() : semi;
+            std::string one = trim(patterns.substr(b, e - b));
+            if (!one.empty()) f.patterns.push_back(std::move(one));
+            if (semi == std::string_view::npos) break;
+            b = semi + 1;
+        }
+        filters.push_back(std::move(f));
+    }
+    return true;
+}
+
+bool matches_file_pattern(std::string_view name, std::string_view pattern) {
+    if (pattern == "*.*" || pattern == "*") return true;
+    return glob(name, pattern);
+}
+
+CommonDialogHandler* set_common_dialog_handler(CommonDialogHandler* handler) {
+    CommonDialogHandler* previous = installed_handler();
+    installed_handler() = handler;
+    return previous;
+}
+
+FileDialogResult show_file_dialog(const FileDialogRequest& request) {
+    CommonDialogHandler* handler = installed_handler();
+    if (!handler) return {};
+    FileDialogResult result = handler->file_dialog(request);
+    if (!result.ok || result.paths.empty()) return {};
+    if (!(request.flags & OFN_ALLOWMULTISELECT) || request.save) result.paths.resize(1);
+    if (request.save && !request.default_extension.empty()) {
+        std::filesystem::path& p = result.paths.front();
+        if (p.extension().empty() && !p.filename().empty()) p += "." + request.default_extension;
+    }
+    return result;
+}
+
+FolderDialogResult show_folder_dialog(const FolderDialogRequest& request) {
+    CommonDialogHandler* handler = installed_handler();
+    if (!handler) return {};
+    FolderDialogResult result = handler->folder_dialog(request);
+    if (!result.ok || result.folder.empty()) return {};
+    return result;
+}
+
+}  // namespace plat

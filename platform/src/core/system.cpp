@@ -1,0 +1,671 @@
+#include "plat/system.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "plat/folders.h"
+
+extern char** environ;
+
+namespace plat {
+namespace fs = std::filesystem;
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string errno_text(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
+
+void set_error(std::string* error, std::string text) {
+    if (error) *error = std::move(text);
+}
+
+fs::path home_folder() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return fs::path("/");
+}
+
+// A file name for any text: bytes outside A-Z a-z 0-9 . _ - as %XX, and a
+// leading dot too, so that the name is never hidden or "..".
+std::string safe_name(std::string_view name) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                           c == '-' || (c == '.' && i > 0);
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        }
+    }
+    return out;
+}
+
+bool peer_uid(int fd, uid_t& uid) {
+    ucred cred{};
+    socklen_t size = sizeof cred;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || size != sizeof cred) return false;
+    uid = cred.uid;
+    return true;
+}
+
+bool socket_address(const fs::path& path, sockaddr_un& address) {
+    const std::string& text = path.native();
+    if (text.empty() || text.size() >= sizeof address.sun_path) return false;
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+    return true;
+}
+
+int remaining_ms(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Reads until the peer shuts its side, the deadline passes or limit bytes
+// came; bytes beyond keep are read and dropped.
+std::string read_until_eof(int fd, std::size_t keep, std::size_t limit, Clock::time_point deadline) {
+    std::string text;
+    std::size_t total = 0;
+    char buffer[1024];
+    while (total < limit) {
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, remaining_ms(deadline));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        total += static_cast<std::size_t>(n);
+        if (text.size() < keep) text.append(buffer, std::min(static_cast<std::size_t>(n), keep - text.size()));
+    }
+    return text;
+}
+
+bool send_all(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// The text cut to at most max bytes, never inside a UTF-8 sequence.
+std::string cut_utf8(std::string_view text, std::size_t max) {
+    if (text.size() <= max) return std::string(text);
+    std::size_t end = max;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return std::string(text.substr(0, end));
+}
+
+// A connection to the tag's socket whose server runs as this user; -1 otherwise.
+int connect_to(const std::string& tag, const fs::path& folder) {
+    sockaddr_un address{};
+    if (!socket_address(folder / (safe_name(tag) + ".sock"), address)) return -1;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    uid_t uid = 0;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || !peer_uid(fd, uid) ||
+        uid != ::geteuid()) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::mutex& starter_mutex() {
+    static std::mutex m;
+    return m;
+}
+
+ProcessStarter& installed_starter() {
+    static ProcessStarter starter;
+    return starter;
+}
+
+bool valid_file_id(std::string_view id) {
+    if (id.empty() || id.front() == '.') return false;
+    for (const char c : id)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '-') return false;
+    return true;
+}
+
+bool valid_mime_type(std::string_view type) {
+    const std::size_t slash = type.find('/');
+    if (slash == std::string_view::npos || slash == 0 || slash + 1 == type.size()) return false;
+    for (std::size_t i = 0; i < type.size(); ++i) {
+        const auto c = static_cast<unsigned char>(type[i]);
+        if (i == slash) continue;
+        const bool ok =
+            i < slash ? (c >= 'a' && c <= 'z') : (std::isalnum(c) || c == '.' || c == '+' || c == '_' || c == '-');
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool valid_extension(std::string_view ext) {
+    if (ext.empty()) return false;
+    for (const char c : ext)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '+' && c != '-') return false;
+    return true;
+}
+
+bool has_control(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+    return false;
+}
+
+std::string xml_escaped(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&apos;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+// A value of a desktop file's string key.
+std::string desktop_escaped(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == ' ' && i == 0)
+            out += "\\s";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// The program as the first argument of an Exec key: quoted, with the
+// quoting rule's escapes, "%" doubled, then the string rule's backslashes.
+std::string exec_argument(std::string_view program) {
+    std::string quoted = "\"";
+    for (const char c : program) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+        if (c == '%') quoted += '%';
+        quoted += c;
+    }
+    quoted += '"';
+    std::string out;
+    for (const char c : quoted) {
+        if (c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// Writes text to path through a temporary file in the same folder, unless
+// the file already holds exactly that text.
+bool write_if_different(const fs::path& path, const std::string& text, bool& written, std::string& error) {
+    written = false;
+    const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in >= 0) {
+        std::string existing;
+        char buffer[4096];
+        ssize_t n = 0;
+        while ((n = ::read(in, buffer, sizeof buffer)) > 0 && existing.size() <= text.size())
+            existing.append(buffer, static_cast<std::size_t>(n));
+        ::close(in);
+        if (existing == text) return true;
+    }
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    if (ec) {
+        error = path.parent_path().string() + ": " + ec.message();
+        return false;
+    }
+    std::string temp = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+    const int out = ::mkstemp(temp.data());
+    if (out < 0) {
+        error = errno_text(path.string().c_str(), errno);
+        return false;
+    }
+    bool ok = true;
+    std::string_view rest = text;
+    while (ok && !rest.empty()) {
+        const ssize_t n = ::write(out, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    ok = ok && ::fchmod(out, 0644) == 0 && ::fsync(out) == 0;
+    const int saved = errno;
+    ok = ::close(out) == 0 && ok;
+    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
+        error = errno_text(path.string().c_str(), ok ? errno : saved);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    written = true;
+    return true;
+}
+
+}  // namespace
+
+fs::path data_home() {
+    if (const char* v = std::getenv("XDG_DATA_HOME"); v && *v == '/') return v;
+    return home_folder() / ".local/share";
+}
+
+fs::path instance_folder() {
+    if (const char* v = std::getenv("XDG_RUNTIME_DIR"); v && *v == '/') return maker_folder(v);
+    return runtime_home();
+}
+
+std::string user_name() {
+    passwd pw{};
+    passwd* found = nullptr;
+    std::string buffer(16384, '\0');
+    if (::getpwuid_r(::geteuid(), &pw, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+        return found->pw_name;
+    for (const char* variable : {"USER", "LOGNAME"})
+        if (const char* v = std::getenv(variable); v && *v) return v;
+    return std::string();
+}
+
+std::string host_name() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) return std::string();
+    return name;
+}
+
+std::string user_domain() {
+    if (const char* v = std::getenv("USERDOMAIN"); v && *v) return v;
+    return host_name();
+}
+
+InstanceLock::~InstanceLock() { release(); }
+
+InstanceLock::InstanceLock(InstanceLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), already_held_(std::exchange(other.already_held_, false)) {}
+
+InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept {
+    if (this != &other) {
+        release();
+        fd_ = std::exchange(other.fd_, -1);
+        already_held_ = std::exchange(other.already_held_, false);
+    }
+    return *this;
+}
+
+std::string InstanceLock::file_name(const std::string& name) { return safe_name(name) + ".lock"; }
+
+bool InstanceLock::acquire(const std::string& name, const fs::path& folder, std::string* error) {
+    release();
+    std::string why;
+    if (!ensure_private_folder(folder, &why)) {
+        set_error(error, why);
+        return false;
+    }
+    const fs::path path = folder / file_name(name);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        set_error(error, errno_text(path.c_str(), errno));
+        return false;
+    }
+    // Nobody else holds it when an exclusive lock can be had at once; every
+    // holder then keeps a shared lock, so later instances see them all.
+    bool others = false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK) {
+            set_error(error, errno_text(path.c_str(), errno));
+            ::close(fd);
+            return false;
+        }
+        others = true;
+    }
+    // Another instance may hold the exclusive lock for the moment of its own
+    // check; wait a little for its shared one.
+    const auto deadline = Clock::now() + std::chrono::seconds(2);
+    while (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || Clock::now() >= deadline) {
+            set_error(error, errno_text(path.c_str(), errno));
+            ::close(fd);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    fd_ = fd;
+    already_held_ = others;
+    return true;
+}
+
+void InstanceLock::release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    already_held_ = false;
+}
+
+std::string format_open_command(std::string_view path) {
+    std::string command = "[open(\"";
+    for (const char c : path) {
+        if (c == '"' || c == '\\') command += '\\';
+        command += c;
+    }
+    command += "\")]";
+    return command;
+}
+
+std::optional<std::string> parse_open_command(std::string_view command) {
+    constexpr std::string_view head = "[open(\"";
+    constexpr std::string_view tail = "\")]";
+    if (command.substr(0, head.size()) != head) return std::nullopt;
+    std::string path;
+    std::size_t i = head.size();
+    for (; i < command.size(); ++i) {
+        const char c = command[i];
+        if (c == '\\') {
+            if (++i == command.size()) return std::nullopt;
+            path += command[i];
+        } else if (c == '"') {
+            break;
+        } else {
+            path += c;
+        }
+    }
+    // Nothing may follow but the close and, from line-based senders, a line end.
+    std::string_view rest = command.substr(std::min(i, command.size()));
+    while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r')) rest.remove_suffix(1);
+    if (rest != tail || path.empty()) return std::nullopt;
+    return path;
+}
+
+ExecuteServer::~ExecuteServer() { close(); }
+
+bool ExecuteServer::listen(const std::string& tag, Handler handler, const fs::path& folder, std::string* error) {
+    close();
+    if (tag.empty()) {
+        set_error(error, "execute channel: no tag");
+        return false;
+    }
+    std::string why;
+    if (!ensure_private_folder(folder, &why)) {
+        set_error(error, why);
+        return false;
+    }
+    const std::string name = safe_name(tag);
+    const fs::path lock_path = folder / (name + ".server.lock");
+    const fs::path path = folder / (name + ".sock");
+    sockaddr_un address{};
+    if (!socket_address(path, address)) {
+        set_error(error, path.string() + ": the path is too long for a socket");
+        return false;
+    }
+    const int lock = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lock < 0) {
+        set_error(error, errno_text(lock_path.c_str(), errno));
+        return false;
+    }
+    if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        set_error(error,
+                  errno == EWOULDBLOCK ? "another instance serves " + tag : errno_text(lock_path.c_str(), errno));
+        ::close(lock);
+        return false;
+    }
+    // With the lock held, a socket left behind belongs to an instance that has
+    // gone; anything else at the name is not ours to remove.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (!S_ISSOCK(st.st_mode)) {
+            set_error(error, path.string() + ": not a socket");
+            ::close(lock);
+            return false;
+        }
+        ::unlink(path.c_str());
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd, 16) != 0) {
+        set_error(error, errno_text(path.c_str(), errno));
+        if (fd >= 0) ::close(fd);
+        ::unlink(path.c_str());
+        ::close(lock);
+        return false;
+    }
+    ::chmod(path.c_str(), 0600);
+    listen_fd_ = fd;
+    lock_fd_ = lock;
+    socket_path_ = path;
+    handler_ = std::move(handler);
+    refused_ = 0;
+    return true;
+}
+
+void ExecuteServer::close() {
+    if (listen_fd_ >= 0) {
+        ::close(listen_fd_);
+        ::unlink(socket_path_.c_str());
+    }
+    // The socket goes before the lock, so the next server finds the name free.
+    if (lock_fd_ >= 0) ::close(lock_fd_);
+    listen_fd_ = lock_fd_ = -1;
+    socket_path_.clear();
+    handler_ = nullptr;
+}
+
+int ExecuteServer::serve(int timeout_ms) {
+    if (listen_fd_ < 0) return 0;
+    pollfd p{listen_fd_, POLLIN, 0};
+    int ready = 0;
+    do ready = ::poll(&p, 1, timeout_ms);
+    while (ready < 0 && errno == EINTR);
+    if (ready <= 0) return 0;
+    int served = 0;
+    for (;;) {
+        const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (serve_one(fd)) ++served;
+    }
+    return served;
+}
+
+bool ExecuteServer::serve_one(int fd) {
+    uid_t uid = 0;
+    if (!peer_uid(fd, uid) || uid != ::geteuid()) {
+        ++refused_;
+        ::close(fd);
+        return false;
+    }
+    // A peer gets a second to say what it wants; the rest beyond the cut is dropped.
+    const std::string command =
+        read_until_eof(fd, max_execute_length, 64 * 1024, Clock::now() + std::chrono::seconds(1));
+    if (command.empty()) {
+        // A peer asking whether the channel is there.
+        ::close(fd);
+        return false;
+    }
+    const bool taken = handler_ && handler_(command);
+    send_all(fd, taken ? "1" : "0");
+    ::close(fd);
+    return true;
+}
+
+bool send_execute(const std::string& tag, const std::string& command, const fs::path& folder, int timeout_ms) {
+    const int fd = connect_to(tag, folder);
+    if (fd < 0) return false;
+    const std::string text = cut_utf8(command, max_execute_length);
+    bool taken = false;
+    if (!text.empty() && send_all(fd, text) && ::shutdown(fd, SHUT_WR) == 0) {
+        const std::string reply =
+            read_until_eof(fd, 1, 16, Clock::now() + std::chrono::milliseconds(timeout_ms > 0 ? timeout_ms : 0));
+        taken = reply == "1";
+    }
+    ::close(fd);
+    return taken;
+}
+
+bool is_running(const std::string& tag, const fs::path& folder) {
+    const int fd = connect_to(tag, folder);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+bool spawn_process(const std::string& program, const std::vector<std::string>& args) {
+    if (program.empty()) return false;
+    std::vector<std::string> words;
+    words.push_back(program);
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    // Only the standard descriptors go to the child.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    const int result = program.find('/') == std::string::npos
+                           ? ::posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), environ)
+                           : ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (result != 0) return false;
+    // A thread per child reaps it when it ends: nobody waits for it, no
+    // signal handler is needed, and other children are left to their owners.
+    try {
+        std::thread([pid] {
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        // Out of threads: the child runs all the same and is reaped when the program ends.
+    }
+    return true;
+}
+
+ProcessStarter set_process_starter(ProcessStarter starter) {
+    const std::lock_guard<std::mutex> guard(starter_mutex());
+    return std::exchange(installed_starter(), std::move(starter));
+}
+
+bool start_process(const std::string& program, const std::vector<std::string>& args) {
+    ProcessStarter starter;
+    {
+        const std::lock_guard<std::mutex> guard(starter_mutex());
+        starter = installed_starter();
+    }
+    return starter ? starter(program, args) : spawn_process(program, args);
+}
+
+bool shell_open(const std::string& target) {
+    if (target.empty()) return false;
+    // A name beginning with "-" would be read as an option.
+    const std::string argument = target[0] == '-' ? "./" + target : target;
+    return start_process("xdg-open", {argument});
+}
+
+FileTypeRegistration register_file_types(const DesktopEntry& entry, const std::vector<FileType>& types,
+                                         const fs::path& data_folder, bool refresh) {
+    FileTypeRegistration result;
+    if (!valid_file_id(entry.id)) {
+        result.error = "file types: \"" + entry.id + "\" is not a usable file name";
+        return result;
+    }
+    if (types.empty()) {
+        result.error = "file types: no types given";
+        return result;
+    }
+    if (entry.program.empty() || has_control(entry.program.string()) || has_control(entry.icon)) {
+        result.error = "file types: the program path or icon holds control characters";
+        return result;
+    }
+    std::string mime =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
+    std::string mime_list;
+    for (const FileType& type : types) {
+        if (!valid_mime_type(type.mime_type)) {
+            result.error = "file types: \"" + type.mime_type + "\" is not a MIME type";
+            return result;
+        }
+        mime += "  <mime-type type=\"" + type.mime_type + "\">\n";
+        mime += "    <comment>" + xml_escaped(type.comment) + "</comment>\n";
+        for (const std::string& ext : type.extensions) {
+            if (!valid_extension(ext)) {
+                result.error = "file types: \"" + ext + "\" is not a file extension";
+                return result;
+            }
+            mime += "    <glob pattern=\"*." + ext + "\"/>\n";
+        }
+        mime += "  </mime-type>\n";
+        mime_list += type.mime_type + ";";
+    }
+    mime += "</mime-info>\n";
+
+    std::string desktop = "[Desktop Entry]\nType=Application\n";
+    desktop += "Name=" + desktop_escaped(entry.name) + "\n";
+    if (!entry.comment.empty()) desktop += "Comment=" + desktop_escaped(entry.comment) + "\n";
+    desktop += "Exec=" + exec_argument(entry.program.string()) + " %f\n";
+    if (!entry.icon.empty()) desktop += "Icon=" + desktop_escaped(entry.icon) + "\n";
+    desktop += "MimeType=" + mime_list + "\n";
+    desktop += "Terminal=false\nCategories=Science;Engineering;\n";
+
+    const fs::path mime_folder = data_folder / "mime";
+    const fs::path applications = data_folder / "applications";
+    if (!write_if_different(mime_folder / "packages" / (entry.id + ".xml"), mime, result.mime_written, result.error) ||
+        !write_if_different(applications / (entry.id + ".desktop"), desktop, result.desktop_written, result.error))
+        return result;
+    result.ok = true;
+    // The databases are the desktop's; a missing tool only delays the change.
+    if (refresh && result.mime_written) start_process("update-mime-database", {mime_folder.string()});
+    if (refresh && result.desktop_written) start_process("update-desktop-database", {applications.string()});
+    return result;
+}
+
+}  // namespace plat
