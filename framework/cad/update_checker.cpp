@@ -127,6 +127,7 @@ void handle_reply(CUpdateCheckState& state, int mode, const plat::HttpLine& repl
 
 CUpdateCheckState::CUpdateCheckState()
     : fetch([](const std::string& address) { return plat::http_first_line(address); }),
+      ask_update([this] { return CUpdateAvailableDialog::Ask(update_history_address); }),
       now(local_day_number),
       program_version([] { return GetProgramVersionText(false); }) {}
 
@@ -257,4 +258,64 @@ void CUpdateChecker::RunUpdater() {
 
 void SetUpdateHistoryAddress(const char* address, CUpdateCheckState& state) {
     state.update_history_address = address ? address : "";
+}
+
+CUpdateAvailableDialog::CUpdateAvailableDialog(std::string history_address)
+    : CTipsDialog([] {
+          using plat::ControlKind;
+          plat::DialogTemplate t;
+          t.id = IDD;
+          t.caption = "Free Update Available !";
+          t.size = {210, 150};
+          t.add(ControlKind::static_text, -1,
+                "An updated version of Quarvel\nis available for download from the\nOrvexa website", 10, 8, 190, 26);
+          t.add(ControlKind::radio, IDC_INSTALL, "Install update now ( recommended )", 10, 40, 190, 10,
+                plat::WS_GROUP | plat::WS_TABSTOP);
+          t.add(ControlKind::radio, IDC_NOTIFY, "Notify me again in:", 10, 54, 80, 10);
+          t.add(ControlKind::radio, IDC_NEVER, "Don't show me this again", 10, 68, 190, 10);
+          t.add(ControlKind::edit, IDC_DAYS, "", 92, 53, 30, 12, plat::WS_GROUP | plat::WS_TABSTOP);
+          t.add(ControlKind::spin, IDC_SPIN, "", 122, 53, 10, 12);
+          t.add(ControlKind::static_text, -1, "days", 136, 55, 30, 8);
+          t.add(ControlKind::static_text, IDC_IMPORTANT,
+                "IMPORTANT: In the next dialog select: \"Run this program from its current location\"", 10, 84,
+                190, 16)
+              .style &= ~unsigned(plat::WS_VISIBLE);
+          t.add(ControlKind::static_text, IDC_LINK, "What's new in this update", 10, 104, 120, 8,
+                plat::SS_NOTIFY);
+          t.add(ControlKind::default_push_button, plat::IDOK, "OK", 98, 128, 50, 14);
+          t.add(ControlKind::push_button, plat::IDCANCEL, "Cancel", 153, 128, 50, 14);
+          return t;
+      }()),
+      history_address_(std::move(history_address)) {}
+
+bool CUpdateAvailableDialog::OnInitDialog() {
+    CTipsDialog::OnInitDialog();
+    m_link.SubclassDlgItem(IDC_LINK, this);
+    m_link.SetURL(history_address_);
+    m_link.SetLinkCursor(IDC_LINK_CURSOR);
+    if (plat::DlgItem* spin = GetDlgItem(IDC_SPIN)) spin->SetRange32(1, 60);
+    return true;
+}
+
+void CUpdateAvailableDialog::DoDataExchange(plat::DataExchange* pDX) {
+    plat::DDX_Text(pDX, IDC_DAYS, m_days);
+    plat::DDV_MinMaxInt(pDX, m_days, 1, 60);
+    plat::DDX_Radio(pDX, IDC_INSTALL, m_choice);
+}
+
+bool CUpdateAvailableDialog::OnNotify(plat::NotifyMessage& message, long& result) {
+    // Changing the days means the user wants to be reminded.
+    if (message.id_from == IDC_SPIN && message.code == plat::UDN_DELTAPOS)
+        CheckRadioButton(IDC_NEVER, IDC_INSTALL, IDC_NOTIFY);
+    return CTipsDialog::OnNotify(message, result);
+}
+
+GKT_UpdateChoice CUpdateAvailableDialog::Ask(const std::string& history_address) {
+    CUpdateAvailableDialog dialog(history_address);
+    GKT_UpdateChoice choice;
+    if (dialog.DoModal() != plat::IDOK) return choice;
+    choice.ok = true;
+    choice.choice = dialog.m_choice;
+    choice.days = dialog.m_days;
+    return choice;
 }

@@ -7,6 +7,9 @@
 #include <mutex>
 #include <string>
 
+#include "framework/cad/hyperlink_static.h"
+#include "framework/cad/tips_dialog.h"
+#include "plat/dialog.h"
 #include "plat/http.h"
 
 namespace plat {
@@ -47,7 +50,8 @@ public:
     std::function<plat::HttpLine(const std::string& address)> fetch;
     // Opens a web address in the user's browser.
     std::function<bool(const std::string& address)> open_address;
-    // The dialog of an available update (user-interface thread).
+    // The dialog of an available update (user-interface thread); by default
+    // CUpdateAvailableDialog.
     std::function<GKT_UpdateChoice()> ask_update;
     // The current local time as a day number (days since 30 December 1899).
     std::function<double()> now;
@@ -107,3 +111,36 @@ private:
 
 // The address behind the update dialog's link; set before Init.
 void SetUpdateHistoryAddress(const char* address, CUpdateCheckState& state = CUpdateCheckState::shared());
+
+// The dialog of a found update: install (open the maker's page), be reminded
+// after a number of days, or never be asked again.
+class CUpdateAvailableDialog : public CTipsDialog {
+public:
+    enum : int {
+        IDD = 10010,
+        IDC_NEVER = 16371,
+        IDC_NOTIFY = 16372,
+        IDC_INSTALL = 16373,
+        IDC_IMPORTANT = 16369,
+        IDC_SPIN = 16370,
+        IDC_DAYS = 16390,
+        IDC_LINK = 16408,
+        IDC_LINK_CURSOR = 16006,
+    };
+
+    explicit CUpdateAvailableDialog(std::string history_address);
+
+    bool OnInitDialog() override;
+    void DoDataExchange(plat::DataExchange* pDX) override;
+    bool OnNotify(plat::NotifyMessage& message, long& result) override;
+
+    int m_days = 1;
+    int m_choice = GKT_UpdateChoice::install_now;
+
+    // Runs the dialog modally; the choice, or not ok when cancelled.
+    static GKT_UpdateChoice Ask(const std::string& history_address);
+
+private:
+    std::string history_address_;
+    CHyperLinkStatic m_link;
+};

@@ -15,6 +15,7 @@
 
 #include "framework/core/registry.h"
 #include "platform/testing/message_box_recorder.h"
+#include "platform/testing/scripted_dialog_runner.h"
 #include "plat/registry_store.h"
 #include "plat/types.h"
 #include "plat/ui_thread.h"
@@ -366,6 +367,58 @@ TEST_F(UpdateCheckerTest, InstalledVersionRecordWinsOverTheProgramsOwn) {
     checker.Init("Quarvel 6.0", true);
     EXPECT_EQ(state_.query_address,
               "https://updates.orvexa.example//IUpdate/IUpdate.dll?UpdateAvailable?Quarvel-6.0_6.018_");
+}
+
+}  // namespace
+
+namespace {
+
+using Dialog = CUpdateAvailableDialog;
+
+TEST(UpdateAvailableDialog, SpinningTheDaysChoosesNotifyAndOkReturnsTheChoice) {
+    plat::fake::ScriptedDialogRunner runner;
+    runner.expect(Dialog::IDD, [](plat::fake::DialogDriver& d) {
+        EXPECT_EQ(d.dialog().IsDlgButtonChecked(Dialog::IDC_INSTALL), 1);
+        EXPECT_FALSE(d.item(Dialog::IDC_IMPORTANT)->IsWindowVisible());
+        d.spin(Dialog::IDC_SPIN, 1);
+        d.spin(Dialog::IDC_SPIN, 1);
+        EXPECT_EQ(d.dialog().IsDlgButtonChecked(Dialog::IDC_NOTIFY), 1);
+        EXPECT_EQ(d.dialog().IsDlgButtonChecked(Dialog::IDC_INSTALL), 0);
+        d.click(plat::IDOK);
+    });
+    const GKT_UpdateChoice choice = Dialog::Ask("https://www.orvexa.example/whatsnew");
+    EXPECT_TRUE(choice.ok);
+    EXPECT_EQ(choice.choice, GKT_UpdateChoice::notify_later);
+    EXPECT_EQ(choice.days, 3);
+    ASSERT_EQ(runner.shown().size(), 1u);
+    EXPECT_EQ(runner.shown()[0].caption, "Free Update Available !");
+}
+
+TEST(UpdateAvailableDialog, DaysOutsideOneToSixtyAreRefused) {
+    for (const char* days : {"0", "61"}) {
+        SCOPED_TRACE(days);
+        plat::fake::MessageBoxRecorder boxes;
+        plat::fake::ScriptedDialogRunner runner;
+        runner.expect(Dialog::IDD, [days](plat::fake::DialogDriver& d) {
+            d.click(Dialog::IDC_NOTIFY);
+            d.type(Dialog::IDC_DAYS, days);
+            d.click(plat::IDOK);  // refused: the dialog stays open
+            EXPECT_NE(d.dialog().GetSafeHwnd(), plat::WindowHandle(0));
+            d.type(Dialog::IDC_DAYS, "60");
+            d.click(plat::IDOK);
+        });
+        const GKT_UpdateChoice choice = Dialog::Ask("");
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, "Please enter an integer between 1 and 60.");
+        EXPECT_TRUE(choice.ok);
+        EXPECT_EQ(choice.days, 60);
+    }
+}
+
+TEST(UpdateAvailableDialog, CancelStoresNothing) {
+    plat::fake::ScriptedDialogRunner runner;
+    runner.expect(Dialog::IDD, [](plat::fake::DialogDriver& d) { d.click(plat::IDCANCEL); });
+    EXPECT_FALSE(Dialog::Ask("x").ok);
 }
 
 }  // namespace
