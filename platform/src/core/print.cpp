@@ -90,10 +90,13 @@ PrintJobResult run_job(Printable& printable, PrintInfo& info, PrintTarget*& targ
     Dc& attribute = target->attribute_dc();
     printable.OnBeginPrinting(attribute, info);
 
+    // The loop keeps its own count: a view that sets the current page (as a
+    // preview does when it counts its pages again) cannot make it run forever.
     const int from = std::max(info.from_page, info.min_page);
-    for (info.current_page = from;; ++info.current_page) {
+    for (int page = from;; ++page) {
         const int last = std::min(info.to_page, info.max_page);
-        if (info.current_page > last) break;
+        if (page > last) break;
+        info.current_page = page;
         printable.OnPrepareDC(attribute, &info);
         if (!info.continue_printing) break;
         Dc* dc = target->begin_page();

@@ -44,8 +44,8 @@ std::unique_ptr<PrinterDc> vector_dc_on(cairo_surface_t* surface, const PageInfo
     return printer_dc_on(surface, page, points_per_pixel(page.dpi_x), points_per_pixel(page.dpi_y));
 }
 
-// The printer's measuring context: a surface of the same kind and size that
-// writes nowhere, so that measuring agrees with the pages.
+// The printer's measuring context: a surface of the same kind as the pages
+// that keeps nothing, so that measuring agrees with the pages.
 struct AttributeContext {
     cairo_surface_t* surface = nullptr;
     std::unique_ptr<PrinterDc> dc;
@@ -53,6 +53,12 @@ struct AttributeContext {
     AttributeContext(CairoFileTarget::Format format, const PageInfo& page) {
         surface = create_surface(format, nullptr, nullptr, page);
         dc = vector_dc_on(surface, page);
+    }
+    // A recorded page in printer pixels, as the preview's pages are.
+    explicit AttributeContext(const PageInfo& page) {
+        const cairo_rectangle_t sheet{0, 0, double(page.physical.cx), double(page.physical.cy)};
+        surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &sheet);
+        dc = printer_dc_on(surface, page, 1.0, 1.0);
     }
     ~AttributeContext() {
         dc.reset();
@@ -322,7 +328,7 @@ bool PreviewTarget::begin_document(const std::string&) {
     error_.clear();
     pages_.clear();
     impl_ = std::make_unique<Impl>();
-    impl_->attribute = std::make_unique<AttributeContext>(CairoFileTarget::Format::pdf, page_);
+    impl_->attribute = std::make_unique<AttributeContext>(page_);
     return true;
 }
 
