@@ -235,6 +235,26 @@ TEST_F(PrintTest, PrinterContextAnswersThePage) {
     EXPECT_TRUE(probe.printing);
 }
 
+TEST_F(PrintTest, PrinterContextMeasuresLinesAsItsText) {
+    // On a page scaled to points, a line's height is that of its text.
+    struct Probe : Printable {
+        std::vector<int> heights;
+        void OnPrint(Dc& dc, PrintInfo&) override {
+            dc.SelectObject(point_font(100, "Liberation Sans", dc));
+            heights = {dc.GetTextMetrics().height, dc.GetTextExtent("Hg").cy, dc.GetTextExtent("").cx};
+            Rect r{0, 0, 1000, 0};
+            heights.push_back(dc.DrawText("one\ntwo", r, DT_CALCRECT));
+        }
+    } probe;
+    CairoFileTarget target(folder / "metrics.pdf", CairoFileTarget::Format::pdf, a4(DMORIENT_PORTRAIT, 300));
+    ASSERT_TRUE(run_print_job(probe, target).ok);
+    ASSERT_EQ(probe.heights.size(), 4u);
+    EXPECT_NEAR(probe.heights[0], 48, 2) << "10 points at 300 dpi";
+    EXPECT_EQ(probe.heights[0], probe.heights[1]);
+    EXPECT_EQ(probe.heights[2], 0);
+    EXPECT_EQ(probe.heights[3], 2 * probe.heights[0]);
+}
+
 TEST_F(PrintTest, FailedDocumentLeavesTheOldFileAsItWas) {
     const fs::path pdf = folder / "kept.pdf";
     {
