@@ -111,6 +111,61 @@ std::optional<Image> pdf_page_image(const std::filesystem::path& pdf, int page, 
     return image;
 }
 
+namespace {
+
+double attribute(const std::string& tag, const std::string& name) {
+    const std::size_t at = tag.find(name + "=\"");
+    if (at == std::string::npos) return 0;
+    std::istringstream in(tag.substr(at + name.size() + 2));
+    in.imbue(std::locale::classic());
+    double v = 0;
+    in >> v;
+    return v;
+}
+
+std::string unescaped(const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '&') {
+            out += s[i];
+            continue;
+        }
+        const std::size_t end = s.find(';', i);
+        if (end == std::string::npos) {
+            out += s[i];
+            continue;
+        }
+        const std::string entity = s.substr(i + 1, end - i - 1);
+        out += entity == "amp" ? "&" : entity == "lt" ? "<" : entity == "gt" ? ">" : entity == "quot" ? "\"" : "'";
+        i = end;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::vector<PdfWord>> pdf_page_words(const std::filesystem::path& pdf) {
+    const ToolResult r = run_tool({"pdftotext", "-enc", "UTF-8", "-bbox", pdf.string(), "-"});
+    std::vector<std::vector<PdfWord>> pages;
+    if (r.status != 0) return pages;
+    std::size_t at = 0;
+    while ((at = r.out.find('<', at)) != std::string::npos) {
+        const std::size_t close = r.out.find('>', at);
+        if (close == std::string::npos) break;
+        const std::string tag = r.out.substr(at, close - at + 1);
+        if (tag.rfind("<page ", 0) == 0) {
+            pages.emplace_back();
+        } else if (tag.rfind("<word ", 0) == 0 && !pages.empty()) {
+            const std::size_t end = r.out.find("</word>", close);
+            if (end == std::string::npos) break;
+            pages.back().push_back({unescaped(r.out.substr(close + 1, end - close - 1)), attribute(tag, "xMin"),
+                                    attribute(tag, "yMin"), attribute(tag, "xMax"), attribute(tag, "yMax")});
+        }
+        at = close + 1;
+    }
+    return pages;
+}
+
 std::vector<std::string> words_of(const std::string& text) {
     std::vector<std::string> words;
     std::istringstream in(text);

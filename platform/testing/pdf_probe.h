@@ -29,6 +29,14 @@ Size pdf_page_size(const std::filesystem::path& pdf, int page);
 std::optional<Image> pdf_page_image(const std::filesystem::path& pdf, int page, int dpi,
                                     const std::filesystem::path& work_folder);
 
+// A word of a page with its box in points from the page's top-left corner.
+struct PdfWord {
+    std::string text;
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+// The words of every page in reading order (pdftotext -bbox).
+std::vector<std::vector<PdfWord>> pdf_page_words(const std::filesystem::path& pdf);
+
 // The words of a text (split at white space), for comparing extracted text.
 std::vector<std::string> words_of(const std::string& text);
 

@@ -12,6 +12,7 @@
 
 #include "framework/cad/header_footer_text.h"
 #include "framework/cad/print_variables.h"
+#include "framework/cad/tests/printed_view.h"
 #include "plat/docview.h"
 #include "plat/print.h"
 #include "platform/testing/message_box_recorder.h"
@@ -21,6 +22,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using cad_test::PrintedView;
 using plat::Rect;
 
 enum : int { header_band = 1, footer_band = 2, drawing_band = 3 };
@@ -69,23 +71,6 @@ public:
         for (GKT_PrintBand* extra : extras) add_band(extra);
     }
     std::vector<GKT_PrintBand*> extras;
-};
-
-// A view's printing calls, handed to the settings as the product's views do.
-class PrintedView : public plat::View, public plat::Printable {
-public:
-    PrintedView(GKT_PrintSettings& settings, GKT_PrintBand* band) : settings_(settings), band_(band) {}
-    bool OnPreparePrinting(plat::PrintInfo& info) override { return settings_.prepare_printing(this, band_, info); }
-    void OnBeginPrinting(plat::Dc& dc, plat::PrintInfo& info) override { settings_.begin_printing(dc, info, band_); }
-    void OnPrepareDC(plat::Dc& dc, plat::PrintInfo* info) override {
-        if (info) settings_.measure_page(dc, *info);
-    }
-    void OnPrint(plat::Dc& dc, plat::PrintInfo& info) override { settings_.print_page(dc, info); }
-    void OnEndPrinting(plat::Dc&, plat::PrintInfo&) override { settings_.end_printing(band_); }
-
-private:
-    GKT_PrintSettings& settings_;
-    GKT_PrintBand* band_;
 };
 
 std::time_t march_5_2007() {
