@@ -324,6 +324,17 @@ TEST(PreviewTarget, RendersScaledPages) {
     EXPECT_EQ(page.pixel(5, 5), kWhite);
     EXPECT_GT(fake::count_not_colour(page, kWhite, {75, 75, 200, 100}), 20) << "the page number";
 
+    // Only the pages asked for become images.
+    PreviewTarget some(a4(DMORIENT_PORTRAIT, 40), 0.5);
+    some.render_only(2, 2);
+    LoggingPrintable three;
+    three.pages = 3;
+    const PrintJobResult result = run_print_job(three, some);
+    EXPECT_EQ(result.pages, 3);
+    EXPECT_EQ(result.max_page, 3);
+    EXPECT_EQ(some.pages().size(), 1u);
+    EXPECT_EQ(some.page_numbers(), std::vector<int>{2});
+
     // One image pixel per printer pixel is the page as printed.
     PreviewTarget exact(a4(DMORIENT_PORTRAIT, 100), 1.0);
     ASSERT_TRUE(run_print_job(printable, exact).ok);

@@ -199,13 +199,25 @@ public:
     double scale() const { return scale_; }
     // The size of a page's image.
     Size page_size() const;
+    // Only the job's pages first .. last (1 = the job's first page) become
+    // images; the others are drawn and dropped, which costs little.
+    void render_only(int first, int last) {
+        first_rendered_ = first;
+        last_rendered_ = last;
+    }
     const std::vector<Image>& pages() const { return pages_; }
+    // Which of the job's pages each image is.
+    const std::vector<int>& page_numbers() const { return page_numbers_; }
 
 private:
     struct Impl;
     PageInfo page_;
     double scale_;
+    int first_rendered_ = 1;
+    int last_rendered_ = PrintInfo::open_page_count;
+    int pages_seen_ = 0;
     std::vector<Image> pages_;
+    std::vector<int> page_numbers_;
     std::unique_ptr<Impl> impl_;
 };
 
@@ -220,6 +232,7 @@ struct PrintJobResult {
     bool ok = false;
     bool cancelled = false;  // the preparation said no; nothing was started
     int pages = 0;           // pages that went to the target
+    int max_page = 0;        // the job's last page when it ended
     std::string error;
 };
 

@@ -114,6 +114,7 @@ PrintJobResult run_job(Printable& printable, PrintInfo& info, PrintTarget*& targ
         ++result.pages;
     }
     printable.OnEndPrinting(attribute, info);
+    result.max_page = info.max_page;
 
     if (!result.error.empty()) {
         target->abort_document();

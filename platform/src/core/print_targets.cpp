@@ -327,6 +327,8 @@ Size PreviewTarget::page_size() const {
 bool PreviewTarget::begin_document(const std::string&) {
     error_.clear();
     pages_.clear();
+    page_numbers_.clear();
+    pages_seen_ = 0;
     impl_ = std::make_unique<Impl>();
     impl_->attribute = std::make_unique<AttributeContext>(page_);
     return true;
@@ -354,6 +356,11 @@ bool PreviewTarget::end_page() {
         return false;
     }
     impl_->page_dc.reset();
+    ++pages_seen_;
+    if (pages_seen_ < first_rendered_ || pages_seen_ > last_rendered_) {
+        impl_->drop_page();
+        return true;
+    }
     const Size size = page_size();
     Image image(size.cx, size.cy, rgb(255, 255, 255));
     if (scale_ < 1.0) {
@@ -368,6 +375,7 @@ bool PreviewTarget::end_page() {
     }
     impl_->drop_page();
     pages_.push_back(std::move(image));
+    page_numbers_.push_back(pages_seen_);
     return true;
 }
 
@@ -379,6 +387,7 @@ bool PreviewTarget::end_document() {
 void PreviewTarget::abort_document() {
     impl_.reset();
     pages_.clear();
+    page_numbers_.clear();
 }
 
 }  // namespace plat
