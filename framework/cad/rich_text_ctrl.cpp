@@ -475,7 +475,7 @@ public:
         build_pieces(start_char);
     }
 
-    bool done() const { return next_ >= pieces_.size() && emitted_; }
+    bool done() { return !more(next_) && emitted_; }
 
     Line next_line() {
         Line line;
@@ -484,9 +484,9 @@ public:
         line.indent = std::max(0, twips(p_.format.left_indent + (first ? p_.format.first_indent : 0)));
         line.right = std::max(line.indent + 1, width_ - std::max(0, twips(p_.format.right_indent)));
         int x = line.indent;
-        line.char_begin = next_ < pieces_.size() ? pieces_[next_].char_begin : total_chars_;
+        line.char_begin = more(next_) ? pieces_[next_].char_begin : total_chars_;
         bool has_content = false;
-        while (next_ < pieces_.size()) {
+        while (more(next_)) {
             Item piece = pieces_[next_];
             const char kind = piece_kind(piece);
             if (kind == ' ') {
@@ -519,7 +519,7 @@ public:
             // whatever their formats, stay together when they can.
             std::size_t end = next_;
             int word = 0;
-            while (end < pieces_.size() && piece_kind(pieces_[end]) == 'w') word += pieces_[end++].width;
+            while (more(end) && piece_kind(pieces_[end]) == 'w') word += pieces_[end++].width;
             if (x + word <= line.right) {
                 for (; next_ < end; ++next_) {
                     Item w = pieces_[next_];
@@ -548,7 +548,7 @@ public:
             line.ascent = tm.ascent;
             line.descent = tm.descent;
         }
-        line.char_end = next_ < pieces_.size() ? pieces_[next_].char_begin : total_chars_;
+        line.char_end = more(next_) ? pieces_[next_].char_begin : total_chars_;
         return line;
     }
 
@@ -604,44 +604,54 @@ private:
         return (x / step + 1) * step;
     }
 
-    // Splits the paragraph into words, runs of spaces, tabs and breaks,
-    // beginning at start_char.
-    void build_pieces(int start_char) {
-        start_char_ = start_char;
-        int chars = 0;
-        for (std::size_t r = 0; r < p_.runs.size(); ++r) {
-            const std::string& t = p_.runs[r].text;
-            std::size_t i = 0;
-            while (i < t.size()) {
-                const char c = t[i];
-                std::size_t j = i + 1;
-                if (c == ' ') {
-                    while (j < t.size() && t[j] == ' ') ++j;
-                } else if (c != '\t' && c != '\v') {
-                    while (j < t.size() && t[j] != ' ' && t[j] != '\t' && t[j] != '\v') ++j;
-                }
-                Item item;
-                item.run = int(r);
-                item.byte_begin = i;
-                item.byte_end = j;
-                item.char_begin = chars;
-                item.chars = count_chars(t, i, j);
-                item.space = c == ' ';
-                chars += item.chars;
-                i = j;
-                if (item.char_begin + item.chars <= start_char) continue;
-                if (item.char_begin < start_char) {
-                    // The line begins inside this piece.
-                    const int skip = start_char - item.char_begin;
-                    item.byte_begin = advance_chars(t, item.byte_begin, skip);
-                    item.char_begin = start_char;
-                    item.chars -= skip;
-                }
-                if (c != '\t' && c != '\v') item.width = measure(p_.runs[r].format, t.substr(item.byte_begin, item.byte_end - item.byte_begin));
-                pieces_.push_back(item);
+    // The paragraph is split into words, runs of spaces, tabs and breaks
+    // from start_char on, as far as the lines need them: a page that ends
+    // early in a long paragraph measures no more than it shows.
+    void build_pieces(int start_char) { start_char_ = start_char; }
+
+    // True when piece k exists, splitting more of the paragraph if needed.
+    bool more(std::size_t k) {
+        while (pieces_.size() <= k) {
+            if (scan_run_ >= p_.runs.size()) {
+                total_chars_ = scan_chars_;
+                return false;
             }
+            const std::string& t = p_.runs[scan_run_].text;
+            if (scan_byte_ >= t.size()) {
+                ++scan_run_;
+                scan_byte_ = 0;
+                continue;
+            }
+            const std::size_t i = scan_byte_;
+            const char c = t[i];
+            std::size_t j = i + 1;
+            if (c == ' ') {
+                while (j < t.size() && t[j] == ' ') ++j;
+            } else if (c != '\t' && c != '\v') {
+                while (j < t.size() && t[j] != ' ' && t[j] != '\t' && t[j] != '\v') ++j;
+            }
+            Item item;
+            item.run = int(scan_run_);
+            item.byte_begin = i;
+            item.byte_end = j;
+            item.char_begin = scan_chars_;
+            item.chars = count_chars(t, i, j);
+            item.space = c == ' ';
+            scan_chars_ += item.chars;
+            scan_byte_ = j;
+            if (item.char_begin + item.chars <= start_char_) continue;
+            if (item.char_begin < start_char_) {
+                // The line begins inside this piece.
+                const int skip = start_char_ - item.char_begin;
+                item.byte_begin = advance_chars(t, item.byte_begin, skip);
+                item.char_begin = start_char_;
+                item.chars -= skip;
+            }
+            if (c != '\t' && c != '\v')
+                item.width = measure(p_.runs[scan_run_].format, t.substr(item.byte_begin, item.byte_end - item.byte_begin));
+            pieces_.push_back(item);
         }
-        total_chars_ = chars;
+        return true;
     }
 
     void split_word(Line& line, int x, std::size_t end) {
@@ -702,6 +712,9 @@ private:
     std::size_t next_ = 0;
     int start_char_ = 0;
     int total_chars_ = 0;
+    std::size_t scan_run_ = 0;
+    std::size_t scan_byte_ = 0;
+    int scan_chars_ = 0;
     bool emitted_ = false;
 };
 
