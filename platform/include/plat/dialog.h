@@ -78,7 +78,6 @@ enum : unsigned { LVS_REPORT = 0x1 };
 enum : unsigned { UDS_WRAP = 0x1, UDS_SETBUDDYINT = 0x2, UDS_ALIGNRIGHT = 0x4, UDS_AUTOBUDDY = 0x10, UDS_ARROWKEYS = 0x20 };
 
 enum : int { BST_UNCHECKED = 0, BST_CHECKED = 1, BST_INDETERMINATE = 2 };
-enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOW = 5 };
 enum : int { CB_ERR = -1, LB_ERR = -1 };
 
 // Notification codes of WM_COMMAND and WM_NOTIFY.
@@ -387,6 +386,9 @@ public:
 
     void Activate(bool active);
     bool is_active() const { return active_; }
+    // The tip's background: the system's tooltip colour from Create on.
+    void SetTipBkColor(Colour colour) { bk_colour_ = colour; }
+    Colour GetTipBkColor() const { return bk_colour_; }
     int SetMaxTipWidth(int width);
     int GetMaxTipWidth() const { return max_width_; }
     void SetDelayTime(int which, int milliseconds);
@@ -417,6 +419,7 @@ private:
     Dialog* dialog_ = nullptr;
     std::vector<ToolInfo> tools_;
     bool active_ = true;
+    Colour bk_colour_ = 0;
     int max_width_ = -1;
     int delay_initial_ = 500;
     int delay_autopop_ = 5000;

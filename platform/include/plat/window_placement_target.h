@@ -5,14 +5,6 @@
 // A top-level window whose placement is saved and restored, in the system's terms.
 namespace plat {
 
-// Show states of a placement.
-enum : int {
-    SW_HIDE = 0,
-    SW_SHOWNORMAL = 1,
-    SW_SHOWMINIMIZED = 2,
-    SW_SHOWMAXIMIZED = 3,
-};
-
 // Placement flags.
 enum : int {
     WPF_SETMINPOSITION = 0x1,
