@@ -10,6 +10,7 @@
 
 #include "plat/command.h"
 #include "plat/image.h"
+#include "plat/menu.h"
 #include "plat/types.h"
 
 // The program's resources as own tables keyed by the system's resource ids:
@@ -41,6 +42,10 @@ struct MenuTemplate {
 MenuTemplateItem menu_command(unsigned id, std::string text, unsigned flags = 0);
 MenuTemplateItem menu_separator();
 MenuTemplateItem menu_popup(std::string text, std::vector<MenuTemplateItem> items, unsigned flags = 0);
+
+// The menu a template describes: the same items, texts and state flags (a
+// kind's own MF_POPUP or MF_SEPARATOR set by the kind, not by the flags).
+Menu build_menu(const MenuTemplate& menu);
 
 // A toolbar resource: the command of each button (0 for a separator) and the
 // bitmap holding one image cell per button that is not a separator, left to
@@ -153,6 +158,8 @@ public:
     // The text, or empty when there is none.
     std::string string_or_empty(unsigned id) const;
     const MenuTemplate* find_menu(unsigned id) const;
+    // The menu built from the template (build_menu).
+    Loaded<Menu> load_menu(unsigned id) const;
     const std::vector<AccelEntry>* find_accelerators(unsigned id) const;
     Loaded<AccelTable> load_accelerators(unsigned id) const;
     // The toolbar with its images (its bitmap looked up through the chain
