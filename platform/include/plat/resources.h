@@ -20,6 +20,10 @@
 // Nothing here throws or aborts: a missing or unloadable resource is a result.
 namespace plat {
 
+// Toolbar strips and cursors mark their transparent pixels with this
+// colour, the light grey of the system's toolbar bitmaps.
+inline constexpr Colour kResourceMaskColour = rgb(0xC0, 0xC0, 0xC0);
+
 // One item of a menu resource. flags carries the item's state bits as the
 // system writes them (0x1 grayed, 0x2 disabled, 0x8 checked, ...), kept as given.
 struct MenuTemplateItem {
