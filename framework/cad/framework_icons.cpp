@@ -817,6 +817,25 @@ const char* const kSelectCursor[] = {
     "..............www...............",
 };
 
+const char* const kWindowIcon[] = {
+    "..kkkkkkkkk.....",
+    "..kwwwwwwwkk....",
+    "..kwwwwwwwkwk...",
+    "..kwwwwwwwkkkk..",
+    "..kwwwwwwwwwwk..",
+    "..kwbbbbbbbbwk..",
+    "..kwwwwwwwwwwk..",
+    "..kwbbbbbbbbwk..",
+    "..kwwwwwwwwwwk..",
+    "..kwbbbbbbbbwk..",
+    "..kwwwwwwwwwwk..",
+    "..kwbbbbbbbbwk..",
+    "..kwwwwwwwwwwk..",
+    "..kwbbbbbwwwwk..",
+    "..kwwwwwwwwwwk..",
+    "..kkkkkkkkkkkk..",
+};
+
 const GKT_PixelMap kButtonImages[] = {
     {33000, kZoomAll, 16, 15, {0, 0}},
     {33001, kZoomIn, 16, 15, {0, 0}},
@@ -867,6 +886,11 @@ const GKT_PixelMap kCursorImages[] = {
 
 std::span<const GKT_PixelMap> framework_button_images() { return kButtonImages; }
 std::span<const GKT_PixelMap> framework_cursor_images() { return kCursorImages; }
+
+const GKT_PixelMap& framework_window_icon() {
+    static const GKT_PixelMap icon{0, kWindowIcon, 16, 16, {0, 0}};
+    return icon;
+}
 
 plat::Loaded<plat::Image> decode_pixel_map(const GKT_PixelMap& map) {
     const std::string where = "image " + std::to_string(map.id);

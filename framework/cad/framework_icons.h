@@ -22,6 +22,9 @@ std::span<const GKT_PixelMap> framework_button_images();
 // 32 x 32 cursors.
 std::span<const GKT_PixelMap> framework_cursor_images();
 
+// 16 x 16: the icon of a window that has none of its own (a page).
+const GKT_PixelMap& framework_window_icon();
+
 // The image, or what is wrong with the map: a row of the wrong length or a
 // character outside the palette, by row and column.
 plat::Loaded<plat::Image> decode_pixel_map(const GKT_PixelMap& map);

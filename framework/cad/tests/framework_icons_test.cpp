@@ -30,6 +30,10 @@ TEST(FrameworkIcons, EveryImageDecodesToItsSizeAndNoTwoCommandsLookAlike) {
         EXPECT_EQ(image.value->width(), 32);
         EXPECT_EQ(image.value->height(), 32);
     }
+    const plat::Loaded<plat::Image> window = decode_pixel_map(framework_window_icon());
+    ASSERT_TRUE(window.ok()) << window.error;
+    EXPECT_EQ(window.value->width(), 16);
+    EXPECT_EQ(window.value->height(), 16);
 }
 
 TEST(FrameworkIcons, ABadMapSaysWhereItIsWrong) {
