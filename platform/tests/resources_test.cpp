@@ -78,6 +78,31 @@ TEST_F(ResourcesTest, MenusAreTablesOfItemsAndPopups) {
     EXPECT_EQ(chain_.find_menu(1), nullptr);
 }
 
+TEST_F(ResourcesTest, AMenuTemplateBuildsTheMenuItDescribes) {
+    framework_.add_menu(
+        22006, {{plat::menu_popup("PromptLine", {plat::menu_command(33026, "&Absolute", plat::MF_CHECKED),
+                                                 plat::menu_separator(),
+                                                 plat::menu_popup("More", {plat::menu_command(33028, "&Polar")},
+                                                                  plat::MF_GRAYED)}),
+                 plat::menu_command(33029, "Delete all", plat::MF_POPUP)}});
+    const plat::Loaded<plat::Menu> menu = chain_.load_menu(22006);
+    ASSERT_TRUE(menu.ok());
+    ASSERT_EQ(menu.value->item_count(), 2);
+    const plat::Menu* prompt = menu.value->sub_menu(0);
+    ASSERT_NE(prompt, nullptr);
+    ASSERT_EQ(prompt->item_count(), 3);
+    EXPECT_TRUE(prompt->item_at(0)->is_checked());
+    EXPECT_TRUE(prompt->item_at(1)->is_separator());
+    EXPECT_FALSE(prompt->item_at(2)->is_enabled());
+    ASSERT_NE(prompt->sub_menu(2), nullptr);
+    EXPECT_EQ(prompt->sub_menu(2)->item_at(0)->id, 33028u);
+    // A stray MF_POPUP on a command item does not make it a pop-up.
+    EXPECT_FALSE(menu.value->item_at(1)->is_popup());
+    EXPECT_EQ(menu.value->item_at(1)->id, 33029u);
+    EXPECT_FALSE(chain_.load_menu(1).ok());
+    EXPECT_EQ(chain_.load_menu(1).error, "menu 1: not found");
+}
+
 TEST_F(ResourcesTest, AcceleratorTablesLoadByIdOrSayWhatIsMissing) {
     framework_.add_accelerators(6000, {{plat::AccelEntry::FVIRTKEY | plat::AccelEntry::FCONTROL, 'S', 57603}});
     const plat::Loaded<plat::AccelTable> table = chain_.load_accelerators(6000);

@@ -19,8 +19,15 @@ enum : unsigned {
     MF_DISABLED = 0x2,
     MF_CHECKED = 0x8,
     MF_POPUP = 0x10,
+    MF_OWNERDRAW = 0x100,
     MF_SEPARATOR = 0x800,
+    // How an item is addressed: by its command (searching the pop-ups) or
+    // by its position in one menu.
+    MF_BYCOMMAND = 0x0,
+    MF_BYPOSITION = 0x400,
 };
+
+class Image;
 
 class Menu;
 
@@ -29,6 +36,8 @@ struct MenuItem {
     unsigned id = 0;  // the command; 0 for separators and pop-ups
     std::string text;
     std::unique_ptr<Menu> popup;  // held exactly by MF_POPUP items
+    // Shown beside the text by hosts whose menus have bitmaps; null: none.
+    std::shared_ptr<const Image> image;
 
     MenuItem();
     MenuItem(const MenuItem& other);

@@ -10,6 +10,7 @@
 
 #include "plat/command.h"
 #include "plat/image.h"
+#include "plat/menu.h"
 #include "plat/types.h"
 
 // The program's resources as own tables keyed by the system's resource ids:
@@ -18,6 +19,10 @@
 // then the framework's), as the class library searches its resource modules.
 // Nothing here throws or aborts: a missing or unloadable resource is a result.
 namespace plat {
+
+// Toolbar strips and cursors mark their transparent pixels with this
+// colour, the light grey of the system's toolbar bitmaps.
+inline constexpr Colour kResourceMaskColour = rgb(0xC0, 0xC0, 0xC0);
 
 // One item of a menu resource. flags carries the item's state bits as the
 // system writes them (0x1 grayed, 0x2 disabled, 0x8 checked, ...), kept as given.
@@ -41,6 +46,10 @@ struct MenuTemplate {
 MenuTemplateItem menu_command(unsigned id, std::string text, unsigned flags = 0);
 MenuTemplateItem menu_separator();
 MenuTemplateItem menu_popup(std::string text, std::vector<MenuTemplateItem> items, unsigned flags = 0);
+
+// The menu a template describes: the same items, texts and state flags (a
+// kind's own MF_POPUP or MF_SEPARATOR set by the kind, not by the flags).
+Menu build_menu(const MenuTemplate& menu);
 
 // A toolbar resource: the command of each button (0 for a separator) and the
 // bitmap holding one image cell per button that is not a separator, left to
@@ -153,6 +162,8 @@ public:
     // The text, or empty when there is none.
     std::string string_or_empty(unsigned id) const;
     const MenuTemplate* find_menu(unsigned id) const;
+    // The menu built from the template (build_menu).
+    Loaded<Menu> load_menu(unsigned id) const;
     const std::vector<AccelEntry>* find_accelerators(unsigned id) const;
     Loaded<AccelTable> load_accelerators(unsigned id) const;
     // The toolbar with its images (its bitmap looked up through the chain

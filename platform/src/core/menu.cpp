@@ -10,7 +10,8 @@ MenuItem::MenuItem(const MenuItem& other)
     : flags(other.flags),
       id(other.id),
       text(other.text),
-      popup(other.popup ? std::make_unique<Menu>(*other.popup) : nullptr) {}
+      popup(other.popup ? std::make_unique<Menu>(*other.popup) : nullptr),
+      image(other.image) {}
 
 MenuItem& MenuItem::operator=(const MenuItem& other) {
     if (this != &other) {

@@ -25,6 +25,27 @@ MenuTemplateItem menu_popup(std::string text, std::vector<MenuTemplateItem> item
     return {MenuTemplateItem::Kind::popup, 0, std::move(text), flags, std::move(items)};
 }
 
+namespace {
+
+void build_items(const std::vector<MenuTemplateItem>& items, Menu& menu) {
+    for (const MenuTemplateItem& item : items) {
+        const unsigned state = item.flags & ~(MF_POPUP | MF_SEPARATOR);
+        switch (item.kind) {
+            case MenuTemplateItem::Kind::separator: menu.append_separator(); break;
+            case MenuTemplateItem::Kind::popup: build_items(item.items, menu.append_popup(item.text, Menu(), state)); break;
+            case MenuTemplateItem::Kind::command: menu.append(state, item.id, item.text); break;
+        }
+    }
+}
+
+}  // namespace
+
+Menu build_menu(const MenuTemplate& menu) {
+    Menu built;
+    build_items(menu.items, built);
+    return built;
+}
+
 int ToolbarSpec::image_count() const {
     return static_cast<int>(std::count_if(buttons.begin(), buttons.end(), [](unsigned b) { return b != 0; }));
 }
@@ -147,6 +168,11 @@ const MenuTemplate* ResourceChain::find_menu(unsigned id) const {
     for (const ResourceTable* t : tables_)
         if (const MenuTemplate* m = t->find_menu(id)) return m;
     return nullptr;
+}
+
+Loaded<Menu> ResourceChain::load_menu(unsigned id) const {
+    if (const MenuTemplate* menu = find_menu(id)) return {build_menu(*menu), {}};
+    return {std::nullopt, id_text("menu", id) + ": not found"};
 }
 
 const std::vector<AccelEntry>* ResourceChain::find_accelerators(unsigned id) const {
