@@ -10,6 +10,7 @@
 #include "plat/object.h"
 #include "plat/types.h"
 #include "plat/window.h"
+#include "plat/window_placement_target.h"
 
 // Dialogs in the class library's terms, without a toolkit: a template of
 // controls in dialog units, the dialog with the state of every control kept in
@@ -78,7 +79,6 @@ enum : unsigned { LVS_REPORT = 0x1 };
 enum : unsigned { UDS_WRAP = 0x1, UDS_SETBUDDYINT = 0x2, UDS_ALIGNRIGHT = 0x4, UDS_AUTOBUDDY = 0x10, UDS_ARROWKEYS = 0x20 };
 
 enum : int { BST_UNCHECKED = 0, BST_CHECKED = 1, BST_INDETERMINATE = 2 };
-enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOW = 5 };
 enum : int { CB_ERR = -1, LB_ERR = -1 };
 
 // Notification codes of WM_COMMAND and WM_NOTIFY.

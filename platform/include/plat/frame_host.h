@@ -20,13 +20,6 @@ class ChildHost;
 class Dc;
 class Menu;
 
-// Show commands, beside SW_HIDE, SW_SHOWNORMAL, SW_SHOWMINIMIZED and SW_SHOWMAXIMIZED.
-enum : int {
-    SW_SHOW = 5,
-    SW_MINIMIZE = 6,
-    SW_RESTORE = 9,
-};
-
 // Status pane styles.
 enum : unsigned {
     SBPS_NORMAL = 0x0000,
