@@ -19,6 +19,10 @@ void GKT_View::on_tab_activated(int) {}
 
 std::string GKT_View::default_title() const { return std::string(); }
 
+void GKT_View::OnDraw(plat::Dc&) {}
+
+void GKT_View::OnPrint(plat::Dc& dc, plat::PrintInfo&) { OnDraw(dc); }
+
 bool GKT_View::can_print() const { return false; }
 
 void GKT_View::OnFilePrint() {}

@@ -367,12 +367,12 @@ void GKT_ViewCAD::OnDraw(plat::Dc& dc) {
     if (GKT_EntityManager* manager = context_.get_entity_manager()) manager->draw_all(dc, &mapper_);
 }
 
-void GKT_ViewCAD::OnBeginPrinting(plat::Dc& dc) {
+void GKT_ViewCAD::OnBeginPrinting(plat::Dc& dc, plat::PrintInfo&) {
     mapper_.fit_print_window(dc);
     mapper_.set_device_size_keep_centre(dc.GetDeviceCaps(plat::HORZRES), dc.GetDeviceCaps(plat::VERTRES));
 }
 
-void GKT_ViewCAD::OnEndPrinting(plat::Dc&) { mapper_.restore_view(); }
+void GKT_ViewCAD::OnEndPrinting(plat::Dc&, plat::PrintInfo&) { mapper_.restore_view(); }
 
 void GKT_ViewCAD::OnEndPrintPreview() {}
 

@@ -153,9 +153,10 @@ public:
     void OnInitialUpdate() override;
     // Repaints the whole view, as the class library's view does.
     void OnUpdate(plat::Wnd* sender, long hint, plat::Object* hint_object) override;
-    virtual void OnDraw(plat::Dc& dc);
-    virtual void OnBeginPrinting(plat::Dc& dc);
-    virtual void OnEndPrinting(plat::Dc& dc);
+    void OnDraw(plat::Dc& dc) override;
+    // The mapper shows the page while the job prints, the view after it.
+    void OnBeginPrinting(plat::Dc& dc, plat::PrintInfo& info) override;
+    void OnEndPrinting(plat::Dc& dc, plat::PrintInfo& info) override;
     // The end of a print preview; the printing work fills it.
     virtual void OnEndPrintPreview();
     int settings_dialog(int kind) override;

@@ -23,8 +23,10 @@
 #include "plat/dialog.h"
 #include "plat/gdi.h"
 #include "plat/image.h"
+#include "plat/print.h"
 #include "plat/resources.h"
 #include "platform/testing/fake_window_host.h"
+#include "platform/testing/image_probe.h"
 #include "platform/testing/message_box_recorder.h"
 #include "platform/testing/scripted_dialog_runner.h"
 
@@ -409,18 +411,34 @@ TEST(ViewCAD, PrintCommandsStayDisabledWhileTheViewCannotPrint) {
     }
 }
 
-TEST(ViewCAD, PrintingShowsThePageAndRestoresTheView) {
+TEST(ViewCAD, PrintsTheDrawingAroundTheViewsCentreAndRestoresTheView) {
     ViewRig rig;
-    plat::Image page(1600, 1200);
-    plat::CairoDc printer(page, 192);
-    rig.view->OnBeginPrinting(printer);
-    EXPECT_EQ(rig.mapper().get_device_size(), (plat::Size{1600, 1200}));
-    const DPoint centre = rig.mapper().device_to_world(800, 600);
-    EXPECT_NEAR(centre.x, 40.0, 1e-9);
-    EXPECT_NEAR(centre.y, 30.0, 1e-9);
-    rig.view->OnEndPrinting(printer);
+    auto* line = new TestTool;
+    line->append_point(10.0, 30.0);
+    line->append_point(70.0, 30.0);
+    line->set_line_colour(plat::rgb(255, 0, 0));
+    rig.entities().add_entity(line, false);
+
+    // An A4 page at 300 pixels an inch, rendered at a quarter.
+    plat::PageInfo page;
+    plat::PreviewTarget target(page, 0.25);
+    const plat::PrintJobResult result = plat::run_print_job(*rig.view, target);
+    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_EQ(target.pages().size(), 1u);
+    // The view's world window on the page: the line from an eighth of the
+    // page's width to seven eighths, half-way down, and nothing else.
+    const plat::Image& printed = target.pages()[0];
+    ASSERT_EQ(printed.width(), 620);
+    const plat::Rect band{0, 877 / 2 - 8, 620, 877 / 2 + 8};
+    const int ink = plat::fake::count_not_colour(printed, 0xFFFFFF, printed.bounds());
+    EXPECT_GT(ink, 400);
+    EXPECT_EQ(plat::fake::count_not_colour(printed, 0xFFFFFF, band), ink);
+    EXPECT_EQ(plat::fake::count_not_colour(printed, 0xFFFFFF, {0, band.top, 620 / 8 - 3, band.bottom}), 0);
+    EXPECT_EQ(plat::fake::count_not_colour(printed, 0xFFFFFF, {620 * 7 / 8 + 3, band.top, 620, band.bottom}), 0);
+
     EXPECT_EQ(rig.mapper().get_device_size(), (plat::Size{800, 600}));
     EXPECT_EQ(rig.mapper().get_world_size().x, 80.0);
+    EXPECT_EQ(rig.mapper().get_world_origin().y, 60.0);
 }
 
 // Undo
