@@ -56,6 +56,11 @@ GKT_Doc::GKT_Doc(const GKT_DocServices& services)
     context_.set_entity_manager(entities_.get());
     context_.set_document(this);
     entities_->set_document(this);
+    // Routing reaches the document's commands through its command map.
+    for (unsigned id : {GKT_CMD_EDIT_UNDO, GKT_CMD_EDIT_REDO, GKT_CMD_DELETE_ALL_TOOLS, GKT_CMD_SHOW_TOOLS}) {
+        plat::CmdTarget::on_command(id, [this, id] { on_command(id); });
+        on_update(id, [this](plat::CmdUI& ui) { on_update_command(ui); });
+    }
 }
 
 GKT_Doc::~GKT_Doc() {

@@ -1,0 +1,156 @@
+// The CAD view painting a drawing of 100,000 lines in a full-HD window,
+// through the paint path of the toolkit adapter: a Dc on a cairo image
+// surface with the screen's size, clipped to the invalid area, and the
+// application's shared off-screen buffer.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "framework/cad/cad_doc.h"
+#include "framework/cad/entity_manager.h"
+#include "framework/cad/offscreen_buffer.h"
+#include "framework/cad/view_cad.h"
+#include "framework/entities/line.h"
+#include "framework/entities/view_mapper.h"
+#include "plat/gdi.h"
+#include "plat/image.h"
+#include "plat/registry_store.h"
+#include "plat/window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kEntities = 100000;
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+// A full-HD client area and nothing else of a screen.
+class BenchHost : public plat::WindowHost {
+public:
+    plat::Rect client_rect() const override { return {0, 0, kWidth, kHeight}; }
+    void invalidate(const plat::Rect*, bool) override {}
+    void set_capture() override { captured_ = true; }
+    void release_capture() override { captured_ = false; }
+    bool has_capture() const override { return captured_; }
+    void set_cursor(int) override {}
+    plat::Point client_to_screen(plat::Point p) const override { return p; }
+    plat::Point screen_to_client(plat::Point p) const override { return p; }
+    void set_timer(int, int) override {}
+    void kill_timer(int) override {}
+    void request_hover() override {}
+    void set_focus() override {}
+    bool has_focus() const override { return true; }
+    bool is_top_level_active() const override { return true; }
+    void update_now() override {}
+    int track_popup_menu(const plat::Menu&, plat::Point) override { return 0; }
+
+private:
+    bool captured_ = false;
+};
+
+struct TempFolder {
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "bench_view_paint_XXXXXX").string();
+        path = ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        if (!path.empty()) fs::remove_all(path, ignored);
+    }
+    fs::path path;
+};
+
+// A document of short lines over a 1000 x 1000 world square, shown by a CAD
+// view with world_side units across.
+struct Scene {
+    explicit Scene(double world_side) : store(temp.path / "registry") {
+        settings.temp_folder = temp.path / "undo";
+        settings.recovery_key = "Software\\Orvexa\\Bench\\";
+        settings.settings_key = "Software\\Orvexa\\Bench\\Preferences";
+        services.undo_settings = &settings;
+        services.store = &store;
+        services.shared_buffer = &buffer;
+        doc = std::make_unique<GKT_Doc>(services);
+        doc->OnNewDocument();
+        GKT_EntityManager& manager = doc->get_entity_manager();
+        const int side = 317;
+        for (int i = 0; i < kEntities; ++i) {
+            const double x = (i % side) * 1000.0 / side;
+            const double y = (i / side) * 1000.0 / side;
+            auto* line = new CLine;
+            line->set_points(x, y, x + 2.5, y + 1.5);
+            manager.add_entity(line, false);
+        }
+        view.attach_host(&host);
+        doc->AddView(&view);
+        view.OnInitialUpdate();
+        view.get_mapper()->set_visible_window(0.0, 0.0, world_side, world_side * kHeight / kWidth);
+        view.get_mapper()->set_vertex_label_flag(false);
+    }
+    ~Scene() {
+        doc->RemoveView(&view);
+        view.attach_host(nullptr);
+    }
+
+    TempFolder temp;
+    plat::RegistryStore store;
+    GKT_UndoSettings settings;
+    GKT_DocServices services;
+    GKT_OffscreenBuffer buffer;
+    std::unique_ptr<GKT_Doc> doc;
+    BenchHost host;
+    GKT_ViewCAD view;
+};
+
+long ink_of(const plat::Image& screen) {
+    long ink = 0;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x) ink += screen.pixel(x, y) != plat::rgb(255, 255, 255);
+    return ink;
+}
+
+void paint_bench(benchmark::State& state, double world_side) {
+    Scene scene(world_side);
+    plat::Image screen(kWidth, kHeight);
+    for (auto _ : state) {
+        // What the adapter makes for each paint event.
+        plat::CairoDc dc(screen);
+        dc.IntersectClipRect(0, 0, kWidth, kHeight);
+        scene.view.paint(dc);
+        benchmark::ClobberMemory();
+    }
+    state.counters["entities"] = kEntities;
+    state.counters["ink_pixels"] = double(ink_of(screen));
+}
+
+// Zoomed out: every line in view.
+void BM_ViewPaint100kZoomedOut(benchmark::State& state) { paint_bench(state, 1780.0); }
+BENCHMARK(BM_ViewPaint100kZoomedOut)->Unit(benchmark::kMillisecond);
+
+// Zoomed in: culling leaves about one line in a hundred.
+void BM_ViewPaint100kZoomedIn(benchmark::State& state) { paint_bench(state, 100.0); }
+BENCHMARK(BM_ViewPaint100kZoomedIn)->Unit(benchmark::kMillisecond);
+
+// A zoom window's frame moving over the whole drawing: each move repaints
+// the frame's old and new areas from the drawing kept at its start.
+void BM_ViewPaint100kTrackerFrame(benchmark::State& state) {
+    Scene scene(1780.0);
+    plat::Image screen(kWidth, kHeight);
+    int step = 0;
+    for (auto _ : state) {
+        const int x = 100 + step++ % 200;
+        scene.view.drag_frame().set_frame({x, 100, x + 800, 700}, {1, 1});
+        // The invalid areas of the move: the old frame and the new one.
+        plat::CairoDc dc(screen);
+        dc.IntersectClipRect(x - 1, 100, x + 801, 700);
+        scene.view.paint(dc);
+        benchmark::ClobberMemory();
+    }
+    state.counters["ink_pixels"] = double(ink_of(screen));
+}
+BENCHMARK(BM_ViewPaint100kTrackerFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,30 @@
+#include "framework/cad/view.h"
+
+#include "plat/command.h"
+
+GKT_View::GKT_View() {
+    for (unsigned id : {plat::ID_FILE_PRINT, plat::ID_FILE_PRINT_DIRECT}) {
+        on_command(id, [this] { OnFilePrint(); });
+        on_update(id, [this](plat::CmdUI& ui) { ui.Enable(can_print()); });
+    }
+    on_command(plat::ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
+    on_update(plat::ID_FILE_PRINT_PREVIEW, [this](plat::CmdUI& ui) { ui.Enable(can_print()); });
+}
+
+GKT_View::~GKT_View() = default;
+
+int GKT_View::settings_dialog(int) { return -1; }
+
+void GKT_View::on_tab_activated(int) {}
+
+std::string GKT_View::default_title() const { return std::string(); }
+
+void GKT_View::OnDraw(plat::Dc&) {}
+
+void GKT_View::OnPrint(plat::Dc& dc, plat::PrintInfo&) { OnDraw(dc); }
+
+bool GKT_View::can_print() const { return false; }
+
+void GKT_View::OnFilePrint() {}
+
+void GKT_View::OnFilePrintPreview() {}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "plat/types.h"
+#include "plat/window.h"
+
+// For display tests, which include no wx header: a top-level window whose
+// client area is one hosted plat::Wnd, the event loop, and input made by the
+// display server as a user's would be. Everything here runs inside a wx
+// program (plat::run_with_wx_dialogs).
+namespace plat::wx {
+
+class TestWindow {
+public:
+    // Made and shown at once; the window must outlive it.
+    TestWindow(Wnd& window, const std::string& title, Size client);
+    // Destroys the window if close has not.
+    ~TestWindow();
+    TestWindow(const TestWindow&) = delete;
+    TestWindow& operator=(const TestWindow&) = delete;
+
+    WindowHost& host();
+    // The hosted window's client origin on the screen.
+    Point client_origin() const;
+    // The data tip of the hosted window.
+    void show_tip(const std::string& text, Colour background);
+    void hide_tip();
+    bool tip_shown() const;
+    std::string tip_text() const;
+    // Closes and destroys the window; the hosted window is detached.
+    void close();
+    bool closed() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Handles events for the time given.
+void pump_events(int ms);
+// Handles events until done answers true, or the time runs out; the last answer.
+bool pump_until(const std::function<bool()>& done, int timeout_ms);
+
+// Input through the display server (XTest), as a user makes it. Each call
+// handles events until the server has delivered it.
+void move_mouse(Point screen);
+void press_left();
+void release_left();
+// VK codes of the keys that have a wx key code.
+void press_key(int vk);
+
+}  // namespace plat::wx

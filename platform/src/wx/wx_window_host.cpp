@@ -1,0 +1,379 @@
+#include "wx_window_host.h"
+
+#include <wx/wx.h>
+#include <wx/dcclient.h>
+#include <wx/display.h>
+#include <wx/graphics.h>
+#include <wx/popupwin.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "plat/gdi.h"
+#include "plat/image.h"
+#include "plat/menu.h"
+#include "wx_ids.h"
+#include "wx_keys.h"
+
+namespace plat::wx {
+namespace {
+
+// Where the tip shows, from the mouse's hot spot.
+constexpr int kTipOffsetX = 12;
+constexpr int kTipOffsetY = 20;
+
+CursorProvider& cursor_provider() {
+    static CursorProvider provider;
+    return provider;
+}
+
+std::map<int, wxCursor>& cursor_cache() {
+    static std::map<int, wxCursor> cursors;
+    return cursors;
+}
+
+wxString wx_text(const std::string& text) { return wxString::FromUTF8(text); }
+
+wxColour wx_colour(Colour c) { return wxColour(red_of(c), green_of(c), blue_of(c)); }
+
+unsigned mouse_flags(const wxMouseState& state) {
+    unsigned flags = 0;
+    if (state.LeftIsDown()) flags |= MK_LBUTTON;
+    if (state.RightIsDown()) flags |= MK_RBUTTON;
+    if (state.MiddleIsDown()) flags |= MK_MBUTTON;
+    if (state.ShiftDown()) flags |= MK_SHIFT;
+    if (state.ControlDown()) flags |= MK_CONTROL;
+    return flags;
+}
+
+bool mouse_kind(const wxMouseEvent& e, MouseInput::Kind& kind) {
+    using Kind = MouseInput::Kind;
+    const wxEventType t = e.GetEventType();
+    if (t == wxEVT_MOTION) kind = Kind::move;
+    else if (t == wxEVT_LEFT_DOWN) kind = Kind::left_down;
+    else if (t == wxEVT_LEFT_UP) kind = Kind::left_up;
+    else if (t == wxEVT_LEFT_DCLICK) kind = Kind::left_double;
+    else if (t == wxEVT_RIGHT_DOWN) kind = Kind::right_down;
+    else if (t == wxEVT_RIGHT_UP) kind = Kind::right_up;
+    else if (t == wxEVT_MIDDLE_DOWN) kind = Kind::middle_down;
+    else if (t == wxEVT_MIDDLE_UP) kind = Kind::middle_up;
+    else if (t == wxEVT_MIDDLE_DCLICK) kind = Kind::middle_double;
+    else return false;
+    return true;
+}
+
+std::optional<wxStockCursor> stock_cursor(int id) {
+    switch (id) {
+        case IDC_ARROW: return wxCURSOR_ARROW;
+        case IDC_IBEAM: return wxCURSOR_IBEAM;
+        case IDC_WAIT: return wxCURSOR_WAIT;
+        case IDC_CROSS: return wxCURSOR_CROSS;
+        case IDC_SIZENWSE: return wxCURSOR_SIZENWSE;
+        case IDC_SIZENESW: return wxCURSOR_SIZENESW;
+        case IDC_SIZEWE: return wxCURSOR_SIZEWE;
+        case IDC_SIZENS: return wxCURSOR_SIZENS;
+        case IDC_SIZEALL: return wxCURSOR_SIZING;
+        case kHiddenCursor: return wxCURSOR_BLANK;
+        default: return std::nullopt;
+    }
+}
+
+// The wx cursor of an id, made once; the null cursor (the default) for an
+// id that is neither a stock cursor nor known to the provider.
+const wxCursor& cursor_of(int id) {
+    static const wxCursor none;
+    if (id == 0) return none;
+    std::map<int, wxCursor>& cache = cursor_cache();
+    if (const auto it = cache.find(id); it != cache.end()) return it->second;
+    wxCursor cursor;
+    if (const std::optional<wxStockCursor> stock = stock_cursor(id)) {
+        cursor = wxCursor(*stock);
+    } else if (cursor_provider()) {
+        if (const std::optional<Cursor> made = cursor_provider()(id); made && !made->image.empty()) {
+            const Image& image = made->image;
+            wxImage picture(image.width(), image.height());
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const Colour c = image.pixel(x, y);
+                    picture.SetRGB(x, y, red_of(c), green_of(c), blue_of(c));
+                }
+            picture.SetMaskColour(255, 0, 255);
+            picture.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, made->hot_spot.x);
+            picture.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, made->hot_spot.y);
+            cursor = wxCursor(picture);
+        }
+    }
+    return cache.emplace(id, cursor).first->second;
+}
+
+void append_items(wxMenu& target, const Menu& menu) {
+    for (int i = 0; i < menu.item_count(); ++i) {
+        const MenuItem& item = *menu.item_at(i);
+        if (item.is_separator()) {
+            target.AppendSeparator();
+            continue;
+        }
+        if (item.popup) {
+            auto* sub = new wxMenu;
+            append_items(*sub, *item.popup);
+            wxMenuItem* added = target.AppendSubMenu(sub, wx_text(item.text));
+            added->Enable(item.is_enabled());
+            continue;
+        }
+        const int id = wx_id_of(item.id);
+        if (id == wxID_NONE) continue;
+        wxMenuItem* added = item.is_checked() ? target.AppendCheckItem(id, wx_text(item.text))
+                                              : target.Append(id, wx_text(item.text));
+        if (item.is_checked()) added->Check(true);
+        added->Enable(item.is_enabled());
+    }
+}
+
+}  // namespace
+
+void set_cursor_provider(CursorProvider provider) {
+    cursor_provider() = std::move(provider);
+    cursor_cache().clear();
+}
+
+WxWindowHost::WxWindowHost(wxWindow* parent, Wnd& window, wxWindowID id)
+    : wxWindow(parent, id, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE),
+      window_(&window) {
+    // The window paints every pixel: no erasing before the paint.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, &WxWindowHost::on_paint, this);
+    Bind(wxEVT_SIZE, &WxWindowHost::on_size, this);
+    for (const wxEventTypeTag<wxMouseEvent>& t : {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN,
+                          wxEVT_RIGHT_UP, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_MIDDLE_DCLICK})
+        Bind(t, &WxWindowHost::on_mouse, this);
+    Bind(wxEVT_MOUSEWHEEL, &WxWindowHost::on_wheel, this);
+    Bind(wxEVT_KEY_DOWN, &WxWindowHost::on_key, this);
+    Bind(wxEVT_KEY_UP, &WxWindowHost::on_key, this);
+    Bind(wxEVT_LEAVE_WINDOW, &WxWindowHost::on_leave, this);
+    Bind(wxEVT_CONTEXT_MENU, &WxWindowHost::on_context_menu, this);
+    // The capture may be taken away (another window, a menu): the trackers
+    // see it as not held on their next message.
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
+    hover_timer_.Bind(wxEVT_TIMER, &WxWindowHost::on_hover_timer, this);
+    window.attach_host(this);
+}
+
+WxWindowHost::~WxWindowHost() {
+    hover_timer_.Stop();
+    for (auto& [id, timer] : timers_) timer->Stop();
+    if (HasCapture()) ReleaseMouse();
+    if (tip_) tip_->Destroy();
+    detach();
+}
+
+void WxWindowHost::detach() {
+    if (window_ && window_->host() == this) window_->attach_host(nullptr);
+    window_ = nullptr;
+    hover_timer_.Stop();
+    for (auto& [id, timer] : timers_) timer->Stop();
+}
+
+Rect WxWindowHost::client_rect() const {
+    const wxSize s = GetClientSize();
+    return {0, 0, std::max(0, s.x), std::max(0, s.y)};
+}
+
+void WxWindowHost::invalidate(const Rect* rect, bool) {
+    // The paint fills every pixel it repaints, so erasing is never needed.
+    if (rect)
+        RefreshRect(wxRect(rect->left, rect->top, rect->width(), rect->height()), false);
+    else
+        Refresh(false);
+}
+
+void WxWindowHost::set_capture() {
+    if (!HasCapture()) CaptureMouse();
+}
+
+void WxWindowHost::release_capture() {
+    if (HasCapture()) ReleaseMouse();
+}
+
+bool WxWindowHost::has_capture() const { return HasCapture(); }
+
+void WxWindowHost::set_cursor(int cursor_id) {
+    cursor_id_ = cursor_id;
+    SetCursor(cursor_of(cursor_id));
+}
+
+Point WxWindowHost::client_to_screen(Point p) const {
+    const wxPoint s = ClientToScreen(wxPoint(p.x, p.y));
+    return {s.x, s.y};
+}
+
+Point WxWindowHost::screen_to_client(Point p) const {
+    const wxPoint c = ScreenToClient(wxPoint(p.x, p.y));
+    return {c.x, c.y};
+}
+
+void WxWindowHost::set_timer(int id, int ms) {
+    retired_.clear();
+    std::unique_ptr<wxTimer>& timer = timers_[id];
+    if (!timer) {
+        timer = std::make_unique<wxTimer>();
+        timer->Bind(wxEVT_TIMER, [this, id](wxTimerEvent&) {
+            if (window_) window_->on_timer(id);
+        });
+    }
+    // The system's timers run at 10 ms at the most.
+    timer->Start(std::max(10, ms));
+}
+
+void WxWindowHost::kill_timer(int id) {
+    const auto it = timers_.find(id);
+    if (it == timers_.end()) return;
+    // The timer may be the one whose event is being handled: it goes later.
+    it->second->Stop();
+    retired_.push_back(std::move(it->second));
+    timers_.erase(it);
+}
+
+void WxWindowHost::request_hover() {
+    hover_pending_ = true;
+    leave_tracked_ = true;
+    hover_timer_.StartOnce(kDefaultHoverTimeMs);
+}
+
+void WxWindowHost::set_focus() { SetFocus(); }
+
+bool WxWindowHost::has_focus() const { return HasFocus(); }
+
+bool WxWindowHost::is_top_level_active() const {
+    auto* frame = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(const_cast<WxWindowHost*>(this)));
+    return frame && frame->IsActive();
+}
+
+void WxWindowHost::update_now() { Update(); }
+
+int WxWindowHost::track_popup_menu(const Menu& popup, Point screen) {
+    wxMenu menu;
+    append_items(menu, popup);
+    const wxPoint at = ScreenToClient(wxPoint(screen.x, screen.y));
+    const int chosen = GetPopupMenuSelectionFromUser(menu, at);
+    return chosen == wxID_NONE ? 0 : int(command_of(chosen));
+}
+
+void WxWindowHost::show_tip(const std::string& text, Colour background) {
+    if (!tip_) {
+        tip_ = new wxPopupWindow(this, wxBORDER_SIMPLE);
+        tip_label_ = new wxStaticText(tip_, wxID_ANY, wxString());
+    }
+    if (tip_label_->GetLabel() != wx_text(text)) {
+        tip_label_->SetLabel(wx_text(text));
+        tip_label_->SetPosition(wxPoint(3, 2));
+        const wxSize s = tip_label_->GetBestSize();
+        tip_->SetClientSize(s.x + 6, s.y + 4);
+    }
+    tip_->SetBackgroundColour(wx_colour(background));
+    tip_label_->SetBackgroundColour(wx_colour(background));
+    place_tip();
+    if (!tip_->IsShown()) tip_->Show();
+}
+
+void WxWindowHost::hide_tip() {
+    if (tip_ && tip_->IsShown()) tip_->Hide();
+}
+
+bool WxWindowHost::tip_shown() const { return tip_ && tip_->IsShown(); }
+
+std::string WxWindowHost::tip_text() const {
+    return tip_label_ ? std::string(tip_label_->GetLabel().utf8_str()) : std::string();
+}
+
+void WxWindowHost::place_tip() {
+    if (!tip_) return;
+    const wxPoint at = ClientToScreen(wxPoint(mouse_.x + kTipOffsetX, mouse_.y + kTipOffsetY));
+    tip_->Position(at, wxSize(0, 0));
+}
+
+void WxWindowHost::on_paint(wxPaintEvent&) {
+    wxPaintDC pdc(this);
+    if (!window_) return;
+    wxGraphicsContext* gc = pdc.GetGraphicsContext();
+    if (!gc || !gc->GetNativeContext()) return;
+    // The device is the screen, so that the shared buffer fits every view.
+    const wxSize screen = wxGetDisplaySize();
+    const wxRect update = GetUpdateRegion().GetBox();
+    CairoDc dc(gc->GetNativeContext(), {std::max(screen.x, GetClientSize().x), std::max(screen.y, GetClientSize().y)});
+    dc.IntersectClipRect(update.x, update.y, update.x + update.width, update.y + update.height);
+    window_->paint(dc);
+}
+
+void WxWindowHost::on_size(wxSizeEvent& event) {
+    const wxSize s = GetClientSize();
+    if (window_) window_->on_size({std::max(0, s.x), std::max(0, s.y)});
+    Refresh(false);
+    event.Skip();
+}
+
+void WxWindowHost::on_mouse(wxMouseEvent& event) {
+    MouseInput input;
+    if (!window_ || !mouse_kind(event, input.kind)) return;
+    input.point = {event.GetX(), event.GetY()};
+    input.flags = mouse_flags(event);
+    const bool moved = !(input.point == mouse_);
+    mouse_ = input.point;
+    mouse_flags_ = input.flags;
+    using Kind = MouseInput::Kind;
+    if (input.kind == Kind::move) {
+        // The mouse did not rest: a pending hover waits its full time again.
+        if (hover_pending_ && moved) hover_timer_.StartOnce(kDefaultHoverTimeMs);
+        // The cursor is asked for before each move, as the system does.
+        if (!window_->on_set_cursor(HTCLIENT, int(input.kind))) set_cursor(0);
+        if (tip_shown()) place_tip();
+    } else if (input.kind == Kind::left_down || input.kind == Kind::middle_down || input.kind == Kind::right_down) {
+        // A click gives the window the keyboard, as the class library's views take it.
+        SetFocus();
+    }
+    window_->on_mouse(input);
+    // Right buttons go on to make the context-menu request.
+    if (input.kind == Kind::right_down || input.kind == Kind::right_up) event.Skip();
+}
+
+void WxWindowHost::on_wheel(wxMouseEvent& event) {
+    if (!window_ || event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL) return;
+    WheelInput input;
+    input.delta = event.GetWheelRotation();
+    input.flags = mouse_flags(event);
+    input.point = {event.GetX(), event.GetY()};
+    input.screen = client_to_screen(input.point);
+    window_->on_wheel(input);
+}
+
+void WxWindowHost::on_key(wxKeyEvent& event) {
+    const int vk = vk_of_wx_key(event.GetKeyCode());
+    if (vk != 0 && window_) window_->on_key({vk, event.GetEventType() == wxEVT_KEY_DOWN, 1});
+    event.Skip();
+}
+
+void WxWindowHost::on_leave(wxMouseEvent& event) {
+    hover_pending_ = false;
+    hover_timer_.Stop();
+    hide_tip();
+    if (leave_tracked_ && window_) {
+        leave_tracked_ = false;
+        window_->on_leave();
+    }
+    event.Skip();
+}
+
+void WxWindowHost::on_context_menu(wxContextMenuEvent& event) {
+    if (!window_) return;
+    wxPoint at = event.GetPosition();
+    // From the keyboard: at the mouse, as the system gives it.
+    if (at == wxDefaultPosition) at = ClientToScreen(wxPoint(mouse_.x, mouse_.y));
+    window_->on_context_menu({at.x, at.y});
+}
+
+void WxWindowHost::on_hover_timer(wxTimerEvent&) {
+    if (!hover_pending_ || !window_) return;
+    hover_pending_ = false;
+    window_->on_hover(mouse_, mouse_flags_);
+}
+
+}  // namespace plat::wx

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <wx/window.h>
+#include <wx/timer.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plat/resources.h"
+#include "plat/types.h"
+#include "plat/window.h"
+
+class wxPopupWindow;
+class wxStaticText;
+
+// The wx window that puts a plat::Wnd on screen: it paints the window through
+// the paint DC's cairo context, hands mouse, wheel and key input on in the
+// system's terms (VK codes, MK flags), runs its timers and hover, shows its
+// cursors and pop-up menus, and a tip near the mouse for the window's data
+// tips. For the adapter's frames, which make one for each view.
+namespace plat::wx {
+
+// The cursor id that hides the pointer (the framework's "no cursor").
+inline constexpr int kHiddenCursor = 50005;
+
+// Gives the image and hot spot of a cursor that is no stock cursor (the
+// program's cursor resources); nothing for an id it does not know. Cursor
+// images have no alpha: their magenta (255, 0, 255) pixels are transparent.
+using CursorProvider = std::function<std::optional<Cursor>(int cursor_id)>;
+// Process-wide; installed by the program before its windows ask for cursors.
+void set_cursor_provider(CursorProvider provider);
+
+class WxWindowHost : public wxWindow, public WindowHost {
+public:
+    // Attaches itself to window, which must outlive it or be detached first.
+    WxWindowHost(wxWindow* parent, Wnd& window, wxWindowID id = wxID_ANY);
+    ~WxWindowHost() override;
+
+    // Null once detached.
+    Wnd* hosted() const { return window_; }
+    // Lets go of the hosted window: nothing reaches it any more.
+    void detach();
+
+    Rect client_rect() const override;
+    void invalidate(const Rect* rect, bool erase) override;
+    void set_capture() override;
+    void release_capture() override;
+    bool has_capture() const override;
+    void set_cursor(int cursor_id) override;
+    Point client_to_screen(Point p) const override;
+    Point screen_to_client(Point p) const override;
+    void set_timer(int id, int ms) override;
+    void kill_timer(int id) override;
+    void request_hover() override;
+    void set_focus() override;
+    bool has_focus() const override;
+    bool is_top_level_active() const override;
+    void update_now() override;
+    int track_popup_menu(const Menu& popup, Point screen) override;
+
+    // The tip near the mouse; it follows the mouse while it shows.
+    void show_tip(const std::string& text, Colour background);
+    void hide_tip();
+    bool tip_shown() const;
+    std::string tip_text() const;
+
+    // The cursor last set (0: the default).
+    int cursor_id() const { return cursor_id_; }
+
+private:
+    void on_paint(wxPaintEvent& event);
+    void on_size(wxSizeEvent& event);
+    void on_mouse(wxMouseEvent& event);
+    void on_wheel(wxMouseEvent& event);
+    void on_key(wxKeyEvent& event);
+    void on_leave(wxMouseEvent& event);
+    void on_context_menu(wxContextMenuEvent& event);
+    void on_hover_timer(wxTimerEvent& event);
+    void place_tip();
+
+    Wnd* window_;
+    int cursor_id_ = 0;
+    std::map<int, std::unique_ptr<wxTimer>> timers_;
+    // Killed timers whose event may be running; freed at the next set_timer.
+    std::vector<std::unique_ptr<wxTimer>> retired_;
+    wxTimer hover_timer_;
+    bool hover_pending_ = false;
+    bool leave_tracked_ = false;
+    Point mouse_;
+    unsigned mouse_flags_ = 0;
+    wxPopupWindow* tip_ = nullptr;
+    wxStaticText* tip_label_ = nullptr;
+};
+
+}  // namespace plat::wx
