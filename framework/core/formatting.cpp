@@ -154,9 +154,9 @@ std::string GetAppFolder() {
 std::string AccelKeyName(const AccelEntry* entry) {
     if (!entry || entry->key == 0) return std::string();
     std::string text;
-    if (entry->flags & AccelEntry::Control) text += "Ctrl+";
-    if (entry->flags & AccelEntry::Alt) text += "Alt+";
-    if (entry->flags & AccelEntry::Shift) text += "Shift+";
+    if (entry->flags & AccelEntry::FCONTROL) text += "Ctrl+";
+    if (entry->flags & AccelEntry::FALT) text += "Alt+";
+    if (entry->flags & AccelEntry::FSHIFT) text += "Shift+";
     text += key_name(entry->key);
     return text;
 }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "plat/command.h"
+
 // Display texts of values: printf-style text, the compact number form of reports
 // and labels, fixed decimals, flag words, the program's folder and accelerator
 // key names. Numbers are always written in the C locale.
@@ -33,17 +35,7 @@ std::string GetAppFolder();
 
 // One accelerator: modifier flags, a virtual-key code (plat/types.h) and the
 // command it sends.
-struct AccelEntry {
-    enum : unsigned char {
-        VirtKey = 0x01,
-        Shift = 0x04,
-        Control = 0x08,
-        Alt = 0x10,
-    };
-    unsigned char flags = 0;
-    unsigned short key = 0;
-    unsigned short cmd = 0;
-};
+using AccelEntry = plat::AccelEntry;
 
 // "Ctrl+", "Alt+", "Shift+" as flagged, then the key's name ("Ctrl+Shift+S",
 // "Alt+F4"). A null entry or key code 0 gives the empty text.

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include <memory>
+
+#include "framework/cad/preview_ctrl.h"
 #include "framework/core/dpoint.h"
 #include "framework/entities/entity.h"
 #include "plat/gdi.h"
@@ -92,3 +95,12 @@ private:
     double horizontal_height_ = 0.19;
     double vertical_width_ = 0.19;
 };
+
+// The dialog preview's scale ruler is this class.
+inline const GKT_PreviewRulerRegistrar kPreviewRulerRegistrar{
+    {[] { return std::unique_ptr<CEntity>(new CEnt_Ruler()); },
+     [](const CEntity& ruler, const plat::Wnd& window) {
+         plat::Size size;
+         static_cast<const CEnt_Ruler&>(ruler).GetPixelSize(size, &window);
+         return size;
+     }}};

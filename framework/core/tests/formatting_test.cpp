@@ -128,8 +128,8 @@ TEST(Formatting, AccelKeyNameTable) {
         int key;
         const char* text;
     };
-    const unsigned char ctrl = AccelEntry::Control, alt = AccelEntry::Alt, shift = AccelEntry::Shift,
-                        virt = AccelEntry::VirtKey;
+    const unsigned char ctrl = AccelEntry::FCONTROL, alt = AccelEntry::FALT, shift = AccelEntry::FSHIFT,
+                        virt = AccelEntry::FVIRTKEY;
     const Case cases[] = {
         {static_cast<unsigned char>(ctrl | shift), 83, "Ctrl+Shift+S"},
         {alt, 115, "Alt+F4"},

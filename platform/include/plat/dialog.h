@@ -10,7 +10,6 @@
 #include "plat/object.h"
 #include "plat/types.h"
 #include "plat/window.h"
-#include "plat/window_placement_target.h"
 
 // Dialogs in the class library's terms, without a toolkit: a template of
 // controls in dialog units, the dialog with the state of every control kept in
@@ -387,6 +386,9 @@ public:
 
     void Activate(bool active);
     bool is_active() const { return active_; }
+    // The tip's background: the system's tooltip colour from Create on.
+    void SetTipBkColor(Colour colour) { bk_colour_ = colour; }
+    Colour GetTipBkColor() const { return bk_colour_; }
     int SetMaxTipWidth(int width);
     int GetMaxTipWidth() const { return max_width_; }
     void SetDelayTime(int which, int milliseconds);
@@ -417,6 +419,7 @@ private:
     Dialog* dialog_ = nullptr;
     std::vector<ToolInfo> tools_;
     bool active_ = true;
+    Colour bk_colour_ = 0;
     int max_width_ = -1;
     int delay_initial_ = 500;
     int delay_autopop_ = 5000;

@@ -16,6 +16,17 @@ constexpr unsigned red_of(Colour c) { return c & 0xffu; }
 constexpr unsigned green_of(Colour c) { return (c >> 8) & 0xffu; }
 constexpr unsigned blue_of(Colour c) { return (c >> 16) & 0xffu; }
 
+// Show commands of windows and the show states of a saved placement.
+enum : int {
+    SW_HIDE = 0,
+    SW_SHOWNORMAL = 1,
+    SW_SHOWMINIMIZED = 2,
+    SW_SHOWMAXIMIZED = 3,
+    SW_SHOW = 5,
+    SW_MINIMIZE = 6,
+    SW_RESTORE = 9,
+};
+
 struct Point {
     int x = 0;
     int y = 0;

@@ -5,17 +5,6 @@
 // A top-level window whose placement is saved and restored, in the system's terms.
 namespace plat {
 
-// Show states of a placement, and the further show commands of a window.
-enum : int {
-    SW_HIDE = 0,
-    SW_SHOWNORMAL = 1,
-    SW_SHOWMINIMIZED = 2,
-    SW_SHOWMAXIMIZED = 3,
-    SW_SHOW = 5,
-    SW_MINIMIZE = 6,
-    SW_RESTORE = 9,
-};
-
 // Placement flags.
 enum : int {
     WPF_SETMINPOSITION = 0x1,

@@ -780,11 +780,15 @@ struct CairoDc::Impl {
         ensure_font();
         sync_layout_matrix();
         if (layout_text_valid && layout_text == text) return layout_extent;
-        pango_layout_set_text(layout, text.data(), int(text.size()));
+        // Pango gives an empty line the height of the untransformed font, which
+        // on a scaled context (a printer's page) is not the height of its text:
+        // a space has the line's height without a width.
+        const std::string_view laid = text.empty() ? std::string_view(" ") : text;
+        pango_layout_set_text(layout, laid.data(), int(laid.size()));
         PangoRectangle logical;
         pango_layout_get_pixel_extents(layout, nullptr, &logical);
         Extent e;
-        e.width = int(std::lround(logical.width * x_scale));
+        e.width = text.empty() ? 0 : int(std::lround(logical.width * x_scale));
         e.height = logical.height;
         e.baseline = PANGO_PIXELS(pango_layout_get_baseline(layout));
         layout_text.assign(text);

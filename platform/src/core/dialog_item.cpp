@@ -130,8 +130,10 @@ Rect DlgItem::GetWindowRect() const {
 }
 
 void DlgItem::MoveWindow(const Rect& rect_in_parent, bool repaint) {
+    const bool resized = rect_in_parent.width() != rect_.width() || rect_in_parent.height() != rect_.height();
     rect_ = rect_in_parent;
     changed(ITEM_RECT);
+    if (resized && subclass_) subclass_->on_size({rect_.width(), rect_.height()});
     if (repaint) Invalidate();
 }
 

@@ -106,6 +106,7 @@ bool ToolTipCtrl::Create(Wnd* owner) {
     }
     if (!dialog || handle == 0) return false;
     owner_ = handle;
+    bk_colour_ = GetSysColor(COLOR_INFOBK);
     dialog_ = dialog;
     dialog_->add_tooltip(this);
     return true;
