@@ -137,7 +137,8 @@ plat::MenuTemplate context_menu() {
     for (MenuTemplateItem& item : snaps()) done_snap_cancel.push_back(std::move(item));
     std::vector<MenuTemplateItem> done_snap_filter_cancel = done_snap_cancel;
     done_snap_cancel.insert(done_snap_cancel.end(), {menu_separator(), cancel()});
-    done_snap_filter_cancel.insert(done_snap_filter_cancel.end(), {menu_separator(), filter(), menu_separator(), cancel()});
+    done_snap_filter_cancel.insert(done_snap_filter_cancel.end(),
+                                   {menu_separator(), filter(), menu_separator(), cancel()});
     return {{
         menu_popup("Cancel", {cancel()}),
         menu_popup("Done", {done()}),

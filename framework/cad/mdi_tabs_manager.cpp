@@ -160,9 +160,11 @@ void CMDITabCtrl::UpdateTabs() {
         return;
     }
     plat::MDIChildWnd* active = frame_ ? frame_->MDIGetActive() : nullptr;
-    const auto at = std::find_if(windows_.begin(), windows_.end(), [active](const Window& w) { return w.child == active; });
+    const auto at =
+        std::find_if(windows_.begin(), windows_.end(), [active](const Window& w) { return w.child == active; });
     const int active_index = at == windows_.end() ? -1 : static_cast<int>(at - windows_.begin());
-    if (active_index >= n) std::swap(windows_[static_cast<std::size_t>(active_index)], windows_[static_cast<std::size_t>(n - 1)]);
+    if (active_index >= n)
+        std::swap(windows_[static_cast<std::size_t>(active_index)], windows_[static_cast<std::size_t>(n - 1)]);
     n = std::min(n, static_cast<int>(windows_.size()));
     const int tab_width = std::max(width_for_tabs / n, least);
     const int text_width = tab_width - kTabPadding;
@@ -176,7 +178,8 @@ void CMDITabCtrl::UpdateTabs() {
         tab.image = i;
         tab.child = w.child;
         const int top = on_top_ ? rect_.top + 2 : rect_.top;
-        tab.rect = {rect_.left + 2 + i * tab_width, top, rect_.left + 2 + (i + 1) * tab_width, top + rect_.height() - 2};
+        const int left = rect_.left + 2 + i * tab_width;
+        tab.rect = {left, top, left + tab_width, top + rect_.height() - 2};
         if (w.child == active) selected_ = i;
         tips_.push_back({i, tab.rect, w.title});
     }

@@ -103,8 +103,8 @@ bool CProgramLauncher::OpenFolder() {
 
 std::string CProgramLauncher::EditorFile(const std::string& word, const std::string& path) {
     const std::string lower = lower_ascii(word);
-    if (path.empty() || !(begins_with(lower, "notepad") || begins_with(lower, "wordpad") || begins_with(lower, "write")))
-        return {};
+    const bool editor = begins_with(lower, "notepad") || begins_with(lower, "wordpad") || begins_with(lower, "write");
+    if (path.empty() || !editor) return {};
     const std::size_t blank = lower.find(' ');
     if (blank == std::string::npos || blank + 1 == lower.size()) return path;
     const std::string extension = lower.substr(blank + 1);
@@ -195,7 +195,8 @@ bool RunCommandLine(const std::string& command_line) {
     std::vector<std::string> args = SplitCommandLine(command_line);
     if (args.empty() || args.front().empty()) return false;
     std::string program = args.front();
-    if (program.size() > 4 && lower_ascii(program.substr(program.size() - 4)) == ".exe") program.resize(program.size() - 4);
+    if (program.size() > 4 && lower_ascii(program.substr(program.size() - 4)) == ".exe")
+        program.resize(program.size() - 4);
     args.erase(args.begin());
     return plat::start_process(program, args);
 }

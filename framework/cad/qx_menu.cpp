@@ -638,7 +638,8 @@ bool QXMenu::CheckMenuItem(unsigned item, bool checked, unsigned flags) {
     Entry* e = find_entry(item, flags);
     if (!e) return false;
     e->flags = checked ? e->flags | plat::MF_CHECKED : e->flags & ~plat::MF_CHECKED;
-    if (e->record) e->record->flags = checked ? e->record->flags | plat::MF_CHECKED : e->record->flags & ~plat::MF_CHECKED;
+    if (e->record)
+        e->record->flags = checked ? e->record->flags | plat::MF_CHECKED : e->record->flags & ~plat::MF_CHECKED;
     return true;
 }
 
@@ -779,12 +780,14 @@ plat::Menu QXMenu::ToMenu() const {
             }
             menu.append(state, e.id, parts.label);
         }
-        if (const Image* image = ItemImage(pos)) menu.item_at(menu.item_count() - 1)->image = std::make_shared<Image>(*image);
+        if (const Image* image = ItemImage(pos))
+            menu.item_at(menu.item_count() - 1)->image = std::make_shared<Image>(*image);
     }
     return menu;
 }
 
-QXMenuCmdUI::QXMenuCmdUI(QXMenu& m, int i, unsigned id) : plat::CmdUI(id), menu(&m), index(i), index_max(m.GetMenuItemCount()) {}
+QXMenuCmdUI::QXMenuCmdUI(QXMenu& m, int i, unsigned id)
+    : plat::CmdUI(id), menu(&m), index(i), index_max(m.GetMenuItemCount()) {}
 
 void QXMenuCmdUI::Enable(bool on) {
     plat::CmdUI::Enable(on);

@@ -241,3 +241,18 @@ TEST(Window, NewHandlersDoNothingByDefault) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MouseButtons, AreAskedOfTheInstalledQuery) {
+    EXPECT_EQ(plat::mouse_buttons_down(), 0u) << "no query: no button is down";
+    unsigned held = plat::MK_MBUTTON | plat::MK_SHIFT;
+    const plat::MouseButtonQuery previous = plat::set_mouse_button_query([&held] { return held; });
+    EXPECT_EQ(plat::mouse_buttons_down(), plat::MK_MBUTTON) << "only the buttons";
+    held = plat::MK_LBUTTON;
+    EXPECT_EQ(plat::mouse_buttons_down(), plat::MK_LBUTTON);
+    plat::set_mouse_button_query(previous);
+    EXPECT_EQ(plat::mouse_buttons_down(), 0u);
+}
+
+}  // namespace

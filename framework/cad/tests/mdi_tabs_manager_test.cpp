@@ -165,7 +165,8 @@ TEST_F(MDITabsManagerTest, TheActiveWindowAlwaysHasATabAndTheRestAreBehindTheMor
     EXPECT_EQ(ctrl().tabs()[1].child, child_of(docs[4]));
     EXPECT_EQ(ctrl().GetCurSel(), 1);
     ASSERT_TRUE(ctrl().more_button_visible());
-    const CMDITabCtrl::Tip* tip = ctrl().tip_at({ctrl().more_button_rect().left + 1, ctrl().more_button_rect().top + 1});
+    const plat::Rect more = ctrl().more_button_rect();
+    const CMDITabCtrl::Tip* tip = ctrl().tip_at({more.left + 1, more.top + 1});
     ASSERT_NE(tip, nullptr);
     EXPECT_EQ(tip->text, "3 more windows");
     EXPECT_EQ(tip->id, CMDITabCtrl::kMoreButtonId);

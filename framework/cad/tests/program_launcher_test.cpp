@@ -104,7 +104,8 @@ TEST_F(ProgramLauncherTest, TheEditorGetsTheFileAsItsLastArgument) {
     EXPECT_TRUE(launcher.OpenInTextEditor());
     ASSERT_EQ(starts_.size(), 1u);
     EXPECT_EQ(starts_[0].program, "my-editor");
-    EXPECT_EQ(starts_[0].args, (Args{"--new-window", folder.path().string() + "/A.LOG"})) << "found without regard to case";
+    EXPECT_EQ(starts_[0].args, (Args{"--new-window", folder.path().string() + "/A.LOG"}))
+        << "found without regard to case";
     EXPECT_FALSE(CProgramLauncher(&doc_, "explorer").OpenInTextEditor());
     EXPECT_FALSE(CProgramLauncher(nullptr, "notepad").OpenInTextEditor());
     start_result_ = false;

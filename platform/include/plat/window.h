@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "plat/gdi.h"
 #include "plat/types.h"
 
@@ -53,6 +55,14 @@ struct WheelInput {
     Point point;
     Point screen;
 };
+
+// The mouse buttons held down now, as MK_LBUTTON, MK_RBUTTON and MK_MBUTTON,
+// whatever window the mouse is over. The toolkit adapter installs the query
+// (tests install their own); without one no button is down.
+using MouseButtonQuery = std::function<unsigned()>;
+// Installs the query (empty: none) and returns the previous one.
+MouseButtonQuery set_mouse_button_query(MouseButtonQuery query);
+unsigned mouse_buttons_down();
 
 // What a window needs of its place on screen. Implemented by the toolkit
 // adapter and, in tests, by platform/testing/fake_window_host.h.

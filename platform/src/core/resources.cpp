@@ -32,7 +32,9 @@ void build_items(const std::vector<MenuTemplateItem>& items, Menu& menu) {
         const unsigned state = item.flags & ~(MF_POPUP | MF_SEPARATOR);
         switch (item.kind) {
             case MenuTemplateItem::Kind::separator: menu.append_separator(); break;
-            case MenuTemplateItem::Kind::popup: build_items(item.items, menu.append_popup(item.text, Menu(), state)); break;
+            case MenuTemplateItem::Kind::popup:
+                build_items(item.items, menu.append_popup(item.text, Menu(), state));
+                break;
             case MenuTemplateItem::Kind::command: menu.append(state, item.id, item.text); break;
         }
     }
