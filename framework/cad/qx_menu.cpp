@@ -342,7 +342,11 @@ long QXMenu::OnMenuChar(unsigned character, unsigned flags, QXMenu* menu) {
 
 bool QXMenu::LoadMenu(unsigned resource_id) {
     const plat::ResourceChain* chain = shared().chain;
-    const plat::MenuTemplate* menu = chain ? chain->find_menu(resource_id) : nullptr;
+    return chain && LoadMenu(resource_id, *chain);
+}
+
+bool QXMenu::LoadMenu(unsigned resource_id, const plat::ResourceChain& chain) {
+    const plat::MenuTemplate* menu = chain.find_menu(resource_id);
     if (!menu) return false;
     DestroyMenu();
     load_level(menu->items);

@@ -128,6 +128,8 @@ public:
     // menu held; false, with the menu as it was, when there is none. The top
     // level stays plain text (a menu bar); every pop-up below is owner-drawn.
     virtual bool LoadMenu(unsigned resource_id);
+    // The same from a given chain.
+    bool LoadMenu(unsigned resource_id, const plat::ResourceChain& chain);
     // Empties the menu: pop-ups, records and their images go.
     virtual bool DestroyMenu();
 

@@ -64,35 +64,25 @@ constexpr StateCommand kToolCommands[] = {
     {GKT_CMD_TOOL_TEXT_BOX, GKT_S_ADD_TOOLS_TEXT_BOX},
 };
 
-void append_items(plat::Menu& menu, const std::vector<plat::MenuTemplateItem>& items) {
-    for (const plat::MenuTemplateItem& item : items) {
-        switch (item.kind) {
-        case plat::MenuTemplateItem::Kind::separator: menu.append_separator(); break;
-        case plat::MenuTemplateItem::Kind::popup: {
-            plat::Menu& sub = menu.append_popup(item.text, plat::Menu(), item.flags);
-            append_items(sub, item.items);
-            break;
-        }
-        case plat::MenuTemplateItem::Kind::command: menu.append(item.flags, item.id, item.text); break;
-        }
-    }
-}
-
 }  // namespace
 
 GKT_ContextMenu::~GKT_ContextMenu() = default;
 
-bool GKT_ResourceContextMenu::LoadMenu(int id) {
-    menu_ = plat::Menu();
-    const plat::MenuTemplate* resource = resources_ && id > 0 ? resources_->find_menu(unsigned(id)) : nullptr;
-    if (!resource) return false;
-    append_items(menu_, resource->items);
-    return true;
+bool GKT_QXContextMenu::LoadMenu(int id) {
+    shown_ = plat::Menu();
+    if (id <= 0) return false;
+    return resources_ ? menu_.LoadMenu(unsigned(id), *resources_) : menu_.LoadMenu(unsigned(id));
 }
 
-plat::Menu* GKT_ResourceContextMenu::FindPopupByText(const std::string& text) { return menu_.find_popup_by_text(text); }
+plat::Menu* GKT_QXContextMenu::show(const QXMenu* popup) {
+    if (!popup) return nullptr;
+    shown_ = popup->ToMenu();
+    return &shown_;
+}
 
-plat::Menu* GKT_ResourceContextMenu::GetSubMenu(int position) { return menu_.sub_menu(position); }
+plat::Menu* GKT_QXContextMenu::FindPopupByText(const std::string& text) { return show(menu_.FindPopupByText(text)); }
+
+plat::Menu* GKT_QXContextMenu::GetSubMenu(int position) { return show(menu_.GetSubMenu(position)); }
 
 void GKT_DataTip::Activate(bool active) {
     if (active == active_) return;
@@ -210,13 +200,13 @@ void GKT_ViewCAD::add_commands() {
     on_command(GKT_CMD_LINK_VIEWS, [this] { mapper_.set_linked_views(!GKT_ViewMapper::GetLinkedViews()); });
     on_update(GKT_CMD_LINK_VIEWS, [](plat::CmdUI& ui) { ui.SetCheck(GKT_ViewMapper::GetLinkedViews() ? 1 : 0); });
 
-    add_data_tip_command(GKT_CMD_DATA_TIP_MAX, kDataTipMax);
-    add_data_tip_command(GKT_CMD_DATA_TIP_MIN, kDataTipMin);
-    add_data_tip_command(GKT_CMD_DATA_TIP_OFF, kDataTipOff);
-    add_data_tip_command(GKT_CMD_DATA_TIP_VALUE, kDataTipValue);
+    add_data_tip_command(GKT_CMD_DATA_TIPS_MAX, kDataTipMax);
+    add_data_tip_command(GKT_CMD_DATA_TIPS_MIN, kDataTipMin);
+    add_data_tip_command(GKT_CMD_DATA_TIPS_OFF, kDataTipOff);
+    add_data_tip_command(GKT_CMD_DATA_TIPS_VALUE, kDataTipValue);
 
-    on_command(GKT_CMD_ERASER, [] {});
-    on_update(GKT_CMD_ERASER, [this](plat::CmdUI& ui) {
+    on_command(GKT_CMD_TOOL_ERASER, [] {});
+    on_update(GKT_CMD_TOOL_ERASER, [this](plat::CmdUI& ui) {
         GKT_EntityManager* manager = context_.get_entity_manager();
         const bool has_tools = manager && manager->filter_list_count(kToolSlot) > 0;
         ui.Enable(has_tools);
@@ -225,8 +215,8 @@ void GKT_ViewCAD::add_commands() {
     on_command(GKT_CMD_DONE, [this] { send_simple_event(ENTER_KEY); });
     on_update(GKT_CMD_DONE, [](plat::CmdUI&) {});
     on_command(GKT_CMD_CANCEL, [this] { send_simple_event(ESCAPE_KEY); });
-    on_command(GKT_CMD_VIEW_RESERVED, [] {});
-    on_update(GKT_CMD_VIEW_RESERVED, [](plat::CmdUI&) {});
+    on_command(GKT_CMD_SELECTION_FILTER, [] {});
+    on_update(GKT_CMD_SELECTION_FILTER, [](plat::CmdUI&) {});
 
     add_option_command(GKT_CMD_SNAP, kOptionSnap);
     add_option_command(GKT_CMD_ORTHO, kOptionOrtho);
@@ -629,7 +619,7 @@ bool GKT_ViewCAD::set_cursor_by_id(int cursor_id) {
 // Context menus
 
 std::unique_ptr<GKT_ContextMenu> GKT_ViewCAD::create_context_menu() {
-    return std::make_unique<GKT_ResourceContextMenu>(resources());
+    return std::make_unique<GKT_QXContextMenu>(resources());
 }
 
 plat::Menu* GKT_ViewCAD::build_context_menu(GKT_ContextMenu& menu, int x, int y) {

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "framework/cad/framework_ids.h"
+#include "framework/cad/qx_menu.h"
 #include "framework/cad/cad_doc.h"
 #include "framework/cad/view.h"
 #include "framework/entities/view_mapper.h"
@@ -22,50 +24,6 @@ class Dc;
 class ResourceChain;
 }  // namespace plat
 
-// The view commands.
-enum : unsigned {
-    GKT_CMD_ZOOM_ALL = 33000,
-    GKT_CMD_ZOOM_IN = 33001,
-    GKT_CMD_ZOOM_OUT = 33002,
-    GKT_CMD_PAN = 33003,
-    GKT_CMD_ZOOM_WINDOW = 33004,
-    GKT_CMD_ZOOM_MOUSE = 33005,
-    GKT_CMD_SCALE = 33006,
-    GKT_CMD_LINK_VIEWS = 33007,
-    GKT_CMD_DATA_TIP_MAX = 33008,
-    GKT_CMD_DATA_TIP_MIN = 33009,
-    GKT_CMD_TOOL_ARROW = 33010,
-    GKT_CMD_TOOL_MEASURE = 33011,
-    GKT_CMD_TOOL_PENCIL = 33012,
-    GKT_CMD_TOOL_POLYLINE = 33013,
-    GKT_CMD_TOOL_POLYGON = 33014,
-    GKT_CMD_TOOL_RECTANGLE = 33015,
-    GKT_CMD_TOOL_CIRCLE = 33016,
-    GKT_CMD_TOOL_LOAD_IMAGE = 33017,
-    GKT_CMD_TOOL_DIM_ANGLE = 33018,
-    GKT_CMD_TOOL_DIM_WIDTH = 33019,
-    GKT_CMD_TOOL_LINE = 33020,
-    GKT_CMD_TOOL_DIM_LENGTH = 33021,
-    GKT_CMD_TOOL_DIM_HEIGHT = 33022,
-    GKT_CMD_TOOL_WATER_LEVEL = 33023,
-    GKT_CMD_TOOL_AXES = 33024,
-    GKT_CMD_ERASER = 33025,
-    GKT_CMD_TOOL_TEXT_BOX = 33031,
-    GKT_CMD_VERTEX_ADD = 33047,
-    GKT_CMD_VERTEX_DELETE = 33048,
-    GKT_CMD_VERTEX_MOVE = 33049,
-    GKT_CMD_DONE = 33051,
-    GKT_CMD_CANCEL = 33052,
-    GKT_CMD_VIEW_RESERVED = 33058,
-    GKT_CMD_SNAP = 33060,
-    GKT_CMD_ORTHO = 33061,
-    GKT_CMD_OBJECT_SNAP = 33062,
-    GKT_CMD_DATA_TIP_OFF = 33063,
-    GKT_CMD_GRID_SETTINGS = 33064,
-    GKT_CMD_SNAP_SETTINGS = 33065,
-    GKT_CMD_DATA_TIP_VALUE = 33066,
-    GKT_CMD_GRID = 33069,
-};
 
 // The settings dialogs of GKT_View::settings_dialog.
 enum : int { GKT_DIALOG_SCALE = 3, GKT_DIALOG_RULER = 4, GKT_DIALOG_LIMITS = 5 };
@@ -83,19 +41,23 @@ public:
     virtual plat::Menu* GetSubMenu(int position) = 0;
 };
 
-// A context menu made from the menu resources of a resource chain.
-class GKT_ResourceContextMenu : public GKT_ContextMenu {
+// A context menu built in the program's owner-drawn menu object from the
+// menus of a resource chain; a pop-up is handed out as the menu to show.
+class GKT_QXContextMenu : public GKT_ContextMenu {
 public:
-    // The chain is not owned; null: no menu loads.
-    explicit GKT_ResourceContextMenu(const plat::ResourceChain* resources) : resources_(resources) {}
+    // The chain is not owned; null: QXMenu's own chain.
+    explicit GKT_QXContextMenu(const plat::ResourceChain* resources) : resources_(resources) {}
     bool LoadMenu(int id) override;
     plat::Menu* FindPopupByText(const std::string& text) override;
     plat::Menu* GetSubMenu(int position) override;
-    const plat::Menu& menu() const { return menu_; }
+    QXMenu& menu() { return menu_; }
 
 private:
+    plat::Menu* show(const QXMenu* popup);
+
     const plat::ResourceChain* resources_;
-    plat::Menu menu_;
+    QXMenu menu_;
+    plat::Menu shown_;
 };
 
 // The view's data tip: one tool over the whole view whose text the view

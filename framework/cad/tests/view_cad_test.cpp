@@ -349,10 +349,10 @@ TEST(ViewCAD, DrawingAidCommandsToggleTheirOptionAndRepaintTheMainWindow) {
 }
 
 TEST(ViewCAD, DataTipModeCommandsCheckTheOneModeInForce) {
-    const std::pair<unsigned, int> modes[] = {{GKT_CMD_DATA_TIP_MAX, kDataTipMax},
-                                              {GKT_CMD_DATA_TIP_MIN, kDataTipMin},
-                                              {GKT_CMD_DATA_TIP_OFF, kDataTipOff},
-                                              {GKT_CMD_DATA_TIP_VALUE, kDataTipValue}};
+    const std::pair<unsigned, int> modes[] = {{GKT_CMD_DATA_TIPS_MAX, kDataTipMax},
+                                              {GKT_CMD_DATA_TIPS_MIN, kDataTipMin},
+                                              {GKT_CMD_DATA_TIPS_OFF, kDataTipOff},
+                                              {GKT_CMD_DATA_TIPS_VALUE, kDataTipValue}};
     ViewRig rig;
     const int repaints = rig.main_window_repaints;
     for (const auto& [id, mode] : modes) {
@@ -367,11 +367,11 @@ TEST(ViewCAD, DataTipModeCommandsCheckTheOneModeInForce) {
 
 TEST(ViewCAD, EraserIsEnabledOnlyWhileTheDrawingHasTools) {
     ViewRig rig;
-    EXPECT_FALSE(rig.update(GKT_CMD_ERASER).enabled());
+    EXPECT_FALSE(rig.update(GKT_CMD_TOOL_ERASER).enabled());
     auto* tool = new TestTool;
     tool->append_point(1.0, 1.0);
     rig.entities().add_entity(tool, false);
-    const plat::CmdUI ui = rig.update(GKT_CMD_ERASER);
+    const plat::CmdUI ui = rig.update(GKT_CMD_TOOL_ERASER);
     EXPECT_TRUE(ui.enabled());
     EXPECT_EQ(ui.check(), plat::CmdUI::unchecked);
 }
@@ -501,13 +501,13 @@ TEST(ViewCAD, DataTipShowsTheEntityUnderTheMouseOnlyWhereItMayShow) {
         {"another window active", [](ViewRig& r) { r.host->set_top_level_active(false); }, 0, false},
         {"panning", [](ViewRig& r) { r.run(GKT_CMD_PAN); }, 0, false},
         {"drawing", [](ViewRig& r) { r.run(GKT_CMD_TOOL_LINE); }, 0, false},
-        {"tips off", [](ViewRig& r) { r.run(GKT_CMD_DATA_TIP_OFF); }, 0, false},
+        {"tips off", [](ViewRig& r) { r.run(GKT_CMD_DATA_TIPS_OFF); }, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ViewRig rig;
         rig.add_box(20.0, 20.0, 40.0, 40.0)->tip = "box 1";
-        rig.run(GKT_CMD_DATA_TIP_MAX);
+        rig.run(GKT_CMD_DATA_TIPS_MAX);
         int heard = 0;
         rig.view->data_tip().set_listener([&](const GKT_DataTip&) { ++heard; });
         c.setup(rig);
@@ -527,7 +527,7 @@ TEST(ViewCAD, DataTipShowsTheEntityUnderTheMouseOnlyWhereItMayShow) {
 TEST(ViewCAD, DataTipIsWhiteOutsideTheNormalColoursAndPopsOnAClick) {
     ViewRig rig;
     rig.add_box(20.0, 20.0, 40.0, 40.0);
-    rig.run(GKT_CMD_DATA_TIP_MIN);
+    rig.run(GKT_CMD_DATA_TIPS_MIN);
     rig.mapper().set_colour_mode(GKT_COLOUR_GREY);
     rig.move(300, 300);
     EXPECT_TRUE(rig.view->data_tip().shown());

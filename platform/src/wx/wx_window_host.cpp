@@ -12,6 +12,7 @@
 #include "plat/gdi.h"
 #include "plat/image.h"
 #include "plat/menu.h"
+#include "plat/resources.h"
 #include "wx_ids.h"
 #include "wx_keys.h"
 
@@ -97,7 +98,9 @@ const wxCursor& cursor_of(int id) {
                     const Colour c = image.pixel(x, y);
                     picture.SetRGB(x, y, red_of(c), green_of(c), blue_of(c));
                 }
-            picture.SetMaskColour(255, 0, 255);
+            // The resources' mask colour marks the pixels the cursor leaves transparent.
+            picture.SetMaskColour(red_of(kResourceMaskColour), green_of(kResourceMaskColour),
+                                  blue_of(kResourceMaskColour));
             picture.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, made->hot_spot.x);
             picture.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, made->hot_spot.y);
             cursor = wxCursor(picture);

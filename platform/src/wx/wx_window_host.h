@@ -29,7 +29,7 @@ inline constexpr int kHiddenCursor = 50005;
 
 // Gives the image and hot spot of a cursor that is no stock cursor (the
 // program's cursor resources); nothing for an id it does not know. Cursor
-// images have no alpha: their magenta (255, 0, 255) pixels are transparent.
+// images have no alpha: pixels of the resources' mask colour are transparent.
 using CursorProvider = std::function<std::optional<Cursor>(int cursor_id)>;
 // Process-wide; installed by the program before its windows ask for cursors.
 void set_cursor_provider(CursorProvider provider);
