@@ -31,6 +31,28 @@ plat::WindowHost* FakeChildHost::create_view_window(plat::Wnd& view, unsigned id
 
 void FakeChildHost::destroy_view_window(plat::Wnd& view) { views_.erase(&view); }
 
+plat::TabWindowHost* FakeChildHost::create_tab_window(unsigned id) {
+    const Rect client = window_.client_rect();
+    tabs_ = std::make_unique<FakeTabWindow>(id, plat::Size{client.width(), client.height()});
+    return tabs_.get();
+}
+
+plat::WindowHost* FakeTabWindow::add_tab(const std::string& label, plat::Wnd& view, unsigned id) {
+    // Tabs along the top take 24 pixels of the page.
+    tabs_.push_back({label, id, &view, std::make_unique<FakeWindowHost>(plat::Size{client_.cx, client_.cy - 24})});
+    return tabs_.back().host.get();
+}
+
+void FakeTabWindow::activate_tab(int index) {
+    if (index >= 0 && index < tab_count()) active_ = index;
+}
+
+void FakeTabWindow::click_tab(int index) {
+    if (index < 0 || index >= tab_count()) return;
+    active_ = index;
+    if (listener_) listener_(index);
+}
+
 FakeWindowHost* FakeChildHost::view_window(const plat::Wnd& view) const {
     const auto it = views_.find(&view);
     return it == views_.end() ? nullptr : it->second.host.get();
@@ -216,9 +238,20 @@ plat::Point FakeFrameHost::status_bar_to_screen(plat::Point p) const {
 
 plat::DialogBarView* FakeFrameHost::create_dialog_bar(unsigned bar_id, const std::vector<plat::BarControl>& controls) {
     const int bottom = window_rect_.bottom - kStatusHeight;
-    bar_ = std::make_unique<FakeDialogBar>(bar_id, controls,
-                                           Rect{window_rect_.left, bottom - 28, window_rect_.right, bottom});
-    return bar_.get();
+    bars_.push_back(std::make_unique<FakeDialogBar>(
+        bar_id, controls, Rect{window_rect_.left, bottom - 28, window_rect_.right, bottom}));
+    return bars_.back().get();
+}
+
+void FakeFrameHost::show_dialog_bar(plat::DialogBarView& bar, bool shown) {
+    for (const auto& b : bars_)
+        if (b.get() == &bar) b->set_shown(shown);
+}
+
+FakeDialogBar* FakeFrameHost::dialog_bar(unsigned bar_id) const {
+    for (const auto& b : bars_)
+        if (b->id() == bar_id) return b.get();
+    return nullptr;
 }
 
 plat::ChildHost* FakeFrameHost::add_child(const std::string& title) {

@@ -20,6 +20,37 @@
 // from its top, a pane of width -1 is 7 pixels per character plus 8, and a
 // stretching pane takes what the others leave of the window's width.
 
+// Tabs that record what was asked and play the user's tab clicks.
+class FakeTabWindow : public plat::TabWindowHost {
+public:
+    struct Tab {
+        std::string label;
+        unsigned id = 0;
+        plat::Wnd* view = nullptr;
+        std::unique_ptr<FakeWindowHost> host;
+    };
+
+    explicit FakeTabWindow(unsigned id, plat::Size client) : id_(id), client_(client) {}
+
+    plat::WindowHost* add_tab(const std::string& label, plat::Wnd& view, unsigned id) override;
+    int tab_count() const override { return static_cast<int>(tabs_.size()); }
+    int active_tab() const override { return active_; }
+    void activate_tab(int index) override;
+    void set_tab_activated(std::function<void(int)> listener) override { listener_ = std::move(listener); }
+
+    unsigned id() const { return id_; }
+    const std::vector<Tab>& tabs() const { return tabs_; }
+    // The user clicks a tab: it becomes active and the listener hears it.
+    void click_tab(int index);
+
+private:
+    unsigned id_;
+    plat::Size client_;
+    std::vector<Tab> tabs_;
+    int active_ = -1;
+    std::function<void(int)> listener_;
+};
+
 // The window of a view: a fake window host that never detaches the view
 // itself (the frame does).
 class FakeChildHost : public plat::ChildHost {
@@ -31,8 +62,11 @@ public:
     void set_title(const std::string& title) override;
     plat::WindowHost* create_view_window(plat::Wnd& view, unsigned id) override;
     void destroy_view_window(plat::Wnd& view) override;
+    plat::TabWindowHost* create_tab_window(unsigned id) override;
 
     const std::string& title() const { return title_; }
+    // Null until create_tab_window.
+    FakeTabWindow* tab_window() const { return tabs_.get(); }
     int title_changes() const { return title_changes_; }
     // Null when the view has no window here.
     FakeWindowHost* view_window(const plat::Wnd& view) const;
@@ -48,6 +82,7 @@ private:
         unsigned id = 0;
     };
     std::map<const plat::Wnd*, ViewWindow> views_;
+    std::unique_ptr<FakeTabWindow> tabs_;
 };
 
 class FakeDialogBar : public plat::DialogBarView {
@@ -82,6 +117,8 @@ public:
     int focus() const { return focus_; }
     void set_focus(int id) { focus_ = id; }
     int repaints() const { return repaints_; }
+    bool shown() const { return shown_; }
+    void set_shown(bool shown) { shown_ = shown; }
 
 private:
     Control* find(int id);
@@ -91,6 +128,7 @@ private:
     std::vector<Control> controls_;
     int focus_ = 0;
     int repaints_ = 0;
+    bool shown_ = true;
 };
 
 class FakeFrameHost : public plat::FrameHost {
@@ -148,6 +186,7 @@ public:
     void redraw_status_pane(int pane) override { redraws_.push_back(pane); }
 
     plat::DialogBarView* create_dialog_bar(unsigned bar_id, const std::vector<plat::BarControl>& controls) override;
+    void show_dialog_bar(plat::DialogBarView& bar, bool shown) override;
 
     plat::ChildHost* add_child(const std::string& title) override;
     void activate_child(plat::ChildHost& child) override;
@@ -179,7 +218,9 @@ public:
     bool has_status_bar() const { return status_bar_; }
     const std::vector<plat::StatusPane>& panes() const { return panes_; }
     const std::vector<int>& pane_redraws() const { return redraws_; }
-    FakeDialogBar* dialog_bar() const { return bar_.get(); }
+    // The first bar made (the prompt line), or the bar of that id; null when none.
+    FakeDialogBar* dialog_bar() const { return bars_.empty() ? nullptr : bars_.front().get(); }
+    FakeDialogBar* dialog_bar(unsigned bar_id) const;
     // The pages in the order they were added.
     std::vector<FakeChildHost*> children() const;
     FakeChildHost* active_child() const { return active_; }
@@ -223,7 +264,7 @@ private:
     bool status_bar_ = false;
     std::vector<plat::StatusPane> panes_;
     std::vector<int> redraws_;
-    std::unique_ptr<FakeDialogBar> bar_;
+    std::vector<std::unique_ptr<FakeDialogBar>> bars_;
     std::vector<std::unique_ptr<FakeChildHost>> children_;
     FakeChildHost* active_ = nullptr;
     int removed_ = 0;

@@ -304,7 +304,8 @@ TEST_F(ExecuteChannelTest, APeerOfAnotherUserIsNotListenedTo) {
         std::strcpy(address.sun_path, server_.socket_path().c_str());
         if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(3);
         const char text[] = "[open(\"/etc/shadow\")]";
-        (void)!::write(fd, text, sizeof text - 1);
+        // The server may already have hung up on us: no SIGPIPE.
+        (void)!::send(fd, text, sizeof text - 1, MSG_NOSIGNAL);
         ::shutdown(fd, SHUT_WR);
         char reply = 0;
         const ssize_t n = ::read(fd, &reply, 1);

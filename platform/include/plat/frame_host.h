@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -155,8 +156,11 @@ public:
     virtual void redraw_status_pane(int pane) = 0;
 
     // A bar of controls along the bottom, above the status bar. Owned by the
-    // host and valid until destroy; null when it cannot be made.
+    // host and valid until destroy; null when it cannot be made. Shown at once.
     virtual DialogBarView* create_dialog_bar(unsigned bar_id, const std::vector<BarControl>& controls) = 0;
+    // Hides or shows a bar that create_dialog_bar made (the print preview's
+    // toolbar, the prompt line while a preview shows).
+    virtual void show_dialog_bar(DialogBarView& bar, bool shown) = 0;
 
     // The notebook of child frames (an MDI frame's client area). A page is
     // owned by the host and valid until remove_child.
@@ -166,10 +170,26 @@ public:
     virtual void show_tabs(bool shown) = 0;
     virtual bool tabs_shown() const = 0;
 
-    // The window of a view filling the frame's client area (frames without
-    // a notebook). Owned by the host until destroy_view_window.
+    // The window of a view filling the frame's client area. On a frame with
+    // a notebook the notebook is hidden while the window exists (the print
+    // preview). Owned by the host until destroy_view_window.
     virtual WindowHost* create_view_window(Wnd& view, unsigned id) = 0;
     virtual void destroy_view_window(Wnd& view) = 0;
+};
+
+// A notebook inside a child frame's page: tabs along one edge, each holding
+// the window of a view.
+class TabWindowHost {
+public:
+    virtual ~TabWindowHost() = default;
+    // A new last tab; its window is owned by the tab window. Null on failure.
+    virtual WindowHost* add_tab(const std::string& label, Wnd& view, unsigned id) = 0;
+    virtual int tab_count() const = 0;
+    // -1 when there is no tab.
+    virtual int active_tab() const = 0;
+    virtual void activate_tab(int index) = 0;
+    // Called with the tab's index when the user chooses a tab; empty: nobody hears.
+    virtual void set_tab_activated(std::function<void(int index)> listener) = 0;
 };
 
 // A child frame's page in the notebook of its MDI frame.
@@ -183,6 +203,8 @@ public:
     // destroy_view_window or until the page is removed.
     virtual WindowHost* create_view_window(Wnd& view, unsigned id) = 0;
     virtual void destroy_view_window(Wnd& view) = 0;
+    // A tab window filling the page; owned by the page. Null on failure.
+    virtual TabWindowHost* create_tab_window(unsigned id) = 0;
 };
 
 }  // namespace plat

@@ -1,18 +1,30 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 
-// Puts the program's main window on screen through the GUI toolkit.
+// Puts the program on screen through the GUI toolkit.
 namespace plat {
+
+class WinApp;
 
 struct ShellOptions {
     std::string title;
-    // When not negative, the window closes itself this many milliseconds after it
-    // is shown (start-up smoke tests).
+    // When not negative, the main window is asked to close this many
+    // milliseconds after start-up (start-up smoke tests).
     int close_after_ms = -1;
 };
 
-// Runs the main window until it is closed; returns the process exit code.
+// Runs the toolkit's event loop for the application that make_app makes:
+// installs the toolkit (plat/toolkit.h), the message-box, dialog and UI-task
+// handlers, then calls InitInstance (false ends the program with exit code
+// 1), gives the application its idle time, and ends when the application
+// asks to quit or its main window goes. Returns ExitInstance's code.
+using AppFactory = std::function<std::unique_ptr<WinApp>()>;
+int run_app(int argc, char** argv, const AppFactory& make_app, const ShellOptions& options);
+
+// The bare main window of the first start-up test (replaced by run_app).
 int run_shell(int argc, char** argv, const ShellOptions& options);
 
 // Failed toolkit assertions since the start: they are logged, never shown.
