@@ -286,6 +286,44 @@ plat::WindowHost* FakeFrameHost::create_view_window(plat::Wnd& view, unsigned) {
 
 void FakeFrameHost::destroy_view_window(plat::Wnd& view) { views_.erase(&view); }
 
+plat::WindowHost* FakeFrameHost::create_edge_window(plat::Wnd& wnd, bool top, int height) {
+    EdgeWindow& e = edges_[&wnd];
+    e.host = std::make_unique<FakeWindowHost>(plat::Size{window_rect_.width(), height});
+    e.top = top;
+    e.height = height;
+    e.shown = false;
+    return e.host.get();
+}
+
+void FakeFrameHost::show_edge_window(plat::Wnd& wnd, bool shown) {
+    const auto it = edges_.find(&wnd);
+    if (it != edges_.end()) it->second.shown = shown;
+}
+
+void FakeFrameHost::destroy_edge_window(plat::Wnd& wnd) { edges_.erase(&wnd); }
+
+Rect FakeFrameHost::notebook_rect() const {
+    Rect r{0, 0, window_rect_.width(), window_rect_.height() - (status_bar_ ? kStatusHeight : 0)};
+    for (const auto& [wnd, e] : edges_) {
+        if (!e.shown) continue;
+        if (e.top)
+            r.top += e.height;
+        else
+            r.bottom -= e.height;
+    }
+    return r;
+}
+
+FakeWindowHost* FakeFrameHost::edge_window(const plat::Wnd& wnd) const {
+    const auto it = edges_.find(&wnd);
+    return it == edges_.end() ? nullptr : it->second.host.get();
+}
+
+bool FakeFrameHost::edge_window_shown(const plat::Wnd& wnd) const {
+    const auto it = edges_.find(&wnd);
+    return it != edges_.end() && it->second.shown;
+}
+
 FakeWindowHost* FakeFrameHost::view_window(const plat::Wnd& view) const {
     const auto it = views_.find(&view);
     return it == views_.end() ? nullptr : it->second.get();

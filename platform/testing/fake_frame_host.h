@@ -197,6 +197,16 @@ public:
     plat::WindowHost* create_view_window(plat::Wnd& view, unsigned id) override;
     void destroy_view_window(plat::Wnd& view) override;
 
+    // Edge windows take their height off the notebook's area, which is the
+    // window's rectangle less the status bar, in client coordinates.
+    plat::WindowHost* create_edge_window(plat::Wnd& wnd, bool top, int height) override;
+    void show_edge_window(plat::Wnd& wnd, bool shown) override;
+    void destroy_edge_window(plat::Wnd& wnd) override;
+    plat::Rect notebook_rect() const override;
+    // Null when the window has no edge window here.
+    FakeWindowHost* edge_window(const plat::Wnd& wnd) const;
+    bool edge_window_shown(const plat::Wnd& wnd) const;
+
     // What was asked of the host.
     plat::FrameListener* listener() const { return listener_; }
     FakeWindowHost& fake_window() { return window_; }
@@ -270,4 +280,11 @@ private:
     int removed_ = 0;
     bool tabs_shown_ = true;
     std::map<const plat::Wnd*, std::unique_ptr<FakeWindowHost>> views_;
+    struct EdgeWindow {
+        std::unique_ptr<FakeWindowHost> host;
+        bool top = true;
+        int height = 0;
+        bool shown = false;
+    };
+    std::map<const plat::Wnd*, EdgeWindow> edges_;
 };

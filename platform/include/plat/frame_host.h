@@ -170,6 +170,16 @@ public:
     virtual void show_tabs(bool shown) = 0;
     virtual bool tabs_shown() const = 0;
 
+    // A window of the frame's own along the top or bottom edge of the
+    // notebook (the strip of window tabs), height pixels high; hidden until
+    // shown. Owned by the host until destroy_edge_window.
+    virtual WindowHost* create_edge_window(Wnd& wnd, bool top, int height) = 0;
+    virtual void show_edge_window(Wnd& wnd, bool shown) = 0;
+    virtual void destroy_edge_window(Wnd& wnd) = 0;
+    // The notebook's area with the edge windows shown now, in frame client
+    // coordinates.
+    virtual Rect notebook_rect() const = 0;
+
     // The window of a view filling the frame's client area. On a frame with
     // a notebook the notebook is hidden while the window exists (the print
     // preview). Owned by the host until destroy_view_window.
