@@ -336,6 +336,11 @@ public:
     // The menu bar to show: the base shows the frame's own.
     virtual void OnUpdateFrameMenu();
 
+    // The frame enters (true) or leaves a print preview, which then fills its
+    // client area. The base only notes it; frames hide and restore their bars.
+    virtual void OnSetPreviewMode(bool preview) { in_preview_ = preview; }
+    bool in_preview_mode() const { return in_preview_; }
+
     // The frame's own title (from its resource, or set).
     const std::string& GetTitle() const { return title_; }
     void SetTitle(const std::string& title) { title_ = title; }
@@ -440,6 +445,7 @@ private:
     int window_number_ = 0;
     bool destroyed_ = false;
     bool auto_menu_enable_ = true;
+    bool in_preview_ = false;
     AccelTable accelerators_;
     const Menu* menu_ = nullptr;
     std::vector<ToolbarSpec> toolbars_;
