@@ -21,6 +21,14 @@ enum : unsigned {
     GKT_IDC_SELECT = 23071,
 };
 
+// The prompt line: its dialog template and the template's controls.
+enum : unsigned {
+    GKT_IDD_PROMPT_BAR = 22003,
+    GKT_IDC_PROMPT_EDIT = 23053,
+    GKT_IDC_PROMPT_TEXT = 23054,
+    GKT_IDC_PROMPT_MENU = 23055,
+};
+
 // Commands of the CAD view.
 enum : unsigned {
     GKT_CMD_ZOOM_ALL = 33000,

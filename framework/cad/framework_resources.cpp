@@ -204,3 +204,10 @@ const plat::ResourceTable& FrameworkResources() {
 }
 
 void RegisterFrameworkResources(plat::ResourceChain& chain) { chain.append(&FrameworkResources()); }
+
+std::vector<plat::BarControl> PromptBarTemplate() {
+    using Kind = plat::BarControl::Kind;
+    return {{GKT_IDC_PROMPT_TEXT, Kind::static_text, "", 400},
+            {GKT_IDC_PROMPT_MENU, Kind::push_button, "", 24},
+            {GKT_IDC_PROMPT_EDIT, Kind::edit, "", 160}};
+}

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "framework/cad/framework_ids.h"
+#include <vector>
+
+#include "plat/frame_host.h"
 #include "plat/resources.h"
 
 // The framework's own resources, which the program's tables come before:
@@ -21,3 +24,7 @@ const plat::ResourceTable& FrameworkResources();
 
 // Appends the framework's table to the chain (after the program's tables).
 void RegisterFrameworkResources(plat::ResourceChain& chain);
+
+// The controls of the prompt line's template 22003, left to right: the
+// prompt text, the input-mode button and the typed-text edit.
+std::vector<plat::BarControl> PromptBarTemplate();
