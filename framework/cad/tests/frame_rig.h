@@ -13,6 +13,7 @@
 #include "framework/cad/framework_resources.h"
 #include "framework/cad/main_frame.h"
 #include "framework/cad/print_settings.h"
+#include "framework/cad/state_machine.h"
 #include "framework/cad/tests/test_document.h"
 #include "framework/cad/view_cad.h"
 #include "plat/docview.h"
@@ -65,6 +66,41 @@ private:
     GKT_PrintSettings print_;
 };
 
+// The events the drawings' state machines were offered: code and key.
+struct EventLog {
+    std::vector<std::pair<int, int>> events;
+    // Those of the code.
+    std::vector<std::pair<int, int>> of(int code) const {
+        std::vector<std::pair<int, int>> out;
+        for (const auto& e : events)
+            if (e.first == code) out.push_back(e);
+        return out;
+    }
+};
+
+class LoggingMachine : public GKT_StateMachine {
+public:
+    LoggingMachine(GKT_Context* context, EventLog* log) : GKT_StateMachine(context), log_(log) {}
+    void handle_event(GKT_Event& event) override {
+        log_->events.emplace_back(event.get_code(), event.get_key());
+        GKT_StateMachine::handle_event(event);
+    }
+
+private:
+    EventLog* log_;
+};
+
+class LoggingDoc : public GKT_Doc {
+public:
+    LoggingDoc(const GKT_DocServices& services, EventLog* log) : GKT_Doc(services), log_(log) {}
+    std::shared_ptr<GKT_StateMachine> create_state_machine() override {
+        return std::make_shared<LoggingMachine>(&get_context(), log_);
+    }
+
+private:
+    EventLog* log_;
+};
+
 // A frame whose hooks the tests set.
 class TestFrame : public GKT_MainFrame {
 public:
@@ -102,6 +138,8 @@ public:
         state_home_ = getenv("XDG_STATE_HOME") ? getenv("XDG_STATE_HOME") : "";
         setenv("XDG_STATE_HOME", (user.root / "state").c_str(), 1);
         program.add_strings({{kMainFrameId, "Quarvel\n\nQuarvel"},
+                             {GKT_CMD_EDIT_UNDO, "Undo the last action\nUndo"},
+                             {GKT_CMD_EDIT_REDO, "Redo the previously undone action\nRedo"},
                              {kModelId, "\nModel\nModel\nModel Files (*.fea)\n.fea\nQuarvel.Model\nQuarvel Model"}});
         app.resources().append(&program);
         RegisterFrameworkResources(app.resources());
@@ -113,7 +151,7 @@ public:
         services.snap_registry_key = std::string(kRoot) + "\\Snap";
         model = app.AddDocTemplate(std::make_unique<plat::DocTemplate>(
             kModelId, "\nModel\nModel\nModel Files (*.fea)\n.fea\nQuarvel.Model\nQuarvel Model",
-            [this] { return std::make_unique<GKT_Doc>(services); },
+            [this] { return std::make_unique<LoggingDoc>(services, &log); },
             [] { return std::make_unique<plat::MDIChildWnd>(); }, [] { return std::make_unique<GKT_ViewCAD>(); }));
         auto made = std::make_unique<TestFrame>();
         made->toolbar_ids = std::move(toolbars);
@@ -161,6 +199,7 @@ public:
     }
 
     plat::fake::MessageBoxRecorder boxes;
+    EventLog log;
     cad_test::ScratchUser user;
     FakeFrameHost host;
     plat::ResourceTable program{"program"};
