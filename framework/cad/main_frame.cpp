@@ -10,6 +10,7 @@
 #include "framework/cad/framework_resources.h"
 #include "framework/cad/framework_services.h"
 #include "framework/cad/qx_menu.h"
+#include "framework/cad/state_machine.h"
 #include "framework/cad/undo_list_popup.h"
 #include "framework/cad/view_cad.h"
 #include "framework/core/formatting.h"
@@ -93,6 +94,23 @@ public:
     ~ListPopup() override {
         if (hosted_ && plat::toolkit()) plat::toolkit()->destroy_popup(*this);
     }
+    // The list is no window of its own: the pop-up's window passes on what
+    // falls on it.
+    void on_mouse(const plat::MouseInput& input) override {
+        const plat::Rect& r = list().rect();
+        if (r.contains(input.point)) {
+            plat::MouseInput inside = input;
+            inside.point = {input.point.x - r.left, input.point.y - r.top};
+            list().on_mouse(inside);
+            return;
+        }
+        GKT_UndoListPopup::on_mouse(input);
+    }
+    void on_key(const plat::KeyInput& input) override { list().on_key(input); }
+    void on_paint(plat::Dc& dc) override {
+        const plat::Image image = render_all();
+        dc.BitBlt(0, 0, image.width(), image.height(), image, 0, 0);
+    }
     void show() {
         if (plat::Toolkit* kit = plat::toolkit()) {
             if (plat::WindowHost* host = kit->create_popup(*this, window_rect())) {
@@ -130,6 +148,7 @@ GKT_MainFrame::~GKT_MainFrame() {
     // The strip goes first, while the frame can still take its window back;
     // the setting stays as the user left it.
     if (tabs_.IsShown()) tabs_.Toggle(false);
+    unbind_prompt_line();
     prompt_bar_.set_view(nullptr);
 }
 
@@ -190,6 +209,7 @@ bool GKT_MainFrame::create_prompt_bar() {
     prompt_bar_.bind_controls(GKT_IDC_PROMPT_EDIT, GKT_IDC_PROMPT_TEXT, GKT_IDR_FRAME_MENU, GKT_IDC_PROMPT_MENU);
     host->recalc_layout();
     prompt_bar_.layout_controls(coordinates_pane_rect());
+    bind_prompt_line();
     return true;
 }
 
@@ -365,6 +385,26 @@ void GKT_MainFrame::OnSetPreviewMode(bool preview) {
 void GKT_MainFrame::OnUpdateFrameTitle(bool add_to_title) {
     plat::MDIFrameWnd::OnUpdateFrameTitle(add_to_title);
     tabs_.Update();
+    bind_prompt_line();
+}
+
+void GKT_MainFrame::bind_prompt_line() {
+    if (!prompt_view_) return;
+    GKT_Doc* document = active_gkt_doc();
+    GKT_StateMachine* machine = document ? document->get_state_machine() : nullptr;
+    if (!machine || machine->get_prompt_bar() == &prompt_bar_) return;
+    machine->set_prompt_bar(&prompt_bar_);
+    machine->refresh_prompt();
+}
+
+void GKT_MainFrame::unbind_prompt_line() {
+    if (!app()) return;
+    for (plat::DocTemplate* t : app()->templates())
+        for (plat::Document* d : t->GetDocuments())
+            if (auto* document = dynamic_cast<GKT_Doc*>(d))
+                if (GKT_StateMachine* machine = document->get_state_machine();
+                    machine && machine->get_prompt_bar() == &prompt_bar_)
+                    machine->set_prompt_bar(nullptr);
 }
 
 void GKT_MainFrame::OnClose() {
@@ -376,6 +416,7 @@ void GKT_MainFrame::DestroyWindow() {
     if (is_destroyed()) return;
     close_undo_list();
     if (tabs_.IsShown()) tabs_.Toggle(false);
+    unbind_prompt_line();
     plat::MDIFrameWnd::DestroyWindow();
     status_bar_.destroy();
 }

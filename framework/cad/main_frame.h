@@ -191,6 +191,10 @@ private:
     class ListPopup;
 
     void schedule_relayout();
+    // The active drawing's prompts go to the prompt line, and its states
+    // read typed points from there.
+    void bind_prompt_line();
+    void unbind_prompt_line();
     void show_bars_for_preview(bool preview);
     void close_undo_list();
     std::string product_string(int index) const;

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "framework/core/formatting.h"
 #include "framework/core/registry.h"
 #include "plat/system.h"
+#include "plat/toolkit.h"
 #include "plat/ui_thread.h"
 
 namespace {
@@ -46,6 +49,31 @@ public:
 
 private:
     plat::ProcessStarter previous_;
+};
+
+// Pop-up windows without a display.
+class PopupToolkit : public plat::Toolkit {
+public:
+    PopupToolkit() { previous_ = plat::set_toolkit(this); }
+    ~PopupToolkit() override { plat::set_toolkit(previous_); }
+    plat::FrameHost* create_frame_host() override { return nullptr; }
+    plat::WindowHost* create_popup(plat::Wnd& wnd, const plat::Rect& rect) override {
+        auto& host = popups[&wnd];
+        host = std::make_unique<FakeWindowHost>(plat::Size{rect.width(), rect.height()}, &wnd);
+        host->set_screen_offset({rect.left, rect.top});
+        return host.get();
+    }
+    void destroy_popup(plat::Wnd& wnd) override {
+        popups.erase(&wnd);
+        ++destroyed;
+    }
+    plat::Size screen_size() const override { return {1920, 1080}; }
+
+    std::map<plat::Wnd*, std::unique_ptr<FakeWindowHost>> popups;
+    int destroyed = 0;
+
+private:
+    plat::Toolkit* previous_ = nullptr;
 };
 
 class MainFrameTest : public ::testing::Test {
@@ -121,6 +149,17 @@ TEST_F(MainFrameTest, ThePromptLineIsADialogBarOfTheTemplatesControls) {
     EXPECT_EQ(bar->get_control_rect(GKT_IDC_PROMPT_EDIT).right, frame().coordinates_pane_rect().right);
     frame().get_prompt_bar().set_prompt("Enter first point");
     EXPECT_EQ(bar->get_control_text(GKT_IDC_PROMPT_TEXT), "Enter first point");
+}
+
+TEST_F(MainFrameTest, TheActiveDrawingsStatesUseThePromptLine) {
+    create();
+    GKT_Doc* first = rig.new_drawing();
+    ASSERT_TRUE(frame().create_prompt_bar());
+    EXPECT_EQ(first->get_state_machine()->get_prompt_bar(), &frame().get_prompt_bar());
+    GKT_Doc* second = rig.new_drawing();
+    EXPECT_EQ(second->get_state_machine()->get_prompt_bar(), &frame().get_prompt_bar());
+    rig.host.request_close();
+    EXPECT_TRUE(rig.host.destroyed());
 }
 
 TEST_F(MainFrameTest, ThePromptMenuSetsTheInputModeAndGivesTheFocusBack) {
@@ -331,6 +370,31 @@ TEST_F(MainFrameTest, TheUndoListOpensUnderTheButtonAndUndoesTheChosenSteps) {
     EXPECT_EQ(frame().undo_list_popup(), nullptr);
     EXPECT_EQ(doc->get_undo_manager().current_index(), before - 5);
     EXPECT_EQ(doc->get_undo_manager().next_action_name(false), "Step 2");
+}
+
+TEST_F(MainFrameTest, TheUndoListsWindowPassesTheMouseToTheList) {
+    PopupToolkit toolkit;
+    create();
+    GKT_Doc* doc = drawing_with_actions(3);
+    rig.host.press_dropdown(0, GKT_CMD_EDIT_REDO);
+    ASSERT_NE(frame().undo_list_popup(), nullptr);
+    EXPECT_TRUE(frame().undo_list_popup()->list().names().empty());
+    rig.host.press_dropdown(0, GKT_CMD_EDIT_UNDO);
+    EXPECT_EQ(toolkit.destroyed, 1) << "one list at a time";
+    GKT_UndoListPopup* popup = frame().undo_list_popup();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(toolkit.popups.count(popup), 1u);
+    FakeWindowHost& window = *toolkit.popups[popup];
+    EXPECT_EQ(window.client_to_screen({0, 0}), (plat::Point{popup->window_rect().left, popup->window_rect().top}));
+
+    const plat::Rect list = popup->list().rect();
+    const int y = list.top + popup->row_height() + 2;
+    const int before = doc->get_undo_manager().current_index();
+    window.send_mouse({plat::MouseInput::Kind::move, {list.left + 5, y}, 0});
+    window.send_mouse({plat::MouseInput::Kind::left_up, {list.left + 5, y}, 0});
+    EXPECT_EQ(doc->get_undo_manager().current_index(), before - 2);
+    EXPECT_EQ(frame().undo_list_popup(), nullptr);
+    EXPECT_TRUE(toolkit.popups.empty()) << "the window went with the list";
 }
 
 TEST_F(MainFrameTest, TheEraserDropDownShowsItsMenuUnderTheButton) {
