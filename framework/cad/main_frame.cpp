@@ -264,6 +264,8 @@ void GKT_MainFrame::redock_toolbars() {
 
 void GKT_MainFrame::invalidate(plat::Wnd* window) {
     if (window && window->host()) window->Invalidate(true);
+    // The host paints the status bar apart from the frame's own window.
+    if (window == this) status_bar_.redraw_toggle_panes();
 }
 
 void GKT_MainFrame::set_message_text(const std::string& text) { status_bar_.set_message_text(text); }
@@ -386,6 +388,8 @@ void GKT_MainFrame::OnUpdateFrameTitle(bool add_to_title) {
     plat::MDIFrameWnd::OnUpdateFrameTitle(add_to_title);
     tabs_.Update();
     bind_prompt_line();
+    // The panes show the aids of the drawing that is active now.
+    status_bar_.redraw_toggle_panes();
 }
 
 void GKT_MainFrame::bind_prompt_line() {

@@ -81,6 +81,10 @@ void GKT_StatusBar::redraw(int pane) const {
     if (plat::FrameHost* h = host(); h && pane >= 0) h->redraw_status_pane(pane);
 }
 
+void GKT_StatusBar::redraw_toggle_panes() const {
+    for (const int pane : {grid_pane_, snap_pane_, ortho_pane_, osnap_pane_, data_tip_pane_}) redraw(pane);
+}
+
 void GKT_StatusBar::set_coordinates_text(const std::string& text) {
     if (!frame_ || coordinates_pane_ < 0) return;
     frame_->SetPaneText(coordinates_pane_, text);

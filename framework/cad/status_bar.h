@@ -65,6 +65,9 @@ public:
     void set_message_text(const std::string& text);
     // In screen coordinates; empty when the pane is not bound.
     plat::Rect coordinates_pane_rect() const;
+    // The toggle panes draw themselves again (another drawing became active,
+    // or the frame repaints).
+    void redraw_toggle_panes() const;
 
     // Paints owner-drawn pane `pane` into rect of the dc.
     void DrawItem(int pane, plat::Dc& dc, const plat::Rect& rect);

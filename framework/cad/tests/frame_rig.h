@@ -149,6 +149,10 @@ public:
         services.store = user.store.get();
         services.default_extension = "fea";
         services.snap_registry_key = std::string(kRoot) + "\\Snap";
+        // As the application does; not while the frame is going away.
+        services.repaint_main_window = [this] {
+            if (auto* main = dynamic_cast<GKT_MainFrame*>(app.main_window())) main->invalidate(main);
+        };
         model = app.AddDocTemplate(std::make_unique<plat::DocTemplate>(
             kModelId, "\nModel\nModel\nModel Files (*.fea)\n.fea\nQuarvel.Model\nQuarvel Model",
             [this] { return std::make_unique<LoggingDoc>(services, &log); },

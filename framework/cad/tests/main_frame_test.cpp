@@ -370,6 +370,17 @@ TEST_F(MainFrameTest, TheUndoListOpensUnderTheButtonAndUndoesTheChosenSteps) {
     EXPECT_EQ(frame().undo_list_popup(), nullptr);
     EXPECT_EQ(doc->get_undo_manager().current_index(), before - 5);
     EXPECT_EQ(doc->get_undo_manager().next_action_name(false), "Step 2");
+
+    // Five steps from the list are five single undos.
+    GKT_Doc* single = drawing_with_actions(6);
+    for (int i = 0; i < 5; ++i) single->undo_redo(1, true);
+    for (bool side : {true, false}) {
+        std::vector<std::string> a, b;
+        doc->get_undo_names(a, side);
+        single->get_undo_names(b, side);
+        EXPECT_EQ(a, b);
+    }
+    EXPECT_EQ(single->IsModified(), doc->IsModified());
 }
 
 TEST_F(MainFrameTest, TheUndoListsWindowPassesTheMouseToTheList) {

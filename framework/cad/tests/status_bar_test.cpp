@@ -1,5 +1,6 @@
 #include "framework/cad/status_bar.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,31 @@ TEST_F(StatusBarTest, TogglePanesAreBlankWithoutDocumentsAndKeepTheirLastTextsWi
     aids(doc).set_grid(kGridHidden, false);
     EXPECT_EQ(drawn(kGrid), std::make_pair(grid_text, dark));
     EXPECT_EQ(drawn(kDataTips), std::make_pair(std::string("DATA TIPS OFF"), grey));
+}
+
+TEST_F(StatusBarTest, TogglePanesRedrawWhenTheFrameRepaintsOrAnotherDrawingIsActive) {
+    GKT_Doc* first = rig.new_drawing();
+    GKT_Doc* second = rig.new_drawing();
+    ASSERT_TRUE(first && second);
+    aids(first).set_grid(kGridShown, false);
+    aids(second).set_grid(kGridHidden, false);
+    EXPECT_EQ(drawn(kGrid).second, plat::GetSysColor(plat::COLOR_GRAYTEXT));
+
+    const auto redraws_of = [this](int pane) {
+        const std::vector<int>& all = rig.host.pane_redraws();
+        return std::count(all.begin(), all.end(), pane);
+    };
+    auto before = redraws_of(kGrid);
+    rig.frame->MDIActivate(rig.frame->children().front());
+    EXPECT_GT(redraws_of(kGrid), before);
+    EXPECT_EQ(drawn(kGrid).second, plat::GetSysColor(7));
+
+    // The grid command of the view repaints the main window.
+    before = redraws_of(kGrid);
+    rig.host.command(GKT_CMD_GRID);
+    EXPECT_EQ(aids(first).grid_code(), kGridHidden);
+    EXPECT_GT(redraws_of(kGrid), before);
+    EXPECT_GT(redraws_of(kOrtho), 0);
 }
 
 TEST_F(StatusBarTest, DataTipPaneChangesTheModeOfEveryDrawing) {
