@@ -1,6 +1,7 @@
 #include "framework/cad/main_frame.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 #include "framework/cad/app_services.h"
