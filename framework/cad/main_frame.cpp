@@ -315,8 +315,8 @@ void GKT_MainFrame::WinHelp(unsigned long data, unsigned command) {
     const std::string folder = GetAppFolder() + slashes(product_string(7));
     std::string address = folder;
     std::string topic;
-    if (data >= GKT_HELP_ID_BASE && (command == HELP_CONTEXT || command == HELP_FINDER))
-        topic = help_topic(static_cast<int>(data - GKT_HELP_ID_BASE));
+    if (data >= plat::HID_BASE_RESOURCE && (command == plat::HELP_CONTEXT || command == HELP_FINDER))
+        topic = help_topic(static_cast<int>(data - plat::HID_BASE_RESOURCE));
     address += topic.empty() ? product_string(6) : slashes(topic);
     const std::string caption = app() ? app()->app_name() : std::string();
     const int result = RunShellOpen(address);
@@ -339,7 +339,7 @@ void GKT_MainFrame::WinHelp(unsigned long data, unsigned command) {
 }
 
 void GKT_MainFrame::OnCommandHelp(unsigned long context) {
-    WinHelp(context ? context : static_cast<unsigned long>(GKT_HELP_ID_BASE), HELP_CONTEXT);
+    WinHelp(context ? context : plat::HID_BASE_RESOURCE, plat::HELP_CONTEXT);
 }
 
 void GKT_MainFrame::show_bars_for_preview(bool preview) {

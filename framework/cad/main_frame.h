@@ -9,6 +9,7 @@
 #include "framework/cad/prompt_bar.h"
 #include "framework/cad/status_bar.h"
 #include "framework/cad/toolbar_manager.h"
+#include "plat/dialog.h"
 #include "plat/docview.h"
 #include "plat/frame_host.h"
 
@@ -21,12 +22,10 @@ class CairoDc;
 class Image;
 }  // namespace plat
 
-// Help commands as the help call takes them, and the offset of help ids in
-// the help data.
+// The help call's command that opens the help's contents; HELP_CONTEXT and
+// the base of help ids, HID_BASE_RESOURCE, are the dialogs' (plat/dialog.h).
 enum : unsigned {
-    HELP_CONTEXT = 1,
     HELP_FINDER = 11,
-    GKT_HELP_ID_BASE = 0x20000,
 };
 
 // The class library's help commands.

@@ -454,7 +454,7 @@ TEST_F(HelpTest, TheDefaultTopicIsMissingSoTheStartPageOpens) {
                                                     "Support with this information"});
     EXPECT_EQ(opener.opened, std::vector<std::string>{page("default.htm")});
 
-    frame().WinHelp(GKT_HELP_ID_BASE + 42, HELP_CONTEXT);
+    frame().WinHelp(plat::HID_BASE_RESOURCE + 42, plat::HELP_CONTEXT);
     EXPECT_EQ(rig.frame->asked_topics.back(), 42);
     rig.host.command(ID_HELP_FINDER);
     EXPECT_EQ(rig.frame->asked_topics.size(), 2u) << "the finder opens the start page without a topic";
@@ -463,7 +463,7 @@ TEST_F(HelpTest, TheDefaultTopicIsMissingSoTheStartPageOpens) {
 
 TEST_F(HelpTest, AnExistingTopicOpens) {
     rig.frame->topic = "topic.htm";
-    frame().OnCommandHelp(GKT_HELP_ID_BASE + 7);
+    frame().OnCommandHelp(plat::HID_BASE_RESOURCE + 7);
     EXPECT_TRUE(rig.boxes.boxes().empty());
     EXPECT_EQ(opener.opened, std::vector<std::string>{page("topic.htm")});
 }
