@@ -78,6 +78,16 @@ GKT_WinApp::GKT_WinApp(const plat::RegistryStore* store) : mru_(*this) {
 GKT_WinApp::~GKT_WinApp() {
     if (main_app_publisher()) main_app_publisher()(nullptr);
     splash_.reset();
+    // The update checks' state is the process's: it must not keep this
+    // application's store, nor settings read from it, once the store may go.
+    CUpdateCheckState& state = update_checker_.state();
+    if (update_check_started_ && state.store == registry_store()) {
+        state.join_workers();
+        state.store = nullptr;
+        state.registry_key.clear();
+        state.query_address.clear();
+        state.product_key.clear();
+    }
     // Documents draw through the shared buffer and keep the undo settings:
     // they go before the members they point to.
     CloseAllDocuments(true);
@@ -235,6 +245,7 @@ bool GKT_WinApp::show_splash() {
 void GKT_WinApp::start_update_check() {
     CUpdateCheckState& state = update_checker_.state();
     if (!state.store) state.store = registry_store();
+    update_check_started_ = true;
     SetUpdateHistoryAddress(get_product_string(GKT_STR_UPDATE_ADDRESS).c_str(), state);
     update_checker_.Init(get_product_string(GKT_STR_PRODUCT_VERSION).c_str(), update_check_off_);
 }

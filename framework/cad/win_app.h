@@ -168,6 +168,7 @@ private:
     std::string registry_root_;
     CUpdateChecker update_checker_;
     bool update_check_off_ = false;
+    bool update_check_started_ = false;
     CMruFileManager mru_;
     std::unique_ptr<GKT_WindowPlacement> placement_;
     bool opening_recovered_ = false;
