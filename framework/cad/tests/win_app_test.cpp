@@ -274,6 +274,23 @@ TEST_F(WinAppTest, OpenedFilesGoToBothRecentLists) {
     EXPECT_EQ((*app.recent_lists().lists().front())[0], (folder / "models").string() + "/");
 }
 
+TEST_F(WinAppTest, RecentFolderCommandsOpenFileOpenInTheFolder) {
+    ASSERT_TRUE(app.InitInstance());
+    app.LoadStdProfileSettings(6);
+    ASSERT_NE(app.OpenDocumentFile(file("models/wall.fea")), nullptr);
+    ASSERT_NE(app.OpenDocumentFile(file("slopes/hill.fea")), nullptr);
+
+    dialogs.cancel_next_file();
+    ASSERT_TRUE(route_command(app, GKT_CMD_RECENT_FOLDER_FIRST + 1));
+    ASSERT_EQ(dialogs.file_requests().size(), 1u);
+    EXPECT_EQ(dialogs.file_requests()[0].initial_folder, fs::path((folder / "models").string() + "/"));
+
+    // The folder commands start File Open in their product folder.
+    dialogs.cancel_next_file();
+    ASSERT_TRUE(route_command(app, GKT_CMD_EXAMPLES_FOLDER));
+    EXPECT_EQ(dialogs.file_requests().back().initial_folder, fs::path("/opt/quarvel/Examples"));
+}
+
 TEST_F(WinAppTest, RecentFilePromptNamesTheEntry) {
     app.LoadStdProfileSettings(6);
     app.recent_file_list()->Add("/data/wall.fea");
