@@ -41,10 +41,7 @@ QuarvelApp::QuarvelApp(const plat::RegistryStore* store) : GKT_WinApp(store) {
     });
 }
 
-QuarvelApp::~QuarvelApp() {
-    stop_execute_channel();
-    alive_.reset();
-}
+QuarvelApp::~QuarvelApp() { stop_execute_channel(); }
 
 std::string QuarvelApp::get_product_string(int index) const {
     switch (index) {
@@ -122,14 +119,16 @@ bool QuarvelApp::InitInstance() {
     }
 
     LoadStdProfileSettings(kRecentFiles);
+    if (!make_document_) make_document_ = [this] { return std::make_unique<GKT_Doc>(doc_services()); };
+    if (!make_view_) make_view_ = [] { return std::make_unique<GKT_ViewCAD>(); };
     model_template_ = AddDocTemplate(std::make_unique<plat::DocTemplate>(
-        QV_IDR_MODEL, resources().string_or_empty(QV_IDR_MODEL),
-        [this] { return std::make_unique<GKT_Doc>(doc_services()); },
+        QV_IDR_MODEL, resources().string_or_empty(QV_IDR_MODEL), make_document_,
         [] { return std::make_unique<GKT_ChildFrame>(); },
-        [] {
-            auto view = std::make_unique<GKT_ViewCAD>();
-            GKT_ViewCAD* const raw = view.get();
-            raw->on_command(QV_CMD_ZOOM_ALL, [raw] { plat::route_command(*raw, GKT_CMD_ZOOM_ALL); });
+        [make = make_view_]() -> std::unique_ptr<plat::View> {
+            std::unique_ptr<plat::View> view = make();
+            // Until the model's own view handles it, Zoom All is the CAD view's.
+            if (auto* cad = dynamic_cast<GKT_ViewCAD*>(view.get()); cad && !cad->has_command_handler(QV_CMD_ZOOM_ALL))
+                cad->on_command(QV_CMD_ZOOM_ALL, [cad] { plat::route_command(*cad, GKT_CMD_ZOOM_ALL); });
             return view;
         }));
 
@@ -214,8 +213,7 @@ void QuarvelApp::stop_execute_channel() {
 
 bool QuarvelApp::post_execute_command(const std::string& command) {
     if (!plat::parse_open_command(command)) return false;
-    std::weak_ptr<int> alive = alive_;
-    plat::post_to_ui([this, alive, command] {
+    plat::post_to_ui([this, alive = lifetime(), command] {
         if (alive.lock()) OnDDECommand(command);
     });
     return true;

@@ -49,6 +49,12 @@ public:
         refresh_desktop_ = refresh;
     }
     void set_main_frame_factory(MainFrameFactory factory) { make_main_frame_ = std::move(factory); }
+    // The model's document and view classes; empty: the framework's CAD
+    // document and view. Set before InitInstance.
+    void set_model_factories(plat::DocTemplate::DocumentFactory document, plat::DocTemplate::ViewFactory view) {
+        make_document_ = std::move(document);
+        make_view_ = std::move(view);
+    }
 
     // The execute channel's tag: product string 1.
     std::string execute_tag() const { return get_product_string(GKT_STR_PRODUCT_KEY); }
@@ -80,13 +86,13 @@ private:
     std::filesystem::path data_folder_ = plat::data_home();
     bool refresh_desktop_ = true;
     MainFrameFactory make_main_frame_ = MakeQuarvelMainFrame;
+    plat::DocTemplate::DocumentFactory make_document_;
+    plat::DocTemplate::ViewFactory make_view_;
 
     plat::InstanceLock instance_lock_;
     plat::ExecuteServer server_;
     std::thread server_thread_;
     std::atomic<bool> stop_server_{false};
-    // Tasks posted by the channel's worker run only while the application lives.
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 
     bool another_instance_ = false;
     bool handed_over_ = false;

@@ -15,6 +15,7 @@
 #include "framework/cad/splash_wnd.h"
 #include "framework/cad/view_cad.h"
 #include "framework/core/registry.h"
+#include "framework/core/temp_names.h"
 #include "platform/testing/common_dialog_recorder.h"
 #include "platform/testing/fake_toolkit.h"
 #include "platform/testing/message_box_recorder.h"
@@ -102,8 +103,8 @@ TEST_F(ProductAppTest, ProductStringsAndRegistryRoot) {
         EXPECT_EQ(app.get_product_string(c.index), c.text);
     }
     EXPECT_EQ(app.registry_root(), "Software\\Orvexa\\Quarvel 6.0\\Model");
-    EXPECT_EQ(app.get_product_string(GKT_STR_OPEN_FILTER).rfind("All Quarvel Files (*.fea; *.fez)|*.fea;*.zip;*.fez|", 0),
-              0u);
+    const std::string filter = app.get_product_string(GKT_STR_OPEN_FILTER);
+    EXPECT_EQ(filter.rfind("All Quarvel Files (*.fea; *.fez)|*.fea;*.zip;*.fez|", 0), 0u);
     app.set_import_mode(QuarvelApp::ImportMode::kessa);
     EXPECT_EQ(app.get_product_string(GKT_STR_OPEN_FILTER), "Kessa File Format (*.kes)|*.kes|All Files (*.*)|*.*|");
     EXPECT_EQ(app.app_name(), "Quarvel 6.0");
@@ -199,6 +200,48 @@ TEST_F(ProductAppTest, SecondInstanceOffersNoRecovery) {
     EXPECT_FALSE(second->serving_execute_channel());
     EXPECT_TRUE(boxes.boxes().empty());
     EXPECT_TRUE(registry.value_exists("101500000"));
+}
+
+// A model that opens any file that exists, and a view that notes its commands.
+class RecoverableDoc : public plat::Document, public GKT_RecoveredDocument {
+public:
+    bool OnOpenDocument(const fs::path& path) override { return fs::exists(path); }
+    void open_recovered(const std::string& name, const std::string&) override { SetTitle(name + " (Recovered)"); }
+};
+
+class NotingView : public plat::View {
+public:
+    explicit NotingView(std::vector<unsigned>* log) {
+        on_command(QV_CMD_ZOOM_ALL, [log] { log->push_back(QV_CMD_ZOOM_ALL); });
+    }
+};
+
+TEST_F(ProductAppTest, AcceptedRecoveryZoomsEveryViewAndSkipsTheCommandLine) {
+    const fs::path temp = GetUndoTempFolder(DefaultTempFolder());
+    ASSERT_FALSE(temp.empty());
+    GKT_Registry registry(store);
+    const std::string root = "Software\\Orvexa\\Quarvel 6.0\\Model\\";
+    for (const char* snapshot : {"101500000", "101500001"}) {
+        std::FILE* f = std::fopen((temp / (std::string(snapshot) + ".fea")).c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+        ASSERT_TRUE(registry.open_key(root + "RecoveryPath", true, plat::KEY_ALL_ACCESS));
+        registry.write_string(snapshot, (temp / snapshot).string());
+        ASSERT_TRUE(registry.open_key(root + "RecoveryName", true, plat::KEY_ALL_ACCESS));
+        registry.write_string(snapshot, std::string("Model ") + snapshot);
+    }
+
+    std::vector<unsigned> zooms;
+    auto app = make_app({file("given.fea").string()});
+    app->set_model_factories([] { return std::make_unique<RecoverableDoc>(); },
+                             [&zooms] { return std::make_unique<NotingView>(&zooms); });
+    boxes.answer_next(plat::IDYES);
+    ASSERT_TRUE(app->InitInstance());
+    EXPECT_TRUE(app->recovered_at_start());
+    const std::vector<plat::Document*> docs = app->model_template()->GetDocuments();
+    ASSERT_EQ(docs.size(), 2u);  // the command line's file was not opened
+    EXPECT_EQ(docs[0]->GetTitle(), "Model 101500000 (Recovered)");
+    EXPECT_EQ(zooms, (std::vector<unsigned>{QV_CMD_ZOOM_ALL, QV_CMD_ZOOM_ALL}));
 }
 
 TEST_F(ProductAppTest, StartWithoutToolkitEnds) {

@@ -76,6 +76,7 @@ GKT_WinApp::GKT_WinApp(const plat::RegistryStore* store) : mru_(*this) {
 }
 
 GKT_WinApp::~GKT_WinApp() {
+    alive_.reset();
     if (main_app_publisher()) main_app_publisher()(nullptr);
     splash_.reset();
     // The update checks' state is the process's: it must not keep this
@@ -260,8 +261,8 @@ GKT_RecoveredDocument* GKT_WinApp::open_document_file(const fs::path& path) {
 }
 
 void GKT_WinApp::post_command(unsigned command_id) {
-    plat::post_to_ui([this, command_id] {
-        if (main_window()) plat::route_command(*main_window(), command_id);
+    plat::post_to_ui([this, alive = lifetime(), command_id] {
+        if (alive.lock() && main_window()) plat::route_command(*main_window(), command_id);
     });
 }
 

@@ -153,6 +153,9 @@ public:
 protected:
     // The repaint a document asks of the main window.
     virtual void repaint_main_window();
+    // Expires when the application goes: tasks posted to the user-interface
+    // thread check it before they touch the application.
+    std::weak_ptr<const int> lifetime() const { return alive_; }
 
 private:
     // GKT_RecoveryHost
@@ -176,4 +179,5 @@ private:
     std::vector<std::unique_ptr<QXMenu>> developer_menus_;
     GKT_UndoSettings undo_settings_;
     std::unique_ptr<GKT_SplashWnd> splash_;
+    std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
 };
