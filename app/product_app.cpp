@@ -27,7 +27,11 @@ constexpr int kServePollMs = 100;
 constexpr const char kGettingStartedValue[] = "GettingStartedScreen";
 constexpr const char kUpdateHistoryAddress[] = "https://www.orvexa.com/quarvel/whats-new";
 
-bool is_minimised_show(int show) { return show == plat::SW_SHOWMINIMIZED || show == plat::SW_MINIMIZE || show == 7; }
+// The show commands that leave a window minimised (7: minimised without activation).
+constexpr int kShowMinNoActive = 7;
+bool is_minimised_show(int show) {
+    return show == plat::SW_SHOWMINIMIZED || show == plat::SW_MINIMIZE || show == kShowMinNoActive;
+}
 
 }  // namespace
 
