@@ -1,0 +1,224 @@
+#include "app/product_app.h"
+
+#include <system_error>
+#include <utility>
+
+#include "app/product_resources.h"
+#include "framework/cad/cad_doc.h"
+#include "framework/cad/child_frame.h"
+#include "framework/cad/crash_recovery.h"
+#include "framework/cad/splash_wnd.h"
+#include "framework/cad/view_cad.h"
+#include "framework/core/formatting.h"
+#include "framework/core/product.h"
+#include "framework/core/registry.h"
+#include "plat/frame_host.h"
+#include "plat/toolkit.h"
+#include "plat/types.h"
+#include "plat/ui_thread.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRecentFiles = 6;
+// How long the channel's worker waits for a peer before it looks at its stop flag.
+constexpr int kServePollMs = 100;
+constexpr const char kGettingStartedValue[] = "GettingStartedScreen";
+constexpr const char kUpdateHistoryAddress[] = "https://www.orvexa.com/quarvel/whats-new";
+
+// The show commands that leave a window minimised (7: minimised without activation).
+constexpr int kShowMinNoActive = 7;
+bool is_minimised_show(int show) {
+    return show == plat::SW_SHOWMINIMIZED || show == plat::SW_MINIMIZE || show == kShowMinNoActive;
+}
+
+}  // namespace
+
+std::unique_ptr<plat::MDIFrameWnd> MakeQuarvelMainFrame() { return std::make_unique<plat::MDIFrameWnd>(); }
+
+QuarvelApp::QuarvelApp(const plat::RegistryStore* store) : GKT_WinApp(store) {
+    set_registry_root("Quarvel 6.0\\Model");
+    RegisterQuarvelResources(resources());
+    on_command(QV_CMD_WINDOW_NEXT, [this] {
+        if (auto* frame = dynamic_cast<plat::MDIFrameWnd*>(main_window())) frame->MDINext();
+    });
+}
+
+QuarvelApp::~QuarvelApp() { stop_execute_channel(); }
+
+std::string QuarvelApp::get_product_string(int index) const {
+    switch (index) {
+        case GKT_STR_EXTENSION: return "fea";
+        case GKT_STR_PRODUCT_KEY: return "Quarvel_6";
+        case GKT_STR_PRODUCT_NAME: return "Quarvel";
+        case GKT_STR_PRODUCT_VERSION: return ProductTitle;
+        case GKT_STR_UPDATE_ADDRESS: return kUpdateHistoryAddress;
+        case GKT_STR_HELP_PAGE: return "Quarvel.htm";
+        case GKT_STR_HELP_FOLDER: return "WebHelp\\";
+        case GKT_STR_OPEN_FILTER:
+            switch (import_mode_) {
+                case ImportMode::kessa: return "Kessa File Format (*.kes)|*.kes|All Files (*.*)|*.*|";
+                case ImportMode::vantle2d: return "Vantle2D File Format (*.vnt)|*.vnt|All Files (*.*)|*.*|";
+                case ImportMode::none: break;
+            }
+            return "All Quarvel Files (*.fea; *.fez)|*.fea;*.zip;*.fez|Kessa File Format (*.kes)|*.kes|"
+                   "Vantle2D File Format (*.vnt)|*.vnt|All Files (*.*)|*.*|";
+        case GKT_STR_EXAMPLES_FOLDER: return GetAppFolder() + "Examples";
+        case GKT_STR_TUTORIALS_FOLDER: return GetAppFolder() + "Examples/Tutorials";
+        default: return GKT_WinApp::get_product_string(index);
+    }
+}
+
+int QuarvelApp::splash_bitmap_id() const { return splash_allowed_ ? static_cast<int>(QV_IDB_SPLASH) : -1; }
+
+std::vector<plat::FileType> QuarvelApp::file_types() const {
+    return {{"application/x-quarvel-model", "Quarvel model", {"fea", "fez"}}};
+}
+
+plat::DesktopEntry QuarvelApp::desktop_entry() const {
+    plat::DesktopEntry entry = GKT_WinApp::desktop_entry();
+    entry.name = ProductTitle;
+    entry.comment = "Interactive modeler for 2D finite-element analysis";
+    return entry;
+}
+
+bool QuarvelApp::IsGettingStartedEnabled(bool store) {
+    int value = 0;
+    if (registry_store()) {
+        GKT_Registry registry(*registry_store());
+        const std::string key = get_registry_key(GKT_KEY_PREFERENCES);
+        if (store) {
+            value = 1;
+            if (registry.open_key(key, true, plat::KEY_ALL_ACCESS)) registry.write_int(kGettingStartedValue, value);
+        } else if (registry.open_key(key, false, plat::KEY_READ)) {
+            value = registry.read_int(kGettingStartedValue, 0);
+        }
+    } else if (store) {
+        value = 1;
+    }
+    return value == 0;
+}
+
+bool QuarvelApp::InitInstance() {
+    // A lock that cannot be used tells nothing: count another instance as
+    // running, so that the recovery never deletes a running instance's files.
+    const bool locked = instance_lock_.acquire(AppendUserSuffix(ProductInstanceName), instance_folder_);
+    another_instance_ = !locked || instance_lock_.already_held();
+
+    splash_allowed_ = !IsGettingStartedEnabled(false) && !plat::is_running(kResultsTag, instance_folder_);
+    if (!GKT_WinApp::InitInstance()) return false;
+    if (GKT_SplashWnd* shown = splash()) shown->set_close_on_input(false);
+
+    // A second start with a file hands it to the running instance and ends.
+    const plat::CommandLineInfo& info = command_line_info();
+    if (another_instance_ && !no_file_given() && !info.file_name.empty()) {
+        std::error_code ec;
+        const fs::path file = fs::absolute(info.file_name, ec);
+        const std::string path = ec ? info.file_name : file.lexically_normal().string();
+        if (plat::send_execute(execute_tag(), plat::format_open_command(path), instance_folder_)) {
+            handed_over_ = true;
+            return false;
+        }
+    }
+
+    LoadStdProfileSettings(kRecentFiles);
+    if (!make_document_) make_document_ = [this] { return std::make_unique<GKT_Doc>(doc_services()); };
+    if (!make_view_) make_view_ = [] { return std::make_unique<GKT_ViewCAD>(); };
+    model_template_ = AddDocTemplate(std::make_unique<plat::DocTemplate>(
+        QV_IDR_MODEL, resources().string_or_empty(QV_IDR_MODEL), make_document_,
+        [] { return std::make_unique<GKT_ChildFrame>(); },
+        [make = make_view_]() -> std::unique_ptr<plat::View> {
+            std::unique_ptr<plat::View> view = make();
+            // Until the model's own view handles it, Zoom All is the CAD view's.
+            if (auto* cad = dynamic_cast<GKT_ViewCAD*>(view.get()); cad && !cad->has_command_handler(QV_CMD_ZOOM_ALL))
+                cad->on_command(QV_CMD_ZOOM_ALL, [cad] { plat::route_command(*cad, GKT_CMD_ZOOM_ALL); });
+            return view;
+        }));
+
+    if (!create_main_frame()) return false;
+    // Without the channel a second start opens its file in a window of its own.
+    start_execute_channel();
+    register_file_types(data_folder_, refresh_desktop_);
+    restore_main_window(*main_window());
+    get_print_settings().set_registry_key(get_registry_key(GKT_KEY_ROOT));
+
+    if (!another_instance_) recovered_ = offer_crash_recovery(true);
+    if (recovered_) {
+        send_command_to_all_views(QV_CMD_ZOOM_ALL);
+    } else {
+        plat::CommandLineInfo shell = info;
+        if (!ProcessShellCommand(shell)) return false;
+    }
+    start_update_check();
+    return true;
+}
+
+int QuarvelApp::ExitInstance() {
+    stop_execute_channel();
+    instance_lock_.release();
+    return GKT_WinApp::ExitInstance();
+}
+
+bool QuarvelApp::OnDDECommand(const std::string& command) {
+    plat::FrameWnd* const frame = main_window();
+    if (plat::FrameHost* host = frame ? frame->frame_host() : nullptr) {
+        int show = cmd_show();
+        if (plat::WindowPlacementTarget* placement = host->placement()) show = placement->placement().show_cmd;
+        if (host->is_minimised() || is_minimised_show(show)) show = plat::SW_SHOWMAXIMIZED;
+        set_cmd_show(show);
+    }
+    return GKT_WinApp::OnDDECommand(command);
+}
+
+bool QuarvelApp::create_main_frame() {
+    plat::Toolkit* const kit = plat::toolkit();
+    plat::FrameHost* const host = kit ? kit->create_frame_host() : nullptr;
+    if (!host) return false;
+    std::unique_ptr<plat::MDIFrameWnd> made = make_main_frame_ ? make_main_frame_() : nullptr;
+    if (!made) {
+        host->destroy();
+        return false;
+    }
+    plat::FrameWnd* const frame = set_main_window(std::move(made));
+    frame->attach_frame_host(host);
+    if (!frame->LoadFrame(QV_IDR_MAINFRAME)) return false;
+
+    plat::Loaded<plat::Menu> menu = resources().load_menu(QV_IDR_MAINFRAME);
+    if (menu) {
+        main_menu_ = std::move(*menu.value);
+        frame->set_menu(&main_menu_);
+        model_template_->set_shared_menu(&main_menu_);
+    }
+    // A frame that makes no toolbars of its own gets the standard one.
+    if (frame->toolbars().empty()) {
+        plat::Loaded<plat::ToolbarSpec> bar = resources().load_toolbar(QV_IDR_MAINFRAME);
+        if (bar) frame->add_toolbar(*bar.value);
+    }
+    return true;
+}
+
+bool QuarvelApp::start_execute_channel() {
+    if (server_.listening()) return true;
+    const auto handler = [this](const std::string& command) { return post_execute_command(command); };
+    if (!server_.listen(execute_tag(), handler, instance_folder_)) return false;
+    stop_server_ = false;
+    server_thread_ = std::thread([this] {
+        while (!stop_server_) server_.serve(kServePollMs);
+    });
+    return true;
+}
+
+void QuarvelApp::stop_execute_channel() {
+    stop_server_ = true;
+    if (server_thread_.joinable()) server_thread_.join();
+    server_.close();
+}
+
+bool QuarvelApp::post_execute_command(const std::string& command) {
+    if (!plat::parse_open_command(command)) return false;
+    plat::post_to_ui([this, alive = lifetime(), command] {
+        if (alive.lock()) OnDDECommand(command);
+    });
+    return true;
+}

@@ -1,0 +1,254 @@
+#include "app/product_app.h"
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/product_resources.h"
+#include "framework/cad/child_frame.h"
+#include "framework/cad/splash_wnd.h"
+#include "framework/cad/view_cad.h"
+#include "framework/core/registry.h"
+#include "framework/core/temp_names.h"
+#include "platform/testing/common_dialog_recorder.h"
+#include "platform/testing/fake_toolkit.h"
+#include "platform/testing/message_box_recorder.h"
+#include "platform/testing/temp_folder.h"
+#include "plat/registry_store.h"
+#include "plat/system.h"
+#include "plat/types.h"
+#include "plat/ui_thread.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The application, noting where and when execute commands arrive.
+class RecordingApp : public QuarvelApp {
+public:
+    using QuarvelApp::QuarvelApp;
+    bool OnDDECommand(const std::string& command) override {
+        commands.push_back(command);
+        threads.push_back(std::this_thread::get_id());
+        return QuarvelApp::OnDDECommand(command);
+    }
+    std::vector<std::string> commands;
+    std::vector<std::thread::id> threads;
+};
+
+class ProductAppTest : public ::testing::Test {
+protected:
+    ProductAppTest() {
+        // Nothing of the user's own folders is touched.
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
+            const char* old = ::getenv(name);
+            saved_env.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+            ::setenv(name, (folder / name).c_str(), 1);
+        }
+        plat::run_posted_ui_tasks();
+    }
+    ~ProductAppTest() override {
+        plat::run_posted_ui_tasks();
+        for (const auto& [name, value] : saved_env) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    }
+
+    std::unique_ptr<RecordingApp> make_app(std::vector<std::string> args = {}) {
+        auto app = std::make_unique<RecordingApp>(&store);
+        app->set_instance_folder(folder / "run");
+        app->set_data_folder(folder / "data", false);
+        app->set_update_check_switched_off(true);
+        app->set_command_line(std::move(args));
+        return app;
+    }
+    FakeFrameHost& frame_host(std::size_t index) { return *toolkit.frames().at(index); }
+    fs::path file(const std::string& name) {
+        const fs::path path = folder / name;
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        if (f) std::fclose(f);
+        return path;
+    }
+
+    TempFolder folder{"product-app"};
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_env;
+    plat::RegistryStore store{folder / "registry"};
+    plat::fake::FakeToolkit toolkit;
+    plat::fake::MessageBoxRecorder boxes;
+    plat::fake::CommonDialogRecorder dialogs;
+};
+
+TEST_F(ProductAppTest, ProductStringsAndRegistryRoot) {
+    RecordingApp app(&store);
+    struct Case {
+        int index;
+        const char* text;
+    };
+    const Case cases[] = {
+        {GKT_STR_EXTENSION, "fea"},      {GKT_STR_PRODUCT_KEY, "Quarvel_6"}, {GKT_STR_PRODUCT_NAME, "Quarvel"},
+        {GKT_STR_PRODUCT_VERSION, "Quarvel 6.0"}, {GKT_STR_HELP_PAGE, "Quarvel.htm"},
+        {GKT_STR_HELP_FOLDER, "WebHelp\\"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(app.get_product_string(c.index), c.text);
+    }
+    EXPECT_EQ(app.registry_root(), "Software\\Orvexa\\Quarvel 6.0\\Model");
+    const std::string filter = app.get_product_string(GKT_STR_OPEN_FILTER);
+    EXPECT_EQ(filter.rfind("All Quarvel Files (*.fea; *.fez)|*.fea;*.zip;*.fez|", 0), 0u);
+    app.set_import_mode(QuarvelApp::ImportMode::kessa);
+    EXPECT_EQ(app.get_product_string(GKT_STR_OPEN_FILTER), "Kessa File Format (*.kes)|*.kes|All Files (*.*)|*.*|");
+    EXPECT_EQ(app.app_name(), "Quarvel 6.0");
+}
+
+TEST_F(ProductAppTest, FirstStartShowsTheMainWindowWithANewModel) {
+    auto app = make_app();
+    ASSERT_TRUE(app->InitInstance());
+    EXPECT_FALSE(app->another_instance_running());
+    EXPECT_TRUE(app->serving_execute_channel());
+    ASSERT_NE(app->main_window(), nullptr);
+    ASSERT_EQ(toolkit.frames().size(), 1u);
+    FakeFrameHost& host = frame_host(0);
+    ASSERT_FALSE(host.show_commands().empty());
+    EXPECT_EQ(host.show_commands()[1], plat::SW_SHOWMAXIMIZED);
+    EXPECT_NE(host.menu(), nullptr);
+    ASSERT_EQ(host.toolbars().size(), 1u);
+    EXPECT_EQ(host.toolbars()[0].spec.id, QV_IDR_MAINFRAME);
+
+    ASSERT_NE(app->model_template(), nullptr);
+    const std::vector<plat::Document*> docs = app->model_template()->GetDocuments();
+    ASSERT_EQ(docs.size(), 1u);
+    ASSERT_EQ(docs[0]->GetViews().size(), 1u);
+    EXPECT_NE(dynamic_cast<GKT_ViewCAD*>(docs[0]->GetViews()[0]), nullptr);
+    EXPECT_NE(dynamic_cast<GKT_ChildFrame*>(docs[0]->GetViews()[0]->GetParentFrame()), nullptr);
+
+    EXPECT_TRUE(fs::exists(folder / "data" / "mime" / "packages" / "orvexa-quarvel-6.xml"));
+    EXPECT_TRUE(fs::exists(folder / "data" / "applications" / "orvexa-quarvel-6.desktop"));
+    // The splash is off while the Getting Started screen is on.
+    EXPECT_EQ(app->splash(), nullptr);
+    app->ExitInstance();
+    EXPECT_FALSE(app->serving_execute_channel());
+}
+
+TEST_F(ProductAppTest, SplashShowsWithoutAFileOnceGettingStartedIsOff) {
+    {
+        RecordingApp settings(&store);
+        settings.IsGettingStartedEnabled(true);
+        EXPECT_FALSE(settings.IsGettingStartedEnabled(false));
+    }
+    auto app = make_app();
+    ASSERT_TRUE(app->InitInstance());
+    ASSERT_NE(app->splash(), nullptr);
+    EXPECT_EQ(app->splash()->duration(), 2500);
+    // Only the time closes the product's splash.
+    app->splash()->on_key({plat::VK_ESCAPE, true});
+    EXPECT_TRUE(app->splash()->is_shown());
+    toolkit.popup_host(0).advance(2500);
+    EXPECT_TRUE(app->splash()->is_closed());
+}
+
+TEST_F(ProductAppTest, SecondStartHandsItsFileToTheFirstThroughTheUserInterfaceThread) {
+    auto first = make_app();
+    ASSERT_TRUE(first->InitInstance());
+    const std::size_t posted_before = first->commands.size();
+
+    const fs::path model = file("wall model.fea");
+    auto second = make_app({model.string()});
+    EXPECT_FALSE(second->InitInstance());
+    EXPECT_TRUE(second->another_instance_running());
+    EXPECT_TRUE(second->handed_to_running_instance());
+    EXPECT_EQ(toolkit.frames().size(), 1u);  // the second start made no window
+
+    // The channel's worker only posted: nothing ran before the UI thread's turn.
+    EXPECT_EQ(first->commands.size(), posted_before);
+    EXPECT_EQ(plat::run_posted_ui_tasks(), 1);
+    ASSERT_EQ(first->commands.size(), posted_before + 1);
+    EXPECT_EQ(first->commands.back(), plat::format_open_command(model.string()));
+    EXPECT_EQ(first->threads.back(), std::this_thread::get_id());
+}
+
+TEST_F(ProductAppTest, OpenCommandShowsAMinimisedWindowMaximised) {
+    auto app = make_app();
+    ASSERT_TRUE(app->InitInstance());
+    FakeFrameHost& host = frame_host(0);
+    host.set_minimised(true);
+    app->OnDDECommand(plat::format_open_command(file("slope.fea").string()));
+    EXPECT_EQ(host.show_commands().back(), plat::SW_SHOWMAXIMIZED);
+    EXPECT_FALSE(app->OnDDECommand("[print(\"x\")]"));
+}
+
+TEST_F(ProductAppTest, SecondInstanceOffersNoRecovery) {
+    auto first = make_app();
+    ASSERT_TRUE(first->InitInstance());
+    GKT_Registry registry(store);
+    ASSERT_TRUE(registry.open_key(first->get_registry_key(GKT_KEY_ROOT) + "RecoveryPath", true, plat::KEY_ALL_ACCESS));
+    registry.write_string("101500000", (folder / "snapshot").string());
+    boxes.clear();
+
+    auto second = make_app();
+    ASSERT_TRUE(second->InitInstance());
+    EXPECT_TRUE(second->another_instance_running());
+    EXPECT_FALSE(second->serving_execute_channel());
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_TRUE(registry.value_exists("101500000"));
+}
+
+// A model that opens any file that exists, and a view that notes its commands.
+class RecoverableDoc : public plat::Document, public GKT_RecoveredDocument {
+public:
+    bool OnOpenDocument(const fs::path& path) override { return fs::exists(path); }
+    void open_recovered(const std::string& name, const std::string&) override { SetTitle(name + " (Recovered)"); }
+};
+
+class NotingView : public plat::View {
+public:
+    explicit NotingView(std::vector<unsigned>* log) {
+        on_command(QV_CMD_ZOOM_ALL, [log] { log->push_back(QV_CMD_ZOOM_ALL); });
+    }
+};
+
+TEST_F(ProductAppTest, AcceptedRecoveryZoomsEveryViewAndSkipsTheCommandLine) {
+    const fs::path temp = GetUndoTempFolder(DefaultTempFolder());
+    ASSERT_FALSE(temp.empty());
+    GKT_Registry registry(store);
+    const std::string root = "Software\\Orvexa\\Quarvel 6.0\\Model\\";
+    for (const char* snapshot : {"101500000", "101500001"}) {
+        std::FILE* f = std::fopen((temp / (std::string(snapshot) + ".fea")).c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+        ASSERT_TRUE(registry.open_key(root + "RecoveryPath", true, plat::KEY_ALL_ACCESS));
+        registry.write_string(snapshot, (temp / snapshot).string());
+        ASSERT_TRUE(registry.open_key(root + "RecoveryName", true, plat::KEY_ALL_ACCESS));
+        registry.write_string(snapshot, std::string("Model ") + snapshot);
+    }
+
+    std::vector<unsigned> zooms;
+    auto app = make_app({file("given.fea").string()});
+    app->set_model_factories([] { return std::make_unique<RecoverableDoc>(); },
+                             [&zooms] { return std::make_unique<NotingView>(&zooms); });
+    boxes.answer_next(plat::IDYES);
+    ASSERT_TRUE(app->InitInstance());
+    EXPECT_TRUE(app->recovered_at_start());
+    const std::vector<plat::Document*> docs = app->model_template()->GetDocuments();
+    ASSERT_EQ(docs.size(), 2u);  // the command line's file was not opened
+    EXPECT_EQ(docs[0]->GetTitle(), "Model 101500000 (Recovered)");
+    EXPECT_EQ(zooms, (std::vector<unsigned>{QV_CMD_ZOOM_ALL, QV_CMD_ZOOM_ALL}));
+}
+
+TEST_F(ProductAppTest, StartWithoutToolkitEnds) {
+    plat::Toolkit* const installed = plat::set_toolkit(nullptr);
+    auto app = make_app();
+    EXPECT_FALSE(app->InitInstance());
+    plat::set_toolkit(installed);
+}
+
+}  // namespace
