@@ -1,6 +1,9 @@
 #pragma once
 
+#include <vector>
+
 #include "framework/cad/framework_ids.h"
+#include "plat/frame_host.h"
 #include "plat/resources.h"
 
 // The framework's own resources, which the program's tables come before:
@@ -11,7 +14,8 @@
 //   "DoneFilterCancel";
 // - toolbars 22004 (undo and redo) and 22005 (the drawing tools and the
 //   eraser), and 22007, the image strip of every command a menu or an image
-//   button shows with an image;
+//   button shows with an image; 22023, the strip of the print preview's
+//   buttons and menu;
 // - cursors 23064 zoom window, 23065 pan, 23066 zoom mouse and 23071
 //   selection (transparent where plat::kResourceMaskColour);
 // - the prompts ("status text\ntooltip") of the framework's commands and the
@@ -21,3 +25,7 @@ const plat::ResourceTable& FrameworkResources();
 
 // Appends the framework's table to the chain (after the program's tables).
 void RegisterFrameworkResources(plat::ResourceChain& chain);
+
+// The push buttons of the framework's dialog bars: the print preview's bars
+// 22024 (pages to turn) and 22025 (one page); null for other ids.
+const std::vector<plat::BarControl>* FrameworkDialogBar(unsigned id);

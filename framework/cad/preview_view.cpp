@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "plat/gdi.h"
+#include "plat/menu.h"
 
 GKT_PreviewView::GKT_PreviewView(plat::Printable& printable, plat::PageSetup& printer)
     : printable_(printable), printer_(printer), page_(printer.page_info()) {}
@@ -42,6 +43,28 @@ void GKT_PreviewView::set_two_pages(bool two) {
     Invalidate(false);
 }
 
+void GKT_PreviewView::set_zoom(int zoom) {
+    zoom = std::clamp(zoom, 0, 2);
+    if (zoom == zoom_) return;
+    zoom_ = zoom;
+    stale_ = true;
+    Invalidate(false);
+}
+
+void GKT_PreviewView::on_context_menu(plat::Point screen) {
+    if (!command_target_) return;
+    plat::Menu menu;
+    for (const GKT_PreviewMenuItem& item : context_menu()) {
+        if (item.id == 0)
+            menu.append_separator();
+        else
+            menu.append(plat::MF_STRING, item.id, item.text);
+    }
+    // The target may end the preview, and this view with it.
+    const std::function<void(unsigned)> target = command_target_;
+    if (const int id = TrackPopupMenu(menu, screen); id > 0) target(unsigned(id));
+}
+
 void GKT_PreviewView::next_page() {
     if (count_ > 0 && current_ + (two_pages_ ? 2 : 1) > count_) return;
     ++current_;
@@ -60,7 +83,9 @@ void GKT_PreviewView::run_preview(plat::Size client) {
     const int shown = two_pages_ ? 2 : 1;
     const double across = double(client.cx - gap * (shown + 1)) / (double(page_.physical.cx) * shown);
     const double down = double(client.cy - 2 * gap) / page_.physical.cy;
-    const double scale = std::max(0.01, std::min(across, down));
+    const double fitted = std::max(0.01, std::min(across, down));
+    // The screen's 96 pixels an inch over the printer's.
+    const double scale = zoom_ == 0 ? fitted : zoom_ * 96.0 / std::max(1, page_.dpi_x);
     for (int attempt = 0; attempt < 2; ++attempt) {
         // The job runs from the first page, as a view counting its pages
         // expects; only the shown pages become images.
