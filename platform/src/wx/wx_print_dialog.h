@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+#include "plat/print.h"
+#include "plat/types.h"
+
+// The system's print dialog for plat's print jobs, over wx's GTK printing.
+//
+// GTK's print dialog is the print operation itself: the printer's cairo
+// context exists only inside the operation, page by page, after the user
+// chose. So the job is laid out first, each page recorded by our Dc as
+// vector drawing for the application's page set-up; the dialog then shows
+// with the job's page count, and the chosen printer (or GTK's "Print to
+// File") gets the chosen pages, copies and orientation, each recorded page
+// painted onto the printer's context. Cancelling the dialog prints nothing.
+namespace plat::wx {
+
+// Where a recorded sheet lands on the printer's paper, whose user space is
+// the whole paper in the printer's pixels: the sheet's corner at (x, y),
+// scaled by scale.
+struct ReplayTransform {
+    double scale = 1.0;
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// page: what the job was laid out for; printer_dpi and paper: the chosen
+// printer's resolution and sheet in its pixels. The same sheet takes the
+// page as it is (scaled by the resolutions); another paper or orientation,
+// chosen in the dialog, takes it fitted and centred.
+ReplayTransform replay_transform(const PageInfo& page, int printer_dpi, Size paper);
+
+// What the dialog printed on, for the application's next job: the sheet in
+// millimetres and its orientation (landscape when wider than high).
+void apply_printed_paper(double width_mm, double height_mm, PageSetup& setup);
+
+}  // namespace plat::wx
+
+// Makes the print dialog of every interactive print job the system's.
+void install_wx_print_dialogs();
