@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "framework/cad/qx_menu.h"
 #include "plat/gdi.h"
 #include "plat/menu.h"
+#include "plat/resources.h"
 
 GKT_PreviewView::GKT_PreviewView(plat::Printable& printable, plat::PageSetup& printer)
     : printable_(printable), printer_(printer), page_(printer.page_info()) {}
@@ -53,13 +55,28 @@ void GKT_PreviewView::set_zoom(int zoom) {
 
 void GKT_PreviewView::on_context_menu(plat::Point screen) {
     if (!command_target_) return;
-    plat::Menu menu;
+    const plat::ResourceChain* chain = QXMenu::GetResourceChain();
+    plat::Loaded<plat::ToolbarSpec> strip;
+    if (chain) strip = chain->load_toolbar(GKT_IDR_PREVIEW_IMAGES);
+    QXMenu popup;
     for (const GKT_PreviewMenuItem& item : context_menu()) {
-        if (item.id == 0)
-            menu.append_separator();
-        else
-            menu.append(plat::MF_STRING, item.id, item.text);
+        if (item.id == 0) {
+            popup.AppendMenu(plat::MF_SEPARATOR);
+            continue;
+        }
+        // The print item shows the image of the print command.
+        const unsigned image_command = item.id == GKT_ID_PREVIEW_PRINT ? GKT_ID_FILE_PRINT : item.id;
+        const int cell = strip ? strip.value->image_index(image_command) : -1;
+        if (cell < 0) {
+            popup.AppendMenu(plat::MF_STRING, item.id, item.text);
+            continue;
+        }
+        const plat::Size size = strip.value->cell;
+        plat::Image image(size.cx, size.cy);
+        image.blit(0, 0, strip.value->images, {cell * size.cx, 0, (cell + 1) * size.cx, size.cy});
+        popup.AppendItemWithImage(item.text, plat::MF_STRING, item.id, image);
     }
+    const plat::Menu menu = popup.ToMenu();
     // The target may end the preview, and this view with it.
     const std::function<void(unsigned)> target = command_target_;
     if (const int id = TrackPopupMenu(menu, screen); id > 0) target(unsigned(id));

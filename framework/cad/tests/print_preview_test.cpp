@@ -12,6 +12,7 @@
 #include "framework/cad/framework_resources.h"
 #include "framework/cad/preview_view.h"
 #include "framework/cad/print_settings.h"
+#include "framework/cad/qx_menu.h"
 #include "framework/cad/undo_manager.h"
 #include "framework/cad/view.h"
 #include "plat/docview.h"
@@ -93,11 +94,16 @@ public:
             kModelId, "\nModel\nModel\n\n\n\n", [] { return std::make_unique<plat::Document>(); },
             [] { return std::make_unique<plat::MDIChildWnd>(); },
             [this] { return std::make_unique<PagedView>(log, pages); }));
+        RegisterFrameworkResources(app.resources());
+        QXMenu::SetResourceChain(&app.resources());
         printer.dpi = 30;
         app.settings.set_printer(&printer);
         preview.install(app.settings);
     }
-    ~PrintPreviewTest() override { plat::set_print_dialog_handler({}); }
+    ~PrintPreviewTest() override {
+        plat::set_print_dialog_handler({});
+        QXMenu::SetResourceChain(nullptr);
+    }
 
     PagedView* open_model() {
         plat::Document* doc = app.templates().front()->OpenDocumentFile({});
@@ -199,6 +205,12 @@ TEST_F(PrintPreviewTest, CloseEscapeAndTheMenuGiveTheFrameBack) {
              window->answer_popup(int(GKT_ID_PREVIEW_CLOSE));
              shown->on_context_menu({20, 20});
              ASSERT_EQ(window->shown_menus().size(), 1u);
+             const plat::Menu& menu = window->shown_menus()[0].menu;
+             ASSERT_EQ(menu.item_count(), 4);
+             EXPECT_EQ(menu.item_at(0)->text, "Page Set&up...");
+             EXPECT_NE(menu.item_at(1)->image, nullptr) << "the print item has the print command's image";
+             EXPECT_TRUE(menu.item_at(2)->is_separator());
+             EXPECT_EQ(menu.item_at(3)->id, unsigned(GKT_ID_PREVIEW_CLOSE));
              EXPECT_TRUE(t.preview.is_active()) << "closed once the menu's handler returned";
              plat::run_posted_ui_tasks();
          }},
