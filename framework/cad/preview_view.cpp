@@ -154,6 +154,8 @@ plat::Image GKT_PreviewView::render(plat::Size client) {
 }
 
 void GKT_PreviewView::on_paint(plat::Dc& dc) {
+    // As the class library paints a view: the context is prepared, then drawn.
+    OnPrepareDC();
     const plat::Rect client = GetClientRect();
     const plat::Image image = render({client.width(), client.height()});
     dc.BitBlt(0, 0, image.width(), image.height(), image, 0, 0);

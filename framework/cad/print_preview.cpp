@@ -68,8 +68,10 @@ bool GKT_PrintPreview::start(plat::View& view, int toolbar_id, plat::PageSetup& 
     preview->attach_host(window);
     // The menu's choice may close the preview from inside the preview's own
     // handler: it runs once that handler has returned.
-    preview->set_command_target([this](unsigned id) {
-        plat::post_to_ui([this, id] { on_frame_command(id); });
+    preview->set_command_target([this, alive = std::weak_ptr<int>(alive_)](unsigned id) {
+        plat::post_to_ui([this, alive, id] {
+            if (alive.lock()) on_frame_command(id);
+        });
     });
 
     frame_ = frame;

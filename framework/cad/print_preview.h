@@ -98,4 +98,6 @@ private:
     std::map<std::pair<plat::FrameHost*, int>, plat::DialogBarView*> bars_;
     plat::PageSetup own_printer_;
     plat::PrintJobResult last_print_;
+    // Gone with the controller, so that a menu choice still queued finds nobody.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -16,6 +16,7 @@
 #include "framework/cad/undo_manager.h"
 #include "framework/cad/view.h"
 #include "plat/docview.h"
+#include "plat/gdi.h"
 #include "plat/print.h"
 #include "plat/ui_thread.h"
 #include "platform/testing/fake_frame_host.h"
@@ -178,6 +179,16 @@ TEST_F(PrintPreviewTest, ViewCommandFillsTheMainFrameWithPagesAndTheirBar) {
     host.command(GKT_ID_PREVIEW_ZOOMOUT);
     shown->render({600, 400});
     EXPECT_EQ(shown->page_rects()[0].width(), fitted);
+
+    // A page set-up changed while the preview shows: the next paint lays the pages out again.
+    printer.orientation = plat::DMORIENT_LANDSCAPE;
+    plat::Image window(600, 400);
+    plat::CairoDc dc(window);
+    FakeWindowHost* preview_window = host.view_window(*shown);
+    ASSERT_NE(preview_window, nullptr);
+    shown->paint(dc);
+    EXPECT_EQ(shown->printer_page().orientation, plat::DMORIENT_LANDSCAPE);
+    printer.orientation = plat::DMORIENT_PORTRAIT;
 
     // Other commands still reach the frame's routing.
     bool routed = false;
