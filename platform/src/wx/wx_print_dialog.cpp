@@ -46,19 +46,6 @@ void apply_printed_paper(double width_mm, double height_mm, PageSetup& setup) {
 
 namespace {
 
-// One page of the job as our Dc drew it, in the laid-out printer's pixels.
-struct RecordedPage {
-    cairo_surface_t* surface = nullptr;
-    explicit RecordedPage(cairo_surface_t* s) : surface(s) {}
-    RecordedPage(RecordedPage&& other) noexcept : surface(std::exchange(other.surface, nullptr)) {}
-    RecordedPage(const RecordedPage&) = delete;
-    RecordedPage& operator=(const RecordedPage&) = delete;
-    RecordedPage& operator=(RecordedPage&&) = delete;
-    ~RecordedPage() {
-        if (surface) cairo_surface_destroy(surface);
-    }
-};
-
 cairo_surface_t* sheet_surface(const PageInfo& page) {
     const cairo_rectangle_t sheet{0, 0, double(page.physical.cx), double(page.physical.cy)};
     return cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &sheet);
@@ -73,34 +60,105 @@ std::unique_ptr<PrinterDc> dc_on(cairo_surface_t* surface, const PageInfo& page)
     return dc;
 }
 
+struct SurfaceDeleter {
+    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+
+}  // namespace
+
+struct RecordedJob::Impl {
+    Surface attribute_surface;
+    std::unique_ptr<PrinterDc> attribute;
+    std::unique_ptr<PrinterDc> page_dc;
+    std::vector<Surface> pages;
+};
+
+RecordedJob::RecordedJob(const PageInfo& page) : page_(page), impl_(std::make_unique<Impl>()) {}
+
+RecordedJob::~RecordedJob() { abort_document(); }
+
+bool RecordedJob::begin_document(const std::string& title) {
+    title_ = title;
+    drop();
+    impl_->attribute_surface.reset(sheet_surface(page_));
+    impl_->attribute = dc_on(impl_->attribute_surface.get(), page_);
+    return true;
+}
+
+Dc& RecordedJob::attribute_dc() { return *impl_->attribute; }
+
+Dc* RecordedJob::begin_page() {
+    Surface surface(sheet_surface(page_));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+        error_ = "cannot record the page";
+        return nullptr;
+    }
+    impl_->page_dc = dc_on(surface.get(), page_);
+    impl_->pages.push_back(std::move(surface));
+    return impl_->page_dc.get();
+}
+
+bool RecordedJob::end_page() {
+    impl_->page_dc.reset();
+    if (!impl_->pages.empty()) cairo_surface_flush(impl_->pages.back().get());
+    return true;
+}
+
+bool RecordedJob::end_document() {
+    impl_->page_dc.reset();
+    impl_->attribute.reset();
+    impl_->attribute_surface.reset();
+    return true;
+}
+
+void RecordedJob::abort_document() {
+    impl_->page_dc.reset();
+    impl_->attribute.reset();
+    drop();
+}
+
+void RecordedJob::drop() {
+    impl_->pages.clear();
+    impl_->attribute_surface.reset();
+}
+
+int RecordedJob::page_count() const { return int(impl_->pages.size()); }
+
+bool RecordedJob::replay(void* cairo_context, int index, const ReplayTransform& where) const {
+    auto* cr = static_cast<cairo_t*>(cairo_context);
+    if (!cr || index < 0 || index >= page_count()) return false;
+    cairo_save(cr);
+    cairo_translate(cr, where.x, where.y);
+    cairo_scale(cr, where.scale, where.scale);
+    cairo_set_source_surface(cr, impl_->pages[std::size_t(index)].get(), 0, 0);
+    cairo_rectangle(cr, 0, 0, page_.physical.cx, page_.physical.cy);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    return true;
+}
+
+namespace {
+
 // What GTK's print operation asks for, page by page, once the user chose.
 class RecordedPrintout : public wxPrintout {
 public:
-    RecordedPrintout(const std::string& title, const std::vector<RecordedPage>& pages, const PageInfo& page)
-        : wxPrintout(wxString::FromUTF8(title.empty() ? std::string("Quarvel") : title)), pages_(pages),
-          page_(page) {}
+    explicit RecordedPrintout(const RecordedJob& job)
+        : wxPrintout(wxString::FromUTF8(job.title().empty() ? std::string("Quarvel") : job.title())), job_(job) {}
 
     void GetPageInfo(int* min_page, int* max_page, int* from, int* to) override {
         *min_page = *from = 1;
-        *max_page = *to = int(pages_.size());
+        *max_page = *to = job_.page_count();
     }
-    bool HasPage(int number) override { return number >= 1 && number <= int(pages_.size()); }
+    bool HasPage(int number) override { return number >= 1 && number <= job_.page_count(); }
 
     bool OnPrintPage(int number) override {
         wxDC* dc = GetDC();
-        auto* cr = static_cast<cairo_t*>(dc ? dc->GetHandle() : nullptr);
-        if (!cr || !HasPage(number)) return false;
+        void* cr = dc ? dc->GetHandle() : nullptr;
         int dpi_x = 0, dpi_y = 0, w = 0, h = 0;
         GetPPIPrinter(&dpi_x, &dpi_y);
         GetPageSizePixels(&w, &h);
-        const ReplayTransform t = replay_transform(page_, dpi_x, {w, h});
-        cairo_save(cr);
-        cairo_translate(cr, t.x, t.y);
-        cairo_scale(cr, t.scale, t.scale);
-        cairo_set_source_surface(cr, pages_[std::size_t(number - 1)].surface, 0, 0);
-        cairo_rectangle(cr, 0, 0, page_.physical.cx, page_.physical.cy);
-        cairo_fill(cr);
-        cairo_restore(cr);
+        if (!job_.replay(cr, number - 1, replay_transform(job_.page_info(), dpi_x, {w, h}))) return false;
         int mm_w = 0, mm_h = 0;
         GetPageSizeMM(&mm_w, &mm_h);
         printed_mm_ = {mm_w, mm_h};
@@ -110,8 +168,7 @@ public:
     Size printed_mm() const { return printed_mm_; }
 
 private:
-    const std::vector<RecordedPage>& pages_;
-    PageInfo page_;
+    const RecordedJob& job_;
     Size printed_mm_;
 };
 
@@ -133,51 +190,20 @@ wxPrintData print_data_for(const PageSetup& setup) {
 }
 
 // The job's pages are recorded; the dialog and the printer come at its end.
-class GtkPrinterTarget : public PrintTarget {
+class GtkPrinterTarget : public RecordedJob {
 public:
-    GtkPrinterTarget(PageSetup& setup, wxWindow* parent) : setup_(setup), page_(setup.page_info()), parent_(parent) {}
-    ~GtkPrinterTarget() override { abort_document(); }
-
-    PageInfo page_info() const override { return page_; }
-
-    bool begin_document(const std::string& title) override {
-        title_ = title;
-        attribute_surface_ = sheet_surface(page_);
-        attribute_ = dc_on(attribute_surface_, page_);
-        return true;
-    }
-    Dc& attribute_dc() override { return *attribute_; }
-
-    Dc* begin_page() override {
-        cairo_surface_t* surface = sheet_surface(page_);
-        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(surface);
-            error_ = "cannot record the page";
-            return nullptr;
-        }
-        pages_.emplace_back(surface);
-        page_dc_ = dc_on(surface, page_);
-        return page_dc_.get();
-    }
-    bool end_page() override {
-        page_dc_.reset();
-        if (!pages_.empty()) cairo_surface_flush(pages_.back().surface);
-        return true;
-    }
+    GtkPrinterTarget(PageSetup& setup, wxWindow* parent)
+        : RecordedJob(setup.page_info()), setup_(setup), parent_(parent) {}
 
     bool end_document() override {
-        page_dc_.reset();
-        attribute_.reset();
-        if (pages_.empty()) {
-            drop();
-            return true;
-        }
+        RecordedJob::end_document();
+        if (page_count() == 0) return true;
         wxPrintDialogData dialog_data(print_data_for(setup_));
         dialog_data.SetMinPage(1);
-        dialog_data.SetMaxPage(int(pages_.size()));
+        dialog_data.SetMaxPage(page_count());
         dialog_data.SetAllPages(true);
         wxPrinter printer(&dialog_data);
-        RecordedPrintout printout(title_, pages_, page_);
+        RecordedPrintout printout(*this);
         // Always with the dialog: the native printer never starts unasked.
         const bool printed = printer.Print(parent_, &printout, true);
         if (printed) {
@@ -190,26 +216,9 @@ public:
         return printed;
     }
 
-    void abort_document() override {
-        page_dc_.reset();
-        attribute_.reset();
-        drop();
-    }
-
 private:
-    void drop() {
-        pages_.clear();
-        if (attribute_surface_) cairo_surface_destroy(std::exchange(attribute_surface_, nullptr));
-    }
-
     PageSetup& setup_;
-    PageInfo page_;
     wxWindow* parent_;
-    std::string title_;
-    cairo_surface_t* attribute_surface_ = nullptr;
-    std::unique_ptr<PrinterDc> attribute_;
-    std::unique_ptr<PrinterDc> page_dc_;
-    std::vector<RecordedPage> pages_;
 };
 
 }  // namespace

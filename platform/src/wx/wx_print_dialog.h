@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "plat/print.h"
@@ -30,6 +31,40 @@ struct ReplayTransform {
 // page as it is (scaled by the resolutions); another paper or orientation,
 // chosen in the dialog, takes it fitted and centred.
 ReplayTransform replay_transform(const PageInfo& page, int printer_dpi, Size paper);
+
+// The pages of a job as our Dc drew them, kept as vector drawing for a
+// printer that asks for them once the job is done. end_document keeps them;
+// abort_document drops them.
+class RecordedJob : public PrintTarget {
+public:
+    explicit RecordedJob(const PageInfo& page);
+    ~RecordedJob() override;
+    RecordedJob(const RecordedJob&) = delete;
+    RecordedJob& operator=(const RecordedJob&) = delete;
+
+    PageInfo page_info() const override { return page_; }
+    bool begin_document(const std::string& title) override;
+    Dc& attribute_dc() override;
+    Dc* begin_page() override;
+    bool end_page() override;
+    bool end_document() override;
+    void abort_document() override;
+
+    const std::string& title() const { return title_; }
+    int page_count() const;
+    // Paints page index (from 0) onto a cairo_t (cairo_context) whose user
+    // space is the paper in the printer's pixels; false for no such page.
+    bool replay(void* cairo_context, int index, const ReplayTransform& where) const;
+
+protected:
+    void drop();
+
+private:
+    struct Impl;
+    PageInfo page_;
+    std::string title_;
+    std::unique_ptr<Impl> impl_;
+};
 
 // What the dialog printed on, for the application's next job: the sheet in
 // millimetres and its orientation (landscape when wider than high).
