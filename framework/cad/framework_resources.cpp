@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "framework/cad/framework_icons.h"
+#include "framework/cad/preview_view.h"
+#include "framework/cad/print_settings.h"
 
 namespace {
 
@@ -187,6 +189,10 @@ plat::ResourceTable build() {
     add_toolbar(table, GKT_IDR_UNDO_TOOLBAR, {GKT_CMD_EDIT_UNDO, GKT_CMD_EDIT_REDO}, images);
     add_toolbar(table, GKT_IDR_DRAWING_TOOLBAR, {std::begin(kDrawingTools), std::end(kDrawingTools)}, images);
     add_toolbar(table, GKT_IDR_MENU_IMAGES, {std::begin(kMenuImages), std::end(kMenuImages)}, images);
+    add_toolbar(table, GKT_IDR_PREVIEW_IMAGES,
+                {GKT_ID_FILE_PRINT, GKT_ID_FILE_PAGE_SETUP, GKT_ID_PREVIEW_ZOOMIN, GKT_ID_PREVIEW_ZOOMOUT,
+                 GKT_ID_PREVIEW_PREV, GKT_ID_PREVIEW_NEXT},
+                images);
 
     for (const GKT_PixelMap& map : framework_cursor_images()) {
         plat::Loaded<plat::Image> image = decode_pixel_map(map);
@@ -210,4 +216,27 @@ std::vector<plat::BarControl> PromptBarTemplate() {
     return {{GKT_IDC_PROMPT_TEXT, Kind::static_text, "", 400},
             {GKT_IDC_PROMPT_MENU, Kind::push_button, "", 24},
             {GKT_IDC_PROMPT_EDIT, Kind::edit, "", 160}};
+}
+
+const std::vector<plat::BarControl>* FrameworkDialogBar(unsigned id) {
+    using Kind = plat::BarControl::Kind;
+    const auto button = [](unsigned command, const char* text) {
+        return plat::BarControl{int(command), Kind::push_button, text, -1};
+    };
+    // Pages to turn only where a band runs over several pages.
+    static const std::vector<plat::BarControl> multi_page = {
+        button(GKT_ID_PREVIEW_PRINT, "&Print..."),   button(GKT_ID_PREVIEW_NEXT, "&Next Page"),
+        button(GKT_ID_PREVIEW_PREV, "Pre&v Page"),   button(GKT_ID_PREVIEW_NUMPAGE, "&Two Page"),
+        button(GKT_ID_PREVIEW_ZOOMIN, "Zoom &In"),   button(GKT_ID_PREVIEW_ZOOMOUT, "Zoom &Out"),
+        button(GKT_ID_PREVIEW_CLOSE, "&Close"),
+    };
+    static const std::vector<plat::BarControl> single_page = {
+        button(GKT_ID_PREVIEW_PRINT, "&Print..."),   button(GKT_ID_PREVIEW_ZOOMIN, "Zoom &In"),
+        button(GKT_ID_PREVIEW_ZOOMOUT, "Zoom &Out"), button(GKT_ID_PREVIEW_CLOSE, "&Close"),
+    };
+    switch (id) {
+        case GKT_IDR_PREVIEW_TOOLBAR_MULTIPAGE: return &multi_page;
+        case GKT_IDR_PREVIEW_TOOLBAR: return &single_page;
+        default: return nullptr;
+    }
 }

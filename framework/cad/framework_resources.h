@@ -1,8 +1,8 @@
 #pragma once
 
-#include "framework/cad/framework_ids.h"
 #include <vector>
 
+#include "framework/cad/framework_ids.h"
 #include "plat/frame_host.h"
 #include "plat/resources.h"
 
@@ -14,7 +14,8 @@
 //   "DoneFilterCancel";
 // - toolbars 22004 (undo and redo) and 22005 (the drawing tools and the
 //   eraser), and 22007, the image strip of every command a menu or an image
-//   button shows with an image;
+//   button shows with an image; 22023, the strip of the print preview's
+//   buttons and menu;
 // - cursors 23064 zoom window, 23065 pan, 23066 zoom mouse and 23071
 //   selection (transparent where plat::kResourceMaskColour);
 // - the prompts ("status text\ntooltip") of the framework's commands and the
@@ -28,3 +29,7 @@ void RegisterFrameworkResources(plat::ResourceChain& chain);
 // The controls of the prompt line's template 22003, left to right: the
 // prompt text, the input-mode button and the typed-text edit.
 std::vector<plat::BarControl> PromptBarTemplate();
+
+// The push buttons of the framework's dialog bars: the print preview's bars
+// 22024 (pages to turn) and 22025 (one page); null for other ids.
+const std::vector<plat::BarControl>* FrameworkDialogBar(unsigned id);

@@ -6,8 +6,6 @@
 
 namespace {
 
-// DrawText's word-break flag; the platform's DrawText keeps to the lines it is given.
-constexpr unsigned kDtWordBreak = 0x10;
 constexpr plat::Colour kMagenta = plat::rgb(255, 0, 255);
 
 std::vector<CMarkupLabel::Run>& tag_table() {
@@ -96,7 +94,29 @@ std::vector<plat::Colour>& CMarkupLabel::global_colours() {
     return colours;
 }
 
+plat::ControlTemplate& CMarkupLabel::add_to(plat::DialogTemplate& tmpl, int id, std::string text, int x, int y,
+                                            int cx, int cy) {
+    plat::ControlTemplate& control = tmpl.add(plat::ControlKind::custom, id, std::move(text), x, y, cx, cy);
+    control.class_name = class_name;
+    return control;
+}
+
+void CMarkupLabel::SetWindowText(const std::string& text) {
+    if (item())
+        plat::ControlWnd::SetWindowText(text);
+    else
+        text_ = text;
+    Invalidate();
+}
+
+std::string CMarkupLabel::GetWindowText() const { return item() ? plat::ControlWnd::GetWindowText() : text_; }
+
+void CMarkupLabel::PreSubclassWindow() {
+    if (!font_set_) font_ = plat::dialog_font();
+}
+
 const std::vector<CMarkupLabel::Run>& CMarkupLabel::runs() {
+    if (item()) text_ = plat::ControlWnd::GetWindowText();
     if (!parsed_once_ || text_ != parsed_) parse();
     return runs_;
 }
@@ -169,7 +189,7 @@ bool CMarkupLabel::apply_tag(const Run& run, PaintState& s) const {
     if (is("<center>")) {
         s.flags |= plat::DT_CENTER;
     } else if (is("<wordbreak>")) {
-        s.flags |= kDtWordBreak;
+        s.flags |= plat::DT_WORDBREAK;
     } else if (is("<b>")) {
         s.font.weight = plat::FW_BOLD;
     } else if (is("</b>")) {

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "framework/cad/qx_menu.h"
 #include "plat/gdi.h"
+#include "plat/menu.h"
+#include "plat/resources.h"
 
 GKT_PreviewView::GKT_PreviewView(plat::Printable& printable, plat::PageSetup& printer)
     : printable_(printable), printer_(printer), page_(printer.page_info()) {}
@@ -42,6 +45,43 @@ void GKT_PreviewView::set_two_pages(bool two) {
     Invalidate(false);
 }
 
+void GKT_PreviewView::set_zoom(int zoom) {
+    zoom = std::clamp(zoom, 0, 2);
+    if (zoom == zoom_) return;
+    zoom_ = zoom;
+    stale_ = true;
+    Invalidate(false);
+}
+
+void GKT_PreviewView::on_context_menu(plat::Point screen) {
+    if (!command_target_) return;
+    const plat::ResourceChain* chain = QXMenu::GetResourceChain();
+    plat::Loaded<plat::ToolbarSpec> strip;
+    if (chain) strip = chain->load_toolbar(GKT_IDR_PREVIEW_IMAGES);
+    QXMenu popup;
+    for (const GKT_PreviewMenuItem& item : context_menu()) {
+        if (item.id == 0) {
+            popup.AppendMenu(plat::MF_SEPARATOR);
+            continue;
+        }
+        // The print item shows the image of the print command.
+        const unsigned image_command = item.id == GKT_ID_PREVIEW_PRINT ? GKT_ID_FILE_PRINT : item.id;
+        const int cell = strip ? strip.value->image_index(image_command) : -1;
+        if (cell < 0) {
+            popup.AppendMenu(plat::MF_STRING, item.id, item.text);
+            continue;
+        }
+        const plat::Size size = strip.value->cell;
+        plat::Image image(size.cx, size.cy);
+        image.blit(0, 0, strip.value->images, {cell * size.cx, 0, (cell + 1) * size.cx, size.cy});
+        popup.AppendItemWithImage(item.text, plat::MF_STRING, item.id, image);
+    }
+    const plat::Menu menu = popup.ToMenu();
+    // The target may end the preview, and this view with it.
+    const std::function<void(unsigned)> target = command_target_;
+    if (const int id = TrackPopupMenu(menu, screen); id > 0) target(unsigned(id));
+}
+
 void GKT_PreviewView::next_page() {
     if (count_ > 0 && current_ + (two_pages_ ? 2 : 1) > count_) return;
     ++current_;
@@ -60,7 +100,9 @@ void GKT_PreviewView::run_preview(plat::Size client) {
     const int shown = two_pages_ ? 2 : 1;
     const double across = double(client.cx - gap * (shown + 1)) / (double(page_.physical.cx) * shown);
     const double down = double(client.cy - 2 * gap) / page_.physical.cy;
-    const double scale = std::max(0.01, std::min(across, down));
+    const double fitted = std::max(0.01, std::min(across, down));
+    // The screen's 96 pixels an inch over the printer's.
+    const double scale = zoom_ == 0 ? fitted : zoom_ * 96.0 / std::max(1, page_.dpi_x);
     for (int attempt = 0; attempt < 2; ++attempt) {
         // The job runs from the first page, as a view counting its pages
         // expects; only the shown pages become images.
@@ -112,6 +154,8 @@ plat::Image GKT_PreviewView::render(plat::Size client) {
 }
 
 void GKT_PreviewView::on_paint(plat::Dc& dc) {
+    // As the class library paints a view: the context is prepared, then drawn.
+    OnPrepareDC();
     const plat::Rect client = GetClientRect();
     const plat::Image image = render({client.width(), client.height()});
     dc.BitBlt(0, 0, image.width(), image.height(), image, 0, 0);

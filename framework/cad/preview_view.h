@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ enum : unsigned {
     GKT_ID_FILE_PAGE_SETUP = 57605,
     GKT_ID_FILE_PRINT = 57607,
     GKT_ID_PREVIEW_CLOSE = 58112,
+    GKT_ID_PREVIEW_NUMPAGE = 58113,  // one page or two
     GKT_ID_PREVIEW_NEXT = 58114,
     GKT_ID_PREVIEW_PREV = 58115,
     GKT_ID_PREVIEW_PRINT = 58116,
@@ -65,6 +67,11 @@ public:
     int page_count() const { return count_; }
     bool two_pages() const { return two_pages_; }
     void set_two_pages(bool two);
+    // 0: the pages fit the window; 1: a page at its size on the screen
+    // (96 pixels an inch); 2: twice that. A page larger than the window shows
+    // its top-left part.
+    int zoom() const { return zoom_; }
+    void set_zoom(int zoom);
     void next_page();
     void prev_page();
 
@@ -78,6 +85,11 @@ public:
     const std::vector<plat::Rect>& page_rects() const { return rects_; }
     const std::string& last_error() const { return error_; }
 
+    // Where the context menu's command goes (the frame, or the preview's
+    // controller); empty: the menu is not shown.
+    void set_command_target(std::function<void(unsigned)> target) { command_target_ = std::move(target); }
+    void on_context_menu(plat::Point screen) override;
+
 private:
     void run_preview(plat::Size client);
 
@@ -87,9 +99,11 @@ private:
     int current_ = 1;
     int count_ = 0;
     bool two_pages_ = false;
+    int zoom_ = 0;
     bool stale_ = true;
     plat::Size rendered_for_;
     std::vector<plat::Image> pages_;
     std::vector<plat::Rect> rects_;
     std::string error_;
+    std::function<void(unsigned)> command_target_;
 };

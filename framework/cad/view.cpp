@@ -1,6 +1,8 @@
 #include "framework/cad/view.h"
 
+#include "framework/cad/app_services.h"
 #include "plat/command.h"
+#include "plat/message_box.h"
 
 GKT_View::GKT_View() {
     for (unsigned id : {plat::ID_FILE_PRINT, plat::ID_FILE_PRINT_DIRECT}) {
@@ -27,4 +29,13 @@ bool GKT_View::can_print() const { return false; }
 
 void GKT_View::OnFilePrint() {}
 
-void GKT_View::OnFilePrintPreview() {}
+void GKT_View::OnFilePrintPreview() {
+    plat::FrameWnd* frame = GetParentFrame();
+    if (GKT_AppServices* services = frame ? AppServicesOf(frame->app()) : nullptr) {
+        services->get_print_settings().print_preview(this, this);
+        return;
+    }
+    plat::message_box("Command failed.", std::string(), plat::MB_OK | plat::MB_ICONERROR);
+}
+
+void GKT_View::OnEndPrintPreview() {}

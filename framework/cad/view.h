@@ -39,5 +39,9 @@ public:
     virtual bool can_print() const;
     // Print and print directly.
     virtual void OnFilePrint();
+    // The application's print settings start the preview with the view as
+    // its band; without them the command fails with the class library's message.
     virtual void OnFilePrintPreview();
+    // The print preview of the view was closed.
+    virtual void OnEndPrintPreview();
 };

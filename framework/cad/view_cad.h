@@ -120,7 +120,7 @@ public:
     void OnBeginPrinting(plat::Dc& dc, plat::PrintInfo& info) override;
     void OnEndPrinting(plat::Dc& dc, plat::PrintInfo& info) override;
     // The end of a print preview; the printing work fills it.
-    virtual void OnEndPrintPreview();
+    void OnEndPrintPreview() override;
     int settings_dialog(int kind) override;
     // True when the background was dealt with: erased while the off-screen
     // buffer is not ready, left alone otherwise (the paint covers it).

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/src/core/draw_text_layout.h"
+
 namespace {
 constexpr int kCharWidth = 7;
 constexpr int kCharHeight = 14;
@@ -186,6 +188,14 @@ bool RecordingDc::TextOut(int x, int y, std::string_view text) {
 
 int RecordingDc::DrawText(std::string_view text, plat::Rect& rect, unsigned format) {
     const plat::Size extent = GetTextExtent(text);
+    if ((format & plat::DT_CALCRECT) && (format & plat::DT_WORDBREAK) && !(format & plat::DT_SINGLELINE)) {
+        // Wrapped as every Dc wraps, in the fixed character width.
+        plat::detail::DrawTextLayout layout;
+        plat::detail::layout_draw_text(
+            text, rect, format, [this](std::string_view line) { return GetTextExtent(line).cx; }, kCharHeight,
+            layout);
+        return layout.result;
+    }
     if (format & plat::DT_CALCRECT) {
         rect.right = rect.left + extent.cx;
         rect.bottom = rect.top + extent.cy;

@@ -406,6 +406,34 @@ TEST(CairoDc, DrawTextCentresAndClips) {
     }
 }
 
+TEST(CairoDc, WordBreakWrapsWithinTheRectangle) {
+    Image img(200, 120);
+    CairoDc dc(img);
+    dc.SelectObject(arial(-16));
+    dc.SetBkMode(TRANSPARENT);
+    const Size line = dc.GetTextExtent("Wrapped words");
+    const int width = dc.GetTextExtent("Wrapped").cx + 4;
+
+    Rect calc{10, 10, 10 + width, 10};
+    EXPECT_EQ(dc.DrawText("Wrapped words here", calc, DT_CALCRECT | DT_WORDBREAK), 3 * line.cy);
+    EXPECT_EQ(calc.bottom, 10 + 3 * line.cy);
+    EXPECT_LE(calc.width(), width);
+
+    Rect r{10, 10, 10 + width, 110};
+    dc.DrawText("Wrapped words here", r, DT_WORDBREAK);
+    const Rect box = ink(img);
+    EXPECT_LE(box.right, 10 + width);
+    EXPECT_GT(box.bottom, 10 + 2 * line.cy);  // the third line has ink
+
+    // One word wider than the rectangle is split rather than clipped away.
+    img.fill(kWhite);
+    Rect narrow{10, 10, 10 + width / 2, 110};
+    Rect narrow_calc = narrow;
+    EXPECT_GE(dc.DrawText("Wrapped", narrow_calc, DT_CALCRECT | DT_WORDBREAK), 2 * line.cy);
+    dc.DrawText("Wrapped", narrow, DT_WORDBREAK);
+    EXPECT_GT(ink(img).bottom, 10 + line.cy);
+}
+
 TEST(CairoDc, EscapementRotatesText) {
     Image img(120, 120);
     CairoDc dc(img);

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "plat/dialog.h"
+#include "platform/testing/image_probe.h"
 #include "platform/testing/recording_dc.h"
+#include "platform/testing/scripted_dialog_runner.h"
 
 namespace {
 
@@ -149,6 +152,67 @@ TEST(MarkupLabel, TheTagTableHoldsTheTagsInOrder) {
     }
     CMarkupLabel::RegisterTags();
     EXPECT_EQ(CMarkupLabel::tags().size(), 24u);
+}
+
+// A colour legend of four labels, as a dialog places them.
+class LegendDialog : public plat::Dialog {
+public:
+    enum : int { IDD = 4310, IDC_FIRST = 20, IDC_WRAPPED = 30 };
+    static constexpr const char* texts[] = {"<color=red>Red</color>", "<color=yellow>Yellow</color>",
+                                            "<color=green>Green</color>", "<color=orange>Orange</color>"};
+
+    LegendDialog()
+        : plat::Dialog([] {
+              plat::DialogTemplate t;
+              t.id = IDD;
+              t.size = {200, 120};
+              for (int i = 0; i < 4; ++i) CMarkupLabel::add_to(t, IDC_FIRST + i, texts[i], 10, 10 + 14 * i, 60, 10);
+              CMarkupLabel::add_to(t, IDC_WRAPPED, "<wordbreak>one two three four", 100, 10, 30, 40);
+              return t;
+          }()) {}
+
+    bool OnInitDialog() override {
+        plat::Dialog::OnInitDialog();
+        for (int i = 0; i < 4; ++i) labels[i].SubclassDlgItem(IDC_FIRST + i, this);
+        wrapped.SubclassDlgItem(IDC_WRAPPED, this);
+        return true;
+    }
+
+    CMarkupLabel labels[4];
+    CMarkupLabel wrapped;
+};
+
+TEST(MarkupLabel, PaintsAsADialogsControl) {
+    const plat::Colour colours[] = {rgb(255, 0, 0), rgb(255, 255, 0), rgb(0, 255, 0), rgb(255, 104, 32)};
+    plat::fake::ScriptedDialogRunner runner;
+    LegendDialog dialog;
+    runner.expect(LegendDialog::IDD, [&](plat::fake::DialogDriver& driver) {
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(LegendDialog::texts[i]);
+            ASSERT_EQ(driver.item(LegendDialog::IDC_FIRST + i)->class_name(), CMarkupLabel::class_name);
+            EXPECT_EQ(dialog.labels[i].GetWindowText(), LegendDialog::texts[i]) << "the control's text is the label's";
+            EXPECT_EQ(dialog.labels[i].GetFont(), plat::dialog_font());
+            const plat::Image image = driver.paint(LegendDialog::IDC_FIRST + i);
+            const plat::Rect word = plat::fake::extent_of(image, colours[i]);
+            EXPECT_FALSE(word.is_empty()) << "the word in its colour";
+            // Only the word is painted: no tag text in the saved colour.
+            EXPECT_EQ(plat::fake::count_colour(image, rgb(0, 0, 0), image.bounds()), 0);
+        }
+
+        // The text set on the label is the control's, and paints anew.
+        dialog.labels[0].SetWindowText("<color=blue>Blue</color>");
+        EXPECT_EQ(driver.item(LegendDialog::IDC_FIRST)->GetWindowText(), "<color=blue>Blue</color>");
+        const plat::Image blue = driver.paint(LegendDialog::IDC_FIRST);
+        EXPECT_FALSE(plat::fake::extent_of(blue, rgb(0, 0, 255)).is_empty());
+        EXPECT_TRUE(plat::fake::extent_of(blue, rgb(255, 0, 0)).is_empty());
+
+        // <wordbreak> wraps the words to the label's width.
+        const plat::Image wrapped = driver.paint(LegendDialog::IDC_WRAPPED);
+        const plat::Rect ink = plat::fake::extent_of(wrapped, rgb(0, 0, 0));
+        EXPECT_GT(ink.height(), -2 * plat::dialog_font().height) << "more than two lines";
+        EXPECT_LE(ink.right, wrapped.width());
+    });
+    dialog.DoModal();
 }
 
 }  // namespace

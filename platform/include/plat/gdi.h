@@ -73,6 +73,7 @@ enum : unsigned {
     DT_RIGHT = 0x2,
     DT_VCENTER = 0x4,
     DT_BOTTOM = 0x8,
+    DT_WORDBREAK = 0x10,
     DT_SINGLELINE = 0x20,
     DT_NOCLIP = 0x100,
     DT_CALCRECT = 0x400,
@@ -214,7 +215,8 @@ public:
     // Text ignores the ROP2 mode. TextOut places the text by SetTextAlign.
     virtual bool TextOut(int x, int y, std::string_view text) = 0;
     // Answers the height of the text; with DT_CALCRECT only sets the
-    // rectangle's right and bottom.
+    // rectangle's right and bottom. DT_WORDBREAK wraps each line at spaces to
+    // the rectangle's width, splitting a word that is wider on its own.
     virtual int DrawText(std::string_view text, Rect& rect, unsigned format) = 0;
     virtual Size GetTextExtent(std::string_view text) const = 0;
     virtual TextMetrics GetTextMetrics() const = 0;

@@ -35,6 +35,75 @@ std::vector<std::string_view> split_lines(std::string_view text) {
     return lines;
 }
 
+namespace {
+
+bool is_space(char c) { return c == ' ' || c == '\t'; }
+
+// Start of the UTF-8 character after position i.
+std::size_t next_char(std::string_view text, std::size_t i) {
+    ++i;
+    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+    return i;
+}
+
+std::string_view trim_right(std::string_view text) {
+    while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace
+
+std::vector<std::string_view> wrap_line(std::string_view line, int width,
+                                        const std::function<int(std::string_view)>& width_of) {
+    std::vector<std::string_view> out;
+    std::size_t pos = 0;
+    while (true) {
+        const std::string_view rest = trim_right(line.substr(pos));
+        if (rest.empty() || width_of(rest) <= width) {
+            if (!rest.empty() || out.empty()) out.push_back(rest);
+            return out;
+        }
+        // The longest run of whole words that fits; widths only grow with the run.
+        std::size_t fit = 0;
+        std::size_t first_word_end = 0;
+        for (std::size_t i = 0; i < rest.size(); ++i) {
+            if (is_space(rest[i]) || i == 0 || !is_space(rest[i - 1])) continue;
+            // rest[i] starts a word after spaces: the run before them ends a candidate line.
+            std::size_t end = i;
+            while (end > 0 && is_space(rest[end - 1])) --end;
+            if (end == 0) continue;  // only the spaces that indent the line
+            if (first_word_end == 0) first_word_end = end;
+            if (width_of(rest.substr(0, end)) > width) break;
+            fit = end;
+        }
+        if (fit == 0) {
+            // The first word alone is too wide: as many characters as fit, at least one.
+            const std::string_view word = rest.substr(0, first_word_end ? first_word_end : rest.size());
+            std::vector<std::size_t> bounds;  // ends of the word's characters
+            for (std::size_t b = next_char(word, 0); b <= word.size(); b = next_char(word, b)) {
+                bounds.push_back(b);
+                if (b == word.size()) break;
+            }
+            // The longest prefix that fits, by halving over the character ends.
+            std::size_t a = 0, z = bounds.size();
+            while (z - a > 1) {
+                const std::size_t mid = (a + z) / 2;
+                if (width_of(word.substr(0, bounds[mid])) <= width)
+                    a = mid;
+                else
+                    z = mid;
+            }
+            fit = bounds[a];
+            out.push_back(rest.substr(0, fit));
+            pos += fit;
+            continue;
+        }
+        out.push_back(rest.substr(0, fit));
+        pos += fit;
+        while (pos < line.size() && is_space(line[pos])) ++pos;
+    }
+}
+
 void layout_draw_text(std::string_view text, Rect& rect, unsigned format,
                       const std::function<int(std::string_view)>& width_of, int line_height, DrawTextLayout& out) {
     out.lines.clear();
@@ -45,7 +114,13 @@ void layout_draw_text(std::string_view text, Rect& rect, unsigned format,
         if (format & DT_CALCRECT) rect = {rect.left, rect.top, rect.left, rect.top};
         return;
     }
-    const std::vector<std::string_view> lines = split_lines(out.text);
+    std::vector<std::string_view> lines = split_lines(out.text);
+    if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE)) {
+        std::vector<std::string_view> wrapped;
+        for (std::string_view line : lines)
+            for (std::string_view part : wrap_line(line, rect.width(), width_of)) wrapped.push_back(part);
+        lines = std::move(wrapped);
+    }
     std::vector<int> widths;
     int widest = 0;
     for (std::string_view line : lines) {

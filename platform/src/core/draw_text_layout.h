@@ -34,4 +34,9 @@ std::string strip_prefix(std::string_view text);
 // Lines split at CR, LF and CR LF; an empty text is one empty line.
 std::vector<std::string_view> split_lines(std::string_view text);
 
+// A line wrapped to width at spaces (the spaces at a break are dropped); a
+// word wider than width is split between characters, at least one per line.
+std::vector<std::string_view> wrap_line(std::string_view line, int width,
+                                        const std::function<int(std::string_view)>& width_of);
+
 }  // namespace plat::detail
