@@ -3,10 +3,12 @@
 #include <system_error>
 #include <utility>
 
+#include "app/main_frame.h"
 #include "app/product_resources.h"
 #include "framework/cad/cad_doc.h"
 #include "framework/cad/child_frame.h"
 #include "framework/cad/crash_recovery.h"
+#include "framework/cad/qx_menu.h"
 #include "framework/cad/splash_wnd.h"
 #include "framework/cad/view_cad.h"
 #include "framework/core/formatting.h"
@@ -35,7 +37,7 @@ bool is_minimised_show(int show) {
 
 }  // namespace
 
-std::unique_ptr<plat::MDIFrameWnd> MakeQuarvelMainFrame() { return std::make_unique<plat::MDIFrameWnd>(); }
+std::unique_ptr<plat::MDIFrameWnd> MakeQuarvelMainFrame() { return std::make_unique<CMainFrame>(); }
 
 QuarvelApp::QuarvelApp(const plat::RegistryStore* store) : GKT_WinApp(store) {
     set_registry_root("Quarvel 6.0\\Model");
@@ -184,9 +186,12 @@ bool QuarvelApp::create_main_frame() {
     frame->attach_frame_host(host);
     if (!frame->LoadFrame(QV_IDR_MAINFRAME)) return false;
 
-    plat::Loaded<plat::Menu> menu = resources().load_menu(QV_IDR_MAINFRAME);
-    if (menu) {
-        main_menu_ = std::move(*menu.value);
+    // The menu bar with the commands' images and the accelerators' key texts.
+    QXMenu menu;
+    if (menu.LoadMenu(QV_IDR_MAINFRAME, resources())) {
+        menu.AddToolbarsImages({QV_IDR_MAINFRAME, GKT_IDR_MENU_IMAGES, GKT_IDR_UNDO_TOOLBAR, GKT_IDR_DRAWING_TOOLBAR});
+        if (auto* gkt = dynamic_cast<GKT_MainFrame*>(frame)) gkt->add_accelerator_texts(menu);
+        main_menu_ = menu.ToMenu();
         frame->set_menu(&main_menu_);
         model_template_->set_shared_menu(&main_menu_);
     }

@@ -121,8 +121,12 @@ TEST_F(ProductAppTest, FirstStartShowsTheMainWindowWithANewModel) {
     ASSERT_FALSE(host.show_commands().empty());
     EXPECT_EQ(host.show_commands()[1], plat::SW_SHOWMAXIMIZED);
     EXPECT_NE(host.menu(), nullptr);
-    ASSERT_EQ(host.toolbars().size(), 1u);
+    ASSERT_EQ(host.toolbars().size(), 3u);
     EXPECT_EQ(host.toolbars()[0].spec.id, QV_IDR_MAINFRAME);
+    EXPECT_EQ(host.toolbars()[1].spec.id, GKT_IDR_UNDO_TOOLBAR);
+    EXPECT_EQ(host.toolbars()[2].spec.id, GKT_IDR_DRAWING_TOOLBAR);
+    EXPECT_EQ(host.panes().size(), 7u);
+    ASSERT_NE(host.dialog_bar(GKT_IDD_PROMPT_BAR), nullptr);
 
     ASSERT_NE(app->model_template(), nullptr);
     const std::vector<plat::Document*> docs = app->model_template()->GetDocuments();

@@ -8,6 +8,7 @@
 
 #include "framework/cad/framework_ids.h"
 #include "framework/cad/framework_services.h"
+#include "framework/cad/main_frame.h"
 #include "framework/cad/offscreen_buffer.h"
 #include "framework/cad/qx_menu.h"
 #include "framework/cad/splash_wnd.h"
@@ -32,7 +33,7 @@ constexpr const char kDeveloperValue[] = "DeveloperMenu";
 constexpr int kRecentFolderCount = 6;
 
 GKT_WinApp::MainAppPublisher& main_app_publisher() {
-    static GKT_WinApp::MainAppPublisher publisher;
+    static GKT_WinApp::MainAppPublisher publisher = GKT_SetMainApp;
     return publisher;
 }
 
@@ -393,5 +394,9 @@ GKT_DocServices GKT_WinApp::doc_services() {
 
 void GKT_WinApp::repaint_main_window() {
     plat::FrameWnd* const frame = main_window();
-    if (frame && frame->frame_host()) frame->frame_host()->window().invalidate(nullptr, true);
+    // The main frame's own repaint also redraws the drawing-aid panes.
+    if (auto* main = dynamic_cast<GKT_MainFrame*>(frame))
+        main->invalidate(main);
+    else if (frame && frame->frame_host())
+        frame->frame_host()->window().invalidate(nullptr, true);
 }
