@@ -64,6 +64,7 @@ GKT_WinApp::MainAppPublisher GKT_WinApp::set_main_app_publisher(MainAppPublisher
 GKT_WinApp::GKT_WinApp(const plat::RegistryStore* store) : mru_(*this) {
     set_registry_store(store);
     set_registry_root("GKT");
+    print_preview_.install(print_settings_);
 
     on_command(plat::ID_FILE_NEW, [this] { OnFileNew(); });
     on_command(plat::ID_FILE_OPEN, [this] { OnFileOpen(); });
@@ -79,6 +80,7 @@ GKT_WinApp::GKT_WinApp(const plat::RegistryStore* store) : mru_(*this) {
 GKT_WinApp::~GKT_WinApp() {
     alive_.reset();
     if (main_app_publisher()) main_app_publisher()(nullptr);
+    if (QXMenu::GetResourceChain() == &resources()) QXMenu::SetResourceChain(nullptr);
     splash_.reset();
     // The update checks' state is the process's: it must not keep this
     // application's store, nor settings read from it, once the store may go.
@@ -106,6 +108,8 @@ bool GKT_WinApp::no_file_given() const {
 bool GKT_WinApp::InitInstance() {
     read_developer_menu_flag();
     SetRegistryKey("Orvexa");
+    // Menus, image buttons and links find their images and texts here.
+    InstallFrameworkServices(resources());
 
     std::vector<const char*> argv{"program"};
     for (const std::string& a : args_) argv.push_back(a.c_str());

@@ -10,6 +10,7 @@
 #include "framework/cad/cad_doc.h"
 #include "framework/cad/crash_recovery.h"
 #include "framework/cad/mru_file_manager.h"
+#include "framework/cad/print_preview.h"
 #include "framework/cad/print_settings.h"
 #include "framework/cad/undo_manager.h"
 #include "framework/cad/update_checker.h"
@@ -166,6 +167,8 @@ private:
     std::vector<std::string> args_;
     plat::CommandLineInfo cmd_info_;
     GKT_PrintSettings print_settings_;
+    // Serves the print previews of every view, with the application's printer.
+    GKT_PrintPreview print_preview_;
     std::unique_ptr<GKT_OffscreenBuffer> buffer_;
     std::string file_open_folder_;
     std::string registry_root_;
