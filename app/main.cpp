@@ -1,25 +1,58 @@
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "framework/core/version.h"
+#include "app/product_app.h"
+#include "plat/registry_store.h"
 #include "plat/shell.h"
+
+namespace {
+
+// Remembers that the command line's file went to the running instance, so
+// that this start ends with success although it opened no window.
+class ProgramApp : public QuarvelApp {
+public:
+    ProgramApp(const plat::RegistryStore* store, bool& handed_over) : QuarvelApp(store), handed_over_(handed_over) {}
+
+    bool InitInstance() override {
+        const bool ok = QuarvelApp::InitInstance();
+        handed_over_ = !ok && handed_to_running_instance();
+        return ok;
+    }
+
+private:
+    bool& handed_over_;
+};
+
+}  // namespace
 
 // Usage: quarvel [--close-after MS] [file]
 int main(int argc, char** argv) {
     plat::ShellOptions options;
     options.title = "Quarvel 6.0";
-    std::vector<char*> args{argv[0]};
+    std::vector<std::string> args;
+    std::vector<char*> toolkit_args{argv[0]};
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--close-after") == 0 && i + 1 < argc) {
             options.close_after_ms = std::atoi(argv[++i]);
         } else {
-            args.push_back(argv[i]);
+            args.emplace_back(argv[i]);
         }
     }
-    int n = static_cast<int>(args.size());
-    args.push_back(nullptr);
-    const int code = plat::run_shell(n, args.data(), options);
+    toolkit_args.push_back(nullptr);
+
+    plat::RegistryStore store(plat::RegistryStore::default_folder());
+    bool handed_over = false;
+    const int code = plat::run_app(
+        1, toolkit_args.data(),
+        [&]() -> std::unique_ptr<plat::WinApp> {
+            auto app = std::make_unique<ProgramApp>(&store, handed_over);
+            app->set_command_line(args);
+            return app;
+        },
+        options);
+    if (handed_over) return 0;
     return code != 0 ? code : (plat::toolkit_assertion_count() == 0 ? 0 : 3);
 }

@@ -99,6 +99,7 @@ public:
     std::string get_registry_key(int index) const override;
     std::string get_product_string(int index) const override;
     GKT_PrintSettings& get_print_settings() override { return print_settings_; }
+    GKT_PrintPreview& print_preview() { return print_preview_; }
     GKT_UndoSettings& undo_settings() override { return undo_settings_; }
     // -1: no splash.
     virtual int splash_bitmap_id() const { return -1; }

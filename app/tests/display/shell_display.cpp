@@ -1,0 +1,293 @@
+// The program's shell on the display, played as a user plays it: the first
+// start opens a drawing in a child tab; the menu's commands reach the CAD
+// view; a polyline drawn with the mouse and a line from typed coordinates
+// land in the drawing and on screen; Ctrl+Z and Ctrl+Y undo and redo them;
+// the print preview shows and closes; a second start hands its file to this
+// one through the execute channel. The screen with the drawing is kept as a
+// reviewable image.
+//
+// Usage: app_shell_display <quarvel program> <fixture png>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/main_frame.h"
+#include "app/product_app.h"
+#include "framework/cad/cad_doc.h"
+#include "framework/cad/entity_manager.h"
+#include "framework/cad/framework_ids.h"
+#include "framework/cad/print_preview.h"
+#include "framework/cad/view_cad.h"
+#include "plat/docview.h"
+#include "plat/frame_host.h"
+#include "plat/image.h"
+#include "plat/registry_store.h"
+#include "plat/shell.h"
+#include "plat/ui_thread.h"
+#include "platform/src/wx/wx_frame_testing.h"
+#include "platform/src/wx/wx_test_window.h"
+#include "platform/testing/message_box_recorder.h"
+#include "platform/testing/screen_capture.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int failures = 0;
+
+void check(bool ok, const char* what) {
+    if (!ok) {
+        ++failures;
+        std::fprintf(stderr, "FAILED: %s\n", what);
+    }
+}
+
+fs::path program;
+fs::path fixture;
+fs::path scratch;
+
+std::optional<plat::Image> screen() {
+    const fs::path folder = scratch / "capture";
+    fs::create_directories(folder);
+    std::string error;
+    std::optional<plat::Image> image = plat::fake::capture_screen(folder, &error);
+    if (!image) std::fprintf(stderr, "screen capture: %s\n", error.c_str());
+    return image;
+}
+
+// Pixels of the colour inside the rectangle (screen coordinates).
+int count_colour(const plat::Image& image, const plat::Rect& r, plat::Colour colour) {
+    int n = 0;
+    for (int y = std::max(0, r.top); y < std::min(image.height(), r.bottom); ++y)
+        for (int x = std::max(0, r.left); x < std::min(image.width(), r.right); ++x)
+            if (image.pixel(x, y) == colour) ++n;
+    return n;
+}
+
+plat::Rect screen_rect(const plat::Wnd& wnd) {
+    const plat::Rect c = wnd.GetClientRect();
+    const plat::Point tl = wnd.ClientToScreen({0, 0});
+    return {tl.x, tl.y, tl.x + c.width(), tl.y + c.height()};
+}
+
+// Starts the program as a second instance would be, and waits for it.
+int run_second_start(const std::string& file) {
+    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(file.c_str()), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class ShellTestApp : public QuarvelApp {
+public:
+    explicit ShellTestApp(const plat::RegistryStore* store) : QuarvelApp(store) {
+        set_data_folder(scratch / "data", false);
+    }
+
+    bool InitInstance() override {
+        if (!QuarvelApp::InitInstance()) return false;
+        plat::post_to_ui([this] { run_script(); });
+        return true;
+    }
+
+    bool OnDDECommand(const std::string& command) override {
+        received.push_back(command);
+        return QuarvelApp::OnDDECommand(command);
+    }
+
+    std::vector<std::string> received;
+
+private:
+    void run_script();
+};
+
+void ShellTestApp::run_script() {
+    using namespace plat::wx;
+    // From here on nothing may wait for a person.
+    plat::fake::MessageBoxRecorder boxes;
+    auto* frame = dynamic_cast<CMainFrame*>(main_window());
+    check(frame != nullptr, "the main window is the program's main frame");
+    if (!frame) return;
+    plat::FrameHost& host = *frame->frame_host();
+
+    check(open_menu_item(host, plat::ID_FILE_NEW).found, "the menu bar has File New");
+    check(open_menu_item(host, plat::ID_EDIT_UNDO).label.find("Ctrl+Z") != std::string::npos,
+          "Undo shows its accelerator");
+    check(frame->get_toolbar_manager().find(GKT_IDR_UNDO_TOOLBAR) != nullptr, "the undo toolbar is there");
+    check(host.status_pane_count() == 7, "the status bar has its seven panes");
+
+    // The first start opened a new drawing in a child tab.
+    pump_until([&] { return ActiveCadView() != nullptr; }, 3000);
+    GKT_ViewCAD* view = ActiveCadView();
+    GKT_Doc* doc = ActiveGktDoc();
+    check(view != nullptr && doc != nullptr, "File New at start-up shows a CAD view");
+    if (!view || !doc) {
+        frame->on_frame_close();
+        return;
+    }
+    pump_until([&] { return view->GetClientRect().height() > 200; }, 3000);
+    pump_events(300);
+    GKT_EntityManager& entities = doc->get_entity_manager();
+
+    // A menu command reaches the view: the grid toggles.
+    const int grid_before = entities.grid_code();
+    send_menu_command(host, GKT_CMD_GRID);
+    check(entities.grid_code() != grid_before, "View Grid reaches the drawing");
+    send_menu_command(host, GKT_CMD_GRID);
+
+    // A polyline drawn with the mouse and ended by Enter.
+    const plat::Rect area = screen_rect(*view);
+    const int cx = (area.left + area.right) / 2;
+    const int cy = (area.top + area.bottom) / 2;
+    send_menu_command(host, GKT_CMD_TOOL_POLYLINE);
+    for (plat::Point p : {plat::Point{cx - 150, cy + 80}, plat::Point{cx - 50, cy - 90}, plat::Point{cx + 60, cy + 70},
+                          plat::Point{cx + 160, cy - 60}}) {
+        move_mouse(p);
+        press_left();
+        release_left();
+    }
+    press_key(plat::VK_RETURN);
+    pump_events(200);
+    check(entities.get_entity_count() == 1, "the mouse-drawn polyline is in the drawing");
+
+    // A line from typed coordinates in the prompt line.
+    send_menu_command(host, GKT_CMD_TOOL_LINE);
+    GKT_PromptBarView* prompt = frame->get_prompt_bar().get_view();
+    check(prompt != nullptr, "the prompt line is on screen");
+    if (prompt) {
+        for (const char* typed : {"-5,-5", "@10,0"}) {
+            prompt->focus_control(GKT_IDC_PROMPT_EDIT);
+            prompt->set_control_text(GKT_IDC_PROMPT_EDIT, typed);
+            pump_events(50);
+            press_key(plat::VK_RETURN);
+            pump_events(100);
+        }
+    }
+    pump_events(200);
+    check(entities.get_entity_count() == 2, "the typed line is in the drawing");
+
+    // Undo and redo by their keys, with the view focused.
+    move_mouse({cx, cy + 150});
+    view->SetFocus();
+    pump_events(100);
+    press_key('Z', plat::FCONTROL);
+    pump_events(200);
+    check(entities.get_entity_count() == 1, "Ctrl+Z undoes the line");
+    press_key('Y', plat::FCONTROL);
+    pump_events(200);
+    check(entities.get_entity_count() == 2, "Ctrl+Y redoes it");
+
+    // Zoom All, then the drawing on screen: the polyline's pixels are there.
+    send_menu_command(host, GKT_CMD_ZOOM_ALL);
+    move_mouse({area.right - 5, area.bottom - 5});
+    pump_events(400);
+    if (std::optional<plat::Image> shot = screen()) {
+        const int drawn = shot->width() * shot->height() -
+                          count_colour(*shot, {0, 0, shot->width(), shot->height()}, plat::rgb(255, 255, 255));
+        check(drawn > 0, "the screen shows the shell");
+        int dark = 0;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x) {
+                const plat::Colour c = shot->pixel(x, y);
+                if ((c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 200) ++dark;
+            }
+        check(dark > 100, "the drawing's lines are on screen");
+        const fs::path kept = scratch.parent_path() / "shell_drawing.png";
+        shot->write_png(kept);
+        if (const char* update = std::getenv("QUARVEL_UPDATE_FIXTURES"); update && *update == '1')
+            shot->write_png(fixture);
+        std::fprintf(stderr, "screen kept in %s\n", kept.c_str());
+    } else {
+        check(false, "the screen can be read");
+    }
+
+    // The print preview fills the frame and closes again.
+    send_menu_command(host, plat::ID_FILE_PRINT_PREVIEW);
+    pump_events(300);
+    GKT_PrintPreview& preview = print_preview();
+    check(preview.is_active(), "File Print Preview shows the preview");
+    if (preview.is_active()) {
+        check(frame->is_in_print_preview(), "the frame is in preview mode");
+        GKT_PreviewView* page = preview.preview_view();
+        pump_until([&] { return page && page->page_count() > 0; }, 3000);
+        check(page && page->page_count() >= 1, "the preview shows a page");
+        if (std::optional<plat::Image> shot = screen(); shot && page) {
+            check(count_colour(*shot, screen_rect(*page), GKT_PreviewView::background) > 1000,
+                  "the preview's background is on screen");
+        }
+        send_menu_command(host, GKT_ID_PREVIEW_CLOSE);
+        pump_events(200);
+        check(!preview.is_active() && !frame->is_in_print_preview(), "Close ends the preview");
+        check(ActiveCadView() == view, "the drawing is back");
+    }
+
+    // A second start with a file hands the file to this instance.
+    const fs::path file = scratch / "handed over.fea";
+    const int code = run_second_start(file.string());
+    check(code == 0, "the second start ends at once with success");
+    check(pump_until([&] { return !received.empty(); }, 5000), "the file came through the execute channel");
+    if (!received.empty())
+        check(received.front() == plat::format_open_command(file.string()), "the open command names the file");
+    pump_events(200);
+
+    for (plat::DocTemplate* t : templates())
+        for (plat::Document* d : t->GetDocuments()) d->SetModifiedFlag(false);
+    frame->on_frame_close();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s <quarvel program> <fixture png>\n", argv[0]);
+        return 2;
+    }
+    program = fs::absolute(argv[1]);
+    fixture = argv[2];
+    char pattern[] = "/tmp/quarvel-shell-XXXXXX";
+    if (!::mkdtemp(pattern)) return 2;
+    scratch = fs::path(pattern) / "home";
+    // Settings, snapshots, locks and the desktop's files of this run only;
+    // the second start inherits them.
+    for (const char* var : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
+        const fs::path dir = scratch / var;
+        fs::create_directories(dir);
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace);
+        ::setenv(var, dir.c_str(), 1);
+    }
+    ::alarm(120);
+
+    plat::RegistryStore store(plat::RegistryStore::default_folder());
+    ShellTestApp* app = nullptr;
+    plat::ShellOptions options;
+    options.title = "Quarvel 6.0";
+    char* args[] = {argv[0], nullptr};
+    const int code = plat::run_app(
+        1, args,
+        [&]() -> std::unique_ptr<plat::WinApp> {
+            auto made = std::make_unique<ShellTestApp>(&store);
+            app = made.get();
+            return made;
+        },
+        options);
+    (void)app;
+    std::error_code ec;
+    fs::remove_all(pattern, ec);
+    if (code != 0) std::fprintf(stderr, "the shell ended with %d\n", code);
+    if (plat::toolkit_assertion_count() != 0) std::fprintf(stderr, "toolkit assertions: %d\n", plat::toolkit_assertion_count());
+    const bool ok = failures == 0 && code == 0 && plat::toolkit_assertion_count() == 0;
+    std::fprintf(stderr, ok ? "shell display test passed\n" : "shell display test FAILED\n");
+    return ok ? 0 : 1;
+}
