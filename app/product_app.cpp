@@ -14,6 +14,15 @@
 #include "framework/core/formatting.h"
 #include "framework/core/product.h"
 #include "framework/core/registry.h"
+// The drawing tools register their item types from these headers: the
+// framework's drawing states make them by name.
+#include "model/objects/box_tools.h"
+#include "model/objects/dimension_tools.h"
+#include "model/objects/image_tool.h"
+#include "model/objects/line_tools.h"
+#include "model/objects/measure.h"
+#include "model/objects/ruler.h"
+#include "model/objects/text_tool.h"
 #include "plat/frame_host.h"
 #include "plat/toolkit.h"
 #include "plat/types.h"

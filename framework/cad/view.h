@@ -44,4 +44,8 @@ public:
     virtual void OnFilePrintPreview();
     // The print preview of the view was closed.
     virtual void OnEndPrintPreview();
+
+private:
+    // The paper of print jobs while the application has no printer of its own.
+    plat::PageSetup own_printer_;
 };

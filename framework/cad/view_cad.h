@@ -118,6 +118,8 @@ public:
     void OnDraw(plat::Dc& dc) override;
     // The mapper shows the page while the job prints, the view after it.
     void OnBeginPrinting(plat::Dc& dc, plat::PrintInfo& info) override;
+    // The drawing prints and previews as it is shown.
+    bool can_print() const override { return true; }
     void OnEndPrinting(plat::Dc& dc, plat::PrintInfo& info) override;
     // The end of a print preview; the printing work fills it.
     void OnEndPrintPreview() override;

@@ -24,8 +24,10 @@
 #include "framework/cad/cad_doc.h"
 #include "framework/cad/entity_manager.h"
 #include "framework/cad/framework_ids.h"
+#include "framework/cad/preview_view.h"
 #include "framework/cad/print_preview.h"
 #include "framework/cad/view_cad.h"
+#include "plat/command.h"
 #include "plat/docview.h"
 #include "plat/frame_host.h"
 #include "plat/image.h"
@@ -90,6 +92,12 @@ int run_second_start(const std::string& file) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The command as the menu bar sends it, handled before the script goes on.
+void command(plat::FrameHost& host, unsigned id) {
+    plat::wx::send_menu_command(host, id);
+    plat::wx::pump_events(150);
+}
+
 class ShellTestApp : public QuarvelApp {
 public:
     explicit ShellTestApp(const plat::RegistryStore* store) : QuarvelApp(store) {
@@ -123,7 +131,7 @@ void ShellTestApp::run_script() {
     plat::FrameHost& host = *frame->frame_host();
 
     check(open_menu_item(host, plat::ID_FILE_NEW).found, "the menu bar has File New");
-    check(open_menu_item(host, plat::ID_EDIT_UNDO).label.find("Ctrl+Z") != std::string::npos,
+    check(open_menu_item(host, GKT_CMD_EDIT_UNDO).label.find("Ctrl+Z") != std::string::npos,
           "Undo shows its accelerator");
     check(frame->get_toolbar_manager().find(GKT_IDR_UNDO_TOOLBAR) != nullptr, "the undo toolbar is there");
     check(host.status_pane_count() == 7, "the status bar has its seven panes");
@@ -140,18 +148,20 @@ void ShellTestApp::run_script() {
     pump_until([&] { return view->GetClientRect().height() > 200; }, 3000);
     pump_events(300);
     GKT_EntityManager& entities = doc->get_entity_manager();
+    // The drawing holds the entities of its own input from the start.
+    const int base = entities.get_entity_count();
 
     // A menu command reaches the view: the grid toggles.
     const int grid_before = entities.grid_code();
-    send_menu_command(host, GKT_CMD_GRID);
+    command(host, GKT_CMD_GRID);
     check(entities.grid_code() != grid_before, "View Grid reaches the drawing");
-    send_menu_command(host, GKT_CMD_GRID);
+    command(host, GKT_CMD_GRID);
 
     // A polyline drawn with the mouse and ended by Enter.
     const plat::Rect area = screen_rect(*view);
     const int cx = (area.left + area.right) / 2;
     const int cy = (area.top + area.bottom) / 2;
-    send_menu_command(host, GKT_CMD_TOOL_POLYLINE);
+    command(host, GKT_CMD_TOOL_POLYLINE);
     for (plat::Point p : {plat::Point{cx - 150, cy + 80}, plat::Point{cx - 50, cy - 90}, plat::Point{cx + 60, cy + 70},
                           plat::Point{cx + 160, cy - 60}}) {
         move_mouse(p);
@@ -160,37 +170,40 @@ void ShellTestApp::run_script() {
     }
     press_key(plat::VK_RETURN);
     pump_events(200);
-    check(entities.get_entity_count() == 1, "the mouse-drawn polyline is in the drawing");
+    check(entities.get_entity_count() == base + 1, "the mouse-drawn polyline is in the drawing");
 
     // A line from typed coordinates in the prompt line.
-    send_menu_command(host, GKT_CMD_TOOL_LINE);
+    command(host, GKT_CMD_TOOL_LINE);
     GKT_PromptBarView* prompt = frame->get_prompt_bar().get_view();
     check(prompt != nullptr, "the prompt line is on screen");
     if (prompt) {
-        for (const char* typed : {"-5,-5", "@10,0"}) {
+        for (const char* typed : {"0.2,-0.9", "@0.6,0"}) {
             prompt->focus_control(GKT_IDC_PROMPT_EDIT);
             prompt->set_control_text(GKT_IDC_PROMPT_EDIT, typed);
             pump_events(50);
             press_key(plat::VK_RETURN);
             pump_events(100);
+            std::fprintf(stderr, "typed %s: %d entities, prompt '%s', input '%s'\n", typed, entities.get_entity_count(),
+                         prompt->get_control_text(GKT_IDC_PROMPT_TEXT).c_str(),
+                         prompt->get_control_text(GKT_IDC_PROMPT_EDIT).c_str());
         }
     }
     pump_events(200);
-    check(entities.get_entity_count() == 2, "the typed line is in the drawing");
+    check(entities.get_entity_count() == base + 2, "the typed line is in the drawing");
 
     // Undo and redo by their keys, with the view focused.
     move_mouse({cx, cy + 150});
     view->SetFocus();
     pump_events(100);
-    press_key('Z', plat::FCONTROL);
+    press_key('Z', plat::AccelEntry::FCONTROL);
     pump_events(200);
-    check(entities.get_entity_count() == 1, "Ctrl+Z undoes the line");
-    press_key('Y', plat::FCONTROL);
+    check(entities.get_entity_count() == base + 1, "Ctrl+Z undoes the line");
+    press_key('Y', plat::AccelEntry::FCONTROL);
     pump_events(200);
-    check(entities.get_entity_count() == 2, "Ctrl+Y redoes it");
+    check(entities.get_entity_count() == base + 2, "Ctrl+Y redoes it");
 
     // Zoom All, then the drawing on screen: the polyline's pixels are there.
-    send_menu_command(host, GKT_CMD_ZOOM_ALL);
+    command(host, GKT_CMD_ZOOM_ALL);
     move_mouse({area.right - 5, area.bottom - 5});
     pump_events(400);
     if (std::optional<plat::Image> shot = screen()) {
@@ -204,7 +217,7 @@ void ShellTestApp::run_script() {
                 if ((c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 200) ++dark;
             }
         check(dark > 100, "the drawing's lines are on screen");
-        const fs::path kept = scratch.parent_path() / "shell_drawing.png";
+        const fs::path kept = fs::current_path() / "shell_drawing.png";
         shot->write_png(kept);
         if (const char* update = std::getenv("QUARVEL_UPDATE_FIXTURES"); update && *update == '1')
             shot->write_png(fixture);
@@ -214,7 +227,7 @@ void ShellTestApp::run_script() {
     }
 
     // The print preview fills the frame and closes again.
-    send_menu_command(host, plat::ID_FILE_PRINT_PREVIEW);
+    command(host, plat::ID_FILE_PRINT_PREVIEW);
     pump_events(300);
     GKT_PrintPreview& preview = print_preview();
     check(preview.is_active(), "File Print Preview shows the preview");
@@ -227,7 +240,7 @@ void ShellTestApp::run_script() {
             check(count_colour(*shot, screen_rect(*page), GKT_PreviewView::background) > 1000,
                   "the preview's background is on screen");
         }
-        send_menu_command(host, GKT_ID_PREVIEW_CLOSE);
+        command(host, GKT_ID_PREVIEW_CLOSE);
         pump_events(200);
         check(!preview.is_active() && !frame->is_in_print_preview(), "Close ends the preview");
         check(ActiveCadView() == view, "the drawing is back");
