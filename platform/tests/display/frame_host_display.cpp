@@ -1,0 +1,258 @@
+// An MDI application on screen through run_app: a child page shows its view,
+// menu picks and accelerators reach the view's handlers (an accelerator that
+// is also shown in its menu item runs once), update-UI reaches the toolbar on
+// idle and the menu when it opens, the status bar's owner-drawn pane is
+// painted by the frame, and Enter and Escape in a dialog bar's edit give
+// IDOK and IDCANCEL. The application then closes itself.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "plat/docview.h"
+#include "plat/gdi.h"
+#include "plat/image.h"
+#include "plat/shell.h"
+#include "plat/toolkit.h"
+#include "plat/ui_thread.h"
+#include "platform/src/wx/wx_frame_testing.h"
+#include "platform/src/wx/wx_test_window.h"
+#include "platform/testing/screen_capture.h"
+
+namespace {
+
+enum : unsigned {
+    IDR_MAINFRAME = 128,
+    IDR_TESTTYPE = 129,
+    IDR_TOOLBAR = 130,
+    ID_TEST_RUN = 40001,
+    ID_TEST_TOGGLE = 40002,
+    ID_TEST_UNDO = 40003,
+    ID_INDICATOR_PAINTED = 40100,
+    IDD_PROMPT_BAR = 300,
+    IDC_PROMPT_LABEL = 1001,
+    IDC_PROMPT_EDIT = 1002,
+};
+
+const plat::Colour kViewColour = plat::rgb(30, 150, 90);
+const plat::Colour kPaneColour = plat::rgb(200, 40, 160);
+
+int failures = 0;
+
+void check(bool ok, const char* what) {
+    if (!ok) {
+        ++failures;
+        std::fprintf(stderr, "FAILED: %s\n", what);
+    }
+}
+
+class TestDoc : public plat::Document {};
+
+class TestView : public plat::View {
+public:
+    TestView() {
+        on_command(ID_TEST_RUN, [this] { ++runs; });
+        on_command(ID_TEST_UNDO, [this] { ++undos; });
+        on_command(ID_TEST_TOGGLE, [] {});
+        on_update(ID_TEST_TOGGLE, [this](plat::CmdUI& ui) {
+            ui.Enable(toggle_enabled);
+            ui.SetCheck(toggle_checked ? plat::CmdUI::checked : plat::CmdUI::unchecked);
+        });
+    }
+
+    void on_paint(plat::Dc& dc) override {
+        dc.FillSolidRect(GetClientRect(), kViewColour);
+        ++paints;
+    }
+
+    int runs = 0;
+    int undos = 0;
+    int paints = 0;
+    bool toggle_enabled = true;
+    bool toggle_checked = false;
+};
+
+class TestFrame : public plat::MDIFrameWnd {
+public:
+    TestFrame() {
+        on_command(plat::IDOK, [this] { ++oks; });
+        on_command(plat::IDCANCEL, [this] { ++cancels; });
+    }
+
+    void OnDrawStatusPane(int pane, plat::Dc& dc, const plat::Rect& rect) override {
+        if (pane != 1) return;
+        dc.FillSolidRect(rect, kPaneColour);
+        ++pane_draws;
+    }
+
+    int oks = 0;
+    int cancels = 0;
+    int pane_draws = 0;
+};
+
+class TestApp : public plat::WinApp {
+public:
+    TestApp() : plat::WinApp("Frame Test") {
+        table_.add_string(IDR_MAINFRAME, "Frame Test");
+        table_.add_string(ID_TEST_RUN, "Runs the test\nRun");
+        table_.add_string(ID_TEST_TOGGLE, "Toggles the test\nToggle");
+        table_.add_string(ID_INDICATOR_PAINTED, "PAINTED");
+        table_.add_accelerators(
+            IDR_MAINFRAME, {{plat::AccelEntry::FVIRTKEY | plat::AccelEntry::FCONTROL, 'Z', ID_TEST_UNDO}});
+        resources().append(&table_);
+        plat::Menu& edit = menu_.append_popup("&Edit");
+        edit.append(plat::MF_STRING, ID_TEST_UNDO, "&Undo\tCtrl+Z");
+        edit.append(plat::MF_STRING, ID_TEST_RUN, "&Run");
+        edit.append(plat::MF_STRING, ID_TEST_TOGGLE, "&Toggle");
+    }
+
+    bool InitInstance() override {
+        plat::FrameHost* host = plat::toolkit() ? plat::toolkit()->create_frame_host() : nullptr;
+        if (!host) return false;
+        auto made = std::make_unique<TestFrame>();
+        frame = made.get();
+        frame->attach_frame_host(host);
+        set_main_window(std::move(made));
+        if (!frame->LoadFrame(IDR_MAINFRAME)) return false;
+        frame->set_menu(&menu_);
+
+        plat::ToolbarSpec toolbar;
+        toolbar.id = IDR_TOOLBAR;
+        toolbar.buttons = {ID_TEST_RUN, 0, ID_TEST_TOGGLE};
+        toolbar.images = plat::Image(32, 15, plat::rgb(0, 0, 200));
+        check(frame->add_toolbar(toolbar) == 0, "the toolbar is made");
+        check(frame->set_indicators({0, ID_INDICATOR_PAINTED}), "the status bar is made");
+        plat::StatusPane painted = frame->status_panes()[1];
+        painted.style |= plat::SBPS_OWNERDRAW;
+        painted.width = 60;
+        frame->SetPaneInfo(1, painted);
+        bar = host->create_dialog_bar(IDD_PROMPT_BAR,
+                                      {{IDC_PROMPT_LABEL, plat::BarControl::Kind::static_text, "Prompt:", -1},
+                                       {IDC_PROMPT_EDIT, plat::BarControl::Kind::edit, "", 120}});
+        check(bar != nullptr, "the dialog bar is made");
+
+        AddDocTemplate(std::make_unique<plat::DocTemplate>(
+            IDR_TESTTYPE, "\nTest\nTest\n\n\n\n", [] { return std::make_unique<TestDoc>(); },
+            [] { return std::make_unique<plat::MDIChildWnd>(); }, [] { return std::make_unique<TestView>(); }));
+        frame->ActivateFrame(plat::SW_SHOWNORMAL);
+        OnFileNew();
+        plat::post_to_ui([this] { run_script(); });
+        return true;
+    }
+
+    int ExitInstance() override {
+        exited = true;
+        plat::WinApp::ExitInstance();
+        return 7;
+    }
+
+    TestFrame* frame = nullptr;
+    plat::DialogBarView* bar = nullptr;
+    inline static bool exited = false;
+
+private:
+    TestView* view() const {
+        plat::MDIChildWnd* child = frame->MDIGetActive();
+        return child ? dynamic_cast<TestView*>(child->GetActiveView()) : nullptr;
+    }
+
+    void run_script();
+
+    plat::ResourceTable table_{"test"};
+    plat::Menu menu_;
+};
+
+std::optional<plat::Colour> screen_pixel(plat::Point at) {
+    char pattern[] = "/tmp/frame-host-display-XXXXXX";
+    if (!::mkdtemp(pattern)) return std::nullopt;
+    const std::filesystem::path folder(pattern);
+    std::string error;
+    std::optional<plat::Image> screen = plat::fake::capture_screen(folder, &error);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    if (!screen) {
+        std::fprintf(stderr, "screen capture: %s\n", error.c_str());
+        return std::nullopt;
+    }
+    if (at.x < 0 || at.y < 0 || at.x >= screen->width() || at.y >= screen->height()) return std::nullopt;
+    return screen->pixel(at.x, at.y);
+}
+
+void TestApp::run_script() {
+    using namespace plat::wx;
+    plat::FrameHost& host = *frame->frame_host();
+    TestView* v = view();
+    check(v != nullptr, "the new document's child frame has an active view");
+    if (!v) {
+        frame->on_frame_close();
+        return;
+    }
+    check(pump_until([&] { return v->paints > 0 && frame->pane_draws > 0; }, 5000),
+          "the view and the owner-drawn pane are painted");
+    pump_events(200);
+
+    // The view's paint reaches the screen.
+    const plat::Rect client = v->GetClientRect();
+    check(client.width() > 100 && client.height() > 100, "the view fills its page");
+    const std::optional<plat::Colour> centre =
+        screen_pixel(v->ClientToScreen({client.width() / 2, client.height() / 2}));
+    check(centre && *centre == kViewColour, "the view's colour is on the screen");
+
+    // The owner-drawn pane shows what the frame painted.
+    const plat::Rect pane = host.status_pane_rect(1);
+    check(pane.width() > 10, "the painted pane has its width");
+    const std::optional<plat::Colour> pane_pixel =
+        screen_pixel(host.status_bar_to_screen({(pane.left + pane.right) / 2, (pane.top + pane.bottom) / 2}));
+    check(pane_pixel && *pane_pixel == kPaneColour, "the pane's colour is on the screen");
+
+    // A menu pick reaches the active view.
+    send_menu_command(host, ID_TEST_RUN);
+    check(pump_until([&] { return v->runs == 1; }, 2000), "the menu command reaches the view");
+
+    // Ctrl+Z is the frame's accelerator and shown in the Undo item: it runs once.
+    v->SetFocus();
+    pump_events(100);
+    press_key('Z', plat::AccelEntry::FCONTROL);
+    pump_events(300);
+    check(v->undos == 1, "the accelerator runs its command exactly once");
+
+    // Update-UI on idle reaches the toolbar; the menu asks when it opens.
+    check(toolbar_button_enabled(host, 0, ID_TEST_TOGGLE), "the toggle button starts enabled");
+    v->toggle_enabled = false;
+    v->toggle_checked = true;
+    check(pump_until([&] { return !toolbar_button_enabled(host, 0, ID_TEST_TOGGLE); }, 2000),
+          "the toolbar button is disabled on idle");
+    check(toolbar_button_check(host, 0, ID_TEST_TOGGLE) == plat::CmdUI::checked, "the toolbar button is checked");
+    const MenuItemState toggle = open_menu_item(host, ID_TEST_TOGGLE);
+    check(toggle.found && !toggle.enabled && toggle.checked, "the opened menu shows the item disabled and checked");
+    const MenuItemState run = open_menu_item(host, ID_TEST_RUN);
+    check(run.found && run.enabled && !run.checked, "a command with a handler stays enabled");
+
+    // Enter and Escape in the dialog bar's edit.
+    bar->focus_control(IDC_PROMPT_EDIT);
+    pump_events(100);
+    check(bar->control_has_focus(IDC_PROMPT_EDIT), "the bar's edit has the focus");
+    press_key(plat::VK_RETURN);
+    check(pump_until([&] { return frame->oks == 1; }, 1000), "Enter in the bar's edit gives IDOK");
+    press_key(plat::VK_ESCAPE);
+    check(pump_until([&] { return frame->cancels == 1; }, 1000), "Escape in the bar's edit gives IDCANCEL");
+
+    frame->on_frame_close();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A hung display must not hang the suite.
+    alarm(90);
+    const int code = plat::run_app(argc, argv, [] { return std::make_unique<TestApp>(); }, plat::ShellOptions{});
+    check(code == 7, "run_app answers ExitInstance's code");
+    check(TestApp::exited, "the application's ExitInstance ran");
+    check(plat::toolkit_assertion_count() == 0, "no toolkit assertion failed");
+    if (failures == 0) std::printf("frame host display: all passed\n");
+    return failures == 0 ? 0 : 1;
+}
