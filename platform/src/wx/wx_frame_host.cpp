@@ -65,6 +65,12 @@ public:
         for (WxWindowHost* page : pages_) page->detach();
     }
 
+    bool choose(int index) {
+        if (index < 0 || index >= tab_count()) return false;
+        book_->SetSelection(size_t(index));
+        return true;
+    }
+
 private:
     wxNotebook* book_;
     std::vector<WxWindowHost*> pages_;
@@ -710,6 +716,11 @@ Size WxFrameHost::icon_size() const {
     return {x > 0 ? x : 32, y > 0 ? y : 32};
 }
 
+bool choose_tab(TabWindowHost& tabs, int index) {
+    auto* ours = dynamic_cast<WxTabWindow*>(&tabs);
+    return ours && ours->choose(index);
+}
+
 WxToolkit::~WxToolkit() = default;
 
 FrameHost* WxToolkit::create_frame_host() { return new WxFrameHost; }
@@ -717,19 +728,17 @@ FrameHost* WxToolkit::create_frame_host() { return new WxFrameHost; }
 WindowHost* WxToolkit::create_popup(Wnd& wnd, const Rect& rect) {
     if (const auto it = popups_.find(&wnd); it != popups_.end()) return it->second.second;
     wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-    long style = wxFRAME_NO_TASKBAR | wxSTAY_ON_TOP | wxBORDER_NONE | wxFRAME_TOOL_WINDOW;
+    // A frame rather than a wxPopupWindow, so that the pop-up can take the keyboard.
+    long style = wxBORDER_NONE | wxSTAY_ON_TOP | wxFRAME_NO_TASKBAR | wxFRAME_TOOL_WINDOW;
     if (parent) style |= wxFRAME_FLOAT_ON_PARENT;
-    auto* frame = new wxFrame(parent, wxID_ANY, wxString(), wxPoint(rect.left, rect.top),
-                              wxSize(rect.width(), rect.height()), style);
-    auto* host = new WxWindowHost(frame, wnd);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(host, 1, wxEXPAND);
-    frame->SetSizer(sizer);
-    frame->SetClientSize(rect.width(), rect.height());
-    frame->Move(rect.left, rect.top);
-    frame->Show();
+    const wxSize size(std::max(1, rect.width()), std::max(1, rect.height()));
+    auto* popup = new wxFrame(parent, wxID_ANY, wxString(), wxPoint(rect.left, rect.top), size, style);
+    auto* host = new WxWindowHost(popup, wnd);
+    // Not SetClientSize: without decorations GTK answered a 1 x 1 client for it.
+    host->SetSize(0, 0, size.x, size.y);
+    popup->Show();
     host->SetFocus();
-    popups_[&wnd] = {frame, host};
+    popups_[&wnd] = {popup, host};
     return host;
 }
 

@@ -155,6 +155,10 @@ private:
     Rect normal_;
 };
 
+// Chooses a tab of a tab window as the user's click does (the listener
+// hears it); false when tabs is none of ours or has no such tab.
+bool choose_tab(TabWindowHost& tabs, int index);
+
 class WxToolkit : public Toolkit {
 public:
     ~WxToolkit() override;
@@ -164,7 +168,7 @@ public:
     Size screen_size() const override;
 
 private:
-    std::map<const Wnd*, std::pair<wxFrame*, WxWindowHost*>> popups_;
+    std::map<const Wnd*, std::pair<wxWindow*, WxWindowHost*>> popups_;
 };
 
 }  // namespace plat::wx

@@ -60,4 +60,6 @@ std::string status_text(const FrameHost& frame, int pane) {
     return host ? host->status_pane_text(pane) : std::string();
 }
 
+bool click_tab(TabWindowHost& tabs, int index) { return choose_tab(tabs, index); }
+
 }  // namespace plat::wx

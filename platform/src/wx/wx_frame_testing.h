@@ -27,4 +27,7 @@ bool toolbar_button_enabled(const FrameHost& frame, int bar, unsigned command);
 int toolbar_button_check(const FrameHost& frame, int bar, unsigned command);
 std::string status_text(const FrameHost& frame, int pane);
 
+// The user clicks the tab of a tab window that the wx frame host made.
+bool click_tab(TabWindowHost& tabs, int index);
+
 }  // namespace plat::wx

@@ -88,7 +88,20 @@ public:
         dc.FillSolidRect(rect, kPaneColour);
         ++pane_draws;
     }
+    void OnStatusPaneMouse(int pane, const plat::MouseInput& mouse) override {
+        if (mouse.kind != plat::MouseInput::Kind::left_down) return;
+        clicked_pane = pane;
+        pane_point = mouse.point;
+    }
+    void OnToolbarDropDown(int bar, unsigned command) override {
+        dropdown_bar = bar;
+        dropdown_command = command;
+    }
 
+    int clicked_pane = -1;
+    plat::Point pane_point;
+    int dropdown_bar = -1;
+    unsigned dropdown_command = 0;
     int oks = 0;
     int cancels = 0;
     int pane_draws = 0;
@@ -231,6 +244,37 @@ void TestApp::run_script() {
     check(toggle.found && !toggle.enabled && toggle.checked, "the opened menu shows the item disabled and checked");
     const MenuItemState run = open_menu_item(host, ID_TEST_RUN);
     check(run.found && run.enabled && !run.checked, "a command with a handler stays enabled");
+
+    // A click on a toolbar button runs its command; over it, its prompt shows in the message pane.
+    const plat::Rect button = host.toolbar_button_rect(0, ID_TEST_RUN);
+    check(button.width() == 23 && button.height() == 22, "the button is as big as its cell and border");
+    move_mouse({button.left + 5, button.top + 5});
+    move_mouse({button.left + 6, button.top + 6});
+    check(status_text(host, 0) == "Runs the test", "the button's prompt shows while the mouse is over it");
+    press_left();
+    release_left();
+    check(pump_until([&] { return v->runs == 2; }, 1000), "a click on the toolbar button runs its command");
+    move_mouse({button.left + 6, button.bottom + 200});
+    check(status_text(host, 0).empty(), "the message comes back when the mouse leaves the button");
+
+    // The arrow of a drop-down button asks the frame; the button itself still runs the command.
+    host.set_toolbar_dropdown(0, ID_TEST_RUN);
+    pump_events(50);
+    const plat::Rect wide = host.toolbar_button_rect(0, ID_TEST_RUN);
+    check(wide.width() > button.width(), "the drop-down button is wider, for its arrow");
+    move_mouse({wide.right - 4, wide.top + 8});
+    press_left();
+    release_left();
+    check(frame->dropdown_bar == 0 && frame->dropdown_command == ID_TEST_RUN, "the arrow reports the drop-down");
+    check(v->runs == 2, "the arrow does not run the command");
+
+    // A click on a status pane comes in status-bar coordinates.
+    const plat::Point pane_centre{(pane.left + pane.right) / 2, (pane.top + pane.bottom) / 2};
+    move_mouse(host.status_bar_to_screen(pane_centre));
+    press_left();
+    release_left();
+    check(frame->clicked_pane == 1, "the click reaches the pane's handler");
+    check(frame->pane_point == pane_centre, "the click's point is in status-bar coordinates");
 
     // Enter and Escape in the dialog bar's edit.
     bar->focus_control(IDC_PROMPT_EDIT);
