@@ -29,10 +29,7 @@ Rect rect_of(const wxRect& r) { return {r.x, r.y, r.x + r.width, r.y + r.height}
 class WxTabWindow : public TabWindowHost {
 public:
     explicit WxTabWindow(wxWindow* parent) : book_(new wxNotebook(parent, wxID_ANY)) {
-        book_->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& e) {
-            e.Skip();
-            if (!quiet_ && listener_ && e.GetEventObject() == book_) listener_(e.GetSelection());
-        });
+        book_->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &WxTabWindow::on_changed, this);
     }
 
     wxNotebook* book() const { return book_; }
@@ -60,8 +57,10 @@ public:
     }
     void set_tab_activated(std::function<void(int)> listener) override { listener_ = std::move(listener); }
 
+    // The notebook goes later than this object: it must not call back.
     void release() {
         listener_ = nullptr;
+        book_->Unbind(wxEVT_NOTEBOOK_PAGE_CHANGED, &WxTabWindow::on_changed, this);
         for (WxWindowHost* page : pages_) page->detach();
     }
 
@@ -72,6 +71,11 @@ public:
     }
 
 private:
+    void on_changed(wxBookCtrlEvent& e) {
+        e.Skip();
+        if (!quiet_ && listener_ && e.GetEventObject() == book_) listener_(e.GetSelection());
+    }
+
     wxNotebook* book_;
     std::vector<WxWindowHost*> pages_;
     std::function<void(int)> listener_;
@@ -116,6 +120,10 @@ public:
             page_->Layout();
         }
         return tabs_.get();
+    }
+
+    void focus_view() {
+        if (!views_.empty()) views_.begin()->second->SetFocus();
     }
 
     // The page is going: nothing reaches the views any more.
@@ -591,6 +599,8 @@ void WxFrameHost::activate_child(ChildHost& child) {
     if (!page) return;
     const int index = book_->FindPage(page->page());
     if (index != wxNOT_FOUND) book_->ChangeSelection(size_t(index));
+    // The active page's view has the keyboard, as an activated child frame gives it its view.
+    page->focus_view();
 }
 
 void WxFrameHost::remove_child(ChildHost& child) {

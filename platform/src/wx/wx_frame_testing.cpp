@@ -43,6 +43,28 @@ MenuItemState open_menu_item(FrameHost& frame, unsigned command) {
     return state;
 }
 
+void highlight_menu_item(FrameHost& frame, unsigned command) {
+    WxFrameHost* host = wx_frame(frame);
+    if (!host) return;
+    wxMenuEvent event(wxEVT_MENU_HIGHLIGHT, wx_id_of(command));
+    event.SetEventObject(host);
+    host->ProcessWindowEvent(event);
+}
+
+void close_menu(FrameHost& frame) {
+    WxFrameHost* host = wx_frame(frame);
+    if (!host) return;
+    wxMenuEvent event(wxEVT_MENU_CLOSE, 0);
+    event.SetEventObject(host);
+    host->ProcessWindowEvent(event);
+}
+
+std::string toolbar_tooltip(const FrameHost& frame, int bar) {
+    const WxFrameHost* host = wx_frame(frame);
+    const ToolbarWindow* toolbar = host ? host->toolbar(bar) : nullptr;
+    return toolbar ? std::string(toolbar->GetToolTipText().utf8_str()) : std::string();
+}
+
 bool toolbar_button_enabled(const FrameHost& frame, int bar, unsigned command) {
     const WxFrameHost* host = wx_frame(frame);
     const ToolbarWindow* toolbar = host ? host->toolbar(bar) : nullptr;

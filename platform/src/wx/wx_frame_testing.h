@@ -23,6 +23,13 @@ struct MenuItemState {
 // the item as it shows then.
 MenuItemState open_menu_item(FrameHost& frame, unsigned command);
 
+// The menu item is highlighted (the mouse or the arrow keys rest on it),
+// then its menu closes.
+void highlight_menu_item(FrameHost& frame, unsigned command);
+void close_menu(FrameHost& frame);
+
+// The tooltip the toolbar shows now; empty when none.
+std::string toolbar_tooltip(const FrameHost& frame, int bar);
 bool toolbar_button_enabled(const FrameHost& frame, int bar, unsigned command);
 int toolbar_button_check(const FrameHost& frame, int bar, unsigned command);
 std::string status_text(const FrameHost& frame, int pane);

@@ -29,6 +29,7 @@ enum : unsigned {
     IDR_MAINFRAME = 128,
     IDR_TESTTYPE = 129,
     IDR_TOOLBAR = 130,
+    IDR_SECOND_TOOLBAR = 131,
     ID_TEST_RUN = 40001,
     ID_TEST_TOGGLE = 40002,
     ID_TEST_UNDO = 40003,
@@ -40,6 +41,7 @@ enum : unsigned {
 
 const plat::Colour kViewColour = plat::rgb(30, 150, 90);
 const plat::Colour kPaneColour = plat::rgb(200, 40, 160);
+const plat::Colour kButtonColour = plat::rgb(0, 0, 200);
 
 int failures = 0;
 
@@ -136,8 +138,15 @@ public:
         plat::ToolbarSpec toolbar;
         toolbar.id = IDR_TOOLBAR;
         toolbar.buttons = {ID_TEST_RUN, 0, ID_TEST_TOGGLE};
-        toolbar.images = plat::Image(32, 15, plat::rgb(0, 0, 200));
+        // The first cell is blue; the second is all mask colour, which shows the button's face.
+        toolbar.images = plat::Image(32, 15, plat::kResourceMaskColour);
+        toolbar.images.fill_rect({0, 0, 16, 15}, kButtonColour);
         check(frame->add_toolbar(toolbar) == 0, "the toolbar is made");
+        plat::ToolbarSpec second;
+        second.id = IDR_SECOND_TOOLBAR;
+        second.buttons = {ID_TEST_RUN};
+        second.images = plat::Image(16, 15, kButtonColour);
+        check(frame->add_toolbar(second) == 1, "the second toolbar is made");
         check(frame->set_indicators({0, ID_INDICATOR_PAINTED}), "the status bar is made");
         plat::StatusPane painted = frame->status_panes()[1];
         painted.style |= plat::SBPS_OWNERDRAW;
@@ -222,6 +231,41 @@ void TestApp::run_script() {
         screen_pixel(host.status_bar_to_screen({(pane.left + pane.right) / 2, (pane.top + pane.bottom) / 2}));
     check(pane_pixel && *pane_pixel == kPaneColour, "the pane's colour is on the screen");
 
+    // The message pane stretches over what the painted pane leaves.
+    const plat::Rect message = host.status_pane_rect(0);
+    check(pane.width() == 60 && message.right + 2 == pane.left, "the painted pane has its width, after the message");
+    check(pane.right + 2 == host.window().client_rect().width(), "the panes fill the status bar");
+
+    // Toolbar images: the cells' mask colour is transparent.
+    const plat::Rect run_button = host.toolbar_button_rect(0, ID_TEST_RUN);
+    const plat::Rect toggle_button = host.toolbar_button_rect(0, ID_TEST_TOGGLE);
+    const auto image_centre = [](const plat::Rect& r) {
+        return plat::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+    const std::optional<plat::Colour> run_pixel = screen_pixel(image_centre(run_button));
+    const std::optional<plat::Colour> masked_pixel = screen_pixel(image_centre(toggle_button));
+    check(run_pixel && *run_pixel == kButtonColour, "the button's image cell is on screen");
+    check(masked_pixel && *masked_pixel != plat::kResourceMaskColour, "the mask colour is not drawn");
+
+    // A new toolbar gets a row of its own; docked beside the first it shares that row.
+    const plat::Rect first_bar = host.toolbar_rect(0);
+    check(host.toolbar_rect(1).top == first_bar.bottom, "the second toolbar starts a new row");
+    const plat::Rect beside{first_bar.right + 10, first_bar.top, first_bar.right + 40, first_bar.bottom};
+    host.dock_toolbar(1, &beside);
+    pump_events(50);
+    const plat::Rect docked = host.toolbar_rect(1);
+    check(docked.top == first_bar.top && docked.left == beside.left, "the docked toolbar is where it was put");
+
+    // A highlighted menu item's prompt shows in the message pane until the menu closes;
+    // a message set meanwhile shows after it.
+    highlight_menu_item(host, ID_TEST_RUN);
+    check(status_text(host, 0) == "Runs the test", "the highlighted item's prompt shows");
+    frame->SetMessageText("Busy");
+    check(status_text(host, 0) == "Runs the test", "the prompt stays while the menu is open");
+    close_menu(host);
+    check(status_text(host, 0) == "Busy", "the message set meanwhile shows when the menu closes");
+    frame->SetMessageText("");
+
     // A menu pick reaches the active view.
     send_menu_command(host, ID_TEST_RUN);
     check(pump_until([&] { return v->runs == 1; }, 2000), "the menu command reaches the view");
@@ -251,6 +295,7 @@ void TestApp::run_script() {
     move_mouse({button.left + 5, button.top + 5});
     move_mouse({button.left + 6, button.top + 6});
     check(status_text(host, 0) == "Runs the test", "the button's prompt shows while the mouse is over it");
+    check(toolbar_tooltip(host, 0) == "Run", "the button's tooltip is the listener's");
     press_left();
     release_left();
     check(pump_until([&] { return v->runs == 2; }, 1000), "a click on the toolbar button runs its command");
