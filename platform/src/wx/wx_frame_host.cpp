@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "plat/docview.h"
 #include "plat/menu.h"
 #include "plat/types.h"
 #include "wx_bars.h"
@@ -173,6 +174,9 @@ WxFrameHost::WxFrameHost()
 }
 
 WxFrameHost::~WxFrameHost() {
+    // Deleted by wx without destroy() (the toolkit ending): the frame must not keep the host.
+    if (!destroyed_)
+        if (auto* frame = dynamic_cast<FrameWnd*>(listener_)) frame->attach_frame_host(nullptr);
     for (auto& child : children_) child->release();
     window_.release();
 }

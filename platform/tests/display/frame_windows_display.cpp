@@ -57,6 +57,14 @@ private:
 
 class TestDoc : public plat::Document {};
 
+class TimedFrame : public plat::MDIFrameWnd {
+public:
+    void on_timer(int id) override {
+        if (id == 5) ++ticks;
+    }
+    int ticks = 0;
+};
+
 class TestView : public plat::View {
 public:
     void on_paint(plat::Dc& dc) override { dc.FillSolidRect(GetClientRect(), kViewColour); }
@@ -98,7 +106,7 @@ public:
     bool InitInstance() override {
         plat::FrameHost* host = plat::toolkit() ? plat::toolkit()->create_frame_host() : nullptr;
         if (!host) return false;
-        auto made = std::make_unique<plat::MDIFrameWnd>();
+        auto made = std::make_unique<TimedFrame>();
         frame_ = made.get();
         frame_->attach_frame_host(host);
         set_main_window(std::move(made));
@@ -121,7 +129,7 @@ private:
     void run_script();
 
     plat::ResourceTable table_{"test"};
-    plat::MDIFrameWnd* frame_ = nullptr;
+    TimedFrame* frame_ = nullptr;
 };
 
 void TestApp::run_script() {
@@ -216,6 +224,15 @@ void TestApp::run_script() {
         pump_events(200);
         check(shows(centre_on_screen(*next), kViewColour), "the new page shows its view");
     }
+
+    // The frame's own timers reach the frame.
+    frame_->SetTimer(5, 20);
+    check(pump_until([&] { return frame_->ticks >= 2; }, 2000), "the frame's timer ticks");
+    frame_->KillTimer(5);
+    pump_events(50);
+    const int ticks = frame_->ticks;
+    pump_events(150);
+    check(frame_->ticks == ticks, "a killed timer stops");
 
     // The placement's size comes back as it was set.
     plat::WindowPlacementTarget* placement = host.placement();
