@@ -507,8 +507,9 @@ void DialogBarPanel::set_button_image(int id, int toolbar_id, int command) {
     const wxBitmap bitmap = images_(toolbar_id, command);
     if (!bitmap.IsOk()) return;
     c->image = true;
-    button->SetLabel(wxString());
+    // The bitmap first: GTK's button loses its image widget when the label goes first.
     button->SetBitmap(bitmap);
+    button->SetLabel(wxString());
     if (!c->moved) layout();
 }
 

@@ -37,6 +37,7 @@ enum : unsigned {
     IDD_PROMPT_BAR = 300,
     IDC_PROMPT_LABEL = 1001,
     IDC_PROMPT_EDIT = 1002,
+    IDC_PROMPT_GO = 1003,
 };
 
 const plat::Colour kViewColour = plat::rgb(30, 150, 90);
@@ -83,6 +84,7 @@ public:
     TestFrame() {
         on_command(plat::IDOK, [this] { ++oks; });
         on_command(plat::IDCANCEL, [this] { ++cancels; });
+        on_command(IDC_PROMPT_GO, [this] { ++goes; });
     }
 
     void OnDrawStatusPane(int pane, plat::Dc& dc, const plat::Rect& rect) override {
@@ -106,6 +108,7 @@ public:
     unsigned dropdown_command = 0;
     int oks = 0;
     int cancels = 0;
+    int goes = 0;
     int pane_draws = 0;
 };
 
@@ -154,7 +157,8 @@ public:
         frame->SetPaneInfo(1, painted);
         bar = host->create_dialog_bar(IDD_PROMPT_BAR,
                                       {{IDC_PROMPT_LABEL, plat::BarControl::Kind::static_text, "Prompt:", -1},
-                                       {IDC_PROMPT_EDIT, plat::BarControl::Kind::edit, "", 120}});
+                                       {IDC_PROMPT_EDIT, plat::BarControl::Kind::edit, "", 120},
+                                       {IDC_PROMPT_GO, plat::BarControl::Kind::push_button, "Go", -1}});
         check(bar != nullptr, "the dialog bar is made");
 
         AddDocTemplate(std::make_unique<plat::DocTemplate>(
@@ -329,6 +333,19 @@ void TestApp::run_script() {
     check(pump_until([&] { return frame->oks == 1; }, 1000), "Enter in the bar's edit gives IDOK");
     press_key(plat::VK_ESCAPE);
     check(pump_until([&] { return frame->cancels == 1; }, 1000), "Escape in the bar's edit gives IDCANCEL");
+
+    // A push button shows a toolbar's image of a command and sends its own id.
+    bar->make_image_button(IDC_PROMPT_GO);
+    bar->set_button_image(IDC_PROMPT_GO, IDR_TOOLBAR, ID_TEST_RUN);
+    pump_events(200);
+    const plat::Rect go = bar->get_control_rect(IDC_PROMPT_GO);
+    const plat::Point go_centre{(go.left + go.right) / 2, (go.top + go.bottom) / 2};
+    const std::optional<plat::Colour> go_pixel = screen_pixel(go_centre);
+    check(go_pixel && *go_pixel == kButtonColour, "the bar's button shows the toolbar image");
+    move_mouse(go_centre);
+    press_left();
+    release_left();
+    check(pump_until([&] { return frame->goes == 1; }, 1000), "the bar's button sends its id");
 
     frame->on_frame_close();
 }
