@@ -39,6 +39,7 @@ MenuItemState open_menu_item(FrameHost& frame, unsigned command) {
     state.found = true;
     state.enabled = item->IsEnabled();
     state.checked = item->IsCheckable() && item->IsChecked();
+    state.has_image = item->GetBitmap().IsOk();
     state.label = std::string(item->GetItemLabel().utf8_str());
     return state;
 }

@@ -17,6 +17,7 @@ struct MenuItemState {
     bool found = false;
     bool enabled = false;
     bool checked = false;
+    bool has_image = false;
     std::string label;
 };
 // The menu holding the command's item opens (update-UI runs as on screen);

@@ -33,6 +33,7 @@ enum : unsigned {
     ID_TEST_RUN = 40001,
     ID_TEST_TOGGLE = 40002,
     ID_TEST_UNDO = 40003,
+    ID_TEST_REFRESH = 40004,
     ID_INDICATOR_PAINTED = 40100,
     IDD_PROMPT_BAR = 300,
     IDC_PROMPT_LABEL = 1001,
@@ -85,6 +86,7 @@ public:
         on_command(plat::IDOK, [this] { ++oks; });
         on_command(plat::IDCANCEL, [this] { ++cancels; });
         on_command(IDC_PROMPT_GO, [this] { ++goes; });
+        on_command(ID_TEST_REFRESH, [this] { ++refreshes; });
     }
 
     void OnDrawStatusPane(int pane, plat::Dc& dc, const plat::Rect& rect) override {
@@ -109,6 +111,7 @@ public:
     int oks = 0;
     int cancels = 0;
     int goes = 0;
+    int refreshes = 0;
     int pane_draws = 0;
 };
 
@@ -120,12 +123,14 @@ public:
         table_.add_string(ID_TEST_TOGGLE, "Toggles the test\nToggle");
         table_.add_string(ID_INDICATOR_PAINTED, "PAINTED");
         table_.add_accelerators(
-            IDR_MAINFRAME, {{plat::AccelEntry::FVIRTKEY | plat::AccelEntry::FCONTROL, 'Z', ID_TEST_UNDO}});
+            IDR_MAINFRAME, {{plat::AccelEntry::FVIRTKEY | plat::AccelEntry::FCONTROL, 'Z', ID_TEST_UNDO},
+                            {plat::AccelEntry::FVIRTKEY, plat::VK_F1 + 4, ID_TEST_REFRESH}});
         resources().append(&table_);
         plat::Menu& edit = menu_.append_popup("&Edit");
         edit.append(plat::MF_STRING, ID_TEST_UNDO, "&Undo\tCtrl+Z");
         edit.append(plat::MF_STRING, ID_TEST_RUN, "&Run");
         edit.append(plat::MF_STRING, ID_TEST_TOGGLE, "&Toggle");
+        edit.find_command(ID_TEST_RUN)->image = std::make_shared<const plat::Image>(16, 15, kButtonColour);
     }
 
     bool InitInstance() override {
@@ -292,6 +297,8 @@ void TestApp::run_script() {
     check(toggle.found && !toggle.enabled && toggle.checked, "the opened menu shows the item disabled and checked");
     const MenuItemState run = open_menu_item(host, ID_TEST_RUN);
     check(run.found && run.enabled && !run.checked, "a command with a handler stays enabled");
+    check(run.has_image && !toggle.has_image, "the item with an image shows it");
+    check(run.label == "&Run", "the item keeps its text");
 
     // A click on a toolbar button runs its command; over it, its prompt shows in the message pane.
     const plat::Rect button = host.toolbar_button_rect(0, ID_TEST_RUN);
@@ -346,6 +353,13 @@ void TestApp::run_script() {
     press_left();
     release_left();
     check(pump_until([&] { return frame->goes == 1; }, 1000), "the bar's button sends its id");
+
+    // With no page left, a key that only the frame's table binds (no menu shows it) reaches the frame.
+    send_menu_command(host, plat::ID_FILE_CLOSE);
+    check(pump_until([&] { return frame->children().empty(); }, 2000), "File Close closes the page");
+    pump_events(100);
+    press_key(plat::VK_F1 + 4);
+    check(pump_until([&] { return frame->refreshes == 1; }, 1000), "a table-only key reaches the frame without a page");
 
     frame->on_frame_close();
 }
