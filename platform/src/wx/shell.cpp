@@ -81,6 +81,7 @@ public:
             code_ = 1;
             return false;
         }
+        note_main_window();
         // Tasks posted before the toolkit's poster was installed.
         CallAfter([] { run_posted_ui_tasks(); });
         Bind(wxEVT_IDLE, &RunApp::on_idle, this);
@@ -110,10 +111,18 @@ private:
             ExitMainLoop();
             return;
         }
+        note_main_window();
         if (more)
             event.RequestMore();
         else
             idle_count_ = 0;
+    }
+
+    // Message boxes and dialogs belong to the main window, not to whichever window came first.
+    void note_main_window() {
+        FrameWnd* main = app_ ? app_->main_window() : nullptr;
+        auto* window = main ? dynamic_cast<wxWindow*>(main->frame_host()) : nullptr;
+        if (window && GetTopWindow() != window) SetTopWindow(window);
     }
 
     // The application's frames go while wx still runs, so that their hosts can go too.
