@@ -32,6 +32,20 @@ wxString wildcard_of(const std::string& filter) {
 
 wxWindow* dialog_parent() { return wxTheApp ? wxTheApp->GetTopWindow() : nullptr; }
 
+WxFileDialogScript& pending_script() {
+    static WxFileDialogScript script;
+    return script;
+}
+
+// Plays the pending script, if any, once the dialog's modal loop runs.
+template <class Dialog, class Describe>
+void play_script(Dialog& dialog, Describe describe) {
+    WxFileDialogScript script = std::move(pending_script());
+    pending_script() = nullptr;
+    if (!script || !wxTheApp) return;
+    wxTheApp->CallAfter([&dialog, describe, script] { dialog.EndModal(script(describe()) ? wxID_OK : wxID_CANCEL); });
+}
+
 class WxCommonDialogs : public CommonDialogHandler {
 public:
     FileDialogResult file_dialog(const FileDialogRequest& request) override {
@@ -44,6 +58,20 @@ public:
         wxFileDialog dialog(dialog_parent(), wx_text(title), wx_path(request.initial_folder),
                             wx_text(request.file_name), wildcard_of(request.filter), style);
         if (request.filter_index > 0) dialog.SetFilterIndex(request.filter_index - 1);
+        play_script(dialog, [&dialog, style] {
+            WxFileDialogView view;
+            view.title = std::string(dialog.GetMessage().utf8_str());
+            view.wildcard = std::string(dialog.GetWildcard().utf8_str());
+            view.filter_index = dialog.GetFilterIndex();
+            view.save = (style & wxFD_SAVE) != 0;
+            view.multiple = (style & wxFD_MULTIPLE) != 0;
+            view.overwrite_prompt = (style & wxFD_OVERWRITE_PROMPT) != 0;
+            view.must_exist = (style & wxFD_FILE_MUST_EXIST) != 0;
+            view.folder = std::string(dialog.GetDirectory().utf8_str());
+            // wx refuses the single name of a multiple-selection dialog.
+            if (!view.multiple) view.file_name = std::string(dialog.GetFilename().utf8_str());
+            return view;
+        });
         FileDialogResult result;
         if (dialog.ShowModal() != wxID_OK) return result;
         result.ok = true;
@@ -61,6 +89,11 @@ public:
     FolderDialogResult folder_dialog(const FolderDialogRequest& request) override {
         wxDirDialog dialog(dialog_parent(), wx_text(request.title.empty() ? "Browse for Folder" : request.title),
                            wx_path(request.initial_folder), wxDD_DEFAULT_STYLE);
+        play_script(dialog, [&dialog] {
+            WxFileDialogView view;
+            view.title = std::string(dialog.GetMessage().utf8_str());
+            return view;
+        });
         FolderDialogResult result;
         if (dialog.ShowModal() != wxID_OK) return result;
         result.ok = true;
@@ -70,6 +103,8 @@ public:
 };
 
 }  // namespace
+
+void set_wx_file_dialog_script(WxFileDialogScript script) { pending_script() = std::move(script); }
 
 CommonDialogHandler* wx_common_dialog_handler() {
     static WxCommonDialogs handler;
