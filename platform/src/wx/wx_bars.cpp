@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "plat/dialog.h"
 #include "plat/gdi.h"
 #include "plat/image.h"
 #include "plat/types.h"
@@ -237,7 +238,8 @@ void ToolbarWindow::set_hot(int button) {
     }
     RefreshRect(wx_rect(buttons_[hot_].rect), false);
     const unsigned command = buttons_[hot_].command;
-    const std::string tip = *listener_ ? (*listener_)->on_tooltip_text(command) : std::string();
+    // Toolbar tips pass the toolkit's 80-character buffer, as every tip does.
+    const std::string tip = *listener_ ? cut_to_tip_buffer((*listener_)->on_tooltip_text(command)) : std::string();
     if (tip.empty())
         UnsetToolTip();
     else

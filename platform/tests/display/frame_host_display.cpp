@@ -120,7 +120,7 @@ public:
     TestApp() : plat::WinApp("Frame Test") {
         table_.add_string(IDR_MAINFRAME, "Frame Test");
         table_.add_string(ID_TEST_RUN, "Runs the test\nRun");
-        table_.add_string(ID_TEST_TOGGLE, "Toggles the test\nToggle");
+        table_.add_string(ID_TEST_TOGGLE, "Toggles the test\n" + std::string(100, 't'));
         table_.add_string(ID_INDICATOR_PAINTED, "PAINTED");
         table_.add_accelerators(
             IDR_MAINFRAME, {{plat::AccelEntry::FVIRTKEY | plat::AccelEntry::FCONTROL, 'Z', ID_TEST_UNDO},
@@ -307,6 +307,10 @@ void TestApp::run_script() {
     move_mouse({button.left + 6, button.top + 6});
     check(status_text(host, 0) == "Runs the test", "the button's prompt shows while the mouse is over it");
     check(toolbar_tooltip(host, 0) == "Run", "the button's tooltip is the listener's");
+    const plat::Rect toggle_at = host.toolbar_button_rect(0, ID_TEST_TOGGLE);
+    move_mouse({toggle_at.left + 6, toggle_at.top + 6});
+    check(toolbar_tooltip(host, 0) == std::string(79, 't'), "a long tooltip is cut as the tip buffer cuts it");
+    move_mouse({button.left + 6, button.top + 6});
     press_left();
     release_left();
     check(pump_until([&] { return v->runs == 2; }, 1000), "a click on the toolbar button runs its command");
