@@ -98,6 +98,9 @@ public:
     void set_title(const std::string& title) override { title_ = title; }
     WindowHost* create_view_window(Wnd& view, unsigned) override {
         if (views_.count(&view)) return views_[&view];
+        // The page's own window serves the child frame, known here as the view's parent frame.
+        if (auto* v = dynamic_cast<View*>(&view))
+            if (FrameWnd* frame = v->GetParentFrame()) host_.set_target(frame);
         auto* window = new WxWindowHost(page_, view);
         sizer_->Add(window, 1, wxEXPAND);
         views_[&view] = window;

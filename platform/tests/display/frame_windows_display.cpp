@@ -57,6 +57,14 @@ private:
 
 class TestDoc : public plat::Document {};
 
+class TimedChild : public plat::MDIChildWnd {
+public:
+    void on_timer(int id) override {
+        if (id == 6) ++ticks;
+    }
+    int ticks = 0;
+};
+
 class TimedFrame : public plat::MDIFrameWnd {
 public:
     void on_timer(int id) override {
@@ -113,7 +121,7 @@ public:
         if (!frame_->LoadFrame(IDR_MAINFRAME)) return false;
         AddDocTemplate(std::make_unique<plat::DocTemplate>(
             IDR_TESTTYPE, "\nTest\nTest\n\n\n\n", [] { return std::make_unique<TestDoc>(); },
-            [] { return std::make_unique<plat::MDIChildWnd>(); }, [] { return std::make_unique<TestView>(); }));
+            [] { return std::make_unique<TimedChild>(); }, [] { return std::make_unique<TestView>(); }));
         frame_->ActivateFrame(plat::SW_SHOWNORMAL);
         OnFileNew();
         plat::post_to_ui([this] { run_script(); });
@@ -223,6 +231,15 @@ void TestApp::run_script() {
         pump_until([&] { return next->GetClientRect().height() > 100; }, 3000);
         pump_events(200);
         check(shows(centre_on_screen(*next), kViewColour), "the new page shows its view");
+    }
+
+    // The child frame's timers reach the child frame.
+    if (auto* child = dynamic_cast<TimedChild*>(frame_->MDIGetActive())) {
+        child->SetTimer(6, 20);
+        check(pump_until([&] { return child->ticks >= 2; }, 2000), "the child frame's timer ticks");
+        child->KillTimer(6);
+    } else {
+        check(false, "the active child is the template's");
     }
 
     // The frame's own timers reach the frame.
