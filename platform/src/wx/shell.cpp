@@ -127,6 +127,7 @@ private:
 
     // The application's frames go while wx still runs, so that their hosts can go too.
     void finish() {
+        toolkit_.destroy_popups();
         app_.reset();
         set_toolkit(previous_toolkit_);
         set_ui_poster(std::move(previous_poster_));

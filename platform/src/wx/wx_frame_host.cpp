@@ -769,6 +769,10 @@ void WxToolkit::destroy_popup(Wnd& wnd) {
     frame->Destroy();
 }
 
+void WxToolkit::destroy_popups() {
+    while (!popups_.empty()) destroy_popup(*const_cast<Wnd*>(popups_.begin()->first));
+}
+
 Size WxToolkit::screen_size() const {
     wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
     const int found = top ? wxDisplay::GetFromWindow(top) : wxNOT_FOUND;

@@ -166,6 +166,8 @@ public:
     WindowHost* create_popup(Wnd& wnd, const Rect& rect) override;
     void destroy_popup(Wnd& wnd) override;
     Size screen_size() const override;
+    // The pop-ups still open go, while their windows are still alive.
+    void destroy_popups();
 
 private:
     std::map<const Wnd*, std::pair<wxWindow*, WxWindowHost*>> popups_;
