@@ -24,9 +24,6 @@ struct ShellOptions {
 using AppFactory = std::function<std::unique_ptr<WinApp>()>;
 int run_app(int argc, char** argv, const AppFactory& make_app, const ShellOptions& options);
 
-// The bare main window of the first start-up test (replaced by run_app).
-int run_shell(int argc, char** argv, const ShellOptions& options);
-
 // Failed toolkit assertions since the start: they are logged, never shown.
 int toolkit_assertion_count();
 

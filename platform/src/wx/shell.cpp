@@ -2,12 +2,20 @@
 
 #include <wx/wx.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <memory>
 
 #include "dialog_runner.h"
+#include "plat/common_dialogs.h"
+#include "plat/docview.h"
 #include "plat/message_box.h"
+#include "plat/toolkit.h"
 #include "plat/types.h"
+#include "plat/ui_thread.h"
+#include "wx_common_dialogs.h"
+#include "wx_frame_host.h"
 
 namespace plat {
 namespace {
@@ -52,47 +60,108 @@ int show_wx_message_box(const std::string& text, const std::string& caption, uns
     }
 }
 
-class MainWindow : public wxFrame {
+// The wx application that runs a WinApp: the toolkit and the handlers are
+// installed before InitInstance, idle time goes to OnIdle, and the loop ends
+// when the application asks to quit or its main window has gone.
+class RunApp : public wxApp {
 public:
-    explicit MainWindow(const std::string& title)
-        : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(title), wxDefaultPosition, wxSize(1024, 720)) {
-        new wxPanel(this);
-    }
-};
-
-class ShellApp : public wxApp {
-public:
-    explicit ShellApp(const ShellOptions& options) : options_(options) {}
+    RunApp(const AppFactory& make_app, const ShellOptions& options, int& code)
+        : make_app_(make_app), options_(options), code_(code) {}
 
     bool OnInit() override {
         read_wx_system_colours();
-        auto* frame = new MainWindow(options_.title);
-        frame->Show();
-        SetTopWindow(frame);
+        previous_poster_ = set_ui_poster([](UiTask task) {
+            if (wxTheApp) wxTheApp->CallAfter([task = std::move(task)] { task(); });
+        });
+        previous_toolkit_ = set_toolkit(&toolkit_);
+        app_ = make_app_ ? make_app_() : nullptr;
+        if (!app_ || !app_->InitInstance()) {
+            if (app_) app_->ExitInstance();
+            finish();
+            code_ = 1;
+            return false;
+        }
+        note_main_window();
+        // Tasks posted before the toolkit's poster was installed.
+        CallAfter([] { run_posted_ui_tasks(); });
+        Bind(wxEVT_IDLE, &RunApp::on_idle, this);
         if (options_.close_after_ms >= 0) {
-            timer_.Bind(wxEVT_TIMER, [frame](wxTimerEvent&) { frame->Close(); });
-            timer_.StartOnce(options_.close_after_ms > 0 ? options_.close_after_ms : 1);
+            close_timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+                if (app_ && app_->main_window()) app_->main_window()->on_frame_close();
+            });
+            close_timer_.StartOnce(std::max(1, options_.close_after_ms));
         }
         return true;
     }
 
+    int OnExit() override {
+        close_timer_.Stop();
+        if (app_) code_ = app_->ExitInstance();
+        finish();
+        return wxApp::OnExit();
+    }
+
 private:
+    void on_idle(wxIdleEvent& event) {
+        event.Skip();
+        if (!app_ || quitting_) return;
+        const bool more = app_->OnIdle(idle_count_++);
+        if (app_->quit_requested() || !app_->main_window()) {
+            quitting_ = true;
+            ExitMainLoop();
+            return;
+        }
+        note_main_window();
+        if (more)
+            event.RequestMore();
+        else
+            idle_count_ = 0;
+    }
+
+    // Message boxes and dialogs belong to the main window, not to whichever window came first.
+    void note_main_window() {
+        FrameWnd* main = app_ ? app_->main_window() : nullptr;
+        auto* window = main ? dynamic_cast<wxWindow*>(main->frame_host()) : nullptr;
+        if (window && GetTopWindow() != window) SetTopWindow(window);
+    }
+
+    // The application's frames go while wx still runs, so that their hosts can go too.
+    void finish() {
+        toolkit_.destroy_popups();
+        app_.reset();
+        set_toolkit(previous_toolkit_);
+        set_ui_poster(std::move(previous_poster_));
+    }
+
+    const AppFactory& make_app_;
     ShellOptions options_;
-    wxTimer timer_;
+    int& code_;
+    wx::WxToolkit toolkit_;
+    Toolkit* previous_toolkit_ = nullptr;
+    UiPoster previous_poster_;
+    std::unique_ptr<WinApp> app_;
+    wxTimer close_timer_;
+    long idle_count_ = 0;
+    bool quitting_ = false;
 };
 
 }  // namespace
 
 int toolkit_assertion_count() { return assertion_count.load(); }
 
-int run_shell(int argc, char** argv, const ShellOptions& options) {
+int run_app(int argc, char** argv, const AppFactory& make_app, const ShellOptions& options) {
     wxSetAssertHandler(log_assertion);
-    wxApp::SetInstance(new ShellApp(options));
+    int code = -1;
+    wxApp::SetInstance(new RunApp(make_app, options, code));
     MessageBoxHandler previous = set_message_box_handler(show_wx_message_box);
     DialogRunner* previous_runner = set_dialog_runner(wx_dialog_runner());
-    const int code = wxEntry(argc, argv);
+    CommonDialogHandler* previous_dialogs = set_common_dialog_handler(wx::wx_common_dialog_handler());
+    const int entry = wxEntry(argc, argv);
+    set_common_dialog_handler(previous_dialogs);
     set_dialog_runner(previous_runner);
     set_message_box_handler(std::move(previous));
+    // wx could not start (no display): no application gave a code.
+    if (code == -1) return entry != 0 ? 2 : 0;
     return code;
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <utility>
 
+#include "plat/command.h"
 #include "wx_keys.h"
 #include "wx_window_host.h"
 
@@ -101,10 +102,17 @@ void release_left() {
     pump_events(kDeliveryMs);
 }
 
-void press_key(int vk) {
+void press_key(int vk) { press_key(vk, 0); }
+
+void press_key(int vk, unsigned char modifiers) {
     const int key = wx_key_of_vk(vk);
     if (key == 0) return;
-    simulator().Char(key);
+    int mods = wxMOD_NONE;
+    if (modifiers & AccelEntry::FSHIFT) mods |= wxMOD_SHIFT;
+    if (modifiers & AccelEntry::FCONTROL) mods |= wxMOD_CONTROL;
+    if (modifiers & AccelEntry::FALT) mods |= wxMOD_ALT;
+    // Letters go as the lower-case key, as the keyboard sends them.
+    simulator().Char(key >= 'A' && key <= 'Z' ? key - 'A' + 'a' : key, mods);
     pump_events(kDeliveryMs);
 }
 

@@ -51,5 +51,7 @@ void press_left();
 void release_left();
 // VK codes of the keys that have a wx key code.
 void press_key(int vk);
+// The key with Shift, Ctrl and Alt (FSHIFT, FCONTROL, FALT of AccelEntry) held.
+void press_key(int vk, unsigned char modifiers);
 
 }  // namespace plat::wx

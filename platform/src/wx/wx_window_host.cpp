@@ -15,6 +15,7 @@
 #include "plat/resources.h"
 #include "wx_ids.h"
 #include "wx_keys.h"
+#include "wx_panel_host.h"
 
 namespace plat::wx {
 namespace {
@@ -108,6 +109,22 @@ const wxCursor& cursor_of(int id) {
     }
     return cache.emplace(id, cursor).first->second;
 }
+
+void append_items(wxMenu& target, const Menu& menu);
+
+}  // namespace
+
+const wxCursor& wx_cursor_of(int id) { return cursor_of(id); }
+
+int track_wx_popup_menu(wxWindow* window, const Menu& popup, Point screen) {
+    wxMenu menu;
+    append_items(menu, popup);
+    const wxPoint at = window->ScreenToClient(wxPoint(screen.x, screen.y));
+    const int chosen = window->GetPopupMenuSelectionFromUser(menu, at);
+    return chosen == wxID_NONE ? 0 : int(command_of(chosen));
+}
+
+namespace {
 
 void append_items(wxMenu& target, const Menu& menu) {
     for (int i = 0; i < menu.item_count(); ++i) {
@@ -253,13 +270,7 @@ bool WxWindowHost::is_top_level_active() const {
 
 void WxWindowHost::update_now() { Update(); }
 
-int WxWindowHost::track_popup_menu(const Menu& popup, Point screen) {
-    wxMenu menu;
-    append_items(menu, popup);
-    const wxPoint at = ScreenToClient(wxPoint(screen.x, screen.y));
-    const int chosen = GetPopupMenuSelectionFromUser(menu, at);
-    return chosen == wxID_NONE ? 0 : int(command_of(chosen));
-}
+int WxWindowHost::track_popup_menu(const Menu& popup, Point screen) { return track_wx_popup_menu(this, popup, screen); }
 
 void WxWindowHost::show_tip(const std::string& text, Colour background) {
     if (!tip_) {

@@ -34,6 +34,9 @@ using CursorProvider = std::function<std::optional<Cursor>(int cursor_id)>;
 // Process-wide; installed by the program before its windows ask for cursors.
 void set_cursor_provider(CursorProvider provider);
 
+// The wx cursor of a cursor id (stock, or from the provider); the default for an unknown id.
+const wxCursor& wx_cursor_of(int cursor_id);
+
 class WxWindowHost : public wxWindow, public WindowHost {
 public:
     // Attaches itself to window, which must outlive it or be detached first.

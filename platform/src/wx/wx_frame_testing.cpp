@@ -1,0 +1,88 @@
+#include "wx_frame_testing.h"
+
+#include <wx/wx.h>
+
+#include "wx_bars.h"
+#include "wx_frame_host.h"
+#include "wx_ids.h"
+
+namespace plat::wx {
+namespace {
+
+WxFrameHost* wx_frame(FrameHost& frame) { return dynamic_cast<WxFrameHost*>(&frame); }
+
+const WxFrameHost* wx_frame(const FrameHost& frame) { return dynamic_cast<const WxFrameHost*>(&frame); }
+
+}  // namespace
+
+void send_menu_command(FrameHost& frame, unsigned command) {
+    WxFrameHost* host = wx_frame(frame);
+    if (!host) return;
+    wxCommandEvent event(wxEVT_MENU, wx_id_of(command));
+    event.SetEventObject(host);
+    wxPostEvent(host, event);
+}
+
+MenuItemState open_menu_item(FrameHost& frame, unsigned command) {
+    MenuItemState state;
+    WxFrameHost* host = wx_frame(frame);
+    wxMenuBar* bar = host ? host->GetMenuBar() : nullptr;
+    if (!bar) return state;
+    wxMenu* menu = nullptr;
+    if (!bar->FindItem(wx_id_of(command), &menu) || !menu) return state;
+    wxMenuEvent open(wxEVT_MENU_OPEN, 0, menu);
+    open.SetEventObject(menu);
+    host->ProcessWindowEvent(open);
+    // The item may have been replaced while its menu opened.
+    wxMenuItem* item = bar->FindItem(wx_id_of(command));
+    if (!item) return state;
+    state.found = true;
+    state.enabled = item->IsEnabled();
+    state.checked = item->IsCheckable() && item->IsChecked();
+    state.has_image = item->GetBitmap().IsOk();
+    state.label = std::string(item->GetItemLabel().utf8_str());
+    return state;
+}
+
+void highlight_menu_item(FrameHost& frame, unsigned command) {
+    WxFrameHost* host = wx_frame(frame);
+    if (!host) return;
+    wxMenuEvent event(wxEVT_MENU_HIGHLIGHT, wx_id_of(command));
+    event.SetEventObject(host);
+    host->ProcessWindowEvent(event);
+}
+
+void close_menu(FrameHost& frame) {
+    WxFrameHost* host = wx_frame(frame);
+    if (!host) return;
+    wxMenuEvent event(wxEVT_MENU_CLOSE, 0);
+    event.SetEventObject(host);
+    host->ProcessWindowEvent(event);
+}
+
+std::string toolbar_tooltip(const FrameHost& frame, int bar) {
+    const WxFrameHost* host = wx_frame(frame);
+    const ToolbarWindow* toolbar = host ? host->toolbar(bar) : nullptr;
+    return toolbar ? std::string(toolbar->GetToolTipText().utf8_str()) : std::string();
+}
+
+bool toolbar_button_enabled(const FrameHost& frame, int bar, unsigned command) {
+    const WxFrameHost* host = wx_frame(frame);
+    const ToolbarWindow* toolbar = host ? host->toolbar(bar) : nullptr;
+    return toolbar && toolbar->button_enabled(command);
+}
+
+int toolbar_button_check(const FrameHost& frame, int bar, unsigned command) {
+    const WxFrameHost* host = wx_frame(frame);
+    const ToolbarWindow* toolbar = host ? host->toolbar(bar) : nullptr;
+    return toolbar ? toolbar->button_check(command) : 0;
+}
+
+std::string status_text(const FrameHost& frame, int pane) {
+    const WxFrameHost* host = wx_frame(frame);
+    return host ? host->status_pane_text(pane) : std::string();
+}
+
+bool click_tab(TabWindowHost& tabs, int index) { return choose_tab(tabs, index); }
+
+}  // namespace plat::wx

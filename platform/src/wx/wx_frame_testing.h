@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+#include "plat/command.h"
+#include "plat/frame_host.h"
+
+// For display tests, which include no wx header: what a user does to a
+// frame that the wx toolkit made, and what its bars show. The frame host
+// must be one of the wx toolkit's.
+namespace plat::wx {
+
+// The command as the menu bar sends it when the user picks its item.
+void send_menu_command(FrameHost& frame, unsigned command);
+
+struct MenuItemState {
+    bool found = false;
+    bool enabled = false;
+    bool checked = false;
+    bool has_image = false;
+    std::string label;
+};
+// The menu holding the command's item opens (update-UI runs as on screen);
+// the item as it shows then.
+MenuItemState open_menu_item(FrameHost& frame, unsigned command);
+
+// The menu item is highlighted (the mouse or the arrow keys rest on it),
+// then its menu closes.
+void highlight_menu_item(FrameHost& frame, unsigned command);
+void close_menu(FrameHost& frame);
+
+// The tooltip the toolbar shows now; empty when none.
+std::string toolbar_tooltip(const FrameHost& frame, int bar);
+bool toolbar_button_enabled(const FrameHost& frame, int bar, unsigned command);
+int toolbar_button_check(const FrameHost& frame, int bar, unsigned command);
+std::string status_text(const FrameHost& frame, int pane);
+
+// The user clicks the tab of a tab window that the wx frame host made.
+bool click_tab(TabWindowHost& tabs, int index);
+
+}  // namespace plat::wx

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <wx/window.h>
+#include <wx/timer.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "plat/window.h"
+
+class wxBitmap;
+
+// Window services over a wx window that paints itself or holds others (a
+// frame's client, a notebook page): rectangles, capture, cursor, focus,
+// timers and pop-up menus. The Wnd that hears the timers is given later,
+// since the frame learns of it only once it is attached.
+namespace plat::wx {
+
+class WxPanelHost : public WindowHost {
+public:
+    explicit WxPanelHost(wxWindow* window) : window_(window) {}
+    ~WxPanelHost() override;
+
+    void set_target(Wnd* target) { target_ = target; }
+    wxWindow* wx_window() const { return window_; }
+    // Lets go of the wx window (it is going away) and stops the timers.
+    void release();
+
+    Rect client_rect() const override;
+    void invalidate(const Rect* rect, bool erase) override;
+    void set_capture() override;
+    void release_capture() override;
+    bool has_capture() const override;
+    void set_cursor(int cursor_id) override;
+    Point client_to_screen(Point p) const override;
+    Point screen_to_client(Point p) const override;
+    void set_timer(int id, int ms) override;
+    void kill_timer(int id) override;
+    void request_hover() override {}
+    void set_focus() override;
+    bool has_focus() const override;
+    bool is_top_level_active() const override;
+    void update_now() override;
+    int track_popup_menu(const Menu& popup, Point screen) override;
+
+private:
+    wxWindow* window_;
+    Wnd* target_ = nullptr;
+    std::map<int, std::unique_ptr<wxTimer>> timers_;
+    std::vector<std::unique_ptr<wxTimer>> retired_;
+};
+
+// The bitmap of an image; masked: pixels of the resources' mask colour are transparent.
+wxBitmap wx_bitmap_of(const Image& image, bool masked);
+
+// Shows the menu as a pop-up of window at a screen point: the command
+// chosen, 0 when cancelled.
+int track_wx_popup_menu(wxWindow* window, const Menu& popup, Point screen);
+
+// Deletes a child window on the next idle, after the handler that may be
+// running inside it; parents scheduled later go after their children.
+void destroy_later(wxWindow* window);
+
+}  // namespace plat::wx
