@@ -219,8 +219,10 @@ void ShellTestApp::run_script() {
         check(dark > 100, "the drawing's lines are on screen");
         const fs::path kept = fs::current_path() / "shell_drawing.png";
         shot->write_png(kept);
-        if (const char* update = std::getenv("QUARVEL_UPDATE_FIXTURES"); update && *update == '1')
-            shot->write_png(fixture);
+        if (const char* update = std::getenv("QUARVEL_UPDATE_FIXTURES"); update && *update == '1') {
+            fs::create_directories(fixture.parent_path());
+            check(shot->write_png(fixture), "the kept screen is written");
+        }
         std::fprintf(stderr, "screen kept in %s\n", kept.c_str());
     } else {
         check(false, "the screen can be read");

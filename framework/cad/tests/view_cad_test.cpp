@@ -402,12 +402,17 @@ TEST(ViewCAD, DocumentCommandsAreReachedFromTheView) {
     EXPECT_EQ(rig.undo_names().size(), 1u);
 }
 
-TEST(ViewCAD, PrintCommandsStayDisabledWhileTheViewCannotPrint) {
+TEST(ViewCAD, PrintCommandsNeedTheApplicationsPrintSettings) {
     ViewRig rig;
+    plat::fake::MessageBoxRecorder boxes;
     for (unsigned id : {plat::ID_FILE_PRINT, plat::ID_FILE_PRINT_DIRECT, plat::ID_FILE_PRINT_PREVIEW}) {
         SCOPED_TRACE(id);
-        EXPECT_FALSE(rig.update(id).enabled());
-        EXPECT_FALSE(rig.run(id));
+        boxes.clear();
+        EXPECT_TRUE(rig.update(id).enabled());
+        EXPECT_TRUE(rig.run(id));
+        // Outside an application there is nothing to print with.
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, "Command failed.");
     }
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "dialog_runner.h"
+#include "wx_print_dialog.h"
 #include "plat/common_dialogs.h"
 #include "plat/docview.h"
 #include "plat/message_box.h"
@@ -74,6 +75,7 @@ public:
             if (wxTheApp) wxTheApp->CallAfter([task = std::move(task)] { task(); });
         });
         previous_toolkit_ = set_toolkit(&toolkit_);
+        install_wx_print_dialogs();
         app_ = make_app_ ? make_app_() : nullptr;
         if (!app_ || !app_->InitInstance()) {
             if (app_) app_->ExitInstance();

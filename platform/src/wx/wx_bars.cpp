@@ -373,6 +373,10 @@ void StatusBarWindow::on_paint(wxPaintEvent&) {
             if (*listener_ && gc && gc->GetNativeContext()) {
                 const wxSize s = GetClientSize();
                 CairoDc cdc(gc->GetNativeContext(), {std::max(1, s.x), std::max(1, s.y)});
+                // The bar's own font, which measured the panes' widths.
+                const wxFont bar_font = GetFont();
+                cdc.SelectObject(point_font(int(bar_font.GetFractionalPointSize() * 10 + 0.5),
+                                            std::string(bar_font.GetFaceName().utf8_str()), cdc));
                 cdc.IntersectClipRect(inner.left, inner.top, inner.right, inner.bottom);
                 (*listener_)->on_draw_status_pane(int(i), cdc, inner);
             }
