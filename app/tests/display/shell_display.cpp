@@ -36,6 +36,7 @@
 #include "plat/ui_thread.h"
 #include "platform/src/wx/wx_frame_testing.h"
 #include "platform/src/wx/wx_test_window.h"
+#include "platform/testing/display_checks.h"
 #include "platform/testing/message_box_recorder.h"
 #include "platform/testing/screen_capture.h"
 
@@ -45,14 +46,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int failures = 0;
-
-void check(bool ok, const char* what) {
-    if (!ok) {
-        ++failures;
-        std::fprintf(stderr, "FAILED: %s\n", what);
-    }
-}
+using plat::fake::check;
 
 fs::path program;
 fs::path fixture;
@@ -302,7 +296,7 @@ int main(int argc, char** argv) {
     fs::remove_all(pattern, ec);
     if (code != 0) std::fprintf(stderr, "the shell ended with %d\n", code);
     if (plat::toolkit_assertion_count() != 0) std::fprintf(stderr, "toolkit assertions: %d\n", plat::toolkit_assertion_count());
-    const bool ok = failures == 0 && code == 0 && plat::toolkit_assertion_count() == 0;
+    const bool ok = plat::fake::failed_checks() == 0 && code == 0 && plat::toolkit_assertion_count() == 0;
     std::fprintf(stderr, ok ? "shell display test passed\n" : "shell display test FAILED\n");
     return ok ? 0 : 1;
 }

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "wx_mouse.h"
 #include "plat/gdi.h"
 #include "plat/image.h"
 #include "plat/message_box.h"
@@ -43,31 +44,8 @@ wxStockCursor stock_cursor(int id) {
     }
 }
 
-unsigned mouse_flags(const wxMouseState& state) {
-    unsigned flags = 0;
-    if (state.LeftIsDown()) flags |= MK_LBUTTON;
-    if (state.RightIsDown()) flags |= MK_RBUTTON;
-    if (state.MiddleIsDown()) flags |= MK_MBUTTON;
-    if (state.ShiftDown()) flags |= MK_SHIFT;
-    if (state.ControlDown()) flags |= MK_CONTROL;
-    return flags;
-}
-
-bool mouse_kind(const wxMouseEvent& e, MouseInput::Kind& kind) {
-    using Kind = MouseInput::Kind;
-    const wxEventType t = e.GetEventType();
-    if (t == wxEVT_MOTION) kind = Kind::move;
-    else if (t == wxEVT_LEFT_DOWN) kind = Kind::left_down;
-    else if (t == wxEVT_LEFT_UP) kind = Kind::left_up;
-    else if (t == wxEVT_LEFT_DCLICK) kind = Kind::left_double;
-    else if (t == wxEVT_RIGHT_DOWN) kind = Kind::right_down;
-    else if (t == wxEVT_RIGHT_UP) kind = Kind::right_up;
-    else if (t == wxEVT_MIDDLE_DOWN) kind = Kind::middle_down;
-    else if (t == wxEVT_MIDDLE_UP) kind = Kind::middle_up;
-    else if (t == wxEVT_MIDDLE_DCLICK) kind = Kind::middle_double;
-    else return false;
-    return true;
-}
+using wx::mouse_flags;
+using wx::mouse_kind;
 
 WxDialogScript& pending_script() {
     static WxDialogScript script;

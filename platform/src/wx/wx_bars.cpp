@@ -11,6 +11,7 @@
 #include "plat/image.h"
 #include "plat/types.h"
 #include "wx_panel_host.h"
+#include "wx_mouse.h"
 
 namespace plat::wx {
 namespace {
@@ -24,32 +25,6 @@ constexpr int kPanePadding = 4;
 wxString wx_text(const std::string& text) { return wxString::FromUTF8(text); }
 
 std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
-
-unsigned mouse_flags(const wxMouseState& state) {
-    unsigned flags = 0;
-    if (state.LeftIsDown()) flags |= MK_LBUTTON;
-    if (state.RightIsDown()) flags |= MK_RBUTTON;
-    if (state.MiddleIsDown()) flags |= MK_MBUTTON;
-    if (state.ShiftDown()) flags |= MK_SHIFT;
-    if (state.ControlDown()) flags |= MK_CONTROL;
-    return flags;
-}
-
-bool mouse_kind(const wxMouseEvent& e, MouseInput::Kind& kind) {
-    using Kind = MouseInput::Kind;
-    const wxEventType t = e.GetEventType();
-    if (t == wxEVT_MOTION) kind = Kind::move;
-    else if (t == wxEVT_LEFT_DOWN) kind = Kind::left_down;
-    else if (t == wxEVT_LEFT_UP) kind = Kind::left_up;
-    else if (t == wxEVT_LEFT_DCLICK) kind = Kind::left_double;
-    else if (t == wxEVT_RIGHT_DOWN) kind = Kind::right_down;
-    else if (t == wxEVT_RIGHT_UP) kind = Kind::right_up;
-    else if (t == wxEVT_MIDDLE_DOWN) kind = Kind::middle_down;
-    else if (t == wxEVT_MIDDLE_UP) kind = Kind::middle_up;
-    else if (t == wxEVT_MIDDLE_DCLICK) kind = Kind::middle_double;
-    else return false;
-    return true;
-}
 
 void bind_mouse(wxWindow* window, const std::function<void(wxMouseEvent&)>& handler) {
     for (const wxEventTypeTag<wxMouseEvent>& t :

@@ -12,17 +12,11 @@
 #include "plat/common_dialogs.h"
 #include "platform/src/wx/dialog_runner.h"
 #include "platform/src/wx/wx_common_dialogs.h"
+#include "platform/testing/display_checks.h"
 
 namespace {
 
-int failures = 0;
-
-void check(bool ok, const char* what) {
-    if (!ok) {
-        ++failures;
-        std::fprintf(stderr, "FAILED: %s\n", what);
-    }
-}
+using plat::fake::check;
 
 int run(const std::filesystem::path& folder) {
     plat::set_common_dialog_handler(plat::wx::wx_common_dialog_handler());
@@ -75,7 +69,7 @@ int run(const std::filesystem::path& folder) {
     check(shown.title == "Results folder", "the folder dialog shows its title");
     check(!folder_chosen.ok && folder_chosen.folder.empty(), "a cancelled folder dialog answers nothing");
     plat::set_common_dialog_handler(nullptr);
-    return failures == 0 ? 0 : 1;
+    return plat::fake::failed_checks() == 0 ? 0 : 1;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "plat/dialog.h"
 #include "platform/src/wx/dialog_runner.h"
+#include "platform/testing/display_checks.h"
 
 namespace {
 
@@ -44,14 +45,7 @@ private:
     }
 };
 
-int failures = 0;
-
-void check(bool ok, const char* what) {
-    if (!ok) {
-        ++failures;
-        std::fprintf(stderr, "FAILED: %s\n", what);
-    }
-}
+using plat::fake::check;
 
 int run() {
     FactorDialog accepted;
@@ -78,7 +72,7 @@ int run() {
     });
     check(refused.DoModal() == plat::IDCANCEL, "Cancel after a refused value");
     check(stayed_open, "an out-of-range value keeps the dialog open");
-    return failures == 0 ? 0 : 1;
+    return plat::fake::failed_checks() == 0 ? 0 : 1;
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "plat/ui_thread.h"
 #include "platform/src/wx/wx_frame_testing.h"
 #include "platform/src/wx/wx_test_window.h"
+#include "platform/testing/display_checks.h"
 #include "platform/testing/screen_capture.h"
 
 namespace {
@@ -45,14 +46,7 @@ const plat::Colour kViewColour = plat::rgb(30, 150, 90);
 const plat::Colour kPaneColour = plat::rgb(200, 40, 160);
 const plat::Colour kButtonColour = plat::rgb(0, 0, 200);
 
-int failures = 0;
-
-void check(bool ok, const char* what) {
-    if (!ok) {
-        ++failures;
-        std::fprintf(stderr, "FAILED: %s\n", what);
-    }
-}
+using plat::fake::check;
 
 class TestDoc : public plat::Document {};
 
@@ -197,21 +191,7 @@ private:
     plat::Menu menu_;
 };
 
-std::optional<plat::Colour> screen_pixel(plat::Point at) {
-    char pattern[] = "/tmp/frame-host-display-XXXXXX";
-    if (!::mkdtemp(pattern)) return std::nullopt;
-    const std::filesystem::path folder(pattern);
-    std::string error;
-    std::optional<plat::Image> screen = plat::fake::capture_screen(folder, &error);
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-    if (!screen) {
-        std::fprintf(stderr, "screen capture: %s\n", error.c_str());
-        return std::nullopt;
-    }
-    if (at.x < 0 || at.y < 0 || at.x >= screen->width() || at.y >= screen->height()) return std::nullopt;
-    return screen->pixel(at.x, at.y);
-}
+using plat::fake::screen_pixel;
 
 void TestApp::run_script() {
     using namespace plat::wx;
@@ -377,6 +357,6 @@ int main(int argc, char** argv) {
     check(code == 7, "run_app answers ExitInstance's code");
     check(TestApp::exited, "the application's ExitInstance ran");
     check(plat::toolkit_assertion_count() == 0, "no toolkit assertion failed");
-    if (failures == 0) std::printf("frame host display: all passed\n");
-    return failures == 0 ? 0 : 1;
+    if (plat::fake::failed_checks() == 0) std::printf("frame host display: all passed\n");
+    return plat::fake::failed_checks() == 0 ? 0 : 1;
 }

@@ -20,6 +20,7 @@
 #include "plat/ui_thread.h"
 #include "platform/src/wx/wx_frame_testing.h"
 #include "platform/src/wx/wx_test_window.h"
+#include "platform/testing/display_checks.h"
 #include "platform/testing/screen_capture.h"
 
 namespace {
@@ -32,14 +33,7 @@ const plat::Colour kPreviewColour = plat::rgb(60, 60, 210);
 const plat::Colour kTabColour = plat::rgb(170, 30, 30);
 const plat::Colour kPopupColour = plat::rgb(240, 220, 0);
 
-int failures = 0;
-
-void check(bool ok, const char* what) {
-    if (!ok) {
-        ++failures;
-        std::fprintf(stderr, "FAILED: %s\n", what);
-    }
-}
+using plat::fake::check;
 
 // A window that fills itself with one colour.
 class SolidWnd : public plat::Wnd {
@@ -78,21 +72,7 @@ public:
     void on_paint(plat::Dc& dc) override { dc.FillSolidRect(GetClientRect(), kViewColour); }
 };
 
-std::optional<plat::Colour> screen_pixel(plat::Point at) {
-    char pattern[] = "/tmp/frame-windows-display-XXXXXX";
-    if (!::mkdtemp(pattern)) return std::nullopt;
-    const std::filesystem::path folder(pattern);
-    std::string error;
-    std::optional<plat::Image> screen = plat::fake::capture_screen(folder, &error);
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-    if (!screen) {
-        std::fprintf(stderr, "screen capture: %s\n", error.c_str());
-        return std::nullopt;
-    }
-    if (at.x < 0 || at.y < 0 || at.x >= screen->width() || at.y >= screen->height()) return std::nullopt;
-    return screen->pixel(at.x, at.y);
-}
+using plat::fake::screen_pixel;
 
 plat::Point centre_on_screen(const plat::Wnd& wnd) {
     const plat::Rect r = wnd.GetClientRect();
@@ -277,6 +257,6 @@ int main(int argc, char** argv) {
     const int code = plat::run_app(argc, argv, [] { return std::make_unique<TestApp>(); }, plat::ShellOptions{});
     check(code == 0, "the application ends with code 0");
     check(plat::toolkit_assertion_count() == 0, "no toolkit assertion failed");
-    if (failures == 0) std::printf("frame windows display: all passed\n");
-    return failures == 0 ? 0 : 1;
+    if (plat::fake::failed_checks() == 0) std::printf("frame windows display: all passed\n");
+    return plat::fake::failed_checks() == 0 ? 0 : 1;
 }
