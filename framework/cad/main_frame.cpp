@@ -108,6 +108,15 @@ public:
         GKT_UndoListPopup::on_mouse(input);
     }
     void on_key(const plat::KeyInput& input) override { list().on_key(input); }
+    // A click elsewhere ends the list, once the toolkit is done with the
+    // pop-up's window; the frame's token says whether the list is still its own.
+    void on_kill_focus() override {
+        plat::post_to_ui([alive = frame_alive_, open = std::weak_ptr<bool>(open_), self = this] {
+            const std::shared_ptr<GKT_MainFrame*> frame = alive.lock();
+            if (frame && !open.expired() && (*frame)->undo_popup_ == self) (*frame)->close_undo_list();
+        });
+    }
+    void set_frame_alive(std::weak_ptr<GKT_MainFrame*> alive) { frame_alive_ = std::move(alive); }
     void on_paint(plat::Dc& dc) override {
         const plat::Image image = render_all();
         dc.BitBlt(0, 0, image.width(), image.height(), image, 0, 0);
@@ -117,12 +126,16 @@ public:
             if (plat::WindowHost* host = kit->create_popup(*this, window_rect())) {
                 attach_host(host);
                 hosted_ = true;
+                SetFocus();
             }
         }
     }
 
 private:
     bool hosted_ = false;
+    std::weak_ptr<GKT_MainFrame*> frame_alive_;
+    // Goes with the list: a late focus loss cannot reach a list opened since.
+    std::shared_ptr<bool> open_ = std::make_shared<bool>(true);
 };
 
 GKT_MainFrame::GKT_MainFrame() : alive_(std::make_shared<GKT_MainFrame*>(this)) {
@@ -507,6 +520,7 @@ void GKT_MainFrame::OnUndoList(unsigned command) {
     });
     popup->set_names(names);
     popup->set_owner_slot(&undo_popup_);
+    popup->set_frame_alive(alive_);
     undo_popup_ = popup;
     if (!popup->create({button.left, button.bottom}, {button.right, button.bottom}, command, undo)) {
         popup->destroy_window();

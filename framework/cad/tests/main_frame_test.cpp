@@ -523,3 +523,29 @@ TEST_F(MainFrameTest, TheActiveViewIsFoundThroughTheApplication) {
 }
 
 }  // namespace
+
+TEST_F(MainFrameTest, AClickElsewhereClosesTheUndoListOnceTheToolkitIsDone) {
+    PopupToolkit toolkit;
+    create();
+    GKT_Doc* doc = drawing_with_actions(3);
+    rig.host.press_dropdown(0, GKT_CMD_EDIT_UNDO);
+    GKT_UndoListPopup* popup = frame().undo_list_popup();
+    ASSERT_NE(popup, nullptr);
+    const int before = doc->get_undo_manager().current_index();
+    popup->on_kill_focus();
+    EXPECT_EQ(frame().undo_list_popup(), popup) << "not inside the toolkit's own event";
+    plat::run_posted_ui_tasks();
+    EXPECT_EQ(frame().undo_list_popup(), nullptr);
+    EXPECT_TRUE(toolkit.popups.empty());
+    EXPECT_EQ(doc->get_undo_manager().current_index(), before) << "nothing was undone";
+
+    // A focus loss reported after the list already went does nothing.
+    rig.host.press_dropdown(0, GKT_CMD_EDIT_UNDO);
+    GKT_UndoListPopup* second = frame().undo_list_popup();
+    ASSERT_NE(second, nullptr);
+    second->on_kill_focus();
+    rig.host.press_dropdown(0, GKT_CMD_EDIT_REDO);
+    GKT_UndoListPopup* third = frame().undo_list_popup();
+    plat::run_posted_ui_tasks();
+    EXPECT_EQ(frame().undo_list_popup(), third);
+}

@@ -190,6 +190,9 @@ public:
     // A context-menu request at a screen point (right button up or the menu key).
     virtual void on_context_menu(Point /*screen*/) {}
     virtual void on_timer(int /*id*/) {}
+    // The window lost the keyboard focus. Called from the toolkit's event:
+    // a window that goes away because of it must not delete itself here.
+    virtual void on_kill_focus() {}
     // The mouse rested after a hover request: the client point and MK_* flags.
     virtual void on_hover(Point /*client*/, unsigned /*flags*/) {}
     // The mouse left the window after a hover request.

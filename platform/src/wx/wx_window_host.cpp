@@ -144,6 +144,10 @@ WxWindowHost::WxWindowHost(wxWindow* parent, Wnd& window, wxWindowID id)
     Bind(wxEVT_MOUSEWHEEL, &WxWindowHost::on_wheel, this);
     Bind(wxEVT_KEY_DOWN, &WxWindowHost::on_key, this);
     Bind(wxEVT_KEY_UP, &WxWindowHost::on_key, this);
+    Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
+        if (window_) window_->on_kill_focus();
+        event.Skip();
+    });
     Bind(wxEVT_LEAVE_WINDOW, &WxWindowHost::on_leave, this);
     Bind(wxEVT_CONTEXT_MENU, &WxWindowHost::on_context_menu, this);
     // The capture may be taken away (another window, a menu): the trackers
