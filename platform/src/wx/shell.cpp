@@ -70,6 +70,9 @@ public:
         : make_app_(make_app), options_(options), code_(code) {}
 
     bool OnInit() override {
+        // wx's debug messages (such as positions asked of a window not shown
+        // yet while the frame is laid out) are no concern of the user's.
+        wxLog::SetLogLevel(wxLOG_Info);
         read_wx_system_colours();
         previous_poster_ = set_ui_poster([](UiTask task) {
             if (wxTheApp) wxTheApp->CallAfter([task = std::move(task)] { task(); });
