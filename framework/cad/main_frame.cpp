@@ -89,6 +89,22 @@ int RunShellOpen(const std::string& target) { return ShellOpenCode(target); }
 
 // The undo list in a pop-up window of the toolkit, when there is one; the
 // window goes with the list.
+void GKT_DialogBarPromptView::set_button_image(int id, int toolbar_id, int command) {
+    if (const plat::ResourceChain* chain = QXMenu::GetResourceChain()) {
+        plat::Loaded<plat::ToolbarSpec> strip = chain->load_toolbar(static_cast<unsigned>(toolbar_id));
+        const int index = strip ? strip.value->image_index(static_cast<unsigned>(command)) : -1;
+        if (index >= 0) {
+            const plat::ToolbarSpec& spec = *strip.value;
+            plat::Image cell(spec.cell.cx, spec.cell.cy);
+            const int x = index * spec.cell.cx;
+            cell.blit(0, 0, spec.images, {x, 0, x + spec.cell.cx, spec.cell.cy});
+            bar_.set_button_picture(id, cell);
+            return;
+        }
+    }
+    bar_.set_button_image(id, toolbar_id, command);
+}
+
 class GKT_MainFrame::ListPopup : public GKT_UndoListPopup {
 public:
     using GKT_UndoListPopup::GKT_UndoListPopup;

@@ -62,9 +62,9 @@ public:
     bool control_has_focus(int id) const override { return bar_.control_has_focus(id); }
     void focus_control(int id) override { bar_.focus_control(id); }
     void make_image_button(int id) override { bar_.make_image_button(id); }
-    void set_button_image(int id, int toolbar_id, int command) override {
-        bar_.set_button_image(id, toolbar_id, command);
-    }
+    // The image from the application's resources, where the strip is no
+    // toolbar on screen (the menu images), else from the bar's host.
+    void set_button_image(int id, int toolbar_id, int command) override;
     plat::Rect get_bar_rect() const override { return bar_.get_bar_rect(); }
     plat::Rect get_control_rect(int id) const override { return bar_.get_control_rect(id); }
     void move_control(int id, const plat::Rect& rect) override { bar_.move_control(id, rect); }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "plat/image.h"
+
 using plat::Rect;
 
 namespace {
@@ -100,6 +102,10 @@ void FakeDialogBar::focus_control(int id) {
 
 void FakeDialogBar::make_image_button(int id) {
     if (Control* c = find(id)) c->image_button = true;
+}
+
+void FakeDialogBar::set_button_picture(int id, const plat::Image& image) {
+    if (Control* c = find(id)) c->picture = {image.width(), image.height()};
 }
 
 void FakeDialogBar::set_button_image(int id, int toolbar_id, int command) {

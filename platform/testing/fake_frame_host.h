@@ -94,6 +94,8 @@ public:
         bool image_button = false;
         int toolbar_id = 0;
         int command = 0;
+        // Size of the picture given; empty when none.
+        plat::Size picture;
     };
 
     FakeDialogBar(unsigned id, const std::vector<plat::BarControl>& controls, plat::Rect bar);
@@ -105,6 +107,7 @@ public:
     void focus_control(int id) override;
     void make_image_button(int id) override;
     void set_button_image(int id, int toolbar_id, int command) override;
+    void set_button_picture(int id, const plat::Image& image) override;
     plat::Rect get_bar_rect() const override { return bar_; }
     plat::Rect get_control_rect(int id) const override;
     void move_control(int id, const plat::Rect& rect) override;

@@ -145,6 +145,12 @@ TEST_F(MainFrameTest, ThePromptLineIsADialogBarOfTheTemplatesControls) {
     ASSERT_NE(bar, nullptr);
     for (int id : {GKT_IDC_PROMPT_EDIT, GKT_IDC_PROMPT_TEXT, GKT_IDC_PROMPT_MENU}) EXPECT_TRUE(bar->control_exists(id));
     EXPECT_TRUE(bar->control(GKT_IDC_PROMPT_MENU)->image_button);
+    // The input mode's image comes from the menu images, a strip no toolbar shows.
+    const plat::ResourceChain* previous = QXMenu::GetResourceChain();
+    QXMenu::SetResourceChain(&rig.app.resources());
+    frame().get_prompt_bar().set_input_mode(GKT_INPUT_RELATIVE);
+    QXMenu::SetResourceChain(previous);
+    EXPECT_GT(bar->control(GKT_IDC_PROMPT_MENU)->picture.cx, 0);
     // The edit lines up with the coordinates pane.
     EXPECT_EQ(bar->get_control_rect(GKT_IDC_PROMPT_EDIT).right, frame().coordinates_pane_rect().right);
     frame().get_prompt_bar().set_prompt("Enter first point");

@@ -19,6 +19,7 @@ namespace plat {
 
 class ChildHost;
 class Dc;
+class Image;
 class Menu;
 
 // Status pane styles.
@@ -63,6 +64,8 @@ public:
     virtual void make_image_button(int id) = 0;
     // The image of a command on a toolbar's strip (a toolbar resource id).
     virtual void set_button_image(int id, int toolbar_id, int command) = 0;
+    // A push button shows this image (the resources' mask colour transparent).
+    virtual void set_button_picture(int id, const Image& image) = 0;
     virtual Rect get_bar_rect() const = 0;
     virtual Rect get_control_rect(int id) const = 0;
     virtual void move_control(int id, const Rect& rect) = 0;

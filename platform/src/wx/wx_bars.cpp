@@ -485,8 +485,17 @@ void DialogBarPanel::set_button_image(int id, int toolbar_id, int command) {
     Control* c = find(id);
     auto* button = c ? dynamic_cast<wxButton*>(c->window) : nullptr;
     if (!button || !images_) return;
-    const wxBitmap bitmap = images_(toolbar_id, command);
-    if (!bitmap.IsOk()) return;
+    show_bitmap(c, images_(toolbar_id, command));
+}
+
+void DialogBarPanel::set_button_picture(int id, const Image& image) {
+    Control* c = find(id);
+    if (c && image.width() > 0 && image.height() > 0) show_bitmap(c, wx_bitmap_of(image, true));
+}
+
+void DialogBarPanel::show_bitmap(Control* c, const wxBitmap& bitmap) {
+    auto* button = c ? dynamic_cast<wxButton*>(c->window) : nullptr;
+    if (!button || !bitmap.IsOk()) return;
     c->image = true;
     // The bitmap first: GTK's button loses its image widget when the label goes first.
     button->SetBitmap(bitmap);

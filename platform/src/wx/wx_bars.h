@@ -107,6 +107,7 @@ public:
     void focus_control(int id) override;
     void make_image_button(int id) override;
     void set_button_image(int id, int toolbar_id, int command) override;
+    void set_button_picture(int id, const Image& image) override;
     Rect get_bar_rect() const override;
     Rect get_control_rect(int id) const override;
     void move_control(int id, const Rect& rect) override;
@@ -122,6 +123,7 @@ private:
 
     const Control* find(int id) const;
     Control* find(int id);
+    void show_bitmap(Control* c, const wxBitmap& bitmap);
     void layout();
     void command(unsigned id);
 
