@@ -10,6 +10,7 @@
 #include "framework/cad/tips_dialog.h"
 #include "plat/dialog.h"
 #include "plat/message_box.h"
+#include "plat/print.h"
 #include "plat/text.h"
 
 using plat::ControlKind;
@@ -52,7 +53,16 @@ enum : int {
     IDC_SELECT_ALL = 1072,
     IDC_CLEAR_ALL = 1073,
     IDC_FIRST_ITEM = 1100,
+    IDC_PAPER_GROUP = 1080,
+    IDC_PAPER_FIRST = 1081,  // one radio button a paper size, in kPapers' order
+    IDC_ORIENTATION_GROUP = 1090,
+    IDC_PORTRAIT = 1091,
+    IDC_LANDSCAPE = 1092,
 };
+
+// The sheets offered for printing, portrait.
+const plat::PaperSize kPapers[] = {
+    plat::PaperSize::a4(), {"A3", 297.0, 420.0}, plat::PaperSize::letter(), {"Legal", 215.9, 355.6}};
 
 constexpr double kSmallestSpacing = 1e-6;
 constexpr double kLargestSpacing = 1e9;
@@ -397,6 +407,41 @@ private:
     }
 };
 
+class PrintSetupDialog : public FrameworkDialog {
+public:
+    PrintSetupDialog() : FrameworkDialog(make()) {}
+
+    void DoDataExchange(DataExchange* pDX) override {
+        DDX_Radio(pDX, IDC_PAPER_FIRST, paper);
+        DDX_Radio(pDX, IDC_PORTRAIT, orientation);
+    }
+
+    int paper = 0;        // index into kPapers
+    int orientation = 0;  // 0 portrait, 1 landscape
+
+private:
+    static DialogTemplate make() {
+        DialogTemplate t;
+        t.id = CDoModal::IDD_PRINT_SETUP;
+        t.caption = "Print Setup";
+        const int n = static_cast<int>(std::size(kPapers));
+        t.size = {230, 52 + 12 * n};
+        t.add(ControlKind::group_box, IDC_PAPER_GROUP, "Paper", 7, 7, 120, 16 + 12 * n);
+        for (int i = 0; i < n; ++i) {
+            const plat::PaperSize& p = kPapers[i];
+            const std::string text = p.name + " (" + plat::format_c("%g", p.width_mm) + " x " +
+                                     plat::format_c("%g", p.height_mm) + " mm)";
+            t.add(ControlKind::radio, IDC_PAPER_FIRST + i, text, 14, 19 + 12 * i, 108, 10,
+                  i == 0 ? plat::WS_GROUP | plat::WS_TABSTOP : 0u);
+        }
+        t.add(ControlKind::group_box, IDC_ORIENTATION_GROUP, "Orientation", 134, 7, 89, 40);
+        t.add(ControlKind::radio, IDC_PORTRAIT, "&Portrait", 141, 19, 76, 10, plat::WS_GROUP | plat::WS_TABSTOP);
+        t.add(ControlKind::radio, IDC_LANDSCAPE, "&Landscape", 141, 31, 76, 10);
+        add_ok_cancel(t);
+        return t;
+    }
+};
+
 class SelectionFilterDialog : public FrameworkDialog {
 public:
     static constexpr int kRowsPerColumn = 12;
@@ -561,6 +606,20 @@ int CDoModal::defaults_dialog(plat::Wnd* parent, bool& restore) {
     dialog.choice = restore ? 1 : 0;
     const int result = dialog.DoModal();
     if (result == plat::IDOK) restore = dialog.choice == 1;
+    return result;
+}
+
+int CDoModal::print_setup_dialog(plat::PageSetup& setup) {
+    PrintSetupDialog dialog;
+    // A sheet of another size than those offered stays unless one is chosen.
+    dialog.paper = -1;
+    for (std::size_t i = 0; i < std::size(kPapers); ++i)
+        if (kPapers[i] == setup.paper) dialog.paper = static_cast<int>(i);
+    dialog.orientation = setup.orientation == plat::DMORIENT_LANDSCAPE ? 1 : 0;
+    const int result = dialog.DoModal();
+    if (result != plat::IDOK) return result;
+    if (dialog.paper >= 0) setup.paper = kPapers[static_cast<std::size_t>(dialog.paper)];
+    setup.orientation = dialog.orientation == 1 ? plat::DMORIENT_LANDSCAPE : plat::DMORIENT_PORTRAIT;
     return result;
 }
 

@@ -7,6 +7,10 @@
 #include "plat/types.h"
 
 namespace plat {
+struct PageSetup;
+}
+
+namespace plat {
 class Wnd;
 }
 
@@ -26,6 +30,7 @@ public:
         IDD_SELECTION_FILTER = 22016,
         IDD_GRID = 22017,
         IDD_SNAP = 22018,
+        IDD_PRINT_SETUP = 22019,
     };
 
     // The program icon (icon_id) with the version, build and copyright lines.
@@ -53,6 +58,9 @@ public:
     // A check box per item of the list; OK writes the checks back.
     static int selection_filter(CGKT_ListDataArray& list, const std::string& title, const std::string& prompt,
                                 const std::string& list_caption);
+
+    // The paper and orientation of print jobs; OK writes them back.
+    static int print_setup_dialog(plat::PageSetup& setup);
 
     // Chooses a colour for the grid dialog's colour button (the common
     // colour dialog); false when cancelled. Without one the button is disabled.

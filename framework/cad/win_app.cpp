@@ -6,9 +6,11 @@
 #include <system_error>
 #include <utility>
 
+#include "framework/cad/do_modal.h"
 #include "framework/cad/framework_ids.h"
 #include "framework/cad/framework_services.h"
 #include "framework/cad/main_frame.h"
+#include "framework/cad/preview_view.h"
 #include "framework/cad/offscreen_buffer.h"
 #include "framework/cad/qx_menu.h"
 #include "framework/cad/splash_wnd.h"
@@ -64,7 +66,10 @@ GKT_WinApp::MainAppPublisher GKT_WinApp::set_main_app_publisher(MainAppPublisher
 GKT_WinApp::GKT_WinApp(const plat::RegistryStore* store) : mru_(*this) {
     set_registry_store(store);
     set_registry_root("GKT");
+    print_settings_.set_printer(&printer_);
     print_preview_.install(print_settings_);
+    on_command(plat::ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
+    on_command(plat::ID_FILE_PAGE_SETUP, [this] { OnFilePrintSetup(); });
 
     on_command(plat::ID_FILE_NEW, [this] { OnFileNew(); });
     on_command(plat::ID_FILE_OPEN, [this] { OnFileOpen(); });
@@ -394,6 +399,12 @@ GKT_DocServices GKT_WinApp::doc_services() {
     services.developer_tips = developer_;
     services.repaint_main_window = [this] { repaint_main_window(); };
     return services;
+}
+
+void GKT_WinApp::OnFilePrintSetup() {
+    if (CDoModal::print_setup_dialog(printer_) != plat::IDOK) return;
+    // An open preview takes the new paper at its next paint.
+    if (GKT_PreviewView* preview = print_preview_.preview_view()) preview->Invalidate();
 }
 
 void GKT_WinApp::repaint_main_window() {

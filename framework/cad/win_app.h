@@ -15,6 +15,7 @@
 #include "framework/cad/undo_manager.h"
 #include "framework/cad/update_checker.h"
 #include "plat/docview.h"
+#include "plat/print.h"
 #include "plat/system.h"
 
 class GKT_OffscreenBuffer;
@@ -100,6 +101,10 @@ public:
     std::string get_product_string(int index) const override;
     GKT_PrintSettings& get_print_settings() override { return print_settings_; }
     GKT_PrintPreview& print_preview() { return print_preview_; }
+    plat::PageSetup& printer() { return printer_; }
+    // Print Setup (57606, and Page Setup 57605 from the preview): the
+    // printer's paper and orientation; the preview shows them at once.
+    void OnFilePrintSetup();
     GKT_UndoSettings& undo_settings() override { return undo_settings_; }
     // -1: no splash.
     virtual int splash_bitmap_id() const { return -1; }
@@ -168,6 +173,8 @@ private:
     std::vector<std::string> args_;
     plat::CommandLineInfo cmd_info_;
     GKT_PrintSettings print_settings_;
+    // The paper and orientation of print jobs and previews (Print Setup).
+    plat::PageSetup printer_;
     // Serves the print previews of every view, with the application's printer.
     GKT_PrintPreview print_preview_;
     std::unique_ptr<GKT_OffscreenBuffer> buffer_;

@@ -9,6 +9,7 @@
 #include "framework/cad/image_button.h"
 #include "plat/dialog.h"
 #include "platform/testing/message_box_recorder.h"
+#include "plat/print.h"
 #include "platform/testing/scripted_dialog_runner.h"
 
 using plat::fake::DialogDriver;
@@ -37,6 +38,9 @@ enum : int {
     IDC_MAX_X = 1052,
     IDC_MAX_Y = 1053,
     IDC_RESTORE = 1061,
+    IDC_PAPER_A3 = 1082,
+    IDC_PAPER_LETTER = 1083,
+    IDC_LANDSCAPE = 1092,
     IDC_PROMPT = 1070,
     IDC_GROUP = 1071,
     IDC_SELECT_ALL = 1072,
@@ -234,6 +238,32 @@ TEST(DoModal, DefaultsTellWhetherToRestore) {
     restore = false;
     EXPECT_EQ(CDoModal::defaults_dialog("Defaults", restore), plat::IDCANCEL);
     EXPECT_FALSE(restore);
+}
+
+TEST(DoModal, PrintSetupChoosesPaperAndOrientation) {
+    ScriptedDialogRunner runner;
+    runner.expect(CDoModal::IDD_PRINT_SETUP, [](DialogDriver& d) {
+        d.click(IDC_PAPER_A3);
+        d.click(IDC_LANDSCAPE);
+        d.click(plat::IDOK);
+    });
+    runner.expect(CDoModal::IDD_PRINT_SETUP, [](DialogDriver& d) {
+        d.click(IDC_PAPER_LETTER);
+        d.click(plat::IDCANCEL);
+    });
+    // A sheet the dialog does not offer stays unless another is chosen.
+    runner.expect(CDoModal::IDD_PRINT_SETUP, [](DialogDriver& d) { d.click(plat::IDOK); });
+    plat::PageSetup setup;
+    ASSERT_EQ(CDoModal::print_setup_dialog(setup), plat::IDOK);
+    EXPECT_EQ(setup.paper.name, "A3");
+    EXPECT_DOUBLE_EQ(setup.paper.height_mm, 420.0);
+    EXPECT_EQ(setup.orientation, plat::DMORIENT_LANDSCAPE);
+    EXPECT_EQ(CDoModal::print_setup_dialog(setup), plat::IDCANCEL);
+    EXPECT_EQ(setup.paper.name, "A3");
+    setup.paper = {"B5", 176.0, 250.0};
+    ASSERT_EQ(CDoModal::print_setup_dialog(setup), plat::IDOK);
+    EXPECT_EQ(setup.paper.name, "B5");
+    EXPECT_EQ(setup.orientation, plat::DMORIENT_LANDSCAPE);
 }
 
 CGKT_ListDataArray extensions() {

@@ -11,7 +11,9 @@
 #include "framework/cad/tests/win_app_fixture.h"
 #include "framework/core/registry.h"
 #include "framework/core/temp_names.h"
+#include "framework/cad/do_modal.h"
 #include "platform/testing/fake_toolkit.h"
+#include "platform/testing/scripted_dialog_runner.h"
 #include "plat/types.h"
 #include "plat/ui_thread.h"
 
@@ -392,3 +394,15 @@ TEST(WinApp, PublishesItselfWhileItLives) {
 }
 
 }  // namespace
+
+TEST_F(WinAppTest, PrintSetupChangesThePaperOfJobsAndPreviews) {
+    plat::fake::ScriptedDialogRunner runner;
+    runner.expect(CDoModal::IDD_PRINT_SETUP, [](plat::fake::DialogDriver& d) {
+        d.click(1092);  // Landscape
+        d.click(plat::IDOK);
+    });
+    EXPECT_EQ(app.get_print_settings().get_printer(), &app.printer());
+    EXPECT_TRUE(plat::route_command(app, plat::ID_FILE_PRINT_SETUP));
+    EXPECT_EQ(app.printer().orientation, plat::DMORIENT_LANDSCAPE);
+    EXPECT_EQ(runner.shown().size(), 1u);
+}
