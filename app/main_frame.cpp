@@ -31,13 +31,6 @@ bool CMainFrame::register_toolbars() {
 
 bool CMainFrame::create_status_bar(const std::vector<unsigned>& indicators) {
     if (!GKT_MainFrame::create_status_bar(indicators)) return false;
-    GKT_StatusBar& bar = get_status_bar();
-    bar.set_grid_pane(GKT_IND_GRID);
-    bar.set_snap_pane(GKT_IND_SNAP);
-    bar.set_ortho_pane(GKT_IND_ORTHO);
-    bar.set_osnap_pane(GKT_IND_OBJECT_SNAP);
-    bar.set_coordinates_pane(GKT_IND_COORDINATES);
-    bar.set_data_tip_pane(GKT_IND_DATA_TIPS);
-    bar.make_toggle_panes_owner_drawn();
+    get_status_bar().bind_framework_panes();
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include "framework/cad/cad_doc.h"
 #include "framework/cad/entity_manager.h"
+#include "framework/cad/framework_ids.h"
 #include "plat/dialog.h"
 #include "plat/docview.h"
 #include "plat/frame_host.h"
@@ -75,6 +76,16 @@ void GKT_StatusBar::make_toggle_panes_owner_drawn() {
         info.text.clear();
         frame_->SetPaneInfo(coordinates_pane_, info);
     }
+}
+
+void GKT_StatusBar::bind_framework_panes() {
+    set_grid_pane(GKT_IND_GRID);
+    set_snap_pane(GKT_IND_SNAP);
+    set_ortho_pane(GKT_IND_ORTHO);
+    set_osnap_pane(GKT_IND_OBJECT_SNAP);
+    set_coordinates_pane(GKT_IND_COORDINATES);
+    set_data_tip_pane(GKT_IND_DATA_TIPS);
+    make_toggle_panes_owner_drawn();
 }
 
 void GKT_StatusBar::redraw(int pane) const {

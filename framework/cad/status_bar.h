@@ -59,6 +59,10 @@ public:
     // The toggle panes become owner-drawn (id and width kept); the
     // coordinates pane is emptied.
     void make_toggle_panes_owner_drawn();
+    // Binds the framework's indicators 33041 to 33046 to their panes and makes
+    // the toggle panes owner-drawn, as a product's frame does after creating
+    // its status bar.
+    void bind_framework_panes();
 
     // Redrawn at once; nothing when the coordinates pane is not bound.
     void set_coordinates_text(const std::string& text);

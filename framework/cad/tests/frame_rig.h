@@ -180,13 +180,7 @@ public:
         GKT_StatusBar& bar = frame->get_status_bar();
         ASSERT_TRUE(frame->create_status_bar({0, GKT_IND_DATA_TIPS, GKT_IND_SNAP, GKT_IND_GRID, GKT_IND_ORTHO,
                                               GKT_IND_OBJECT_SNAP, GKT_IND_COORDINATES}));
-        bar.set_grid_pane(GKT_IND_GRID);
-        bar.set_snap_pane(GKT_IND_SNAP);
-        bar.set_ortho_pane(GKT_IND_ORTHO);
-        bar.set_osnap_pane(GKT_IND_OBJECT_SNAP);
-        bar.set_coordinates_pane(GKT_IND_COORDINATES);
-        bar.set_data_tip_pane(GKT_IND_DATA_TIPS);
-        bar.make_toggle_panes_owner_drawn();
+        bar.bind_framework_panes();
     }
 
     GKT_Doc* new_drawing() { return dynamic_cast<GKT_Doc*>(model->OpenDocumentFile({})); }
