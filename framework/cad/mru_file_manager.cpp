@@ -29,7 +29,7 @@ std::string menu_text(const std::string& name, unsigned number) {
         if (c == '&') shown += '&';
         shown += c;
     }
-    return "&" + std::to_string(number % 10) + " " + shown;
+    return std::string("&").append(std::to_string(number % 10)).append(" ").append(shown);
 }
 
 std::string full_path(const std::string& path) {

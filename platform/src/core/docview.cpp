@@ -25,8 +25,11 @@ int doc_message_box(const Document& doc, const std::string& text, unsigned flags
 
 std::string replace_first(std::string text, std::string_view what, std::string_view with) {
     const std::size_t at = text.find(what);
-    if (at != std::string::npos) text.replace(at, what.size(), with);
-    return text;
+    if (at == std::string::npos) return text;
+    std::string out(text, 0, at);
+    out.append(with);
+    out.append(text, at + what.size());
+    return out;
 }
 
 }  // namespace

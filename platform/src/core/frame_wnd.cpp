@@ -133,7 +133,7 @@ void FrameWnd::OnUpdateFrameTitle(bool add_to_title) {
         return;
     }
     std::string text = document->GetTitle();
-    if (window_number_ > 0) text += ":" + std::to_string(window_number_);
+    if (window_number_ > 0) text.append(":").append(std::to_string(window_number_));
     if (!title_.empty()) text += " - " + title_;
     SetWindowText(text);
 }
@@ -547,7 +547,7 @@ void MDIChildWnd::OnUpdateFrameTitle(bool add_to_title) {
     if (!add_to_title) return;
     const Document* document = GetActiveDocument();
     std::string text = document ? document->GetTitle() : GetTitle();
-    if (window_number() > 0) text += ":" + std::to_string(window_number());
+    if (window_number() > 0) text.append(":").append(std::to_string(window_number()));
     SetWindowText(text);
 }
 

@@ -145,7 +145,8 @@ bool CairoFileTarget::begin_document(const std::string& title) {
     error_.clear();
     auto impl = std::make_unique<Impl>();
     const std::filesystem::path folder = path_.has_parent_path() ? path_.parent_path() : std::filesystem::path(".");
-    std::string pattern = (folder / ("." + path_.filename().string() + ".XXXXXX")).string();
+    const std::string name = std::string(".").append(path_.filename().string()).append(".XXXXXX");
+    std::string pattern = (folder / name).string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
         error_ = "cannot create a file in " + folder.string() + ": " + errno_text(errno);

@@ -130,7 +130,8 @@ std::vector<std::string> RecentFileList::menu_texts(const std::string& cur_dir) 
             if (c == '&') shown += '&';
             shown += c;
         }
-        texts.push_back("&" + std::to_string((start_ + static_cast<unsigned>(i) + 1) % 10) + " " + shown);
+        const unsigned number = (start_ + static_cast<unsigned>(i) + 1) % 10;
+        texts.push_back(std::string("&").append(std::to_string(number)).append(" ").append(shown));
     }
     return texts;
 }

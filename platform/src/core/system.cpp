@@ -257,7 +257,8 @@ bool write_if_different(const fs::path& path, const std::string& text, bool& wri
         error = path.parent_path().string() + ": " + ec.message();
         return false;
     }
-    std::string temp = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+    const std::string name = std::string(".").append(path.filename().string()).append(".XXXXXX");
+    std::string temp = (path.parent_path() / name).string();
     const int out = ::mkstemp(temp.data());
     if (out < 0) {
         error = errno_text(path.string().c_str(), errno);
