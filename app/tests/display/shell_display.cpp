@@ -211,11 +211,17 @@ void ShellTestApp::run_script() {
                 if ((c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 200) ++dark;
             }
         check(dark > 100, "the drawing's lines are on screen");
+        // The main window only, as a person sees it.
+        const plat::Rect w = host.window_rect();
+        const plat::Rect on_screen{std::max(0, w.left), std::max(0, w.top), std::min(shot->width(), w.right),
+                                   std::min(shot->height(), w.bottom)};
+        plat::Image window(std::max(1, on_screen.width()), std::max(1, on_screen.height()));
+        window.blit(0, 0, *shot, on_screen);
         const fs::path kept = fs::current_path() / "shell_drawing.png";
-        shot->write_png(kept);
+        window.write_png(kept);
         if (const char* update = std::getenv("QUARVEL_UPDATE_FIXTURES"); update && *update == '1') {
             fs::create_directories(fixture.parent_path());
-            check(shot->write_png(fixture), "the kept screen is written");
+            check(window.write_png(fixture), "the kept screen is written");
         }
         std::fprintf(stderr, "screen kept in %s\n", kept.c_str());
     } else {
