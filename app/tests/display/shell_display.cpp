@@ -24,6 +24,7 @@
 #include "framework/cad/cad_doc.h"
 #include "framework/cad/entity_manager.h"
 #include "framework/cad/framework_ids.h"
+#include "framework/cad/mdi_tabs_manager.h"
 #include "framework/cad/preview_view.h"
 #include "framework/cad/print_preview.h"
 #include "framework/cad/view_cad.h"
@@ -247,6 +248,17 @@ void ShellTestApp::run_script() {
         check(!preview.is_active() && !frame->is_in_print_preview(), "Close ends the preview");
         check(ActiveCadView() == view, "the drawing is back");
     }
+
+    // A second drawing: the strip of window tabs shows both, and the first
+    // drawing can be brought back.
+    command(host, plat::ID_FILE_NEW);
+    pump_until([&] { return ActiveCadView() != nullptr && ActiveCadView() != view; }, 3000);
+    CMDITabBar* strip = frame->get_tabs_manager().bar();
+    check(strip && pump_until([&] { return strip->visible(); }, 2000), "two drawings show the window tabs");
+    if (strip && strip->visible()) check(strip->tab_ctrl().tabs().size() == 2, "one tab a drawing");
+    if (plat::MDIChildWnd* first = dynamic_cast<plat::MDIChildWnd*>(view->GetParentFrame())) frame->MDIActivate(first);
+    pump_events(200);
+    check(ActiveCadView() == view, "the first drawing is active again");
 
     // A second start with a file hands the file to this instance.
     const fs::path file = scratch / "handed over.fea";
