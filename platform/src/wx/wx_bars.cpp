@@ -404,7 +404,9 @@ DialogBarPanel::DialogBarPanel(wxWindow* parent, unsigned bar_id, const std::vec
                 break;
             }
             case BarControl::Kind::push_button: {
-                auto* button = new wxButton(this, wxID_ANY, wx_text(spec.text), wxDefaultPosition, wxDefaultSize,
+                // GTK shows a bitmap given later only on a button made with a label.
+                const std::string label = spec.text.empty() ? std::string(" ") : spec.text;
+                auto* button = new wxButton(this, wxID_ANY, wx_text(label), wxDefaultPosition, wxDefaultSize,
                                             wxBU_EXACTFIT);
                 const int id = spec.id;
                 button->Bind(wxEVT_BUTTON, [this, id](wxCommandEvent&) { command(unsigned(id)); });
