@@ -66,11 +66,11 @@ TEST(RecentFileList, DisplayNamesAreShortenedAndMenuTextsNumbered) {
     RecentFileList list(8, "Recent File List", "File%d", 4, 20);
     list.Add("/home/user/models/deep/a&b.fea");
     list.Add("/home/user/models/near.fea");
-    list.Add("/work/x.fea");
+    list.Add("/data/x.fea");
 
     std::string name;
     ASSERT_TRUE(list.GetDisplayName(name, 0, "/somewhere/"));
-    EXPECT_EQ(name, "/work/x.fea");
+    EXPECT_EQ(name, "/data/x.fea");
     ASSERT_TRUE(list.GetDisplayName(name, 1, "/home/user/models/"));
     EXPECT_EQ(name, "near.fea");
     ASSERT_TRUE(list.GetDisplayName(name, 2, "/"));
@@ -78,7 +78,7 @@ TEST(RecentFileList, DisplayNamesAreShortenedAndMenuTextsNumbered) {
     EXPECT_FALSE(list.GetDisplayName(name, 3, "/"));
 
     // Numbers run on from the start, modulo 10; "&" is doubled.
-    EXPECT_EQ(list.menu_texts("/work/"), (Entries{"&9 x.fea", "&0 /home/.../near.fea", "&1 /home/.../a&&b.fea"}));
+    EXPECT_EQ(list.menu_texts("/data/"), (Entries{"&9 x.fea", "&0 /home/.../near.fea", "&1 /home/.../a&&b.fea"}));
 }
 
 TEST(AbbreviateName, KeepsTheFirstFolderAndAsManyLastOnesAsFit) {

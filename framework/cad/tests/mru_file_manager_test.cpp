@@ -193,21 +193,21 @@ TEST_F(MruFileManagerTest, AHostWithFixedItemsGetsEachItemsTextAndState) {
 
 TEST_F(MruFileManagerTest, DisplayNamesShowFilesOfTheCurrentFolderByName) {
     CMruFileList list(kFirst, "Recent Files", "File%d", {}, 4, 0, false);
-    list.Add("/work/other/b.fea");
-    list.Add("/work/Models/");
-    list.Add("/work/models/a.fea");
+    list.Add("/data/other/b.fea");
+    list.Add("/data/Models/");
+    list.Add("/data/models/a.fea");
     struct Case {
         int index;
         const char* cur_dir;
         const char* name;
     };
     const Case cases[] = {
-        {0, "/work/models/", "a.fea"},
-        {0, "/work/MODELS/", "a.fea"},
-        {0, "/work/", "/work/models/a.fea"},
+        {0, "/data/models/", "a.fea"},
+        {0, "/data/MODELS/", "a.fea"},
+        {0, "/data/", "/data/models/a.fea"},
         // A folder entry in the current folder still shows whole.
-        {1, "/work/models/", "/work/Models/"},
-        {2, "/work/models/", "/work/other/b.fea"},
+        {1, "/data/models/", "/data/Models/"},
+        {2, "/data/models/", "/data/other/b.fea"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -216,7 +216,7 @@ TEST_F(MruFileManagerTest, DisplayNamesShowFilesOfTheCurrentFolderByName) {
         EXPECT_EQ(name, c.name);
     }
     std::string name;
-    EXPECT_FALSE(list.GetDisplayName(name, 3, "/work/"));
+    EXPECT_FALSE(list.GetDisplayName(name, 3, "/data/"));
 }
 
 }  // namespace

@@ -80,8 +80,8 @@ TEST(PrintVariables, ExpandsTheVariablesOfAText) {
     document.SetTitle("Untitled");
     variables.set_active_document([&document] { return &document; });
     EXPECT_EQ(variables.expand("$PathAndFilename;$FilenameOnly", info), "Untitled;Untitled") << "no path: the title";
-    document.SetPathName("/work/models/Dam Wall.fea");
-    EXPECT_EQ(variables.expand("$PathAndFilename;$FilenameOnly", info), "/work/models/Dam Wall.fea;Dam Wall.fea");
+    document.SetPathName("/data/models/Dam Wall.fea");
+    EXPECT_EQ(variables.expand("$PathAndFilename;$FilenameOnly", info), "/data/models/Dam Wall.fea;Dam Wall.fea");
 }
 
 TEST(PrintVariables, AddedVariablesComeAfterTheBuiltIns) {
