@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "wx_mouse.h"
+#include "wx_panel_host.h"
 #include "plat/gdi.h"
 #include "plat/image.h"
 #include "plat/message_box.h"
@@ -68,13 +69,7 @@ void show_image(wxPaintDC& pdc, const Image& image) {
         out.BitBlt(0, 0, image.width(), image.height(), image, 0, 0);
         return;
     }
-    wxImage picture(image.width(), image.height());
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const Colour c = image.pixel(x, y);
-            picture.SetRGB(x, y, red_of(c), green_of(c), blue_of(c));
-        }
-    pdc.DrawBitmap(wxBitmap(picture), 0, 0);
+    pdc.DrawBitmap(wx::wx_bitmap_of(image, false), 0, 0);
 }
 
 class ModelDialog;

@@ -101,8 +101,8 @@ int WxPanelHost::track_popup_menu(const Menu& popup, Point screen) {
     return window_ ? track_wx_popup_menu(window_, popup, screen) : 0;
 }
 
-wxBitmap wx_bitmap_of(const Image& image, bool masked) {
-    if (image.empty()) return wxBitmap();
+wxImage wx_image_of(const Image& image, bool masked) {
+    if (image.empty()) return wxImage();
     wxImage picture(image.width(), image.height());
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
@@ -112,7 +112,11 @@ wxBitmap wx_bitmap_of(const Image& image, bool masked) {
     if (masked)
         picture.SetMaskColour(red_of(kResourceMaskColour), green_of(kResourceMaskColour),
                               blue_of(kResourceMaskColour));
-    return wxBitmap(picture);
+    return picture;
+}
+
+wxBitmap wx_bitmap_of(const Image& image, bool masked) {
+    return image.empty() ? wxBitmap() : wxBitmap(wx_image_of(image, masked));
 }
 
 void destroy_later(wxWindow* window) {

@@ -10,6 +10,7 @@
 #include "plat/window.h"
 
 class wxBitmap;
+class wxImage;
 
 // Window services over a wx window that paints itself or holds others (a
 // frame's client, a notebook page): rectangles, capture, cursor, focus,
@@ -51,7 +52,9 @@ private:
     std::vector<std::unique_ptr<wxTimer>> retired_;
 };
 
-// The bitmap of an image; masked: pixels of the resources' mask colour are transparent.
+// The wx image of an image; masked: pixels of the resources' mask colour are transparent.
+wxImage wx_image_of(const Image& image, bool masked);
+// The same as a bitmap.
 wxBitmap wx_bitmap_of(const Image& image, bool masked);
 
 // Shows the menu as a pop-up of window at a screen point: the command

@@ -67,16 +67,8 @@ const wxCursor& cursor_of(int id) {
         cursor = wxCursor(*stock);
     } else if (cursor_provider()) {
         if (const std::optional<Cursor> made = cursor_provider()(id); made && !made->image.empty()) {
-            const Image& image = made->image;
-            wxImage picture(image.width(), image.height());
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x) {
-                    const Colour c = image.pixel(x, y);
-                    picture.SetRGB(x, y, red_of(c), green_of(c), blue_of(c));
-                }
             // The resources' mask colour marks the pixels the cursor leaves transparent.
-            picture.SetMaskColour(red_of(kResourceMaskColour), green_of(kResourceMaskColour),
-                                  blue_of(kResourceMaskColour));
+            wxImage picture = wx_image_of(made->image, true);
             picture.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, made->hot_spot.x);
             picture.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, made->hot_spot.y);
             cursor = wxCursor(picture);
