@@ -70,7 +70,10 @@ FakeDialogBar::FakeDialogBar(unsigned id, const std::vector<plat::BarControl>& c
     int x = bar.left + 4;
     for (const plat::BarControl& c : controls) {
         const int w = c.width > 0 ? c.width : 100;
-        controls_.push_back({c, c.text, {x, bar.top + 2, x + w, bar.bottom - 2}});
+        Control& added = controls_.emplace_back();
+        added.spec = c;
+        added.text = c.text;
+        added.rect = {x, bar.top + 2, x + w, bar.bottom - 2};
         x += w + 4;
     }
 }
