@@ -13,10 +13,14 @@ namespace plat::wx {
 WxPanelHost::~WxPanelHost() { release(); }
 
 void WxPanelHost::release() {
-    for (auto& [id, timer] : timers_) timer->Stop();
+    stop_timers();
     if (window_ && window_->HasCapture()) window_->ReleaseMouse();
     window_ = nullptr;
     target_ = nullptr;
+}
+
+void WxPanelHost::stop_timers() {
+    for (auto& [id, timer] : timers_) timer->Stop();
 }
 
 Rect WxPanelHost::client_rect() const {
@@ -26,6 +30,7 @@ Rect WxPanelHost::client_rect() const {
 }
 
 void WxPanelHost::invalidate(const Rect* rect, bool) {
+    // The paint fills every pixel it repaints, so erasing is never needed.
     if (!window_) return;
     if (rect)
         window_->RefreshRect(wxRect(rect->left, rect->top, rect->width(), rect->height()), false);
@@ -69,6 +74,7 @@ void WxPanelHost::set_timer(int id, int ms) {
             if (target_) target_->on_timer(id);
         });
     }
+    // The system's timers run at 10 ms at the most.
     timer->Start(std::max(10, ms));
 }
 

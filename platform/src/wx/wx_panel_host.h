@@ -27,6 +27,8 @@ public:
     wxWindow* wx_window() const { return window_; }
     // Lets go of the wx window (it is going away) and stops the timers.
     void release();
+    // Stops the timers; set_timer starts one again.
+    void stop_timers();
 
     Rect client_rect() const override;
     void invalidate(const Rect* rect, bool erase) override;

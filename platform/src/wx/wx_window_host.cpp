@@ -125,7 +125,9 @@ void set_cursor_provider(CursorProvider provider) {
 
 WxWindowHost::WxWindowHost(wxWindow* parent, Wnd& window, wxWindowID id)
     : wxWindow(parent, id, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE),
-      window_(&window) {
+      window_(&window),
+      services_(this) {
+    services_.set_target(&window);
     // The window paints every pixel: no erasing before the paint.
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &WxWindowHost::on_paint, this);
@@ -151,77 +153,22 @@ WxWindowHost::WxWindowHost(wxWindow* parent, Wnd& window, wxWindowID id)
 
 WxWindowHost::~WxWindowHost() {
     hover_timer_.Stop();
-    for (auto& [id, timer] : timers_) timer->Stop();
-    if (HasCapture()) ReleaseMouse();
     if (tip_) tip_->Destroy();
     detach();
+    services_.release();
 }
 
 void WxWindowHost::detach() {
     if (window_ && window_->host() == this) window_->attach_host(nullptr);
     window_ = nullptr;
+    services_.set_target(nullptr);
     hover_timer_.Stop();
-    for (auto& [id, timer] : timers_) timer->Stop();
+    services_.stop_timers();
 }
-
-Rect WxWindowHost::client_rect() const {
-    const wxSize s = GetClientSize();
-    return {0, 0, std::max(0, s.x), std::max(0, s.y)};
-}
-
-void WxWindowHost::invalidate(const Rect* rect, bool) {
-    // The paint fills every pixel it repaints, so erasing is never needed.
-    if (rect)
-        RefreshRect(wxRect(rect->left, rect->top, rect->width(), rect->height()), false);
-    else
-        Refresh(false);
-}
-
-void WxWindowHost::set_capture() {
-    if (!HasCapture()) CaptureMouse();
-}
-
-void WxWindowHost::release_capture() {
-    if (HasCapture()) ReleaseMouse();
-}
-
-bool WxWindowHost::has_capture() const { return HasCapture(); }
 
 void WxWindowHost::set_cursor(int cursor_id) {
     cursor_id_ = cursor_id;
     SetCursor(cursor_of(cursor_id));
-}
-
-Point WxWindowHost::client_to_screen(Point p) const {
-    const wxPoint s = ClientToScreen(wxPoint(p.x, p.y));
-    return {s.x, s.y};
-}
-
-Point WxWindowHost::screen_to_client(Point p) const {
-    const wxPoint c = ScreenToClient(wxPoint(p.x, p.y));
-    return {c.x, c.y};
-}
-
-void WxWindowHost::set_timer(int id, int ms) {
-    retired_.clear();
-    std::unique_ptr<wxTimer>& timer = timers_[id];
-    if (!timer) {
-        timer = std::make_unique<wxTimer>();
-        timer->Bind(wxEVT_TIMER, [this, id](wxTimerEvent&) {
-            if (window_) window_->on_timer(id);
-        });
-    }
-    // The system's timers run at 10 ms at the most.
-    timer->Start(std::max(10, ms));
-}
-
-void WxWindowHost::kill_timer(int id) {
-    const auto it = timers_.find(id);
-    if (it == timers_.end()) return;
-    // The timer may be the one whose event is being handled: it goes later.
-    it->second->Stop();
-    retired_.push_back(std::move(it->second));
-    timers_.erase(it);
 }
 
 void WxWindowHost::request_hover() {
@@ -229,19 +176,6 @@ void WxWindowHost::request_hover() {
     leave_tracked_ = true;
     hover_timer_.StartOnce(kDefaultHoverTimeMs);
 }
-
-void WxWindowHost::set_focus() { SetFocus(); }
-
-bool WxWindowHost::has_focus() const { return HasFocus(); }
-
-bool WxWindowHost::is_top_level_active() const {
-    auto* frame = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(const_cast<WxWindowHost*>(this)));
-    return frame && frame->IsActive();
-}
-
-void WxWindowHost::update_now() { Update(); }
-
-int WxWindowHost::track_popup_menu(const Menu& popup, Point screen) { return track_wx_popup_menu(this, popup, screen); }
 
 void WxWindowHost::show_tip(const std::string& text, Colour background) {
     if (!tip_) {

@@ -13,6 +13,7 @@
 #include "plat/resources.h"
 #include "plat/types.h"
 #include "plat/window.h"
+#include "wx_panel_host.h"
 
 class wxPopupWindow;
 class wxStaticText;
@@ -48,22 +49,22 @@ public:
     // Lets go of the hosted window: nothing reaches it any more.
     void detach();
 
-    Rect client_rect() const override;
-    void invalidate(const Rect* rect, bool erase) override;
-    void set_capture() override;
-    void release_capture() override;
-    bool has_capture() const override;
+    Rect client_rect() const override { return services_.client_rect(); }
+    void invalidate(const Rect* rect, bool erase) override { services_.invalidate(rect, erase); }
+    void set_capture() override { services_.set_capture(); }
+    void release_capture() override { services_.release_capture(); }
+    bool has_capture() const override { return services_.has_capture(); }
     void set_cursor(int cursor_id) override;
-    Point client_to_screen(Point p) const override;
-    Point screen_to_client(Point p) const override;
-    void set_timer(int id, int ms) override;
-    void kill_timer(int id) override;
+    Point client_to_screen(Point p) const override { return services_.client_to_screen(p); }
+    Point screen_to_client(Point p) const override { return services_.screen_to_client(p); }
+    void set_timer(int id, int ms) override { services_.set_timer(id, ms); }
+    void kill_timer(int id) override { services_.kill_timer(id); }
     void request_hover() override;
-    void set_focus() override;
-    bool has_focus() const override;
-    bool is_top_level_active() const override;
-    void update_now() override;
-    int track_popup_menu(const Menu& popup, Point screen) override;
+    void set_focus() override { services_.set_focus(); }
+    bool has_focus() const override { return services_.has_focus(); }
+    bool is_top_level_active() const override { return services_.is_top_level_active(); }
+    void update_now() override { services_.update_now(); }
+    int track_popup_menu(const Menu& popup, Point screen) override { return services_.track_popup_menu(popup, screen); }
 
     // The tip near the mouse; it follows the mouse while it shows.
     void show_tip(const std::string& text, Colour background);
@@ -87,9 +88,8 @@ private:
 
     Wnd* window_;
     int cursor_id_ = 0;
-    std::map<int, std::unique_ptr<wxTimer>> timers_;
-    // Killed timers whose event may be running; freed at the next set_timer.
-    std::vector<std::unique_ptr<wxTimer>> retired_;
+    // Rectangles, capture, focus, timers and menus of this window, as any panel has them.
+    WxPanelHost services_;
     wxTimer hover_timer_;
     bool hover_pending_ = false;
     bool leave_tracked_ = false;
