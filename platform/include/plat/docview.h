@@ -533,6 +533,9 @@ protected:
 
 private:
     friend class MDIFrameWnd;
+    // Views and notebook page let go, without telling the MDI frame.
+    void leave_notebook();
+
     MDIFrameWnd* mdi_frame_ = nullptr;
     ChildHost* child_host_ = nullptr;
 };
