@@ -759,4 +759,8 @@ private:
     int exit_code_ = 0;
 };
 
+// The application's DoMessageBox; without an application, the same box with
+// no caption.
+int app_message_box(const WinApp* app, const std::string& text, unsigned flags);
+
 }  // namespace plat
