@@ -221,8 +221,8 @@ TEST_F(PrintTest, PrinterContextAnswersThePage) {
         std::vector<int> caps;
         bool printing = false;
         void OnPrint(Dc& dc, PrintInfo& info) override {
-            for (int index : std::initializer_list<int>{PHYSICALWIDTH, PHYSICALHEIGHT, PHYSICALOFFSETX, PHYSICALOFFSETY, LOGPIXELSX, LOGPIXELSY,
-                              HORZRES, VERTRES})
+            for (int index : std::initializer_list<int>{PHYSICALWIDTH, PHYSICALHEIGHT, PHYSICALOFFSETX,
+                                                        PHYSICALOFFSETY, LOGPIXELSX, LOGPIXELSY, HORZRES, VERTRES})
                 caps.push_back(dc.GetDeviceCaps(index));
             caps.push_back(info.draw_rect.right);
             caps.push_back(info.draw_rect.bottom);

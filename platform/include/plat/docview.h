@@ -533,6 +533,9 @@ protected:
 
 private:
     friend class MDIFrameWnd;
+    // Views and notebook page let go, without telling the MDI frame.
+    void leave_notebook();
+
     MDIFrameWnd* mdi_frame_ = nullptr;
     ChildHost* child_host_ = nullptr;
 };
@@ -755,5 +758,9 @@ private:
     bool quit_requested_ = false;
     int exit_code_ = 0;
 };
+
+// The application's DoMessageBox; without an application, the same box with
+// no caption.
+int app_message_box(const WinApp* app, const std::string& text, unsigned flags);
 
 }  // namespace plat

@@ -11,6 +11,8 @@ namespace plat {
 std::filesystem::path config_home();
 // $XDG_STATE_HOME, else ~/.local/state.
 std::filesystem::path state_home();
+// $XDG_DATA_HOME, else ~/.local/share.
+std::filesystem::path data_home();
 // $XDG_RUNTIME_DIR when set, else a private folder under the state home.
 std::filesystem::path runtime_home();
 

@@ -8,14 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "plat/folders.h"
+
 // Services of the system around the program: who the user is, a named lock
 // that tells whether another instance runs, the execute channel by which
 // programs of the same user hand each other files to open, starting other
 // programs without a shell, and the desktop's file types.
 namespace plat {
 
-// $XDG_DATA_HOME, else ~/.local/share.
-std::filesystem::path data_home();
 // Where locks and execute sockets live: <$XDG_RUNTIME_DIR>/Orvexa, or the
 // private runtime folder under the state home when that variable is unset.
 std::filesystem::path instance_folder();

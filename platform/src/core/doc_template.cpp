@@ -4,7 +4,6 @@
 #include <cctype>
 #include <system_error>
 
-#include "plat/message_box.h"
 #include "plat/types.h"
 
 namespace plat {
@@ -26,13 +25,6 @@ bool same_file(const fs::path& a, const fs::path& b) {
     const fs::path cb = fs::weakly_canonical(fs::absolute(b, ec2), ec2);
     if (ec1 || ec2) return a.lexically_normal() == b.lexically_normal();
     return ca == cb;
-}
-
-void report(WinApp* app, const std::string& text) {
-    if (app)
-        app->DoMessageBox(text, MB_OK);
-    else
-        message_box(text, std::string(), MB_OK | MB_ICONWARNING);
 }
 
 }  // namespace
@@ -165,7 +157,7 @@ void DocTemplate::SetDefaultTitle(Document* document) {
 Document* DocTemplate::OpenDocumentFile(const fs::path& path, bool make_visible) {
     Document* document = CreateNewDocument();
     if (!document) {
-        report(app_, "Failed to create empty document.");
+        app_message_box(app_, "Failed to create empty document.", MB_OK);
         return nullptr;
     }
     // The document must not close itself while its frame is being made.
@@ -174,7 +166,7 @@ Document* DocTemplate::OpenDocumentFile(const fs::path& path, bool make_visible)
     FrameWnd* frame = CreateNewFrame(document, nullptr);
     document->set_auto_delete(auto_delete);
     if (!frame) {
-        report(app_, "Failed to create empty document.");
+        app_message_box(app_, "Failed to create empty document.", MB_OK);
         if (!document->is_closed()) document->OnCloseDocument();
         return nullptr;
     }

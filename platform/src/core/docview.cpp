@@ -8,7 +8,6 @@
 #include <cerrno>
 
 #include "plat/common_dialogs.h"
-#include "plat/message_box.h"
 #include "plat/types.h"
 
 namespace plat {
@@ -17,10 +16,7 @@ namespace {
 
 int doc_message_box(const Document& doc, const std::string& text, unsigned flags) {
     const DocTemplate* t = doc.GetDocTemplate();
-    if (t && t->app()) return t->app()->DoMessageBox(text, flags);
-    const unsigned type = flags & MB_TYPEMASK;
-    if ((flags & MB_ICONMASK) == 0 && type != MB_ABORTRETRYIGNORE && type != MB_RETRYCANCEL) flags |= MB_ICONWARNING;
-    return message_box(text, std::string(), flags);
+    return app_message_box(t ? t->app() : nullptr, text, flags);
 }
 
 std::string replace_first(std::string text, std::string_view what, std::string_view with) {

@@ -29,6 +29,7 @@ fs::path xdg(const char* variable, const char* fallback) {
 
 fs::path config_home() { return xdg("XDG_CONFIG_HOME", ".config"); }
 fs::path state_home() { return xdg("XDG_STATE_HOME", ".local/state"); }
+fs::path data_home() { return xdg("XDG_DATA_HOME", ".local/share"); }
 
 fs::path runtime_home() {
     if (const char* v = std::getenv("XDG_RUNTIME_DIR"); v && *v == '/') return v;

@@ -511,6 +511,10 @@ MDIChildWnd::MDIChildWnd() = default;
 MDIChildWnd::~MDIChildWnd() {
     if (is_destroyed()) return;
     mark_destroyed();
+    leave_notebook();
+}
+
+void MDIChildWnd::leave_notebook() {
     destroy_views();
     if (mdi_frame_ && child_host_ && mdi_frame_->frame_host()) mdi_frame_->frame_host()->remove_child(*child_host_);
     child_host_ = nullptr;
@@ -576,10 +580,7 @@ bool MDIChildWnd::route_after_frame(unsigned id, int code, CmdUI* ui, CmdHandler
 void MDIChildWnd::DestroyWindow() {
     if (is_destroyed()) return;
     mark_destroyed();
-    destroy_views();
-    if (mdi_frame_ && child_host_ && mdi_frame_->frame_host()) mdi_frame_->frame_host()->remove_child(*child_host_);
-    child_host_ = nullptr;
-    attach_host(nullptr);
+    leave_notebook();
     if (mdi_frame_) mdi_frame_->child_destroyed(this);
 }
 

@@ -166,7 +166,9 @@ PrintJobResult run_interactive_print_job(Printable& printable, PageSetup& setup,
         Printable& inner;
         bool& asked;
         AskFirst(Printable& p, bool& a) : inner(p), asked(a) {}
-        bool OnPreparePrinting(PrintInfo& i) override { return inner.OnPreparePrinting(i) && (asked || i.DoPreparePrinting()); }
+        bool OnPreparePrinting(PrintInfo& i) override {
+            return inner.OnPreparePrinting(i) && (asked || i.DoPreparePrinting());
+        }
         void OnBeginPrinting(Dc& dc, PrintInfo& i) override { inner.OnBeginPrinting(dc, i); }
         void OnPrepareDC(Dc& dc, PrintInfo* i) override { inner.OnPrepareDC(dc, i); }
         void OnPrint(Dc& dc, PrintInfo& i) override { inner.OnPrint(dc, i); }

@@ -166,7 +166,8 @@ bool CairoFileTarget::begin_document(const std::string& title) {
     }
     impl->surface = create_surface(format_, &Impl::write, impl.get(), page_);
     if (cairo_surface_status(impl->surface) != CAIRO_STATUS_SUCCESS) {
-        error_ = std::string("cannot make the document: ") + cairo_status_to_string(cairo_surface_status(impl->surface));
+        error_ =
+            std::string("cannot make the document: ") + cairo_status_to_string(cairo_surface_status(impl->surface));
         impl->discard();
         return false;
     }

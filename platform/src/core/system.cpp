@@ -39,12 +39,6 @@ void set_error(std::string* error, std::string text) {
     if (error) *error = std::move(text);
 }
 
-fs::path home_folder() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
-    return fs::path("/");
-}
-
 // A file name for any text: bytes outside A-Z a-z 0-9 . _ - as %XX, and a
 // leading dot too, so that the name is never hidden or "..".
 std::string safe_name(std::string_view name) {
@@ -285,11 +279,6 @@ bool write_if_different(const fs::path& path, const std::string& text, bool& wri
 }
 
 }  // namespace
-
-fs::path data_home() {
-    if (const char* v = std::getenv("XDG_DATA_HOME"); v && *v == '/') return v;
-    return home_folder() / ".local/share";
-}
 
 fs::path instance_folder() {
     if (const char* v = std::getenv("XDG_RUNTIME_DIR"); v && *v == '/') return maker_folder(v);

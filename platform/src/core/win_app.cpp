@@ -103,12 +103,24 @@ Profile WinApp::profile() const {
     return Profile(store_, "Software\\" + vendor + app_name());
 }
 
+namespace {
+
+// The class library's default icon: an exclamation for the usual boxes.
+unsigned with_default_icon(unsigned flags) {
+    const unsigned type = flags & MB_TYPEMASK;
+    if ((flags & MB_ICONMASK) == 0 && type != MB_ABORTRETRYIGNORE && type != MB_RETRYCANCEL) flags |= MB_ICONWARNING;
+    return flags;
+}
+
+}  // namespace
+
 int WinApp::DoMessageBox(const std::string& text, unsigned flags) const {
-    // The class library's default icon: an exclamation for the usual boxes.
-    if ((flags & MB_ICONMASK) == 0 && (flags & MB_TYPEMASK) != MB_ABORTRETRYIGNORE &&
-        (flags & MB_TYPEMASK) != MB_RETRYCANCEL)
-        flags |= MB_ICONWARNING;
-    return message_box(text, app_name(), flags);
+    return message_box(text, app_name(), with_default_icon(flags));
+}
+
+int app_message_box(const WinApp* app, const std::string& text, unsigned flags) {
+    if (app) return app->DoMessageBox(text, flags);
+    return message_box(text, std::string(), with_default_icon(flags));
 }
 
 DocTemplate* WinApp::AddDocTemplate(std::unique_ptr<DocTemplate> doc_template) {
