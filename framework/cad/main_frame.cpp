@@ -76,8 +76,6 @@ GKT_Doc* ActiveGktDoc() { return ActiveGktDocOf(g_main_app ? g_main_app->main_wi
 
 int RunShellOpen(const std::string& target) { return ShellOpenCode(target); }
 
-// The undo list in a pop-up window of the toolkit, when there is one; the
-// window goes with the list.
 void GKT_DialogBarPromptView::set_button_image(int id, int toolbar_id, int command) {
     if (const plat::ResourceChain* chain = QXMenu::GetResourceChain()) {
         plat::Loaded<plat::ToolbarSpec> strip = chain->load_toolbar(static_cast<unsigned>(toolbar_id));
@@ -94,6 +92,8 @@ void GKT_DialogBarPromptView::set_button_image(int id, int toolbar_id, int comma
     bar_.set_button_image(id, toolbar_id, command);
 }
 
+// The undo list in a pop-up window of the toolkit, when there is one; the
+// window goes with the list.
 class GKT_MainFrame::ListPopup : public GKT_UndoListPopup {
 public:
     using GKT_UndoListPopup::GKT_UndoListPopup;
