@@ -50,45 +50,32 @@ std::string slashes(std::string path) {
     return path;
 }
 
-GKT_ViewCAD* cad_view_of(plat::FrameWnd* main) {
-    if (!main) return nullptr;
-    plat::FrameWnd* active = main->GetActiveFrame();
-    if (!active || active == main) return nullptr;
-    return dynamic_cast<GKT_ViewCAD*>(active->GetActiveView());
-}
-
-GKT_Doc* cad_doc_of(plat::FrameWnd* main) {
-    if (!main) return nullptr;
-    plat::FrameWnd* active = main->GetActiveFrame();
-    if (!active || active == main || !active->GetActiveView()) return nullptr;
-    return dynamic_cast<GKT_Doc*>(active->GetActiveView()->GetDocument());
-}
-
 }  // namespace
 
 void GKT_SetMainApp(plat::WinApp* app) { g_main_app = app; }
 
 plat::WinApp* GKT_MainApp() { return g_main_app; }
 
-plat::View* ActiveView() {
-    plat::FrameWnd* main = g_main_app ? g_main_app->main_window() : nullptr;
+plat::View* ActiveViewOf(plat::FrameWnd* main) {
     if (!main) return nullptr;
     plat::FrameWnd* active = main->GetActiveFrame();
     if (!active || active == main) return nullptr;
     return active->GetActiveView();
 }
 
-GKT_ViewCAD* ActiveCadView() { return dynamic_cast<GKT_ViewCAD*>(ActiveView()); }
-
-GKT_Doc* ActiveGktDoc() {
-    plat::View* view = ActiveView();
+GKT_Doc* ActiveGktDocOf(plat::FrameWnd* main) {
+    plat::View* view = ActiveViewOf(main);
     return view ? dynamic_cast<GKT_Doc*>(view->GetDocument()) : nullptr;
 }
 
+plat::View* ActiveView() { return ActiveViewOf(g_main_app ? g_main_app->main_window() : nullptr); }
+
+GKT_ViewCAD* ActiveCadView() { return dynamic_cast<GKT_ViewCAD*>(ActiveView()); }
+
+GKT_Doc* ActiveGktDoc() { return ActiveGktDocOf(g_main_app ? g_main_app->main_window() : nullptr); }
+
 int RunShellOpen(const std::string& target) { return ShellOpenCode(target); }
 
-// The undo list in a pop-up window of the toolkit, when there is one; the
-// window goes with the list.
 void GKT_DialogBarPromptView::set_button_image(int id, int toolbar_id, int command) {
     if (const plat::ResourceChain* chain = QXMenu::GetResourceChain()) {
         plat::Loaded<plat::ToolbarSpec> strip = chain->load_toolbar(static_cast<unsigned>(toolbar_id));
@@ -105,6 +92,8 @@ void GKT_DialogBarPromptView::set_button_image(int id, int toolbar_id, int comma
     bar_.set_button_image(id, toolbar_id, command);
 }
 
+// The undo list in a pop-up window of the toolkit, when there is one; the
+// window goes with the list.
 class GKT_MainFrame::ListPopup : public GKT_UndoListPopup {
 public:
     using GKT_UndoListPopup::GKT_UndoListPopup;
@@ -192,9 +181,11 @@ std::string GKT_MainFrame::registry_key(int index) const {
     return services ? services->get_registry_key(index) : std::string();
 }
 
-GKT_ViewCAD* GKT_MainFrame::active_cad_view() const { return cad_view_of(const_cast<GKT_MainFrame*>(this)); }
+GKT_ViewCAD* GKT_MainFrame::active_cad_view() const {
+    return dynamic_cast<GKT_ViewCAD*>(ActiveViewOf(const_cast<GKT_MainFrame*>(this)));
+}
 
-GKT_Doc* GKT_MainFrame::active_gkt_doc() const { return cad_doc_of(const_cast<GKT_MainFrame*>(this)); }
+GKT_Doc* GKT_MainFrame::active_gkt_doc() const { return ActiveGktDocOf(const_cast<GKT_MainFrame*>(this)); }
 
 int GKT_MainFrame::OnCreate(plat::CreateContext* context) {
     if (plat::MDIFrameWnd::OnCreate(context) == -1) return -1;

@@ -44,6 +44,10 @@ plat::WinApp* GKT_MainApp();
 // The active view of the main frame's active child; null without a main
 // window or while no child is open.
 plat::View* ActiveView();
+// The same for the given main frame, and its document when that is a CAD
+// document.
+plat::View* ActiveViewOf(plat::FrameWnd* main);
+GKT_Doc* ActiveGktDocOf(plat::FrameWnd* main);
 // The active view when it is a CAD view, else null.
 GKT_ViewCAD* ActiveCadView();
 // The active view's document when it is a CAD document, else null.

@@ -6,6 +6,7 @@
 #include "framework/cad/cad_doc.h"
 #include "framework/cad/entity_manager.h"
 #include "framework/cad/framework_ids.h"
+#include "framework/cad/main_frame.h"
 #include "plat/dialog.h"
 #include "plat/docview.h"
 #include "plat/frame_host.h"
@@ -20,15 +21,6 @@ std::string upper(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return text;
-}
-
-// The active view's document as a CAD document: that of the frame's active
-// child, nothing while no child is open.
-GKT_Doc* active_cad_document(plat::FrameWnd& frame) {
-    plat::FrameWnd* active = frame.GetActiveFrame();
-    if (!active || active == &frame) return nullptr;
-    plat::View* view = active->GetActiveView();
-    return view ? dynamic_cast<GKT_Doc*>(view->GetDocument()) : nullptr;
 }
 
 plat::DocTemplate* first_template(const plat::FrameWnd& frame) {
@@ -58,7 +50,7 @@ plat::FrameHost* GKT_StatusBar::host() const { return frame_ ? frame_->frame_hos
 
 int GKT_StatusBar::index_of(unsigned id) const { return frame_ ? frame_->CommandToIndex(id) : -1; }
 
-GKT_Doc* GKT_StatusBar::active_document() const { return frame_ ? active_cad_document(*frame_) : nullptr; }
+GKT_Doc* GKT_StatusBar::active_document() const { return ActiveGktDocOf(frame_); }
 
 void GKT_StatusBar::make_toggle_panes_owner_drawn() {
     if (!frame_) return;

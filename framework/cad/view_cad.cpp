@@ -193,7 +193,7 @@ void GKT_ViewCAD::add_commands() {
     add_state_command(GKT_CMD_VERTEX_ADD, GKT_S_VERTEX_ADD);
     add_state_command(GKT_CMD_VERTEX_DELETE, GKT_S_VERTEX_DELETE);
     add_state_command(GKT_CMD_VERTEX_MOVE, GKT_S_VERTEX_MOVE);
-    for (const StateCommand& tool : kToolCommands) add_state_command(tool.id, tool.state);
+    for (const StateCommand& tool : kToolCommands) add_state_command(tool.id, tool.state, true);
 
     on_command(GKT_CMD_SCALE, [this] { settings_dialog(GKT_DIALOG_SCALE); });
     on_update(GKT_CMD_SCALE, [this](plat::CmdUI& ui) { ui.SetCheck(mapper_.is_fixed_scale() ? 1 : 0); });
@@ -233,9 +233,7 @@ void GKT_ViewCAD::add_commands() {
     });
 }
 
-void GKT_ViewCAD::add_state_command(unsigned id, int state) {
-    const bool tool = std::any_of(std::begin(kToolCommands), std::end(kToolCommands),
-                                  [id](const StateCommand& c) { return c.id == id; });
+void GKT_ViewCAD::add_state_command(unsigned id, int state, bool tool) {
     const bool zoom = id == GKT_CMD_ZOOM_WINDOW || id == GKT_CMD_ZOOM_MOUSE;
     on_command(id, [this, state, tool, zoom] {
         const auto start = [this, state, tool] {

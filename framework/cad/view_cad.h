@@ -207,7 +207,8 @@ protected:
 
 private:
     void add_commands();
-    void add_state_command(unsigned id, int state);
+    // A drawing tool's state starts through the document, which shows hidden tools.
+    void add_state_command(unsigned id, int state, bool tool = false);
     void add_data_tip_command(unsigned id, int mode);
     void add_option_command(unsigned id, int option);
     // Zoom commands give way to the scale dialog while the scale is fixed.

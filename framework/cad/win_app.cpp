@@ -168,7 +168,7 @@ void GKT_WinApp::OnFileOpen() {
     const unsigned flags = plat::OFN_HIDEREADONLY | plat::OFN_FILEMUSTEXIST;
     if (!GetOpenFilePaths(paths, get_product_string(GKT_STR_OPEN_FILTER), flags, fs::path(file_open_folder_))) return;
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        if (!OpenDocumentFile(paths[i]) && paths.size() > 1 && i + 1 < paths.size() &&
+        if (!OpenDocumentFile(paths[i]) && i + 1 < paths.size() &&
             DoMessageBox("Continue opening files?", plat::MB_YESNO) != plat::IDYES)
             break;
         file_open_folder_ = paths[i].string();

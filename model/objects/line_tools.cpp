@@ -243,15 +243,16 @@ CMeasure_PolyGon::~CMeasure_PolyGon() = default;
 
 void CMeasure_PolyGon::draw(plat::Dc& dc, GKT_ViewMapper* mapper) {
     if (IsHidden() || !mapper || get_vertex_count() == 0) return;
+    std::vector<plat::Point> points;
+    points.reserve(std::size_t(get_vertex_count()));
+    for (int i = 0; i < get_vertex_count(); ++i) points.push_back(mapper->world_to_device(get_vertex_point(i)));
+    GKT_StylizedPen styled;
+    const bool styled_made = (IsInProgress() || m_is_exterior_line) &&
+                             styled.create(m_pen_line_style, mapper->get_draw_context().get_device_width(m_line_weight),
+                                           mapper->map_colour(MeasureToolColour(*this)));
     if (IsInProgress()) {
         // While it is entered the outline is still open: its lines, no area.
-        GKT_StylizedPen styled;
-        if (!styled.create(m_pen_line_style, mapper->get_draw_context().get_device_width(m_line_weight),
-                           mapper->map_colour(MeasureToolColour(*this))))
-            return;
-        std::vector<plat::Point> points;
-        points.reserve(std::size_t(get_vertex_count()));
-        for (int i = 0; i < get_vertex_count(); ++i) points.push_back(mapper->world_to_device(get_vertex_point(i)));
+        if (!styled_made) return;
         const plat::Pen old_pen = dc.SelectObject(styled.pen());
         dc.Polyline(points);
         dc.SelectObject(old_pen);
@@ -265,16 +266,7 @@ void CMeasure_PolyGon::draw(plat::Dc& dc, GKT_ViewMapper* mapper) {
         brush = plat::Brush::hatched(m_hatch_style_index, mapper->map_colour(m_fill_colour));
         dc.SetBkMode(plat::TRANSPARENT);
     }
-    plat::Pen pen = plat::stock_pen(plat::NULL_PEN);
-    if (m_is_exterior_line) {
-        GKT_StylizedPen styled;
-        if (styled.create(m_pen_line_style, mapper->get_draw_context().get_device_width(m_line_weight),
-                          mapper->map_colour(MeasureToolColour(*this))))
-            pen = styled.pen();
-    }
-    std::vector<plat::Point> points;
-    points.reserve(std::size_t(get_vertex_count()));
-    for (int i = 0; i < get_vertex_count(); ++i) points.push_back(mapper->world_to_device(get_vertex_point(i)));
+    const plat::Pen pen = styled_made ? styled.pen() : plat::stock_pen(plat::NULL_PEN);
     const plat::Brush old_brush = dc.SelectObject(brush);
     const plat::Pen old_pen = dc.SelectObject(pen);
     dc.Polygon(points);
