@@ -42,13 +42,6 @@ SharedState& shared() {
 
 unsigned truncated(double v) { return static_cast<unsigned>(v); }
 
-std::string lower_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 std::string utf8(unsigned code) {
     std::string out;
     append_utf8(out, code);

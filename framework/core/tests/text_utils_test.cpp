@@ -37,3 +37,18 @@ TEST(TextUtils, Cp1252MapsHighBytesAndKeepsUndefinedOnes) {
     EXPECT_EQ(cp1252_to_unicode(0xA0), U'\u00A0');
     EXPECT_EQ(cp1252_to_unicode(0xE9), U'\u00E9');
 }
+
+TEST(TextUtils, CutToCharactersKeepsWholeCharacters) {
+    const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z";  // a é € 😀 z
+    EXPECT_EQ(cut_to_characters(text, 0), "");
+    EXPECT_EQ(cut_to_characters(text, 2), "a\xC3\xA9");
+    EXPECT_EQ(cut_to_characters(text, 4), "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+    EXPECT_EQ(cut_to_characters(text, 5), text);
+    EXPECT_EQ(cut_to_characters(text, 99), text);
+}
+
+TEST(TextUtils, LowerAsciiLeavesOtherBytes) {
+    EXPECT_EQ(lower_ascii("Model.FEA"), "model.fea");
+    EXPECT_EQ(lower_ascii("\xC3\x89T\xC3\xA9"), "\xC3\x89t\xC3\xA9");
+    EXPECT_EQ(lower_ascii("[@Z`]"), "[@z`]");
+}
