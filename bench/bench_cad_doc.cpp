@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/temp_folder.h"
 #include "framework/cad/cad_doc.h"
 #include "framework/cad/entity_manager.h"
 #include "framework/cad/offscreen_buffer.h"
@@ -97,20 +98,8 @@ double max_rss_mb() {
     return double(usage.ru_maxrss) / 1024.0;
 }
 
-struct TempFolder {
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "bench_cad_doc_XXXXXX").string();
-        path = ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        if (!path.empty()) fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
-
 void BM_UndoSnapshot100k(benchmark::State& state) {
-    TempFolder temp;
+    TempFolder temp("bench_cad_doc");
     plat::RegistryStore store(temp.path / "registry");
     GKT_UndoSettings settings;
     settings.temp_folder = temp.path / "undo";

@@ -2,8 +2,6 @@
 // through the paint path of the toolkit adapter: a Dc on a cairo image
 // surface with the screen's size, clipped to the invalid area, and the
 // application's shared off-screen buffer.
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -13,6 +11,7 @@
 #include "framework/cad/offscreen_buffer.h"
 #include "framework/cad/view_cad.h"
 #include "framework/entities/line.h"
+#include "bench/temp_folder.h"
 #include "framework/entities/view_mapper.h"
 #include "plat/gdi.h"
 #include "plat/image.h"
@@ -20,8 +19,6 @@
 #include "plat/window.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kEntities = 100000;
 constexpr int kWidth = 1920;
@@ -49,18 +46,6 @@ public:
 
 private:
     bool captured_ = false;
-};
-
-struct TempFolder {
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "bench_view_paint_XXXXXX").string();
-        path = ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        if (!path.empty()) fs::remove_all(path, ignored);
-    }
-    fs::path path;
 };
 
 // A document of short lines over a 1000 x 1000 world square, shown by a CAD
@@ -95,7 +80,7 @@ struct Scene {
         view.attach_host(nullptr);
     }
 
-    TempFolder temp;
+    TempFolder temp{"bench_view_paint"};
     plat::RegistryStore store;
     GKT_UndoSettings settings;
     GKT_DocServices services;

@@ -407,6 +407,14 @@ private:
     }
 };
 
+int run_defaults_dialog(const std::string& title, plat::Wnd* parent, bool& restore) {
+    DefaultsDialog dialog(title, parent);
+    dialog.choice = restore ? 1 : 0;
+    const int result = dialog.DoModal();
+    if (result == plat::IDOK) restore = dialog.choice == 1;
+    return result;
+}
+
 class PrintSetupDialog : public FrameworkDialog {
 public:
     PrintSetupDialog() : FrameworkDialog(make()) {}
@@ -594,19 +602,11 @@ int CDoModal::limits_dialog(double& min_x, double& min_y, double& max_x, double&
 }
 
 int CDoModal::defaults_dialog(const std::string& title, bool& restore) {
-    DefaultsDialog dialog(title, nullptr);
-    dialog.choice = restore ? 1 : 0;
-    const int result = dialog.DoModal();
-    if (result == plat::IDOK) restore = dialog.choice == 1;
-    return result;
+    return run_defaults_dialog(title, nullptr, restore);
 }
 
 int CDoModal::defaults_dialog(plat::Wnd* parent, bool& restore) {
-    DefaultsDialog dialog(std::string(), parent);
-    dialog.choice = restore ? 1 : 0;
-    const int result = dialog.DoModal();
-    if (result == plat::IDOK) restore = dialog.choice == 1;
-    return result;
+    return run_defaults_dialog(std::string(), parent, restore);
 }
 
 int CDoModal::print_setup_dialog(plat::PageSetup& setup) {

@@ -2,22 +2,9 @@
 
 #include "framework/cad/print_variables.h"
 #include "framework/core/registry.h"
+#include "framework/core/text_utils.h"
 #include "plat/gdi.h"
 #include "plat/print.h"
-
-namespace {
-
-// The first max characters (code points) of a UTF-8 text.
-std::string cut_to_characters(const std::string& text, std::size_t max) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-        if (count++ == max) return text.substr(0, i);
-    }
-    return text;
-}
-
-}  // namespace
 
 GKT_HeaderFooterText::GKT_HeaderFooterText() = default;
 

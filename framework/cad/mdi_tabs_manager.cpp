@@ -4,6 +4,7 @@
 
 #include "framework/cad/framework_icons.h"
 #include "framework/core/registry.h"
+#include "framework/core/text_utils.h"
 #include "plat/dialog.h"
 #include "plat/gdi.h"
 #include "plat/menu.h"
@@ -30,16 +31,6 @@ private:
     plat::Image scratch_;
     plat::CairoDc dc_;
 };
-
-// At most max characters (whole UTF-8 characters).
-std::string cut_characters(const std::string& text, std::size_t max) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-        if (count++ == max) return text.substr(0, i);
-    }
-    return text;
-}
 
 // The start of the last UTF-8 character before end.
 std::size_t previous_character(const std::string& text, std::size_t end) {
@@ -127,12 +118,12 @@ void CMDITabCtrl::SyncWindows() {
             windows_.erase(windows_.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
-        w.title = cut_characters((*it)->GetWindowText(), kMaxTitle);
+        w.title = cut_to_characters((*it)->GetWindowText(), kMaxTitle);
         w.icon = icon_of(**it, &w.icon);
         collected.erase(it);
     }
     for (plat::MDIChildWnd* child : collected)
-        windows_.push_back({child, cut_characters(child->GetWindowText(), kMaxTitle), icon_of(*child, nullptr)});
+        windows_.push_back({child, cut_to_characters(child->GetWindowText(), kMaxTitle), icon_of(*child, nullptr)});
 }
 
 std::string CMDITabCtrl::fit_text(const std::string& text, int width) const {

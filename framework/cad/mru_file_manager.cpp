@@ -4,14 +4,9 @@
 #include <system_error>
 
 #include "framework/cad/qx_menu.h"
+#include "framework/core/text_utils.h"
 
 namespace {
-
-std::string lower_ascii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 // Paths read from files made on Windows cut at a backslash too.
 std::size_t last_separator(const std::string& path) { return path.find_last_of("/\\"); }

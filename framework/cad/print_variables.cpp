@@ -1,5 +1,7 @@
 #include "framework/cad/print_variables.h"
 
+#include <iterator>
+
 #include "framework/core/file_names.h"
 #include "plat/docview.h"
 #include "plat/print.h"
@@ -15,11 +17,11 @@ GKT_PrintVariables::GKT_PrintVariables() {
         {"CurrentPage", "Current page being printed"},
         {"NumberOfPages", "Total number of pages to be printed"},
     };
+    static_assert(std::size(builtins) == builtin_count);
     for (const auto& b : builtins) {
         names_.emplace_back(b[0]);
         helps_.emplace_back(b[1]);
     }
-    builtins_ = builtin_count;
 }
 
 GKT_PrintVariables::~GKT_PrintVariables() = default;
@@ -76,7 +78,7 @@ std::string GKT_PrintVariables::expand(const std::string& text, const plat::Prin
             continue;
         }
         const std::string& name = names_[std::size_t(index)];
-        out += index < builtins_ ? builtin_value(index, info, local) : value_of_added(name, info);
+        out += index < builtin_count ? builtin_value(index, info, local) : value_of_added(name, info);
         i = at + 1 + name.size();
     }
     return out;

@@ -39,7 +39,7 @@ public:
     // The first variable, in table order, whose name begins the text; -1 for none.
     int find(std::string_view text) const;
     int get_count() const { return int(names_.size()); }
-    int get_builtin_count() const { return builtins_; }
+    int get_builtin_count() const { return builtin_count; }
     char get_marker() const { return marker_; }
 
     // The text with every variable replaced by its value; "$$" gives "$".
@@ -61,7 +61,6 @@ private:
 
     std::vector<std::string> names_;
     std::vector<std::string> helps_;
-    int builtins_ = 0;
     char marker_ = '$';
     std::string date_format_;
     std::string time_format_;

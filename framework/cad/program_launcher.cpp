@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "framework/core/text_utils.h"
 #include "plat/docview.h"
 #include "plat/system.h"
 
@@ -17,12 +18,6 @@ namespace {
 std::vector<std::string>& configured_editor() {
     static std::vector<std::string> editor;
     return editor;
-}
-
-std::string lower_ascii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
 }
 
 bool begins_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }

@@ -7,38 +7,13 @@
 #include <set>
 #include <utility>
 
+#include "framework/core/text_utils.h"
+
 namespace {
 
 using Paragraph = CRichTextCtrl::Paragraph;
 using CharFormat = CRichTextCtrl::CharFormat;
 using ParaFormat = CRichTextCtrl::ParaFormat;
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
-// Windows-1252 to Unicode; the five bytes it leaves undefined map to themselves.
-std::uint32_t from_cp1252(unsigned char b) {
-    static const std::uint16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                           0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    return b >= 0x80 && b < 0xA0 ? high[b - 0x80] : b;
-}
 
 // The length of a valid UTF-8 sequence starting at s[i], 0 when it is not one.
 std::size_t utf8_sequence(const std::string& s, std::size_t i) {
@@ -127,7 +102,7 @@ public:
                 pos_ += n - 1;
             } else {
                 std::string s;
-                append_utf8(s, from_cp1252(static_cast<unsigned char>(c)));
+                append_utf8(s, cp1252_to_unicode(static_cast<unsigned char>(c)));
                 text(state, s);
             }
         }
@@ -275,7 +250,7 @@ private:
             long cp = param < 0 ? param + 65536 : param;
             if (cp <= 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
             std::string s;
-            append_utf8(s, std::uint32_t(cp));
+            append_utf8(s, char32_t(cp));
             text(state, s);
             skip_fallback(state.uc);
         } else if (w == "emdash") {
@@ -334,7 +309,7 @@ private:
         }
         if (digits == 0) return;
         std::string s;
-        append_utf8(s, from_cp1252(static_cast<unsigned char>(value)));
+        append_utf8(s, cp1252_to_unicode(static_cast<unsigned char>(value)));
         text(state, s);
     }
 

@@ -8,6 +8,8 @@
 
 #include <zlib.h>
 
+#include "framework/core/text_utils.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -61,19 +63,6 @@ bool is_valid_utf8(const std::string& text) {
         i += n;
     }
     return true;
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // Files made on Windows hold Windows-1252 where they are not UTF-8.

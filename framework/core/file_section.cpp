@@ -15,6 +15,7 @@
 
 #include "framework/core/name_code_table.h"
 #include "framework/core/point_list.h"
+#include "framework/core/text_utils.h"
 #include "plat/text.h"
 
 namespace fs = std::filesystem;
@@ -88,34 +89,10 @@ bool valid_utf8(std::string_view s) {
     return true;
 }
 
-void append_utf8(std::string& out, unsigned cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xc0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
-    } else {
-        out += static_cast<char>(0xe0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
-    }
-}
-
-// Windows-1252 0x80..0x9f; the five unassigned bytes keep their C1 code points as
-// Windows converts them.
-const unsigned short cp1252_high[32] = {
-    0x20ac, 0x0081, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021, 0x02c6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008d, 0x017d, 0x008f, 0x0090, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022,
-    0x2013, 0x2014, 0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0x009d, 0x017e, 0x0178,
-};
-
 void assign_cp1252(std::string& out, std::string_view s) {
     out.clear();
     out.reserve(s.size() + s.size() / 2);
-    for (char ch : s) {
-        const unsigned c = static_cast<unsigned char>(ch);
-        append_utf8(out, c >= 0x80 && c < 0xa0 ? cp1252_high[c - 0x80] : c);
-    }
+    for (char ch : s) append_utf8(out, cp1252_to_unicode(static_cast<unsigned char>(ch)));
 }
 
 void assign_line(std::string& out, std::string_view s) {
