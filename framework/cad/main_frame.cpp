@@ -34,16 +34,6 @@ constexpr unsigned kRecentFileLast = 57631;
 const char kSupportLine[] = "Please contact Orvexa Technical Support with this information";
 
 // Cuts a UTF-8 text to at most count characters, never inside one.
-std::string cut_characters(const std::string& text, std::size_t count) {
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-        if (chars == count) return text.substr(0, i);
-        ++chars;
-    }
-    return text;
-}
-
 // Help folders are given in the Windows form ("WebHelp\\").
 std::string slashes(std::string path) {
     std::replace(path.begin(), path.end(), '\\', '/');
@@ -469,7 +459,7 @@ std::string GKT_MainFrame::GetToolTipText(unsigned id) {
     }
     std::string key;
     if (accelerator_text(id, key, this)) text += " (" + key + ")";
-    return cut_characters(text, kMaxTipText);
+    return plat::cut_to_tip_buffer(text);
 }
 
 void GKT_MainFrame::OnDrawStatusPane(int pane, plat::Dc& dc, const plat::Rect& rect) {

@@ -90,7 +90,7 @@ public:
     // The style of the window-tab strip: below the children, from two windows on.
     static constexpr unsigned kTabStyle = 6;
     // Tooltip texts are cut to this many characters.
-    static constexpr std::size_t kMaxTipText = 79;
+    static constexpr std::size_t kMaxTipText = plat::ToolTipCtrl::text_buffer_size - 1;
 
     GKT_MainFrame();
     ~GKT_MainFrame() override;
