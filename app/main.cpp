@@ -1,4 +1,4 @@
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -7,6 +7,7 @@
 #include "app/product_app.h"
 #include "plat/registry_store.h"
 #include "plat/shell.h"
+#include "plat/text.h"
 
 namespace {
 
@@ -36,7 +37,14 @@ int main(int argc, char** argv) {
     std::vector<char*> toolkit_args{argv[0]};
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--close-after") == 0 && i + 1 < argc) {
-            options.close_after_ms = std::atoi(argv[++i]);
+            const char* text = argv[++i];
+            const char* end = text;
+            const long ms = plat::parse_long(text, &end);
+            if (end == text || *end != '\0' || ms < 0 || ms > 86400000) {
+                std::fprintf(stderr, "quarvel: --close-after needs milliseconds, not \"%s\"\n", text);
+                return 2;
+            }
+            options.close_after_ms = static_cast<int>(ms);
         } else {
             args.emplace_back(argv[i]);
         }
