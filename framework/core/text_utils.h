@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <string>
 
-// Appends the UTF-8 form of a Unicode code point (at most U+10FFFF).
-void append_utf8(std::string& out, char32_t cp);
+#include "plat/text.h"
+
+// The platform's UTF-8 writer: the form of a Unicode code point.
+using plat::append_utf8;
 
 // Windows-1252 byte to Unicode; the five bytes it leaves undefined keep their C1
 // code points, as Windows converts them.

@@ -23,6 +23,9 @@ double parse_double(const char* text, const char** end = nullptr);
 // strtol in the C locale.
 long parse_long(const char* text, const char** end = nullptr, int base = 10);
 
+// Appends the UTF-8 form of a Unicode code point (at most U+10FFFF).
+void append_utf8(std::string& out, char32_t cp);
+
 // Drops the sign of a formatted number whose digits are all zero.
 void drop_negative_zero(std::string& number);
 
