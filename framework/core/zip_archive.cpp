@@ -409,7 +409,11 @@ bool GKT_ZipArchive::add_file(const fs::path& source, const std::string& entry_n
     if (state_ != State::writing) return fail("no archive is open for writing");
     const std::string where = archive_path_.string() + ": adding " + in_quotes(entry_name);
     std::FILE* in = std::fopen(source.c_str(), "rb");
-    if (!in) return fail(where + ": cannot read " + source.string() + ": " + std::strerror(errno));
+    if (!in) {
+        // An archive without this entry is incomplete: it must not replace its target.
+        write_failed_ = true;
+        return fail(where + ": cannot read " + source.string() + ": " + std::strerror(errno));
+    }
     std::error_code ec;
     const auto size = fs::file_size(source, ec);
     zip_fileinfo info {};

@@ -402,19 +402,22 @@ TEST_F(ZipArchiveTest, FailedWriteLeavesTheOldArchive) {
     }
     EXPECT_EQ(read_all(target), old);
 
-    // A source that cannot be opened adds nothing; the archive stays sound.
+    // A source that cannot be opened leaves the archive without that entry:
+    // incomplete, so it must not replace the old one either.
     {
         GKT_ZipArchive zip(temp_);
         ASSERT_TRUE(zip.open(target, GKT_ZipArchive::write_mode));
-        EXPECT_FALSE(zip.add_file(work_ / "missing.fea", "project.fea"));
+        EXPECT_FALSE(zip.add_file(work_ / "missing.kgw", "project.kgw"));
+        EXPECT_NE(zip.last_error().find("missing.kgw"), std::string::npos) << zip.last_error();
         EXPECT_TRUE(zip.add_file(work_ / "new.fea", "project.fea"));
-        EXPECT_TRUE(zip.close()) << zip.last_error();
+        EXPECT_FALSE(zip.close());
     }
+    EXPECT_EQ(read_all(target), old);
     GKT_ZipArchive zip(temp_);
     ASSERT_TRUE(zip.open(target, GKT_ZipArchive::read_mode));
     std::vector<std::string> names;
     ASSERT_TRUE(zip.list_entries(names, true));
-    EXPECT_EQ(names, std::vector<std::string> {"project.fea"});
+    EXPECT_EQ(names, (std::vector<std::string> {"project.fea", "project.kgw"}));
 
     // Nothing but the archive and its sources stays in the folder.
     std::set<std::string> left;
