@@ -27,6 +27,12 @@ namespace {
 
 constexpr std::size_t chunk_size = 64 * 1024;
 
+// "Made by" Unix, format version 2.0: an entry said to be made on MS-DOS has
+// its name read in an OEM code page by Info-ZIP's unzip, UTF-8 flag or not.
+// A Unix entry carries its mode in the high half of the external attributes.
+constexpr int kMadeOnUnix = (3 << 8) | 20;
+constexpr unsigned long kUnixRegularFile = 0100644;
+
 char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string lower_ascii(const std::string& text) {
@@ -418,12 +424,13 @@ bool GKT_ZipArchive::add_file(const fs::path& source, const std::string& entry_n
     const auto size = fs::file_size(source, ec);
     zip_fileinfo info {};
     info.tmz_date = zip_time_of(source);
+    info.external_fa = kUnixRegularFile << 16;
     const int zip64 = (!ec && size >= 0xffffffffu) ? 1 : 0;
     // Bit 11 marks a UTF-8 name, so that other tools show non-ASCII names right.
     const unsigned long flags = has_non_ascii(entry_name) ? 0x800u : 0u;
     if (zipOpenNewFileInZip4_64(handle_, entry_name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                 Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
-                                0, flags, zip64) != ZIP_OK) {
+                                kMadeOnUnix, flags, zip64) != ZIP_OK) {
         std::fclose(in);
         write_failed_ = true;
         return fail(where + ": the archive cannot be written");
