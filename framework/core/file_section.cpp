@@ -300,11 +300,12 @@ bool GKT_TextFile::flush() {
     return write_errno_ == 0;
 }
 
-bool GKT_TextFile::commit(std::string& error) {
+bool GKT_TextFile::commit(std::string& error, GKT_WriteKind kind) {
     if (fd_ < 0) return true;
+    const bool durable = kind == GKT_WriteKind::user_save;
     int failure = 0;
     if (!flush()) failure = write_errno_;
-    if (!failure && ::fsync(fd_) != 0) failure = errno;
+    if (!failure && durable && ::fsync(fd_) != 0) failure = errno;
     if (::close(fd_) != 0 && !failure) failure = errno;
     fd_ = -1;
     if (!failure && ::rename(temp_.c_str(), target_.c_str()) != 0) failure = errno;
@@ -314,6 +315,7 @@ bool GKT_TextFile::commit(std::string& error) {
         return false;
     }
     temp_.clear();
+    if (!durable) return true;
     const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {

@@ -18,6 +18,7 @@
 #include "framework/core/name_code_table.h"
 #include "framework/core/version.h"
 #include "plat/text.h"
+#include "platform/testing/sync_counter.h"
 
 namespace fs = std::filesystem;
 
@@ -487,4 +488,25 @@ TEST_F(SectionedFileTest, WindowsLinesAreConvertedOnReading) {
     ModelFile file(model);
     ASSERT_TRUE(file.read(path)) << file.get_error_text();
     EXPECT_EQ(file.note, "Stra\xC3\x9F" "e \xE2\x82\xAC");
+}
+
+// A user's save reaches the disk before it counts as done; an undo snapshot,
+// written after every action, is whole after a crash of the program through
+// its rename alone and does not wait.
+TEST_F(SectionedFileTest, OnlyAUsersSaveWaitsForTheDisk) {
+    const fs::path path = folder_ / "model.txt";
+    Model model = sample_model();
+    ModelFile file(model);
+
+    long before = plat::fake::sync_count();
+    ASSERT_TRUE(file.write(path, GKT_WriteKind::snapshot)) << file.get_error_text();
+    EXPECT_EQ(plat::fake::sync_count(), before);
+    const std::string snapshot = read_bytes(path);
+
+    write_bytes(path, "old\r\n");
+    before = plat::fake::sync_count();
+    ASSERT_TRUE(file.write(path)) << file.get_error_text();
+    EXPECT_EQ(plat::fake::sync_count(), before + 2) << "the file, then its folder";
+    EXPECT_EQ(read_bytes(path), snapshot);
+    EXPECT_EQ(folder_entries(), std::vector<std::string>{"model.txt"});
 }
