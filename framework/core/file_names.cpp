@@ -14,13 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equals_ignoring_case(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
-}
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Length of the UTF-8 sequence that starts with lead; 1 for a stray byte.
@@ -43,7 +36,7 @@ std::string GetFileExtension(const std::string& path) {
 }
 
 bool HasFileExtension(const std::string& path, const std::string& extension) {
-    return equals_ignoring_case(GetFileExtension(path), extension);
+    return equal_ignoring_ascii_case(GetFileExtension(path), extension);
 }
 
 std::string RemoveFileExtension(const std::string& path) {

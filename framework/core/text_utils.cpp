@@ -60,9 +60,3 @@ std::string cut_to_characters(const std::string& text, std::size_t max) {
     }
     return text;
 }
-
-std::string lower_ascii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}

@@ -17,6 +17,7 @@
 
 #include "framework/core/file_names.h"
 #include "framework/core/temp_names.h"
+#include "framework/core/text_utils.h"
 #include "plat/message_box.h"
 #include "plat/text.h"
 #include "plat/types.h"
@@ -32,21 +33,6 @@ constexpr std::size_t chunk_size = 64 * 1024;
 // A Unix entry carries its mode in the high half of the external attributes.
 constexpr int kMadeOnUnix = (3 << 8) | 20;
 constexpr unsigned long kUnixRegularFile = 0100644;
-
-char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lower_ascii(const std::string& text) {
-    std::string result = text;
-    for (char& c : result) c = lower_ascii(c);
-    return result;
-}
-
-bool equal_ignoring_case(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower_ascii(a[i]) != lower_ascii(b[i])) return false;
-    return true;
-}
 
 std::string in_quotes(const std::string& text) { return "\"" + text + "\""; }
 
@@ -287,7 +273,7 @@ bool GKT_ZipArchive::list_entries(std::vector<std::string>& names, bool refuse_d
 bool GKT_ZipArchive::find_extracted(const std::string& entry_name, fs::path& path) const {
     for (const TempFile& file : temp_files_) {
         // Paths made by make_temp_path carry no entry.
-        if (file.entry_name.empty() || !equal_ignoring_case(file.entry_name, entry_name)) continue;
+        if (file.entry_name.empty() || !equal_ignoring_ascii_case(file.entry_name, entry_name)) continue;
         path = file.path;
         return true;
     }
@@ -311,7 +297,7 @@ bool GKT_ZipArchive::extract_entry(const std::string& entry_name, fs::path& path
             err = UNZ_BADZIPFILE;
             break;
         }
-        if (!equal_ignoring_case(name, entry_name)) continue;
+        if (!equal_ignoring_ascii_case(name, entry_name)) continue;
         found = true;
         if (const std::string reason = unsafe_entry_reason(name); !reason.empty()) {
             failure = archive_path_.string() + ": entry " + in_quotes(name) + " refused: " + reason;
