@@ -203,6 +203,29 @@ TEST_F(LabelPainterTest, HatchLaysDiagonalsInTextColourOverTheBox) {
     EXPECT_GT(count(kText, margin), 0);
 }
 
+TEST_F(LabelPainterTest, DrawingLeavesTheContextAsItWas) {
+    const plat::Pen pen{plat::PS_DASH, 2, 0x123456};
+    const plat::Brush brush = plat::Brush::solid(0x00FF00);
+    plat::Font font;
+    font.face = "Arial";
+    font.height = -20;
+    dc_.SelectObject(pen);
+    dc_.SelectObject(brush);
+    dc_.SelectObject(font);
+    dc_.SetTextColor(0x00AA00);
+    dc_.SetBkMode(plat::OPAQUE);
+    const unsigned align = dc_.GetTextAlign();
+    CLabelPainter painter;
+    painter.SetHatch(true);
+    ASSERT_TRUE(painter.DrawLabel(dc_, mapper_, "Turned", {150, 100}, 300, kText, kFill, 4));
+    EXPECT_EQ(dc_.GetPen(), pen);
+    EXPECT_EQ(dc_.GetBrush(), brush);
+    EXPECT_EQ(dc_.GetFont(), font);
+    EXPECT_EQ(dc_.GetTextColor(), 0x00AA00u);
+    EXPECT_EQ(dc_.GetBkMode(), plat::OPAQUE);
+    EXPECT_EQ(dc_.GetTextAlign(), align);
+}
+
 TEST_F(LabelPainterTest, TurnedLabelDrawsTurnedBoxAndText) {
     CLabelPainter painter;
     plat::Rect box;
