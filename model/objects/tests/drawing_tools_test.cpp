@@ -127,15 +127,27 @@ std::string read_text(const fs::path& path) {
     return text.str();
 }
 
-// The drawing-tools part of a file holding the manager's tools.
-std::string write_tools(GKT_EntityManager& manager, const fs::path& path) {
+// Writes the manager's tools as the drawing-tools part of a file.
+void write_tools(GKT_EntityManager& manager, const fs::path& path) {
     GKT_DrawingToolList list;
     list.set_entity_manager(&manager);
     ToolFile file;
     file.clear_sections(false);
     list.register_section(file, false);
     EXPECT_TRUE(file.write(path)) << file.get_error_text();
-    return without_cr(read_text(path));
+}
+
+// Adds the tools of a file's drawing-tools part to the manager; what the list left out.
+std::vector<std::string> read_tools(GKT_EntityManager& manager, const fs::path& path) {
+    GKT_DrawingToolList list;
+    list.set_entity_manager(&manager);
+    ToolFile file;
+    file.clear_sections(true);
+    list.register_section(file, true);
+    // An image whose picture is not there says so in a message box.
+    plat::fake::MessageBoxRecorder boxes;
+    EXPECT_TRUE(file.read(path)) << file.get_error_text();
+    return list.get_read_messages();
 }
 
 int not_white(const plat::Image& image, const plat::Rect& area) {
@@ -160,22 +172,11 @@ TEST(DrawingTools, EveryToolIsSavedAndRebuiltByItsTypeName) {
     }
 
     const fs::path path = fs::path(::testing::TempDir()) / ("all_tools_" + std::to_string(::getpid()) + ".txt");
-    GKT_DrawingToolList out_list;
-    out_list.set_entity_manager(&written);
-    ToolFile out;
-    out.clear_sections(false);
-    out_list.register_section(out, false);
-    ASSERT_TRUE(out.write(path)) << out.get_error_text();
+    write_tools(written, path);
 
     GKT_EntityManager read;
     read.set_filter_slot_kind(GKT_DrawingToolList::kToolSlot, kMeasureEntityType);
-    GKT_DrawingToolList in_list;
-    in_list.set_entity_manager(&read);
-    ToolFile in;
-    in.clear_sections(true);
-    in_list.register_section(in, true);
-    ASSERT_TRUE(in.read(path)) << in.get_error_text();
-    EXPECT_TRUE(in_list.get_read_messages().empty());
+    EXPECT_TRUE(read_tools(read, path).empty());
 
     ASSERT_EQ(read.filter_list_count(GKT_DrawingToolList::kToolSlot), GKT_DrawingToolList::kToolTypeCount);
     int i = 0;
@@ -201,7 +202,8 @@ TEST(DrawingTools, ToolRecordsMatchTheGoldenFile) {
         tools.add_entity(tool.release(), false);
     }
     const fs::path path = fs::path(::testing::TempDir()) / ("golden_tools_" + std::to_string(::getpid()) + ".txt");
-    const std::string written = write_tools(tools, path);
+    write_tools(tools, path);
+    const std::string written = without_cr(read_text(path));
 
     const fs::path fixture = fs::path(QUARVEL_TEST_DATA) / "tool_records.txt";
     if (const char* update = std::getenv("QUARVEL_UPDATE_FIXTURES"); update && *update == '1') {
@@ -215,18 +217,10 @@ TEST(DrawingTools, ToolRecordsMatchTheGoldenFile) {
 
     GKT_EntityManager read;
     read.set_filter_slot_kind(GKT_DrawingToolList::kToolSlot, kMeasureEntityType);
-    GKT_DrawingToolList list;
-    list.set_entity_manager(&read);
-    ToolFile in;
-    in.clear_sections(true);
-    list.register_section(in, true);
-    {
-        plat::fake::MessageBoxRecorder boxes;
-        ASSERT_TRUE(in.read(fixture)) << in.get_error_text();
-    }
-    EXPECT_TRUE(list.get_read_messages().empty());
+    EXPECT_TRUE(read_tools(read, fixture).empty());
     ASSERT_EQ(read.filter_list_count(GKT_DrawingToolList::kToolSlot), GKT_DrawingToolList::kToolTypeCount);
-    EXPECT_EQ(write_tools(read, path), golden);
+    write_tools(read, path);
+    EXPECT_EQ(without_cr(read_text(path)), golden);
     fs::remove(path);
 }
 

@@ -203,17 +203,15 @@ TEST_F(LabelPainterTest, HatchLaysDiagonalsInTextColourOverTheBox) {
     EXPECT_GT(count(kText, margin), 0);
 }
 
+// A hatched, turned label changes pens, brushes, font, colours and modes on
+// the way; the caller's context comes back as it was.
 TEST_F(LabelPainterTest, DrawingLeavesTheContextAsItWas) {
-    const plat::Pen pen{plat::PS_DASH, 2, 0x123456};
-    const plat::Brush brush = plat::Brush::solid(0x00FF00);
-    plat::Font font;
-    font.face = "Arial";
-    font.height = -20;
-    dc_.SelectObject(pen);
-    dc_.SelectObject(brush);
-    dc_.SelectObject(font);
+    dc_.SelectObject(plat::Pen{plat::PS_DASH, 2, 0x123456});
     dc_.SetTextColor(0x00AA00);
     dc_.SetBkMode(plat::OPAQUE);
+    const plat::Pen pen = dc_.GetPen();
+    const plat::Brush brush = dc_.GetBrush();
+    const plat::Font font = dc_.GetFont();
     const unsigned align = dc_.GetTextAlign();
     CLabelPainter painter;
     painter.SetHatch(true);
