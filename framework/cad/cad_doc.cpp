@@ -87,7 +87,7 @@ bool GKT_Doc::OnSaveDocument(const std::filesystem::path& path) {
     GKT_SectionedFile* file = get_sectioned_file();
     if (!file) return false;
     serialize_drawing_tools(*file, false);
-    return file->write(path);
+    return file->write(path, writing_snapshot_ ? GKT_WriteKind::snapshot : GKT_WriteKind::user_save);
 }
 
 void GKT_Doc::OnCloseDocument() {
@@ -179,7 +179,15 @@ void GKT_Doc::open_recovered(const std::string& name, const std::string& extensi
     SetModifiedFlag(true);
 }
 
-bool GKT_Doc::write_to_path(const std::filesystem::path& path, bool) { return OnSaveDocument(path); }
+bool GKT_Doc::write_to_path(const std::filesystem::path& path, bool snapshot) {
+    struct Restore {
+        bool& flag;
+        bool outer;
+        ~Restore() { flag = outer; }
+    } restore{writing_snapshot_, writing_snapshot_};
+    writing_snapshot_ = snapshot;
+    return OnSaveDocument(path);
+}
 
 bool GKT_Doc::read_from_path(const std::filesystem::path& path, bool) { return OnOpenDocument(path); }
 

@@ -220,6 +220,8 @@ private:
     bool initialized_ = false;
     // The once-only parts of initialize are made (the state machine may be null).
     bool parts_made_ = false;
+    // Set while write_to_path writes an undo snapshot through OnSaveDocument.
+    bool writing_snapshot_ = false;
 
     inline static const plat::ClassRegistrar plat_class_registrar_{class_info};
 };

@@ -11,6 +11,7 @@
 #include "framework/core/temp_names.h"
 #include "plat/message_box.h"
 #include "plat/registry_store.h"
+#include "plat/text.h"
 #include "plat/types.h"
 
 namespace fs = std::filesystem;
@@ -20,14 +21,8 @@ namespace {
 // The system's limit on the expansion of the domain and on the user name.
 constexpr std::size_t max_name_length = 256;
 
-std::string ascii_lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 bool ends_with_no_case(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && ascii_lower(text.substr(text.size() - end.size())) == ascii_lower(end);
+    return text.size() >= end.size() && plat::equal_ignoring_ascii_case(text.substr(text.size() - end.size()), end);
 }
 
 fs::path with_extension(const fs::path& base, const std::string& extension) {
@@ -38,7 +33,7 @@ fs::path with_extension(const fs::path& base, const std::string& extension) {
 
 // Full paths compare without regard to case, in their normal form, so that a
 // folder given once with a trailing separator still protects its files.
-std::string path_key(const fs::path& path) { return ascii_lower(path.lexically_normal().string()); }
+std::string path_key(const fs::path& path) { return plat::lower_ascii(path.lexically_normal().string()); }
 
 std::string domain_name() {
     if (const char* domain = std::getenv("USERDOMAIN"); domain && *domain) return domain;
@@ -110,7 +105,7 @@ void DeleteStaleTempFiles(const GKT_UndoSettings& settings, const std::vector<fs
         snapshot_extensions.insert("tmp");
         for (const fs::path& path : kept) keep.insert(path_key(path));
     } else {
-        for (const std::string& extension : settings.extensions) snapshot_extensions.insert(ascii_lower(extension));
+        for (const std::string& extension : settings.extensions) snapshot_extensions.insert(plat::lower_ascii(extension));
         for (const fs::path& path : kept)
             for (const std::string& extension : settings.extensions) keep.insert(path_key(with_extension(path, extension)));
     }
@@ -124,7 +119,7 @@ void DeleteStaleTempFiles(const GKT_UndoSettings& settings, const std::vector<fs
         const fs::path& file = it->path();
         if (!delete_all) {
             const std::string extension = file.extension().string();
-            if (extension.size() < 2 || !snapshot_extensions.count(ascii_lower(extension.substr(1)))) continue;
+            if (extension.size() < 2 || !snapshot_extensions.count(plat::lower_ascii(extension.substr(1)))) continue;
         }
         if (keep.count(path_key(file))) continue;
         doomed.push_back(file);

@@ -1,10 +1,10 @@
 #include "framework/cad/image_button.h"
 
 #include <algorithm>
-#include <cctype>
 #include <utility>
 
 #include "framework/entities/view_mapper.h"
+#include "plat/text.h"
 
 using plat::Colour;
 using plat::Dc;
@@ -494,8 +494,7 @@ bool SubclassDialogButtons(CImageButton& manager, plat::Dialog* dialog, std::ini
         }
     std::vector<int> ids;
     for (const auto& item : dialog->items()) {
-        std::string cls = item->class_name();
-        std::transform(cls.begin(), cls.end(), cls.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        const std::string cls = plat::lower_ascii(item->class_name());
         const unsigned type = item->GetStyle() & plat::BS_TYPEMASK;
         if (cls == "button" && (type == plat::BS_PUSHBUTTON || type == plat::BS_DEFPUSHBUTTON))
             ids.push_back(item->GetDlgCtrlID());

@@ -1,7 +1,6 @@
 #include "framework/cad/main_frame.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 
 #include "framework/cad/app_services.h"
@@ -192,10 +191,7 @@ bool GKT_MainFrame::get_document_extensions(std::vector<std::string>&) { return 
 
 bool GKT_MainFrame::is_developer_keyword(const std::string& text) {
     static const std::string keyword = "deVeloper";
-    return text.size() == keyword.size() &&
-           std::equal(text.begin(), text.end(), keyword.begin(), [](unsigned char a, unsigned char b) {
-               return std::tolower(a) == std::tolower(b);
-           });
+    return plat::equal_ignoring_ascii_case(text, keyword);
 }
 
 bool GKT_MainFrame::register_toolbars() { return true; }

@@ -1,8 +1,9 @@
 #include "framework/cad/markup_label.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
+
+#include "plat/text.h"
 
 namespace {
 
@@ -13,13 +14,8 @@ std::vector<CMarkupLabel::Run>& tag_table() {
     return table;
 }
 
-std::string lower(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 bool same(const std::string& a, const std::string& b, bool ignore_case) {
-    return ignore_case ? lower(a) == lower(b) : a == b;
+    return ignore_case ? plat::equal_ignoring_ascii_case(a, b) : a == b;
 }
 
 // MulDiv: a * b / c rounded half away from zero.
@@ -130,7 +126,7 @@ void CMarkupLabel::parse() {
     for (const Run& tag_entry : tag_table()) {
         const std::string& tag = tag_entry.text;
         if (tag.empty()) continue;
-        const std::string wanted = ignore_case_ ? lower(tag) : tag;
+        const std::string wanted = ignore_case_ ? plat::lower_ascii(tag) : tag;
         const bool takes_parameter = tag.back() == '=';
         std::vector<Run> out;
         for (const Run& run : runs_) {
@@ -140,7 +136,7 @@ void CMarkupLabel::parse() {
             }
             std::string rest = run.text;
             while (!rest.empty()) {
-                const std::string haystack = ignore_case_ ? lower(rest) : rest;
+                const std::string haystack = ignore_case_ ? plat::lower_ascii(rest) : rest;
                 const std::size_t d = haystack.find(wanted);
                 if (d == std::string::npos) break;
                 Run tag_run_made;

@@ -23,13 +23,6 @@ std::string trimmed(const std::string& text) {
     return text.substr(begin, end - begin);
 }
 
-std::string lower_ascii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
 // A number whose characters hold no number at all ("-", ".") or that
 // overflows to infinity is refused rather than read as zero or infinity.
 bool to_number(const std::string& text, double& value) {
@@ -96,7 +89,7 @@ void GKT_PromptBar::focus_input() {
 bool GKT_PromptBar::take_keyword(const std::string& keyword) {
     if (!has_control(edit_id_)) return false;
     const std::string text = trimmed(get_input_text());
-    if (text != keyword && lower_ascii(text) != keyword) return false;
+    if (text != keyword && plat::lower_ascii(text) != keyword) return false;
     clear_input();
     return true;
 }

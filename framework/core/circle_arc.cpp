@@ -20,15 +20,22 @@ double largest_abs(double a, double b, double c, double d, double e, double f) {
 }
 
 // The centre of the circle through three points from the two chord bisector
-// equations; false when they are parallel within tol (collinear points).
+// equations; false when they are parallel within tol (collinear points). The
+// equations are set up relative to the first point: the squares of
+// coordinates near 10^6 would leave too few digits for their differences.
+// cx, cy: the centre relative to the first point.
 bool solve_centre(double x1, double y1, double x2, double y2, double x3, double y3, double tol,
                   double& cx, double& cy) {
-    const double a1 = 2.0 * x1 - 2.0 * x2;
-    const double b1 = 2.0 * y1 - 2.0 * y2;
-    const double a2 = 2.0 * x2 - 2.0 * x3;
-    const double b2 = 2.0 * y2 - 2.0 * y3;
-    const double c1 = (y1 * y1 - y2 * y2) + (x1 * x1 - x2 * x2);
-    const double c2 = (y2 * y2 - y3 * y3) + (x2 * x2 - x3 * x3);
+    const double u2 = x2 - x1;
+    const double v2 = y2 - y1;
+    const double u3 = x3 - x1;
+    const double v3 = y3 - y1;
+    const double a1 = -2.0 * u2;
+    const double b1 = -2.0 * v2;
+    const double a2 = 2.0 * (u2 - u3);
+    const double b2 = 2.0 * (v2 - v3);
+    const double c1 = -(v2 * v2 + u2 * u2);
+    const double c2 = (v2 * v2 - v3 * v3) + (u2 * u2 - u3 * u3);
     const double det = a2 * b1 - b2 * a1;
     if (!(std::fabs(det) > tol)) return false;
     cy = (c1 * a2 - c2 * a1) / det;
@@ -104,9 +111,9 @@ bool CircleFrom3Points(double x1, double y1, double x2, double y2, double x3, do
     if (!(tol > 1e-9)) tol = 1e-9;
     double x, y;
     if (!solve_centre(x1, y1, x2, y2, x3, y3, tol, x, y)) return false;
-    cx = x;
-    cy = y;
-    radius = Distance2D(x, y, x1, y1);
+    cx = x1 + x;
+    cy = y1 + y;
+    radius = std::sqrt(x * x + y * y);
     return true;
 }
 
@@ -119,7 +126,7 @@ bool ArcCenterFrom3Points(const DPoint& p1, const DPoint& p2, const DPoint& p3, 
     const double tol = 1e-9 * largest_abs(a.x, a.y, p2.x, p2.y, c.x, c.y);
     double x, y;
     if (!solve_centre(a.x, a.y, p2.x, p2.y, c.x, c.y, tol, x, y)) return false;
-    centre = DPoint{x, y};
+    centre = DPoint{a.x + x, a.y + y};
     return true;
 }
 

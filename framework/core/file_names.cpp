@@ -14,13 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equals_ignoring_case(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
-}
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Length of the UTF-8 sequence that starts with lead; 1 for a stray byte.
@@ -29,56 +22,6 @@ std::size_t utf8_length(unsigned char lead) {
     if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
     if (lead >= 0xC0) return 2;
     return 1;
-}
-
-bool is_valid_utf8(const std::string& text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t n;
-        std::uint32_t cp;
-        if (c >= 0xC2 && c <= 0xDF) {
-            n = 2;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            n = 3;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            n = 4;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + n > text.size()) return false;
-        for (std::size_t k = 1; k < n; ++k) {
-            const unsigned char t = static_cast<unsigned char>(text[i + k]);
-            if ((t & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (t & 0x3F);
-        }
-        if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += n;
-    }
-    return true;
-}
-
-// Files made on Windows hold Windows-1252 where they are not UTF-8.
-std::string windows1252_to_utf8(const std::string& text) {
-    static const std::uint16_t high[32] = {
-        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
-    };
-    std::string out;
-    out.reserve(text.size() + text.size() / 2);
-    for (const char ch : text) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        append_utf8(out, c >= 0x80 && c < 0xA0 ? high[c - 0x80] : c);
-    }
-    return out;
 }
 
 struct FileCloser {
@@ -93,7 +36,7 @@ std::string GetFileExtension(const std::string& path) {
 }
 
 bool HasFileExtension(const std::string& path, const std::string& extension) {
-    return equals_ignoring_case(GetFileExtension(path), extension);
+    return equal_ignoring_ascii_case(GetFileExtension(path), extension);
 }
 
 std::string RemoveFileExtension(const std::string& path) {
@@ -158,7 +101,7 @@ bool ReadFirstLine(const fs::path& path, std::string& line) {
     std::string text;
     if (!std::getline(in, text)) return false;
     if (!text.empty() && text.back() == '\r') text.pop_back();
-    line = is_valid_utf8(text) ? std::move(text) : windows1252_to_utf8(text);
+    assign_utf8_or_cp1252(line, text);
     return true;
 }
 

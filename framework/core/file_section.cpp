@@ -57,55 +57,6 @@ std::string save_error_text(int error) {
                           std::strerror(error), error);
 }
 
-bool valid_utf8(std::string_view s) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const auto* end = p + s.size();
-    while (p < end) {
-        const unsigned c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        int extra = 0;
-        unsigned min = 0;
-        unsigned cp = 0;
-        if (c >= 0xc2 && c <= 0xdf) {
-            extra = 1, min = 0x80, cp = c & 0x1f;
-        } else if (c >= 0xe0 && c <= 0xef) {
-            extra = 2, min = 0x800, cp = c & 0x0f;
-        } else if (c >= 0xf0 && c <= 0xf4) {
-            extra = 3, min = 0x10000, cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (end - p <= extra) return false;
-        for (int i = 1; i <= extra; ++i) {
-            if ((p[i] & 0xc0) != 0x80) return false;
-            cp = (cp << 6) | (p[i] & 0x3f);
-        }
-        if (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
-        p += extra + 1;
-    }
-    return true;
-}
-
-void assign_cp1252(std::string& out, std::string_view s) {
-    out.clear();
-    out.reserve(s.size() + s.size() / 2);
-    for (char ch : s) append_utf8(out, cp1252_to_unicode(static_cast<unsigned char>(ch)));
-}
-
-void assign_line(std::string& out, std::string_view s) {
-    for (char c : s) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            if (valid_utf8(s)) break;
-            assign_cp1252(out, s);
-            return;
-        }
-    }
-    out.assign(s);
-}
-
 // A NUL-terminated copy of a value for the C conversions, on the stack when short.
 class ValueText {
 public:
@@ -235,7 +186,7 @@ bool GKT_TextFile::read_line(std::string& line) {
         if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     }
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-    assign_line(line, text);
+    assign_utf8_or_cp1252(line, text);
     return true;
 }
 
@@ -300,11 +251,12 @@ bool GKT_TextFile::flush() {
     return write_errno_ == 0;
 }
 
-bool GKT_TextFile::commit(std::string& error) {
+bool GKT_TextFile::commit(std::string& error, GKT_WriteKind kind) {
     if (fd_ < 0) return true;
+    const bool durable = kind == GKT_WriteKind::user_save;
     int failure = 0;
     if (!flush()) failure = write_errno_;
-    if (!failure && ::fsync(fd_) != 0) failure = errno;
+    if (!failure && durable && ::fsync(fd_) != 0) failure = errno;
     if (::close(fd_) != 0 && !failure) failure = errno;
     fd_ = -1;
     if (!failure && ::rename(temp_.c_str(), target_.c_str()) != 0) failure = errno;
@@ -314,6 +266,7 @@ bool GKT_TextFile::commit(std::string& error) {
         return false;
     }
     temp_.clear();
+    if (!durable) return true;
     const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {

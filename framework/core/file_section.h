@@ -31,6 +31,12 @@ enum GKT_VariableType : int {
 // "String", "Quoted String", ... ; "Unknown" for any other code.
 const char* GKT_VariableTypeName(int type);
 
+// What a written file must survive once it has replaced its target. A user's
+// save waits until the file and its folder are on the disk, so that a power cut
+// loses nothing; an undo snapshot, written after every action, needs only to
+// outlive a crash of the program, which the rename over the target ensures.
+enum class GKT_WriteKind { user_save, snapshot };
+
 // A text file for sectioned data. Reading loads the whole file once and hands out
 // its lines: a line ends at a line feed, a carriage return before it is dropped, a
 // missing last line end is accepted, and a line that is not valid UTF-8 is taken as
@@ -54,8 +60,9 @@ public:
     // Collects the written text in memory (see written_text()).
     void open_memory_write();
     void write_line(std::string_view line);
-    // Flushes, syncs and renames the temporary file over the target.
-    bool commit(std::string& error);
+    // Flushes the temporary file and renames it over the target; a user's save
+    // syncs the file before and its folder after the rename.
+    bool commit(std::string& error, GKT_WriteKind kind);
     void discard();
     const std::string& written_text() const { return buffer_; }
 

@@ -2,21 +2,7 @@
 
 #include <utility>
 
-namespace {
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
-}  // namespace
+#include "framework/core/text_utils.h"
 
 GKT_NameCodeTable::GKT_NameCodeTable() = default;
 
@@ -59,7 +45,7 @@ std::string GKT_NameCodeTable::name_of(int code) const {
 
 bool GKT_NameCodeTable::code_of(std::string_view name, bool case_sensitive, int& code) const {
     for (std::size_t i = 0; i < names_.size(); ++i) {
-        if (case_sensitive ? names_[i] == name : equal_ignoring_case(names_[i], name)) {
+        if (case_sensitive ? names_[i] == name : equal_ignoring_ascii_case(names_[i], name)) {
             code = codes_[i];
             return true;
         }

@@ -180,11 +180,14 @@ bool PolygonAreaRaw(const DPoint* points, std::size_t count, double& area) {
         area = 0.0;
         return false;
     }
+    // Heights over the first point: far from the origin the sums of absolute
+    // heights would swamp the small area between them.
+    const double y0 = points[0].y;
     double sum = 0.0;
     for (std::size_t i = 0; i < count; ++i) {
         const DPoint& a = points[i];
         const DPoint& b = points[i + 1 == count ? 0 : i + 1];
-        sum += (b.x - a.x) * (a.y + b.y);
+        sum += (b.x - a.x) * ((a.y - y0) + (b.y - y0));
     }
     area = std::fabs(sum) / 2.0;
     return true;
@@ -199,21 +202,29 @@ bool PolygonArea(const CPointList& polygon, double& area) {
 int PolygonCentroidRaw(const DPoint* points, std::size_t count, double& cx, double& cy,
                        double& area) {
     if (count < 3) return kCentroidTooFewPoints;
+    // Summed relative to the first point: cross products of absolute
+    // coordinates near 10^6 are some 10^12 and cancel to noise.
+    const double ox = points[0].x;
+    const double oy = points[0].y;
     double a2 = 0.0;
     double sx = 0.0;
     double sy = 0.0;
     for (std::size_t i = 0; i < count; ++i) {
         const DPoint& pj = points[i == 0 ? count - 1 : i - 1];
         const DPoint& pi = points[i];
-        const double cross = pj.x * pi.y - pi.x * pj.y;
+        const double xj = pj.x - ox;
+        const double yj = pj.y - oy;
+        const double xi = pi.x - ox;
+        const double yi = pi.y - oy;
+        const double cross = xj * yi - xi * yj;
         a2 += cross;
-        sx += (pi.x + pj.x) * cross;
-        sy += (pi.y + pj.y) * cross;
+        sx += (xi + xj) * cross;
+        sy += (yi + yj) * cross;
     }
     area = std::fabs(a2) / 2.0;
     if (a2 == 0.0) return kCentroidZeroArea;
-    cx = sx / (3.0 * a2);
-    cy = sy / (3.0 * a2);
+    cx = ox + sx / (3.0 * a2);
+    cy = oy + sy / (3.0 * a2);
     return kCentroidDone;
 }
 
@@ -296,14 +307,18 @@ bool ConvexHull(const CPointList& points, std::vector<std::size_t>& hull) {
 
 bool InterpolateOnTriangle(const double x[3], const double y[3], const double values[3], double px,
                            double py, double& value) {
+    // Corners relative to the first: sums of absolute coordinates near 10^6
+    // would leave few digits for a small triangle.
     double a = 0.0;
     double b = 0.0;
     double c = 0.0;
     for (int i = 0; i < 3; ++i) {
         const int j = (i + 1) % 3;
-        c += (values[i] + values[j]) * (y[i] - y[j]);
-        b += (values[i] - values[j]) * (x[i] + x[j]);
-        a += (x[i] - x[j]) * (y[i] + y[j]);
+        const double xi = x[i] - x[0], xj = x[j] - x[0];
+        const double yi = y[i] - y[0], yj = y[j] - y[0];
+        c += (values[i] + values[j]) * (yi - yj);
+        b += (values[i] - values[j]) * (xi + xj);
+        a += (xi - xj) * (yi + yj);
     }
     if (std::fabs(a) <= 1e-9) {
         value = 0.0;

@@ -46,7 +46,7 @@ bool GKT_SectionedFile::exchange_registered(std::size_t index, bool reading) {
     return exchange_section(reading, section, &error_text_);
 }
 
-bool GKT_SectionedFile::write(const std::filesystem::path& path) {
+bool GKT_SectionedFile::write(const std::filesystem::path& path, GKT_WriteKind kind) {
     error_text_.clear();
     GKT_TextFile file;
     if (!file.open_write(path, error_text_)) {
@@ -79,7 +79,7 @@ bool GKT_SectionedFile::write(const std::filesystem::path& path) {
         throw;
     }
     prepared_ = false;
-    return file.commit(error_text_);
+    return file.commit(error_text_, kind);
 }
 
 void GKT_SectionedFile::read_body(GKT_TextFile& file) {

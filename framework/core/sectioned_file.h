@@ -22,7 +22,7 @@ public:
 
     // False with get_error_text() saying why. A failed write leaves the file as it was.
     bool read(const std::filesystem::path& path);
-    bool write(const std::filesystem::path& path);
+    bool write(const std::filesystem::path& path, GKT_WriteKind kind = GKT_WriteKind::user_save);
 
     std::string get_error_text() const { return error_text_; }
     void set_allow_repeated_sections(bool allow) { allow_repeats_ = allow; }

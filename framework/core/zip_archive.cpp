@@ -17,6 +17,7 @@
 
 #include "framework/core/file_names.h"
 #include "framework/core/temp_names.h"
+#include "framework/core/text_utils.h"
 #include "plat/message_box.h"
 #include "plat/text.h"
 #include "plat/types.h"
@@ -27,20 +28,11 @@ namespace {
 
 constexpr std::size_t chunk_size = 64 * 1024;
 
-char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lower_ascii(const std::string& text) {
-    std::string result = text;
-    for (char& c : result) c = lower_ascii(c);
-    return result;
-}
-
-bool equal_ignoring_case(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower_ascii(a[i]) != lower_ascii(b[i])) return false;
-    return true;
-}
+// "Made by" Unix, format version 2.0: an entry said to be made on MS-DOS has
+// its name read in an OEM code page by Info-ZIP's unzip, UTF-8 flag or not.
+// A Unix entry carries its mode in the high half of the external attributes.
+constexpr int kMadeOnUnix = (3 << 8) | 20;
+constexpr unsigned long kUnixRegularFile = 0100644;
 
 std::string in_quotes(const std::string& text) { return "\"" + text + "\""; }
 
@@ -281,7 +273,7 @@ bool GKT_ZipArchive::list_entries(std::vector<std::string>& names, bool refuse_d
 bool GKT_ZipArchive::find_extracted(const std::string& entry_name, fs::path& path) const {
     for (const TempFile& file : temp_files_) {
         // Paths made by make_temp_path carry no entry.
-        if (file.entry_name.empty() || !equal_ignoring_case(file.entry_name, entry_name)) continue;
+        if (file.entry_name.empty() || !equal_ignoring_ascii_case(file.entry_name, entry_name)) continue;
         path = file.path;
         return true;
     }
@@ -305,7 +297,7 @@ bool GKT_ZipArchive::extract_entry(const std::string& entry_name, fs::path& path
             err = UNZ_BADZIPFILE;
             break;
         }
-        if (!equal_ignoring_case(name, entry_name)) continue;
+        if (!equal_ignoring_ascii_case(name, entry_name)) continue;
         found = true;
         if (const std::string reason = unsafe_entry_reason(name); !reason.empty()) {
             failure = archive_path_.string() + ": entry " + in_quotes(name) + " refused: " + reason;
@@ -409,17 +401,22 @@ bool GKT_ZipArchive::add_file(const fs::path& source, const std::string& entry_n
     if (state_ != State::writing) return fail("no archive is open for writing");
     const std::string where = archive_path_.string() + ": adding " + in_quotes(entry_name);
     std::FILE* in = std::fopen(source.c_str(), "rb");
-    if (!in) return fail(where + ": cannot read " + source.string() + ": " + std::strerror(errno));
+    if (!in) {
+        // An archive without this entry is incomplete: it must not replace its target.
+        write_failed_ = true;
+        return fail(where + ": cannot read " + source.string() + ": " + std::strerror(errno));
+    }
     std::error_code ec;
     const auto size = fs::file_size(source, ec);
     zip_fileinfo info {};
     info.tmz_date = zip_time_of(source);
+    info.external_fa = kUnixRegularFile << 16;
     const int zip64 = (!ec && size >= 0xffffffffu) ? 1 : 0;
     // Bit 11 marks a UTF-8 name, so that other tools show non-ASCII names right.
     const unsigned long flags = has_non_ascii(entry_name) ? 0x800u : 0u;
     if (zipOpenNewFileInZip4_64(handle_, entry_name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                 Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
-                                0, flags, zip64) != ZIP_OK) {
+                                kMadeOnUnix, flags, zip64) != ZIP_OK) {
         std::fclose(in);
         write_failed_ = true;
         return fail(where + ": the archive cannot be written");

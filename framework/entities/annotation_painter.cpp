@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/core/geometry.h"
+#include "framework/entities/dc_state.h"
 #include "framework/entities/view_mapper.h"
 
 namespace {
@@ -22,38 +23,6 @@ int trunc_int(double v) {
     if (v <= -2147483648.0) return -2147483647 - 1;
     return int(v);
 }
-
-// Restores the pen, brush, font, colours and modes a drawing operation changed.
-class DcState {
-public:
-    explicit DcState(plat::Dc& dc)
-        : dc_(dc),
-          pen_(dc.GetPen()),
-          brush_(dc.GetBrush()),
-          font_(dc.GetFont()),
-          text_(dc.GetTextColor()),
-          bk_mode_(dc.GetBkMode()),
-          align_(dc.GetTextAlign()) {}
-    ~DcState() {
-        dc_.SetTextAlign(align_);
-        dc_.SetBkMode(bk_mode_);
-        dc_.SetTextColor(text_);
-        dc_.SelectObject(font_);
-        dc_.SelectObject(brush_);
-        dc_.SelectObject(pen_);
-    }
-    DcState(const DcState&) = delete;
-    DcState& operator=(const DcState&) = delete;
-
-private:
-    plat::Dc& dc_;
-    plat::Pen pen_;
-    plat::Brush brush_;
-    plat::Font font_;
-    plat::Colour text_;
-    int bk_mode_;
-    unsigned align_;
-};
 
 plat::Size measure(plat::Dc& dc, std::string_view text) {
     plat::Rect r{0, 0, 0, 0};
@@ -138,7 +107,7 @@ plat::Point CAnnotationPainter::draw_arrow(plat::Dc& dc, const DPoint& point, do
     last_tip_ = d[1];
 
     const plat::Colour mapped = mapper.map_colour(colour, false);
-    DcState state(dc);
+    GKT_DcState state(dc);
     dc.SelectObject(plat::Brush::solid(hollow_ ? kWhite : mapped));
     dc.SelectObject(plat::Pen{hollow_ ? plat::PS_DOT : plat::PS_SOLID, 1, mapped});
     dc.MoveTo(d[0]);
@@ -204,7 +173,7 @@ void CAnnotationPainter::draw_water_level_marker(plat::Dc& dc, const DPoint& poi
 
     const plat::Colour mapped = mapper.map_colour(colour, false);
     {
-        DcState state(dc);
+        GKT_DcState state(dc);
         dc.SelectObject(plat::Pen{plat::PS_SOLID, mapper.scale_to_device(dc, 1), mapped});
         dc.FillPolygonRgn(pts, 3, plat::ALTERNATE, plat::Brush::solid(mapped));
         dc.SelectObject(plat::Brush::null());
@@ -236,7 +205,7 @@ void CAnnotationPainter::draw_side_circle_symbol(plat::Dc& dc, const DPoint& poi
     const plat::Point p = mapper.world_to_device(point);
     const int W = size_along_;
     const int H = size_across_;
-    DcState state(dc);
+    GKT_DcState state(dc);
     dc.SelectObject(plat::Pen{plat::PS_SOLID, 1, mapper.map_colour(colour, false)});
     switch (side) {
         case kSideBelow:
@@ -269,7 +238,7 @@ void CAnnotationPainter::draw_side_line_symbol(plat::Dc& dc, const DPoint& point
     const plat::Point p = mapper.world_to_device(point);
     const int W = size_along_;
     const int H = size_across_;
-    DcState state(dc);
+    GKT_DcState state(dc);
     dc.SelectObject(plat::Pen{plat::PS_SOLID, 1, mapper.map_colour(colour, false)});
     if (side == kSideBelow || side == kSideAbove) {
         const int y = side == kSideBelow ? p.y + H : p.y - H;
@@ -293,7 +262,7 @@ void CAnnotationPainter::draw_spring_symbol(plat::Dc& dc, const DPoint& point,
     const int W = size_along_;
     const int H = size_across_;
     {
-        DcState state(dc);
+        GKT_DcState state(dc);
         dc.SelectObject(plat::Pen{plat::PS_SOLID, 1, mapper.map_colour(colour, false)});
         if (vertical) {
             const int w = W / 2;
@@ -328,7 +297,7 @@ void CAnnotationPainter::draw_circle_symbol(plat::Dc& dc, const DPoint& point,
     const plat::Point p = mapper.world_to_device(point);
     const int W = size_along_;
     const int H = size_across_;
-    DcState state(dc);
+    GKT_DcState state(dc);
     dc.SelectObject(plat::Pen{pen_style, 1, mapper.map_colour(pen_colour, false)});
     dc.SelectObject(plat::Brush::solid(filled ? fill_colour : kWhite));
     dc.Ellipse(p.x - W / 2, p.y - H / 2, p.x - W / 2 + W, p.y - H / 2 + H);
@@ -359,7 +328,7 @@ void CAnnotationPainter::create_font(const plat::Dc& dc, int points, double symb
 void CAnnotationPainter::draw_text(plat::Dc& dc, plat::Point point, std::string_view text,
                                    int alignment, plat::Colour colour, int background_mode) {
     if (text_suppressed_) return;
-    DcState state(dc);
+    GKT_DcState state(dc);
     if (font_made_) dc.SelectObject(label_font_);
     dc.SetTextColor(colour);
     dc.SetBkMode(background_mode);
@@ -380,7 +349,7 @@ void CAnnotationPainter::draw_text_boxed(plat::Dc& dc, plat::Point point, int es
                                          std::string_view text, int alignment, plat::Colour colour,
                                          int background_mode) {
     if (text_suppressed_) return;
-    DcState state(dc);
+    GKT_DcState state(dc);
     if (font_made_) dc.SelectObject(label_font_);
     dc.SetTextColor(colour);
     dc.SetBkMode(background_mode);
@@ -409,7 +378,7 @@ void CAnnotationPainter::draw_rotated_text(plat::Dc& dc, plat::Point anchor, std
                                            double radians, int alignment, plat::Colour colour,
                                            int background_mode, GKT_ViewMapper& mapper) {
     if (text_suppressed_ || !std::isfinite(radians)) return;
-    DcState state(dc);
+    GKT_DcState state(dc);
     if (font_made_) dc.SelectObject(label_font_);
     const plat::Size size = measure(dc, text);
     plat::Point corner{0, 0};

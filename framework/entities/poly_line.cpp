@@ -160,10 +160,12 @@ int CPolyLine::get_insert_index(const DPoint& point) const {
 
 bool CPolyLine::is_clockwise() const {
     if (m_vertices.empty()) return false;
+    // Heights over the first vertex, as in get_area.
+    const double y0 = m_vertices.front().y;
     double sum = 0.0;
     const CPolyVertex* prev = &m_vertices.back();
     for (const CPolyVertex& v : m_vertices) {
-        sum += (prev->y + v.y) * (prev->x - v.x);
+        sum += ((prev->y - y0) + (v.y - y0)) * (prev->x - v.x);
         prev = &v;
     }
     return sum <= 0.0;
@@ -180,11 +182,14 @@ double CPolyLine::get_area() const {
     std::size_t n = m_vertices.size();
     if (n >= 2 && m_vertices[0].point().is_equal(m_vertices[n - 1].point())) --n;
     if (n < 3) return 0.0;
+    // Heights over the first vertex: far from the origin the sums of absolute
+    // heights would swamp the small area between them.
+    const double y0 = m_vertices[0].y;
     double sum = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
         const CPolyVertex& a = m_vertices[i];
         const CPolyVertex& b = m_vertices[i + 1 == n ? 0 : i + 1];
-        sum += (b.x - a.x) * (a.y + b.y);
+        sum += (b.x - a.x) * ((a.y - y0) + (b.y - y0));
     }
     return std::fabs(sum) / 2.0;
 }

@@ -52,8 +52,6 @@ constexpr std::uint32_t kVertexFlagsFromPoint = 0x10000;
 constexpr int kHitTestDistanceOnly = 28;
 // Picked grip for the whole polyline.
 constexpr int kPickedWholePolyline = 0x7FFFFFFF;
-// Cursor ids of the grips.
-enum : int { kCursorSizeNwse = 32642, kCursorSizeNesw = 32643, kCursorSizeAll = 32646 };
 // Capability: the entity shows data tips in this view.
 constexpr int kCapabilityDataTips = 110;
 

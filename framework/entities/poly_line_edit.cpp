@@ -329,12 +329,12 @@ int CPolyLine::get_grip_cursor(GKT_ViewMapper* mapper, plat::Point device_point)
     if (!mapper) return kArrowCursor;
     const int near = near_grip_count(mapper, device_point, nullptr);
     if (near == 1) {
-        if (get_vertex_count() != 2) return kCursorSizeNesw;
+        if (get_vertex_count() != 2) return plat::IDC_SIZENESW;
         const CPolyVertex& a = m_vertices[0];
         const CPolyVertex& b = m_vertices[1];
-        return (b.x - a.x) * (b.y - a.y) > 0.0 ? kCursorSizeNesw : kCursorSizeNwse;
+        return (b.x - a.x) * (b.y - a.y) > 0.0 ? plat::IDC_SIZENESW : plat::IDC_SIZENWSE;
     }
-    if (near >= 2 || pick_window_meets(mapper, device_point)) return kCursorSizeAll;
+    if (near >= 2 || pick_window_meets(mapper, device_point)) return plat::IDC_SIZEALL;
     return kArrowCursor;
 }
 

@@ -168,31 +168,6 @@ constexpr int kGripMarkerHalf = 3;
 constexpr double kLeaderFactor = 1.2;
 const char* const kDegreeSign = "\xC2\xB0";
 
-// Liang-Barsky: whether the segment a-b meets the box.
-bool segment_meets_box(const DPoint& a, const DPoint& b, double left, double bottom, double right, double top) {
-    double t0 = 0.0;
-    double t1 = 1.0;
-    const double dx = b.x - a.x;
-    const double dy = b.y - a.y;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {a.x - left, right - a.x, a.y - bottom, top - a.y};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0.0) {
-            if (q[i] < 0.0) return false;
-            continue;
-        }
-        const double r = q[i] / p[i];
-        if (p[i] < 0.0) {
-            if (r > t1) return false;
-            if (r > t0) t0 = r;
-        } else {
-            if (r < t0) return false;
-            if (r < t1) t1 = r;
-        }
-    }
-    return true;
-}
-
 struct WorldBox {
     double left, bottom, right, top;
     bool holds(const DPoint& p) const { return p.x > left && p.x < right && p.y > bottom && p.y < top; }
@@ -568,16 +543,22 @@ bool CMeasure_DimAngle::UpdateArc() {
 
 bool CMeasure_DimAngle::arc_meets_window(double top, double left, double bottom, double right) const {
     if (m_arc_radius == kUndefinedCoord) return false;
-    for (std::size_t i = 1; i < m_arc.points.get_count(); ++i)
-        if (segment_meets_box(m_arc.points[i - 1], m_arc.points[i], left, bottom, right, top)) return true;
+    for (std::size_t i = 1; i < m_arc.points.get_count(); ++i) {
+        const DPoint& a = m_arc.points[i - 1];
+        const DPoint& b = m_arc.points[i];
+        if (SegmentMeetsBox(a.x, a.y, b.x, b.y, left, bottom, right, top)) return true;
+    }
     return false;
 }
 
 bool CMeasure_DimAngle::intersects_window(double top, double left, double bottom, double right,
                                           GKT_ViewMapper* mapper, plat::Wnd* window) const {
     if (arc_meets_window(top, left, bottom, right)) return true;
-    if (get_vertex_count() >= 3 && IsUndefinedPoint(get_vertex_point(2)))
-        return segment_meets_box(get_vertex_point(0), get_vertex_point(1), left, bottom, right, top);
+    if (get_vertex_count() >= 3 && IsUndefinedPoint(get_vertex_point(2))) {
+        const DPoint a = get_vertex_point(0);
+        const DPoint b = get_vertex_point(1);
+        return SegmentMeetsBox(a.x, a.y, b.x, b.y, left, bottom, right, top);
+    }
     return CMeasure::intersects_window(top, left, bottom, right, mapper, window);
 }
 

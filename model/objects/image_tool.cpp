@@ -25,10 +25,7 @@ std::string lower_extension(std::string_view path) {
     const std::string_view name = cut == std::string_view::npos ? path : path.substr(cut + 1);
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos) return {};
-    std::string ext(name.substr(dot + 1));
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return ext;
+    return plat::lower_ascii(std::string(name.substr(dot + 1)));
 }
 
 plat::Rect normalised(plat::Point a, plat::Point b) {

@@ -2,33 +2,12 @@
 
 #include <cmath>
 
+#include "framework/entities/dc_state.h"
 #include "framework/entities/view_mapper.h"
 
 namespace {
 
 constexpr double kDegToRad = 0.017453292519943295;
-
-// Puts back what a label changed on the context.
-class DcRestore {
-public:
-    explicit DcRestore(plat::Dc& dc)
-        : dc_(dc), pen_(dc.GetPen()), brush_(dc.GetBrush()), font_(dc.GetFont()), bk_mode_(dc.GetBkMode()) {}
-    ~DcRestore() {
-        dc_.SetBkMode(bk_mode_);
-        dc_.SelectObject(font_);
-        dc_.SelectObject(brush_);
-        dc_.SelectObject(pen_);
-    }
-    DcRestore(const DcRestore&) = delete;
-    DcRestore& operator=(const DcRestore&) = delete;
-
-private:
-    plat::Dc& dc_;
-    plat::Pen pen_;
-    plat::Brush brush_;
-    plat::Font font_;
-    int bk_mode_;
-};
 
 // Italic glyphs lean out of their measured box at large sizes.
 int italic_overhang(int points) {
@@ -110,7 +89,7 @@ bool CLabelPainter::DrawLabel(plat::Dc& dc, GKT_ViewMapper& mapper, std::string_
     plat::Point corners[4];
     TurnedCorners(box, anchor, rotation, corners);
 
-    DcRestore restore(dc);
+    GKT_DcState restore(dc);
     auto outline = [&] {
         if (rotation == 0)
             dc.Rectangle(box);

@@ -283,7 +283,7 @@ bool CMeasure_PolyGon::inside(const DPoint& p) const {
 }
 
 int CMeasure_PolyGon::get_grip_cursor(GKT_ViewMapper* mapper, plat::Point device_point) const {
-    if (mapper && interior_picks() && inside(mapper->device_to_world(device_point))) return kCursorSizeAll;
+    if (mapper && interior_picks() && inside(mapper->device_to_world(device_point))) return plat::IDC_SIZEALL;
     return CPolyLine::get_grip_cursor(mapper, device_point);
 }
 
@@ -367,7 +367,7 @@ void CMeasure_WaterPt::draw(plat::Dc& dc, GKT_ViewMapper* mapper) {
 
 int CMeasure_WaterPt::get_grip_cursor(GKT_ViewMapper* mapper, plat::Point device_point) const {
     plat::Rect box;
-    if (mapper && SymbolBox(*mapper, box) && box.contains(device_point)) return kCursorSizeAll;
+    if (mapper && SymbolBox(*mapper, box) && box.contains(device_point)) return plat::IDC_SIZEALL;
     return kArrowCursor;
 }
 

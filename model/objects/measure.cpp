@@ -51,6 +51,30 @@ const char* MeasureItemType(int tool_code) {
     return nullptr;
 }
 
+bool SegmentMeetsBox(double ax, double ay, double bx, double by, double min_x, double min_y, double max_x,
+                     double max_y) {
+    double t0 = 0.0;
+    double t1 = 1.0;
+    const double dx = bx - ax;
+    const double dy = by - ay;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {ax - min_x, max_x - ax, ay - min_y, max_y - ay};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0) return false;
+            continue;
+        }
+        const double r = q[i] / p[i];
+        if (p[i] < 0.0) {
+            if (r > t0) t0 = r;
+        } else if (r < t1) {
+            t1 = r;
+        }
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
 CMeasure::CMeasure() {
     set_type_code(kMeasureEntityType);
     set_extents_class(kExtentsXY2);

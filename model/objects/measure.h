@@ -51,6 +51,11 @@ enum : int { kMeasureCapabilityA = 111, kMeasureCapabilityB = 112 };
 // is no tool.
 const char* MeasureItemType(int tool_code);
 
+// Whether the segment a-b meets the closed box, by Liang-Barsky clipping: the
+// pick and window tests of the tools' lines, in world or in device units.
+bool SegmentMeetsBox(double ax, double ay, double bx, double by, double min_x, double min_y, double max_x,
+                     double max_y);
+
 // The label font of a tool: point size and the logical-font fields the record
 // stores. valid is false for a font of zeros.
 struct CMeasureLabelFont {

@@ -14,26 +14,6 @@ namespace {
 
 constexpr int kMarkerHalf = 3;
 
-// Liang-Barsky: the segment a-b meets the closed rectangle.
-bool segment_meets_rect(double ax, double ay, double bx, double by, double left, double top, double right,
-                        double bottom) {
-    double t0 = 0.0, t1 = 1.0;
-    const double dx = bx - ax, dy = by - ay;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {ax - left, right - ax, ay - top, bottom - ay};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0.0) {
-            if (q[i] < 0.0) return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0.0) t0 = std::max(t0, t);
-        else t1 = std::min(t1, t);
-        if (t0 > t1) return false;
-    }
-    return true;
-}
-
 bool polygon_holds(const plat::Point* corners, int n, plat::Point p) {
     bool inside = false;
     for (int i = 0, j = n - 1; i < n; j = i++) {
@@ -161,7 +141,7 @@ int CMeasure_TextBox::CursorAt(plat::Dc& dc, GKT_ViewMapper& mapper, plat::Point
         const plat::Point a = mapper.world_to_device(GetSecondPoint());
         const plat::Point b = mapper.world_to_device(GetFirstPoint());
         const int k = GKT_ViewMapper::kPickPixels;
-        if (segment_meets_rect(a.x, a.y, b.x, b.y, p.x - k, p.y - k, p.x + k, p.y + k)) return plat::IDC_SIZEALL;
+        if (SegmentMeetsBox(a.x, a.y, b.x, b.y, p.x - k, p.y - k, p.x + k, p.y + k)) return plat::IDC_SIZEALL;
     }
     plat::Point corners[4];
     if (GetTextCorners(dc, mapper, corners) && polygon_holds(corners, 4, p)) return plat::IDC_SIZEALL;
@@ -254,7 +234,7 @@ bool CMeasure_TextBox::intersects_window(double top, double left, double bottom,
     if (ShowsLeader()) {
         const DPoint a = GetSecondPoint(), b = GetFirstPoint();
         // World y grows upwards: the window's bottom is its smaller y.
-        if (segment_meets_rect(a.x, a.y, b.x, b.y, left, bottom, right, top)) return true;
+        if (SegmentMeetsBox(a.x, a.y, b.x, b.y, left, bottom, right, top)) return true;
     }
     if (!mapper) return false;
     std::unique_ptr<MeasuringDc> holder;
@@ -269,7 +249,7 @@ bool CMeasure_TextBox::intersects_window(double top, double left, double bottom,
     const double wt = std::min(w0.y, w1.y), wb = std::max(w0.y, w1.y);
     for (int i = 0; i < 4; ++i) {
         const plat::Point a = corners[i], b = corners[(i + 1) % 4];
-        if (segment_meets_rect(a.x, a.y, b.x, b.y, wl, wt, wr, wb)) return true;
+        if (SegmentMeetsBox(a.x, a.y, b.x, b.y, wl, wt, wr, wb)) return true;
     }
     return false;
 }

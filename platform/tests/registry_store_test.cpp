@@ -192,12 +192,19 @@ TEST_F(RegistryStoreTest, RootsAreSeparate) {
     EXPECT_EQ(store_.get_value(HKEY_CURRENT_USER, "Software\\Shared", "v", v).status, RegistryStatus::not_found);
 }
 
-TEST_F(RegistryStoreTest, DeletingAKeyTakesItsSubKeysAndNothingElse) {
+TEST_F(RegistryStoreTest, DeletingAKeyTakesItsValuesAndNothingElse) {
     ASSERT_TRUE(store_.create_key(HKEY_CURRENT_USER, "App\\Profiles\\A4\\Header"));
     ASSERT_TRUE(store_.create_key(HKEY_CURRENT_USER, "App\\Profiles\\A3"));
     ASSERT_TRUE(store_.set_value(HKEY_CURRENT_USER, "App\\Profiles\\A4", "v", plat::REG_SZ, "x"));
     ASSERT_TRUE(store_.set_value(HKEY_CURRENT_USER, "App\\Profiles", "v", plat::REG_SZ, "kept"));
 
+    // A key with a sub-key stays whole until the sub-key has gone.
+    EXPECT_EQ(store_.delete_key(HKEY_CURRENT_USER, "app\\profiles\\a4").status, RegistryStatus::access_denied);
+    EXPECT_TRUE(store_.key_exists(HKEY_CURRENT_USER, "App\\Profiles\\A4\\Header"));
+    RegistryValue kept;
+    EXPECT_TRUE(store_.get_value(HKEY_CURRENT_USER, "App\\Profiles\\A4", "v", kept));
+
+    ASSERT_TRUE(store_.delete_key(HKEY_CURRENT_USER, "app\\profiles\\a4\\header"));
     ASSERT_TRUE(store_.delete_key(HKEY_CURRENT_USER, "app\\profiles\\a4"));
     EXPECT_FALSE(store_.key_exists(HKEY_CURRENT_USER, "App\\Profiles\\A4"));
     EXPECT_FALSE(store_.key_exists(HKEY_CURRENT_USER, "App\\Profiles\\A4\\Header"));

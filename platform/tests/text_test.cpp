@@ -67,3 +67,14 @@ TEST(Text, FormatsLongTexts) {
     const std::string long_text(1000, 'x');
     EXPECT_EQ(plat::format_c("<%s>", long_text.c_str()), "<" + long_text + ">");
 }
+
+TEST(Text, LowerAsciiLeavesOtherBytes) {
+    EXPECT_EQ(plat::lower_ascii("Model.FEA"), "model.fea");
+    EXPECT_EQ(plat::lower_ascii("\xC3\x89T\xC3\xA9"), "\xC3\x89t\xC3\xA9");
+    EXPECT_EQ(plat::lower_ascii("[@Z`]"), "[@z`]");
+    EXPECT_TRUE(plat::equal_ignoring_ascii_case("MODEL.fea", "model.FEA"));
+    EXPECT_FALSE(plat::equal_ignoring_ascii_case("model.fea", "model.fe"));
+    // "É" and "é" are other bytes, not other cases of one letter.
+    EXPECT_FALSE(plat::equal_ignoring_ascii_case("\xC3\x89", "\xC3\xA9"));
+    EXPECT_FALSE(plat::equal_ignoring_ascii_case("[", "{"));
+}

@@ -24,6 +24,7 @@
 #include "plat/registry_store.h"
 #include "plat/text.h"
 #include "platform/testing/message_box_recorder.h"
+#include "platform/testing/sync_counter.h"
 
 namespace {
 
@@ -574,6 +575,24 @@ TEST_F(CadDocTest, ViewsHearTheEntityManagersChanges) {
     doc.save_undo_state("Edit", true);
     EXPECT_EQ(view.updates.size(), 2u);
     EXPECT_EQ(other.updates.size(), 2u);
+}
+
+// A snapshot is written after every action; it outlives a crash of the program
+// through its rename alone. Only the user's save waits for the disk.
+TEST_F(CadDocTest, UndoSnapshotsDoNotWaitForTheDisk) {
+    GKT_Doc doc(services);
+    ASSERT_TRUE(doc.OnNewDocument());
+    long before = plat::fake::sync_count();
+    EXPECT_TRUE(doc.save_undo_state("Edit", false));
+    EXPECT_EQ(plat::fake::sync_count(), before);
+    std::vector<fs::path> written;
+    FindFilesByExtension(root / "undo", "fea", written);
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_GT(fs::file_size(written[0]), 0u) << "the snapshot is written all the same";
+
+    before = plat::fake::sync_count();
+    ASSERT_TRUE(doc.OnSaveDocument(root / "files" / "saved.gkt"));
+    EXPECT_GT(plat::fake::sync_count(), before);
 }
 
 TEST_F(CadDocTest, FrameworkDocumentFileRoundTrips) {

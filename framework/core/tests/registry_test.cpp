@@ -332,9 +332,14 @@ TEST_F(RegistryTest, KeysAndValuesAreCreatedTestedAndDeleted) {
     EXPECT_FALSE(reg.delete_key("Software\\Orvexa\\Profiles", "Missing"));
     EXPECT_FALSE(reg.delete_key("Software\\Orvexa\\Profiles", ""));
     EXPECT_TRUE(reg.key_exists("Software\\Orvexa\\Profiles"));
+    // A key with sub-keys stays, with them, until they are deleted first.
+    EXPECT_FALSE(reg.delete_key("Software\\Orvexa", "Profiles"));
+    EXPECT_TRUE(reg.key_exists("Software\\Orvexa\\Profiles\\Letter"));
     EXPECT_TRUE(reg.delete_key("Software\\Orvexa\\Profiles", "Letter"));
     EXPECT_FALSE(reg.key_exists("Software\\Orvexa\\Profiles\\Letter"));
     EXPECT_TRUE(reg.key_exists("Software\\Orvexa\\Profiles"));
+    EXPECT_TRUE(reg.delete_key("Software\\Orvexa", "Profiles"));
+    EXPECT_FALSE(reg.key_exists("Software\\Orvexa\\Profiles"));
 }
 
 TEST_F(RegistryTest, DamagedKeyFileReadsIntactValuesAndDefaults) {

@@ -15,9 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/file_names.h"
 #include "framework/core/name_code_table.h"
 #include "framework/core/version.h"
 #include "plat/text.h"
+#include "platform/testing/sync_counter.h"
 
 namespace fs = std::filesystem;
 
@@ -487,4 +489,54 @@ TEST_F(SectionedFileTest, WindowsLinesAreConvertedOnReading) {
     ModelFile file(model);
     ASSERT_TRUE(file.read(path)) << file.get_error_text();
     EXPECT_EQ(file.note, "Stra\xC3\x9F" "e \xE2\x82\xAC");
+}
+
+// The five bytes that Windows-1252 leaves undefined are read as Windows reads
+// them, as their C1 code points, and the same by every reader.
+TEST_F(SectionedFileTest, WindowsBytesReadAsReadFirstLineReadsThem) {
+    struct Case {
+        const char* name;
+        std::string byte;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {"0x81", "\x81", "\xC2\x81"},     {"0x8D", "\x8D", "\xC2\x8D"},     {"0x8F", "\x8F", "\xC2\x8F"},
+        {"0x90", "\x90", "\xC2\x90"},     {"0x9D", "\x9D", "\xC2\x9D"},     {"euro", "\x80", "\xE2\x82\xAC"},
+        {"z caron", "\x9E", "\xC5\xBE"}, {"sharp s", "\xDF", "\xC3\x9F"},
+    };
+    const fs::path line = folder_ / "line.txt";
+    const fs::path path = folder_ / "windows.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_bytes(line, "a" + c.byte + "b\r\nsecond\r\n");
+        std::string first;
+        ASSERT_TRUE(ReadFirstLine(line, first));
+        EXPECT_EQ(first, "a" + c.utf8 + "b");
+        write_bytes(path, "Model File:\r\n  version: 6\r\n\r\nnotes:\r\n  note: \"a" + c.byte + "b\"\r\n\r\n");
+        Model model;
+        ModelFile file(model);
+        ASSERT_TRUE(file.read(path)) << file.get_error_text();
+        EXPECT_EQ(file.note, "a" + c.utf8 + "b");
+    }
+}
+
+// A user's save reaches the disk before it counts as done; an undo snapshot,
+// written after every action, is whole after a crash of the program through
+// its rename alone and does not wait.
+TEST_F(SectionedFileTest, OnlyAUsersSaveWaitsForTheDisk) {
+    const fs::path path = folder_ / "model.txt";
+    Model model = sample_model();
+    ModelFile file(model);
+
+    long before = plat::fake::sync_count();
+    ASSERT_TRUE(file.write(path, GKT_WriteKind::snapshot)) << file.get_error_text();
+    EXPECT_EQ(plat::fake::sync_count(), before);
+    const std::string snapshot = read_bytes(path);
+
+    write_bytes(path, "old\r\n");
+    before = plat::fake::sync_count();
+    ASSERT_TRUE(file.write(path)) << file.get_error_text();
+    EXPECT_EQ(plat::fake::sync_count(), before + 2) << "the file, then its folder";
+    EXPECT_EQ(read_bytes(path), snapshot);
+    EXPECT_EQ(folder_entries(), std::vector<std::string>{"model.txt"});
 }

@@ -46,9 +46,3 @@ TEST(TextUtils, CutToCharactersKeepsWholeCharacters) {
     EXPECT_EQ(cut_to_characters(text, 5), text);
     EXPECT_EQ(cut_to_characters(text, 99), text);
 }
-
-TEST(TextUtils, LowerAsciiLeavesOtherBytes) {
-    EXPECT_EQ(lower_ascii("Model.FEA"), "model.fea");
-    EXPECT_EQ(lower_ascii("\xC3\x89T\xC3\xA9"), "\xC3\x89t\xC3\xA9");
-    EXPECT_EQ(lower_ascii("[@Z`]"), "[@z`]");
-}

@@ -149,6 +149,34 @@ TEST_F(ZipArchiveTest, WrittenArchiveIsReadByUnzip) {
     EXPECT_EQ(beside.size(), 3u);
 }
 
+// Info-ZIP's unzip reads the name of an entry made on MS-DOS in an OEM code
+// page, UTF-8 flag or not: the entries must say they were made on Unix.
+TEST_F(ZipArchiveTest, UnzipExtractsUtf8NamesIntact) {
+    const std::string name = "\xC3\xBCml\xC3\xA4ut \xC3\x9F.txt";  // "ümläut ß.txt"
+    const fs::path source = work_ / "source.txt";
+    write_all(source, "Grundwasser\r\n");
+    const fs::path archive = work_ / "names.fez";
+    {
+        GKT_ZipArchive zip(temp_);
+        ASSERT_TRUE(zip.open(archive, GKT_ZipArchive::write_mode));
+        ASSERT_TRUE(zip.add_file(source, name)) << zip.last_error();
+        ASSERT_TRUE(zip.close()) << zip.last_error();
+    }
+    const fs::path out = scratch_ / "unzip.out";
+    const fs::path into = scratch_ / "extracted";
+    fs::create_directories(into);
+    ASSERT_EQ(run({"unzip", "-q", archive.string()}, out, into), 0) << read_all(out);
+    std::vector<std::string> extracted;
+    for (const auto& entry : fs::directory_iterator(into)) extracted.push_back(entry.path().filename().string());
+    EXPECT_EQ(extracted, std::vector<std::string> {name});
+    EXPECT_EQ(read_all(into / name), "Grundwasser\r\n");
+    // Made on Unix, the entry carries a mode: an ordinary file that its owner can write.
+    const fs::perms mode = fs::status(into / name).permissions();
+    EXPECT_NE(mode & fs::perms::owner_read, fs::perms::none);
+    EXPECT_NE(mode & fs::perms::owner_write, fs::perms::none);
+    EXPECT_EQ(mode & fs::perms::others_write, fs::perms::none);
+}
+
 TEST_F(ZipArchiveTest, ReadsAnArchiveOfTheZipTool) {
     const std::string model = model_text(5000);
     write_all(work_ / "Model.FEA", model);
@@ -402,19 +430,22 @@ TEST_F(ZipArchiveTest, FailedWriteLeavesTheOldArchive) {
     }
     EXPECT_EQ(read_all(target), old);
 
-    // A source that cannot be opened adds nothing; the archive stays sound.
+    // A source that cannot be opened leaves the archive without that entry:
+    // incomplete, so it must not replace the old one either.
     {
         GKT_ZipArchive zip(temp_);
         ASSERT_TRUE(zip.open(target, GKT_ZipArchive::write_mode));
-        EXPECT_FALSE(zip.add_file(work_ / "missing.fea", "project.fea"));
+        EXPECT_FALSE(zip.add_file(work_ / "missing.kgw", "project.kgw"));
+        EXPECT_NE(zip.last_error().find("missing.kgw"), std::string::npos) << zip.last_error();
         EXPECT_TRUE(zip.add_file(work_ / "new.fea", "project.fea"));
-        EXPECT_TRUE(zip.close()) << zip.last_error();
+        EXPECT_FALSE(zip.close());
     }
+    EXPECT_EQ(read_all(target), old);
     GKT_ZipArchive zip(temp_);
     ASSERT_TRUE(zip.open(target, GKT_ZipArchive::read_mode));
     std::vector<std::string> names;
     ASSERT_TRUE(zip.list_entries(names, true));
-    EXPECT_EQ(names, std::vector<std::string> {"project.fea"});
+    EXPECT_EQ(names, (std::vector<std::string> {"project.fea", "project.kgw"}));
 
     // Nothing but the archive and its sources stays in the folder.
     std::set<std::string> left;

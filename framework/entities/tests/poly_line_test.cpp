@@ -839,9 +839,9 @@ TEST(PolyLine, GripsPickAVertexOrTheWholePolyline) {
         int cursor;
     };
     const Case cases[] = {
-        {"one vertex near", {12, 88}, true, 0, kCursorSizeNesw},
-        {"two vertices near", {52, 50}, true, kPickedWholePolyline, kCursorSizeAll},
-        {"on a segment", {30, 70}, true, kPickedWholePolyline, kCursorSizeAll},
+        {"one vertex near", {12, 88}, true, 0, plat::IDC_SIZENESW},
+        {"two vertices near", {52, 50}, true, kPickedWholePolyline, plat::IDC_SIZEALL},
+        {"on a segment", {30, 70}, true, kPickedWholePolyline, plat::IDC_SIZEALL},
         {"nowhere", {90, 90}, false, -1, 32512},
     };
     for (const Case& c : cases) {
@@ -853,7 +853,7 @@ TEST(PolyLine, GripsPickAVertexOrTheWholePolyline) {
     }
     CPolyLine falling;
     build(falling, {{1, 5}, {5, 1}});
-    EXPECT_EQ(falling.get_grip_cursor(&view.mapper, {12, 50}), kCursorSizeNwse);
+    EXPECT_EQ(falling.get_grip_cursor(&view.mapper, {12, 50}), plat::IDC_SIZENWSE);
 }
 
 TEST(PolyLine, DraggingAVertexKeepsItsDataAndBytes) {

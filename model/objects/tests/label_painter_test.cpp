@@ -203,6 +203,27 @@ TEST_F(LabelPainterTest, HatchLaysDiagonalsInTextColourOverTheBox) {
     EXPECT_GT(count(kText, margin), 0);
 }
 
+// A hatched, turned label changes pens, brushes, font, colours and modes on
+// the way; the caller's context comes back as it was.
+TEST_F(LabelPainterTest, DrawingLeavesTheContextAsItWas) {
+    dc_.SelectObject(plat::Pen{plat::PS_DASH, 2, 0x123456});
+    dc_.SetTextColor(0x00AA00);
+    dc_.SetBkMode(plat::OPAQUE);
+    const plat::Pen pen = dc_.GetPen();
+    const plat::Brush brush = dc_.GetBrush();
+    const plat::Font font = dc_.GetFont();
+    const unsigned align = dc_.GetTextAlign();
+    CLabelPainter painter;
+    painter.SetHatch(true);
+    ASSERT_TRUE(painter.DrawLabel(dc_, mapper_, "Turned", {150, 100}, 300, kText, kFill, 4));
+    EXPECT_EQ(dc_.GetPen(), pen);
+    EXPECT_EQ(dc_.GetBrush(), brush);
+    EXPECT_EQ(dc_.GetFont(), font);
+    EXPECT_EQ(dc_.GetTextColor(), 0x00AA00u);
+    EXPECT_EQ(dc_.GetBkMode(), plat::OPAQUE);
+    EXPECT_EQ(dc_.GetTextAlign(), align);
+}
+
 TEST_F(LabelPainterTest, TurnedLabelDrawsTurnedBoxAndText) {
     CLabelPainter painter;
     plat::Rect box;

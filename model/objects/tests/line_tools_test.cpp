@@ -147,7 +147,7 @@ TEST(LineTools, PolygonPicksItsInsideOnlyWhenFilled) {
     polygon.ApplyProperties(properties);
     ASSERT_TRUE(polygon.hit_grip(&canvas.mapper, inside));
     EXPECT_EQ(polygon.get_picked_grip(), kPickedWholePolyline);
-    EXPECT_EQ(polygon.get_grip_cursor(&canvas.mapper, inside), kCursorSizeAll);
+    EXPECT_EQ(polygon.get_grip_cursor(&canvas.mapper, inside), plat::IDC_SIZEALL);
 }
 
 TEST(LineToolsDraw, ArrowWithOnePointDrawsItsHeadAtMinus45Degrees) {

@@ -353,3 +353,31 @@ TEST(MeasureDrawing, ArrowRedrawRectMakesRoomForTheHeads) {
 }
 
 }  // namespace
+
+TEST(Measure, SegmentMeetsBoxCountsTheEdges) {
+    struct Case {
+        const char* name;
+        double ax, ay, bx, by;
+        bool meets;
+    };
+    // The box 0..10 x 0..5.
+    const Case cases[] = {
+        {"inside", 2, 1, 8, 4, true},
+        {"crossing", -5, 2, 15, 3, true},
+        {"one end inside", 5, 2, 20, 30, true},
+        {"touching an edge", 3, 5, 7, 9, true},
+        {"along an edge", -2, 0, 12, 0, true},
+        {"through a corner", -1, 6, 1, 4, true},
+        {"past a corner", -2, 4, 1, 7, false},
+        {"above", 0, 6, 10, 6, false},
+        {"left, upright", -1, -3, -1, 8, false},
+        {"ends short of the box", -5, 2, -0.1, 2, false},
+        {"a point inside", 4, 4, 4, 4, true},
+        {"a point outside", 11, 4, 11, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SegmentMeetsBox(c.ax, c.ay, c.bx, c.by, 0, 0, 10, 5), c.meets);
+        EXPECT_EQ(SegmentMeetsBox(c.bx, c.by, c.ax, c.ay, 0, 0, 10, 5), c.meets) << "either direction";
+    }
+}

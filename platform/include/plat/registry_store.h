@@ -55,6 +55,7 @@ enum : std::uint32_t {
 enum class RegistryStatus : std::uint32_t {
     ok = 0,
     not_found = 2,
+    access_denied = 5,
     invalid_argument = 87,
     bad_path = 161,
     more_data = 234,
@@ -96,7 +97,8 @@ public:
     RegistryResult create_key(RegistryRoot root, std::string_view path, bool flush = false) const;
     RegistryResult open_key(RegistryRoot root, std::string_view path) const;
     bool key_exists(RegistryRoot root, std::string_view path) const;
-    // Deletes the key with all its sub-keys. The root itself cannot be deleted.
+    // Deletes a key that has no sub-keys (access_denied while it has any). The
+    // root itself cannot be deleted.
     RegistryResult delete_key(RegistryRoot root, std::string_view path) const;
 
     RegistryResult get_value(RegistryRoot root, std::string_view path, std::string_view name,

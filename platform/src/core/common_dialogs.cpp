@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "plat/text.h"
+
 namespace plat {
 namespace {
 
@@ -9,8 +11,6 @@ CommonDialogHandler*& installed_handler() {
     static CommonDialogHandler* handler = nullptr;
     return handler;
 }
-
-char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
 std::string trim(std::string_view s) {
     std::size_t b = 0, e = s.size();
@@ -23,7 +23,7 @@ bool glob(std::string_view name, std::string_view pattern) {
     // Iterative match with one backtrack point for the last "*".
     std::size_t n = 0, p = 0, star = std::string_view::npos, mark = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
+        if (p < pattern.size() && (pattern[p] == '?' || lower_ascii(pattern[p]) == lower_ascii(name[n]))) {
             ++n;
             ++p;
         } else if (p < pattern.size() && pattern[p] == '*') {

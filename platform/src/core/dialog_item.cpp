@@ -2,22 +2,16 @@
 
 #include <algorithm>
 #include <utility>
-#include <cctype>
 #include <string>
 
 #include "dialog_internal.h"
+#include "plat/text.h"
 
 namespace plat {
 namespace {
 
-bool equal_no_case(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 bool starts_with_no_case(const std::string& text, const std::string& prefix) {
-    return text.size() >= prefix.size() && equal_no_case(text.substr(0, prefix.size()), prefix);
+    return text.size() >= prefix.size() && equal_ignoring_ascii_case(std::string_view(text).substr(0, prefix.size()), prefix);
 }
 
 }  // namespace
@@ -280,7 +274,7 @@ int DlgItem::FindStringExact(int start, const std::string& text) const {
     const int n = static_cast<int>(items_.size());
     for (int k = 1; k <= n; ++k) {
         const int i = (start + k) % n;
-        if (i >= 0 && equal_no_case(items_[static_cast<std::size_t>(i)], text)) return i;
+        if (i >= 0 && equal_ignoring_ascii_case(items_[static_cast<std::size_t>(i)], text)) return i;
     }
     return CB_ERR;
 }

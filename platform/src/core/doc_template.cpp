@@ -1,20 +1,14 @@
 #include "plat/docview.h"
 
 #include <algorithm>
-#include <cctype>
 #include <system_error>
 
+#include "plat/text.h"
 #include "plat/types.h"
 
 namespace plat {
 namespace fs = std::filesystem;
 namespace {
-
-bool equal_no_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 // Two names of one file: symbolic links and ".." resolved. Paths are compared
 // with their case, as the file system does.
@@ -72,7 +66,7 @@ DocTemplate::Confidence DocTemplate::MatchDocType(const fs::path& path, Document
         }
     }
     std::string ext;
-    if (GetDocString(ext, filterExt) && !ext.empty() && equal_no_case(path.extension().string(), ext))
+    if (GetDocString(ext, filterExt) && !ext.empty() && equal_ignoring_ascii_case(path.extension().string(), ext))
         return yesAttemptNative;
     return yesAttemptForeign;
 }

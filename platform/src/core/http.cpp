@@ -6,13 +6,10 @@
 #include <memory>
 #include <mutex>
 
+#include "plat/text.h"
+
 namespace plat {
 namespace {
-
-std::string lower(std::string text) {
-    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // The host part of "scheme://host[:port]/..." or "scheme://[v6]:port/...".
 std::string host_of(const std::string& address) {
@@ -44,7 +41,7 @@ std::string host_of(const std::string& address) {
 
 // localhost, ::1 or a dotted 127.x.y.z address (not a name that merely starts so).
 bool is_loopback(const std::string& host) {
-    const std::string h = lower(host);
+    const std::string h = lower_ascii(host);
     if (h == "localhost" || h == "::1") return true;
     if (h.rfind("127.", 0) != 0) return false;
     int parts = 2;  // "127" and the part being read
@@ -93,7 +90,7 @@ void global_init() {
 }  // namespace
 
 bool http_address_allowed(const std::string& address, std::string* reason) {
-    const std::string a = lower(address);
+    const std::string a = lower_ascii(address);
     if (a.rfind("https://", 0) == 0 && !host_of(address).empty()) return true;
     if (a.rfind("http://", 0) == 0 && is_loopback(host_of(address))) return true;
     if (reason) *reason = "only https addresses are asked: \"" + address + "\"";

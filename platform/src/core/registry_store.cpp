@@ -169,6 +169,15 @@ std::optional<fs::path> find_child(const fs::path& parent, std::string_view name
     return std::nullopt;
 }
 
+bool has_sub_key(const fs::path& key) {
+    std::error_code ec;
+    for (fs::directory_iterator it(key, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (!entry.empty() && entry[0] != '.' && is_real_folder(it->path())) return true;
+    }
+    return false;
+}
+
 // --- the key file ---------------------------------------------------------
 
 void append_escaped(std::string& out, std::string_view text) {
@@ -572,6 +581,11 @@ RegistryResult RegistryStore::delete_key(RegistryRoot root, std::string_view pat
     }
     Located at = locate(folder_, root, path);
     if (!at.result) return at.result;
+    // As the system's registry does: a key goes only once its sub-keys have
+    // gone, so that no caller takes settings with it that it did not name.
+    if (has_sub_key(at.folder))
+        return failure(RegistryStatus::access_denied,
+                       std::string(root_folder_name(root)) + "\\" + std::string(path) + ": the key still has sub-keys");
     // Move the key out of sight first, so that no one finds it half deleted.
     const fs::path parent = at.folder.parent_path();
     std::string trash = (parent / ".deleted.XXXXXX").string();

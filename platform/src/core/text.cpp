@@ -82,6 +82,18 @@ long parse_long(const char* text, const char** end, int base) {
     return v;
 }
 
+std::string lower_ascii(std::string text) {
+    for (char& c : text) c = lower_ascii(c);
+    return text;
+}
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower_ascii(a[i]) != lower_ascii(b[i])) return false;
+    return true;
+}
+
 void append_utf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
