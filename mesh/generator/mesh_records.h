@@ -1,0 +1,192 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "mesh/generator/groundwater_bc.h"
+#include "mesh/generator/staged_values.h"
+
+class CMeshEdge;
+class CMeshElement;
+class QXMesh;
+
+// Restraint types in the low byte of a node's restraint code; the high byte is
+// the side on which the restraint symbol is drawn.
+enum : int {
+    kRestraintFree = 0,
+    kRestraintX = 1,
+    kRestraintY = 2,
+    kRestraintXY = 3,
+    kRestraintInfinite = 4,
+};
+
+// Coordinates of a node that was never placed.
+constexpr double kUnsetCoordinate = -1e30;
+
+// Staged nodal forces, made on first use.
+struct CNodalForceTable {
+    std::array<double, kStageCount> fx{};
+    std::array<double, kStageCount> fy{};
+};
+
+// One mesh node. The coordinates change only through the mesh, which keeps
+// its node index in step with them. The staged lists cost nothing until one
+// is written: reading an unwritten list gives its default.
+class CMeshNode {
+public:
+    // Unset coordinates, no ring.
+    CMeshNode();
+    CMeshNode(double x, double y, bool boundary, bool midside, CMeshEdge* ring);
+    ~CMeshNode();
+    CMeshNode(const CMeshNode& other);
+    CMeshNode& operator=(const CMeshNode& other);
+    CMeshNode(CMeshNode&&) noexcept;
+    CMeshNode& operator=(CMeshNode&&) noexcept;
+
+    double x() const { return x_; }
+    double y() const { return y_; }
+    // The coordinates the triangulation restores after its jitter.
+    double initial_x() const { return initial_x_; }
+    double initial_y() const { return initial_y_; }
+
+    // x restrained (type 1 or 3) with a non-zero dx, or a non-zero dy.
+    bool HasNonZeroDisplacement() const;
+    // ... and the restraint's staging is in force.
+    bool HasPrescribedDisplacement() const;
+    int GetRestraintType() const { return restraint & 0xFF; }
+
+    // Groundwater condition by stage: none in every stage until written.
+    CGroundwaterBC GetGroundwater(int stage) const;
+    const CStagedValues<CGroundwaterBC>* GetGroundwaterList() const { return groundwater_.get(); }
+    CStagedValues<CGroundwaterBC>& EditGroundwater();
+
+    // The restraint's staging: factors 1, nothing freed, not staged until written.
+    const CStagedRestraint& GetStaging() const;
+    bool HasStaging() const { return staging_ != nullptr; }
+    CStagedRestraint& EditStaging();
+
+    std::uint16_t restraint = 0;  // type | side << 8
+    double dx = 0.0;
+    double dy = 0.0;
+    double value = 0.0;  // scalar carried by the node (a data value of a point set)
+    std::uint8_t boundary = 0;
+    std::uint8_t midside = 0;
+    // One edge of the node's ring; for a midside node the edge it sits on.
+    CMeshEdge* ring = nullptr;
+    std::unique_ptr<CNodalForceTable> forces;
+    std::uint8_t group_master = 0;
+    std::uint8_t duplicate = 0;
+    int master = -1;
+    std::vector<int> group;           // kept on a group's master
+    std::vector<int> joint_elements;  // joint elements that use the node
+
+private:
+    friend class QXMesh;
+
+    double x_ = kUnsetCoordinate;
+    double y_ = kUnsetCoordinate;
+    double initial_x_ = kUnsetCoordinate;
+    double initial_y_ = kUnsetCoordinate;
+    std::unique_ptr<CStagedValues<CGroundwaterBC>> groundwater_;
+    std::unique_ptr<CStagedRestraint> staging_;
+};
+
+// An edge between two nodes with its two places in the nodes' rings. Each
+// ring is circular and doubly linked through the links of the edge's end at
+// that node; next goes around the node counter-clockwise.
+class CMeshEdge {
+public:
+    CMeshEdge() = default;
+    ~CMeshEdge();
+    CMeshEdge(const CMeshEdge&) = delete;
+    CMeshEdge& operator=(const CMeshEdge&) = delete;
+
+    int FarNode(int node) const { return node == tail ? head : tail; }
+    bool Touches(int node) const { return node == tail || node == head; }
+    // The ring links of the end at node (the tail's when node is both).
+    CMeshEdge*& NextAt(int node) { return node == tail ? next_at_tail : next_at_head; }
+    CMeshEdge*& PrevAt(int node) { return node == tail ? prev_at_tail : prev_at_head; }
+    CMeshEdge* NextAt(int node) const { return node == tail ? next_at_tail : next_at_head; }
+    CMeshEdge* PrevAt(int node) const { return node == tail ? prev_at_tail : prev_at_head; }
+    // The element that follows the edge counter-clockwise around node.
+    CMeshElement* ElementAfter(int node) const { return node == tail ? left : right; }
+    bool IsQueued() const { return queue_next != nullptr; }
+
+    // Groundwater condition by stage: none in every stage until written.
+    CGroundwaterBC GetGroundwater(int stage) const;
+    const CStagedValues<CGroundwaterBC>* GetGroundwaterList() const { return groundwater_.get(); }
+    CStagedValues<CGroundwaterBC>& EditGroundwater();
+
+    int head = -1;
+    // Has the edge from head to tail in its counter-clockwise boundary.
+    CMeshElement* right = nullptr;
+    CMeshEdge* prev_at_head = nullptr;
+    CMeshEdge* next_at_head = nullptr;
+    int tail = -1;
+    // Has the edge from tail to head in its counter-clockwise boundary.
+    CMeshElement* left = nullptr;
+    CMeshEdge* prev_at_tail = nullptr;
+    CMeshEdge* next_at_tail = nullptr;
+    int midside = -1;
+    std::uint8_t water_loads = 0;
+    CMeshEdge* queue_next = nullptr;
+    CMeshEdge* queue_prev = nullptr;
+
+private:
+    std::unique_ptr<CStagedValues<CGroundwaterBC>> groundwater_;
+};
+
+// An element's material id in each stage: 1 everywhere at creation, 0 means
+// excavated. Held as runs, so that a uniform element stores one number.
+class CElementMaterials {
+public:
+    int Get(int stage) const;
+    void SetAll(int material);
+    // This stage only.
+    void Set(int stage, int material);
+    // From the stage to the last stage.
+    void SetFrom(int stage, int material);
+    // Stage s gets materials[s] for s < count and materials[count - 1] after;
+    // nothing for a count outside 1 to 305.
+    void SetFromArray(const int* materials, int count);
+    // Writes all 305 stages.
+    void CopyTo(int* materials) const;
+    bool IsUniform() const { return changes_.empty(); }
+
+private:
+    struct Run {
+        std::int16_t first;
+        std::int32_t material;
+    };
+    int base_ = 1;              // from stage 0
+    std::vector<Run> changes_;  // ascending first stages, each value unlike the one before
+};
+
+// One triangle, counter-clockwise; a quadrilateral is two paired triangles.
+class CMeshElement {
+public:
+    CMeshElement() = default;
+    CMeshElement(const CMeshElement&) = delete;
+    CMeshElement& operator=(const CMeshElement&) = delete;
+
+    // Which side (0 for corners 0-1, 1 for 1-2, 2 for 2-0) the edge is; -1 when none.
+    int SideOf(const CMeshEdge* edge) const;
+
+    // Squared circumdiameter; -1 degenerate or clockwise, 0 when not asked for.
+    double size = 0.0;
+    std::int8_t pairing = 0;  // 0 triangle, +1 and -1 the halves of a quadrilateral
+    std::uint8_t inside_excavation = 0;
+    std::uint8_t outside = 0;
+    std::uint8_t joint_flag = 0;
+    std::array<int, 3> corners{-1, -1, -1};
+    std::array<int, 3> midsides{-1, -1, -1};  // sides 0-1, 1-2, 2-0
+    CElementMaterials materials;
+    std::array<CMeshEdge*, 3> edges{};  // sides 0-1, 1-2, 2-0
+    CMeshElement* prev = nullptr;
+    CMeshElement* next = nullptr;
+    int ring_position = -1;
+    int element_number = -1;
+    std::array<int, 3> corner_joints{-1, -1, -1};
+};
