@@ -27,7 +27,7 @@ bool CMeshNeighbourIterator::Next(int& neighbour, CMeshEdge** edge) {
     if (node == nullptr) return false;
     if (!started_) {
         started_ = true;
-        first_ = current_ = node->ring;
+        first_ = current_ = mesh_.GetRingEntry(node_);
     } else if (current_ == first_) {
         current_ = nullptr;
     }
@@ -120,13 +120,26 @@ int QXMesh::AddNode(double x, double y, bool boundary, bool midside) {
             unconnected_nodes_.clear();
             node_index_.Invalidate();
             nodes_.reserve(2000);
-            nodes_.emplace_back(-kBoundingStart, -kBoundingStart, true, false, nullptr);
-            nodes_.emplace_back(kBoundingStart, -kBoundingStart, true, false, nullptr);
-            nodes_.emplace_back(kBoundingStart, kBoundingStart, true, false, nullptr);
-            nodes_.emplace_back(-kBoundingStart, kBoundingStart, true, false, nullptr);
+            xy_.clear();
+            xy_.reserve(2000);
+            ring_entries_.clear();
+            ring_entries_.reserve(2000);
+            const double corners[4][2] = {{-kBoundingStart, -kBoundingStart},
+                                          {kBoundingStart, -kBoundingStart},
+                                          {kBoundingStart, kBoundingStart},
+                                          {-kBoundingStart, kBoundingStart}};
+            for (const auto& c : corners) {
+                nodes_.emplace_back(c[0], c[1], true, false);
+                xy_.push_back({c[0], c[1]});
+                ring_entries_.push_back(nullptr);
+            }
             set_extents(kBoundingStart, -kBoundingStart, -kBoundingStart, kBoundingStart);
         }
-        nodes_.emplace_back(x, y, boundary, midside, nullptr);
+        xy_.reserve(nodes_.capacity());
+        ring_entries_.reserve(nodes_.capacity());
+        nodes_.emplace_back(x, y, boundary, midside);
+        xy_.push_back({x, y});
+        ring_entries_.push_back(nullptr);
         node_index_.OnAppend(nodes_);
         set_extents(std::min(get_left(), x), std::max(get_top(), y), std::max(get_right(), x),
                     std::min(get_bottom(), y));
@@ -151,6 +164,7 @@ void QXMesh::MoveNode(int index, double x, double y) {
     CMeshNode& node = nodes_[std::size_t(index)];
     node.x_ = x;
     node.y_ = y;
+    xy_[std::size_t(index)] = {x, y};
     node_index_.Invalidate();
 }
 
@@ -159,6 +173,10 @@ bool QXMesh::SetNodeXY(int index, double x, double y) {
     MoveNode(index, x, y);
     SetChanged(1);
     return true;
+}
+
+CMeshEdge* QXMesh::GetRingEntry(int index) const {
+    return index >= 0 && index < int(ring_entries_.size()) ? ring_entries_[std::size_t(index)] : nullptr;
 }
 
 bool QXMesh::IsBoundaryNode(int index) const {
@@ -187,13 +205,14 @@ void QXMesh::GetNodeExtents(double& min_x, double& min_y, double& max_x, double&
 }
 
 CMeshEdge* QXMesh::FindEdge(int a, int b) const {
-    const CMeshNode* node = GetNode(a);
-    if (node == nullptr || GetNode(b) == nullptr || node->ring == nullptr) return nullptr;
-    CMeshEdge* e = node->ring;
+    if (GetNode(a) == nullptr || GetNode(b) == nullptr) return nullptr;
+    CMeshEdge* const entry = ring_entries_[std::size_t(a)];
+    if (entry == nullptr) return nullptr;
+    CMeshEdge* e = entry;
     do {
         if (e->FarNode(a) == b) return e;
         e = e->NextAt(a);
-    } while (e != node->ring && e != nullptr);
+    } while (e != entry && e != nullptr);
     return nullptr;
 }
 
@@ -217,11 +236,11 @@ CMeshEdge* QXMesh::FindOrCreateEdge(int tail, int head, CMeshElement* element) {
 }
 
 void QXMesh::InsertIntoRing(int node, CMeshEdge* edge) {
-    CMeshNode& n = nodes_[std::size_t(node)];
-    if (n.ring == nullptr) {
+    CMeshEdge*& entry = ring_entries_[std::size_t(node)];
+    if (entry == nullptr) {
         edge->NextAt(node) = edge;
         edge->PrevAt(node) = edge;
-        n.ring = edge;
+        entry = edge;
         return;
     }
     CMeshEdge* after = nullptr;
@@ -234,15 +253,15 @@ void QXMesh::InsertIntoRing(int node, CMeshEdge* edge) {
 }
 
 void QXMesh::RemoveFromRing(int node, CMeshEdge* edge) {
-    CMeshNode& n = nodes_[std::size_t(node)];
+    CMeshEdge*& entry = ring_entries_[std::size_t(node)];
     CMeshEdge* next = edge->NextAt(node);
     CMeshEdge* prev = edge->PrevAt(node);
     if (next == edge || next == nullptr) {
-        n.ring = nullptr;
+        entry = nullptr;
     } else {
         prev->NextAt(node) = next;
         next->PrevAt(node) = prev;
-        n.ring = next;
+        entry = next;
     }
     edge->NextAt(node) = nullptr;
     edge->PrevAt(node) = nullptr;
@@ -250,23 +269,23 @@ void QXMesh::RemoveFromRing(int node, CMeshEdge* edge) {
 
 void QXMesh::FindRingWedge(int node, int other, CMeshEdge*& after, CMeshEdge*& before) const {
     after = before = nullptr;
-    const CMeshNode* p = GetNode(node);
-    const CMeshNode* o = GetNode(other);
-    if (p == nullptr || o == nullptr || p->ring == nullptr) return;
-    before = p->ring;
+    if (GetNode(node) == nullptr || GetNode(other) == nullptr || ring_entries_[std::size_t(node)] == nullptr) return;
+    before = ring_entries_[std::size_t(node)];
     if (before->NextAt(node) == before) {
         after = before;
         return;
     }
-    const double nx = o->x() - p->x(), ny = o->y() - p->y();
-    const CMeshNode& fb = nodes_[std::size_t(before->FarNode(node))];
-    double bx = fb.x() - p->x(), by = fb.y() - p->y();
+    const DPoint& p = At(node);
+    const DPoint& o = At(other);
+    const double nx = o.x - p.x, ny = o.y - p.y;
+    const DPoint& fb = At(before->FarNode(node));
+    double bx = fb.x - p.x, by = fb.y - p.y;
     double b_cross = Cross(bx, by, nx, ny);
     // A consistent ring always has a wedge; a broken one ends after one turn.
     for (CMeshEdge* start = before;;) {
         after = before->NextAt(node);
-        const CMeshNode& fa = nodes_[std::size_t(after->FarNode(node))];
-        const double ax = fa.x() - p->x(), ay = fa.y() - p->y();
+        const DPoint& fa = At(after->FarNode(node));
+        const double ax = fa.x - p.x, ay = fa.y - p.y;
         const double w = Cross(bx, by, ax, ay);
         const double a_cross = Cross(ax, ay, nx, ny);
         bool stop;

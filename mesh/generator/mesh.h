@@ -133,6 +133,9 @@ public:
     // Moves a node (current coordinates only); false for a bad index or
     // non-finite coordinates.
     bool SetNodeXY(int index, double x, double y);
+    // One edge of the node's ring, null when the node has no edges; for a
+    // midside node the edge it sits on. Null for an index outside the array.
+    CMeshEdge* GetRingEntry(int index) const;
     bool IsBoundaryNode(int index) const;
     void SetBoundaryFlag(int index);
     // The box of the nodes from index 4 on; (0, 0)-(40, 40) with fewer than five nodes.
@@ -284,17 +287,33 @@ private:
                                int type);
     CMeshEdge* TakeQueueHead();
     double DoubledArea(int p, int q, int r) const;
+    double SquaredLength(int p, int q) const;
     void FanStartPolygon();
     void InsertAllNodes(GKT_ProgressStep* step);
+    void QueueUnsettled(CMeshEdge* edge);
     std::vector<int> InsertionSequence() const;
     CMeshElement* SearchAllElements(int node, bool& inside, bool& on_edge, int& edge_node1, int& edge_node2);
     bool CoincidesWithCorner(int node, const CMeshElement* element) const;
     int SplitTriangle(CMeshElement* triangle, int node);
+    CMeshEdge* NewEdge(int tail, int head, CMeshElement* left, CMeshElement* right);
+    void LinkInRingAfter(int node, CMeshEdge* edge, CMeshEdge* before);
+    static void SetElementOnEdge(CMeshEdge* edge, int from, CMeshElement* element);
+    static void SetTriangle(CMeshElement* t, int c0, int c1, int c2, CMeshEdge* e01, CMeshEdge* e12, CMeshEdge* e20,
+                            double size);
+    static void ResetElement(CMeshElement* t);
     int InsertStrictlyInside(int node);
     void SwapDiagonal(CMeshEdge* edge, CMeshElement* left, CMeshElement* right, int a, int b, int e, int f,
                       double size1, double size2);
 
     std::vector<CMeshNode> nodes_;
+    // The nodes' coordinates side by side, and their jittered copy while a
+    // triangulation runs; the geometry reads the copy when there is one.
+    std::vector<DPoint> xy_;
+    std::vector<DPoint> jittered_;
+    // Each node's entry into its ring, beside the nodes, where the rings'
+    // updates reach it without touching the node records.
+    std::vector<CMeshEdge*> ring_entries_;
+    const DPoint& At(int node) const { return jittered_.empty() ? xy_[std::size_t(node)] : jittered_[std::size_t(node)]; }
     // A copy of the nodes for local regeneration and mapped meshing.
     std::vector<CMeshNode> snapshot_nodes_;
     GKT_ProgressStep* progress_step_ = nullptr;
@@ -309,6 +328,8 @@ private:
     // Scales the area tolerance of models less than a unit across.
     double tolerance_scale_ = 1.0;
     int last_inserted_ = 0;
+    // The node being inserted by the triangulation, -1 otherwise.
+    int settled_node_ = -1;
     // The bounding nodes as a ring (next order) while a triangulation runs.
     std::vector<int> start_polygon_;
     CMeshEdge* queue_head_ = nullptr;

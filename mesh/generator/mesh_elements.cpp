@@ -1,5 +1,7 @@
 #include "mesh/generator/mesh.h"
 
+#include <algorithm>
+
 void QXMesh::LinkElementAtEnd(CMeshElement* element) {
     if (element_head_ == nullptr) {
         element_head_ = element;
@@ -56,7 +58,7 @@ CMeshElement* QXMesh::CreateTriangle(int c0, int c1, int c2, int m01, int m12, i
         if (midsides[s] != -1) {
             CMeshNode& node = nodes_[std::size_t(midsides[s])];
             node.midside = 1;
-            node.ring = edge;
+            ring_entries_[std::size_t(midsides[s])] = edge;
         }
     }
     e->materials.SetAll(material);
@@ -192,7 +194,7 @@ void QXMesh::ClearElements() {
     edges_.Clear();
     element_head_ = nullptr;
     queue_head_ = nullptr;
-    for (CMeshNode& node : nodes_) node.ring = nullptr;
+    std::fill(ring_entries_.begin(), ring_entries_.end(), nullptr);
 }
 
 void QXMesh::ClearMesh() {
@@ -200,6 +202,10 @@ void QXMesh::ClearMesh() {
         ClearElements();
         nodes_.clear();
         nodes_.shrink_to_fit();
+        xy_.clear();
+        xy_.shrink_to_fit();
+        ring_entries_.clear();
+        ring_entries_.shrink_to_fit();
     }
     snapshot_nodes_.clear();
     start_polygon_.clear();

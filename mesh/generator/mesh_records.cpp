@@ -9,6 +9,11 @@ const CStagedRestraint& DefaultStaging() {
     return staging;
 }
 
+const std::vector<int>& NoNodes() {
+    static const std::vector<int> none;
+    return none;
+}
+
 template <class T>
 std::unique_ptr<T> CopyOf(const std::unique_ptr<T>& p) {
     return p ? std::make_unique<T>(*p) : nullptr;
@@ -18,10 +23,9 @@ std::unique_ptr<T> CopyOf(const std::unique_ptr<T>& p) {
 
 CMeshNode::CMeshNode() = default;
 
-CMeshNode::CMeshNode(double x, double y, bool boundary_flag, bool midside_flag, CMeshEdge* ring_entry)
+CMeshNode::CMeshNode(double x, double y, bool boundary_flag, bool midside_flag)
     : boundary(boundary_flag ? 1 : 0),
       midside(midside_flag ? 1 : 0),
-      ring(ring_entry),
       x_(x),
       y_(y),
       initial_x_(x),
@@ -32,25 +36,23 @@ CMeshNode::CMeshNode(CMeshNode&&) noexcept = default;
 CMeshNode& CMeshNode::operator=(CMeshNode&&) noexcept = default;
 
 CMeshNode::CMeshNode(const CMeshNode& other)
-    : restraint(other.restraint),
-      dx(other.dx),
+    : dx(other.dx),
       dy(other.dy),
       value(other.value),
+      forces(CopyOf(other.forces)),
+      master(other.master),
+      restraint(other.restraint),
       boundary(other.boundary),
       midside(other.midside),
-      ring(other.ring),
-      forces(CopyOf(other.forces)),
       group_master(other.group_master),
       duplicate(other.duplicate),
-      master(other.master),
-      group(other.group),
-      joint_elements(other.joint_elements),
       x_(other.x_),
       y_(other.y_),
       initial_x_(other.initial_x_),
       initial_y_(other.initial_y_),
       groundwater_(CopyOf(other.groundwater_)),
-      staging_(CopyOf(other.staging_)) {}
+      staging_(CopyOf(other.staging_)),
+      lists_(CopyOf(other.lists_)) {}
 
 CMeshNode& CMeshNode::operator=(const CMeshNode& other) {
     if (this != &other) {
@@ -85,6 +87,16 @@ CStagedRestraint& CMeshNode::EditStaging() {
     return *staging_;
 }
 
+const std::vector<int>& CMeshNode::GetGroup() const { return lists_ ? lists_->group : NoNodes(); }
+std::vector<int>& CMeshNode::EditGroup() { return EditLists().group; }
+const std::vector<int>& CMeshNode::GetJointElements() const { return lists_ ? lists_->joint_elements : NoNodes(); }
+std::vector<int>& CMeshNode::EditJointElements() { return EditLists().joint_elements; }
+
+CMeshNode::Lists& CMeshNode::EditLists() {
+    if (!lists_) lists_ = std::make_unique<Lists>();
+    return *lists_;
+}
+
 CMeshEdge::~CMeshEdge() = default;
 
 CGroundwaterBC CMeshEdge::GetGroundwater(int stage) const {
@@ -96,9 +108,24 @@ CStagedValues<CGroundwaterBC>& CMeshEdge::EditGroundwater() {
     return *groundwater_;
 }
 
+const std::vector<CElementMaterials::Run>& CElementMaterials::NoChanges() {
+    static const std::vector<Run> none;
+    return none;
+}
+
+void CElementMaterials::SetChanges(std::vector<Run>&& changes) {
+    if (changes.empty()) {
+        changes_.reset();
+    } else if (changes_) {
+        *changes_ = std::move(changes);
+    } else {
+        changes_ = std::make_unique<std::vector<Run>>(std::move(changes));
+    }
+}
+
 int CElementMaterials::Get(int stage) const {
     int material = base_;
-    for (const Run& run : changes_) {
+    for (const Run& run : Changes()) {
         if (run.first > stage) break;
         material = run.material;
     }
@@ -107,7 +134,7 @@ int CElementMaterials::Get(int stage) const {
 
 void CElementMaterials::SetAll(int material) {
     base_ = material;
-    changes_.clear();
+    changes_.reset();
 }
 
 void CElementMaterials::Set(int stage, int material) {
@@ -124,30 +151,34 @@ void CElementMaterials::SetFrom(int stage, int material) {
         return;
     }
     if (stage > kLastStage) return;
-    changes_.erase(std::remove_if(changes_.begin(), changes_.end(), [&](const Run& r) { return r.first >= stage; }),
-                   changes_.end());
-    const int before = changes_.empty() ? base_ : changes_.back().material;
-    if (before != material) changes_.push_back({std::int16_t(stage), material});
+    std::vector<Run> changes = Changes();
+    changes.erase(std::remove_if(changes.begin(), changes.end(), [&](const Run& r) { return r.first >= stage; }),
+                  changes.end());
+    const int before = changes.empty() ? base_ : changes.back().material;
+    if (before != material) changes.push_back({std::int16_t(stage), material});
+    SetChanges(std::move(changes));
 }
 
 void CElementMaterials::SetFromArray(const int* materials, int count) {
     if (materials == nullptr || count < 1 || count > kStageCount) return;
     base_ = materials[0];
-    changes_.clear();
+    std::vector<Run> changes;
     int last = base_;
     for (int s = 1; s < count; ++s) {
         if (materials[s] != last) {
-            changes_.push_back({std::int16_t(s), materials[s]});
+            changes.push_back({std::int16_t(s), materials[s]});
             last = materials[s];
         }
     }
+    SetChanges(std::move(changes));
 }
 
 void CElementMaterials::CopyTo(int* materials) const {
+    const std::vector<Run>& changes = Changes();
     int material = base_;
     std::size_t next = 0;
     for (int s = 0; s < kStageCount; ++s) {
-        if (next < changes_.size() && changes_[next].first == s) material = changes_[next++].material;
+        if (next < changes.size() && changes[next].first == s) material = changes[next++].material;
         materials[s] = material;
     }
 }

@@ -32,13 +32,14 @@ struct CNodalForceTable {
 };
 
 // One mesh node. The coordinates change only through the mesh, which keeps
-// its node index in step with them. The staged lists cost nothing until one
-// is written: reading an unwritten list gives its default.
+// its node index in step with them; the mesh also keeps each node's entry
+// into its ring of edges (QXMesh::GetRingEntry). The staged lists cost
+// nothing until one is written: reading an unwritten list gives its default.
 class CMeshNode {
 public:
-    // Unset coordinates, no ring.
+    // Unset coordinates.
     CMeshNode();
-    CMeshNode(double x, double y, bool boundary, bool midside, CMeshEdge* ring);
+    CMeshNode(double x, double y, bool boundary, bool midside);
     ~CMeshNode();
     CMeshNode(const CMeshNode& other);
     CMeshNode& operator=(const CMeshNode& other);
@@ -67,23 +68,32 @@ public:
     bool HasStaging() const { return staging_ != nullptr; }
     CStagedRestraint& EditStaging();
 
-    std::uint16_t restraint = 0;  // type | side << 8
+    // The nodes of a group of coincident nodes, kept on its master, and the
+    // joint elements that use the node: empty until written.
+    const std::vector<int>& GetGroup() const;
+    std::vector<int>& EditGroup();
+    const std::vector<int>& GetJointElements() const;
+    std::vector<int>& EditJointElements();
+
     double dx = 0.0;
     double dy = 0.0;
     double value = 0.0;  // scalar carried by the node (a data value of a point set)
+    std::unique_ptr<CNodalForceTable> forces;
+    int master = -1;
+    std::uint16_t restraint = 0;  // type | side << 8
     std::uint8_t boundary = 0;
     std::uint8_t midside = 0;
-    // One edge of the node's ring; for a midside node the edge it sits on.
-    CMeshEdge* ring = nullptr;
-    std::unique_ptr<CNodalForceTable> forces;
     std::uint8_t group_master = 0;
     std::uint8_t duplicate = 0;
-    int master = -1;
-    std::vector<int> group;           // kept on a group's master
-    std::vector<int> joint_elements;  // joint elements that use the node
 
 private:
     friend class QXMesh;
+
+    struct Lists {
+        std::vector<int> group;
+        std::vector<int> joint_elements;
+    };
+    Lists& EditLists();
 
     double x_ = kUnsetCoordinate;
     double y_ = kUnsetCoordinate;
@@ -91,6 +101,7 @@ private:
     double initial_y_ = kUnsetCoordinate;
     std::unique_ptr<CStagedValues<CGroundwaterBC>> groundwater_;
     std::unique_ptr<CStagedRestraint> staging_;
+    std::unique_ptr<Lists> lists_;
 };
 
 // An edge between two nodes with its two places in the nodes' rings. Each
@@ -119,20 +130,20 @@ public:
     const CStagedValues<CGroundwaterBC>* GetGroundwaterList() const { return groundwater_.get(); }
     CStagedValues<CGroundwaterBC>& EditGroundwater();
 
-    int head = -1;
-    // Has the edge from head to tail in its counter-clockwise boundary.
-    CMeshElement* right = nullptr;
-    CMeshEdge* prev_at_head = nullptr;
-    CMeshEdge* next_at_head = nullptr;
-    int tail = -1;
+    int tail = -1;  // first node
+    int head = -1;  // second node
     // Has the edge from tail to head in its counter-clockwise boundary.
     CMeshElement* left = nullptr;
+    // Has the edge from head to tail in its counter-clockwise boundary.
+    CMeshElement* right = nullptr;
     CMeshEdge* prev_at_tail = nullptr;
     CMeshEdge* next_at_tail = nullptr;
-    int midside = -1;
-    std::uint8_t water_loads = 0;
+    CMeshEdge* prev_at_head = nullptr;
+    CMeshEdge* next_at_head = nullptr;
     CMeshEdge* queue_next = nullptr;
     CMeshEdge* queue_prev = nullptr;
+    int midside = -1;
+    std::uint8_t water_loads = 0;
 
 private:
     std::unique_ptr<CStagedValues<CGroundwaterBC>> groundwater_;
@@ -153,15 +164,20 @@ public:
     void SetFromArray(const int* materials, int count);
     // Writes all 305 stages.
     void CopyTo(int* materials) const;
-    bool IsUniform() const { return changes_.empty(); }
+    bool IsUniform() const { return changes_ == nullptr; }
 
 private:
     struct Run {
         std::int16_t first;
         std::int32_t material;
     };
-    int base_ = 1;              // from stage 0
-    std::vector<Run> changes_;  // ascending first stages, each value unlike the one before
+    static const std::vector<Run>& NoChanges();
+    const std::vector<Run>& Changes() const { return changes_ ? *changes_ : NoChanges(); }
+    void SetChanges(std::vector<Run>&& changes);
+
+    int base_ = 1;  // from stage 0
+    // Ascending first stages, each value unlike the one before; null when none.
+    std::unique_ptr<std::vector<Run>> changes_;
 };
 
 // One triangle, counter-clockwise; a quadrilateral is two paired triangles.
@@ -181,12 +197,12 @@ public:
     std::uint8_t outside = 0;
     std::uint8_t joint_flag = 0;
     std::array<int, 3> corners{-1, -1, -1};
-    std::array<int, 3> midsides{-1, -1, -1};  // sides 0-1, 1-2, 2-0
-    CElementMaterials materials;
     std::array<CMeshEdge*, 3> edges{};  // sides 0-1, 1-2, 2-0
     CMeshElement* prev = nullptr;
     CMeshElement* next = nullptr;
+    std::array<int, 3> midsides{-1, -1, -1};  // sides 0-1, 1-2, 2-0
     int ring_position = -1;
     int element_number = -1;
+    CElementMaterials materials;
     std::array<int, 3> corner_joints{-1, -1, -1};
 };

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <new>
 
 #include "framework/core/progress.h"
 #include "mesh/generator/mesh.h"
@@ -21,13 +23,13 @@ double Cross(double ax, double ay, double bx, double by) { return ax * by - ay *
 double Dot(double ax, double ay, double bx, double by) { return ax * bx + ay * by; }
 
 // Position along a Hilbert curve over a 65536 x 65536 grid.
-std::uint64_t HilbertKey(std::uint32_t x, std::uint32_t y) {
+std::uint32_t HilbertKey(std::uint32_t x, std::uint32_t y) {
     constexpr std::uint32_t n = 1u << 16;
-    std::uint64_t d = 0;
+    std::uint32_t d = 0;
     for (std::uint32_t s = n / 2; s > 0; s /= 2) {
         const std::uint32_t rx = (x & s) ? 1u : 0u;
         const std::uint32_t ry = (y & s) ? 1u : 0u;
-        d += std::uint64_t(s) * s * ((3u * rx) ^ ry);
+        d += s * s * ((3u * rx) ^ ry);
         if (ry == 0) {
             if (rx == 1) {
                 x = n - 1 - x;
@@ -39,6 +41,43 @@ std::uint64_t HilbertKey(std::uint32_t x, std::uint32_t y) {
     return d;
 }
 
+// Nodes in a round of their own before the rounds of growing density start.
+constexpr std::size_t kSmallestRound = 64;
+
+// A rank that scatters the nodes evenly over the rounds: a hash of the
+// coordinates, so that nodes at one place share it.
+std::uint32_t ScatterRank(double x, double y) {
+    std::uint64_t bx, by;
+    std::memcpy(&bx, &x, sizeof bx);
+    std::memcpy(&by, &y, sizeof by);
+    std::uint64_t z = bx * 0x9E3779B97F4A7C15ull ^ (by + 0x632BE59BD9B4E019ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return std::uint32_t((z ^ (z >> 31)) >> 32);
+}
+
+// Sorts keys[begin, end) by their high 32 bits, keeping the order of equal
+// ones (two passes of 16 bits).
+void SortByHighHalf(std::vector<std::uint64_t>& keys, std::size_t begin = 0, std::size_t end = std::size_t(-1)) {
+    if (end > keys.size()) end = keys.size();
+    if (end - begin < 2) return;
+    if (end - begin < 4096) {
+        std::stable_sort(keys.begin() + std::ptrdiff_t(begin), keys.begin() + std::ptrdiff_t(end),
+                         [](std::uint64_t a, std::uint64_t b) { return (a >> 32) < (b >> 32); });
+        return;
+    }
+    std::vector<std::uint64_t> buffer(end - begin);
+    std::uint64_t* from = keys.data() + begin;
+    std::uint64_t* to = buffer.data();
+    for (int shift = 32; shift < 64; shift += 16) {
+        std::vector<std::size_t> count(65537, 0);
+        for (std::size_t i = 0; i < end - begin; ++i) ++count[((from[i] >> shift) & 0xFFFF) + 1];
+        for (std::size_t b = 1; b < count.size(); ++b) count[b] += count[b - 1];
+        for (std::size_t i = 0; i < end - begin; ++i) to[count[(from[i] >> shift) & 0xFFFF]++] = from[i];
+        std::swap(from, to);
+    }
+}
+
 std::uint32_t Quantize(double v, double low, double scale) {
     const double q = std::floor((v - low) * scale);
     if (!(q > 0.0)) return 0;
@@ -48,22 +87,22 @@ std::uint32_t Quantize(double v, double low, double scale) {
 }  // namespace
 
 double QXMesh::DoubledArea(int p, int q, int r) const {
-    const CMeshNode& np = nodes_[std::size_t(p)];
-    const CMeshNode& nq = nodes_[std::size_t(q)];
-    const CMeshNode& nr = nodes_[std::size_t(r)];
-    return (np.y() - nr.y()) * (nr.x() - nq.x()) - (np.x() - nr.x()) * (nr.y() - nq.y());
+    const DPoint& np = At(p);
+    const DPoint& nq = At(q);
+    const DPoint& nr = At(r);
+    return (np.y - nr.y) * (nr.x - nq.x) - (np.x - nr.x) * (nr.y - nq.y);
+}
+
+double QXMesh::SquaredLength(int p, int q) const {
+    const DPoint& a = At(p);
+    const DPoint& b = At(q);
+    return (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
 }
 
 double QXMesh::CircumDiameterSquared(int p, int q, int r) const {
     const double m = DoubledArea(p, q, r);
     if (!(m > area_tolerance_)) return -1.0;
-    const CMeshNode& np = nodes_[std::size_t(p)];
-    const CMeshNode& nq = nodes_[std::size_t(q)];
-    const CMeshNode& nr = nodes_[std::size_t(r)];
-    const double pq = (nq.x() - np.x()) * (nq.x() - np.x()) + (nq.y() - np.y()) * (nq.y() - np.y());
-    const double rp = (np.x() - nr.x()) * (np.x() - nr.x()) + (np.y() - nr.y()) * (np.y() - nr.y());
-    const double qr = (nr.x() - nq.x()) * (nr.x() - nq.x()) + (nr.y() - nq.y()) * (nr.y() - nq.y());
-    return pq * rp * qr / (m * m);
+    return SquaredLength(p, q) * SquaredLength(r, p) * SquaredLength(q, r) / (m * m);
 }
 
 void QXMesh::PlaceBoundingNodes() {
@@ -97,12 +136,12 @@ bool QXMesh::PointInTriangle(int c0, int c1, int c2, int node, bool& inside, boo
     inside = on_edge = false;
     edge_node1 = edge_node2 = -1;
     const int corner[3] = {c0, c1, c2};
-    const CMeshNode& p = nodes_[std::size_t(node)];
+    const DPoint& p = At(node);
     double d[3];
     for (int s = 0; s < 3; ++s) {
-        const CMeshNode& a = nodes_[std::size_t(corner[s])];
-        const CMeshNode& b = nodes_[std::size_t(corner[(s + 1) % 3])];
-        d[s] = Cross(b.x() - a.x(), b.y() - a.y(), p.x() - a.x(), p.y() - a.y());
+        const DPoint& a = At(corner[s]);
+        const DPoint& b = At(corner[(s + 1) % 3]);
+        d[s] = Cross(b.x - a.x, b.y - a.y, p.x - a.x, p.y - a.y);
     }
     if (d[0] > 0.0 && d[1] > 0.0 && d[2] > 0.0) {
         inside = true;
@@ -110,10 +149,10 @@ bool QXMesh::PointInTriangle(int c0, int c1, int c2, int node, bool& inside, boo
     }
     for (int s = 0; s < 3; ++s) {
         if (!(std::fabs(d[s]) < area_tolerance_)) continue;
-        const CMeshNode& a = nodes_[std::size_t(corner[s])];
-        const CMeshNode& b = nodes_[std::size_t(corner[(s + 1) % 3])];
-        const double ex = b.x() - a.x(), ey = b.y() - a.y();
-        const double along = Dot(ex, ey, p.x() - a.x(), p.y() - a.y());
+        const DPoint& a = At(corner[s]);
+        const DPoint& b = At(corner[(s + 1) % 3]);
+        const double ex = b.x - a.x, ey = b.y - a.y;
+        const double along = Dot(ex, ey, p.x - a.x, p.y - a.y);
         if (along >= 0.0 && along <= Dot(ex, ey, ex, ey)) {
             on_edge = true;
             edge_node1 = corner[s];
@@ -161,11 +200,18 @@ CMeshElement* QXMesh::SearchAllElements(int node, bool& inside, bool& on_edge, i
 }
 
 bool QXMesh::CoincidesWithCorner(int node, const CMeshElement* element) const {
-    const CMeshNode& p = nodes_[std::size_t(node)];
+    // The coordinates before the jitter moved the two apart; the jitter moves
+    // a coordinate by at most a tenth of the base tolerance of it, so nodes
+    // apart by more than that and the tolerance need no look at them.
+    const DPoint& pj = At(node);
+    const DPoint& p = xy_[std::size_t(node)];
     for (int c : element->corners) {
-        const CMeshNode& q = nodes_[std::size_t(c)];
-        if (std::fabs(p.initial_x() - q.initial_x()) < area_tolerance_ &&
-            std::fabs(p.initial_y() - q.initial_y()) < area_tolerance_) {
+        const DPoint& qj = At(c);
+        const double reach_x = area_tolerance_ + base_tolerance_ * (std::fabs(pj.x) + std::fabs(qj.x));
+        const double reach_y = area_tolerance_ + base_tolerance_ * (std::fabs(pj.y) + std::fabs(qj.y));
+        if (!(std::fabs(pj.x - qj.x) < reach_x && std::fabs(pj.y - qj.y) < reach_y)) continue;
+        const DPoint& q = xy_[std::size_t(c)];
+        if (std::fabs(p.x - q.x) < area_tolerance_ && std::fabs(p.y - q.y) < area_tolerance_) {
             return true;
         }
     }
@@ -173,9 +219,9 @@ bool QXMesh::CoincidesWithCorner(int node, const CMeshElement* element) const {
 }
 
 int QXMesh::InsertNode(int node) {
-    CMeshNode* p = GetNode(node);
-    if (p == nullptr) return 0;
-    area_tolerance_ = std::fabs((p->x() + p->y()) * base_tolerance_) * tolerance_scale_;
+    if (GetNode(node) == nullptr) return 0;
+    const DPoint& p = At(node);
+    area_tolerance_ = std::fabs((p.x + p.y) * base_tolerance_) * tolerance_scale_;
     if (area_tolerance_ == 0.0) area_tolerance_ = base_tolerance_ * tolerance_scale_ * tolerance_scale_;
     bool inside = false, on_edge = false;
     int n1 = -1, n2 = -1;
@@ -186,8 +232,8 @@ int QXMesh::InsertNode(int node) {
     if (CoincidesWithCorner(node, t)) return 0;
     if (inside) return SplitTriangle(t, node);
     for (int end : {n1, n2}) {
-        const CMeshNode& q = nodes_[std::size_t(end)];
-        if (std::fabs(p->x() - q.x()) < area_tolerance_ && std::fabs(p->y() - q.y()) < area_tolerance_) return 0;
+        const DPoint& q = At(end);
+        if (std::fabs(p.x - q.x) < area_tolerance_ && std::fabs(p.y - q.y) < area_tolerance_) return 0;
     }
     CMeshEdge* edge = FindEdge(n1, n2);
     if (edge == nullptr) return 0;
@@ -217,30 +263,101 @@ int QXMesh::InsertNode(int node) {
         CMeshElement* t2 = CreateTriangleUnqueued(e, node, b, CircumDiameterSquared(e, node, b), 0);
         QueueEdge(t1->edges[2]);
         QueueEdge(t2->edges[2]);
-        QueueEdge(t1->edges[0]);
-        QueueEdge(t2->edges[1]);
+        QueueUnsettled(t1->edges[0]);
+        QueueUnsettled(t2->edges[1]);
     }
     if (right) {
         CMeshElement* t1 = CreateTriangleUnqueued(b, node, f, CircumDiameterSquared(b, node, f), 0);
         CMeshElement* t2 = CreateTriangleUnqueued(f, node, a, CircumDiameterSquared(f, node, a), 0);
         QueueEdge(t1->edges[2]);
         QueueEdge(t2->edges[2]);
-        QueueEdge(t2->edges[1]);
-        QueueEdge(t1->edges[0]);
+        QueueUnsettled(t2->edges[1]);
+        QueueUnsettled(t1->edges[0]);
     }
     return 1;
 }
 
+// The triangle becomes three around the node. The records and ring places are
+// those that deleting the triangle and creating (c0, c1, node), (c1, c2,
+// node) and (c2, c0, node) would give, without searching the rings for them.
 int QXMesh::SplitTriangle(CMeshElement* t, int node) {
     const int c0 = t->corners[0], c1 = t->corners[1], c2 = t->corners[2];
-    DeleteElement(t);
-    CMeshElement* a = CreateTriangleUnqueued(c0, c1, node, CircumDiameterSquared(c0, c1, node), 0);
-    CMeshElement* b = CreateTriangleUnqueued(c1, c2, node, CircumDiameterSquared(c1, c2, node), 0);
-    CMeshElement* c = CreateTriangleUnqueued(c2, c0, node, CircumDiameterSquared(c2, c0, node), 0);
-    QueueEdge(a->edges[0]);
-    QueueEdge(b->edges[0]);
-    QueueEdge(c->edges[0]);
+    CMeshEdge* e01 = t->edges[0];
+    CMeshEdge* e12 = t->edges[1];
+    CMeshEdge* e20 = t->edges[2];
+    UnlinkElement(t);
+    CMeshElement* ta = t;
+    ResetElement(ta);
+    CMeshElement* tb = elements_.Make();
+    CMeshElement* tc = elements_.Make();
+    CMeshEdge* to1 = NewEdge(c1, node, ta, tb);
+    CMeshEdge* to0 = NewEdge(node, c0, ta, tc);
+    CMeshEdge* to2 = NewEdge(c2, node, tb, tc);
+    // Around the node: towards c1, c2 and c0, counter-clockwise, from c1.
+    to1->NextAt(node) = to2;
+    to2->NextAt(node) = to0;
+    to0->NextAt(node) = to1;
+    to1->PrevAt(node) = to0;
+    to2->PrevAt(node) = to1;
+    to0->PrevAt(node) = to2;
+    ring_entries_[std::size_t(node)] = to1;
+    LinkInRingAfter(c0, to0, e01);
+    LinkInRingAfter(c1, to1, e12);
+    LinkInRingAfter(c2, to2, e20);
+    SetElementOnEdge(e12, c1, tb);
+    SetElementOnEdge(e20, c2, tc);
+    SetTriangle(ta, c0, c1, node, e01, to1, to0, CircumDiameterSquared(c0, c1, node));
+    SetTriangle(tb, c1, c2, node, e12, to2, to1, CircumDiameterSquared(c1, c2, node));
+    SetTriangle(tc, c2, c0, node, e20, to0, to2, CircumDiameterSquared(c2, c0, node));
+    LinkElementAtEnd(ta);
+    LinkElementAtEnd(tb);
+    LinkElementAtEnd(tc);
+    QueueEdge(e01);
+    QueueEdge(e12);
+    QueueEdge(e20);
     return 1;
+}
+
+CMeshEdge* QXMesh::NewEdge(int tail, int head, CMeshElement* left, CMeshElement* right) {
+    CMeshEdge* e = edges_.Make();
+    e->tail = tail;
+    e->head = head;
+    e->left = left;
+    e->right = right;
+    return e;
+}
+
+void QXMesh::LinkInRingAfter(int node, CMeshEdge* edge, CMeshEdge* before) {
+    CMeshEdge* after = before->NextAt(node);
+    before->NextAt(node) = edge;
+    edge->PrevAt(node) = before;
+    edge->NextAt(node) = after;
+    after->PrevAt(node) = edge;
+}
+
+void QXMesh::SetElementOnEdge(CMeshEdge* edge, int from, CMeshElement* element) {
+    if (edge->tail == from) {
+        edge->left = element;
+    } else {
+        edge->right = element;
+    }
+}
+
+void QXMesh::SetTriangle(CMeshElement* t, int c0, int c1, int c2, CMeshEdge* e01, CMeshEdge* e12, CMeshEdge* e20,
+                         double size) {
+    t->corners = {c0, c1, c2};
+    t->edges = {e01, e12, e20};
+    t->size = size;
+}
+
+void QXMesh::ResetElement(CMeshElement* t) {
+    t->size = 0.0;
+    t->pairing = 0;
+    t->inside_excavation = t->outside = t->joint_flag = 0;
+    t->midsides = {-1, -1, -1};
+    t->materials.SetAll(1);
+    t->ring_position = t->element_number = -1;
+    t->corner_joints = {-1, -1, -1};
 }
 
 int QXMesh::InsertStrictlyInside(int node) {
@@ -253,6 +370,15 @@ int QXMesh::InsertStrictlyInside(int node) {
         t = t->next;
     } while (t != element_head_);
     return 0;
+}
+
+// Every edge at a node just inserted satisfies the criterion once its
+// neighbourhood does (the edges that the insertion and its swaps make at the
+// node are those of the empty-circle triangulation), so testing them again
+// would only repeat a third of the work.
+void QXMesh::QueueUnsettled(CMeshEdge* edge) {
+    if (settled_node_ >= 0 && edge->Touches(settled_node_)) return;
+    QueueEdge(edge);
 }
 
 void QXMesh::LegalizeQueuedEdges() {
@@ -279,16 +405,9 @@ bool QXMesh::LegalizeEdge(CMeshEdge* edge) {
     const double m2 = DoubledArea(b, e, f);
     // Keep the edge unless the quadrilateral a-f-b-e is strictly convex.
     if (!(m1 > area_tolerance_) || !(m2 > area_tolerance_)) return false;
-    const CMeshNode& na = nodes_[std::size_t(a)];
-    const CMeshNode& nb = nodes_[std::size_t(b)];
-    const CMeshNode& ne = nodes_[std::size_t(e)];
-    const CMeshNode& nf = nodes_[std::size_t(f)];
-    auto square = [](const CMeshNode& p, const CMeshNode& q) {
-        return (q.x() - p.x()) * (q.x() - p.x()) + (q.y() - p.y()) * (q.y() - p.y());
-    };
-    const double ef = square(ne, nf);
-    const double new1 = square(na, ne) * square(na, nf) * ef / (m1 * m1);
-    const double new2 = square(nb, nf) * square(nb, ne) * ef / (m2 * m2);
+    const double ef = SquaredLength(e, f);
+    const double new1 = SquaredLength(a, e) * SquaredLength(a, f) * ef / (m1 * m1);
+    const double new2 = SquaredLength(b, f) * SquaredLength(b, e) * ef / (m2 * m2);
     const double new_size = std::min(new1, new2);
     double old_size = std::min(left->size, right->size);
     if (old_size < 0.0) old_size = std::max(left->size, right->size);
@@ -297,16 +416,48 @@ bool QXMesh::LegalizeEdge(CMeshEdge* edge) {
     return true;
 }
 
-void QXMesh::SwapDiagonal(CMeshEdge*, CMeshElement* left, CMeshElement* right, int a, int b, int e, int f,
+// The edge a-b of the triangles (a, b, e) and (b, a, f) becomes f-e of
+// (a, f, e) and (b, e, f). The rings, the element ring and the queue end as
+// deleting both triangles and creating the new ones would leave them; the
+// records are reused instead of found again in the rings.
+void QXMesh::SwapDiagonal(CMeshEdge* ab, CMeshElement* left, CMeshElement* right, int a, int b, int e, int f,
                           double size1, double size2) {
-    DeleteElement(left);
-    DeleteElement(right);
-    CMeshElement* t1 = CreateTriangleUnqueued(a, f, e, size1, 0);
-    CMeshElement* t2 = CreateTriangleUnqueued(b, e, f, size2, 0);
-    QueueEdge(t1->edges[0]);
-    QueueEdge(t1->edges[2]);
-    QueueEdge(t2->edges[2]);
-    QueueEdge(t2->edges[0]);
+    const int sl = left->SideOf(ab), sr = right->SideOf(ab);
+    CMeshEdge* be = left->edges[std::size_t((sl + 1) % 3)];
+    CMeshEdge* ea = left->edges[std::size_t((sl + 2) % 3)];
+    CMeshEdge* af = right->edges[std::size_t((sr + 1) % 3)];
+    CMeshEdge* fb = right->edges[std::size_t((sr + 2) % 3)];
+    UnqueueEdge(ab);
+    RemoveFromRing(a, ab);
+    RemoveFromRing(b, ab);
+    UnlinkElement(left);
+    UnlinkElement(right);
+    CMeshElement* t1 = left;
+    CMeshElement* t2 = right;
+    ResetElement(t1);
+    ResetElement(t2);
+    // The swapped edge is a new edge: no midside node, loads or conditions.
+    ab->~CMeshEdge();
+    CMeshEdge* fe = new (ab) CMeshEdge();
+    fe->tail = f;
+    fe->head = e;
+    fe->left = t1;
+    fe->right = t2;
+    // Around f the new edge lies between f-b and f-a, around e between e-a and e-b.
+    LinkInRingAfter(f, fe, fb);
+    LinkInRingAfter(e, fe, ea);
+    SetElementOnEdge(af, a, t1);
+    SetElementOnEdge(ea, e, t1);
+    SetElementOnEdge(be, b, t2);
+    SetElementOnEdge(fb, f, t2);
+    SetTriangle(t1, a, f, e, af, fe, ea, size1);
+    SetTriangle(t2, b, e, f, be, fe, fb, size2);
+    LinkElementAtEnd(t1);
+    LinkElementAtEnd(t2);
+    QueueUnsettled(af);
+    QueueUnsettled(ea);
+    QueueUnsettled(fb);
+    QueueUnsettled(be);
 }
 
 void QXMesh::FanStartPolygon() {
@@ -342,25 +493,35 @@ std::vector<int> QXMesh::InsertionSequence() const {
         return order;
     }
     double min_x, min_y, max_x, max_y;
-    min_x = max_x = nodes_[kFirstMeshNode].initial_x();
-    min_y = max_y = nodes_[kFirstMeshNode].initial_y();
-    for (std::size_t i = kFirstMeshNode; i < n; ++i) {
-        min_x = std::min(min_x, nodes_[i].initial_x());
-        max_x = std::max(max_x, nodes_[i].initial_x());
-        min_y = std::min(min_y, nodes_[i].initial_y());
-        max_y = std::max(max_y, nodes_[i].initial_y());
-    }
+    GetNodeExtents(min_x, min_y, max_x, max_y);
     const double sx = max_x > min_x ? 65536.0 / (max_x - min_x) : 0.0;
     const double sy = max_y > min_y ? 65536.0 / (max_y - min_y) : 0.0;
-    // Curve position in the high half, the index in the low half: nodes at one
-    // place keep their index order.
-    std::vector<std::uint64_t> keys(n - kFirstMeshNode);
-    for (std::size_t i = kFirstMeshNode; i < n; ++i) {
-        const std::uint64_t h = HilbertKey(Quantize(nodes_[i].initial_x(), min_x, sx),
-                                           Quantize(nodes_[i].initial_y(), min_y, sy));
-        keys[i - kFirstMeshNode] = (h << 32) | std::uint64_t(i);
+    // Rounds of growing density, each along a Hilbert curve: every round
+    // fills the gaps of the ones before, so that a new node meets few long
+    // triangles (few swaps), and follows the curve (short walks). Keys hold
+    // the rank in the high half and the index in the low half, so that nodes
+    // at one place keep their index order.
+    const std::size_t m = n - kFirstMeshNode;
+    std::vector<std::uint32_t> curve(m);
+    std::vector<std::uint64_t> keys(m);
+    for (std::size_t i = 0; i < m; ++i) {
+        const DPoint& p = xy_[i + kFirstMeshNode];
+        curve[i] = HilbertKey(Quantize(p.x, min_x, sx), Quantize(p.y, min_y, sy));
+        keys[i] = (std::uint64_t(ScatterRank(p.x, p.y)) << 32) | std::uint64_t(i);
     }
-    std::sort(keys.begin(), keys.end());
+    SortByHighHalf(keys);
+    for (std::uint64_t& k : keys) {
+        const std::size_t i = std::size_t(k & 0xFFFFFFFFu);
+        k = (std::uint64_t(curve[i]) << 32) | std::uint64_t(i);
+    }
+    // The last seven eighths of each prefix form a round.
+    std::size_t end = m;
+    while (end > 0) {
+        const std::size_t begin = end > kSmallestRound ? end / 8 : 0;
+        SortByHighHalf(keys, begin, end);
+        end = begin;
+    }
+    for (std::uint64_t& k : keys) k = (k & 0xFFFFFFFFu) + kFirstMeshNode;
     for (std::uint64_t k : keys) order.push_back(int(k & 0xFFFFFFFFu));
     return order;
 }
@@ -372,37 +533,31 @@ void QXMesh::AdvanceProgress() {
 
 void QXMesh::Triangulate(GKT_ProgressStep* step) {
     if (nodes_.size() < std::size_t(kFirstMeshNode)) return;
-    // Whatever happens, the nodes end where they were and the start polygon goes.
+    // Whatever happens, the jittered copy and the start polygon go.
     struct Restore {
         QXMesh& mesh;
         ~Restore() {
-            for (std::size_t i = 0; i < mesh.nodes_.size(); ++i) {
-                CMeshNode& node = mesh.nodes_[i];
-                node.x_ = node.initial_x_;
-                node.y_ = node.initial_y_;
-            }
-            mesh.node_index_.Invalidate();
+            mesh.jittered_.clear();
+            mesh.jittered_.shrink_to_fit();
             mesh.start_polygon_.clear();
+            mesh.settled_node_ = -1;
         }
     };
     MeshGuardAllocation([&] {
         if (element_head_ != nullptr || edges_.LiveCount() != 0) ClearElements();
         unconnected_nodes_.clear();
-        for (CMeshNode& node : nodes_) {
-            node.initial_x_ = node.x_;
-            node.initial_y_ = node.y_;
-        }
         {
             Restore restore{*this};
             start_polygon_.assign(std::begin(kStartPolygon), std::end(kStartPolygon));
-            for (std::size_t i = 0; i < nodes_.size(); ++i) {
-                CMeshNode& node = nodes_[i];
+            // The nodes themselves keep their places: the copy is what moves.
+            std::vector<DPoint> jittered(xy_);
+            for (DPoint& p : jittered) {
                 const double u1 = random_.Uniform();
                 const double u2 = random_.Uniform();
-                node.x_ = node.x_ + u1 * (kJitterShare * base_tolerance_ * node.x_);
-                node.y_ = node.y_ + u2 * (kJitterShare * base_tolerance_ * node.y_);
+                p.x = p.x + u1 * (kJitterShare * base_tolerance_ * p.x);
+                p.y = p.y + u2 * (kJitterShare * base_tolerance_ * p.y);
             }
-            node_index_.Invalidate();
+            jittered_ = std::move(jittered);
             if (step) {
                 step->set_fraction(0.2);
                 AdvanceProgress();
@@ -446,10 +601,13 @@ void QXMesh::InsertAllNodes(GKT_ProgressStep* step) {
         }
         const int i = order[k];
         if (std::find(start_polygon_.begin(), start_polygon_.end(), i) != start_polygon_.end()) continue;
+        settled_node_ = i;
         if (InsertNode(i)) {
             last_inserted_ = i;
             LegalizeQueuedEdges();
+            settled_node_ = -1;
         } else {
+            settled_node_ = -1;
             ClearEdgeQueue();
             unconnected_nodes_.push_back(i);
         }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <new>
-#include <utility>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -28,7 +29,8 @@ public:
     CRecordPool(const CRecordPool&) = delete;
     CRecordPool& operator=(const CRecordPool&) = delete;
 
-    // A default-constructed record; throws std::bad_alloc.
+    // A default-initialised record (its members initialise themselves); throws
+    // std::bad_alloc.
     T* Make() {
         Slot* slot;
         if (!free_.empty()) {
@@ -36,36 +38,37 @@ public:
             free_.pop_back();
         } else {
             if (blocks_.empty() || used_in_last_ == BlockSize(blocks_.size() - 1)) {
-                blocks_.push_back(std::make_unique<Slot[]>(BlockSize(blocks_.size())));
+                blocks_.push_back(std::make_unique_for_overwrite<Slot[]>(BlockSize(blocks_.size())));
                 used_in_last_ = 0;
             }
             slot = &blocks_.back()[used_in_last_++];
         }
         QX_POOL_UNPOISON(slot, sizeof(Slot));
-        T* record = new (slot->storage) T();
-        slot->live = true;
+        T* record = new (slot->storage) T;
         ++live_;
         return record;
     }
 
     void Free(T* record) {
         if (record == nullptr) return;
-        Slot* slot = reinterpret_cast<Slot*>(record);
         record->~T();
-        slot->live = false;
         --live_;
+        Slot* slot = reinterpret_cast<Slot*>(record);
         free_.push_back(slot);
         QX_POOL_POISON(slot, sizeof(Slot));
     }
 
     // Destroys every live record and returns the memory.
     void Clear() {
+        std::sort(free_.begin(), free_.end(), std::less<Slot*>());
         for (std::size_t b = 0; b < blocks_.size(); ++b) {
             const std::size_t used = b + 1 == blocks_.size() ? used_in_last_ : BlockSize(b);
+            Slot* slots = blocks_[b].get();
+            QX_POOL_UNPOISON(slots, sizeof(Slot) * BlockSize(b));
             for (std::size_t i = 0; i < used; ++i) {
-                Slot& slot = blocks_[b][i];
-                QX_POOL_UNPOISON(&slot, sizeof(Slot));
-                if (slot.live) reinterpret_cast<T*>(slot.storage)->~T();
+                if (!std::binary_search(free_.begin(), free_.end(), &slots[i], std::less<Slot*>())) {
+                    reinterpret_cast<T*>(slots[i].storage)->~T();
+                }
             }
         }
         blocks_.clear();
@@ -77,33 +80,14 @@ public:
 
     std::size_t LiveCount() const { return live_; }
 
-    // Calls fn on every live record, in no particular order.
-    template <class Fn>
-    void ForEachLive(Fn&& fn) const {
-        for (std::size_t b = 0; b < blocks_.size(); ++b) {
-            const std::size_t used = b + 1 == blocks_.size() ? used_in_last_ : BlockSize(b);
-            for (std::size_t i = 0; i < used; ++i) {
-                const Slot& slot = blocks_[b][i];
-                if (IsLive(slot)) fn(reinterpret_cast<T*>(const_cast<unsigned char*>(slot.storage)));
-            }
-        }
-    }
-
 private:
-    // The record first, so that a record's address is its slot's.
+    // The record's storage and nothing else, so that a record's address is its slot's.
     struct Slot {
         alignas(T) unsigned char storage[sizeof(T)];
-        bool live = false;
     };
+
     // Blocks double from 32 records up to 8192, so that a small mesh stays small.
     static std::size_t BlockSize(std::size_t block) { return std::size_t(32) << (block < 8 ? block : 8); }
-
-    static bool IsLive(const Slot& slot) {
-#if defined(__SANITIZE_ADDRESS__)
-        if (__asan_address_is_poisoned(&slot.live)) return false;
-#endif
-        return slot.live;
-    }
 
     std::vector<std::unique_ptr<Slot[]>> blocks_;
     std::vector<Slot*> free_;

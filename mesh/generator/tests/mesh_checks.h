@@ -42,7 +42,7 @@ inline std::set<const CMeshEdge*> RingEdges(const QXMesh& mesh) {
     std::set<const CMeshEdge*> edges;
     const std::size_t limit = std::size_t(mesh.GetEdgeCount()) + 2;
     for (int n = 0; n < mesh.GetNodeCount(); ++n) {
-        const CMeshEdge* first = mesh.GetNode(n)->ring;
+        const CMeshEdge* first = mesh.GetRingEntry(n);
         if (first == nullptr || mesh.GetNode(n)->midside) continue;
         const CMeshEdge* e = first;
         std::size_t steps = 0;
@@ -173,7 +173,7 @@ inline std::vector<std::array<int, 3>> TriangleList(const QXMesh& mesh) {
 inline void ExpectCoversBox(const QXMesh& mesh) {
     int connected = 0;
     for (int n = 0; n < mesh.GetNodeCount(); ++n) {
-        if (mesh.GetNode(n)->ring != nullptr) ++connected;
+        if (mesh.GetRingEntry(n) != nullptr) ++connected;
     }
     EXPECT_EQ(mesh.GetTriangleCount(), 2 * connected - 6);
     EXPECT_EQ(mesh.GetEdgeCount(), 3 * connected - 7);

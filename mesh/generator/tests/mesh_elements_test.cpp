@@ -34,7 +34,7 @@ TEST_F(MeshElementsTest, DeletingTheOnlyElementFreesItsEdges) {
     EXPECT_EQ(mesh.GetFirstElement(), nullptr);
     EXPECT_EQ(mesh.GetEdgeCount(), 0);
     EXPECT_EQ(mesh.GetQueueHead(), nullptr);
-    for (int n : {4, 5, 6}) EXPECT_EQ(mesh.GetNode(n)->ring, nullptr);
+    for (int n : {4, 5, 6}) EXPECT_EQ(mesh.GetRingEntry(n), nullptr);
 }
 
 TEST_F(MeshElementsTest, DeletingOneOfTwoKeepsTheSharedEdge) {
@@ -49,7 +49,7 @@ TEST_F(MeshElementsTest, DeletingOneOfTwoKeepsTheSharedEdge) {
     ASSERT_NE(shared, nullptr);
     EXPECT_EQ(shared->left, nullptr);
     EXPECT_EQ(shared->right, t2);
-    EXPECT_EQ(mesh.GetNode(5)->ring, nullptr);
+    EXPECT_EQ(mesh.GetRingEntry(5), nullptr);
     EXPECT_EQ(mesh.GetFirstElement(), t2);
     mesh_checks::ExpectConsistent(mesh);
 }
@@ -120,7 +120,7 @@ TEST_F(MeshElementsTest, QueueAllEdgesOnlyOnAnEmptyQueue) {
     CMeshEdge* side = mesh.FindEdge(5, 8);
     EXPECT_EQ(side->midside, 6);
     EXPECT_TRUE(mesh.GetNode(6)->midside);
-    EXPECT_EQ(mesh.GetNode(6)->ring, side);
+    EXPECT_EQ(mesh.GetRingEntry(6), side);
     CMeshEdge* first = mesh.GetQueueHead();
     mesh.QueueAllEdges();
     EXPECT_EQ(side->midside, 6) << "a non-empty queue is left alone, midsides too";
@@ -192,7 +192,7 @@ TEST_F(MeshElementsTest, ClearingFreesEdgesOutsideTheQueueToo) {
     EXPECT_EQ(mesh.GetEdgeCount(), 0);
     EXPECT_EQ(mesh.GetTriangleCount(), 0);
     EXPECT_EQ(mesh.GetNodeCount(), 9);
-    for (int n = 0; n < mesh.GetNodeCount(); ++n) EXPECT_EQ(mesh.GetNode(n)->ring, nullptr);
+    for (int n = 0; n < mesh.GetNodeCount(); ++n) EXPECT_EQ(mesh.GetRingEntry(n), nullptr);
     mesh.CreateTriangle(4, 5, 8, -1, -1, -1, 0, 1, 0);
     mesh.ClearMesh();
     EXPECT_EQ(mesh.GetNodeCount(), 0);

@@ -290,6 +290,7 @@ TEST(Mesh, ArchiveFormIsTheEntityAndTheDrawOrder) {
     }
     CEntity plain;
     plain.set_name("analysis mesh");
+    plain.set_extents(1, 1, 1, 1);
     std::vector<std::uint8_t> plain_buffer;
     {
         plat::Archive out(plat::Archive::Mode::store, plain_buffer);
@@ -351,7 +352,7 @@ TEST(MeshNode, DisplacementsByRestraintType) {
     const Case cases[] = {{kRestraintX, 1, 0, true},  {kRestraintY, 1, 0, false}, {kRestraintXY, 1, 0, true},
                           {kRestraintY, 0, 2, true},  {kRestraintFree, 0, 0, false}, {kRestraintXY, 0, 0, false}};
     for (const Case& c : cases) {
-        CMeshNode node(0, 0, false, false, nullptr);
+        CMeshNode node(0, 0, false, false);
         node.restraint = std::uint16_t(c.type | (2 << 8));
         node.dx = c.dx;
         node.dy = c.dy;

@@ -59,7 +59,7 @@ void ExpectSoundTriangulation(QXMesh& mesh, const std::vector<DPoint>& points, i
         const bool left_out =
             std::find(mesh.GetUnconnectedNodes().begin(), mesh.GetUnconnectedNodes().end(), i) !=
             mesh.GetUnconnectedNodes().end();
-        ASSERT_EQ(mesh.GetNode(i)->ring == nullptr, left_out) << i;
+        ASSERT_EQ(mesh.GetRingEntry(i) == nullptr, left_out) << i;
     }
     EXPECT_EQ(mesh.GetQueueHead(), nullptr);
 }
