@@ -291,11 +291,16 @@ private:
     void FanStartPolygon();
     void InsertAllNodes(GKT_ProgressStep* step);
     void QueueUnsettled(CMeshEdge* edge);
+    void EndInsertionNumbering() noexcept;
+    // The node's own number while a triangulation numbers them by insertion.
+    int NodeNumber(int node) const {
+        return insertion_order_nodes_.empty() ? node : insertion_order_nodes_[std::size_t(node)];
+    }
     std::vector<int> InsertionSequence() const;
     CMeshElement* SearchAllElements(int node, bool& inside, bool& on_edge, int& edge_node1, int& edge_node2);
     bool CoincidesWithCorner(int node, const CMeshElement* element) const;
     int SplitTriangle(CMeshElement* triangle, int node);
-    CMeshEdge* NewEdge(int tail, int head, CMeshElement* left, CMeshElement* right);
+    static CMeshEdge* SetEdge(CMeshEdge* edge, int tail, int head, CMeshElement* left, CMeshElement* right);
     void LinkInRingAfter(int node, CMeshEdge* edge, CMeshEdge* before);
     static void SetElementOnEdge(CMeshEdge* edge, int from, CMeshElement* element);
     static void SetTriangle(CMeshElement* t, int c0, int c1, int c2, CMeshEdge* e01, CMeshEdge* e12, CMeshEdge* e20,
@@ -328,6 +333,10 @@ private:
     // Scales the area tolerance of models less than a unit across.
     double tolerance_scale_ = 1.0;
     int last_inserted_ = 0;
+    // While a triangulation runs, its records, the jittered coordinates and
+    // the ring entries number the nodes in the order of insertion; this gives
+    // each such number's node.
+    std::vector<int> insertion_order_nodes_;
     // The node being inserted by the triangulation, -1 otherwise.
     int settled_node_ = -1;
     // The bounding nodes as a ring (next order) while a triangulation runs.

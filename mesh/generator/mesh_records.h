@@ -203,6 +203,6 @@ public:
     std::array<int, 3> midsides{-1, -1, -1};  // sides 0-1, 1-2, 2-0
     int ring_position = -1;
     int element_number = -1;
-    CElementMaterials materials;
     std::array<int, 3> corner_joints{-1, -1, -1};
+    CElementMaterials materials;
 };

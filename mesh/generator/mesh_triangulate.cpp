@@ -204,13 +204,13 @@ bool QXMesh::CoincidesWithCorner(int node, const CMeshElement* element) const {
     // a coordinate by at most a tenth of the base tolerance of it, so nodes
     // apart by more than that and the tolerance need no look at them.
     const DPoint& pj = At(node);
-    const DPoint& p = xy_[std::size_t(node)];
+    const DPoint& p = xy_[std::size_t(NodeNumber(node))];
     for (int c : element->corners) {
         const DPoint& qj = At(c);
         const double reach_x = area_tolerance_ + base_tolerance_ * (std::fabs(pj.x) + std::fabs(qj.x));
         const double reach_y = area_tolerance_ + base_tolerance_ * (std::fabs(pj.y) + std::fabs(qj.y));
         if (!(std::fabs(pj.x - qj.x) < reach_x && std::fabs(pj.y - qj.y) < reach_y)) continue;
-        const DPoint& q = xy_[std::size_t(c)];
+        const DPoint& q = xy_[std::size_t(NodeNumber(c))];
         if (std::fabs(p.x - q.x) < area_tolerance_ && std::fabs(p.y - q.y) < area_tolerance_) {
             return true;
         }
@@ -285,14 +285,32 @@ int QXMesh::SplitTriangle(CMeshElement* t, int node) {
     CMeshEdge* e01 = t->edges[0];
     CMeshEdge* e12 = t->edges[1];
     CMeshEdge* e20 = t->edges[2];
-    UnlinkElement(t);
+    // Every record first, so that a failed allocation leaves the mesh as it was.
     CMeshElement* ta = t;
+    struct Made {
+        QXMesh& mesh;
+        CMeshElement* tb = nullptr;
+        CMeshElement* tc = nullptr;
+        CMeshEdge* edges[3] = {};
+        bool kept = false;
+        ~Made() {
+            if (kept) return;
+            mesh.elements_.Free(tb);
+            mesh.elements_.Free(tc);
+            for (CMeshEdge* e : edges) mesh.edges_.Free(e);
+        }
+    } made{*this};
+    made.tb = elements_.Make();
+    made.tc = elements_.Make();
+    for (CMeshEdge*& e : made.edges) e = edges_.Make();
+    made.kept = true;
+    CMeshElement* tb = made.tb;
+    CMeshElement* tc = made.tc;
+    UnlinkElement(t);
     ResetElement(ta);
-    CMeshElement* tb = elements_.Make();
-    CMeshElement* tc = elements_.Make();
-    CMeshEdge* to1 = NewEdge(c1, node, ta, tb);
-    CMeshEdge* to0 = NewEdge(node, c0, ta, tc);
-    CMeshEdge* to2 = NewEdge(c2, node, tb, tc);
+    CMeshEdge* to1 = SetEdge(made.edges[0], c1, node, ta, tb);
+    CMeshEdge* to0 = SetEdge(made.edges[1], node, c0, ta, tc);
+    CMeshEdge* to2 = SetEdge(made.edges[2], c2, node, tb, tc);
     // Around the node: towards c1, c2 and c0, counter-clockwise, from c1.
     to1->NextAt(node) = to2;
     to2->NextAt(node) = to0;
@@ -318,8 +336,7 @@ int QXMesh::SplitTriangle(CMeshElement* t, int node) {
     return 1;
 }
 
-CMeshEdge* QXMesh::NewEdge(int tail, int head, CMeshElement* left, CMeshElement* right) {
-    CMeshEdge* e = edges_.Make();
+CMeshEdge* QXMesh::SetEdge(CMeshEdge* e, int tail, int head, CMeshElement* left, CMeshElement* right) {
     e->tail = tail;
     e->head = head;
     e->left = left;
@@ -533,12 +550,12 @@ void QXMesh::AdvanceProgress() {
 
 void QXMesh::Triangulate(GKT_ProgressStep* step) {
     if (nodes_.size() < std::size_t(kFirstMeshNode)) return;
-    // Whatever happens, the jittered copy and the start polygon go.
+    // Whatever happens, the records get the nodes' own numbers back, and the
+    // jittered copy and the start polygon go.
     struct Restore {
         QXMesh& mesh;
         ~Restore() {
-            mesh.jittered_.clear();
-            mesh.jittered_.shrink_to_fit();
+            mesh.EndInsertionNumbering();
             mesh.start_polygon_.clear();
             mesh.settled_node_ = -1;
         }
@@ -546,18 +563,26 @@ void QXMesh::Triangulate(GKT_ProgressStep* step) {
     MeshGuardAllocation([&] {
         if (element_head_ != nullptr || edges_.LiveCount() != 0) ClearElements();
         unconnected_nodes_.clear();
+        std::vector<int> order = InsertionSequence();
+        // The jitter is drawn node by node in index order; the copy it moves
+        // is laid out in the order of insertion.
+        std::vector<DPoint> jittered(xy_.size());
+        std::vector<int> position(xy_.size());
+        for (std::size_t k = 0; k < order.size(); ++k) position[std::size_t(order[k])] = int(k);
+        for (std::size_t i = 0; i < xy_.size(); ++i) {
+            const double u1 = random_.Uniform();
+            const double u2 = random_.Uniform();
+            const DPoint& p = xy_[i];
+            jittered[std::size_t(position[i])] = {p.x + u1 * (kJitterShare * base_tolerance_ * p.x),
+                                                  p.y + u2 * (kJitterShare * base_tolerance_ * p.y)};
+        }
         {
             Restore restore{*this};
-            start_polygon_.assign(std::begin(kStartPolygon), std::end(kStartPolygon));
-            // The nodes themselves keep their places: the copy is what moves.
-            std::vector<DPoint> jittered(xy_);
-            for (DPoint& p : jittered) {
-                const double u1 = random_.Uniform();
-                const double u2 = random_.Uniform();
-                p.x = p.x + u1 * (kJitterShare * base_tolerance_ * p.x);
-                p.y = p.y + u2 * (kJitterShare * base_tolerance_ * p.y);
-            }
+            // While the nodes are numbered by insertion, everything a node's
+            // insertion touches lies close together in memory.
+            insertion_order_nodes_ = std::move(order);
             jittered_ = std::move(jittered);
+            start_polygon_.assign(std::begin(kStartPolygon), std::end(kStartPolygon));
             if (step) {
                 step->set_fraction(0.2);
                 AdvanceProgress();
@@ -592,25 +617,55 @@ void QXMesh::InsertAllNodes(GKT_ProgressStep* step) {
     const double extent = std::max(max_x - min_x, max_y - min_y);
     tolerance_scale_ = extent > 0.0 && extent < 1.0 ? extent : 1.0;
     last_inserted_ = start_polygon_[0];
-    const std::vector<int> order = InsertionSequence();
-    const double count = double(nodes_.size());
-    for (std::size_t k = 0; k < order.size(); ++k) {
+    const int count = int(nodes_.size());
+    for (int k = 0; k < count; ++k) {
         if (k % 20 == 0) {
-            if (step) step->set_fraction(0.3 + 0.4 * double(k) / count);
+            if (step) step->set_fraction(0.3 + 0.4 * double(k) / double(count));
             AdvanceProgress();
         }
-        const int i = order[k];
-        if (std::find(start_polygon_.begin(), start_polygon_.end(), i) != start_polygon_.end()) continue;
-        settled_node_ = i;
-        if (InsertNode(i)) {
-            last_inserted_ = i;
+        // The start polygon's nodes come first.
+        if (k < int(start_polygon_.size())) continue;
+        settled_node_ = k;
+        if (InsertNode(k)) {
+            last_inserted_ = k;
             LegalizeQueuedEdges();
             settled_node_ = -1;
         } else {
             settled_node_ = -1;
             ClearEdgeQueue();
-            unconnected_nodes_.push_back(i);
+            unconnected_nodes_.push_back(insertion_order_nodes_[std::size_t(k)]);
         }
     }
     std::sort(unconnected_nodes_.begin(), unconnected_nodes_.end());
+}
+
+void QXMesh::EndInsertionNumbering() noexcept {
+    if (insertion_order_nodes_.empty()) return;
+    const std::vector<int>& node_of = insertion_order_nodes_;
+    elements_.ForEachLive([&](CMeshElement* t) {
+        for (int& c : t->corners) c = node_of[std::size_t(c)];
+    });
+    edges_.ForEachLive([&](CMeshEdge* e) {
+        e->tail = node_of[std::size_t(e->tail)];
+        e->head = node_of[std::size_t(e->head)];
+    });
+    // Ring entries move to their nodes' places, cycle by cycle.
+    std::vector<int>& order = insertion_order_nodes_;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        if (order[k] < 0) continue;
+        CMeshEdge* carried = ring_entries_[k];
+        std::size_t at = k;
+        while (order[at] >= 0) {
+            const std::size_t to = std::size_t(order[at]);
+            order[at] = ~order[at];
+            std::swap(carried, ring_entries_[to]);
+            at = to;
+        }
+    }
+    for (int& o : order) o = ~o;
+    last_inserted_ = order[std::size_t(last_inserted_)];
+    order.clear();
+    order.shrink_to_fit();
+    jittered_.clear();
+    jittered_.shrink_to_fit();
 }

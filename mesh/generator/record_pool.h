@@ -80,6 +80,23 @@ public:
 
     std::size_t LiveCount() const { return live_; }
 
+    // Calls fn on every live record in the order of memory, which is far
+    // quicker over many records than following links between them.
+    template <class Fn>
+    void ForEachLive(Fn&& fn) {
+        std::sort(free_.begin(), free_.end(), std::less<Slot*>());
+        for (std::size_t b = 0; b < blocks_.size(); ++b) {
+            const std::size_t used = b + 1 == blocks_.size() ? used_in_last_ : BlockSize(b);
+            Slot* slots = blocks_[b].get();
+            for (std::size_t i = 0; i < used; ++i) {
+                if (!free_.empty() && std::binary_search(free_.begin(), free_.end(), &slots[i], std::less<Slot*>())) {
+                    continue;
+                }
+                fn(reinterpret_cast<T*>(slots[i].storage));
+            }
+        }
+    }
+
 private:
     // The record's storage and nothing else, so that a record's address is its slot's.
     struct Slot {
