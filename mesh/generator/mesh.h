@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/core/dpoint.h"
@@ -297,6 +298,7 @@ private:
         return insertion_order_nodes_.empty() ? node : insertion_order_nodes_[std::size_t(node)];
     }
     std::vector<int> InsertionSequence() const;
+    std::pair<CMeshElement*, CMeshElement*> FanAcross(int a, int b, int apex, int node);
     CMeshElement* SearchAllElements(int node, bool& inside, bool& on_edge, int& edge_node1, int& edge_node2);
     bool CoincidesWithCorner(int node, const CMeshElement* element) const;
     int SplitTriangle(CMeshElement* triangle, int node);
@@ -347,16 +349,18 @@ private:
     std::size_t progress_base_length_ = 0;
     int mesh_type_ = -1;
     std::uint8_t auto_liner_removal_ = 1;
-    double quad_side_ratio_ = 10.0;
-    double quad_min_angle_ = 45.0;
-    double quad_max_angle_ = 135.0;
-    double tri_side_ratio_ = 10.0;
-    double tri_min_angle_ = 20.0;
-    double tri_max_angle_ = 120.0;
-    double quad_min_cos_ = 0.0;
-    double quad_max_cos_ = 0.0;
-    double tri_min_cos_ = 0.0;
-    double tri_max_cos_ = 0.0;
+    // The limits by which an element counts as poorly shaped.
+    struct QualityLimits {
+        double side_ratio = 10.0;
+        double min_angle = 0.0;  // degrees
+        double max_angle = 0.0;
+        double min_cos = 1.0;  // cosines of the angles
+        double max_cos = 1.0;
+        void Set(double ratio, double low, double high);
+        void Get(double& ratio, double& low, double& high) const;
+    };
+    QualityLimits quad_limits_;
+    QualityLimits tri_limits_;
     std::uint8_t quality_shown_ = 0;
     std::uint8_t quality_highlight_ = 1;
     int quality_divisions_ = 10;

@@ -47,32 +47,34 @@ int CheckShape(const DPoint* corners, int count, double ratio_limit, double min_
 
 }  // namespace
 
+void QXMesh::QualityLimits::Set(double ratio, double low, double high) {
+    side_ratio = ratio;
+    min_angle = low;
+    max_angle = high;
+    min_cos = CosOfDegrees(low);
+    max_cos = CosOfDegrees(high);
+}
+
+void QXMesh::QualityLimits::Get(double& ratio, double& low, double& high) const {
+    ratio = side_ratio;
+    low = min_angle;
+    high = max_angle;
+}
+
 void QXMesh::SetQuadQualityLimits(double side_ratio, double min_angle, double max_angle) {
-    quad_side_ratio_ = side_ratio;
-    quad_min_angle_ = min_angle;
-    quad_max_angle_ = max_angle;
-    quad_min_cos_ = CosOfDegrees(min_angle);
-    quad_max_cos_ = CosOfDegrees(max_angle);
+    quad_limits_.Set(side_ratio, min_angle, max_angle);
 }
 
 void QXMesh::GetQuadQualityLimits(double& side_ratio, double& min_angle, double& max_angle) const {
-    side_ratio = quad_side_ratio_;
-    min_angle = quad_min_angle_;
-    max_angle = quad_max_angle_;
+    quad_limits_.Get(side_ratio, min_angle, max_angle);
 }
 
 void QXMesh::SetTriangleQualityLimits(double side_ratio, double min_angle, double max_angle) {
-    tri_side_ratio_ = side_ratio;
-    tri_min_angle_ = min_angle;
-    tri_max_angle_ = max_angle;
-    tri_min_cos_ = CosOfDegrees(min_angle);
-    tri_max_cos_ = CosOfDegrees(max_angle);
+    tri_limits_.Set(side_ratio, min_angle, max_angle);
 }
 
 void QXMesh::GetTriangleQualityLimits(double& side_ratio, double& min_angle, double& max_angle) const {
-    side_ratio = tri_side_ratio_;
-    min_angle = tri_min_angle_;
-    max_angle = tri_max_angle_;
+    tri_limits_.Get(side_ratio, min_angle, max_angle);
 }
 
 void QXMesh::ResetQualityLimits() {
@@ -83,11 +85,13 @@ void QXMesh::ResetQualityLimits() {
 int QXMesh::CheckQuadQuality(const DPoint& p, const DPoint& q, const DPoint& r, const DPoint& s, double* side_ratio,
                              double* max_cos, double* min_cos) const {
     const DPoint corners[4] = {p, q, r, s};
-    return CheckShape(corners, 4, quad_side_ratio_, quad_min_cos_, quad_max_cos_, side_ratio, max_cos, min_cos);
+    return CheckShape(corners, 4, quad_limits_.side_ratio, quad_limits_.min_cos, quad_limits_.max_cos, side_ratio,
+                      max_cos, min_cos);
 }
 
 int QXMesh::CheckTriangleQuality(const DPoint& p, const DPoint& q, const DPoint& r, double* side_ratio,
                                  double* max_cos, double* min_cos) const {
     const DPoint corners[3] = {p, q, r};
-    return CheckShape(corners, 3, tri_side_ratio_, tri_min_cos_, tri_max_cos_, side_ratio, max_cos, min_cos);
+    return CheckShape(corners, 3, tri_limits_.side_ratio, tri_limits_.min_cos, tri_limits_.max_cos, side_ratio,
+                      max_cos, min_cos);
 }

@@ -259,22 +259,26 @@ int QXMesh::InsertNode(int node) {
     DeleteElement(left);
     DeleteElement(right);
     if (left) {
-        CMeshElement* t1 = CreateTriangleUnqueued(a, node, e, CircumDiameterSquared(a, node, e), 0);
-        CMeshElement* t2 = CreateTriangleUnqueued(e, node, b, CircumDiameterSquared(e, node, b), 0);
-        QueueEdge(t1->edges[2]);
-        QueueEdge(t2->edges[2]);
+        const auto [t1, t2] = FanAcross(a, b, e, node);
         QueueUnsettled(t1->edges[0]);
         QueueUnsettled(t2->edges[1]);
     }
     if (right) {
-        CMeshElement* t1 = CreateTriangleUnqueued(b, node, f, CircumDiameterSquared(b, node, f), 0);
-        CMeshElement* t2 = CreateTriangleUnqueued(f, node, a, CircumDiameterSquared(f, node, a), 0);
-        QueueEdge(t1->edges[2]);
-        QueueEdge(t2->edges[2]);
+        const auto [t1, t2] = FanAcross(b, a, f, node);
         QueueUnsettled(t2->edges[1]);
         QueueUnsettled(t1->edges[0]);
     }
     return 1;
+}
+
+// The triangles (a, node, apex) and (apex, node, b) of one side of a split
+// edge, with the sides away from the node queued.
+std::pair<CMeshElement*, CMeshElement*> QXMesh::FanAcross(int a, int b, int apex, int node) {
+    CMeshElement* t1 = CreateTriangleUnqueued(a, node, apex, CircumDiameterSquared(a, node, apex), 0);
+    CMeshElement* t2 = CreateTriangleUnqueued(apex, node, b, CircumDiameterSquared(apex, node, b), 0);
+    QueueEdge(t1->edges[2]);
+    QueueEdge(t2->edges[2]);
+    return {t1, t2};
 }
 
 // The triangle becomes three around the node. The records and ring places are

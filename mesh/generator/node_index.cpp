@@ -13,16 +13,10 @@ constexpr std::size_t kFirstRealNode = 4;
 
 }  // namespace
 
-long CMeshNodeIndex::CellX(double x) const {
-    const double c = std::floor((x - x0_) / cell_);
+long CMeshNodeIndex::Cell(double v, double origin, long count) const {
+    const double c = std::floor((v - origin) / cell_);
     if (!(c > 0.0)) return 0;
-    return c >= double(nx_ - 1) ? nx_ - 1 : long(c);
-}
-
-long CMeshNodeIndex::CellY(double y) const {
-    const double c = std::floor((y - y0_) / cell_);
-    if (!(c > 0.0)) return 0;
-    return c >= double(ny_ - 1) ? ny_ - 1 : long(c);
+    return c >= double(count - 1) ? count - 1 : long(c);
 }
 
 void CMeshNodeIndex::Build(const std::vector<CMeshNode>& nodes) {
@@ -67,7 +61,7 @@ void CMeshNodeIndex::Build(const std::vector<CMeshNode>& nodes) {
 }
 
 void CMeshNodeIndex::Link(const std::vector<CMeshNode>& nodes, int index) {
-    const std::size_t c = std::size_t(CellY(nodes[index].y()) * nx_ + CellX(nodes[index].x()));
+    const std::size_t c = std::size_t(Cell(nodes[index].y(), y0_, ny_) * nx_ + Cell(nodes[index].x(), x0_, nx_));
     next_[index] = head_[c];
     head_[c] = index;
 }
@@ -102,8 +96,8 @@ int CMeshNodeIndex::Find(const std::vector<CMeshNode>& nodes, double x, double y
         reach = std::max(1e-9, 1e-9 * std::max(std::fabs(x), std::fabs(y)) * (1.0 + 1e-6));
     }
     if (!valid_) Build(nodes);
-    const long cx0 = CellX(x - reach), cx1 = CellX(x + reach);
-    const long cy0 = CellY(y - reach), cy1 = CellY(y + reach);
+    const long cx0 = Cell(x - reach, x0_, nx_), cx1 = Cell(x + reach, x0_, nx_);
+    const long cy0 = Cell(y - reach, y0_, ny_), cy1 = Cell(y + reach, y0_, ny_);
     const double cells = double(cx1 - cx0 + 1) * double(cy1 - cy0 + 1);
     if (cells > double(n - first)) {
         for (int i = first; i < n; ++i) {

@@ -20,8 +20,8 @@ public:
 private:
     void Build(const std::vector<CMeshNode>& nodes);
     void Link(const std::vector<CMeshNode>& nodes, int index);
-    long CellX(double x) const;
-    long CellY(double y) const;
+    // The cell of a coordinate along one axis, clamped to the grid.
+    long Cell(double v, double origin, long count) const;
 
     bool valid_ = false;
     double x0_ = 0.0;

@@ -120,6 +120,21 @@ std::vector<PointSet> DegenerateSets() {
     return sets;
 }
 
+TEST(MeshRandom, LinearCongruentialSequenceFromTheMeshSeed) {
+    CMeshRandom random;
+    EXPECT_EQ(random.GetState(), 1u);
+    random.Seed(CMeshRandom::kMeshSeed);
+    const std::uint32_t states[] = {2167486519u, 942051870u, 1289543785u};
+    const int draws[] = {305, 14374, 19676};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(random.Uniform(), draws[i] / 32767.0);
+        EXPECT_EQ(random.GetState(), states[i]);
+    }
+    // A new mesh starts from the seed.
+    QXMesh mesh;
+    EXPECT_EQ(mesh.GetRandom().Uniform(), 305 / 32767.0);
+}
+
 TEST(MeshTriangulate, CircumDiameterSquared) {
     QXMesh mesh;
     const int a = mesh.AddNode(0, 0, false, false), b = mesh.AddNode(1, 0, false, false);
