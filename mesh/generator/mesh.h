@@ -200,7 +200,9 @@ public:
     // Triangulation.
 
     // Connects every node into counter-clockwise triangles (the bounding nodes
-    // must have been placed). Existing elements are freed first.
+    // must have been placed). Existing elements are freed first. The nodes
+    // keep their coordinates: the jitter that separates collinear and
+    // cocircular nodes moves a copy.
     void Triangulate(GKT_ProgressStep* step);
     // Puts the bounding nodes around the real nodes at 2.5 times their
     // extents; nothing with fewer than five nodes.

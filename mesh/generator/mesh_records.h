@@ -48,7 +48,7 @@ public:
 
     double x() const { return x_; }
     double y() const { return y_; }
-    // The coordinates the triangulation restores after its jitter.
+    // The coordinates at creation.
     double initial_x() const { return initial_x_; }
     double initial_y() const { return initial_y_; }
 
