@@ -1,6 +1,6 @@
 # make run   installs what is missing, builds, starts the modeler
 # make test  installs what is missing, builds with sanitizers, runs every test
-# make bench builds the benchmarks (Release) and runs them
+# make bench installs the benchmarks' peers too, builds the benchmarks (Release) and runs them
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
@@ -26,7 +26,8 @@ test: build-test
 	cd build/test && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 900
 
-bench: deps
+bench:
+	@scripts/install-deps --bench
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUARVEL_TESTS=OFF -DQUARVEL_BENCH=ON $(CMAKE_FLAGS)
 	cmake --build build/bench -j $(JOBS)
 	@set -e; for b in build/bench/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 #include <iosfwd>
+#include <string>
 #include <vector>
 
 // The status bar's progress control as the read progress uses it; the status
@@ -16,6 +17,19 @@ public:
     virtual void set_position(int position) = 0;
     virtual void show() = 0;
     virtual bool is_visible() const = 0;
+};
+
+// The status bar's message pane and the busy indicator as long computations
+// report through them; the status bar implements it. Computations that report
+// this way (the mesh generator) stay free of window code.
+class CStatusSink {
+public:
+    virtual ~CStatusSink() = default;
+    // Shows the text in the message pane.
+    virtual void set_status_text(const std::string& text) = 0;
+    // The busy indicator (the wait cursor) from begin to end.
+    virtual void begin_busy() = 0;
+    virtual void end_busy() = 0;
 };
 
 // Milliseconds of a tick count that wraps at 2^32.

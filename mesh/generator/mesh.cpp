@@ -1,0 +1,307 @@
+#include "mesh/generator/mesh.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/core/progress.h"
+
+namespace {
+
+// Where the four bounding nodes start, before they are placed around the model.
+constexpr double kBoundingStart = 1e10;
+
+double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+double Dot(double ax, double ay, double bx, double by) { return ax * bx + ay * by; }
+
+}  // namespace
+
+CMeshNeighbourIterator::CMeshNeighbourIterator(const QXMesh& mesh, int node) : mesh_(mesh), node_(node) {}
+
+void CMeshNeighbourIterator::Restart() {
+    started_ = false;
+    first_ = current_ = nullptr;
+}
+
+bool CMeshNeighbourIterator::Next(int& neighbour, CMeshEdge** edge) {
+    const CMeshNode* node = mesh_.GetNode(node_);
+    if (node == nullptr) return false;
+    if (!started_) {
+        started_ = true;
+        first_ = current_ = mesh_.GetRingEntry(node_);
+    } else if (current_ == first_) {
+        current_ = nullptr;
+    }
+    if (current_ == nullptr || !current_->Touches(node_)) {
+        current_ = nullptr;
+        return false;
+    }
+    neighbour = current_->FarNode(node_);
+    if (edge) *edge = current_;
+    current_ = current_->NextAt(node_);
+    return true;
+}
+
+QXMesh::QXMesh() {
+    random_.Seed(CMeshRandom::kMeshSeed);
+    ResetQualityLimits();
+    ResetPointers();
+}
+
+QXMesh::~QXMesh() { ClearMesh(); }
+
+void QXMesh::Serialize(plat::Archive& archive) {
+    CEntity::Serialize(archive);
+    set_draw_order(kMeshDrawOrder);
+}
+
+void QXMesh::ComputeQualityStatistics(CMeshQualityStatistics*) {}
+
+void QXMesh::ContiguityProgress(int, int, int, int) {}
+
+int QXMesh::MapStage(int stage) const { return stage; }
+
+void QXMesh::ResetPointers() {
+    start_polygon_.clear();
+    last_inserted_ = 0;
+    joint_flag_ = 0;
+    changed_ = 0;
+    progress_step_ = nullptr;
+    queue_head_ = nullptr;
+}
+
+bool QXMesh::GetNodeXY(int index, double& x, double& y) const {
+    const CMeshNode* node = GetNode(index);
+    if (node == nullptr) return false;
+    x = node->x();
+    y = node->y();
+    return true;
+}
+
+bool QXMesh::GetNodeXYValue(int index, double& x, double& y, double& value) const {
+    const CMeshNode* node = GetNode(index);
+    if (node == nullptr) return false;
+    x = node->x();
+    y = node->y();
+    value = node->value;
+    return true;
+}
+
+int QXMesh::GetElementCount() const {
+    int count = 0;
+    const CMeshElement* e = element_head_;
+    if (e == nullptr) return 0;
+    do {
+        if (!e->outside && e->pairing != 1) ++count;
+        e = e->next;
+    } while (e != element_head_);
+    return count;
+}
+
+int QXMesh::IncreaseElementDensity(double, double, double, double) { return 0; }
+
+bool QXMesh::HasLiners() const { return false; }
+
+void QXMesh::SetChanged(int changed) {
+    changed_ = changed;
+    material_table_stale_ = 1;
+}
+
+int QXMesh::IsChanged() const { return changed_; }
+
+int QXMesh::AddNode(double x, double y, bool boundary, bool midside) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return -1;
+    return MeshGuardAllocation([&] {
+        if (nodes_.empty()) {
+            elements_.Clear();
+            edges_.Clear();
+            element_head_ = nullptr;
+            queue_head_ = nullptr;
+            start_polygon_.clear();
+            unconnected_nodes_.clear();
+            node_index_.Invalidate();
+            nodes_.reserve(2000);
+            xy_.clear();
+            xy_.reserve(2000);
+            ring_entries_.clear();
+            ring_entries_.reserve(2000);
+            const double corners[4][2] = {{-kBoundingStart, -kBoundingStart},
+                                          {kBoundingStart, -kBoundingStart},
+                                          {kBoundingStart, kBoundingStart},
+                                          {-kBoundingStart, kBoundingStart}};
+            for (const auto& c : corners) {
+                nodes_.emplace_back(c[0], c[1], true, false);
+                xy_.push_back({c[0], c[1]});
+                ring_entries_.push_back(nullptr);
+            }
+            set_extents(kBoundingStart, -kBoundingStart, -kBoundingStart, kBoundingStart);
+        }
+        xy_.reserve(nodes_.capacity());
+        ring_entries_.reserve(nodes_.capacity());
+        nodes_.emplace_back(x, y, boundary, midside);
+        xy_.push_back({x, y});
+        ring_entries_.push_back(nullptr);
+        node_index_.OnAppend(nodes_);
+        set_extents(std::min(get_left(), x), std::max(get_top(), y), std::max(get_right(), x),
+                    std::min(get_bottom(), y));
+        SetChanged(1);
+        return int(nodes_.size()) - 1;
+    });
+}
+
+int QXMesh::FindNodeAt(double x, double y, int first, double tol) {
+    return node_index_.Find(nodes_, x, y, first, tol);
+}
+
+const CMeshNode* QXMesh::GetNode(int index) const {
+    return index >= 0 && index < int(nodes_.size()) ? &nodes_[std::size_t(index)] : nullptr;
+}
+
+CMeshNode* QXMesh::GetNode(int index) {
+    return index >= 0 && index < int(nodes_.size()) ? &nodes_[std::size_t(index)] : nullptr;
+}
+
+void QXMesh::MoveNode(int index, double x, double y) {
+    CMeshNode& node = nodes_[std::size_t(index)];
+    node.x_ = x;
+    node.y_ = y;
+    xy_[std::size_t(index)] = {x, y};
+    node_index_.Invalidate();
+}
+
+bool QXMesh::SetNodeXY(int index, double x, double y) {
+    if (GetNode(index) == nullptr || !std::isfinite(x) || !std::isfinite(y)) return false;
+    MoveNode(index, x, y);
+    SetChanged(1);
+    return true;
+}
+
+CMeshEdge* QXMesh::GetRingEntry(int index) const {
+    return index >= 0 && index < int(ring_entries_.size()) ? ring_entries_[std::size_t(index)] : nullptr;
+}
+
+bool QXMesh::IsBoundaryNode(int index) const {
+    const CMeshNode* node = GetNode(index);
+    return node != nullptr && node->boundary != 0;
+}
+
+void QXMesh::SetBoundaryFlag(int index) {
+    if (CMeshNode* node = GetNode(index)) node->boundary = 1;
+}
+
+void QXMesh::GetNodeExtents(double& min_x, double& min_y, double& max_x, double& max_y) const {
+    if (nodes_.size() <= std::size_t(kFirstMeshNode)) {
+        min_x = min_y = 0.0;
+        max_x = max_y = 40.0;
+        return;
+    }
+    min_x = max_x = nodes_[kFirstMeshNode].x();
+    min_y = max_y = nodes_[kFirstMeshNode].y();
+    for (std::size_t i = kFirstMeshNode + 1; i < nodes_.size(); ++i) {
+        min_x = std::min(min_x, nodes_[i].x());
+        max_x = std::max(max_x, nodes_[i].x());
+        min_y = std::min(min_y, nodes_[i].y());
+        max_y = std::max(max_y, nodes_[i].y());
+    }
+}
+
+CMeshEdge* QXMesh::FindEdge(int a, int b) const {
+    if (GetNode(a) == nullptr || GetNode(b) == nullptr) return nullptr;
+    CMeshEdge* const entry = ring_entries_[std::size_t(a)];
+    if (entry == nullptr) return nullptr;
+    CMeshEdge* e = entry;
+    do {
+        if (e->FarNode(a) == b) return e;
+        e = e->NextAt(a);
+    } while (e != entry && e != nullptr);
+    return nullptr;
+}
+
+CMeshEdge* QXMesh::FindOrCreateEdge(int tail, int head, CMeshElement* element) {
+    if (GetNode(tail) == nullptr || GetNode(head) == nullptr || tail == head) return nullptr;
+    if (CMeshEdge* e = FindEdge(tail, head)) {
+        if (e->tail == tail) {
+            e->left = element;
+        } else {
+            e->right = element;
+        }
+        return e;
+    }
+    CMeshEdge* e = edges_.Make();
+    e->tail = tail;
+    e->head = head;
+    e->left = element;
+    InsertIntoRing(tail, e);
+    InsertIntoRing(head, e);
+    return e;
+}
+
+void QXMesh::InsertIntoRing(int node, CMeshEdge* edge) {
+    CMeshEdge*& entry = ring_entries_[std::size_t(node)];
+    if (entry == nullptr) {
+        edge->NextAt(node) = edge;
+        edge->PrevAt(node) = edge;
+        entry = edge;
+        return;
+    }
+    CMeshEdge* after = nullptr;
+    CMeshEdge* before = nullptr;
+    FindRingWedge(node, edge->FarNode(node), after, before);
+    before->NextAt(node) = edge;
+    edge->PrevAt(node) = before;
+    edge->NextAt(node) = after;
+    after->PrevAt(node) = edge;
+}
+
+void QXMesh::RemoveFromRing(int node, CMeshEdge* edge) {
+    CMeshEdge*& entry = ring_entries_[std::size_t(node)];
+    CMeshEdge* next = edge->NextAt(node);
+    CMeshEdge* prev = edge->PrevAt(node);
+    if (next == edge || next == nullptr) {
+        entry = nullptr;
+    } else {
+        prev->NextAt(node) = next;
+        next->PrevAt(node) = prev;
+        entry = next;
+    }
+    edge->NextAt(node) = nullptr;
+    edge->PrevAt(node) = nullptr;
+}
+
+void QXMesh::FindRingWedge(int node, int other, CMeshEdge*& after, CMeshEdge*& before) const {
+    after = before = nullptr;
+    if (GetNode(node) == nullptr || GetNode(other) == nullptr || ring_entries_[std::size_t(node)] == nullptr) return;
+    before = ring_entries_[std::size_t(node)];
+    if (before->NextAt(node) == before) {
+        after = before;
+        return;
+    }
+    const DPoint& p = At(node);
+    const DPoint& o = At(other);
+    const double nx = o.x - p.x, ny = o.y - p.y;
+    const DPoint& fb = At(before->FarNode(node));
+    double bx = fb.x - p.x, by = fb.y - p.y;
+    double b_cross = Cross(bx, by, nx, ny);
+    // A consistent ring always has a wedge; a broken one ends after one turn.
+    for (CMeshEdge* start = before;;) {
+        after = before->NextAt(node);
+        const DPoint& fa = At(after->FarNode(node));
+        const double ax = fa.x - p.x, ay = fa.y - p.y;
+        const double w = Cross(bx, by, ax, ay);
+        const double a_cross = Cross(ax, ay, nx, ny);
+        bool stop;
+        if (w > 0.0) {
+            stop = b_cross >= 0.0 && a_cross <= 0.0;
+        } else if (w < 0.0) {
+            stop = b_cross >= 0.0 || a_cross <= 0.0;
+        } else if (Dot(bx, by, ax, ay) > 0.0) {
+            stop = before->ElementAfter(node) == nullptr || (b_cross == 0.0 && Dot(nx, ny, bx, by) >= 0.0);
+        } else {
+            stop = b_cross > 0.0 || (b_cross == 0.0 && Dot(nx, ny, bx, by) >= 0.0);
+        }
+        if (stop || after == start) return;
+        before = after;
+        bx = ax;
+        by = ay;
+        b_cross = a_cross;
+    }
+}

@@ -1,0 +1,377 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/core/dpoint.h"
+#include "framework/entities/entity.h"
+#include "mesh/generator/mesh_exception.h"
+#include "mesh/generator/mesh_random.h"
+#include "mesh/generator/mesh_records.h"
+#include "mesh/generator/node_index.h"
+#include "mesh/generator/record_pool.h"
+
+class CStatusSink;
+class GKT_ProgressStep;
+
+// Indices of the four bounding nodes; real nodes start at kFirstMeshNode.
+enum : int {
+    kBoundingNodeLowerLeft = 0,
+    kBoundingNodeLowerRight = 1,
+    kBoundingNodeUpperRight = 2,
+    kBoundingNodeUpperLeft = 3,
+    kFirstMeshNode = 4,
+};
+
+// Element type codes of the mesh (the project settings number them otherwise).
+enum : int {
+    kMeshElementT3 = 0,
+    kMeshElementQ4 = 1,
+    kMeshElementT6 = 2,
+    kMeshElementQ8 = 3,
+};
+
+// The draw order a mesh carries after its archive form was exchanged.
+constexpr int kMeshDrawOrder = 12345;
+
+// Result bits of the element quality checks.
+enum : int {
+    kQualitySideRatio = 1,
+    kQualityMinimumAngle = 2,
+    kQualityMaximumAngle = 4,
+};
+
+struct CMeshQualityStatistics;
+
+// Walks the neighbours of one node around its ring of edges, counter-clockwise
+// from the node's ring entry. Each walk is its own object, so walks may nest.
+class CMeshNeighbourIterator {
+public:
+    CMeshNeighbourIterator(const QXMesh& mesh, int node);
+
+    // The next neighbour and the edge to it; false once the ring is done, for
+    // a node without edges and for an index outside the node array.
+    bool Next(int& neighbour, CMeshEdge** edge = nullptr);
+    void Restart();
+
+private:
+    const QXMesh& mesh_;
+    int node_;
+    CMeshEdge* first_ = nullptr;
+    CMeshEdge* current_ = nullptr;
+    bool started_ = false;
+};
+
+// The finite-element mesh of a model: nodes, edges with their rings around
+// each node, a ring of counter-clockwise triangles (a quadrilateral is two
+// paired triangles), and the queue of changed edges. Node indices 0 to 3 are
+// the bounding nodes, placed far outside the model.
+//
+// Failed allocations raise CMeshException with code kMeshAllocationFailure;
+// a cancel from a derived mesh's progress raises code kMeshCancelled.
+class QXMesh : public CEntity {
+    PLAT_DECLARE_DYNCREATE(QXMesh, CEntity)
+
+public:
+    // Which order the triangulation inserts the nodes in.
+    enum class InsertionOrder : int { kIndex = 0, kSpatial = 1 };
+
+    QXMesh();
+    ~QXMesh() override;
+    QXMesh(const QXMesh&) = delete;
+    QXMesh& operator=(const QXMesh&) = delete;
+
+    // The entity part only, then the draw order 12345; mesh data never goes
+    // into an archive.
+    void Serialize(plat::Archive& archive) override;
+
+    // Virtual operations, in this order.
+
+    // The model-mesh layer counts the poor elements; nothing here.
+    virtual void ComputeQualityStatistics(CMeshQualityStatistics* statistics);
+    // Progress of the contiguity check; nothing here.
+    virtual void ContiguityProgress(int done, int total, int stage_number, int stage_count);
+    // The stage the mesh's staged data is read at; the stage itself here.
+    virtual int MapStage(int stage) const;
+    // Forgets the bookkeeping pointers without freeing anything.
+    virtual void ResetPointers();
+    // False for an index outside the node array.
+    virtual bool GetNodeXY(int index, double& x, double& y) const;
+    virtual bool GetNodeXYValue(int index, double& x, double& y, double& value) const;
+    // Finished elements: triangles and quadrilaterals (counted once) inside
+    // the external boundary.
+    virtual int GetElementCount() const;
+    // Refinement inside a window; nothing here yet, 0.
+    virtual int IncreaseElementDensity(double left, double top, double right, double bottom);
+    // No liner with composite layers or slip joints here.
+    virtual bool HasLiners() const;
+    // The progress texts: shown in the status sink when one is set.
+    virtual void ProgressText(const std::string& text);
+    virtual void ProgressStep(int unused1, int unused2);
+    // Raises the cancel in a mesh that can be cancelled; nothing here.
+    virtual void CheckCancel();
+    virtual void ProgressEnd();
+    virtual void SetChanged(int changed);
+    virtual int IsChanged() const;
+
+    // Nodes.
+
+    // Appends a node and answers its index; the first node of an empty mesh
+    // comes after the four bounding nodes, which it creates. No duplicate
+    // check. Non-finite coordinates are refused: -1, nothing added.
+    int AddNode(double x, double y, bool boundary, bool midside);
+    // The smallest index from first on of a node within tol (negative: 1e-9
+    // relative) of the point in both x and y; -1 when none.
+    int FindNodeAt(double x, double y, int first, double tol);
+    // Including the four bounding nodes.
+    int GetNodeCount() const { return int(nodes_.size()); }
+    // Null for an index outside the array.
+    const CMeshNode* GetNode(int index) const;
+    CMeshNode* GetNode(int index);
+    // Moves a node (current coordinates only); false for a bad index or
+    // non-finite coordinates.
+    bool SetNodeXY(int index, double x, double y);
+    // One edge of the node's ring, null when the node has no edges; for a
+    // midside node the edge it sits on. Null for an index outside the array.
+    CMeshEdge* GetRingEntry(int index) const;
+    bool IsBoundaryNode(int index) const;
+    void SetBoundaryFlag(int index);
+    // The box of the nodes from index 4 on; (0, 0)-(40, 40) with fewer than five nodes.
+    void GetNodeExtents(double& min_x, double& min_y, double& max_x, double& max_y) const;
+
+    // Edges and rings.
+
+    // The edge joining a and b in either orientation; null when there is none.
+    CMeshEdge* FindEdge(int a, int b) const;
+    // The edge joining the two nodes, made when missing; the element becomes
+    // its left element when tail is the edge's tail, else its right element.
+    // Null for bad or equal node indices.
+    CMeshEdge* FindOrCreateEdge(int tail, int head, CMeshElement* element);
+    // Where the direction from node to other falls in node's ring: the new
+    // edge would go after `before` and before `after`. Both null without a
+    // ring, both the one edge of a one-edge ring.
+    void FindRingWedge(int node, int other, CMeshEdge*& after, CMeshEdge*& before) const;
+    CMeshNeighbourIterator Neighbours(int node) const { return CMeshNeighbourIterator(*this, node); }
+
+    // Elements and the changed-edge queue.
+
+    // A triangle at the end of the ring with its edges found or made and
+    // queued, midside nodes marked, and the material in every stage. Null
+    // for corners that are not three distinct nodes.
+    CMeshElement* CreateTriangle(int c0, int c1, int c2, int m01, int m12, int m20, double size, int material,
+                                 int pairing);
+    // The same without queueing the edges and without midside nodes.
+    CMeshElement* CreateTriangleUnqueued(int c0, int c1, int c2, double size, int pairing);
+    void DeleteElement(CMeshElement* element);
+    // Takes the element off the edge in the slot; an edge left without
+    // elements leaves both rings and the queue and is freed, and the slot
+    // becomes null.
+    void DetachElementFromEdge(CMeshEdge*& slot, CMeshElement* element);
+    CMeshElement* GetFirstElement() const { return element_head_; }
+    // Every triangle of the ring.
+    int GetTriangleCount() const { return int(elements_.LiveCount()); }
+    int GetEdgeCount() const { return int(edges_.LiveCount()); }
+
+    // Ready-made elements of readers, importers and mapped meshing; each sets
+    // the changed flag. Checked triangles that are degenerate or clockwise are
+    // dropped (null).
+    CMeshElement* AddTriangle3(int a, int b, int c, int material, bool no_check);
+    CMeshElement* AddTriangle6(int a, int b, int c, int mab, int mbc, int mca, int material, bool no_check);
+    // Two triangles (c, d, a) with pairing +1 and (a, b, c) with -1; answers the second.
+    CMeshElement* AddQuad4(int a, int b, int c, int d, int material);
+    CMeshElement* AddQuad8(int a, int b, int c, int d, int mab, int mbc, int mcd, int mda, int material);
+
+    CMeshEdge* QueueEdge(CMeshEdge* edge);
+    CMeshEdge* UnqueueEdge(CMeshEdge* edge);
+    // Only on an empty queue: every element's edges in ring order, their
+    // midside nodes reset to -1.
+    void QueueAllEdges();
+    void ClearEdgeQueue();
+    CMeshEdge* GetQueueHead() const { return queue_head_; }
+
+    // Frees every element and edge; the nodes stay, without rings.
+    void ClearElements();
+    // Frees everything the mesh holds.
+    void ClearMesh();
+
+    // Triangulation.
+
+    // Connects every node into counter-clockwise triangles (the bounding nodes
+    // must have been placed). Existing elements are freed first. The nodes
+    // keep their coordinates: the jitter that separates collinear and
+    // cocircular nodes moves a copy.
+    void Triangulate(GKT_ProgressStep* step);
+    // Puts the bounding nodes around the real nodes at 2.5 times their
+    // extents; nothing with fewer than five nodes.
+    void PlaceBoundingNodes();
+    // 1 when inserted; 0 when the node coincides with a node of the
+    // triangulation or no triangle holds it.
+    int InsertNode(int node);
+    // The triangle that holds the node, walking from the last inserted node.
+    CMeshElement* LocateNode(int node, bool& inside, bool& on_edge, int& edge_node1, int& edge_node2);
+    // Strictly inside, or on a side within the area tolerance (the first such
+    // side in the order 0-1, 1-2, 2-0 with its end nodes).
+    bool PointInTriangle(int c0, int c1, int c2, int node, bool& inside, bool& on_edge, int& edge_node1,
+                         int& edge_node2) const;
+    // The squared circumdiameter of (p, q, r); -1 unless the doubled signed
+    // area is above the area tolerance.
+    double CircumDiameterSquared(int p, int q, int r) const;
+    void LegalizeQueuedEdges();
+    // Swaps the edge for the other diagonal when that gives the pair with the
+    // smaller circumdiameter; answers whether it swapped.
+    bool LegalizeEdge(CMeshEdge* edge);
+    // Nodes that the last triangulation left without edges (they coincide
+    // with an earlier node), in index order.
+    const std::vector<int>& GetUnconnectedNodes() const { return unconnected_nodes_; }
+    int GetUnconnectedNodeCount() const { return int(unconnected_nodes_.size()); }
+
+    double GetAreaTolerance() const { return area_tolerance_; }
+    double GetBaseTolerance() const { return base_tolerance_; }
+    CMeshRandom& GetRandom() { return random_; }
+
+    // Quality limits and element checks.
+
+    void SetQuadQualityLimits(double side_ratio, double min_angle, double max_angle);
+    void GetQuadQualityLimits(double& side_ratio, double& min_angle, double& max_angle) const;
+    void SetTriangleQualityLimits(double side_ratio, double min_angle, double max_angle);
+    void GetTriangleQualityLimits(double& side_ratio, double& min_angle, double& max_angle) const;
+    void ResetQualityLimits();
+    void SetShowQuality(bool show) { quality_shown_ = show ? 1 : 0; }
+    bool IsQualityShown() const { return quality_shown_ != 0; }
+    void SetQualityHighlight(bool highlight) { quality_highlight_ = highlight ? 1 : 0; }
+    bool GetQualityHighlight() const { return quality_highlight_ != 0; }
+    void SetQualityStatDivisions(int divisions) { quality_divisions_ = divisions; }
+    int GetQualityStatDivisions() const { return quality_divisions_; }
+    // Corners in order; the failures as kQuality* bits, 0 when acceptable.
+    // The side ratio and the largest and smallest corner cosines when asked.
+    int CheckQuadQuality(const DPoint& p, const DPoint& q, const DPoint& r, const DPoint& s,
+                         double* side_ratio = nullptr, double* max_cos = nullptr,
+                         double* min_cos = nullptr) const;
+    int CheckTriangleQuality(const DPoint& p, const DPoint& q, const DPoint& r, double* side_ratio = nullptr,
+                             double* max_cos = nullptr, double* min_cos = nullptr) const;
+
+    // Progress display.
+
+    // Not owned; null shows nothing.
+    void SetStatusBar(CStatusSink* sink) { status_ = sink; }
+    CStatusSink* GetStatusBar() const { return status_; }
+    const std::string& GetProgressText() const { return progress_text_; }
+
+    int GetElementType() const { return element_type_; }
+    int GetMeshType() const { return mesh_type_; }
+    bool IsCancelRequested() const { return cancel_requested_ != 0; }
+    void SetCancelRequested(bool requested) { cancel_requested_ = requested ? 1 : 0; }
+    bool IsMaterialTableStale() const { return material_table_stale_ != 0; }
+
+protected:
+    // The spatial order is the default; the index order is the order of the
+    // node array (kept to show that both give the same triangulation).
+    void SetInsertionOrder(InsertionOrder order) { insertion_order_ = order; }
+
+    // A progress point of a long operation: shows the step and lets a derived
+    // mesh cancel.
+    void AdvanceProgress();
+
+private:
+    friend class CMeshNeighbourIterator;
+
+    void MoveNode(int index, double x, double y);
+    void LinkElementAtEnd(CMeshElement* element);
+    void UnlinkElement(CMeshElement* element);
+    void InsertIntoRing(int node, CMeshEdge* edge);
+    void RemoveFromRing(int node, CMeshEdge* edge);
+    void FreeEdge(CMeshEdge* edge);
+    CMeshElement* AddReadyTriangle(int a, int b, int c, int mab, int mbc, int mca, int material, bool no_check,
+                                   int type);
+    CMeshElement* AddReadyQuad(int a, int b, int c, int d, const std::array<int, 4>& midsides, int material,
+                               int type);
+    CMeshEdge* TakeQueueHead();
+    double DoubledArea(int p, int q, int r) const;
+    double SquaredLength(int p, int q) const;
+    void FanStartPolygon();
+    void InsertAllNodes(GKT_ProgressStep* step);
+    void QueueUnsettled(CMeshEdge* edge);
+    void EndInsertionNumbering() noexcept;
+    // The node's own number while a triangulation numbers them by insertion.
+    int NodeNumber(int node) const {
+        return insertion_order_nodes_.empty() ? node : insertion_order_nodes_[std::size_t(node)];
+    }
+    std::vector<int> InsertionSequence() const;
+    std::pair<CMeshElement*, CMeshElement*> FanAcross(int a, int b, int apex, int node);
+    CMeshElement* SearchAllElements(int node, bool& inside, bool& on_edge, int& edge_node1, int& edge_node2);
+    bool CoincidesWithCorner(int node, const CMeshElement* element) const;
+    int SplitTriangle(CMeshElement* triangle, int node);
+    static CMeshEdge* SetEdge(CMeshEdge* edge, int tail, int head, CMeshElement* left, CMeshElement* right);
+    void LinkInRingAfter(int node, CMeshEdge* edge, CMeshEdge* before);
+    static void SetElementOnEdge(CMeshEdge* edge, int from, CMeshElement* element);
+    static void SetTriangle(CMeshElement* t, int c0, int c1, int c2, CMeshEdge* e01, CMeshEdge* e12, CMeshEdge* e20,
+                            double size);
+    static void ResetElement(CMeshElement* t);
+    int InsertStrictlyInside(int node);
+    void SwapDiagonal(CMeshEdge* edge, CMeshElement* left, CMeshElement* right, int a, int b, int e, int f,
+                      double size1, double size2);
+
+    std::vector<CMeshNode> nodes_;
+    // The nodes' coordinates side by side, and their jittered copy while a
+    // triangulation runs; the geometry reads the copy when there is one.
+    std::vector<DPoint> xy_;
+    std::vector<DPoint> jittered_;
+    // Each node's entry into its ring, beside the nodes, where the rings'
+    // updates reach it without touching the node records.
+    std::vector<CMeshEdge*> ring_entries_;
+    const DPoint& At(int node) const { return jittered_.empty() ? xy_[std::size_t(node)] : jittered_[std::size_t(node)]; }
+    // A copy of the nodes for local regeneration and mapped meshing.
+    std::vector<CMeshNode> snapshot_nodes_;
+    GKT_ProgressStep* progress_step_ = nullptr;
+    CMeshRandom random_;
+    CMeshElement* element_head_ = nullptr;
+    std::uint8_t material_table_stale_ = 1;
+    int element_type_ = kMeshElementT3;
+    int joint_flag_ = 0;
+    int changed_ = 0;
+    double area_tolerance_ = 1e-9;
+    double base_tolerance_ = 1e-9;
+    // Scales the area tolerance of models less than a unit across.
+    double tolerance_scale_ = 1.0;
+    int last_inserted_ = 0;
+    // While a triangulation runs, its records, the jittered coordinates and
+    // the ring entries number the nodes in the order of insertion; this gives
+    // each such number's node.
+    std::vector<int> insertion_order_nodes_;
+    // The node being inserted by the triangulation, -1 otherwise.
+    int settled_node_ = -1;
+    // The bounding nodes as a ring (next order) while a triangulation runs.
+    std::vector<int> start_polygon_;
+    CMeshEdge* queue_head_ = nullptr;
+    CStatusSink* status_ = nullptr;
+    std::string progress_text_;
+    std::size_t progress_base_length_ = 0;
+    int mesh_type_ = -1;
+    std::uint8_t auto_liner_removal_ = 1;
+    // The limits by which an element counts as poorly shaped.
+    struct QualityLimits {
+        double side_ratio = 10.0;
+        double min_angle = 0.0;  // degrees
+        double max_angle = 0.0;
+        double min_cos = 1.0;  // cosines of the angles
+        double max_cos = 1.0;
+        void Set(double ratio, double low, double high);
+        void Get(double& ratio, double& low, double& high) const;
+    };
+    QualityLimits quad_limits_;
+    QualityLimits tri_limits_;
+    std::uint8_t quality_shown_ = 0;
+    std::uint8_t quality_highlight_ = 1;
+    int quality_divisions_ = 10;
+    std::uint8_t cancel_requested_ = 0;
+    std::uint8_t groundwater_display_[5] = {1, 1, 1, 1, 1};
+
+    CRecordPool<CMeshElement> elements_;
+    CRecordPool<CMeshEdge> edges_;
+    CMeshNodeIndex node_index_;
+    std::vector<int> unconnected_nodes_;
+    InsertionOrder insertion_order_ = InsertionOrder::kSpatial;
+};

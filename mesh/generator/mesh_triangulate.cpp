@@ -1,0 +1,675 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "framework/core/progress.h"
+#include "mesh/generator/mesh.h"
+
+namespace {
+
+// The start polygon: the four bounding nodes in next order.
+constexpr int kStartPolygon[4] = {kBoundingNodeUpperRight, kBoundingNodeLowerRight, kBoundingNodeLowerLeft,
+                                  kBoundingNodeUpperLeft};
+
+// Jitter of a coordinate: up to this share of the base tolerance times the coordinate.
+constexpr double kJitterShare = 0.1;
+
+// The bounding box's margin on each side, in widths and heights of the nodes' extents.
+constexpr double kBoundingMargin = 2.5;
+
+double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+double Dot(double ax, double ay, double bx, double by) { return ax * bx + ay * by; }
+
+// Position along a Hilbert curve over a 65536 x 65536 grid.
+std::uint32_t HilbertKey(std::uint32_t x, std::uint32_t y) {
+    constexpr std::uint32_t n = 1u << 16;
+    std::uint32_t d = 0;
+    for (std::uint32_t s = n / 2; s > 0; s /= 2) {
+        const std::uint32_t rx = (x & s) ? 1u : 0u;
+        const std::uint32_t ry = (y & s) ? 1u : 0u;
+        d += s * s * ((3u * rx) ^ ry);
+        if (ry == 0) {
+            if (rx == 1) {
+                x = n - 1 - x;
+                y = n - 1 - y;
+            }
+            std::swap(x, y);
+        }
+    }
+    return d;
+}
+
+// Nodes in a round of their own before the rounds of growing density start.
+constexpr std::size_t kSmallestRound = 64;
+
+// A rank that scatters the nodes evenly over the rounds: a hash of the
+// coordinates, so that nodes at one place share it.
+std::uint32_t ScatterRank(double x, double y) {
+    std::uint64_t bx, by;
+    std::memcpy(&bx, &x, sizeof bx);
+    std::memcpy(&by, &y, sizeof by);
+    std::uint64_t z = bx * 0x9E3779B97F4A7C15ull ^ (by + 0x632BE59BD9B4E019ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return std::uint32_t((z ^ (z >> 31)) >> 32);
+}
+
+// Sorts keys[begin, end) by their high 32 bits, keeping the order of equal
+// ones (two passes of 16 bits).
+void SortByHighHalf(std::vector<std::uint64_t>& keys, std::size_t begin = 0, std::size_t end = std::size_t(-1)) {
+    if (end > keys.size()) end = keys.size();
+    if (end - begin < 2) return;
+    if (end - begin < 4096) {
+        std::stable_sort(keys.begin() + std::ptrdiff_t(begin), keys.begin() + std::ptrdiff_t(end),
+                         [](std::uint64_t a, std::uint64_t b) { return (a >> 32) < (b >> 32); });
+        return;
+    }
+    std::vector<std::uint64_t> buffer(end - begin);
+    std::uint64_t* from = keys.data() + begin;
+    std::uint64_t* to = buffer.data();
+    for (int shift = 32; shift < 64; shift += 16) {
+        std::vector<std::size_t> count(65537, 0);
+        for (std::size_t i = 0; i < end - begin; ++i) ++count[((from[i] >> shift) & 0xFFFF) + 1];
+        for (std::size_t b = 1; b < count.size(); ++b) count[b] += count[b - 1];
+        for (std::size_t i = 0; i < end - begin; ++i) to[count[(from[i] >> shift) & 0xFFFF]++] = from[i];
+        std::swap(from, to);
+    }
+}
+
+std::uint32_t Quantize(double v, double low, double scale) {
+    const double q = std::floor((v - low) * scale);
+    if (!(q > 0.0)) return 0;
+    return q >= 65535.0 ? 65535u : std::uint32_t(q);
+}
+
+}  // namespace
+
+double QXMesh::DoubledArea(int p, int q, int r) const {
+    const DPoint& np = At(p);
+    const DPoint& nq = At(q);
+    const DPoint& nr = At(r);
+    return (np.y - nr.y) * (nr.x - nq.x) - (np.x - nr.x) * (nr.y - nq.y);
+}
+
+double QXMesh::SquaredLength(int p, int q) const {
+    const DPoint& a = At(p);
+    const DPoint& b = At(q);
+    return (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+}
+
+double QXMesh::CircumDiameterSquared(int p, int q, int r) const {
+    const double m = DoubledArea(p, q, r);
+    if (!(m > area_tolerance_)) return -1.0;
+    return SquaredLength(p, q) * SquaredLength(r, p) * SquaredLength(q, r) / (m * m);
+}
+
+void QXMesh::PlaceBoundingNodes() {
+    if (nodes_.size() < std::size_t(kFirstMeshNode + 1)) return;
+    double min_x, min_y, max_x, max_y;
+    GetNodeExtents(min_x, min_y, max_x, max_y);
+    double w = kBoundingMargin * (max_x - min_x);
+    double h = kBoundingMargin * (max_y - min_y);
+    // Nodes on one line or at one point would give a flat or empty box: make
+    // it at least a thousandth as high as wide, and a box of some size around
+    // a single point.
+    if (w == 0.0 && h == 0.0) {
+        const double m = std::max({std::fabs(min_x), std::fabs(max_x), std::fabs(min_y), std::fabs(max_y)});
+        w = h = kBoundingMargin * std::max(1.0, 1e-3 * m);
+    } else {
+        w = std::max(w, 1e-3 * h);
+        h = std::max(h, 1e-3 * w);
+    }
+    const double corners[4][2] = {
+        {min_x - w, min_y - h}, {max_x + w, min_y - h}, {max_x + w, max_y + h}, {min_x - w, max_y + h}};
+    for (int i = 0; i < 4; ++i) {
+        CMeshNode& node = nodes_[std::size_t(i)];
+        node.initial_x_ = corners[i][0];
+        node.initial_y_ = corners[i][1];
+        MoveNode(i, corners[i][0], corners[i][1]);
+    }
+}
+
+bool QXMesh::PointInTriangle(int c0, int c1, int c2, int node, bool& inside, bool& on_edge, int& edge_node1,
+                             int& edge_node2) const {
+    inside = on_edge = false;
+    edge_node1 = edge_node2 = -1;
+    const int corner[3] = {c0, c1, c2};
+    const DPoint& p = At(node);
+    double d[3];
+    for (int s = 0; s < 3; ++s) {
+        const DPoint& a = At(corner[s]);
+        const DPoint& b = At(corner[(s + 1) % 3]);
+        d[s] = Cross(b.x - a.x, b.y - a.y, p.x - a.x, p.y - a.y);
+    }
+    if (d[0] > 0.0 && d[1] > 0.0 && d[2] > 0.0) {
+        inside = true;
+        return true;
+    }
+    for (int s = 0; s < 3; ++s) {
+        if (!(std::fabs(d[s]) < area_tolerance_)) continue;
+        const DPoint& a = At(corner[s]);
+        const DPoint& b = At(corner[(s + 1) % 3]);
+        const double ex = b.x - a.x, ey = b.y - a.y;
+        const double along = Dot(ex, ey, p.x - a.x, p.y - a.y);
+        if (along >= 0.0 && along <= Dot(ex, ey, ex, ey)) {
+            on_edge = true;
+            edge_node1 = corner[s];
+            edge_node2 = corner[(s + 1) % 3];
+            return true;
+        }
+    }
+    return false;
+}
+
+CMeshElement* QXMesh::LocateNode(int node, bool& inside, bool& on_edge, int& edge_node1, int& edge_node2) {
+    inside = on_edge = false;
+    edge_node1 = edge_node2 = -1;
+    if (GetNode(node) == nullptr || element_head_ == nullptr) return nullptr;
+    int from = GetNode(last_inserted_) != nullptr ? last_inserted_ : kStartPolygon[0];
+    // Each step moves to another node; a walk longer than the mesh has
+    // elements goes round in circles, and a plain search ends it.
+    const std::size_t limit = elements_.LiveCount() + 16;
+    for (std::size_t steps = 0; steps < limit; ++steps) {
+        CMeshEdge* after = nullptr;
+        CMeshEdge* before = nullptr;
+        FindRingWedge(from, node, after, before);
+        if (before == nullptr) break;
+        CMeshElement* t = before->ElementAfter(from);
+        if (t == nullptr) return nullptr;
+        if (PointInTriangle(t->corners[0], t->corners[1], t->corners[2], node, inside, on_edge, edge_node1,
+                            edge_node2)) {
+            return t;
+        }
+        from = after->FarNode(from);
+    }
+    return SearchAllElements(node, inside, on_edge, edge_node1, edge_node2);
+}
+
+CMeshElement* QXMesh::SearchAllElements(int node, bool& inside, bool& on_edge, int& edge_node1, int& edge_node2) {
+    CMeshElement* t = element_head_;
+    do {
+        if (PointInTriangle(t->corners[0], t->corners[1], t->corners[2], node, inside, on_edge, edge_node1,
+                            edge_node2)) {
+            return t;
+        }
+        t = t->next;
+    } while (t != element_head_);
+    return nullptr;
+}
+
+bool QXMesh::CoincidesWithCorner(int node, const CMeshElement* element) const {
+    // The coordinates before the jitter moved the two apart; the jitter moves
+    // a coordinate by at most a tenth of the base tolerance of it, so nodes
+    // apart by more than that and the tolerance need no look at them.
+    const DPoint& pj = At(node);
+    const DPoint& p = xy_[std::size_t(NodeNumber(node))];
+    for (int c : element->corners) {
+        const DPoint& qj = At(c);
+        const double reach_x = area_tolerance_ + base_tolerance_ * (std::fabs(pj.x) + std::fabs(qj.x));
+        const double reach_y = area_tolerance_ + base_tolerance_ * (std::fabs(pj.y) + std::fabs(qj.y));
+        if (!(std::fabs(pj.x - qj.x) < reach_x && std::fabs(pj.y - qj.y) < reach_y)) continue;
+        const DPoint& q = xy_[std::size_t(NodeNumber(c))];
+        if (std::fabs(p.x - q.x) < area_tolerance_ && std::fabs(p.y - q.y) < area_tolerance_) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int QXMesh::InsertNode(int node) {
+    if (GetNode(node) == nullptr) return 0;
+    const DPoint& p = At(node);
+    area_tolerance_ = std::fabs((p.x + p.y) * base_tolerance_) * tolerance_scale_;
+    if (area_tolerance_ == 0.0) area_tolerance_ = base_tolerance_ * tolerance_scale_ * tolerance_scale_;
+    bool inside = false, on_edge = false;
+    int n1 = -1, n2 = -1;
+    CMeshElement* t = LocateNode(node, inside, on_edge, n1, n2);
+    if (t == nullptr) return 0;
+    // A node at the place of a corner, before the jitter moved both apart,
+    // would only make slivers.
+    if (CoincidesWithCorner(node, t)) return 0;
+    if (inside) return SplitTriangle(t, node);
+    for (int end : {n1, n2}) {
+        const DPoint& q = At(end);
+        if (std::fabs(p.x - q.x) < area_tolerance_ && std::fabs(p.y - q.y) < area_tolerance_) return 0;
+    }
+    CMeshEdge* edge = FindEdge(n1, n2);
+    if (edge == nullptr) return 0;
+    const int a = edge->tail, b = edge->head;
+    CMeshElement* left = edge->left;
+    CMeshElement* right = edge->right;
+    auto apex = [a, b](const CMeshElement* e) {
+        for (int c : e->corners) {
+            if (c != a && c != b) return c;
+        }
+        return -1;
+    };
+    const int e = left ? apex(left) : -1;
+    const int f = right ? apex(right) : -1;
+    // The on-edge band is as wide as the area tolerance, which is fixed in
+    // coordinate units: where elements are small against it, the node can lie
+    // beyond a thin neighbour, and the split would turn that one clockwise.
+    // Such a node is inserted into the triangle that strictly holds it.
+    if ((left && !(DoubledArea(a, node, e) > 0.0 && DoubledArea(e, node, b) > 0.0)) ||
+        (right && !(DoubledArea(b, node, f) > 0.0 && DoubledArea(f, node, a) > 0.0))) {
+        return InsertStrictlyInside(node);
+    }
+    DeleteElement(left);
+    DeleteElement(right);
+    if (left) {
+        const auto [t1, t2] = FanAcross(a, b, e, node);
+        QueueUnsettled(t1->edges[0]);
+        QueueUnsettled(t2->edges[1]);
+    }
+    if (right) {
+        const auto [t1, t2] = FanAcross(b, a, f, node);
+        QueueUnsettled(t2->edges[1]);
+        QueueUnsettled(t1->edges[0]);
+    }
+    return 1;
+}
+
+// The triangles (a, node, apex) and (apex, node, b) of one side of a split
+// edge, with the sides away from the node queued.
+std::pair<CMeshElement*, CMeshElement*> QXMesh::FanAcross(int a, int b, int apex, int node) {
+    CMeshElement* t1 = CreateTriangleUnqueued(a, node, apex, CircumDiameterSquared(a, node, apex), 0);
+    CMeshElement* t2 = CreateTriangleUnqueued(apex, node, b, CircumDiameterSquared(apex, node, b), 0);
+    QueueEdge(t1->edges[2]);
+    QueueEdge(t2->edges[2]);
+    return {t1, t2};
+}
+
+// The triangle becomes three around the node. The records and ring places are
+// those that deleting the triangle and creating (c0, c1, node), (c1, c2,
+// node) and (c2, c0, node) would give, without searching the rings for them.
+int QXMesh::SplitTriangle(CMeshElement* t, int node) {
+    const int c0 = t->corners[0], c1 = t->corners[1], c2 = t->corners[2];
+    CMeshEdge* e01 = t->edges[0];
+    CMeshEdge* e12 = t->edges[1];
+    CMeshEdge* e20 = t->edges[2];
+    // Every record first, so that a failed allocation leaves the mesh as it was.
+    CMeshElement* ta = t;
+    struct Made {
+        QXMesh& mesh;
+        CMeshElement* tb = nullptr;
+        CMeshElement* tc = nullptr;
+        CMeshEdge* edges[3] = {};
+        bool kept = false;
+        ~Made() {
+            if (kept) return;
+            mesh.elements_.Free(tb);
+            mesh.elements_.Free(tc);
+            for (CMeshEdge* e : edges) mesh.edges_.Free(e);
+        }
+    } made{*this};
+    made.tb = elements_.Make();
+    made.tc = elements_.Make();
+    for (CMeshEdge*& e : made.edges) e = edges_.Make();
+    made.kept = true;
+    CMeshElement* tb = made.tb;
+    CMeshElement* tc = made.tc;
+    UnlinkElement(t);
+    ResetElement(ta);
+    CMeshEdge* to1 = SetEdge(made.edges[0], c1, node, ta, tb);
+    CMeshEdge* to0 = SetEdge(made.edges[1], node, c0, ta, tc);
+    CMeshEdge* to2 = SetEdge(made.edges[2], c2, node, tb, tc);
+    // Around the node: towards c1, c2 and c0, counter-clockwise, from c1.
+    to1->NextAt(node) = to2;
+    to2->NextAt(node) = to0;
+    to0->NextAt(node) = to1;
+    to1->PrevAt(node) = to0;
+    to2->PrevAt(node) = to1;
+    to0->PrevAt(node) = to2;
+    ring_entries_[std::size_t(node)] = to1;
+    LinkInRingAfter(c0, to0, e01);
+    LinkInRingAfter(c1, to1, e12);
+    LinkInRingAfter(c2, to2, e20);
+    SetElementOnEdge(e12, c1, tb);
+    SetElementOnEdge(e20, c2, tc);
+    SetTriangle(ta, c0, c1, node, e01, to1, to0, CircumDiameterSquared(c0, c1, node));
+    SetTriangle(tb, c1, c2, node, e12, to2, to1, CircumDiameterSquared(c1, c2, node));
+    SetTriangle(tc, c2, c0, node, e20, to0, to2, CircumDiameterSquared(c2, c0, node));
+    LinkElementAtEnd(ta);
+    LinkElementAtEnd(tb);
+    LinkElementAtEnd(tc);
+    QueueEdge(e01);
+    QueueEdge(e12);
+    QueueEdge(e20);
+    return 1;
+}
+
+CMeshEdge* QXMesh::SetEdge(CMeshEdge* e, int tail, int head, CMeshElement* left, CMeshElement* right) {
+    e->tail = tail;
+    e->head = head;
+    e->left = left;
+    e->right = right;
+    return e;
+}
+
+void QXMesh::LinkInRingAfter(int node, CMeshEdge* edge, CMeshEdge* before) {
+    CMeshEdge* after = before->NextAt(node);
+    before->NextAt(node) = edge;
+    edge->PrevAt(node) = before;
+    edge->NextAt(node) = after;
+    after->PrevAt(node) = edge;
+}
+
+void QXMesh::SetElementOnEdge(CMeshEdge* edge, int from, CMeshElement* element) {
+    if (edge->tail == from) {
+        edge->left = element;
+    } else {
+        edge->right = element;
+    }
+}
+
+void QXMesh::SetTriangle(CMeshElement* t, int c0, int c1, int c2, CMeshEdge* e01, CMeshEdge* e12, CMeshEdge* e20,
+                         double size) {
+    t->corners = {c0, c1, c2};
+    t->edges = {e01, e12, e20};
+    t->size = size;
+}
+
+void QXMesh::ResetElement(CMeshElement* t) {
+    t->size = 0.0;
+    t->pairing = 0;
+    t->inside_excavation = t->outside = t->joint_flag = 0;
+    t->midsides = {-1, -1, -1};
+    t->materials.SetAll(1);
+    t->ring_position = t->element_number = -1;
+    t->corner_joints = {-1, -1, -1};
+}
+
+int QXMesh::InsertStrictlyInside(int node) {
+    CMeshElement* t = element_head_;
+    do {
+        bool inside = false, on_edge = false;
+        int n1 = -1, n2 = -1;
+        PointInTriangle(t->corners[0], t->corners[1], t->corners[2], node, inside, on_edge, n1, n2);
+        if (inside) return CoincidesWithCorner(node, t) ? 0 : SplitTriangle(t, node);
+        t = t->next;
+    } while (t != element_head_);
+    return 0;
+}
+
+// Every edge at a node just inserted satisfies the criterion once its
+// neighbourhood does (the edges that the insertion and its swaps make at the
+// node are those of the empty-circle triangulation), so testing them again
+// would only repeat a third of the work.
+void QXMesh::QueueUnsettled(CMeshEdge* edge) {
+    if (settled_node_ >= 0 && edge->Touches(settled_node_)) return;
+    QueueEdge(edge);
+}
+
+void QXMesh::LegalizeQueuedEdges() {
+    while (queue_head_ != nullptr) {
+        CMeshEdge* edge = TakeQueueHead();
+        if (edge->left != nullptr && edge->right != nullptr) LegalizeEdge(edge);
+    }
+}
+
+bool QXMesh::LegalizeEdge(CMeshEdge* edge) {
+    if (edge == nullptr) return false;
+    CMeshElement* left = edge->left;
+    CMeshElement* right = edge->right;
+    if (left == nullptr || right == nullptr) return false;
+    const int a = edge->tail, b = edge->head;
+    int e = -1, f = -1;
+    for (int c : left->corners) {
+        if (c != a && c != b) e = c;
+    }
+    for (int c : right->corners) {
+        if (c != a && c != b) f = c;
+    }
+    const double m1 = DoubledArea(a, f, e);
+    const double m2 = DoubledArea(b, e, f);
+    // Keep the edge unless the quadrilateral a-f-b-e is strictly convex.
+    if (!(m1 > area_tolerance_) || !(m2 > area_tolerance_)) return false;
+    const double ef = SquaredLength(e, f);
+    const double new1 = SquaredLength(a, e) * SquaredLength(a, f) * ef / (m1 * m1);
+    const double new2 = SquaredLength(b, f) * SquaredLength(b, e) * ef / (m2 * m2);
+    const double new_size = std::min(new1, new2);
+    double old_size = std::min(left->size, right->size);
+    if (old_size < 0.0) old_size = std::max(left->size, right->size);
+    if (!(old_size > new_size)) return false;
+    SwapDiagonal(edge, left, right, a, b, e, f, new1, new2);
+    return true;
+}
+
+// The edge a-b of the triangles (a, b, e) and (b, a, f) becomes f-e of
+// (a, f, e) and (b, e, f). The rings, the element ring and the queue end as
+// deleting both triangles and creating the new ones would leave them; the
+// records are reused instead of found again in the rings.
+void QXMesh::SwapDiagonal(CMeshEdge* ab, CMeshElement* left, CMeshElement* right, int a, int b, int e, int f,
+                          double size1, double size2) {
+    const int sl = left->SideOf(ab), sr = right->SideOf(ab);
+    CMeshEdge* be = left->edges[std::size_t((sl + 1) % 3)];
+    CMeshEdge* ea = left->edges[std::size_t((sl + 2) % 3)];
+    CMeshEdge* af = right->edges[std::size_t((sr + 1) % 3)];
+    CMeshEdge* fb = right->edges[std::size_t((sr + 2) % 3)];
+    UnqueueEdge(ab);
+    RemoveFromRing(a, ab);
+    RemoveFromRing(b, ab);
+    UnlinkElement(left);
+    UnlinkElement(right);
+    CMeshElement* t1 = left;
+    CMeshElement* t2 = right;
+    ResetElement(t1);
+    ResetElement(t2);
+    // The swapped edge is a new edge: no midside node, loads or conditions.
+    ab->~CMeshEdge();
+    CMeshEdge* fe = new (ab) CMeshEdge();
+    fe->tail = f;
+    fe->head = e;
+    fe->left = t1;
+    fe->right = t2;
+    // Around f the new edge lies between f-b and f-a, around e between e-a and e-b.
+    LinkInRingAfter(f, fe, fb);
+    LinkInRingAfter(e, fe, ea);
+    SetElementOnEdge(af, a, t1);
+    SetElementOnEdge(ea, e, t1);
+    SetElementOnEdge(be, b, t2);
+    SetElementOnEdge(fb, f, t2);
+    SetTriangle(t1, a, f, e, af, fe, ea, size1);
+    SetTriangle(t2, b, e, f, be, fe, fb, size2);
+    LinkElementAtEnd(t1);
+    LinkElementAtEnd(t2);
+    QueueUnsettled(af);
+    QueueUnsettled(ea);
+    QueueUnsettled(fb);
+    QueueUnsettled(be);
+}
+
+void QXMesh::FanStartPolygon() {
+    const int count = int(start_polygon_.size());
+    auto next = [&](int i) { return (i + 1) % count; };
+    auto prev = [&](int i) { return (i + count - 1) % count; };
+    int p = 0, q = next(0), r = prev(0);
+    bool from_r = true;
+    while (q != r) {
+        const int np = start_polygon_[std::size_t(p)];
+        const int nq = start_polygon_[std::size_t(q)];
+        const int nr = start_polygon_[std::size_t(r)];
+        CMeshElement* t = CreateTriangleUnqueued(np, nr, nq, CircumDiameterSquared(np, nr, nq), 0);
+        QueueEdge(t->edges[1]);
+        if (from_r) {
+            p = r;
+            r = prev(r);
+        } else {
+            p = q;
+            q = next(q);
+        }
+        from_r = !from_r;
+    }
+}
+
+std::vector<int> QXMesh::InsertionSequence() const {
+    const std::size_t n = nodes_.size();
+    std::vector<int> order;
+    order.reserve(n);
+    for (int i = 0; i < kFirstMeshNode && std::size_t(i) < n; ++i) order.push_back(i);
+    if (insertion_order_ == InsertionOrder::kIndex || n <= std::size_t(kFirstMeshNode)) {
+        for (std::size_t i = kFirstMeshNode; i < n; ++i) order.push_back(int(i));
+        return order;
+    }
+    double min_x, min_y, max_x, max_y;
+    GetNodeExtents(min_x, min_y, max_x, max_y);
+    const double sx = max_x > min_x ? 65536.0 / (max_x - min_x) : 0.0;
+    const double sy = max_y > min_y ? 65536.0 / (max_y - min_y) : 0.0;
+    // Rounds of growing density, each along a Hilbert curve: every round
+    // fills the gaps of the ones before, so that a new node meets few long
+    // triangles (few swaps), and follows the curve (short walks). Keys hold
+    // the rank in the high half and the index in the low half, so that nodes
+    // at one place keep their index order.
+    const std::size_t m = n - kFirstMeshNode;
+    std::vector<std::uint32_t> curve(m);
+    std::vector<std::uint64_t> keys(m);
+    for (std::size_t i = 0; i < m; ++i) {
+        const DPoint& p = xy_[i + kFirstMeshNode];
+        curve[i] = HilbertKey(Quantize(p.x, min_x, sx), Quantize(p.y, min_y, sy));
+        keys[i] = (std::uint64_t(ScatterRank(p.x, p.y)) << 32) | std::uint64_t(i);
+    }
+    SortByHighHalf(keys);
+    for (std::uint64_t& k : keys) {
+        const std::size_t i = std::size_t(k & 0xFFFFFFFFu);
+        k = (std::uint64_t(curve[i]) << 32) | std::uint64_t(i);
+    }
+    // The last seven eighths of each prefix form a round.
+    std::size_t end = m;
+    while (end > 0) {
+        const std::size_t begin = end > kSmallestRound ? end / 8 : 0;
+        SortByHighHalf(keys, begin, end);
+        end = begin;
+    }
+    for (std::uint64_t& k : keys) k = (k & 0xFFFFFFFFu) + kFirstMeshNode;
+    for (std::uint64_t k : keys) order.push_back(int(k & 0xFFFFFFFFu));
+    return order;
+}
+
+void QXMesh::AdvanceProgress() {
+    ProgressStep(-1, -1);
+    CheckCancel();
+}
+
+void QXMesh::Triangulate(GKT_ProgressStep* step) {
+    if (nodes_.size() < std::size_t(kFirstMeshNode)) return;
+    // Whatever happens, the records get the nodes' own numbers back, and the
+    // jittered copy and the start polygon go.
+    struct Restore {
+        QXMesh& mesh;
+        ~Restore() {
+            mesh.EndInsertionNumbering();
+            mesh.start_polygon_.clear();
+            mesh.settled_node_ = -1;
+        }
+    };
+    MeshGuardAllocation([&] {
+        if (element_head_ != nullptr || edges_.LiveCount() != 0) ClearElements();
+        unconnected_nodes_.clear();
+        std::vector<int> order = InsertionSequence();
+        // The jitter is drawn node by node in index order; the copy it moves
+        // is laid out in the order of insertion.
+        std::vector<DPoint> jittered(xy_.size());
+        std::vector<int> position(xy_.size());
+        for (std::size_t k = 0; k < order.size(); ++k) position[std::size_t(order[k])] = int(k);
+        for (std::size_t i = 0; i < xy_.size(); ++i) {
+            const double u1 = random_.Uniform();
+            const double u2 = random_.Uniform();
+            const DPoint& p = xy_[i];
+            jittered[std::size_t(position[i])] = {p.x + u1 * (kJitterShare * base_tolerance_ * p.x),
+                                                  p.y + u2 * (kJitterShare * base_tolerance_ * p.y)};
+        }
+        {
+            Restore restore{*this};
+            // While the nodes are numbered by insertion, everything a node's
+            // insertion touches lies close together in memory.
+            insertion_order_nodes_ = std::move(order);
+            jittered_ = std::move(jittered);
+            start_polygon_.assign(std::begin(kStartPolygon), std::end(kStartPolygon));
+            if (step) {
+                step->set_fraction(0.2);
+                AdvanceProgress();
+            }
+            FanStartPolygon();
+            if (step) {
+                step->set_fraction(0.3);
+                AdvanceProgress();
+            }
+            LegalizeQueuedEdges();
+            InsertAllNodes(step);
+            if (step) {
+                step->set_fraction(0.7);
+                AdvanceProgress();
+            }
+        }
+        SetChanged(1);
+        if (step) {
+            step->set_fraction(0.8);
+            AdvanceProgress();
+        }
+        return 0;
+    });
+}
+
+void QXMesh::InsertAllNodes(GKT_ProgressStep* step) {
+    // The area tolerance is a length times 1e-9; in a model less than a unit
+    // across it would be as large as the elements' areas, so it shrinks with
+    // the model there.
+    double min_x, min_y, max_x, max_y;
+    GetNodeExtents(min_x, min_y, max_x, max_y);
+    const double extent = std::max(max_x - min_x, max_y - min_y);
+    tolerance_scale_ = extent > 0.0 && extent < 1.0 ? extent : 1.0;
+    last_inserted_ = start_polygon_[0];
+    const int count = int(nodes_.size());
+    for (int k = 0; k < count; ++k) {
+        if (k % 20 == 0) {
+            if (step) step->set_fraction(0.3 + 0.4 * double(k) / double(count));
+            AdvanceProgress();
+        }
+        // The start polygon's nodes come first.
+        if (k < int(start_polygon_.size())) continue;
+        settled_node_ = k;
+        if (InsertNode(k)) {
+            last_inserted_ = k;
+            LegalizeQueuedEdges();
+            settled_node_ = -1;
+        } else {
+            settled_node_ = -1;
+            ClearEdgeQueue();
+            unconnected_nodes_.push_back(insertion_order_nodes_[std::size_t(k)]);
+        }
+    }
+    std::sort(unconnected_nodes_.begin(), unconnected_nodes_.end());
+}
+
+void QXMesh::EndInsertionNumbering() noexcept {
+    if (insertion_order_nodes_.empty()) return;
+    const std::vector<int>& node_of = insertion_order_nodes_;
+    elements_.ForEachLive([&](CMeshElement* t) {
+        for (int& c : t->corners) c = node_of[std::size_t(c)];
+    });
+    edges_.ForEachLive([&](CMeshEdge* e) {
+        e->tail = node_of[std::size_t(e->tail)];
+        e->head = node_of[std::size_t(e->head)];
+    });
+    // Ring entries move to their nodes' places, cycle by cycle.
+    std::vector<int>& order = insertion_order_nodes_;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        if (order[k] < 0) continue;
+        CMeshEdge* carried = ring_entries_[k];
+        std::size_t at = k;
+        while (order[at] >= 0) {
+            const std::size_t to = std::size_t(order[at]);
+            order[at] = ~order[at];
+            std::swap(carried, ring_entries_[to]);
+            at = to;
+        }
+    }
+    for (int& o : order) o = ~o;
+    last_inserted_ = order[std::size_t(last_inserted_)];
+    order.clear();
+    order.shrink_to_fit();
+    jittered_.clear();
+    jittered_.shrink_to_fit();
+}

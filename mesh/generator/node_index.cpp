@@ -1,0 +1,118 @@
+#include "mesh/generator/node_index.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/core/geometry.h"
+#include "mesh/generator/mesh_records.h"
+
+namespace {
+
+// The four bounding nodes sit far outside the model; they do not shape the grid.
+constexpr std::size_t kFirstRealNode = 4;
+
+}  // namespace
+
+long CMeshNodeIndex::Cell(double v, double origin, long count) const {
+    const double c = std::floor((v - origin) / cell_);
+    if (!(c > 0.0)) return 0;
+    return c >= double(count - 1) ? count - 1 : long(c);
+}
+
+void CMeshNodeIndex::Build(const std::vector<CMeshNode>& nodes) {
+    const std::size_t n = nodes.size();
+    const std::size_t from = n > kFirstRealNode ? kFirstRealNode : 0;
+    double min_x = 0.0, min_y = 0.0, max_x = 0.0, max_y = 0.0;
+    for (std::size_t i = from; i < n; ++i) {
+        const double x = nodes[i].x(), y = nodes[i].y();
+        if (i == from) {
+            min_x = max_x = x;
+            min_y = max_y = y;
+        } else {
+            min_x = std::min(min_x, x);
+            max_x = std::max(max_x, x);
+            min_y = std::min(min_y, y);
+            max_y = std::max(max_y, y);
+        }
+    }
+    const double w = max_x - min_x, h = max_y - min_y;
+    const double count = double(std::max<std::size_t>(n - from, 1));
+    double cell = 1.0;
+    if (w > 0.0 && h > 0.0) {
+        cell = std::sqrt(w * h / count);
+    } else if (w > 0.0 || h > 0.0) {
+        cell = std::max(w, h) / count;
+    }
+    if (!(cell > 0.0) || !std::isfinite(cell)) cell = 1.0;
+    // About one node per cell, and never many more cells than nodes.
+    const double limit = 2.0 * count + 16.0;
+    while ((std::floor(w / cell) + 1.0) * (std::floor(h / cell) + 1.0) > limit) cell *= 1.5;
+    x0_ = min_x;
+    y0_ = min_y;
+    cell_ = cell;
+    nx_ = long(std::floor(w / cell)) + 1;
+    ny_ = long(std::floor(h / cell)) + 1;
+    head_.assign(std::size_t(nx_ * ny_), -1);
+    next_.assign(n, -1);
+    for (std::size_t i = 0; i < n; ++i) Link(nodes, int(i));
+    built_count_ = n;
+    outside_since_build_ = 0;
+    valid_ = true;
+}
+
+void CMeshNodeIndex::Link(const std::vector<CMeshNode>& nodes, int index) {
+    const std::size_t c = std::size_t(Cell(nodes[index].y(), y0_, ny_) * nx_ + Cell(nodes[index].x(), x0_, nx_));
+    next_[index] = head_[c];
+    head_[c] = index;
+}
+
+void CMeshNodeIndex::OnAppend(const std::vector<CMeshNode>& nodes) {
+    if (!valid_) return;
+    const std::size_t n = nodes.size();
+    if (n > 2 * built_count_ + 16) {
+        valid_ = false;
+        return;
+    }
+    const CMeshNode& node = nodes.back();
+    const double right = x0_ + cell_ * double(nx_), top = y0_ + cell_ * double(ny_);
+    if (!(node.x() >= x0_ && node.x() < right && node.y() >= y0_ && node.y() < top)) {
+        // Nodes beyond the grid crowd its border cells: rebuild once they are many.
+        if (++outside_since_build_ > n / 8 + 16) {
+            valid_ = false;
+            return;
+        }
+    }
+    next_.push_back(-1);
+    Link(nodes, int(n - 1));
+}
+
+int CMeshNodeIndex::Find(const std::vector<CMeshNode>& nodes, double x, double y, int first, double tol) {
+    if (first < 0) first = 0;
+    const int n = int(nodes.size());
+    if (first >= n) return -1;
+    double reach = tol;
+    if (tol < 0.0) {
+        // A node that coincides by the relative rule lies within this of the point.
+        reach = std::max(1e-9, 1e-9 * std::max(std::fabs(x), std::fabs(y)) * (1.0 + 1e-6));
+    }
+    if (!valid_) Build(nodes);
+    const long cx0 = Cell(x - reach, x0_, nx_), cx1 = Cell(x + reach, x0_, nx_);
+    const long cy0 = Cell(y - reach, y0_, ny_), cy1 = Cell(y + reach, y0_, ny_);
+    const double cells = double(cx1 - cx0 + 1) * double(cy1 - cy0 + 1);
+    if (cells > double(n - first)) {
+        for (int i = first; i < n; ++i) {
+            if (CoordsCoincide(nodes[i].x(), nodes[i].y(), x, y, tol)) return i;
+        }
+        return -1;
+    }
+    int best = -1;
+    for (long cy = cy0; cy <= cy1; ++cy) {
+        for (long cx = cx0; cx <= cx1; ++cx) {
+            for (int j = head_[std::size_t(cy * nx_ + cx)]; j >= 0; j = next_[j]) {
+                if (j < first || (best >= 0 && j > best)) continue;
+                if (CoordsCoincide(nodes[j].x(), nodes[j].y(), x, y, tol)) best = j;
+            }
+        }
+    }
+    return best;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+class CMeshNode;
+
+// A grid over the mesh nodes that answers the coincident-node query with the
+// same node as a scan of the array would. Appended nodes join a valid grid;
+// moved nodes make it invalid, and it is rebuilt when next asked.
+class CMeshNodeIndex {
+public:
+    void Invalidate() { valid_ = false; }
+    // The node just appended at the end of the array.
+    void OnAppend(const std::vector<CMeshNode>& nodes);
+    // The smallest index from first on whose node coincides with (x, y) by
+    // CoordsCoincide with tol (negative: relative); -1 when none.
+    int Find(const std::vector<CMeshNode>& nodes, double x, double y, int first, double tol);
+
+private:
+    void Build(const std::vector<CMeshNode>& nodes);
+    void Link(const std::vector<CMeshNode>& nodes, int index);
+    // The cell of a coordinate along one axis, clamped to the grid.
+    long Cell(double v, double origin, long count) const;
+
+    bool valid_ = false;
+    double x0_ = 0.0;
+    double y0_ = 0.0;
+    double cell_ = 1.0;
+    long nx_ = 1;
+    long ny_ = 1;
+    std::vector<int> head_;  // per cell, the last node linked there; -1 when none
+    std::vector<int> next_;  // per node, the node linked before it in its cell
+    std::size_t built_count_ = 0;
+    std::size_t outside_since_build_ = 0;
+};

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <new>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define QX_POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define QX_POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define QX_POOL_POISON(p, n) ((void)(p), (void)(n))
+#define QX_POOL_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+// Records of one type made and freed in large numbers (the mesh's edges and
+// elements, which every edge swap replaces): blocks of records with a free
+// list, so that a record costs no allocator overhead and freeing everything is
+// one pass. A freed record is poisoned under AddressSanitizer, so that a use
+// after its release is reported as with the plain allocator.
+template <class T>
+class CRecordPool {
+public:
+    CRecordPool() = default;
+    ~CRecordPool() { Clear(); }
+    CRecordPool(const CRecordPool&) = delete;
+    CRecordPool& operator=(const CRecordPool&) = delete;
+
+    // A default-initialised record (its members initialise themselves); throws
+    // std::bad_alloc.
+    T* Make() {
+        Slot* slot;
+        if (!free_.empty()) {
+            slot = free_.back();
+            free_.pop_back();
+        } else {
+            if (blocks_.empty() || used_in_last_ == BlockSize(blocks_.size() - 1)) {
+                blocks_.push_back(std::make_unique_for_overwrite<Slot[]>(BlockSize(blocks_.size())));
+                used_in_last_ = 0;
+            }
+            slot = &blocks_.back()[used_in_last_++];
+        }
+        QX_POOL_UNPOISON(slot, sizeof(Slot));
+        T* record = new (slot->storage) T;
+        ++live_;
+        return record;
+    }
+
+    void Free(T* record) {
+        if (record == nullptr) return;
+        record->~T();
+        --live_;
+        Slot* slot = reinterpret_cast<Slot*>(record);
+        free_.push_back(slot);
+        QX_POOL_POISON(slot, sizeof(Slot));
+    }
+
+    // Destroys every live record and returns the memory.
+    void Clear() {
+        std::sort(free_.begin(), free_.end(), std::less<Slot*>());
+        for (std::size_t b = 0; b < blocks_.size(); ++b) {
+            const std::size_t used = b + 1 == blocks_.size() ? used_in_last_ : BlockSize(b);
+            Slot* slots = blocks_[b].get();
+            QX_POOL_UNPOISON(slots, sizeof(Slot) * BlockSize(b));
+            for (std::size_t i = 0; i < used; ++i) {
+                if (!std::binary_search(free_.begin(), free_.end(), &slots[i], std::less<Slot*>())) {
+                    reinterpret_cast<T*>(slots[i].storage)->~T();
+                }
+            }
+        }
+        blocks_.clear();
+        free_.clear();
+        free_.shrink_to_fit();
+        used_in_last_ = 0;
+        live_ = 0;
+    }
+
+    std::size_t LiveCount() const { return live_; }
+
+    // Calls fn on every live record in the order of memory, which is far
+    // quicker over many records than following links between them.
+    template <class Fn>
+    void ForEachLive(Fn&& fn) {
+        std::sort(free_.begin(), free_.end(), std::less<Slot*>());
+        for (std::size_t b = 0; b < blocks_.size(); ++b) {
+            const std::size_t used = b + 1 == blocks_.size() ? used_in_last_ : BlockSize(b);
+            Slot* slots = blocks_[b].get();
+            for (std::size_t i = 0; i < used; ++i) {
+                if (!free_.empty() && std::binary_search(free_.begin(), free_.end(), &slots[i], std::less<Slot*>())) {
+                    continue;
+                }
+                fn(reinterpret_cast<T*>(slots[i].storage));
+            }
+        }
+    }
+
+private:
+    // The record's storage and nothing else, so that a record's address is its slot's.
+    struct Slot {
+        alignas(T) unsigned char storage[sizeof(T)];
+    };
+
+    // Blocks double from 32 records up to 8192, so that a small mesh stays small.
+    static std::size_t BlockSize(std::size_t block) { return std::size_t(32) << (block < 8 ? block : 8); }
+
+    std::vector<std::unique_ptr<Slot[]>> blocks_;
+    std::vector<Slot*> free_;
+    std::size_t used_in_last_ = 0;
+    std::size_t live_ = 0;
+};

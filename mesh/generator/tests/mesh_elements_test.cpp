@@ -1,0 +1,202 @@
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "mesh/generator/mesh.h"
+#include "mesh/generator/tests/mesh_checks.h"
+
+namespace {
+
+// Nodes 4 to 8 of a unit square with its centre: 4 (0, 0), 5 (1, 0), 6 (1, 1),
+// 7 (0, 1), 8 (0.5, 0.5).
+class MeshElementsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        for (auto p : {std::array<double, 2>{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0.5, 0.5}}) {
+            mesh.AddNode(p[0], p[1], false, false);
+        }
+    }
+    std::vector<CMeshEdge*> Queue() {
+        std::vector<CMeshEdge*> out;
+        while (CMeshEdge* e = mesh.GetQueueHead()) out.push_back(mesh.UnqueueEdge(e));
+        return out;
+    }
+    QXMesh mesh;
+};
+
+TEST_F(MeshElementsTest, DeletingTheOnlyElementFreesItsEdges) {
+    CMeshElement* t = mesh.CreateTriangle(4, 5, 6, -1, -1, -1, 0.0, 3, 0);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(mesh.GetFirstElement(), t);
+    EXPECT_EQ(t->materials.Get(200), 3);
+    EXPECT_EQ(mesh.GetEdgeCount(), 3);
+    mesh.DeleteElement(t);
+    EXPECT_EQ(mesh.GetFirstElement(), nullptr);
+    EXPECT_EQ(mesh.GetEdgeCount(), 0);
+    EXPECT_EQ(mesh.GetQueueHead(), nullptr);
+    for (int n : {4, 5, 6}) EXPECT_EQ(mesh.GetRingEntry(n), nullptr);
+}
+
+TEST_F(MeshElementsTest, DeletingOneOfTwoKeepsTheSharedEdge) {
+    CMeshElement* t1 = mesh.CreateTriangleUnqueued(4, 5, 6, 0.0, 0);
+    CMeshElement* t2 = mesh.CreateTriangleUnqueued(4, 6, 7, 0.0, 0);
+    ASSERT_EQ(mesh.GetEdgeCount(), 5);
+    mesh.DeleteElement(t1);
+    EXPECT_EQ(mesh.GetEdgeCount(), 3);
+    EXPECT_EQ(mesh.FindEdge(4, 5), nullptr);
+    EXPECT_EQ(mesh.FindEdge(5, 6), nullptr);
+    CMeshEdge* shared = mesh.FindEdge(4, 6);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->left, nullptr);
+    EXPECT_EQ(shared->right, t2);
+    EXPECT_EQ(mesh.GetRingEntry(5), nullptr);
+    EXPECT_EQ(mesh.GetFirstElement(), t2);
+    mesh_checks::ExpectConsistent(mesh);
+}
+
+// The library clears only the detached element's slot; a full scan here shows
+// that no other element referred to a freed edge.
+TEST_F(MeshElementsTest, NoElementRefersToAFreedEdgeAfterDeletions) {
+    std::vector<CMeshElement*> fan;
+    const int rim[] = {4, 5, 6, 7};
+    for (int i = 0; i < 4; ++i) fan.push_back(mesh.CreateTriangle(rim[i], rim[(i + 1) % 4], 8, -1, -1, -1, 0, 1, 0));
+    mesh_checks::ExpectConsistent(mesh);
+    mesh.DeleteElement(fan[1]);
+    mesh_checks::ExpectConsistent(mesh);
+    mesh.DeleteElement(fan[3]);
+    mesh_checks::ExpectConsistent(mesh);
+    EXPECT_EQ(mesh.GetEdgeCount(), 6);
+    mesh.DeleteElement(fan[0]);
+    mesh.DeleteElement(fan[2]);
+    EXPECT_EQ(mesh.GetEdgeCount(), 0);
+    EXPECT_EQ(mesh.GetTriangleCount(), 0);
+}
+
+TEST_F(MeshElementsTest, RingKeepsCreationOrderWithNewElementsBeforeTheHead) {
+    CMeshElement* a = mesh.CreateTriangleUnqueued(4, 5, 8, 0, 0);
+    CMeshElement* b = mesh.CreateTriangleUnqueued(5, 6, 8, 0, 0);
+    CMeshElement* c = mesh.CreateTriangleUnqueued(6, 7, 8, 0, 0);
+    EXPECT_EQ(mesh.GetFirstElement(), a);
+    EXPECT_EQ(a->next, b);
+    EXPECT_EQ(c->next, a);
+    EXPECT_EQ(a->prev, c);
+    mesh.DeleteElement(a);
+    EXPECT_EQ(mesh.GetFirstElement(), b);
+    CMeshElement* d = mesh.CreateTriangleUnqueued(7, 4, 8, 0, 0);
+    EXPECT_EQ(c->next, d);
+    EXPECT_EQ(d->next, b);
+}
+
+TEST_F(MeshElementsTest, QueueIsFirstInFirstOutAndHoldsAnEdgeOnce) {
+    CMeshEdge* e1 = mesh.FindOrCreateEdge(4, 5, nullptr);
+    CMeshEdge* e2 = mesh.FindOrCreateEdge(5, 6, nullptr);
+    CMeshEdge* e3 = mesh.FindOrCreateEdge(6, 7, nullptr);
+    CMeshEdge* e4 = mesh.FindOrCreateEdge(7, 4, nullptr);
+    mesh.QueueEdge(e1);
+    mesh.QueueEdge(e2);
+    mesh.QueueEdge(e1);
+    mesh.QueueEdge(e3);
+    EXPECT_EQ(mesh.QueueEdge(nullptr), nullptr);
+    EXPECT_EQ(Queue(), (std::vector<CMeshEdge*>{e1, e2, e3}));
+    // Taking some, then queueing more, keeps the order of arrival.
+    mesh.QueueEdge(e1);
+    mesh.QueueEdge(e2);
+    EXPECT_EQ(mesh.UnqueueEdge(mesh.GetQueueHead()), e1);
+    mesh.QueueEdge(e3);
+    mesh.QueueEdge(e4);
+    mesh.UnqueueEdge(e3);
+    EXPECT_FALSE(e3->IsQueued());
+    EXPECT_EQ(Queue(), (std::vector<CMeshEdge*>{e2, e4}));
+    mesh.QueueEdge(e1);
+    mesh.QueueEdge(e2);
+    mesh.ClearEdgeQueue();
+    EXPECT_EQ(mesh.GetQueueHead(), nullptr);
+    EXPECT_FALSE(e1->IsQueued());
+    EXPECT_EQ(mesh.GetEdgeCount(), 4);
+}
+
+TEST_F(MeshElementsTest, QueueAllEdgesOnlyOnAnEmptyQueue) {
+    mesh.CreateTriangle(4, 5, 8, -1, 6, -1, 0, 1, 0);
+    CMeshEdge* side = mesh.FindEdge(5, 8);
+    EXPECT_EQ(side->midside, 6);
+    EXPECT_TRUE(mesh.GetNode(6)->midside);
+    EXPECT_EQ(mesh.GetRingEntry(6), side);
+    CMeshEdge* first = mesh.GetQueueHead();
+    mesh.QueueAllEdges();
+    EXPECT_EQ(side->midside, 6) << "a non-empty queue is left alone, midsides too";
+    EXPECT_EQ(Queue().size(), 3u);
+    mesh.QueueAllEdges();
+    EXPECT_EQ(side->midside, -1);
+    const std::vector<CMeshEdge*> all = Queue();
+    EXPECT_EQ(all.size(), 3u);
+    EXPECT_EQ(all.front(), first);
+}
+
+TEST_F(MeshElementsTest, CheckedTriangleDropsClockwiseCornersButSetsChanged) {
+    mesh.SetChanged(0);
+    EXPECT_EQ(mesh.AddTriangle3(4, 6, 5, 2, false), nullptr);
+    EXPECT_EQ(mesh.GetTriangleCount(), 0);
+    EXPECT_EQ(mesh.IsChanged(), 1);
+    CMeshElement* unchecked = mesh.AddTriangle3(4, 6, 5, 2, true);
+    ASSERT_NE(unchecked, nullptr);
+    EXPECT_EQ(unchecked->size, 0.0);
+    CMeshElement* checked = mesh.AddTriangle3(4, 5, 6, 2, false);
+    ASSERT_NE(checked, nullptr);
+    EXPECT_DOUBLE_EQ(checked->size, 2.0);
+    EXPECT_EQ(checked->materials.Get(7), 2);
+    EXPECT_EQ(mesh.GetElementType(), kMeshElementT3);
+    EXPECT_EQ(mesh.AddTriangle6(4, 5, 8, -1, -1, -1, 1, false)->pairing, 0);
+    EXPECT_EQ(mesh.GetElementType(), kMeshElementT6);
+    // Corners that are no triangle make nothing.
+    EXPECT_EQ(mesh.AddTriangle3(4, 4, 5, 1, true), nullptr);
+    EXPECT_EQ(mesh.AddTriangle3(4, 5, 99, 1, true), nullptr);
+}
+
+TEST_F(MeshElementsTest, QuadrilateralIsTwoPairedTriangles) {
+    CMeshElement* second = mesh.AddQuad4(4, 5, 6, 7, 4);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(mesh.GetElementType(), kMeshElementQ4);
+    CMeshElement* first = mesh.GetFirstElement();
+    EXPECT_EQ(first->corners, (std::array<int, 3>{6, 7, 4}));
+    EXPECT_EQ(first->pairing, 1);
+    EXPECT_EQ(second->corners, (std::array<int, 3>{4, 5, 6}));
+    EXPECT_EQ(second->pairing, -1);
+    CMeshEdge* diagonal = mesh.FindEdge(6, 4);
+    ASSERT_NE(diagonal, nullptr);
+    EXPECT_EQ(diagonal->tail, 4);
+    EXPECT_EQ(diagonal->left, first);
+    EXPECT_EQ(diagonal->right, second);
+    EXPECT_EQ(mesh.GetElementCount(), 1);
+    // A triangle added later leaves the quadrilateral type alone.
+    mesh.AddTriangle3(5, 8, 4, 1, true);
+    EXPECT_EQ(mesh.GetElementType(), kMeshElementQ4);
+    EXPECT_EQ(mesh.GetElementCount(), 2);
+}
+
+TEST_F(MeshElementsTest, EightNodedQuadrilateralCarriesItsMidsides) {
+    const int m[4] = {mesh.AddNode(0.5, 0, false, false), mesh.AddNode(1, 0.5, false, false),
+                      mesh.AddNode(0.5, 1, false, false), mesh.AddNode(0, 0.5, false, false)};
+    CMeshElement* second = mesh.AddQuad8(4, 5, 6, 7, m[0], m[1], m[2], m[3], 1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(mesh.GetElementType(), kMeshElementQ8);
+    EXPECT_EQ(mesh.GetFirstElement()->midsides, (std::array<int, 3>{m[2], m[3], -1}));
+    EXPECT_EQ(second->midsides, (std::array<int, 3>{m[0], m[1], -1}));
+    for (int n : m) EXPECT_TRUE(mesh.GetNode(n)->midside);
+}
+
+TEST_F(MeshElementsTest, ClearingFreesEdgesOutsideTheQueueToo) {
+    mesh.CreateTriangleUnqueued(4, 5, 8, 0, 0);
+    mesh.CreateTriangleUnqueued(5, 6, 8, 0, 0);
+    EXPECT_EQ(mesh.GetQueueHead(), nullptr);
+    mesh.ClearElements();
+    EXPECT_EQ(mesh.GetEdgeCount(), 0);
+    EXPECT_EQ(mesh.GetTriangleCount(), 0);
+    EXPECT_EQ(mesh.GetNodeCount(), 9);
+    for (int n = 0; n < mesh.GetNodeCount(); ++n) EXPECT_EQ(mesh.GetRingEntry(n), nullptr);
+    mesh.CreateTriangle(4, 5, 8, -1, -1, -1, 0, 1, 0);
+    mesh.ClearMesh();
+    EXPECT_EQ(mesh.GetNodeCount(), 0);
+    EXPECT_EQ(mesh.AddNode(2, 2, false, false), 4);
+}
+
+}  // namespace
