@@ -1,6 +1,6 @@
 # quarvel_library(<target> LABEL <label> [DEPS <targets>...] [TEST_DEPS <targets>...])
-# One static library from the *.cpp files of the current folder; each tests/*_test.cpp
-# becomes a test program registered with CTest under <label>.
+# One static library from the *.cpp files of the current folder; its tests/*_test.cpp
+# make one test program whose tests CTest runs one by one under <label>.
 function(quarvel_library target)
   cmake_parse_arguments(Q "" "LABEL" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -15,27 +15,29 @@ function(quarvel_library target)
   quarvel_tests(${Q_LABEL} ${CMAKE_CURRENT_SOURCE_DIR}/tests ${target} ${Q_TEST_DEPS})
 endfunction()
 
-# quarvel_tests(<label> <folder> <libraries>...)
+# quarvel_tests(<label> <folder> <libraries>...): the folder's *_test.cpp linked
+# into one program, <label>_tests; CTest lists each of its tests on its own.
 function(quarvel_tests label dir)
   if(NOT QUARVEL_TESTS)
     return()
   endif()
   file(GLOB tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
-  foreach(t ${tests})
-    get_filename_component(n ${t} NAME_WE)
-    set(exe ${label}_${n})
-    add_executable(${exe} ${t})
-    target_link_libraries(${exe} PRIVATE ${ARGN} GTest::gtest_main GTest::gmock)
-    target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/platform/include)
-    target_compile_definitions(${exe} PRIVATE
-      QUARVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-      QUARVEL_TEST_DATA="${dir}/data"
-      QUARVEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    gtest_discover_tests(${exe}
-      PROPERTIES LABELS ${label} TIMEOUT 600
-      DISCOVERY_TIMEOUT 120
-      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  endforeach()
+  if(NOT tests)
+    return()
+  endif()
+  set(exe ${label}_tests)
+  add_executable(${exe} ${tests})
+  target_link_libraries(${exe} PRIVATE ${ARGN} GTest::gtest_main GTest::gmock)
+  target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/platform/include)
+  target_compile_definitions(${exe} PRIVATE
+    QUARVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    QUARVEL_TEST_DATA="${dir}/data"
+    QUARVEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  target_precompile_headers(${exe} PRIVATE <gtest/gtest.h>)
+  gtest_discover_tests(${exe}
+    PROPERTIES LABELS ${label} TIMEOUT 600
+    DISCOVERY_TIMEOUT 120
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
 # quarvel_display_test(<name> <label> <command>...): a test that needs an X display;
