@@ -1,3 +1,33 @@
+# Precompiled headers, in builds with tests: the standard and platform headers
+# most files include, built once and reused by every library, and the same with
+# GoogleTest for every test program. The other builds compile without them, so
+# that they still show each file including what it uses.
+option(QUARVEL_PCH "Precompile the common headers" ${QUARVEL_TESTS})
+set(QUARVEL_PCH_HEADERS
+  <algorithm> <cmath> <cstdint> <filesystem> <functional> <map> <memory> <string> <utility> <vector>
+  [["plat/types.h"]] [["plat/gdi.h"]] [["plat/image.h"]] [["plat/window.h"]] [["plat/docview.h"]])
+if(QUARVEL_PCH)
+  file(WRITE ${PROJECT_BINARY_DIR}/quarvel_pch.cpp "")
+  add_library(quarvel_pch OBJECT ${PROJECT_BINARY_DIR}/quarvel_pch.cpp)
+  target_include_directories(quarvel_pch PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/platform/include)
+  target_precompile_headers(quarvel_pch PRIVATE ${QUARVEL_PCH_HEADERS})
+  if(QUARVEL_TESTS)
+    add_library(quarvel_test_pch OBJECT ${PROJECT_BINARY_DIR}/quarvel_pch.cpp)
+    target_include_directories(quarvel_test_pch PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/platform/include)
+    target_link_libraries(quarvel_test_pch PRIVATE GTest::gtest)
+    target_precompile_headers(quarvel_test_pch PRIVATE ${QUARVEL_PCH_HEADERS} <gtest/gtest.h>)
+  endif()
+endif()
+
+# quarvel_use_pch(<targets>...): the targets compile with the common precompiled headers.
+function(quarvel_use_pch)
+  if(TARGET quarvel_pch)
+    foreach(t ${ARGN})
+      target_precompile_headers(${t} REUSE_FROM quarvel_pch)
+    endforeach()
+  endif()
+endfunction()
+
 # quarvel_library(<target> LABEL <label> [DEPS <targets>...] [TEST_DEPS <targets>...])
 # One static library from the *.cpp files of the current folder; its tests/*_test.cpp
 # make one test program whose tests CTest runs one by one under <label>.
@@ -12,6 +42,7 @@ function(quarvel_library target)
   add_library(${target} STATIC ${srcs})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/platform/include)
   target_link_libraries(${target} PUBLIC ${Q_DEPS})
+  quarvel_use_pch(${target})
   quarvel_tests(${Q_LABEL} ${CMAKE_CURRENT_SOURCE_DIR}/tests ${target} ${Q_TEST_DEPS})
 endfunction()
 
@@ -33,7 +64,9 @@ function(quarvel_tests label dir)
     QUARVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QUARVEL_TEST_DATA="${dir}/data"
     QUARVEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  target_precompile_headers(${exe} PRIVATE <gtest/gtest.h>)
+  if(TARGET quarvel_test_pch)
+    target_precompile_headers(${exe} REUSE_FROM quarvel_test_pch)
+  endif()
   gtest_discover_tests(${exe}
     PROPERTIES LABELS ${label} TIMEOUT 600
     DISCOVERY_TIMEOUT 120
