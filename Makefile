@@ -3,6 +3,9 @@
 # make bench builds the benchmarks (Release) and runs them
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# The sanitizer build: clang compiles it in well under half the time g++ takes.
+TEST_CC ?= clang-16
+TEST_CXX ?= clang++-16
 
 .PHONY: deps run build-release test build-test bench clean
 
@@ -19,7 +22,8 @@ run: build-release
 	else build/release/app/quarvel $(ARGS); fi
 
 build-test: deps
-	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARVEL_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARVEL_SANITIZE=ON \
+	  -DCMAKE_C_COMPILER=$(TEST_CC) -DCMAKE_CXX_COMPILER=$(TEST_CXX) $(CMAKE_FLAGS)
 	cmake --build build/test -j $(JOBS)
 
 test: build-test
