@@ -21,8 +21,12 @@ run: build-release
 	  echo "no display: running under Xvfb"; scripts/with-display build/release/app/quarvel $(ARGS); \
 	else build/release/app/quarvel $(ARGS); fi
 
+# A build folder made with another compiler is configured afresh: changing the
+# compiler of an existing cache would drop the other settings given here.
 build-test: deps
-	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARVEL_SANITIZE=ON \
+	@cached=$$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' build/test/CMakeCache.txt 2>/dev/null); \
+	fresh=; if [ -n "$$cached" ] && [ "$$(basename "$$cached")" != "$$(basename "$(TEST_CXX)")" ]; then fresh=--fresh; fi; \
+	set -x; cmake $$fresh -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARVEL_SANITIZE=ON \
 	  -DCMAKE_C_COMPILER=$(TEST_CC) -DCMAKE_CXX_COMPILER=$(TEST_CXX) $(CMAKE_FLAGS)
 	cmake --build build/test -j $(JOBS)
 
