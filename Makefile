@@ -3,6 +3,16 @@
 # make bench installs the benchmarks' peers too, builds the benchmarks (Release) and runs them
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# One compiler for every build, so that the tests' build proves the program's:
+# clang compiles the sanitizer build in well under half the time g++ takes.
+QUARVEL_CC ?= clang-16
+QUARVEL_CXX ?= clang++-16
+# configure(<build folder>, <flags>): a folder made with another compiler is
+# configured afresh, since changing the compiler of an existing cache would drop
+# the other settings given here.
+configure = cached=$$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' $(1)/CMakeCache.txt 2>/dev/null); \
+	fresh=; if [ -n "$$cached" ] && [ "$$(basename "$$cached")" != "$$(basename "$(QUARVEL_CXX)")" ]; then fresh=--fresh; fi; \
+	set -x; cmake $$fresh -S . -B $(1) -G Ninja -DCMAKE_C_COMPILER=$(QUARVEL_CC) -DCMAKE_CXX_COMPILER=$(QUARVEL_CXX) $(2) $(CMAKE_FLAGS)
 
 .PHONY: deps run build-release test build-test bench clean
 
@@ -10,7 +20,7 @@ deps:
 	@scripts/install-deps
 
 build-release: deps
-	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUARVEL_TESTS=OFF $(CMAKE_FLAGS)
+	@$(call configure,build/release,-DCMAKE_BUILD_TYPE=Release -DQUARVEL_TESTS=OFF)
 	cmake --build build/release -j $(JOBS) --target quarvel
 
 run: build-release
@@ -19,7 +29,7 @@ run: build-release
 	else build/release/app/quarvel $(ARGS); fi
 
 build-test: deps
-	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARVEL_SANITIZE=ON $(CMAKE_FLAGS)
+	@$(call configure,build/test,-DCMAKE_BUILD_TYPE=Debug -DQUARVEL_SANITIZE=ON)
 	cmake --build build/test -j $(JOBS)
 
 test: build-test
@@ -28,7 +38,7 @@ test: build-test
 
 bench:
 	@scripts/install-deps --bench
-	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUARVEL_TESTS=OFF -DQUARVEL_BENCH=ON $(CMAKE_FLAGS)
+	@$(call configure,build/bench,-DCMAKE_BUILD_TYPE=Release -DQUARVEL_TESTS=OFF -DQUARVEL_BENCH=ON)
 	cmake --build build/bench -j $(JOBS)
 	@set -e; for b in build/bench/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done
 

@@ -1,9 +1,9 @@
 #include "app/main_frame.h"
 
 #include "app/product_resources.h"
-#include "framework/cad/framework_ids.h"
-#include "framework/cad/status_bar.h"
-#include "framework/cad/toolbar_manager.h"
+#include "framework/cad/shell/status_bar.h"
+#include "framework/cad/shell/toolbar_manager.h"
+#include "framework/cad/view/framework_ids.h"
 
 int CMainFrame::OnCreate(plat::CreateContext* context) {
     if (GKT_MainFrame::OnCreate(context) == -1) return -1;

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "framework/cad/main_frame.h"
+#include "framework/cad/shell/main_frame.h"
 
 // The program's main window: the framework's main frame with the product's
 // toolbars, the seven status-bar panes bound to the drawing aids, the prompt

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/cad/win_app.h"
+#include "framework/cad/shell/win_app.h"
 #include "plat/docview.h"
 #include "plat/menu.h"
 #include "plat/system.h"

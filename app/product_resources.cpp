@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "framework/cad/framework_icons.h"
-#include "framework/cad/framework_resources.h"
+#include "framework/cad/controls/framework_icons.h"
+#include "framework/cad/shell/framework_resources.h"
 #include "plat/gdi.h"
 #include "plat/types.h"
 

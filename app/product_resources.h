@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/cad/framework_ids.h"
+#include "framework/cad/view/framework_ids.h"
 #include "plat/docview.h"
 #include "plat/resources.h"
 

@@ -10,9 +10,9 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/temp_folder.h"
-#include "framework/cad/cad_doc.h"
-#include "framework/cad/entity_manager.h"
-#include "framework/cad/offscreen_buffer.h"
+#include "framework/cad/document/cad_doc.h"
+#include "framework/cad/drawing/entity_manager.h"
+#include "framework/cad/drawing/offscreen_buffer.h"
 #include "framework/core/file_names.h"
 #include "framework/core/file_section.h"
 #include "framework/core/sectioned_file.h"

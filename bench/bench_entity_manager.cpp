@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/cad/entity_manager.h"
+#include "framework/cad/drawing/entity_manager.h"
 #include "framework/core/point_list.h"
 #include "framework/entities/pick_query.h"
 #include "framework/entities/poly_line.h"

@@ -3,8 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "framework/cad/entity_manager.h"
-#include "framework/cad/validation_rules.h"
+#include "framework/cad/drawing/entity_manager.h"
+#include "framework/cad/validation/validation_rules.h"
 #include "framework/entities/poly_line.h"
 
 namespace {

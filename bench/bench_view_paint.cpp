@@ -6,10 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "framework/cad/cad_doc.h"
-#include "framework/cad/entity_manager.h"
-#include "framework/cad/offscreen_buffer.h"
-#include "framework/cad/view_cad.h"
+#include "framework/cad/document/cad_doc.h"
+#include "framework/cad/drawing/entity_manager.h"
+#include "framework/cad/drawing/offscreen_buffer.h"
+#include "framework/cad/view/view_cad.h"
 #include "framework/entities/line.h"
 #include "bench/temp_folder.h"
 #include "framework/entities/view_mapper.h"

@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "app/product_resources.h"
-#include "framework/cad/child_frame.h"
-#include "framework/cad/splash_wnd.h"
-#include "framework/cad/view_cad.h"
+#include "framework/cad/shell/child_frame.h"
+#include "framework/cad/shell/splash_wnd.h"
+#include "framework/cad/view/view_cad.h"
 #include "framework/core/registry.h"
 #include "framework/core/temp_names.h"
 #include "platform/testing/common_dialog_recorder.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "framework/cad/drawing_tool_list.h"
-#include "framework/cad/state_machine.h"
+#include "framework/cad/drawing/drawing_tool_list.h"
+#include "framework/cad/interaction/state_machine.h"
 #include "framework/core/dpoint.h"
 #include "framework/core/point_list.h"
 #include "framework/entities/annotation_painter.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "framework/cad/preview_ctrl.h"
+#include "framework/cad/controls/preview_ctrl.h"
 #include "framework/core/dpoint.h"
 #include "framework/entities/entity.h"
 #include "plat/gdi.h"

@@ -317,8 +317,9 @@ TEST(DrawContext, ArrowheadPointsAlongItsDirection) {
 }
 
 TEST(DrawContext, StyleRegistryFindsNamesExactly) {
-    Scene s;
+    // The counters outlive the scene, whose styles count on them when destroyed.
     int realized = 0, destroyed = 0;
+    Scene s;
     s.context().add_style(std::make_unique<CountingStyle>("{A}", &realized, &destroyed));
     s.context().add_style(std::make_unique<CountingStyle>("{B}installed", &realized, &destroyed));
     s.context().add_style(nullptr);

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/cad/tests/state_script.h"
+#include "framework/cad/interaction/tests/state_script.h"
 #include "model/objects/box_tools.h"
 #include "model/objects/dimension_tools.h"
 #include "model/objects/line_tools.h"

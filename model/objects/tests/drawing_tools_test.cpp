@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/cad/drawing_tool_list.h"
-#include "framework/cad/entity_manager.h"
+#include "framework/cad/drawing/drawing_tool_list.h"
+#include "framework/cad/drawing/entity_manager.h"
 #include "framework/core/sectioned_file.h"
 #include "model/objects/box_tools.h"
 #include "model/objects/dimension_tools.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "model/objects/tests/tool_canvas.h"
-#include "framework/cad/drawing_tool_list.h"
+#include "framework/cad/drawing/drawing_tool_list.h"
 #include "plat/gdi.h"
 #include "plat/image.h"
 #include "platform/testing/message_box_recorder.h"

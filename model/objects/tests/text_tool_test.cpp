@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/objects/tests/tool_canvas.h"
-#include "framework/cad/drawing_tool_list.h"
+#include "framework/cad/drawing/drawing_tool_list.h"
 #include "plat/gdi.h"
 
 namespace {

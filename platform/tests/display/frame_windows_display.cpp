@@ -70,6 +70,10 @@ public:
 class TestView : public plat::View {
 public:
     void on_paint(plat::Dc& dc) override { dc.FillSolidRect(GetClientRect(), kViewColour); }
+
+    // Tells views apart: a closed view's address may come back for the next one.
+    static inline int made = 0;
+    const int number = ++made;
 };
 
 using plat::fake::screen_pixel;
@@ -125,6 +129,8 @@ void TestApp::run_script() {
     plat::FrameHost& host = *frame_->frame_host();
     plat::View* v = view();
     check(v != nullptr, "the new document's child frame has an active view");
+    const auto* first_view = dynamic_cast<const TestView*>(v);
+    const int first_number = first_view ? first_view->number : 0;
     if (!v) {
         frame_->on_frame_close();
         return;
@@ -206,7 +212,8 @@ void TestApp::run_script() {
     // The next document's page takes the closed one's place.
     OnFileNew();
     plat::View* next = view();
-    check(next != nullptr && next != v, "a second document gets a new child frame");
+    const auto* next_view = dynamic_cast<const TestView*>(next);
+    check(next_view != nullptr && next_view->number != first_number, "a second document gets a new child frame");
     if (next) {
         pump_until([&] { return next->GetClientRect().height() > 100; }, 3000);
         pump_events(200);

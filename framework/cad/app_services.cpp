@@ -1,7 +1,0 @@
-#include "framework/cad/app_services.h"
-
-#include "plat/docview.h"
-
-GKT_AppServices::~GKT_AppServices() = default;
-
-GKT_AppServices* AppServicesOf(plat::WinApp* app) { return dynamic_cast<GKT_AppServices*>(app); }

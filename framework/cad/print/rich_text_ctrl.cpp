@@ -1,0 +1,816 @@
+#include "framework/cad/print/rich_text_ctrl.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <utility>
+
+#include "framework/core/text_utils.h"
+
+namespace {
+
+using Paragraph = CRichTextCtrl::Paragraph;
+using CharFormat = CRichTextCtrl::CharFormat;
+using ParaFormat = CRichTextCtrl::ParaFormat;
+
+// The length of a valid UTF-8 sequence starting at s[i], 0 when it is not one.
+std::size_t utf8_sequence(const std::string& s, std::size_t i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+    if (n == 2 && c < 0xC2) return 0;
+    return n;
+}
+
+int count_chars(const std::string& text, std::size_t begin, std::size_t end) {
+    int n = 0;
+    for (std::size_t i = begin; i < end; ++i) n += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    return n;
+}
+
+// The byte offset of character `chars` from begin.
+std::size_t advance_chars(const std::string& text, std::size_t begin, int chars) {
+    std::size_t i = begin;
+    while (i < text.size() && chars > 0) {
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+        --chars;
+    }
+    return i;
+}
+
+void append_text(Paragraph& p, const CharFormat& format, const std::string& text) {
+    if (text.empty()) return;
+    if (!p.runs.empty() && p.runs.back().format == format)
+        p.runs.back().text += text;
+    else
+        p.runs.push_back({text, format});
+}
+
+class RtfReader {
+public:
+    explicit RtfReader(const std::string& rtf) : in_(rtf) {}
+
+    std::vector<Paragraph> read() {
+        State state;
+        state.cf.half_points = 24;
+        state.cf.face.clear();  // the document's default font
+        std::vector<State> stack;
+        while (pos_ < in_.size()) {
+            const char c = in_[pos_];
+            if (c == '{') {
+                ++pos_;
+                stack.push_back(state);
+                continue;
+            }
+            if (c == '}') {
+                ++pos_;
+                end_destination(state);
+                // The document's group ends: its last paragraph has this format.
+                if (stack.size() == 1) {
+                    tail_ = state;
+                    closed_ = true;
+                }
+                if (!stack.empty()) {
+                    state = stack.back();
+                    stack.pop_back();
+                }
+                continue;
+            }
+            if (c == '\\') {
+                control(state);
+                continue;
+            }
+            ++pos_;
+            if (c == '\r' || c == '\n') continue;
+            if (c == '\t') {
+                text(state, "\t");
+                continue;
+            }
+            if (static_cast<unsigned char>(c) < 0x80) {
+                text(state, std::string(1, c));
+                continue;
+            }
+            // Bytes beyond ASCII: UTF-8 when they form it, else Windows-1252.
+            const std::size_t n = utf8_sequence(in_, pos_ - 1);
+            if (n > 1) {
+                text(state, in_.substr(pos_ - 1, n));
+                pos_ += n - 1;
+            } else {
+                std::string s;
+                append_utf8(s, cp1252_to_unicode(static_cast<unsigned char>(c)));
+                text(state, s);
+            }
+        }
+        if (!current_.runs.empty() || paragraphs_.empty()) finish_paragraph(closed_ ? tail_ : state);
+        return std::move(paragraphs_);
+    }
+
+private:
+    enum class Dest { body, font_table, colour_table, skip };
+
+    struct State {
+        CharFormat cf;
+        ParaFormat pf;
+        Dest dest = Dest::body;
+        int uc = 1;  // characters that stand in for a \u character
+    };
+
+    void control(State& state) {
+        ++pos_;  // the backslash
+        if (pos_ >= in_.size()) return;
+        const char c = in_[pos_];
+        if (!std::isalpha(static_cast<unsigned char>(c))) {
+            ++pos_;
+            switch (c) {
+                case '\\':
+                case '{':
+                case '}': text(state, std::string(1, c)); break;
+                case '~': text(state, "\xC2\xA0"); break;
+                case '_': text(state, "\xE2\x80\x91"); break;
+                case '\'': hex_byte(state); break;
+                case '*': state.dest = Dest::skip; break;
+                case '\r':
+                case '\n': paragraph(state); break;
+                default: break;  // \- optional hyphen, \| \: and others
+            }
+            return;
+        }
+        const std::size_t word_begin = pos_;
+        while (pos_ < in_.size() && std::isalpha(static_cast<unsigned char>(in_[pos_]))) ++pos_;
+        const std::string word = in_.substr(word_begin, pos_ - word_begin);
+        bool has_param = false;
+        long param = 0;
+        if (pos_ < in_.size() && (in_[pos_] == '-' || std::isdigit(static_cast<unsigned char>(in_[pos_])))) {
+            const std::size_t num_begin = pos_;
+            ++pos_;
+            while (pos_ < in_.size() && std::isdigit(static_cast<unsigned char>(in_[pos_])) && pos_ - num_begin < 11) ++pos_;
+            has_param = true;
+            param = std::strtol(in_.substr(num_begin, pos_ - num_begin).c_str(), nullptr, 10);
+        }
+        if (pos_ < in_.size() && in_[pos_] == ' ') ++pos_;
+        keyword(state, word, has_param, param);
+    }
+
+    void keyword(State& state, const std::string& w, bool has_param, long param) {
+        if (state.dest == Dest::skip) return;
+        const bool on = !has_param || param != 0;
+        static const std::set<std::string> skipped = {
+            "info",      "stylesheet",  "pict",    "object",    "header",       "headerl",   "headerr",
+            "headerf",   "footer",      "footerl", "footerr",   "footerf",      "footnote",  "listtable",
+            "listoverridetable", "rsidtbl", "generator", "xmlnstbl", "themedata", "colorschememapping",
+            "latentstyles", "datastore", "filetbl", "revtbl", "fldinst", "nonshppict", "shp", "title",
+            "author", "operator", "company", "comment", "subject", "keywords", "doccomm"};
+        if (skipped.count(w)) {
+            state.dest = Dest::skip;
+            return;
+        }
+        if (w == "fonttbl") {
+            state.dest = Dest::font_table;
+            return;
+        }
+        if (w == "colortbl") {
+            state.dest = Dest::colour_table;
+            colour_pending_ = false;
+            return;
+        }
+        if (state.dest == Dest::font_table) {
+            if (w == "f") {
+                font_number_ = param;
+                font_name_.clear();
+            }
+            return;
+        }
+        if (state.dest == Dest::colour_table) {
+            const unsigned v = unsigned(std::clamp(param, 0L, 255L));
+            if (w == "red") red_ = v, colour_pending_ = true;
+            if (w == "green") green_ = v, colour_pending_ = true;
+            if (w == "blue") blue_ = v, colour_pending_ = true;
+            return;
+        }
+        if (w == "par") {
+            paragraph(state);
+        } else if (w == "line") {
+            text(state, "\v");
+        } else if (w == "tab") {
+            text(state, "\t");
+        } else if (w == "pard") {
+            state.pf = ParaFormat();
+        } else if (w == "plain") {
+            state.cf = CharFormat();
+            state.cf.half_points = 24;
+            state.cf.face.clear();
+        } else if (w == "b") {
+            state.cf.bold = on;
+        } else if (w == "i") {
+            state.cf.italic = on;
+        } else if (w == "ul") {
+            state.cf.underline = on;
+        } else if (w == "ulnone") {
+            state.cf.underline = false;
+        } else if (w == "fs") {
+            state.cf.half_points = has_param && param > 0 ? int(std::min(param, 3276L)) : 24;
+        } else if (w == "f") {
+            state.cf.face = font_face(param, state.cf.face);
+        } else if (w == "deff") {
+            default_font_ = param;
+        } else if (w == "cf") {
+            if (param > 0 && std::size_t(param) < colours_.size() && colours_[std::size_t(param)].first) {
+                state.cf.auto_colour = false;
+                state.cf.colour = colours_[std::size_t(param)].second;
+            } else {
+                state.cf.auto_colour = true;
+                state.cf.colour = 0;
+            }
+        } else if (w == "ql" || w == "qj") {
+            state.pf.align = CRichTextCtrl::Align::left;
+        } else if (w == "qc") {
+            state.pf.align = CRichTextCtrl::Align::center;
+        } else if (w == "qr") {
+            state.pf.align = CRichTextCtrl::Align::right;
+        } else if (w == "li") {
+            state.pf.left_indent = int(param);
+        } else if (w == "fi") {
+            state.pf.first_indent = int(param);
+        } else if (w == "ri") {
+            state.pf.right_indent = int(param);
+        } else if (w == "sb") {
+            state.pf.space_before = int(std::max(0L, param));
+        } else if (w == "sa") {
+            state.pf.space_after = int(std::max(0L, param));
+        } else if (w == "tx") {
+            if (param > 0) state.pf.tabs.push_back(int(param));
+        } else if (w == "uc") {
+            state.uc = int(std::clamp(param, 0L, 10L));
+        } else if (w == "u") {
+            long cp = param < 0 ? param + 65536 : param;
+            if (cp <= 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+            std::string s;
+            append_utf8(s, char32_t(cp));
+            text(state, s);
+            skip_fallback(state.uc);
+        } else if (w == "emdash") {
+            text(state, "\xE2\x80\x94");
+        } else if (w == "endash") {
+            text(state, "\xE2\x80\x93");
+        } else if (w == "bullet") {
+            text(state, "\xE2\x80\xA2");
+        } else if (w == "lquote") {
+            text(state, "\xE2\x80\x98");
+        } else if (w == "rquote") {
+            text(state, "\xE2\x80\x99");
+        } else if (w == "ldblquote") {
+            text(state, "\xE2\x80\x9C");
+        } else if (w == "rdblquote") {
+            text(state, "\xE2\x80\x9D");
+        }
+    }
+
+    // The characters after a \u that readers without Unicode would show.
+    void skip_fallback(int count) {
+        while (count > 0 && pos_ < in_.size()) {
+            const char c = in_[pos_];
+            if (c == '{' || c == '}') return;
+            if (c == '\\') {
+                if (pos_ + 1 < in_.size() && in_[pos_ + 1] == '\'') {
+                    pos_ = std::min(in_.size(), pos_ + 4);
+                } else {
+                    std::size_t p = pos_ + 1;
+                    if (p < in_.size() && std::isalpha(static_cast<unsigned char>(in_[p]))) {
+                        while (p < in_.size() && std::isalpha(static_cast<unsigned char>(in_[p]))) ++p;
+                        while (p < in_.size() && (in_[p] == '-' || std::isdigit(static_cast<unsigned char>(in_[p])))) ++p;
+                        if (p < in_.size() && in_[p] == ' ') ++p;
+                    } else {
+                        ++p;
+                    }
+                    pos_ = p;
+                }
+            } else if (c != '\r' && c != '\n') {
+                ++pos_;
+            } else {
+                ++pos_;
+                continue;
+            }
+            --count;
+        }
+    }
+
+    void hex_byte(State& state) {
+        int value = 0;
+        int digits = 0;
+        while (digits < 2 && pos_ < in_.size() && std::isxdigit(static_cast<unsigned char>(in_[pos_]))) {
+            const char h = char(std::tolower(static_cast<unsigned char>(in_[pos_++])));
+            value = value * 16 + (h <= '9' ? h - '0' : h - 'a' + 10);
+            ++digits;
+        }
+        if (digits == 0) return;
+        std::string s;
+        append_utf8(s, cp1252_to_unicode(static_cast<unsigned char>(value)));
+        text(state, s);
+    }
+
+    void text(State& state, const std::string& s) {
+        switch (state.dest) {
+            case Dest::body: append_text(current_, resolved(state.cf), s); break;
+            case Dest::font_table:
+                for (char c : s) {
+                    if (c == ';') {
+                        if (font_number_ >= 0) fonts_[font_number_] = trimmed(font_name_);
+                        font_name_.clear();
+                    } else {
+                        font_name_ += c;
+                    }
+                }
+                break;
+            case Dest::colour_table:
+                for (char c : s)
+                    if (c == ';') {
+                        colours_.emplace_back(colour_pending_, plat::rgb(red_, green_, blue_));
+                        red_ = green_ = blue_ = 0;
+                        colour_pending_ = false;
+                    }
+                break;
+            case Dest::skip: break;
+        }
+    }
+
+    void end_destination(State& state) {
+        if (state.dest == Dest::font_table && !font_name_.empty() && font_number_ >= 0) {
+            fonts_[font_number_] = trimmed(font_name_);
+            font_name_.clear();
+        }
+    }
+
+    void paragraph(State& state) {
+        if (state.dest != Dest::body) return;
+        finish_paragraph(state);
+    }
+
+    CharFormat resolved(CharFormat f) const {
+        if (f.face.empty()) f.face = font_face(default_font_, "Arial");
+        return f;
+    }
+
+    void finish_paragraph(const State& state) {
+        current_.format = state.pf;
+        current_.end_format = resolved(state.cf);
+        paragraphs_.push_back(std::move(current_));
+        current_ = Paragraph();
+    }
+
+    std::string font_face(long number, const std::string& fallback) const {
+        const auto it = fonts_.find(number);
+        return it != fonts_.end() && !it->second.empty() ? it->second : fallback;
+    }
+
+    static std::string trimmed(const std::string& s) {
+        const std::size_t b = s.find_first_not_of(' ');
+        if (b == std::string::npos) return {};
+        return s.substr(b, s.find_last_not_of(' ') - b + 1);
+    }
+
+    const std::string& in_;
+    std::size_t pos_ = 0;
+    State tail_;
+    bool closed_ = false;
+    std::vector<Paragraph> paragraphs_;
+    Paragraph current_;
+    std::map<long, std::string> fonts_;
+    long font_number_ = -1;
+    std::string font_name_;
+    long default_font_ = 0;
+    std::vector<std::pair<bool, plat::Colour>> colours_;  // defined, colour
+    unsigned red_ = 0, green_ = 0, blue_ = 0;
+    bool colour_pending_ = false;
+};
+
+bool starts_with_rtf(const std::string& text) {
+    if (text.size() <= 5) return false;
+    static const char opener[] = "{\\rtf";
+    for (int i = 0; i < 5; ++i)
+        if (std::tolower(static_cast<unsigned char>(text[std::size_t(i)])) != opener[i]) return false;
+    return true;
+}
+
+std::vector<Paragraph> plain_paragraphs(const std::string& text, const CharFormat& format) {
+    std::vector<Paragraph> out(1);
+    std::size_t i = 0, begin = 0;
+    auto flush = [&](std::size_t end) {
+        append_text(out.back(), format, text.substr(begin, end - begin));
+        out.back().end_format = format;
+    };
+    while (i < text.size()) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            flush(i);
+            i += text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+            begin = i;
+            out.emplace_back();
+        } else {
+            ++i;
+        }
+    }
+    flush(text.size());
+    return out;
+}
+
+}  // namespace
+
+std::vector<CRichTextCtrl::Paragraph> ReadRtf(const std::string& rtf) { return RtfReader(rtf).read(); }
+
+// One paragraph's lines, one at a time, from a character that begins a line.
+class CRichTextLayout {
+public:
+    struct Item {
+        int run = 0;
+        std::size_t byte_begin = 0, byte_end = 0;
+        int char_begin = 0;  // in the paragraph
+        int chars = 0;
+        int x = 0;
+        int width = 0;
+        bool space = false;
+        bool tab = false;
+    };
+    struct Line {
+        std::vector<Item> items;
+        int char_begin = 0;
+        int char_end = 0;
+        int ascent = 0;
+        int descent = 0;
+        int indent = 0;     // where the line starts, from the left edge
+        int right = 0;      // where it must end
+        int content = 0;    // the right end of the last item that is not a space
+    };
+
+    CRichTextLayout(CRichTextCtrl& ctrl, plat::Dc& dc, const Paragraph& p, int start_char, int width)
+        : ctrl_(ctrl), dc_(dc), p_(p), width_(width), dpi_(std::max(1, dc.GetDeviceCaps(plat::LOGPIXELSX))) {
+        build_pieces(start_char);
+    }
+
+    bool done() { return !more(next_) && emitted_; }
+
+    Line next_line() {
+        Line line;
+        const bool first = !emitted_ && start_char_ == 0;
+        emitted_ = true;
+        line.indent = std::max(0, twips(p_.format.left_indent + (first ? p_.format.first_indent : 0)));
+        line.right = std::max(line.indent + 1, width_ - std::max(0, twips(p_.format.right_indent)));
+        int x = line.indent;
+        line.char_begin = more(next_) ? pieces_[next_].char_begin : total_chars_;
+        bool has_content = false;
+        while (more(next_)) {
+            Item piece = pieces_[next_];
+            const char kind = piece_kind(piece);
+            if (kind == ' ') {
+                piece.x = x;
+                x += piece.width;
+                line.items.push_back(piece);
+                ++next_;
+                continue;
+            }
+            if (kind == '\v') {
+                piece.x = x;
+                piece.width = 0;
+                line.items.push_back(piece);
+                ++next_;
+                break;
+            }
+            if (kind == '\t') {
+                const int stop = next_tab_stop(x);
+                if (has_content && stop > line.right) break;
+                piece.x = x;
+                piece.width = stop - x;
+                piece.tab = true;
+                x = stop;
+                line.items.push_back(piece);
+                has_content = true;
+                ++next_;
+                continue;
+            }
+            // A word: the text pieces up to the next space, tab or break,
+            // whatever their formats, stay together when they can.
+            std::size_t end = next_;
+            int word = 0;
+            while (more(end) && piece_kind(pieces_[end]) == 'w') word += pieces_[end++].width;
+            if (x + word <= line.right) {
+                for (; next_ < end; ++next_) {
+                    Item w = pieces_[next_];
+                    w.x = x;
+                    x += w.width;
+                    line.items.push_back(w);
+                }
+                has_content = true;
+                line.content = x;
+                continue;
+            }
+            if (has_content) break;
+            // Wider than the line: as many characters as fit, at least one.
+            split_word(line, x, end);
+            has_content = true;
+            break;
+        }
+        for (const Item& item : line.items) {
+            if (!item.space) line.content = std::max(line.content, item.x + item.width);
+            const plat::TextMetrics& tm = metrics(p_.runs[std::size_t(item.run)].format);
+            line.ascent = std::max(line.ascent, tm.ascent);
+            line.descent = std::max(line.descent, tm.descent);
+        }
+        if (line.items.empty()) {
+            const plat::TextMetrics& tm = metrics(p_.runs.empty() ? p_.end_format : p_.runs.front().format);
+            line.ascent = tm.ascent;
+            line.descent = tm.descent;
+        }
+        line.char_end = more(next_) ? pieces_[next_].char_begin : total_chars_;
+        return line;
+    }
+
+    int twips(int value) const { return int((long long)(value) * dpi_ / 1440); }
+
+    plat::Font font_of(const CharFormat& f) const {
+        plat::Font font;
+        font.face = f.face;
+        const long long n = (long long)(dc_.GetDeviceCaps(plat::LOGPIXELSY)) * f.half_points;
+        font.height = -int((n + 72) / 144);
+        font.weight = f.bold ? plat::FW_BOLD : plat::FW_NORMAL;
+        font.italic = f.italic;
+        font.underline = f.underline;
+        return font;
+    }
+
+private:
+    char piece_kind(const Item& item) const {
+        if (item.space) return ' ';
+        const char c = p_.runs[std::size_t(item.run)].text[item.byte_begin];
+        return c == '\t' ? '\t' : c == '\v' ? '\v' : 'w';
+    }
+
+    static std::string key_of(const CharFormat& f, int dpi) {
+        return f.face + '\x1f' + std::to_string(f.half_points) + (f.bold ? "b" : "") + (f.italic ? "i" : "") +
+               (f.underline ? "u" : "") + '\x1f' + std::to_string(dpi) + '\x1f';
+    }
+
+    int measure(const CharFormat& f, const std::string& text) {
+        const std::string key = key_of(f, dpi_) + text;
+        const auto it = ctrl_.widths_.find(key);
+        if (it != ctrl_.widths_.end()) return it->second;
+        dc_.SelectObject(font_of(f));
+        const int w = dc_.GetTextExtent(text).cx;
+        ctrl_.widths_.emplace(key, w);
+        return w;
+    }
+
+    const plat::TextMetrics& metrics(const CharFormat& f) {
+        const std::string key = key_of(f, dpi_);
+        auto it = ctrl_.metrics_.find(key);
+        if (it == ctrl_.metrics_.end()) {
+            dc_.SelectObject(font_of(f));
+            it = ctrl_.metrics_.emplace(key, dc_.GetTextMetrics()).first;
+        }
+        return it->second;
+    }
+
+    int next_tab_stop(int x) const {
+        for (int t : p_.format.tabs)
+            if (twips(t) > x) return twips(t);
+        const int step = std::max(1, twips(720));
+        return (x / step + 1) * step;
+    }
+
+    // The paragraph is split into words, runs of spaces, tabs and breaks
+    // from start_char on, as far as the lines need them: a page that ends
+    // early in a long paragraph measures no more than it shows.
+    void build_pieces(int start_char) { start_char_ = start_char; }
+
+    // True when piece k exists, splitting more of the paragraph if needed.
+    bool more(std::size_t k) {
+        while (pieces_.size() <= k) {
+            if (scan_run_ >= p_.runs.size()) {
+                total_chars_ = scan_chars_;
+                return false;
+            }
+            const std::string& t = p_.runs[scan_run_].text;
+            if (scan_byte_ >= t.size()) {
+                ++scan_run_;
+                scan_byte_ = 0;
+                continue;
+            }
+            const std::size_t i = scan_byte_;
+            const char c = t[i];
+            std::size_t j = i + 1;
+            if (c == ' ') {
+                while (j < t.size() && t[j] == ' ') ++j;
+            } else if (c != '\t' && c != '\v') {
+                while (j < t.size() && t[j] != ' ' && t[j] != '\t' && t[j] != '\v') ++j;
+            }
+            Item item;
+            item.run = int(scan_run_);
+            item.byte_begin = i;
+            item.byte_end = j;
+            item.char_begin = scan_chars_;
+            item.chars = count_chars(t, i, j);
+            item.space = c == ' ';
+            scan_chars_ += item.chars;
+            scan_byte_ = j;
+            if (item.char_begin + item.chars <= start_char_) continue;
+            if (item.char_begin < start_char_) {
+                // The line begins inside this piece.
+                const int skip = start_char_ - item.char_begin;
+                item.byte_begin = advance_chars(t, item.byte_begin, skip);
+                item.char_begin = start_char_;
+                item.chars -= skip;
+            }
+            if (c != '\t' && c != '\v')
+                item.width = measure(p_.runs[scan_run_].format, t.substr(item.byte_begin, item.byte_end - item.byte_begin));
+            pieces_.push_back(item);
+        }
+        return true;
+    }
+
+    void split_word(Line& line, int x, std::size_t end) {
+        const int room = line.right - x;
+        int used = 0;
+        while (next_ < end) {
+            Item& piece = pieces_[next_];
+            if (used + piece.width <= room) {
+                Item w = piece;
+                w.x = x + used;
+                used += w.width;
+                line.items.push_back(w);
+                ++next_;
+                continue;
+            }
+            // The longest start of this piece that fits; one character when
+            // the line has nothing yet.
+            const std::string& t = p_.runs[std::size_t(piece.run)].text;
+            const CharFormat& f = p_.runs[std::size_t(piece.run)].format;
+            int lo = line.items.empty() ? 1 : 0, hi = piece.chars - 1;
+            while (lo < hi) {
+                const int mid = (lo + hi + 1) / 2;
+                const std::size_t cut = advance_chars(t, piece.byte_begin, mid);
+                if (used + measure(f, t.substr(piece.byte_begin, cut - piece.byte_begin)) <= room)
+                    lo = mid;
+                else
+                    hi = mid - 1;
+            }
+            if (lo >= piece.chars) {
+                Item w = piece;
+                w.x = x + used;
+                line.items.push_back(w);
+                ++next_;
+                return;
+            }
+            if (lo > 0) {
+                Item head = piece;
+                head.byte_end = advance_chars(t, piece.byte_begin, lo);
+                head.chars = lo;
+                head.x = x + used;
+                head.width = measure(f, t.substr(head.byte_begin, head.byte_end - head.byte_begin));
+                line.items.push_back(head);
+                piece.byte_begin = head.byte_end;
+                piece.char_begin += lo;
+                piece.chars -= lo;
+                piece.width = measure(f, t.substr(piece.byte_begin, piece.byte_end - piece.byte_begin));
+            }
+            return;
+        }
+    }
+
+    CRichTextCtrl& ctrl_;
+    plat::Dc& dc_;
+    const Paragraph& p_;
+    int width_;
+    int dpi_;
+    std::vector<Item> pieces_;
+    std::size_t next_ = 0;
+    int start_char_ = 0;
+    int total_chars_ = 0;
+    std::size_t scan_run_ = 0;
+    std::size_t scan_byte_ = 0;
+    int scan_chars_ = 0;
+    bool emitted_ = false;
+};
+
+CRichTextCtrl::CRichTextCtrl() { set_paragraphs(plain_paragraphs(std::string(), default_format_)); }
+
+CRichTextCtrl::~CRichTextCtrl() = default;
+
+void CRichTextCtrl::SetContent(const std::string& text) {
+    set_paragraphs(starts_with_rtf(text) ? ReadRtf(text) : plain_paragraphs(text, default_format_));
+}
+
+void CRichTextCtrl::set_paragraphs(std::vector<Paragraph> paragraphs) {
+    if (paragraphs.empty()) paragraphs.emplace_back();
+    paragraphs_ = std::move(paragraphs);
+    starts_.clear();
+    int pos = 0;
+    for (const Paragraph& p : paragraphs_) {
+        starts_.push_back(pos);
+        for (const Run& r : p.runs) pos += count_chars(r.text, 0, r.text.size());
+        ++pos;  // the break after it
+    }
+    length_ = pos - 1;
+    ClearFormatCache();
+    Invalidate();
+}
+
+std::string CRichTextCtrl::GetText() const {
+    std::string out;
+    for (std::size_t i = 0; i < paragraphs_.size(); ++i) {
+        if (i > 0) out += '\n';
+        for (const Run& r : paragraphs_[i].runs)
+            for (char c : r.text) out += c == '\v' ? '\n' : c;
+    }
+    return out;
+}
+
+void CRichTextCtrl::ClearFormatCache() {
+    widths_.clear();
+    metrics_.clear();
+}
+
+int CRichTextCtrl::FormatRange(plat::Dc& dc, int first, const plat::Rect& rect, bool render, int last) {
+    int pos = std::clamp(first, 0, length_);
+    if (pos >= length_) return length_;
+    auto it = std::upper_bound(starts_.begin(), starts_.end(), pos);
+    std::size_t p = std::size_t(it - starts_.begin()) - 1;
+    int offset = pos - starts_[p];
+    const int chars = (p + 1 < starts_.size() ? starts_[p + 1] - 1 : length_) - starts_[p];
+    // The break after a paragraph begins the next one.
+    if (offset >= chars && chars > 0 && p + 1 < starts_.size()) ++p, offset = 0;
+    const int width = std::max(1, rect.width());
+    const int saved = dc.SaveDC();
+    if (render) {
+        dc.SetBkMode(plat::TRANSPARENT);
+        dc.SetTextAlign(plat::TA_LEFT | plat::TA_BASELINE);
+    }
+    const plat::Colour text_colour = dc.GetTextColor();
+    int y = rect.top;
+    bool placed = false;
+    int result = length_;
+    for (; p < paragraphs_.size(); ++p, offset = 0) {
+        const Paragraph& para = paragraphs_[p];
+        CRichTextLayout layout(*this, dc, para, offset, width);
+        bool first_line = offset == 0;
+        bool stopped = false;
+        while (!layout.done()) {
+            const CRichTextLayout::Line line = layout.next_line();
+            const int start = starts_[p] + line.char_begin;
+            const int top = y + (first_line ? layout.twips(para.format.space_before) : 0);
+            const int height = line.ascent + line.descent;
+            if ((last >= 0 && start >= last) || (placed && top + height > rect.bottom)) {
+                result = start;
+                stopped = true;
+                break;
+            }
+            if (render) {
+                int shift = 0;
+                const int room = line.right - line.indent, used = line.content - line.indent;
+                if (para.format.align == Align::center) shift = std::max(0, (room - used) / 2);
+                if (para.format.align == Align::right) shift = std::max(0, room - used);
+                // Neighbouring pieces of one run are drawn as one text.
+                for (std::size_t i = 0; i < line.items.size();) {
+                    // Spaces only move the pen: a text never begins with one.
+                    if (line.items[i].space || line.items[i].tab) {
+                        ++i;
+                        continue;
+                    }
+                    const CRichTextLayout::Item& item = line.items[i];
+                    std::size_t j = i + 1;
+                    std::size_t byte_end = item.byte_end;
+                    if (!item.tab) {
+                        while (j < line.items.size() && !line.items[j].tab && line.items[j].run == item.run &&
+                               line.items[j].byte_begin == byte_end) {
+                            byte_end = line.items[j].byte_end;
+                            ++j;
+                        }
+                    }
+                    const Run& run = para.runs[std::size_t(item.run)];
+                    std::string text = item.tab ? std::string() : run.text.substr(item.byte_begin, byte_end - item.byte_begin);
+                    text.erase(std::remove(text.begin(), text.end(), '\v'), text.end());
+                    if (!text.empty()) {
+                        dc.SelectObject(layout.font_of(run.format));
+                        dc.SetTextColor(run.format.auto_colour ? text_colour : run.format.colour);
+                        dc.TextOut(rect.left + item.x + shift, top + line.ascent, text);
+                    }
+                    i = j;
+                }
+            }
+            placed = true;
+            first_line = false;
+            y = top + height;
+        }
+        if (stopped) break;
+        y += layout.twips(para.format.space_after);
+    }
+    dc.RestoreDC(saved);
+    return result;
+}
+
+void CRichTextCtrl::on_paint(plat::Dc& dc) {
+    const plat::Rect client = GetClientRect();
+    dc.FillSolidRect(client, plat::rgb(255, 255, 255));
+    FormatRange(dc, 0, client, true);
+}

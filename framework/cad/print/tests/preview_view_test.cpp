@@ -1,0 +1,138 @@
+#include "framework/cad/print/preview_view.h"
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "plat/gdi.h"
+#include "plat/print.h"
+#include "platform/testing/fake_window_host.h"
+#include "platform/testing/image_probe.h"
+
+namespace {
+
+constexpr plat::Colour kBlack = plat::rgb(0, 0, 0);
+constexpr plat::Colour kWhite = plat::rgb(255, 255, 255);
+
+// Pages that say which they are: a black bar as wide as a tenth of the page
+// times the page number, across the top of the page.
+class NumberedPages : public plat::Printable {
+public:
+    explicit NumberedPages(int pages) : pages_(pages) {}
+    bool OnPreparePrinting(plat::PrintInfo& info) override {
+        info.max_page = pages_;
+        return info.DoPreparePrinting();
+    }
+    void OnPrint(plat::Dc& dc, plat::PrintInfo& info) override {
+        ++printed;
+        const plat::Rect& r = info.draw_rect;
+        dc.FillSolidRect({0, 0, r.width() * info.current_page / 10, r.height() / 10}, kBlack);
+    }
+    int printed = 0;
+    int pages_;
+};
+
+// The width of the black bar of a shown page, as a tenth of the page's width.
+int bar_tenths(const plat::Image& image, const plat::Rect& page) {
+    const plat::Rect bar = plat::fake::extent_of(image, kBlack, page);
+    return int(0.5 + 10.0 * bar.width() / page.width());
+}
+
+plat::PageSetup printer_at(int dpi) {
+    plat::PageSetup setup;
+    setup.dpi = dpi;
+    return setup;
+}
+
+TEST(PreviewView, ShowsTheCurrentPageOrTwoFittedToTheWindow) {
+    plat::PageSetup printer = printer_at(30);
+    NumberedPages pages(3);
+    GKT_PreviewView view(pages, printer);
+    const plat::Size client{600, 400};
+
+    plat::Image image = view.render(client);
+    EXPECT_EQ(view.page_count(), 3);
+    ASSERT_EQ(view.page_rects().size(), 1u);
+    const plat::Rect page = view.page_rects()[0];
+    EXPECT_NEAR(page.height(), 400 - 2 * GKT_PreviewView::gap, 1);
+    EXPECT_NEAR(page.left + page.right, 600, 2) << "centred";
+    EXPECT_EQ(bar_tenths(image, page), 1);
+    EXPECT_EQ(image.pixel(2, 2), GKT_PreviewView::background);
+    EXPECT_EQ(image.pixel(page.right - 5, page.bottom - 5), kWhite);
+    EXPECT_EQ(image.pixel(page.left - 1, page.top + 20), kBlack) << "the page's frame";
+
+    view.next_page();
+    view.next_page();
+    image = view.render(client);
+    EXPECT_EQ(view.current_page(), 3);
+    EXPECT_EQ(bar_tenths(image, view.page_rects()[0]), 3);
+    view.next_page();
+    EXPECT_EQ(view.current_page(), 3) << "there is no fourth page";
+
+    view.prev_page();
+    view.set_two_pages(true);
+    image = view.render(client);
+    ASSERT_EQ(view.page_rects().size(), 2u);
+    EXPECT_LT(view.page_rects()[0].right, view.page_rects()[1].left);
+    EXPECT_EQ(bar_tenths(image, view.page_rects()[0]), 2);
+    EXPECT_EQ(bar_tenths(image, view.page_rects()[1]), 3);
+
+    // Painting copies the same image in one step.
+    FakeWindowHost host(client, &view);
+    plat::Image window(600, 400, kWhite);
+    plat::CairoDc dc(window);
+    pages.printed = 0;
+    view.paint(dc);
+    EXPECT_TRUE(window.same_pixels(image));
+    EXPECT_EQ(pages.printed, 0) << "nothing changed, nothing printed again";
+    EXPECT_FALSE(view.OnEraseBkgnd());
+}
+
+TEST(PreviewView, ReadsThePrinterAgainWhenThePaperChanged) {
+    plat::PageSetup printer = printer_at(30);
+    NumberedPages pages(2);
+    GKT_PreviewView view(pages, printer);
+    view.render({600, 400});
+    EXPECT_FALSE(view.OnPrepareDC()) << "nothing changed";
+
+    printer.orientation = plat::DMORIENT_LANDSCAPE;
+    EXPECT_TRUE(view.OnPrepareDC());
+    EXPECT_EQ(view.printer_page().orientation, plat::DMORIENT_LANDSCAPE);
+    pages.printed = 0;
+    view.render({600, 400});
+    EXPECT_GT(pages.printed, 0) << "the pages are drawn again";
+    const plat::Rect page = view.page_rects()[0];
+    EXPECT_GT(page.width(), page.height());
+
+    // A job that shrank below the current page shows its last page.
+    view.next_page();
+    EXPECT_EQ(view.current_page(), 2);
+    pages.pages_ = 1;
+    printer.paper = plat::PaperSize::letter();
+    ASSERT_TRUE(view.OnPrepareDC());
+    view.render({600, 400});
+    EXPECT_EQ(view.page_count(), 1);
+    EXPECT_EQ(view.current_page(), 1);
+    EXPECT_EQ(view.page_rects().size(), 1u);
+}
+
+TEST(PreviewView, ButtonImagesAndContextMenuAsData) {
+    const std::vector<unsigned> all = {GKT_ID_PREVIEW_PRINT,  GKT_ID_PREVIEW_NEXT,    GKT_ID_PREVIEW_PREV,
+                                       GKT_ID_FILE_PAGE_SETUP, GKT_ID_PREVIEW_ZOOMIN, GKT_ID_PREVIEW_ZOOMOUT,
+                                       GKT_ID_PREVIEW_CLOSE};
+    EXPECT_EQ(GKT_PreviewView::button_images(all),
+              (std::vector<GKT_PreviewButtonImage>{{58116, 57607},
+                                                   {57605, 57605},
+                                                   {58117, 58117},
+                                                   {58118, 58118},
+                                                   {58115, 58115},
+                                                   {58114, 58114}}));
+    const std::vector<unsigned> single_page = {GKT_ID_PREVIEW_PRINT, GKT_ID_FILE_PAGE_SETUP, GKT_ID_PREVIEW_CLOSE};
+    EXPECT_EQ(GKT_PreviewView::button_images(single_page),
+              (std::vector<GKT_PreviewButtonImage>{{58116, 57607}, {57605, 57605}}));
+    EXPECT_EQ(GKT_PreviewView::context_menu(),
+              (std::vector<GKT_PreviewMenuItem>{
+                  {57605, "Page Set&up..."}, {58116, "&Print..."}, {0, ""}, {58112, "&Close"}}));
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/cad/controls/mru_file_manager.h"
+#include "framework/cad/controls/update_checker.h"
+#include "framework/cad/document/cad_doc.h"
+#include "framework/cad/document/crash_recovery.h"
+#include "framework/cad/document/undo_manager.h"
+#include "framework/cad/print/print_settings.h"
+#include "framework/cad/shell/print_preview.h"
+#include "framework/cad/view/app_services.h"
+#include "plat/docview.h"
+#include "plat/print.h"
+#include "plat/system.h"
+
+class GKT_OffscreenBuffer;
+class GKT_SplashWnd;
+class GKT_WindowPlacement;
+class QXMenu;
+
+// Sub-keys of the application's registry root, by get_registry_key's index.
+enum : int {
+    GKT_KEY_ROOT = 0,
+    GKT_KEY_DATA_TIPS = 1,
+    GKT_KEY_STATUS_BAR = 2,
+    GKT_KEY_SNAP = 3,
+    GKT_KEY_DEFAULTS = 4,
+    GKT_KEY_PREFERENCES = 5,
+    GKT_KEY_MAIN_FRAME_POSITION = 6,
+    GKT_KEY_FILE_OPEN_FOLDER = 7,
+    GKT_KEY_DEVELOPERS = 8,
+    GKT_KEY_PROMPTS = 9,
+    GKT_KEY_COORDINATES = 10,
+};
+
+// Product strings, by get_product_string's index.
+enum : int {
+    GKT_STR_EXTENSION = 0,
+    GKT_STR_PRODUCT_KEY = 1,
+    GKT_STR_PRODUCT_NAME = 2,
+    GKT_STR_PRODUCT_VERSION = 3,
+    GKT_STR_UPDATE_ADDRESS = 5,
+    GKT_STR_HELP_PAGE = 6,
+    GKT_STR_HELP_FOLDER = 7,
+    GKT_STR_OPEN_FILTER = 8,
+    GKT_STR_EXAMPLES_FOLDER = 9,
+    GKT_STR_TUTORIALS_FOLDER = 10,
+    GKT_STR_FOLDER_11 = 11,
+    GKT_STR_FOLDER_12 = 12,
+    GKT_STR_FOLDER_13 = 13,
+};
+
+// How long the start-up splash shows, in milliseconds.
+inline constexpr int kSplashDurationMs = 2500;
+
+// The framework's application: the registry layout every framework part
+// uses, the product strings a product replaces, the main window's saved
+// placement, File Open with a remembered folder and recent folders, the
+// developer switch, the crash-recovery offer, the desktop's file types, the
+// update check and the splash. Settings live in the registry store given at
+// construction (not owned; null: nothing is read or kept).
+class GKT_WinApp : public plat::WinApp, public GKT_AppServices, private GKT_RecoveryHost {
+public:
+    explicit GKT_WinApp(const plat::RegistryStore* store);
+    ~GKT_WinApp() override;
+
+    // Whoever must know the process's one application (the main frame's free
+    // functions) hears it here: the application on construction, null when
+    // it goes. Empty: nobody. Returns the previous publisher.
+    using MainAppPublisher = std::function<void(plat::WinApp*)>;
+    static MainAppPublisher set_main_app_publisher(MainAppPublisher publisher);
+
+    // The program's arguments after its name; read by InitInstance.
+    void set_command_line(std::vector<std::string> args) { args_ = std::move(args); }
+    const plat::CommandLineInfo& command_line_info() const { return cmd_info_; }
+    // Whether the command line gives no file (a new file, or nothing).
+    bool no_file_given() const;
+
+    // Developer switch, the class library's profile key, the command line,
+    // the splash, the shared buffer and the recent folders.
+    bool InitInstance() override;
+    bool OnCmdMsg(unsigned id, int code, plat::CmdUI* ui, plat::CmdHandlerInfo* info) override;
+    // A path ending in a separator is a folder: File Open runs there.
+    plat::Document* OpenDocumentFile(const std::filesystem::path& path) override;
+    void AddToRecentFileList(const std::string& path) override;
+    // The multi-selection File Open in the remembered folder.
+    void OnFileOpen() override;
+    // Also frees a splash that has closed.
+    bool OnIdle(long count) override;
+
+    // "Software\\Orvexa\\" + key name.
+    void set_registry_root(const std::string& key_name);
+    const std::string& registry_root() const { return registry_root_; }
+
+    std::string get_registry_key(int index) const override;
+    std::string get_product_string(int index) const override;
+    GKT_PrintSettings& get_print_settings() override { return print_settings_; }
+    GKT_PrintPreview& print_preview() { return print_preview_; }
+    plat::PageSetup& printer() { return printer_; }
+    // Print Setup (57606, and Page Setup 57605 from the preview): the
+    // printer's paper and orientation; the preview shows them at once.
+    void OnFilePrintSetup();
+    GKT_UndoSettings& undo_settings() override { return undo_settings_; }
+    // -1: no splash.
+    virtual int splash_bitmap_id() const { return -1; }
+
+    // Shows the frame as it was placed last time, maximised on a first start.
+    virtual void restore_main_window(plat::FrameWnd& frame);
+    void save_main_window() override;
+    bool recent_file_prompt(unsigned id, std::string& text) const override;
+
+    // A splash of splash_bitmap_id for kSplashDurationMs; false when there is
+    // none or it could not be shown.
+    bool show_splash();
+    // Null while no splash shows.
+    GKT_SplashWnd* splash() const { return splash_.get(); }
+    void start_update_check();
+    CUpdateChecker& update_checker() { return update_checker_; }
+    // With it set the update checker asks nothing and never checks.
+    void set_update_check_switched_off(bool off) { update_check_off_ = off; }
+
+    // Reopens the snapshots of an instance that did not end, after asking.
+    // True when a document was opened.
+    bool offer_crash_recovery(bool delete_all);
+    void send_command_to_all_views(unsigned id);
+
+    // The desktop's file types of the first template (MIME entry and
+    // .desktop file under data_folder), written when missing or different.
+    virtual plat::DesktopEntry desktop_entry() const;
+    virtual std::vector<plat::FileType> file_types() const;
+    plat::FileTypeRegistration register_file_types(const std::filesystem::path& data_folder = plat::data_home(),
+                                                   bool refresh = true);
+
+    // Appends "Developer&GKT" (the framework's developer menu) and, with a
+    // menu id, the product's pop-up of that name as "&DeveloperApp" to the
+    // bar; only while the developer switch is on.
+    void append_developer_menu(QXMenu* menu_bar, unsigned menu_id, const std::string& popup_name);
+    void toggle_developer_menu();
+    void read_developer_menu_flag();
+    bool is_developer() const { return developer_; }
+    bool is_opening_recovered() const { return opening_recovered_; }
+
+    // Folder File Open starts in: "OpenFileDir" under key 7. Reading gives
+    // product string 9 when nothing is stored.
+    std::string file_open_folder(bool write);
+    const std::string& open_folder() const { return file_open_folder_; }
+    // File Open in the folder of that product string.
+    void open_recent_folder(int string_index);
+
+    GKT_OffscreenBuffer* shared_offscreen_buffer() const { return buffer_.get(); }
+    CMruFileManager& recent_lists() { return mru_; }
+    // What a document of this application takes from it.
+    GKT_DocServices doc_services();
+
+protected:
+    // The repaint a document asks of the main window.
+    virtual void repaint_main_window();
+    // Expires when the application goes: tasks posted to the user-interface
+    // thread check it before they touch the application.
+    std::weak_ptr<const int> lifetime() const { return alive_; }
+
+private:
+    // GKT_RecoveryHost
+    void set_opening_recovered(bool opening) override { opening_recovered_ = opening; }
+    GKT_RecoveredDocument* open_document_file(const std::filesystem::path& path) override;
+    void post_command(unsigned command_id) override;
+
+    std::vector<std::string> args_;
+    plat::CommandLineInfo cmd_info_;
+    GKT_PrintSettings print_settings_;
+    // The paper and orientation of print jobs and previews (Print Setup).
+    plat::PageSetup printer_;
+    // Serves the print previews of every view, with the application's printer.
+    GKT_PrintPreview print_preview_;
+    std::unique_ptr<GKT_OffscreenBuffer> buffer_;
+    std::string file_open_folder_;
+    std::string registry_root_;
+    CUpdateChecker update_checker_;
+    bool update_check_off_ = false;
+    bool update_check_started_ = false;
+    CMruFileManager mru_;
+    std::unique_ptr<GKT_WindowPlacement> placement_;
+    bool opening_recovered_ = false;
+    bool developer_ = false;
+    std::vector<std::unique_ptr<QXMenu>> developer_menus_;
+    GKT_UndoSettings undo_settings_;
+    std::unique_ptr<GKT_SplashWnd> splash_;
+    std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
+};
