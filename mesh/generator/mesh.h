@@ -232,6 +232,23 @@ public:
     double GetBaseTolerance() const { return base_tolerance_; }
     CMeshRandom& GetRandom() { return random_; }
 
+    // Interior node placement (graded and uniform mesh types).
+
+    // The shortest and longest segment of the excavations and the external
+    // boundary, each polygon without its closing segment; answers their mean
+    // length. Without segments: shortest sqrt(largest double), longest 0.
+    double GetBoundarySegmentLengths(double& shortest, double& longest) const;
+    // Jittered nodes on a grid of the mean segment length; always true.
+    bool InsertUniformNodes();
+    // Nodes at the corners of a quadtree refined around the boundary nodes;
+    // sets fractions of the step as it goes. Always true.
+    bool InsertGradedNodes(GKT_ProgressStep* step);
+    // Whether the point lies too close to a boundary segment to become a
+    // graded node.
+    bool IsNearBoundary(double x, double y) const;
+    // 1 when the point may become a uniform node, 0 when not.
+    int AcceptUniformPoint(double x, double y, double spacing) const;
+
     // Quality limits and element checks.
 
     void SetQuadQualityLimits(double side_ratio, double min_angle, double max_angle);
