@@ -17,6 +17,7 @@
 
 class CStatusSink;
 class GKT_ProgressStep;
+struct CPlacementBoundaries;
 
 // Indices of the four bounding nodes; real nodes start at kFirstMeshNode.
 enum : int {
@@ -487,6 +488,9 @@ private:
     void SetSegmentError(int a, int b);
     // Back to the state the boundary input left: no elements, no nodes past the count.
     void DiscardGeneration(int node_count) noexcept;
+
+    // The stored boundaries as node placement reads them.
+    CPlacementBoundaries PlacementBoundaries() const;
 
     CMeshBoundary external_;
     std::vector<CMeshBoundary> excavations_;
