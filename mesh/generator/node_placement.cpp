@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <unordered_set>
 
 #include "framework/core/geometry.h"
 #include "framework/core/polygon.h"
@@ -372,16 +371,23 @@ CGradedGrid::CGradedGrid(const Layout& layout) : side_(layout.side) {
     MeshGuardAllocation([&] {
         head_.assign(std::size_t(side_) * std::size_t(side_), -1);
         cells_.reserve(head_.size() * 2);
-        double y = layout.origin_y;
+        // Each line by adding the cell side to the one before, so that
+        // neighbouring cells share their sides bit for bit.
+        line_x_.resize(std::size_t(side_) + 1);
+        line_y_.resize(std::size_t(side_) + 1);
+        line_x_[0] = layout.origin_x;
+        line_y_[0] = layout.origin_y;
+        for (std::size_t i = 1; i <= std::size_t(side_); ++i) {
+            line_x_[i] = line_x_[i - 1] + layout.cell;
+            line_y_[i] = line_y_[i - 1] + layout.cell;
+        }
         for (int row = 0; row < side_; ++row) {
-            double x = layout.origin_x;
             for (int col = 0; col < side_; ++col) {
                 const int slot = row * side_ + col;
-                cells_.push_back({x, y, x + layout.cell, y + layout.cell, 1, -1, slot, 0});
+                cells_.push_back({line_x_[std::size_t(col)], line_y_[std::size_t(row)], line_x_[std::size_t(col) + 1],
+                                  line_y_[std::size_t(row) + 1], 1, -1, slot, 0});
                 head_[std::size_t(slot)] = int(cells_.size() - 1);
-                x += layout.cell;
             }
-            y += layout.cell;
         }
     });
 }
@@ -468,23 +474,88 @@ void CGradedGrid::Refine(const DPoint* points, std::size_t count, double toleran
 
 namespace {
 
-// Exact equality of two coordinates, 0 and -0 alike.
-struct ExactPointHash {
-    std::size_t operator()(const DPoint& p) const {
-        auto bits = [](double v) {
-            if (v == 0.0) v = 0.0;
-            std::uint64_t b;
-            std::memcpy(&b, &v, sizeof b);
-            return b;
-        };
-        std::uint64_t h = bits(p.x) * 0x9E3779B97F4A7C15ull;
-        h ^= bits(p.y) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
-        return std::size_t(h ^ (h >> 29));
+// A set of points under exact equality of both coordinates (0 and -0 alike),
+// by open addressing.
+class ExactPointSet {
+public:
+    bool Insert(double x, double y) {
+        if (x == 0.0) x = 0.0;
+        if (y == 0.0) y = 0.0;
+        if (2 * (points_.size() + 1) > table_.size()) Grow();
+        for (std::size_t i = Hash(x, y) & mask_;; i = (i + 1) & mask_) {
+            const std::uint32_t at = table_[i];
+            if (at == kEmpty) {
+                table_[i] = std::uint32_t(points_.size());
+                points_.push_back({x, y});
+                return true;
+            }
+            if (points_[at].x == x && points_[at].y == y) return false;
+        }
     }
+
+private:
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+    static std::size_t Hash(double x, double y) {
+        std::uint64_t bx, by;
+        std::memcpy(&bx, &x, sizeof bx);
+        std::memcpy(&by, &y, sizeof by);
+        std::uint64_t h = (bx ^ (by * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+        return std::size_t(h ^ (h >> 31));
+    }
+    void Grow() {
+        const std::size_t size = std::max<std::size_t>(64, table_.size() * 2);
+        table_.assign(size, kEmpty);
+        mask_ = size - 1;
+        for (std::size_t k = 0; k < points_.size(); ++k) {
+            std::size_t i = Hash(points_[k].x, points_[k].y) & mask_;
+            while (table_[i] != kEmpty) i = (i + 1) & mask_;
+            table_[i] = std::uint32_t(k);
+        }
+    }
+
+    std::vector<DPoint> points_;
+    std::vector<std::uint32_t> table_;
+    std::size_t mask_ = 0;
 };
-struct ExactPointEqual {
-    bool operator()(const DPoint& a, const DPoint& b) const { return a.x == b.x && a.y == b.y; }
-};
+
+// The cell corners in the order of the slots, of the cells in each slot and
+// of the corners (lower left, upper left, upper right, lower right), each
+// point once, where it first occurs. A corner lies in its slot's closed
+// square: one on the base grid's lines is marked in a bitmap, and only the
+// others, which the refinement made, go through a hash set.
+std::vector<DPoint> UniqueCorners(const CGradedGrid& grid) {
+    const int n = grid.Side();
+    std::vector<DPoint> corners;
+    corners.reserve(std::size_t(n + 1) * std::size_t(n + 1));
+    std::vector<bool> lattice(std::size_t(n + 1) * std::size_t(n + 1), false);
+    ExactPointSet others;
+    for (int slot = 0; slot < grid.SlotCount(); ++slot) {
+        const int row = slot / n, col = slot % n;
+        const double left = grid.LineX(col), right = grid.LineX(col + 1);
+        const double bottom = grid.LineY(row), top = grid.LineY(row + 1);
+        auto take = [&](double x, double y) {
+            const int j = x == left ? col : (x == right ? col + 1 : -1);
+            const int i = y == bottom ? row : (y == top ? row + 1 : -1);
+            bool first;
+            if (i >= 0 && j >= 0) {
+                const std::size_t k = std::size_t(i) * std::size_t(n + 1) + std::size_t(j);
+                first = !lattice[k];
+                lattice[k] = true;
+            } else {
+                first = others.Insert(x, y);
+            }
+            if (first) corners.push_back({x, y});
+        };
+        for (int c = grid.First(slot); c >= 0; c = grid.At(c).next) {
+            const CGradedGrid::Cell& cell = grid.At(c);
+            take(cell.x0, cell.y0);
+            take(cell.x0, cell.y1);
+            take(cell.x1, cell.y1);
+            take(cell.x1, cell.y0);
+        }
+    }
+    return corners;
+}
 
 }  // namespace
 
@@ -504,27 +575,17 @@ CGradedPlacementStats PlaceGradedNodes(const CPlacementBoundaries& boundaries, c
     stats.cells = grid.CellCount();
     stats.deepest_level = grid.DeepestLevelReached();
 
+    // A point's containment does not depend on where it occurs: removing
+    // the duplicates first tests each corner once.
     std::vector<DPoint> candidates = MeshGuardAllocation([&] {
         std::vector<DPoint> found;
         if (boundaries.external.count == 0) return found;
         const CPolygonBandIndex inside(boundaries.external.points, boundaries.external.count);
-        std::unordered_set<DPoint, ExactPointHash, ExactPointEqual> seen;
-        seen.reserve(grid.CellCount() * 2);
-        auto take = [&](double x, double y) {
-            if (inside.Contains(x, y) && seen.insert({x, y}).second) found.push_back({x, y});
-        };
-        for (int slot = 0; slot < grid.SlotCount(); ++slot) {
-            for (int c = grid.First(slot); c >= 0; c = grid.At(c).next) {
-                const CGradedGrid::Cell& cell = grid.At(c);
-                take(cell.x0, cell.y0);
-                take(cell.x0, cell.y1);
-                take(cell.x1, cell.y1);
-                take(cell.x1, cell.y0);
-            }
+        for (const DPoint& p : UniqueCorners(grid)) {
+            if (inside.Contains(p.x, p.y)) found.push_back(p);
         }
         return found;
     });
-    // Duplicates were dropped as they were found: the first of each stays.
     sink.SetFraction(0.7);
     sink.SetFraction(0.8);
     stats.candidates = candidates.size();

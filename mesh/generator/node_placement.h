@@ -150,6 +150,9 @@ public:
     const Cell& At(int cell) const { return cells_[std::size_t(cell)]; }
     std::size_t CellCount() const { return cells_.size(); }
     int DeepestLevelReached() const { return deepest_; }
+    // The x of the base grid's column line j and the y of its row line i (0 to n).
+    double LineX(int j) const { return line_x_[std::size_t(j)]; }
+    double LineY(int i) const { return line_y_[std::size_t(i)]; }
 
     // Splits every cell holding two or more of the points (closed box widened
     // by tolerance), slot by slot, testing each split cell again.
@@ -162,6 +165,8 @@ private:
     void SplitOne(int cell);
 
     int side_ = 0;
+    std::vector<double> line_x_;
+    std::vector<double> line_y_;
     std::vector<int> head_;
     std::vector<Cell> cells_;
     std::vector<int> pending_;
