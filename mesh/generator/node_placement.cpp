@@ -10,6 +10,7 @@
 #include "framework/core/polygon.h"
 #include "mesh/generator/mesh_exception.h"
 #include "mesh/generator/mesh_random.h"
+#include "mesh/generator/node_index.h"
 
 namespace {
 
@@ -127,12 +128,7 @@ int AcceptUniformScan(const CPlacementBoundaries& boundaries, const DPoint* node
 CPointGrid::CPointGrid(double min_x, double min_y, double max_x, double max_y, double min_cell,
                        std::size_t target_cells) {
     const double w = std::max(max_x - min_x, 0.0), h = std::max(max_y - min_y, 0.0);
-    const double target = double(std::max<std::size_t>(target_cells, 1));
-    double cell = std::sqrt(w * h / target);
-    if (!(cell > 0.0)) cell = std::max(w, h) / target;
-    if (!(cell >= min_cell)) cell = min_cell;
-    if (!(cell > 0.0) || !std::isfinite(cell)) cell = 1.0;
-    while ((std::floor(w / cell) + 1.0) * (std::floor(h / cell) + 1.0) > 2.0 * target + 16.0) cell *= 1.5;
+    const double cell = BucketSide(w, h, double(std::max<std::size_t>(target_cells, 1)), min_cell);
     x0_ = min_x;
     y0_ = min_y;
     cell_ = cell;
@@ -221,37 +217,8 @@ bool CPolygonBandIndex::Contains(double px, double py) const {
     if (count_ == 0 || !(py >= y0_ && py <= y1_)) return false;
     const long band = Band(py);
     bool inside = false;
-    const DPoint* points = points_;
-    const std::size_t count = count_;
     for (std::uint32_t k = start_[std::size_t(band)]; k < start_[std::size_t(band) + 1]; ++k) {
-        const std::size_t i = edges_[k];
-        const std::size_t end_index = i + 1 == count ? 0 : i + 1;
-        const DPoint& s = points[i];
-        const DPoint& e = points[end_index];
-        if (py == e.y && e.x < px) {
-            if (s.y == py) {
-                if (s.x > px) inside = !inside;
-                continue;
-            }
-            // The boundary passes the ray's height at this vertex only when
-            // it leaves to the other side of py than it came from.
-            std::size_t j = end_index;
-            for (std::size_t step = 0; step < count; ++step) {
-                j = j + 1 == count ? 0 : j + 1;
-                const double ny = points[j].y;
-                if (ny != py) {
-                    if ((s.y < py && py < ny) || (s.y > py && py > ny)) inside = !inside;
-                    break;
-                }
-            }
-            continue;
-        }
-        const DPoint& a = s.y > e.y ? s : e;
-        const DPoint& b = s.y > e.y ? e : s;
-        if (b.y < py && py < a.y) {
-            const double xc = a.x - (a.x - b.x) * (a.y - py) / (a.y - b.y);
-            if (xc < px) inside = !inside;
-        }
+        if (EdgeFlipsCrossing(px, py, count_, points_, edges_[k])) inside = !inside;
     }
     return inside;
 }
