@@ -18,6 +18,7 @@
 
 class CStatusSink;
 class GKT_ProgressStep;
+struct CPlacementBoundaries;
 
 // Indices of the four bounding nodes; real nodes start at kFirstMeshNode.
 enum : int {
@@ -233,6 +234,23 @@ public:
     double GetAreaTolerance() const { return area_tolerance_; }
     double GetBaseTolerance() const { return base_tolerance_; }
     CMeshRandom& GetRandom() { return random_; }
+
+    // Interior node placement (graded and uniform mesh types).
+
+    // The shortest and longest segment of the excavations and the external
+    // boundary, each polygon without its closing segment; answers their mean
+    // length. Without segments: shortest sqrt(largest double), longest 0.
+    double GetBoundarySegmentLengths(double& shortest, double& longest) const;
+    // Jittered nodes on a grid of the mean segment length; always true.
+    bool InsertUniformNodes();
+    // Nodes at the corners of a quadtree refined around the boundary nodes;
+    // sets fractions of the step as it goes. Always true.
+    bool InsertGradedNodes(GKT_ProgressStep* step);
+    // Whether the point lies too close to a boundary segment to become a
+    // graded node.
+    bool IsNearBoundary(double x, double y) const;
+    // 1 when the point may become a uniform node, 0 when not.
+    int AcceptUniformPoint(double x, double y, double spacing) const;
 
     // Quality limits and element checks.
 
@@ -476,6 +494,9 @@ private:
     void SetSegmentError(int a, int b);
     // Back to the state the boundary input left: no elements, no nodes past the count.
     void DiscardGeneration(int node_count) noexcept;
+
+    // The stored boundaries as node placement reads them.
+    CPlacementBoundaries PlacementBoundaries() const;
 
     CMeshBoundary external_;
     std::vector<CMeshBoundary> excavations_;
