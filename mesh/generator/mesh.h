@@ -490,7 +490,6 @@ private:
     void RestrainExternalBoundary();
     bool CheckBoundariesForGeneration(int mesh_type);
     bool RecoverSegment(int a, int b, std::vector<std::pair<int, int>>& pending);
-    bool FindUnrecoveredSegment(int& a, int& b) const;
     void SetSegmentError(int a, int b);
     // Back to the state the boundary input left: no elements, no nodes past the count.
     void DiscardGeneration(int node_count) noexcept;
