@@ -543,4 +543,19 @@ private:
     // The external nodes were fixed when the boundary was given.
     bool external_restrained_ = false;
     std::string error_text_;
+
+    // Restraints.
+    // The nodes before and after the node on the external boundary (its
+    // first place there), or a boundary midside node's edge ends; false when
+    // the node is on neither.
+    bool FindExternalNeighbours(int node, int& prev, int& next) const;
+    // Every change of the external boundary's nodes must forget the places.
+    void ForgetExternalPlaces() { external_places_.clear(); }
+    void ApplyRestraint(int node, int code, double dx, double dy, const CStagedRestraint* staging);
+    void ApplyRestraintToGroup(int master, int code, double dx, double dy, const CStagedRestraint* staging);
+    void WriteStagedRestraints(GKT_FileSection& section, int stage_count);
+    void ReadStagedRestraints(GKT_FileSection& section);
+    // Each node's first place on the external boundary, -1 when not on it;
+    // built on first use.
+    mutable std::vector<int> external_places_;
 };
