@@ -90,6 +90,7 @@ void QXMesh::StoreClosedBoundary(CMeshBoundary& boundary, std::vector<int> nodes
     boundary.points.clear();
     for (int n : nodes) boundary.points.push_back(xy_[std::size_t(n)]);
     boundary.nodes = std::move(nodes);
+    ForgetExternalPlaces();
 }
 
 void QXMesh::SetExternalBoundaryFromXY(const DPoint* points, int count, bool restrain) {
