@@ -175,6 +175,55 @@ TEST(MeshGenerate, BoundaryInputDropsRepeatsAndSharesNodes) {
     }
 }
 
+TEST(MeshGenerate, RestrainedRectangleIsFixedWithSidesFromItsTurns) {
+    QXMesh mesh;
+    // Counter-clockwise, with a node in the middle of each side.
+    mesh.SetExternalBoundaryPoints({{0, 0}, {2, 0}, {4, 0}, {4, 1.5}, {4, 3}, {2, 3}, {0, 3}, {0, 1.5}}, true);
+    const std::vector<int>& nodes = mesh.GetExternalBoundary().nodes;
+    ASSERT_EQ(nodes.size(), 8u);
+    // Lower corners 0, upper corners 2; along a side the leaving direction.
+    const int sides[8] = {0, 0, 0, 1, 2, 2, 2, 3};
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        SCOPED_TRACE(i);
+        double dx = 1, dy = 1;
+        EXPECT_EQ(mesh.GetNodeRestraint(nodes[i], dx, dy), kRestraintXY);
+        EXPECT_EQ(dx, 0.0);
+        EXPECT_EQ(dy, 0.0);
+        EXPECT_EQ(mesh.GetRestraintSide(nodes[i]), sides[i]);
+    }
+    // Without the flag nothing is fixed.
+    QXMesh free_mesh;
+    free_mesh.SetExternalBoundaryPoints(Rectangle(0, 0, 4, 3), false);
+    EXPECT_EQ(free_mesh.GetRestraintType(4), kRestraintFree);
+}
+
+TEST(MeshGenerate, RadialMeshIsBuiltAroundTheOnlyExcavation) {
+    {
+        QXMesh mesh;
+        std::vector<DPoint> opening;
+        for (int k = 0; k < 24; ++k) opening.push_back({5 + std::cos(k * M_PI / 12), 3 + std::sin(k * M_PI / 12)});
+        mesh.AddExcavationBoundaryPoints(opening);
+        ASSERT_TRUE(mesh.GenerateMesh(kMeshTypeRadial, 0, 3.0, false)) << mesh.GetErrorText();
+        EXPECT_EQ(mesh.GetMeshType(), kMeshTypeRadial);
+        EXPECT_EQ(mesh.GetExternalNodeCount(), 24);
+        EXPECT_GT(mesh.GetTriangleCount(), 24 * 4);
+        EXPECT_EQ(mesh.GetProgressRoot(), nullptr);
+        mesh_checks::ExpectConsistent(mesh);
+        ExpectBoundariesAreEdges(mesh);
+    }
+    {
+        QXMesh mesh;
+        mesh.SetExternalBoundaryPoints(Rectangle(0, 0, 10, 10), false);
+        mesh.AddExcavationBoundaryPoints(Rectangle(4, 4, 6, 6));
+        const int nodes = mesh.GetNodeCount();
+        EXPECT_FALSE(mesh.GenerateMesh(kMeshTypeRadial, 0, 3.0, false));
+        EXPECT_NE(mesh.GetErrorText().find("already has one"), std::string::npos) << mesh.GetErrorText();
+        EXPECT_EQ(mesh.GetNodeCount(), nodes);
+        EXPECT_EQ(mesh.GetExternalNodeCount(), 4);
+        EXPECT_EQ(mesh.GetTriangleCount(), 0);
+    }
+}
+
 TEST(MeshGenerate, JointKindsAndTheirFlag) {
     QXMesh mesh;
     const int material = mesh.AddInternalBoundaryPoints({{0, 0}, {1, 0}}, kLineKindMaterial);
