@@ -10,6 +10,7 @@
 #include "framework/entities/entity.h"
 #include "mesh/generator/mesh_boundary.h"
 #include "mesh/generator/mesh_exception.h"
+#include "mesh/generator/mesh_options.h"
 #include "mesh/generator/mesh_random.h"
 #include "mesh/generator/mesh_records.h"
 #include "mesh/generator/node_index.h"
@@ -296,6 +297,9 @@ public:
     // progress and the busy indicator are released.
     bool GenerateMesh(int mesh_type, int quadrilateral, double expansion_factor, bool midside);
     const std::string& GetErrorText() const { return error_text_; }
+    // The root of the weighted steps while GenerateMesh runs, null otherwise;
+    // a progress display over the steps reads it.
+    const GKT_ProgressStep* GetProgressRoot() const { return progress_step_; }
 
     // Boundary input. Each point becomes a boundary node, found among the
     // nodes from index 4 within the relative tolerance of the polygon's box
@@ -343,8 +347,10 @@ public:
     bool IsQuadrilateral() const { return element_type_ == kMeshElementQ4 || element_type_ == kMeshElementQ8; }
     void MarkMaterialTableStale() { material_table_stale_ = 1; }
 
-    // Boundary recovery. Answers false when a boundary segment is still not
-    // a mesh edge afterwards (GetErrorText names the first such segment).
+    // Boundary recovery. A node found on a boundary segment joins that
+    // boundary's node list, between the segment's ends. Answers false when a
+    // boundary segment is still not a mesh edge afterwards (GetErrorText
+    // names the first such segment).
     bool RecoverBoundarySegments();
     // The boundary node pairs without an edge, each once in either orientation.
     void CollectMissingBoundarySegments(std::vector<std::pair<int, int>>& pairs) const;
@@ -498,5 +504,7 @@ private:
     CMeshBoundary external_;
     std::vector<CMeshBoundary> excavations_;
     std::vector<CMeshBoundary> internals_;
+    // The external nodes were fixed when the boundary was given.
+    bool external_restrained_ = false;
     std::string error_text_;
 };
