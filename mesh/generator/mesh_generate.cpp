@@ -383,8 +383,11 @@ bool QXMesh::GenerateMesh(int mesh_type, int quadrilateral, double expansion_fac
     }
     if (mesh_type != kMeshTypeNone) {
         ProgressText("Inserting Nodes");
-        // Interior nodes (InsertUniformNodes, InsertGradedNodes) come with
-        // the node placement.
+        if (mesh_type == kMeshTypeUniform) {
+            InsertUniformNodes();
+        } else {
+            InsertGradedNodes(&insertion);
+        }
         insertion.set_fraction(1.0);
         AdvanceProgress();
     }
