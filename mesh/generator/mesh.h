@@ -543,6 +543,9 @@ private:
 
     // The stored boundaries as node placement reads them.
     CPlacementBoundaries PlacementBoundaries() const;
+    std::vector<DPoint> RealNodeCoordinates() const;
+    // Takes placed nodes and progress into the mesh.
+    class PlacementSink;
 
     CMeshBoundary external_;
     std::vector<CMeshBoundary> excavations_;
