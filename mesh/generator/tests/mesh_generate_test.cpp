@@ -241,6 +241,36 @@ TEST(MeshGenerate, RadialMeshIsBuiltAroundTheOnlyExcavation) {
     }
 }
 
+TEST(MeshGenerate, ElementTypeQueriesFollowTheElementsMade) {
+    struct Case {
+        const char* name;
+        int type;
+        bool quadratic, triangular, quadrilateral;
+    };
+    const Case cases[] = {
+        {"three-noded triangles", kMeshElementT3, false, true, false},
+        {"four-noded quadrilaterals", kMeshElementQ4, false, false, true},
+        {"six-noded triangles", kMeshElementT6, true, true, false},
+        {"eight-noded quadrilaterals", kMeshElementQ8, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QXMesh mesh;
+        for (const DPoint& p : Rectangle(0, 0, 2, 2)) mesh.AddNode(p.x, p.y, true, false);
+        for (const DPoint& p : Rectangle(1, 1, 2, 2)) mesh.AddNode(p.x - 0.5 + 0.5 * (p.x == 1), p.y, false, true);
+        switch (c.type) {
+            case kMeshElementT3: mesh.AddTriangle3(4, 5, 6, 1, false); break;
+            case kMeshElementQ4: mesh.AddQuad4(4, 5, 6, 7, 1); break;
+            case kMeshElementT6: mesh.AddTriangle6(4, 5, 6, 8, 9, 10, 1, false); break;
+            default: mesh.AddQuad8(4, 5, 6, 7, 8, 9, 10, 11, 1); break;
+        }
+        EXPECT_EQ(mesh.GetElementType(), c.type);
+        EXPECT_EQ(mesh.IsQuadratic(), c.quadratic);
+        EXPECT_EQ(mesh.IsTriangular(), c.triangular);
+        EXPECT_EQ(mesh.IsQuadrilateral(), c.quadrilateral);
+    }
+}
+
 TEST(MeshGenerate, JointKindsAndTheirFlag) {
     QXMesh mesh;
     const int material = mesh.AddInternalBoundaryPoints({{0, 0}, {1, 0}}, kLineKindMaterial);
