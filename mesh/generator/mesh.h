@@ -528,8 +528,10 @@ private:
     void StoreClosedBoundary(CMeshBoundary& boundary, std::vector<int> nodes);
     void RestrainExternalBoundary();
     bool CheckBoundariesForGeneration(int mesh_type);
+    // Interior nodes, triangles, recovery, marks, smoothing and quadrilaterals.
+    bool BuildTriangles(int mesh_type, int quadrilateral, GKT_ProgressStep& insertion,
+                        GKT_ProgressStep& triangulation, GKT_ProgressStep& quadrilaterals);
     bool RecoverSegment(int a, int b, std::vector<std::pair<int, int>>& pending);
-    bool FindUnrecoveredSegment(int& a, int& b) const;
     void SetSegmentError(int a, int b);
     // Back to the state the boundary input left: no elements, no nodes past the count.
     void DiscardGeneration(int node_count) noexcept;
