@@ -364,6 +364,7 @@ bool QXMesh::GenerateMesh(int mesh_type, int quadrilateral, double expansion_fac
             if (started && !done) {
                 mesh.DiscardGeneration(nodes_before);
                 mesh.external_ = std::move(external);
+                mesh.ForgetExternalPlaces();
                 mesh.excavations_ = std::move(excavations);
                 mesh.internals_ = std::move(internals);
                 mesh.external_restrained_ = restrained;

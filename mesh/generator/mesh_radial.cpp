@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "plat/text.h"
@@ -258,9 +259,15 @@ bool QXMesh::GenerateRadialMesh(double expansion_factor, int quadrilaterals, std
         for (int k = 0; k < rings; ++k)
             fill_band(slot_of_ring[std::size_t(k)], slot_of_ring[std::size_t(k) + 1], quadrilaterals != 0);
 
-        // Inside: the rings' nodes are found where an earlier ring or boundary put one.
+        // Inside: the rings' nodes are found where an earlier ring or boundary
+        // put one. The tolerance follows the excavation's size, not its
+        // distance from the origin, which would merge the close points of the
+        // inner rings of a model at real-world coordinates.
+        const double tolerance =
+            1e-9 * std::max(max_x - min_x, max_y - min_y) +
+            8.0 * std::numeric_limits<double>::epsilon() * (std::fabs(centre.x) + std::fabs(centre.y));
         auto find_or_add = [&](const DPoint& p) {
-            const int found = FindNodeAt(p.x, p.y, kFirstMeshNode, -1.0);
+            const int found = FindNodeAt(p.x, p.y, kFirstMeshNode, tolerance);
             return found >= 0 ? found : AddNode(p.x, p.y, false, false);
         };
         std::vector<int> outer_ring = excavation_nodes;

@@ -100,6 +100,28 @@ TEST(MeshRadial, OuterRingLiesTheFactorTimesTheLargerSideAway) {
     }
 }
 
+TEST(MeshRadial, InnerRingsKeepTheirPointsApartAtRealWorldCoordinates) {
+    // 120 points around a circle of radius 1: the innermost of the 20 rings
+    // inside has points 0.0027 apart, less than 1e-9 of the coordinates.
+    for (const DPoint centre : {DPoint{0.0, 0.0}, DPoint{4.2e5, 6.1e6}}) {
+        SCOPED_TRACE(centre.y);
+        std::vector<DPoint> circle;
+        for (int i = 0; i < 120; ++i) {
+            const double a = 2 * M_PI * i / 120;
+            circle.push_back({centre.x + std::cos(a), centre.y + std::sin(a)});
+        }
+        Radial r(circle, 2.0, 0);
+        ASSERT_TRUE(r.built) << r.error;
+        mesh_checks::ExpectConsistent(r.mesh);
+        const int middle = r.mesh.FindNodeAt(centre.x, centre.y, kFirstMeshNode, 1e-6);
+        ASSERT_GE(middle, 0);
+        CMeshNeighbourIterator it = r.mesh.Neighbours(middle);
+        int fan = 0;
+        for (int n; it.Next(n);) ++fan;
+        EXPECT_EQ(fan, 120);
+    }
+}
+
 TEST(MeshRadial, DiagonalsAlternateByPointParity) {
     Radial r(Box(0, 0, 10, 6, 4), 3.0, 0);
     ASSERT_TRUE(r.built) << r.error;
