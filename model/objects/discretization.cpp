@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
 #include <utility>
 
 #include "framework/cad/drawing/entity_manager.h"
@@ -11,6 +12,10 @@
 #include "framework/core/polygon.h"
 #include "framework/entities/poly_line.h"
 #include "framework/entities/view_mapper.h"
+#include "mesh/generator/mesh.h"
+#include "model/objects/boundary_segment_index.h"
+#include "model/objects/meshable_poly.h"
+#include "model/objects/model_kinds.h"
 #include "plat/gdi.h"
 
 namespace {
@@ -240,31 +245,24 @@ private:
 class CEnt_Discretization::Run {
 public:
     explicit Run(const std::vector<CDiscretizationBoundaryRow>& table) : table_(table) {
-        double largest = 0.0;
         rows_.resize(table.size());
         for (std::size_t k = 0; k < table.size(); ++k) {
             const CPolyLine& line = *table[k].boundary;
             Row& row = rows_[k];
             const int n = line.get_vertex_count();
             row.points.resize(std::size_t(n));
-            for (int i = 0; i < n; ++i) {
-                row.points[std::size_t(i)] = line.get_vertex_point(i);
-                largest = std::max({largest, std::fabs(row.points[std::size_t(i)].x),
-                                    std::fabs(row.points[std::size_t(i)].y)});
-            }
+            for (int i = 0; i < n; ++i) row.points[std::size_t(i)] = line.get_vertex_point(i);
             row.first = first_segment(line);
             row.lists.resize(std::size_t(n));
             row.changed.assign(std::size_t(n), 0);
         }
-        cells_ = std::make_unique<PointCells>(largest);
-        for (std::size_t k = 0; k < rows_.size(); ++k) {
-            const Row& row = rows_[k];
-            for (int i = row.first; i < int(row.points.size()); ++i) {
-                segment_ids_.push_back({int(k), i});
-                cells_->add(row.points[std::size_t(i)], int(segment_ids_.size()) - 1);
-            }
+        std::vector<CQuarvelMeshablePoly*> boundaries;
+        boundaries.reserve(table.size());
+        for (std::size_t k = 0; k < table.size(); ++k) {
+            boundaries.push_back(table[k].boundary);
+            row_of_.emplace(table[k].boundary, int(k));
         }
-        cells_->finish();
+        segments_ = std::make_unique<CBoundarySegmentIndex>(boundaries);
     }
 
     int row_count() const { return int(rows_.size()); }
@@ -295,30 +293,14 @@ public:
     bool coincident(int k, int i, CPointList& out) const {
         const DPoint& s = start_of(k, i);
         const DPoint& e = end_of(k, i);
-        int best_row = k, best_seg = 0;
-        bool reversed = false;
-        auto consider = [&](int id, bool opposite) {
-            const auto [r, j] = segment_ids_[std::size_t(id)];
-            if (r >= k) return;
-            if (r > best_row || (r == best_row && j >= best_seg)) return;
-            const DPoint& other_start = start_of(r, j);
-            if (!other_start.is_equal(opposite ? e : s)) return;
-            if (!end_of(r, j).is_equal(opposite ? s : e)) return;
-            best_row = r;
-            best_seg = j;
-            reversed = opposite;
-        };
-        cells_->near(e, [&](int id) {
-            if (end_of(segment_ids_[std::size_t(id)].first, segment_ids_[std::size_t(id)].second).is_equal(e))
-                consider(id, false);
-        });
-        cells_->near(s, [&](int id) {
-            if (end_of(segment_ids_[std::size_t(id)].first, segment_ids_[std::size_t(id)].second).is_equal(s))
-                consider(id, true);
-        });
-        if (best_row == k) return false;
-        out = current(best_row, best_seg);
-        if (reversed) reverse_points(out);
+        segments_->FindSegments(s, e, table_[std::size_t(k)].boundary, matches_);
+        // Matches come one per boundary in row order, each its first segment.
+        if (matches_.empty()) return false;
+        const int r = row_of_.at(matches_.front().entity);
+        if (r >= k) return false;
+        const int j = matches_.front().segment;
+        out = current(r, j);
+        if (!(start_of(r, j).is_equal(s) && end_of(r, j).is_equal(e))) reverse_points(out);
         return true;
     }
 
@@ -339,18 +321,19 @@ private:
     };
     const std::vector<CDiscretizationBoundaryRow>& table_;
     std::vector<Row> rows_;
-    std::vector<std::pair<int, int>> segment_ids_;
-    std::unique_ptr<PointCells> cells_;
+    std::unordered_map<const CQuarvelMeshablePoly*, int> row_of_;
+    std::unique_ptr<CBoundarySegmentIndex> segments_;
+    mutable std::vector<CBoundarySegmentIndex::Match> matches_;
     long long total_ = 0;
 };
 
 CEnt_Discretization::CEnt_Discretization(GKT_EntityManager* manager) : m_manager(manager) {
-    set_type_code(kEntityTypeDiscretization);
-    set_draw_order(kDiscretizationDrawOrder);
+    set_type_code(kTypeDiscretization);
+    set_draw_order(kDrawOrderDiscretization);
     set_extents_class(kExtentsNone);
     hide();
-    m_kinds = {kBoundaryTypeExcavation, kBoundaryTypeExternal, kBoundaryTypeMaterial,
-               kBoundaryTypeStage,      kBoundaryTypeJoint,    kBoundaryTypeStructural};
+    m_kinds = {kTypeExcavation, kTypeExternal, kTypeMaterial,
+               kTypeStage,      kTypeJoint,    kTypeStructuralInterface};
 }
 
 CEnt_Discretization::~CEnt_Discretization() = default;
@@ -478,7 +461,7 @@ void CEnt_Discretization::rebuild_boundary_table() {
     if (!m_manager) return;
     for (CEntity* entity : m_manager->entities()) {
         if (std::find(m_kinds.begin(), m_kinds.end(), entity->get_type_code()) == m_kinds.end()) continue;
-        auto* line = dynamic_cast<CPolyLine*>(entity);
+        auto* line = dynamic_cast<CQuarvelMeshablePoly*>(entity);
         if (!line) continue;
         CDiscretizationBoundaryRow row;
         row.boundary = line;
@@ -891,10 +874,7 @@ bool CEnt_Discretization::IncreaseDensityInBox(const DPoint& a, const DPoint& b)
 
 void CEnt_Discretization::ResetBoundaryDiscretizations() {
     rebuild_boundary_table();
-    for (CDiscretizationBoundaryRow& row : m_table) {
-        CPolyLine& line = *row.boundary;
-        for (int i = first_segment(line); i < line.get_vertex_count(); ++i) line.set_segment_points(i, CPointList{});
-    }
+    for (CDiscretizationBoundaryRow& row : m_table) row.boundary->ClearDiscretization();
     m_table.clear();
 }
 

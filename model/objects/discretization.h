@@ -11,29 +11,16 @@
 #include "model/objects/discretization_region.h"
 
 class CPolyLine;
+class CQuarvelMeshablePoly;
 class GKT_EntityManager;
 class GKT_ViewMapper;
 namespace plat {
 class Dc;
 }
 
-// Entity type code, draw order and extents class of the discretization entity.
-constexpr int kEntityTypeDiscretization = 1015;
-constexpr int kDiscretizationDrawOrder = 2009;
-
-// Boundary type codes the discretization divides, in its kind list's order.
-constexpr int kBoundaryTypeExcavation = 1002;
-constexpr int kBoundaryTypeExternal = 1003;
-constexpr int kBoundaryTypeStage = 1004;
-constexpr int kBoundaryTypeMaterial = 1005;
-constexpr int kBoundaryTypeStructural = 1006;
-constexpr int kBoundaryTypeJoint = 1007;
-
-// Mesh element type codes (the mesh's, not the project settings').
-constexpr int kMeshElementT3 = 0;
-constexpr int kMeshElementQ4 = 1;
-constexpr int kMeshElementT6 = 2;
-constexpr int kMeshElementQ8 = 3;
+// Entity type code and draw order of the discretization entity.
+constexpr int kTypeDiscretization = 1015;
+constexpr int kDrawOrderDiscretization = 2009;
 
 // A division that would put more interior points than this on one segment, or
 // more than kMaxDiscretizationPoints on all of them, is refused: such a count
@@ -53,7 +40,7 @@ struct CDiscretizationVertex {
 };
 
 struct CDiscretizationBoundaryRow {
-    CPolyLine* boundary = nullptr;  // not owned
+    CQuarvelMeshablePoly* boundary = nullptr;  // not owned
     std::vector<CDiscretizationVertex> vertices;
 };
 
@@ -128,7 +115,7 @@ public:
     // The first boundary of the kind gives h from its area and the count (the
     // side of a square, or of an equilateral triangle, of area A / count) and
     // every segment inside it gets length / h + 0.8 equal parts. Element types
-    // in the mesh's codes. Nothing changes without a boundary of the kind or
+    // in the mesh's codes (kMeshElementT3 ...). Nothing changes without a boundary of the kind or
     // with a count below 1.
     bool DiscretizeUniform(int kind, int element_type, int count);
     // The marked segments: n equal parts, or their part count times the factor.

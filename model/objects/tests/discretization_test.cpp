@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <functional>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -13,36 +12,35 @@
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/entities/poly_line.h"
 #include "framework/entities/view_mapper.h"
+#include "mesh/generator/mesh.h"
+#include "model/objects/bound_excavation.h"
+#include "model/objects/bound_external.h"
+#include "model/objects/bound_joint_mat_helper.h"
+#include "model/objects/meshable_poly.h"
+#include "model/objects/model_kinds.h"
 #include "platform/testing/recording_dc.h"
 
 namespace {
 
-// A boundary that keeps a point list per segment, as the model's boundaries do.
-class SegmentLine : public CPolyLine {
-public:
-    SegmentLine(int type, bool closed, const CPointList& points) {
-        set_type_code(type);
-        set_closed(closed);
-        set_vertex_list(points);
+// The boundary class of a type code, with the given vertices.
+CQuarvelMeshablePoly* make_boundary(int type, bool closed, const CPointList& points) {
+    CQuarvelMeshablePoly* line = nullptr;
+    switch (type) {
+        case kTypeExcavation: line = new CBound_Excavation; break;
+        case kTypeExternal: line = new CBound_External; break;
+        default: line = new CBound_Material; break;
     }
-    void set_segment_points(int segment, const CPointList& points) override { lists_[segment] = points; }
-    void copy_segment_points(int segment, CPointList& points) const override { points = get_segment_points(segment); }
-    const CPointList& get_segment_points(int segment) const override {
-        static const CPointList empty;
-        auto it = lists_.find(segment);
-        return it == lists_.end() ? empty : it->second;
-    }
-
-private:
-    std::map<int, CPointList> lists_;
-};
+    line->set_closed(closed);
+    line->set_vertex_list(points);
+    return line;
+}
 
 struct Model {
     GKT_EntityManager manager;
     CEnt_Discretization disc{&manager};
 
-    SegmentLine& add(int type, bool closed, const CPointList& points) {
-        auto* line = new SegmentLine(type, closed, points);
+    CQuarvelMeshablePoly& add(int type, bool closed, const CPointList& points) {
+        CQuarvelMeshablePoly* line = make_boundary(type, closed, points);
         manager.add_entity(line, false);
         return *line;
     }
@@ -83,7 +81,7 @@ TEST(Discretization, UniformSegmentGetsLengthOverHPlusPointEightParts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Model m;
-        SegmentLine& line = m.add(kBoundaryTypeMaterial, false, {{1, 1}, {1 + c.multiple * h, 1}});
+        CQuarvelMeshablePoly& line = m.add(kTypeMaterial, false, {{1, 1}, {1 + c.multiple * h, 1}});
         ASSERT_TRUE(m.disc.AddRegion(square(-10, -10, 30), h, 10.0));
         ASSERT_TRUE(m.disc.Discretize()) << m.disc.GetErrorText();
         const CPointList& list = line.get_segment_points(1);
@@ -111,7 +109,7 @@ TEST(Discretization, GradedWithConstantLengthClosesOnTheFarEnd) {
         SCOPED_TRACE(c.name);
         Model m;
         const double length = c.multiple * h;
-        SegmentLine& line = m.add(kBoundaryTypeMaterial, false, {{0, 0}, {length, 0}});
+        CQuarvelMeshablePoly& line = m.add(kTypeMaterial, false, {{0, 0}, {length, 0}});
         ASSERT_TRUE(m.disc.AddRegion(square(-0.1, -0.1, 0.2), h, 1.0));
         ASSERT_TRUE(m.disc.AddRegion(square(length - 0.1, -0.1, 0.2), h, 1.0));
         ASSERT_TRUE(m.disc.Discretize()) << m.disc.GetErrorText();
@@ -127,7 +125,7 @@ TEST(Discretization, SegmentTraversedFromItsEndStoresPointsFromItsStart) {
     // points, each from its own start vertex.
     auto divide = [](const DPoint& a, const DPoint& b) {
         Model m;
-        SegmentLine& line = m.add(kBoundaryTypeMaterial, false, {a, b});
+        CQuarvelMeshablePoly& line = m.add(kTypeMaterial, false, {a, b});
         EXPECT_TRUE(m.disc.AddRegion(square(-1, -1, 2), 4.0, 1.0));
         EXPECT_TRUE(m.disc.AddRegion(square(19, -1, 2), 0.5, 1.0));
         EXPECT_TRUE(m.disc.Discretize());
@@ -152,9 +150,9 @@ TEST(Discretization, SharedSegmentCarriesTheSamePointsInEachBoundarysDirection) 
     Model m;
     // Two counter-clockwise squares share x = 10 in opposite directions; an
     // open line runs along the left square's bottom in the same direction.
-    SegmentLine& left = m.add(kBoundaryTypeExcavation, true, square(0, 0, 10));
-    SegmentLine& right = m.add(kBoundaryTypeExcavation, true, square(10, 0, 10));
-    SegmentLine& along = m.add(kBoundaryTypeMaterial, false, {{0, 0}, {10, 0}});
+    CQuarvelMeshablePoly& left = m.add(kTypeExcavation, true, square(0, 0, 10));
+    CQuarvelMeshablePoly& right = m.add(kTypeExcavation, true, square(10, 0, 10));
+    CQuarvelMeshablePoly& along = m.add(kTypeMaterial, false, {{0, 0}, {10, 0}});
     // A graded spacing, so that a list in the wrong direction would show.
     ASSERT_TRUE(m.disc.AddRegion(square(-1, -1, 2), 0.3, 8.0));
     ASSERT_TRUE(m.disc.Discretize()) << m.disc.GetErrorText();
@@ -192,7 +190,7 @@ TEST(Discretization, RegionTiesGoToTheSmallerLengthThenTheLowerIndex) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Model m;
-        m.add(kBoundaryTypeMaterial, false, {{0, 0}, {0, 4}});
+        m.add(kTypeMaterial, false, {{0, 0}, {0, 4}});
         ASSERT_TRUE(m.disc.AddRegion(square(-3, -1, 2), c.length1, c.gradation1));
         ASSERT_TRUE(m.disc.AddRegion(square(1, -1, 2), c.length2, c.gradation2));
         ASSERT_TRUE(m.disc.Discretize());
@@ -207,7 +205,7 @@ TEST(Discretization, RegionTiesGoToTheSmallerLengthThenTheLowerIndex) {
 TEST(Discretization, VerticesOnRegionSidesAreInsideAndDIsZero) {
     Model m;
     // Every vertex lies inside or on the side of one of the two regions.
-    SegmentLine& line = m.add(kBoundaryTypeMaterial, false, {{0, 0}, {10, 0}, {10, 10}});
+    CQuarvelMeshablePoly& line = m.add(kTypeMaterial, false, {{0, 0}, {10, 0}, {10, 10}});
     ASSERT_TRUE(m.disc.AddRegion(square(0, -1, 2), 1.0, 10.0));
     ASSERT_TRUE(m.disc.AddRegion(square(9, -1, 11), 2.5, 10.0));
     ASSERT_TRUE(m.disc.Discretize());
@@ -221,7 +219,7 @@ TEST(Discretization, VerticesOnRegionSidesAreInsideAndDIsZero) {
 
 TEST(Discretization, ScaleDensityAndCountDivideOnlyMarkedSegments) {
     Model m;
-    SegmentLine& line = m.add(kBoundaryTypeMaterial, false, {{0, 0}, {3, 0}, {6, 0}});
+    CQuarvelMeshablePoly& line = m.add(kTypeMaterial, false, {{0, 0}, {3, 0}, {6, 0}});
     line.set_segment_points(1, {{1, 0}, {2, 0}});
     line.set_segment_points(2, {{4, 0}, {5, 0}});
     line.set_segment_marked(1, 1);
@@ -240,7 +238,7 @@ TEST(Discretization, ScaleDensityAndCountDivideOnlyMarkedSegments) {
 
 TEST(Discretization, CustomDivisionsSurviveANewDiscretizationLastRecordWinning) {
     Model m;
-    SegmentLine& line = m.add(kBoundaryTypeMaterial, false, {{0, 0}, {6, 0}, {6, 6}});
+    CQuarvelMeshablePoly& line = m.add(kTypeMaterial, false, {{0, 0}, {6, 0}, {6, 6}});
     ASSERT_TRUE(m.disc.AddRegion(square(-1, -1, 8), 1.0, 1.0));
     CEnt_Discretization store(&m.manager);
 
@@ -260,7 +258,7 @@ TEST(Discretization, CustomDivisionsSurviveANewDiscretizationLastRecordWinning) 
     // A segment drawn the other way over the same two points takes the last
     // record reversed.
     ASSERT_TRUE(m.manager.remove_entity(&line, false));
-    SegmentLine& reversed = m.add(kBoundaryTypeMaterial, false, {{6, 0}, {0, 0}});
+    CQuarvelMeshablePoly& reversed = m.add(kTypeMaterial, false, {{6, 0}, {0, 0}});
     store.ApplyCustomDiscretizations();
     expect_points_near(reversed.get_segment_points(1), {{4, 0}, {2, 0}}, 1e-12);
 }
@@ -280,8 +278,8 @@ TEST(Discretization, UniformDiscretizationTakesItsLengthFromTheExternalArea) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Model m;
-        SegmentLine& external = m.add(kBoundaryTypeExternal, true, square(1e6, 2e6, 10));
-        ASSERT_TRUE(m.disc.DiscretizeUniform(kBoundaryTypeExternal, c.element_type, 100)) << m.disc.GetErrorText();
+        CQuarvelMeshablePoly& external = m.add(kTypeExternal, true, square(1e6, 2e6, 10));
+        ASSERT_TRUE(m.disc.DiscretizeUniform(kTypeExternal, c.element_type, 100)) << m.disc.GetErrorText();
         for (int i = 0; i < 4; ++i) EXPECT_EQ(external.get_segment_points(i).get_count(), c.interior) << i;
         EXPECT_EQ(m.disc.GetRegionCount(), 0);
     }
@@ -297,12 +295,12 @@ TEST(Discretization, RefusedOperationsChangeNothingAndSaySo) {
     const Case cases[] = {
         {"no region", [](Model& m) { return m.disc.Discretize(); }, "no discretization regions"},
         {"uniform without an external boundary",
-         [](Model& m) { return m.disc.DiscretizeUniform(kBoundaryTypeExternal, kMeshElementT3, 100); },
+         [](Model& m) { return m.disc.DiscretizeUniform(kTypeExternal, kMeshElementT3, 100); },
          "no boundary"},
         {"uniform with count 0",
          [](Model& m) {
-             m.add(kBoundaryTypeExternal, true, square(-5, -5, 20));
-             return m.disc.DiscretizeUniform(kBoundaryTypeExternal, kMeshElementT3, 0);
+             m.add(kTypeExternal, true, square(-5, -5, 20));
+             return m.disc.DiscretizeUniform(kTypeExternal, kMeshElementT3, 0);
          },
          "at least 1"},
         {"region length edited to zero",
@@ -328,7 +326,7 @@ TEST(Discretization, RefusedOperationsChangeNothingAndSaySo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Model m;
-        SegmentLine& line = m.add(kBoundaryTypeMaterial, false, {{0, 0}, {10, 0}});
+        CQuarvelMeshablePoly& line = m.add(kTypeMaterial, false, {{0, 0}, {10, 0}});
         line.set_segment_points(1, before);
         EXPECT_FALSE(c.run(m));
         EXPECT_NE(m.disc.GetErrorText().find(c.message), std::string::npos) << m.disc.GetErrorText();
@@ -366,8 +364,8 @@ TEST(Discretization, EveryGradedStepAdvancesWhereTheFormulaTurnsNegative) {
     // the middle of the long segment lies 30 away, where the formula's length
     // is negative. The division must still end, with points moving on.
     Model m;
-    SegmentLine& line = m.add(kBoundaryTypeMaterial, false, {{0, 0}, {60, 0}});
-    m.add(kBoundaryTypeMaterial, false, {{0, 2}, {0, 2.5}});
+    CQuarvelMeshablePoly& line = m.add(kTypeMaterial, false, {{0, 0}, {60, 0}});
+    m.add(kTypeMaterial, false, {{0, 2}, {0, 2.5}});
     ASSERT_TRUE(m.disc.AddRegion(square(-1, -1, 2), 1.0, 0.1));
     ASSERT_TRUE(m.disc.AddRegion(square(59, -1, 2), 1.0, 0.1));
     ASSERT_TRUE(m.disc.Discretize()) << m.disc.GetErrorText();
@@ -385,13 +383,13 @@ TEST(Discretization, EveryGradedStepAdvancesWhereTheFormulaTurnsNegative) {
 TEST(Discretization, FarFromTheOriginDividesAsAtTheOrigin) {
     auto divide = [](double ox, double oy) {
         Model m;
-        SegmentLine& ex = m.add(kBoundaryTypeExcavation, true, square(ox + 40, oy + 40, 20));
-        SegmentLine& external = m.add(kBoundaryTypeExternal, true, square(ox, oy, 100));
-        EXPECT_TRUE(m.disc.AddRegionsFromBoundaries(kBoundaryTypeExcavation, 2.0, 10.0) == 1);
+        CQuarvelMeshablePoly& ex = m.add(kTypeExcavation, true, square(ox + 40, oy + 40, 20));
+        CQuarvelMeshablePoly& external = m.add(kTypeExternal, true, square(ox, oy, 100));
+        EXPECT_TRUE(m.disc.AddRegionsFromBoundaries(kTypeExcavation, 2.0, 10.0) == 1);
         EXPECT_TRUE(m.disc.Discretize());
         std::vector<DPoint> out;
         for (int i = 0; i < 4; ++i)
-            for (const SegmentLine* line : {&ex, &external})
+            for (const CQuarvelMeshablePoly* line : {&ex, &external})
                 for (const DPoint& p : line->get_segment_points(i)) out.push_back({p.x - ox, p.y - oy});
         return out;
     };
@@ -409,7 +407,7 @@ TEST(Discretization, IndexedRegionChoiceMatchesTheScanOverAllRegions) {
     std::uniform_real_distribution<double> coord(0.0, 1000.0);
     std::uniform_int_distribution<int> pick(0, 2);
     Model m;
-    m.add(kBoundaryTypeMaterial, false, {{0, 0}, {1000, 1000}});
+    m.add(kTypeMaterial, false, {{0, 0}, {1000, 1000}});
     const double lengths[] = {1.0, 2.0, 4.0};
     for (int r = 0; r < 60; ++r) {
         const double x = coord(random), y = coord(random);
@@ -443,23 +441,23 @@ TEST(Discretization, IndexedRegionChoiceMatchesTheScanOverAllRegions) {
 
 TEST(Discretization, CountsAndResetCoverEligibleSegmentsOnly) {
     Model m;
-    SegmentLine& ex = m.add(kBoundaryTypeExcavation, true, square(0, 0, 4));
-    SegmentLine& mat = m.add(kBoundaryTypeMaterial, false, {{0, 0}, {0, 8}, {8, 8}});
+    CQuarvelMeshablePoly& ex = m.add(kTypeExcavation, true, square(0, 0, 4));
+    CQuarvelMeshablePoly& mat = m.add(kTypeMaterial, false, {{0, 0}, {0, 8}, {8, 8}});
     ASSERT_TRUE(m.disc.AddRegion(square(-1, -1, 10), 1.0, 1.0));
     ASSERT_TRUE(m.disc.Discretize());
-    EXPECT_EQ(m.disc.CountBoundaryElements(kBoundaryTypeExcavation), 16);
-    EXPECT_EQ(m.disc.CountBoundaryElements(kBoundaryTypeMaterial), 16);
-    EXPECT_EQ(m.disc.CountBoundaryElements(kBoundaryTypeExternal), 0);
+    EXPECT_EQ(m.disc.CountBoundaryElements(kTypeExcavation), 16);
+    EXPECT_EQ(m.disc.CountBoundaryElements(kTypeMaterial), 16);
+    EXPECT_EQ(m.disc.CountBoundaryElements(kTypeExternal), 0);
     // An open line has no segment 0.
     EXPECT_EQ(mat.get_segment_points(0).get_count(), 0u);
     m.disc.ResetBoundaryDiscretizations();
-    EXPECT_EQ(m.disc.CountBoundaryElements(kBoundaryTypeExcavation), 4);
+    EXPECT_EQ(m.disc.CountBoundaryElements(kTypeExcavation), 4);
     EXPECT_EQ(ex.get_segment_points(0).get_count(), 0u);
 }
 
 TEST(Discretization, DensityIncreaseHalvesTheIntervalsInsideTheBox) {
     Model m;
-    SegmentLine& line = m.add(kBoundaryTypeMaterial, false, {{0, 0}, {8, 0}});
+    CQuarvelMeshablePoly& line = m.add(kTypeMaterial, false, {{0, 0}, {8, 0}});
     line.set_segment_points(1, {{2, 0}, {4, 0}, {6, 0}});
     // The box covers x 3..5: the intervals 2-4 and 4-6 touch the part inside.
     ASSERT_TRUE(m.disc.IncreaseDensityInBox({3, -1}, {5, 1}));
