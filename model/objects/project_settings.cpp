@@ -23,36 +23,6 @@ void CAnalysisSettings::SetSearchArea(bool on, double x1, double y1, double x2, 
     search_y2_ = y2;
 }
 
-int MeshTypeForMesher(int settings_mesh_type) {
-    switch (settings_mesh_type) {
-    case CModelData::kMeshGraded:
-        return 1;
-    case CModelData::kMeshUniform:
-        return 0;
-    case CModelData::kMeshRadial:
-        return 2;
-    case CModelData::kMeshNoInternalNodes:
-        return -1;
-    default:
-        return -2;
-    }
-}
-
-int ElementTypeForMesher(int settings_element_type) {
-    switch (settings_element_type) {
-    case CModelData::kTriangles3:
-        return 0;
-    case CModelData::kTriangles6:
-        return 2;
-    case CModelData::kQuadrilaterals4:
-        return 1;
-    case CModelData::kQuadrilaterals8:
-        return 3;
-    default:
-        return -2;
-    }
-}
-
 CProjectSettings::CProjectSettings() {
     set_type_code(kTypeProjectSettings);
     set_draw_order(kDrawOrderProjectSettings);

@@ -5,6 +5,7 @@
 
 #include "framework/entities/entity.h"
 #include "framework/entities/hook_table.h"
+#include "mesh/generator/mesh_options.h"
 
 class GKT_EntityManager;
 class GKT_ViewMapper;
@@ -38,16 +39,13 @@ private:
 };
 
 // The mesh set-up of a model. Mesh and element types use the settings' codes,
-// which differ from the mesh generator's (MeshTypeForMesher, ElementTypeForMesher).
+// which differ from the mesh generator's (MeshOptionsFromSettings).
 class CModelData {
 public:
-    enum : int { kMeshGraded = 0, kMeshUniform = 1, kMeshRadial = 2, kMeshNoInternalNodes = 3 };
-    enum : int { kTriangles3 = 0, kTriangles6 = 1, kQuadrilaterals4 = 2, kQuadrilaterals8 = 3 };
-
     int approximate_element_count = 1500;
     double expansion_factor = 3.0;
-    int mesh_type = kMeshGraded;
-    int element_type = kTriangles3;
+    int mesh_type = kSettingsMeshGraded;
+    int element_type = kSettingsElementT3;
     int excavation_nodes = 75;
     int external_nodes = 60;
     double gradation_factor = 0.1;
@@ -55,13 +53,6 @@ public:
     // 0 restrained; 1 or more: infinite elements on the external boundary.
     int default_exterior_condition = 0;
 };
-
-// The mesh generator's codes of the settings' mesh type (0 uniform, 1 graded,
-// 2 radial, -1 no interior nodes) and element type (0 three-noded triangles,
-// 1 four-noded quadrilaterals, 2 six-noded triangles, 3 eight-noded
-// quadrilaterals). An unknown settings code gives -2.
-int MeshTypeForMesher(int settings_mesh_type);
-int ElementTypeForMesher(int settings_element_type);
 
 // The model's non-geometric settings: an invisible, inactive entity of the
 // model's entity manager, found through filter slot 1.
