@@ -4,6 +4,8 @@
 
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/entities/poly_line.h"
+#include "mesh/generator/mesh.h"
+#include "mesh/generator/mesh_options.h"
 #include "model/objects/discretization.h"
 #include "model/objects/model_kinds.h"
 #include "model/objects/project_settings.h"
@@ -74,10 +76,20 @@ bool Discretize(GKT_EntityManager& manager, CEnt_Discretization& document_entity
     CEnt_Discretization temporary(&manager);
     CEnt_Discretization& working = advanced ? document_entity : temporary;
     if (working.GetRegionCount() == 0 && !SetAutomaticDiscretization(working, setup, status)) return false;
-    const bool done = setup.mesh_type == CModelData::kMeshUniform
-                          ? working.DiscretizeUniform(kTypeExternal, ElementTypeForMesher(setup.element_type),
-                                                      setup.approximate_element_count)
-                          : working.Discretize();
+    bool done = false;
+    if (setup.mesh_type == kSettingsMeshUniform) {
+        CMeshGenerationOptions options;
+        if (!MeshOptionsFromSettings(setup.mesh_type, setup.element_type, options)) {
+            status = "Unknown element type " + std::to_string(setup.element_type) +
+                     ": the boundaries were not discretized.";
+            return false;
+        }
+        const int element = options.quadrilateral ? (options.midside ? kMeshElementQ8 : kMeshElementQ4)
+                                                  : (options.midside ? kMeshElementT6 : kMeshElementT3);
+        done = working.DiscretizeUniform(kTypeExternal, element, setup.approximate_element_count);
+    } else {
+        done = working.Discretize();
+    }
     if (!done) {
         status = working.GetErrorText();
         return false;

@@ -7,6 +7,7 @@
 #include "framework/cad/drawing/entity_manager.h"
 #include "model/objects/bound_excavation.h"
 #include "model/objects/bound_external.h"
+#include "mesh/generator/mesh_options.h"
 #include "model/objects/bound_joint_mat_helper.h"
 #include "model/objects/discretization.h"
 #include "model/objects/model_kinds.h"
@@ -111,15 +112,25 @@ TEST(DiscretizeSteps, AdvancedSettingUsesTheUsersRegionsAndIgnoresCustomDivision
     EXPECT_EQ(external.get_segment_points(1).get_count(), 1u) << "the custom division is re-applied";
 }
 
-TEST(DiscretizeSteps, UniformMeshDividesByTheElementCount) {
-    Document doc;
-    auto& external = add<CBound_External>(doc.manager, square(0, 0, 10));
-    doc.setup.mesh_type = CModelData::kMeshUniform;
-    doc.setup.element_type = CModelData::kQuadrilaterals4;
-    doc.setup.approximate_element_count = 100;
-    std::string status;
-    ASSERT_TRUE(Discretize(doc.manager, doc.entity, doc.store, doc.setup, status)) << status;
-    EXPECT_EQ(external.get_segment_points(2).get_count(), 9u);
+TEST(DiscretizeSteps, UniformMeshDividesByTheElementCountOfItsElementType) {
+    // The settings number the element types otherwise than the mesh: 1 is the
+    // six-noded triangle, 2 the four-noded quadrilateral.
+    struct Case {
+        int settings_element_type;
+        std::size_t interior;  // per side of the 10 x 10 square, 100 elements
+    };
+    const Case cases[] = {{kSettingsElementT3, 6}, {kSettingsElementT6, 6}, {kSettingsElementQ4, 9}, {kSettingsElementQ8, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings_element_type);
+        Document doc;
+        auto& external = add<CBound_External>(doc.manager, square(0, 0, 10));
+        doc.setup.mesh_type = kSettingsMeshUniform;
+        doc.setup.element_type = c.settings_element_type;
+        doc.setup.approximate_element_count = 100;
+        std::string status;
+        ASSERT_TRUE(Discretize(doc.manager, doc.entity, doc.store, doc.setup, status)) << status;
+        EXPECT_EQ(external.get_segment_points(2).get_count(), c.interior);
+    }
 }
 
 TEST(DiscretizeSteps, RefusedDiscretizationLeavesTheModelAsItWas) {
