@@ -558,43 +558,19 @@ bool divide_graded(const DPoint& start, const DPoint& end, double ls, double le,
 
 }  // namespace
 
-bool CEnt_Discretization::Discretize() {
-    m_error.clear();
-    if (m_regions.empty()) {
-        m_error = "There are no discretization regions: the boundaries were not discretized.";
-        return false;
-    }
-    if (!regions_valid()) return false;
-    rebuild_region_index();
-    rebuild_boundary_table();
-    assign_vertex_regions();
-    auto length_at = [this](const DPoint& p) { return ElementLengthAt(p); };
+bool CEnt_Discretization::divide_segments(bool marked_only, const SegmentDivider& divide) {
     bool ok = true;
     {
         Run run(m_table);
         for (int k = 0; ok && k < run.row_count(); ++k) {
-            const CDiscretizationBoundaryRow& row = m_table[std::size_t(k)];
-            const int n = run.vertex_count(k);
-            for (int i = run.first(k); ok && i < n; ++i) {
+            const CPolyLine& line = *m_table[std::size_t(k)].boundary;
+            for (int i = run.first(k); ok && i < run.vertex_count(k); ++i) {
+                if (marked_only && !line.is_segment_marked(i)) continue;
                 CPointList list;
                 if (!run.coincident(k, i, list)) {
-                    const DPoint& s = run.start_of(k, i);
-                    const DPoint& e = run.end_of(k, i);
-                    const CDiscretizationVertex& ve = row.vertices[std::size_t(i)];
-                    const CDiscretizationVertex& vs = row.vertices[std::size_t(start_vertex(i, n))];
-                    if (ve.uniform) {
-                        const int parts = checked_count(length_of(s, e) / ve.element_length + 0.8);
-                        if (parts < 0) {
-                            m_error = kTooManyPointsOnSegment;
-                            ok = false;
-                            break;
-                        }
-                        divide_equally(s, e, parts, list);
-                    } else if (!divide_graded(s, e, vs.element_length, ve.element_length, length_at, list)) {
-                        m_error = kTooManyPointsOnSegment;
-                        ok = false;
-                        break;
-                    }
+                    const Step step = divide(run, k, i, list);
+                    if (step == Step::refuse) ok = false;
+                    if (step != Step::set) continue;
                 }
                 run.set(k, i, std::move(list));
                 if (run.new_points() > kMaxDiscretizationPoints) {
@@ -607,6 +583,37 @@ bool CEnt_Discretization::Discretize() {
     }
     m_table.clear();
     return ok;
+}
+
+bool CEnt_Discretization::Discretize() {
+    m_error.clear();
+    if (m_regions.empty()) {
+        m_error = "There are no discretization regions: the boundaries were not discretized.";
+        return false;
+    }
+    if (!regions_valid()) return false;
+    rebuild_region_index();
+    rebuild_boundary_table();
+    assign_vertex_regions();
+    auto length_at = [this](const DPoint& p) { return ElementLengthAt(p); };
+    return divide_segments(false, [&](const Run& run, int k, int i, CPointList& list) {
+        const CDiscretizationBoundaryRow& row = m_table[std::size_t(k)];
+        const DPoint& s = run.start_of(k, i);
+        const DPoint& e = run.end_of(k, i);
+        const CDiscretizationVertex& ve = row.vertices[std::size_t(i)];
+        const CDiscretizationVertex& vs = row.vertices[std::size_t(start_vertex(i, run.vertex_count(k)))];
+        if (ve.uniform) {
+            const int parts = checked_count(length_of(s, e) / ve.element_length + 0.8);
+            if (parts >= 0) {
+                divide_equally(s, e, parts, list);
+                return Step::set;
+            }
+        } else if (divide_graded(s, e, vs.element_length, ve.element_length, length_at, list)) {
+            return Step::set;
+        }
+        m_error = kTooManyPointsOnSegment;
+        return Step::refuse;
+    });
 }
 
 bool CEnt_Discretization::DiscretizeUniform(int kind, int element_type, int count) {
@@ -656,24 +663,10 @@ bool CEnt_Discretization::DiscretizeByCount(int n) {
         return false;
     }
     rebuild_boundary_table();
-    Run run(m_table);
-    for (int k = 0; k < run.row_count(); ++k) {
-        const CPolyLine& line = *m_table[std::size_t(k)].boundary;
-        for (int i = run.first(k); i < run.vertex_count(k); ++i) {
-            if (!line.is_segment_marked(i)) continue;
-            CPointList list;
-            if (!run.coincident(k, i, list)) divide_equally(run.start_of(k, i), run.end_of(k, i), n, list);
-            run.set(k, i, std::move(list));
-        }
-    }
-    if (run.new_points() > kMaxDiscretizationPoints) {
-        m_error = kTooManyPoints;
-        m_table.clear();
-        return false;
-    }
-    run.apply();
-    m_table.clear();
-    return true;
+    return divide_segments(true, [&](const Run& run, int k, int i, CPointList& list) {
+        divide_equally(run.start_of(k, i), run.end_of(k, i), n, list);
+        return Step::set;
+    });
 }
 
 bool CEnt_Discretization::ScaleDensity(double factor) {
@@ -683,35 +676,16 @@ bool CEnt_Discretization::ScaleDensity(double factor) {
         return false;
     }
     rebuild_boundary_table();
-    bool ok = true;
-    {
-        Run run(m_table);
-        for (int k = 0; ok && k < run.row_count(); ++k) {
-            const CPolyLine& line = *m_table[std::size_t(k)].boundary;
-            for (int i = run.first(k); i < run.vertex_count(k); ++i) {
-                if (!line.is_segment_marked(i)) continue;
-                CPointList list;
-                if (!run.coincident(k, i, list)) {
-                    const double parts = std::trunc((double(run.current(k, i).get_count()) + 1.0) * factor + 0.5);
-                    if (!(parts < double(kMaxSegmentPoints) + 1.0)) {
-                        m_error = kTooManyPointsOnSegment;
-                        ok = false;
-                        break;
-                    }
-                    const int m = int(parts);
-                    divide_equally(run.start_of(k, i), run.end_of(k, i), m == 0 ? 1 : m, list);
-                }
-                run.set(k, i, std::move(list));
-            }
+    return divide_segments(true, [&](const Run& run, int k, int i, CPointList& list) {
+        const double parts = std::trunc((double(run.current(k, i).get_count()) + 1.0) * factor + 0.5);
+        if (!(parts < double(kMaxSegmentPoints) + 1.0)) {
+            m_error = kTooManyPointsOnSegment;
+            return Step::refuse;
         }
-        if (ok && run.new_points() > kMaxDiscretizationPoints) {
-            m_error = kTooManyPoints;
-            ok = false;
-        }
-        if (ok) run.apply();
-    }
-    m_table.clear();
-    return ok;
+        const int m = int(parts);
+        divide_equally(run.start_of(k, i), run.end_of(k, i), m == 0 ? 1 : m, list);
+        return Step::set;
+    });
 }
 
 void CEnt_Discretization::StoreCustomDivisions() {
@@ -734,52 +708,42 @@ void CEnt_Discretization::StoreCustomDivisions() {
 void CEnt_Discretization::ApplyCustomDiscretizations() {
     if (m_custom.empty()) return;
     rebuild_boundary_table();
-    {
-        Run run(m_table);
-        double largest = 0.0;
-        for (const CCustomSegmentDivision& c : m_custom)
-            largest = std::max({largest, std::fabs(c.end.x), std::fabs(c.end.y)});
-        for (int k = 0; k < run.row_count(); ++k)
-            for (int i = 0; i < run.vertex_count(k); ++i)
-                largest = std::max({largest, std::fabs(run.end_of(k, i).x), std::fabs(run.end_of(k, i).y)});
-        PointCells records(largest);
-        for (std::size_t r = 0; r < m_custom.size(); ++r) records.add(m_custom[r].end, int(r));
-        records.finish();
-        for (int k = 0; k < run.row_count(); ++k) {
-            for (int i = run.first(k); i < run.vertex_count(k); ++i) {
-                CPointList list;
-                if (run.coincident(k, i, list)) {
-                    run.set(k, i, std::move(list));
-                    continue;
-                }
-                const DPoint& s = run.start_of(k, i);
-                const DPoint& e = run.end_of(k, i);
-                // The last matching record wins.
-                int best = -1;
-                bool reversed = false;
-                records.near(e, [&](int r) {
-                    const CCustomSegmentDivision& c = m_custom[std::size_t(r)];
-                    if (r > best && c.end.is_equal(e) && c.start.is_equal(s)) {
-                        best = r;
-                        reversed = false;
-                    }
-                });
-                records.near(s, [&](int r) {
-                    const CCustomSegmentDivision& c = m_custom[std::size_t(r)];
-                    if (r > best && c.end.is_equal(s) && c.start.is_equal(e)) {
-                        best = r;
-                        reversed = true;
-                    }
-                });
-                if (best < 0) continue;
-                list = m_custom[std::size_t(best)].points;
-                if (reversed) reverse_points(list);
-                run.set(k, i, std::move(list));
-            }
+    double largest = 0.0;
+    for (const CCustomSegmentDivision& c : m_custom) largest = std::max({largest, std::fabs(c.end.x), std::fabs(c.end.y)});
+    for (const CDiscretizationBoundaryRow& row : m_table) {
+        for (int i = 0; i < row.boundary->get_vertex_count(); ++i) {
+            const DPoint p = row.boundary->get_vertex_point(i);
+            largest = std::max({largest, std::fabs(p.x), std::fabs(p.y)});
         }
-        run.apply();
     }
-    m_table.clear();
+    PointCells records(largest);
+    for (std::size_t r = 0; r < m_custom.size(); ++r) records.add(m_custom[r].end, int(r));
+    records.finish();
+    divide_segments(false, [&](const Run& run, int k, int i, CPointList& list) {
+        const DPoint& s = run.start_of(k, i);
+        const DPoint& e = run.end_of(k, i);
+        // The last matching record wins.
+        int best = -1;
+        bool reversed = false;
+        records.near(e, [&](int r) {
+            const CCustomSegmentDivision& c = m_custom[std::size_t(r)];
+            if (r > best && c.end.is_equal(e) && c.start.is_equal(s)) {
+                best = r;
+                reversed = false;
+            }
+        });
+        records.near(s, [&](int r) {
+            const CCustomSegmentDivision& c = m_custom[std::size_t(r)];
+            if (r > best && c.end.is_equal(s) && c.start.is_equal(e)) {
+                best = r;
+                reversed = true;
+            }
+        });
+        if (best < 0) return Step::keep;
+        list = m_custom[std::size_t(best)].points;
+        if (reversed) reverse_points(list);
+        return Step::set;
+    });
 }
 
 bool CEnt_Discretization::ClipSegmentToBox(const DPoint& s, const DPoint& e, const DPoint& a, const DPoint& b,
@@ -825,51 +789,31 @@ bool CEnt_Discretization::ClipSegmentToBox(const DPoint& s, const DPoint& e, con
 bool CEnt_Discretization::IncreaseDensityInBox(const DPoint& a, const DPoint& b) {
     m_error.clear();
     rebuild_boundary_table();
-    bool ok = true;
-    {
-        Run run(m_table);
-        for (int k = 0; ok && k < run.row_count(); ++k) {
-            for (int i = run.first(k); i < run.vertex_count(k); ++i) {
-                CPointList list;
-                if (run.coincident(k, i, list)) {
-                    run.set(k, i, std::move(list));
-                    continue;
-                }
-                const DPoint& s = run.start_of(k, i);
-                const DPoint& e = run.end_of(k, i);
-                DPoint p1, p2;
-                if (!ClipSegmentToBox(s, e, a, b, p1, p2)) continue;
-                const CPointList& current = run.current(k, i);
-                if (current.get_count() * 2 + 1 > std::size_t(kMaxSegmentPoints)) {
-                    m_error = kTooManyPointsOnSegment;
-                    ok = false;
-                    break;
-                }
-                // On the part within the segment's own scale, not the coordinates'.
-                const double tol = 1e-7 * std::max(std::fabs(e.x - s.x), std::fabs(e.y - s.y)) + 1e-12;
-                std::vector<DPoint> sequence;
-                sequence.reserve(current.get_count() + 2);
-                sequence.push_back(s);
-                for (const DPoint& p : current) sequence.push_back(p);
-                sequence.push_back(e);
-                auto on_part = [&](const DPoint& p) { return IsPointOnSegment(p, p1, p2, nullptr, tol); };
-                for (std::size_t j = 0; j + 1 < sequence.size(); ++j) {
-                    if (j > 0) list.append(sequence[j]);
-                    if (on_part(sequence[j]) || on_part(sequence[j + 1])) {
-                        list.append({(sequence[j].x + sequence[j + 1].x) / 2, (sequence[j].y + sequence[j + 1].y) / 2});
-                    }
-                }
-                run.set(k, i, std::move(list));
-            }
+    return divide_segments(false, [&](const Run& run, int k, int i, CPointList& list) {
+        const DPoint& s = run.start_of(k, i);
+        const DPoint& e = run.end_of(k, i);
+        DPoint p1, p2;
+        if (!ClipSegmentToBox(s, e, a, b, p1, p2)) return Step::keep;
+        const CPointList& current = run.current(k, i);
+        if (current.get_count() * 2 + 1 > std::size_t(kMaxSegmentPoints)) {
+            m_error = kTooManyPointsOnSegment;
+            return Step::refuse;
         }
-        if (ok && run.new_points() > kMaxDiscretizationPoints) {
-            m_error = kTooManyPoints;
-            ok = false;
+        // On the part within the segment's own scale, not the coordinates'.
+        const double tol = 1e-7 * std::max(std::fabs(e.x - s.x), std::fabs(e.y - s.y)) + 1e-12;
+        std::vector<DPoint> sequence;
+        sequence.reserve(current.get_count() + 2);
+        sequence.push_back(s);
+        for (const DPoint& p : current) sequence.push_back(p);
+        sequence.push_back(e);
+        auto on_part = [&](const DPoint& p) { return IsPointOnSegment(p, p1, p2, nullptr, tol); };
+        for (std::size_t j = 0; j + 1 < sequence.size(); ++j) {
+            if (j > 0) list.append(sequence[j]);
+            if (on_part(sequence[j]) || on_part(sequence[j + 1]))
+                list.append({(sequence[j].x + sequence[j + 1].x) / 2, (sequence[j].y + sequence[j + 1].y) / 2});
         }
-        if (ok) run.apply();
-    }
-    m_table.clear();
-    return ok;
+        return Step::set;
+    });
 }
 
 void CEnt_Discretization::ResetBoundaryDiscretizations() {

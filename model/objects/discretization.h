@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -146,6 +147,15 @@ public:
 private:
     class RegionIndex;
     class Run;
+    enum class Step { keep, set, refuse };
+    using SegmentDivider = std::function<Step(const Run& run, int row, int segment, CPointList& out)>;
+
+    // Over the table's eligible segments (only the marked ones when asked), in
+    // row order: a coincident segment of an earlier row supplies its points,
+    // else the divider keeps the segment's list, sets out as its new one, or
+    // refuses with m_error set. The new lists are set together at the end, or
+    // none when refused or when they would be too many points. Empties the table.
+    bool divide_segments(bool marked_only, const SegmentDivider& divide);
 
     // A region that passes Validate gets its centroid and joins the array.
     bool add_checked(CDiscretizationRegion region);
