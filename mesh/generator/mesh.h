@@ -10,6 +10,7 @@
 #include "framework/entities/entity.h"
 #include "mesh/generator/mesh_boundary.h"
 #include "mesh/generator/mesh_exception.h"
+#include "mesh/generator/mesh_options.h"
 #include "mesh/generator/mesh_random.h"
 #include "mesh/generator/mesh_records.h"
 #include "mesh/generator/node_index.h"
@@ -17,6 +18,7 @@
 
 class CStatusSink;
 class GKT_ProgressStep;
+struct CPlacementBoundaries;
 
 // Indices of the four bounding nodes; real nodes start at kFirstMeshNode.
 enum : int {
@@ -233,6 +235,23 @@ public:
     double GetBaseTolerance() const { return base_tolerance_; }
     CMeshRandom& GetRandom() { return random_; }
 
+    // Interior node placement (graded and uniform mesh types).
+
+    // The shortest and longest segment of the excavations and the external
+    // boundary, each polygon without its closing segment; answers their mean
+    // length. Without segments: shortest sqrt(largest double), longest 0.
+    double GetBoundarySegmentLengths(double& shortest, double& longest) const;
+    // Jittered nodes on a grid of the mean segment length; always true.
+    bool InsertUniformNodes();
+    // Nodes at the corners of a quadtree refined around the boundary nodes;
+    // sets fractions of the step as it goes. Always true.
+    bool InsertGradedNodes(GKT_ProgressStep* step);
+    // Whether the point lies too close to a boundary segment to become a
+    // graded node.
+    bool IsNearBoundary(double x, double y) const;
+    // 1 when the point may become a uniform node, 0 when not.
+    int AcceptUniformPoint(double x, double y, double spacing) const;
+
     // Quality limits and element checks.
 
     void SetQuadQualityLimits(double side_ratio, double min_angle, double max_angle);
@@ -278,6 +297,9 @@ public:
     // progress and the busy indicator are released.
     bool GenerateMesh(int mesh_type, int quadrilateral, double expansion_factor, bool midside);
     const std::string& GetErrorText() const { return error_text_; }
+    // The root of the weighted steps while GenerateMesh runs, null otherwise;
+    // a progress display over the steps reads it.
+    const GKT_ProgressStep* GetProgressRoot() const { return progress_step_; }
 
     // Boundary input. Each point becomes a boundary node, found among the
     // nodes from index 4 within the relative tolerance of the polygon's box
@@ -325,8 +347,10 @@ public:
     bool IsQuadrilateral() const { return element_type_ == kMeshElementQ4 || element_type_ == kMeshElementQ8; }
     void MarkMaterialTableStale() { material_table_stale_ = 1; }
 
-    // Boundary recovery. Answers false when a boundary segment is still not
-    // a mesh edge afterwards (GetErrorText names the first such segment).
+    // Boundary recovery. A node found on a boundary segment joins that
+    // boundary's node list, between the segment's ends. Answers false when a
+    // boundary segment is still not a mesh edge afterwards (GetErrorText
+    // names the first such segment).
     bool RecoverBoundarySegments();
     // The boundary node pairs without an edge, each once in either orientation.
     void CollectMissingBoundarySegments(std::vector<std::pair<int, int>>& pairs) const;
@@ -471,8 +495,13 @@ private:
     // Back to the state the boundary input left: no elements, no nodes past the count.
     void DiscardGeneration(int node_count) noexcept;
 
+    // The stored boundaries as node placement reads them.
+    CPlacementBoundaries PlacementBoundaries() const;
+
     CMeshBoundary external_;
     std::vector<CMeshBoundary> excavations_;
     std::vector<CMeshBoundary> internals_;
+    // The external nodes were fixed when the boundary was given.
+    bool external_restrained_ = false;
     std::string error_text_;
 };
