@@ -494,11 +494,7 @@ bool CQuarvelMeshablePoly::TractionSymbolPass(plat::Dc* dc, TractionQuery& query
         }
         case 2:
         case 3: {
-            plat::Rect r{};
-            context.get_shape_bounds(kTractionStyle, shape, r);
-            const bool hit = query.point.x >= r.left && query.point.x <= r.right && query.point.y >= r.top &&
-                             query.point.y <= r.bottom;
-            if (!hit) break;
+            if (!context.shape_hits_rect(kTractionStyle, shape, query.hit_box)) break;
             if (query.mode == 2) {
                 picked_value_ = query.value;
                 picked_segment_ = i;
@@ -530,7 +526,7 @@ bool CQuarvelMeshablePoly::pick_vertex_data(const plat::Rect& pick_box, GKT_View
     TractionQuery query;
     query.mapper = mapper;
     query.mode = 2;
-    query.point = {(pick_box.left + pick_box.right) / 2, (pick_box.top + pick_box.bottom) / 2};
+    query.hit_box = pick_box;
     return TractionSymbolPass(nullptr, query);
 }
 
@@ -542,7 +538,8 @@ bool CQuarvelMeshablePoly::apply_vertex_data(int mode, int operation, const DPoi
     query.mapper = mapper;
     query.mode = 3;
     query.operation = operation;
-    query.point = mapper->world_to_device(point);
+    const plat::Point at = mapper->world_to_device(point);
+    query.hit_box = {at.x, at.y, at.x + 1, at.y + 1};
     return TractionSymbolPass(nullptr, query);
 }
 

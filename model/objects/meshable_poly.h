@@ -158,7 +158,8 @@ protected:
         int operation = kOpSet;
         plat::Rect bounds{2147483647, 2147483647, -2147483647, -2147483647};
         int value = 1;
-        plat::Point point{0, 0};
+        // Device pixels that a pick or an apply must meet.
+        plat::Rect hit_box{0, 0, 0, 0};
     };
     bool TractionSymbolPass(plat::Dc* dc, TractionQuery& query);
     bool DrawTractions(plat::Dc& dc, GKT_ViewMapper* mapper);

@@ -133,3 +133,32 @@ TEST_F(MeshablePolyViewTest, TractionSymbolsOnlyOnALineThatShowsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MeshablePolyViewTest, APickedLoadSymbolTakesTheAttachedData) {
+    CBound_Material line;
+    SetVertices(line, {{5, 10}, {15, 10}});
+    CSegVertData_Traction* t = line.GetSegmentTraction(1);
+    t->exists = 1;
+    t->direction = {0, -1};
+    t->start_values.SetAll(1.0);
+    t->end_values.SetAll(1.0);
+    options.largest_load_magnitude = 1.0;
+    line.SetShowTractions(true);
+    line.draw(canvas.dc, &canvas.mapper);
+    // The symbol's left leg runs down from (5, 10) at device x 50.
+    const plat::Rect miss{94, 14, 107, 27};
+    EXPECT_FALSE(line.pick_vertex_data(miss, &canvas.mapper));
+    line.commit_vertex_data();
+    EXPECT_FALSE(line.has_vertex_data_link(1));
+    const plat::Rect leg{44, 124, 57, 137};  // a pick box around (50, 130)
+    ASSERT_TRUE(line.pick_vertex_data(leg, &canvas.mapper));
+    EXPECT_EQ(line.GetPickedSegment(), 1);
+    line.commit_vertex_data();
+    EXPECT_TRUE(line.has_vertex_data_link(1));
+    options.boundary_conditions_shown = true;
+    EXPECT_FALSE(line.pick_vertex_data(leg, &canvas.mapper));
+}
+
+}  // namespace
