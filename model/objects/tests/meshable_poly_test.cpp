@@ -12,6 +12,7 @@
 #include "model/objects/bound_joint.h"
 #include "model/objects/boundary_segment_index.h"
 #include "model/objects/boundary_sets.h"
+#include "model/objects/model_kinds.h"
 #include "model/objects/tests/boundary_fixtures.h"
 
 namespace {
@@ -280,6 +281,23 @@ TEST(QuarvelMeshablePoly, CoincidentSegmentsGetTheLoadInTheirOwnDirection) {
     const CBoundarySegmentIndex index(manager);
     ASSERT_TRUE(left->FindCoincidentSegments(index, 2, found, segments));
     EXPECT_EQ(found, (std::vector<CQuarvelMeshablePoly*>{right, same}));
+}
+
+TEST(QuarvelMeshablePoly, CoincidentVerticesAreSegmentEndsOfTheSlot) {
+    GKT_EntityManager manager;
+    SetUpModelFilterSlots(manager);
+    auto* box = new CBound_Excavation;
+    SetVertices(*box, {{0, 0}, {2, 0}, {2, 2}});
+    auto* line = new CBound_Material;  // open: its segment 0 does not exist
+    SetVertices(*line, {{2, 0}, {5, 0}, {5, 5}});
+    manager.add_entity(box, false);
+    manager.add_entity(line, false);
+    std::vector<CEntity*> entities;
+    std::vector<int> segments;
+    box->FindCoincidentVertices(1, manager, kSlotAllBoundaries, entities, segments);
+    // The box's segments 1 (ends there) and 2 (starts there), the line's 1.
+    EXPECT_EQ(entities, (std::vector<CEntity*>{box, box, line}));
+    EXPECT_EQ(segments, (std::vector<int>{1, 2, 1}));
 }
 
 TEST(QuarvelMeshablePoly, WithoutOutlineTheLineHasNoExtentsAndMeetsNoWindow) {
