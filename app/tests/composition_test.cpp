@@ -3,6 +3,7 @@
 // the framework and the platform leave to the program must be the program's
 // own here, and each feature behind one must reach the user through the
 // program's routing, not only through a test that installs the handler.
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "app/product_resources.h"
 #include "app/tests/program_fixture.h"
 #include "framework/cad/controls/do_modal.h"
+#include "framework/cad/controls/program_launcher.h"
 #include "framework/cad/controls/qx_menu.h"
 #include "framework/cad/document/cad_doc.h"
 #include "framework/cad/drawing/drawing_tool_list.h"
@@ -44,6 +46,8 @@ using plat::fake::ScriptedDialogRunner;
 
 // Controls of the framework's Grid Settings and Snap Settings dialogs.
 constexpr int kGridSpacingX = 1011, kGridSpacingY = 1012, kSnapCheck = 1020;
+// The first check box of the selection filter's list.
+constexpr int kFirstListItem = 1100;
 
 // True when the function holds exactly that free function.
 template <typename Signature, typename Function>
@@ -332,6 +336,42 @@ TEST_F(CompositionTest, TheSnapMarkerStaysHiddenWhileTheMiddleButtonPans) {
     buttons = plat::MK_MBUTTON;
     EXPECT_EQ(drawn_lines(), 0u);
     plat::set_mouse_button_query(std::move(previous));
+}
+
+TEST_F(CompositionTest, LaunchersOpenTheModelsFolderAndFilesInTheEditor) {
+    start();
+    EXPECT_FALSE(host().update_menu_item(GKT_CMD_OPEN_FOLDER).enabled()) << "nothing to open before a save";
+    const fs::path model = folder / "model.fea";
+    ASSERT_TRUE(doc().OnSaveDocument(model));
+    doc().SetPathName(model);
+    std::fclose(std::fopen((folder / "model.kgw").c_str(), "w"));
+    EXPECT_TRUE(host().update_menu_item(GKT_CMD_OPEN_FOLDER).enabled());
+
+    std::vector<std::vector<std::string>> started;
+    plat::ProcessStarter previous = plat::set_process_starter(
+        [&started](const std::string& program, const std::vector<std::string>& args) {
+            started.push_back({program});
+            started.back().insert(started.back().end(), args.begin(), args.end());
+            return true;
+        });
+    CProgramLauncher::SetTextEditor({"editor"});
+    host().command(GKT_CMD_OPEN_FOLDER);
+    ScriptedDialogRunner runner;
+    runner.expect(CDoModal::IDD_SELECTION_FILTER, [](DialogDriver& d) {
+        // The model's own file comes checked; the groundwater input is added.
+        d.click(kFirstListItem + 1);
+        d.click(plat::IDOK);
+    });
+    host().command(GKT_CMD_OPEN_IN_EDITOR);
+    CProgramLauncher::SetTextEditor({});
+    plat::set_process_starter(std::move(previous));
+
+    const std::vector<std::vector<std::string>> expected = {
+        {"xdg-open", folder.path().string()},
+        {"editor", model.string()},
+        {"editor", (folder / "model.kgw").string()},
+    };
+    EXPECT_EQ(started, expected);
 }
 
 }  // namespace

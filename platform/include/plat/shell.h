@@ -18,7 +18,8 @@ struct ShellOptions {
 
 // Runs the toolkit's event loop for the application that make_app makes:
 // installs the toolkit (plat/toolkit.h), the message-box, dialog,
-// common-dialog and UI-task handlers and the desktop's clipboard, then calls
+// common-dialog and UI-task handlers, the desktop's clipboard and the
+// mouse-button query, then calls
 // InitInstance (false ends the program with exit code 1), gives the
 // application its idle time, and ends when the application asks to quit or
 // its main window goes. Returns ExitInstance's code.
