@@ -374,4 +374,22 @@ TEST_F(CompositionTest, LaunchersOpenTheModelsFolderAndFilesInTheEditor) {
     EXPECT_EQ(started, expected);
 }
 
+TEST_F(CompositionTest, HelpOfADialogShowsTheHelpFolderAsConfigured) {
+    start();
+    ScriptedDialogRunner runner;
+    runner.expect(CDoModal::IDD_GRID, [](DialogDriver& d) {
+        d.help();
+        d.click(plat::IDCANCEL);
+    });
+    host().command(GKT_CMD_GRID_SETTINGS);
+    // No help pages lie beside the test program: the topic and then the
+    // start page are missing, and the message names them as installed.
+    const std::vector<std::string> texts = box_texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "Help Topic Missing for ID: 22017\nPlease contact Orvexa Technical Support with this information");
+    EXPECT_EQ(texts[1], "Could not open help topic in default HTML browser:\n\nWebHelp/Quarvel.htm\n\nPlease contact "
+                        "Orvexa Technical Support with this information");
+    EXPECT_EQ(texts[1].find(GetAppFolder()), std::string::npos);
+}
+
 }  // namespace
