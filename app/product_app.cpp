@@ -14,6 +14,7 @@
 #include "framework/core/formatting.h"
 #include "framework/core/product.h"
 #include "framework/core/registry.h"
+#include "framework/entities/entity.h"
 // The drawing tools register their item types from these headers: the
 // framework's drawing states make them by name.
 #include "model/objects/box_tools.h"
@@ -51,6 +52,11 @@ std::unique_ptr<plat::MDIFrameWnd> MakeQuarvelMainFrame() { return std::make_uni
 QuarvelApp::QuarvelApp(const plat::RegistryStore* store) : GKT_WinApp(store) {
     set_registry_root("Quarvel 6.0\\Model");
     RegisterQuarvelResources(resources());
+    // Model objects look up their right-click pop-ups by name in this menu.
+    SetDefaultContextMenu(0, QV_IDR_CONTEXT_MENU);
+    SetContextMenuDefaults(0, 0);
+    // The image tool asks for its picture with the open-file dialog.
+    CMeasure_Image::SetDefaultFileChooser(ChooseImageFile);
     on_command(QV_CMD_WINDOW_NEXT, [this] {
         if (auto* frame = dynamic_cast<plat::MDIFrameWnd*>(main_window())) frame->MDINext();
     });
