@@ -244,9 +244,22 @@ private:
                 scan(c);
                 if (best <= tol) return 0.0;
             }
-            for (const Chunk& c : chunks) {
-                const double box_distance = c.box.distance(p);
-                if (box_distance > tol && box_distance < best) scan(c);
+            // Then the others nearest first, until a box lies beyond the best.
+            constexpr std::size_t kSorted = 64;
+            if (chunks.size() <= kSorted) {
+                std::pair<double, int> order[kSorted];
+                std::size_t count = 0;
+                for (std::size_t i = 0; i < chunks.size(); ++i) {
+                    const double box_distance = chunks[i].box.distance(p);
+                    if (box_distance > tol) order[count++] = {box_distance, int(i)};
+                }
+                std::sort(order, order + count);
+                for (std::size_t i = 0; i < count && order[i].first < best; ++i) scan(chunks[std::size_t(order[i].second)]);
+            } else {
+                for (const Chunk& c : chunks) {
+                    const double box_distance = c.box.distance(p);
+                    if (box_distance > tol && box_distance < best) scan(c);
+                }
             }
             if (best <= tol) return 0.0;
             // Even-odd crossings of the ray towards negative x; a run wholly
