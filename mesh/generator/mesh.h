@@ -17,6 +17,7 @@
 #include "mesh/generator/record_pool.h"
 
 class CStatusSink;
+class GKT_FileSection;
 class GKT_ProgressStep;
 struct CPlacementBoundaries;
 
@@ -374,6 +375,44 @@ public:
     void CreateJointElements();
     bool GenerateMidsideNodes(GKT_ProgressStep* step);
 
+    // Nodal restraints and prescribed displacements.
+
+    // Direction code of the segment from the first point to the second: 0
+    // along +x, 1 along +y, 2 along -x, 3 along -y; a 45-degree segment takes
+    // the vertical code.
+    static int SegmentDirection(double x1, double y1, double x2, double y2);
+    // The side on which the restraint symbol of a node of the type is drawn,
+    // from the external boundary through the node.
+    int ComputeRestraintSide(int node, int type) const;
+    // Unstaged restraint; dx is kept only for types 1 and 3, dy only for 2
+    // and 3. A side above 3 is computed. With propagate, a group master passes
+    // the restraint to every node of its group. False for a bad index.
+    bool SetNodeRestraint(int node, int type, double dx, double dy, int side, bool propagate);
+    // Staged restraint of type 1, 2 or 3 (use both only with type 3), passed
+    // on to the group when the node is a group master. False, and nothing
+    // changed, for node 0, a bad index or a refused type.
+    bool SetNodeRestraintStaged(int node, int type, double dx, double dy, const CStagedRestraint& staging);
+    // Fixed in x and y with the displacements as passed, unstaged.
+    bool SetNodeFixed(int node, double dx, double dy, int side);
+    // The type with the displacements; -1 for a bad index.
+    int GetNodeRestraint(int node, double& dx, double& dy) const;
+    int GetRestraintType(int node) const;
+    int GetRestraintSide(int node) const;
+    // Copies the staging of a node with a prescribed displacement; false otherwise.
+    bool GetNodeRestraintStaging(int node, CStagedRestraint& staging) const;
+    // Reads or writes the staged restraints of every node. A section that
+    // cannot be read is shown to the user and changes nothing: false.
+    bool SerializeStagedRestraints(GKT_FileSection& section, int stage_count);
+
+    // Radial mesh.
+
+    // Rings of nodes around the first excavation out to expansion_factor
+    // times the larger side of its box, the outer ring becoming the external
+    // boundary, filled with triangles (quadrilaterals when asked) and the
+    // excavation with shrinking rings down to a fan at its centre. Needs an
+    // excavation and no external boundary; false with the reason otherwise.
+    bool GenerateRadialMesh(double expansion_factor, int quadrilaterals, std::string& error);
+
 protected:
     // The spatial order is the default; the index order is the order of the
     // node array (kept to show that both give the same triangulation).
@@ -489,8 +528,10 @@ private:
     void StoreClosedBoundary(CMeshBoundary& boundary, std::vector<int> nodes);
     void RestrainExternalBoundary();
     bool CheckBoundariesForGeneration(int mesh_type);
+    // Interior nodes, triangles, recovery, marks, smoothing and quadrilaterals.
+    bool BuildTriangles(int mesh_type, int quadrilateral, GKT_ProgressStep& insertion,
+                        GKT_ProgressStep& triangulation, GKT_ProgressStep& quadrilaterals);
     bool RecoverSegment(int a, int b, std::vector<std::pair<int, int>>& pending);
-    bool FindUnrecoveredSegment(int& a, int& b) const;
     void SetSegmentError(int a, int b);
     // Back to the state the boundary input left: no elements, no nodes past the count.
     void DiscardGeneration(int node_count) noexcept;
@@ -504,4 +545,19 @@ private:
     // The external nodes were fixed when the boundary was given.
     bool external_restrained_ = false;
     std::string error_text_;
+
+    // Restraints.
+    // The nodes before and after the node on the external boundary (its
+    // first place there), or a boundary midside node's edge ends; false when
+    // the node is on neither.
+    bool FindExternalNeighbours(int node, int& prev, int& next) const;
+    // Every change of the external boundary's nodes must forget the places.
+    void ForgetExternalPlaces() { external_places_.clear(); }
+    void ApplyRestraint(int node, int code, double dx, double dy, const CStagedRestraint* staging);
+    void ApplyRestraintToGroup(int master, int code, double dx, double dy, const CStagedRestraint* staging);
+    void WriteStagedRestraints(GKT_FileSection& section, int stage_count);
+    void ReadStagedRestraints(GKT_FileSection& section);
+    // Each node's first place on the external boundary, -1 when not on it;
+    // built on first use.
+    mutable std::vector<int> external_places_;
 };

@@ -212,6 +212,7 @@ void QXMesh::ClearMesh() {
     unconnected_nodes_.clear();
     node_index_.Invalidate();
     external_ = CMeshBoundary();
+    ForgetExternalPlaces();
     excavations_.clear();
     internals_.clear();
 }

@@ -90,6 +90,7 @@ void QXMesh::StoreClosedBoundary(CMeshBoundary& boundary, std::vector<int> nodes
     boundary.points.clear();
     for (int n : nodes) boundary.points.push_back(xy_[std::size_t(n)]);
     boundary.nodes = std::move(nodes);
+    ForgetExternalPlaces();
 }
 
 void QXMesh::SetExternalBoundaryFromXY(const DPoint* points, int count, bool restrain) {
@@ -189,9 +190,25 @@ int QXMesh::AddInternalBoundary(const int* nodes, int count, int kind) {
 }
 
 void QXMesh::RestrainExternalBoundary() {
-    // The external nodes are fixed in x and y, their symbols drawn on the
-    // side that the polygon's turn at each node gives. Waits for the node
-    // restraint setters (SetNodeFixed, SegmentDirection).
+    // Fixed in x and y; the symbol goes on the side that the segments
+    // arriving at and leaving the node give.
+    const int n = external_.count();
+    for (int i = 0; i < n; ++i) {
+        const DPoint& prev = external_.points[std::size_t((i + n - 1) % n)];
+        const DPoint& at = external_.points[std::size_t(i)];
+        const DPoint& next = external_.points[std::size_t((i + 1) % n)];
+        const int a = SegmentDirection(prev.x, prev.y, at.x, at.y);
+        const int b = SegmentDirection(at.x, at.y, next.x, next.y);
+        int side = b;
+        if (a != b) {
+            if (a == 0 || b == 0) {
+                side = 0;
+            } else if (a == 2 || b == 2) {
+                side = 2;
+            }
+        }
+        SetNodeFixed(external_.nodes[std::size_t(i)], 0.0, 0.0, side);
+    }
 }
 
 const CMeshBoundary* QXMesh::GetExcavation(int index) const {
@@ -338,16 +355,29 @@ bool QXMesh::GenerateMesh(int mesh_type, int quadrilateral, double expansion_fac
     struct Session {
         QXMesh& mesh;
         int nodes_before;
+        CMeshBoundary external;
+        std::vector<CMeshBoundary> excavations;
+        std::vector<CMeshBoundary> internals;
+        bool restrained;
         bool busy = false;
         bool started = false;
         bool done = false;
         ~Session() {
             mesh.progress_step_ = nullptr;
-            if (started && !done) mesh.DiscardGeneration(nodes_before);
+            if (started && !done) {
+                mesh.DiscardGeneration(nodes_before);
+                mesh.external_ = std::move(external);
+                mesh.excavations_ = std::move(excavations);
+                mesh.internals_ = std::move(internals);
+                mesh.external_restrained_ = restrained;
+            }
             if (busy && mesh.status_ != nullptr) mesh.status_->end_busy();
         }
     };
-    Session session{*this, nodes_before};
+    // The boundaries as given: recovery adds the nodes it finds on them, and
+    // the radial mesh makes its own external boundary.
+    Session session = MeshGuardAllocation(
+        [&] { return Session{*this, nodes_before, external_, excavations_, internals_, external_restrained_}; });
     if (status_ != nullptr) {
         status_->begin_busy();
         session.busy = true;
@@ -376,15 +406,39 @@ bool QXMesh::GenerateMesh(int mesh_type, int quadrilateral, double expansion_fac
 
     if (mesh_type == kMeshTypeRadial) {
         ProgressText("Creating Radial Mesh");
-        // The radial mesh (GenerateRadialMesh with the expansion factor and
-        // the quadrilateral flag) comes with the ring meshing.
-        (void)expansion_factor;
-        return fail("The radial mesh cannot be built yet.");
+        std::string error;
+        if (!GenerateRadialMesh(expansion_factor, quadrilateral, error)) return fail(std::move(error));
+        PlaceBoundingNodes();
+    } else {
+        if (!BuildTriangles(mesh_type, quadrilateral, insertion, triangulation, quadrilaterals)) return fail("");
     }
+
+    CreateJointElements();
+    QueueAllEdges();
+
+    if (was_quadratic || midside) {
+        if (!GenerateMidsideNodes(&midsides)) return fail("The midside nodes could not be made.");
+        midsides.set_fraction(1.0);
+    }
+
+    ProgressText("Setting Boundary Conditions");
+    AdvanceProgress();
+    SetChanged(1);
+    MarkMaterialTableStale();
+    ProgressEnd();
+    session.done = true;
+    return true;
+}
+
+bool QXMesh::BuildTriangles(int mesh_type, int quadrilateral, GKT_ProgressStep& insertion,
+                            GKT_ProgressStep& triangulation, GKT_ProgressStep& quadrilaterals) {
     if (mesh_type != kMeshTypeNone) {
         ProgressText("Inserting Nodes");
-        // Interior nodes (InsertUniformNodes, InsertGradedNodes) come with
-        // the node placement.
+        if (mesh_type == kMeshTypeUniform) {
+            InsertUniformNodes();
+        } else {
+            InsertGradedNodes(&insertion);
+        }
         insertion.set_fraction(1.0);
         AdvanceProgress();
     }
@@ -394,7 +448,7 @@ bool QXMesh::GenerateMesh(int mesh_type, int quadrilateral, double expansion_fac
     Triangulate(&triangulation);
     triangulation.set_fraction(0.85);
     AdvanceProgress();
-    if (!RecoverBoundarySegments()) return fail("");
+    if (!RecoverBoundarySegments()) return false;
     MarkExcavatedElements();
     triangulation.set_fraction(0.9);
     AdvanceProgress();
@@ -402,7 +456,8 @@ bool QXMesh::GenerateMesh(int mesh_type, int quadrilateral, double expansion_fac
     if (external_.count() >= 3) {
         for (const CMeshElement* e = element_head_; e != nullptr;) {
             if (e->outside && e->inside_excavation) {
-                return fail("An excavation boundary lies partly outside the external boundary.");
+                error_text_ = "An excavation boundary lies partly outside the external boundary.";
+                return false;
             }
             e = e->next;
             if (e == element_head_) break;
@@ -423,20 +478,5 @@ bool QXMesh::GenerateMesh(int mesh_type, int quadrilateral, double expansion_fac
         MarkOutsideElements();
         ClearEdgeQueue();
     }
-
-    CreateJointElements();
-    QueueAllEdges();
-
-    if (was_quadratic || midside) {
-        if (!GenerateMidsideNodes(&midsides)) return fail("The midside nodes could not be made.");
-        midsides.set_fraction(1.0);
-    }
-
-    ProgressText("Setting Boundary Conditions");
-    AdvanceProgress();
-    SetChanged(1);
-    MarkMaterialTableStale();
-    ProgressEnd();
-    session.done = true;
     return true;
 }

@@ -6,6 +6,7 @@
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/entities/poly_line.h"
 #include "model/objects/bound_joint.h"
+#include "model/objects/discretization.h"
 #include "model/objects/meshable_poly.h"
 #include "model/objects/model_kinds.h"
 #include "model/objects/project_settings.h"
@@ -98,12 +99,24 @@ bool ValidateBoundaries(GKT_EntityManager& manager, CProjectSettings* settings, 
     CBoundarySnapshot snapshot;
     SnapshotBoundaries(manager, snapshot);
 
+    // The repairs move and split segments: their points are dropped, and the
+    // user's own divisions are kept by their end points and applied again.
+    CEnt_Discretization discretization(&manager);
     const bool discretized = settings && settings->IsDiscretized();
     if (discretized) {
         CEntityKindSet set(manager);
         for (int kind : kDiscretizedKinds) set.AddKind(kind);
+        std::vector<CQuarvelMeshablePoly*> lines;
         for (CEntity* e : set.entities()) {
-            if (auto* b = dynamic_cast<CQuarvelMeshablePoly*>(e)) b->ClearDiscretization();
+            if (auto* b = dynamic_cast<CQuarvelMeshablePoly*>(e)) lines.push_back(b);
+        }
+        for (CQuarvelMeshablePoly* b : lines) {
+            for (int i = b->FirstSegment(); i <= b->get_last_index(); ++i) b->set_segment_marked(i, 1);
+        }
+        discretization.StoreCustomDivisions();
+        for (CQuarvelMeshablePoly* b : lines) {
+            for (int i = b->FirstSegment(); i <= b->get_last_index(); ++i) b->set_segment_marked(i, 0);
+            b->ClearDiscretization();
         }
     }
     {
@@ -136,6 +149,7 @@ bool ValidateBoundaries(GKT_EntityManager& manager, CProjectSettings* settings, 
         RestoreBoundaries(manager, snapshot, true);
         return false;
     }
+    if (discretized) discretization.ApplyCustomDiscretizations();
     snapshot.clear();
     return true;
 }

@@ -175,6 +175,55 @@ TEST(MeshGenerate, BoundaryInputDropsRepeatsAndSharesNodes) {
     }
 }
 
+TEST(MeshGenerate, RestrainedRectangleIsFixedWithSidesFromItsTurns) {
+    QXMesh mesh;
+    // Counter-clockwise, with a node in the middle of each side.
+    mesh.SetExternalBoundaryPoints({{0, 0}, {2, 0}, {4, 0}, {4, 1.5}, {4, 3}, {2, 3}, {0, 3}, {0, 1.5}}, true);
+    const std::vector<int>& nodes = mesh.GetExternalBoundary().nodes;
+    ASSERT_EQ(nodes.size(), 8u);
+    // Lower corners 0, upper corners 2; along a side the leaving direction.
+    const int sides[8] = {0, 0, 0, 1, 2, 2, 2, 3};
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        SCOPED_TRACE(i);
+        double dx = 1, dy = 1;
+        EXPECT_EQ(mesh.GetNodeRestraint(nodes[i], dx, dy), kRestraintXY);
+        EXPECT_EQ(dx, 0.0);
+        EXPECT_EQ(dy, 0.0);
+        EXPECT_EQ(mesh.GetRestraintSide(nodes[i]), sides[i]);
+    }
+    // Without the flag nothing is fixed.
+    QXMesh free_mesh;
+    free_mesh.SetExternalBoundaryPoints(Rectangle(0, 0, 4, 3), false);
+    EXPECT_EQ(free_mesh.GetRestraintType(4), kRestraintFree);
+}
+
+TEST(MeshGenerate, RadialMeshIsBuiltAroundTheOnlyExcavation) {
+    {
+        QXMesh mesh;
+        std::vector<DPoint> opening;
+        for (int k = 0; k < 24; ++k) opening.push_back({5 + std::cos(k * M_PI / 12), 3 + std::sin(k * M_PI / 12)});
+        mesh.AddExcavationBoundaryPoints(opening);
+        ASSERT_TRUE(mesh.GenerateMesh(kMeshTypeRadial, 0, 3.0, false)) << mesh.GetErrorText();
+        EXPECT_EQ(mesh.GetMeshType(), kMeshTypeRadial);
+        EXPECT_EQ(mesh.GetExternalNodeCount(), 24);
+        EXPECT_GT(mesh.GetTriangleCount(), 24 * 4);
+        EXPECT_EQ(mesh.GetProgressRoot(), nullptr);
+        mesh_checks::ExpectConsistent(mesh);
+        ExpectBoundariesAreEdges(mesh);
+    }
+    {
+        QXMesh mesh;
+        mesh.SetExternalBoundaryPoints(Rectangle(0, 0, 10, 10), false);
+        mesh.AddExcavationBoundaryPoints(Rectangle(4, 4, 6, 6));
+        const int nodes = mesh.GetNodeCount();
+        EXPECT_FALSE(mesh.GenerateMesh(kMeshTypeRadial, 0, 3.0, false));
+        EXPECT_NE(mesh.GetErrorText().find("already has one"), std::string::npos) << mesh.GetErrorText();
+        EXPECT_EQ(mesh.GetNodeCount(), nodes);
+        EXPECT_EQ(mesh.GetExternalNodeCount(), 4);
+        EXPECT_EQ(mesh.GetTriangleCount(), 0);
+    }
+}
+
 TEST(MeshGenerate, JointKindsAndTheirFlag) {
     QXMesh mesh;
     const int material = mesh.AddInternalBoundaryPoints({{0, 0}, {1, 0}}, kLineKindMaterial);
@@ -230,7 +279,8 @@ TEST(MeshGenerate, ModelMeshFollowsItsBoundariesAndMarksItsRegions) {
     mesh.SetStatusBar(&sink);
     AddModel(mesh);
     const std::vector<DPoint> before = NodePoints(mesh);
-    ASSERT_TRUE(mesh.GenerateMesh(kMeshTypeNone, 0, 1.0, false)) << mesh.GetErrorText();
+    ASSERT_TRUE(mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false)) << mesh.GetErrorText();
+    ASSERT_GT(mesh.GetNodeCount(), int(before.size()) + 100);
     mesh_checks::ExpectConsistent(mesh);
     ExpectBoundariesAreEdges(mesh);
     EXPECT_EQ(mesh.GetProgressRoot(), nullptr);
@@ -238,16 +288,25 @@ TEST(MeshGenerate, ModelMeshFollowsItsBoundariesAndMarksItsRegions) {
     EXPECT_TRUE(mesh.ended);
     EXPECT_TRUE(mesh.IsMaterialTableStale());
     EXPECT_TRUE(mesh.IsChanged());
-    // Without interior nodes or the node-insertion step, the triangulation's
-    // share ends at 0.95 of its weight: the bar never reaches the end.
+    // Without quadrilaterals and midside nodes the triangulation's share
+    // ends at 0.95 of its weight: the bar never reaches the end.
     ASSERT_FALSE(mesh.fractions.empty());
-    EXPECT_DOUBLE_EQ(mesh.fractions.back(), 0.95 * 50.0 / 82.0);
-    // Smoothing moved no boundary node; the bounding nodes lie around the model.
+    EXPECT_DOUBLE_EQ(mesh.fractions.back(), (32.0 + 0.95 * 50.0) / 82.0);
+    // Smoothing moved no boundary node and the interior ones, which it moved,
+    // stay inside the model; the bounding nodes lie around it.
     const std::vector<DPoint> after = NodePoints(mesh);
     for (std::size_t i = 4; i < before.size(); ++i) {
         EXPECT_EQ(after[i].x, before[i].x);
         EXPECT_EQ(after[i].y, before[i].y);
     }
+    int moved = 0;
+    for (int i = int(before.size()); i < mesh.GetNodeCount(); ++i) {
+        EXPECT_FALSE(mesh.IsBoundaryNode(i));
+        EXPECT_GT(after[std::size_t(i)].x, 0.0);
+        EXPECT_LT(after[std::size_t(i)].x, 40.0);
+        moved += after[std::size_t(i)].x != mesh.GetNode(i)->initial_x();
+    }
+    EXPECT_GT(moved, 0);
     EXPECT_EQ(after[0].x, -100.0);
     EXPECT_EQ(after[2].y, 70.0);
     // The marks follow the regions: outside the rectangle, inside the square.
@@ -274,11 +333,13 @@ TEST(MeshGenerate, ModelMeshFollowsItsBoundariesAndMarksItsRegions) {
 }
 
 TEST(MeshGenerate, FreshMeshesOfOneModelAreIdentical) {
+  for (int type : {kMeshTypeGraded, kMeshTypeUniform, kMeshTypeNone}) {
+    SCOPED_TRACE(type);
     QXMesh first, second;
     AddModel(first, 2.5e5, 6.1e6);
     AddModel(second, 2.5e5, 6.1e6);
-    ASSERT_TRUE(first.GenerateMesh(kMeshTypeNone, 0, 1.0, false)) << first.GetErrorText();
-    ASSERT_TRUE(second.GenerateMesh(kMeshTypeNone, 0, 1.0, false));
+    ASSERT_TRUE(first.GenerateMesh(type, 0, 1.0, false)) << first.GetErrorText();
+    ASSERT_TRUE(second.GenerateMesh(type, 0, 1.0, false));
     mesh_checks::ExpectConsistent(first);
     ExpectBoundariesAreEdges(first);
     const std::vector<DPoint> a = NodePoints(first), b = NodePoints(second);
@@ -288,14 +349,19 @@ TEST(MeshGenerate, FreshMeshesOfOneModelAreIdentical) {
         EXPECT_EQ(a[i].y, b[i].y);
     }
     EXPECT_EQ(mesh_checks::TriangleList(first), mesh_checks::TriangleList(second));
+  }
 }
 
 TEST(MeshGenerate, CancelAtAnyStepReleasesEverythingAndMeshesAgain) {
-    QXMesh reference;
+    CancellingMesh reference;
     AddModel(reference);
-    ASSERT_TRUE(reference.GenerateMesh(kMeshTypeNone, 0, 1.0, false));
-    int points = 0;
-    for (int cancel_at = 0;; ++cancel_at) {
+    ASSERT_TRUE(reference.GenerateMesh(kMeshTypeGraded, 0, 1.0, false));
+    // Progress points spread over every phase, the first and the last included.
+    const int points = reference.checks;
+    ASSERT_GT(points, 20);
+    std::set<int> cancel_points = {0, 1, points - 2, points - 1};
+    for (int k = 1; k < 16; ++k) cancel_points.insert(points * k / 16);
+    for (int cancel_at : cancel_points) {
         SCOPED_TRACE(cancel_at);
         CancellingMesh mesh;
         RecordingSink sink;
@@ -305,23 +371,22 @@ TEST(MeshGenerate, CancelAtAnyStepReleasesEverythingAndMeshesAgain) {
         mesh.cancel_at = cancel_at;
         bool cancelled = false;
         try {
-            mesh.GenerateMesh(kMeshTypeNone, 0, 1.0, false);
+            mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false);
         } catch (const CMeshException& e) {
             EXPECT_EQ(e.GetCode(), kMeshCancelled);
             cancelled = true;
         }
-        if (!cancelled) break;
-        ++points;
+        ASSERT_TRUE(cancelled);
         EXPECT_EQ(mesh.GetProgressRoot(), nullptr);
         EXPECT_EQ(sink.busy, 0);
         EXPECT_EQ(mesh.GetTriangleCount(), 0);
         EXPECT_EQ(mesh.GetNodeCount(), boundary_nodes);
         mesh.cancel_at = -1;
-        ASSERT_TRUE(mesh.GenerateMesh(kMeshTypeNone, 0, 1.0, false)) << mesh.GetErrorText();
+        ASSERT_TRUE(mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false)) << mesh.GetErrorText();
         ExpectBoundariesAreEdges(mesh);
-        EXPECT_EQ(mesh.GetElementCount(), reference.GetElementCount());
+        EXPECT_EQ(mesh.GetNodeCount(), reference.GetNodeCount());
+        mesh_checks::ExpectConsistent(mesh);
     }
-    EXPECT_GT(points, 5);
 }
 
 TEST(MeshGenerate, BadBoundariesGiveAMeshOrAClearError) {
@@ -350,12 +415,13 @@ TEST(MeshGenerate, BadBoundariesGiveAMeshOrAClearError) {
          true, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+      for (int type : {kMeshTypeNone, kMeshTypeGraded, kMeshTypeUniform}) {
+        SCOPED_TRACE(c.name + std::string(" type ") + std::to_string(type));
         QXMesh mesh;
         mesh.SetExternalBoundaryPoints(c.external, false);
         for (const auto& e : c.excavations) mesh.AddExcavationBoundaryPoints(e);
         for (const auto& l : c.internals) mesh.AddInternalBoundaryPoints(l, kLineKindMaterial);
-        const bool meshed = mesh.GenerateMesh(kMeshTypeNone, 0, 1.0, false);
+        const bool meshed = mesh.GenerateMesh(type, 0, 1.0, false);
         EXPECT_EQ(meshed, c.meshes) << mesh.GetErrorText();
         if (meshed) {
             mesh_checks::ExpectConsistent(mesh);
@@ -365,6 +431,7 @@ TEST(MeshGenerate, BadBoundariesGiveAMeshOrAClearError) {
             EXPECT_EQ(mesh.GetTriangleCount(), 0);
         }
         if (meshed) ExpectBoundariesAreEdges(mesh);
+      }
     }
 }
 
