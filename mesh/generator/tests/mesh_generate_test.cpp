@@ -10,16 +10,11 @@
 #include "mesh/generator/mesh.h"
 #include "mesh/generator/mesh_options.h"
 #include "mesh/generator/tests/mesh_checks.h"
+#include "mesh/generator/tests/recording_sink.h"
 
 namespace {
 
-struct RecordingSink : CStatusSink {
-    void set_status_text(const std::string& text) override { texts.push_back(text); }
-    void begin_busy() override { ++busy; }
-    void end_busy() override { --busy; }
-    std::vector<std::string> texts;
-    int busy = 0;
-};
+using mesh_checks::RecordingSink;
 
 // Raises the cancel at the given progress point, as the analysis mesh does
 // when the user cancels, and records the progress it sees.
@@ -173,6 +168,28 @@ TEST(MeshGenerate, BoundaryInputDropsRepeatsAndSharesNodes) {
         mesh.SetExternalBoundary(nodes, 2, false);
         EXPECT_EQ(mesh.GetExternalNodeCount(), 0);
     }
+}
+
+TEST(MeshGenerate, BoundaryQueriesGiveValuesAndMidsideNodes) {
+    QXMesh mesh;
+    mesh.SetExternalBoundaryWithValues(Rectangle(0, 0, 4, 2), {1.5, 2.5, 3.5, 4.5});
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(mesh.GetNode(4 + i)->value, 1.5 + i);
+    std::vector<DPoint> points;
+    EXPECT_EQ(mesh.CopyExternalBoundaryPoints(points), 4);
+    EXPECT_EQ(points[2].x, 4.0);
+    std::vector<int> nodes;
+    EXPECT_EQ(mesh.GetExternalBoundaryNodesWithMidsides(nodes), 4);
+    // Six-noded elements: each external node is followed by the node at the
+    // midpoint of its segment, found among the nodes after both ends.
+    const int bottom = mesh.AddNode(2, 0, false, true);
+    const int right = mesh.AddNode(4, 1, false, true);
+    const int top = mesh.AddNode(2, 2, false, true);
+    const int left = mesh.AddNode(0, 1, false, true);
+    const int centre = mesh.AddNode(2, 1, false, true);
+    mesh.AddTriangle6(4, 5, 6, bottom, right, centre, 1, false);
+    ASSERT_TRUE(mesh.IsQuadratic());
+    EXPECT_EQ(mesh.GetExternalBoundaryNodesWithMidsides(nodes), 8);
+    EXPECT_EQ(nodes, (std::vector<int>{4, bottom, 5, right, 6, top, 7, left}));
 }
 
 TEST(MeshGenerate, RestrainedRectangleIsFixedWithSidesFromItsTurns) {
@@ -412,6 +429,8 @@ TEST(MeshGenerate, BadBoundariesGiveAMeshOrAClearError) {
         {"tiny model", Rectangle(0, 0, 1e-6, 1e-6), {{{2e-7, 2e-7}, {4e-7, 2e-7}, {4e-7, 4e-7}}}, {}, true, ""},
         {"huge model", Rectangle(-1e8, -1e8, 1e8, 1e8), {{{-1e7, -1e7}, {1e7, -1e7}, {0, 1e7}}}, {}, true, ""},
         {"far from the origin", Rectangle(1e8, 1e8, 1e8 + 10, 1e8 + 10), {}, {{{1e8 + 1, 1e8 + 5}, {1e8 + 9, 1e8 + 5}}},
+         true, ""},
+        {"vertices 1e-7 apart", {{0, 0}, {10, 0}, {10, 10}, {1e-7, 10}, {0, 10}}, {{{4, 4}, {4 + 1e-7, 4}, {6, 6}}}, {},
          true, ""},
     };
     for (const Case& c : cases) {
