@@ -73,6 +73,14 @@ std::unique_ptr<ModelFixture> large_model(int per) {
     return model;
 }
 
+// The tunnel with the excavation's region at element length 0.37, graded
+// out to the external boundary.
+struct DiscretizedTunnel {
+    std::unique_ptr<ModelFixture> model = tunnel_model();
+    CEnt_Discretization disc{model->manager.get()};
+    DiscretizedTunnel() { disc.AddRegionsFromBoundaries(kTypeExcavation, 0.37, 10.0); }
+};
+
 void BM_TunnelValidate(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
@@ -84,13 +92,10 @@ void BM_TunnelValidate(benchmark::State& state) {
 }
 BENCHMARK(BM_TunnelValidate)->Unit(benchmark::kMicrosecond);
 
-// The excavation divided at element length 0.37, graded out to the external boundary.
 void BM_TunnelDiscretize(benchmark::State& state) {
-    auto model = tunnel_model();
-    CEnt_Discretization disc(model->manager.get());
-    disc.AddRegionsFromBoundaries(kTypeExcavation, 0.37, 10.0);
-    for (auto _ : state) benchmark::DoNotOptimize(disc.Discretize());
-    state.counters["points"] = disc.CountBoundaryElements(kTypeExcavation) + disc.CountBoundaryElements(kTypeExternal);
+    DiscretizedTunnel t;
+    for (auto _ : state) benchmark::DoNotOptimize(t.disc.Discretize());
+    state.counters["points"] = t.disc.CountBoundaryElements(kTypeExcavation) + t.disc.CountBoundaryElements(kTypeExternal);
 }
 BENCHMARK(BM_TunnelDiscretize)->Unit(benchmark::kMicrosecond);
 
@@ -106,28 +111,24 @@ void BM_TunnelDefaultSteps(benchmark::State& state) {
 BENCHMARK(BM_TunnelDefaultSteps)->Unit(benchmark::kMicrosecond);
 
 void BM_TunnelMesherInput(benchmark::State& state) {
-    auto model = tunnel_model();
-    CEnt_Discretization disc(model->manager.get());
-    disc.AddRegionsFromBoundaries(kTypeExcavation, 0.37, 10.0);
-    disc.Discretize();
+    DiscretizedTunnel t;
+    t.disc.Discretize();
     for (auto _ : state) {
         QXMesh mesh;
-        AddBoundariesToMesh(*model->manager, mesh, true);
+        AddBoundariesToMesh(*t.model->manager, mesh, true);
         benchmark::DoNotOptimize(mesh.GetNodeCount());
     }
 }
 BENCHMARK(BM_TunnelMesherInput)->Unit(benchmark::kMicrosecond);
 
 void BM_TunnelGenerate(benchmark::State& state) {
-    auto model = tunnel_model();
-    CEnt_Discretization disc(model->manager.get());
-    disc.AddRegionsFromBoundaries(kTypeExcavation, 0.37, 10.0);
-    disc.Discretize();
+    DiscretizedTunnel t;
+    t.disc.Discretize();
     int elements = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto mesh = std::make_unique<QXMesh>();
-        AddBoundariesToMesh(*model->manager, *mesh, true);
+        AddBoundariesToMesh(*t.model->manager, *mesh, true);
         state.ResumeTiming();
         if (!mesh->GenerateMesh(kMeshTypeGraded, 0, 0.0, false)) state.SkipWithError(mesh->GetErrorText().c_str());
         elements = mesh->GetElementCount();
