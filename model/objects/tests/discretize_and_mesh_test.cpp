@@ -66,7 +66,7 @@ std::vector<std::vector<DPoint>> segment_sequences(const CQuarvelMeshablePoly& b
     return out;
 }
 
-void draw_picture(GKT_EntityManager& manager, const QXMesh& mesh, const std::string& name) {
+void draw_picture(GKT_EntityManager& manager, const QXMesh& mesh, const CModelData& setup, const std::string& name) {
     plat::Image image{800, 500, plat::rgb(255, 255, 255)};
     plat::CairoDc dc{image};
     GKT_Units units{kUnitsMetricMPa};
@@ -86,6 +86,12 @@ void draw_picture(GKT_EntityManager& manager, const QXMesh& mesh, const std::str
         for (int c : e.corners) corners.push_back(mapper.world_to_device(mesh.GetNode(c)->x(), mesh.GetNode(c)->y()));
         dc.Polygon(corners);
     });
+    // The default regions, hatched, under the boundaries.
+    CEnt_Discretization regions(&manager);
+    std::string error;
+    EXPECT_TRUE(SetAutomaticDiscretization(regions, setup, error)) << error;
+    regions.show();
+    regions.draw(dc, &mapper);
     for (CEntity* entity : manager.entities()) {
         if (auto* line = dynamic_cast<CPolyLine*>(entity)) {
             line->set_show_segment_points(true);
@@ -172,7 +178,7 @@ TEST(DiscretizeAndMesh, EnteredBoundariesAreValidatedDiscretizedAndMeshedGraded)
     EXPECT_EQ(inside, flagged);
     EXPECT_NEAR(excavated, excavation.get_area(), 1e-6 * excavation.get_area());
 
-    draw_picture(manager, mesh, "discretize_and_mesh_graded_t3");
+    draw_picture(manager, mesh, settings->model_data(), "discretize_and_mesh_graded_t3");
 }
 
 }  // namespace
