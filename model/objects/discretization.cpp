@@ -44,7 +44,7 @@ struct Box {
     double distance(const DPoint& p) const {
         const double dx = std::max({left - p.x, 0.0, p.x - right});
         const double dy = std::max({bottom - p.y, 0.0, p.y - top});
-        return std::hypot(dx, dy);
+        return std::sqrt(dx * dx + dy * dy);
     }
 };
 
@@ -136,17 +136,24 @@ public:
         local_.resize(regions.size());
         boxes_.resize(regions.size());
         for (std::size_t i = 0; i < regions.size(); ++i) {
-            CDiscretizationRegion& r = local_[i];
+            LocalRegion& r = local_[i];
             r.element_length = regions[i].element_length;
-            for (const DPoint& p : regions[i].polygon) r.polygon.append(to_local(p));
+            for (const DPoint& p : regions[i].polygon) r.points.push_back(to_local(p));
             Box b;
-            for (const DPoint& p : r.polygon) b.add(p);
-            const double grow = 2e-7 * std::max(b.right - b.left, b.top - b.bottom) + 1e-12;
+            for (const DPoint& p : r.points) b.add(p);
+            r.tol = std::max(1e-7 * std::max(b.right - b.left, b.top - b.bottom), 1e-12);
+            const double grow = 2 * r.tol;
             b.left -= grow;
             b.bottom -= grow;
             b.right += grow;
             b.top += grow;
             boxes_[i] = b;
+            const int n = int(r.points.size());
+            for (int first = 0; first < n; first += kChunkSides) {
+                Chunk chunk{Box{}, first, std::min(kChunkSides, n - first)};
+                for (int k = first; k <= first + chunk.count; ++k) chunk.box.add(r.points[std::size_t(k % n)]);
+                r.chunks.push_back(chunk);
+            }
         }
         order_.resize(regions.size());
         for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = int(i);
@@ -170,7 +177,7 @@ public:
                 for (int k = node.first; k < node.first + node.count; ++k) {
                     const int r = order_[std::size_t(k)];
                     if (best >= 0 && boxes_[std::size_t(r)].distance(p) > best_d) continue;
-                    const double d = local_[std::size_t(r)].DistanceTo(p);
+                    const double d = local_[std::size_t(r)].distance(p);
                     if (best < 0 || d < best_d ||
                         (d == best_d && (local_[std::size_t(r)].element_length < local_[std::size_t(best)].element_length ||
                                          (local_[std::size_t(r)].element_length ==
@@ -203,6 +210,73 @@ private:
         int left = -1, right = -1;
         int first = 0, count = 0;
     };
+    // Runs of consecutive sides with their boxes: an outline's neighbouring
+    // sides lie together, so the boxes let a query pass over most sides of a
+    // region with many.
+    static constexpr int kChunkSides = 8;
+    struct Chunk {
+        Box box;
+        int first = 0, count = 0;
+    };
+    struct LocalRegion {
+        std::vector<DPoint> points;
+        double element_length = 0.0;
+        double tol = 0.0;  // on a side within this
+        std::vector<Chunk> chunks;
+
+        // 0 inside or on a side, else the distance to the nearest side.
+        double distance(const DPoint& p) const {
+            const std::size_t n = points.size();
+            double best = DBL_MAX;
+            auto scan = [&](const Chunk& c) {
+                for (int k = c.first; k < c.first + c.count; ++k) {
+                    const DPoint& a = points[std::size_t(k)];
+                    const DPoint& b = points[std::size_t(k + 1) % n];
+                    double d = 0.0, nx = 0.0, ny = 0.0;
+                    DistancePointToSegment(a.x, a.y, b.x, b.y, p.x, p.y, d, nx, ny);
+                    best = std::min(best, d);
+                }
+            };
+            // The runs whose box holds the point first: a point on a side is
+            // then found without looking at the others.
+            for (const Chunk& c : chunks) {
+                if (c.box.distance(p) > tol) continue;
+                scan(c);
+                if (best <= tol) return 0.0;
+            }
+            // Then the others nearest first, until a box lies beyond the best.
+            constexpr std::size_t kSorted = 64;
+            if (chunks.size() <= kSorted) {
+                std::pair<double, int> order[kSorted];
+                std::size_t count = 0;
+                for (std::size_t i = 0; i < chunks.size(); ++i) {
+                    const double box_distance = chunks[i].box.distance(p);
+                    if (box_distance > tol) order[count++] = {box_distance, int(i)};
+                }
+                std::sort(order, order + count);
+                for (std::size_t i = 0; i < count && order[i].first < best; ++i) scan(chunks[std::size_t(order[i].second)]);
+            } else {
+                for (const Chunk& c : chunks) {
+                    const double box_distance = c.box.distance(p);
+                    if (box_distance > tol && box_distance < best) scan(c);
+                }
+            }
+            if (best <= tol) return 0.0;
+            // Even-odd crossings of the ray towards negative x; a run wholly
+            // above, below or right of the point crosses nothing.
+            bool inside = false;
+            for (const Chunk& c : chunks) {
+                if (c.box.bottom > p.y || c.box.top <= p.y || c.box.left >= p.x) continue;
+                for (int k = c.first; k < c.first + c.count; ++k) {
+                    const DPoint& a = points[std::size_t(k)];
+                    const DPoint& b = points[std::size_t(k + 1) % n];
+                    if ((a.y > p.y) == (b.y > p.y)) continue;
+                    if (a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y) < p.x) inside = !inside;
+                }
+            }
+            return inside ? 0.0 : best;
+        }
+    };
 
     DPoint to_local(const DPoint& p) const { return {p.x - origin_.x, p.y - origin_.y}; }
 
@@ -233,7 +307,7 @@ private:
     }
 
     DPoint origin_;
-    std::vector<CDiscretizationRegion> local_;
+    std::vector<LocalRegion> local_;
     std::vector<Box> boxes_;
     std::vector<int> order_;
     std::vector<Node> nodes_;
