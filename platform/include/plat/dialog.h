@@ -626,6 +626,9 @@ public:
     // A notification the control sends its parent, reflected here first;
     // true keeps it from the parent.
     virtual bool OnChildNotify(int code) { return (void)code, false; }
+    // A WM_NOTIFY the control sends its parent (UDN_DELTAPOS), reflected
+    // here first; true keeps it from the parent, with result as its answer.
+    virtual bool OnNotifyReflect(NotifyMessage& message, long& result) { return (void)message, (void)result, false; }
     // BM_SETSTYLE: the style to apply.
     virtual unsigned OnSetButtonStyle(unsigned style) { return style; }
     virtual unsigned OnGetDlgCode(unsigned standard) { return standard; }

@@ -484,7 +484,7 @@ void Dialog::user_spin(DlgItem& item, int delta) {
     NotifyMessage nm{item.GetSafeHwnd(), item.GetDlgCtrlID(), UDN_DELTAPOS, pos,
                      item.lower_ <= item.upper_ ? delta : -delta};
     long prevent = 0;
-    OnNotify(nm, prevent);
+    if (!item.subclass() || !item.subclass()->OnNotifyReflect(nm, prevent)) OnNotify(nm, prevent);
     if (prevent != 0 || !has_window()) return;
     const int lo = std::min(item.lower_, item.upper_), hi = std::max(item.lower_, item.upper_);
     long long next = static_cast<long long>(pos) + nm.delta;
