@@ -8,6 +8,7 @@
 
 #include "framework/core/dpoint.h"
 #include "framework/entities/entity.h"
+#include "mesh/generator/mesh_boundary.h"
 #include "mesh/generator/mesh_exception.h"
 #include "mesh/generator/mesh_random.h"
 #include "mesh/generator/mesh_records.h"
@@ -266,6 +267,89 @@ public:
     void SetCancelRequested(bool requested) { cancel_requested_ = requested ? 1 : 0; }
     bool IsMaterialTableStale() const { return material_table_stale_ != 0; }
 
+    // Generation from boundary polygons.
+
+    // Places interior nodes by the mesh type (kMeshType*), triangulates,
+    // makes every boundary segment a mesh edge, marks the elements outside
+    // the model and inside excavations and smooths. False with the reason in
+    // GetErrorText() for a bad mesh type, missing or unusable boundaries, a
+    // segment that could not be made an edge, or failed midside nodes. A
+    // cancel from the progress raises CMeshException out of it, after the
+    // progress and the busy indicator are released.
+    bool GenerateMesh(int mesh_type, int quadrilateral, double expansion_factor, bool midside);
+    const std::string& GetErrorText() const { return error_text_; }
+
+    // Boundary input. Each point becomes a boundary node, found among the
+    // nodes from index 4 within the relative tolerance of the polygon's box
+    // or added. Closed polygons drop a last point on their first and every
+    // point on the one before; a polygon left with fewer than 3 vertices is
+    // ignored (an internal line: fewer than 2, and -1 is answered).
+    void SetExternalBoundaryFromXY(const DPoint* points, int count, bool restrain);
+    void SetExternalBoundaryPoints(const std::vector<DPoint>& points, bool restrain);
+    // Without restraints; each node made here takes its point's value.
+    void SetExternalBoundaryWithValues(const std::vector<DPoint>& points, const std::vector<double>& values);
+    void SetExternalBoundary(const int* nodes, int count, bool restrain);
+    void AddExcavationBoundaryPoints(const std::vector<DPoint>& points);
+    void AddExcavationBoundary(const int* nodes, int count);
+    // The new internal boundary's index, -1 when ignored.
+    int AddInternalBoundaryPoints(const std::vector<DPoint>& points, int kind);
+    int AddInternalBoundary(const int* nodes, int count, int kind);
+
+    // Boundary queries.
+    int GetExternalNodeCount() const { return external_.count(); }
+    const CMeshBoundary& GetExternalBoundary() const { return external_; }
+    int GetExcavationCount() const { return int(excavations_.size()); }
+    int GetInternalBoundaryCount() const { return int(internals_.size()); }
+    // Null for an index past the last.
+    const CMeshBoundary* GetExcavation(int index) const;
+    const CMeshBoundary* GetInternalBoundary(int index) const;
+    int CopyExternalBoundaryPoints(std::vector<DPoint>& points) const;
+    int GetExternalBoundaryNodes(std::vector<int>& nodes) const;
+    // The external nodes, each followed by the midside node of its segment
+    // to the next when the elements have midside nodes.
+    int GetExternalBoundaryNodesWithMidsides(std::vector<int>& nodes);
+    // 0 and nothing copied for an index past the last.
+    int GetExcavationBoundaryNodes(int index, std::vector<int>& nodes) const;
+    int GetInternalBoundaryNodes(int index, std::vector<int>& nodes) const;
+    // 0 for an index past the last.
+    int GetInternalBoundaryKind(int index) const;
+    // Joints and structural interfaces: kinds 2, 7, 8 and 9.
+    static bool IsJointKind(int kind);
+    // False for an index outside the internal boundaries or one that is not
+    // of a joint kind.
+    bool SetJointBoundaryFlag(int index, int flag);
+
+    // Element type queries.
+    bool IsQuadratic() const { return element_type_ == kMeshElementT6 || element_type_ == kMeshElementQ8; }
+    bool IsTriangular() const { return element_type_ == kMeshElementT3 || element_type_ == kMeshElementT6; }
+    bool IsQuadrilateral() const { return element_type_ == kMeshElementQ4 || element_type_ == kMeshElementQ8; }
+    void MarkMaterialTableStale() { material_table_stale_ = 1; }
+
+    // Boundary recovery. Answers false when a boundary segment is still not
+    // a mesh edge afterwards (GetErrorText names the first such segment).
+    bool RecoverBoundarySegments();
+    // The boundary node pairs without an edge, each once in either orientation.
+    void CollectMissingBoundarySegments(std::vector<std::pair<int, int>>& pairs) const;
+    // The edges that the segment from a to b crosses, in order from a; their
+    // number. on_segment gets a node that lies on the segment where the walk
+    // met it (the walk stops there), -1 otherwise.
+    int FindEdgesCrossingSegment(int a, int b, std::vector<CMeshEdge*>& edges, int* on_segment = nullptr) const;
+    // The other diagonal of the edge's two triangles when their quadrilateral
+    // is strictly convex; null when it did not swap.
+    CMeshEdge* SwapEdge(CMeshEdge* edge);
+
+    // Element marks by centroid: outside the external boundary, inside an excavation.
+    void MarkOutsideElements();
+    void MarkExcavatedElements();
+
+    // Moves every interior node to the mean of its neighbours, sweep by
+    // sweep; boundary and bounding nodes stay.
+    bool SmoothMesh();
+    // Steps that come with quadrilaterals, joints and midside nodes.
+    void CreateQuadrilaterals(GKT_ProgressStep* step);
+    void CreateJointElements();
+    bool GenerateMidsideNodes(GKT_ProgressStep* step);
+
 protected:
     // The spatial order is the default; the index order is the order of the
     // node array (kept to show that both give the same triangulation).
@@ -374,4 +458,21 @@ private:
     CMeshNodeIndex node_index_;
     std::vector<int> unconnected_nodes_;
     InsertionOrder insertion_order_ = InsertionOrder::kSpatial;
+
+    // Generation from boundary polygons.
+    int AddBoundaryPointNode(const DPoint& point, double tol, const double* value);
+    std::vector<int> NodesOfPoints(const std::vector<DPoint>& points, bool closed, const double* values);
+    void StoreClosedBoundary(CMeshBoundary& boundary, std::vector<int> nodes);
+    void RestrainExternalBoundary();
+    bool CheckBoundariesForGeneration(int mesh_type);
+    bool RecoverSegment(int a, int b, std::vector<std::pair<int, int>>& pending);
+    bool FindUnrecoveredSegment(int& a, int& b) const;
+    void SetSegmentError(int a, int b);
+    // Back to the state the boundary input left: no elements, no nodes past the count.
+    void DiscardGeneration(int node_count) noexcept;
+
+    CMeshBoundary external_;
+    std::vector<CMeshBoundary> excavations_;
+    std::vector<CMeshBoundary> internals_;
+    std::string error_text_;
 };
