@@ -1,6 +1,7 @@
 #include "model/objects/segment_discretization_dialog.h"
 
 #include "framework/cad/controls/dialog_utils.h"
+#include "model/objects/discretization.h"
 
 CSegmentDiscretizationDialog::CSegmentDiscretizationDialog(plat::Wnd* parent) : CTipsDialog(make_template(), parent) {}
 
@@ -74,4 +75,24 @@ void CSegmentDiscretizationDialog::OnOK() {
     if (!UpdateData(true)) return;
     m_mode = !IsDlgButtonChecked(IDC_BY_FACTOR) && IsDlgButtonChecked(IDC_BY_COUNT) ? kModeCount : kModeFactor;
     EndDialog(plat::IDOK);
+}
+
+bool CustomDiscretizeMarkedSegments(CEnt_Discretization& working, CEnt_Discretization& store,
+                                    CSegmentDiscretizationChoice& choice, plat::Wnd* parent, std::string& error) {
+    error.clear();
+    CSegmentDiscretizationDialog dialog(parent);
+    dialog.m_mode = choice.by_count ? CSegmentDiscretizationDialog::kModeCount : CSegmentDiscretizationDialog::kModeFactor;
+    dialog.m_count = choice.count;
+    dialog.m_factor = choice.factor;
+    if (dialog.DoModal() != plat::IDOK) return false;
+    choice.by_count = dialog.m_mode == CSegmentDiscretizationDialog::kModeCount;
+    choice.count = dialog.m_count;
+    choice.factor = dialog.m_factor;
+    const bool divided = choice.by_count ? working.DiscretizeByCount(choice.count) : working.ScaleDensity(choice.factor);
+    if (!divided) {
+        error = working.GetErrorText();
+        return false;
+    }
+    store.StoreCustomDivisions();
+    return true;
 }

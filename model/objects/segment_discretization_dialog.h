@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "framework/cad/controls/image_button.h"
 #include "framework/cad/controls/numeric_spin.h"
 #include "framework/cad/controls/tips_dialog.h"
+
+class CEnt_Discretization;
 
 // How the marked boundary segments are re-divided: their density times a
 // factor, or a number of elements per segment. The caller keeps the values
@@ -41,3 +44,18 @@ private:
     plat::ControlWnd count_spin_;
     CImageButton buttons_;
 };
+
+// What the Custom Discretize command keeps between uses.
+struct CSegmentDiscretizationChoice {
+    bool by_count = false;
+    int count = 10;
+    double factor = 2.0;
+};
+
+// The Custom Discretize command on the marked segments: asks with the kept
+// choice; on OK keeps the new one, re-divides the marked segments through the
+// working discretization and records them in the store of custom divisions.
+// False when the user cancelled or the division was refused (error then holds
+// the reason).
+bool CustomDiscretizeMarkedSegments(CEnt_Discretization& working, CEnt_Discretization& store,
+                                    CSegmentDiscretizationChoice& choice, plat::Wnd* parent, std::string& error);

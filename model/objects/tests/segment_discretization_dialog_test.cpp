@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/cad/drawing/entity_manager.h"
+#include "model/objects/bound_joint_mat_helper.h"
+#include "model/objects/discretization.h"
 #include "platform/testing/message_box_recorder.h"
 #include "platform/testing/scripted_dialog_runner.h"
 
@@ -115,6 +118,41 @@ TEST(SegmentDiscretizationDialog, TypingSelectsTheMode) {
         EXPECT_EQ(dialog.m_count, c.count);
         EXPECT_TRUE(boxes.boxes().empty());
     }
+}
+
+TEST(SegmentDiscretizationDialog, DividesTheMarkedSegmentsAndKeepsTheChoice) {
+    GKT_EntityManager manager;
+    auto* line = new CBound_Material;
+    line->set_closed(false);
+    line->set_vertex_list({{1000000, 0}, {1000003, 0}, {1000006, 0}});
+    manager.add_entity(line, false);
+    line->set_segment_points(1, {{1000001, 0}, {1000002, 0}});
+    line->set_segment_marked(1, 1);
+    CEnt_Discretization working(&manager), store(&manager);
+    CSegmentDiscretizationChoice choice;
+    ScriptedDialogRunner runner;
+    runner.expect(Dlg::IDD, [](DialogDriver& d) {
+        EXPECT_EQ(d.item(Dlg::IDC_FACTOR)->GetWindowText(), "2");
+        d.click(Dlg::IDC_COUNT);
+        d.type(Dlg::IDC_COUNT, "6");
+        d.click(plat::IDOK);
+    });
+    std::string error;
+    ASSERT_TRUE(CustomDiscretizeMarkedSegments(working, store, choice, nullptr, error)) << error;
+    EXPECT_TRUE(choice.by_count);
+    EXPECT_EQ(choice.count, 6);
+    EXPECT_EQ(line->get_segment_points(1).get_count(), 5u);
+    EXPECT_EQ(line->get_segment_points(2).get_count(), 0u);
+    EXPECT_TRUE(store.HasCustomDivisions());
+    // Cancel changes nothing and keeps the choice.
+    runner.expect(Dlg::IDD, [](DialogDriver& d) {
+        EXPECT_EQ(d.item(Dlg::IDC_COUNT)->GetWindowText(), "6");
+        EXPECT_EQ(d.dialog().IsDlgButtonChecked(Dlg::IDC_BY_COUNT), plat::BST_CHECKED);
+        d.click(plat::IDCANCEL);
+    });
+    EXPECT_FALSE(CustomDiscretizeMarkedSegments(working, store, choice, nullptr, error));
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(line->get_segment_points(1).get_count(), 5u);
 }
 
 }  // namespace
