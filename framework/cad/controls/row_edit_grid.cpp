@@ -188,7 +188,17 @@ int CRowEditGrid::ReadRow(int row, double* values, bool report) {
     return 1;
 }
 
+void CRowEditGrid::EndCellEdit() {
+    if (edit_ && !edit_->ended()) edit_->OnKillFocus();
+}
+
+void CRowEditGrid::OnKillFocus() {
+    EndCellEdit();
+    RefreshButtons();
+}
+
 bool CRowEditGrid::GetPoints(std::vector<CPolyVertex>& points, bool report) {
+    EndCellEdit();
     points.clear();
     for (int r = 1; r < GetRowCount(); ++r) {
         double v[2] = {0, 0};
@@ -492,6 +502,31 @@ plat::CellId CRowEditGrid::CellAt(plat::Point p) const {
     return {row, col};
 }
 
+int CRowEditGrid::visible_rows() const {
+    const plat::Rect cells = cells_rect();
+    const int h = std::max(1, GetRowHeight());
+    return std::max(1, (cells.bottom - cells.top) / h - 1);
+}
+
+void CRowEditGrid::EnsureVisible(int row, int col) {
+    plat::GridModel::EnsureVisible(row, col);
+    if (row < GetFixedRowCount() || row >= GetRowCount()) return;
+    const int shown = item() ? visible_rows() : GetRowCount();
+    if (row < first_visible_row_)
+        first_visible_row_ = row;
+    else if (row >= first_visible_row_ + shown)
+        first_visible_row_ = row - shown + 1;
+    if (item()) item()->Invalidate();
+}
+
+void CRowEditGrid::on_wheel(const plat::WheelInput& input) {
+    if (edit_ && !edit_->ended()) edit_->OnKillFocus();
+    const int last_first = std::max(1, GetRowCount() - visible_rows());
+    // Three rows a notch, as list controls scroll.
+    first_visible_row_ = std::clamp(first_visible_row_ - input.delta / 120 * 3, 1, last_first);
+    if (item()) item()->Invalidate();
+}
+
 CGridInPlaceEdit* CRowEditGrid::EditCell(int row, int col, int first_char) {
     if (!IsCellEditable(row, col)) return nullptr;
     if (edit_ && !edit_->ended()) edit_->OnKillFocus();
@@ -520,6 +555,7 @@ void CRowEditGrid::EndEdit(int row, int col, const std::string& text, int key) {
         SetFocusCell(row + 1, col);
     else if (key == plat::VK_UP && row - 1 >= GetFixedRowCount())
         SetFocusCell(row - 1, col);
+    if (IsValid(GetFocusCell())) EnsureVisible(GetFocusCell().row, GetFocusCell().col);
     if (item()) item()->Invalidate();
 }
 
@@ -560,15 +596,31 @@ void CRowEditGrid::on_key(const plat::KeyInput& input) {
         case plat::VK_RIGHT: SetFocusCell(focus.row, std::min(focus.col + 1, GetColumnCount() - 1)); break;
         case plat::VK_UP: SetFocusCell(std::max(focus.row - 1, GetFixedRowCount()), focus.col); break;
         case plat::VK_DOWN: SetFocusCell(std::min(focus.row + 1, GetRowCount() - 1), focus.col); break;
+        case plat::VK_PRIOR:
+            SetFocusCell(std::max(focus.row - visible_rows(), GetFixedRowCount()), focus.col);
+            break;
+        case plat::VK_NEXT: SetFocusCell(std::min(focus.row + visible_rows(), GetRowCount() - 1), focus.col); break;
         case plat::VK_RETURN: EditCell(focus.row, focus.col, plat::VK_RETURN); break;
-        default:
-            if ((input.vk >= '0' && input.vk <= '9') || input.vk == plat::VK_OEM_MINUS ||
-                input.vk == plat::VK_OEM_PERIOD) {
-                const char ch = input.vk == plat::VK_OEM_MINUS ? '-' : input.vk == plat::VK_OEM_PERIOD ? '.'
-                                                                                                      : char(input.vk);
-                EditCell(focus.row, focus.col, ch);
+        case plat::VK_DELETE:
+            if (IsCellEditable(focus.row, focus.col)) {
+                SetItemText(focus.row, focus.col, std::string());
+                SetModified(true);
+                NotifyParent(plat::GVN_CONTENTSCHANGED);
             }
             break;
+        default: break;
+    }
+    if (IsValid(GetFocusCell())) EnsureVisible(GetFocusCell().row, GetFocusCell().col);
+    if (item()) item()->Invalidate();
+}
+
+void CRowEditGrid::OnChar(char32_t ch) {
+    if (edit_ && !edit_->ended()) {
+        edit_->OnChar(ch);
+    } else if (ch == U'\b') {
+        EditCell(GetFocusCell().row, GetFocusCell().col, plat::VK_BACK);
+    } else if (ch >= 0x20) {
+        EditCell(GetFocusCell().row, GetFocusCell().col, static_cast<int>(ch));
     }
     if (item()) item()->Invalidate();
 }
@@ -672,6 +724,7 @@ void CNumericGrid::SetValues(const std::vector<GridValueRecord>& values, bool pa
 }
 
 bool CNumericGrid::GetValues(std::vector<GridValueRecord>& values, bool report) {
+    EndCellEdit();
     values.clear();
     for (int r = 1; r < GetRowCount(); ++r) {
         double v[3] = {0, 0, 0};

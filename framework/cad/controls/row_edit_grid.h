@@ -81,14 +81,22 @@ public:
     plat::Rect cells_rect() const;
 
     bool PasteText(const std::string& text) override;
+    void EnsureVisible(int row, int col) override;
+    // The first data row shown below the header, and how many fit.
+    int first_visible_row() const { return first_visible_row_; }
+    int visible_rows() const;
 
     void PreSubclassWindow() override;
     void on_paint(plat::Dc& dc) override;
     void on_mouse(const plat::MouseInput& input) override;
     void on_key(const plat::KeyInput& input) override;
+    void OnChar(char32_t ch) override;
     void on_context_menu(plat::Point screen) override;
+    void on_wheel(const plat::WheelInput& input) override;
     void OnSetFocus() override { RefreshButtons(); }
-    void OnKillFocus() override { RefreshButtons(); }
+    void OnKillFocus() override;
+    // Ends an open cell edit, keeping its text.
+    void EndCellEdit();
 
 protected:
     virtual void WriteRowNumbers(int from_row);

@@ -138,6 +138,69 @@ TEST(WaterPressureGridDialog, AFailedOrCancelledImportChangesNothing) {
     EXPECT_EQ(model.grid->GetPointCount(), 1);
 }
 
+TEST(WaterPressureGridDialog, TypesIntoTheTable) {
+    Model model;
+    Dlg dialog(kUnitsMetricKPa, &model.manager, kWaterTotalHead, 9.81);
+    dialog.SetGrid(model.grid);
+    ScriptedDialogRunner runner;
+    runner.expect(Dlg::IDD, [&](DialogDriver& d) {
+        CNumericGrid& table = dialog.grid_control();
+        table.SetFocusCell(1, 3);
+        d.chars(Dlg::IDC_GRID, "42.5");
+        d.key(Dlg::IDC_GRID, plat::VK_RETURN);
+        EXPECT_EQ(table.GetItemText(1, 3), "42.5");
+        EXPECT_EQ(table.GetFocusCell(), (plat::CellId{2, 3}));
+        table.SetFocusCell(2, 1);
+        d.chars(Dlg::IDC_GRID, "7");
+        d.key(Dlg::IDC_GRID, plat::VK_TAB);
+        d.chars(Dlg::IDC_GRID, "8");
+        d.key(Dlg::IDC_GRID, plat::VK_TAB);
+        d.chars(Dlg::IDC_GRID, "9");
+        d.key(Dlg::IDC_GRID, plat::VK_DOWN);
+        d.click(plat::IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(), plat::IDOK);
+    CEnt_WaterPressureGrid* grid = only_grid(model.manager);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->GetPointCount(), 2);
+    EXPECT_EQ(grid->points()[0].value, 42.5);
+    EXPECT_EQ(grid->points()[1].x, 7);
+    EXPECT_EQ(grid->points()[1].value, 9);
+}
+
+TEST(WaterPressureGridDialog, ScrollsToTheFocusCell) {
+    Model model;
+    Dlg dialog(kUnitsMetricKPa, &model.manager, kWaterTotalHead, 9.81);
+    ScriptedDialogRunner runner;
+    runner.expect(Dlg::IDD, [&](DialogDriver& d) {
+        CNumericGrid& table = dialog.grid_control();
+        const int shown = table.visible_rows();
+        ASSERT_GT(shown, 3);
+        EXPECT_EQ(table.first_visible_row(), 1);
+        table.SetFocusCell(1, 1);
+        for (int i = 0; i < shown + 5; ++i) d.key(Dlg::IDC_GRID, plat::VK_DOWN);
+        EXPECT_EQ(table.GetFocusCell().row, shown + 6);
+        EXPECT_EQ(table.first_visible_row(), 7);
+        d.key(Dlg::IDC_GRID, plat::VK_NEXT);
+        EXPECT_EQ(table.GetFocusCell().row, 2 * shown + 6);
+        table.on_wheel(plat::WheelInput{120 * 100, 0, {}, {}});
+        EXPECT_EQ(table.first_visible_row(), 1);
+        table.on_wheel(plat::WheelInput{-120 * 1000, 0, {}, {}});
+        EXPECT_EQ(table.first_visible_row(), table.GetRowCount() - shown);
+        // An error in a hidden row brings it into view.
+        table.SetItemText(150, 1, "x");
+        table.SetItemText(150, 2, "1");
+        table.SetItemText(150, 3, "1");
+        for (int r = 1; r < 150; ++r)
+            for (int c = 1; c <= 3; ++c) table.SetItemText(r, c, "1");
+        d.click(plat::IDOK);
+        EXPECT_EQ(table.first_visible_row(), 150);
+        d.click(plat::IDCANCEL);
+    });
+    MessageBoxRecorder boxes;
+    EXPECT_EQ(dialog.DoModal(), plat::IDCANCEL);
+}
+
 TEST(WaterPressureGridDialog, OkWithAnEmptyTableRemovesTheGrid) {
     Model model;
     Dlg dialog(kUnitsMetricKPa, &model.manager, kWaterTotalHead, 9.81);

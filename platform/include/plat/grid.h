@@ -90,8 +90,8 @@ public:
     void ClearSelection() { SetSelectedRange(CellRange{}); }
     // The non-fixed cells.
     void SelectAllCells();
-    // The cell the view scrolls to next.
-    void EnsureVisible(int row, int col) { visible_ = {row, col}; }
+    // Scrolls the cell into view; the model only remembers it.
+    virtual void EnsureVisible(int row, int col) { visible_ = {row, col}; }
     CellId last_visible() const { return visible_; }
 
     // The selected range as text: a tab between cells, CR LF after each row
