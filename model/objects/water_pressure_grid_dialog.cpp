@@ -37,6 +37,7 @@ bool CWaterPressureGridDialog::OnInitDialog() {
     CTipsDialog::OnInitDialog();
     SubclassDialogButtons(buttons_, this, IDC_GRID, -1);
     table_.SubclassDlgItem(IDC_GRID, this);
+    table_.AddBandTips(m_tips);
     const GKT_Units units(units_);
     const std::string length = units.length_unit(kUnitWord);
     std::string value;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "framework/cad/controls/append_rows_dialog.h"
+#include "framework/cad/controls/tips_dialog.h"
 #include "framework/core/formatting.h"
 #include "plat/clipboard.h"
 #include "plat/gdi.h"
@@ -106,6 +107,13 @@ void CRowEditGrid::CreateBand() {
         x += 22;
         if (i == 0 || i == 3) x += 4;
     }
+}
+
+void CRowEditGrid::AddBandTips(CTipsManager& tips) const {
+    if (!item()) return;
+    // Tools over the grid's own client area, where its mouse messages go.
+    for (const BandButton& b : band_)
+        tips.tooltip().AddRectTool(item(), b.tooltip, b.rect, static_cast<std::uint64_t>(b.id));
 }
 
 const CRowEditGrid::BandButton* CRowEditGrid::band_button(int id) const {

@@ -36,6 +36,8 @@ enum : int {
 // paste, insert, delete, append rows) and the same commands in its "Grid"
 // context menu. It subclasses a dialog's custom control and tells the dialog
 // of its changes through WM_NOTIFY codes (plat/grid.h).
+class CTipsManager;
+
 class CRowEditGrid : public plat::ControlWnd, public plat::GridModel {
 public:
     struct BandButton {
@@ -73,6 +75,8 @@ public:
     void set_measure(CGridInPlaceEdit::Measure measure) { measure_ = std::move(measure); }
 
     const std::array<BandButton, 7>& band() const { return band_; }
+    // The band buttons' tooltips among the dialog's tips.
+    void AddBandTips(CTipsManager& tips) const;
     const BandButton* band_button(int id) const;
     int band_height() const { return band_height_; }
     // The "Grid" pop-up with its items enabled as the band's buttons are.

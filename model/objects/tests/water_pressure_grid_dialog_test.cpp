@@ -72,13 +72,19 @@ TEST(WaterPressureGridDialog, TitlesTheColumnsByKindAndUnits) {
         Dlg dialog(c.units, &model.manager, c.kind, 9.81);
         dialog.SetGrid(model.grid);
         ScriptedDialogRunner runner;
-        runner.expect(Dlg::IDD, [&](DialogDriver&) {
+        runner.expect(Dlg::IDD, [&](DialogDriver& d) {
             CNumericGrid& table = dialog.grid_control();
             EXPECT_EQ(table.GetItemText(0, 0), "Point");
             EXPECT_EQ(table.GetItemText(0, 3), c.value_title);
             EXPECT_EQ(table.GetRowCount(), 301);
             EXPECT_EQ(table.GetItemText(1, 1), "1");
             EXPECT_EQ(table.GetItemText(1, 3), "3");
+            // The band's buttons show their tips.
+            const plat::Rect grid = d.item(Dlg::IDC_GRID)->rect();
+            const CRowEditGrid::BandButton* append = table.band_button(ID_GRID_APPEND);
+            d.move_to({grid.left + append->rect.left + 5, grid.top + append->rect.top + 5});
+            d.advance(1000);
+            EXPECT_EQ(d.tip(), "Append Rows");
         });
         EXPECT_EQ(dialog.DoModal(), plat::IDCANCEL);
         EXPECT_EQ(only_grid(model.manager), model.grid);
