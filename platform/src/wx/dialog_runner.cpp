@@ -295,6 +295,10 @@ public:
         retired_.push_back(std::move(it->second));
         timers_.erase(it);
     }
+    // The pop-up menus of controls drawn by their class (a grid's "Grid" menu).
+    int track_popup_menu(const Menu& popup, Point screen) override {
+        return wx::track_wx_popup_menu(this, popup, screen);
+    }
     Point cursor_pos() const override {
         const wxPoint p = wxGetMousePosition();
         return {p.x, p.y};
