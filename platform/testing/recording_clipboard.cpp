@@ -42,4 +42,10 @@ void RecordingClipboard::set_failing(bool failing, std::string reason) {
     reason_ = std::move(reason);
 }
 
+bool RecordingClipboard::get_text(std::string& text) const {
+    if (!has_content_ || content_.format != kClipboardText || failing_) return false;
+    text = content_.text;
+    return true;
+}
+
 }  // namespace plat

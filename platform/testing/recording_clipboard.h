@@ -27,6 +27,7 @@ public:
     bool put_image(const Image& image, std::string* error = nullptr) override;
     bool put_emf(const std::vector<std::uint8_t>& bytes, std::string* error = nullptr) override;
     bool put_text(std::string_view text, std::string* error = nullptr) override;
+    bool get_text(std::string& text) const override;
 
     // While failing, every put answers false with this reason.
     void set_failing(bool failing, std::string reason = "the clipboard is held by another program");

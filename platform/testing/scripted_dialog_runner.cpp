@@ -138,6 +138,21 @@ bool DialogDriver::double_click(int id) {
     return true;
 }
 
+bool DialogDriver::key(int id, int vk) {
+    DlgItem* it = item(id);
+    if (!usable(it)) return false;
+    dialog_.user_key(*it, KeyInput{vk, true, 1});
+    dialog_.user_key(*it, KeyInput{vk, false, 1});
+    return true;
+}
+
+bool DialogDriver::chars(int id, const std::string& text) {
+    DlgItem* it = item(id);
+    if (!usable(it)) return false;
+    for (unsigned char c : text) dialog_.user_char(*it, c);
+    return true;
+}
+
 bool DialogDriver::spin(int id, int delta) {
     DlgItem* it = item(id);
     if (!usable(it)) return false;

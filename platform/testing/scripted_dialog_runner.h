@@ -109,6 +109,9 @@ public:
     bool select(int id, const std::string& text);
     bool double_click(int id);
     bool spin(int id, int delta);
+    // A key pressed and released, or characters typed, on a control drawn by its class.
+    bool key(int id, int vk);
+    bool chars(int id, const std::string& text);
     bool focus(int id);
 
     // The mouse at a point of the dialog's client area: to the control under

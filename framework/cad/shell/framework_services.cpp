@@ -46,23 +46,6 @@ void MakeToolbarDropDown(plat::FrameHost* host, int toolbar, unsigned command) {
     host->set_toolbar_dropdown(toolbar, command);
 }
 
-bool GetOpenFilePaths(std::vector<std::filesystem::path>& paths, const std::string& filter, unsigned flags,
-                      const std::filesystem::path& initial_folder) {
-    plat::FileDialogRequest request;
-    request.filter = filter;
-    request.initial_folder = initial_folder;
-    request.flags = flags | plat::OFN_ALLOWMULTISELECT | plat::OFN_EXPLORER;
-    const plat::FileDialogResult result = plat::show_file_dialog(request);
-    if (!result.ok) return false;
-    paths.clear();
-    for (const std::filesystem::path& p : result.paths) {
-        std::error_code ec;
-        const std::filesystem::path full = std::filesystem::absolute(p, ec);
-        paths.push_back(ec ? p : full.lexically_normal());
-    }
-    return true;
-}
-
 int ShellOpenCode(const std::string& target) {
     if (target.empty()) return kFileNotFound;
     if (!is_address(target)) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/cad/controls/dialog_utils.h"
 #include "framework/cad/controls/image_button.h"
 #include "framework/cad/document/cad_doc.h"
 
@@ -26,10 +27,6 @@ void RequestHover(plat::Wnd* window);
 // drop-down style; nothing without a host or for toolbar -1.
 void MakeToolbarDropDown(plat::FrameHost* host, int toolbar, unsigned command);
 
-// A File Open dialog that takes several files; true when the user chose
-// OK, with the chosen files' full paths.
-bool GetOpenFilePaths(std::vector<std::filesystem::path>& paths, const std::string& filter, unsigned flags,
-                      const std::filesystem::path& initial_folder);
 
 // Opens a file, folder or web address with the desktop's opener and answers
 // in the shell's terms: above 32 on success, 2 for a file that is not there,

@@ -28,6 +28,8 @@ public:
     virtual bool put_emf(const std::vector<std::uint8_t>& bytes, std::string* error = nullptr) = 0;
     // UTF-8 text.
     virtual bool put_text(std::string_view text, std::string* error = nullptr) = 0;
+    // The text the clipboard holds; false when it holds none or cannot be read.
+    virtual bool get_text(std::string& text) const { return (void)text, false; }
 };
 
 }  // namespace plat

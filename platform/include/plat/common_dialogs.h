@@ -51,6 +51,9 @@ struct FileDialogRequest {
 
 struct FileDialogResult {
     bool ok = false;
+    // The system refused the proposed name as not a valid file name; no
+    // dialog was shown.
+    bool invalid_file_name = false;
     std::vector<std::filesystem::path> paths;  // one unless multi-selection
     int filter_index = 0;
 };
@@ -77,6 +80,10 @@ public:
 // Installs a handler (not owned; null: none) and returns the previous one.
 // Without a handler every dialog is cancelled.
 CommonDialogHandler* set_common_dialog_handler(CommonDialogHandler* handler);
+
+// A proposed name the file dialogs refuse, as the system's dialogs refuse
+// one: control characters or any of < > " | ? *.
+bool is_invalid_file_name(std::string_view name);
 
 // Through the handler. A save with a default extension gets the extension on
 // a chosen name that has none; a single-selection dialog answers one path.

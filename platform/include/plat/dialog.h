@@ -626,6 +626,9 @@ public:
     // A notification the control sends its parent, reflected here first;
     // true keeps it from the parent.
     virtual bool OnChildNotify(int code) { return (void)code, false; }
+    // A WM_NOTIFY the control sends its parent (UDN_DELTAPOS), reflected
+    // here first; true keeps it from the parent, with result as its answer.
+    virtual bool OnNotifyReflect(NotifyMessage& message, long& result) { return (void)message, (void)result, false; }
     // BM_SETSTYLE: the style to apply.
     virtual unsigned OnSetButtonStyle(unsigned style) { return style; }
     virtual unsigned OnGetDlgCode(unsigned standard) { return standard; }
@@ -633,6 +636,8 @@ public:
     virtual bool OnSetCheck(int) { return false; }
     virtual bool OnGetCheck(int&) const { return false; }
     virtual void OnMouseLeave() {}
+    // WM_CHAR of a control that takes its own keys (with on_key for WM_KEYDOWN).
+    virtual void OnChar(char32_t ch) { (void)ch; }
     virtual void OnSetFocus() {}
     virtual void OnKillFocus() {}
     virtual void OnCancelMode() {}
@@ -767,6 +772,9 @@ public:
     void user_select(DlgItem& item, int index);
     void user_double_click(DlgItem& item);
     void user_spin(DlgItem& item, int delta);
+    // A key or a typed character that reaches a control drawn by its class.
+    void user_key(DlgItem& item, const KeyInput& key);
+    void user_char(DlgItem& item, char32_t ch);
     void user_focus(DlgItem* item);
     void user_enter();
     void user_close();

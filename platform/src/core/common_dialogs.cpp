@@ -88,9 +88,21 @@ CommonDialogHandler* set_common_dialog_handler(CommonDialogHandler* handler) {
     return previous;
 }
 
+bool is_invalid_file_name(std::string_view name) {
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || std::string_view("<>\"|?*").find(c) != std::string_view::npos)
+            return true;
+    return false;
+}
+
 FileDialogResult show_file_dialog(const FileDialogRequest& request) {
     CommonDialogHandler* handler = installed_handler();
     if (!handler) return {};
+    if (is_invalid_file_name(request.file_name)) {
+        FileDialogResult refused;
+        refused.invalid_file_name = true;
+        return refused;
+    }
     FileDialogResult result = handler->file_dialog(request);
     if (!result.ok || result.paths.empty()) return {};
     if (!(request.flags & OFN_ALLOWMULTISELECT) || request.save) result.paths.resize(1);

@@ -471,6 +471,14 @@ void Dialog::user_double_click(DlgItem& item) {
     if (item.kind() == ControlKind::combo_box) notify_command(item, CBN_DBLCLK);
 }
 
+void Dialog::user_key(DlgItem& item, const KeyInput& key) {
+    if (item.IsWindowEnabled() && item.subclass()) item.subclass()->on_key(key);
+}
+
+void Dialog::user_char(DlgItem& item, char32_t ch) {
+    if (item.IsWindowEnabled() && item.subclass()) item.subclass()->OnChar(ch);
+}
+
 void Dialog::user_spin(DlgItem& item, int delta) {
     if (item.kind() != ControlKind::spin || !item.IsWindowEnabled() || delta == 0) return;
     int pos = item.pos_;
@@ -484,7 +492,7 @@ void Dialog::user_spin(DlgItem& item, int delta) {
     NotifyMessage nm{item.GetSafeHwnd(), item.GetDlgCtrlID(), UDN_DELTAPOS, pos,
                      item.lower_ <= item.upper_ ? delta : -delta};
     long prevent = 0;
-    OnNotify(nm, prevent);
+    if (!item.subclass() || !item.subclass()->OnNotifyReflect(nm, prevent)) OnNotify(nm, prevent);
     if (prevent != 0 || !has_window()) return;
     const int lo = std::min(item.lower_, item.upper_), hi = std::max(item.lower_, item.upper_);
     long long next = static_cast<long long>(pos) + nm.delta;

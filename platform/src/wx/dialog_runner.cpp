@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "wx_keys.h"
 #include "wx_mouse.h"
 #include "wx_panel_host.h"
 #include "plat/gdi.h"
@@ -294,6 +295,10 @@ public:
         retired_.push_back(std::move(it->second));
         timers_.erase(it);
     }
+    // The pop-up menus of controls drawn by their class (a grid's "Grid" menu).
+    int track_popup_menu(const Menu& popup, Point screen) override {
+        return wx::track_wx_popup_menu(this, popup, screen);
+    }
     Point cursor_pos() const override {
         const wxPoint p = wxGetMousePosition();
         return {p.x, p.y};
@@ -408,6 +413,15 @@ private:
             case WXK_NUMPAD_ENTER: {
                 // Buttons and multi-line edits take their own Enter.
                 auto* text = dynamic_cast<wxTextCtrl*>(focus);
+                // A control drawn by its class takes Enter itself (a grid's
+                // cell edit ends with it); the toolkit would not pass it on.
+                if (dynamic_cast<ModelWidget*>(focus)) {
+                    for (const auto& [h, w] : widgets_)
+                        if (DlgItem* it = w == focus ? item_of(h) : nullptr; it && it->subclass()) {
+                            dialog_->user_key(*it, KeyInput{VK_RETURN, true, 1});
+                            return;
+                        }
+                }
                 if (dynamic_cast<wxButton*>(focus) || dynamic_cast<ModelWidget*>(focus) ||
                     (text && text->IsMultiLine())) {
                     e.Skip();
@@ -445,6 +459,47 @@ ModelWidget::ModelWidget(wxWindow* parent, int id, const wxPoint& pos, const wxS
         Bind(t, &ModelWidget::on_mouse, this);
     Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent& e) {
         owner_.mouse_left();
+        e.Skip();
+    });
+    // Keys and characters go to the control's class, which draws the control.
+    const auto key = [this](wxKeyEvent& e, bool down) {
+        Dialog* dialog = owner_.dialog();
+        DlgItem* item = owner_.item_of(item_);
+        const int vk = wx::vk_of_wx_key(e.GetKeyCode());
+        if (!dialog || !item || !item->subclass() || vk == 0) {
+            e.Skip();
+            return;
+        }
+        dialog->user_key(*item, KeyInput{vk, down, 1});
+        // Keys that move or end an edit are the control's alone, so that
+        // they do not move the focus out of it; the others go on to make
+        // their characters.
+        switch (vk) {
+            case VK_TAB: case VK_RETURN: case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
+            case VK_PRIOR: case VK_NEXT: case VK_HOME: case VK_END: case VK_DELETE: return;
+            default: e.Skip(); return;
+        }
+    };
+    Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& e) {
+        DlgItem* item = owner_.item_of(item_);
+        if (!item || !item->subclass() || !item->IsWindowEnabled()) {
+            e.Skip();
+            return;
+        }
+        const wxPoint screen = ClientToScreen(e.GetPosition());
+        item->subclass()->on_wheel(WheelInput{e.GetWheelRotation(), wx::mouse_flags(e),
+                                              Point{e.GetX(), e.GetY()}, Point{screen.x, screen.y}});
+    });
+    Bind(wxEVT_KEY_DOWN, [key](wxKeyEvent& e) { key(e, true); });
+    Bind(wxEVT_KEY_UP, [key](wxKeyEvent& e) { key(e, false); });
+    Bind(wxEVT_CHAR, [this](wxKeyEvent& e) {
+        Dialog* dialog = owner_.dialog();
+        DlgItem* item = owner_.item_of(item_);
+        const wxChar ch = e.GetUnicodeKey();
+        if (dialog && item && item->subclass() && ch != WXK_NONE && (ch >= 0x20 || ch == 0x08)) {
+            dialog->user_char(*item, static_cast<char32_t>(ch));
+            return;
+        }
         e.Skip();
     });
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { owner_.capture_lost(); });

@@ -1,0 +1,282 @@
+#include "framework/cad/controls/dialog_utils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "plat/common_dialogs.h"
+#include "plat/dialog.h"
+#include "plat/message_box.h"
+#include "plat/text.h"
+#include "plat/types.h"
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string trim_blanks(const std::string& text) {
+    std::size_t b = 0, e = text.size();
+    while (b < e && is_blank(text[b])) ++b;
+    while (e > b && is_blank(text[e - 1])) --e;
+    return text.substr(b, e - b);
+}
+
+std::string shown_double(double value) { return plat::format_double("%.15g", value); }
+
+bool usable(const plat::DlgItem* item) { return item->IsWindowVisible() && item->IsWindowEnabled(); }
+
+std::size_t later_of(std::size_t a, std::size_t b) {
+    if (a == std::string::npos) return b;
+    if (b == std::string::npos) return a;
+    return std::max(a, b);
+}
+
+}  // namespace
+
+bool ParseDouble(const std::string& text, double& value) {
+    const char* p = text.c_str();
+    while (is_blank(*p)) ++p;
+    const char first = *p;
+    const char* end = nullptr;
+    value = plat::parse_double(p, &end);
+    if (value == 0 && first != '0') return false;
+    if (!std::isfinite(value)) return false;
+    while (is_blank(*end)) ++end;
+    return *end == '\0';
+}
+
+bool GetWindowDouble(const plat::DlgItem* window, double& value) {
+    return window && ParseDouble(window->GetWindowText(), value);
+}
+
+bool GetWindowDoubleInRange(const plat::DlgItem* window, double& value, double low, double high) {
+    return GetWindowDouble(window, value) && low <= value && value <= high;
+}
+
+bool SetWindowDouble(plat::DlgItem* window, double value) {
+    if (window) window->SetWindowText(shown_double(value));
+    return true;
+}
+
+bool SetEditDoubleIfChanged(plat::DlgItem* edit, double value) {
+    if (!edit) return true;
+    const std::string text = shown_double(value);
+    if (edit->GetWindowText() == text) return true;
+    const bool focused = edit->GetParent() && edit->GetParent()->GetFocus() == edit;
+    int start = 0, end = 0;
+    if (focused) edit->GetSel(start, end);
+    edit->SetWindowText(text);
+    if (focused) edit->SetSel(start, end);
+    return true;
+}
+
+double ClampBetween(double value, double a, double b) {
+    const double low = std::min(a, b), high = std::max(a, b);
+    return std::min(std::max(value, low), high);
+}
+
+bool CheckRangeByLabel(double value, const std::string& label, std::string& message) {
+    message.clear();
+    const std::size_t start = later_of(label.rfind('('), label.rfind('['));
+    if (start == std::string::npos) return std::isfinite(value) || (message = "Value is not a number", false);
+    std::string name = label.substr(0, start);
+    if (name.empty()) name = "Value ";
+    if (label.compare(start, 4, "(!0)") == 0) {
+        if (value != 0 && std::isfinite(value)) return true;
+        message = name + " cannot be equal to zero";
+        return false;
+    }
+    const std::size_t comma = label.rfind(',');
+    const std::size_t end = later_of(label.rfind(')'), label.rfind(']'));
+    if (comma == std::string::npos || comma < start || end == std::string::npos || end < comma) {
+        if (std::isfinite(value)) return true;
+        message = name + "is not a number";
+        return false;
+    }
+    const bool low_inclusive = label[start] == '[';
+    const bool high_inclusive = label[end] == ']';
+    const std::string low_text = trim_blanks(label.substr(start + 1, comma - start - 1));
+    const std::string high_text = trim_blanks(label.substr(comma + 1, end - comma - 1));
+    const bool low_infinite = low_text == "-~" || plat::equal_ignoring_ascii_case(low_text, "-inf");
+    const bool high_infinite = high_text == "~" || plat::equal_ignoring_ascii_case(high_text, "inf");
+    constexpr double kLargest = std::numeric_limits<double>::max();
+    const double low = low_infinite ? -kLargest : plat::parse_double(low_text.c_str());
+    const double high = high_infinite ? kLargest : plat::parse_double(high_text.c_str());
+    const bool above_low = value > low || (low_inclusive && value == low);
+    const bool below_high = value < high || (high_inclusive && value == high);
+    // An infinite or undefined value lies beyond every range.
+    const bool finite = std::isfinite(value);
+    if (low_infinite && high_infinite) {
+        if (finite) return true;
+        message = name + "is out of range. The valid value range is " + label.substr(start, end - start + 1) + ".";
+        return false;
+    }
+    if (low_infinite) {
+        if (finite && below_high) return true;
+        message = name + "is out of range. The value should be less than " + (high_inclusive ? "or equal to " : "") +
+                  high_text;
+        return false;
+    }
+    if (high_infinite) {
+        if (finite && above_low) return true;
+        message = name + "is out of range. The value should be greater than " + (low_inclusive ? "or equal to " : "") +
+                  low_text;
+        return false;
+    }
+    if (finite && above_low && below_high) return true;
+    message = name + "is out of range. The valid value range is " + label.substr(start, end - start + 1) + ".";
+    return false;
+}
+
+void DDX_DoubleInRange(plat::DataExchange* pDX, int id, double& value, const char* range_label) {
+    plat::DlgItem* edit = pDX->PrepareEditCtrl(id);
+    if (pDX->m_bSaveAndValidate) {
+        double read = 0;
+        const std::string text = edit->GetWindowText().substr(0, 31);
+        if (!ParseDouble(text, read) && usable(edit)) {
+            plat::message_box(plat::data_exchange_prompt(plat::AFX_IDP_PARSE_REAL), std::string(),
+                              plat::MB_OK | plat::MB_ICONWARNING);
+            pDX->Fail();
+        }
+        // A hidden or disabled edit takes what its text begins with; a text
+        // that reads as infinite keeps the value it had.
+        if (std::isfinite(read)) value = read;
+    } else if (std::string shown = shown_double(value); edit->GetWindowText() != shown) {
+        edit->SetWindowText(shown);
+    }
+    if (!range_label) return;
+    std::string message;
+    if (!CheckRangeByLabel(value, range_label, message) && pDX->m_bSaveAndValidate && usable(edit)) {
+        plat::message_box(message, std::string(), plat::MB_OK | plat::MB_ICONWARNING);
+        pDX->Fail();
+    }
+}
+
+void DDX_DoubleSilent(plat::DataExchange* pDX, int id, double& value) {
+    if (!pDX->m_pDlgWnd || !pDX->m_pDlgWnd->has_window()) return;
+    plat::DlgItem* edit = pDX->PrepareEditCtrl(id);
+    if (!pDX->m_bSaveAndValidate) return;
+    std::string text = edit->GetWindowText();
+    if (text.size() >= 2 && text[0] == '.') {
+        text.insert(text.begin(), '0');
+        edit->SetWindowText(text);
+        edit->SetFocus();
+        const int n = static_cast<int>(text.size());
+        edit->SetSel(n, n);
+    }
+    if (text.empty() || text.back() == '.') pDX->Fail();
+    const double read = plat::parse_double(text.c_str());
+    if (!std::isfinite(read)) pDX->Fail();
+    if (read == 0 && text[0] != '0' && text != "-") pDX->Fail();
+    value = read;
+}
+
+int ComboAddItem(plat::DlgItem* combo, const std::string& text, long data) {
+    if (!combo) return -1;
+    const int index = combo->AddString(text);
+    if (index >= 0) combo->SetItemData(index, data);
+    return index;
+}
+
+int ComboFindData(const plat::DlgItem* combo, long data) {
+    if (!combo) return -1;
+    for (int i = 0; i < combo->GetCount(); ++i)
+        if (combo->GetItemData(i) == data) return i;
+    return -1;
+}
+
+int ComboSelectByData(plat::DlgItem* combo, long data) {
+    const int index = ComboFindData(combo, data);
+    if (index < 0) return -1;
+    if (combo->GetCurSel() != index) combo->SetCurSel(index);
+    return index;
+}
+
+long ComboGetSelData(const plat::DlgItem* combo) {
+    if (!combo || combo->GetCurSel() < 0) return -1;
+    return combo->GetItemData(combo->GetCurSel());
+}
+
+int EnableControls(plat::Dialog* dialog, std::initializer_list<int> ids, bool enable) {
+    int changed = 0;
+    if (!dialog) return 0;
+    for (int id : ids)
+        if (plat::DlgItem* item = dialog->GetDlgItem(id)) {
+            item->EnableWindow(enable);
+            ++changed;
+        }
+    return changed;
+}
+
+int ShowControls(plat::Dialog* dialog, std::initializer_list<int> ids, bool show) {
+    int changed = 0;
+    if (!dialog) return 0;
+    for (int id : ids)
+        if (plat::DlgItem* item = dialog->GetDlgItem(id)) {
+            item->ShowWindow(show ? plat::SW_SHOW : plat::SW_HIDE);
+            ++changed;
+        }
+    return changed;
+}
+
+void SetRadioPair(plat::Dialog* dialog, int first, int second, bool first_on) {
+    if (!dialog) return;
+    dialog->CheckDlgButton(first, first_on ? plat::BST_CHECKED : plat::BST_UNCHECKED);
+    dialog->CheckDlgButton(second, first_on ? plat::BST_UNCHECKED : plat::BST_CHECKED);
+}
+
+void SetDlgItemTextIfChanged(plat::Dialog* dialog, int id, const std::string& text) {
+    if (!dialog) return;
+    if (plat::DlgItem* item = dialog->GetDlgItem(id); item && item->GetWindowText() != text) item->SetWindowText(text);
+}
+
+bool GetOpenFilePath(std::filesystem::path& path, const std::string& filter, const std::string& default_extension,
+                     const std::filesystem::path& initial_folder) {
+    plat::FileDialogRequest request;
+    request.filter = filter;
+    request.default_extension = default_extension;
+    request.initial_folder = initial_folder;
+    request.file_name = path.string();
+    request.flags = plat::OFN_FILEMUSTEXIST | plat::OFN_PATHMUSTEXIST | plat::OFN_HIDEREADONLY;
+    const plat::FileDialogResult result = plat::show_file_dialog(request);
+    if (!result.ok) return false;
+    path = result.paths.front();
+    return true;
+}
+
+bool GetSaveFilePath(std::filesystem::path& path, const std::string& filter, const std::string& default_extension,
+                     const std::filesystem::path& initial_folder, int* filter_index) {
+    plat::FileDialogRequest request;
+    request.save = true;
+    request.filter = filter;
+    request.default_extension = default_extension;
+    request.initial_folder = initial_folder;
+    request.file_name = path.string();
+    request.flags = plat::OFN_OVERWRITEPROMPT | plat::OFN_HIDEREADONLY;
+    plat::FileDialogResult result = plat::show_file_dialog(request);
+    if (!result.ok && result.invalid_file_name) {
+        request.file_name.clear();
+        result = plat::show_file_dialog(request);
+    }
+    if (!result.ok) return false;
+    path = result.paths.front();
+    if (filter_index) *filter_index = result.filter_index;
+    return true;
+}
+
+bool GetOpenFilePaths(std::vector<std::filesystem::path>& paths, const std::string& filter, unsigned flags,
+                      const std::filesystem::path& initial_folder) {
+    plat::FileDialogRequest request;
+    request.filter = filter;
+    request.initial_folder = initial_folder;
+    request.flags = flags | plat::OFN_ALLOWMULTISELECT | plat::OFN_EXPLORER;
+    const plat::FileDialogResult result = plat::show_file_dialog(request);
+    if (!result.ok) return false;
+    paths.clear();
+    for (const std::filesystem::path& p : result.paths) {
+        std::error_code ec;
+        const std::filesystem::path full = std::filesystem::absolute(p, ec);
+        paths.push_back(ec ? p : full.lexically_normal());
+    }
+    return true;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace plat {
+class DataExchange;
+class Dialog;
+class DlgItem;
+}  // namespace plat
+
+// Free helpers the dialogs share: numbers in edits, the range check whose
+// range is written in a field's label, combo item data, lists of controls and
+// the file dialogs. Numbers are shown as "%.*g" with 15 digits and read in the
+// C locale.
+
+// Blanks, one number, blanks. A 0 counts only when the text starts with '0'
+// (so "-0", "+0" and ".0" fail, as text that is no number at all does), and
+// "inf" and "nan" fail. value always receives what was read.
+bool ParseDouble(const std::string& text, double& value);
+
+bool GetWindowDouble(const plat::DlgItem* window, double& value);
+// Both ends inclusive.
+bool GetWindowDoubleInRange(const plat::DlgItem* window, double& value, double low, double high);
+bool SetWindowDouble(plat::DlgItem* window, double value);
+// Writes only when the text differs; an edit with the focus keeps its selection.
+bool SetEditDoubleIfChanged(plat::DlgItem* edit, double value);
+
+// The median of the three: value clamped between a and b, in either order.
+double ClampBetween(double value, double a, double b);
+
+// The range is the label's last bracketed part: "Step size (0,1000]",
+// "(-inf,100]", "Arc angle (!0)". True when the value lies in it, else false
+// with the message the user reads.
+bool CheckRangeByLabel(double value, const std::string& label, std::string& message);
+
+// Floating-point exchange with a range label (null: no range). Hidden and
+// disabled edits are never refused.
+void DDX_DoubleInRange(plat::DataExchange* pDX, int id, double& value, const char* range_label);
+// Saving only, for dialogs that report on their own: fails without a message.
+void DDX_DoubleSilent(plat::DataExchange* pDX, int id, double& value);
+
+// Combo boxes by item data; -1 for none or no combo box.
+int ComboAddItem(plat::DlgItem* combo, const std::string& text, long data);
+int ComboFindData(const plat::DlgItem* combo, long data);
+int ComboSelectByData(plat::DlgItem* combo, long data);
+long ComboGetSelData(const plat::DlgItem* combo);
+
+// Controls of the list that exist; answers how many were changed.
+int EnableControls(plat::Dialog* dialog, std::initializer_list<int> ids, bool enable);
+int ShowControls(plat::Dialog* dialog, std::initializer_list<int> ids, bool show);
+void SetRadioPair(plat::Dialog* dialog, int first, int second, bool first_on);
+void SetDlgItemTextIfChanged(plat::Dialog* dialog, int id, const std::string& text);
+
+// File dialogs; the filter is "Description|*.ext;*.ext2|...||". On OK the path
+// is the chosen file; on Cancel it is left as it was. The path's old value is
+// the proposed name.
+bool GetOpenFilePath(std::filesystem::path& path, const std::string& filter, const std::string& default_extension,
+                     const std::filesystem::path& initial_folder = {});
+// Asks before overwriting. A proposed name the system refuses shows the
+// dialog once more without it. filter_index, when given, receives the chosen
+// filter (1-based).
+bool GetSaveFilePath(std::filesystem::path& path, const std::string& filter, const std::string& default_extension,
+                     const std::filesystem::path& initial_folder = {}, int* filter_index = nullptr);
+// A File Open dialog that takes several files; true when the user chose OK,
+// with the chosen files' full paths.
+bool GetOpenFilePaths(std::vector<std::filesystem::path>& paths, const std::string& filter, unsigned flags,
+                      const std::filesystem::path& initial_folder);

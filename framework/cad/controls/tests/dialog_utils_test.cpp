@@ -1,0 +1,170 @@
+#include "framework/cad/controls/dialog_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "plat/dialog.h"
+#include "platform/testing/common_dialog_recorder.h"
+#include "platform/testing/message_box_recorder.h"
+#include "platform/testing/scripted_dialog_runner.h"
+
+using plat::ControlKind;
+using plat::fake::DialogDriver;
+using plat::fake::ScriptedDialogRunner;
+
+namespace {
+
+TEST(ParseDouble, AcceptsNumbersAndRefusesTheRest) {
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;  // what was read, also on failure
+    };
+    const Case cases[] = {
+        {"  12.5 ", true, 12.5}, {"0", true, 0},       {"0.0", true, 0},     {"\t-3e2", true, -300},
+        {"1e-007", true, 1e-7},  {"", false, 0},       {"abc", false, 0},    {"12abc", false, 12},
+        {"1 2", false, 1},       {"-0", false, 0},     {"+0", false, 0},     {".0", false, 0},
+        {"inf", false, INFINITY}, {"-inf", false, -INFINITY}, {"1e999", false, HUGE_VAL}, {"12,5", false, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        double value = -1;
+        EXPECT_EQ(ParseDouble(c.text, value), c.ok);
+        EXPECT_EQ(value, c.value);
+    }
+    double value = 0;
+    EXPECT_FALSE(ParseDouble("nan", value));
+}
+
+TEST(CheckRangeByLabel, AcceptsAndWordsEveryRange) {
+    struct Case {
+        const char* label;
+        double value;
+        bool ok;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"Step size (0,1000]", 0, false, "Step size is out of range. The valid value range is (0,1000]."},
+        {"Step size (0,1000]", 1000, true, ""},
+        {"Pore Fluid Unit Weight (0,inf)", -1, false,
+         "Pore Fluid Unit Weight is out of range. The value should be greater than 0"},
+        {"(0,inf)", 0, false, "Value is out of range. The value should be greater than 0"},
+        {"[0,inf)", 0, true, ""},
+        {"Spacing [0.5,inf)", 0.25, false, "Spacing is out of range. The value should be greater than or equal to 0.5"},
+        {"(-inf,100]", 100, true, ""},
+        {"(-inf,100]", 100.5, false, "Value is out of range. The value should be less than or equal to 100"},
+        {"Angle (-INF,90)", 90, false, "Angle is out of range. The value should be less than 90"},
+        {"Angle (-~, ~)", -1e300, true, ""},
+        {"Factor ( 0 , INF )", 1e12, true, ""},
+        {"Factor (0,~)", 0, false, "Factor is out of range. The value should be greater than 0"},
+        {"Load angle [-180,180]", -180, true, ""},
+        {"Load angle [-180,180]", 180.01, false,
+         "Load angle is out of range. The valid value range is [-180,180]."},
+        {"Arc angle (!0)", -5, true, ""},
+        {"Arc angle (!0)", 0, false, "Arc angle  cannot be equal to zero"},
+        {"Gradation Factor:", -1e9, true, ""},
+        {"Count (3)", 0, true, ""},
+        {"Width (mm) [1,10]", 0, false, "Width (mm) is out of range. The valid value range is [1,10]."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + " with " + std::to_string(c.value));
+        std::string message = "stale";
+        EXPECT_EQ(CheckRangeByLabel(c.value, c.label, message), c.ok);
+        EXPECT_EQ(message, c.message);
+    }
+    std::string message;
+    EXPECT_FALSE(CheckRangeByLabel(INFINITY, "(0,inf)", message));
+    EXPECT_FALSE(CheckRangeByLabel(NAN, "[-180,180]", message));
+}
+
+TEST(ClampBetween, ClampsBetweenBoundsInEitherOrder) {
+    EXPECT_EQ(ClampBetween(5, 10, 0), 5);
+    EXPECT_EQ(ClampBetween(-1, 10, 0), 0);
+    EXPECT_EQ(ClampBetween(12, 0, 10), 10);
+}
+
+enum : int { IDD_NUMBER = 4320, IDC_NUMBER = 10 };
+
+class NumberDialog : public plat::Dialog {
+public:
+    NumberDialog() : plat::Dialog(make()) {}
+    static plat::DialogTemplate make() {
+        plat::DialogTemplate t;
+        t.id = IDD_NUMBER;
+        t.caption = "Number";
+        t.size = {100, 40};
+        t.add(ControlKind::edit, IDC_NUMBER, "", 5, 5, 50, 12);
+        t.add(ControlKind::default_push_button, plat::IDOK, "OK", 60, 5, 30, 14);
+        return t;
+    }
+    void DoDataExchange(plat::DataExchange* pDX) override { DDX_DoubleInRange(pDX, IDC_NUMBER, value, label); }
+    double value = 2;
+    const char* label = "(0,inf)";
+};
+
+TEST(DoubleInRange, RefusesBadTextAndOutOfRangeOnlyInUsableEdits) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool disable;
+        int result;
+        double value;
+        std::vector<std::string> messages;
+    };
+    const std::string number_prompt = plat::data_exchange_prompt(plat::AFX_IDP_PARSE_REAL);
+    const Case cases[] = {
+        {"a good value", "12", false, plat::IDOK, 12, {}},
+        {"text", "abc", false, 0, 2, {number_prompt}},
+        {"zero", "0", false, 0, 0, {"Value is out of range. The value should be greater than 0"}},
+        {"infinite", "inf", false, 0, 2, {number_prompt}},
+        {"text in a disabled edit", "abc", true, plat::IDOK, 0, {}},
+        {"zero in a disabled edit", "0", true, plat::IDOK, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::fake::MessageBoxRecorder boxes;
+        NumberDialog dialog;
+        ScriptedDialogRunner runner;
+        runner.expect(IDD_NUMBER, [&](DialogDriver& d) {
+            EXPECT_EQ(d.item(IDC_NUMBER)->GetWindowText(), "2");
+            d.type(IDC_NUMBER, c.text);
+            if (c.disable) d.item(IDC_NUMBER)->EnableWindow(false);
+            d.click(plat::IDOK);
+            if (!d.dialog().ended()) {
+                EXPECT_EQ(d.dialog().GetFocus(), d.item(IDC_NUMBER));
+                d.dialog().EndDialog(0);
+            }
+        });
+        EXPECT_EQ(dialog.DoModal(), c.result);
+        EXPECT_EQ(dialog.value, c.value);
+        std::vector<std::string> texts;
+        for (const auto& box : boxes.boxes()) texts.push_back(box.text);
+        EXPECT_EQ(texts, c.messages);
+    }
+}
+
+TEST(SaveFilePath, ShowsTheDialogAgainWithoutAnInvalidName) {
+    plat::fake::CommonDialogRecorder dialogs;
+    dialogs.answer_files({"/models/grid.pwp"}, 2);
+    std::filesystem::path path = "/models/bad|name";
+    int filter = 0;
+    ASSERT_TRUE(GetSaveFilePath(path, "Water Pressure Data Files (*.pwp)|*.pwp|All Files(*.*)|*.*||", "pwp", {},
+                                &filter));
+    EXPECT_EQ(path, "/models/grid.pwp");
+    EXPECT_EQ(filter, 2);
+    ASSERT_EQ(dialogs.file_requests().size(), 1u);
+    EXPECT_EQ(dialogs.file_requests()[0].file_name, "");
+    EXPECT_TRUE(dialogs.file_requests()[0].save);
+    EXPECT_TRUE(dialogs.file_requests()[0].flags & plat::OFN_OVERWRITEPROMPT);
+
+    dialogs.cancel_next_file();
+    path = "/models/good";
+    EXPECT_FALSE(GetSaveFilePath(path, "All Files(*.*)|*.*||", "pwp"));
+    EXPECT_EQ(path, "/models/good");
+    EXPECT_EQ(dialogs.file_requests().back().file_name, "/models/good");
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+// The two model-object dialogs shown by the wx runner and used once through
+// the display server: a value typed and OK in the segment dialog, and in the
+// water pressure grid a row typed into the table with the keyboard, a table
+// pasted and OK. Their screenshots go to the review images.
+#include <unistd.h>
+
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+
+#include "framework/cad/drawing/entity_manager.h"
+#include "framework/core/units.h"
+#include "model/objects/segment_discretization_dialog.h"
+#include "model/objects/water_pressure_grid_dialog.h"
+#include "platform/src/wx/dialog_runner.h"
+#include "platform/src/wx/wx_test_window.h"
+#include "platform/testing/display_checks.h"
+#include "platform/testing/image_probe.h"
+#include "platform/testing/screen_capture.h"
+#include "platform/testing/temp_folder.h"
+
+namespace {
+
+using plat::fake::check;
+
+// The screen while the dialog shows, kept for review; the part inside the
+// rectangle (screen) is answered.
+plat::Image shoot(const char* name) {
+    plat::wx::pump_events(300);
+    TempFolder folder("dialogs-display");
+    std::string error;
+    const std::optional<plat::Image> screen = plat::fake::capture_screen(folder.path(), &error);
+    check(screen.has_value(), "the screen can be read");
+    if (!screen) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return plat::Image(1, 1, 0);
+    }
+    screen->write_png(plat::fake::review_image_path(name));
+    return *screen;
+}
+
+plat::Point screen_of(plat::Dialog& dialog, plat::Point client) {
+    return dialog.dialog_host()->client_to_screen(client);
+}
+
+void segment_dialog() {
+    CSegmentDiscretizationDialog dialog;
+    plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
+        check(user.widget_text(CSegmentDiscretizationDialog::IDC_FACTOR) == "2", "the factor shows 2");
+        user.type(CSegmentDiscretizationDialog::IDC_FACTOR, "0");
+        user.click(plat::IDOK);
+        check(!dialog.ended(), "a factor of 0 keeps the dialog open");
+        user.type(CSegmentDiscretizationDialog::IDC_FACTOR, "3.5");
+        shoot("segment_discretization_dialog.png");
+        user.click(plat::IDOK);
+        if (!dialog.ended()) user.click(plat::IDCANCEL);
+    });
+    check(dialog.DoModal() == plat::IDOK, "OK ends the segment dialog");
+    check(dialog.m_factor == 3.5 && dialog.m_mode == CSegmentDiscretizationDialog::kModeFactor,
+          "the typed factor comes back");
+}
+
+void water_pressure_dialog() {
+    GKT_EntityManager manager;
+    CWaterPressureGridDialog dialog(kUnitsMetricKPa, &manager, kWaterPorePressure, 9.81);
+    plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
+        CNumericGrid& table = dialog.grid_control();
+        plat::wx::pump_events(200);
+        // Click into the first value cell and type a row.
+        const plat::Rect grid = dialog.GetDlgItem(CWaterPressureGridDialog::IDC_GRID)->rect();
+        const int x = grid.left + table.ColumnLeft(1) + 10;
+        const int y = grid.top + table.band_height() + table.GetRowHeight() + table.GetRowHeight() / 2;
+        plat::wx::move_mouse(screen_of(dialog, {x, y}));
+        plat::wx::press_left();
+        plat::wx::release_left();
+        for (int vk : std::initializer_list<int>{'1', '2', plat::VK_TAB, '3', '4', plat::VK_TAB, '5', plat::VK_RETURN}) plat::wx::press_key(vk);
+        plat::wx::pump_events(100);
+        check(table.GetItemText(1, 1) == "12", "a typed x reaches the cell");
+        check(table.GetItemText(1, 3) == "5", "Tab moves on to the value column");
+        table.SetFocusCell(2, 1);
+        table.PasteText("100\t200\t0.5\r\n1e+06\t2e+06\t2500000\r\n");
+        table.SetFocusCell(4, 1);
+        shoot("water_pressure_grid_dialog.png");
+        user.click(plat::IDOK);
+        if (!dialog.ended()) user.click(plat::IDCANCEL);
+    });
+    check(dialog.DoModal() == plat::IDOK, "OK ends the water pressure dialog");
+    const CEnt_WaterPressureGrid* grid = dialog.result_grid();
+    check(grid && grid->GetPointCount() == 3, "the typed and pasted rows make the grid");
+    if (grid && grid->GetPointCount() == 3) {
+        check(grid->points()[0].x == 12 && grid->points()[0].y == 34 && grid->points()[0].value == 5,
+              "the typed row is the first point");
+        check(grid->points()[2].value == 2500000, "the pasted rows follow");
+    }
+}
+
+int run() {
+    segment_dialog();
+    water_pressure_dialog();
+    return plat::fake::failed_checks() == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    alarm(90);  // an unattended run must never hang
+    const int code = plat::run_with_wx_dialogs(argc, argv, run);
+    std::fprintf(stderr, "model dialogs display test: %s\n", code == 0 ? "passed" : "failed");
+    return code;
+}
