@@ -109,42 +109,41 @@ int ClassifyPolygon(const CPointList& points) {
     return ClassifyPolygonConvexity(open_count(points), points.data());
 }
 
-bool EdgeFlipsCrossing(double px, double py, std::size_t count, const DPoint* points, std::size_t i) {
-    const std::size_t endIndex = i + 1 == count ? 0 : i + 1;
-    const DPoint& s = points[i];
-    const DPoint& e = points[endIndex];
-    if (py == e.y && e.x < px) {
-        if (s.y == py) return s.x > px;
-        // The boundary passes through the ray's height at this vertex only
-        // when it leaves to the other side of py than it came from.
-        std::size_t k = endIndex;
-        for (std::size_t step = 0; step < count; ++step) {
-            k = k + 1 == count ? 0 : k + 1;
-            const double ny = points[k].y;
-            if (ny != py) return (s.y < py && py < ny) || (s.y > py && py > ny);
-        }
-        return false;
-    }
-    const DPoint& a = s.y > e.y ? s : e;
-    const DPoint& b = s.y > e.y ? e : s;
-    if (b.y < py && py < a.y) {
-        const double xc = a.x - (a.x - b.x) * (a.y - py) / (a.y - b.y);
-        return xc < px;
-    }
-    return false;
-}
-
 bool PointInPolygonRaw(double px, double py, std::size_t count, const DPoint* points, int edgeMode,
                        double tol) {
     bool inside = false;
     for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t endIndex = i + 1 == count ? 0 : i + 1;
         const DPoint& s = points[i];
-        const DPoint& e = points[i + 1 == count ? 0 : i + 1];
+        const DPoint& e = points[endIndex];
         if (edgeMode != kEdgeNoTest && near_edge_box(px, py, s, e, tol) &&
             IsPointOnSegmentXY(px, py, s.x, s.y, e.x, e.y, nullptr, tol)) {
             return edgeMode == kEdgeInside;
         }
-        if (EdgeFlipsCrossing(px, py, count, points, i)) inside = !inside;
+        if (py == e.y && e.x < px) {
+            if (s.y == py) {
+                if (s.x > px) inside = !inside;
+                continue;
+            }
+            // The boundary passes through the ray's height at this vertex only
+            // when it leaves to the other side of py than it came from.
+            std::size_t k = endIndex;
+            for (std::size_t step = 0; step < count; ++step) {
+                k = k + 1 == count ? 0 : k + 1;
+                const double ny = points[k].y;
+                if (ny != py) {
+                    if ((s.y < py && py < ny) || (s.y > py && py > ny)) inside = !inside;
+                    break;
+                }
+            }
+            continue;
+        }
+        const DPoint& a = s.y > e.y ? s : e;
+        const DPoint& b = s.y > e.y ? e : s;
+        if (b.y < py && py < a.y) {
+            const double xc = a.x - (a.x - b.x) * (a.y - py) / (a.y - b.y);
+            if (xc < px) inside = !inside;
+        }
     }
     return inside;
 }

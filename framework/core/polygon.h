@@ -38,9 +38,6 @@ int ClassifyPolygon(const CPointList& points);
 // for mode 1 and outside for mode 2.
 bool PointInPolygonRaw(double px, double py, std::size_t count, const DPoint* points, int edgeMode,
                        double tol);
-// Whether edge i (from point i to the next, the last to the first) flips the
-// count of that test; only an edge whose height range holds py can.
-bool EdgeFlipsCrossing(double px, double py, std::size_t count, const DPoint* points, std::size_t i);
 // After dropping a closing point; false when fewer than three points remain.
 bool PointInPolygon(double px, double py, const CPointList& polygon, int edgeMode, double tol);
 

@@ -526,6 +526,11 @@ private:
     int AddBoundaryPointNode(const DPoint& point, double tol, const double* value);
     std::vector<int> NodesOfPoints(const std::vector<DPoint>& points, bool closed, const double* values);
     void StoreClosedBoundary(CMeshBoundary& boundary, std::vector<int> nodes);
+    // The nodes of a polygon given as nodes, repeats dropped and flagged as
+    // boundary nodes; empty when an index is bad or too few remain.
+    std::vector<int> BoundaryNodeList(const int* nodes, int count, bool closed);
+    // The corner of the triangle that is neither a nor b.
+    static int ApexOf(const CMeshElement* triangle, int a, int b);
     void RestrainExternalBoundary();
     bool CheckBoundariesForGeneration(int mesh_type);
     // Interior nodes, triangles, recovery, marks, smoothing and quadrilaterals.
@@ -538,6 +543,9 @@ private:
 
     // The stored boundaries as node placement reads them.
     CPlacementBoundaries PlacementBoundaries() const;
+    std::vector<DPoint> RealNodeCoordinates() const;
+    // Takes placed nodes and progress into the mesh.
+    class PlacementSink;
 
     CMeshBoundary external_;
     std::vector<CMeshBoundary> excavations_;

@@ -118,14 +118,21 @@ void QXMesh::SetExternalBoundaryWithValues(const std::vector<DPoint>& points, co
     external_restrained_ = false;
 }
 
-void QXMesh::SetExternalBoundary(const int* nodes, int count, bool restrain) {
-    if (nodes == nullptr || count < 3) return;
+std::vector<int> QXMesh::BoundaryNodeList(const int* nodes, int count, bool closed) {
+    const std::size_t least = closed ? 3 : 2;
+    if (nodes == nullptr || count < int(least)) return {};
     for (int i = 0; i < count; ++i) {
-        if (nodes[i] < kFirstMeshNode || GetNode(nodes[i]) == nullptr) return;
+        if (nodes[i] < kFirstMeshNode || GetNode(nodes[i]) == nullptr) return {};
     }
-    std::vector<int> kept = KeptNodes(nodes, count, true);
-    if (kept.size() < 3) return;
+    std::vector<int> kept = MeshGuardAllocation([&] { return KeptNodes(nodes, count, closed); });
+    if (kept.size() < least) return {};
     for (int n : kept) SetBoundaryFlag(n);
+    return kept;
+}
+
+void QXMesh::SetExternalBoundary(const int* nodes, int count, bool restrain) {
+    std::vector<int> kept = BoundaryNodeList(nodes, count, true);
+    if (kept.empty()) return;
     MeshGuardAllocation([&] {
         StoreClosedBoundary(external_, std::move(kept));
         return 0;
@@ -145,13 +152,8 @@ void QXMesh::AddExcavationBoundaryPoints(const std::vector<DPoint>& points) {
 }
 
 void QXMesh::AddExcavationBoundary(const int* nodes, int count) {
-    if (nodes == nullptr || count < 3) return;
-    for (int i = 0; i < count; ++i) {
-        if (nodes[i] < kFirstMeshNode || GetNode(nodes[i]) == nullptr) return;
-    }
-    std::vector<int> kept = KeptNodes(nodes, count, true);
-    if (kept.size() < 3) return;
-    for (int n : kept) SetBoundaryFlag(n);
+    std::vector<int> kept = BoundaryNodeList(nodes, count, true);
+    if (kept.empty()) return;
     MeshGuardAllocation([&] {
         CMeshBoundary boundary;
         StoreClosedBoundary(boundary, std::move(kept));
@@ -173,13 +175,8 @@ int QXMesh::AddInternalBoundaryPoints(const std::vector<DPoint>& points, int kin
 }
 
 int QXMesh::AddInternalBoundary(const int* nodes, int count, int kind) {
-    if (nodes == nullptr || count < 2) return -1;
-    for (int i = 0; i < count; ++i) {
-        if (nodes[i] < kFirstMeshNode || GetNode(nodes[i]) == nullptr) return -1;
-    }
-    std::vector<int> kept = KeptNodes(nodes, count, false);
-    if (kept.size() < 2) return -1;
-    for (int n : kept) SetBoundaryFlag(n);
+    std::vector<int> kept = BoundaryNodeList(nodes, count, false);
+    if (kept.empty()) return -1;
     return MeshGuardAllocation([&] {
         CMeshBoundary boundary;
         StoreClosedBoundary(boundary, std::move(kept));

@@ -8,12 +8,14 @@ namespace {
 
 CPlacementPolygon View(const CMeshBoundary& boundary) { return {boundary.points.data(), boundary.points.size()}; }
 
+}  // namespace
+
 // Hands placement's nodes and progress to the mesh.
-class MeshSink : public CPlacementSink {
+class QXMesh::PlacementSink : public CPlacementSink {
 public:
-    MeshSink(QXMesh& mesh, GKT_ProgressStep* step, void (*advance)(QXMesh&)) : mesh_(mesh), step_(step), advance_(advance) {}
+    PlacementSink(QXMesh& mesh, GKT_ProgressStep* step) : mesh_(mesh), step_(step) {}
     void AddNode(double x, double y) override { mesh_.AddNode(x, y, false, false); }
-    void Progress() override { advance_(mesh_); }
+    void Progress() override { mesh_.AdvanceProgress(); }
     void SetFraction(double fraction) override {
         if (step_) step_->set_fraction(fraction);
     }
@@ -21,10 +23,7 @@ public:
 private:
     QXMesh& mesh_;
     GKT_ProgressStep* step_;
-    void (*advance_)(QXMesh&);
 };
-
-}  // namespace
 
 CPlacementBoundaries QXMesh::PlacementBoundaries() const {
     CPlacementBoundaries b;
@@ -46,23 +45,29 @@ int QXMesh::AcceptUniformPoint(double x, double y, double spacing) const {
     return AcceptUniformScan(PlacementBoundaries(), count ? xy_.data() + first : nullptr, count, x, y, spacing);
 }
 
-bool QXMesh::InsertGradedNodes(GKT_ProgressStep* step) {
-    const CPlacementBoundaries boundaries = PlacementBoundaries();
-    // The nodes placed join the array the placement reads: it gets a copy.
+
+std::vector<DPoint> QXMesh::RealNodeCoordinates() const {
     const std::size_t first = std::size_t(kFirstMeshNode);
-    const std::vector<DPoint> nodes = MeshGuardAllocation(
-        [&] { return xy_.size() > first ? std::vector<DPoint>(xy_.begin() + first, xy_.end()) : std::vector<DPoint>(); });
-    MeshSink sink(*this, step, [](QXMesh& mesh) { mesh.AdvanceProgress(); });
-    PlaceGradedNodes(boundaries, nodes.data(), nodes.size(), sink);
+    return xy_.size() > first ? std::vector<DPoint>(xy_.begin() + first, xy_.end()) : std::vector<DPoint>();
+}
+
+bool QXMesh::InsertGradedNodes(GKT_ProgressStep* step) {
+    MeshGuardAllocation([&] {
+        const CPlacementBoundaries boundaries = PlacementBoundaries();
+        // Placement reads the nodes it was given while the array grows: a copy.
+        const std::vector<DPoint> nodes = RealNodeCoordinates();
+        PlacementSink sink(*this, step);
+        PlaceGradedNodes(boundaries, nodes.data(), nodes.size(), sink);
+    });
     return true;
 }
 
 bool QXMesh::InsertUniformNodes() {
-    const CPlacementBoundaries boundaries = PlacementBoundaries();
-    const std::size_t first = std::size_t(kFirstMeshNode);
-    const std::vector<DPoint> nodes = MeshGuardAllocation(
-        [&] { return xy_.size() > first ? std::vector<DPoint>(xy_.begin() + first, xy_.end()) : std::vector<DPoint>(); });
-    MeshSink sink(*this, nullptr, [](QXMesh& mesh) { mesh.AdvanceProgress(); });
-    PlaceUniformNodes(boundaries, nodes.data(), nodes.size(), random_, sink);
+    MeshGuardAllocation([&] {
+        const CPlacementBoundaries boundaries = PlacementBoundaries();
+        const std::vector<DPoint> nodes = RealNodeCoordinates();
+        PlacementSink sink(*this, nullptr);
+        PlaceUniformNodes(boundaries, nodes.data(), nodes.size(), random_, sink);
+    });
     return true;
 }

@@ -94,10 +94,7 @@ int QXMesh::FindEdgesCrossingSegment(int a, int b, std::vector<CMeshEdge*>& edge
     while (edges.size() <= limit) {
         const CMeshElement* next = crossed->left == t ? crossed->right : crossed->left;
         if (next == nullptr) break;
-        int r = -1;
-        for (int c : next->corners) {
-            if (c != p && c != q) r = c;
-        }
+        const int r = ApexOf(next, p, q);
         if (r == b) break;
         const DPoint& pr = At(r);
         if (s.OnSegment(pr)) {
@@ -127,13 +124,7 @@ CMeshEdge* QXMesh::SwapEdge(CMeshEdge* edge) {
     CMeshElement* left = edge->left;
     CMeshElement* right = edge->right;
     const int a = edge->tail, b = edge->head;
-    int e = -1, f = -1;
-    for (int c : left->corners) {
-        if (c != a && c != b) e = c;
-    }
-    for (int c : right->corners) {
-        if (c != a && c != b) f = c;
-    }
+    const int e = ApexOf(left, a, b), f = ApexOf(right, a, b);
     if (!(DoubledArea(a, f, e) > 0.0) || !(DoubledArea(b, e, f) > 0.0)) return nullptr;
     // Both new triangles have positive area; their measures use the area
     // tolerance, as every other triangle's.

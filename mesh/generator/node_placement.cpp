@@ -11,6 +11,7 @@
 #include "mesh/generator/mesh_exception.h"
 #include "mesh/generator/mesh_random.h"
 #include "mesh/generator/node_index.h"
+#include "mesh/generator/polygon_index.h"
 
 namespace {
 
@@ -173,54 +174,6 @@ bool CPointGrid::AnyCloserThan(double x, double y, double r) const {
         }
     }
     return false;
-}
-
-CPolygonBandIndex::CPolygonBandIndex(const DPoint* points, std::size_t count) : points_(points), count_(count) {
-    if (count == 0) return;
-    y0_ = y1_ = points[0].y;
-    for (std::size_t i = 1; i < count; ++i) {
-        y0_ = std::min(y0_, points[i].y);
-        y1_ = std::max(y1_, points[i].y);
-    }
-    bands_ = long(std::min<std::size_t>(count, 1u << 20));
-    band_ = (y1_ - y0_) / double(bands_);
-    if (!(band_ > 0.0) || !std::isfinite(band_)) {
-        bands_ = 1;
-        band_ = 1.0;
-    }
-    std::vector<std::uint32_t> per_band(std::size_t(bands_) + 1, 0);
-    auto span = [&](std::size_t i, long& b0, long& b1) {
-        const DPoint& s = points[i];
-        const DPoint& e = points[i + 1 == count ? 0 : i + 1];
-        b0 = Band(std::min(s.y, e.y));
-        b1 = Band(std::max(s.y, e.y));
-    };
-    for (std::size_t i = 0; i < count; ++i) {
-        long b0, b1;
-        span(i, b0, b1);
-        for (long b = b0; b <= b1; ++b) ++per_band[std::size_t(b) + 1];
-    }
-    for (std::size_t b = 1; b < per_band.size(); ++b) per_band[b] += per_band[b - 1];
-    start_ = per_band;
-    edges_.resize(per_band.back());
-    for (std::size_t i = 0; i < count; ++i) {
-        long b0, b1;
-        span(i, b0, b1);
-        for (long b = b0; b <= b1; ++b) edges_[per_band[std::size_t(b)]++] = std::uint32_t(i);
-    }
-}
-
-long CPolygonBandIndex::Band(double y) const { return ClampedCell(y, y0_, band_, bands_); }
-
-bool CPolygonBandIndex::Contains(double px, double py) const {
-    // Only edges whose height range holds py change the crossing count.
-    if (count_ == 0 || !(py >= y0_ && py <= y1_)) return false;
-    const long band = Band(py);
-    bool inside = false;
-    for (std::uint32_t k = start_[std::size_t(band)]; k < start_[std::size_t(band) + 1]; ++k) {
-        if (EdgeFlipsCrossing(px, py, count_, points_, edges_[k])) inside = !inside;
-    }
-    return inside;
 }
 
 // The segments of one size class in a grid whose buckets are wider than any
@@ -547,7 +500,8 @@ CGradedPlacementStats PlaceGradedNodes(const CPlacementBoundaries& boundaries, c
     std::vector<DPoint> candidates = MeshGuardAllocation([&] {
         std::vector<DPoint> found;
         if (boundaries.external.count == 0) return found;
-        const CPolygonBandIndex inside(boundaries.external.points, boundaries.external.count);
+        const CPolygonCrossingIndex inside(
+            std::vector<DPoint>(boundaries.external.points, boundaries.external.points + boundaries.external.count));
         for (const DPoint& p : UniqueCorners(grid)) {
             if (inside.Contains(p.x, p.y)) found.push_back(p);
         }
@@ -583,10 +537,11 @@ void PlaceUniformNodes(const CPlacementBoundaries& boundaries, const DPoint* nod
     const long columns = long(columns_d), rows = long(rows_d);
     const double clearance = kUniformClearance * s;
 
-    std::unique_ptr<CPolygonBandIndex> inside;
+    std::unique_ptr<CPolygonCrossingIndex> inside;
     CPointGrid placed = MeshGuardAllocation([&] {
         if (boundaries.external.count > 0) {
-            inside = std::make_unique<CPolygonBandIndex>(boundaries.external.points, boundaries.external.count);
+            inside = std::make_unique<CPolygonCrossingIndex>(
+                std::vector<DPoint>(boundaries.external.points, boundaries.external.points + boundaries.external.count));
         }
         CPointGrid grid(min_x, min_y, min_x + columns_d * s, min_y + rows_d * s, clearance,
                         std::size_t(columns_d * rows_d) + count);

@@ -75,27 +75,6 @@ private:
     std::vector<DPoint> points_;
 };
 
-// Even-odd containment of points in a closed polygon without an edge test,
-// giving for every point the answer of PointInPolygonRaw with edge mode 0:
-// only the edges whose height range holds the point are visited.
-class CPolygonBandIndex {
-public:
-    CPolygonBandIndex(const DPoint* points, std::size_t count);
-    bool Contains(double x, double y) const;
-
-private:
-    long Band(double y) const;
-
-    const DPoint* points_;
-    std::size_t count_;
-    double y0_ = 0.0;
-    double y1_ = 0.0;
-    double band_ = 1.0;
-    long bands_ = 1;
-    std::vector<std::uint32_t> start_;  // per band, into edges_
-    std::vector<std::uint32_t> edges_;
-};
-
 // The near-boundary test of graded placement over an index of the segments,
 // with the answers of NearBoundaryScan.
 class CSegmentProximityIndex {

@@ -35,6 +35,7 @@ CPolygonCrossingIndex::CPolygonCrossingIndex(const std::vector<DPoint>& polygon)
         hi = std::max(hi, p.y);
     }
     y0_ = lo;
+    y1_ = hi;
     std::size_t bands = std::max<std::size_t>(1, n);
     for (;;) {
         band_height_ = hi > lo ? (hi - lo) / double(bands) : 1.0;
@@ -91,7 +92,7 @@ bool CPolygonCrossingIndex::Crosses(std::size_t i, double px, double py) const {
 }
 
 bool CPolygonCrossingIndex::Contains(double px, double py) const {
-    if (bands_ == 0 || !(py >= y0_) || !std::isfinite(py)) return false;
+    if (bands_ == 0 || !(py >= y0_ && py <= y1_)) return false;
     const std::size_t k = Band(py);
     bool inside = false;
     for (std::size_t j = band_start_[k]; j < band_start_[k + 1]; ++j) {

@@ -27,6 +27,7 @@ private:
     // share one.
     std::vector<std::size_t> next_other_height_;
     double y0_ = 0.0;
+    double y1_ = 0.0;  // the highest vertex: no edge spans a point above it
     double band_height_ = 1.0;
     std::size_t bands_ = 0;
     std::vector<std::size_t> band_start_;  // bands_ + 1 offsets into band_edges_

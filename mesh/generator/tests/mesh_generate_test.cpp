@@ -10,16 +10,11 @@
 #include "mesh/generator/mesh.h"
 #include "mesh/generator/mesh_options.h"
 #include "mesh/generator/tests/mesh_checks.h"
+#include "mesh/generator/tests/recording_sink.h"
 
 namespace {
 
-struct RecordingSink : CStatusSink {
-    void set_status_text(const std::string& text) override { texts.push_back(text); }
-    void begin_busy() override { ++busy; }
-    void end_busy() override { --busy; }
-    std::vector<std::string> texts;
-    int busy = 0;
-};
+using mesh_checks::RecordingSink;
 
 // Raises the cancel at the given progress point, as the analysis mesh does
 // when the user cancels, and records the progress it sees.
@@ -175,6 +170,28 @@ TEST(MeshGenerate, BoundaryInputDropsRepeatsAndSharesNodes) {
     }
 }
 
+TEST(MeshGenerate, BoundaryQueriesGiveValuesAndMidsideNodes) {
+    QXMesh mesh;
+    mesh.SetExternalBoundaryWithValues(Rectangle(0, 0, 4, 2), {1.5, 2.5, 3.5, 4.5});
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(mesh.GetNode(4 + i)->value, 1.5 + i);
+    std::vector<DPoint> points;
+    EXPECT_EQ(mesh.CopyExternalBoundaryPoints(points), 4);
+    EXPECT_EQ(points[2].x, 4.0);
+    std::vector<int> nodes;
+    EXPECT_EQ(mesh.GetExternalBoundaryNodesWithMidsides(nodes), 4);
+    // Six-noded elements: each external node is followed by the node at the
+    // midpoint of its segment, found among the nodes after both ends.
+    const int bottom = mesh.AddNode(2, 0, false, true);
+    const int right = mesh.AddNode(4, 1, false, true);
+    const int top = mesh.AddNode(2, 2, false, true);
+    const int left = mesh.AddNode(0, 1, false, true);
+    const int centre = mesh.AddNode(2, 1, false, true);
+    mesh.AddTriangle6(4, 5, 6, bottom, right, centre, 1, false);
+    ASSERT_TRUE(mesh.IsQuadratic());
+    EXPECT_EQ(mesh.GetExternalBoundaryNodesWithMidsides(nodes), 8);
+    EXPECT_EQ(nodes, (std::vector<int>{4, bottom, 5, right, 6, top, 7, left}));
+}
+
 TEST(MeshGenerate, RestrainedRectangleIsFixedWithSidesFromItsTurns) {
     QXMesh mesh;
     // Counter-clockwise, with a node in the middle of each side.
@@ -221,6 +238,36 @@ TEST(MeshGenerate, RadialMeshIsBuiltAroundTheOnlyExcavation) {
         EXPECT_EQ(mesh.GetNodeCount(), nodes);
         EXPECT_EQ(mesh.GetExternalNodeCount(), 4);
         EXPECT_EQ(mesh.GetTriangleCount(), 0);
+    }
+}
+
+TEST(MeshGenerate, ElementTypeQueriesFollowTheElementsMade) {
+    struct Case {
+        const char* name;
+        int type;
+        bool quadratic, triangular, quadrilateral;
+    };
+    const Case cases[] = {
+        {"three-noded triangles", kMeshElementT3, false, true, false},
+        {"four-noded quadrilaterals", kMeshElementQ4, false, false, true},
+        {"six-noded triangles", kMeshElementT6, true, true, false},
+        {"eight-noded quadrilaterals", kMeshElementQ8, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QXMesh mesh;
+        for (const DPoint& p : Rectangle(0, 0, 2, 2)) mesh.AddNode(p.x, p.y, true, false);
+        for (const DPoint& p : Rectangle(1, 1, 2, 2)) mesh.AddNode(p.x - 0.5 + 0.5 * (p.x == 1), p.y, false, true);
+        switch (c.type) {
+            case kMeshElementT3: mesh.AddTriangle3(4, 5, 6, 1, false); break;
+            case kMeshElementQ4: mesh.AddQuad4(4, 5, 6, 7, 1); break;
+            case kMeshElementT6: mesh.AddTriangle6(4, 5, 6, 8, 9, 10, 1, false); break;
+            default: mesh.AddQuad8(4, 5, 6, 7, 8, 9, 10, 11, 1); break;
+        }
+        EXPECT_EQ(mesh.GetElementType(), c.type);
+        EXPECT_EQ(mesh.IsQuadratic(), c.quadratic);
+        EXPECT_EQ(mesh.IsTriangular(), c.triangular);
+        EXPECT_EQ(mesh.IsQuadrilateral(), c.quadrilateral);
     }
 }
 
@@ -412,6 +459,8 @@ TEST(MeshGenerate, BadBoundariesGiveAMeshOrAClearError) {
         {"tiny model", Rectangle(0, 0, 1e-6, 1e-6), {{{2e-7, 2e-7}, {4e-7, 2e-7}, {4e-7, 4e-7}}}, {}, true, ""},
         {"huge model", Rectangle(-1e8, -1e8, 1e8, 1e8), {{{-1e7, -1e7}, {1e7, -1e7}, {0, 1e7}}}, {}, true, ""},
         {"far from the origin", Rectangle(1e8, 1e8, 1e8 + 10, 1e8 + 10), {}, {{{1e8 + 1, 1e8 + 5}, {1e8 + 9, 1e8 + 5}}},
+         true, ""},
+        {"vertices 1e-7 apart", {{0, 0}, {10, 0}, {10, 10}, {1e-7, 10}, {0, 10}}, {{{4, 4}, {4 + 1e-7, 4}, {6, 6}}}, {},
          true, ""},
     };
     for (const Case& c : cases) {

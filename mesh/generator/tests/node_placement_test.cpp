@@ -12,6 +12,7 @@
 #include "framework/core/geometry.h"
 #include "framework/core/polygon.h"
 #include "mesh/generator/mesh_random.h"
+#include "mesh/generator/polygon_index.h"
 
 namespace {
 
@@ -407,7 +408,7 @@ TEST(NodePlacement, IndexesAnswerAsTheirScans) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const CPlacementBoundaries b = c.model.View();
-        const CPolygonBandIndex inside(b.external.points, b.external.count);
+        const CPolygonCrossingIndex inside(c.model.external);
         const CSegmentProximityIndex near(b);
         std::vector<DPoint> probes = c.model.Nodes();
         std::mt19937 random(5);
