@@ -6,19 +6,11 @@
 
 #include "framework/core/file_section.h"
 #include "mesh/generator/mesh.h"
+#include "tests/fixtures/mesh_point_sets.h"
 
 // The radial mesh around a circular tunnel and the staged-restraints section
 // of a large mesh: both must stay linear in the number of nodes.
 namespace {
-
-std::vector<DPoint> Circle(double cx, double cy, double radius, int points) {
-    std::vector<DPoint> circle;
-    for (int i = 0; i < points; ++i) {
-        const double a = 2.0 * M_PI * i / points;
-        circle.push_back({cx + radius * std::cos(a), cy + radius * std::sin(a)});
-    }
-    return circle;
-}
 
 // Points on the tunnel's circle: the mesh grows with their square.
 void BM_RadialMesh(benchmark::State& state) {
@@ -26,7 +18,7 @@ void BM_RadialMesh(benchmark::State& state) {
     int triangles = 0;
     for (auto _ : state) {
         QXMesh mesh;
-        mesh.AddExcavationBoundaryPoints(Circle(4.2e5, 6.1e6, 5.0, points));
+        mesh.AddExcavationBoundaryPoints(mesh_point_sets::Circle(4.2e5, 6.1e6, 5.0, points));
         std::string error;
         if (!mesh.GenerateRadialMesh(5.0, 0, error)) state.SkipWithError(error.c_str());
         triangles = mesh.GetTriangleCount();

@@ -1,6 +1,7 @@
 #include "mesh/generator/mesh.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -348,16 +349,24 @@ bool QXMesh::FindExternalNeighbours(int node, int& prev, int& next) const {
     const int count = int(ring.size());
     // Nodes added since the places were built are not on the boundary: a
     // change of the boundary forgets the places.
-    if (external_places_.empty() || external_places_.size() > nodes_.size()) {
+    auto build = [&] {
         external_places_.assign(nodes_.size(), -1);
         for (int i = count - 1; i >= 0; --i) {
             const int at = ring[std::size_t(i)];
             if (at >= 0 && at < int(nodes_.size())) external_places_[std::size_t(at)] = i;
         }
+    };
+    if (external_places_.empty() || external_places_.size() > nodes_.size()) {
+        build();
     } else if (external_places_.size() < nodes_.size()) {
         external_places_.resize(nodes_.size(), -1);
     }
-    const int place = external_places_[std::size_t(node)];
+    int place = external_places_[std::size_t(node)];
+    if (place >= count || (place >= 0 && ring[std::size_t(place)] != node)) {
+        assert(!"the external boundary changed without forgetting its places");
+        build();
+        place = external_places_[std::size_t(node)];
+    }
     if (place >= 0) {
         prev = ring[std::size_t((place + count - 1) % count)];
         next = ring[std::size_t((place + 1) % count)];

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "mesh/generator/tests/mesh_checks.h"
+#include "tests/fixtures/mesh_point_sets.h"
 
 namespace {
 
@@ -105,11 +106,7 @@ TEST(MeshRadial, InnerRingsKeepTheirPointsApartAtRealWorldCoordinates) {
     // inside has points 0.0027 apart, less than 1e-9 of the coordinates.
     for (const DPoint centre : {DPoint{0.0, 0.0}, DPoint{4.2e5, 6.1e6}}) {
         SCOPED_TRACE(centre.y);
-        std::vector<DPoint> circle;
-        for (int i = 0; i < 120; ++i) {
-            const double a = 2 * M_PI * i / 120;
-            circle.push_back({centre.x + std::cos(a), centre.y + std::sin(a)});
-        }
+        const std::vector<DPoint> circle = mesh_point_sets::Circle(centre.x, centre.y, 1.0, 120);
         Radial r(circle, 2.0, 0);
         ASSERT_TRUE(r.built) << r.error;
         mesh_checks::ExpectConsistent(r.mesh);
