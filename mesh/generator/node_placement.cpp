@@ -479,21 +479,18 @@ std::vector<DPoint> UniqueCorners(const CGradedGrid& grid) {
 
 }  // namespace
 
-CGradedPlacementStats PlaceGradedNodes(const CPlacementBoundaries& boundaries, const DPoint* nodes,
-                                       std::size_t count, CPlacementSink& sink) {
-    CGradedPlacementStats stats;
+void PlaceGradedNodes(const CPlacementBoundaries& boundaries, const DPoint* nodes, std::size_t count,
+                      CPlacementSink& sink) {
     double shortest, longest;
     BoundarySegmentLengths(boundaries, shortest, longest);
     const double h = kCellShare * longest;
     // Without a segment there is no cell size, and no corner could pass the
     // external boundary anyway.
-    if (!(h > 0.0) || !std::isfinite(h)) return stats;
+    if (!(h > 0.0) || !std::isfinite(h)) return;
     double min_x, min_y, max_x, max_y;
     Extents(nodes, count, min_x, min_y, max_x, max_y);
     CGradedGrid grid(CGradedGrid::LayoutFor(min_x, min_y, max_x, max_y, h));
     grid.Refine(nodes, count, kCountTolerance * h, &sink);
-    stats.cells = grid.CellCount();
-    stats.deepest_level = grid.DeepestLevelReached();
 
     // A point's containment does not depend on where it occurs: removing
     // the duplicates first tests each corner once.
@@ -509,7 +506,6 @@ CGradedPlacementStats PlaceGradedNodes(const CPlacementBoundaries& boundaries, c
     });
     sink.SetFraction(0.7);
     sink.SetFraction(0.8);
-    stats.candidates = candidates.size();
 
     const CSegmentProximityIndex near = MeshGuardAllocation([&] { return CSegmentProximityIndex(boundaries); });
     std::size_t added = 0;
@@ -521,7 +517,6 @@ CGradedPlacementStats PlaceGradedNodes(const CPlacementBoundaries& boundaries, c
         if ((added + 1) % 20 == 0) sink.Progress();
     }
     sink.SetFraction(0.9);
-    return stats;
 }
 
 void PlaceUniformNodes(const CPlacementBoundaries& boundaries, const DPoint* nodes, std::size_t count,

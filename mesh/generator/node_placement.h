@@ -156,16 +156,9 @@ private:
     int deepest_ = 1;
 };
 
-// What graded placement did, for callers that report it.
-struct CGradedPlacementStats {
-    std::size_t cells = 0;
-    std::size_t candidates = 0;  // corners inside the external boundary, duplicates removed
-    int deepest_level = 0;
-};
-
 // Graded placement over the given real nodes (those from index 4 on).
-CGradedPlacementStats PlaceGradedNodes(const CPlacementBoundaries& boundaries, const DPoint* nodes,
-                                       std::size_t count, CPlacementSink& sink);
+void PlaceGradedNodes(const CPlacementBoundaries& boundaries, const DPoint* nodes, std::size_t count,
+                      CPlacementSink& sink);
 
 // Uniform placement over the given real nodes; the draws come from random.
 void PlaceUniformNodes(const CPlacementBoundaries& boundaries, const DPoint* nodes, std::size_t count,
