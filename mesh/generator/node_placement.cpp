@@ -312,7 +312,7 @@ CGradedGrid::CGradedGrid(const Layout& layout) : side_(layout.side) {
     });
 }
 
-bool CGradedGrid::Touches(const Cell& e, const Cell& p) const {
+bool CGradedGrid::Touches(const CGradingCell& e, const CGradingCell& p) const {
     if ((e.x0 == p.x1 || e.x1 == p.x0) && ((p.y0 <= e.y0 && e.y1 <= p.y1) || p.y0 == e.y1 || p.y1 == e.y0)) {
         return true;
     }
@@ -330,13 +330,13 @@ void CGradedGrid::Split(int cell) {
         static constexpr int kNeighbours[9][2] = {{0, 0},  {0, 1},  {1, 1},  {1, 0},  {1, -1},
                                                   {-1, 0}, {-1, 1}, {0, -1}, {-1, -1}};
         for (std::size_t k = 0; k < pending_.size(); ++k) {
-            const Cell e = cells_[std::size_t(pending_[k])];
+            const CGradingCell e = cells_[std::size_t(pending_[k])];
             const int row = e.slot / side_, col = e.slot % side_;
             for (const auto& d : kNeighbours) {
                 const int r = row + d[0], c = col + d[1];
                 if (r < 0 || c < 0 || r >= side_ || c >= side_) continue;
                 for (int p = head_[std::size_t(r * side_ + c)]; p >= 0; p = cells_[std::size_t(p)].next) {
-                    Cell& candidate = cells_[std::size_t(p)];
+                    CGradingCell& candidate = cells_[std::size_t(p)];
                     if (candidate.mark == stamp_ || e.level - candidate.level < 1) continue;
                     if (!Touches(e, candidate)) continue;
                     candidate.mark = stamp_;
@@ -349,14 +349,14 @@ void CGradedGrid::Split(int cell) {
 }
 
 void CGradedGrid::SplitOne(int index) {
-    const Cell c = cells_[std::size_t(index)];
+    const CGradingCell c = cells_[std::size_t(index)];
     const double mx = (c.x0 + c.x1) / 2.0, my = (c.y0 + c.y1) / 2.0;
     const int level = c.level + 1;
     const int first_new = int(cells_.size());
     cells_.push_back({c.x0, my, mx, c.y1, level, first_new + 1, c.slot, 0});
     cells_.push_back({mx, my, c.x1, c.y1, level, first_new + 2, c.slot, 0});
     cells_.push_back({mx, c.y0, c.x1, my, level, c.next, c.slot, 0});
-    Cell& kept = cells_[std::size_t(index)];
+    CGradingCell& kept = cells_[std::size_t(index)];
     kept.x1 = mx;
     kept.y1 = my;
     kept.level = level;
@@ -380,7 +380,7 @@ void CGradedGrid::Refine(const DPoint* points, std::size_t count, double toleran
             sink->Progress();
         }
         for (int c = head_[std::size_t(slot)]; c >= 0;) {
-            const Cell& cell = cells_[std::size_t(c)];
+            const CGradingCell& cell = cells_[std::size_t(c)];
             if (cell.level < kDeepestLevel &&
                 index.CountReaches(cell.x0 - tolerance, cell.y0 - tolerance, cell.x1 + tolerance,
                                    cell.y1 + tolerance, 2)) {
@@ -467,7 +467,7 @@ std::vector<DPoint> UniqueCorners(const CGradedGrid& grid) {
             if (first) corners.push_back({x, y});
         };
         for (int c = grid.First(slot); c >= 0; c = grid.At(c).next) {
-            const CGradedGrid::Cell& cell = grid.At(c);
+            const CGradingCell& cell = grid.At(c);
             take(cell.x0, cell.y0);
             take(cell.x0, cell.y1);
             take(cell.x1, cell.y1);
@@ -479,21 +479,18 @@ std::vector<DPoint> UniqueCorners(const CGradedGrid& grid) {
 
 }  // namespace
 
-CGradedPlacementStats PlaceGradedNodes(const CPlacementBoundaries& boundaries, const DPoint* nodes,
-                                       std::size_t count, CPlacementSink& sink) {
-    CGradedPlacementStats stats;
+void PlaceGradedNodes(const CPlacementBoundaries& boundaries, const DPoint* nodes, std::size_t count,
+                      CPlacementSink& sink) {
     double shortest, longest;
     BoundarySegmentLengths(boundaries, shortest, longest);
     const double h = kCellShare * longest;
     // Without a segment there is no cell size, and no corner could pass the
     // external boundary anyway.
-    if (!(h > 0.0) || !std::isfinite(h)) return stats;
+    if (!(h > 0.0) || !std::isfinite(h)) return;
     double min_x, min_y, max_x, max_y;
     Extents(nodes, count, min_x, min_y, max_x, max_y);
     CGradedGrid grid(CGradedGrid::LayoutFor(min_x, min_y, max_x, max_y, h));
     grid.Refine(nodes, count, kCountTolerance * h, &sink);
-    stats.cells = grid.CellCount();
-    stats.deepest_level = grid.DeepestLevelReached();
 
     // A point's containment does not depend on where it occurs: removing
     // the duplicates first tests each corner once.
@@ -509,7 +506,6 @@ CGradedPlacementStats PlaceGradedNodes(const CPlacementBoundaries& boundaries, c
     });
     sink.SetFraction(0.7);
     sink.SetFraction(0.8);
-    stats.candidates = candidates.size();
 
     const CSegmentProximityIndex near = MeshGuardAllocation([&] { return CSegmentProximityIndex(boundaries); });
     std::size_t added = 0;
@@ -521,7 +517,6 @@ CGradedPlacementStats PlaceGradedNodes(const CPlacementBoundaries& boundaries, c
         if ((added + 1) % 20 == 0) sink.Progress();
     }
     sink.SetFraction(0.9);
-    return stats;
 }
 
 void PlaceUniformNodes(const CPlacementBoundaries& boundaries, const DPoint* nodes, std::size_t count,

@@ -94,6 +94,16 @@ private:
     std::vector<Class> classes_;
 };
 
+// One square cell of graded placement: lower-left and upper-right corners in
+// world units; level 1 for the base grid's cells, one more for each split.
+struct CGradingCell {
+    double x0, y0, x1, y1;
+    int level;
+    int next;  // next cell of the slot, -1 at the end
+    int slot;
+    std::uint32_t mark;  // the split that listed it last
+};
+
 // The square cell grid of graded placement: n x n slots in row-major order
 // from the lower left, each a list of cells. A split keeps a cell as its
 // lower-left quarter with the upper-left, upper-right and lower-right
@@ -101,13 +111,6 @@ private:
 // differ by at most one level across sides and corners.
 class CGradedGrid {
 public:
-    struct Cell {
-        double x0, y0, x1, y1;
-        int level;
-        int next;  // next cell of the slot, -1 at the end
-        int slot;
-        std::uint32_t mark;
-    };
     // Cells at this level are never split by the refinement.
     static constexpr int kDeepestLevel = 21;
 
@@ -126,7 +129,7 @@ public:
     int Side() const { return side_; }
     int SlotCount() const { return side_ * side_; }
     int First(int slot) const { return head_[std::size_t(slot)]; }
-    const Cell& At(int cell) const { return cells_[std::size_t(cell)]; }
+    const CGradingCell& At(int cell) const { return cells_[std::size_t(cell)]; }
     std::size_t CellCount() const { return cells_.size(); }
     int DeepestLevelReached() const { return deepest_; }
     // The x of the base grid's column line j and the y of its row line i (0 to n).
@@ -140,29 +143,22 @@ public:
     void Split(int cell);
 
 private:
-    bool Touches(const Cell& e, const Cell& p) const;
+    bool Touches(const CGradingCell& e, const CGradingCell& p) const;
     void SplitOne(int cell);
 
     int side_ = 0;
     std::vector<double> line_x_;
     std::vector<double> line_y_;
     std::vector<int> head_;
-    std::vector<Cell> cells_;
+    std::vector<CGradingCell> cells_;
     std::vector<int> pending_;
     std::uint32_t stamp_ = 0;
     int deepest_ = 1;
 };
 
-// What graded placement did, for callers that report it.
-struct CGradedPlacementStats {
-    std::size_t cells = 0;
-    std::size_t candidates = 0;  // corners inside the external boundary, duplicates removed
-    int deepest_level = 0;
-};
-
 // Graded placement over the given real nodes (those from index 4 on).
-CGradedPlacementStats PlaceGradedNodes(const CPlacementBoundaries& boundaries, const DPoint* nodes,
-                                       std::size_t count, CPlacementSink& sink);
+void PlaceGradedNodes(const CPlacementBoundaries& boundaries, const DPoint* nodes, std::size_t count,
+                      CPlacementSink& sink);
 
 // Uniform placement over the given real nodes; the draws come from random.
 void PlaceUniformNodes(const CPlacementBoundaries& boundaries, const DPoint* nodes, std::size_t count,

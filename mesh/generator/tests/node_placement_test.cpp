@@ -247,8 +247,8 @@ void ExpectSamePoints(const std::vector<DPoint>& got, const std::vector<DPoint>&
 // the second row's first cell of a 4 x 4 grid of unit cells from the origin.
 CGradedGrid::Layout UnitGrid() { return {4, 1.0, 0.0, 0.0}; }
 
-std::vector<CGradedGrid::Cell> SlotCells(const CGradedGrid& grid, int slot) {
-    std::vector<CGradedGrid::Cell> cells;
+std::vector<CGradingCell> SlotCells(const CGradedGrid& grid, int slot) {
+    std::vector<CGradingCell> cells;
     for (int c = grid.First(slot); c >= 0; c = grid.At(c).next) cells.push_back(grid.At(c));
     return cells;
 }
@@ -265,7 +265,7 @@ TEST(NodePlacement, GradedGridHasAnEvenCellCountCentredOnTheExtents) {
     const CGradedGrid grid(layout);
     EXPECT_EQ(grid.SlotCount(), 256);
     // Row by row from the bottom; neighbours share their sides bit for bit.
-    const CGradedGrid::Cell& last = grid.At(grid.First(255));
+    const CGradingCell& last = grid.At(grid.First(255));
     EXPECT_NEAR(last.x1, 2.0 - 0.6 + 11.2, 1e-12);
     EXPECT_NEAR(last.y1, 5.0 - 3.6 + 11.2, 1e-12);
     EXPECT_EQ(grid.At(grid.First(16)).y0, grid.At(grid.First(0)).y1);
@@ -287,7 +287,7 @@ TEST(NodePlacement, SplitAlsoSplitsCoarserTouchingCellsIncludingTheLowerRight) {
     grid.Refine(nodes.data(), nodes.size(), 1e-5, nullptr);
     // Slot 4 (row 1, column 0): the base cell, its lower-right quarter and
     // that quarter's quarters, in list order.
-    const std::vector<CGradedGrid::Cell> own = SlotCells(grid, 4);
+    const std::vector<CGradingCell> own = SlotCells(grid, 4);
     ASSERT_EQ(own.size(), 7u);
     const double want[7][4] = {{0, 1, 0.5, 1.5},   {0, 1.5, 0.5, 2},     {0.5, 1.5, 1, 2},     {0.5, 1, 0.75, 1.25},
                                {0.5, 1.25, 0.75, 1.5}, {0.75, 1.25, 1, 1.5}, {0.75, 1, 1, 1.25}};
