@@ -342,6 +342,9 @@ void GKT_ViewCAD::OnInitialUpdate() {
     mapper_.attach(this, context_.get_units(), context_.get_number_formats(), context_.get_hook_table(),
                    default_title(), -1);
     mapper_.set_symbol_scale(kSymbolScale);
+    // The mapper draws nothing until it has a world window: a fresh view
+    // shows the whole drawing (an empty one its default extent).
+    if (!mapper_.is_ready()) zoom_all();
 }
 
 void GKT_ViewCAD::OnUpdate(plat::Wnd*, long, plat::Object*) {
