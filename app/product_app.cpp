@@ -159,7 +159,10 @@ bool QuarvelApp::InitInstance() {
         send_command_to_all_views(QV_CMD_ZOOM_ALL);
     } else {
         plat::CommandLineInfo shell = info;
-        if (!ProcessShellCommand(shell)) return false;
+        // A file that cannot be opened has been reported; the program stays
+        // up for the user to open another.
+        const bool opening = shell.shell_command == plat::CommandLineInfo::FileOpen;
+        if (!ProcessShellCommand(shell) && !opening) return false;
     }
     start_update_check();
     return true;

@@ -486,7 +486,12 @@ void MDIFrameWnd::child_destroyed(MDIChildWnd* child) {
         closed_.push_back(std::move(*it));
         children_.erase(it);
     }
-    if (active_ != child) return;
+    if (active_ != child) {
+        // What follows the children (the window tabs) must not keep one
+        // that never became active, as a frame given up while opening.
+        OnUpdateFrameTitle(true);
+        return;
+    }
     active_ = nullptr;
     if (!activation_order_.empty()) {
         MDIActivate(activation_order_.front());
