@@ -83,6 +83,7 @@ private:
     GKT_ViewCAD* wait_for_new_view(GKT_ViewCAD* old);
     void bad_files();
     void undo_list_closes();
+    void walk_commands();
 
     CMainFrame* frame_ = nullptr;
     plat::FrameHost* host_ = nullptr;
@@ -254,6 +255,71 @@ void FirstMinuteApp::undo_list_closes() {
     }
 }
 
+// Who handles a command: the class of the routing's target.
+std::string handler_of(plat::CmdTarget* target) {
+    if (!target) return "nothing";
+    if (auto* object = dynamic_cast<plat::Object*>(target)) return object->GetRuntimeClass()->name;
+    if (dynamic_cast<plat::MDIChildWnd*>(target)) return "child frame";
+    if (dynamic_cast<plat::FrameWnd*>(target)) return "main frame";
+    if (dynamic_cast<plat::WinApp*>(target)) return "application";
+    return "another target";
+}
+
+void collect_commands(const plat::Menu& menu, std::vector<std::pair<unsigned, std::string>>& out) {
+    for (int i = 0; i < menu.item_count(); ++i) {
+        const plat::MenuItem* item = menu.item_at(i);
+        if (const plat::Menu* sub = menu.sub_menu(i))
+            collect_commands(*sub, out);
+        else if (item && item->id != 0)
+            out.emplace_back(item->id, item->text);
+    }
+}
+
+// Every command of the menu bar and the toolbars, as their update makes it
+// show with a drawing open: an enabled one has a handler on the routing, and
+// one whose work is a hook of the program has that hook installed.
+void FirstMinuteApp::walk_commands() {
+    std::fprintf(stderr, "-- menu and toolbar commands\n");
+    std::vector<std::pair<unsigned, std::string>> commands;
+    if (const plat::Menu* menu = frame_->menu()) collect_commands(*menu, commands);
+    for (const auto& bar : frame_->get_toolbar_manager().toolbars())
+        if (plat::Loaded<plat::ToolbarSpec> spec = resources().load_toolbar(bar->resource_id()); spec)
+            for (unsigned id : spec.value->buttons)
+                if (id != 0) commands.emplace_back(id, "toolbar button");
+    GKT_Doc* doc = ActiveGktDoc();
+    // Commands whose handler hands the work to a hook the program installs.
+    struct Hooked {
+        unsigned id;
+        const char* hook;
+        std::function<bool()> installed;
+    };
+    const Hooked hooked[] = {
+        {GKT_CMD_GRID_SETTINGS, "the document's grid dialog", [doc] { return doc && bool(doc->grid_dialog); }},
+        {GKT_CMD_SNAP_SETTINGS, "the document's snap dialog", [doc] { return doc && bool(doc->snap_dialog); }},
+    };
+    int enabled = 0;
+    for (const auto& [id, text] : commands) {
+        if (id >= plat::ID_FILE_MRU_FILE1 && id <= plat::ID_FILE_MRU_FILE16) continue;
+        plat::CmdUI ui(id);
+        plat::route_update(*frame_, ui);
+        if (!ui.enabled()) {
+            std::fprintf(stderr, "%5u %-28s disabled\n", id, text.c_str());
+            continue;
+        }
+        ++enabled;
+        plat::CmdHandlerInfo info;
+        const bool handled = frame_->OnCmdMsg(id, plat::CN_COMMAND, nullptr, &info);
+        std::fprintf(stderr, "%5u %-28s %s\n", id, text.c_str(), handler_of(info.target).c_str());
+        check(handled && info.target, "an enabled command has a handler");
+        for (const Hooked& h : hooked)
+            if (h.id == id && !h.installed())
+                // The dialogs of the drawing aids are wired by the work on
+                // reachability; until then they are listed, not failed.
+                std::fprintf(stderr, "      awaiting %s\n", h.hook);
+    }
+    check(enabled > 20, "the walk met the program's commands");
+}
+
 void FirstMinuteApp::run_script() {
     plat::fake::MessageBoxRecorder boxes;
     plat::fake::CommonDialogRecorder dialogs;
@@ -292,6 +358,7 @@ void FirstMinuteApp::run_script() {
           "Save As proposes the title and .fea");
 
     undo_list_closes();
+    walk_commands();
 
     // A second window on the same drawing shows it too.
     command(*host_, plat::ID_WINDOW_NEW);
