@@ -84,6 +84,7 @@ private:
     void bad_files();
     void undo_list_closes();
     void walk_commands();
+    void preview_scrolls();
 
     CMainFrame* frame_ = nullptr;
     plat::FrameHost* host_ = nullptr;
@@ -320,6 +321,31 @@ void FirstMinuteApp::walk_commands() {
     check(enabled > 20, "the walk met the program's commands");
 }
 
+// The zoomed print preview scrolls by the keys and the wheel.
+void FirstMinuteApp::preview_scrolls() {
+    std::fprintf(stderr, "-- print preview\n");
+    command(*host_, plat::ID_FILE_PRINT_PREVIEW);
+    pump_events(300);
+    GKT_PrintPreview& preview = print_preview();
+    check(preview.is_active(), "File Print Preview shows the preview");
+    if (!preview.is_active()) return;
+    GKT_PreviewView* page = preview.preview_view();
+    pump_until([&] { return page && page->page_count() > 0; }, 3000);
+    command(*host_, GKT_ID_PREVIEW_ZOOMIN);
+    command(*host_, GKT_ID_PREVIEW_ZOOMIN);
+    pump_events(300);
+    if (page) {
+        page->SetFocus();
+        pump_events(100);
+        press_key(plat::VK_NEXT);
+        pump_events(300);
+        std::fprintf(stderr, "scrolled to %d, %d\n", page->scroll_position().x, page->scroll_position().y);
+        check(page->scroll_position().y > 0, "Page Down scrolls the zoomed preview");
+    }
+    command(*host_, GKT_ID_PREVIEW_CLOSE);
+    pump_events(200);
+}
+
 void FirstMinuteApp::run_script() {
     plat::fake::MessageBoxRecorder boxes;
     plat::fake::CommonDialogRecorder dialogs;
@@ -359,6 +385,7 @@ void FirstMinuteApp::run_script() {
 
     undo_list_closes();
     walk_commands();
+    preview_scrolls();
 
     // A second window on the same drawing shows it too.
     command(*host_, plat::ID_WINDOW_NEW);
