@@ -55,27 +55,12 @@ int document_count(plat::WinApp& app) {
     return n;
 }
 
-class FirstMinuteApp : public QuarvelApp {
+class FirstMinuteApp : public shell_script::ScriptedApp {
 public:
-    explicit FirstMinuteApp(const plat::RegistryStore* store) : QuarvelApp(store) {
-        set_data_folder(scratch / "data", false);
-    }
-
-    bool InitInstance() override {
-        if (!QuarvelApp::InitInstance()) return false;
-        plat::post_to_ui([this] { run_script(); });
-        return true;
-    }
-
-    bool OnDDECommand(const std::string& command) override {
-        ++received;
-        return QuarvelApp::OnDDECommand(command);
-    }
-
-    int received = 0;
+    explicit FirstMinuteApp(const plat::RegistryStore* store) : ScriptedApp(store, scratch) {}
 
 private:
-    void run_script();
+    void run_script() override;
     // A line by two clicks in the active view, seen on screen without a zoom,
     // undone by Ctrl+Z and redone by Ctrl+Y.
     void draw_undo_redo(const char* where);
@@ -195,9 +180,9 @@ void FirstMinuteApp::bad_files() {
                 dialogs_->answer_files({path});
                 command(*host_, plat::ID_FILE_OPEN);
             } else {
-                const int before = received;
+                const std::size_t before = received.size();
                 check(shell_script::run_second_start(program, path.string()) == 0, "the second start hands over");
-                pump_until([&] { return received > before; }, 5000);
+                pump_until([&] { return received.size() > before; }, 5000);
             }
             pump_until([&] { return !boxes_->boxes().empty(); }, 2000);
             pump_events(200);
@@ -432,31 +417,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     program = fs::absolute(argv[1]);
-    char pattern[] = "/tmp/quarvel-first-XXXXXX";
-    if (!::mkdtemp(pattern)) return 2;
-    scratch = fs::path(pattern) / "home";
-    // An empty home of this run only; the second starts inherit it.
-    for (const char* var : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
-        const fs::path dir = scratch / var;
-        fs::create_directories(dir);
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace);
-        ::setenv(var, dir.c_str(), 1);
-    }
-    ::alarm(280);
-
-    plat::RegistryStore store(plat::RegistryStore::default_folder());
-    plat::ShellOptions options;
-    options.title = "Quarvel 6.0";
-    char* args[] = {argv[0], nullptr};
-    const int code = plat::run_app(
-        1, args, [&]() -> std::unique_ptr<plat::WinApp> { return std::make_unique<FirstMinuteApp>(&store); },
-        options);
-    std::error_code ec;
-    fs::remove_all(pattern, ec);
-    if (code != 0) std::fprintf(stderr, "the program ended with %d\n", code);
-    if (plat::toolkit_assertion_count() != 0)
-        std::fprintf(stderr, "toolkit assertions: %d\n", plat::toolkit_assertion_count());
-    const bool ok = plat::fake::failed_checks() == 0 && code == 0 && plat::toolkit_assertion_count() == 0;
-    std::fprintf(stderr, ok ? "first-minute display test passed\n" : "first-minute display test FAILED\n");
-    return ok ? 0 : 1;
+    return shell_script::run_scripted(argv[0], "first-minute", scratch, 280, [](const plat::RegistryStore& store) {
+        return std::make_unique<FirstMinuteApp>(&store);
+    });
 }

@@ -57,27 +57,12 @@ using shell_script::screen_rect;
 
 int run_second_start(const std::string& file) { return shell_script::run_second_start(program, file); }
 
-class ShellTestApp : public QuarvelApp {
+class ShellTestApp : public shell_script::ScriptedApp {
 public:
-    explicit ShellTestApp(const plat::RegistryStore* store) : QuarvelApp(store) {
-        set_data_folder(scratch / "data", false);
-    }
-
-    bool InitInstance() override {
-        if (!QuarvelApp::InitInstance()) return false;
-        plat::post_to_ui([this] { run_script(); });
-        return true;
-    }
-
-    bool OnDDECommand(const std::string& command) override {
-        received.push_back(command);
-        return QuarvelApp::OnDDECommand(command);
-    }
-
-    std::vector<std::string> received;
+    explicit ShellTestApp(const plat::RegistryStore* store) : ScriptedApp(store, scratch) {}
 
 private:
-    void run_script();
+    void run_script() override;
 };
 
 void ShellTestApp::run_script() {
@@ -242,38 +227,7 @@ int main(int argc, char** argv) {
     }
     program = fs::absolute(argv[1]);
     fixture = argv[2];
-    char pattern[] = "/tmp/quarvel-shell-XXXXXX";
-    if (!::mkdtemp(pattern)) return 2;
-    scratch = fs::path(pattern) / "home";
-    // Settings, snapshots, locks and the desktop's files of this run only;
-    // the second start inherits them.
-    for (const char* var : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
-        const fs::path dir = scratch / var;
-        fs::create_directories(dir);
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace);
-        ::setenv(var, dir.c_str(), 1);
-    }
-    ::alarm(120);
-
-    plat::RegistryStore store(plat::RegistryStore::default_folder());
-    ShellTestApp* app = nullptr;
-    plat::ShellOptions options;
-    options.title = "Quarvel 6.0";
-    char* args[] = {argv[0], nullptr};
-    const int code = plat::run_app(
-        1, args,
-        [&]() -> std::unique_ptr<plat::WinApp> {
-            auto made = std::make_unique<ShellTestApp>(&store);
-            app = made.get();
-            return made;
-        },
-        options);
-    (void)app;
-    std::error_code ec;
-    fs::remove_all(pattern, ec);
-    if (code != 0) std::fprintf(stderr, "the shell ended with %d\n", code);
-    if (plat::toolkit_assertion_count() != 0) std::fprintf(stderr, "toolkit assertions: %d\n", plat::toolkit_assertion_count());
-    const bool ok = plat::fake::failed_checks() == 0 && code == 0 && plat::toolkit_assertion_count() == 0;
-    std::fprintf(stderr, ok ? "shell display test passed\n" : "shell display test FAILED\n");
-    return ok ? 0 : 1;
+    return shell_script::run_scripted(argv[0], "shell", scratch, 120, [](const plat::RegistryStore& store) {
+        return std::make_unique<ShellTestApp>(&store);
+    });
 }
