@@ -16,6 +16,7 @@
 #include "framework/core/product.h"
 #include "framework/core/registry.h"
 #include "framework/core/version.h"
+#include "framework/entities/entity.h"
 // The drawing tools register their item types from these headers: the
 // framework's drawing states make them by name.
 #include "model/objects/box_tools.h"
@@ -60,6 +61,11 @@ QuarvelApp::QuarvelApp(const plat::RegistryStore* store) : GKT_WinApp(store) {
         CDoModal::about_dialog("About Quarvel", GetVersionLabel(true), GetBuildDateTimeText(),
                                GetCopyrightText(kFirstCopyrightYear, kMakerName), QV_IDR_MAINFRAME);
     });
+    // Model objects look up their right-click pop-ups by name in this menu.
+    SetDefaultContextMenu(0, QV_IDR_CONTEXT_MENU);
+    SetContextMenuDefaults(0, 0);
+    // The image tool asks for its picture with the open-file dialog.
+    CMeasure_Image::SetDefaultFileChooser(ChooseImageFile);
     on_command(QV_CMD_WINDOW_NEXT, [this] {
         if (auto* frame = dynamic_cast<plat::MDIFrameWnd*>(main_window())) frame->MDINext();
     });

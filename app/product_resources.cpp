@@ -133,6 +133,14 @@ plat::MenuTemplate main_menu() {
     return menu;
 }
 
+// The pop-ups of the model objects' right-click menus, found by their names.
+plat::MenuTemplate context_menu() {
+    return {{
+        menu_popup("StressBlock", {menu_command(QV_CMD_STRESS_BLOCK, "Stress &Block && Seismic"),
+                                   menu_command(QV_CMD_SEISMIC_LOADING, "Seismic &Loading...")}),
+    }};
+}
+
 std::vector<AccelEntry> accelerators() {
     constexpr unsigned char ctrl = AccelEntry::FVIRTKEY | AccelEntry::FCONTROL;
     constexpr unsigned char key = AccelEntry::FVIRTKEY;
@@ -143,6 +151,8 @@ std::vector<AccelEntry> accelerators() {
         {ctrl, 'P', plat::ID_FILE_PRINT},     {ctrl, 'Z', GKT_CMD_EDIT_UNDO},       {ctrl, 'Y', GKT_CMD_EDIT_REDO},
         {key, f(1), QV_CMD_HELP_TOPICS},       {key, f(2), QV_CMD_ZOOM_ALL},
         {key, f(4), GKT_CMD_ZOOM_OUT},         {key, f(5), GKT_CMD_ZOOM_IN},         {key, f(10), GKT_CMD_PAN},
+        {key, f(9), GKT_CMD_SNAP},             {key, f(8), GKT_CMD_ORTHO},           {key, f(3), GKT_CMD_OBJECT_SNAP},
+        {key, f(7), GKT_CMD_GRID},
     };
 }
 
@@ -191,6 +201,7 @@ plat::ResourceTable build() {
     for (unsigned id = plat::ID_FILE_MRU_FILE1; id <= plat::ID_FILE_MRU_FILE16; ++id)
         table.add_string(id, "Open this model");
     table.add_menu(QV_IDR_MAINFRAME, main_menu());
+    table.add_menu(QV_IDR_CONTEXT_MENU, context_menu());
     table.add_accelerators(QV_IDR_MAINFRAME, accelerators());
     table.add_bitmap(QV_IDR_MAINFRAME, toolbar_strip());
     table.add_toolbar(QV_IDR_MAINFRAME, {{std::begin(kMainToolbar), std::end(kMainToolbar)}, {16, 15}, 0});

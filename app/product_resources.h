@@ -12,9 +12,13 @@ enum : unsigned {
     QV_IDR_MAINFRAME = 6000,
     // Document string of the model template.
     QV_IDR_MODEL = 6001,
+    // The model objects' context menus, a pop-up per kind of object by name.
+    QV_IDR_CONTEXT_MENU = 6016,
 };
 
 enum : unsigned {
+    QV_CMD_SEISMIC_LOADING = 44257,
+    QV_CMD_STRESS_BLOCK = 44289,
     QV_CMD_ZOOM_ALL = 44293,
     QV_CMD_WINDOW_NEXT = 44990,
     QV_CMD_HELP_TOPICS = 57667,

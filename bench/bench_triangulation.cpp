@@ -1,5 +1,4 @@
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <atomic>
 #include <chrono>
@@ -11,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/allocation_counter.h"
 #include "mesh/generator/mesh.h"
 #include "tests/fixtures/mesh_point_sets.h"
 
@@ -19,37 +19,9 @@
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #endif
 
-// Every allocation of the program is counted, so that the mesh's memory is
-// measured as held after the triangulation and at its peak during it.
 namespace {
-std::atomic<long long> g_current{0};
-std::atomic<long long> g_peak{0};
-
-void* CountedAlloc(std::size_t size) {
-    void* p = std::malloc(size ? size : 1);
-    if (p == nullptr) throw std::bad_alloc();
-    const long long now = g_current += (long long)malloc_usable_size(p);
-    long long peak = g_peak.load();
-    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
-    }
-    return p;
-}
-
-void CountedFree(void* p) {
-    if (p == nullptr) return;
-    g_current -= (long long)malloc_usable_size(p);
-    std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return CountedAlloc(size); }
-void* operator new[](std::size_t size) { return CountedAlloc(size); }
-void operator delete(void* p) noexcept { CountedFree(p); }
-void operator delete[](void* p) noexcept { CountedFree(p); }
-void operator delete(void* p, std::size_t) noexcept { CountedFree(p); }
-void operator delete[](void* p, std::size_t) noexcept { CountedFree(p); }
-
-namespace {
+using allocation_counter::g_current;
+using allocation_counter::g_peak;
 
 enum PointSet { kJitteredGrid, kUniformRandom, kTunnel };
 

@@ -20,11 +20,8 @@
 #include "framework/cad/view/view_cad.h"
 #include "framework/core/registry.h"
 #include "framework/core/temp_names.h"
+#include "app/tests/program_fixture.h"
 #include "framework/entities/line.h"
-#include "platform/testing/common_dialog_recorder.h"
-#include "platform/testing/fake_toolkit.h"
-#include "platform/testing/message_box_recorder.h"
-#include "platform/testing/temp_folder.h"
 #include "plat/registry_store.h"
 #include "plat/system.h"
 #include "plat/types.h"
@@ -47,26 +44,9 @@ public:
     std::vector<std::thread::id> threads;
 };
 
-class ProductAppTest : public ::testing::Test {
+class ProductAppTest : public ProgramFixture {
 protected:
-    ProductAppTest() {
-        // Nothing of the user's own folders is touched.
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
-            const char* old = ::getenv(name);
-            saved_env.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-            ::setenv(name, (folder / name).c_str(), 1);
-        }
-        plat::run_posted_ui_tasks();
-    }
-    ~ProductAppTest() override {
-        plat::run_posted_ui_tasks();
-        for (const auto& [name, value] : saved_env) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-    }
+    ProductAppTest() : ProgramFixture("product-app") {}
 
     std::unique_ptr<RecordingApp> make_app(std::vector<std::string> args = {}) {
         auto app = std::make_unique<RecordingApp>(&store);
@@ -83,13 +63,6 @@ protected:
         if (f) std::fclose(f);
         return path;
     }
-
-    TempFolder folder{"product-app"};
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_env;
-    plat::RegistryStore store{folder / "registry"};
-    plat::fake::FakeToolkit toolkit;
-    plat::fake::MessageBoxRecorder boxes;
-    plat::fake::CommonDialogRecorder dialogs;
 };
 
 TEST_F(ProductAppTest, ProductStringsAndRegistryRoot) {

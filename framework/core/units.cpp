@@ -1,5 +1,7 @@
 #include "framework/core/units.h"
 
+#include "plat/dialog.h"
+
 namespace {
 
 struct SystemText {
@@ -273,4 +275,19 @@ std::string UnitSystemSummaryText(int system) {
 void ReplaceUnitPlaceholder(std::string& text, const std::string& label) {
     const std::string::size_type at = text.find("%u");
     if (at != std::string::npos) text.replace(at, 2, label);
+}
+
+void SetDlgItemUnit(plat::Dialog& dialog, int control_id, const std::string& label) {
+    if (!dialog.GetDlgItem(control_id)) return;
+    std::string text = dialog.GetDlgItemText(control_id);
+    ReplaceUnitPlaceholder(text, label);
+    dialog.SetDlgItemText(control_id, text);
+}
+
+void SetDlgItemTextWithUnit(plat::Dialog& dialog, int control_id, const std::string& label,
+                            const std::string& text_template) {
+    if (!dialog.GetDlgItem(control_id)) return;
+    std::string text = text_template;
+    ReplaceUnitPlaceholder(text, label);
+    dialog.SetDlgItemText(control_id, text);
 }

@@ -2,6 +2,10 @@
 
 #include <string>
 
+namespace plat {
+class Dialog;
+}  // namespace plat
+
 // Label forms of every unit-word and label operation.
 enum GKT_UnitForm : int {
     kUnitSymbol = 100,    // like the word, but the force of systems 1 and 3 is "t"
@@ -166,3 +170,11 @@ std::string UnitSystemSummaryText(int system);
 
 // Replaces the first "%u" in text by label.
 void ReplaceUnitPlaceholder(std::string& text, const std::string& label);
+
+// The control's own text with its first "%u" replaced by label; nothing when
+// the dialog has no control of that id.
+void SetDlgItemUnit(plat::Dialog& dialog, int control_id, const std::string& label);
+// The control's text becomes text_template with its first "%u" replaced by
+// label; nothing when the control is missing.
+void SetDlgItemTextWithUnit(plat::Dialog& dialog, int control_id, const std::string& label,
+                            const std::string& text_template);

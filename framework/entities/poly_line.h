@@ -224,6 +224,11 @@ public:
     // when none.
     int find_nearest_vertex(double x, double y, bool include_selected) const;
     void get_found_segment(int& index, bool& at_vertex) const;
+    // No segment found until the next window test finds one.
+    void forget_found_segment() const {
+        m_found_index = -1;
+        m_found_at_vertex = 1;
+    }
 
     // Fields.
 

@@ -8,14 +8,18 @@
 
 #include "framework/core/dpoint.h"
 #include "framework/entities/entity.h"
+#include "mesh/generator/mesh_boundary.h"
 #include "mesh/generator/mesh_exception.h"
+#include "mesh/generator/mesh_options.h"
 #include "mesh/generator/mesh_random.h"
 #include "mesh/generator/mesh_records.h"
 #include "mesh/generator/node_index.h"
 #include "mesh/generator/record_pool.h"
 
 class CStatusSink;
+class GKT_FileSection;
 class GKT_ProgressStep;
+struct CPlacementBoundaries;
 
 // Indices of the four bounding nodes; real nodes start at kFirstMeshNode.
 enum : int {
@@ -232,6 +236,23 @@ public:
     double GetBaseTolerance() const { return base_tolerance_; }
     CMeshRandom& GetRandom() { return random_; }
 
+    // Interior node placement (graded and uniform mesh types).
+
+    // The shortest and longest segment of the excavations and the external
+    // boundary, each polygon without its closing segment; answers their mean
+    // length. Without segments: shortest sqrt(largest double), longest 0.
+    double GetBoundarySegmentLengths(double& shortest, double& longest) const;
+    // Jittered nodes on a grid of the mean segment length; always true.
+    bool InsertUniformNodes();
+    // Nodes at the corners of a quadtree refined around the boundary nodes;
+    // sets fractions of the step as it goes. Always true.
+    bool InsertGradedNodes(GKT_ProgressStep* step);
+    // Whether the point lies too close to a boundary segment to become a
+    // graded node.
+    bool IsNearBoundary(double x, double y) const;
+    // 1 when the point may become a uniform node, 0 when not.
+    int AcceptUniformPoint(double x, double y, double spacing) const;
+
     // Quality limits and element checks.
 
     void SetQuadQualityLimits(double side_ratio, double min_angle, double max_angle);
@@ -265,6 +286,132 @@ public:
     bool IsCancelRequested() const { return cancel_requested_ != 0; }
     void SetCancelRequested(bool requested) { cancel_requested_ = requested ? 1 : 0; }
     bool IsMaterialTableStale() const { return material_table_stale_ != 0; }
+
+    // Generation from boundary polygons.
+
+    // Places interior nodes by the mesh type (kMeshType*), triangulates,
+    // makes every boundary segment a mesh edge, marks the elements outside
+    // the model and inside excavations and smooths. False with the reason in
+    // GetErrorText() for a bad mesh type, missing or unusable boundaries, a
+    // segment that could not be made an edge, or failed midside nodes. A
+    // cancel from the progress raises CMeshException out of it, after the
+    // progress and the busy indicator are released.
+    bool GenerateMesh(int mesh_type, int quadrilateral, double expansion_factor, bool midside);
+    const std::string& GetErrorText() const { return error_text_; }
+    // The root of the weighted steps while GenerateMesh runs, null otherwise;
+    // a progress display over the steps reads it.
+    const GKT_ProgressStep* GetProgressRoot() const { return progress_step_; }
+
+    // Boundary input. Each point becomes a boundary node, found among the
+    // nodes from index 4 within the relative tolerance of the polygon's box
+    // or added. Closed polygons drop a last point on their first and every
+    // point on the one before; a polygon left with fewer than 3 vertices is
+    // ignored (an internal line: fewer than 2, and -1 is answered).
+    void SetExternalBoundaryFromXY(const DPoint* points, int count, bool restrain);
+    void SetExternalBoundaryPoints(const std::vector<DPoint>& points, bool restrain);
+    // Without restraints; each node made here takes its point's value.
+    void SetExternalBoundaryWithValues(const std::vector<DPoint>& points, const std::vector<double>& values);
+    void SetExternalBoundary(const int* nodes, int count, bool restrain);
+    void AddExcavationBoundaryPoints(const std::vector<DPoint>& points);
+    void AddExcavationBoundary(const int* nodes, int count);
+    // The new internal boundary's index, -1 when ignored.
+    int AddInternalBoundaryPoints(const std::vector<DPoint>& points, int kind);
+    int AddInternalBoundary(const int* nodes, int count, int kind);
+
+    // Boundary queries.
+    int GetExternalNodeCount() const { return external_.count(); }
+    const CMeshBoundary& GetExternalBoundary() const { return external_; }
+    int GetExcavationCount() const { return int(excavations_.size()); }
+    int GetInternalBoundaryCount() const { return int(internals_.size()); }
+    // Null for an index past the last.
+    const CMeshBoundary* GetExcavation(int index) const;
+    const CMeshBoundary* GetInternalBoundary(int index) const;
+    int CopyExternalBoundaryPoints(std::vector<DPoint>& points) const;
+    int GetExternalBoundaryNodes(std::vector<int>& nodes) const;
+    // The external nodes, each followed by the midside node of its segment
+    // to the next when the elements have midside nodes.
+    int GetExternalBoundaryNodesWithMidsides(std::vector<int>& nodes);
+    // 0 and nothing copied for an index past the last.
+    int GetExcavationBoundaryNodes(int index, std::vector<int>& nodes) const;
+    int GetInternalBoundaryNodes(int index, std::vector<int>& nodes) const;
+    // 0 for an index past the last.
+    int GetInternalBoundaryKind(int index) const;
+    // Joints and structural interfaces: kinds 2, 7, 8 and 9.
+    static bool IsJointKind(int kind);
+    // False for an index outside the internal boundaries or one that is not
+    // of a joint kind.
+    bool SetJointBoundaryFlag(int index, int flag);
+
+    // Element type queries.
+    bool IsQuadratic() const { return element_type_ == kMeshElementT6 || element_type_ == kMeshElementQ8; }
+    bool IsTriangular() const { return element_type_ == kMeshElementT3 || element_type_ == kMeshElementT6; }
+    bool IsQuadrilateral() const { return element_type_ == kMeshElementQ4 || element_type_ == kMeshElementQ8; }
+    void MarkMaterialTableStale() { material_table_stale_ = 1; }
+
+    // Boundary recovery. A node found on a boundary segment joins that
+    // boundary's node list, between the segment's ends. Answers false when a
+    // boundary segment is still not a mesh edge afterwards (GetErrorText
+    // names the first such segment).
+    bool RecoverBoundarySegments();
+    // The boundary node pairs without an edge, each once in either orientation.
+    void CollectMissingBoundarySegments(std::vector<std::pair<int, int>>& pairs) const;
+    // The edges that the segment from a to b crosses, in order from a; their
+    // number. on_segment gets a node that lies on the segment where the walk
+    // met it (the walk stops there), -1 otherwise.
+    int FindEdgesCrossingSegment(int a, int b, std::vector<CMeshEdge*>& edges, int* on_segment = nullptr) const;
+    // The other diagonal of the edge's two triangles when their quadrilateral
+    // is strictly convex; null when it did not swap.
+    CMeshEdge* SwapEdge(CMeshEdge* edge);
+
+    // Element marks by centroid: outside the external boundary, inside an excavation.
+    void MarkOutsideElements();
+    void MarkExcavatedElements();
+
+    // Moves every interior node to the mean of its neighbours, sweep by
+    // sweep; boundary and bounding nodes stay.
+    bool SmoothMesh();
+    // Steps that come with quadrilaterals, joints and midside nodes.
+    void CreateQuadrilaterals(GKT_ProgressStep* step);
+    void CreateJointElements();
+    bool GenerateMidsideNodes(GKT_ProgressStep* step);
+
+    // Nodal restraints and prescribed displacements.
+
+    // Direction code of the segment from the first point to the second: 0
+    // along +x, 1 along +y, 2 along -x, 3 along -y; a 45-degree segment takes
+    // the vertical code.
+    static int SegmentDirection(double x1, double y1, double x2, double y2);
+    // The side on which the restraint symbol of a node of the type is drawn,
+    // from the external boundary through the node.
+    int ComputeRestraintSide(int node, int type) const;
+    // Unstaged restraint; dx is kept only for types 1 and 3, dy only for 2
+    // and 3. A side above 3 is computed. With propagate, a group master passes
+    // the restraint to every node of its group. False for a bad index.
+    bool SetNodeRestraint(int node, int type, double dx, double dy, int side, bool propagate);
+    // Staged restraint of type 1, 2 or 3 (use both only with type 3), passed
+    // on to the group when the node is a group master. False, and nothing
+    // changed, for node 0, a bad index or a refused type.
+    bool SetNodeRestraintStaged(int node, int type, double dx, double dy, const CStagedRestraint& staging);
+    // Fixed in x and y with the displacements as passed, unstaged.
+    bool SetNodeFixed(int node, double dx, double dy, int side);
+    // The type with the displacements; -1 for a bad index.
+    int GetNodeRestraint(int node, double& dx, double& dy) const;
+    int GetRestraintType(int node) const;
+    int GetRestraintSide(int node) const;
+    // Copies the staging of a node with a prescribed displacement; false otherwise.
+    bool GetNodeRestraintStaging(int node, CStagedRestraint& staging) const;
+    // Reads or writes the staged restraints of every node. A section that
+    // cannot be read is shown to the user and changes nothing: false.
+    bool SerializeStagedRestraints(GKT_FileSection& section, int stage_count);
+
+    // Radial mesh.
+
+    // Rings of nodes around the first excavation out to expansion_factor
+    // times the larger side of its box, the outer ring becoming the external
+    // boundary, filled with triangles (quadrilaterals when asked) and the
+    // excavation with shrinking rings down to a fan at its centre. Needs an
+    // excavation and no external boundary; false with the reason otherwise.
+    bool GenerateRadialMesh(double expansion_factor, int quadrilaterals, std::string& error);
 
 protected:
     // The spatial order is the default; the index order is the order of the
@@ -374,4 +521,51 @@ private:
     CMeshNodeIndex node_index_;
     std::vector<int> unconnected_nodes_;
     InsertionOrder insertion_order_ = InsertionOrder::kSpatial;
+
+    // Generation from boundary polygons.
+    int AddBoundaryPointNode(const DPoint& point, double tol, const double* value);
+    std::vector<int> NodesOfPoints(const std::vector<DPoint>& points, bool closed, const double* values);
+    void StoreClosedBoundary(CMeshBoundary& boundary, std::vector<int> nodes);
+    // The nodes of a polygon given as nodes, repeats dropped and flagged as
+    // boundary nodes; empty when an index is bad or too few remain.
+    std::vector<int> BoundaryNodeList(const int* nodes, int count, bool closed);
+    // The corner of the triangle that is neither a nor b.
+    static int ApexOf(const CMeshElement* triangle, int a, int b);
+    void RestrainExternalBoundary();
+    bool CheckBoundariesForGeneration(int mesh_type);
+    // Interior nodes, triangles, recovery, marks, smoothing and quadrilaterals.
+    bool BuildTriangles(int mesh_type, int quadrilateral, GKT_ProgressStep& insertion,
+                        GKT_ProgressStep& triangulation, GKT_ProgressStep& quadrilaterals);
+    bool RecoverSegment(int a, int b, std::vector<std::pair<int, int>>& pending);
+    void SetSegmentError(int a, int b);
+    // Back to the state the boundary input left: no elements, no nodes past the count.
+    void DiscardGeneration(int node_count) noexcept;
+
+    // The stored boundaries as node placement reads them.
+    CPlacementBoundaries PlacementBoundaries() const;
+    std::vector<DPoint> RealNodeCoordinates() const;
+    // Takes placed nodes and progress into the mesh.
+    class PlacementSink;
+
+    CMeshBoundary external_;
+    std::vector<CMeshBoundary> excavations_;
+    std::vector<CMeshBoundary> internals_;
+    // The external nodes were fixed when the boundary was given.
+    bool external_restrained_ = false;
+    std::string error_text_;
+
+    // Restraints.
+    // The nodes before and after the node on the external boundary (its
+    // first place there), or a boundary midside node's edge ends; false when
+    // the node is on neither.
+    bool FindExternalNeighbours(int node, int& prev, int& next) const;
+    // Every change of the external boundary's nodes must forget the places.
+    void ForgetExternalPlaces() { external_places_.clear(); }
+    void ApplyRestraint(int node, int code, double dx, double dy, const CStagedRestraint* staging);
+    void ApplyRestraintToGroup(int master, int code, double dx, double dy, const CStagedRestraint* staging);
+    void WriteStagedRestraints(GKT_FileSection& section, int stage_count);
+    void ReadStagedRestraints(GKT_FileSection& section);
+    // Each node's first place on the external boundary, -1 when not on it;
+    // built on first use.
+    mutable std::vector<int> external_places_;
 };

@@ -211,4 +211,8 @@ void QXMesh::ClearMesh() {
     start_polygon_.clear();
     unconnected_nodes_.clear();
     node_index_.Invalidate();
+    external_ = CMeshBoundary();
+    ForgetExternalPlaces();
+    excavations_.clear();
+    internals_.clear();
 }

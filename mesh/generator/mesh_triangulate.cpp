@@ -402,6 +402,14 @@ void QXMesh::QueueUnsettled(CMeshEdge* edge) {
     QueueEdge(edge);
 }
 
+int QXMesh::ApexOf(const CMeshElement* triangle, int a, int b) {
+    int apex = -1;
+    for (int c : triangle->corners) {
+        if (c != a && c != b) apex = c;
+    }
+    return apex;
+}
+
 void QXMesh::LegalizeQueuedEdges() {
     while (queue_head_ != nullptr) {
         CMeshEdge* edge = TakeQueueHead();
@@ -415,13 +423,7 @@ bool QXMesh::LegalizeEdge(CMeshEdge* edge) {
     CMeshElement* right = edge->right;
     if (left == nullptr || right == nullptr) return false;
     const int a = edge->tail, b = edge->head;
-    int e = -1, f = -1;
-    for (int c : left->corners) {
-        if (c != a && c != b) e = c;
-    }
-    for (int c : right->corners) {
-        if (c != a && c != b) f = c;
-    }
+    const int e = ApexOf(left, a, b), f = ApexOf(right, a, b);
     const double m1 = DoubledArea(a, f, e);
     const double m2 = DoubledArea(b, e, f);
     // Keep the edge unless the quadrilateral a-f-b-e is strictly convex.

@@ -13,6 +13,21 @@ constexpr std::size_t kFirstRealNode = 4;
 
 }  // namespace
 
+double BucketSide(double width, double height, double count, double min_side) {
+    double side = 1.0;
+    if (width > 0.0 && height > 0.0) {
+        side = std::sqrt(width * height / count);
+    } else if (width > 0.0 || height > 0.0) {
+        side = std::max(width, height) / count;
+    }
+    if (!(side >= min_side)) side = min_side;
+    if (!(side > 0.0) || !std::isfinite(side)) side = 1.0;
+    // About one point a bucket, and never many more buckets than points.
+    const double limit = 2.0 * count + 16.0;
+    while ((std::floor(width / side) + 1.0) * (std::floor(height / side) + 1.0) > limit) side *= 1.5;
+    return side;
+}
+
 long CMeshNodeIndex::Cell(double v, double origin, long count) const {
     const double c = std::floor((v - origin) / cell_);
     if (!(c > 0.0)) return 0;
@@ -36,17 +51,7 @@ void CMeshNodeIndex::Build(const std::vector<CMeshNode>& nodes) {
         }
     }
     const double w = max_x - min_x, h = max_y - min_y;
-    const double count = double(std::max<std::size_t>(n - from, 1));
-    double cell = 1.0;
-    if (w > 0.0 && h > 0.0) {
-        cell = std::sqrt(w * h / count);
-    } else if (w > 0.0 || h > 0.0) {
-        cell = std::max(w, h) / count;
-    }
-    if (!(cell > 0.0) || !std::isfinite(cell)) cell = 1.0;
-    // About one node per cell, and never many more cells than nodes.
-    const double limit = 2.0 * count + 16.0;
-    while ((std::floor(w / cell) + 1.0) * (std::floor(h / cell) + 1.0) > limit) cell *= 1.5;
+    const double cell = BucketSide(w, h, double(std::max<std::size_t>(n - from, 1)));
     x0_ = min_x;
     y0_ = min_y;
     cell_ = cell;

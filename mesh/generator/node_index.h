@@ -5,6 +5,10 @@
 
 class CMeshNode;
 
+// The side of square buckets over a width x height box that hold about one
+// of count points each, never below min_side, never many more buckets than points.
+double BucketSide(double width, double height, double count, double min_side = 0.0);
+
 // A grid over the mesh nodes that answers the coincident-node query with the
 // same node as a scan of the array would. Appended nodes join a valid grid;
 // moved nodes make it invalid, and it is rebuilt when next asked.

@@ -1,5 +1,7 @@
 #include "model/objects/field_stress_painter.h"
 
+#include "framework/cad/drawing/context.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -31,9 +33,18 @@ CEnt_StressBlock::CEnt_StressBlock() {
     set_line_colour(plat::rgb(0, 0, 128));
     set_extents_class(kExtentsNone);
     enable_grips(true);
+    // The symbol's own pop-up of the application's context menu, unless the
+    // application keeps its context menus otherwise.
+    if (get_context_menu_id() == 0 && GetContextMenuDefault() == 0)
+        set_context_menu_by_name(GetDefaultContextMenu(0), kContextPopup);
 }
 
 CEnt_StressBlock::~CEnt_StressBlock() = default;
+
+bool CEnt_StressBlock::contains_point(GKT_Context* context, double x, double y, bool) const {
+    const GKT_ViewMapper* mapper = context ? context->get_pick_mapper() : nullptr;
+    return mapper && HitTest(*mapper, mapper->world_to_device(x, y));
+}
 
 void CEnt_StressBlock::SetFieldStress(const CFieldStressSettings* settings) {
     if (!settings) return;

@@ -87,6 +87,9 @@ public:
     void draw(plat::Dc& dc, GKT_ViewMapper* mapper) override;
     void get_data_tip_text(const DPoint& point, int option, GKT_ViewMapper* mapper,
                            std::string& text) const override;
+    // Picks in the device frame of the view the pick runs in (HitTest); false
+    // without the pick's mapper.
+    bool contains_point(GKT_Context* context, double x, double y, bool edge_counts) const override;
     bool query_capability(const CEntityCapabilityRequest* request, GKT_ViewMapper* mapper,
                           int capability_id) const override;
 

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "framework/entities/view_mapper.h"
 #include "model/objects/line_tools.h"
+#include "plat/common_dialogs.h"
 #include "plat/gdi.h"
 #include "plat/image_picture.h"
 #include "plat/message_box.h"
@@ -119,12 +121,40 @@ void CMeasure_Image::ComputeDominantLightColour() {
     m_dominant_computed = true;
 }
 
+namespace {
+
+CImageFileChooser& default_chooser() {
+    static CImageFileChooser chooser;
+    return chooser;
+}
+
+}  // namespace
+
+CImageFileChooser CMeasure_Image::SetDefaultFileChooser(CImageFileChooser chooser) {
+    return std::exchange(default_chooser(), std::move(chooser));
+}
+
+const CImageFileChooser& CMeasure_Image::GetDefaultFileChooser() { return default_chooser(); }
+
+std::optional<std::filesystem::path> ChooseImageFile() {
+    plat::FileDialogRequest request;
+    // The loaders read ".jpeg" too; the text is the one users know.
+    request.filter = "Image Files (*.bmp,*.jpg,*.gif)|*.bmp;*.jpg;*.jpeg;*.gif|All Files (*.*)|*.*||";
+    request.file_name = "*.bmp;*.jpg;*.gif";
+    request.default_extension = "bmp";
+    request.flags = plat::OFN_FILEMUSTEXIST | plat::OFN_HIDEREADONLY;
+    const plat::FileDialogResult result = plat::show_file_dialog(request);
+    if (!result.ok || result.paths.empty()) return std::nullopt;
+    return result.paths.front();
+}
+
 bool CMeasure_Image::LoadImageFile(bool quiet, const std::string& path_in) {
     std::string path = path_in;
     bool chosen = false;
     if (path.empty()) {
-        if (!m_chooser) return false;
-        const std::optional<std::filesystem::path> picked = m_chooser();
+        const CImageFileChooser& chooser = m_chooser ? m_chooser : GetDefaultFileChooser();
+        if (!chooser) return false;
+        const std::optional<std::filesystem::path> picked = chooser();
         if (!picked) return false;
         path = picked->string();
         chosen = true;

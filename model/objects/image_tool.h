@@ -18,6 +18,10 @@ class GKT_ViewMapper;
 // Asks the user for an image file (the open-file dialog); nullopt on Cancel.
 using CImageFileChooser = std::function<std::optional<std::filesystem::path>()>;
 
+// The open-file dialog of the image tool, for the pictures the picture
+// loader and the bitmap reader read; nullopt on Cancel.
+std::optional<std::filesystem::path> ChooseImageFile();
+
 // Whether a path names a JPEG or GIF picture by its extension (any case:
 // "jpg", "jpeg", "gif"); every other file is read as a bitmap file.
 bool IsPictureLoaderPath(const std::string& path);
@@ -57,6 +61,13 @@ public:
     bool LoadImageFile(bool quiet, const std::string& path);
     const std::string& GetLoadError() const { return m_load_error; }
     void SetFileChooser(CImageFileChooser chooser) { m_chooser = std::move(chooser); }
+    // What tools without a chooser of their own ask; the application installs
+    // ChooseImageFile. Returns the previous one.
+    static CImageFileChooser SetDefaultFileChooser(CImageFileChooser chooser);
+    static const CImageFileChooser& GetDefaultFileChooser();
+    // Placing a new image starts with the user's choice of its picture.
+    bool ChooseContent() override { return LoadImageFile(false, std::string()); }
+    plat::Size GetContentPixelSize() const override { return GetBitmapSize(); }
 
     // Index 0 picks image point A, 1 image point B, from a world point on the
     // drawn image.

@@ -26,7 +26,8 @@ void FakeChildHost::set_title(const std::string& title) {
 plat::WindowHost* FakeChildHost::create_view_window(plat::Wnd& view, unsigned id) {
     const Rect client = window_.client_rect();
     ViewWindow& made = views_[&view];
-    made.host = std::make_unique<FakeWindowHost>(plat::Size{client.width(), client.height()});
+    // Mouse and keys sent to the host reach the view.
+    made.host = std::make_unique<FakeWindowHost>(plat::Size{client.width(), client.height()}, &view);
     made.id = id;
     return made.host.get();
 }
@@ -289,7 +290,7 @@ std::vector<FakeChildHost*> FakeFrameHost::children() const {
 
 plat::WindowHost* FakeFrameHost::create_view_window(plat::Wnd& view, unsigned) {
     auto& host = views_[&view];
-    host = std::make_unique<FakeWindowHost>(plat::Size{window_rect_.width(), window_rect_.height()});
+    host = std::make_unique<FakeWindowHost>(plat::Size{window_rect_.width(), window_rect_.height()}, &view);
     return host.get();
 }
 

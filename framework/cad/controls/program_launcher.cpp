@@ -130,6 +130,8 @@ bool CProgramLauncher::OpenListedInWordpad(const std::vector<std::string>& exten
     return false;
 }
 
+bool CProgramLauncher::OpenFileInTextEditor(const std::string& file) { return !file.empty() && open_in_editor(file); }
+
 void CProgramLauncher::SetTextEditor(std::vector<std::string> argv) { configured_editor() = std::move(argv); }
 
 const std::vector<std::string>& CProgramLauncher::GetTextEditor() { return configured_editor(); }

@@ -35,6 +35,8 @@ public:
     // appended. Empty (the default): the first desktop text editor found on
     // the PATH, else the desktop's opener of the file.
     static void SetTextEditor(std::vector<std::string> argv);
+    // Opens the file in that text editor; true when it started.
+    static bool OpenFileInTextEditor(const std::string& file);
     static const std::vector<std::string>& GetTextEditor();
     // The file the editor would open for the word and document path; empty
     // when the word is not an editor's or the path is empty.

@@ -41,6 +41,8 @@ GKT_Doc::GKT_Doc(const GKT_DocServices& services)
       entities_(std::make_unique<GKT_EntityManager>()),
       file_(std::make_unique<GKT_DocumentFile>()),
       drawing_tools_(std::make_unique<GKT_DrawingToolList>()) {
+    grid_dialog = services.grid_dialog;
+    snap_dialog = services.snap_dialog;
     drawing_tools_->set_entity_manager(entities_.get());
     context_.set_hook_table(&hooks_);
     context_.set_units(units_.get());
@@ -48,8 +50,11 @@ GKT_Doc::GKT_Doc(const GKT_DocServices& services)
     context_.set_entity_manager(entities_.get());
     context_.set_document(this);
     entities_->set_document(this);
+    entities_->set_middle_button_query(services.middle_button_down);
+    entities_->set_hover_request(services.hover_request);
     // Routing reaches the document's commands through its command map.
-    for (unsigned id : {GKT_CMD_EDIT_UNDO, GKT_CMD_EDIT_REDO, GKT_CMD_DELETE_ALL_TOOLS, GKT_CMD_SHOW_TOOLS}) {
+    for (unsigned id : {GKT_CMD_EDIT_UNDO, GKT_CMD_EDIT_REDO, GKT_CMD_DELETE_ALL_TOOLS, GKT_CMD_SHOW_TOOLS,
+                        GKT_CMD_OPEN_IN_EDITOR, GKT_CMD_OPEN_FOLDER}) {
         plat::CmdTarget::on_command(id, [this, id] { on_command(id); });
         on_update(id, [this](plat::CmdUI& ui) { on_update_command(ui); });
     }
@@ -167,10 +172,15 @@ void GKT_Doc::undo_redo(int steps, bool undo) {
     const std::filesystem::path target = undo_.step(steps, undo);
     if (!target.empty()) {
         cancel_operation();
+        // A tool being drawn is dropped with its unfinished input, and taken up
+        // again on the restored drawing: the rubber band gets a new target.
+        const int running = state_machine_ ? state_machine_->current_state() : GKT_S_IDLE;
+        if (running != GKT_S_IDLE) state_machine_->apply_transition(GKT_S_IDLE, GKT_RESULT_CANCELLED);
         reset_entities();
         if (!read_from_path(snapshot_file(target), true))
             plat::message_box("The model could not be restored from its undo snapshot.", std::string(),
                               plat::MB_OK | plat::MB_ICONERROR);
+        if (running != GKT_S_IDLE && state_machine_->current_state() == GKT_S_IDLE) state_machine_->start_state(running);
         SetModifiedFlag(!undo_.is_at_saved());
         UpdateAllViews(nullptr, 0, nullptr);
     }
@@ -330,6 +340,12 @@ bool GKT_Doc::on_command(unsigned id) {
         case GKT_CMD_SHOW_TOOLS:
             show_tools(!tools_shown_);
             return true;
+        case GKT_CMD_OPEN_FOLDER:
+            if (services_.open_folder && !GetPathName().empty()) services_.open_folder(*this);
+            return true;
+        case GKT_CMD_OPEN_IN_EDITOR:
+            if (services_.open_in_editor) services_.open_in_editor(*this);
+            return true;
         default:
             return false;
     }
@@ -349,6 +365,12 @@ bool GKT_Doc::on_update_command(plat::CmdUI& ui) const {
         case GKT_CMD_SHOW_TOOLS:
             ui.Enable(count_tools() > 0);
             ui.SetCheck(tools_shown_ ? 1 : 0);
+            return true;
+        case GKT_CMD_OPEN_FOLDER:
+            ui.Enable(services_.open_folder && !GetPathName().empty());
+            return true;
+        case GKT_CMD_OPEN_IN_EDITOR:
+            ui.Enable(services_.open_in_editor && !GetPathName().empty());
             return true;
         default:
             return false;

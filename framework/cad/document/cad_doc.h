@@ -13,6 +13,7 @@
 #include "framework/entities/hook_table.h"
 #include "plat/docview.h"
 
+class GKT_Doc;
 class GKT_DrawingToolList;
 class GKT_InfoDocument;
 class GKT_NumberFormats;
@@ -25,14 +26,28 @@ class CInfoViewer;
 namespace plat {
 class CmdUI;
 class RegistryStore;
+class Wnd;
 }  // namespace plat
 
 // Command ids of the document.
 enum : unsigned {
     GKT_CMD_DELETE_ALL_TOOLS = 33029,
     GKT_CMD_SHOW_TOOLS = 33030,
+    GKT_CMD_OPEN_IN_EDITOR = 33070,
+    GKT_CMD_OPEN_FOLDER = 33071,
     GKT_CMD_EDIT_UNDO = 57643,
     GKT_CMD_EDIT_REDO = 57644,
+};
+
+// What the grid and snap dialogs edit; a dialog answers 1 (OK) to apply.
+struct GKT_GridSettings {
+    bool shown = false;
+    double spacing_x = 5.0, spacing_y = 5.0;
+    long style = 0;
+    unsigned long colour = 0;
+};
+struct GKT_SnapSettings {
+    int snap = 0, tracking = 0, ortho = 0;
 };
 
 // What a document takes from the application. The pointers are not owned and
@@ -52,6 +67,17 @@ struct GKT_DocServices {
     // True while crash recovery reopens snapshots: such an open only reads
     // the file. May be empty.
     std::function<bool()> opening_recovered;
+    // The dialogs of the drawing aids; empty: none is shown.
+    std::function<int(GKT_GridSettings&)> grid_dialog;
+    std::function<int(GKT_SnapSettings&)> snap_dialog;
+    // Open Containing Folder and Open Files in Editor for a document with a
+    // path; empty: the commands stay disabled.
+    std::function<void(const GKT_Doc&)> open_folder;
+    std::function<void(const GKT_Doc&)> open_in_editor;
+    // Whether the middle button is down now (no snap marker while it pans),
+    // and a hover notification asked for a window; empty: never, none.
+    std::function<bool()> middle_button_down;
+    std::function<void(plat::Wnd*)> hover_request;
 };
 
 // The framework's document: entity manager, undo by whole-document snapshots,
@@ -148,17 +174,10 @@ public:
     // The snapshot target's title.
     std::string get_title() const override { return GetTitle(); }
 
-    // What the grid and snap dialogs edit; a dialog answers 1 (OK) to apply.
-    struct GridSettings {
-        bool shown = false;
-        double spacing_x = 5.0, spacing_y = 5.0;
-        long style = 0;
-        unsigned long colour = 0;
-    };
-    struct SnapSettings {
-        int snap = 0, tracking = 0, ortho = 0;
-    };
-    // The dialogs of the drawing aids; unset: drawing_aid_dialog shows nothing.
+    using GridSettings = GKT_GridSettings;
+    using SnapSettings = GKT_SnapSettings;
+    // The dialogs of the drawing aids, first the application's; unset:
+    // drawing_aid_dialog shows nothing.
     std::function<int(GridSettings&)> grid_dialog;
     std::function<int(SnapSettings&)> snap_dialog;
 

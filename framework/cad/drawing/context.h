@@ -2,6 +2,7 @@
 
 class GKT_EntityManager;
 class GKT_HookTable;
+class GKT_ViewMapper;
 class GKT_NumberFormats;
 class GKT_PolylineInput;
 class GKT_StateMachine;
@@ -28,6 +29,9 @@ public:
     GKT_EntityManager* get_entity_manager() const { return root().entity_manager_; }
     plat::Document* get_document() const { return root().document_; }
     GKT_Context* get_parent() const { return parent_; }
+    // The mapper of the view a pick runs in, for entities whose shape lies in
+    // device pixels; the context's own, null outside a pick.
+    const GKT_ViewMapper* get_pick_mapper() const { return pick_mapper_; }
 
     void set_hook_table(GKT_HookTable* table) { hook_table_ = table; }
     void set_state_machine(GKT_StateMachine* machine) { state_machine_ = machine; }
@@ -37,6 +41,7 @@ public:
     void set_entity_manager(GKT_EntityManager* manager) { entity_manager_ = manager; }
     void set_document(plat::Document* document) { document_ = document; }
     void set_parent(GKT_Context* parent) { parent_ = parent; }
+    void set_pick_mapper(const GKT_ViewMapper* mapper) { pick_mapper_ = mapper; }
 
 private:
     const GKT_Context& root() const;
@@ -49,4 +54,5 @@ private:
     GKT_EntityManager* entity_manager_ = nullptr;
     plat::Document* document_ = nullptr;
     GKT_Context* parent_ = nullptr;
+    const GKT_ViewMapper* pick_mapper_ = nullptr;
 };

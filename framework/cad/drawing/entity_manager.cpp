@@ -1,5 +1,7 @@
 #include "framework/cad/drawing/entity_manager.h"
 
+#include "framework/cad/drawing/context.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cfloat>
@@ -868,6 +870,8 @@ bool GKT_EntityManager::find_entity_at(int x, int y, GKT_ViewMapper* mapper, int
     const double top = std::max(c1.y, c2.y), bottom = std::min(c1.y, c2.y);
     const double left = std::min(c1.x, c2.x), right = std::max(c1.x, c2.x);
     const CEntityCapabilityRequest request{mapper, capability_id};
+    GKT_Context pick;
+    pick.set_pick_mapper(mapper);
 
     int best = 0;
     CEntity* result = nullptr;
@@ -883,7 +887,7 @@ bool GKT_EntityManager::find_entity_at(int x, int y, GKT_ViewMapper* mapper, int
             hit = true;
             break;
         }
-        if (!result && e->contains_point(nullptr, p.x, p.y, true)) {
+        if (!result && e->contains_point(&pick, p.x, p.y, true)) {
             result = e;
             best = e->get_draw_order();
         }
@@ -910,7 +914,7 @@ bool GKT_EntityManager::find_entity_at(int x, int y, GKT_ViewMapper* mapper, int
                 result = e;
                 best = order;
                 hit = true;
-            } else if (!result && e->contains_point(nullptr, p.x, p.y, true)) {
+            } else if (!result && e->contains_point(&pick, p.x, p.y, true)) {
                 result = e;
                 best = order;
             }

@@ -36,7 +36,7 @@ struct ToolState {
 
 // A new text box starts with an empty text: the user gives it one in its
 // properties.
-constexpr std::array<ToolState, 15> kToolStates = {{
+constexpr std::array<ToolState, 16> kToolStates = {{
     {GKT_S_ADD_TOOLS_TEXT_BOX, "Text Box", 0, "Text Box"},
     {GKT_S_ADD_TOOLS_WATER_LEVEL, "Water Level", 0, "Water Level"},
     {GKT_S_ADD_TOOLS_LINE, "Line", 0, "Line"},
@@ -52,6 +52,7 @@ constexpr std::array<ToolState, 15> kToolStates = {{
     {GKT_S_ADD_TOOLS_DIM_LENGTH, "Dimension Length", 12101, "Dimension Length"},
     {GKT_S_ADD_TOOLS_DIM_WIDTH, "Dimension Length", 12102, "Dimension Width"},
     {GKT_S_ADD_TOOLS_DIM_HEIGHT, "Dimension Length", 12103, "Dimension Height"},
+    {GKT_S_ADD_TOOLS_LOAD_IMAGE, "Bitmap", 0, "Image"},
 }};
 
 const ToolState* find_tool_state(int state) {
@@ -564,6 +565,30 @@ void GKT_StateMachine::handle_tool_state(GKT_Event& event) {
             // Done with too few vertices for the tool: nothing to keep.
             const bool enough = input && fixed_vertex_count(*input) >= completed_minimum(evented_state());
             event.finish_to_idle(enough ? GKT_RESULT_COMPLETED : GKT_RESULT_CANCELLED);
+        }
+        break;
+    case GKT_S_ADD_TOOLS_LOAD_IMAGE:
+        // The click gives the picture's upper-left corner; then the user
+        // chooses the picture, which is placed at its size on screen.
+        if ((code == LEFT_BUTTON_DOWN || code == ENTER_KEY) && current_substate() == GKT_SS_FIRST) {
+            GKT_DrawingTool* tool = input ? tool_of(input->get_target()) : nullptr;
+            if (!tool || !point_input(event, reference_point())) break;
+            event.set_handled(true);
+            const DPoint corner = event.get_world_point();
+            if (!tool->ChooseContent()) {
+                event.finish_to_idle(GKT_RESULT_CANCELLED);
+                break;
+            }
+            const plat::Size size = tool->GetContentPixelSize();
+            DPoint opposite{corner.x + size.cx, corner.y - size.cy};
+            if (const GKT_ViewMapper* mapper = event.get_mapper()) {
+                const plat::Point at = mapper->world_to_device(corner);
+                opposite = mapper->device_to_world(plat::Point{at.x + size.cx, at.y + size.cy});
+            }
+            input->fix_point(corner);
+            input->fix_point(opposite);
+            redraw();
+            event.finish_to_idle(GKT_RESULT_COMPLETED);
         }
         break;
     case GKT_S_ADD_TOOLS_DIM_ANGLE:

@@ -8,6 +8,7 @@
 #include "framework/cad/interaction/event.h"
 #include "framework/core/dpoint.h"
 #include "framework/entities/entity_filter.h"
+#include "plat/types.h"
 
 class CPolyLine;
 class GKT_PromptBar;
@@ -82,6 +83,11 @@ public:
     virtual void SetSquare(bool flag) = 0;
     // The dimension style codes 12101 aligned, 12102 width, 12103 height.
     virtual void SetDimensionStyle(int style) = 0;
+    // Asks the user for what the tool shows before it is placed (an image
+    // tool its picture). False when the user declined: nothing is placed.
+    virtual bool ChooseContent() { return true; }
+    // The content's size in screen pixels; 0 by 0 without content.
+    virtual plat::Size GetContentPixelSize() const { return {0, 0}; }
 };
 
 // One entry of the state stack. The default entry is (events on, root, none).

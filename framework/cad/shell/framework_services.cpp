@@ -2,13 +2,22 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
+#include "framework/cad/controls/do_modal.h"
 #include "framework/cad/controls/hyperlink_static.h"
+#include "framework/cad/controls/program_launcher.h"
 #include "framework/cad/controls/qx_menu.h"
+#include "framework/core/file_names.h"
+#include "framework/core/temp_names.h"
+#include "framework/core/text_utils.h"
+#include "framework/core/zip_archive.h"
+#include "framework/entities/entity.h"
 #include "plat/common_dialogs.h"
 #include "plat/frame_host.h"
+#include "plat/message_box.h"
 #include "plat/resources.h"
 #include "plat/system.h"
 #include "plat/window.h"
@@ -27,6 +36,10 @@ bool is_address(const std::string& target) {
 }  // namespace
 
 bool IsMiddleButtonDown() { return (plat::mouse_buttons_down() & plat::MK_MBUTTON) != 0; }
+
+void RequestHover(plat::Wnd* window) {
+    if (window) window->TrackMouseHover();
+}
 
 void MakeToolbarDropDown(plat::FrameHost* host, int toolbar, unsigned command) {
     if (!host || toolbar < 0) return;
@@ -59,6 +72,8 @@ int ShellOpenCode(const std::string& target) {
     }
     return plat::shell_open(target) ? kOpened : kNoAssociation;
 }
+
+bool OpenWebAddress(const std::string& address) { return ShellOpenCode(address) > 32; }
 
 void UseResourceChainForImageButtons(const plat::ResourceChain& chain) {
     CImageButton::Resources resources;
@@ -101,8 +116,106 @@ void SetDropDownMenu(CImageButton& button, std::shared_ptr<const QXMenu> menu, C
                        std::move(post));
 }
 
+int ShowGridSettingsDialog(GKT_GridSettings& settings) {
+    return CDoModal::grid_dialog(settings.shown, settings.spacing_x, settings.spacing_y, settings.style,
+                                 settings.colour);
+}
+
+int ShowSnapSettingsDialog(GKT_SnapSettings& settings) {
+    return CDoModal::snap_dialog(settings.snap, settings.tracking, settings.ortho);
+}
+
+void OpenDocumentFolder(const GKT_Doc& document) {
+    CProgramLauncher launcher(&document, "explorer");
+    launcher.OpenFolder();
+}
+
+namespace {
+
+// The files beside the model that share its name, as list items by extension.
+void list_companion_files(const std::filesystem::path& path, CGKT_ListDataArray& list, const std::string& own) {
+    std::error_code ec;
+    const std::string stem = lower_ascii(path.stem().string());
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(path.parent_path(), ec)) {
+        if (entry.is_directory(ec)) continue;
+        if (lower_ascii(entry.path().stem().string()) != stem) continue;
+        const std::string extension = GetFileExtension(entry.path().filename().string());
+        const bool mine = lower_ascii(extension) == lower_ascii(own);
+        list.items.emplace_back(extension, static_cast<std::int32_t>(list.items.size() + 1), mine, mine);
+    }
+}
+
+}  // namespace
+
+void OpenDocumentFilesInEditor(const GKT_Doc& document) {
+    const std::string path = document.GetPathName().string();
+    if (path.empty()) {
+        plat::message_box("File must be saved first");
+        return;
+    }
+    CGKT_ListDataArray list;
+    const std::string own = GetFileExtension(path);
+    list_companion_files(document.GetPathName(), list, own);
+
+    // A compressed model lists the entries of its archive instead.
+    std::unique_ptr<GKT_ZipArchive> archive;
+    if (document.is_zip_path(path)) {
+        std::vector<std::string> extensions;
+        for (const CGKT_ListData& item : list.items) extensions.push_back(item.text);
+        for (const std::string& extension : extensions) {
+            const std::string candidate = ChangeFileExtension(path, extension);
+            if (!document.is_zip_path(candidate)) continue;
+            list.items.clear();
+            auto opened = std::make_unique<GKT_ZipArchive>(DefaultTempFolder());
+            std::vector<std::string> names;
+            if (opened->open(candidate, GKT_ZipArchive::read_mode) && opened->list_entries(names, false)) {
+                for (const std::string& name : names)
+                    list.items.emplace_back(GetFileExtension(name), static_cast<std::int32_t>(list.items.size() + 1),
+                                            list.items.empty(), list.items.empty());
+                archive = std::move(opened);
+            }
+            break;
+        }
+    }
+    std::stable_sort(list.items.begin(), list.items.end(), [](const CGKT_ListData& a, const CGKT_ListData& b) {
+        return lower_ascii(a.text) < lower_ascii(b.text);
+    });
+    if (CDoModal::selection_filter(list, "Select File Extensions", "Check the file(s) you want to open in Wordpad",
+                                   "Available Extensions for the Active Document") != plat::IDOK)
+        return;
+    for (const CGKT_ListData& item : list.items) {
+        if (!item.checked) continue;
+        if (archive) {
+            // The extracted copy outlives the archive's own temporary files: the
+            // editor reads it after this command has ended.
+            std::filesystem::path extracted;
+            if (!archive->extract_by_extension(item.text, extracted, false)) continue;
+            const std::filesystem::path kept =
+                DefaultTempFolder() / (document.GetPathName().stem().string() + "." + item.text);
+            std::error_code ec;
+            std::filesystem::copy_file(extracted, kept, std::filesystem::copy_options::overwrite_existing, ec);
+            if (!ec) CProgramLauncher::OpenFileInTextEditor(kept.string());
+        } else {
+            CProgramLauncher launcher(&document, item.text.c_str());
+            launcher.OpenListedInWordpad({item.text});
+        }
+    }
+}
+
+bool LoadMenuTopTexts(const plat::ResourceChain& chain, int menu_id, std::vector<std::string>& texts) {
+    if (menu_id <= 0) return false;
+    const plat::MenuTemplate* menu = chain.find_menu(static_cast<unsigned>(menu_id));
+    if (!menu) return false;
+    texts.clear();
+    for (const plat::MenuTemplateItem& item : menu->items) texts.push_back(item.text);
+    return true;
+}
+
 void InstallFrameworkServices(const plat::ResourceChain& chain) {
     QXMenu::SetResourceChain(&chain);
+    SetMenuTextsLoader([&chain](int menu_id, std::vector<std::string>& texts) {
+        return LoadMenuTopTexts(chain, menu_id, texts);
+    });
     UseResourceChainForImageButtons(chain);
     CHyperLinkStatic::SetOpener(ShellOpenCode);
 }

@@ -1,6 +1,7 @@
 #include "framework/cad/shell/main_frame.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 
 #include "framework/cad/controls/qx_menu.h"
@@ -22,6 +23,8 @@
 #include "plat/text.h"
 #include "plat/toolkit.h"
 #include "plat/ui_thread.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -323,17 +326,22 @@ void GKT_MainFrame::add_accelerator_texts(QXMenu& menu) const {
 }
 
 void GKT_MainFrame::WinHelp(unsigned long data, unsigned command) {
-    const std::string folder = GetAppFolder() + slashes(product_string(7));
-    std::string address = folder;
+    // The help folder as the product gives it, below the program's folder
+    // unless it is absolute: messages show it so, as it would be installed,
+    // not as the absolute path of wherever the program runs from.
+    const std::string configured = slashes(product_string(7));
+    const std::string folder = fs::path(configured).is_absolute() ? configured : GetAppFolder() + configured;
     std::string topic;
     if (data >= plat::HID_BASE_RESOURCE && (command == plat::HELP_CONTEXT || command == HELP_FINDER))
         topic = help_topic(static_cast<int>(data - plat::HID_BASE_RESOURCE));
-    address += topic.empty() ? product_string(6) : slashes(topic);
+    const std::string page = topic.empty() ? product_string(6) : slashes(topic);
+    const std::string address = folder + page;
+    const std::string shown = configured + page;
     const std::string caption = app() ? app()->app_name() : std::string();
     const int result = RunShellOpen(address);
     if (result > 32) return;
     if (result == 2 || result == 3) {
-        plat::message_box("Could not open help topic in default HTML browser:\n\n" + address + "\n\n" + kSupportLine,
+        plat::message_box("Could not open help topic in default HTML browser:\n\n" + shown + "\n\n" + kSupportLine,
                           caption, plat::MB_OK);
         RunShellOpen(folder + product_string(6));
     } else if (result == 31) {
@@ -342,7 +350,7 @@ void GKT_MainFrame::WinHelp(unsigned long data, unsigned command) {
             "view Online Help.",
             caption, plat::MB_OK);
     } else {
-        plat::message_box("Could not open help topic in default HTML browser:\n\n" + address +
+        plat::message_box("Could not open help topic in default HTML browser:\n\n" + shown +
                               "\n\nThe following error number was returned by the system: " +
                               plat::format_c("%d.\n\n", result) + kSupportLine,
                           caption, plat::MB_OK);

@@ -16,10 +16,12 @@
 #include "framework/cad/shell/splash_wnd.h"
 #include "framework/cad/controls/tips_dialog.h"
 #include "framework/core/formatting.h"
+#include "framework/entities/entity.h"
 #include "framework/core/registry.h"
 #include "framework/core/temp_names.h"
 #include "framework/core/window_placement.h"
 #include "plat/common_dialogs.h"
+#include "plat/dialog.h"
 #include "plat/message_box.h"
 #include "plat/registry_store.h"
 #include "plat/types.h"
@@ -85,7 +87,11 @@ GKT_WinApp::GKT_WinApp(const plat::RegistryStore* store) : mru_(*this) {
 GKT_WinApp::~GKT_WinApp() {
     alive_.reset();
     if (main_app_publisher()) main_app_publisher()(nullptr);
-    if (QXMenu::GetResourceChain() == &resources()) QXMenu::SetResourceChain(nullptr);
+    if (QXMenu::GetResourceChain() == &resources()) {
+        QXMenu::SetResourceChain(nullptr);
+        SetMenuTextsLoader({});
+    }
+    if (help_installed_) plat::set_win_help_handler(std::move(previous_help_));
     splash_.reset();
     // The update checks' state is the process's: it must not keep this
     // application's store, nor settings read from it, once the store may go.
@@ -115,6 +121,11 @@ bool GKT_WinApp::InitInstance() {
     SetRegistryKey("Orvexa");
     // Menus, image buttons and links find their images and texts here.
     InstallFrameworkServices(resources());
+    // Context help of every dialog goes to the main window's help.
+    if (!help_installed_) {
+        previous_help_ = plat::set_win_help_handler([this](unsigned long data, unsigned command) { WinHelp(data, command); });
+        help_installed_ = true;
+    }
 
     std::vector<const char*> argv{"program"};
     for (const std::string& a : args_) argv.push_back(a.c_str());
@@ -153,7 +164,19 @@ plat::Document* GKT_WinApp::OpenDocumentFile(const fs::path& path) {
         OnFileOpen();
         return nullptr;
     }
-    return plat::WinApp::OpenDocumentFile(path);
+    // A file opened while the only document is the untouched one of the start
+    // (untitled, unmodified) takes its place, as the class library does.
+    plat::Document* untouched = nullptr;
+    int documents = 0;
+    for (plat::DocTemplate* t : templates())
+        for (plat::Document* d : t->GetDocuments()) {
+            ++documents;
+            if (d->GetPathName().empty() && !d->IsModified()) untouched = d;
+        }
+    if (documents != 1) untouched = nullptr;
+    plat::Document* const opened = plat::WinApp::OpenDocumentFile(path);
+    if (opened && untouched && opened != untouched && !untouched->is_closed()) untouched->OnCloseDocument();
+    return opened;
 }
 
 void GKT_WinApp::AddToRecentFileList(const std::string& path) {
@@ -272,6 +295,8 @@ void GKT_WinApp::start_update_check() {
     if (!state.store) state.store = registry_store();
     update_check_started_ = true;
     SetUpdateHistoryAddress(get_product_string(GKT_STR_UPDATE_ADDRESS).c_str(), state);
+    // "Install update now" shows the update's page in the user's browser.
+    if (!state.open_address) state.open_address = OpenWebAddress;
     update_checker_.Init(get_product_string(GKT_STR_PRODUCT_VERSION).c_str(), update_check_off_);
 }
 
@@ -413,7 +438,17 @@ GKT_DocServices GKT_WinApp::doc_services() {
     services.developer_tips = developer_;
     services.repaint_main_window = [this] { repaint_main_window(); };
     services.opening_recovered = [this] { return is_opening_recovered(); };
+    services.grid_dialog = ShowGridSettingsDialog;
+    services.snap_dialog = ShowSnapSettingsDialog;
+    services.open_folder = OpenDocumentFolder;
+    services.open_in_editor = OpenDocumentFilesInEditor;
+    services.middle_button_down = IsMiddleButtonDown;
+    services.hover_request = RequestHover;
     return services;
+}
+
+void GKT_WinApp::WinHelp(unsigned long data, unsigned command) {
+    if (auto* frame = dynamic_cast<GKT_MainFrame*>(main_window())) frame->WinHelp(data, command);
 }
 
 void GKT_WinApp::OnFilePrintSetup() {

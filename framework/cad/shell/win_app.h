@@ -14,6 +14,7 @@
 #include "framework/cad/print/print_settings.h"
 #include "framework/cad/shell/print_preview.h"
 #include "framework/cad/view/app_services.h"
+#include "plat/dialog.h"
 #include "plat/docview.h"
 #include "plat/print.h"
 #include "plat/system.h"
@@ -22,21 +23,6 @@ class GKT_OffscreenBuffer;
 class GKT_SplashWnd;
 class GKT_WindowPlacement;
 class QXMenu;
-
-// Sub-keys of the application's registry root, by get_registry_key's index.
-enum : int {
-    GKT_KEY_ROOT = 0,
-    GKT_KEY_DATA_TIPS = 1,
-    GKT_KEY_STATUS_BAR = 2,
-    GKT_KEY_SNAP = 3,
-    GKT_KEY_DEFAULTS = 4,
-    GKT_KEY_PREFERENCES = 5,
-    GKT_KEY_MAIN_FRAME_POSITION = 6,
-    GKT_KEY_FILE_OPEN_FOLDER = 7,
-    GKT_KEY_DEVELOPERS = 8,
-    GKT_KEY_PROMPTS = 9,
-    GKT_KEY_COORDINATES = 10,
-};
 
 // Product strings, by get_product_string's index.
 enum : int {
@@ -106,6 +92,9 @@ public:
     // printer's paper and orientation; the preview shows them at once.
     void OnFilePrintSetup();
     GKT_UndoSettings& undo_settings() override { return undo_settings_; }
+    // The application's help: the main window's (a dialog's context help
+    // comes here through the platform's help handler from InitInstance on).
+    void WinHelp(unsigned long data, unsigned command);
     // -1: no splash.
     virtual int splash_bitmap_id() const { return -1; }
 
@@ -190,5 +179,7 @@ private:
     std::vector<std::unique_ptr<QXMenu>> developer_menus_;
     GKT_UndoSettings undo_settings_;
     std::unique_ptr<GKT_SplashWnd> splash_;
+    plat::WinHelpHandler previous_help_;
+    bool help_installed_ = false;
     std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
 };

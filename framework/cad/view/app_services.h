@@ -9,6 +9,21 @@ namespace plat {
 class WinApp;
 }
 
+// Sub-keys of the application's registry root, by get_registry_key's index.
+enum : int {
+    GKT_KEY_ROOT = 0,
+    GKT_KEY_DATA_TIPS = 1,
+    GKT_KEY_STATUS_BAR = 2,
+    GKT_KEY_SNAP = 3,
+    GKT_KEY_DEFAULTS = 4,
+    GKT_KEY_PREFERENCES = 5,
+    GKT_KEY_MAIN_FRAME_POSITION = 6,
+    GKT_KEY_FILE_OPEN_FOLDER = 7,
+    GKT_KEY_DEVELOPERS = 8,
+    GKT_KEY_PROMPTS = 9,
+    GKT_KEY_COORDINATES = 10,
+};
+
 // What the framework's frames and bars ask of the application: the
 // registry layout, the product strings, the main window's placement and the
 // settings every document shares. GKT_WinApp implements it; tests give a

@@ -84,8 +84,6 @@ enum : unsigned {
     GKT_CMD_FOLDER_11 = 33055,
     GKT_CMD_FOLDER_12 = 33056,
     GKT_CMD_FOLDER_13 = 33057,
-    GKT_CMD_OPEN_IN_EDITOR = 33070,
-    GKT_CMD_OPEN_FOLDER = 33071,
 };
 
 // Status-bar indicators.

@@ -11,6 +11,7 @@
 #include "framework/cad/interaction/event.h"
 #include "framework/cad/interaction/prompt_bar.h"
 #include "framework/cad/interaction/state_machine.h"
+#include "framework/cad/view/app_services.h"
 #include "framework/cad/view/frame_services.h"
 #include "framework/core/number_formats.h"
 #include "framework/core/units.h"
@@ -127,7 +128,9 @@ void GKT_DataTip::changed() {
 
 GKT_ViewCAD::GKT_ViewCAD() { add_commands(); }
 
-GKT_ViewCAD::~GKT_ViewCAD() = default;
+GKT_ViewCAD::~GKT_ViewCAD() {
+    if (label_store_) mapper_.save_label_style(*label_store_, label_key_);
+}
 
 GKT_Doc* GKT_ViewCAD::get_cad_document() const { return dynamic_cast<GKT_Doc*>(GetDocument()); }
 
@@ -342,6 +345,14 @@ void GKT_ViewCAD::OnInitialUpdate() {
     mapper_.attach(this, context_.get_units(), context_.get_number_formats(), context_.get_hook_table(),
                    default_title(), -1);
     mapper_.set_symbol_scale(kSymbolScale);
+    // The coordinate labels look as the user left them.
+    plat::FrameWnd* frame = GetParentFrame();
+    plat::WinApp* app = frame ? frame->app() : nullptr;
+    if (GKT_AppServices* services = AppServicesOf(app); services && app->registry_store() && !label_store_) {
+        label_store_ = app->registry_store();
+        label_key_ = services->get_registry_key(GKT_KEY_COORDINATES);
+        mapper_.load_label_style(*label_store_, label_key_);
+    }
     // The mapper draws nothing until it has a world window: a fresh view
     // shows the whole drawing (an empty one its default extent).
     if (!mapper_.is_ready()) zoom_all();

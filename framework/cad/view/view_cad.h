@@ -227,6 +227,11 @@ private:
     GKT_Context context_;
     bool hover_tracking_ = false;
     GKT_ViewMapper mapper_;
+    // Where the label style is kept between sessions (the application's
+    // store outlives its views); read at the first update, written when the
+    // view goes. Null: nowhere.
+    const plat::RegistryStore* label_store_ = nullptr;
+    std::string label_key_;
     GKT_DataTip data_tip_;
     CEntity* context_entity_ = nullptr;
     GKT_FrameServices* frame_services_ = nullptr;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "plat/dialog.h"
+#include "platform/testing/scripted_dialog_runner.h"
+
 #include <array>
 #include <string>
 
@@ -266,6 +269,50 @@ TEST(Units, ReplaceUnitPlaceholderReplacesTheFirstOnly) {
         ReplaceUnitPlaceholder(text, c.label);
         EXPECT_EQ(text, c.result);
     }
+}
+
+// A dialog that puts its units into its labels as the program's dialogs do.
+class UnitLabelDialog : public plat::Dialog {
+public:
+    static constexpr int kId = 4711;
+    static constexpr int kSpacing = 1001, kLoad = 1002, kMissing = 1099;
+    UnitLabelDialog() : plat::Dialog(make_template()) {}
+    bool OnInitDialog() override {
+        plat::Dialog::OnInitDialog();
+        SetDlgItemUnit(*this, kSpacing, "m");
+        SetDlgItemTextWithUnit(*this, kLoad, "kN/m", "Load (%u) %u:");
+        // A control the dialog does not have is passed over.
+        SetDlgItemUnit(*this, kMissing, "m");
+        SetDlgItemTextWithUnit(*this, kMissing, "m", "Gone %u");
+        return true;
+    }
+
+private:
+    static plat::DialogTemplate make_template() {
+        plat::DialogTemplate t;
+        t.id = kId;
+        t.caption = "Units";
+        t.size = {120, 60};
+        t.add(plat::ControlKind::static_text, kSpacing, "Spacing (%u):", 5, 5, 80, 10);
+        t.add(plat::ControlKind::static_text, kLoad, "Load:", 5, 20, 80, 10);
+        t.add(plat::ControlKind::default_push_button, plat::IDOK, "OK", 5, 40, 40, 14);
+        return t;
+    }
+};
+
+TEST(Units, DialogLabelsTakeTheirUnit) {
+    plat::fake::ScriptedDialogRunner runner;
+    std::string spacing, load;
+    runner.expect(UnitLabelDialog::kId, [&](plat::fake::DialogDriver& d) {
+        spacing = d.dialog().GetDlgItemText(UnitLabelDialog::kSpacing);
+        load = d.dialog().GetDlgItemText(UnitLabelDialog::kLoad);
+        d.click(plat::IDOK);
+    });
+    UnitLabelDialog dialog;
+    EXPECT_EQ(dialog.DoModal(), plat::IDOK);
+    EXPECT_EQ(spacing, "Spacing (m):");
+    EXPECT_EQ(load, "Load (kN/m) %u:");
+    EXPECT_EQ(dialog.GetDlgItem(UnitLabelDialog::kMissing), nullptr);
 }
 
 }  // namespace

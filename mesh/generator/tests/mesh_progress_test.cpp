@@ -5,16 +5,11 @@
 
 #include "framework/core/progress.h"
 #include "mesh/generator/mesh.h"
+#include "mesh/generator/tests/recording_sink.h"
 
 namespace {
 
-struct RecordingSink : CStatusSink {
-    void set_status_text(const std::string& text) override { texts.push_back(text); }
-    void begin_busy() override { ++busy; }
-    void end_busy() override { --busy; }
-    std::vector<std::string> texts;
-    int busy = 0;
-};
+using mesh_checks::RecordingSink;
 
 TEST(MeshProgress, DotsStartAgainBeforeTheTextPassesAHundredCharacters) {
     QXMesh mesh;

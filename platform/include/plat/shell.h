@@ -17,10 +17,12 @@ struct ShellOptions {
 };
 
 // Runs the toolkit's event loop for the application that make_app makes:
-// installs the toolkit (plat/toolkit.h), the message-box, dialog and UI-task
-// handlers, then calls InitInstance (false ends the program with exit code
-// 1), gives the application its idle time, and ends when the application
-// asks to quit or its main window goes. Returns ExitInstance's code.
+// installs the toolkit (plat/toolkit.h), the message-box, dialog,
+// common-dialog and UI-task handlers, the desktop's clipboard and the
+// mouse-button query, then calls
+// InitInstance (false ends the program with exit code 1), gives the
+// application its idle time, and ends when the application asks to quit or
+// its main window goes. Returns ExitInstance's code.
 using AppFactory = std::function<std::unique_ptr<WinApp>()>;
 int run_app(int argc, char** argv, const AppFactory& make_app, const ShellOptions& options);
 

@@ -12,9 +12,12 @@
 #include "plat/common_dialogs.h"
 #include "plat/docview.h"
 #include "plat/message_box.h"
+#include "plat/system_clipboard.h"
 #include "plat/toolkit.h"
 #include "plat/types.h"
 #include "plat/ui_thread.h"
+#include "plat/window.h"
+#include "wx_clipboard.h"
 #include "wx_common_dialogs.h"
 #include "wx_frame_host.h"
 
@@ -48,6 +51,13 @@ long wx_style_of(unsigned flags) {
     }
     if ((flags & MB_DEFMASK) == MB_DEFBUTTON2) style |= wxNO_DEFAULT;
     return style;
+}
+
+// The buttons held down now, wherever the pointer is.
+unsigned mouse_buttons_now() {
+    const wxMouseState state = wxGetMouseState();
+    return (state.LeftIsDown() ? MK_LBUTTON : 0u) | (state.RightIsDown() ? MK_RBUTTON : 0u) |
+           (state.MiddleIsDown() ? MK_MBUTTON : 0u);
 }
 
 int show_wx_message_box(const std::string& text, const std::string& caption, unsigned flags) {
@@ -161,7 +171,11 @@ int run_app(int argc, char** argv, const AppFactory& make_app, const ShellOption
     MessageBoxHandler previous = set_message_box_handler(show_wx_message_box);
     DialogRunner* previous_runner = set_dialog_runner(wx_dialog_runner());
     CommonDialogHandler* previous_dialogs = set_common_dialog_handler(wx::wx_common_dialog_handler());
+    Clipboard* previous_clipboard = set_system_clipboard(wx::wx_clipboard());
+    MouseButtonQuery previous_buttons = set_mouse_button_query(mouse_buttons_now);
     const int entry = wxEntry(argc, argv);
+    set_mouse_button_query(std::move(previous_buttons));
+    set_system_clipboard(previous_clipboard);
     set_common_dialog_handler(previous_dialogs);
     set_dialog_runner(previous_runner);
     set_message_box_handler(std::move(previous));

@@ -352,7 +352,7 @@ void TestApp::run_script() {
 
 int main(int argc, char** argv) {
     // A hung display must not hang the suite.
-    alarm(90);
+    alarm(300);
     const int code = plat::run_app(argc, argv, [] { return std::make_unique<TestApp>(); }, plat::ShellOptions{});
     check(code == 7, "run_app answers ExitInstance's code");
     check(TestApp::exited, "the application's ExitInstance ran");

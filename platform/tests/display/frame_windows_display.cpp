@@ -259,8 +259,9 @@ void TestApp::run_script() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A hung display must not hang the suite.
-    alarm(90);
+    // A hung display must not hang the suite; its waits for the window manager
+    // add up to a minute on a busy machine.
+    alarm(300);
     const int code = plat::run_app(argc, argv, [] { return std::make_unique<TestApp>(); }, plat::ShellOptions{});
     check(code == 0, "the application ends with code 0");
     check(plat::toolkit_assertion_count() == 0, "no toolkit assertion failed");

@@ -443,6 +443,8 @@ protected:
     }
     ~HelpTest() override { fs::remove_all(folder_); }
     std::string page(const std::string& name) const { return (folder_ / name).string(); }
+    // The page as the help folder is configured, relative to the program.
+    std::string shown(const std::string& name) const { return folder_.filename().string() + "/" + name; }
     std::vector<std::string> box_texts() const {
         std::vector<std::string> texts;
         for (const auto& b : rig.boxes.boxes()) texts.push_back(b.text);
@@ -478,7 +480,7 @@ TEST_F(HelpTest, AMissingPageIsReportedAndTheStartPageOpens) {
     rig.frame->topic = "gone.htm";
     frame().OnCommandHelp(0);
     EXPECT_EQ(box_texts(), std::vector<std::string>{"Could not open help topic in default HTML browser:\n\n" +
-                                                    page("gone.htm") +
+                                                    shown("gone.htm") +
                                                     "\n\nPlease contact Orvexa Technical Support with this "
                                                     "information"});
     EXPECT_EQ(opener.opened, std::vector<std::string>{page("default.htm")});
@@ -500,7 +502,7 @@ TEST_F(HelpTest, OtherFailuresGiveTheSystemsNumber) {
     ::chmod(page("locked.htm").c_str(), 0);
     frame().OnCommandHelp(0);
     EXPECT_EQ(box_texts(), std::vector<std::string>{"Could not open help topic in default HTML browser:\n\n" +
-                                                    page("locked.htm") +
+                                                    shown("locked.htm") +
                                                     "\n\nThe following error number was returned by the system: "
                                                     "5.\n\nPlease contact Orvexa Technical Support with this "
                                                     "information"});

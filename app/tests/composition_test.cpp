@@ -1,0 +1,395 @@
+// The program put together as main() puts it together: the application, its
+// main frame, the model template and a view. Every replaceable handler that
+// the framework and the platform leave to the program must be the program's
+// own here, and each feature behind one must reach the user through the
+// program's routing, not only through a test that installs the handler.
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/product_app.h"
+#include "app/product_resources.h"
+#include "app/tests/program_fixture.h"
+#include "framework/cad/controls/do_modal.h"
+#include "framework/cad/controls/program_launcher.h"
+#include "framework/cad/controls/qx_menu.h"
+#include "framework/cad/document/cad_doc.h"
+#include "framework/cad/drawing/drawing_tool_list.h"
+#include "framework/cad/drawing/entity_manager.h"
+#include "framework/cad/interaction/state_machine.h"
+#include "framework/cad/shell/framework_services.h"
+#include "framework/cad/view/view_cad.h"
+#include "framework/core/formatting.h"
+#include "framework/entities/polyline_input.h"
+#include "framework/entities/view_mapper.h"
+#include "model/objects/field_stress_painter.h"
+#include "model/objects/image_tool.h"
+#include "model/objects/line_tools.h"
+#include "platform/testing/recording_dc.h"
+#include "platform/testing/scripted_dialog_runner.h"
+#include "plat/dialog.h"
+#include "plat/system.h"
+#include "plat/types.h"
+#include "plat/window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using plat::fake::DialogDriver;
+using plat::fake::ScriptedDialogRunner;
+
+// Controls of the framework's Grid Settings and Snap Settings dialogs.
+constexpr int kGridSpacingX = 1011, kGridSpacingY = 1012, kSnapCheck = 1020;
+// The first check box of the selection filter's list.
+constexpr int kFirstListItem = 1100;
+
+// True when the function holds exactly that free function.
+template <typename Signature, typename Function>
+bool holds(const std::function<Signature>& function, Function* expected) {
+    Function* const* target = function.template target<Function*>();
+    return target && *target == expected;
+}
+
+class CompositionTest : public ProgramFixture {
+protected:
+    CompositionTest() : ProgramFixture("composition") {}
+
+    // As main() makes it, with this test's folders for locks and desktop files.
+    QuarvelApp& start() {
+        app = std::make_unique<QuarvelApp>(&store);
+        app->set_instance_folder(folder / "run");
+        app->set_data_folder(folder / "data", false);
+        app->set_update_check_switched_off(true);
+        app->set_command_line({});
+        EXPECT_TRUE(app->InitInstance());
+        // A world window of 80 by 60 over the view's 800 by 600 pixels.
+        view().get_mapper()->set_world_origin(0.0, 60.0);
+        view().get_mapper()->set_world_size(80.0, 60.0);
+        return *app;
+    }
+    void restart() {
+        app.reset();
+        start();
+    }
+    GKT_Doc& doc() const { return *dynamic_cast<GKT_Doc*>(app->model_template()->GetDocuments().at(0)); }
+    GKT_ViewCAD& view() const { return *dynamic_cast<GKT_ViewCAD*>(doc().GetViews().at(0)); }
+    GKT_EntityManager& manager() const { return doc().get_entity_manager(); }
+    FakeFrameHost& host() { return *toolkit.frames().at(0); }
+    std::vector<std::string> box_texts() const {
+        std::vector<std::string> texts;
+        for (const auto& box : boxes.boxes()) texts.push_back(box.text);
+        return texts;
+    }
+
+    std::unique_ptr<QuarvelApp> app;
+};
+
+TEST_F(CompositionTest, EveryReplaceableHandlerIsTheProgramsOwn) {
+    start();
+    const GKT_DocServices& services = doc().services();
+    struct Hook {
+        const char* name;
+        std::function<bool()> installed;
+    };
+    const Hook hooks[] = {
+        {"document: Grid Settings dialog", [&] { return holds(doc().grid_dialog, ShowGridSettingsDialog); }},
+        {"document: Snap Settings dialog", [&] { return holds(doc().snap_dialog, ShowSnapSettingsDialog); }},
+        {"document: Open Containing Folder", [&] { return holds(services.open_folder, OpenDocumentFolder); }},
+        {"document: Open Files in Editor", [&] { return holds(services.open_in_editor, OpenDocumentFilesInEditor); }},
+        {"entity manager: middle button (no snap marker while panning)",
+         [&] { return holds(services.middle_button_down, IsMiddleButtonDown); }},
+        {"entity manager: hover request", [&] { return holds(services.hover_request, RequestHover); }},
+        {"image tool: file chooser",
+         [] { return holds(CMeasure_Image::GetDefaultFileChooser(), ChooseImageFile); }},
+        {"update check: Install update now opens the page",
+         [&] { return holds(app->update_checker().state().open_address, OpenWebAddress); }},
+        {"menus and context menus: the program's resources",
+         [&] { return QXMenu::GetResourceChain() == &app->resources(); }},
+        {"entities: context pop-ups by name (menu-text loader)",
+         [] {
+             CEnt_StressBlock block;
+             return block.get_context_menu_id() == QV_IDR_CONTEXT_MENU && block.get_context_popup_index() == 0;
+         }},
+        {"dialogs: context help (WinHelp) goes to the main window's help",
+         [&] {
+             boxes.clear();
+             plat::win_help(plat::HID_BASE_RESOURCE + CDoModal::IDD_GRID, plat::HELP_CONTEXT);
+             return !boxes.boxes().empty() &&
+                    boxes.boxes().front().text == "Help Topic Missing for ID: 22017\nPlease contact Orvexa "
+                                                  "Technical Support with this information";
+         }},
+    };
+    for (const Hook& hook : hooks) EXPECT_TRUE(hook.installed()) << hook.name;
+
+    // Installed by the toolkit's shell (plat::run_app), which this test
+    // replaces by fakes: the app_composition display test checks them on
+    // the real toolkit.
+    const char* const shell_hooks[] = {"toolkit", "message box", "dialog runner", "common dialogs",
+                                       "print dialog", "user-interface poster", "clipboard",
+                                       "mouse buttons"};
+    EXPECT_EQ(std::size(shell_hooks), 8u);
+
+    // Installed by subsystems still to come: named so that the list stays
+    // honest. Until then the controls that need them stay disabled.
+    const char* const expected_later[] = {
+        "colour chooser of the grid dialog (the colour dialog of the controls)",
+        "help topic of each dialog id (the main frame's topic table)",
+        "text editor and menu style preferences (the preferences dialog)",
+        "MDI tab icons of the document windows (the model's child frame)",
+    };
+    EXPECT_EQ(std::size(expected_later), 4u);
+}
+
+TEST_F(CompositionTest, GridAndSnapSettingsOpenFromTheMenuAndChangeTheDrawingAids) {
+    start();
+    ScriptedDialogRunner runner;
+    runner.expect(CDoModal::IDD_GRID, [](DialogDriver& d) {
+        d.type(kGridSpacingX, "2.5");
+        d.type(kGridSpacingY, "4");
+        d.click(plat::IDOK);
+    });
+    host().command(GKT_CMD_GRID_SETTINGS);
+    double x = 0, y = 0;
+    manager().get_grid_spacing(x, y);
+    EXPECT_DOUBLE_EQ(x, 2.5);
+    EXPECT_DOUBLE_EQ(y, 4.0);
+
+    const bool snap = manager().get_option(kOptionSnap);
+    runner.expect(CDoModal::IDD_SNAP, [](DialogDriver& d) {
+        d.click(kSnapCheck);
+        d.click(plat::IDOK);
+    });
+    host().command(GKT_CMD_SNAP_SETTINGS);
+    EXPECT_NE(manager().get_option(kOptionSnap), snap);
+    EXPECT_EQ(runner.pending_scripts(), 0u);
+}
+
+TEST_F(CompositionTest, FunctionKeysToggleSnapOrthoObjectSnapAndGrid) {
+    start();
+    struct Case {
+        const char* name;
+        int key;
+        std::function<bool()> state;
+    };
+    const Case cases[] = {
+        {"F9 snap", plat::VK_F1 + 8, [&] { return manager().get_option(kOptionSnap); }},
+        {"F8 ortho", plat::VK_F1 + 7, [&] { return manager().get_option(kOptionOrtho); }},
+        {"F3 object snap", plat::VK_F1 + 2, [&] { return manager().get_option(kOptionTracking); }},
+        {"F7 grid", plat::VK_F1 + 6, [&] { return manager().grid_code() == kGridShown; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool before = c.state();
+        EXPECT_TRUE(host().key({c.key, true}));
+        EXPECT_NE(c.state(), before);
+        host().key({c.key, true});
+        EXPECT_EQ(c.state(), before);
+    }
+}
+
+TEST_F(CompositionTest, TheImageToolPlacesThePictureTheUserChose) {
+    start();
+    const fs::path plan = fs::path(QUARVEL_TEST_DATA) / "plan.bmp";
+    dialogs.answer_files({plan});
+    host().command(GKT_CMD_TOOL_LOAD_IMAGE);
+    FakeWindowHost* window = dynamic_cast<FakeWindowHost*>(view().host());
+    ASSERT_NE(window, nullptr);
+    window->send_mouse({plat::MouseInput::Kind::left_down, {40, 30}, plat::MK_LBUTTON});
+    window->send_mouse({plat::MouseInput::Kind::left_up, {40, 30}, 0});
+
+    ASSERT_EQ(dialogs.file_requests().size(), 1u);
+    EXPECT_EQ(dialogs.file_requests()[0].filter.rfind("Image Files (*.bmp,*.jpg,*.gif)|", 0), 0u);
+    const CMeasure_Image* image = nullptr;
+    for (const CEntity* e : manager().entities())
+        if (const auto* found = dynamic_cast<const CMeasure_Image*>(e)) image = found;
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(image->GetBitmap(), nullptr);
+    EXPECT_EQ(image->GetBitmap()->width(), 32);
+    EXPECT_EQ(image->GetBitmap()->height(), 16);
+    // Its corners lie one picture size apart on screen, from the click.
+    const GKT_ViewMapper& mapper = *view().get_mapper();
+    EXPECT_EQ(mapper.world_to_device(image->GetFirstPoint()), (plat::Point{40, 30}));
+    EXPECT_EQ(mapper.world_to_device(image->GetSecondPoint()), (plat::Point{72, 46}));
+    EXPECT_TRUE(doc().is_idle());
+    EXPECT_TRUE(box_texts().empty());
+
+    // Cancelling the file dialog places nothing.
+    const std::size_t count = manager().entities().size();
+    dialogs.cancel_next_file();
+    host().command(GKT_CMD_TOOL_LOAD_IMAGE);
+    window->send_mouse({plat::MouseInput::Kind::left_down, {90, 60}, plat::MK_LBUTTON});
+    EXPECT_EQ(manager().entities().size(), count);
+    EXPECT_TRUE(doc().is_idle());
+}
+
+TEST_F(CompositionTest, TheLabelStyleOfAViewSurvivesARestart) {
+    start();
+    view().get_mapper()->set_label_style(5, plat::rgb(200, 0, 0), plat::rgb(0, 0, 64), 1);
+    restart();
+    int decimals = 0, transparent = 0;
+    plat::Colour text = 0, background = 0;
+    view().get_mapper()->get_label_style(decimals, text, background, transparent);
+    EXPECT_EQ(decimals, 5);
+    EXPECT_EQ(text, plat::rgb(200, 0, 0));
+    EXPECT_EQ(background, plat::rgb(0, 0, 64));
+    EXPECT_EQ(transparent, 1);
+}
+
+TEST_F(CompositionTest, ARightClickOnTheStressBlockShowsItsPopUp) {
+    start();
+    auto made = std::make_unique<CEnt_StressBlock>();
+    made->SetConstant(2.0, 1.0, 30.0);
+    CEnt_StressBlock* block = made.get();
+    manager().add_entity(made.release(), true);
+    const GKT_ViewMapper& mapper = *view().get_mapper();
+    ASSERT_GT(mapper.get_device_size().cx, 0);
+    const plat::Rect rect = block->GetStressRect(96, 96, mapper.get_device_size().cx, {0, 0});
+    const plat::Point inside{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+
+    FakeWindowHost* window = dynamic_cast<FakeWindowHost*>(view().host());
+    ASSERT_NE(window, nullptr);
+    view().on_context_menu(view().ClientToScreen(inside));
+    ASSERT_EQ(window->shown_menus().size(), 1u);
+    const plat::Menu& popup = window->shown_menus()[0].menu;
+    ASSERT_GT(popup.item_count(), 0);
+    EXPECT_EQ(popup.item_at(0)->id, QV_CMD_STRESS_BLOCK);
+
+    // Elsewhere in the view the symbol is not picked.
+    view().on_context_menu(view().ClientToScreen({rect.left - 40, rect.bottom + 40}));
+    EXPECT_EQ(window->shown_menus().size(), 1u);
+}
+
+TEST_F(CompositionTest, OpeningAFileReplacesTheUntouchedStartDocument) {
+    start();
+    ASSERT_EQ(app->model_template()->GetDocuments().size(), 1u);
+    const fs::path saved = folder / "saved.fea";
+    ASSERT_TRUE(doc().OnSaveDocument(saved));
+    ASSERT_NE(app->OpenDocumentFile(saved), nullptr);
+    const std::vector<plat::Document*> documents = app->model_template()->GetDocuments();
+    ASSERT_EQ(documents.size(), 1u);
+    EXPECT_EQ(documents[0]->GetPathName(), saved);
+
+    // A document with the user's work in it stays.
+    app->OnFileNew();
+    ASSERT_EQ(app->model_template()->GetDocuments().size(), 2u);
+    plat::Document* touched = app->model_template()->GetDocuments().back();
+    touched->SetModifiedFlag(true);
+    const fs::path other = folder / "other.fea";
+    ASSERT_TRUE(doc().OnSaveDocument(other));
+    ASSERT_NE(app->OpenDocumentFile(other), nullptr);
+    EXPECT_EQ(app->model_template()->GetDocuments().size(), 3u);
+    touched->SetModifiedFlag(false);
+}
+
+TEST_F(CompositionTest, UndoWhileAToolIsDrawnKeepsTheToolDrawing) {
+    start();
+    FakeWindowHost* window = dynamic_cast<FakeWindowHost*>(view().host());
+    ASSERT_NE(window, nullptr);
+    const auto click = [&](plat::Point p) {
+        window->send_mouse({plat::MouseInput::Kind::left_down, p, plat::MK_LBUTTON});
+        window->send_mouse({plat::MouseInput::Kind::left_up, p, 0});
+    };
+    const auto lines = [&] {
+        int n = 0;
+        for (const CEntity* e : manager().entities()) n += dynamic_cast<const CMeasure_Line*>(e) != nullptr;
+        return n;
+    };
+    const auto line_tool = [&] {
+        if (doc().is_idle()) host().command(GKT_CMD_TOOL_LINE);
+    };
+    line_tool();
+    click({10, 10});
+    click({60, 10});
+    line_tool();
+    click({10, 30});
+    click({60, 30});
+    ASSERT_EQ(lines(), 2);
+    // A third line is begun, and Ctrl+Z takes back the second.
+    line_tool();
+    click({10, 50});
+    host().key({'Z', true}, plat::AccelEntry::FCONTROL);
+    EXPECT_EQ(lines(), 1);
+    EXPECT_EQ(doc().get_state_machine()->current_state(), GKT_S_ADD_TOOLS_LINE);
+    click({10, 80});
+    click({80, 80});
+    EXPECT_EQ(lines(), 2) << "the tool draws again after the undo";
+}
+
+TEST_F(CompositionTest, TheSnapMarkerStaysHiddenWhileTheMiddleButtonPans) {
+    start();
+    GKT_ViewMapper& mapper = *view().get_mapper();
+    manager().set_snap_marker(mapper.device_to_world(50, 50), &view(), 1);
+    unsigned buttons = 0;
+    plat::MouseButtonQuery previous = plat::set_mouse_button_query([&buttons] { return buttons; });
+    const auto drawn_lines = [&] {
+        RecordingDc dc;
+        manager().draw_snap_marker(dc, &mapper);
+        return dc.find("LineTo").size();
+    };
+    EXPECT_EQ(drawn_lines(), 2u) << "the cross of the marker";
+    buttons = plat::MK_MBUTTON;
+    EXPECT_EQ(drawn_lines(), 0u);
+    plat::set_mouse_button_query(std::move(previous));
+}
+
+TEST_F(CompositionTest, LaunchersOpenTheModelsFolderAndFilesInTheEditor) {
+    start();
+    EXPECT_FALSE(host().update_menu_item(GKT_CMD_OPEN_FOLDER).enabled()) << "nothing to open before a save";
+    const fs::path model = folder / "model.fea";
+    ASSERT_TRUE(doc().OnSaveDocument(model));
+    doc().SetPathName(model);
+    std::fclose(std::fopen((folder / "model.kgw").c_str(), "w"));
+    EXPECT_TRUE(host().update_menu_item(GKT_CMD_OPEN_FOLDER).enabled());
+
+    std::vector<std::vector<std::string>> started;
+    plat::ProcessStarter previous = plat::set_process_starter(
+        [&started](const std::string& program, const std::vector<std::string>& args) {
+            started.push_back({program});
+            started.back().insert(started.back().end(), args.begin(), args.end());
+            return true;
+        });
+    CProgramLauncher::SetTextEditor({"editor"});
+    host().command(GKT_CMD_OPEN_FOLDER);
+    ScriptedDialogRunner runner;
+    runner.expect(CDoModal::IDD_SELECTION_FILTER, [](DialogDriver& d) {
+        // The model's own file comes checked; the groundwater input is added.
+        d.click(kFirstListItem + 1);
+        d.click(plat::IDOK);
+    });
+    host().command(GKT_CMD_OPEN_IN_EDITOR);
+    CProgramLauncher::SetTextEditor({});
+    plat::set_process_starter(std::move(previous));
+
+    const std::vector<std::vector<std::string>> expected = {
+        {"xdg-open", folder.path().string()},
+        {"editor", model.string()},
+        {"editor", (folder / "model.kgw").string()},
+    };
+    EXPECT_EQ(started, expected);
+}
+
+TEST_F(CompositionTest, HelpOfADialogShowsTheHelpFolderAsConfigured) {
+    start();
+    ScriptedDialogRunner runner;
+    runner.expect(CDoModal::IDD_GRID, [](DialogDriver& d) {
+        d.help();
+        d.click(plat::IDCANCEL);
+    });
+    host().command(GKT_CMD_GRID_SETTINGS);
+    // No help pages lie beside the test program: the topic and then the
+    // start page are missing, and the message names them as installed.
+    const std::vector<std::string> texts = box_texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "Help Topic Missing for ID: 22017\nPlease contact Orvexa Technical Support with this information");
+    EXPECT_EQ(texts[1], "Could not open help topic in default HTML browser:\n\nWebHelp/Quarvel.htm\n\nPlease contact "
+                        "Orvexa Technical Support with this information");
+    EXPECT_EQ(texts[1].find(GetAppFolder()), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// The program on the real toolkit, started as main() starts it: what the
+// toolkit's shell installs for the program (toolkit, message boxes, dialogs,
+// file and print dialogs, user-interface poster, the desktop's clipboard, the
+// mouse buttons) is the toolkit's own once the application runs, beside what
+// the application installs itself (help, context menus by name).
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "app/product_app.h"
+#include "app/product_resources.h"
+#include "model/objects/field_stress_painter.h"
+#include "plat/common_dialogs.h"
+#include "plat/dialog.h"
+#include "plat/message_box.h"
+#include "plat/print.h"
+#include "plat/registry_store.h"
+#include "plat/shell.h"
+#include "plat/system_clipboard.h"
+#include "plat/toolkit.h"
+#include "plat/ui_thread.h"
+#include "plat/window.h"
+#include "platform/src/wx/dialog_runner.h"
+#include "platform/src/wx/wx_clipboard.h"
+#include "platform/src/wx/wx_common_dialogs.h"
+#include "platform/testing/display_checks.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using plat::fake::check;
+
+// Whether a handler of that kind is installed, leaving it in place.
+template <typename Handler, typename Set>
+bool installed(Set set) {
+    Handler handler = set(Handler{});
+    const bool there = static_cast<bool>(handler);
+    set(std::move(handler));
+    return there;
+}
+
+class CompositionApp : public QuarvelApp {
+public:
+    using QuarvelApp::QuarvelApp;
+
+    bool InitInstance() override {
+        if (!QuarvelApp::InitInstance()) return false;
+        check(plat::toolkit() != nullptr, "toolkit: the toolkit's");
+        check(plat::dialog_runner() == plat::wx_dialog_runner(), "dialog runner: the toolkit's");
+        plat::CommonDialogHandler* dialogs = plat::set_common_dialog_handler(nullptr);
+        plat::set_common_dialog_handler(dialogs);
+        check(dialogs == plat::wx::wx_common_dialog_handler(), "file and folder dialogs: the toolkit's");
+        check(plat::system_clipboard() == plat::wx::wx_clipboard(), "clipboard: the desktop's, through the toolkit");
+        check(installed<plat::MessageBoxHandler>(plat::set_message_box_handler), "message box: installed");
+        check(installed<plat::PrintDialogHandler>(plat::set_print_dialog_handler), "print dialog: installed");
+        check(installed<plat::UiPoster>(plat::set_ui_poster), "user-interface poster: installed");
+        check(installed<plat::MouseButtonQuery>(plat::set_mouse_button_query), "mouse buttons: installed");
+        check(installed<plat::WinHelpHandler>(plat::set_win_help_handler), "help: installed by the application");
+        CEnt_StressBlock block;
+        check(block.get_context_menu_id() == QV_IDR_CONTEXT_MENU && block.get_context_popup_index() == 0,
+              "context pop-ups by name: the application's menus");
+        return true;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    (void)argc;
+    char pattern[] = "/tmp/quarvel-composition-XXXXXX";
+    if (!::mkdtemp(pattern)) return 2;
+    const fs::path scratch = fs::path(pattern) / "home";
+    for (const char* var : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
+        const fs::path dir = scratch / var;
+        fs::create_directories(dir);
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace);
+        ::setenv(var, dir.c_str(), 1);
+    }
+    ::alarm(60);
+
+    plat::RegistryStore store(plat::RegistryStore::default_folder());
+    plat::ShellOptions options;
+    options.title = "Quarvel 6.0";
+    options.close_after_ms = 200;
+    char* args[] = {argv[0], nullptr};
+    const int code = plat::run_app(
+        1, args, [&]() -> std::unique_ptr<plat::WinApp> { return std::make_unique<CompositionApp>(&store); },
+        options);
+    std::error_code ec;
+    fs::remove_all(pattern, ec);
+    const bool ok = plat::fake::failed_checks() == 0 && code == 0;
+    std::fprintf(stderr, ok ? "composition display test passed\n" : "composition display test FAILED (%d)\n", code);
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,413 @@
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/allocation_counter.h"
+#include "bench/temp_folder.h"
+#include "framework/core/dpoint.h"
+#include "mesh/generator/mesh.h"
+
+#if defined(QUARVEL_HAVE_CGAL)
+#include <CGAL/Constrained_Delaunay_triangulation_2.h>
+#include <CGAL/Delaunay_mesh_face_base_2.h>
+#include <CGAL/Delaunay_mesh_size_criteria_2.h>
+#include <CGAL/Delaunay_mesh_vertex_base_2.h>
+#include <CGAL/Delaunay_mesher_2.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#endif
+
+extern char** environ;
+
+namespace {
+
+using allocation_counter::g_current;
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kWidth = 100.0, kHeight = 60.0, kRadius = 5.0;
+constexpr double kCentreX = 50.0, kCentreY = 30.0;
+// Peers are tuned until their triangle count is this close to ours.
+constexpr double kCountMatch = 0.05;
+
+// The tunnel model's boundary points at a spacing: the rectangle counter-
+// clockwise from the lower left, and the opening.
+struct Tunnel {
+    std::vector<DPoint> outer;
+    std::vector<DPoint> opening;
+};
+
+Tunnel MakeTunnel(double spacing) {
+    Tunnel t;
+    const double sides[4][4] = {{0, 0, kWidth, 0}, {kWidth, 0, kWidth, kHeight}, {kWidth, kHeight, 0, kHeight},
+                                {0, kHeight, 0, 0}};
+    for (const auto& s : sides) {
+        const int n = std::max(1, int(std::lround(std::hypot(s[2] - s[0], s[3] - s[1]) / spacing)));
+        for (int i = 0; i < n; ++i) {
+            t.outer.push_back({s[0] + (s[2] - s[0]) * i / n, s[1] + (s[3] - s[1]) * i / n});
+        }
+    }
+    const int around = std::max(8, int(std::lround(2.0 * kPi * kRadius / spacing)));
+    for (int i = 0; i < around; ++i) {
+        const double a = 2.0 * kPi * i / around;
+        t.opening.push_back({kCentreX + kRadius * std::cos(a), kCentreY + kRadius * std::sin(a)});
+    }
+    return t;
+}
+
+struct Triangle {
+    DPoint a, b, c;
+};
+
+// The smallest angle of all triangles and the median of each one's smallest angle, in degrees.
+struct AngleFigures {
+    double smallest = 0.0;
+    double median = 0.0;
+};
+
+double SmallestAngle(const Triangle& t) {
+    auto angle = [](const DPoint& at, const DPoint& p, const DPoint& q) {
+        const double ux = p.x - at.x, uy = p.y - at.y, vx = q.x - at.x, vy = q.y - at.y;
+        return std::atan2(std::fabs(ux * vy - uy * vx), ux * vx + uy * vy);
+    };
+    return std::min({angle(t.a, t.b, t.c), angle(t.b, t.c, t.a), angle(t.c, t.a, t.b)}) * 180.0 / kPi;
+}
+
+AngleFigures Angles(const std::vector<Triangle>& triangles) {
+    AngleFigures f;
+    if (triangles.empty()) return f;
+    std::vector<double> smallest;
+    smallest.reserve(triangles.size());
+    for (const Triangle& t : triangles) smallest.push_back(SmallestAngle(t));
+    f.smallest = *std::min_element(smallest.begin(), smallest.end());
+    std::nth_element(smallest.begin(), smallest.begin() + std::ptrdiff_t(smallest.size() / 2), smallest.end());
+    f.median = smallest[smallest.size() / 2];
+    return f;
+}
+
+double Seconds(std::chrono::steady_clock::time_point from) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+// A mesh that notes when each phase of the generation begins.
+class TimedMesh : public QXMesh {
+public:
+    void ProgressText(const std::string& text) override {
+        QXMesh::ProgressText(text);
+        marks.push_back({text, std::chrono::steady_clock::now()});
+    }
+    void ProgressEnd() override {
+        QXMesh::ProgressEnd();
+        marks.push_back({"end", std::chrono::steady_clock::now()});
+    }
+    double Between(const std::string& from, const std::string& to) const {
+        auto find = [&](const std::string& text) {
+            return std::find_if(marks.begin(), marks.end(), [&](const auto& m) { return m.first == text; });
+        };
+        const auto a = find(from), b = find(to);
+        if (a == marks.end() || b == marks.end()) return 0.0;
+        return std::chrono::duration<double>(b->second - a->second).count();
+    }
+    std::vector<std::pair<std::string, std::chrono::steady_clock::time_point>> marks;
+};
+
+struct OurRun {
+    double input = 0.0, placement = 0.0, triangulation = 0.0, recovery_marking = 0.0, smoothing = 0.0;
+    double total = 0.0;
+    long long held_bytes = 0;
+    std::vector<Triangle> triangles;
+};
+
+std::vector<Triangle> InsideTriangles(const QXMesh& mesh) {
+    std::vector<Triangle> triangles;
+    const CMeshElement* first = mesh.GetFirstElement();
+    const CMeshElement* e = first;
+    if (e == nullptr) return triangles;
+    do {
+        if (!e->outside && !e->inside_excavation) {
+            const CMeshNode* a = mesh.GetNode(e->corners[0]);
+            const CMeshNode* b = mesh.GetNode(e->corners[1]);
+            const CMeshNode* c = mesh.GetNode(e->corners[2]);
+            triangles.push_back({{a->x(), a->y()}, {b->x(), b->y()}, {c->x(), c->y()}});
+        }
+        e = e->next;
+    } while (e != first);
+    return triangles;
+}
+
+void EnterBoundaries(QXMesh& mesh, const Tunnel& t) {
+    mesh.AddExcavationBoundaryPoints(t.opening);
+    mesh.SetExternalBoundaryPoints(t.outer, 1);
+}
+
+OurRun RunOurs(const Tunnel& t) {
+    OurRun run;
+    const long long base = g_current;
+    auto mesh = std::make_unique<TimedMesh>();
+    const auto start = std::chrono::steady_clock::now();
+    EnterBoundaries(*mesh, t);
+    run.input = Seconds(start);
+    const bool generated = mesh->GenerateMesh(1, 0, 0.0, 0);
+    run.total = Seconds(start);
+    if (!generated) std::fprintf(stderr, "bench_mesher: the tunnel model was not meshed\n");
+    run.placement = mesh->Between("Inserting Nodes", "Generating Mesh");
+    const double generating = mesh->Between("Generating Mesh", "Smoothing Mesh");
+    run.smoothing = mesh->Between("Smoothing Mesh", "Setting Boundary Conditions");
+    run.held_bytes = g_current - base;
+    run.triangles = InsideTriangles(*mesh);
+    mesh.reset();
+
+    // The triangulation alone, on the same nodes, splits the generation phase.
+    auto nodes = std::make_unique<QXMesh>();
+    EnterBoundaries(*nodes, t);
+    nodes->InsertGradedNodes(nullptr);
+    nodes->PlaceBoundingNodes();
+    const auto triangulating = std::chrono::steady_clock::now();
+    nodes->Triangulate(nullptr);
+    run.triangulation = Seconds(triangulating);
+    run.recovery_marking = std::max(0.0, generating - run.triangulation);
+    return run;
+}
+
+struct PeerRun {
+    bool ran = false;
+    double seconds = 0.0;
+    std::vector<Triangle> triangles;
+    double size = 0.0;  // the interior size or size bound that matched our count
+};
+
+// Runs the program with the arguments, its output into the log file; true
+// when it exited with 0.
+bool Run(const std::vector<std::string>& args, const std::filesystem::path& log) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return false;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Gmsh on the same boundary points (each boundary segment one mesh segment)
+// with a constant interior size; its time is the 2D meshing time it reports.
+bool GmshOnce(const Tunnel& t, double size, const std::filesystem::path& folder, PeerRun& run) {
+    const std::filesystem::path geo = folder / "tunnel.geo", msh = folder / "tunnel.msh", log = folder / "gmsh.log";
+    {
+        std::ofstream out(geo);
+        out.precision(17);
+        out << "Mesh.MeshSizeExtendFromBoundary = 0;\nMesh.MeshSizeFromPoints = 0;\n"
+            << "Mesh.MeshSizeFromCurvature = 0;\nMesh.MeshSizeMin = " << size << ";\nMesh.MeshSizeMax = " << size
+            << ";\n";
+        int point = 0, line = 0;
+        auto loop = [&](const std::vector<DPoint>& points, int id) {
+            const int first_point = point + 1, first_line = line + 1;
+            for (const DPoint& p : points) out << "Point(" << ++point << ") = {" << p.x << ", " << p.y << ", 0};\n";
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                const int a = first_point + int(i), b = i + 1 == points.size() ? first_point : a + 1;
+                out << "Line(" << ++line << ") = {" << a << ", " << b << "};\n";
+            }
+            out << "Transfinite Curve{" << first_line << ":" << line << "} = 2;\n";
+            out << "Curve Loop(" << id << ") = {" << first_line << ":" << line << "};\n";
+        };
+        loop(t.outer, 1);
+        loop(t.opening, 2);
+        out << "Plane Surface(1) = {1, 2};\n";
+    }
+    if (!Run({"gmsh", "-2", "-algo", "del2d", "-nt", "1", geo.string(), "-format", "msh22", "-o", msh.string()},
+             log)) {
+        return false;
+    }
+    std::ifstream in_log(log);
+    std::string text((std::istreambuf_iterator<char>(in_log)), std::istreambuf_iterator<char>());
+    const std::size_t at = text.find("Done meshing 2D (Wall ");
+    if (at == std::string::npos) return false;
+    run.seconds = std::strtod(text.c_str() + at + std::strlen("Done meshing 2D (Wall "), nullptr);
+    std::ifstream in(msh);
+    std::string word;
+    std::map<long, DPoint> nodes;
+    run.triangles.clear();
+    while (in >> word) {
+        if (word == "$Nodes") {
+            long n;
+            in >> n;
+            for (long i = 0; i < n; ++i) {
+                long id;
+                double x, y, z;
+                in >> id >> x >> y >> z;
+                nodes[id] = {x, y};
+            }
+        } else if (word == "$Elements") {
+            long n;
+            in >> n;
+            std::string line;
+            std::getline(in, line);
+            for (long i = 0; i < n; ++i) {
+                std::getline(in, line);
+                std::istringstream fields(line);
+                long id, type, tags;
+                fields >> id >> type >> tags;
+                for (long k = 0; k < tags; ++k) fields >> id;
+                if (type != 2) continue;
+                long a, b, c;
+                fields >> a >> b >> c;
+                run.triangles.push_back({nodes[a], nodes[b], nodes[c]});
+            }
+        }
+    }
+    return !run.triangles.empty();
+}
+
+// Tunes the peer's size until its count is within kCountMatch of ours; the
+// count of triangles of a size s goes as 1 / s^2.
+template <class Once>
+PeerRun Tune(std::size_t target, double size, Once&& once) {
+    PeerRun run;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (!once(size, run)) return PeerRun{};
+        const double ratio = double(run.triangles.size()) / double(target);
+        run.size = size;
+        run.ran = true;
+        if (std::fabs(ratio - 1.0) <= kCountMatch) return run;
+        size *= std::sqrt(ratio);
+    }
+    return run;
+}
+
+// The side of equilateral triangles of which count fill the model.
+double SideForCount(std::size_t count) {
+    const double area = kWidth * kHeight - kPi * kRadius * kRadius;
+    return std::sqrt(4.0 * area / (std::sqrt(3.0) * double(count)));
+}
+
+#if defined(QUARVEL_HAVE_CGAL)
+using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using Vb = CGAL::Delaunay_mesh_vertex_base_2<Kernel>;
+using Fb = CGAL::Delaunay_mesh_face_base_2<Kernel>;
+using Tds = CGAL::Triangulation_data_structure_2<Vb, Fb>;
+using Cdt = CGAL::Constrained_Delaunay_triangulation_2<Kernel, Tds>;
+using Criteria = CGAL::Delaunay_mesh_size_criteria_2<Cdt>;
+
+// CGAL's constrained Delaunay triangulation of the same points and segments
+// refined with shape bound 0.125 and a size bound; the opening is seeded out.
+bool CgalOnce(const Tunnel& t, double size, PeerRun& run) {
+    Cdt cdt;
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto* points : {&t.outer, &t.opening}) {
+        std::vector<Cdt::Vertex_handle> v;
+        for (const DPoint& p : *points) v.push_back(cdt.insert(Kernel::Point_2(p.x, p.y)));
+        for (std::size_t i = 0; i < v.size(); ++i) cdt.insert_constraint(v[i], v[(i + 1) % v.size()]);
+    }
+    const std::vector<Kernel::Point_2> seeds{Kernel::Point_2(kCentreX, kCentreY)};
+    CGAL::refine_Delaunay_mesh_2(cdt, seeds.begin(), seeds.end(), Criteria(0.125, size), false);
+    run.seconds = Seconds(start);
+    run.triangles.clear();
+    for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) {
+        if (!f->is_in_domain()) continue;
+        auto p = [&](int i) { return DPoint{f->vertex(i)->point().x(), f->vertex(i)->point().y()}; };
+        run.triangles.push_back({p(0), p(1), p(2)});
+    }
+    return true;
+}
+#endif
+
+struct Peers {
+    PeerRun gmsh;
+    PeerRun cgal;
+};
+
+// The peers' runs at one spacing, tuned to our count once per program run.
+const Peers& PeersFor(double spacing, const Tunnel& t, std::size_t ours) {
+    static std::map<double, Peers> cache;
+    auto found = cache.find(spacing);
+    if (found != cache.end()) return found->second;
+    Peers& peers = cache[spacing];
+    TempFolder folder("bench_mesher");
+    if (!folder.path.empty()) {
+        peers.gmsh = Tune(ours, SideForCount(ours), [&](double size, PeerRun& run) {
+            return GmshOnce(t, size, folder.path, run);
+        });
+    }
+    if (!peers.gmsh.ran) std::fprintf(stderr, "bench_mesher: gmsh did not run (scripts/install-deps --bench)\n");
+#if defined(QUARVEL_HAVE_CGAL)
+    // A size bound is an edge length: about 1.3 sides of the mean triangle.
+    peers.cgal = Tune(ours, 1.3 * SideForCount(ours), [&](double size, PeerRun& run) { return CgalOnce(t, size, run); });
+#else
+    std::fprintf(stderr, "bench_mesher: CGAL is not installed (scripts/install-deps --bench)\n");
+#endif
+    return peers;
+}
+
+// The graded tunnel mesh at a boundary spacing (in thousandths), with each
+// phase's time, the angle figures and the memory per triangle; with peers,
+// the same figures of Gmsh and CGAL at a matching count and the time ratios.
+void BM_TunnelMesh(benchmark::State& state, bool with_peers) {
+    const double spacing = double(state.range(0)) / 1000.0;
+    const Tunnel t = MakeTunnel(spacing);
+    OurRun sum, last;
+    for (auto _ : state) {
+        last = RunOurs(t);
+        state.SetIterationTime(last.total);
+        sum.input += last.input;
+        sum.placement += last.placement;
+        sum.triangulation += last.triangulation;
+        sum.recovery_marking += last.recovery_marking;
+        sum.smoothing += last.smoothing;
+        sum.total += last.total;
+    }
+    const double n = double(state.iterations());
+    const double triangles = double(last.triangles.size());
+    const AngleFigures ours = Angles(last.triangles);
+    state.counters["boundary_points"] = double(t.outer.size() + t.opening.size());
+    state.counters["triangles"] = triangles;
+    state.counters["ms_input"] = 1e3 * sum.input / n;
+    state.counters["ms_placement"] = 1e3 * sum.placement / n;
+    state.counters["ms_triangulation"] = 1e3 * sum.triangulation / n;
+    state.counters["ms_recovery_marking"] = 1e3 * sum.recovery_marking / n;
+    state.counters["ms_smoothing"] = 1e3 * sum.smoothing / n;
+    state.counters["ns_per_tri"] = 1e9 * sum.total / n / triangles;
+    state.counters["min_angle"] = ours.smallest;
+    state.counters["median_min_angle"] = ours.median;
+    state.counters["B_per_tri"] = double(last.held_bytes) / triangles;
+    if (!with_peers) return;
+    const Peers& peers = PeersFor(spacing, t, last.triangles.size());
+    for (const auto& [name, peer] : {std::pair<const char*, const PeerRun*>{"gmsh", &peers.gmsh},
+                                     std::pair<const char*, const PeerRun*>{"cgal", &peers.cgal}}) {
+        if (!peer->ran) continue;
+        const AngleFigures f = Angles(peer->triangles);
+        const std::string p = name;
+        state.counters[p + "_triangles"] = double(peer->triangles.size());
+        state.counters[p + "_ms"] = 1e3 * peer->seconds;
+        state.counters[p + "_min_angle"] = f.smallest;
+        state.counters[p + "_median_min_angle"] = f.median;
+        state.counters["ratio_to_" + p] = (sum.total / n) / peer->seconds;
+    }
+}
+
+}  // namespace
+
+// The tunnel model at spacings 0.37 (about 176k triangles) and 0.46 (113k), with the peers.
+BENCHMARK_CAPTURE(BM_TunnelMesh, with_peers, true)
+    ->Arg(370)->Arg(460)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Time per triangle from about 10k to 1M triangles.
+BENCHMARK_CAPTURE(BM_TunnelMesh, flatness, false)
+    ->Arg(1550)->Arg(490)->Arg(155)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,0 +1,73 @@
+#include <vector>
+
+#include "framework/core/progress.h"
+#include "mesh/generator/mesh.h"
+#include "mesh/generator/node_placement.h"
+
+namespace {
+
+CPlacementPolygon View(const CMeshBoundary& boundary) { return {boundary.points.data(), boundary.points.size()}; }
+
+}  // namespace
+
+// Hands placement's nodes and progress to the mesh.
+class QXMesh::PlacementSink : public CPlacementSink {
+public:
+    PlacementSink(QXMesh& mesh, GKT_ProgressStep* step) : mesh_(mesh), step_(step) {}
+    void AddNode(double x, double y) override { mesh_.AddNode(x, y, false, false); }
+    void Progress() override { mesh_.AdvanceProgress(); }
+    void SetFraction(double fraction) override {
+        if (step_) step_->set_fraction(fraction);
+    }
+
+private:
+    QXMesh& mesh_;
+    GKT_ProgressStep* step_;
+};
+
+CPlacementBoundaries QXMesh::PlacementBoundaries() const {
+    CPlacementBoundaries b;
+    if (external_.count() > 0) b.external = View(external_);
+    for (const CMeshBoundary& e : excavations_) b.excavations.push_back(View(e));
+    for (const CMeshBoundary& i : internals_) b.internals.push_back(View(i));
+    return b;
+}
+
+double QXMesh::GetBoundarySegmentLengths(double& shortest, double& longest) const {
+    return BoundarySegmentLengths(PlacementBoundaries(), shortest, longest);
+}
+
+bool QXMesh::IsNearBoundary(double x, double y) const { return NearBoundaryScan(PlacementBoundaries(), x, y); }
+
+int QXMesh::AcceptUniformPoint(double x, double y, double spacing) const {
+    const std::size_t first = std::size_t(kFirstMeshNode);
+    const std::size_t count = xy_.size() > first ? xy_.size() - first : 0;
+    return AcceptUniformScan(PlacementBoundaries(), count ? xy_.data() + first : nullptr, count, x, y, spacing);
+}
+
+
+std::vector<DPoint> QXMesh::RealNodeCoordinates() const {
+    const std::size_t first = std::size_t(kFirstMeshNode);
+    return xy_.size() > first ? std::vector<DPoint>(xy_.begin() + first, xy_.end()) : std::vector<DPoint>();
+}
+
+bool QXMesh::InsertGradedNodes(GKT_ProgressStep* step) {
+    MeshGuardAllocation([&] {
+        const CPlacementBoundaries boundaries = PlacementBoundaries();
+        // Placement reads the nodes it was given while the array grows: a copy.
+        const std::vector<DPoint> nodes = RealNodeCoordinates();
+        PlacementSink sink(*this, step);
+        PlaceGradedNodes(boundaries, nodes.data(), nodes.size(), sink);
+    });
+    return true;
+}
+
+bool QXMesh::InsertUniformNodes() {
+    MeshGuardAllocation([&] {
+        const CPlacementBoundaries boundaries = PlacementBoundaries();
+        const std::vector<DPoint> nodes = RealNodeCoordinates();
+        PlacementSink sink(*this, nullptr);
+        PlaceUniformNodes(boundaries, nodes.data(), nodes.size(), random_, sink);
+    });
+    return true;
+}

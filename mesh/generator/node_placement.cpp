@@ -1,0 +1,575 @@
+#include "mesh/generator/node_placement.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "framework/core/geometry.h"
+#include "framework/core/polygon.h"
+#include "mesh/generator/mesh_exception.h"
+#include "mesh/generator/mesh_random.h"
+#include "mesh/generator/node_index.h"
+#include "mesh/generator/polygon_index.h"
+
+namespace {
+
+constexpr double kCellShare = 0.7;            // graded cell side over the longest segment
+constexpr double kCountTolerance = 1e-5;      // of the cell side, widening each cell's box
+constexpr double kExternalNearShare = 0.25;   // of an external segment's length
+constexpr double kInteriorNearShare = 0.51;   // of an excavation or internal segment's length
+constexpr double kUniformClearance = 0.5;     // of the spacing, between uniform nodes
+constexpr int kUniformTries = 5;
+// Grids beyond these cannot be held; they come only from absurd extents.
+constexpr double kLargestGradedSide = 4096.0;
+constexpr double kLargestUniformGrid = 1e9;
+
+// Each segment of the near-boundary test, in the order the test visits them.
+template <class Fn>
+void ForEachNearSegment(const CPlacementBoundaries& b, Fn&& fn) {
+    auto closed = [&](const CPlacementPolygon& p, double share) {
+        if (p.count == 0) return;
+        for (std::size_t i = 1; i < p.count; ++i) {
+            fn(p.points[i - 1], p.points[i], share);
+        }
+        const DPoint& last = p.points[p.count - 1];
+        const DPoint& first = p.points[0];
+        if (!CoordsCoincide(last.x, last.y, first.x, first.y, -1.0)) fn(last, first, share);
+    };
+    closed(b.external, kExternalNearShare);
+    for (const CPlacementPolygon& e : b.excavations) closed(e, kInteriorNearShare);
+    for (const CPlacementPolygon& p : b.internals) {
+        for (std::size_t i = 1; i < p.count; ++i) fn(p.points[i - 1], p.points[i], kInteriorNearShare);
+    }
+}
+
+bool TooNear(double x1, double y1, double x2, double y2, double reach, double px, double py) {
+    double d, nx, ny;
+    DistancePointToSegment(x1, y1, x2, y2, px, py, d, nx, ny);
+    return reach > d;
+}
+
+void Extents(const DPoint* nodes, std::size_t count, double& min_x, double& min_y, double& max_x, double& max_y) {
+    if (count == 0) {
+        min_x = min_y = 0.0;
+        max_x = max_y = 40.0;
+        return;
+    }
+    min_x = max_x = nodes[0].x;
+    min_y = max_y = nodes[0].y;
+    for (std::size_t i = 1; i < count; ++i) {
+        min_x = std::min(min_x, nodes[i].x);
+        max_x = std::max(max_x, nodes[i].x);
+        min_y = std::min(min_y, nodes[i].y);
+        max_y = std::max(max_y, nodes[i].y);
+    }
+}
+
+// The cell of v along one axis of a grid, clamped to it; monotone in v, so a
+// point inside a box falls in the cells of the box's ends or between them.
+long ClampedCell(double v, double origin, double cell, long count) {
+    const double c = std::floor((v - origin) / cell);
+    if (!(c > 0.0)) return 0;
+    return c >= double(count - 1) ? count - 1 : long(c);
+}
+
+// A margin that covers the rounding of the distances and boxes compared.
+double Slack(double reach, double a, double b) {
+    return reach * 1e-6 + 1e-12 * std::max(std::fabs(a), std::fabs(b));
+}
+
+}  // namespace
+
+double BoundarySegmentLengths(const CPlacementBoundaries& boundaries, double& shortest, double& longest) {
+    double low = DBL_MAX, high = 0.0, sum = 0.0;
+    std::size_t segments = 0;
+    auto measure = [&](const CPlacementPolygon& p) {
+        for (std::size_t i = 1; i < p.count; ++i) {
+            const double dx = p.points[i].x - p.points[i - 1].x;
+            const double dy = p.points[i].y - p.points[i - 1].y;
+            const double squared = dx * dx + dy * dy;
+            low = std::min(low, squared);
+            high = std::max(high, squared);
+            sum += std::sqrt(squared);
+            ++segments;
+        }
+    };
+    for (const CPlacementPolygon& e : boundaries.excavations) measure(e);
+    measure(boundaries.external);
+    shortest = std::sqrt(low);
+    longest = std::sqrt(high);
+    return segments == 0 ? 0.0 : sum / double(segments);
+}
+
+bool NearBoundaryScan(const CPlacementBoundaries& boundaries, double x, double y) {
+    bool near = false;
+    ForEachNearSegment(boundaries, [&](const DPoint& a, const DPoint& b, double share) {
+        if (!near) near = TooNear(a.x, a.y, b.x, b.y, share * Distance2D(a.x, a.y, b.x, b.y), x, y);
+    });
+    return near;
+}
+
+int AcceptUniformScan(const CPlacementBoundaries& boundaries, const DPoint* nodes, std::size_t count, double x,
+                      double y, double spacing) {
+    int result = 1;
+    if (boundaries.external.count > 0) {
+        result = PointInPolygonRaw(x, y, boundaries.external.count, boundaries.external.points, kEdgeNoTest, 0.0)
+                     ? 1
+                     : 0;
+        if (result == 0) return 0;
+    }
+    const double clearance = kUniformClearance * spacing;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (Distance2D(x, y, nodes[i].x, nodes[i].y) < clearance) return 0;
+    }
+    return result;
+}
+
+CPointGrid::CPointGrid(double min_x, double min_y, double max_x, double max_y, double min_cell,
+                       std::size_t target_cells) {
+    const double w = std::max(max_x - min_x, 0.0), h = std::max(max_y - min_y, 0.0);
+    const double cell = BucketSide(w, h, double(std::max<std::size_t>(target_cells, 1)), min_cell);
+    x0_ = min_x;
+    y0_ = min_y;
+    cell_ = cell;
+    nx_ = long(std::floor(w / cell)) + 1;
+    ny_ = long(std::floor(h / cell)) + 1;
+    head_.assign(std::size_t(nx_ * ny_), -1);
+}
+
+long CPointGrid::Column(double x) const { return ClampedCell(x, x0_, cell_, nx_); }
+long CPointGrid::Row(double y) const { return ClampedCell(y, y0_, cell_, ny_); }
+
+void CPointGrid::Add(double x, double y) {
+    const std::size_t c = std::size_t(Row(y) * nx_ + Column(x));
+    points_.push_back({x, y});
+    next_.push_back(head_[c]);
+    head_[c] = int(points_.size() - 1);
+}
+
+bool CPointGrid::CountReaches(double x0, double y0, double x1, double y1, int wanted) const {
+    int found = 0;
+    const long c0 = Column(x0), c1 = Column(x1), r0 = Row(y0), r1 = Row(y1);
+    for (long r = r0; r <= r1; ++r) {
+        for (long c = c0; c <= c1; ++c) {
+            for (int i = head_[std::size_t(r * nx_ + c)]; i >= 0; i = next_[std::size_t(i)]) {
+                const DPoint& p = points_[std::size_t(i)];
+                if (p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1 && ++found >= wanted) return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool CPointGrid::AnyCloserThan(double x, double y, double r) const {
+    const double reach = r + Slack(r, x, y);
+    const long c0 = Column(x - reach), c1 = Column(x + reach), r0 = Row(y - reach), r1 = Row(y + reach);
+    for (long row = r0; row <= r1; ++row) {
+        for (long c = c0; c <= c1; ++c) {
+            for (int i = head_[std::size_t(row * nx_ + c)]; i >= 0; i = next_[std::size_t(i)]) {
+                const DPoint& p = points_[std::size_t(i)];
+                if (Distance2D(x, y, p.x, p.y) < r) return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The segments of one size class in a grid whose buckets are wider than any
+// of their boxes widened by the reach, so that each lands in at most four.
+struct CSegmentProximityIndex::Class {
+    double x0 = 0.0, y0 = 0.0, cell = 1.0;
+    long nx = 1, ny = 1;
+    double min_x = 0.0, min_y = 0.0, max_x = 0.0, max_y = 0.0;  // of the widened boxes
+    std::vector<std::uint32_t> start;
+    std::vector<std::uint32_t> members;
+};
+
+CSegmentProximityIndex::CSegmentProximityIndex(const CPlacementBoundaries& boundaries) {
+    ForEachNearSegment(boundaries, [&](const DPoint& a, const DPoint& b, double share) {
+        const double reach = share * Distance2D(a.x, a.y, b.x, b.y);
+        // A segment without length is never too near.
+        if (reach > 0.0 && std::isfinite(reach)) segments_.push_back({a.x, a.y, b.x, b.y, reach});
+    });
+    if (segments_.empty()) return;
+    // Classes by the binary exponent of the reach.
+    std::vector<std::pair<int, std::uint32_t>> order;
+    order.reserve(segments_.size());
+    for (std::size_t i = 0; i < segments_.size(); ++i) {
+        order.push_back({std::ilogb(segments_[i].reach), std::uint32_t(i)});
+    }
+    std::sort(order.begin(), order.end());
+    auto widened = [&](const Segment& s, double& x0, double& y0, double& x1, double& y1) {
+        const double r = s.reach + Slack(s.reach, std::max(std::fabs(s.x1), std::fabs(s.x2)),
+                                         std::max(std::fabs(s.y1), std::fabs(s.y2)));
+        x0 = std::min(s.x1, s.x2) - r;
+        x1 = std::max(s.x1, s.x2) + r;
+        y0 = std::min(s.y1, s.y2) - r;
+        y1 = std::max(s.y1, s.y2) + r;
+    };
+    for (std::size_t from = 0; from < order.size();) {
+        std::size_t to = from;
+        while (to < order.size() && order[to].first == order[from].first) ++to;
+        Class c;
+        double largest = 0.0;
+        for (std::size_t k = from; k < to; ++k) {
+            double x0, y0, x1, y1;
+            widened(segments_[order[k].second], x0, y0, x1, y1);
+            if (k == from) {
+                c.min_x = x0, c.min_y = y0, c.max_x = x1, c.max_y = y1;
+            } else {
+                c.min_x = std::min(c.min_x, x0), c.min_y = std::min(c.min_y, y0);
+                c.max_x = std::max(c.max_x, x1), c.max_y = std::max(c.max_y, y1);
+            }
+            largest = std::max(largest, std::max(x1 - x0, y1 - y0));
+        }
+        const double w = c.max_x - c.min_x, h = c.max_y - c.min_y;
+        const double members = double(to - from);
+        c.cell = largest;
+        while ((std::floor(w / c.cell) + 1.0) * (std::floor(h / c.cell) + 1.0) > 4.0 * members + 16.0) c.cell *= 1.5;
+        c.x0 = c.min_x;
+        c.y0 = c.min_y;
+        c.nx = long(std::floor(w / c.cell)) + 1;
+        c.ny = long(std::floor(h / c.cell)) + 1;
+        std::vector<std::uint32_t> count(std::size_t(c.nx * c.ny) + 1, 0);
+        auto each_bucket = [&](const Segment& s, auto&& visit) {
+            double x0, y0, x1, y1;
+            widened(s, x0, y0, x1, y1);
+            const long cx0 = ClampedCell(x0, c.x0, c.cell, c.nx), cx1 = ClampedCell(x1, c.x0, c.cell, c.nx);
+            const long cy0 = ClampedCell(y0, c.y0, c.cell, c.ny), cy1 = ClampedCell(y1, c.y0, c.cell, c.ny);
+            for (long cy = cy0; cy <= cy1; ++cy) {
+                for (long cx = cx0; cx <= cx1; ++cx) visit(std::size_t(cy * c.nx + cx));
+            }
+        };
+        for (std::size_t k = from; k < to; ++k) {
+            each_bucket(segments_[order[k].second], [&](std::size_t b) { ++count[b + 1]; });
+        }
+        for (std::size_t b = 1; b < count.size(); ++b) count[b] += count[b - 1];
+        c.start = count;
+        c.members.resize(count.back());
+        for (std::size_t k = from; k < to; ++k) {
+            const std::uint32_t id = order[k].second;
+            each_bucket(segments_[id], [&](std::size_t b) { c.members[count[b]++] = id; });
+        }
+        classes_.push_back(std::move(c));
+        from = to;
+    }
+}
+
+CSegmentProximityIndex::~CSegmentProximityIndex() = default;
+
+bool CSegmentProximityIndex::IsNear(double x, double y) const {
+    for (const Class& c : classes_) {
+        if (!(x >= c.min_x && x <= c.max_x && y >= c.min_y && y <= c.max_y)) continue;
+        const std::size_t b =
+            std::size_t(ClampedCell(y, c.y0, c.cell, c.ny) * c.nx + ClampedCell(x, c.x0, c.cell, c.nx));
+        for (std::uint32_t k = c.start[b]; k < c.start[b + 1]; ++k) {
+            const Segment& s = segments_[c.members[k]];
+            if (TooNear(s.x1, s.y1, s.x2, s.y2, s.reach, x, y)) return true;
+        }
+    }
+    return false;
+}
+
+CGradedGrid::Layout CGradedGrid::LayoutFor(double min_x, double min_y, double max_x, double max_y, double h) {
+    Layout layout;
+    const double width = max_x - min_x, height = max_y - min_y;
+    const double cells = std::floor(std::max(width, height) / h) + 1.0;
+    if (!(cells <= kLargestGradedSide)) throw CMeshException(kMeshAllocationFailure);
+    int n = int(cells);
+    if (n % 2 != 0) ++n;
+    const double side = double(n) * h;
+    layout.side = n;
+    layout.cell = h;
+    layout.origin_x = min_x - (side - width) / 2.0;
+    layout.origin_y = min_y - (side - height) / 2.0;
+    return layout;
+}
+
+CGradedGrid::CGradedGrid(const Layout& layout) : side_(layout.side) {
+    MeshGuardAllocation([&] {
+        head_.assign(std::size_t(side_) * std::size_t(side_), -1);
+        cells_.reserve(head_.size() * 2);
+        // Each line by adding the cell side to the one before, so that
+        // neighbouring cells share their sides bit for bit.
+        line_x_.resize(std::size_t(side_) + 1);
+        line_y_.resize(std::size_t(side_) + 1);
+        line_x_[0] = layout.origin_x;
+        line_y_[0] = layout.origin_y;
+        for (std::size_t i = 1; i <= std::size_t(side_); ++i) {
+            line_x_[i] = line_x_[i - 1] + layout.cell;
+            line_y_[i] = line_y_[i - 1] + layout.cell;
+        }
+        for (int row = 0; row < side_; ++row) {
+            for (int col = 0; col < side_; ++col) {
+                const int slot = row * side_ + col;
+                cells_.push_back({line_x_[std::size_t(col)], line_y_[std::size_t(row)], line_x_[std::size_t(col) + 1],
+                                  line_y_[std::size_t(row) + 1], 1, -1, slot, 0});
+                head_[std::size_t(slot)] = int(cells_.size() - 1);
+            }
+        }
+    });
+}
+
+bool CGradedGrid::Touches(const Cell& e, const Cell& p) const {
+    if ((e.x0 == p.x1 || e.x1 == p.x0) && ((p.y0 <= e.y0 && e.y1 <= p.y1) || p.y0 == e.y1 || p.y1 == e.y0)) {
+        return true;
+    }
+    return (e.y0 == p.y1 || e.y1 == p.y0) && ((p.x0 <= e.x0 && e.x1 <= p.x1) || p.x0 == e.x1 || p.x1 == e.x0);
+}
+
+void CGradedGrid::Split(int cell) {
+    MeshGuardAllocation([&] {
+        // Every cell is split once, whatever order the balance finds them in:
+        // the quarters always go directly behind their cell.
+        ++stamp_;
+        pending_.clear();
+        pending_.push_back(cell);
+        cells_[std::size_t(cell)].mark = stamp_;
+        static constexpr int kNeighbours[9][2] = {{0, 0},  {0, 1},  {1, 1},  {1, 0},  {1, -1},
+                                                  {-1, 0}, {-1, 1}, {0, -1}, {-1, -1}};
+        for (std::size_t k = 0; k < pending_.size(); ++k) {
+            const Cell e = cells_[std::size_t(pending_[k])];
+            const int row = e.slot / side_, col = e.slot % side_;
+            for (const auto& d : kNeighbours) {
+                const int r = row + d[0], c = col + d[1];
+                if (r < 0 || c < 0 || r >= side_ || c >= side_) continue;
+                for (int p = head_[std::size_t(r * side_ + c)]; p >= 0; p = cells_[std::size_t(p)].next) {
+                    Cell& candidate = cells_[std::size_t(p)];
+                    if (candidate.mark == stamp_ || e.level - candidate.level < 1) continue;
+                    if (!Touches(e, candidate)) continue;
+                    candidate.mark = stamp_;
+                    pending_.push_back(p);
+                }
+            }
+        }
+        for (int c : pending_) SplitOne(c);
+    });
+}
+
+void CGradedGrid::SplitOne(int index) {
+    const Cell c = cells_[std::size_t(index)];
+    const double mx = (c.x0 + c.x1) / 2.0, my = (c.y0 + c.y1) / 2.0;
+    const int level = c.level + 1;
+    const int first_new = int(cells_.size());
+    cells_.push_back({c.x0, my, mx, c.y1, level, first_new + 1, c.slot, 0});
+    cells_.push_back({mx, my, c.x1, c.y1, level, first_new + 2, c.slot, 0});
+    cells_.push_back({mx, c.y0, c.x1, my, level, c.next, c.slot, 0});
+    Cell& kept = cells_[std::size_t(index)];
+    kept.x1 = mx;
+    kept.y1 = my;
+    kept.level = level;
+    kept.next = first_new;
+    deepest_ = std::max(deepest_, level);
+}
+
+void CGradedGrid::Refine(const DPoint* points, std::size_t count, double tolerance, CPlacementSink* sink) {
+    double min_x, min_y, max_x, max_y;
+    Extents(points, count, min_x, min_y, max_x, max_y);
+    CPointGrid index = MeshGuardAllocation([&] {
+        CPointGrid grid(min_x, min_y, max_x, max_y, 0.0, count);
+        for (std::size_t i = 0; i < count; ++i) grid.Add(points[i].x, points[i].y);
+        return grid;
+    });
+    const int last = SlotCount() - 1;
+    const int every = std::max(1, last / 10);
+    for (int slot = 0; slot <= last; ++slot) {
+        if (sink && slot % every == 0) {
+            sink->SetFraction(0.6 * double(slot) / double(last));
+            sink->Progress();
+        }
+        for (int c = head_[std::size_t(slot)]; c >= 0;) {
+            const Cell& cell = cells_[std::size_t(c)];
+            if (cell.level < kDeepestLevel &&
+                index.CountReaches(cell.x0 - tolerance, cell.y0 - tolerance, cell.x1 + tolerance,
+                                   cell.y1 + tolerance, 2)) {
+                Split(c);
+                continue;
+            }
+            c = cell.next;
+        }
+    }
+}
+
+namespace {
+
+// A set of points under exact equality of both coordinates (0 and -0 alike),
+// by open addressing.
+class ExactPointSet {
+public:
+    bool Insert(double x, double y) {
+        if (x == 0.0) x = 0.0;
+        if (y == 0.0) y = 0.0;
+        if (2 * (points_.size() + 1) > table_.size()) Grow();
+        for (std::size_t i = Hash(x, y) & mask_;; i = (i + 1) & mask_) {
+            const std::uint32_t at = table_[i];
+            if (at == kEmpty) {
+                table_[i] = std::uint32_t(points_.size());
+                points_.push_back({x, y});
+                return true;
+            }
+            if (points_[at].x == x && points_[at].y == y) return false;
+        }
+    }
+
+private:
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+    static std::size_t Hash(double x, double y) {
+        std::uint64_t bx, by;
+        std::memcpy(&bx, &x, sizeof bx);
+        std::memcpy(&by, &y, sizeof by);
+        std::uint64_t h = (bx ^ (by * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+        return std::size_t(h ^ (h >> 31));
+    }
+    void Grow() {
+        const std::size_t size = std::max<std::size_t>(64, table_.size() * 2);
+        table_.assign(size, kEmpty);
+        mask_ = size - 1;
+        for (std::size_t k = 0; k < points_.size(); ++k) {
+            std::size_t i = Hash(points_[k].x, points_[k].y) & mask_;
+            while (table_[i] != kEmpty) i = (i + 1) & mask_;
+            table_[i] = std::uint32_t(k);
+        }
+    }
+
+    std::vector<DPoint> points_;
+    std::vector<std::uint32_t> table_;
+    std::size_t mask_ = 0;
+};
+
+// The cell corners in the order of the slots, of the cells in each slot and
+// of the corners (lower left, upper left, upper right, lower right), each
+// point once, where it first occurs. A corner lies in its slot's closed
+// square: one on the base grid's lines is marked in a bitmap, and only the
+// others, which the refinement made, go through a hash set.
+std::vector<DPoint> UniqueCorners(const CGradedGrid& grid) {
+    const int n = grid.Side();
+    std::vector<DPoint> corners;
+    corners.reserve(std::size_t(n + 1) * std::size_t(n + 1));
+    std::vector<bool> lattice(std::size_t(n + 1) * std::size_t(n + 1), false);
+    ExactPointSet others;
+    for (int slot = 0; slot < grid.SlotCount(); ++slot) {
+        const int row = slot / n, col = slot % n;
+        const double left = grid.LineX(col), right = grid.LineX(col + 1);
+        const double bottom = grid.LineY(row), top = grid.LineY(row + 1);
+        auto take = [&](double x, double y) {
+            const int j = x == left ? col : (x == right ? col + 1 : -1);
+            const int i = y == bottom ? row : (y == top ? row + 1 : -1);
+            bool first;
+            if (i >= 0 && j >= 0) {
+                const std::size_t k = std::size_t(i) * std::size_t(n + 1) + std::size_t(j);
+                first = !lattice[k];
+                lattice[k] = true;
+            } else {
+                first = others.Insert(x, y);
+            }
+            if (first) corners.push_back({x, y});
+        };
+        for (int c = grid.First(slot); c >= 0; c = grid.At(c).next) {
+            const CGradedGrid::Cell& cell = grid.At(c);
+            take(cell.x0, cell.y0);
+            take(cell.x0, cell.y1);
+            take(cell.x1, cell.y1);
+            take(cell.x1, cell.y0);
+        }
+    }
+    return corners;
+}
+
+}  // namespace
+
+CGradedPlacementStats PlaceGradedNodes(const CPlacementBoundaries& boundaries, const DPoint* nodes,
+                                       std::size_t count, CPlacementSink& sink) {
+    CGradedPlacementStats stats;
+    double shortest, longest;
+    BoundarySegmentLengths(boundaries, shortest, longest);
+    const double h = kCellShare * longest;
+    // Without a segment there is no cell size, and no corner could pass the
+    // external boundary anyway.
+    if (!(h > 0.0) || !std::isfinite(h)) return stats;
+    double min_x, min_y, max_x, max_y;
+    Extents(nodes, count, min_x, min_y, max_x, max_y);
+    CGradedGrid grid(CGradedGrid::LayoutFor(min_x, min_y, max_x, max_y, h));
+    grid.Refine(nodes, count, kCountTolerance * h, &sink);
+    stats.cells = grid.CellCount();
+    stats.deepest_level = grid.DeepestLevelReached();
+
+    // A point's containment does not depend on where it occurs: removing
+    // the duplicates first tests each corner once.
+    std::vector<DPoint> candidates = MeshGuardAllocation([&] {
+        std::vector<DPoint> found;
+        if (boundaries.external.count == 0) return found;
+        const CPolygonCrossingIndex inside(
+            std::vector<DPoint>(boundaries.external.points, boundaries.external.points + boundaries.external.count));
+        for (const DPoint& p : UniqueCorners(grid)) {
+            if (inside.Contains(p.x, p.y)) found.push_back(p);
+        }
+        return found;
+    });
+    sink.SetFraction(0.7);
+    sink.SetFraction(0.8);
+    stats.candidates = candidates.size();
+
+    const CSegmentProximityIndex near = MeshGuardAllocation([&] { return CSegmentProximityIndex(boundaries); });
+    std::size_t added = 0;
+    for (const DPoint& p : candidates) {
+        if (!near.IsNear(p.x, p.y)) {
+            sink.AddNode(p.x, p.y);
+            ++added;
+        }
+        if ((added + 1) % 20 == 0) sink.Progress();
+    }
+    sink.SetFraction(0.9);
+    return stats;
+}
+
+void PlaceUniformNodes(const CPlacementBoundaries& boundaries, const DPoint* nodes, std::size_t count,
+                       CMeshRandom& random, CPlacementSink& sink) {
+    double shortest, longest;
+    const double s = BoundarySegmentLengths(boundaries, shortest, longest);
+    if (!(s > 0.0) || !std::isfinite(s)) return;
+    double min_x, min_y, max_x, max_y;
+    Extents(nodes, count, min_x, min_y, max_x, max_y);
+    const double columns_d = std::trunc((max_x - min_x) / s) + 1.0;
+    const double rows_d = std::trunc((max_y - min_y) / s) + 1.0;
+    if (!(columns_d * rows_d <= kLargestUniformGrid)) throw CMeshException(kMeshAllocationFailure);
+    const long columns = long(columns_d), rows = long(rows_d);
+    const double clearance = kUniformClearance * s;
+
+    std::unique_ptr<CPolygonCrossingIndex> inside;
+    CPointGrid placed = MeshGuardAllocation([&] {
+        if (boundaries.external.count > 0) {
+            inside = std::make_unique<CPolygonCrossingIndex>(
+                std::vector<DPoint>(boundaries.external.points, boundaries.external.points + boundaries.external.count));
+        }
+        CPointGrid grid(min_x, min_y, min_x + columns_d * s, min_y + rows_d * s, clearance,
+                        std::size_t(columns_d * rows_d) + count);
+        for (std::size_t i = 0; i < count; ++i) grid.Add(nodes[i].x, nodes[i].y);
+        return grid;
+    });
+    auto accept = [&](double x, double y) {
+        if (inside && !inside->Contains(x, y)) return 0;
+        return placed.AnyCloserThan(x, y, clearance) ? 0 : 1;
+    };
+    long added = 1;
+    for (long i = 0; i < rows; ++i) {
+        for (long j = 0; j < columns; ++j) {
+            int result = 0;
+            double x = 0.0, y = 0.0;
+            for (int attempt = 0; attempt < kUniformTries && result == 0; ++attempt) {
+                const double r1 = random.Uniform();
+                const double r2 = random.Uniform();
+                x = min_x + (double(j) + r1) * s;
+                y = min_y + (double(i) + r2) * s;
+                result = accept(x, y);
+            }
+            if (result == 1) {
+                MeshGuardAllocation([&] { placed.Add(x, y); });
+                sink.AddNode(x, y);
+                ++added;
+            }
+            if (added % 20 == 0) sink.Progress();
+        }
+    }
+}

@@ -1,0 +1,169 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "framework/core/dpoint.h"
+
+class CMeshRandom;
+
+// One stored boundary polygon as placement reads it: the points, not owned.
+struct CPlacementPolygon {
+    const DPoint* points = nullptr;
+    std::size_t count = 0;
+};
+
+// The mesh's boundaries as placement reads them; an external boundary with no
+// points means none is stored.
+struct CPlacementBoundaries {
+    CPlacementPolygon external;
+    std::vector<CPlacementPolygon> excavations;
+    std::vector<CPlacementPolygon> internals;
+};
+
+// Where placement sends its nodes and its progress. Progress may raise the
+// mesh's cancel; placement owns every structure it builds, so nothing leaks.
+class CPlacementSink {
+public:
+    virtual ~CPlacementSink() = default;
+    virtual void AddNode(double x, double y) = 0;
+    // A progress point: shows the step and lets the mesh cancel.
+    virtual void Progress() = 0;
+    virtual void SetFraction(double fraction) = 0;
+};
+
+// The shortest and longest segment of the excavations and the external
+// boundary, without closing segments; answers the mean length (0 without
+// segments, shortest then sqrt of the largest double and longest 0).
+double BoundarySegmentLengths(const CPlacementBoundaries& boundaries, double& shortest, double& longest);
+
+// Whether a graded candidate lies too close to a boundary segment: closer
+// than 0.25 of an external segment's length, 0.51 of an excavation or
+// internal segment's. Scans every segment.
+bool NearBoundaryScan(const CPlacementBoundaries& boundaries, double x, double y);
+
+// 1 when a uniform candidate lies inside the external boundary (or none is
+// stored) and half a spacing from every node given; 0 otherwise. Scans every node.
+int AcceptUniformScan(const CPlacementBoundaries& boundaries, const DPoint* nodes, std::size_t count, double x,
+                      double y, double spacing);
+
+// Points in buckets of a uniform grid; answers box and radius queries with
+// exactly the points a scan would find. Points outside the grid's box go to
+// its border buckets.
+class CPointGrid {
+public:
+    // A grid of about target_cells buckets over the box, never finer than min_cell.
+    CPointGrid(double min_x, double min_y, double max_x, double max_y, double min_cell, std::size_t target_cells);
+    void Add(double x, double y);
+    // Whether at least `wanted` points lie in the closed box.
+    bool CountReaches(double x0, double y0, double x1, double y1, int wanted) const;
+    // Whether some point lies at a distance below r (Distance2D).
+    bool AnyCloserThan(double x, double y, double r) const;
+
+private:
+    long Column(double x) const;
+    long Row(double y) const;
+
+    double x0_ = 0.0;
+    double y0_ = 0.0;
+    double cell_ = 1.0;
+    long nx_ = 1;
+    long ny_ = 1;
+    std::vector<int> head_;
+    std::vector<int> next_;
+    std::vector<DPoint> points_;
+};
+
+// The near-boundary test of graded placement over an index of the segments,
+// with the answers of NearBoundaryScan.
+class CSegmentProximityIndex {
+public:
+    explicit CSegmentProximityIndex(const CPlacementBoundaries& boundaries);
+    ~CSegmentProximityIndex();
+    CSegmentProximityIndex(const CSegmentProximityIndex&) = delete;
+    CSegmentProximityIndex& operator=(const CSegmentProximityIndex&) = delete;
+    bool IsNear(double x, double y) const;
+
+private:
+    struct Segment {
+        double x1, y1, x2, y2, reach;  // reach: factor x length
+    };
+    struct Class;
+    std::vector<Segment> segments_;
+    std::vector<Class> classes_;
+};
+
+// The square cell grid of graded placement: n x n slots in row-major order
+// from the lower left, each a list of cells. A split keeps a cell as its
+// lower-left quarter with the upper-left, upper-right and lower-right
+// quarters behind it, and splits coarser touching cells so that neighbours
+// differ by at most one level across sides and corners.
+class CGradedGrid {
+public:
+    struct Cell {
+        double x0, y0, x1, y1;
+        int level;
+        int next;  // next cell of the slot, -1 at the end
+        int slot;
+        std::uint32_t mark;
+    };
+    // Cells at this level are never split by the refinement.
+    static constexpr int kDeepestLevel = 21;
+
+    // The layout over node extents for cells of side h: an even number of
+    // cells per side, the grid centred on the extents.
+    struct Layout {
+        int side = 0;
+        double cell = 0.0;
+        double origin_x = 0.0;
+        double origin_y = 0.0;
+    };
+    static Layout LayoutFor(double min_x, double min_y, double max_x, double max_y, double h);
+
+    explicit CGradedGrid(const Layout& layout);
+
+    int Side() const { return side_; }
+    int SlotCount() const { return side_ * side_; }
+    int First(int slot) const { return head_[std::size_t(slot)]; }
+    const Cell& At(int cell) const { return cells_[std::size_t(cell)]; }
+    std::size_t CellCount() const { return cells_.size(); }
+    int DeepestLevelReached() const { return deepest_; }
+    // The x of the base grid's column line j and the y of its row line i (0 to n).
+    double LineX(int j) const { return line_x_[std::size_t(j)]; }
+    double LineY(int i) const { return line_y_[std::size_t(i)]; }
+
+    // Splits every cell holding two or more of the points (closed box widened
+    // by tolerance), slot by slot, testing each split cell again.
+    void Refine(const DPoint* points, std::size_t count, double tolerance, CPlacementSink* sink);
+    // Splits the cell together with every coarser cell the balance demands.
+    void Split(int cell);
+
+private:
+    bool Touches(const Cell& e, const Cell& p) const;
+    void SplitOne(int cell);
+
+    int side_ = 0;
+    std::vector<double> line_x_;
+    std::vector<double> line_y_;
+    std::vector<int> head_;
+    std::vector<Cell> cells_;
+    std::vector<int> pending_;
+    std::uint32_t stamp_ = 0;
+    int deepest_ = 1;
+};
+
+// What graded placement did, for callers that report it.
+struct CGradedPlacementStats {
+    std::size_t cells = 0;
+    std::size_t candidates = 0;  // corners inside the external boundary, duplicates removed
+    int deepest_level = 0;
+};
+
+// Graded placement over the given real nodes (those from index 4 on).
+CGradedPlacementStats PlaceGradedNodes(const CPlacementBoundaries& boundaries, const DPoint* nodes,
+                                       std::size_t count, CPlacementSink& sink);
+
+// Uniform placement over the given real nodes; the draws come from random.
+void PlaceUniformNodes(const CPlacementBoundaries& boundaries, const DPoint* nodes, std::size_t count,
+                       CMeshRandom& random, CPlacementSink& sink);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+
+// Entity type codes of the model's objects; they are stored in files.
+enum : std::int32_t {
+    kTypeExcavation = 1002,
+    kTypeExternal = 1003,
+    kTypeStage = 1004,
+    kTypeMaterial = 1005,
+    kTypeStructuralInterface = 1006,
+    kTypeJoint = 1007,
+    kTypeStageMesh = 1009,
+    kTypeBolt = 1010,
+    kTypePiezometricLine = 1014,
+    kTypeProjectSettings = 1017,
+    kTypeTractionGroup = 1019,
+    kTypePondedWater = 1024,
+    kTypeDischargeSection = 1025,
+    kTypeSSRSearchArea = 1026,
+};
+
+// Draw orders of the model's objects.
+enum : std::int32_t { kDrawOrderBoundary = 2006, kDrawOrderProjectSettings = 2010 };
+
+// The group code of stage boundaries.
+constexpr std::int32_t kGroupStageBoundary = 80;
+
+// Filter slots of the model's entity manager.
+enum : int {
+    kSlotProjectSettings = 1,
+    kSlotExternalBoundaries = 2,
+    kSlotAllBoundaries = 3,
+    kSlotBoundariesExceptJoints = 4,
+    kSlotPondedWater = 5,
+    kSlotPiezometricLines = 6,
+    kSlotSSRSearchArea = 7,
+    kSlotTractionGroups = 8,
+};
+
+// Joint and structural-interface end conditions.
+enum : std::int32_t {
+    kEndsOpen = 0,
+    kEndsClosed = 1,
+    kEndFirstClosedLastOpen = 2,
+    kEndFirstOpenLastClosed = 3,
+};

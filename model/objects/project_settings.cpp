@@ -1,0 +1,63 @@
+#include "model/objects/project_settings.h"
+
+#include <algorithm>
+
+#include "framework/cad/drawing/entity_manager.h"
+#include "framework/entities/view_mapper.h"
+#include "model/objects/model_kinds.h"
+
+void CAnalysisSettings::SetStageCount(int count) { stage_count_ = std::clamp(count, int(kMinStages), int(kMaxStages)); }
+
+void CAnalysisSettings::GetSearchArea(double& x1, double& y1, double& x2, double& y2) const {
+    x1 = search_x1_;
+    y1 = search_y1_;
+    x2 = search_x2_;
+    y2 = search_y2_;
+}
+
+void CAnalysisSettings::SetSearchArea(bool on, double x1, double y1, double x2, double y2) {
+    search_area_on_ = on;
+    search_x1_ = x1;
+    search_y1_ = y1;
+    search_x2_ = x2;
+    search_y2_ = y2;
+}
+
+CProjectSettings::CProjectSettings() {
+    set_type_code(kTypeProjectSettings);
+    set_draw_order(kDrawOrderProjectSettings);
+    deactivate();
+}
+
+CProjectSettings::~CProjectSettings() = default;
+
+void CProjectSettings::copy_from(const CEntity* source) {
+    CEntity::copy_from(source);
+    const auto* s = dynamic_cast<const CProjectSettings*>(source);
+    if (!s || s == this) return;
+    has_nodal_forces_ = s->has_nodal_forces_;
+    has_loads_ = s->has_loads_;
+    discretized_ = s->discretized_;
+    has_nodal_springs_ = s->has_nodal_springs_;
+    caption_ = s->caption_;
+    analysis_ = s->analysis_;
+    model_data_ = s->model_data_;
+}
+
+CProjectSettings* CProjectSettings::Find(GKT_EntityManager& manager) {
+    if (manager.filter_list_count(kSlotProjectSettings) > 0) {
+        if (auto* s = dynamic_cast<CProjectSettings*>(manager.filter_list_first(kSlotProjectSettings))) return s;
+    }
+    for (CEntity* e : manager.entities()) {
+        if (e->get_type_code() == kTypeProjectSettings) {
+            if (auto* s = dynamic_cast<CProjectSettings*>(e)) return s;
+        }
+    }
+    return nullptr;
+}
+
+CProjectSettings* CProjectSettings::Of(const GKT_ViewMapper* mapper) {
+    if (!mapper) return nullptr;
+    const auto* hook = dynamic_cast<const CProjectSettingsHook*>(mapper->get_hook(1));
+    return hook ? hook->GetProjectSettings() : nullptr;
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "framework/entities/entity.h"
+#include "framework/entities/hook_table.h"
+#include "mesh/generator/mesh_options.h"
+
+class GKT_EntityManager;
+class GKT_ViewMapper;
+
+// The analysis settings that the model objects read.
+class CAnalysisSettings {
+public:
+    enum : int { kMinStages = 1, kMaxStages = 300 };
+    enum : int { kPlaneStrain = 0, kAxisymmetric = 1 };
+
+    int GetStageCount() const { return stage_count_; }
+    // Clamped to 1..300.
+    void SetStageCount(int count);
+    int GetAnalysisType() const { return analysis_type_; }
+    void SetAnalysisType(int type) { analysis_type_ = type; }
+    bool IsStrengthReduction() const { return strength_reduction_; }
+    void SetStrengthReduction(bool on) { strength_reduction_ = on; }
+    bool HasSearchArea() const { return search_area_on_; }
+    void GetSearchArea(double& x1, double& y1, double& x2, double& y2) const;
+    void SetSearchArea(bool on, double x1, double y1, double x2, double y2);
+
+private:
+    bool strength_reduction_ = false;
+    double search_x1_ = 0.0;
+    double search_x2_ = 0.0;
+    double search_y1_ = 0.0;
+    double search_y2_ = 0.0;
+    bool search_area_on_ = false;
+    int stage_count_ = 1;
+    int analysis_type_ = kPlaneStrain;
+};
+
+// The mesh set-up of a model. Mesh and element types use the settings' codes,
+// which differ from the mesh generator's (MeshOptionsFromSettings).
+class CModelData {
+public:
+    int approximate_element_count = 1500;
+    double expansion_factor = 3.0;
+    int mesh_type = kSettingsMeshGraded;
+    int element_type = kSettingsElementT3;
+    int excavation_nodes = 75;
+    int external_nodes = 60;
+    double gradation_factor = 0.1;
+    std::uint8_t advanced_discretization = 0;
+    // 0 restrained; 1 or more: infinite elements on the external boundary.
+    int default_exterior_condition = 0;
+};
+
+// The model's non-geometric settings: an invisible, inactive entity of the
+// model's entity manager, found through filter slot 1.
+class CProjectSettings : public CEntity {
+    PLAT_DECLARE_DYNCREATE(CProjectSettings, CEntity)
+
+public:
+    CProjectSettings();
+    ~CProjectSettings() override;
+
+    void copy_from(const CEntity* source) override;
+
+    // The settings entity of a model's manager (the first of slot 1, else the
+    // first entity of type 1017); null when there is none.
+    static CProjectSettings* Find(GKT_EntityManager& manager);
+    // Through the document hook (1) of the mapper; null without one.
+    static CProjectSettings* Of(const GKT_ViewMapper* mapper);
+
+    bool IsDiscretized() const { return discretized_ != 0; }
+    void SetDiscretized(bool on) { discretized_ = on ? 1 : 0; }
+    bool HasLoads() const { return has_loads_ != 0; }
+    void SetHasLoads(bool on) { has_loads_ = on ? 1 : 0; }
+
+    CAnalysisSettings& analysis() { return analysis_; }
+    const CAnalysisSettings& analysis() const { return analysis_; }
+    CModelData& model_data() { return model_data_; }
+    const CModelData& model_data() const { return model_data_; }
+
+private:
+    std::uint8_t has_nodal_forces_ = 0;
+    std::uint8_t has_loads_ = 0;
+    std::uint8_t discretized_ = 0;
+    std::uint8_t has_nodal_springs_ = 0;
+    std::string caption_ = "QUARVEL - A FINITE ELEMENT ANALYSIS PACKAGE";
+    CAnalysisSettings analysis_;
+    CModelData model_data_;
+};
+
+// What the document puts into hook 1 of its views' mappers: the way to the
+// model's project settings.
+class CProjectSettingsHook : public GKT_ViewOptionsBase {
+public:
+    virtual CProjectSettings* GetProjectSettings() const = 0;
+};

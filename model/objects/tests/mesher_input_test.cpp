@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/cad/drawing/entity_manager.h"
+#include "mesh/generator/mesh.h"
+#include "model/objects/bound_excavation.h"
+#include "model/objects/bound_external.h"
+#include "model/objects/bound_joint.h"
+#include "model/objects/boundary_sets.h"
+#include "model/objects/discretization.h"
+#include "model/objects/model_kinds.h"
+#include "model/objects/project_settings.h"
+#include "model/objects/tests/boundary_fixtures.h"
+
+namespace {
+
+template <class T>
+T* Add(GKT_EntityManager& manager, const CPointList& points) {
+    auto* b = new T;
+    SetVertices(*b, points);
+    manager.add_entity(b, false);
+    return b;
+}
+
+class MesherInputTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetUpModelFilterSlots(manager); }
+    GKT_EntityManager manager;
+};
+
+TEST_F(MesherInputTest, BoundariesReachTheMesherInItsOrder) {
+    auto* joint = Add<CBound_Joint>(manager, {{2, 2}, {4, 2}});
+    joint->SetEndCondition(3);
+    auto* interface = Add<CEnt_StructuralInterface>(manager, {{2, 7}, {8, 7}});
+    interface->SetEndCondition(0);
+    Add<CBound_External>(manager, {{-5, -5}, {5, -5}, {5, 5}, {-5, 5}});
+    Add<CBound_External>(manager, {{0, 0}, {10, 0}, {10, 10}, {0, 10}});  // the later one wins
+    auto* excavation = Add<CBound_Excavation>(manager, {{6, 2}, {8, 2}, {8, 4}, {6, 4}});
+    excavation->set_segment_points(1, {{7, 2}});
+    Add<CBound_Stage>(manager, {{0, 5}, {2, 5}});
+
+    QXMesh mesh;
+    AddBoundariesToMesh(manager, mesh, true);
+    ASSERT_EQ(mesh.GetExcavationCount(), 1);
+    EXPECT_EQ(mesh.GetExcavation(0)->points.size(), 5u);  // with its discretization point
+    const std::vector<DPoint>& outline = mesh.GetExternalBoundary().points;
+    ASSERT_FALSE(outline.empty());
+    EXPECT_EQ(outline[1].x, 10.0);
+    ASSERT_EQ(mesh.GetInternalBoundaryCount(), 3);
+    EXPECT_EQ(mesh.GetInternalBoundaryKind(0), 9);  // the joint, first open and last closed
+    EXPECT_EQ(mesh.GetInternalBoundaryKind(1), 2);
+    EXPECT_EQ(mesh.GetInternalBoundaryKind(2), 4);
+    EXPECT_EQ(joint->GetMeshJointId(), 0);
+    EXPECT_EQ(interface->GetMeshJointId(), 1);
+    EXPECT_EQ(mesh.GetInternalBoundary(1)->flag, 1);
+    EXPECT_EQ(mesh.GetInternalBoundary(0)->flag, 0);
+
+    // The material-region mesh: plain vertices, every internal line kind 3.
+    QXMesh regions;
+    std::string error;
+    ASSERT_TRUE(BuildBoundaryMesh(manager, regions, error)) << error;
+    EXPECT_EQ(regions.GetExcavation(0)->points.size(), 4u);
+    for (int i = 0; i < regions.GetInternalBoundaryCount(); ++i) EXPECT_EQ(regions.GetInternalBoundaryKind(i), 3);
+    EXPECT_GT(regions.GetElementCount(), 0);
+}
+
+TEST_F(MesherInputTest, WithoutExternalBoundaryTheMesherRefuses) {
+    Add<CBound_Excavation>(manager, {{6, 2}, {8, 2}, {8, 4}, {6, 4}});
+    QXMesh mesh;
+    std::string error;
+    EXPECT_FALSE(BuildBoundaryMesh(manager, mesh, error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST_F(MesherInputTest, ValidationKeepsTheCustomDivisionsOfADiscretizedModel) {
+    auto* settings = new CProjectSettings;
+    settings->SetDiscretized(true);
+    manager.add_entity(settings, false);
+    auto* external = Add<CBound_External>(manager, {{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    external->set_segment_points(1, {{2, 0}, {4, 0}, {6, 0}, {8, 0}});
+    auto* excavation = Add<CBound_Excavation>(manager, {{4, 4}, {6, 4}, {6, 6}, {4, 6}});
+    excavation->set_segment_points(2, {{6, 5}});
+    std::string message;
+    ASSERT_TRUE(ValidateBoundaries(manager, settings, false, message)) << message;
+    EXPECT_EQ(external->get_segment_points(1).get_count(), 4u);
+    EXPECT_EQ(excavation->get_segment_points(2).get_count(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+#include "wx_clipboard.h"
+
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/image.h>
+#include <wx/imagpng.h>
+#include <wx/wx.h>
+
+#include <memory>
+
+#include "plat/image.h"
+
+namespace plat::wx {
+namespace {
+
+bool fail(std::string* error, const char* reason) {
+    if (error) *error = reason;
+    return false;
+}
+
+// The clipboard takes the data object; it holds nothing else afterwards.
+bool place(std::unique_ptr<wxDataObject> data, std::string* error) {
+    if (!wxTheClipboard) return fail(error, "there is no clipboard");
+    wxClipboardLocker locker(wxTheClipboard);
+    if (!locker) return fail(error, "the clipboard could not be opened");
+    wxTheClipboard->Clear();
+    if (!wxTheClipboard->SetData(data.release())) return fail(error, "the clipboard refused the data");
+    return true;
+}
+
+class WxClipboard : public Clipboard {
+public:
+    bool put_image(const Image& image, std::string* error) override {
+        if (image.empty()) return fail(error, "the image is empty");
+        wxImage picture(image.width(), image.height(), false);
+        if (!picture.IsOk()) return fail(error, "out of memory for the image");
+        unsigned char* rgb = picture.GetData();
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const Colour c = image.pixel(x, y);
+                *rgb++ = static_cast<unsigned char>(c & 0xFF);
+                *rgb++ = static_cast<unsigned char>((c >> 8) & 0xFF);
+                *rgb++ = static_cast<unsigned char>((c >> 16) & 0xFF);
+            }
+        }
+        // GTK offers a bitmap as image/png (and its other image types) to the
+        // pasting program, through wx's PNG handler.
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+        return place(std::make_unique<wxBitmapDataObject>(wxBitmap(picture)), error);
+    }
+
+    bool put_emf(const std::vector<std::uint8_t>& bytes, std::string* error) override {
+        if (bytes.empty()) return fail(error, "the metafile is empty");
+        auto data = std::make_unique<wxCustomDataObject>(wxDataFormat(wxString(kClipboardEmf.data(), kClipboardEmf.size())));
+        if (!data->SetData(bytes.size(), bytes.data())) return fail(error, "out of memory for the metafile");
+        return place(std::move(data), error);
+    }
+
+    bool put_text(std::string_view text, std::string* error) override {
+        return place(std::make_unique<wxTextDataObject>(wxString::FromUTF8(text.data(), text.size())), error);
+    }
+};
+
+}  // namespace
+
+Clipboard* wx_clipboard() {
+    static WxClipboard clipboard;
+    return &clipboard;
+}
+
+bool wx_clipboard_offers(const std::string& mime_type) {
+    if (!wxTheClipboard) return false;
+    wxClipboardLocker locker(wxTheClipboard);
+    if (!locker) return false;
+    return wxTheClipboard->IsSupported(wxDataFormat(wxString::FromUTF8(mime_type)));
+}
+
+bool wx_clipboard_bytes(const std::string& mime_type, std::vector<std::uint8_t>& bytes) {
+    if (!wxTheClipboard) return false;
+    wxClipboardLocker locker(wxTheClipboard);
+    if (!locker) return false;
+    wxCustomDataObject data(wxDataFormat(wxString::FromUTF8(mime_type)));
+    if (!wxTheClipboard->GetData(data)) return false;
+    const auto* begin = static_cast<const std::uint8_t*>(data.GetData());
+    bytes.assign(begin, begin + data.GetSize());
+    return true;
+}
+
+bool wx_clipboard_image(plat::Image& image) {
+    if (!wxTheClipboard) return false;
+    wxClipboardLocker locker(wxTheClipboard);
+    if (!locker) return false;
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    wxBitmapDataObject data;
+    if (!wxTheClipboard->GetData(data)) return false;
+    const wxImage picture = data.GetBitmap().ConvertToImage();
+    if (!picture.IsOk()) return false;
+    image = plat::Image(picture.GetWidth(), picture.GetHeight());
+    for (int y = 0; y < picture.GetHeight(); ++y)
+        for (int x = 0; x < picture.GetWidth(); ++x)
+            image.set_pixel(x, y, rgb(picture.GetRed(x, y), picture.GetGreen(x, y), picture.GetBlue(x, y)));
+    return true;
+}
+
+bool wx_clipboard_text(std::string& text) {
+    if (!wxTheClipboard) return false;
+    wxClipboardLocker locker(wxTheClipboard);
+    if (!locker) return false;
+    wxTextDataObject data;
+    if (!wxTheClipboard->GetData(data)) return false;
+    text = data.GetText().utf8_string();
+    return true;
+}
+
+}  // namespace plat::wx
