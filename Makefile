@@ -25,7 +25,8 @@ build-release: deps
 
 run: build-release
 	@if [ -z "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
-	  echo "no display: running under Xvfb"; scripts/with-display build/release/app/quarvel $(ARGS); \
+	  echo "no display: the modeler runs on an invisible Xvfb; Ctrl+C ends it (see README.md)"; \
+	  scripts/with-display build/release/app/quarvel $(ARGS); \
 	else build/release/app/quarvel $(ARGS); fi
 
 build-test: deps

@@ -5,6 +5,7 @@
 
 #include "app/main_frame.h"
 #include "app/product_resources.h"
+#include "framework/cad/controls/do_modal.h"
 #include "framework/cad/controls/qx_menu.h"
 #include "framework/cad/document/cad_doc.h"
 #include "framework/cad/document/crash_recovery.h"
@@ -14,6 +15,7 @@
 #include "framework/core/formatting.h"
 #include "framework/core/product.h"
 #include "framework/core/registry.h"
+#include "framework/core/version.h"
 #include "framework/entities/entity.h"
 // The drawing tools register their item types from these headers: the
 // framework's drawing states make them by name.
@@ -37,6 +39,9 @@ constexpr int kRecentFiles = 6;
 // How long the channel's worker waits for a peer before it looks at its stop flag.
 constexpr int kServePollMs = 100;
 constexpr const char kGettingStartedValue[] = "GettingStartedScreen";
+// The maker's name and first year of its copyright line in the About box.
+constexpr int kFirstCopyrightYear = 1990;
+constexpr const char kMakerName[] = "Orvexa";
 constexpr const char kUpdateHistoryAddress[] = "https://www.orvexa.com/quarvel/whats-new";
 
 // The show commands that leave a window minimised (7: minimised without activation).
@@ -52,6 +57,10 @@ std::unique_ptr<plat::MDIFrameWnd> MakeQuarvelMainFrame() { return std::make_uni
 QuarvelApp::QuarvelApp(const plat::RegistryStore* store) : GKT_WinApp(store) {
     set_registry_root("Quarvel 6.0\\Model");
     RegisterQuarvelResources(resources());
+    on_command(plat::ID_APP_ABOUT, [] {
+        CDoModal::about_dialog("About Quarvel", GetVersionLabel(true), GetBuildDateTimeText(),
+                               GetCopyrightText(kFirstCopyrightYear, kMakerName), QV_IDR_MAINFRAME);
+    });
     // Model objects look up their right-click pop-ups by name in this menu.
     SetDefaultContextMenu(0, QV_IDR_CONTEXT_MENU);
     SetContextMenuDefaults(0, 0);
@@ -148,8 +157,13 @@ bool QuarvelApp::InitInstance() {
         [make = make_view_]() -> std::unique_ptr<plat::View> {
             std::unique_ptr<plat::View> view = make();
             // Until the model's own view handles it, Zoom All is the CAD view's.
-            if (auto* cad = dynamic_cast<GKT_ViewCAD*>(view.get()); cad && !cad->has_command_handler(QV_CMD_ZOOM_ALL))
+            auto* cad = dynamic_cast<GKT_ViewCAD*>(view.get());
+            if (cad && !cad->has_command_handler(QV_CMD_ZOOM_ALL))
                 cad->on_command(QV_CMD_ZOOM_ALL, [cad] { plat::route_command(*cad, GKT_CMD_ZOOM_ALL); });
+            // The CAD view's eraser command does nothing: until the model's
+            // own view erases, the command stays greyed instead of dead.
+            if (cad && cad->GetRuntimeClass() == &GKT_ViewCAD::class_info)
+                cad->on_update(GKT_CMD_TOOL_ERASER, [](plat::CmdUI& ui) { ui.Enable(false); });
             return view;
         }));
 
@@ -165,7 +179,10 @@ bool QuarvelApp::InitInstance() {
         send_command_to_all_views(QV_CMD_ZOOM_ALL);
     } else {
         plat::CommandLineInfo shell = info;
-        if (!ProcessShellCommand(shell)) return false;
+        // A file that cannot be opened has been reported; the program stays
+        // up for the user to open another.
+        const bool opening = shell.shell_command == plat::CommandLineInfo::FileOpen;
+        if (!ProcessShellCommand(shell) && !opening) return false;
     }
     start_update_check();
     return true;

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -11,12 +12,16 @@
 #include <gtest/gtest.h>
 
 #include "app/product_resources.h"
+#include "framework/cad/controls/mdi_tabs_manager.h"
+#include "framework/cad/document/cad_doc.h"
+#include "framework/cad/shell/main_frame.h"
 #include "framework/cad/shell/child_frame.h"
 #include "framework/cad/shell/splash_wnd.h"
 #include "framework/cad/view/view_cad.h"
 #include "framework/core/registry.h"
 #include "framework/core/temp_names.h"
 #include "app/tests/program_fixture.h"
+#include "framework/entities/line.h"
 #include "plat/registry_store.h"
 #include "plat/system.h"
 #include "plat/types.h"
@@ -219,6 +224,157 @@ TEST_F(ProductAppTest, AcceptedRecoveryZoomsEveryViewAndSkipsTheCommandLine) {
     ASSERT_EQ(docs.size(), 2u);  // the command line's file was not opened
     EXPECT_EQ(docs[0]->GetTitle(), "Model 101500000 (Recovered)");
     EXPECT_EQ(zooms, (std::vector<unsigned>{QV_CMD_ZOOM_ALL, QV_CMD_ZOOM_ALL}));
+}
+
+// Files that are not drawings, written into the test's folder.
+struct BadFile {
+    const char* name;
+    // Empty: the path is a folder; null: nothing is made.
+    const char* content;
+    const char* reason;
+};
+const BadFile kBadFiles[] = {
+    {"missing.fea", nullptr, "The file does not exist."},
+    {"random.fea", "\x93\x01\xff\x7f\x12\xc8" "\xa4\x05\xfe\x10", "Error reading file"},
+    {"notes.fea", "This is a plain text note,\nnot a model.\n", "Error reading file"},
+    {"folder.fea", "", "This is a folder, not a file."},
+    {"hostname", "quarvel-host\n", "Error reading file"},
+};
+
+fs::path make_bad_file(const fs::path& folder, const BadFile& bad) {
+    const fs::path path = folder / "bad" / bad.name;
+    fs::create_directories(path.parent_path());
+    if (bad.content && !*bad.content) {
+        fs::create_directories(path);
+    } else if (bad.content) {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        if (f) {
+            std::fputs(bad.content, f);
+            std::fclose(f);
+        }
+    }
+    return path;
+}
+
+// A bad file given on the command line is reported by name and reason; the
+// program keeps its main window and opens no drawing.
+TEST_F(ProductAppTest, BadFileOnTheCommandLineIsReportedAndTheProgramStays) {
+    for (const BadFile& bad : kBadFiles) {
+        SCOPED_TRACE(bad.name);
+        const fs::path path = make_bad_file(folder.path(), bad);
+        boxes.clear();
+        auto app = make_app({path.string()});
+        ASSERT_TRUE(app->InitInstance());
+        ASSERT_NE(app->main_window(), nullptr);
+        EXPECT_TRUE(app->model_template()->GetDocuments().empty());
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        const std::string& text = boxes.boxes()[0].text;
+        EXPECT_EQ(text.rfind("Cannot open file \"" + path.string() + "\"", 0), 0u) << text;
+        EXPECT_NE(text.find(bad.reason), std::string::npos) << text;
+        app->ExitInstance();
+    }
+}
+
+// Through File Open and through a hand-over from a second start, a bad file
+// gives its message and leaves the open drawing as it was.
+TEST_F(ProductAppTest, BadFileOpenedLaterLeavesTheOpenDrawingAlone) {
+    auto app = make_app();
+    ASSERT_TRUE(app->InitInstance());
+    ASSERT_EQ(app->model_template()->GetDocuments().size(), 1u);
+    plat::Document* drawing = app->model_template()->GetDocuments()[0];
+    const std::string title = drawing->GetTitle();
+    auto* main = dynamic_cast<GKT_MainFrame*>(app->main_window());
+    ASSERT_NE(main, nullptr);
+    CMDITabBar* tabs = main->get_tabs_manager().bar();
+    struct Road {
+        const char* name;
+        std::function<void(const fs::path&)> open;
+    };
+    const Road roads[] = {
+        {"File Open",
+         [&](const fs::path& p) {
+             dialogs.answer_files({p});
+             app->OnFileOpen();
+         }},
+        {"hand-over", [&](const fs::path& p) { app->OnDDECommand(plat::format_open_command(p.string())); }},
+    };
+    for (const Road& road : roads) {
+        for (const BadFile& bad : kBadFiles) {
+            SCOPED_TRACE(std::string(road.name) + ": " + bad.name);
+            const fs::path path = make_bad_file(folder.path(), bad);
+            boxes.clear();
+            road.open(path);
+            ASSERT_EQ(boxes.boxes().size(), 1u);
+            EXPECT_NE(boxes.boxes()[0].text.find(path.string()), std::string::npos);
+            ASSERT_EQ(app->model_template()->GetDocuments().size(), 1u);
+            EXPECT_EQ(app->model_template()->GetDocuments()[0], drawing);
+            EXPECT_EQ(drawing->GetTitle(), title);
+            EXPECT_EQ(drawing->GetViews().size(), 1u);
+            EXPECT_FALSE(drawing->is_closed());
+            // The window tabs follow the frame's children: the frame given up
+            // leaves no tab behind.
+            ASSERT_NE(tabs, nullptr);
+            ASSERT_EQ(tabs->tab_ctrl().windows().size(), 1u);
+            EXPECT_EQ(tabs->tab_ctrl().windows()[0].child, drawing->GetViews()[0]->GetParentFrame());
+        }
+    }
+    app->ExitInstance();
+}
+
+// The first state of a new or opened drawing is entry 0 of its undo list:
+// nothing to undo, the state is the saved one, and the first edit can be undone.
+TEST_F(ProductAppTest, NewAndOpenedDrawingsStartTheirUndoListAtTheSavedState) {
+    auto app = make_app();
+    ASSERT_TRUE(app->InitInstance());
+    auto* doc = dynamic_cast<GKT_Doc*>(app->model_template()->GetDocuments().at(0));
+    ASSERT_NE(doc, nullptr);
+    const GKT_UndoManager& undo = doc->get_undo_manager();
+    ASSERT_EQ(undo.entry_count(), 1);
+    EXPECT_EQ(undo.entry(0).action_name, "Created New Document");
+    EXPECT_TRUE(undo.is_at_saved());
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(undo.next_action_name(true).empty());
+
+    auto* line = new CLine;
+    line->set_points(0, 0, 5, 5);
+    doc->get_entity_manager().add_entity(line);
+    doc->save_undo_state("Line", true);
+    const int with_line = doc->get_entity_manager().get_entity_count();
+    EXPECT_TRUE(doc->IsModified());
+    doc->undo_redo(1, true);
+    EXPECT_EQ(doc->get_entity_manager().get_entity_count(), with_line - 1);
+    EXPECT_FALSE(doc->IsModified()) << "back at the saved state";
+
+    // Saved, the drawing opens with "Open Document" as its saved entry 0.
+    doc->undo_redo(1, false);
+    const fs::path saved = folder / "saved.fea";
+    ASSERT_TRUE(doc->DoSave(saved));
+    EXPECT_TRUE(undo.is_at_saved());
+    EXPECT_FALSE(doc->IsModified());
+    // A copy: the saved file itself is open already.
+    const fs::path copy = folder / "copy.fea";
+    fs::copy_file(saved, copy);
+    auto* opened = dynamic_cast<GKT_Doc*>(app->OpenDocumentFile(copy.string()));
+    ASSERT_NE(opened, doc);
+    ASSERT_NE(opened, nullptr);
+    ASSERT_EQ(opened->get_undo_manager().entry_count(), 1);
+    EXPECT_EQ(opened->get_undo_manager().entry(0).action_name, "Open Document");
+    EXPECT_TRUE(opened->get_undo_manager().is_at_saved());
+    EXPECT_FALSE(opened->IsModified());
+    app->ExitInstance();
+}
+
+// Save As proposes the title with the first extension of the model's filter.
+TEST_F(ProductAppTest, SaveAsProposesTheTitleWithTheFirstExtension) {
+    auto app = make_app();
+    ASSERT_TRUE(app->InitInstance());
+    plat::Document* doc = app->model_template()->GetDocuments().at(0);
+    dialogs.cancel_next_file();
+    EXPECT_FALSE(doc->DoSave(fs::path()));
+    ASSERT_EQ(dialogs.file_requests().size(), 1u);
+    const std::string proposed = dialogs.file_requests()[0].file_name;
+    EXPECT_EQ(proposed, doc->GetTitle() + ".fea");
+    app->ExitInstance();
 }
 
 TEST_F(ProductAppTest, StartWithoutToolkitEnds) {

@@ -187,6 +187,9 @@ public:
     plat::Rect status_pane_rect(int pane) const override;
     plat::Point status_bar_to_screen(plat::Point p) const override;
     void redraw_status_pane(int pane) override { redraws_.push_back(pane); }
+    void show_status_bar(bool shown) override { status_shown_ = shown; }
+    int toolbar_count() const override { return int(toolbars_.size()); }
+    bool status_bar_visible() const override { return !panes_.empty() && status_shown_; }
 
     plat::DialogBarView* create_dialog_bar(unsigned bar_id, const std::vector<plat::BarControl>& controls) override;
     void show_dialog_bar(plat::DialogBarView& bar, bool shown) override;
@@ -277,6 +280,7 @@ private:
     bool status_bar_ = false;
     std::vector<plat::StatusPane> panes_;
     std::vector<int> redraws_;
+    bool status_shown_ = true;
     std::vector<std::unique_ptr<FakeDialogBar>> bars_;
     std::vector<std::unique_ptr<FakeChildHost>> children_;
     FakeChildHost* active_ = nullptr;

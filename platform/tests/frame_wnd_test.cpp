@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,47 @@ TEST_F(FrameWndTest, StatusPanesComeFromTheStringTableAndFollowTheirHandlers) {
 
     main->SetMessageText("Elements: 12");
     EXPECT_EQ(host.panes()[0].text, "Elements: 12");
+}
+
+// View > Toolbar and View > Status Bar show and hide the frame's bars and
+// carry a check mark while they show; without a bar they are greyed.
+TEST_F(FrameWndTest, BarCommandsToggleTheToolbarsAndTheStatusBar) {
+    // With a child frame active, which has no bars of its own.
+    ASSERT_NE(new_model(), nullptr);
+    EXPECT_FALSE(host.update_menu_item(plat::AFX_IDW_TOOLBAR).enabled());
+    EXPECT_FALSE(host.update_menu_item(plat::AFX_IDW_STATUS_BAR).enabled());
+    plat::ToolbarSpec spec;
+    spec.id = 22004;
+    spec.buttons = {57643};
+    ASSERT_EQ(main->add_toolbar(spec), 0);
+    spec.id = 22005;
+    ASSERT_EQ(main->add_toolbar(spec), 1);
+    ASSERT_TRUE(main->set_indicators({0, 33041}));
+    struct Case {
+        unsigned id;
+        std::function<bool()> shown;
+    };
+    const Case cases[] = {
+        {plat::AFX_IDW_TOOLBAR, [&] { return host.toolbar_visible(0) && host.toolbar_visible(1); }},
+        {plat::AFX_IDW_STATUS_BAR, [&] { return host.status_bar_visible(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_TRUE(c.shown());
+        EXPECT_TRUE(host.update_menu_item(c.id).enabled());
+        EXPECT_EQ(host.update_menu_item(c.id).check(), CmdUI::checked);
+        EXPECT_TRUE(plat::route_command(*main, c.id));
+        EXPECT_FALSE(c.shown());
+        EXPECT_EQ(host.update_menu_item(c.id).check(), CmdUI::unchecked);
+        EXPECT_TRUE(plat::route_command(*main, c.id));
+        EXPECT_TRUE(c.shown());
+    }
+    // One toolbar hidden by hand: the command hides the other, then shows both.
+    host.show_toolbar(0, false);
+    EXPECT_TRUE(plat::route_command(*main, plat::AFX_IDW_TOOLBAR));
+    EXPECT_FALSE(host.toolbar_visible(0) || host.toolbar_visible(1));
+    EXPECT_TRUE(plat::route_command(*main, plat::AFX_IDW_TOOLBAR));
+    EXPECT_TRUE(host.toolbar_visible(0) && host.toolbar_visible(1));
 }
 
 TEST_F(FrameWndTest, TheFrameIsTitledFromItsResource) {

@@ -7,9 +7,7 @@
 // reviewable image.
 //
 // Usage: app_shell_display <quarvel program> <fixture png>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,6 +19,7 @@
 
 #include "app/main_frame.h"
 #include "app/product_app.h"
+#include "app/tests/display/shell_script.h"
 #include "framework/cad/controls/mdi_tabs_manager.h"
 #include "framework/cad/document/cad_doc.h"
 #include "framework/cad/drawing/entity_manager.h"
@@ -41,8 +40,6 @@
 #include "platform/testing/message_box_recorder.h"
 #include "platform/testing/screen_capture.h"
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -53,67 +50,19 @@ fs::path program;
 fs::path fixture;
 fs::path scratch;
 
-std::optional<plat::Image> screen() {
-    const fs::path folder = scratch / "capture";
-    fs::create_directories(folder);
-    std::string error;
-    std::optional<plat::Image> image = plat::fake::capture_screen(folder, &error);
-    if (!image) std::fprintf(stderr, "screen capture: %s\n", error.c_str());
-    return image;
-}
+std::optional<plat::Image> screen() { return shell_script::screen(scratch); }
+using shell_script::command;
+using shell_script::count_colour;
+using shell_script::screen_rect;
 
-// Pixels of the colour inside the rectangle (screen coordinates).
-int count_colour(const plat::Image& image, const plat::Rect& r, plat::Colour colour) {
-    int n = 0;
-    for (int y = std::max(0, r.top); y < std::min(image.height(), r.bottom); ++y)
-        for (int x = std::max(0, r.left); x < std::min(image.width(), r.right); ++x)
-            if (image.pixel(x, y) == colour) ++n;
-    return n;
-}
+int run_second_start(const std::string& file) { return shell_script::run_second_start(program, file); }
 
-plat::Rect screen_rect(const plat::Wnd& wnd) {
-    const plat::Rect c = wnd.GetClientRect();
-    const plat::Point tl = wnd.ClientToScreen({0, 0});
-    return {tl.x, tl.y, tl.x + c.width(), tl.y + c.height()};
-}
-
-// Starts the program as a second instance would be, and waits for it.
-int run_second_start(const std::string& file) {
-    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(file.c_str()), nullptr};
-    pid_t pid = 0;
-    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The command as the menu bar sends it, handled before the script goes on.
-void command(plat::FrameHost& host, unsigned id) {
-    plat::wx::send_menu_command(host, id);
-    plat::wx::pump_events(150);
-}
-
-class ShellTestApp : public QuarvelApp {
+class ShellTestApp : public shell_script::ScriptedApp {
 public:
-    explicit ShellTestApp(const plat::RegistryStore* store) : QuarvelApp(store) {
-        set_data_folder(scratch / "data", false);
-    }
-
-    bool InitInstance() override {
-        if (!QuarvelApp::InitInstance()) return false;
-        plat::post_to_ui([this] { run_script(); });
-        return true;
-    }
-
-    bool OnDDECommand(const std::string& command) override {
-        received.push_back(command);
-        return QuarvelApp::OnDDECommand(command);
-    }
-
-    std::vector<std::string> received;
+    explicit ShellTestApp(const plat::RegistryStore* store) : ScriptedApp(store, scratch) {}
 
 private:
-    void run_script();
+    void run_script() override;
 };
 
 void ShellTestApp::run_script() {
@@ -205,12 +154,7 @@ void ShellTestApp::run_script() {
         const int drawn = shot->width() * shot->height() -
                           count_colour(*shot, {0, 0, shot->width(), shot->height()}, plat::rgb(255, 255, 255));
         check(drawn > 0, "the screen shows the shell");
-        int dark = 0;
-        for (int y = area.top; y < area.bottom; ++y)
-            for (int x = area.left; x < area.right; ++x) {
-                const plat::Colour c = shot->pixel(x, y);
-                if ((c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 200) ++dark;
-            }
+        const int dark = shell_script::count_dark(*shot, area);
         check(dark > 100, "the drawing's lines are on screen");
         // The main window only, as a person sees it.
         const plat::Rect w = host.window_rect();
@@ -283,38 +227,7 @@ int main(int argc, char** argv) {
     }
     program = fs::absolute(argv[1]);
     fixture = argv[2];
-    char pattern[] = "/tmp/quarvel-shell-XXXXXX";
-    if (!::mkdtemp(pattern)) return 2;
-    scratch = fs::path(pattern) / "home";
-    // Settings, snapshots, locks and the desktop's files of this run only;
-    // the second start inherits them.
-    for (const char* var : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
-        const fs::path dir = scratch / var;
-        fs::create_directories(dir);
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace);
-        ::setenv(var, dir.c_str(), 1);
-    }
-    ::alarm(120);
-
-    plat::RegistryStore store(plat::RegistryStore::default_folder());
-    ShellTestApp* app = nullptr;
-    plat::ShellOptions options;
-    options.title = "Quarvel 6.0";
-    char* args[] = {argv[0], nullptr};
-    const int code = plat::run_app(
-        1, args,
-        [&]() -> std::unique_ptr<plat::WinApp> {
-            auto made = std::make_unique<ShellTestApp>(&store);
-            app = made.get();
-            return made;
-        },
-        options);
-    (void)app;
-    std::error_code ec;
-    fs::remove_all(pattern, ec);
-    if (code != 0) std::fprintf(stderr, "the shell ended with %d\n", code);
-    if (plat::toolkit_assertion_count() != 0) std::fprintf(stderr, "toolkit assertions: %d\n", plat::toolkit_assertion_count());
-    const bool ok = plat::fake::failed_checks() == 0 && code == 0 && plat::toolkit_assertion_count() == 0;
-    std::fprintf(stderr, ok ? "shell display test passed\n" : "shell display test FAILED\n");
-    return ok ? 0 : 1;
+    return shell_script::run_scripted(argv[0], "shell", scratch, 120, [](const plat::RegistryStore& store) {
+        return std::make_unique<ShellTestApp>(&store);
+    });
 }

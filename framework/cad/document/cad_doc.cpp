@@ -72,19 +72,32 @@ GKT_Doc::~GKT_Doc() {
 
 bool GKT_Doc::OnNewDocument() {
     if (!initialized_) initialize();
-    return plat::Document::OnNewDocument();
+    if (!plat::Document::OnNewDocument()) return false;
+    record_first_state("Created New Document");
+    return true;
 }
 
 bool GKT_Doc::OnOpenDocument(const std::filesystem::path& path) {
     if (!initialized_) initialize();
-    return read_drawing_tools(path);
+    if (services_.opening_recovered && services_.opening_recovered()) return read_from_path(path, true);
+    if (!read_from_path(path, false)) return false;
+    record_first_state("Open Document");
+    UpdateAllViews(nullptr, 0, nullptr);
+    return true;
 }
 
 bool GKT_Doc::OnSaveDocument(const std::filesystem::path& path) {
-    GKT_SectionedFile* file = get_sectioned_file();
-    if (!file) return false;
-    serialize_drawing_tools(*file, false);
-    return file->write(path, writing_snapshot_ ? GKT_WriteKind::snapshot : GKT_WriteKind::user_save);
+    if (!write_to_path(path, false)) return false;
+    SetModifiedFlag(false);
+    undo_.mark_saved();
+    if (undo_.read_clear_after_save()) undo_.delete_snapshots(true);
+    return true;
+}
+
+void GKT_Doc::record_first_state(const std::string& action_name) {
+    save_undo_state(action_name, false);
+    SetModifiedFlag(false);
+    undo_.mark_saved();
 }
 
 void GKT_Doc::OnCloseDocument() {
@@ -182,16 +195,31 @@ void GKT_Doc::open_recovered(const std::string& name, const std::string& extensi
 }
 
 bool GKT_Doc::write_to_path(const std::filesystem::path& path, bool snapshot) {
-    struct Restore {
-        bool& flag;
-        bool outer;
-        ~Restore() { flag = outer; }
-    } restore{writing_snapshot_, writing_snapshot_};
-    writing_snapshot_ = snapshot;
-    return OnSaveDocument(path);
+    GKT_SectionedFile* file = get_sectioned_file();
+    if (!file) return false;
+    serialize_drawing_tools(*file, false);
+    return file->write(path, snapshot ? GKT_WriteKind::snapshot : GKT_WriteKind::user_save);
 }
 
-bool GKT_Doc::read_from_path(const std::filesystem::path& path, bool) { return OnOpenDocument(path); }
+bool GKT_Doc::read_from_path(const std::filesystem::path& path, bool snapshot) {
+    if (read_drawing_tools(path)) return true;
+    // A snapshot that cannot be read is the undo road's to report.
+    if (!snapshot) plat::message_box(read_failure_text(path), std::string(), plat::MB_OK | plat::MB_ICONERROR);
+    return false;
+}
+
+std::string GKT_Doc::read_failure_text(const std::filesystem::path& path) {
+    std::string text = "Cannot open file \"" + path.string() + "\"";
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status))
+        return text + ":\nThe file does not exist.";
+    if (std::filesystem::is_directory(status))
+        return text + ":\nThis is a folder, not a file.";
+    const GKT_SectionedFile* file = get_sectioned_file();
+    if (file && !file->get_error_text().empty()) text += ":\n" + file->get_error_text();
+    return text;
+}
 
 bool GKT_Doc::is_zip_path(const std::filesystem::path& path) const { return HasFileExtension(path.string(), "zIp"); }
 

@@ -64,6 +64,9 @@ struct GKT_DocServices {
     bool developer_tips = false;
     // Repaints the main window; may be empty.
     std::function<void()> repaint_main_window;
+    // True while crash recovery reopens snapshots: such an open only reads
+    // the file. May be empty.
+    std::function<bool()> opening_recovered;
     // The dialogs of the drawing aids; empty: none is shown.
     std::function<int(GKT_GridSettings&)> grid_dialog;
     std::function<int(GKT_SnapSettings&)> snap_dialog;
@@ -91,6 +94,8 @@ public:
     explicit GKT_Doc(const GKT_DocServices& services);
     ~GKT_Doc() override;
 
+    // New and open record the first undo state (entry 0, which cannot be
+    // undone) and mark it as saved; a user save marks its state as saved.
     bool OnNewDocument() override;
     bool OnOpenDocument(const std::filesystem::path& path) override;
     bool OnSaveDocument(const std::filesystem::path& path) override;
@@ -117,7 +122,8 @@ public:
     virtual void undo_redo(int steps, bool undo);
     void open_recovered(const std::string& name, const std::string& extension) override;
     // path: the model file; side files lie on its base with their own
-    // extensions. snapshot: written for undo, not for the user.
+    // extensions. snapshot: written for undo, not for the user. Neither
+    // touches the undo list; a failed read has told the user why.
     bool write_to_path(const std::filesystem::path& path, bool snapshot) override;
     bool read_from_path(const std::filesystem::path& path, bool snapshot) override;
     virtual bool is_zip_path(const std::filesystem::path& path) const;
@@ -177,6 +183,11 @@ public:
 
 protected:
     void repaint_main_window() const;
+    // The undo list's first entry after a new document or an opened file.
+    void record_first_state(const std::string& action_name);
+    // What the user is told when a file cannot be opened as a drawing: the
+    // file and the reason.
+    std::string read_failure_text(const std::filesystem::path& path);
 
 private:
     void show_tools(bool shown);
@@ -199,8 +210,6 @@ private:
     bool initialized_ = false;
     // The once-only parts of initialize are made (the state machine may be null).
     bool parts_made_ = false;
-    // Set while write_to_path writes an undo snapshot through OnSaveDocument.
-    bool writing_snapshot_ = false;
 
     inline static const plat::ClassRegistrar plat_class_registrar_{class_info};
 };

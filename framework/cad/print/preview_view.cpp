@@ -49,8 +49,52 @@ void GKT_PreviewView::set_zoom(int zoom) {
     zoom = std::clamp(zoom, 0, 2);
     if (zoom == zoom_) return;
     zoom_ = zoom;
+    scroll_ = {0, 0};
     stale_ = true;
     Invalidate(false);
+}
+
+void GKT_PreviewView::clamp_scroll(plat::Size client) {
+    scroll_.x = std::clamp(scroll_.x, 0, std::max(0, content_.cx - client.cx));
+    scroll_.y = std::clamp(scroll_.y, 0, std::max(0, content_.cy - client.cy));
+}
+
+void GKT_PreviewView::scroll_by(int dx, int dy) {
+    const plat::Point before = scroll_;
+    scroll_.x += dx;
+    scroll_.y += dy;
+    clamp_scroll(shown_size());
+    if (!(scroll_ == before)) Invalidate(false);
+}
+
+plat::Size GKT_PreviewView::shown_size() const {
+    if (rendered_for_.cx > 0) return rendered_for_;
+    const plat::Rect client = GetClientRect();
+    return {client.width(), client.height()};
+}
+
+void GKT_PreviewView::on_wheel(const plat::WheelInput& wheel) {
+    // A notch of the wheel (120) moves the pages by 60 pixels.
+    const int step = -wheel.delta / 2;
+    if (wheel.flags & plat::MK_SHIFT)
+        scroll_by(step, 0);
+    else
+        scroll_by(0, step);
+}
+
+void GKT_PreviewView::on_key(const plat::KeyInput& key) {
+    if (!key.down) return;
+    const plat::Size client = shown_size();
+    constexpr int line = 40;
+    switch (key.vk) {
+        case plat::VK_UP: scroll_by(0, -line); break;
+        case plat::VK_DOWN: scroll_by(0, line); break;
+        case plat::VK_LEFT: scroll_by(-line, 0); break;
+        case plat::VK_RIGHT: scroll_by(line, 0); break;
+        case plat::VK_PRIOR: scroll_by(0, -client.cy); break;
+        case plat::VK_NEXT: scroll_by(0, client.cy); break;
+        default: break;
+    }
 }
 
 void GKT_PreviewView::on_context_menu(plat::Point screen) {
@@ -133,7 +177,10 @@ void GKT_PreviewView::run_preview(plat::Size client) {
     const int spare = client.cx - x;
     if (spare > 0)
         for (plat::Rect& r : rects_) r.left += spare / 2, r.right += spare / 2;
+    content_ = {x, 0};
+    for (const plat::Rect& r : rects_) content_.cy = std::max(content_.cy, r.bottom + gap);
     rendered_for_ = client;
+    clamp_scroll(client);
     stale_ = false;
 }
 
@@ -141,9 +188,13 @@ plat::Image GKT_PreviewView::render(plat::Size client) {
     plat::Image image(std::max(1, client.cx), std::max(1, client.cy), background);
     if (client.cx <= 2 * gap || client.cy <= 2 * gap) return image;
     if (stale_ || !(rendered_for_ == client)) run_preview(client);
+    clamp_scroll(client);
+    shown_rects_.clear();
+    for (const plat::Rect& r : rects_)
+        shown_rects_.push_back({r.left - scroll_.x, r.top - scroll_.y, r.right - scroll_.x, r.bottom - scroll_.y});
     plat::CairoDc dc(image);
-    for (std::size_t i = 0; i < pages_.size() && i < rects_.size(); ++i) {
-        const plat::Rect& r = rects_[i];
+    for (std::size_t i = 0; i < pages_.size() && i < shown_rects_.size(); ++i) {
+        const plat::Rect& r = shown_rects_[i];
         dc.FillSolidRect({r.left + 3, r.top + 3, r.right + 3, r.bottom + 3}, plat::rgb(64, 64, 64));
         dc.BitBlt(r.left, r.top, r.width(), r.height(), pages_[i], 0, 0);
         dc.SelectStockObject(plat::BLACK_PEN);

@@ -69,9 +69,15 @@ public:
     void set_two_pages(bool two);
     // 0: the pages fit the window; 1: a page at its size on the screen
     // (96 pixels an inch); 2: twice that. A page larger than the window shows
-    // its top-left part.
+    // its top-left part first and scrolls (wheel, Shift+wheel, arrow and page
+    // keys); a new zoom starts at the top-left again.
     int zoom() const { return zoom_; }
     void set_zoom(int zoom);
+    // Moves the pages under the window by pixels, kept within the pages.
+    void scroll_by(int dx, int dy);
+    plat::Point scroll_position() const { return scroll_; }
+    void on_wheel(const plat::WheelInput& wheel) override;
+    void on_key(const plat::KeyInput& key) override;
     void next_page();
     void prev_page();
 
@@ -82,7 +88,7 @@ public:
     bool OnEraseBkgnd() { return false; }
     plat::Image render(plat::Size client);
     // Where each shown page lies in the client area.
-    const std::vector<plat::Rect>& page_rects() const { return rects_; }
+    const std::vector<plat::Rect>& page_rects() const { return shown_rects_; }
     const std::string& last_error() const { return error_; }
 
     // Where the context menu's command goes (the frame, or the preview's
@@ -92,6 +98,10 @@ public:
 
 private:
     void run_preview(plat::Size client);
+    // The scroll position kept within what the pages leave beyond the client.
+    void clamp_scroll(plat::Size client);
+    // The client size the pages were laid out for, else the window's.
+    plat::Size shown_size() const;
 
     plat::Printable& printable_;
     plat::PageSetup& printer_;
@@ -103,7 +113,12 @@ private:
     bool stale_ = true;
     plat::Size rendered_for_;
     std::vector<plat::Image> pages_;
+    // The pages in the unscrolled row, and where they showed at the last render.
     std::vector<plat::Rect> rects_;
+    std::vector<plat::Rect> shown_rects_;
+    // The size of the pages with their gaps, and how far they are scrolled.
+    plat::Size content_;
+    plat::Point scroll_;
     std::string error_;
     std::function<void(unsigned)> command_target_;
 };

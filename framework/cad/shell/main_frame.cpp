@@ -90,6 +90,7 @@ class GKT_MainFrame::ListPopup : public GKT_UndoListPopup {
 public:
     using GKT_UndoListPopup::GKT_UndoListPopup;
     ~ListPopup() override {
+        if (HasCapture()) ReleaseCapture();
         if (hosted_ && plat::toolkit()) plat::toolkit()->destroy_popup(*this);
     }
     // The list is no window of its own: the pop-up's window passes on what
@@ -124,6 +125,10 @@ public:
                 attach_host(host);
                 hosted_ = true;
                 SetFocus();
+                // The window manager may leave the keyboard with the frame, so
+                // the list cannot count on losing the focus: holding the
+                // mouse, it sees a click anywhere else (the arrow too) and ends.
+                SetCapture();
             }
         }
     }
@@ -609,6 +614,11 @@ void GKT_MainFrame::on_frame_update(plat::CmdUI& ui) {
 
 bool GKT_MainFrame::on_frame_key(const plat::KeyInput& key, plat::KeyModifiers modifiers) {
     PreTranslateMessage();
+    // While the undo list is open its keys are the list's, wherever the focus is.
+    if (undo_popup_) {
+        undo_popup_->list().on_key(key);
+        return true;
+    }
     // Shift goes to the CAD view wherever the focus is, so that states see it.
     if (key.vk == plat::VK_SHIFT) {
         if (GKT_ViewCAD* view = active_cad_view()) {

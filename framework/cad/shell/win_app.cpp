@@ -245,10 +245,24 @@ void GKT_WinApp::restore_main_window(plat::FrameWnd& frame) {
         placement_->set_key_path(get_registry_key(GKT_KEY_MAIN_FRAME_POSITION));
         restored = placement_->restore();
     }
-    if (restored)
+    if (restored) {
         host->show(host->placement()->placement().show_cmd);
-    else
-        host->show(plat::SW_SHOWMAXIMIZED);
+        return;
+    }
+    // Nothing saved: the frame opens maximised, and restoring it gives three
+    // quarters of the screen, centred, not the size its menu bar asks for.
+    if (plat::WindowPlacementTarget* target = host->placement()) {
+        const plat::Size screen = target->primary_screen_size();
+        if (screen.cx > 0 && screen.cy > 0) {
+            plat::WindowPlacement placement = target->placement();
+            const int width = screen.cx * 3 / 4, height = screen.cy * 3 / 4;
+            const int left = (screen.cx - width) / 2, top = (screen.cy - height) / 2;
+            placement.normal = {left, top, left + width, top + height};
+            placement.show_cmd = plat::SW_HIDE;
+            target->set_placement(placement);
+        }
+    }
+    host->show(plat::SW_SHOWMAXIMIZED);
 }
 
 void GKT_WinApp::save_main_window() {
@@ -423,6 +437,7 @@ GKT_DocServices GKT_WinApp::doc_services() {
     services.snap_registry_key = get_registry_key(GKT_KEY_SNAP);
     services.developer_tips = developer_;
     services.repaint_main_window = [this] { repaint_main_window(); };
+    services.opening_recovered = [this] { return is_opening_recovered(); };
     services.grid_dialog = ShowGridSettingsDialog;
     services.snap_dialog = ShowSnapSettingsDialog;
     services.open_folder = OpenDocumentFolder;

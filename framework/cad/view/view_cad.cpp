@@ -353,6 +353,9 @@ void GKT_ViewCAD::OnInitialUpdate() {
         label_key_ = services->get_registry_key(GKT_KEY_COORDINATES);
         mapper_.load_label_style(*label_store_, label_key_);
     }
+    // The mapper draws nothing until it has a world window: a fresh view
+    // shows the whole drawing (an empty one its default extent).
+    if (!mapper_.is_ready()) zoom_all();
 }
 
 void GKT_ViewCAD::OnUpdate(plat::Wnd*, long, plat::Object*) {

@@ -302,6 +302,8 @@ public:
     // Not owned; the frame becomes the host's listener. Null detaches.
     void attach_frame_host(FrameHost* host);
     FrameHost* frame_host() const { return frame_host_; }
+    // True when the host shows at least one of its toolbars.
+    bool any_toolbar_visible() const;
 
     // Creates the frame from its resources: the title (the first part of the
     // string resource_id) and the accelerator table resource_id, when the

@@ -133,6 +133,7 @@ public:
     // Toolbars, numbered from 0 in the order they were added; -1 when the
     // toolbar could not be made. Rectangles are in screen coordinates.
     virtual int add_toolbar(const ToolbarSpec& spec) = 0;
+    virtual int toolbar_count() const = 0;
     virtual void show_toolbar(int bar, bool shown) = 0;
     virtual bool toolbar_visible(int bar) const = 0;
     virtual Rect toolbar_rect(int bar) const = 0;
@@ -157,6 +158,9 @@ public:
     virtual Point status_bar_to_screen(Point p) const = 0;
     // Repaints a pane now (owner-drawn panes through on_draw_status_pane).
     virtual void redraw_status_pane(int pane) = 0;
+    // The status bar shown or hidden (View > Status Bar); false without one.
+    virtual void show_status_bar(bool shown) = 0;
+    virtual bool status_bar_visible() const = 0;
 
     // A bar of controls along the bottom, above the status bar. Owned by the
     // host and valid until destroy; null when it cannot be made. Shown at once.

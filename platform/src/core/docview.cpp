@@ -189,12 +189,14 @@ bool Document::DoSave(const fs::path& path, bool replace) {
     if (name.empty()) {
         name = path_;
         if (replace && name.empty()) {
-            // The title up to its first character that is dubious in a file name.
+            // The title up to its first character that is dubious in a file
+            // name; a blank is not (titles read "Project 1").
             std::string proposed = title_;
-            const std::size_t bad = proposed.find_first_of(" #%;/\\");
+            const std::size_t bad = proposed.find_first_of("#%;/\\");
             if (bad != std::string::npos) proposed.resize(bad);
             std::string ext;
-            if (template_ && template_->GetDocString(ext, DocTemplate::filterExt)) proposed += ext;
+            // A filter of several extensions (".fea;.fez") proposes its first.
+            if (template_ && template_->GetDocString(ext, DocTemplate::filterExt)) proposed += ext.substr(0, ext.find(';'));
             name = proposed;
         }
         const std::string title = replace ? "Save As" : "Save Copy As";

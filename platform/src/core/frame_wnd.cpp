@@ -6,7 +6,40 @@
 
 namespace plat {
 
-FrameWnd::FrameWnd() = default;
+// The class library's bar commands: View > Toolbar shows or hides the
+// frame's toolbars together, View > Status Bar its status bar; each item is
+// checked while its bar shows.
+FrameWnd::FrameWnd() {
+    on_command(AFX_IDW_TOOLBAR, [this] {
+        FrameHost* host = frame_host();
+        if (!host) return;
+        const bool shown = any_toolbar_visible();
+        for (int bar = 0; bar < host->toolbar_count(); ++bar) host->show_toolbar(bar, !shown);
+    });
+    on_update(AFX_IDW_TOOLBAR, [this](CmdUI& ui) {
+        FrameHost* host = frame_host();
+        ui.Enable(host && host->toolbar_count() > 0);
+        ui.SetCheck(any_toolbar_visible() ? CmdUI::checked : CmdUI::unchecked);
+    });
+    on_command(AFX_IDW_STATUS_BAR, [this] {
+        if (FrameHost* host = frame_host(); host && host->status_pane_count() > 0) {
+            host->show_status_bar(!host->status_bar_visible());
+        }
+    });
+    on_update(AFX_IDW_STATUS_BAR, [this](CmdUI& ui) {
+        FrameHost* host = frame_host();
+        ui.Enable(host && host->status_pane_count() > 0);
+        ui.SetCheck(host && host->status_bar_visible() ? CmdUI::checked : CmdUI::unchecked);
+    });
+}
+
+bool FrameWnd::any_toolbar_visible() const {
+    const FrameHost* host = frame_host();
+    if (!host) return false;
+    for (int bar = 0; bar < host->toolbar_count(); ++bar)
+        if (host->toolbar_visible(bar)) return true;
+    return false;
+}
 
 FrameWnd::~FrameWnd() {
     if (!destroyed_) {
@@ -486,7 +519,12 @@ void MDIFrameWnd::child_destroyed(MDIChildWnd* child) {
         closed_.push_back(std::move(*it));
         children_.erase(it);
     }
-    if (active_ != child) return;
+    if (active_ != child) {
+        // What follows the children (the window tabs) must not keep one
+        // that never became active, as a frame given up while opening.
+        OnUpdateFrameTitle(true);
+        return;
+    }
     active_ = nullptr;
     if (!activation_order_.empty()) {
         MDIActivate(activation_order_.front());
@@ -506,7 +544,15 @@ void MDIFrameWnd::on_child_close(ChildHost& host) {
     if (MDIChildWnd* child = child_of(host)) child->OnClose();
 }
 
-MDIChildWnd::MDIChildWnd() = default;
+// A child frame has no bars of its own: the bar commands are the main frame's.
+MDIChildWnd::MDIChildWnd() {
+    for (unsigned id : {unsigned(AFX_IDW_TOOLBAR), unsigned(AFX_IDW_STATUS_BAR)}) {
+        on_command(id, [this, id] {
+            if (mdi_frame_) mdi_frame_->CmdTarget::OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
+        });
+        on_update(id, [](CmdUI& ui) { ui.ContinueRouting(); });
+    }
+}
 
 MDIChildWnd::~MDIChildWnd() {
     if (is_destroyed()) return;

@@ -534,6 +534,14 @@ bool WxFrameHost::create_status_bar(const std::vector<StatusPane>& panes) {
     return true;
 }
 
+void WxFrameHost::show_status_bar(bool shown) {
+    if (!status_ || status_->IsShown() == shown) return;
+    status_->Show(shown);
+    Layout();
+}
+
+bool WxFrameHost::status_bar_visible() const { return status_ && status_->IsShown(); }
+
 int WxFrameHost::status_pane_count() const { return status_ ? status_->pane_count() : 0; }
 
 void WxFrameHost::set_status_pane(int pane, const StatusPane& info) {

@@ -69,6 +69,9 @@ public:
     Rect status_pane_rect(int pane) const override;
     Point status_bar_to_screen(Point p) const override;
     void redraw_status_pane(int pane) override;
+    void show_status_bar(bool shown) override;
+    int toolbar_count() const override { return int(bars_.size()); }
+    bool status_bar_visible() const override;
 
     DialogBarView* create_dialog_bar(unsigned bar_id, const std::vector<BarControl>& controls) override;
     void show_dialog_bar(DialogBarView& bar, bool shown) override;

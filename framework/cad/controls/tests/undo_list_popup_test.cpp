@@ -293,9 +293,6 @@ protected:
 
     static void start(LinesDoc& doc) {
         ASSERT_TRUE(doc.OnNewDocument());
-        doc.save_undo_state("Created New Document", false);
-        doc.SetModifiedFlag(false);
-        doc.get_undo_manager().mark_saved();
         for (int x = 1; x <= 8; ++x) doc.act(x);
     }
 

@@ -103,20 +103,6 @@ public:
         return out;
     }
 
-    bool OnNewDocument() override {
-        if (!GKT_Doc::OnNewDocument()) return false;
-        save_undo_state("Created New Document", false);
-        SetModifiedFlag(false);
-        get_undo_manager().mark_saved();
-        return true;
-    }
-    bool OnSaveDocument(const fs::path& path) override {
-        if (!write_to_path(path, false)) return false;
-        SetPathName(path);
-        SetModifiedFlag(false);
-        get_undo_manager().mark_saved();
-        return true;
-    }
 
     bool write_to_path(const fs::path& path, bool snapshot) override {
         ++(snapshot ? snapshot_writes : user_writes);
@@ -351,7 +337,7 @@ TEST_F(CadDocTest, UndoRedoAndSaveFollowTheScript) {
     EXPECT_EQ(undo, (std::vector<std::string>{"Add Line 4", "Add Line 1"}));
 
     const fs::path file = root / "files" / "saved.fea";
-    ASSERT_TRUE(doc.OnSaveDocument(file));
+    ASSERT_TRUE(doc.DoSave(file));
     EXPECT_FALSE(doc.IsModified());
     EXPECT_TRUE(doc.get_undo_manager().is_at_saved());
     EXPECT_EQ(doc.user_writes, 1);
@@ -581,14 +567,14 @@ TEST_F(CadDocTest, ViewsHearTheEntityManagersChanges) {
 // through its rename alone. Only the user's save waits for the disk.
 TEST_F(CadDocTest, UndoSnapshotsDoNotWaitForTheDisk) {
     GKT_Doc doc(services);
-    ASSERT_TRUE(doc.OnNewDocument());
     long before = plat::fake::sync_count();
+    ASSERT_TRUE(doc.OnNewDocument());
     EXPECT_TRUE(doc.save_undo_state("Edit", false));
     EXPECT_EQ(plat::fake::sync_count(), before);
     std::vector<fs::path> written;
     FindFilesByExtension(root / "undo", "fea", written);
-    ASSERT_EQ(written.size(), 1u);
-    EXPECT_GT(fs::file_size(written[0]), 0u) << "the snapshot is written all the same";
+    ASSERT_EQ(written.size(), 2u) << "the new document's state and the edit";
+    for (const fs::path& file : written) EXPECT_GT(fs::file_size(file), 0u) << "the snapshot is written all the same";
 
     before = plat::fake::sync_count();
     ASSERT_TRUE(doc.OnSaveDocument(root / "files" / "saved.gkt"));
@@ -601,13 +587,48 @@ TEST_F(CadDocTest, FrameworkDocumentFileRoundTrips) {
     ASSERT_TRUE(doc.OnSaveDocument(file));
     EXPECT_TRUE(doc.write_to_path(file, true));
     EXPECT_TRUE(doc.read_from_path(file, true));
+    EXPECT_TRUE(doc.OnOpenDocument(file));
     EXPECT_TRUE(doc.is_initialized()) << "opening initialises the document";
-    EXPECT_FALSE(doc.OnOpenDocument(root / "files" / "missing.gkt"));
+    ASSERT_EQ(doc.get_undo_manager().entry_count(), 1);
+    EXPECT_EQ(doc.get_undo_manager().entry(0).action_name, "Open Document");
+    EXPECT_TRUE(doc.get_undo_manager().is_at_saved());
+    EXPECT_FALSE(doc.IsModified());
+}
+
+// A file that is not a drawing is reported with its name and the reason, and
+// leaves the undo list as it was; a snapshot that cannot be read is left to
+// the undo road to report.
+TEST_F(CadDocTest, FileThatIsNoDrawingIsReportedByNameAndReason) {
+    plat::fake::MessageBoxRecorder boxes;
+    GKT_Doc doc(services);
+    ASSERT_TRUE(doc.OnNewDocument());
+    fs::create_directories(root / "files" / "folder.gkt");
     {
         std::ofstream bad(root / "files" / "bad.gkt");
         bad << "not a sectioned file\n";
     }
-    EXPECT_FALSE(doc.OnOpenDocument(root / "files" / "bad.gkt"));
+    struct Case {
+        const char* name;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing.gkt", "The file does not exist."},
+        {"folder.gkt", "This is a folder, not a file."},
+        {"bad.gkt", "Error reading file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = root / "files" / c.name;
+        boxes.clear();
+        EXPECT_FALSE(doc.OnOpenDocument(path));
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text.rfind("Cannot open file \"" + path.string() + "\":\n", 0), 0u);
+        EXPECT_NE(boxes.boxes()[0].text.find(c.reason), std::string::npos) << boxes.boxes()[0].text;
+        EXPECT_EQ(doc.get_undo_manager().entry_count(), 1);
+        boxes.clear();
+        EXPECT_FALSE(doc.read_from_path(path, true));
+        EXPECT_TRUE(boxes.boxes().empty());
+    }
 }
 
 }  // namespace

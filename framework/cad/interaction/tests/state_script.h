@@ -84,7 +84,6 @@ public:
         services.snap_registry_key = "Software\\Orvexa\\Test\\Snap";
         document = make_doc ? make_doc(services) : std::make_unique<GKT_Doc>(services);
         document->OnNewDocument();
-        document->save_undo_state("Created New Document", false);
         mapper.attach(&window, &document->get_units(), &document->get_number_formats(), &document->get_hook_table(),
                       std::string());
         mapper.fit_to_window(&window, nullptr);

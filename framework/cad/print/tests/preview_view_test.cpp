@@ -136,3 +136,51 @@ TEST(PreviewView, ButtonImagesAndContextMenuAsData) {
 }
 
 }  // namespace
+
+// A zoomed page larger than the window scrolls by the wheel (Shift: across)
+// and the keys, never past its edges; a new zoom starts at the top-left.
+namespace {
+
+TEST(PreviewView, ZoomedPageScrollsWithinItsEdges) {
+    plat::PageSetup printer = printer_at(30);
+    NumberedPages pages(1);
+    GKT_PreviewView view(pages, printer);
+    const plat::Size client{300, 200};
+    view.set_zoom(2);
+    view.render(client);
+    const plat::Rect top_left = view.page_rects().at(0);
+    ASSERT_GT(top_left.height(), client.cy) << "the zoomed page is larger than the window";
+    EXPECT_EQ(top_left.top, GKT_PreviewView::gap);
+
+    plat::WheelInput down;
+    down.delta = -120;
+    view.on_wheel(down);
+    view.render(client);
+    EXPECT_EQ(view.page_rects()[0].top, top_left.top - 60);
+    plat::WheelInput across = down;
+    across.flags = plat::MK_SHIFT;
+    view.on_wheel(across);
+    view.render(client);
+    EXPECT_EQ(view.page_rects()[0].left, top_left.left - 60);
+
+    // Far past the bottom right: the page's far edges, and their gap, show at the window's.
+    for (int i = 0; i < 200; ++i) {
+        view.on_key({plat::VK_NEXT, true, 1});
+        view.on_key({plat::VK_RIGHT, true, 1});
+    }
+    view.render(client);
+    EXPECT_EQ(view.page_rects()[0].bottom + GKT_PreviewView::gap, client.cy);
+    EXPECT_EQ(view.page_rects()[0].right + GKT_PreviewView::gap, client.cx);
+    view.on_wheel({120 * 1000, 0, {}, {}});
+    view.render(client);
+    EXPECT_EQ(view.page_rects()[0].top, top_left.top) << "not above the top";
+
+    view.scroll_by(50, 50);
+    view.set_zoom(1);
+    view.set_zoom(2);
+    view.render(client);
+    EXPECT_EQ(view.page_rects()[0].top, top_left.top);
+    EXPECT_EQ(view.page_rects()[0].left, top_left.left);
+}
+
+}  // namespace

@@ -126,7 +126,6 @@ public:
         services.repaint_main_window = [this] { ++main_window_repaints; };
         doc = std::make_unique<HookedDoc>(services);
         doc->OnNewDocument();
-        doc->save_undo_state("Created New Document", false);
         entities().set_option(kOptionSnap, kActionOff, false);
         entities().set_option(kOptionOrtho, kActionOff, false);
 

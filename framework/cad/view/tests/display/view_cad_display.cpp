@@ -51,7 +51,6 @@ TEST(ViewCADDisplay, DrawsAPolylineFromTheMouseAndShowsItOnTheScreen) {
     services.default_extension = "fea";
     GKT_Doc doc(services);
     doc.OnNewDocument();
-    doc.save_undo_state("Created New Document", false);
     doc.get_entity_manager().set_option(kOptionSnap, kActionOff, false);
     doc.get_entity_manager().set_option(kOptionOrtho, kActionOff, false);
 

@@ -1,0 +1,154 @@
+#pragma once
+
+// What the display tests of the running program share: the screen, the
+// pixels of a window on it, the menu bar's commands and a second start.
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/product_app.h"
+#include "plat/frame_host.h"
+#include "plat/image.h"
+#include "plat/registry_store.h"
+#include "plat/shell.h"
+#include "plat/types.h"
+#include "plat/ui_thread.h"
+#include "plat/window.h"
+#include "platform/src/wx/wx_frame_testing.h"
+#include "platform/src/wx/wx_test_window.h"
+#include "platform/testing/display_checks.h"
+#include "platform/testing/screen_capture.h"
+
+extern char** environ;
+
+namespace shell_script {
+
+namespace fs = std::filesystem;
+
+inline std::optional<plat::Image> screen(const fs::path& scratch) {
+    const fs::path folder = scratch / "capture";
+    fs::create_directories(folder);
+    std::string error;
+    std::optional<plat::Image> image = plat::fake::capture_screen(folder, &error);
+    if (!image) std::fprintf(stderr, "screen capture: %s\n", error.c_str());
+    return image;
+}
+
+// Pixels of the colour inside the rectangle (screen coordinates).
+inline int count_colour(const plat::Image& image, const plat::Rect& r, plat::Colour colour) {
+    int n = 0;
+    for (int y = std::max(0, r.top); y < std::min(image.height(), r.bottom); ++y)
+        for (int x = std::max(0, r.left); x < std::min(image.width(), r.right); ++x)
+            if (image.pixel(x, y) == colour) ++n;
+    return n;
+}
+
+// Pixels darker than mid grey inside the rectangle: lines drawn on the white view.
+inline int count_dark(const plat::Image& image, const plat::Rect& r) {
+    int n = 0;
+    for (int y = std::max(0, r.top); y < std::min(image.height(), r.bottom); ++y)
+        for (int x = std::max(0, r.left); x < std::min(image.width(), r.right); ++x) {
+            const plat::Colour c = image.pixel(x, y);
+            if ((c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 200) ++n;
+        }
+    return n;
+}
+
+inline plat::Rect screen_rect(const plat::Wnd& wnd) {
+    const plat::Rect c = wnd.GetClientRect();
+    const plat::Point tl = wnd.ClientToScreen({0, 0});
+    return {tl.x, tl.y, tl.x + c.width(), tl.y + c.height()};
+}
+
+// Starts the program as a second instance would be, and waits for it.
+inline int run_second_start(const fs::path& program, const std::string& file) {
+    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(file.c_str()), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The command as the menu bar sends it, handled before the script goes on.
+inline void command(plat::FrameHost& host, unsigned id) {
+    plat::wx::send_menu_command(host, id);
+    plat::wx::pump_events(150);
+}
+
+// A click as the user makes it.
+inline void click(plat::Point at) {
+    plat::wx::move_mouse(at);
+    plat::wx::press_left();
+    plat::wx::release_left();
+}
+
+// The program's application that plays a script once it has started, and
+// notes the open commands a second start hands over.
+class ScriptedApp : public QuarvelApp {
+public:
+    ScriptedApp(const plat::RegistryStore* store, const fs::path& scratch) : QuarvelApp(store) {
+        set_data_folder(scratch / "data", false);
+    }
+
+    bool InitInstance() override {
+        if (!QuarvelApp::InitInstance()) return false;
+        plat::post_to_ui([this] { run_script(); });
+        return true;
+    }
+
+    bool OnDDECommand(const std::string& command) override {
+        received.push_back(command);
+        return QuarvelApp::OnDDECommand(command);
+    }
+
+    std::vector<std::string> received;
+
+protected:
+    virtual void run_script() = 0;
+};
+
+// Runs the scripted program with a home of its own (settings, snapshots,
+// locks and the desktop's files of this run only, which second starts
+// inherit) and a hard alarm; answers the program's exit code for main.
+// scratch is set before make_app runs.
+template <class MakeApp>
+int run_scripted(const char* program_name, const char* what, fs::path& scratch, unsigned alarm_seconds,
+                 MakeApp make_app) {
+    char pattern[] = "/tmp/quarvel-script-XXXXXX";
+    if (!::mkdtemp(pattern)) return 2;
+    scratch = fs::path(pattern) / "home";
+    for (const char* var : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
+        const fs::path dir = scratch / var;
+        fs::create_directories(dir);
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace);
+        ::setenv(var, dir.c_str(), 1);
+    }
+    ::alarm(alarm_seconds);
+
+    plat::RegistryStore store(plat::RegistryStore::default_folder());
+    plat::ShellOptions options;
+    options.title = "Quarvel 6.0";
+    char* args[] = {const_cast<char*>(program_name), nullptr};
+    const int code = plat::run_app(
+        1, args, [&]() -> std::unique_ptr<plat::WinApp> { return make_app(store); }, options);
+    std::error_code ec;
+    fs::remove_all(pattern, ec);
+    if (code != 0) std::fprintf(stderr, "the program ended with %d\n", code);
+    if (plat::toolkit_assertion_count() != 0)
+        std::fprintf(stderr, "toolkit assertions: %d\n", plat::toolkit_assertion_count());
+    const bool ok = plat::fake::failed_checks() == 0 && code == 0 && plat::toolkit_assertion_count() == 0;
+    std::fprintf(stderr, "%s display test %s\n", what, ok ? "passed" : "FAILED");
+    return ok ? 0 : 1;
+}
+
+}  // namespace shell_script
