@@ -12,6 +12,7 @@
 #include "framework/entities/draw_context.h"
 #include "framework/entities/view_mapper.h"
 #include "model/objects/display_options.h"
+#include "model/objects/keyed_vertices.h"
 #include "model/objects/model_kinds.h"
 #include "model/objects/project_settings.h"
 #include "model/objects/property_tables.h"
@@ -29,13 +30,6 @@ const char* const kTypeSuffix[] = {" (End Anchored)", " (Fully Bonded)", " (Plai
 
 // The unit hexagon of a face plate; +x runs along the bolt.
 constexpr DPoint kPlate[6] = {{0.1, -1}, {0.1, 1}, {-0.6, 1}, {-0.9, 0.7}, {-0.9, -0.7}, {-0.6, -1}};
-
-bool AllFinite(const CPointList& points) {
-    for (std::size_t i = 0; i < points.get_count(); ++i) {
-        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) return false;
-    }
-    return true;
-}
 
 std::string FacePlateLine(const CBoltProperties& p) {
     return p.face_plates ? "\nFace plates: attached" : "\nFace plates: not attached";
@@ -182,10 +176,7 @@ void CSupport_Bolts::TransferKeyed(GKT_FileSection& section) {
         section.throw_error(plat::format_c("property: %d is outside the bolt properties 0 to %d", property,
                                            CPropertyTables::kTableCount - 1));
     if (!section.exchange_int("interpret id", id, true)) section.throw_error("missing \"interpret id\"");
-    if (!section.exchange_point_array("vertices", vertices, true)) section.throw_error("missing \"vertices\"");
-    if (vertices.get_count() != 2)
-        section.throw_error(plat::format_c("vertices: a bolt has 2 points, found %d", int(vertices.get_count())));
-    if (!AllFinite(vertices)) section.throw_error("vertices: a point is not a finite number");
+    vertices = ReadKeyedVertices(section, 2, 2, "a bolt");
     install_stage_ = in;
     remove_stage_ = out;
     property_index_ = property;

@@ -1,7 +1,7 @@
 #include "model/objects/discharge_section.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstdint>
 
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/core/file_section.h"
@@ -9,19 +9,13 @@
 #include "framework/entities/dc_state.h"
 #include "framework/entities/mark_pool.h"
 #include "framework/entities/view_mapper.h"
+#include "model/objects/keyed_vertices.h"
 #include "model/objects/model_kinds.h"
 #include "plat/text.h"
 
 namespace {
 
 constexpr std::int32_t kDrawOrderDischargeSection = 2008;
-
-bool AllFinite(const CPointList& points) {
-    for (std::size_t i = 0; i < points.get_count(); ++i) {
-        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -123,10 +117,7 @@ void CDischargeSection::TransferKeyed(GKT_FileSection& section) {
     if (!section.exchange_int("interpreter id", id, true)) section.throw_error("missing \"interpreter id\"");
     int first = id;
     section.exchange_int("first discharge id", first, false);
-    CPointList vertices;
-    if (!section.exchange_point_array("vertices", vertices, true)) section.throw_error("missing \"vertices\"");
-    if (vertices.get_count() < 2) section.throw_error("vertices: a discharge section needs at least 2 points");
-    if (!AllFinite(vertices)) section.throw_error("vertices: a point is not a finite number");
+    const CPointList vertices = ReadKeyedVertices(section, 2, SIZE_MAX, "a discharge section");
     interpreter_id_ = id;
     first_discharge_id_ = first;
     set_vertex_list(vertices);

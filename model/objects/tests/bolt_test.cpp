@@ -9,17 +9,12 @@
 #include "model/objects/display_options.h"
 #include "model/objects/project_settings.h"
 #include "model/objects/tests/keyed_record.h"
+#include "model/objects/tests/settings_hook.h"
 #include "model/objects/tests/tool_canvas.h"
 
 namespace {
 
 constexpr const char* kSection = "bolt %d";
-
-class SettingsHook : public CProjectSettingsHook {
-public:
-    CProjectSettings* GetProjectSettings() const override { return const_cast<CProjectSettings*>(&settings); }
-    CProjectSettings settings;
-};
 
 class BoltTest : public ::testing::Test {
 protected:
@@ -43,7 +38,7 @@ protected:
 
     tool_test::Canvas canvas;
     CModelDisplayOptions options;
-    SettingsHook hook;
+    settings_test::SettingsHook hook;
     CSupport_Bolts bolt;
 };
 
@@ -249,7 +244,7 @@ TEST_F(BoltTest, DamagedRecordsAreRefusedAndChangeNothing) {
         {"property outside the table", keyed_test::Replaced(text, "property: 0", "property: 20"), "property"},
         {"negative property", keyed_test::Replaced(text, "property: 0", "property: -1"), "property"},
         {"three vertices", three, "2 points"},
-        {"non-finite point", keyed_test::Replaced(text, "6, 13", "inf, 13"), ""},
+        {"non-finite point", keyed_test::Replaced(text, "6, 13", "inf, 13"), "not a finite number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

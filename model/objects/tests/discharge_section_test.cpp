@@ -67,6 +67,9 @@ TEST(DischargeSection, DamagedRecordsAreRefusedAndChangeNothing) {
     section.SetInterpreterId(1);
     section.SetFirstDischargeId(1);
     const std::string text = keyed_test::Write(section, kSection);
+    CDischargeSection dot;
+    dot.set_vertex_list({{3, 3}});
+    const std::string one = keyed_test::Write(dot, kSection);
     struct Case {
         const char* name;
         std::string text;
@@ -77,7 +80,8 @@ TEST(DischargeSection, DamagedRecordsAreRefusedAndChangeNothing) {
         {"text for a number", keyed_test::Replaced(text, "interpreter id: 1", "interpreter id: one"),
          "interpreter id"},
         {"no vertices", keyed_test::Replaced(text, "vertices", "corners"), "vertices"},
-        {"non-finite point", keyed_test::Replaced(text, "4, 0", "nan, 0"), ""},
+        {"non-finite point", keyed_test::Replaced(text, "4, 0", "nan, 0"), "point 1 is not a finite number"},
+        {"one vertex", one, "at least 2 points, found 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -68,6 +68,13 @@ TEST_F(GroundElevationTest, DrawsDashDotLinesAcrossTheViewWithLabels) {
     EXPECT_GT(canvas.not_white({33, 165, 200, 180}), 0);
     canvas.save("ground_elevation_labels");
 
+    // On paper the label is black in a 10 point font.
+    tool_test::Canvas paper;
+    paper.dc.set_printing(true);
+    labels.draw(paper.dc, &paper.mapper);
+    EXPECT_GT(paper.count(0, {33, 85, 200, 105}), 10);
+    EXPECT_GT(paper.count(grey, {0, 80, 200, 81}), 60);
+
     tool_test::Canvas actual;
     settings->field_stress().use_actual_ground_surface = true;
     labels.draw(actual.dc, &actual.mapper);

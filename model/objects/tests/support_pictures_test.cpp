@@ -13,6 +13,7 @@
 #include "model/objects/piezometric_line.h"
 #include "model/objects/project_settings.h"
 #include "model/objects/ssr_search_area.h"
+#include "model/objects/tests/settings_hook.h"
 #include "model/objects/tests/tool_canvas.h"
 #include "platform/testing/image_probe.h"
 
@@ -22,15 +23,9 @@ namespace {
 
 constexpr int kTile = 200;
 
-class SettingsHook : public CProjectSettingsHook {
-public:
-    CProjectSettings* GetProjectSettings() const override { return const_cast<CProjectSettings*>(&settings); }
-    CProjectSettings settings;
-};
-
 struct Scene {
     CModelDisplayOptions options;
-    SettingsHook hook;
+    settings_test::SettingsHook hook;
 
     void attach(tool_test::Canvas& canvas) {
         canvas.mapper.set_hook(&options, 0, true);
