@@ -103,7 +103,18 @@ void CPiezometricLineEntity::get_redraw_rect(plat::Rect& rect, GKT_ViewMapper* m
     rect.top -= 50;
 }
 
-void CPiezometricLineEntity::LayOutLabels() {
+DPoint CPiezometricLineEntity::GetLabelPoint(int i) const {
+    if (layout_due_) LayOutLabels();
+    return label_point_[i & 1];
+}
+
+double CPiezometricLineEntity::GetLabelAngle(int i) const {
+    if (layout_due_) LayOutLabels();
+    return label_angle_[i & 1];
+}
+
+void CPiezometricLineEntity::LayOutLabels() const {
+    layout_due_ = false;
     if (get_vertex_count() < 2) return;
     const double x0 = get_vertex_point(0).x;
     const double x1 = get_vertex_point(get_last_index()).x;
@@ -129,7 +140,7 @@ void CPiezometricLineEntity::LayOutLabels() {
 }
 
 void CPiezometricLineEntity::extend_extents(const CPolyVertex& vertex) {
-    LayOutLabels();
+    layout_due_ = true;
     CPolyLine::extend_extents(vertex);
 }
 
@@ -163,6 +174,7 @@ void CPiezometricLineEntity::draw(plat::Dc& dc, GKT_ViewMapper* mapper) {
     if (const CModelDisplayOptions* options = CModelDisplayOptions::Of(mapper))
         set_line_width(options->boundary_line_width);
     if (mapper && label_shown_ && get_vertex_count() >= 2) {
+        if (layout_due_) LayOutLabels();
         GKT_DcState state(dc);
         const plat::Colour colour = mapper->map_colour(test_state_flag(kStateSelected) ? kRed : kBlue);
         dc.SelectObject(plat::Pen{plat::PS_SOLID, mapper->scale_to_device(dc, 1), colour});
@@ -191,8 +203,9 @@ void CPiezometricLineEntity::copy_from(const CEntity* source) {
     if (!s || s == this) return;
     label_shown_ = s->label_shown_;
     number_ = s->number_;
-    label_point_[0] = s->label_point_[0];
-    label_point_[1] = s->label_point_[1];
-    label_angle_[0] = s->label_angle_[0];
-    label_angle_[1] = s->label_angle_[1];
+    for (int i = 0; i < 2; ++i) {
+        label_point_[i] = s->GetLabelPoint(i);
+        label_angle_[i] = s->GetLabelAngle(i);
+    }
+    layout_due_ = false;
 }

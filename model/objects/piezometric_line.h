@@ -56,11 +56,11 @@ public:
     bool IsLabelShown() const { return label_shown_ != 0; }
     void SetLabelShown(bool on) { label_shown_ = on ? 1 : 0; }
 
-    // The two label places (world) and their angles (radians), as last laid out.
-    DPoint GetLabelPoint(int i) const { return label_point_[i & 1]; }
-    double GetLabelAngle(int i) const { return label_angle_[i & 1]; }
+    // The two label places (world) and their angles (radians).
+    DPoint GetLabelPoint(int i) const;
+    double GetLabelAngle(int i) const;
     // Places both labels along the line; nothing with fewer than two vertices.
-    void LayOutLabels();
+    void LayOutLabels() const;
 
 private:
     void draw_symbol(plat::Dc& dc, GKT_ViewMapper& mapper, int i, plat::Colour colour);
@@ -68,6 +68,9 @@ private:
     std::uint8_t label_shown_ = 1;
     std::int32_t number_ = -1;
     std::unique_ptr<CAnnotationPainter> painter_;
-    DPoint label_point_[2] = {{0, 0}, {0, 0}};
-    double label_angle_[2] = {0.0, 0.0};
+    // Laid out again when the extents change; appending vertices one by one
+    // only marks the layout due, so that building a long line stays linear.
+    mutable DPoint label_point_[2] = {{0, 0}, {0, 0}};
+    mutable double label_angle_[2] = {0.0, 0.0};
+    mutable bool layout_due_ = false;
 };

@@ -152,3 +152,15 @@ TEST(PiezometricLineEntity, DrawsBothSymbolsInBlueOrRedWhenSelected) {
     line->draw(selected.dc, &selected.mapper);
     EXPECT_GT(selected.count(plat::rgb(255, 0, 0), {20, 110, 40, 140}), 20);
 }
+
+TEST(PiezometricLineEntity, AppendedVerticesMoveTheLabels) {
+    CPiezometricLineEntity line;
+    line.SetNumber(1);
+    line.append_point(0, 0);
+    line.append_point(60, 0);
+    EXPECT_NEAR(line.GetLabelPoint(1).x, 50, 1e-9);
+    line.append_point(120, 60);
+    EXPECT_NEAR(line.GetLabelPoint(1).x, 100, 1e-9);
+    EXPECT_NEAR(line.GetLabelPoint(1).y, 40, 1e-9);
+    EXPECT_NEAR(line.GetLabelAngle(1), std::atan(1.0), 1e-12);
+}
