@@ -12,6 +12,7 @@ enum : std::int32_t {
     kTypeJoint = 1007,
     kTypeStageMesh = 1009,
     kTypeBolt = 1010,
+    kTypeGroundElevationLabels = 1012,
     kTypePiezometricLine = 1014,
     kTypeProjectSettings = 1017,
     kTypeTractionGroup = 1019,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/cad/drawing/entity_manager.h"
+#include "framework/core/units.h"
 #include "framework/entities/view_mapper.h"
 #include "model/objects/model_kinds.h"
 
@@ -21,6 +22,17 @@ void CAnalysisSettings::SetSearchArea(bool on, double x1, double y1, double x2, 
     search_y1_ = y1;
     search_x2_ = x2;
     search_y2_ = y2;
+}
+
+CGroundwaterSettings::CGroundwaterSettings() { ApplyUnitDefaults(GKT_Units(kUnitsMetricMPa)); }
+
+void CGroundwaterSettings::ApplyUnitDefaults(const GKT_Units& units) {
+    method = kPiezometricLines;
+    stress_with_groundwater = 1;
+    iterations = 500;
+    tolerance = 1e-6;
+    unit_weight_of_water = units.from_metric_unit_weight(0.00981, 5);
+    interpolation_method = 1;
 }
 
 CProjectSettings::CProjectSettings() {
@@ -42,6 +54,8 @@ void CProjectSettings::copy_from(const CEntity* source) {
     caption_ = s->caption_;
     analysis_ = s->analysis_;
     model_data_ = s->model_data_;
+    groundwater_ = s->groundwater_;
+    field_stress_ = s->field_stress_;
 }
 
 CProjectSettings* CProjectSettings::Find(GKT_EntityManager& manager) {

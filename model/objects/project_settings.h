@@ -6,8 +6,13 @@
 #include "framework/entities/entity.h"
 #include "framework/entities/hook_table.h"
 #include "mesh/generator/mesh_options.h"
+#include "model/objects/field_stress_painter.h"
+#include "model/objects/piezometric_line.h"
+#include "model/objects/property_tables.h"
 
 class GKT_EntityManager;
+class GKT_Units;
+class CPropertyDescriber;
 class GKT_ViewMapper;
 
 // The analysis settings that the model objects read.
@@ -38,9 +43,10 @@ private:
     int analysis_type_ = kPlaneStrain;
 };
 
-// The mesh set-up of a model. Mesh and element types use the settings' codes,
-// which differ from the mesh generator's (MeshOptionsFromSettings).
-class CModelData {
+// The mesh set-up and the property tables of a model. Mesh and element types
+// use the settings' codes, which differ from the mesh generator's
+// (MeshOptionsFromSettings).
+class CModelData : public CPropertyTables {
 public:
     int approximate_element_count = 1500;
     double expansion_factor = 3.0;
@@ -52,6 +58,30 @@ public:
     std::uint8_t advanced_discretization = 0;
     // 0 restrained; 1 or more: infinite elements on the external boundary.
     int default_exterior_condition = 0;
+};
+
+// The groundwater settings; the pool hands out the piezometric line numbers.
+class CGroundwaterSettings : public CPiezoNumberPool {
+public:
+    enum : int {
+        kPiezometricLines = 0,
+        kTotalHeadGrid = 2,
+        kPressureHeadGrid = 3,
+        kPorePressureGrid = 4,
+        kFiniteElement = 5,
+    };
+
+    CGroundwaterSettings();
+    // Every field back to its default in the unit system; the numbers in use
+    // stay.
+    void ApplyUnitDefaults(const GKT_Units& units);
+
+    int method = kPiezometricLines;
+    int stress_with_groundwater = 1;
+    int iterations = 500;
+    double tolerance = 1e-6;
+    double unit_weight_of_water = 0.00981;  // Metric MPa until converted
+    int interpolation_method = 1;
 };
 
 // The model's non-geometric settings: an invisible, inactive entity of the
@@ -80,6 +110,12 @@ public:
     const CAnalysisSettings& analysis() const { return analysis_; }
     CModelData& model_data() { return model_data_; }
     const CModelData& model_data() const { return model_data_; }
+    CGroundwaterSettings& groundwater() { return groundwater_; }
+    const CGroundwaterSettings& groundwater() const { return groundwater_; }
+    // The field stress, gravity ground surface included, that the stress
+    // block and the ground-elevation labels draw.
+    CFieldStressSettings& field_stress() { return field_stress_; }
+    const CFieldStressSettings& field_stress() const { return field_stress_; }
 
 private:
     std::uint8_t has_nodal_forces_ = 0;
@@ -89,6 +125,8 @@ private:
     std::string caption_ = "QUARVEL - A FINITE ELEMENT ANALYSIS PACKAGE";
     CAnalysisSettings analysis_;
     CModelData model_data_;
+    CGroundwaterSettings groundwater_;
+    CFieldStressSettings field_stress_;
 };
 
 // What the document puts into hook 1 of its views' mappers: the way to the
@@ -96,4 +134,6 @@ private:
 class CProjectSettingsHook : public GKT_ViewOptionsBase {
 public:
     virtual CProjectSettings* GetProjectSettings() const = 0;
+    // The report's describer of property records; null: none (empty texts).
+    virtual const CPropertyDescriber* GetPropertyDescriber() const { return nullptr; }
 };
