@@ -3,6 +3,7 @@
 #include <algorithm>
 
 void QXMesh::LinkElementAtEnd(CMeshElement* element) {
+    ElementsChanged();
     if (element_head_ == nullptr) {
         element_head_ = element;
         element->next = element->prev = element;
@@ -16,6 +17,7 @@ void QXMesh::LinkElementAtEnd(CMeshElement* element) {
 }
 
 void QXMesh::UnlinkElement(CMeshElement* element) {
+    ElementsChanged();
     if (element->next == element) {
         element_head_ = nullptr;
     } else {
@@ -190,6 +192,8 @@ void QXMesh::ClearEdgeQueue() {
 void QXMesh::ClearElements() {
     // Every record goes, also edges outside the queue, so that nothing is lost
     // when a mesh is cleared before its edges were queued.
+    FreeElementArray();
+    ElementsChanged();
     elements_.Clear();
     edges_.Clear();
     element_head_ = nullptr;
@@ -217,4 +221,7 @@ void QXMesh::ClearMesh() {
     ForgetExternalPlaces();
     excavations_.clear();
     internals_.clear();
+    infinite_nodes_.clear();
+    infinite_elements_.clear();
+    has_infinite_elements_ = 0;
 }
