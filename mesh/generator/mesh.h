@@ -8,6 +8,10 @@
 
 #include "framework/core/dpoint.h"
 #include "framework/entities/entity.h"
+#include "mesh/generator/element_record.h"
+#include "mesh/generator/element_triangle.h"
+#include "mesh/generator/infinite_element.h"
+#include "mesh/generator/joint_element.h"
 #include "mesh/generator/mesh_boundary.h"
 #include "mesh/generator/mesh_exception.h"
 #include "mesh/generator/mesh_options.h"
@@ -372,7 +376,9 @@ public:
     bool SmoothMesh();
     // Steps that come with quadrilaterals, joints and midside nodes.
     void CreateQuadrilaterals(GKT_ProgressStep* step);
-    void CreateJointElements();
+    // Splits the mesh along the joint boundaries and makes their joint
+    // elements (see the joint block below).
+    int CreateJointElements();
     bool GenerateMidsideNodes(GKT_ProgressStep* step);
 
     // Nodal restraints and prescribed displacements.
@@ -559,13 +565,317 @@ private:
     // first place there), or a boundary midside node's edge ends; false when
     // the node is on neither.
     bool FindExternalNeighbours(int node, int& prev, int& next) const;
-    // Every change of the external boundary's nodes must forget the places.
-    void ForgetExternalPlaces() { external_places_.clear(); }
+    // Every change of a stored boundary's nodes must forget the places and
+    // the boundary neighbours.
+    void ForgetExternalPlaces() {
+        external_places_.clear();
+        boundary_neighbours_.Clear();
+        column_segments_.Clear();
+    }
     void ApplyRestraint(int node, int code, double dx, double dy, const CStagedRestraint* staging);
+    // A node of type 4 that gets another type first loses its infinite elements.
+    void LeaveInfiniteElements(int node, int type);
     void ApplyRestraintToGroup(int master, int code, double dx, double dy, const CStagedRestraint* staging);
     void WriteStagedRestraints(GKT_FileSection& section, int stage_count);
     void ReadStagedRestraints(GKT_FileSection& section);
     // Each node's first place on the external boundary, -1 when not on it;
     // built on first use.
     mutable std::vector<int> external_places_;
+
+public:
+    // Joint elements and coincident nodes.
+
+    // The number of internal boundaries of a joint kind.
+    int CountJointBoundaries() const;
+    // atan2 of the direction in [0, 2*pi).
+    static double DirectionAngle(double x1, double y1, double x2, double y2);
+    // Re-attaches the triangle to the edges of its new corners, each side
+    // with the midside value given.
+    void ReplaceElementCorners(CMeshElement* element, int a, int b, int c, int m_ab, int m_bc, int m_ca);
+    // Joint vertices of the last CreateJointElements that were no mesh node
+    // (their segments made no joint element).
+    int GetSkippedJointVertexCount() const { return skipped_joint_vertices_; }
+    // Records each joint face's element and marks the elements at its nodes;
+    // the joint count.
+    int LinkJointElementsToEdges();
+    void MarkElementsAtJointNode(int node, int joint);
+    void AssignJointMidsideNodes();
+    void ClearJointMidsideNodes();
+    // Removes the duplicated joint nodes in one pass, renumbering the later
+    // nodes and the boundaries; the elements and joint elements go with them
+    // (a regeneration rebuilds both). The number of nodes removed.
+    int RemoveDuplicateJointNodes();
+    // The first and last duplicate node made; kJointNeverRemoved and -1 when none.
+    int GetFirstDuplicateNode() const { return first_duplicate_; }
+    int GetLastDuplicateNode() const { return last_duplicate_; }
+    // The number of nodes with the group-master or duplicate flag.
+    int GetJointFlag() const { return joint_flag_; }
+
+    int GetJointElementCount() const { return int(joints_.size()); }
+    // Null for a bad index.
+    const CMeshJointElement* GetJointRecord(int index) const;
+    CMeshJointElement* GetJointRecord(int index);
+
+    // Staging. Each neighbour list names the joint elements sharing that end's base node.
+    void LinkJointNeighbours();
+    void FindJointEndNodes();
+    bool FindJointByNodes(int c1, int c2, int c3, int c4, int& first_base, int& last_base) const;
+    // Install stage 0 to 304; remove stage 0 to 304 or kJointNeverRemoved.
+    bool InstallJointsOnBoundary(int internal_index, int install_stage, bool update_nodes);
+    bool RemoveJointsOnStretch(int internal_index, int first_vertex, int vertex_count, int remove_stage,
+                               bool update_nodes);
+    void UpdateJointStageNodes();
+    // a and b (b may be -1) join the master's group as duplicates; false for bad indices.
+    bool AddToCoincidentGroup(int master, int a, int b);
+    bool RebuildJointNodeGroups();
+    bool IsJointNodeAtStage(int stage, int node) const;
+
+    // Group-aware queries.
+    int GetCoincidentGroup(int node, std::vector<int>& list, bool include_self) const;
+    int GetCoincidentNodes(int node, std::vector<int>& list) const { return GetCoincidentGroup(node, list, true); }
+    int GetGroupMaster(int node) const;
+    static bool MatchSegmentWithCopies(int a, int b, int c, int d, bool use_copies, const std::vector<int>& group_c,
+                                       const std::vector<int>& group_d);
+    // The live edge between the nodes or copies of them; the copies found
+    // replace the caller's indices.
+    bool FindEdgeBetweenNodes(int& first, int& last, CMeshEdge** edge = nullptr) const;
+    static bool IsDeadEdge(const CMeshEdge* edge);
+    // Every live edge between a copy of firsts[0] and a copy of lasts[0],
+    // with the two copies each joins; the number of edges.
+    int CollectPathEdges(std::vector<int>& firsts, std::vector<int>& lasts, std::vector<CMeshEdge*>& edges) const;
+    CMeshElement* FindElementAcrossJoint(int a, int b) const;
+
+    // Joint element access for the document, the reader and the writer.
+    bool SetJointElementProperty(double x1, double y1, double x2, double y2, int property);
+    bool IsJointPropertyUsed(int property, int stage, bool include_interfaces) const;
+    // Appends a read joint element; -1 and nothing stored for a node index
+    // outside the nodes (midsides may be -1), a negative id or property.
+    int AddJointElement(int id, int property, int c1, int c2, int c3, int c4, int m1, int m2);
+    bool SetJointRemoveStage(int id, int stage);
+    bool SetJointInstallStage(int id, int stage);
+    // Nodes: the four corners and the two midsides at the stage (-1 all
+    // stages, -2 the base nodes); 6 with a side-1 midside node, else 4; -1
+    // for a bad index or stage.
+    int GetJointElement(int index, int stage, int& install_stage, int& stage_limit, int& property,
+                        std::array<int, 6>& nodes, int* number = nullptr, int* interface_flag = nullptr) const;
+    bool SetJointElementNumber(int index, int number);
+    bool HasStructuralInterfaces() const;
+    bool GetInterfaceLiners(int index, int& side1, int& side2) const;
+    // Rows of 5 ints: number, interface liner, side-1 liner, side-2 liner, install stage.
+    int CollectStructuralJoints(std::vector<int>& rows) const;
+    // A trailing incomplete row and rows with a stage outside 0..304 are
+    // ignored; the number of joint elements changed.
+    int ReadStructuralJoints(const std::vector<int>& rows);
+    bool IsStructuralPropertyUsed(int property, bool of_liners) const;
+
+private:
+    // Forgets every joint element, group and duplicate mark.
+    void ClearJointState() noexcept;
+    bool SplitJointVertices();
+    // The lower of two midside nodes on a joint becomes the master of both.
+    void PairMidsideNodes(int m1, int m2);
+    std::vector<CMeshJointElement> joints_;
+    int first_duplicate_ = kJointNeverRemoved;
+    int last_duplicate_ = -1;
+    int skipped_joint_vertices_ = 0;
+
+public:
+    // Column, boundary and node queries.
+
+    // The nodes next to the node along the external boundary, the
+    // excavations and the internal boundaries that are not of a joint kind,
+    // each once, in the order the boundaries are stored; false (and an empty
+    // list) when there is none.
+    bool FindBoundaryNeighbours(int node, std::vector<int>& neighbours) const;
+
+    // The boundary crossings straight above the point: heights ascending
+    // from the point's own y, one material per interval between consecutive
+    // heights (the material of the element just below the upper crossing at
+    // the stage, -1 when none is found). False when no boundary lies above.
+    bool GetColumnAbovePoint(const DPoint& point, int stage, std::vector<double>& heights,
+                             std::vector<int>& materials) const;
+
+    // In a quadratic mesh, every midside node on a segment of a stored
+    // boundary gets the boundary flag; nothing in a linear mesh.
+    void MarkBoundaryMidsideNodes();
+    // In a quadratic mesh, the midside node of the edge between the two
+    // nodes (its group's master when it is a duplicate); -1 otherwise.
+    int GetMidsideNodeBetween(int a, int b) const;
+    // The mean of the nodes' coordinates; false for no nodes or an invalid one.
+    bool GetNodesCentroid(int count, const int* nodes, DPoint& centroid) const;
+    // Whether one of the nodes lies in the closed box; false at the first invalid node.
+    bool HasNodeInBox(int count, const int* nodes, double min_x, double min_y, double max_x, double max_y) const;
+    // Whether the point lies in the triangle's box widened by 1e-7 on every side.
+    static bool IsPointInTriangleBox(double x, double y, const DPoint& a, const DPoint& b, const DPoint& c);
+    // Every triangle not outside the model, in ring order (both halves of a
+    // quadrilateral), with its materials of stages 0 to stage_count - 1
+    // (clamped to the stages there are). Nothing at all without nodes.
+    void GetElementTriangles(std::vector<CElementTriangle>& triangles, int stage_count) const;
+
+    // The switch read by the liner support test; stored in the project file
+    // after kAutoLinerRemovalKey.
+    static constexpr const char* kAutoLinerRemovalKey = "auto_liner_removal:";
+    void SetAutoLinerRemoval(bool on) { auto_liner_removal_ = on ? 1 : 0; }
+    bool GetAutoLinerRemoval() const { return auto_liner_removal_ != 0; }
+
+private:
+    // Each node's neighbours along the non-joint boundaries, built on first
+    // use: node n's run is list[offsets[n] .. offsets[n + 1]).
+    struct BoundaryNeighbourIndex {
+        std::vector<int> offsets;
+        std::vector<int> list;
+        std::size_t node_count = 0;
+        void Clear() {
+            offsets.clear();
+            list.clear();
+        }
+    };
+    const BoundaryNeighbourIndex& BoundaryNeighbours() const;
+    mutable BoundaryNeighbourIndex boundary_neighbours_;
+
+    // The stored boundaries' segments in the order the column query tests
+    // them, bucketed by the x interval they cover; a bucket lists its
+    // segments in that order.
+    struct ColumnSegmentIndex {
+        struct Segment {
+            DPoint a, b;
+            int node_a = -1, node_b = -1;
+        };
+        std::vector<Segment> segments;
+        std::vector<int> offsets;
+        std::vector<int> list;
+        double origin = 0.0;
+        double width = 1.0;
+        std::size_t node_count = 0;
+        bool built = false;
+        int BucketOf(double x) const;
+        void Clear() {
+            segments.clear();
+            offsets.clear();
+            list.clear();
+            built = false;
+        }
+    };
+    const ColumnSegmentIndex& ColumnSegments() const;
+    // The material of the element just below a crossing of the segment a-b at (x, y).
+    int MaterialBelowCrossing(int a, int b, double x, double y, int stage) const;
+    // The live edges between a and b and between their coincident copies.
+    void EdgesBetweenCopies(int a, int b, std::vector<const CMeshEdge*>& edges) const;
+    mutable ColumnSegmentIndex column_segments_;
+
+public:
+    // The element array: one entry per finished element, in ring order.
+    // Every change of the elements makes it stale; a stale array answers as
+    // if there were none until it is built again.
+
+    // The number of entries (0 without nodes or elements).
+    int BuildElementArray();
+    // Frees the array, clears the triangles' positions and every node's joint list.
+    void FreeElementArray();
+    // 0 when there is no array or it is stale.
+    int GetElementArrayCount() const;
+    // False without a (current) array, for an entry outside it or a stage past the last.
+    bool GetElementMaterial(int stage, int entry, int& material) const;
+    bool GetElementStageMaterials(int entry, int* materials) const;
+    // The material at the stage (stage 0 for a negative one) and the eight
+    // node slots; the number of nodes by the element type, 0 when refused.
+    int GetElementNodesRaw(int entry, int stage, int& material, int* nodes) const;
+    // As the raw form, with the joint-side nodes of the stage, or with
+    // master set every duplicate of a group of coincident nodes replaced by
+    // its master.
+    int GetElementNodes(int entry, int stage, int& material, int* nodes, bool master) const;
+    // The node slots of the finished element the triangle belongs to, with
+    // the joint-side nodes of the stage; the slots in use, 0 for an outside
+    // triangle or the +1 half of a quadrilateral.
+    int GetElementDrawNodes(const CMeshElement* triangle, int stage, int* nodes) const;
+    // The node that stands for the node at the stage, given the side links
+    // of the triangle it is a corner of.
+    int GetStageNode(int node, bool midside, const int* side_links, int stage) const;
+    // False / nothing without a current array or for an entry outside it.
+    bool IsElementMarked(int entry) const;
+    void MarkElement(int entry);
+    // The entry itself, null when refused.
+    const CMeshElementRecord* GetElementRecord(int entry) const;
+
+private:
+    // Every change of the elements' list, corners, pairing or marks must
+    // call it, so that the element array is never read past the change.
+    void ElementsChanged() { ++element_changes_; }
+    bool IsElementArrayCurrent() const { return element_array_changes_ == element_changes_ && !element_array_.empty(); }
+    void FillElementRecord(CMeshElement* triangle, CMeshElementRecord& record) const;
+    int NodeCountOf(const CMeshElementRecord& record) const;
+    void ReplaceJointSideNodes(const CMeshElementRecord& record, int stage, int* nodes, int count) const;
+    void RebuildNodeJointLists();
+    std::vector<CMeshElementRecord> element_array_;
+
+public:
+    // Infinite elements around the external boundary.
+
+    // sqrt(|w| |h| / pi) of the node extents; with larger, half the larger side.
+    double GetMeshSizeMeasure(bool larger) const;
+    // The sum of the unit right-hand normals of the segments prev-p and
+    // p-next, normalised; a segment of zero length adds nothing. False when
+    // the sum is zero.
+    static bool VertexOutwardDirection(const DPoint& prev, const DPoint& p, const DPoint& next, DPoint& direction);
+    // The unit right-hand normal of a to b; (0, 0) for a zero-length segment.
+    static DPoint SegmentNormal(const DPoint& a, const DPoint& b);
+    // 1 when off: makes them; 0 when on: removes them and pins the external
+    // boundary. Anything else, or the state they are in: nothing.
+    void SetInfiniteElements(int state);
+    bool HasInfiniteElements() const { return has_infinite_elements_ != 0; }
+    // The id of a new infinite node for the mesh node, or with reuse of the
+    // one it has; -1 for an invalid node or coordinates.
+    int AddInfiniteNodeForNode(int mesh_node, double x, double y, bool reuse);
+    int GetInfiniteNodeIdByNode(int mesh_node) const;
+    // Readers. Ids below 0 or already used, invalid nodes and coordinates,
+    // slots naming no mesh node or no infinite node are refused: false,
+    // nothing stored.
+    bool AddInfiniteNode(int id, double x, double y);
+    bool SetInfiniteNodeId(int mesh_node, int id);
+    // The element's mesh nodes become nodes of an infinite element (type 4).
+    bool AddInfiniteElement4(const int* slots);
+    bool AddInfiniteElement6(const int* slots);
+    int GetInfiniteElementCount() const { return int(infinite_elements_.size()); }
+    int GetInfiniteNodeCount() const { return int(infinite_nodes_.size()); }
+    // The id of infinite node i with its point; -1 for an index outside the list.
+    int GetInfiniteNode(int index, double& x, double& y) const;
+    // 4 or 6 with the six slots; 0 for an index outside the list.
+    int GetInfiniteElementNodes(int index, int* nodes) const;
+    bool GetInfiniteNodeXY(int id, double& x, double& y) const;
+    bool SetInfiniteNodeXY(int id, double x, double y);
+    bool RemoveInfiniteNodeById(int id);
+    // The unit vector from the mesh node to its infinite node.
+    bool GetInfiniteNodeVector(int mesh_node, double& dx, double& dy) const;
+    // A negative node empties both lists. Otherwise the node's infinite node
+    // and elements go (a 6-noded element's midside node takes the type),
+    // infinite nodes left unused go and free their nodes, and the ends of
+    // the remaining runs are re-aimed along their own segment. Nothing
+    // changes at a node without infinite elements. The infinite node count.
+    int RemoveInfiniteElementsAtNode(int mesh_node, int type);
+    void ConvertInfiniteElementsToQuadratic();
+    void ConvertInfiniteElementsToLinear();
+    // Ids become the mesh node count plus the place in the list.
+    void RenumberInfiniteNodes() const;
+
+private:
+    void CreateInfiniteElements();
+    void RemoveInfiniteElements();
+    int InfiniteNodePlace(int id) const;
+    int InfiniteNodePlaceByNode(int mesh_node) const;
+    // Restraint code for a node of the infinite elements' making: no
+    // displacement, unstaged.
+    void SetInfiniteRestraint(int node, int type, int side);
+    // The symbol side of a restraint of the type on a straight boundary of
+    // the direction (SegmentDirection).
+    static int StraightRestraintSide(int direction, int type);
+    // Ids follow the node count lazily: every operation on the infinite
+    // elements first renumbers when the count changed since the last time,
+    // so that adding many nodes costs no renumbering per node.
+    void SyncInfiniteIds() const;
+    mutable std::vector<CMeshInfiniteNode> infinite_nodes_;
+    mutable std::vector<CMeshInfiniteElement> infinite_elements_;
+    mutable int infinite_numbered_count_ = -1;
+    std::uint8_t has_infinite_elements_ = 0;
+    std::uint64_t element_changes_ = 0;
+    std::uint64_t element_array_changes_ = 0;
 };

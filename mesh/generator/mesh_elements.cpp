@@ -3,6 +3,7 @@
 #include <algorithm>
 
 void QXMesh::LinkElementAtEnd(CMeshElement* element) {
+    ElementsChanged();
     if (element_head_ == nullptr) {
         element_head_ = element;
         element->next = element->prev = element;
@@ -16,6 +17,7 @@ void QXMesh::LinkElementAtEnd(CMeshElement* element) {
 }
 
 void QXMesh::UnlinkElement(CMeshElement* element) {
+    ElementsChanged();
     if (element->next == element) {
         element_head_ = nullptr;
     } else {
@@ -190,11 +192,14 @@ void QXMesh::ClearEdgeQueue() {
 void QXMesh::ClearElements() {
     // Every record goes, also edges outside the queue, so that nothing is lost
     // when a mesh is cleared before its edges were queued.
+    FreeElementArray();
+    ElementsChanged();
     elements_.Clear();
     edges_.Clear();
     element_head_ = nullptr;
     queue_head_ = nullptr;
     std::fill(ring_entries_.begin(), ring_entries_.end(), nullptr);
+    for (CMeshJointElement& joint : joints_) joint.faces = {nullptr, nullptr};
 }
 
 void QXMesh::ClearMesh() {
@@ -207,6 +212,7 @@ void QXMesh::ClearMesh() {
         ring_entries_.clear();
         ring_entries_.shrink_to_fit();
     }
+    ClearJointState();
     snapshot_nodes_.clear();
     start_polygon_.clear();
     unconnected_nodes_.clear();
@@ -215,4 +221,7 @@ void QXMesh::ClearMesh() {
     ForgetExternalPlaces();
     excavations_.clear();
     internals_.clear();
+    infinite_nodes_.clear();
+    infinite_elements_.clear();
+    has_infinite_elements_ = 0;
 }

@@ -12,6 +12,7 @@ bool IsProgressPoint(long counted) { return counted >= 499 && (counted - 499) % 
 
 void QXMesh::MarkOutsideElements() {
     if (element_head_ == nullptr) return;
+    ElementsChanged();
     const bool test = external_.count() > 0;
     const CPolygonCrossingIndex index = test ? MeshGuardAllocation([&] { return CPolygonCrossingIndex(external_.points); })
                                              : CPolygonCrossingIndex();

@@ -156,6 +156,11 @@ int QXMesh::SegmentDirection(double x1, double y1, double x2, double y2) {
     return dx < 0.0 ? 2 : 0;
 }
 
+int QXMesh::StraightRestraintSide(int direction, int type) {
+    if (direction == 0 || direction == 2) return type == kRestraintX ? 1 : direction;
+    return type == kRestraintY ? 0 : direction;
+}
+
 int QXMesh::ComputeRestraintSide(int node, int type) const {
     if (type == kRestraintFree) return 0;
     int prev = -1;
@@ -166,10 +171,7 @@ int QXMesh::ComputeRestraintSide(int node, int type) const {
     const CMeshNode& q = nodes_[std::size_t(next)];
     const int a = SegmentDirection(p.x(), p.y(), n.x(), n.y());
     const int b = SegmentDirection(n.x(), n.y(), q.x(), q.y());
-    if (a == b) {
-        if (b == 0 || b == 2) return type == kRestraintX ? 1 : b;
-        return type == kRestraintY ? 0 : b;
-    }
+    if (a == b) return StraightRestraintSide(b, type);
     if (type == kRestraintX || type == kRestraintInfinite) {
         if (a == 3 || b == 3) return 3;
         if (a == 1 || b == 1) return 1;
@@ -178,6 +180,12 @@ int QXMesh::ComputeRestraintSide(int node, int type) const {
     if (a == 0 || b == 0) return 0;
     if (a == 2 || b == 2) return 2;
     return type == kRestraintY ? 0 : b;
+}
+
+void QXMesh::LeaveInfiniteElements(int node, int type) {
+    if (type != kRestraintInfinite && nodes_[std::size_t(node)].GetRestraintType() == kRestraintInfinite) {
+        RemoveInfiniteElementsAtNode(node, type);
+    }
 }
 
 void QXMesh::ApplyRestraint(int node, int code, double dx, double dy, const CStagedRestraint* staging) {
@@ -203,6 +211,7 @@ void QXMesh::ApplyRestraintToGroup(int master, int code, double dx, double dy, c
 
 bool QXMesh::SetNodeRestraint(int node, int type, double dx, double dy, int side, bool propagate) {
     if (GetNode(node) == nullptr || !IsValidType(type)) return false;
+    LeaveInfiniteElements(node, type);
     if (side < 0 || side > kLastSide) side = ComputeRestraintSide(node, type);
     const int code = CodeOf(type, side);
     ApplyRestraint(node, code, dx, dy, nullptr);
@@ -214,6 +223,7 @@ bool QXMesh::SetNodeRestraintStaged(int node, int type, double dx, double dy, co
     if (node == 0 || GetNode(node) == nullptr) return false;
     if (type != kRestraintX && type != kRestraintY && type != kRestraintXY) return false;
     if (type != kRestraintXY && staging.use_both) return false;
+    LeaveInfiniteElements(node, type);
     const CMeshNode& n = nodes_[std::size_t(node)];
     const int side_node = n.duplicate && GetNode(n.master) != nullptr ? n.master : node;
     const int code = CodeOf(type, ComputeRestraintSide(side_node, type));
@@ -226,6 +236,7 @@ bool QXMesh::SetNodeRestraintStaged(int node, int type, double dx, double dy, co
 
 bool QXMesh::SetNodeFixed(int node, double dx, double dy, int side) {
     if (GetNode(node) == nullptr) return false;
+    LeaveInfiniteElements(node, kRestraintXY);
     if (side < 0 || side > kLastSide) side = ComputeRestraintSide(node, kRestraintXY);
     ApplyRestraint(node, CodeOf(kRestraintXY, side), dx, dy, nullptr);
     return true;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "mesh/generator/element_triangle.h"
+
 class CEntity;
 class CProjectSettings;
 class GKT_EntityManager;
@@ -47,3 +49,19 @@ void AddBoundariesToMesh(GKT_EntityManager& manager, QXMesh& mesh, bool with_dis
 // interior nodes into the mesh the caller passes (emptied first). False with
 // the generator's reason in error.
 bool BuildBoundaryMesh(GKT_EntityManager& manager, QXMesh& mesh, std::string& error);
+
+// The material mesh's side of the per-stage material transfer: it takes the
+// materials of a triangle copy of another mesh region by region.
+class CMaterialTriangleTarget {
+public:
+    virtual ~CMaterialTriangleTarget() = default;
+    virtual void CopyMaterialsFromTriangles(const std::vector<CElementTriangle>& triangles) = 0;
+};
+
+// Gives the material mesh the per-stage materials read with the model (the
+// triangle array of the file, empty when it had none), else those of the
+// mesh's triangles for the project's stage count. False when there was
+// neither an array nor a mesh.
+bool TransferMaterialsToMaterialMesh(const std::vector<CElementTriangle>& read_triangles,
+                                     CMaterialTriangleTarget& material_mesh, const QXMesh* mesh,
+                                     const CProjectSettings& settings);

@@ -8,6 +8,7 @@
 #include "model/objects/boundary_sets.h"
 #include "model/objects/meshable_poly.h"
 #include "model/objects/model_kinds.h"
+#include "model/objects/project_settings.h"
 
 namespace {
 
@@ -55,4 +56,18 @@ bool BuildBoundaryMesh(GKT_EntityManager& manager, QXMesh& mesh, std::string& er
     const bool made = mesh.GenerateMesh(kMeshTypeNone, 0, 0.0, false);
     error = made ? std::string() : mesh.GetErrorText();
     return made;
+}
+
+bool TransferMaterialsToMaterialMesh(const std::vector<CElementTriangle>& read_triangles,
+                                     CMaterialTriangleTarget& material_mesh, const QXMesh* mesh,
+                                     const CProjectSettings& settings) {
+    if (!read_triangles.empty()) {
+        material_mesh.CopyMaterialsFromTriangles(read_triangles);
+        return true;
+    }
+    if (mesh == nullptr) return false;
+    std::vector<CElementTriangle> triangles;
+    mesh->GetElementTriangles(triangles, settings.analysis().GetStageCount());
+    material_mesh.CopyMaterialsFromTriangles(triangles);
+    return true;
 }

@@ -88,4 +88,42 @@ TEST_F(MesherInputTest, ValidationKeepsTheCustomDivisionsOfADiscretizedModel) {
     EXPECT_EQ(excavation->get_segment_points(2).get_count(), 1u);
 }
 
+// Records what the material mesh was handed.
+struct RecordingMaterialMesh : CMaterialTriangleTarget {
+    std::vector<std::vector<CElementTriangle>> handed;
+    void CopyMaterialsFromTriangles(const std::vector<CElementTriangle>& triangles) override {
+        handed.push_back(triangles);
+    }
+};
+
+TEST(MaterialTransfer, ReadTrianglesWinElseTheMeshsTrianglesForTheStageCount) {
+    CProjectSettings settings;
+    settings.analysis().SetStageCount(4);
+    QXMesh mesh;
+    const int a = mesh.AddNode(0, 0, false, false), b = mesh.AddNode(1, 0, false, false);
+    const int c = mesh.AddNode(0, 1, false, false);
+    mesh.AddTriangle3(a, b, c, 6, false)->materials.SetFrom(2, 0);
+
+    CElementTriangle read;
+    read.corners = {DPoint{5, 5}, DPoint{6, 5}, DPoint{5, 6}};
+    read.materials = {3, 3};
+    RecordingMaterialMesh from_file;
+    EXPECT_TRUE(TransferMaterialsToMaterialMesh({read}, from_file, &mesh, settings));
+    ASSERT_EQ(from_file.handed.size(), 1u);
+    ASSERT_EQ(from_file.handed[0].size(), 1u);
+    EXPECT_EQ(from_file.handed[0][0].corners[0].x, 5.0);
+    EXPECT_EQ(from_file.handed[0][0].materials, (std::vector<int>{3, 3}));
+
+    RecordingMaterialMesh from_mesh;
+    EXPECT_TRUE(TransferMaterialsToMaterialMesh({}, from_mesh, &mesh, settings));
+    ASSERT_EQ(from_mesh.handed.size(), 1u);
+    ASSERT_EQ(from_mesh.handed[0].size(), 1u);
+    EXPECT_EQ(from_mesh.handed[0][0].corners[1].x, 1.0);
+    EXPECT_EQ(from_mesh.handed[0][0].materials, (std::vector<int>{6, 6, 0, 0}));
+
+    RecordingMaterialMesh nothing;
+    EXPECT_FALSE(TransferMaterialsToMaterialMesh({}, nothing, nullptr, settings));
+    EXPECT_TRUE(nothing.handed.empty());
+}
+
 }  // namespace
