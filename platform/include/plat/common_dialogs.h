@@ -51,8 +51,8 @@ struct FileDialogRequest {
 
 struct FileDialogResult {
     bool ok = false;
-    // The system refused the proposed name as not a valid file name; no
-    // dialog was shown.
+    // The system refused the name proposed to save under as not a valid file
+    // name; no dialog was shown.
     bool invalid_file_name = false;
     std::vector<std::filesystem::path> paths;  // one unless multi-selection
     int filter_index = 0;

@@ -98,7 +98,9 @@ bool is_invalid_file_name(std::string_view name) {
 FileDialogResult show_file_dialog(const FileDialogRequest& request) {
     CommonDialogHandler* handler = installed_handler();
     if (!handler) return {};
-    if (is_invalid_file_name(request.file_name)) {
+    // An open dialog's name may be a pattern such as "*.bmp"; only a name to
+    // save under must be a file name.
+    if (request.save && is_invalid_file_name(request.file_name)) {
         FileDialogResult refused;
         refused.invalid_file_name = true;
         return refused;
