@@ -620,7 +620,9 @@ public:
 
 private:
     // Each node's neighbours along the non-joint boundaries, built on first
-    // use: node n's run is list[offsets[n] .. offsets[n + 1]).
+    // use: node n's run is list[offsets[n] .. offsets[n + 1]). Code that
+    // changes a stored boundary's nodes in place must call
+    // ForgetExternalPlaces.
     struct BoundaryNeighbourIndex {
         std::vector<int> offsets;
         std::vector<int> list;
@@ -658,7 +660,7 @@ private:
     };
     const ColumnSegmentIndex& ColumnSegments() const;
     // The material of the element just below a crossing of the segment a-b at (x, y).
-    int MaterialBelowCrossing(int a, int b, double x, double y, int stage) const;
+    int MaterialBelowCrossing(int a, int b, double x, double y, int stage, std::vector<const CMeshEdge*>& edges) const;
     // The live edges between a and b and between their coincident copies.
     void EdgesBetweenCopies(int a, int b, std::vector<const CMeshEdge*>& edges) const;
     mutable ColumnSegmentIndex column_segments_;

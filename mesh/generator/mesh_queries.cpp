@@ -8,8 +8,9 @@
 
 const QXMesh::BoundaryNeighbourIndex& QXMesh::BoundaryNeighbours() const {
     BoundaryNeighbourIndex& index = boundary_neighbours_;
-    // A renumbering of the nodes changes their count: rebuild then too.
-    if (!index.offsets.empty() && index.node_count == nodes_.size()) return index;
+    // Nodes added since are on no boundary (storing a boundary forgets the
+    // index); a compaction of the nodes renumbers them: rebuild then.
+    if (!index.offsets.empty() && index.node_count <= nodes_.size()) return index;
     index.Clear();
     index.node_count = nodes_.size();
     const int node_count = int(nodes_.size());
@@ -60,6 +61,7 @@ bool QXMesh::FindBoundaryNeighbours(int node, std::vector<int>& neighbours) cons
     neighbours.clear();
     if (node < 0 || node >= GetNodeCount()) return false;
     const BoundaryNeighbourIndex& index = BoundaryNeighbours();
+    if (std::size_t(node) + 1 >= index.offsets.size()) return false;
     const auto first = index.list.begin() + index.offsets[std::size_t(node)];
     const auto last = index.list.begin() + index.offsets[std::size_t(node) + 1];
     neighbours.assign(first, last);
@@ -68,25 +70,21 @@ bool QXMesh::FindBoundaryNeighbours(int node, std::vector<int>& neighbours) cons
 
 namespace {
 
-// A node and the coincident copies of its group, the node first.
-void CopiesOf(const QXMesh& mesh, int node, std::vector<int>& copies) {
-    copies.assign(1, node);
+// Calls fn with the node and then every other node of its coincident group.
+template <class Fn>
+void ForEachCopy(const QXMesh& mesh, int node, Fn&& fn) {
+    fn(node);
     const CMeshNode* n = mesh.GetNode(node);
     if (n == nullptr) return;
-    int master = -1;
-    if (n->group_master) {
-        master = node;
-    } else if (n->duplicate) {
-        master = n->master;
-    }
+    const int master = n->group_master ? node : n->duplicate ? n->master : -1;
     const CMeshNode* m = mesh.GetNode(master);
     if (m == nullptr) return;
-    if (master != node) copies.push_back(master);
+    bool master_listed = master == node;
     for (int member : m->GetGroup()) {
-        if (mesh.GetNode(member) != nullptr && std::find(copies.begin(), copies.end(), member) == copies.end()) {
-            copies.push_back(member);
-        }
+        if (member == master) master_listed = true;
+        if (member != node && mesh.GetNode(member) != nullptr) fn(member);
     }
+    if (!master_listed) fn(master);
 }
 
 int CornerOpposite(const CMeshElement& e, int a, int b) {
@@ -102,15 +100,12 @@ constexpr double kTriangleBoxMargin = 1e-7;
 
 void QXMesh::EdgesBetweenCopies(int a, int b, std::vector<const CMeshEdge*>& edges) const {
     edges.clear();
-    std::vector<int> copies_a, copies_b;
-    CopiesOf(*this, a, copies_a);
-    CopiesOf(*this, b, copies_b);
-    for (int ca : copies_a) {
-        for (int cb : copies_b) {
+    ForEachCopy(*this, a, [&](int ca) {
+        ForEachCopy(*this, b, [&](int cb) {
             const CMeshEdge* edge = FindEdge(ca, cb);
             if (edge != nullptr && std::find(edges.begin(), edges.end(), edge) == edges.end()) edges.push_back(edge);
-        }
-    }
+        });
+    });
 }
 
 int QXMesh::ColumnSegmentIndex::BucketOf(double x) const {
@@ -123,7 +118,7 @@ int QXMesh::ColumnSegmentIndex::BucketOf(double x) const {
 
 const QXMesh::ColumnSegmentIndex& QXMesh::ColumnSegments() const {
     ColumnSegmentIndex& index = column_segments_;
-    if (index.built && index.node_count == nodes_.size()) return index;
+    if (index.built && index.node_count <= nodes_.size()) return index;
     index.Clear();
     index.node_count = nodes_.size();
     auto add_chain = [&](const CMeshBoundary& boundary, bool closed) {
@@ -174,8 +169,8 @@ const QXMesh::ColumnSegmentIndex& QXMesh::ColumnSegments() const {
     return index;
 }
 
-int QXMesh::MaterialBelowCrossing(int a, int b, double x, double y, int stage) const {
-    std::vector<const CMeshEdge*> edges;
+int QXMesh::MaterialBelowCrossing(int a, int b, double x, double y, int stage,
+                                  std::vector<const CMeshEdge*>& edges) const {
     EdgesBetweenCopies(a, b, edges);
     if (edges.empty()) return -1;
     // Two edges are the two faces of a joint.
@@ -257,9 +252,11 @@ bool QXMesh::GetColumnAbovePoint(const DPoint& point, int stage, std::vector<dou
         heights.insert(place, yi);
     }
     const int mapped = stage < 0 ? 0 : stage;
+    std::vector<const CMeshEdge*> edges;
+    edges.reserve(4);
     for (std::size_t k = 0; k + 1 < heights.size(); ++k) {
         materials.push_back(MaterialBelowCrossing(nodes[k + 1].first, nodes[k + 1].second, point.x, heights[k + 1],
-                                                  mapped));
+                                                  mapped, edges));
     }
     return heights.size() >= 2;
 }
