@@ -199,6 +199,7 @@ void QXMesh::ClearElements() {
     element_head_ = nullptr;
     queue_head_ = nullptr;
     std::fill(ring_entries_.begin(), ring_entries_.end(), nullptr);
+    for (CMeshJointElement& joint : joints_) joint.faces = {nullptr, nullptr};
 }
 
 void QXMesh::ClearMesh() {
@@ -211,6 +212,7 @@ void QXMesh::ClearMesh() {
         ring_entries_.clear();
         ring_entries_.shrink_to_fit();
     }
+    ClearJointState();
     snapshot_nodes_.clear();
     start_polygon_.clear();
     unconnected_nodes_.clear();

@@ -277,12 +277,14 @@ bool QXMesh::SetJointBoundaryFlag(int index, int flag) {
 
 void QXMesh::CreateQuadrilaterals(GKT_ProgressStep*) {}
 
-void QXMesh::CreateJointElements() {}
-
-bool QXMesh::GenerateMidsideNodes(GKT_ProgressStep*) { return true; }
+bool QXMesh::GenerateMidsideNodes(GKT_ProgressStep*) {
+    AssignJointMidsideNodes();
+    return true;
+}
 
 void QXMesh::DiscardGeneration(int node_count) noexcept {
     ClearElements();
+    ClearJointState();
     if (node_count < int(nodes_.size())) {
         nodes_.erase(nodes_.begin() + node_count, nodes_.end());
         xy_.resize(std::size_t(node_count));
@@ -344,6 +346,9 @@ bool QXMesh::CheckBoundariesForGeneration(int mesh_type) {
 
 bool QXMesh::GenerateMesh(int mesh_type, int quadrilateral, double expansion_factor, bool midside) {
     error_text_.clear();
+    // The copies a previous pass made at joint vertices go first, so that
+    // the node count does not grow from one generation to the next.
+    RemoveDuplicateJointNodes();
     const int nodes_before = int(nodes_.size());
     // Released on every way out, a cancel's exception included, before the
     // caller sees the result: the steps, the pointer to them and the busy
@@ -411,7 +416,8 @@ bool QXMesh::GenerateMesh(int mesh_type, int quadrilateral, double expansion_fac
         if (!BuildTriangles(mesh_type, quadrilateral, insertion, triangulation, quadrilaterals)) return fail("");
     }
 
-    CreateJointElements();
+    ProgressText("Creating Joint Elements");
+    if (CreateJointElements() == 0 && !error_text_.empty()) return fail("");
     QueueAllEdges();
 
     if (was_quadratic || midside) {

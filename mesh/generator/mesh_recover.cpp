@@ -46,7 +46,8 @@ void QXMesh::CollectMissingBoundarySegments(std::vector<std::pair<int, int>>& pa
     pairs.clear();
     std::set<std::pair<int, int>> listed;
     auto consider = [&](int a, int b) {
-        if (a == b || FindEdge(a, b) != nullptr) return;
+        int p = a, q = b;
+        if (a == b || FindEdgeBetweenNodes(p, q)) return;
         if (listed.insert(Unordered(a, b)).second) pairs.emplace_back(a, b);
     };
     auto closed = [&](const CMeshBoundary& boundary) {
@@ -266,7 +267,8 @@ bool QXMesh::RecoverBoundarySegments() {
         for (int i = 0; i < pairs; ++i) {
             const int a = boundary.nodes[std::size_t(i)];
             const int b = boundary.nodes[std::size_t((i + 1) % n)];
-            if (a != b && FindEdge(a, b) == nullptr) {
+            int p = a, q = b;
+            if (a != b && !FindEdgeBetweenNodes(p, q)) {
                 SetSegmentError(a, b);
                 return false;
             }

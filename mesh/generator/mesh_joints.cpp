@@ -1,0 +1,435 @@
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <unordered_map>
+
+#include "framework/core/formatting.h"
+#include "framework/core/geometry.h"
+#include "mesh/generator/mesh.h"
+
+namespace {
+
+constexpr double kTwoPi = 2.0 * M_PI;
+
+// Directions closer than this are one direction at a joint vertex.
+constexpr double kSameDirection = 1e-12;
+
+// One side of a wedge around a joint vertex: a joint starting (1) or ending
+// (2) there, or the boundary added at an open end (-1).
+struct Wedge {
+    int joint;
+    int marker;
+    int node;
+    double angle;
+};
+
+struct JointVertex {
+    int node;
+    DPoint point;
+    bool closed;
+};
+
+double Opposite(double angle) {
+    angle += M_PI;
+    return angle >= kTwoPi ? angle - kTwoPi : angle;
+}
+
+}  // namespace
+
+int QXMesh::CountJointBoundaries() const {
+    return int(std::count_if(internals_.begin(), internals_.end(),
+                             [](const CMeshBoundary& b) { return IsJointKind(b.kind); }));
+}
+
+double QXMesh::DirectionAngle(double x1, double y1, double x2, double y2) {
+    double a = std::atan2(y2 - y1, x2 - x1);
+    if (a < 0.0) a += kTwoPi;
+    // A tiny negative angle rounds to 2*pi, which belongs to 0.
+    return a >= kTwoPi ? 0.0 : a;
+}
+
+void QXMesh::ReplaceElementCorners(CMeshElement* element, int a, int b, int c, int m_ab, int m_bc, int m_ca) {
+    ElementsChanged();
+    if (element == nullptr) return;
+    for (CMeshEdge*& slot : element->edges) {
+        DetachElementFromEdge(slot, element);
+        slot = nullptr;
+    }
+    element->corners = {a, b, c};
+    element->midsides = {m_ab, m_bc, m_ca};
+    const std::array<std::pair<int, int>, 3> sides{{{a, b}, {b, c}, {c, a}}};
+    for (std::size_t s = 0; s < 3; ++s) {
+        CMeshEdge* e = MeshGuardAllocation([&] { return FindOrCreateEdge(sides[s].first, sides[s].second, element); });
+        element->edges[s] = e;
+        if (e != nullptr) e->midside = element->midsides[s];
+    }
+}
+
+void QXMesh::ClearJointState() noexcept {
+    ElementsChanged();
+    joints_.clear();
+    for (CMeshNode& node : nodes_) {
+        if (node.group_master || node.duplicate || node.lists_) {
+            node.group_master = node.duplicate = 0;
+            node.master = -1;
+            if (node.lists_) node.lists_->group.clear();
+        }
+    }
+    first_duplicate_ = kJointNeverRemoved;
+    last_duplicate_ = -1;
+    joint_flag_ = 0;
+}
+
+int QXMesh::CreateJointElements() {
+    ElementsChanged();
+    ClearJointState();
+    skipped_joint_vertices_ = 0;
+    if (CountJointBoundaries() == 0) return 0;
+    // A failure leaves a mesh that is half split; the generation that called
+    // this discards it, and no joint state survives.
+    bool made = false;
+    try {
+        made = MeshGuardAllocation([&] { return SplitJointVertices(); });
+    } catch (...) {
+        ClearJointState();
+        throw;
+    }
+    if (!made) {
+        ClearJointState();
+        if (error_text_.empty()) error_text_ = "The joint elements could not be made.";
+        return 0;
+    }
+    return int(joints_.size());
+}
+
+bool QXMesh::SplitJointVertices() {
+    // The distinct joint vertices by node, and the joints that start and end at each.
+    std::vector<JointVertex> vertices;
+    std::unordered_map<int, int> vertex_of_node;
+    std::vector<DPoint> skipped;
+    std::vector<int> first_vertex, last_vertex;
+    auto vertex_at = [&](const DPoint& p, bool closed) {
+        const int node = FindNodeAt(p.x, p.y, kFirstMeshNode, -1.0);
+        if (node < 0 || ring_entries_[std::size_t(node)] == nullptr) {
+            const bool listed = std::any_of(skipped.begin(), skipped.end(),
+                                            [&](const DPoint& q) { return PointsCoincide(p, q, -1.0); });
+            if (!listed) skipped.push_back(p);
+            return -1;
+        }
+        const auto [it, added] = vertex_of_node.emplace(node, int(vertices.size()));
+        if (added) {
+            vertices.push_back({node, xy_[std::size_t(node)], closed});
+            nodes_[std::size_t(node)].group_master = 1;
+        }
+        return it->second;
+    };
+    for (const CMeshBoundary& b : internals_) {
+        if (!IsJointKind(b.kind)) continue;
+        const int n = int(b.points.size());
+        for (int m = 0; m + 1 < n; ++m) {
+            const bool first_closed = m == 0 && (b.kind == kLineKindJointClosed || b.kind == kLineKindJointFirstClosed);
+            const bool last_closed =
+                m + 2 == n && (b.kind == kLineKindJointClosed || b.kind == kLineKindJointLastClosed);
+            const int va = vertex_at(b.points[std::size_t(m)], first_closed);
+            const int vb = vertex_at(b.points[std::size_t(m + 1)], last_closed);
+            if (va < 0 || vb < 0 || va == vb) continue;
+            CMeshJointElement joint;
+            const DPoint& p = vertices[std::size_t(va)].point;
+            const DPoint& q = vertices[std::size_t(vb)].point;
+            joint.first_x = p.x;
+            joint.first_y = p.y;
+            joint.last_x = q.x;
+            joint.last_y = q.y;
+            joint.angle = DirectionAngle(p.x, p.y, q.x, q.y);
+            joint.SetStructuralInterface(b.flag == 1);
+            joints_.push_back(std::move(joint));
+            first_vertex.push_back(va);
+            last_vertex.push_back(vb);
+        }
+    }
+    skipped_joint_vertices_ = int(skipped.size());
+
+    std::vector<std::vector<int>> starts(vertices.size()), ends(vertices.size());
+    for (std::size_t j = 0; j < joints_.size(); ++j) {
+        starts[std::size_t(first_vertex[j])].push_back(int(j));
+        ends[std::size_t(last_vertex[j])].push_back(int(j));
+    }
+
+    // The direction added at an open end with one joint, found before any
+    // duplicate changes the node count: along the boundary neighbour nearest
+    // to the joint's extension, else the extension itself. A neighbour
+    // along the joint itself (a joint lying on a boundary) would leave one
+    // wedge empty and is passed over.
+    std::vector<double> open_angle(vertices.size(), -1.0);
+    std::vector<int> neighbours;
+    for (std::size_t v = 0; v < vertices.size(); ++v) {
+        if (vertices[v].closed || starts[v].size() + ends[v].size() != 1) continue;
+        const DPoint& p = vertices[v].point;
+        const CMeshJointElement& joint = joints_[std::size_t(starts[v].empty() ? ends[v][0] : starts[v][0])];
+        const double along = starts[v].empty() ? DirectionAngle(joint.last_x, joint.last_y, joint.first_x, joint.first_y)
+                                               : joint.angle;
+        const double target = Opposite(along);
+        double best = target, best_difference = -1.0;
+        FindBoundaryNeighbours(vertices[v].node, neighbours);
+        for (const int other : neighbours) {
+            const DPoint& o = xy_[std::size_t(other)];
+            const double angle = DirectionAngle(p.x, p.y, o.x, o.y);
+            if (std::fabs(angle - along) < kSameDirection) continue;
+            const double difference = std::fabs(angle - target);
+            if (best_difference < 0.0 || difference < best_difference) {
+                best_difference = difference;
+                best = angle;
+            }
+        }
+        open_angle[v] = best;
+    }
+
+    std::vector<Wedge> wedges;
+    std::vector<CMeshElement*> around;
+    std::vector<int> group;
+    for (std::size_t v = 0; v < vertices.size(); ++v) {
+        const int t = vertices[v].node;
+        const DPoint p = vertices[v].point;
+        wedges.clear();
+        for (const int j : starts[v]) wedges.push_back({j, 1, -1, joints_[std::size_t(j)].angle});
+        for (const int j : ends[v]) {
+            const CMeshJointElement& joint = joints_[std::size_t(j)];
+            wedges.push_back({j, 2, -1, DirectionAngle(joint.last_x, joint.last_y, joint.first_x, joint.first_y)});
+        }
+        if (wedges.size() == 1 && !vertices[v].closed) wedges.push_back({-1, -1, -1, open_angle[v]});
+        // Stable: the same input splits the same way.
+        std::stable_sort(wedges.begin(), wedges.end(), [](const Wedge& a, const Wedge& b) { return a.angle < b.angle; });
+        for (std::size_t k = 0; k + 1 < wedges.size(); ++k) {
+            if (wedges[k + 1].angle - wedges[k].angle < kSameDirection) {
+                error_text_ = FormatString("Two joint lines overlap at (%.10g, %.10g).", p.x, p.y);
+                return false;
+            }
+        }
+        if (wedges.size() > 1 && kTwoPi - wedges.back().angle + wedges.front().angle < kSameDirection) {
+            error_text_ = FormatString("Two joint lines overlap at (%.10g, %.10g).", p.x, p.y);
+            return false;
+        }
+
+        group.clear();
+        for (std::size_t k = 0; k < wedges.size(); ++k) {
+            if (k == 0) {
+                wedges[k].node = t;
+            } else {
+                const int copy = AddNode(p.x, p.y, true, false);
+                if (copy < 0) return false;
+                CMeshNode& dup = nodes_[std::size_t(copy)];
+                const CMeshNode& master = nodes_[std::size_t(t)];
+                dup.duplicate = 1;
+                dup.master = t;
+                if (master.GetRestraintType() != kRestraintFree) {
+                    dup.restraint = master.restraint;
+                    dup.dx = master.dx;
+                    dup.dy = master.dy;
+                    if (master.HasStaging()) dup.EditStaging() = master.GetStaging();
+                }
+                first_duplicate_ = std::min(first_duplicate_, copy);
+                last_duplicate_ = std::max(last_duplicate_, copy);
+                wedges[k].node = copy;
+            }
+            group.push_back(wedges[k].node);
+        }
+        nodes_[std::size_t(t)].EditGroup() = group;
+
+        if (wedges.size() > 1) {
+            // The triangles around t, from its own ring: each follows exactly
+            // one of its two edges at t.
+            CMeshEdge* const entry = ring_entries_[std::size_t(t)];
+            if (entry == nullptr) {
+                error_text_ = FormatString("The joint vertex at (%.10g, %.10g) has no elements.", p.x, p.y);
+                return false;
+            }
+            around.clear();
+            CMeshEdge* e = entry;
+            do {
+                if (CMeshElement* el = e->ElementAfter(t)) around.push_back(el);
+                e = e->NextAt(t);
+            } while (e != entry && e != nullptr);
+            for (CMeshElement* el : around) {
+                double cx = 0.0, cy = 0.0;
+                for (const int c : el->corners) {
+                    cx += xy_[std::size_t(c)].x - p.x;
+                    cy += xy_[std::size_t(c)].y - p.y;
+                }
+                const double a = DirectionAngle(0.0, 0.0, cx / 3.0, cy / 3.0);
+                std::size_t k = wedges.size() - 1;
+                for (std::size_t w = 0; w + 1 < wedges.size(); ++w) {
+                    if (wedges[w].angle <= a && a < wedges[w + 1].angle) {
+                        k = w;
+                        break;
+                    }
+                }
+                const int node = wedges[k].node;
+                if (node == t) continue;
+                std::array<int, 3> corners = el->corners;
+                for (int& c : corners) {
+                    if (c == t) c = node;
+                }
+                ReplaceElementCorners(el, corners[0], corners[1], corners[2], -1, -1, -1);
+            }
+        }
+
+        for (std::size_t k = 0; k < wedges.size(); ++k) {
+            if (wedges[k].marker < 0) continue;
+            const Wedge& before = wedges[k == 0 ? wedges.size() - 1 : k - 1];
+            CMeshJointElement& joint = joints_[std::size_t(wedges[k].joint)];
+            if (wedges[k].marker == 1) {
+                joint.SetCornerNode1(kJointAllStages, before.node);
+                joint.SetCornerNode4(kJointAllStages, wedges[k].node);
+                joint.first_base = t;
+            } else {
+                joint.SetCornerNode3(kJointAllStages, before.node);
+                joint.SetCornerNode2(kJointAllStages, wedges[k].node);
+                joint.last_base = t;
+            }
+        }
+        AdvanceProgress();
+    }
+
+    LinkJointElementsToEdges();
+    LinkJointNeighbours();
+    joint_flag_ = int(std::count_if(nodes_.begin(), nodes_.end(),
+                                    [](const CMeshNode& n) { return n.group_master || n.duplicate; }));
+    return true;
+}
+
+int QXMesh::LinkJointElementsToEdges() {
+    for (std::size_t i = 0; i < joints_.size(); ++i) {
+        CMeshJointElement& joint = joints_[i];
+        int c1 = -1, c2 = -1, c3 = -1, c4 = -1;
+        joint.GetCornerNodes(kJointAllStages, c1, c2, c3, c4);
+        joint.faces = {nullptr, nullptr};
+        joint.face_sides = {-1, -1};
+        // Side 1 lies right of the walk from the first end to the last, side 2 left.
+        if (const CMeshEdge* e = FindEdge(c1, c2)) {
+            CMeshElement* el = e->tail == c1 ? e->right : e->left;
+            if (el != nullptr) {
+                joint.faces[1] = el;
+                joint.face_sides[1] = el->SideOf(e) + 1;
+            }
+        }
+        if (const CMeshEdge* e = FindEdge(c4, c3)) {
+            CMeshElement* el = e->tail == c4 ? e->left : e->right;
+            if (el != nullptr) {
+                joint.faces[0] = el;
+                joint.face_sides[0] = el->SideOf(e) + 1;
+            }
+        }
+        for (const int c : {c1, c2, c3, c4}) MarkElementsAtJointNode(c, int(i));
+    }
+    return int(joints_.size());
+}
+
+void QXMesh::MarkElementsAtJointNode(int node, int joint) {
+    ElementsChanged();
+    CMeshEdge* const entry = GetRingEntry(node);
+    if (entry == nullptr) return;
+    CMeshEdge* e = entry;
+    do {
+        if (CMeshElement* el = e->ElementAfter(node)) {
+            for (std::size_t c = 0; c < 3; ++c) {
+                if (el->corners[c] == node) {
+                    el->corner_joints[c] = joint;
+                    el->joint_flag = 1;
+                }
+            }
+        }
+        e = e->NextAt(node);
+    } while (e != entry && e != nullptr);
+}
+
+void QXMesh::AssignJointMidsideNodes() {
+    for (CMeshJointElement& joint : joints_) {
+        auto midside = [](const CMeshElement* el, int side) {
+            return el != nullptr && side >= 1 && side <= 3 ? el->midsides[std::size_t(side - 1)] : -1;
+        };
+        const int m1 = midside(joint.faces[1], joint.face_sides[1]);
+        const int m2 = midside(joint.faces[0], joint.face_sides[0]);
+        joint.SetMidsideNodes(kJointAllStages, m1, m2);
+        PairMidsideNodes(m1, m2);
+    }
+}
+
+void QXMesh::PairMidsideNodes(int m1, int m2) {
+    if (GetNode(m1) == nullptr || GetNode(m2) == nullptr || m1 == m2) return;
+    const int low = std::min(m1, m2), high = std::max(m1, m2);
+    CMeshNode& lo = nodes_[std::size_t(low)];
+    lo.group_master = 1;
+    lo.duplicate = 0;
+    lo.master = -1;
+    lo.EditGroup() = {low, high};
+    CMeshNode& hi = nodes_[std::size_t(high)];
+    hi.duplicate = 1;
+    hi.master = low;
+    hi.group_master = 0;
+    if (hi.lists_) hi.lists_->group.clear();
+}
+
+void QXMesh::ClearJointMidsideNodes() {
+    for (CMeshJointElement& joint : joints_) joint.SetMidsideNodes(kJointAllStages, -1, -1);
+}
+
+int QXMesh::RemoveDuplicateJointNodes() {
+    ElementsChanged();
+    if (joints_.empty()) return 0;
+    std::vector<std::uint8_t> used(nodes_.size(), 0);
+    for (const CMeshJointElement& joint : joints_) {
+        int c[4] = {-1, -1, -1, -1};
+        joint.GetCornerNodes(kJointAllStages, c[0], c[1], c[2], c[3]);
+        for (const int n : c) {
+            if (n >= 0 && n < int(nodes_.size())) used[std::size_t(n)] = 1;
+        }
+    }
+    // Removing a node never changes which earlier node another one matches
+    // first, so every node is decided against the whole array and the array
+    // compacts once.
+    std::vector<int> renumber(nodes_.size());
+    std::iota(renumber.begin(), renumber.end(), 0);
+    int removed = 0;
+    for (int i = int(nodes_.size()) - 1; i >= kFirstMeshNode; --i) {
+        if (!used[std::size_t(i)]) continue;
+        const int first = FindNodeAt(nodes_[std::size_t(i)].x(), nodes_[std::size_t(i)].y(), kFirstMeshNode, -1.0);
+        if (first > 0 && first < i) {
+            renumber[std::size_t(i)] = -1;
+            ++removed;
+        }
+    }
+    if (removed == 0) return 0;
+    // The elements and joints refer to the old numbers; the regeneration
+    // that follows rebuilds both.
+    ClearElements();
+    ClearJointState();
+    int next = 0;
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+        if (renumber[i] < 0) continue;
+        renumber[i] = next;
+        if (int(i) != next) {
+            nodes_[std::size_t(next)] = std::move(nodes_[i]);
+            xy_[std::size_t(next)] = xy_[i];
+        }
+        ++next;
+    }
+    nodes_.resize(std::size_t(next));
+    xy_.resize(std::size_t(next));
+    ring_entries_.assign(std::size_t(next), nullptr);
+    auto remap = [&](std::vector<int>& list) {
+        std::vector<int> out;
+        out.reserve(list.size());
+        for (const int n : list) {
+            if (n >= 0 && n < int(renumber.size()) && renumber[std::size_t(n)] >= 0) out.push_back(renumber[std::size_t(n)]);
+        }
+        list = std::move(out);
+    };
+    remap(external_.nodes);
+    for (CMeshBoundary& b : excavations_) remap(b.nodes);
+    for (CMeshBoundary& b : internals_) remap(b.nodes);
+    remap(unconnected_nodes_);
+    ForgetExternalPlaces();
+    node_index_.Invalidate();
+    SetChanged(1);
+    return removed;
+}
