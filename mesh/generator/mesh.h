@@ -662,10 +662,14 @@ private:
         }
     };
     const ColumnSegmentIndex& ColumnSegments() const;
-    // The material of the element just below a crossing of the segment a-b at (x, y).
-    int MaterialBelowCrossing(int a, int b, double x, double y, int stage, std::vector<const CMeshEdge*>& edges) const;
-    // The live edges between a and b and between their coincident copies.
-    void EdgesBetweenCopies(int a, int b, std::vector<const CMeshEdge*>& edges) const;
+    // The material of the element just below a crossing of the segment a-b
+    // at (x, y), through the coincident copies of a joint.
+    // Lists reused from one crossing to the next.
+    struct CrossingScratch {
+        std::vector<int> firsts, lasts;
+        std::vector<CMeshEdge*> edges;
+    };
+    int MaterialBelowCrossing(int a, int b, double x, double y, int stage, CrossingScratch& scratch) const;
     mutable ColumnSegmentIndex column_segments_;
 
 public:

@@ -70,23 +70,6 @@ bool QXMesh::FindBoundaryNeighbours(int node, std::vector<int>& neighbours) cons
 
 namespace {
 
-// Calls fn with the node and then every other node of its coincident group.
-template <class Fn>
-void ForEachCopy(const QXMesh& mesh, int node, Fn&& fn) {
-    fn(node);
-    const CMeshNode* n = mesh.GetNode(node);
-    if (n == nullptr) return;
-    const int master = n->group_master ? node : n->duplicate ? n->master : -1;
-    const CMeshNode* m = mesh.GetNode(master);
-    if (m == nullptr) return;
-    bool master_listed = master == node;
-    for (int member : m->GetGroup()) {
-        if (member == master) master_listed = true;
-        if (member != node && mesh.GetNode(member) != nullptr) fn(member);
-    }
-    if (!master_listed) fn(master);
-}
-
 int CornerOpposite(const CMeshElement& e, int a, int b) {
     for (int c : e.corners) {
         if (c != a && c != b) return c;
@@ -97,16 +80,6 @@ int CornerOpposite(const CMeshElement& e, int a, int b) {
 constexpr double kTriangleBoxMargin = 1e-7;
 
 }  // namespace
-
-void QXMesh::EdgesBetweenCopies(int a, int b, std::vector<const CMeshEdge*>& edges) const {
-    edges.clear();
-    ForEachCopy(*this, a, [&](int ca) {
-        ForEachCopy(*this, b, [&](int cb) {
-            const CMeshEdge* edge = FindEdge(ca, cb);
-            if (edge != nullptr && std::find(edges.begin(), edges.end(), edge) == edges.end()) edges.push_back(edge);
-        });
-    });
-}
 
 int QXMesh::ColumnSegmentIndex::BucketOf(double x) const {
     const double at = (x - origin) / width;
@@ -169,10 +142,11 @@ const QXMesh::ColumnSegmentIndex& QXMesh::ColumnSegments() const {
     return index;
 }
 
-int QXMesh::MaterialBelowCrossing(int a, int b, double x, double y, int stage,
-                                  std::vector<const CMeshEdge*>& edges) const {
-    EdgesBetweenCopies(a, b, edges);
-    if (edges.empty()) return -1;
+int QXMesh::MaterialBelowCrossing(int a, int b, double x, double y, int stage, CrossingScratch& scratch) const {
+    scratch.firsts.assign(1, a);
+    scratch.lasts.assign(1, b);
+    const std::vector<CMeshEdge*>& edges = scratch.edges;
+    if (CollectPathEdges(scratch.firsts, scratch.lasts, scratch.edges) == 0) return -1;
     // Two edges are the two faces of a joint.
     const CMeshElement* candidates[4] = {edges[0]->left, edges[0]->right, nullptr, nullptr};
     const CMeshEdge* candidate_edges[4] = {edges[0], edges[0], nullptr, nullptr};
@@ -199,15 +173,22 @@ int QXMesh::MaterialBelowCrossing(int a, int b, double x, double y, int stage,
     if (pick[1] == nullptr || pick[1]->materials.Get(stage) == material_a) return material_a;
 
     // The element whose other sides the downward ray meets lies below the
-    // crossing. A side met only at the crossing itself (a crossing at a mesh
-    // vertex touches the sides of both elements) decides only when no side
-    // is met below it.
+    // crossing. At a mesh vertex the ray may meet both elements' sides only
+    // at the crossing itself: the element whose third corner lies lower
+    // decides then, and the first touched only when that cannot tell.
     int touching = -1;
+    int lower = -1;
+    int lower_count = 0;
     for (int k = 0; k < 2; ++k) {
         const CMeshElement& e = *pick[k];
         const int p = pick_edge[k]->tail, q = pick_edge[k]->head;
         const int o = CornerOpposite(e, p, q);
         if (o < 0) continue;
+        const int material = e.materials.Get(stage);
+        if (xy_[std::size_t(o)].y < y) {
+            lower = material;
+            ++lower_count;
+        }
         const int sides[2][2] = {{p, o}, {o, q}};
         for (const auto& side : sides) {
             const DPoint& s0 = xy_[std::size_t(side[0])];
@@ -217,11 +198,11 @@ int QXMesh::MaterialBelowCrossing(int a, int b, double x, double y, int stage,
                 kRayAheadOnSegment) {
                 continue;
             }
-            const int material = e.materials.Get(stage);
             if (yi < y && !CoordsCoincide(x, y, xi, yi, -1.0)) return material;
             if (touching < 0) touching = material;
         }
     }
+    if (touching >= 0 && lower_count == 1) return lower;
     return touching;
 }
 
@@ -252,11 +233,10 @@ bool QXMesh::GetColumnAbovePoint(const DPoint& point, int stage, std::vector<dou
         heights.insert(place, yi);
     }
     const int mapped = stage < 0 ? 0 : stage;
-    std::vector<const CMeshEdge*> edges;
-    edges.reserve(4);
+    CrossingScratch scratch;
     for (std::size_t k = 0; k + 1 < heights.size(); ++k) {
         materials.push_back(MaterialBelowCrossing(nodes[k + 1].first, nodes[k + 1].second, point.x, heights[k + 1],
-                                                  mapped, edges));
+                                                  mapped, scratch));
     }
     return heights.size() >= 2;
 }
@@ -279,10 +259,9 @@ void QXMesh::MarkBoundaryMidsideNodes() {
 
 int QXMesh::GetMidsideNodeBetween(int a, int b) const {
     if (!IsQuadratic()) return -1;
-    std::vector<const CMeshEdge*> edges;
-    EdgesBetweenCopies(a, b, edges);
-    if (edges.empty()) return -1;
-    const int m = edges[0]->midside;
+    CMeshEdge* edge = nullptr;
+    if (!FindEdgeBetweenNodes(a, b, &edge)) return -1;
+    const int m = edge->midside;
     const CMeshNode* node = GetNode(m);
     if (node == nullptr) return -1;
     if (node->duplicate && GetNode(node->master) != nullptr) return node->master;
