@@ -779,6 +779,8 @@ public:
 private:
     void CreateInfiniteElements();
     void RemoveInfiniteElements();
+    // count 4 or 6, the slots in the order of CMeshInfiniteElement.
+    bool AddInfiniteElement(const int* slots, int count);
     int InfiniteNodePlace(int id) const;
     int InfiniteNodePlaceByNode(int mesh_node) const;
     // Restraint code for a node of the infinite elements' making: no

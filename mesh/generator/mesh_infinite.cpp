@@ -186,45 +186,30 @@ bool QXMesh::SetInfiniteNodeId(int mesh_node, int id) {
     return true;
 }
 
-bool QXMesh::AddInfiniteElement4(const int* slots) {
+bool QXMesh::AddInfiniteElement(const int* slots, int count) {
     if (slots == nullptr) return false;
-    for (int k = 0; k < 2; ++k) {
+    const int mesh_slots = count == 6 ? 3 : 2;
+    for (int k = 0; k < mesh_slots; ++k) {
         if (slots[k] < kFirstMeshNode || GetNode(slots[k]) == nullptr) return false;
     }
-    for (int k = 2; k < 4; ++k) {
+    for (int k = mesh_slots; k < count; ++k) {
         if (InfiniteNodePlace(slots[k]) < 0) return false;
     }
     CMeshInfiniteElement e;
-    e.count = 4;
-    std::copy(slots, slots + 4, e.nodes.begin());
+    e.count = count;
+    std::copy(slots, slots + count, e.nodes.begin());
     MeshGuardAllocation([&] {
         infinite_elements_.push_back(e);
         return 0;
     });
-    for (int k = 0; k < 2; ++k) SetInfiniteRestraint(slots[k], kRestraintInfinite, kNoSide);
+    for (int k = 0; k < mesh_slots; ++k) SetInfiniteRestraint(slots[k], kRestraintInfinite, kNoSide);
     has_infinite_elements_ = 1;
     return true;
 }
 
-bool QXMesh::AddInfiniteElement6(const int* slots) {
-    if (slots == nullptr) return false;
-    for (int k = 0; k < 3; ++k) {
-        if (slots[k] < kFirstMeshNode || GetNode(slots[k]) == nullptr) return false;
-    }
-    for (int k = 3; k < 6; ++k) {
-        if (InfiniteNodePlace(slots[k]) < 0) return false;
-    }
-    CMeshInfiniteElement e;
-    e.count = 6;
-    std::copy(slots, slots + 6, e.nodes.begin());
-    MeshGuardAllocation([&] {
-        infinite_elements_.push_back(e);
-        return 0;
-    });
-    for (int k = 0; k < 3; ++k) SetInfiniteRestraint(slots[k], kRestraintInfinite, kNoSide);
-    has_infinite_elements_ = 1;
-    return true;
-}
+bool QXMesh::AddInfiniteElement4(const int* slots) { return AddInfiniteElement(slots, 4); }
+
+bool QXMesh::AddInfiniteElement6(const int* slots) { return AddInfiniteElement(slots, 6); }
 
 int QXMesh::GetInfiniteNode(int index, double& x, double& y) const {
     SyncInfiniteIds();

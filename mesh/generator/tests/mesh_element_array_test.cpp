@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "mesh/generator/mesh.h"
-#include "mesh/generator/mesh_options.h"
+#include "mesh/generator/tests/joint_fixtures.h"
 
 namespace {
 
@@ -201,27 +201,11 @@ TEST(MeshElementArray, DrawNodesComeFromTheTrianglesOwnElement) {
     EXPECT_EQ(g.mesh.GetStageNode(g.n[1][1], false, links, 2), g.n[1][1]) << "no joints";
 }
 
-// A 10 x 10 model crossed at y = 5 by an open joint installed at stage 3,
-// every boundary divided at a spacing of 1.
-struct JointedSquare {
-    QXMesh mesh;
-    bool made = false;
-    JointedSquare() {
-        std::vector<DPoint> ring, joint;
-        for (int k = 0; k < 10; ++k) ring.push_back({double(k), 0});
-        for (int k = 0; k < 10; ++k) ring.push_back({10, double(k)});
-        for (int k = 0; k < 10; ++k) ring.push_back({10 - double(k), 10});
-        for (int k = 0; k < 10; ++k) ring.push_back({0, 10 - double(k)});
-        for (int k = 0; k <= 10; ++k) joint.push_back({double(k), 5});
-        mesh.SetExternalBoundaryPoints(ring, false);
-        mesh.AddInternalBoundaryPoints(joint, kLineKindJointOpen);
-        made = mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false) && mesh.InstallJointsOnBoundary(0, 3, true);
-    }
-};
-
 TEST(MeshElementArray, JointSideNodesFollowTheStagesOfTheJoint) {
-    JointedSquare model;
+    // The joint installed at stage 3.
+    mesh_checks::JointCrossedSquare model;
     ASSERT_TRUE(model.made) << model.mesh.GetErrorText();
+    ASSERT_TRUE(model.mesh.InstallJointsOnBoundary(0, 3, true));
     ASSERT_GT(model.mesh.GetJointElementCount(), 0);
     const int entries = model.mesh.BuildElementArray();
     ASSERT_GT(entries, 0);

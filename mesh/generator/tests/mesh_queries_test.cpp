@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "mesh/generator/mesh.h"
-#include "mesh/generator/mesh_options.h"
+#include "mesh/generator/tests/joint_fixtures.h"
 
 namespace {
 
@@ -110,21 +110,9 @@ struct SplitSquare {
     }
 };
 
-// The same square meshed with an open joint along y = 5 that splits the
-// mesh; the elements take 2 below the joint and 3 above it.
-struct JointSquare {
-    QXMesh mesh;
-    bool made = false;
+// The joint-crossed square with material 2 below the joint and 3 above it.
+struct JointSquare : mesh_checks::JointCrossedSquare {
     JointSquare() {
-        std::vector<DPoint> ring, joint;
-        for (int k = 0; k < 10; ++k) ring.push_back({double(k), 0});
-        for (int k = 0; k < 10; ++k) ring.push_back({10, double(k)});
-        for (int k = 0; k < 10; ++k) ring.push_back({10 - double(k), 10});
-        for (int k = 0; k < 10; ++k) ring.push_back({0, 10 - double(k)});
-        for (int k = 0; k <= 10; ++k) joint.push_back({double(k), 5});
-        mesh.SetExternalBoundaryPoints(ring, false);
-        mesh.AddInternalBoundaryPoints(joint, kLineKindJointOpen);
-        made = mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false) && mesh.GetJointElementCount() > 0;
         for (CMeshElement* e = mesh.GetFirstElement(); made;) {
             double y = 0;
             for (int c : e->corners) y += mesh.GetNode(c)->y() / 3;
