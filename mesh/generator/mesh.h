@@ -779,6 +779,8 @@ public:
 private:
     void CreateInfiniteElements();
     void RemoveInfiniteElements();
+    // The external nodes with their midside nodes and coincident copies.
+    std::vector<int> ExpandedExternalNodes();
     // count 4 or 6, the slots in the order of CMeshInfiniteElement.
     bool AddInfiniteElement(const int* slots, int count);
     int InfiniteNodePlace(int id) const;
