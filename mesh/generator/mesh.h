@@ -583,6 +583,103 @@ private:
     mutable std::vector<int> external_places_;
 
 public:
+    // Joint elements and coincident nodes.
+
+    // The number of internal boundaries of a joint kind.
+    int CountJointBoundaries() const;
+    // atan2 of the direction in [0, 2*pi).
+    static double DirectionAngle(double x1, double y1, double x2, double y2);
+    // Re-attaches the triangle to the edges of its new corners, each side
+    // with the midside value given.
+    void ReplaceElementCorners(CMeshElement* element, int a, int b, int c, int m_ab, int m_bc, int m_ca);
+    // Joint vertices of the last CreateJointElements that were no mesh node
+    // (their segments made no joint element).
+    int GetSkippedJointVertexCount() const { return skipped_joint_vertices_; }
+    // Records each joint face's element and marks the elements at its nodes;
+    // the joint count.
+    int LinkJointElementsToEdges();
+    void MarkElementsAtJointNode(int node, int joint);
+    void AssignJointMidsideNodes();
+    void ClearJointMidsideNodes();
+    // Removes the duplicated joint nodes in one pass, renumbering the later
+    // nodes and the boundaries; the elements and joint elements go with them
+    // (a regeneration rebuilds both). The number of nodes removed.
+    int RemoveDuplicateJointNodes();
+    // The first and last duplicate node made; kJointNeverRemoved and -1 when none.
+    int GetFirstDuplicateNode() const { return first_duplicate_; }
+    int GetLastDuplicateNode() const { return last_duplicate_; }
+    // The number of nodes with the group-master or duplicate flag.
+    int GetJointFlag() const { return joint_flag_; }
+
+    int GetJointElementCount() const { return int(joints_.size()); }
+    // Null for a bad index.
+    const CMeshJointElement* GetJointRecord(int index) const;
+    CMeshJointElement* GetJointRecord(int index);
+
+    // Staging. Each neighbour list names the joint elements sharing that end's base node.
+    void LinkJointNeighbours();
+    void FindJointEndNodes();
+    bool FindJointByNodes(int c1, int c2, int c3, int c4, int& first_base, int& last_base) const;
+    // Install stage 0 to 304; remove stage 0 to 304 or kJointNeverRemoved.
+    bool InstallJointsOnBoundary(int internal_index, int install_stage, bool update_nodes);
+    bool RemoveJointsOnStretch(int internal_index, int first_vertex, int vertex_count, int remove_stage,
+                               bool update_nodes);
+    void UpdateJointStageNodes();
+    // a and b (b may be -1) join the master's group as duplicates; false for bad indices.
+    bool AddToCoincidentGroup(int master, int a, int b);
+    bool RebuildJointNodeGroups();
+    bool IsJointNodeAtStage(int stage, int node) const;
+
+    // Group-aware queries.
+    int GetCoincidentGroup(int node, std::vector<int>& list, bool include_self) const;
+    int GetCoincidentNodes(int node, std::vector<int>& list) const { return GetCoincidentGroup(node, list, true); }
+    int GetGroupMaster(int node) const;
+    static bool MatchSegmentWithCopies(int a, int b, int c, int d, bool use_copies, const std::vector<int>& group_c,
+                                       const std::vector<int>& group_d);
+    // The live edge between the nodes or copies of them; the copies found
+    // replace the caller's indices.
+    bool FindEdgeBetweenNodes(int& first, int& last, CMeshEdge** edge = nullptr) const;
+    static bool IsDeadEdge(const CMeshEdge* edge);
+    // Every live edge between a copy of firsts[0] and a copy of lasts[0],
+    // with the two copies each joins; the number of edges.
+    int CollectPathEdges(std::vector<int>& firsts, std::vector<int>& lasts, std::vector<CMeshEdge*>& edges) const;
+    CMeshElement* FindElementAcrossJoint(int a, int b) const;
+
+    // Joint element access for the document, the reader and the writer.
+    bool SetJointElementProperty(double x1, double y1, double x2, double y2, int property);
+    bool IsJointPropertyUsed(int property, int stage, bool include_interfaces) const;
+    // Appends a read joint element; -1 and nothing stored for a node index
+    // outside the nodes (midsides may be -1), a negative id or property.
+    int AddJointElement(int id, int property, int c1, int c2, int c3, int c4, int m1, int m2);
+    bool SetJointRemoveStage(int id, int stage);
+    bool SetJointInstallStage(int id, int stage);
+    // Nodes: the four corners and the two midsides at the stage (-1 all
+    // stages, -2 the base nodes); 6 with a side-1 midside node, else 4; -1
+    // for a bad index or stage.
+    int GetJointElement(int index, int stage, int& install_stage, int& stage_limit, int& property,
+                        std::array<int, 6>& nodes, int* number = nullptr, int* interface_flag = nullptr) const;
+    bool SetJointElementNumber(int index, int number);
+    bool HasStructuralInterfaces() const;
+    bool GetInterfaceLiners(int index, int& side1, int& side2) const;
+    // Rows of 5 ints: number, interface liner, side-1 liner, side-2 liner, install stage.
+    int CollectStructuralJoints(std::vector<int>& rows) const;
+    // A trailing incomplete row and rows with a stage outside 0..304 are
+    // ignored; the number of joint elements changed.
+    int ReadStructuralJoints(const std::vector<int>& rows);
+    bool IsStructuralPropertyUsed(int property, bool of_liners) const;
+
+private:
+    // Forgets every joint element, group and duplicate mark.
+    void ClearJointState() noexcept;
+    bool SplitJointVertices();
+    // The lower of two midside nodes on a joint becomes the master of both.
+    void PairMidsideNodes(int m1, int m2);
+    std::vector<CMeshJointElement> joints_;
+    int first_duplicate_ = kJointNeverRemoved;
+    int last_duplicate_ = -1;
+    int skipped_joint_vertices_ = 0;
+
+public:
     // Column, boundary and node queries.
 
     // The nodes next to the node along the external boundary, the
@@ -801,101 +898,4 @@ private:
     std::uint8_t has_infinite_elements_ = 0;
     std::uint64_t element_changes_ = 0;
     std::uint64_t element_array_changes_ = 0;
-
-public:
-    // Joint elements and coincident nodes.
-
-    // The number of internal boundaries of a joint kind.
-    int CountJointBoundaries() const;
-    // atan2 of the direction in [0, 2*pi).
-    static double DirectionAngle(double x1, double y1, double x2, double y2);
-    // Re-attaches the triangle to the edges of its new corners, each side
-    // with the midside value given.
-    void ReplaceElementCorners(CMeshElement* element, int a, int b, int c, int m_ab, int m_bc, int m_ca);
-    // Joint vertices of the last CreateJointElements that were no mesh node
-    // (their segments made no joint element).
-    int GetSkippedJointVertexCount() const { return skipped_joint_vertices_; }
-    // Records each joint face's element and marks the elements at its nodes;
-    // the joint count.
-    int LinkJointElementsToEdges();
-    void MarkElementsAtJointNode(int node, int joint);
-    void AssignJointMidsideNodes();
-    void ClearJointMidsideNodes();
-    // Removes the duplicated joint nodes in one pass, renumbering the later
-    // nodes and the boundaries; the elements and joint elements go with them
-    // (a regeneration rebuilds both). The number of nodes removed.
-    int RemoveDuplicateJointNodes();
-    // The first and last duplicate node made; kJointNeverRemoved and -1 when none.
-    int GetFirstDuplicateNode() const { return first_duplicate_; }
-    int GetLastDuplicateNode() const { return last_duplicate_; }
-    // The number of nodes with the group-master or duplicate flag.
-    int GetJointFlag() const { return joint_flag_; }
-
-    int GetJointElementCount() const { return int(joints_.size()); }
-    // Null for a bad index.
-    const CMeshJointElement* GetJointRecord(int index) const;
-    CMeshJointElement* GetJointRecord(int index);
-
-    // Staging. Each neighbour list names the joint elements sharing that end's base node.
-    void LinkJointNeighbours();
-    void FindJointEndNodes();
-    bool FindJointByNodes(int c1, int c2, int c3, int c4, int& first_base, int& last_base) const;
-    // Install stage 0 to 304; remove stage 0 to 304 or kJointNeverRemoved.
-    bool InstallJointsOnBoundary(int internal_index, int install_stage, bool update_nodes);
-    bool RemoveJointsOnStretch(int internal_index, int first_vertex, int vertex_count, int remove_stage,
-                               bool update_nodes);
-    void UpdateJointStageNodes();
-    // a and b (b may be -1) join the master's group as duplicates; false for bad indices.
-    bool AddToCoincidentGroup(int master, int a, int b);
-    bool RebuildJointNodeGroups();
-    bool IsJointNodeAtStage(int stage, int node) const;
-
-    // Group-aware queries.
-    int GetCoincidentGroup(int node, std::vector<int>& list, bool include_self) const;
-    int GetCoincidentNodes(int node, std::vector<int>& list) const { return GetCoincidentGroup(node, list, true); }
-    int GetGroupMaster(int node) const;
-    static bool MatchSegmentWithCopies(int a, int b, int c, int d, bool use_copies, const std::vector<int>& group_c,
-                                       const std::vector<int>& group_d);
-    // The live edge between the nodes or copies of them; the copies found
-    // replace the caller's indices.
-    bool FindEdgeBetweenNodes(int& first, int& last, CMeshEdge** edge = nullptr) const;
-    static bool IsDeadEdge(const CMeshEdge* edge);
-    // Every live edge between a copy of firsts[0] and a copy of lasts[0],
-    // with the two copies each joins; the number of edges.
-    int CollectPathEdges(std::vector<int>& firsts, std::vector<int>& lasts, std::vector<CMeshEdge*>& edges) const;
-    CMeshElement* FindElementAcrossJoint(int a, int b) const;
-
-    // Joint element access for the document, the reader and the writer.
-    bool SetJointElementProperty(double x1, double y1, double x2, double y2, int property);
-    bool IsJointPropertyUsed(int property, int stage, bool include_interfaces) const;
-    // Appends a read joint element; -1 and nothing stored for a node index
-    // outside the nodes (midsides may be -1), a negative id or property.
-    int AddJointElement(int id, int property, int c1, int c2, int c3, int c4, int m1, int m2);
-    bool SetJointRemoveStage(int id, int stage);
-    bool SetJointInstallStage(int id, int stage);
-    // Nodes: the four corners and the two midsides at the stage (-1 all
-    // stages, -2 the base nodes); 6 with a side-1 midside node, else 4; -1
-    // for a bad index or stage.
-    int GetJointElement(int index, int stage, int& install_stage, int& stage_limit, int& property,
-                        std::array<int, 6>& nodes, int* number = nullptr, int* interface_flag = nullptr) const;
-    bool SetJointElementNumber(int index, int number);
-    bool HasStructuralInterfaces() const;
-    bool GetInterfaceLiners(int index, int& side1, int& side2) const;
-    // Rows of 5 ints: number, interface liner, side-1 liner, side-2 liner, install stage.
-    int CollectStructuralJoints(std::vector<int>& rows) const;
-    // A trailing incomplete row and rows with a stage outside 0..304 are
-    // ignored; the number of joint elements changed.
-    int ReadStructuralJoints(const std::vector<int>& rows);
-    bool IsStructuralPropertyUsed(int property, bool of_liners) const;
-
-private:
-    // Forgets every joint element, group and duplicate mark.
-    void ClearJointState() noexcept;
-    bool SplitJointVertices();
-    // The lower of two midside nodes on a joint becomes the master of both.
-    void PairMidsideNodes(int m1, int m2);
-    std::vector<CMeshJointElement> joints_;
-    int first_duplicate_ = kJointNeverRemoved;
-    int last_duplicate_ = -1;
-    int skipped_joint_vertices_ = 0;
 };

@@ -118,12 +118,9 @@ CMeshElement* QXMesh::FindElementAcrossJoint(int a, int b) const {
 
 bool QXMesh::SetJointElementProperty(double x1, double y1, double x2, double y2, int property) {
     if (joints_.empty()) return false;
-    double min_x = 0.0, min_y = 0.0, max_x = 0.0, max_y = 0.0;
-    GetNodeExtents(min_x, min_y, max_x, max_y);
     // A share of the model's size, but never below what coordinates far from
     // the origin can tell apart.
-    const double tol = std::max(1e-9 * 0.5 * std::max(std::fabs(max_x - min_x), std::fabs(max_y - min_y)),
-                                RelativeTolerance4(x1, y1, x2, y2));
+    const double tol = std::max(1e-9 * GetMeshSizeMeasure(true), RelativeTolerance4(x1, y1, x2, y2));
     for (CMeshJointElement& joint : joints_) {
         const bool forward = CoordsCoincide(joint.first_x, joint.first_y, x1, y1, tol) &&
                              CoordsCoincide(joint.last_x, joint.last_y, x2, y2, tol);

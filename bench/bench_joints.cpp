@@ -1,0 +1,102 @@
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "mesh/generator/mesh.h"
+#include "mesh/generator/mesh_options.h"
+
+// A 200 x 100 model at real-world coordinates crossed by vertical straight
+// lines with a vertex every unit: as joints, or as material lines for the
+// generation without joint elements. Joint creation must stay linear in the
+// joint vertices and a small share of the generation.
+namespace {
+
+constexpr double kX0 = 4.2e5, kY0 = 6.1e6;
+
+void AddModel(QXMesh& mesh, int lines, int kind) {
+    std::vector<DPoint> outline;
+    for (int i = 0; i < 400; ++i) outline.push_back({kX0 + 0.5 * i, kY0});
+    for (int i = 0; i < 200; ++i) outline.push_back({kX0 + 200, kY0 + 0.5 * i});
+    for (int i = 400; i > 0; --i) outline.push_back({kX0 + 0.5 * i, kY0 + 100});
+    for (int i = 200; i > 0; --i) outline.push_back({kX0, kY0 + 0.5 * i});
+    mesh.SetExternalBoundaryPoints(outline, true);
+    const double gap = 200.0 / lines;
+    for (int j = 0; j < lines; ++j) {
+        std::vector<DPoint> line;
+        for (int k = 0; k <= 100; ++k) line.push_back({kX0 + gap * (j + 0.5), kY0 + k});
+        mesh.AddInternalBoundaryPoints(line, kind);
+    }
+}
+
+void Generate(benchmark::State& state, int kind) {
+    const int lines = int(state.range(0));
+    int triangles = 0, joints = 0;
+    for (auto _ : state) {
+        QXMesh mesh;
+        AddModel(mesh, lines, kind);
+        if (!mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false)) state.SkipWithError(mesh.GetErrorText().c_str());
+        triangles = mesh.GetTriangleCount();
+        joints = mesh.GetJointElementCount();
+    }
+    state.counters["triangles"] = triangles;
+    state.counters["joints"] = joints;
+    state.counters["line_vertices"] = lines * 101;
+}
+
+// The same model meshed with its lines as joints and as material lines: the
+// difference is the joint creation.
+void BM_GenerateWithJoints(benchmark::State& state) { Generate(state, kLineKindJointOpen); }
+void BM_GenerateWithMaterialLines(benchmark::State& state) { Generate(state, kLineKindMaterial); }
+BENCHMARK(BM_GenerateWithJoints)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_GenerateWithMaterialLines)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Joint creation alone: the model meshed with material lines, then the same
+// lines given as joints on its nodes and split.
+void BM_CreateJointElements(benchmark::State& state) {
+    const int lines = int(state.range(0));
+    int triangles = 0, joints = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QXMesh mesh;
+        AddModel(mesh, lines, kLineKindMaterial);
+        if (!mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false)) state.SkipWithError(mesh.GetErrorText().c_str());
+        const int materials = mesh.GetInternalBoundaryCount();
+        for (int b = 0; b < materials; ++b) mesh.AddInternalBoundaryPoints(mesh.GetInternalBoundary(b)->points, kLineKindJointOpen);
+        triangles = mesh.GetTriangleCount();
+        state.ResumeTiming();
+        joints = mesh.CreateJointElements();
+    }
+    state.counters["triangles"] = triangles;
+    state.counters["joints"] = joints;
+    state.counters["us_per_vertex"] = benchmark::Counter(double(lines * 101) * double(state.iterations()) / 1e6,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CreateJointElements)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+struct Meshed {
+    QXMesh mesh;
+    explicit Meshed(int lines) {
+        AddModel(mesh, lines, kLineKindJointOpen);
+        mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false);
+    }
+};
+
+// Every joint line installed at its own stage, 1 to 20.
+void BM_UpdateJointStageNodes(benchmark::State& state) {
+    Meshed m(int(state.range(0)));
+    for (int b = 0; b < m.mesh.GetInternalBoundaryCount(); ++b) m.mesh.InstallJointsOnBoundary(b, 1 + b % 20, false);
+    for (auto _ : state) m.mesh.UpdateJointStageNodes();
+    state.counters["joints"] = m.mesh.GetJointElementCount();
+    state.counters["ns_per_joint"] = benchmark::Counter(double(m.mesh.GetJointElementCount()) * double(state.iterations()),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_UpdateJointStageNodes)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
+
+void BM_BuildElementArrayWithJoints(benchmark::State& state) {
+    Meshed m(int(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(m.mesh.BuildElementArray());
+    state.counters["triangles"] = m.mesh.GetTriangleCount();
+}
+BENCHMARK(BM_BuildElementArrayWithJoints)->Arg(200)->Unit(benchmark::kMillisecond);
+
+}  // namespace
