@@ -100,6 +100,8 @@ const QXMesh::ColumnSegmentIndex& QXMesh::ColumnSegments() const {
         const int segments = closed ? n : n - 1;
         for (int i = 0; i < segments; ++i) {
             const int j = (i + 1) % n;
+            // The upward ray never crosses a vertical segment (it is parallel).
+            if (boundary.points[std::size_t(i)].x == boundary.points[std::size_t(j)].x) continue;
             index.segments.push_back({boundary.points[std::size_t(i)], boundary.points[std::size_t(j)],
                                       boundary.nodes[std::size_t(i)], boundary.nodes[std::size_t(j)]});
         }
