@@ -99,4 +99,25 @@ void BM_BuildElementArrayWithJoints(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildElementArrayWithJoints)->Arg(200)->Unit(benchmark::kMillisecond);
 
+// The column above every node, as the pore-pressure calculation asks it:
+// the time per query must not grow with the number of boundary segments
+// (ten times as many joint segments at 200 lines as at 20).
+void BM_ColumnAboveEveryNode(benchmark::State& state) {
+    Meshed m(int(state.range(0)));
+    std::vector<double> heights;
+    std::vector<int> materials;
+    const int nodes = m.mesh.GetNodeCount();
+    for (auto _ : state) {
+        for (int n = kFirstMeshNode; n < nodes; ++n) {
+            const CMeshNode* node = m.mesh.GetNode(n);
+            m.mesh.GetColumnAbovePoint({node->x(), node->y()}, 0, heights, materials);
+            benchmark::DoNotOptimize(heights.data());
+        }
+    }
+    state.counters["nodes"] = nodes;
+    state.counters["us_per_query"] = benchmark::Counter(double(nodes - kFirstMeshNode) * double(state.iterations()) / 1e6,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ColumnAboveEveryNode)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
+
 }  // namespace

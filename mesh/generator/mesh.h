@@ -720,7 +720,9 @@ public:
 
 private:
     // Each node's neighbours along the non-joint boundaries, built on first
-    // use: node n's run is list[offsets[n] .. offsets[n + 1]).
+    // use: node n's run is list[offsets[n] .. offsets[n + 1]). Code that
+    // changes a stored boundary's nodes in place must call
+    // ForgetExternalPlaces.
     struct BoundaryNeighbourIndex {
         std::vector<int> offsets;
         std::vector<int> list;
@@ -757,10 +759,14 @@ private:
         }
     };
     const ColumnSegmentIndex& ColumnSegments() const;
-    // The material of the element just below a crossing of the segment a-b at (x, y).
-    int MaterialBelowCrossing(int a, int b, double x, double y, int stage) const;
-    // The live edges between a and b and between their coincident copies.
-    void EdgesBetweenCopies(int a, int b, std::vector<const CMeshEdge*>& edges) const;
+    // The material of the element just below a crossing of the segment a-b
+    // at (x, y), through the coincident copies of a joint.
+    // Lists reused from one crossing to the next.
+    struct CrossingScratch {
+        std::vector<int> firsts, lasts;
+        std::vector<CMeshEdge*> edges;
+    };
+    int MaterialBelowCrossing(int a, int b, double x, double y, int stage, CrossingScratch& scratch) const;
     mutable ColumnSegmentIndex column_segments_;
 
 public:
@@ -806,6 +812,16 @@ private:
     int NodeCountOf(const CMeshElementRecord& record) const;
     void ReplaceJointSideNodes(const CMeshElementRecord& record, int stage, int* nodes, int count) const;
     void RebuildNodeJointLists();
+    // Calls fn(index, joint) for the joints that may use the node until it
+    // answers true; whether one did.
+    template <class Fn>
+    bool ForEachJointOfNode(int node, Fn&& fn) const;
+    bool IsNodeOfPresentJoint(int stage, int node) const;
+    // The joint's corner value of the stage at the place the node holds
+    // among its all-stage corners; the node itself when it holds none.
+    int JointCornerAtStage(int joint, int node, int stage) const;
+    // The stage midside value of the first joint whose all-stage midsides hold the node.
+    int JointMidsideAtStage(int node, int stage) const;
     std::vector<CMeshElementRecord> element_array_;
 
 public:
@@ -860,6 +876,10 @@ public:
 private:
     void CreateInfiniteElements();
     void RemoveInfiniteElements();
+    // The external nodes with their midside nodes and coincident copies.
+    std::vector<int> ExpandedExternalNodes();
+    // count 4 or 6, the slots in the order of CMeshInfiniteElement.
+    bool AddInfiniteElement(const int* slots, int count);
     int InfiniteNodePlace(int id) const;
     int InfiniteNodePlaceByNode(int mesh_node) const;
     // Restraint code for a node of the infinite elements' making: no

@@ -130,7 +130,7 @@ int QXMesh::GetElementNodes(int entry, int stage, int& material, int* nodes, boo
     const int count = GetElementNodesRaw(entry, stage, material, nodes);
     if (count == 0) return 0;
     if (master) {
-        if (joint_flag_ != 0) {
+        if (!joints_.empty()) {
             for (int k = 0; k < 8; ++k) {
                 const CMeshNode* n = GetNode(nodes[k]);
                 if (n != nullptr && n->duplicate && GetNode(n->master) != nullptr) nodes[k] = n->master;
@@ -161,8 +161,110 @@ void QXMesh::MarkElement(int entry) {
     if (GetElementRecord(entry) != nullptr) element_array_[std::size_t(entry)].mark = 1;
 }
 
-void QXMesh::ReplaceJointSideNodes(const CMeshElementRecord&, int, int*, int) const {}
+template <class Fn>
+bool QXMesh::ForEachJointOfNode(int node, Fn&& fn) const {
+    // The lists built with a current array name, in joint order, every
+    // joint that uses the node; without one every joint is a candidate.
+    if (IsElementArrayCurrent()) {
+        for (int j : nodes_[std::size_t(node)].GetJointElements()) {
+            if (fn(j, joints_[std::size_t(j)])) return true;
+        }
+        return false;
+    }
+    for (std::size_t j = 0; j < joints_.size(); ++j) {
+        if (fn(int(j), joints_[j])) return true;
+    }
+    return false;
+}
 
-int QXMesh::GetStageNode(int node, bool, const int*, int) const { return node; }
+bool QXMesh::IsNodeOfPresentJoint(int stage, int node) const {
+    return ForEachJointOfNode(node, [&](int, const CMeshJointElement& joint) {
+        if (!joint.IsPresentAtStage(stage)) return false;
+        for (int t = 1; t <= 4; ++t) {
+            if (joint.GetCornerNode(t, stage) == node) return true;
+        }
+        return false;
+    });
+}
 
-void QXMesh::RebuildNodeJointLists() {}
+int QXMesh::JointCornerAtStage(int joint, int node, int stage) const {
+    const CMeshJointElement* j = GetJointRecord(joint);
+    if (j == nullptr) return node;
+    for (int t = 1; t <= 4; ++t) {
+        if (j->GetCornerNode(t, -1) == node) {
+            const int replaced = j->GetCornerNode(t, stage);
+            return replaced >= 0 ? replaced : node;
+        }
+    }
+    return node;
+}
+
+int QXMesh::JointMidsideAtStage(int node, int stage) const {
+    int result = node;
+    ForEachJointOfNode(node, [&](int, const CMeshJointElement& joint) {
+        int side1 = -1, side2 = -1;
+        joint.GetMidsideNodes(-1, side1, side2);
+        if (side1 != node && side2 != node) return false;
+        int stage1 = -1, stage2 = -1;
+        joint.GetMidsideNodes(stage, stage1, stage2);
+        const int replaced = side1 == node ? stage1 : stage2;
+        if (replaced >= 0) result = replaced;
+        return true;
+    });
+    return result;
+}
+
+void QXMesh::ReplaceJointSideNodes(const CMeshElementRecord& record, int stage, int* nodes, int count) const {
+    if (joints_.empty() || !record.joint_flag || stage < 0 || stage > kLastStage) return;
+    const int corners = count == 4 || count == 8 ? 4 : 3;
+    for (int k = 0; k < corners; ++k) {
+        const int link = record.side_links[std::size_t(k)];
+        const int node = nodes[k];
+        if (link < 0 || GetNode(node) == nullptr || IsNodeOfPresentJoint(stage, node)) continue;
+        nodes[k] = JointCornerAtStage(link, node, stage);
+    }
+    if (!IsQuadratic()) return;
+    for (int k = corners; k < count && k < 8; ++k) {
+        if (GetNode(nodes[k]) != nullptr) nodes[k] = JointMidsideAtStage(nodes[k], stage);
+    }
+}
+
+int QXMesh::GetStageNode(int node, bool midside, const int* side_links, int stage) const {
+    if (joints_.empty() || GetNode(node) == nullptr || stage < 0 || stage > kLastStage) return node;
+    if (midside && IsQuadratic()) return JointMidsideAtStage(node, stage);
+    if (side_links == nullptr || IsNodeOfPresentJoint(stage, node)) return node;
+    int result = node;
+    for (int k = 0; k < 3; ++k) {
+        if (side_links[k] >= 0) result = JointCornerAtStage(side_links[k], node, stage);
+    }
+    return result;
+}
+
+void QXMesh::RebuildNodeJointLists() {
+    for (CMeshNode& n : nodes_) {
+        if (n.lists_) n.lists_->joint_elements.clear();
+    }
+    auto add = [&](int node, int joint) {
+        if (GetNode(node) == nullptr) return;
+        std::vector<int>& list = nodes_[std::size_t(node)].EditJointElements();
+        // Each joint is added in one run: its number can only repeat at the end.
+        if (list.empty() || list.back() != joint) list.push_back(joint);
+    };
+    MeshGuardAllocation([&] {
+        for (int j = 0; j < int(joints_.size()); ++j) {
+            const CMeshJointElement& joint = joints_[std::size_t(j)];
+            for (int stage = 0; stage < kStageCount; ++stage) {
+                int c[4];
+                joint.GetCornerNodes(stage, c[0], c[1], c[2], c[3]);
+                for (int node : c) add(node, j);
+            }
+            if (IsQuadratic()) {
+                int m1 = -1, m2 = -1;
+                joint.GetMidsideNodes(-1, m1, m2);
+                add(m1, j);
+                add(m2, j);
+            }
+        }
+        return 0;
+    });
+}

@@ -79,6 +79,19 @@ int QXMesh::InfiniteNodePlaceByNode(int mesh_node) const {
     return -1;
 }
 
+std::vector<int> QXMesh::ExpandedExternalNodes() {
+    std::vector<int> nodes;
+    GetExternalBoundaryNodesWithMidsides(nodes);
+    if (joints_.empty()) return nodes;
+    // The copies that joints made of external nodes are on the boundary too.
+    std::vector<int> expanded, group;
+    for (int node : nodes) {
+        if (GetCoincidentGroup(node, group, true) == 0) group.assign(1, node);
+        expanded.insert(expanded.end(), group.begin(), group.end());
+    }
+    return expanded;
+}
+
 void QXMesh::SetInfiniteElements(int state) {
     if (state == 1 && !HasInfiniteElements()) {
         CreateInfiniteElements();
@@ -93,9 +106,7 @@ void QXMesh::CreateInfiniteElements() {
     const double d = GetMeshSizeMeasure(false);
     infinite_nodes_.clear();
     infinite_elements_.clear();
-    std::vector<int> expanded;
-    GetExternalBoundaryNodesWithMidsides(expanded);
-    for (int node : expanded) SetInfiniteRestraint(node, kRestraintFree, kNoSide);
+    for (int node : ExpandedExternalNodes()) SetInfiniteRestraint(node, kRestraintFree, kNoSide);
 
     const std::vector<int>& ring = external_.nodes;
     const int n = int(ring.size());
@@ -118,7 +129,8 @@ void QXMesh::CreateInfiniteElements() {
     for (int i = 0; i < n; ++i) {
         const int a = ring[std::size_t(i)];
         const int b = ring[std::size_t((i + 1) % n)];
-        if (FindEdge(a, b) == nullptr) continue;
+        int edge_a = a, edge_b = b;
+        if (!FindEdgeBetweenNodes(edge_a, edge_b)) continue;
         const int ia = infinite_of(i);
         const int ib = infinite_of(i + 1);
         if (ia < 0 || ib < 0) continue;
@@ -145,9 +157,7 @@ void QXMesh::CreateInfiniteElements() {
 void QXMesh::RemoveInfiniteElements() {
     infinite_nodes_.clear();
     infinite_elements_.clear();
-    std::vector<int> expanded;
-    GetExternalBoundaryNodesWithMidsides(expanded);
-    for (int node : expanded) SetInfiniteRestraint(node, kRestraintXY, kNoSide);
+    for (int node : ExpandedExternalNodes()) SetInfiniteRestraint(node, kRestraintXY, kNoSide);
 }
 
 int QXMesh::AddInfiniteNodeForNode(int mesh_node, double x, double y, bool reuse) {
@@ -186,45 +196,30 @@ bool QXMesh::SetInfiniteNodeId(int mesh_node, int id) {
     return true;
 }
 
-bool QXMesh::AddInfiniteElement4(const int* slots) {
+bool QXMesh::AddInfiniteElement(const int* slots, int count) {
     if (slots == nullptr) return false;
-    for (int k = 0; k < 2; ++k) {
+    const int mesh_slots = count == 6 ? 3 : 2;
+    for (int k = 0; k < mesh_slots; ++k) {
         if (slots[k] < kFirstMeshNode || GetNode(slots[k]) == nullptr) return false;
     }
-    for (int k = 2; k < 4; ++k) {
+    for (int k = mesh_slots; k < count; ++k) {
         if (InfiniteNodePlace(slots[k]) < 0) return false;
     }
     CMeshInfiniteElement e;
-    e.count = 4;
-    std::copy(slots, slots + 4, e.nodes.begin());
+    e.count = count;
+    std::copy(slots, slots + count, e.nodes.begin());
     MeshGuardAllocation([&] {
         infinite_elements_.push_back(e);
         return 0;
     });
-    for (int k = 0; k < 2; ++k) SetInfiniteRestraint(slots[k], kRestraintInfinite, kNoSide);
+    for (int k = 0; k < mesh_slots; ++k) SetInfiniteRestraint(slots[k], kRestraintInfinite, kNoSide);
     has_infinite_elements_ = 1;
     return true;
 }
 
-bool QXMesh::AddInfiniteElement6(const int* slots) {
-    if (slots == nullptr) return false;
-    for (int k = 0; k < 3; ++k) {
-        if (slots[k] < kFirstMeshNode || GetNode(slots[k]) == nullptr) return false;
-    }
-    for (int k = 3; k < 6; ++k) {
-        if (InfiniteNodePlace(slots[k]) < 0) return false;
-    }
-    CMeshInfiniteElement e;
-    e.count = 6;
-    std::copy(slots, slots + 6, e.nodes.begin());
-    MeshGuardAllocation([&] {
-        infinite_elements_.push_back(e);
-        return 0;
-    });
-    for (int k = 0; k < 3; ++k) SetInfiniteRestraint(slots[k], kRestraintInfinite, kNoSide);
-    has_infinite_elements_ = 1;
-    return true;
-}
+bool QXMesh::AddInfiniteElement4(const int* slots) { return AddInfiniteElement(slots, 4); }
+
+bool QXMesh::AddInfiniteElement6(const int* slots) { return AddInfiniteElement(slots, 6); }
 
 int QXMesh::GetInfiniteNode(int index, double& x, double& y) const {
     SyncInfiniteIds();

@@ -143,6 +143,7 @@ bool QXMesh::IsJointPropertyUsed(int property, int stage, bool include_interface
 }
 
 int QXMesh::AddJointElement(int id, int property, int c1, int c2, int c3, int c4, int m1, int m2) {
+    ElementsChanged();
     auto corner = [&](int n) { return n >= kFirstMeshNode && n < int(nodes_.size()); };
     auto midside = [&](int n) { return n == -1 || corner(n); };
     if (id < 0 || property < 0 || !corner(c1) || !corner(c2) || !corner(c3) || !corner(c4) || !midside(m1) ||

@@ -106,6 +106,7 @@ bool QXMesh::RemoveJointsOnStretch(int internal_index, int first_vertex, int ver
 }
 
 void QXMesh::UpdateJointStageNodes() {
+    ElementsChanged();
     for (CMeshJointElement& joint : joints_) joint.ResetToAllStageValues();
     // The joints by install and by remove stage, so that each stage visits
     // only its own.

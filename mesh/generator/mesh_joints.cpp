@@ -49,6 +49,7 @@ double QXMesh::DirectionAngle(double x1, double y1, double x2, double y2) {
 }
 
 void QXMesh::ReplaceElementCorners(CMeshElement* element, int a, int b, int c, int m_ab, int m_bc, int m_ca) {
+    ElementsChanged();
     if (element == nullptr) return;
     for (CMeshEdge*& slot : element->edges) {
         DetachElementFromEdge(slot, element);
@@ -65,6 +66,7 @@ void QXMesh::ReplaceElementCorners(CMeshElement* element, int a, int b, int c, i
 }
 
 void QXMesh::ClearJointState() noexcept {
+    ElementsChanged();
     joints_.clear();
     for (CMeshNode& node : nodes_) {
         if (node.group_master || node.duplicate || node.lists_) {
@@ -79,6 +81,7 @@ void QXMesh::ClearJointState() noexcept {
 }
 
 int QXMesh::CreateJointElements() {
+    ElementsChanged();
     ClearJointState();
     skipped_joint_vertices_ = 0;
     if (CountJointBoundaries() == 0) return 0;
@@ -322,6 +325,7 @@ int QXMesh::LinkJointElementsToEdges() {
 }
 
 void QXMesh::MarkElementsAtJointNode(int node, int joint) {
+    ElementsChanged();
     CMeshEdge* const entry = GetRingEntry(node);
     if (entry == nullptr) return;
     CMeshEdge* e = entry;
@@ -370,6 +374,7 @@ void QXMesh::ClearJointMidsideNodes() {
 }
 
 int QXMesh::RemoveDuplicateJointNodes() {
+    ElementsChanged();
     if (joints_.empty()) return 0;
     std::vector<std::uint8_t> used(nodes_.size(), 0);
     for (const CMeshJointElement& joint : joints_) {

@@ -8,8 +8,9 @@
 
 const QXMesh::BoundaryNeighbourIndex& QXMesh::BoundaryNeighbours() const {
     BoundaryNeighbourIndex& index = boundary_neighbours_;
-    // A renumbering of the nodes changes their count: rebuild then too.
-    if (!index.offsets.empty() && index.node_count == nodes_.size()) return index;
+    // Nodes added since are on no boundary (storing a boundary forgets the
+    // index); a compaction of the nodes renumbers them: rebuild then.
+    if (!index.offsets.empty() && index.node_count <= nodes_.size()) return index;
     index.Clear();
     index.node_count = nodes_.size();
     const int node_count = int(nodes_.size());
@@ -60,6 +61,7 @@ bool QXMesh::FindBoundaryNeighbours(int node, std::vector<int>& neighbours) cons
     neighbours.clear();
     if (node < 0 || node >= GetNodeCount()) return false;
     const BoundaryNeighbourIndex& index = BoundaryNeighbours();
+    if (std::size_t(node) + 1 >= index.offsets.size()) return false;
     const auto first = index.list.begin() + index.offsets[std::size_t(node)];
     const auto last = index.list.begin() + index.offsets[std::size_t(node) + 1];
     neighbours.assign(first, last);
@@ -67,27 +69,6 @@ bool QXMesh::FindBoundaryNeighbours(int node, std::vector<int>& neighbours) cons
 }
 
 namespace {
-
-// A node and the coincident copies of its group, the node first.
-void CopiesOf(const QXMesh& mesh, int node, std::vector<int>& copies) {
-    copies.assign(1, node);
-    const CMeshNode* n = mesh.GetNode(node);
-    if (n == nullptr) return;
-    int master = -1;
-    if (n->group_master) {
-        master = node;
-    } else if (n->duplicate) {
-        master = n->master;
-    }
-    const CMeshNode* m = mesh.GetNode(master);
-    if (m == nullptr) return;
-    if (master != node) copies.push_back(master);
-    for (int member : m->GetGroup()) {
-        if (mesh.GetNode(member) != nullptr && std::find(copies.begin(), copies.end(), member) == copies.end()) {
-            copies.push_back(member);
-        }
-    }
-}
 
 int CornerOpposite(const CMeshElement& e, int a, int b) {
     for (int c : e.corners) {
@@ -100,19 +81,6 @@ constexpr double kTriangleBoxMargin = 1e-7;
 
 }  // namespace
 
-void QXMesh::EdgesBetweenCopies(int a, int b, std::vector<const CMeshEdge*>& edges) const {
-    edges.clear();
-    std::vector<int> copies_a, copies_b;
-    CopiesOf(*this, a, copies_a);
-    CopiesOf(*this, b, copies_b);
-    for (int ca : copies_a) {
-        for (int cb : copies_b) {
-            const CMeshEdge* edge = FindEdge(ca, cb);
-            if (edge != nullptr && std::find(edges.begin(), edges.end(), edge) == edges.end()) edges.push_back(edge);
-        }
-    }
-}
-
 int QXMesh::ColumnSegmentIndex::BucketOf(double x) const {
     const double at = (x - origin) / width;
     const int buckets = int(offsets.size()) - 1;
@@ -123,7 +91,7 @@ int QXMesh::ColumnSegmentIndex::BucketOf(double x) const {
 
 const QXMesh::ColumnSegmentIndex& QXMesh::ColumnSegments() const {
     ColumnSegmentIndex& index = column_segments_;
-    if (index.built && index.node_count == nodes_.size()) return index;
+    if (index.built && index.node_count <= nodes_.size()) return index;
     index.Clear();
     index.node_count = nodes_.size();
     auto add_chain = [&](const CMeshBoundary& boundary, bool closed) {
@@ -132,6 +100,8 @@ const QXMesh::ColumnSegmentIndex& QXMesh::ColumnSegments() const {
         const int segments = closed ? n : n - 1;
         for (int i = 0; i < segments; ++i) {
             const int j = (i + 1) % n;
+            // The upward ray never crosses a vertical segment (it is parallel).
+            if (boundary.points[std::size_t(i)].x == boundary.points[std::size_t(j)].x) continue;
             index.segments.push_back({boundary.points[std::size_t(i)], boundary.points[std::size_t(j)],
                                       boundary.nodes[std::size_t(i)], boundary.nodes[std::size_t(j)]});
         }
@@ -174,10 +144,11 @@ const QXMesh::ColumnSegmentIndex& QXMesh::ColumnSegments() const {
     return index;
 }
 
-int QXMesh::MaterialBelowCrossing(int a, int b, double x, double y, int stage) const {
-    std::vector<const CMeshEdge*> edges;
-    EdgesBetweenCopies(a, b, edges);
-    if (edges.empty()) return -1;
+int QXMesh::MaterialBelowCrossing(int a, int b, double x, double y, int stage, CrossingScratch& scratch) const {
+    scratch.firsts.assign(1, a);
+    scratch.lasts.assign(1, b);
+    const std::vector<CMeshEdge*>& edges = scratch.edges;
+    if (CollectPathEdges(scratch.firsts, scratch.lasts, scratch.edges) == 0) return -1;
     // Two edges are the two faces of a joint.
     const CMeshElement* candidates[4] = {edges[0]->left, edges[0]->right, nullptr, nullptr};
     const CMeshEdge* candidate_edges[4] = {edges[0], edges[0], nullptr, nullptr};
@@ -204,15 +175,22 @@ int QXMesh::MaterialBelowCrossing(int a, int b, double x, double y, int stage) c
     if (pick[1] == nullptr || pick[1]->materials.Get(stage) == material_a) return material_a;
 
     // The element whose other sides the downward ray meets lies below the
-    // crossing. A side met only at the crossing itself (a crossing at a mesh
-    // vertex touches the sides of both elements) decides only when no side
-    // is met below it.
+    // crossing. At a mesh vertex the ray may meet both elements' sides only
+    // at the crossing itself: the element whose third corner lies lower
+    // decides then, and the first touched only when that cannot tell.
     int touching = -1;
+    int lower = -1;
+    int lower_count = 0;
     for (int k = 0; k < 2; ++k) {
         const CMeshElement& e = *pick[k];
         const int p = pick_edge[k]->tail, q = pick_edge[k]->head;
         const int o = CornerOpposite(e, p, q);
         if (o < 0) continue;
+        const int material = e.materials.Get(stage);
+        if (xy_[std::size_t(o)].y < y) {
+            lower = material;
+            ++lower_count;
+        }
         const int sides[2][2] = {{p, o}, {o, q}};
         for (const auto& side : sides) {
             const DPoint& s0 = xy_[std::size_t(side[0])];
@@ -222,11 +200,11 @@ int QXMesh::MaterialBelowCrossing(int a, int b, double x, double y, int stage) c
                 kRayAheadOnSegment) {
                 continue;
             }
-            const int material = e.materials.Get(stage);
             if (yi < y && !CoordsCoincide(x, y, xi, yi, -1.0)) return material;
             if (touching < 0) touching = material;
         }
     }
+    if (touching >= 0 && lower_count == 1) return lower;
     return touching;
 }
 
@@ -257,9 +235,10 @@ bool QXMesh::GetColumnAbovePoint(const DPoint& point, int stage, std::vector<dou
         heights.insert(place, yi);
     }
     const int mapped = stage < 0 ? 0 : stage;
+    CrossingScratch scratch;
     for (std::size_t k = 0; k + 1 < heights.size(); ++k) {
         materials.push_back(MaterialBelowCrossing(nodes[k + 1].first, nodes[k + 1].second, point.x, heights[k + 1],
-                                                  mapped));
+                                                  mapped, scratch));
     }
     return heights.size() >= 2;
 }
@@ -282,10 +261,9 @@ void QXMesh::MarkBoundaryMidsideNodes() {
 
 int QXMesh::GetMidsideNodeBetween(int a, int b) const {
     if (!IsQuadratic()) return -1;
-    std::vector<const CMeshEdge*> edges;
-    EdgesBetweenCopies(a, b, edges);
-    if (edges.empty()) return -1;
-    const int m = edges[0]->midside;
+    CMeshEdge* edge = nullptr;
+    if (!FindEdgeBetweenNodes(a, b, &edge)) return -1;
+    const int m = edge->midside;
     const CMeshNode* node = GetNode(m);
     if (node == nullptr) return -1;
     if (node->duplicate && GetNode(node->master) != nullptr) return node->master;

@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <array>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "mesh/generator/mesh.h"
+#include "mesh/generator/tests/joint_fixtures.h"
 
 namespace {
 
@@ -197,6 +199,73 @@ TEST(MeshElementArray, DrawNodesComeFromTheTrianglesOwnElement) {
     EXPECT_EQ(g.mesh.GetElementDrawNodes(nullptr, 0, nodes), 0);
     const int links[3] = {-1, -1, -1};
     EXPECT_EQ(g.mesh.GetStageNode(g.n[1][1], false, links, 2), g.n[1][1]) << "no joints";
+}
+
+TEST(MeshElementArray, JointSideNodesFollowTheStagesOfTheJoint) {
+    // The joint installed at stage 3.
+    mesh_checks::JointCrossedSquare model;
+    ASSERT_TRUE(model.made) << model.mesh.GetErrorText();
+    ASSERT_TRUE(model.mesh.InstallJointsOnBoundary(0, 3, true));
+    ASSERT_GT(model.mesh.GetJointElementCount(), 0);
+    const int entries = model.mesh.BuildElementArray();
+    ASSERT_GT(entries, 0);
+    auto duplicates = [&](const int* nodes, int count) {
+        int n = 0;
+        for (int k = 0; k < count; ++k) n += model.mesh.GetNode(nodes[k])->duplicate;
+        return n;
+    };
+    struct Case {
+        const char* name;
+        int stage;
+        bool master;
+        bool some_duplicates;  // the lower face on its own nodes
+    };
+    const Case cases[] = {
+        {"before the install stage the faces share the first nodes", 2, false, false},
+        {"from the install stage each face has its own", 3, false, true},
+        {"a later stage", 7, false, true},
+        {"the master switch gives the group masters", 7, true, false},
+        {"stage -1 reads the raw nodes", -1, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int found = 0;
+        int joint_entries = 0;
+        for (int entry = 0; entry < entries; ++entry) {
+            int material = 0;
+            int raw[8], nodes[8];
+            const int count = model.mesh.GetElementNodesRaw(entry, c.stage, material, raw);
+            ASSERT_EQ(model.mesh.GetElementNodes(entry, c.stage, material, nodes, c.master), count);
+            found += duplicates(nodes, count);
+            if (model.mesh.GetElementRecord(entry)->joint_flag) ++joint_entries;
+            if (!model.mesh.GetElementRecord(entry)->joint_flag && !c.master) {
+                EXPECT_TRUE(std::equal(raw, raw + count, nodes)) << "an element away from the joint keeps its nodes";
+            }
+        }
+        EXPECT_GT(joint_entries, 0);
+        EXPECT_EQ(found > 0, c.some_duplicates);
+    }
+    // A corner on the joint, one node at a time: its own node while the joint is present.
+    for (int entry = 0; entry < entries; ++entry) {
+        const CMeshElementRecord* r = model.mesh.GetElementRecord(entry);
+        if (!r->joint_flag) continue;
+        for (int k = 0; k < 3; ++k) {
+            const int node = r->nodes[std::size_t(k)];
+            EXPECT_EQ(model.mesh.GetStageNode(node, false, r->side_links.data(), 5), node);
+        }
+    }
+    // Every corner node of a joint lists the joint.
+    const CMeshJointElement* joint = model.mesh.GetJointRecord(0);
+    ASSERT_NE(joint, nullptr);
+    int c[4];
+    joint->GetCornerNodes(-1, c[0], c[1], c[2], c[3]);
+    for (int node : c) {
+        const std::vector<int>& list = model.mesh.GetNode(node)->GetJointElements();
+        EXPECT_NE(std::find(list.begin(), list.end(), 0), list.end()) << node;
+    }
+    // Restaging the joints retires the array and its lists.
+    model.mesh.UpdateJointStageNodes();
+    EXPECT_EQ(model.mesh.GetElementArrayCount(), 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "mesh/generator/mesh.h"
+#include "mesh/generator/tests/joint_fixtures.h"
 
 namespace {
 
@@ -283,6 +284,20 @@ TEST(MeshInfinite, ReaderEntryPointsRefuseValuesOutOfRange) {
     EXPECT_FALSE(r.mesh.RemoveInfiniteNodeById(n + 9));
     EXPECT_EQ(r.mesh.RemoveInfiniteElementsAtNode(-1, 0), 0);
     EXPECT_EQ(r.mesh.GetInfiniteElementCount(), 0);
+}
+
+TEST(MeshInfinite, JointCopiesOfExternalNodesArePinnedWithTheRest) {
+    mesh_checks::JointCrossedSquare model;
+    ASSERT_TRUE(model.made) << model.mesh.GetErrorText();
+    QXMesh& mesh = model.mesh;
+    mesh.SetInfiniteElements(1);
+    EXPECT_EQ(mesh.GetInfiniteElementCount(), 40) << "a segment at a split end is found through the copies";
+    mesh.SetInfiniteElements(0);
+    std::vector<int> group;
+    for (int node : mesh.GetExternalBoundary().nodes) {
+        if (mesh.GetCoincidentGroup(node, group, true) == 0) group.assign(1, node);
+        for (int copy : group) EXPECT_EQ(mesh.GetRestraintType(copy), kRestraintXY) << copy;
+    }
 }
 
 }  // namespace

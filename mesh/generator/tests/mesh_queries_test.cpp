@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "mesh/generator/mesh.h"
+#include "mesh/generator/tests/joint_fixtures.h"
 
 namespace {
 
@@ -88,43 +89,44 @@ TEST(MeshQueries, BoundaryNeighboursFollowAChangeOfTheBoundaries) {
     EXPECT_EQ(out, (std::vector<int>{d}));
 }
 
-// A 10 x 10 square split by a horizontal line at y = 5 with a vertex at
-// x = 5: material 2 below the line, 3 above it. With `joint` the line is a
-// joint whose lower face uses copies of its nodes.
+// A 10 x 10 square split by a horizontal material line at y = 5 with a
+// vertex at x = 5: material 2 below the line, 3 above it.
 struct SplitSquare {
     QXMesh mesh;
     int n00, n50, n100, n105, n1010, n510, n010, n05, n55;
-    int low05, low55, low105;  // the lower face's nodes
 
-    explicit SplitSquare(bool joint = false) {
+    SplitSquare() {
         auto add = [&](double x, double y) { return mesh.AddNode(x, y, false, false); };
         n00 = add(0, 0), n50 = add(5, 0), n100 = add(10, 0), n105 = add(10, 5);
         n1010 = add(10, 10), n510 = add(5, 10), n010 = add(0, 10), n05 = add(0, 5), n55 = add(5, 5);
-        low05 = n05, low55 = n55, low105 = n105;
-        if (joint) {
-            low05 = add(0, 5), low55 = add(5, 5), low105 = add(10, 5);
-            for (auto [master, copy] : {std::pair{n05, low05}, {n55, low55}, {n105, low105}}) {
-                CMeshNode& m = *mesh.GetNode(master);
-                m.group_master = 1;
-                m.EditGroup() = {master, copy};
-                mesh.GetNode(copy)->duplicate = 1;
-                mesh.GetNode(copy)->master = master;
-            }
-        }
-        const int lower[][3] = {{n00, n50, low55}, {n00, low55, low05}, {n50, n100, low105}, {n50, low105, low55}};
+        const int lower[][3] = {{n00, n50, n55}, {n00, n55, n05}, {n50, n100, n105}, {n50, n105, n55}};
         const int upper[][3] = {{n05, n55, n510}, {n05, n510, n010}, {n55, n105, n1010}, {n55, n1010, n510}};
         for (const auto& t : lower) mesh.AddTriangle3(t[0], t[1], t[2], 2, false);
         for (const auto& t : upper) mesh.AddTriangle3(t[0], t[1], t[2], 3, false);
         const int external[] = {n00, n50, n100, n105, n1010, n510, n010, n05};
         mesh.SetExternalBoundary(external, 8, false);
         const int line[] = {n05, n55, n105};
-        mesh.AddInternalBoundary(line, 3, joint ? kLineKindJointOpen : kLineKindMaterial);
+        mesh.AddInternalBoundary(line, 3, kLineKindMaterial);
+    }
+};
+
+// The joint-crossed square with material 2 below the joint and 3 above it.
+struct JointSquare : mesh_checks::JointCrossedSquare {
+    JointSquare() {
+        for (CMeshElement* e = mesh.GetFirstElement(); made;) {
+            double y = 0;
+            for (int c : e->corners) y += mesh.GetNode(c)->y() / 3;
+            e->materials.SetAll(y < 5 ? 2 : 3);
+            e = e->next;
+            if (e == mesh.GetFirstElement()) break;
+        }
     }
 };
 
 TEST(MeshQueries, ColumnAbovePointListsCrossingsAndTheMaterialsBelowThem) {
     const SplitSquare split;
-    const SplitSquare joint(true);
+    const JointSquare joint;
+    ASSERT_TRUE(joint.made) << joint.mesh.GetErrorText();
     struct Case {
         const char* name;
         const QXMesh& mesh;
@@ -140,8 +142,8 @@ TEST(MeshQueries, ColumnAbovePointListsCrossingsAndTheMaterialsBelowThem) {
         {"between the line and the top", split.mesh, {7, 6}, true, {6, 10}, {3}},
         {"above every boundary", split.mesh, {5, 20}, false, {20}, {}},
         {"outside the mesh", split.mesh, {20, 2}, false, {2}, {}},
-        {"a joint takes the element beneath", joint.mesh, {2, 1}, true, {1, 5, 10}, {2, 3}},
-        {"a joint below a vertex", joint.mesh, {5, 1}, true, {1, 5, 10}, {2, 3}},
+        {"a joint takes the element beneath", joint.mesh, {2.5, 1.3}, true, {1.3, 5, 10}, {2, 3}},
+        {"a joint below one of its vertices", joint.mesh, {4, 1.3}, true, {1.3, 5, 10}, {2, 3}},
     };
     std::vector<double> heights{99};
     std::vector<int> materials{99};
