@@ -77,6 +77,15 @@ void water_pressure_dialog() {
         plat::wx::pump_events(100);
         check(table.GetItemText(1, 1) == "12", "a typed x reaches the cell");
         check(table.GetItemText(1, 3) == "5", "Tab moves on to the value column");
+        // Escape in an open cell edit ends the edit, not the dialog.
+        plat::wx::press_key('9');
+        check(table.in_place_edit() && !table.in_place_edit()->ended(), "typing opens the cell's edit");
+        plat::wx::press_key(plat::VK_ESCAPE);
+        plat::wx::pump_events(100);
+        check(!dialog.ended(), "Escape in a cell's edit leaves the dialog open");
+        check(table.in_place_edit() && table.in_place_edit()->ended(), "Escape ends the cell's edit");
+        check(table.GetItemText(2, 3) == "9", "the edit ended by Escape keeps its text");
+        table.SetItemText(2, 3, "");
         table.SetFocusCell(2, 1);
         table.PasteText("100\t200\t0.5\r\n1e+06\t2e+06\t2500000\r\n");
         table.SetFocusCell(4, 1);
