@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/check_list_dialog.h"
 #include "platform/testing/scripted_dialog_runner.h"
 
 using plat::fake::DialogDriver;
@@ -12,39 +13,8 @@ using plat::fake::ScriptedDialogRunner;
 
 namespace {
 
-constexpr int kListId = 1001;
-
-// A dialog holding one check list of three rows, the second disabled; it
-// records the list's notifications.
-class ListDialog : public plat::Dialog {
-public:
-    static plat::DialogTemplate make_template() {
-        plat::DialogTemplate t;
-        t.id = 39101;
-        t.caption = "Choose";
-        t.size = {120, 80};
-        t.add(plat::ControlKind::custom, kListId, "", 5, 5, 110, 60, unsigned{plat::WS_TABSTOP} | plat::LBS_NOTIFY).class_name =
-            "CheckListBox";
-        t.add(plat::ControlKind::default_push_button, plat::IDOK, "OK", 60, 66, 50, 12, plat::WS_TABSTOP);
-        return t;
-    }
-    ListDialog() : plat::Dialog(make_template()) {}
-    bool OnInitDialog() override {
-        list.SubclassDlgItem(kListId, this);
-        for (const char* text : {" Materials", " Bolts", " Liners"}) list.AddString(text);
-        list.Enable(1, false);
-        return plat::Dialog::OnInitDialog();
-    }
-    bool OnCommand(int id, int code) override {
-        if (id == kListId) {
-            codes.push_back(code);
-            return true;
-        }
-        return plat::Dialog::OnCommand(id, code);
-    }
-    plat::CheckListBox list;
-    std::vector<int> codes;
-};
+using ListDialog = plat::fake::CheckListDialog<plat::CheckListBox>;
+constexpr int kListId = ListDialog::kListId;
 
 // A client point of the dialog at (x, y) of the list's row.
 plat::Point at_row(const DialogDriver& d, const plat::CheckListBox& list, int row, int x) {
@@ -53,7 +23,7 @@ plat::Point at_row(const DialogDriver& d, const plat::CheckListBox& list, int ro
 }
 
 TEST(CheckListBox, TogglesOnTheBoxAndSelectsOnTheText) {
-    ListDialog dialog;
+    ListDialog dialog(39101, plat::LBS_NOTIFY);
     ScriptedDialogRunner runner;
     runner.expect(39101, [&](DialogDriver& d) {
         plat::CheckListBox& list = dialog.list;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/testing/check_list_dialog.h"
 #include "platform/testing/scripted_dialog_runner.h"
 
 using plat::fake::DialogDriver;
@@ -13,33 +14,10 @@ using plat::fake::ScriptedDialogRunner;
 namespace {
 
 constexpr int kDialogId = 39102;
-constexpr int kListId = 16539;
+using ImportDialog = plat::fake::CheckListDialog<CClickCheckListBox>;
+constexpr int kListId = ImportDialog::kListId;
 
-class ImportDialog : public plat::Dialog {
-public:
-    static plat::DialogTemplate make_template() {
-        plat::DialogTemplate t;
-        t.id = kDialogId;
-        t.caption = "Import";
-        t.size = {120, 80};
-        t.add(plat::ControlKind::custom, kListId, "", 5, 5, 110, 60, plat::WS_TABSTOP).class_name = "CheckListBox";
-        t.add(plat::ControlKind::default_push_button, plat::IDOK, "Import", 60, 66, 50, 12, plat::WS_TABSTOP);
-        return t;
-    }
-    ImportDialog() : plat::Dialog(make_template()) {}
-    bool OnInitDialog() override {
-        list.SubclassDlgItem(kListId, this);
-        for (const char* text : {" Materials", " Bolts", " Liners"}) list.AddString(text);
-        list.Enable(1, false);
-        return plat::Dialog::OnInitDialog();
-    }
-    bool OnCommand(int id, int code) override {
-        if (id == kListId && code == plat::CLBN_CHKCHANGE) ++check_changes;
-        return plat::Dialog::OnCommand(id, code);
-    }
-    CClickCheckListBox list;
-    int check_changes = 0;
-};
+int check_changes(const ImportDialog& dialog) { return dialog.count(plat::CLBN_CHKCHANGE); }
 
 TEST(ClickCheckListBox, TogglesOnceWhereverTheRowIsClicked) {
     struct Case {
@@ -62,7 +40,7 @@ TEST(ClickCheckListBox, TogglesOnceWhereverTheRowIsClicked) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ImportDialog dialog;
+        ImportDialog dialog(kDialogId, 0);
         ScriptedDialogRunner runner;
         runner.expect(kDialogId, [&](DialogDriver& d) {
             const int shown = std::min(c.row, 2);
@@ -73,7 +51,7 @@ TEST(ClickCheckListBox, TogglesOnceWhereverTheRowIsClicked) {
             d.mouse(plat::MouseInput::Kind::left_down, {r.left + c.x, r.top + c.row * h + h / 2});
             d.mouse(plat::MouseInput::Kind::left_up, {r.left + c.x, r.top + c.row * h + h / 2});
             EXPECT_EQ(dialog.list.GetCheck(shown), c.after);
-            EXPECT_EQ(dialog.check_changes, c.notified);
+            EXPECT_EQ(check_changes(dialog), c.notified);
             d.click(plat::IDOK);
         });
         EXPECT_EQ(dialog.DoModal(), plat::IDOK);
@@ -81,7 +59,7 @@ TEST(ClickCheckListBox, TogglesOnceWhereverTheRowIsClicked) {
 }
 
 TEST(ClickCheckListBox, DoubleClickOnTheTextTogglesOnce) {
-    ImportDialog dialog;
+    ImportDialog dialog(kDialogId, 0);
     ScriptedDialogRunner runner;
     runner.expect(kDialogId, [&](DialogDriver& d) {
         const plat::Rect r = d.item(kListId)->rect();
@@ -100,7 +78,7 @@ TEST(ClickCheckListBox, DoubleClickOnTheTextTogglesOnce) {
 }
 
 TEST(ClickCheckListBox, MakesAThirdStateChecked) {
-    ImportDialog dialog;
+    ImportDialog dialog(kDialogId, 0);
     ScriptedDialogRunner runner;
     runner.expect(kDialogId, [&](DialogDriver& d) {
         dialog.list.SetCheckStyle(plat::BS_AUTO3STATE);
