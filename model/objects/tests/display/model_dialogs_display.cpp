@@ -99,7 +99,6 @@ void water_pressure_dialog() {
         plat::wx::release_left();
         plat::wx::pump_events(100);
         check(table.GetItemText(3, 3) == "2500000", "the band's Paste reads the desktop's clipboard");
-        table.SetFocusCell(4, 1);
         shoot("water_pressure_grid_dialog.png");
         user.click(plat::IDOK);
         if (!dialog.ended()) user.click(plat::IDCANCEL);
