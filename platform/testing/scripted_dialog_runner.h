@@ -128,6 +128,8 @@ public:
 
     void enter() { dialog_.user_enter(); }
     void close() { dialog_.user_close(); }
+    // The Escape key, wherever the focus is.
+    void escape() { dialog_.user_escape(); }
     // F1, with the focus on a control (0: the dialog).
     void help(int over_id = 0) { dialog_.user_help(item(over_id)); }
     // The caption's "?" button.

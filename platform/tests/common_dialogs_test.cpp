@@ -56,6 +56,27 @@ TEST(FileFilter, PatternsMatchWithoutRegardToCase) {
     }
 }
 
+TEST(CommonDialogs, RefusesOnlyNamesNoFileMayHave) {
+    struct Case {
+        const char* name;
+        bool invalid;
+    };
+    const Case cases[] = {
+        {"grid.pwp", false},       {"/models/a b;c.fea", false}, {"*.bmp;*.jpg;*.gif", false}, {"plan?.bmp", false},
+        {"bad|name", true},        {"a<b", true},                {"say \"hi\"", true},         {"tab\there", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(plat::is_invalid_file_name(c.name), c.invalid);
+    }
+    plat::fake::CommonDialogRecorder dialogs;
+    dialogs.answer_files({"/plans/plan.bmp"});
+    plat::FileDialogRequest request;
+    request.file_name = "*.bmp;*.jpg;*.gif";
+    EXPECT_TRUE(plat::show_file_dialog(request).ok) << "an open dialog proposing a pattern is shown";
+    EXPECT_EQ(dialogs.file_requests().size(), 1u);
+}
+
 TEST(CommonDialogs, WithoutAHandlerEveryDialogIsCancelled) {
     plat::FileDialogRequest request;
     EXPECT_FALSE(plat::show_file_dialog(request).ok);

@@ -255,4 +255,23 @@ TEST(MouseButtons, AreAskedOfTheInstalledQuery) {
     EXPECT_EQ(plat::mouse_buttons_down(), 0u);
 }
 
+TEST(KeyState, AsksTheKeyboardForKeysAndTheButtonsForButtons) {
+    EXPECT_FALSE(plat::key_down(plat::VK_SHIFT)) << "no query: no key is down";
+    std::vector<int> asked;
+    const plat::KeyStateQuery previous_keys = plat::set_key_state_query([&asked](int vk) {
+        asked.push_back(vk);
+        return vk == plat::VK_SHIFT;
+    });
+    const plat::MouseButtonQuery previous_buttons =
+        plat::set_mouse_button_query([] { return unsigned{plat::MK_MBUTTON}; });
+    EXPECT_TRUE(plat::key_down(plat::VK_SHIFT));
+    EXPECT_FALSE(plat::key_down(plat::VK_CONTROL));
+    EXPECT_TRUE(plat::key_down(plat::VK_MBUTTON));
+    EXPECT_FALSE(plat::key_down(plat::VK_LBUTTON));
+    EXPECT_EQ(asked, (std::vector<int>{plat::VK_SHIFT, plat::VK_CONTROL})) << "the keyboard is not asked for buttons";
+    plat::set_mouse_button_query(previous_buttons);
+    plat::set_key_state_query(previous_keys);
+    EXPECT_FALSE(plat::key_down(plat::VK_SHIFT));
+}
+
 }  // namespace

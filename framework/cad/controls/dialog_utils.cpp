@@ -6,9 +6,13 @@
 
 #include "plat/common_dialogs.h"
 #include "plat/dialog.h"
+#include "plat/gdi.h"
+#include "plat/image.h"
+#include "plat/image_list.h"
 #include "plat/message_box.h"
 #include "plat/text.h"
 #include "plat/types.h"
+#include "plat/window.h"
 
 namespace {
 
@@ -32,6 +36,26 @@ std::size_t later_of(std::size_t a, std::size_t b) {
 }
 
 }  // namespace
+
+bool IsKeyDown(int vk) { return plat::key_down(vk); }
+
+void AddColorSwatchImage(plat::ImageList& list, plat::Colour colour, bool create, int width, int height,
+                         plat::Colour background) {
+    if (background == kSwatchWindowBackground) background = plat::GetSysColor(plat::COLOR_WINDOW);
+    if (create) {
+        list.Create(width, height, plat::ImageList::ILC_COLOR16 | plat::ImageList::ILC_MASK, 0, 1);
+        list.SetBkColor(background);
+    }
+    plat::Image swatch(width, height, background);
+    const int left = (width - 10) / 2, top = (height - 10) / 2;
+    swatch.fill_rect({left, top, left + 10, top + 10}, plat::rgb(0, 0, 0));
+    swatch.fill_rect({left + 1, top + 1, left + 9, top + 9}, colour);
+    list.Add(swatch, background);
+}
+
+void AddColorSwatchImage16(plat::ImageList& list, plat::Colour colour, bool create, plat::Colour background) {
+    AddColorSwatchImage(list, colour, create, 16, 16, background);
+}
 
 bool ParseDouble(const std::string& text, double& value) {
     const char* p = text.c_str();

@@ -5,16 +5,33 @@
 #include <string>
 #include <vector>
 
+#include "plat/types.h"
+
 namespace plat {
 class DataExchange;
 class Dialog;
 class DlgItem;
+class ImageList;
 }  // namespace plat
 
 // Free helpers the dialogs share: numbers in edits, the range check whose
 // range is written in a field's label, combo item data, lists of controls and
 // the file dialogs. Numbers are shown as "%.*g" with 15 digits and read in the
 // C locale.
+
+// Whether the key (a VK code; VK_MBUTTON and the other mouse buttons too) is
+// held down now.
+bool IsKeyDown(int vk);
+
+// A background of this value is the system's window colour.
+constexpr plat::Colour kSwatchWindowBackground = 0xFF000000;
+// Adds a width x height image to the list: a 10 x 10 black frame filled with
+// the colour, centred on the background, which is the image's mask colour.
+// With create the list is made first, for images of that size, and takes the
+// background as its own.
+void AddColorSwatchImage(plat::ImageList& list, plat::Colour colour, bool create, int width, int height,
+                         plat::Colour background);
+void AddColorSwatchImage16(plat::ImageList& list, plat::Colour colour, bool create, plat::Colour background);
 
 // Blanks, one number, blanks. A 0 counts only when the text starts with '0'
 // (so "-0", "+0" and ".0" fail, as text that is no number at all does), and

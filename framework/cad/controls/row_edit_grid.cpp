@@ -200,6 +200,10 @@ void CRowEditGrid::EndCellEdit() {
     if (edit_ && !edit_->ended()) edit_->OnKillFocus();
 }
 
+unsigned CRowEditGrid::OnGetDlgCode(unsigned standard) {
+    return edit_ && !edit_->ended() ? standard | plat::DLGC_WANTALLKEYS : standard;
+}
+
 void CRowEditGrid::OnKillFocus() {
     EndCellEdit();
     RefreshButtons();

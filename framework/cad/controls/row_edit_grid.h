@@ -97,6 +97,8 @@ public:
     void OnChar(char32_t ch) override;
     void on_context_menu(plat::Point screen) override;
     void on_wheel(const plat::WheelInput& input) override;
+    // While a cell edit is open the grid takes every key, Escape included.
+    unsigned OnGetDlgCode(unsigned standard) override;
     void OnSetFocus() override { RefreshButtons(); }
     void OnKillFocus() override;
     // Ends an open cell edit, keeping its text.

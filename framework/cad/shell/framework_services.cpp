@@ -35,7 +35,7 @@ bool is_address(const std::string& target) {
 
 }  // namespace
 
-bool IsMiddleButtonDown() { return (plat::mouse_buttons_down() & plat::MK_MBUTTON) != 0; }
+bool IsMiddleButtonDown() { return IsKeyDown(plat::VK_MBUTTON); }
 
 void RequestHover(plat::Wnd* window) {
     if (window) window->TrackMouseHover();

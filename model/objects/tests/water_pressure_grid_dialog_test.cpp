@@ -174,6 +174,28 @@ TEST(WaterPressureGridDialog, TypesIntoTheTable) {
     EXPECT_EQ(grid->points()[1].value, 9);
 }
 
+TEST(WaterPressureGridDialog, EscapeEndsACellEditBeforeItCancels) {
+    Model model;
+    Dlg dialog(kUnitsMetricKPa, &model.manager, kWaterTotalHead, 9.81);
+    dialog.SetGrid(model.grid);
+    ScriptedDialogRunner runner;
+    runner.expect(Dlg::IDD, [&](DialogDriver& d) {
+        CNumericGrid& table = dialog.grid_control();
+        d.focus(Dlg::IDC_GRID);
+        table.SetFocusCell(2, 1);
+        d.chars(Dlg::IDC_GRID, "7");
+        ASSERT_NE(table.in_place_edit(), nullptr);
+        d.escape();
+        EXPECT_FALSE(d.dialog().ended()) << "the first Escape only ends the cell's edit";
+        EXPECT_TRUE(table.in_place_edit()->ended());
+        EXPECT_EQ(table.GetItemText(2, 1), "7");
+        d.escape();
+        EXPECT_TRUE(d.dialog().ended()) << "without an edit Escape cancels";
+    });
+    EXPECT_EQ(dialog.DoModal(), plat::IDCANCEL);
+    EXPECT_EQ(model.grid->GetPointCount(), 1);
+}
+
 TEST(WaterPressureGridDialog, ScrollsToTheFocusCell) {
     Model model;
     Dlg dialog(kUnitsMetricKPa, &model.manager, kWaterTotalHead, 9.81);

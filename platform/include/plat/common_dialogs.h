@@ -82,7 +82,8 @@ public:
 CommonDialogHandler* set_common_dialog_handler(CommonDialogHandler* handler);
 
 // A proposed name the file dialogs refuse, as the system's dialogs refuse
-// one: control characters or any of < > " | ? *.
+// one: control characters or any of < > " |. Wildcards pass: the dialog
+// takes a name such as "*.bmp;*.jpg" as a pattern.
 bool is_invalid_file_name(std::string_view name);
 
 // Through the handler. A save with a default extension gets the extension on

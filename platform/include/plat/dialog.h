@@ -777,6 +777,9 @@ public:
     void user_char(DlgItem& item, char32_t ch);
     void user_focus(DlgItem* item);
     void user_enter();
+    // Escape: the focused control takes it when it wants every key (a cell
+    // edit that is open); otherwise it cancels the dialog.
+    void user_escape();
     void user_close();
     void user_help(DlgItem* over);
     void user_sys_command(unsigned command);

@@ -64,6 +64,15 @@ using MouseButtonQuery = std::function<unsigned()>;
 MouseButtonQuery set_mouse_button_query(MouseButtonQuery query);
 unsigned mouse_buttons_down();
 
+// Whether a key (a VK code) is held down now. The mouse buttons' codes
+// VK_LBUTTON, VK_RBUTTON and VK_MBUTTON are answered by the button query,
+// every other key by the keyboard's query, which the toolkit adapter
+// installs (tests install their own); without one no key is down.
+using KeyStateQuery = std::function<bool(int vk)>;
+// Installs the query (empty: none) and returns the previous one.
+KeyStateQuery set_key_state_query(KeyStateQuery query);
+bool key_down(int vk);
+
 // What a window needs of its place on screen. Implemented by the toolkit
 // adapter and, in tests, by platform/testing/fake_window_host.h.
 class WindowHost {

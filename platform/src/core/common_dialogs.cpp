@@ -89,8 +89,10 @@ CommonDialogHandler* set_common_dialog_handler(CommonDialogHandler* handler) {
 }
 
 bool is_invalid_file_name(std::string_view name) {
+    // "*" and "?" are not refused: a proposed "*.bmp;*.jpg" is a pattern the
+    // dialog lists files by.
     for (char c : name)
-        if (static_cast<unsigned char>(c) < 0x20 || std::string_view("<>\"|?*").find(c) != std::string_view::npos)
+        if (static_cast<unsigned char>(c) < 0x20 || std::string_view("<>\"|").find(c) != std::string_view::npos)
             return true;
     return false;
 }

@@ -521,6 +521,15 @@ void Dialog::user_enter() {
     notify_command(*target, BN_CLICKED);
 }
 
+void Dialog::user_escape() {
+    DlgItem* focus = GetFocus();
+    if (focus && focus->subclass() && focus->IsWindowEnabled() && (focus->get_dlg_code() & DLGC_WANTALLKEYS)) {
+        user_key(*focus, KeyInput{VK_ESCAPE, true, 1});
+        return;
+    }
+    user_close();
+}
+
 void Dialog::user_close() { OnCommand(IDCANCEL, BN_CLICKED); }
 
 void Dialog::user_help(DlgItem* over) {

@@ -401,7 +401,9 @@ private:
         }
         wxWindow* focus = FindFocus();
         switch (e.GetKeyCode()) {
-            case WXK_ESCAPE: dialog_->user_close(); return;
+            // An open edit of a control drawn by its class ends with Escape;
+            // only otherwise does Escape cancel the dialog.
+            case WXK_ESCAPE: dialog_->user_escape(); return;
             case WXK_F1: {
                 DlgItem* over = nullptr;
                 for (const auto& [h, w] : widgets_)

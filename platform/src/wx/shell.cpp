@@ -20,6 +20,7 @@
 #include "wx_clipboard.h"
 #include "wx_common_dialogs.h"
 #include "wx_frame_host.h"
+#include "wx_keys.h"
 
 namespace plat {
 namespace {
@@ -58,6 +59,12 @@ unsigned mouse_buttons_now() {
     const wxMouseState state = wxGetMouseState();
     return (state.LeftIsDown() ? MK_LBUTTON : 0u) | (state.RightIsDown() ? MK_RBUTTON : 0u) |
            (state.MiddleIsDown() ? MK_MBUTTON : 0u);
+}
+
+// The keyboard now; the mouse buttons are the button query's.
+bool key_down_now(int vk) {
+    const int key = wx::wx_key_of_vk(vk);
+    return key != 0 && wxGetKeyState(static_cast<wxKeyCode>(key));
 }
 
 int show_wx_message_box(const std::string& text, const std::string& caption, unsigned flags) {
@@ -173,7 +180,9 @@ int run_app(int argc, char** argv, const AppFactory& make_app, const ShellOption
     CommonDialogHandler* previous_dialogs = set_common_dialog_handler(wx::wx_common_dialog_handler());
     Clipboard* previous_clipboard = set_system_clipboard(wx::wx_clipboard());
     MouseButtonQuery previous_buttons = set_mouse_button_query(mouse_buttons_now);
+    KeyStateQuery previous_keys = set_key_state_query(key_down_now);
     const int entry = wxEntry(argc, argv);
+    set_key_state_query(std::move(previous_keys));
     set_mouse_button_query(std::move(previous_buttons));
     set_system_clipboard(previous_clipboard);
     set_common_dialog_handler(previous_dialogs);

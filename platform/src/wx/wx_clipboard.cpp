@@ -59,6 +59,9 @@ public:
     bool put_text(std::string_view text, std::string* error) override {
         return place(std::make_unique<wxTextDataObject>(wxString::FromUTF8(text.data(), text.size())), error);
     }
+
+    // What any program of the desktop put there as text.
+    bool get_text(std::string& text) const override { return wx_clipboard_text(text); }
 };
 
 }  // namespace
@@ -106,6 +109,8 @@ bool wx_clipboard_text(std::string& text) {
     if (!wxTheClipboard) return false;
     wxClipboardLocker locker(wxTheClipboard);
     if (!locker) return false;
+    // Asked first: GTK warns when text is fetched from a clipboard holding none.
+    if (!wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && !wxTheClipboard->IsSupported(wxDF_TEXT)) return false;
     wxTextDataObject data;
     if (!wxTheClipboard->GetData(data)) return false;
     text = data.GetText().utf8_string();

@@ -27,6 +27,8 @@ int run() {
     std::string error;
     check(clipboard.put_image(picture, &error), "an image goes on the clipboard");
     check(plat::wx::wx_clipboard_offers("image/png"), "the image is offered as PNG");
+    std::string no_text = "unchanged";
+    check(!clipboard.get_text(no_text) && no_text == "unchanged", "a clipboard holding an image gives no text");
     plat::Image pasted;
     check(plat::wx::wx_clipboard_image(pasted), "the image can be pasted");
     bool same = pasted.width() == 4 && pasted.height() == 3;
@@ -47,6 +49,12 @@ int run() {
     std::string text;
     check(plat::wx::wx_clipboard_text(text) && text == "Spacing 2,5 m \xC3\xBC", "the text is pasted as UTF-8");
     check(!plat::wx::wx_clipboard_offers("image/x-emf"), "a put replaces what the clipboard held");
+
+    // A table copied from a spreadsheet, as a grid's paste reads it.
+    const std::string table = "1\t2,5\r\n3e+06\t-4\r\n";
+    check(clipboard.put_text(table, &error), "a table goes on the clipboard");
+    std::string read;
+    check(clipboard.get_text(read) && read == table, "the clipboard's text is read back whole, line ends and all");
     return plat::fake::failed_checks() == 0 ? 0 : 1;
 }
 

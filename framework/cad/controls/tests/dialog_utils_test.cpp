@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "plat/dialog.h"
+#include "plat/gdi.h"
+#include "plat/image_list.h"
 #include "platform/testing/common_dialog_recorder.h"
+#include "platform/testing/held_keys.h"
 #include "platform/testing/message_box_recorder.h"
 #include "platform/testing/scripted_dialog_runner.h"
 
@@ -16,6 +19,69 @@ using plat::fake::DialogDriver;
 using plat::fake::ScriptedDialogRunner;
 
 namespace {
+
+TEST(IsKeyDown, AnswersKeysAndMouseButtonsHeldNow) {
+    EXPECT_FALSE(IsKeyDown(plat::VK_SHIFT));
+    {
+        plat::fake::HeldKeys keys;
+        keys.press(plat::VK_SHIFT);
+        keys.press(plat::VK_MBUTTON);
+        EXPECT_TRUE(IsKeyDown(plat::VK_SHIFT));
+        EXPECT_FALSE(IsKeyDown(plat::VK_CONTROL));
+        EXPECT_TRUE(IsKeyDown(plat::VK_MBUTTON));
+        EXPECT_FALSE(IsKeyDown(plat::VK_LBUTTON));
+        keys.release(plat::VK_SHIFT);
+        EXPECT_FALSE(IsKeyDown(plat::VK_SHIFT));
+    }
+    EXPECT_FALSE(IsKeyDown(plat::VK_MBUTTON)) << "nothing is held once the test lets go";
+}
+
+TEST(ColorSwatchImage, FramesTheColourCentredOnItsMaskBackground) {
+    const plat::Colour green = plat::rgb(0, 160, 0), black = plat::rgb(0, 0, 0);
+    const plat::Colour face = plat::rgb(212, 208, 200);
+    struct Case {
+        const char* name;
+        int width, height;
+        plat::Point frame;  // the frame's top-left corner
+    };
+    const Case cases[] = {{"16 x 16", 16, 16, {3, 3}}, {"20 x 12", 20, 12, {5, 1}}, {"odd 15 x 15", 15, 15, {2, 2}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::ImageList list;
+        AddColorSwatchImage(list, green, true, c.width, c.height, face);
+        ASSERT_EQ(list.GetImageCount(), 1);
+        EXPECT_EQ(list.image_size(), (plat::Size{c.width, c.height}));
+        EXPECT_EQ(list.GetBkColor(), face);
+        EXPECT_EQ(list.mask_colour(0), face);
+        const plat::Image& image = *list.image(0);
+        const int x = c.frame.x, y = c.frame.y;
+        EXPECT_EQ(image.pixel(x - 1, y - 1), face);
+        EXPECT_EQ(image.pixel(x, y), black);
+        EXPECT_EQ(image.pixel(x + 9, y + 9), black);
+        EXPECT_EQ(image.pixel(x + 10, y + 10), face);
+        EXPECT_EQ(image.pixel(x + 1, y + 1), green);
+        EXPECT_EQ(image.pixel(x + 8, y + 8), green);
+    }
+
+    // A second swatch joins the list; the window colour stands for 0xFF000000.
+    plat::ImageList list;
+    AddColorSwatchImage16(list, green, true, kSwatchWindowBackground);
+    AddColorSwatchImage16(list, plat::rgb(255, 0, 0), false, kSwatchWindowBackground);
+    ASSERT_EQ(list.GetImageCount(), 2);
+    EXPECT_EQ(list.mask_colour(1), plat::GetSysColor(plat::COLOR_WINDOW));
+    EXPECT_EQ(list.image(1)->pixel(5, 5), plat::rgb(255, 0, 0));
+
+    // Drawn, the background stays out.
+    plat::Image target(20, 20, plat::rgb(0, 0, 255));
+    {
+        plat::CairoDc dc(target);
+        EXPECT_TRUE(list.Draw(dc, 0, {2, 2}));
+        EXPECT_FALSE(list.Draw(dc, 2, {0, 0}));
+    }
+    EXPECT_EQ(target.pixel(2, 2), plat::rgb(0, 0, 255));
+    EXPECT_EQ(target.pixel(5, 5), black);
+    EXPECT_EQ(target.pixel(8, 8), green);
+}
 
 TEST(ParseDouble, AcceptsNumbersAndRefusesTheRest) {
     struct Case {

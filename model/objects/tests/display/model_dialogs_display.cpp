@@ -1,7 +1,8 @@
 // The two model-object dialogs shown by the wx runner and used once through
 // the display server: a value typed and OK in the segment dialog, and in the
-// water pressure grid a row typed into the table with the keyboard, a table
-// pasted and OK. Their screenshots go to the review images.
+// water pressure grid a row typed into the table with the keyboard, Escape
+// ending a cell's edit, a table pasted from the desktop's clipboard and OK.
+// Their screenshots go to the review images.
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,7 +13,10 @@
 #include "framework/core/units.h"
 #include "model/objects/segment_discretization_dialog.h"
 #include "model/objects/water_pressure_grid_dialog.h"
+#include "plat/clipboard.h"
+#include "plat/system_clipboard.h"
 #include "platform/src/wx/dialog_runner.h"
+#include "platform/src/wx/wx_clipboard.h"
 #include "platform/src/wx/wx_test_window.h"
 #include "platform/testing/display_checks.h"
 #include "platform/testing/image_probe.h"
@@ -77,9 +81,24 @@ void water_pressure_dialog() {
         plat::wx::pump_events(100);
         check(table.GetItemText(1, 1) == "12", "a typed x reaches the cell");
         check(table.GetItemText(1, 3) == "5", "Tab moves on to the value column");
+        // Escape in an open cell edit ends the edit, not the dialog.
+        plat::wx::press_key('9');
+        check(table.in_place_edit() && !table.in_place_edit()->ended(), "typing opens the cell's edit");
+        plat::wx::press_key(plat::VK_ESCAPE);
+        plat::wx::pump_events(100);
+        check(!dialog.ended(), "Escape in a cell's edit leaves the dialog open");
+        check(table.in_place_edit() && table.in_place_edit()->ended(), "Escape ends the cell's edit");
+        check(table.GetItemText(2, 3) == "9", "the edit ended by Escape keeps its text");
+        table.SetItemText(2, 3, "");
+        // A table from the desktop's clipboard, pasted with the band's button.
+        plat::wx::wx_clipboard()->put_text("100\t200\t0.5\r\n1e+06\t2e+06\t2500000\r\n");
         table.SetFocusCell(2, 1);
-        table.PasteText("100\t200\t0.5\r\n1e+06\t2e+06\t2500000\r\n");
-        table.SetFocusCell(4, 1);
+        const plat::Rect paste = table.band_button(ID_GRID_PASTE)->rect;
+        plat::wx::move_mouse(screen_of(dialog, {grid.left + paste.left + 8, grid.top + paste.top + 8}));
+        plat::wx::press_left();
+        plat::wx::release_left();
+        plat::wx::pump_events(100);
+        check(table.GetItemText(3, 3) == "2500000", "the band's Paste reads the desktop's clipboard");
         shoot("water_pressure_grid_dialog.png");
         user.click(plat::IDOK);
         if (!dialog.ended()) user.click(plat::IDCANCEL);
@@ -95,8 +114,11 @@ void water_pressure_dialog() {
 }
 
 int run() {
+    // The program's clipboard is the desktop's, as the running program has it.
+    plat::Clipboard* previous = plat::set_system_clipboard(plat::wx::wx_clipboard());
     segment_dialog();
     water_pressure_dialog();
+    plat::set_system_clipboard(previous);
     return plat::fake::failed_checks() == 0 ? 0 : 1;
 }
 
