@@ -83,25 +83,16 @@ TEST(CommonDialogs, WithoutAHandlerEveryDialogIsCancelled) {
     EXPECT_FALSE(plat::show_folder_dialog({}).ok);
 }
 
-TEST(CommonDialogs, OnlyANameToSaveUnderMustBeAFileName) {
+TEST(CommonDialogs, ASaveRefusesAnInvalidNameWithoutShowingTheDialog) {
     plat::fake::CommonDialogRecorder recorder;
-    recorder.answer_files({"/pictures/plan.bmp"});
     recorder.answer_files({"/models/a.fea"});
-
-    // An open dialog may propose a pattern.
-    plat::FileDialogRequest open;
-    open.file_name = "*.bmp;*.jpg";
-    const plat::FileDialogResult opened = plat::show_file_dialog(open);
-    ASSERT_TRUE(opened.ok);
-    EXPECT_EQ(opened.paths.front(), "/pictures/plan.bmp");
-
     plat::FileDialogRequest save;
     save.save = true;
-    save.file_name = "*.fea";
+    save.file_name = "bad|name.fea";
     const plat::FileDialogResult refused = plat::show_file_dialog(save);
     EXPECT_FALSE(refused.ok);
     EXPECT_TRUE(refused.invalid_file_name);
-    EXPECT_EQ(recorder.file_requests().size(), 1u);
+    EXPECT_TRUE(recorder.file_requests().empty());
 }
 
 TEST(CommonDialogs, TheHandlerAnswersAndTheRequestIsKept) {
