@@ -161,8 +161,7 @@ void CRowEditGrid::WriteRowNumbers(int from_row) {
     }
 }
 
-void CRowEditGrid::SetPoints(const std::vector<CPolyVertex>& points, bool pad) {
-    points_ = points;
+void CRowEditGrid::Refill(bool pad) {
     SetupColumns();
     FillRows(pad);
     ClearSelection();
@@ -170,6 +169,11 @@ void CRowEditGrid::SetPoints(const std::vector<CPolyVertex>& points, bool pad) {
     Relayout();
     RefreshButtons();
     NotifyParent(plat::GVN_CONTENTSCHANGED);
+}
+
+void CRowEditGrid::SetPoints(const std::vector<CPolyVertex>& points, bool pad) {
+    points_ = points;
+    Refill(pad);
 }
 
 int CRowEditGrid::ReadRow(int row, double* values, bool report) {
@@ -724,13 +728,7 @@ void CNumericGrid::FillRows(bool pad) {
 
 void CNumericGrid::SetValues(const std::vector<GridValueRecord>& values, bool pad) {
     values_ = values;
-    SetupColumns();
-    FillRows(pad);
-    ClearSelection();
-    SetFocusCell(1, 1);
-    Relayout();
-    RefreshButtons();
-    NotifyParent(plat::GVN_CONTENTSCHANGED);
+    Refill(pad);
     values_.clear();
     values_.shrink_to_fit();
 }

@@ -111,6 +111,8 @@ protected:
     virtual void InsertRowsCommand();
     virtual void SetupColumns();
     virtual void FillRows(bool pad);
+    // The columns and rows made afresh from the data, the selection cleared.
+    void Refill(bool pad);
     virtual void CreateBand();
     virtual void RefreshButtons();
 
