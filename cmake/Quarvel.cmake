@@ -74,13 +74,14 @@ function(quarvel_tests label dir)
 endfunction()
 
 # quarvel_display_test(<name> <label> <command>...): a test that needs an X display;
-# it runs under Xvfb when DISPLAY is unset, one at a time.
+# it runs under Xvfb when DISPLAY is unset, one at a time. Its own alarm, set below
+# this time-out, reports a hang before CTest would kill it.
 function(quarvel_display_test name label)
   if(NOT QUARVEL_TESTS)
     return()
   endif()
   add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-display ${ARGN})
-  set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT 120 RESOURCE_LOCK display)
+  set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT 360 RESOURCE_LOCK display)
 endfunction()
 
 # quarvel_benchmark(<name> <source> <libraries>...)

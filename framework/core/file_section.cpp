@@ -363,7 +363,7 @@ bool GKT_StringItem::parse_bool(bool& out) const {
     auto starts_ci = [this](std::string_view word) {
         if (value_.size() < word.size()) return false;
         for (std::size_t i = 0; i < word.size(); ++i)
-            if ((value_[i] | 0x20) != word[i]) return false;
+            if (plat::lower_ascii(value_[i]) != word[i]) return false;
         return true;
     };
     if (starts_ci("yes")) {

@@ -7,7 +7,16 @@
 #include <new>
 #include <vector>
 
+// gcc announces ASan by a macro, clang only through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define QX_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QX_POOL_ASAN 1
+#endif
+#endif
+
+#if defined(QX_POOL_ASAN)
 #include <sanitizer/asan_interface.h>
 #define QX_POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
 #define QX_POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))

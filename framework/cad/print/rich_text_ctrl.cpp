@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "framework/core/text_utils.h"
+#include "plat/text.h"
 
 namespace {
 
@@ -303,7 +304,7 @@ private:
         int value = 0;
         int digits = 0;
         while (digits < 2 && pos_ < in_.size() && std::isxdigit(static_cast<unsigned char>(in_[pos_]))) {
-            const char h = char(std::tolower(static_cast<unsigned char>(in_[pos_++])));
+            const char h = plat::lower_ascii(in_[pos_++]);
             value = value * 16 + (h <= '9' ? h - '0' : h - 'a' + 10);
             ++digits;
         }
@@ -392,7 +393,7 @@ bool starts_with_rtf(const std::string& text) {
     if (text.size() <= 5) return false;
     static const char opener[] = "{\\rtf";
     for (int i = 0; i < 5; ++i)
-        if (std::tolower(static_cast<unsigned char>(text[std::size_t(i)])) != opener[i]) return false;
+        if (plat::lower_ascii(text[std::size_t(i)]) != opener[i]) return false;
     return true;
 }
 

@@ -24,6 +24,7 @@
 #include "plat/dialog.h"
 #include "plat/message_box.h"
 #include "plat/registry_store.h"
+#include "plat/text.h"
 #include "plat/types.h"
 #include "plat/ui_thread.h"
 
@@ -48,7 +49,7 @@ std::string slug(const std::string& text) {
     std::string out;
     for (const char c : text) {
         const unsigned char u = static_cast<unsigned char>(c);
-        out += std::isalnum(u) ? static_cast<char>(std::tolower(u)) : '-';
+        out += std::isalnum(u) ? plat::lower_ascii(c) : '-';
     }
     return out;
 }
