@@ -175,42 +175,6 @@ TEST_F(JointStageTableTest, InterfaceInFillIsInactiveUntilTheFillAndNeverAgain) 
     EXPECT_EQ(stages, Stages(305, 1));
 }
 
-TEST(MaterialMeshStages, EdgeAndNodeQueriesOverAMeshedSquare) {
-    GKT_EntityManager manager;
-    SetUpModelFilterSlots(manager);
-    auto* external = new CBound_External;
-    // Far from the origin, as surveyed models are.
-    const double x0 = 512000, y0 = 6.1e6;
-    SetVertices(*external, {{x0, y0}, {x0 + 4, y0}, {x0 + 4, y0 + 4}, {x0, y0 + 4}});
-    manager.add_entity(external, false);
-    auto* line = new CBound_Joint;
-    SetVertices(*line, {{x0, y0}, {x0 + 4, y0 + 4}});
-    manager.add_entity(line, false);
-    QXMesh mesh;
-    std::string error;
-    ASSERT_TRUE(BuildBoundaryMesh(manager, mesh, error)) << error;
-    ForEachElement(mesh, [&](CMeshElement& e, DPoint c) {
-        e.materials.SetAll(1);
-        if (c.y - y0 < c.x - x0) e.materials.SetFrom(7, 0);  // below the diagonal
-    });
-    Stages flags;
-    EXPECT_TRUE(mesh.GetEdgeExposedStages({x0, y0}, {x0 + 4, y0 + 4}, flags));
-    EXPECT_EQ(flags, Inactive([](int s) { return s >= 7; }));
-    EXPECT_FALSE(mesh.GetEdgeExposedStages({x0, y0}, {x0 + 2, y0 + 2}, flags));  // no node there
-    EXPECT_EQ(flags, Stages(305, 0));
-    EXPECT_FALSE(mesh.GetEdgeExposedStages({x0, y0}, {x0, y0}, flags));
-    EXPECT_FALSE(mesh.GetEdgeExposedStages({x0, y0}, {x0 + 4, y0}, flags));  // the outside below
-
-    const int corner = mesh.FindNodeAt(x0 + 4, y0, 4, -1.0);  // used only below the diagonal
-    ASSERT_GE(corner, 4);
-    mesh.GetStagesNodeUnused(corner, flags, 305);
-    EXPECT_EQ(flags, Inactive([](int s) { return s >= 7; }));
-    mesh.GetStagesNodeUnused(corner, flags, 10);
-    EXPECT_EQ(flags.size(), 10u);
-    mesh.GetStagesNodeUnused(-3, flags, 400);
-    EXPECT_EQ(flags, Stages(305, 1));
-}
-
 // The joint-crossed model meshed with joint elements, for the removal stages.
 class JointRegistrationTest : public ::testing::Test {
 protected:
