@@ -420,7 +420,9 @@ void CEnt_StructuralInterface::ComputeNodeStageActivity(QXMesh& mesh, std::vecto
 
 void CEnt_StructuralInterface::UpdateStageActivity(QXMesh* mesh, bool) {
     const int install = GetInstallStage();
-    if (mesh == nullptr || install < 0 || install >= kStageCount) return;
+    // Over a mesh without nodes no vertex could be found in use: that says
+    // nothing of the interface, so its tables stay.
+    if (mesh == nullptr || mesh->GetNodeCount() <= 4 || install < 0 || install >= kStageCount) return;
     std::vector<std::uint8_t> stages;
     ComputeNodeStageActivity(*mesh, stages);
     std::fill(stages.begin(), stages.begin() + install, std::uint8_t(1));

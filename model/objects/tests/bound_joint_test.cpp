@@ -124,6 +124,15 @@ TEST_F(JointStageTableTest, TablesStayWhenTheInstallStageOrTheMeshIsMissing) {
     joint->UpdateStageActivity(nullptr, true);
     UpdateJointStagePresence(manager, nullptr, true);
     EXPECT_EQ(SegmentStages(*joint, 1), before);
+
+    // An unmeshed model: the interface's tables stay, the joint's only
+    // know the install stage.
+    QXMesh empty;
+    joint->SetInstallStage(2);
+    interface->SetInstallStage(2);
+    UpdateJointStagePresence(manager, &empty, true);
+    EXPECT_EQ(SegmentStages(*joint, 1), Inactive([](int s) { return s < 2; }));
+    EXPECT_EQ(SegmentStages(*interface, 1), Stages(305, 0));
 }
 
 TEST_F(JointStageTableTest, SegmentWithoutAMeshEdgeIsNeverRemoved) {
@@ -428,6 +437,15 @@ TEST_F(JointViewTest, InactiveSegmentsAreLightenedOrLeftOut) {
         EXPECT_EQ(view.count(light, second) > 0, c.second_light);
         if (!c.second_plain && !c.second_light) EXPECT_EQ(view.not_white(second), 0);
     }
+
+    // A segment without a property keeps the joint's own colour.
+    CBound_Joint joint;
+    Place(joint);
+    joint.SetSegmentProperty(1, -1);
+    joint.SetSegmentProperty(2, 40);
+    joint.draw(canvas.dc, &canvas.mapper);
+    EXPECT_GT(canvas.count(joint.get_line_colour(), first), 0);
+    EXPECT_GT(canvas.count(joint.get_line_colour(), second), 0);
 }
 
 TEST_F(JointViewTest, EndSymbolsShowTheEndConditionAndTheStage) {
