@@ -712,6 +712,17 @@ public:
     // (clamped to the stages there are). Nothing at all without nodes.
     void GetElementTriangles(std::vector<CElementTriangle>& triangles, int stage_count) const;
 
+    // The stage flags of a joint along the edge between the nodes at a and
+    // b: flags is sized to kStageCount and cleared; flag s is 1 when the
+    // element on either side has a material below 1 in stage s. False, all
+    // flags 0, when a node or the edge is missing or a side has no element
+    // of the model (an outside element counts as none).
+    bool GetEdgeExposedStages(const DPoint& a, const DPoint& b, std::vector<std::uint8_t>& flags);
+    // flags sized to length (0..kStageCount) and set to 1; each element of
+    // the model with the node as a corner clears the stages in which its
+    // material is not 0. Nothing but the all-1 flags for a bad node.
+    void GetStagesNodeUnused(int node, std::vector<std::uint8_t>& flags, int length) const;
+
     // The switch read by the liner support test; stored in the project file
     // after kAutoLinerRemovalKey.
     static constexpr const char* kAutoLinerRemovalKey = "auto_liner_removal:";

@@ -13,6 +13,12 @@ CBound_JointMat_Helper::CBound_JointMat_Helper(void*) : CBound_JointMat_Helper()
 
 std::string CBound_JointMat_Helper::get_type_name(bool) const { return std::string(); }
 
+void CBound_JointMat_Helper::MarkSegmentsOnMeshEdges(int, QXMesh*, bool) {
+    // The visibility from the mesh needs its boundary-node paths and its
+    // liners between nodes, which the mesh does not answer yet: every
+    // segment keeps its flag until it does.
+}
+
 namespace {
 
 bool internal_line_capability(const CQuarvelMeshablePoly& line, int capability_id, bool& answer) {

@@ -15,6 +15,12 @@ public:
     explicit CBound_JointMat_Helper(void* unused);
 
     std::string get_type_name(bool plural) const override;
+
+    // Operations the helper adds, in declaration order.
+
+    // Sets the segments' visible flags from the mesh at the stage; keep
+    // leaves exposed segments visible.
+    virtual void MarkSegmentsOnMeshEdges(int stage, QXMesh* mesh, bool keep);
 };
 
 // A material boundary: an open line between regions of different materials.

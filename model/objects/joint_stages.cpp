@@ -1,18 +1,29 @@
 #include "model/objects/joint_stages.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "framework/cad/drawing/entity_manager.h"
 #include "mesh/generator/mesh.h"
+#include "mesh/generator/staged_values.h"
 #include "model/objects/bound_joint.h"
 #include "model/objects/project_settings.h"
 
+namespace {
+
+std::vector<CBound_Joint*> CollectJoints(GKT_EntityManager& manager) {
+    std::vector<CBound_Joint*> joints;
+    for (CEntity* e : manager.entities()) {
+        if (auto* joint = dynamic_cast<CBound_Joint*>(e)) joints.push_back(joint);
+    }
+    return joints;
+}
+
+}  // namespace
+
 void ApplyJointInstallStagesToMesh(GKT_EntityManager& manager, const CProjectSettings* settings, QXMesh* mesh) {
     if (mesh == nullptr) return;
-    std::vector<const CBound_Joint*> joints;
-    for (CEntity* e : manager.entities()) {
-        if (const auto* joint = dynamic_cast<const CBound_Joint*>(e)) joints.push_back(joint);
-    }
+    const std::vector<CBound_Joint*> joints = CollectJoints(manager);
     const int stages = settings != nullptr ? settings->analysis().GetStageCount() : 1;
     bool changed = false;
     for (auto it = joints.rbegin(); it != joints.rend(); ++it) {
@@ -23,4 +34,44 @@ void ApplyJointInstallStagesToMesh(GKT_EntityManager& manager, const CProjectSet
         changed = mesh->InstallJointsOnBoundary((*it)->GetMeshJointId(), stage, false) || changed;
     }
     if (changed) mesh->UpdateJointStageNodes();
+}
+
+void UpdateJointStagePresence(GKT_EntityManager& manager, QXMesh* material_mesh, bool plain_vertices) {
+    if (material_mesh == nullptr) return;
+    for (CBound_Joint* joint : CollectJoints(manager)) joint->UpdateStageActivity(material_mesh, plain_vertices);
+}
+
+void RegisterJointStagesInMesh(GKT_EntityManager& manager, QXMesh* mesh) {
+    if (mesh == nullptr) return;
+    const std::vector<CBound_Joint*> joints = CollectJoints(manager);
+    bool notified = false;
+    for (std::size_t k = joints.size(); k-- > 0;) {
+        const CBound_Joint& joint = *joints[k];
+        const bool last_call = k == 0;
+        const int last = joint.get_last_index();
+        int offset = 0;
+        for (int i = 1; i <= last; ++i) {
+            const int points = int(joint.get_segment_points(i).get_count()) + 2;
+            const std::vector<std::uint8_t>* stages = nullptr;
+            joint.GetSegmentData(i, nullptr, &stages);
+            int removed = -1;
+            if (stages != nullptr) {
+                const int end = std::min(int(stages->size()), kStageCount);
+                for (int j = std::max(joint.GetInstallStage(), 0); j < end; ++j) {
+                    if ((*stages)[std::size_t(j)] == 1) {
+                        removed = j;
+                        break;
+                    }
+                }
+            }
+            if (removed >= 0) {
+                const bool notify = last_call && i == last;
+                // A refused stretch recomputes nothing, so only a change counts.
+                const bool changed = mesh->RemoveJointsOnStretch(joint.GetMeshJointId(), offset, points, removed, notify);
+                notified = notified || (notify && changed);
+            }
+            offset += points - 1;
+        }
+        if (last_call && !notified) mesh->UpdateJointStageNodes();
+    }
 }

@@ -11,3 +11,13 @@ class QXMesh;
 // settings) becomes 0. The per-stage nodes are recomputed once at the end.
 // Nothing without a mesh.
 void ApplyJointInstallStagesToMesh(GKT_EntityManager& manager, const CProjectSettings* settings, QXMesh* mesh);
+
+// Rebuilds the stage tables of every joint and structural interface, in the
+// manager's order, from the material mesh. Nothing without a mesh.
+void UpdateJointStagePresence(GKT_EntityManager& manager, QXMesh* material_mesh, bool plain_vertices);
+
+// Tells the mesh, per joint segment, the first stage from the install stage
+// on in which the segment is inactive, from that stage on its joint elements
+// are removed. The joints go from the last to the first; the mesh recomputes
+// its per-stage nodes once, with the first joint's last segment or after it.
+void RegisterJointStagesInMesh(GKT_EntityManager& manager, QXMesh* mesh);

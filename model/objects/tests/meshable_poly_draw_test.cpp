@@ -53,7 +53,8 @@ TEST_F(MeshablePolyViewTest, DataTipNamesTheSegmentDivisionsOrTheVertex) {
     CBound_Joint joint;
     SetVertices(joint, {{0, 0}, {1, 0}});
     joint.get_data_tip_text({0, 0}, 0, &canvas.mapper, tip);
-    EXPECT_EQ(tip, "");  // no window test found anything
+    // No window test found a segment: no property, so the joint is absent.
+    EXPECT_EQ(tip, "Joint is not present in this stage");
 }
 
 TEST_F(MeshablePolyViewTest, DiscretizationPointsHideUnderAMeshUnlessAsked) {
