@@ -26,10 +26,9 @@ bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' |
 // The C library's scanf for the few formats the readers use: "%lg" and "%d"
 // read a number after optional white space, white space in the format skips
 // any, other characters must match. True when every conversion was made;
-// text after the last one is ignored. Only finite numbers count.
-bool scan(std::string_view line, std::string_view format, double* values) {
-    std::string text(line);
-    const char* p = text.c_str();
+// text after the last one is ignored. Only finite numbers count. The text is
+// read where it lies: a file's lines are not copied on their way to points.
+bool scan(const char* p, std::string_view format, double* values) {
     int n = 0;
     for (std::size_t f = 0; f < format.size();) {
         if (format.compare(f, 3, "%lg") == 0 || format.compare(f, 2, "%d") == 0) {
@@ -66,7 +65,7 @@ std::string trimmed(const std::string& line) {
     return line.substr(b, e - b);
 }
 
-// A point is added in blocks: the arrays grow by doubling, never per point.
+// The array grows by doubling, never by one reallocation per point.
 void add_point(std::vector<CWaterPressurePoint>& points, double x, double y, double value) {
     CWaterPressurePoint p;
     p.x = x;
@@ -197,7 +196,7 @@ WaterPressureImport ReadWaterPressureFile(const std::filesystem::path& path) {
     std::string line;
     double v[3];
     while (file.read_line(line))
-        if (scan(line, "%lg%lg%lg", v)) add_point(result.points, v[0], v[1], v[2]);
+        if (scan(line.c_str(), "%lg%lg%lg", v)) add_point(result.points, v[0], v[1], v[2]);
     if (result.points.empty()) result.message = kNoPoints;
     return result;
 }
@@ -215,7 +214,7 @@ WaterPressureImport ReadDelimitedPointFile(const std::filesystem::path& path) {
     double v[3];
     while (file.read_line(line)) {
         const char* f = format ? format : (line.find(',') != std::string::npos ? "%lg,%lg,%lg" : "%lg%lg%lg");
-        if (!scan(line, f, v)) continue;
+        if (!scan(line.c_str(), f, v)) continue;
         format = f;
         add_point(result.points, v[0], v[1], v[2]);
     }
@@ -240,17 +239,18 @@ WaterPressureImport ReadSiblingGroundwaterModel(const std::filesystem::path& pat
     result.opened = true;
     try {
         skip_to(model, "material types:");
-        const std::string weights = next_trimmed(model);
-        if (const std::size_t at = (" " + weights).find(" rho: "); at != std::string::npos) {
+        const std::string weights = " " + next_trimmed(model);
+        if (const std::size_t at = weights.find(" rho: "); at != std::string::npos) {
             double rho = 0;
-            if (scan(std::string_view(" " + weights).substr(at + 6), "%lg", &rho)) unit_weight = rho;
+            if (scan(weights.c_str() + at + 6, "%lg", &rho)) unit_weight = rho;
         }
         skip_to(model, "nodes:");
         skip_to(results, "3");
         std::string a, b;
         double m[3], r[3];
         while (model.read_line(a) && results.read_line(b)) {
-            if (!scan(trimmed(a), "%d x: %lg y: %lg", m) || !scan(trimmed(b), "%d%lg%lg", r)) break;
+            // Leading white space is skipped by the scan, trailing text ignored.
+            if (!scan(a.c_str(), "%d x: %lg y: %lg", m) || !scan(b.c_str(), "%d%lg%lg", r)) break;
             // Files that do not belong together would give wrong values silently.
             if (m[0] != r[0]) throw ReadFailure{};
             const double value = kind == kWaterTotalHead ? r[1] : kind == kWaterPressureHead ? r[2] : r[2] * unit_weight;
@@ -275,8 +275,16 @@ bool WriteWaterPressureFile(const std::filesystem::path& path, const std::vector
                             std::string& error) {
     GKT_TextFile file;
     if (!file.open_write(path, error)) return false;
-    for (const CWaterPressurePoint& p : points)
-        file.write_line(plat::format_double("%g", p.x) + " " + plat::format_double("%g", p.y) + " " +
-                        plat::format_double("%g", p.value));
+    // One line buffer for all points.
+    std::string line;
+    for (const CWaterPressurePoint& p : points) {
+        line.clear();
+        line += plat::format_double("%g", p.x);
+        line += ' ';
+        line += plat::format_double("%g", p.y);
+        line += ' ';
+        line += plat::format_double("%g", p.value);
+        file.write_line(line);
+    }
     return file.commit(error, GKT_WriteKind::user_save);
 }

@@ -1,10 +1,45 @@
 #include "model/objects/water_pressure_grid_dialog.h"
 
+#include <algorithm>
+#include <string>
+
 #include "framework/cad/controls/dialog_utils.h"
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/core/file_names.h"
 #include "framework/core/units.h"
 #include "plat/message_box.h"
+
+void CWaterPressureTable::FitColumns() {
+    if (!item() || GetColumnCount() < 2) return;
+    SizeColumnToTitle(0, row_title_);
+    const int title_width = GetColumnWidth(0);
+    SizeColumnToTitle(0, std::to_string(std::max(1, GetRowCount() - 1)));
+    SetColumnWidth(0, std::max(title_width, GetColumnWidth(0)));
+    int used = GetColumnWidth(0);
+    const int columns = GetColumnCount() - 1;
+    for (int c = 1; c <= columns; ++c) {
+        const std::string title = c - 1 < static_cast<int>(column_titles_.size()) ? column_titles_[c - 1] : "";
+        SizeColumnToTitle(c, title + " ");
+        used += GetColumnWidth(c);
+    }
+    // One pixel short of the edge, so that the last column's line shows.
+    const int spare = item()->rect().width() - 1 - used;
+    if (spare <= 0) return;
+    for (int c = 1; c <= columns; ++c)
+        SetColumnWidth(c, GetColumnWidth(c) + spare / columns + (c == columns ? spare % columns : 0));
+    item()->Invalidate();
+}
+
+void CWaterPressureTable::on_size(plat::Size) { FitColumns(); }
+
+void CWaterPressureTable::on_mouse(const plat::MouseInput& input) {
+    const int y = input.point.y - band_height();
+    if (input.kind == plat::MouseInput::Kind::left_down && y >= 0 && y < GetRowHeight()) {
+        EndCellEdit();
+        FitColumns();
+    }
+    CNumericGrid::on_mouse(input);
+}
 
 CWaterPressureGridDialog::CWaterPressureGridDialog(int units, GKT_EntityManager* manager, int kind,
                                                    double unit_weight, plat::Wnd* parent)
@@ -15,15 +50,22 @@ plat::DialogTemplate CWaterPressureGridDialog::make_template() {
     plat::DialogTemplate t;
     t.id = IDD;
     t.caption = "Water Pressure Grid";
+    // The template's size is the smallest the user can make it.
     t.size = {260, 230};
-    t.style |= plat::DS_CONTEXTHELP;
+    t.style |= plat::DS_CONTEXTHELP | plat::WS_THICKFRAME;
     plat::ControlTemplate& grid = t.add(ControlKind::custom, IDC_GRID, "", 7, 7, 246, 192,
                                         plat::WS_TABSTOP | plat::WS_BORDER);
     grid.class_name = "MFCGridCtrl";
-    t.add(ControlKind::push_button, IDC_IMPORT, "&Import...", 7, 208, 55, 15, plat::WS_TABSTOP);
-    t.add(ControlKind::push_button, IDC_EXPORT, "&Export...", 67, 208, 55, 15, plat::WS_TABSTOP);
-    t.add(ControlKind::default_push_button, plat::IDOK, "OK", 143, 208, 52, 15, plat::WS_TABSTOP);
-    t.add(ControlKind::push_button, plat::IDCANCEL, "Cancel", 201, 208, 52, 15, plat::WS_TABSTOP);
+    grid.anchor = plat::ANCHOR_ALL;
+    // Import and Export stay at the bottom left, OK and Cancel at the bottom right.
+    t.add(ControlKind::push_button, IDC_IMPORT, "&Import...", 7, 208, 55, 15, plat::WS_TABSTOP).anchor =
+        plat::ANCHOR_LEFT | plat::ANCHOR_BOTTOM;
+    t.add(ControlKind::push_button, IDC_EXPORT, "&Export...", 67, 208, 55, 15, plat::WS_TABSTOP).anchor =
+        plat::ANCHOR_LEFT | plat::ANCHOR_BOTTOM;
+    t.add(ControlKind::default_push_button, plat::IDOK, "OK", 143, 208, 52, 15, plat::WS_TABSTOP).anchor =
+        plat::ANCHOR_RIGHT | plat::ANCHOR_BOTTOM;
+    t.add(ControlKind::push_button, plat::IDCANCEL, "Cancel", 201, 208, 52, 15, plat::WS_TABSTOP).anchor =
+        plat::ANCHOR_RIGHT | plat::ANCHOR_BOTTOM;
     return t;
 }
 
@@ -50,6 +92,7 @@ bool CWaterPressureGridDialog::OnInitDialog() {
     table_.SetTitles("X (" + length + ")", "Y (" + length + ")", value);
     table_.EnableEditing(true);
     table_.SetValues(points_, true);
+    table_.FitColumns();
     m_tips.AddTip(IDC_IMPORT, "Import the points from a file");
     m_tips.AddTip(IDC_EXPORT, "Export the points to a water pressure file");
     return true;
@@ -75,6 +118,7 @@ void CWaterPressureGridDialog::Import() {
     if (read.points.empty()) return;
     points_ = std::move(read.points);
     table_.SetValues(points_, true);
+    table_.FitColumns();
 }
 
 void CWaterPressureGridDialog::Export() {

@@ -11,6 +11,18 @@
 
 class GKT_EntityManager;
 
+// The dialog's table: its columns are refitted to its width when it is
+// resized and when a column title is clicked.
+class CWaterPressureTable : public CNumericGrid {
+public:
+    // The row numbers' column fits its title and the last number; the value
+    // columns share the rest, none narrower than its title.
+    void FitColumns();
+
+    void on_size(plat::Size size) override;
+    void on_mouse(const plat::MouseInput& input) override;
+};
+
 // Edits, imports and exports the points of the model's water pressure grid.
 // OK replaces the grid entity in the entity manager (none when the table is
 // empty); Cancel changes nothing, whatever was imported.
@@ -52,6 +64,6 @@ private:
     CEnt_WaterPressureGrid* grid_ = nullptr;
     std::vector<CWaterPressurePoint> points_;
     std::filesystem::path document_path_;
-    CNumericGrid table_;
+    CWaterPressureTable table_;
     CImageButton buttons_;
 };

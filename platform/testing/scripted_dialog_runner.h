@@ -126,6 +126,8 @@ public:
     }
     void advance(int milliseconds) { host_.advance(milliseconds); }
 
+    // The user drags the dialog's border to this client size.
+    void resize(Size client) { dialog_.user_resize(client); }
     void enter() { dialog_.user_enter(); }
     void close() { dialog_.user_close(); }
     // The Escape key, wherever the focus is.

@@ -610,6 +610,84 @@ TEST(Dialog, ExplicitlyEndedFromInitDialog) {
     EXPECT_EQ(runner.pending_scripts(), 1u);
 }
 
+TEST(Dialog, ResizableDialogMovesAndStretchesItsControlsByTheirAnchors) {
+    struct Case {
+        unsigned anchor;
+        Rect grown;  // change of left, top, right, bottom when the client grows by 40 x 30
+    };
+    const Case cases[] = {
+        {ANCHOR_TOP_LEFT, {0, 0, 0, 0}},
+        {ANCHOR_ALL, {0, 0, 40, 30}},
+        {ANCHOR_RIGHT | ANCHOR_BOTTOM, {40, 30, 40, 30}},
+        {ANCHOR_LEFT | ANCHOR_BOTTOM, {0, 30, 0, 30}},
+        {ANCHOR_LEFT | ANCHOR_RIGHT | ANCHOR_TOP, {0, 0, 40, 0}},
+        {0, {20, 15, 20, 15}},
+    };
+    struct Sized : ControlWnd {
+        std::vector<Size> sizes;
+        void on_size(Size s) override { sizes.push_back(s); }
+    };
+    struct Resizable : Dialog {
+        explicit Resizable(DialogTemplate t) : Dialog(std::move(t)) {}
+        std::vector<Size> sizes;
+        void on_size(Size s) override { sizes.push_back(s); }
+    };
+    DialogTemplate t;
+    t.id = 3101;
+    t.size = {100, 80};
+    t.style |= WS_THICKFRAME;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        t.add(ControlKind::custom, 2000 + static_cast<int>(i), "", 5, 5 + 10 * static_cast<int>(i), 40, 8).anchor =
+            cases[i].anchor;
+    Resizable dialog(t);
+    Sized sized;
+    ScriptedDialogRunner runner;
+    runner.expect(3101, [&](DialogDriver& d) {
+        const Size start = dialog.client_size();
+        EXPECT_EQ(start, dialog.min_client_size());
+        ASSERT_TRUE(sized.SubclassDlgItem(2001, &dialog));
+        std::vector<Rect> before;
+        for (std::size_t i = 0; i < std::size(cases); ++i) before.push_back(d.item(2000 + int(i))->rect());
+        d.resize({start.cx + 40, start.cy + 30});
+        EXPECT_EQ(d.host().client_rect(), (Rect{0, 0, start.cx + 40, start.cy + 30}));
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(cases[i].anchor);
+            const Rect b = before[i], g = cases[i].grown;
+            EXPECT_EQ(d.item(2000 + int(i))->rect(),
+                      (Rect{b.left + g.left, b.top + g.top, b.right + g.right, b.bottom + g.bottom}));
+        }
+        ASSERT_EQ(dialog.sizes.size(), 1u);
+        EXPECT_EQ(dialog.sizes[0], (Size{start.cx + 40, start.cy + 30}));
+        ASSERT_EQ(sized.sizes.size(), 1u);
+        EXPECT_EQ(sized.sizes[0], (Size{before[1].width() + 40, before[1].height() + 30}));
+        // Smaller than the template: held at its size, where every control began.
+        d.resize({10, 10});
+        EXPECT_EQ(dialog.client_size(), start);
+        for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(d.item(2000 + int(i))->rect(), before[i]);
+        // A control the program moves keeps its new place as the start of later resizing.
+        d.resize({start.cx + 10, start.cy});
+        DlgItem* moved = d.item(2001);
+        moved->MoveWindow({0, 0, 50, 20});
+        d.resize({start.cx + 30, start.cy + 5});
+        EXPECT_EQ(moved->rect(), (Rect{0, 0, 70, 25}));
+        const std::size_t calls = dialog.sizes.size();
+        d.resize({start.cx + 30, start.cy + 5});
+        EXPECT_EQ(dialog.sizes.size(), calls) << "the same size lays nothing out";
+    });
+    dialog.DoModal();
+
+    // A dialog without the resizing style keeps its size.
+    Resizable fixed(settings_template());
+    runner.expect(IDD_SETTINGS, [&](DialogDriver& d) {
+        const Rect ok = d.item(IDOK)->rect();
+        d.resize({fixed.client_size().cx + 50, fixed.client_size().cy + 50});
+        EXPECT_EQ(fixed.client_size(), fixed.min_client_size());
+        EXPECT_EQ(d.item(IDOK)->rect(), ok);
+        EXPECT_TRUE(fixed.sizes.empty());
+    });
+    fixed.DoModal();
+}
+
 class Page : public PropertyPage {
 public:
     explicit Page(int id) : PropertyPage([id] {

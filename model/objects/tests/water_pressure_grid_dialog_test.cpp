@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/core/units.h"
+#include "platform/testing/allocation_counter.h"
 #include "platform/testing/common_dialog_recorder.h"
 #include "platform/testing/message_box_recorder.h"
 #include "platform/testing/scripted_dialog_runner.h"
@@ -297,6 +300,118 @@ TEST(WaterPressureGridDialog, ExportsAndReportsAFileThatCannotBeWritten) {
     EXPECT_EQ(files.file_requests().size(), 3u);
     // The model's grid is untouched by an export.
     EXPECT_EQ(model.grid->GetPointCount(), 1);
+}
+
+TEST(WaterPressureGridDialog, ResizingGrowsTheTableAndKeepsTheButtonsAtTheirEdges) {
+    Model model;
+    Dlg dialog(kUnitsMetricKPa, &model.manager, kWaterTotalHead, 9.81);
+    dialog.SetGrid(model.grid);
+    ScriptedDialogRunner runner;
+    runner.expect(Dlg::IDD, [&](DialogDriver& d) {
+        CNumericGrid& table = dialog.grid_control();
+        const int ids[] = {Dlg::IDC_GRID, Dlg::IDC_IMPORT, Dlg::IDC_EXPORT, plat::IDOK, plat::IDCANCEL};
+        std::vector<plat::Rect> start;
+        for (int id : ids) start.push_back(d.item(id)->rect());
+        const auto columns_width = [&] {
+            int sum = 0;
+            for (int c = 0; c < table.GetColumnCount(); ++c) sum += table.GetColumnWidth(c);
+            return sum;
+        };
+        // Opened, the columns fill the table.
+        EXPECT_EQ(columns_width(), start[0].width() - 1);
+        const int first_value_width = table.GetColumnWidth(1);
+        const int shown = table.visible_rows();
+
+        const plat::Size least = dialog.client_size();
+        d.resize({least.cx + 200, least.cy + 150});
+        // The table takes the new room; Import and Export keep to the bottom
+        // left, OK and Cancel to the bottom right.
+        const plat::Rect moves[] = {{0, 0, 200, 150}, {0, 150, 0, 150}, {0, 150, 0, 150}, {200, 150, 200, 150},
+                                    {200, 150, 200, 150}};
+        for (std::size_t i = 0; i < std::size(ids); ++i) {
+            SCOPED_TRACE(ids[i]);
+            const plat::Rect s = start[i], m = moves[i];
+            EXPECT_EQ(d.item(ids[i])->rect(),
+                      (plat::Rect{s.left + m.left, s.top + m.top, s.right + m.right, s.bottom + m.bottom}));
+        }
+        EXPECT_EQ(columns_width(), start[0].width() + 200 - 1) << "the columns are refitted";
+        EXPECT_GT(table.GetColumnWidth(1), first_value_width);
+        EXPECT_GT(table.visible_rows(), shown);
+
+        // Never smaller than the template.
+        d.resize({50, 50});
+        EXPECT_EQ(dialog.client_size(), least);
+        EXPECT_EQ(d.item(Dlg::IDC_GRID)->rect(), start[0]);
+        EXPECT_EQ(d.item(plat::IDOK)->rect(), start[3]);
+        EXPECT_EQ(columns_width(), start[0].width() - 1);
+
+        // A click on a column title refits the columns after a change of theirs.
+        table.SetColumnWidth(2, 5);
+        const plat::Rect grid = d.item(Dlg::IDC_GRID)->rect();
+        d.mouse(plat::MouseInput::Kind::left_down,
+                {grid.left + table.ColumnLeft(3) + 3, grid.top + table.band_height() + table.GetRowHeight() / 2});
+        d.mouse(plat::MouseInput::Kind::left_up,
+                {grid.left + table.ColumnLeft(3) + 3, grid.top + table.band_height() + table.GetRowHeight() / 2});
+        EXPECT_EQ(columns_width(), start[0].width() - 1);
+        EXPECT_GT(table.GetColumnWidth(2), 5);
+        d.click(plat::IDCANCEL);
+    });
+    EXPECT_EQ(dialog.DoModal(), plat::IDCANCEL);
+}
+
+// A hundred thousand points through the dialog's own import and export: the
+// values come back as written, and neither the reading, the table's filling
+// nor the writing allocates once per point. The times are printed, not checked.
+TEST(WaterPressureGridDialog, ImportsAndExportsAHundredThousandPoints) {
+    constexpr int kPoints = 100000;
+    TempFolder folder;
+    std::string lines;
+    for (int i = 0; i < kPoints; ++i) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%d %g %g\r\n", i, (i % 1000) * 0.5, (i % 4000) * 0.25 - 100);
+        lines += line;
+    }
+    std::ofstream(folder / "big.pwp", std::ios::binary) << "x y head\r\n" << lines;
+    Model model;
+    CommonDialogRecorder files;
+    files.answer_files({folder / "big.pwp"});
+    files.answer_files({folder / "copy.pwp"});
+    MessageBoxRecorder boxes;
+    Dlg dialog(kUnitsMetricKPa, &model.manager, kWaterTotalHead, 9.81);
+    dialog.SetGrid(model.grid);
+    ScriptedDialogRunner runner;
+    runner.expect(Dlg::IDD, [&](DialogDriver& d) {
+        CNumericGrid& table = dialog.grid_control();
+        using Clock = std::chrono::steady_clock;
+        const auto t0 = Clock::now();
+        const long a0 = plat::fake::allocation_count();
+        d.click(Dlg::IDC_IMPORT);
+        const long a1 = plat::fake::allocation_count();
+        const auto t1 = Clock::now();
+        d.click(Dlg::IDC_EXPORT);
+        const long a2 = plat::fake::allocation_count();
+        const auto t2 = Clock::now();
+        const auto ms = [](auto from, auto to) {
+            return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count());
+        };
+        std::fprintf(stderr, "%d points: import and fill %ld ms (%ld allocations), read back and export %ld ms (%ld allocations)\n",
+                     kPoints, ms(t0, t1), a1 - a0, ms(t1, t2), a2 - a1);
+        EXPECT_LT(a1 - a0, kPoints / 10);
+        EXPECT_LT(a2 - a1, kPoints / 10);
+        EXPECT_EQ(table.GetRowCount(), kPoints + 1);
+        EXPECT_EQ(table.GetItemText(kPoints, 0), std::to_string(kPoints));
+        EXPECT_EQ(table.GetItemText(kPoints, 1), std::to_string(kPoints - 1));
+        d.click(plat::IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(), plat::IDOK);
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_EQ(read_all(folder / "copy.pwp"), lines);
+    CEnt_WaterPressureGrid* grid = only_grid(model.manager);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->GetPointCount(), kPoints);
+    EXPECT_EQ(grid->points()[kPoints - 1].x, kPoints - 1);
+    EXPECT_EQ(grid->points()[kPoints - 1].value, ((kPoints - 1) % 4000) * 0.25 - 100);
+    EXPECT_EQ(grid->get_right(), kPoints - 1);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ class ToolTipCtrl;
 enum : unsigned {
     WS_TABSTOP = 0x00010000,
     WS_GROUP = 0x00020000,
+    WS_THICKFRAME = 0x00040000,  // a dialog the user can resize
     WS_VSCROLL = 0x00200000,
     WS_BORDER = 0x00800000,
     WS_DISABLED = 0x08000000,
@@ -189,6 +190,19 @@ enum class ControlKind : int {
     custom,
 };
 
+// The edges of a resizable dialog (WS_THICKFRAME) whose distance a control
+// keeps while the dialog changes size: anchored left and right it stretches,
+// right alone it moves with that edge, neither it stays centred between
+// them; the same for top and bottom.
+enum : unsigned {
+    ANCHOR_LEFT = 0x1,
+    ANCHOR_TOP = 0x2,
+    ANCHOR_RIGHT = 0x4,
+    ANCHOR_BOTTOM = 0x8,
+    ANCHOR_TOP_LEFT = ANCHOR_LEFT | ANCHOR_TOP,
+    ANCHOR_ALL = 0xF,
+};
+
 // One control of a dialog template. rect is in dialog units (right and bottom
 // exclusive). style holds the window and control styles; the builder
 // functions of DialogTemplate start from the usual ones.
@@ -199,6 +213,7 @@ struct ControlTemplate {
     Rect rect;
     unsigned style = WS_VISIBLE;
     std::string class_name;  // custom controls only
+    unsigned anchor = ANCHOR_TOP_LEFT;
 };
 
 struct DialogTemplate {
@@ -460,7 +475,9 @@ public:
     // The window rectangle in the parent's client coordinates.
     Rect rect() const { return rect_; }
     Rect GetWindowRect() const;  // screen
+    // A move the program makes: the dialog's later resizing starts from it.
     void MoveWindow(const Rect& rect_in_parent, bool repaint = true);
+    unsigned anchor() const { return anchor_; }
 
     std::string GetWindowText() const { return text_; }
     void SetWindowText(const std::string& text);
@@ -543,6 +560,8 @@ private:
     bool is_button() const;
     void click();
     void update_buddy_text();
+    // Places the control by its anchors for the dialog's new client size.
+    void follow_resize(Size client);
 
     Dialog* parent_;
     WindowHandle handle_ = 0;
@@ -551,6 +570,10 @@ private:
     std::string class_name_;
     unsigned style_;
     Rect rect_;
+    unsigned anchor_;
+    // Where the program last put the control, and the client size then.
+    Rect base_rect_;
+    Size base_client_;
     std::string text_;
     int check_ = BST_UNCHECKED;
     bool pushed_ = false;
@@ -763,7 +786,11 @@ public:
     void set_base_units(Size units) { base_units_ = units; }
     Size base_units() const { return base_units_; }
     Rect dialog_to_pixels(const Rect& dlu) const;
+    // The client area's size: the template's until the user resizes it.
     Size client_size() const;
+    // A resizable dialog (WS_THICKFRAME) is never made smaller than its template.
+    bool is_resizable() const { return (template_.style & WS_THICKFRAME) != 0; }
+    Size min_client_size() const;
 
     // The user's actions as the toolkit reports them.
     void user_set_text(DlgItem& item, const std::string& text);
@@ -784,6 +811,9 @@ public:
     void user_help(DlgItem* over);
     void user_sys_command(unsigned command);
     void user_activate(bool active);
+    // The user resized a resizable dialog: the controls follow their anchors
+    // (the client size kept to the minimum at least), then on_size.
+    void user_resize(Size client);
     // The mouse left the dialog's client area or the given control.
     void user_mouse_left();
     // A mouse message to a window (the dialog or a control), in that
@@ -828,6 +858,7 @@ private:
     int result_ = 0;
     bool context_help_mode_ = false;
     Size base_units_{6, 13};
+    Size client_;
     std::vector<std::unique_ptr<DlgItem>> items_;
     WindowHandle focus_ = 0;
     WindowHandle last_mouse_ = 0;

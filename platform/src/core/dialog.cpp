@@ -347,6 +347,7 @@ bool Dialog::create_window(DialogHost& host, bool modal) {
     last_mouse_ = 0;
     def_id_ = 0;
     current_default_ = 0;
+    client_ = min_client_size();
     for (const ControlTemplate& c : template_.controls) {
         Rect rect = c.rect;
         // A combo box's template height is that of its dropped list; closed it is one field high.
@@ -398,9 +399,24 @@ Rect Dialog::dialog_to_pixels(const Rect& dlu) const {
     return {x(dlu.left), y(dlu.top), x(dlu.right), y(dlu.bottom)};
 }
 
-Size Dialog::client_size() const {
+Size Dialog::min_client_size() const {
     const Rect r = dialog_to_pixels({0, 0, template_.size.cx, template_.size.cy});
     return {r.right, r.bottom};
+}
+
+Size Dialog::client_size() const { return has_window() ? client_ : min_client_size(); }
+
+void Dialog::user_resize(Size client) {
+    if (!has_window() || !is_resizable()) return;
+    const Size least = min_client_size();
+    client = {std::max(client.cx, least.cx), std::max(client.cy, least.cy)};
+    if (client == client_) return;
+    client_ = client;
+    // By index: a control's on_size may not add or remove controls, but it
+    // may look them up.
+    for (std::size_t i = 0; i < items_.size(); ++i) items_[i]->follow_resize(client);
+    on_size(client);
+    Invalidate();
 }
 
 void Dialog::user_set_text(DlgItem& item, const std::string& text) {

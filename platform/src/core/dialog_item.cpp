@@ -70,6 +70,9 @@ DlgItem::DlgItem(Dialog& parent, const ControlTemplate& tmpl, Rect rect)
       class_name_(tmpl.class_name),
       style_(tmpl.style),
       rect_(rect),
+      anchor_(tmpl.anchor),
+      base_rect_(rect),
+      base_client_(parent.client_size()),
       site_(std::make_unique<Site>(*this)) {
     handle_ = register_window_handle(this);
     attach_host(site_.get());
@@ -124,11 +127,35 @@ Rect DlgItem::GetWindowRect() const {
 }
 
 void DlgItem::MoveWindow(const Rect& rect_in_parent, bool repaint) {
+    base_rect_ = rect_in_parent;
+    base_client_ = parent_->client_size();
     const bool resized = rect_in_parent.width() != rect_.width() || rect_in_parent.height() != rect_.height();
     rect_ = rect_in_parent;
     changed(ITEM_RECT);
     if (resized && subclass_) subclass_->on_size({rect_.width(), rect_.height()});
     if (repaint) Invalidate();
+}
+
+void DlgItem::follow_resize(Size client) {
+    const auto follow = [](int& low, int& high, bool at_low, bool at_high, int grown) {
+        if (at_high) {
+            high += grown;
+            if (!at_low) low += grown;
+        } else if (!at_low) {
+            low += grown / 2;
+            high += grown / 2;
+        }
+        high = std::max(high, low);
+    };
+    Rect r = base_rect_;
+    follow(r.left, r.right, anchor_ & ANCHOR_LEFT, anchor_ & ANCHOR_RIGHT, client.cx - base_client_.cx);
+    follow(r.top, r.bottom, anchor_ & ANCHOR_TOP, anchor_ & ANCHOR_BOTTOM, client.cy - base_client_.cy);
+    if (r == rect_) return;
+    const bool resized = r.width() != rect_.width() || r.height() != rect_.height();
+    rect_ = r;
+    changed(ITEM_RECT);
+    if (resized && subclass_) subclass_->on_size({rect_.width(), rect_.height()});
+    Invalidate();
 }
 
 void DlgItem::SetWindowText(const std::string& text) {

@@ -93,7 +93,7 @@ class ModelDialog : public wxDialog, public DialogHost {
 public:
     ModelDialog(wxWindow* parent, Dialog& dialog, bool modal)
         : wxDialog(parent, wxID_ANY, wx_text(dialog.GetWindowText()), wxDefaultPosition, wxDefaultSize,
-                   wxDEFAULT_DIALOG_STYLE),
+                   wxDEFAULT_DIALOG_STYLE | ((dialog.GetStyle() & WS_THICKFRAME) ? wxRESIZE_BORDER : 0)),
           dialog_(&dialog),
           modal_(modal) {
         // The dialog font of the model, so that its measured texts fit the widgets.
@@ -125,6 +125,13 @@ public:
             if (dialog_) dialog_->user_mouse_left();
             e.Skip();
         });
+        // The model lays the controls out by their anchors; the widgets follow it.
+        Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+            e.Skip();
+            if (!dialog_ || closing_ || !dialog_->has_window()) return;
+            const wxSize s = GetClientSize();
+            dialog_->user_resize({s.x, s.y});
+        });
     }
 
     // Makes the model's window, runs OnInitDialog and builds the widgets.
@@ -136,6 +143,10 @@ public:
         for (const auto& item : dialog_->items()) create_widget(*item);
         const Size client = dialog_->client_size();
         SetClientSize(client.cx, client.cy);
+        if (dialog_->is_resizable()) {
+            const Size least = dialog_->min_client_size();
+            SetMinClientSize(wxSize(least.cx, least.cy));
+        }
         CentreOnParent();
         if (DlgItem* focus = dialog_->GetFocus()) item_changed(*focus, ITEM_FOCUS);
         return true;
@@ -353,6 +364,21 @@ private:
             wxWindow* w = d_.widget_for_id(id);
             if (auto* edit = dynamic_cast<wxTextEntry*>(w)) return utf8(edit->GetValue());
             return w ? utf8(w->GetLabel()) : std::string();
+        }
+        bool resize(Size client) override {
+            if (!d_.dialog_ || !d_.dialog_->is_resizable()) return false;
+            d_.SetClientSize(client.cx, client.cy);
+            return true;
+        }
+        Size window_client_size() const override {
+            const wxSize s = d_.GetClientSize();
+            return {s.x, s.y};
+        }
+        Rect widget_rect(int id) const override {
+            wxWindow* w = d_.widget_for_id(id);
+            if (!w) return {};
+            const wxRect r = w->GetRect();
+            return {r.x, r.y, r.x + r.width, r.y + r.height};
         }
 
     private:

@@ -25,6 +25,12 @@ public:
     virtual bool click(int id) = 0;
     // What the widget shows.
     virtual std::string widget_text(int id) const = 0;
+    // Sets the client size of a resizable dialog's window, as dragging its
+    // border would; false when the dialog is not resizable.
+    virtual bool resize(Size client) = 0;
+    virtual Size window_client_size() const = 0;
+    // Where the control's widget lies in the dialog's client area.
+    virtual Rect widget_rect(int id) const = 0;
 };
 using WxDialogScript = std::function<void(WxDialogUser&)>;
 

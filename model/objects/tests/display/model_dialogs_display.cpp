@@ -64,6 +64,42 @@ void segment_dialog() {
           "the typed factor comes back");
 }
 
+// The border dragged out: the grid takes the new room, its columns refitted;
+// Import and Export keep to the bottom left, OK and Cancel to the bottom right.
+void resize_water_pressure_dialog(CWaterPressureGridDialog& dialog, plat::WxDialogUser& user) {
+    using Dlg = CWaterPressureGridDialog;
+    const plat::Size start = user.window_client_size();
+    const plat::Rect grid = user.widget_rect(Dlg::IDC_GRID);
+    const plat::Rect import = user.widget_rect(Dlg::IDC_IMPORT);
+    const plat::Rect ok = user.widget_rect(plat::IDOK);
+    check(user.resize({start.cx + 160, start.cy + 120}), "the dialog is resizable");
+    plat::wx::pump_events(300);
+    const plat::Size now = user.window_client_size();
+    const int dx = now.cx - start.cx, dy = now.cy - start.cy;
+    std::fprintf(stderr, "water pressure dialog resized from %dx%d to %dx%d\n", start.cx, start.cy, now.cx, now.cy);
+    check(dx > 0 && dy > 0, "the window takes a larger size");
+    const plat::Rect grown = user.widget_rect(Dlg::IDC_GRID);
+    check(grown == dialog.GetDlgItem(Dlg::IDC_GRID)->rect(), "the grid's widget lies where the dialog put it");
+    check(grown.left == grid.left && grown.top == grid.top && grown.width() == grid.width() + dx &&
+              grown.height() == grid.height() + dy,
+          "the grid grows with the dialog");
+    const plat::Rect moved_import = user.widget_rect(Dlg::IDC_IMPORT);
+    check(moved_import.left == import.left && moved_import.top == import.top + dy, "Import keeps to the bottom left");
+    const plat::Rect moved_ok = user.widget_rect(plat::IDOK);
+    check(moved_ok.left == ok.left + dx && moved_ok.top == ok.top + dy, "OK keeps to the bottom right");
+    CNumericGrid& table = dialog.grid_control();
+    int columns = 0;
+    for (int c = 0; c < table.GetColumnCount(); ++c) columns += table.GetColumnWidth(c);
+    check(columns == grown.width() - 1, "the columns are refitted to the grid's width");
+    shoot("water_pressure_grid_dialog_resized.png");
+    // Dragged smaller than it opened: it keeps its first size.
+    user.resize({start.cx - 100, start.cy - 100});
+    plat::wx::pump_events(300);
+    const plat::Size least = user.window_client_size();
+    check(least.cx >= start.cx && least.cy >= start.cy, "the dialog is never smaller than it opened");
+    check(dialog.GetDlgItem(Dlg::IDC_GRID)->rect() == grid, "the grid is back at its first size");
+}
+
 void water_pressure_dialog() {
     GKT_EntityManager manager;
     CWaterPressureGridDialog dialog(kUnitsMetricKPa, &manager, kWaterPorePressure, 9.81);
@@ -100,6 +136,7 @@ void water_pressure_dialog() {
         plat::wx::pump_events(100);
         check(table.GetItemText(3, 3) == "2500000", "the band's Paste reads the desktop's clipboard");
         shoot("water_pressure_grid_dialog.png");
+        resize_water_pressure_dialog(dialog, user);
         user.click(plat::IDOK);
         if (!dialog.ended()) user.click(plat::IDCANCEL);
     });
