@@ -25,7 +25,7 @@ constexpr std::array<const char*, GKT_DrawingToolList::kToolTypeCount> kToolType
 int find_type(std::string_view name) {
     for (std::size_t i = 0; i < kToolTypes.size(); ++i) {
         const std::string_view type = kToolTypes[i];
-        if (type.size() == name.size() && strncasecmp(type.data(), name.data(), name.size()) == 0)
+        if (plat::equal_ignoring_ascii_case(type, name))
             return static_cast<int>(i);
     }
     return -1;

@@ -1,7 +1,6 @@
 #include "framework/cad/shell/status_bar.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "framework/cad/document/cad_doc.h"
 #include "framework/cad/drawing/entity_manager.h"
@@ -10,18 +9,13 @@
 #include "plat/dialog.h"
 #include "plat/docview.h"
 #include "plat/frame_host.h"
+#include "plat/text.h"
 #include "plat/gdi.h"
 
 namespace {
 
 // The system colour of menu texts (dialog.h names only the ones dialogs use).
 constexpr int kColorMenuText = 7;
-
-std::string upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
 
 plat::DocTemplate* first_template(const plat::FrameWnd& frame) {
     if (!frame.app()) return nullptr;
@@ -159,7 +153,7 @@ void GKT_StatusBar::DrawItem(int pane, plat::Dc& dc, const plat::Rect& rect) {
             text = last_texts_[at];
             on = last_states_[at];
         }
-        text = upper(text);
+        text = plat::upper_ascii(text);
     }
     if (text.empty()) return;
     const plat::Colour old_colour = dc.SetTextColor(plat::GetSysColor(on ? kColorMenuText : plat::COLOR_GRAYTEXT));

@@ -32,6 +32,7 @@ void append_utf8(std::string& out, char32_t cp);
 // in a Latin-1 locale would change bytes inside UTF-8 text.
 constexpr char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 std::string lower_ascii(std::string text);
+std::string upper_ascii(std::string text);
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
 
 // Drops the sign of a formatted number whose digits are all zero.

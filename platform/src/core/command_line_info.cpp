@@ -1,6 +1,6 @@
 #include "plat/docview.h"
 
-#include <strings.h>
+#include "plat/text.h"
 
 namespace plat {
 namespace {
@@ -8,7 +8,7 @@ namespace {
 bool known_switch(const std::string& name) {
     if (name == "pt" || name == "p" || name == "dde") return true;
     for (const char* word : {"Unregister", "Unregserver", "Embedding", "Automation"})
-        if (::strcasecmp(name.c_str(), word) == 0) return true;
+        if (equal_ignoring_ascii_case(name, word)) return true;
     return false;
 }
 
@@ -21,14 +21,14 @@ void CommandLineInfo::ParseParam(const std::string& param, bool flag, bool last)
             shell_command = FilePrintTo;
         } else if (param == "p") {
             shell_command = FilePrint;
-        } else if (::strcasecmp(param.c_str(), "Unregister") == 0 || ::strcasecmp(param.c_str(), "Unregserver") == 0) {
+        } else if (equal_ignoring_ascii_case(param, "Unregister") || equal_ignoring_ascii_case(param, "Unregserver")) {
             shell_command = AppUnregister;
         } else if (param == "dde") {
             shell_command = FileDDE;
-        } else if (::strcasecmp(param.c_str(), "Embedding") == 0) {
+        } else if (equal_ignoring_ascii_case(param, "Embedding")) {
             run_embedded = true;
             show_splash = false;
-        } else if (::strcasecmp(param.c_str(), "Automation") == 0) {
+        } else if (equal_ignoring_ascii_case(param, "Automation")) {
             run_automated = true;
             show_splash = false;
         }
