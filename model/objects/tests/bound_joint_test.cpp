@@ -460,7 +460,7 @@ TEST_F(JointViewTest, EndSymbolsShowTheEndConditionAndTheStage) {
     joint.SetEndCondition(2);  // first closed, last open
     joint.get_channel_item(CBound_Joint::kStageChannel, 2).bytes = Inactive([](int s) { return s >= 3; });
     joint.draw(canvas.dc, &canvas.mapper);
-    canvas.save("joint_end_symbols");
+    tool_test::expect_like_reviewed_picture(canvas.image, "joint_end_symbols.png", {canvas.image.bounds()});
     // The closed first end is installed: a black triangle in a black ring.
     EXPECT_GT(canvas.count(black, {47, 97, 54, 104}), 10);
     // The open last end is removed: grey rings, an empty centre.
@@ -493,7 +493,7 @@ TEST_F(JointViewTest, ExpandedInterfaceShowsItsLayersAndOrientation) {
     SetVertices(interface, {{5, 10}, {15, 10}});
     interface.set_show_vertex_markers(false);
     interface.draw(canvas.dc, &canvas.mapper);
-    canvas.save("structural_interface_expanded");
+    tool_test::expect_like_reviewed_picture(canvas.image, "structural_interface_expanded.png", {canvas.image.bounds()});
     // The positive side (left of the line's direction: above) is slip joint
     // 1, the middle the liner, below slip joint 0.
     EXPECT_GT(canvas.count(kJoint1, {60, 93, 90, 97}), 20);

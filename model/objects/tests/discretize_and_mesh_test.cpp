@@ -20,6 +20,7 @@
 #include "model/objects/discretize_steps.h"
 #include "model/objects/model_kinds.h"
 #include "model/objects/project_settings.h"
+#include "model/objects/tests/tool_canvas.h"
 #include "plat/gdi.h"
 #include "plat/image.h"
 #include "platform/testing/image_probe.h"
@@ -98,7 +99,7 @@ void draw_picture(GKT_EntityManager& manager, const QXMesh& mesh, const CModelDa
             line->draw(dc, &mapper);
         }
     }
-    image.write_png(plat::fake::review_image_path(name + ".png"));
+    tool_test::expect_like_reviewed_picture(image, name + ".png", {image.bounds()});
 }
 
 TEST(DiscretizeAndMesh, EnteredBoundariesAreValidatedDiscretizedAndMeshedGraded) {

@@ -150,13 +150,6 @@ std::vector<std::string> read_tools(GKT_EntityManager& manager, const fs::path& 
     return list.get_read_messages();
 }
 
-int not_white(const plat::Image& image, const plat::Rect& area) {
-    int n = 0;
-    for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x) n += image.pixel(x, y) != plat::rgb(255, 255, 255);
-    return n;
-}
-
 }  // namespace
 
 TEST(DrawingTools, EveryToolIsSavedAndRebuiltByItsTypeName) {
@@ -224,10 +217,7 @@ TEST(DrawingTools, ToolRecordsMatchTheGoldenFile) {
     fs::remove(path);
 }
 
-// The fixture shows every tool kind as a person sees it; the test compares how
-// much each tile draws, so that a tool that stops drawing, or draws something
-// else, is caught without asking for identical bytes. QUARVEL_UPDATE_FIXTURES=1
-// writes the fixture anew.
+// The fixture shows every tool kind as a person sees it.
 TEST(DrawingTools, EveryToolDrawsAsTheReviewedPicture) {
     plat::Image scene(kColumns * kTile, kRows * kTile, plat::rgb(255, 255, 255));
     for (int i = 0; i < GKT_DrawingToolList::kToolTypeCount; ++i) {
@@ -246,23 +236,9 @@ TEST(DrawingTools, EveryToolDrawsAsTheReviewedPicture) {
     for (int x = kTile; x < kColumns * kTile; x += kTile) scene.fill_rect({x, 0, x + 1, kRows * kTile}, plat::rgb(200, 200, 200));
     for (int y = kTile; y < kRows * kTile; y += kTile) scene.fill_rect({0, y, kColumns * kTile, y + 1}, plat::rgb(200, 200, 200));
 
-    const fs::path fixture = fs::path(QUARVEL_TEST_DATA) / "all_tools.png";
-    scene.write_png(fs::path(QUARVEL_BINARY_DIR) / "all_tools.png");
-    if (const char* update = std::getenv("QUARVEL_UPDATE_FIXTURES"); update && *update == '1') {
-        ASSERT_TRUE(scene.write_png(fixture));
-        return;
-    }
-    std::string error;
-    const std::optional<plat::Image> expected = plat::Image::read_png(fixture, &error);
-    ASSERT_TRUE(expected) << error;
-    ASSERT_EQ(expected->width(), scene.width());
-    ASSERT_EQ(expected->height(), scene.height());
-    for (int i = 0; i < GKT_DrawingToolList::kToolTypeCount; ++i) {
-        SCOPED_TRACE(GKT_DrawingToolList::tool_type_name(i));
-        const plat::Rect tile{(i % kColumns) * kTile + 1, (i / kColumns) * kTile + 1,
-                              (i % kColumns + 1) * kTile, (i / kColumns + 1) * kTile};
-        const int want = not_white(*expected, tile);
-        const int got = not_white(scene, tile);
-        EXPECT_NEAR(got, want, 20 + want / 10);
-    }
+    std::vector<plat::Rect> tiles;
+    for (int i = 0; i < GKT_DrawingToolList::kToolTypeCount; ++i)
+        tiles.push_back({(i % kColumns) * kTile + 1, (i / kColumns) * kTile + 1, (i % kColumns + 1) * kTile,
+                         (i / kColumns + 1) * kTile});
+    tool_test::expect_like_reviewed_picture(scene, "all_tools.png", tiles);
 }

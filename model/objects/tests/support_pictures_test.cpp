@@ -81,16 +81,9 @@ void DrawSearchArea(Scene&, tool_test::Canvas& canvas) {
     area.draw(canvas.dc, &canvas.mapper);
 }
 
-int NotWhite(const plat::Image& image, const plat::Rect& area) {
-    return plat::fake::count_not_colour(image, plat::rgb(255, 255, 255), area);
-}
-
 }  // namespace
 
-// The fixture shows the support and groundwater objects as a person sees them;
-// the test compares how much each tile draws, so that an object that stops
-// drawing, or draws something else, is caught without asking for identical
-// bytes. QUARVEL_UPDATE_FIXTURES=1 writes the fixture anew.
+// The fixture shows the support and groundwater objects as a person sees them.
 TEST(SupportPictures, ObjectsDrawAsTheReviewedPicture) {
     const std::vector<std::pair<const char*, std::function<void(Scene&, tool_test::Canvas&)>>> tiles = {
         {"bolts", DrawBolts},
@@ -111,21 +104,7 @@ TEST(SupportPictures, ObjectsDrawAsTheReviewedPicture) {
     }
     for (int x = kTile; x < columns * kTile; x += kTile) picture.fill_rect({x, 0, x + 1, kTile}, plat::rgb(200, 200, 200));
 
-    const fs::path fixture = fs::path(QUARVEL_TEST_DATA) / "support_objects.png";
-    picture.write_png(plat::fake::review_image_path("support_objects.png"));
-    if (const char* update = std::getenv("QUARVEL_UPDATE_FIXTURES"); update && *update == '1') {
-        ASSERT_TRUE(picture.write_png(fixture));
-        return;
-    }
-    std::string error;
-    const std::optional<plat::Image> expected = plat::Image::read_png(fixture, &error);
-    ASSERT_TRUE(expected) << error;
-    ASSERT_EQ(expected->width(), picture.width());
-    ASSERT_EQ(expected->height(), picture.height());
-    for (int i = 0; i < columns; ++i) {
-        SCOPED_TRACE(tiles[std::size_t(i)].first);
-        const plat::Rect tile{i * kTile + 1, 0, (i + 1) * kTile, kTile};
-        const int want = NotWhite(*expected, tile);
-        EXPECT_NEAR(NotWhite(picture, tile), want, 20 + want / 10);
-    }
+    std::vector<plat::Rect> areas;
+    for (int i = 0; i < columns; ++i) areas.push_back({i * kTile + 1, 0, (i + 1) * kTile, kTile});
+    tool_test::expect_like_reviewed_picture(picture, "support_objects.png", areas);
 }

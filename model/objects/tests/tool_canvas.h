@@ -1,6 +1,10 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +40,31 @@ struct Canvas {
     // Into the build folder for a person to look at; failures do not matter.
     void save(const std::string& name) const { image.write_png(plat::fake::review_image_path(name + ".png")); }
 };
+
+// A picture kept in the test's data folder for a person to review. Each tile
+// compares by how much it draws, so that an object that stops drawing, or
+// draws something else, is caught without asking for identical bytes from the
+// rasteriser. QUARVEL_UPDATE_FIXTURES=1 writes the fixture anew.
+inline void expect_like_reviewed_picture(const plat::Image& picture, const std::string& file,
+                                         const std::vector<plat::Rect>& tiles) {
+    picture.write_png(plat::fake::review_image_path(file));
+    const std::filesystem::path fixture = std::filesystem::path(QUARVEL_TEST_DATA) / file;
+    if (const char* update = std::getenv("QUARVEL_UPDATE_FIXTURES"); update && *update == '1') {
+        ASSERT_TRUE(picture.write_png(fixture));
+        return;
+    }
+    std::string error;
+    const std::optional<plat::Image> expected = plat::Image::read_png(fixture, &error);
+    ASSERT_TRUE(expected) << error;
+    ASSERT_EQ(expected->width(), picture.width());
+    ASSERT_EQ(expected->height(), picture.height());
+    const plat::Colour white = plat::rgb(255, 255, 255);
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        SCOPED_TRACE("tile " + std::to_string(i));
+        const int want = plat::fake::count_not_colour(*expected, white, tiles[i]);
+        EXPECT_NEAR(plat::fake::count_not_colour(picture, white, tiles[i]), want, 20 + want / 10);
+    }
+}
 
 inline std::vector<std::string> write_record(CEntity& tool) {
     GKT_FileSection section(false, "Drawing Tool %d", 1);
