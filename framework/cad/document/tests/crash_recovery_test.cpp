@@ -40,7 +40,7 @@ public:
         opened_paths.push_back(path);
         opened_while_flag_set.push_back(opening_recovered);
         auto doc = std::make_unique<TestDocument>(user_.settings, *user_.store, std::string());
-        if (!doc->open(path)) return nullptr;
+        if (!doc->open(path, opening_recovered)) return nullptr;
         documents.push_back(std::move(doc));
         return documents.back().get();
     }
@@ -186,11 +186,11 @@ TEST_F(CrashRecoveryTest, KilledInstanceIsRecoveredAtTheNextStart) {
         EXPECT_EQ(doc->model, e.model);
         EXPECT_TRUE(doc->modified);
         EXPECT_TRUE(doc->path.empty());
-        ASSERT_EQ(doc->undo.entry_count(), 2);
-        EXPECT_EQ(doc->undo.entry(0).action_name, "Open Document");
-        EXPECT_TRUE(doc->undo.entry(0).saved);
-        EXPECT_EQ(doc->undo.entry(1).action_name, "Recovered Document");
-        EXPECT_EQ(doc->undo.current_index(), 1);
+        // No saved state to undo back to: closing always offers to save.
+        ASSERT_EQ(doc->undo.entry_count(), 1);
+        EXPECT_EQ(doc->undo.entry(0).action_name, "Recovered Document");
+        EXPECT_FALSE(doc->undo.entry(0).saved);
+        EXPECT_EQ(doc->undo.current_index(), 0);
         EXPECT_FALSE(doc->undo.is_at_saved());
         EXPECT_NE(std::find(app.opened_paths.begin(), app.opened_paths.end(),
                             with_extension(recorded.at(e.recorded_title), "fea")),
@@ -200,8 +200,8 @@ TEST_F(CrashRecoveryTest, KilledInstanceIsRecoveredAtTheNextStart) {
     // The old records went; each recovered document has its own fresh one.
     const std::map<std::string, fs::path> fresh = recorded_paths();
     ASSERT_EQ(fresh.size(), 2u);
-    EXPECT_EQ(fresh.at("Wall (Recovered)"), app.document("Wall (Recovered)")->undo.entry(1).snapshot_path);
-    EXPECT_EQ(fresh.at("Slope (Recovered)"), app.document("Slope (Recovered)")->undo.entry(1).snapshot_path);
+    EXPECT_EQ(fresh.at("Wall (Recovered)"), app.document("Wall (Recovered)")->undo.entry(0).snapshot_path);
+    EXPECT_EQ(fresh.at("Slope (Recovered)"), app.document("Slope (Recovered)")->undo.entry(0).snapshot_path);
 
     // Of the killed instance only the recovered snapshots remain.
     std::vector<fs::path> bases = {recorded.at("Wall.fea"), recorded.at("Slope")};

@@ -51,7 +51,10 @@ public:
         undo.mark_saved();
     }
 
-    bool open(const fs::path& file) {
+    // A crash snapshot is only read: the recovered state that follows must
+    // never be one that counts as saved.
+    bool open(const fs::path& file, bool recovering = false) {
+        if (recovering) return read_from_path(file, true);
         if (!read_from_path(file, false)) return false;
         path = file;
         title = file.filename().string();
