@@ -59,6 +59,22 @@ public:
     int GetMidsideNode1(int stage) const { return GetMidside(0, stage); }
     int GetMidsideNode2(int stage) const { return GetMidside(1, stage); }
 
+    // Calls fn(node) for every corner value of stages 0..304: the first of
+    // each table and each change along the stages (a value may come twice).
+    template <class Fn>
+    void ForEachStageCornerRun(Fn&& fn) const {
+        if (!corners_) {
+            for (const int node : all_corners_) fn(node);
+            return;
+        }
+        for (const Table& table : *corners_) {
+            fn(table[0]);
+            for (std::size_t s = 1; s < table.size(); ++s) {
+                if (table[s] != table[s - 1]) fn(table[s]);
+            }
+        }
+    }
+
     // Every stage of every table takes the table's all-stage value.
     void ResetToAllStageValues();
     // Corner entries equal to old_node become new_node over the stages.
