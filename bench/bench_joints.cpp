@@ -93,10 +93,11 @@ struct Meshed {
 // Every joint line installed at its own stage, 1 to 20.
 void BM_UpdateJointStageNodes(benchmark::State& state) {
     Meshed m(kLines, int(state.range(0)));
-    int line = 0;
-    for (int b = 0; b < m.mesh.GetInternalBoundaryCount(); ++b) {
-        if (IsJointLine(b, kLines, int(state.range(0)))) m.mesh.InstallJointsOnBoundary(b, 1 + line++ % 20, false);
+    std::vector<QXMesh::JointInstall> installs;
+    for (int b = 0; b < kLines; ++b) {
+        if (IsJointLine(b, kLines, int(state.range(0)))) installs.push_back({b, 1 + int(installs.size()) % 20});
     }
+    m.mesh.InstallJointsOnBoundaries(installs, false);
     for (auto _ : state) m.mesh.UpdateJointStageNodes();
     state.counters["triangles"] = m.mesh.GetTriangleCount();
     state.counters["joints"] = m.mesh.GetJointElementCount();
@@ -104,6 +105,33 @@ void BM_UpdateJointStageNodes(benchmark::State& state) {
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_UpdateJointStageNodes)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// Every joint line given its install stage, as the model hands its joints'
+// stages to the mesh before each analysis: one by one, each call a pass over
+// all joint elements, and in one batch.
+void InstallJointStages(benchmark::State& state, bool batch) {
+    const int joints = int(state.range(0));
+    Meshed m(kLines, joints);
+    std::vector<QXMesh::JointInstall> installs;
+    for (int b = 0; b < kLines; ++b) {
+        if (IsJointLine(b, kLines, joints)) installs.push_back({b, 1 + int(installs.size()) % 20});
+    }
+    for (auto _ : state) {
+        if (batch) {
+            benchmark::DoNotOptimize(m.mesh.InstallJointsOnBoundaries(installs, false));
+        } else {
+            for (const QXMesh::JointInstall& in : installs) {
+                benchmark::DoNotOptimize(m.mesh.InstallJointsOnBoundary(in.internal_index, in.install_stage, false));
+            }
+        }
+    }
+    state.counters["ns_per_joint"] = benchmark::Counter(double(m.mesh.GetJointElementCount()) * double(state.iterations()),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+void BM_InstallJointStagesOneByOne(benchmark::State& state) { InstallJointStages(state, false); }
+void BM_InstallJointStagesInOneBatch(benchmark::State& state) { InstallJointStages(state, true); }
+BENCHMARK(BM_InstallJointStagesOneByOne)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InstallJointStagesInOneBatch)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
 
 void BM_BuildElementArrayWithJoints(benchmark::State& state) {
     Meshed m(kLines, int(state.range(0)));
