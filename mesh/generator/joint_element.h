@@ -21,7 +21,7 @@ constexpr int kJointBaseNodes = -2;
 // 1, last end side 1, last end side 2, first end side 2, where side 1 is the
 // right-hand face walking from the first point to the last. Each table has a
 // value for all stages and one per stage; the per-stage values cost nothing
-// while every stage has the all-stage value.
+// until a stage first differs.
 class CMeshJointElement {
 public:
     CMeshJointElement() = default;
@@ -75,7 +75,8 @@ public:
         }
     }
 
-    // Every stage of every table takes the table's all-stage value.
+    // Every stage of every table takes the table's all-stage value; tables
+    // already made are kept for the next staging.
     void ResetToAllStageValues();
     // Corner entries equal to old_node become new_node over the stages.
     void ReplaceNodeInRange(int first, int last, int old_node, int new_node);
@@ -132,7 +133,8 @@ public:
 private:
     using Table = std::array<int, kStageCount>;
     static bool InStages(int stage) { return stage >= 0 && stage < kStageCount; }
-    // The per-stage tables, made on the first write that differs by stage.
+    // The per-stage tables, made on the first write that differs by stage
+    // and dropped only by an all-stage write of the whole element.
     std::array<Table, 4>& Corners();
     std::array<Table, 2>& Midsides();
     void SetMidside(int side, int stage, int node);
