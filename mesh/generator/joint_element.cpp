@@ -171,8 +171,14 @@ void CMeshJointElement::SetMidsideNodesInRange(int first, int last, int side1, i
 }
 
 void CMeshJointElement::ResetToAllStageValues() {
-    corners_.reset();
-    midsides_.reset();
+    // Tables made once are refilled, not remade: restaging every joint would
+    // otherwise free and allocate them all again on each call.
+    if (corners_) {
+        for (std::size_t t = 0; t < 4; ++t) (*corners_)[t].fill(all_corners_[t]);
+    }
+    if (midsides_) {
+        for (std::size_t t = 0; t < 2; ++t) (*midsides_)[t].fill(all_midsides_[t]);
+    }
 }
 
 void CMeshJointElement::ReplaceNodeInRange(int first, int last, int old_node, int new_node) {

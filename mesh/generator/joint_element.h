@@ -21,7 +21,7 @@ constexpr int kJointBaseNodes = -2;
 // 1, last end side 1, last end side 2, first end side 2, where side 1 is the
 // right-hand face walking from the first point to the last. Each table has a
 // value for all stages and one per stage; the per-stage values cost nothing
-// while every stage has the all-stage value.
+// until a stage first differs.
 class CMeshJointElement {
 public:
     CMeshJointElement() = default;
@@ -59,7 +59,24 @@ public:
     int GetMidsideNode1(int stage) const { return GetMidside(0, stage); }
     int GetMidsideNode2(int stage) const { return GetMidside(1, stage); }
 
-    // Every stage of every table takes the table's all-stage value.
+    // Calls fn(node) for every corner value of stages 0..304: the first of
+    // each table and each change along the stages (a value may come twice).
+    template <class Fn>
+    void ForEachStageCornerRun(Fn&& fn) const {
+        if (!corners_) {
+            for (const int node : all_corners_) fn(node);
+            return;
+        }
+        for (const Table& table : *corners_) {
+            fn(table[0]);
+            for (std::size_t s = 1; s < table.size(); ++s) {
+                if (table[s] != table[s - 1]) fn(table[s]);
+            }
+        }
+    }
+
+    // Every stage of every table takes the table's all-stage value; tables
+    // already made are kept for the next staging.
     void ResetToAllStageValues();
     // Corner entries equal to old_node become new_node over the stages.
     void ReplaceNodeInRange(int first, int last, int old_node, int new_node);
@@ -116,7 +133,8 @@ public:
 private:
     using Table = std::array<int, kStageCount>;
     static bool InStages(int stage) { return stage >= 0 && stage < kStageCount; }
-    // The per-stage tables, made on the first write that differs by stage.
+    // The per-stage tables, made on the first write that differs by stage
+    // and dropped only by an all-stage write of the whole element.
     std::array<Table, 4>& Corners();
     std::array<Table, 2>& Midsides();
     void SetMidside(int side, int stage, int node);

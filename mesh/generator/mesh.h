@@ -624,6 +624,21 @@ public:
     bool InstallJointsOnBoundary(int internal_index, int install_stage, bool update_nodes);
     bool RemoveJointsOnStretch(int internal_index, int first_vertex, int vertex_count, int remove_stage,
                                bool update_nodes);
+    // The calls above in order, each without the node update, in one pass
+    // over the joints; the nodes are updated once when update_nodes is set
+    // and a joint changed. Whether any joint changed.
+    struct JointInstall {
+        int internal_index;
+        int install_stage;
+    };
+    struct JointRemoval {
+        int internal_index;
+        int first_vertex;
+        int vertex_count;
+        int remove_stage;
+    };
+    bool InstallJointsOnBoundaries(const std::vector<JointInstall>& installs, bool update_nodes);
+    bool RemoveJointsOnStretches(const std::vector<JointRemoval>& removals, bool update_nodes);
     void UpdateJointStageNodes();
     // a and b (b may be -1) join the master's group as duplicates; false for bad indices.
     bool AddToCoincidentGroup(int master, int a, int b);

@@ -253,11 +253,7 @@ void QXMesh::RebuildNodeJointLists() {
     MeshGuardAllocation([&] {
         for (int j = 0; j < int(joints_.size()); ++j) {
             const CMeshJointElement& joint = joints_[std::size_t(j)];
-            for (int stage = 0; stage < kStageCount; ++stage) {
-                int c[4];
-                joint.GetCornerNodes(stage, c[0], c[1], c[2], c[3]);
-                for (int node : c) add(node, j);
-            }
+            joint.ForEachStageCornerRun([&](int node) { add(node, j); });
             if (IsQuadratic()) {
                 int m1 = -1, m2 = -1;
                 joint.GetMidsideNodes(-1, m1, m2);

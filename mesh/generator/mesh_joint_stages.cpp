@@ -68,15 +68,33 @@ bool QXMesh::FindJointByNodes(int c1, int c2, int c3, int c4, int& first_base, i
 }
 
 bool QXMesh::InstallJointsOnBoundary(int internal_index, int install_stage, bool update_nodes) {
-    const CMeshBoundary* b = GetInternalBoundary(internal_index);
-    if (b == nullptr || !IsJointKind(b->kind) || b->count() < 2 || joints_.empty()) return false;
-    if (!ValidInstallStage(install_stage)) return false;
-    std::unordered_set<std::uint64_t> segments;
-    for (int i = 0; i + 1 < b->count(); ++i) segments.insert(PairKey(b->nodes[std::size_t(i)], b->nodes[std::size_t(i + 1)]));
+    return InstallJointsOnBoundaries({{internal_index, install_stage}}, update_nodes);
+}
+
+bool QXMesh::RemoveJointsOnStretch(int internal_index, int first_vertex, int vertex_count, int remove_stage,
+                                   bool update_nodes) {
+    return RemoveJointsOnStretches({{internal_index, first_vertex, vertex_count, remove_stage}}, update_nodes);
+}
+
+// The stage each segment takes, a later call's over an earlier one's, so that
+// one pass over the joints gives what a pass per call would.
+bool QXMesh::InstallJointsOnBoundaries(const std::vector<JointInstall>& installs, bool update_nodes) {
+    if (joints_.empty()) return false;
+    std::unordered_map<std::uint64_t, int> stage_of;
+    for (const JointInstall& in : installs) {
+        const CMeshBoundary* b = GetInternalBoundary(in.internal_index);
+        if (b == nullptr || !IsJointKind(b->kind) || b->count() < 2) continue;
+        if (!ValidInstallStage(in.install_stage)) continue;
+        for (int i = 0; i + 1 < b->count(); ++i) {
+            stage_of[PairKey(b->nodes[std::size_t(i)], b->nodes[std::size_t(i + 1)])] = in.install_stage;
+        }
+    }
+    if (stage_of.empty()) return false;
     bool changed = false;
     for (CMeshJointElement& joint : joints_) {
-        if (segments.count(PairKey(joint.first_base, joint.last_base)) == 0) continue;
-        joint.install_stage = install_stage;
+        const auto it = stage_of.find(PairKey(joint.first_base, joint.last_base));
+        if (it == stage_of.end()) continue;
+        joint.install_stage = it->second;
         joint.remove_stage = kJointNeverRemoved;
         changed = true;
     }
@@ -84,21 +102,25 @@ bool QXMesh::InstallJointsOnBoundary(int internal_index, int install_stage, bool
     return changed;
 }
 
-bool QXMesh::RemoveJointsOnStretch(int internal_index, int first_vertex, int vertex_count, int remove_stage,
-                                   bool update_nodes) {
-    const CMeshBoundary* b = GetInternalBoundary(internal_index);
-    if (b == nullptr || !IsJointKind(b->kind) || joints_.empty()) return false;
-    if (first_vertex < 0 || vertex_count < 2 || first_vertex > b->count() - vertex_count) return false;
-    if (!ValidRemoveStage(remove_stage)) return false;
-    std::unordered_set<std::uint64_t> segments;
-    for (int i = first_vertex; i + 1 < first_vertex + vertex_count; ++i) {
-        segments.insert(PairKey(b->nodes[std::size_t(i)], b->nodes[std::size_t(i + 1)]));
+bool QXMesh::RemoveJointsOnStretches(const std::vector<JointRemoval>& removals, bool update_nodes) {
+    if (joints_.empty()) return false;
+    std::unordered_map<std::uint64_t, int> stage_of;
+    for (const JointRemoval& r : removals) {
+        const CMeshBoundary* b = GetInternalBoundary(r.internal_index);
+        if (b == nullptr || !IsJointKind(b->kind)) continue;
+        if (r.first_vertex < 0 || r.vertex_count < 2 || r.first_vertex > b->count() - r.vertex_count) continue;
+        if (!ValidRemoveStage(r.remove_stage)) continue;
+        for (int i = r.first_vertex; i + 1 < r.first_vertex + r.vertex_count; ++i) {
+            stage_of[PairKey(b->nodes[std::size_t(i)], b->nodes[std::size_t(i + 1)])] = r.remove_stage;
+        }
     }
+    if (stage_of.empty()) return false;
     bool changed = false;
     for (CMeshJointElement& joint : joints_) {
         if (joint.IsStructuralInterface()) continue;
-        if (segments.count(PairKey(joint.first_base, joint.last_base)) == 0) continue;
-        joint.remove_stage = remove_stage;
+        const auto it = stage_of.find(PairKey(joint.first_base, joint.last_base));
+        if (it == stage_of.end()) continue;
+        joint.remove_stage = it->second;
         changed = true;
     }
     if (changed && update_nodes) UpdateJointStageNodes();

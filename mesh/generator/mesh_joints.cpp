@@ -123,6 +123,14 @@ bool QXMesh::SplitJointVertices() {
         }
         return it->second;
     };
+    // Growing the arrays one joint and one copy at a time costs more than the split.
+    std::size_t segments = 0;
+    for (const CMeshBoundary& b : internals_) {
+        if (IsJointKind(b.kind) && !b.points.empty()) segments += b.points.size() - 1;
+    }
+    joints_.reserve(segments);
+    first_vertex.reserve(segments);
+    last_vertex.reserve(segments);
     for (const CMeshBoundary& b : internals_) {
         if (!IsJointKind(b.kind)) continue;
         const int n = int(b.points.size());
@@ -183,6 +191,15 @@ bool QXMesh::SplitJointVertices() {
         }
         open_angle[v] = best;
     }
+
+    std::size_t copies = 0;
+    for (std::size_t v = 0; v < vertices.size(); ++v) {
+        const std::size_t sides = starts[v].size() + ends[v].size() + (open_angle[v] >= 0.0 ? 1 : 0);
+        if (sides > 1) copies += sides - 1;
+    }
+    nodes_.reserve(nodes_.size() + copies);
+    xy_.reserve(nodes_.capacity());
+    ring_entries_.reserve(nodes_.capacity());
 
     std::vector<Wedge> wedges;
     std::vector<CMeshElement*> around;

@@ -25,15 +25,17 @@ void ApplyJointInstallStagesToMesh(GKT_EntityManager& manager, const CProjectSet
     if (mesh == nullptr) return;
     const std::vector<CBound_Joint*> joints = CollectJoints(manager);
     const int stages = settings != nullptr ? settings->analysis().GetStageCount() : 1;
-    bool changed = false;
+    std::vector<QXMesh::JointInstall> installs;
+    installs.reserve(joints.size());
     for (auto it = joints.rbegin(); it != joints.rend(); ++it) {
         int stage = (*it)->GetInstallStage();
         if (stage < 0 || stage >= stages) stage = 0;
-        // The nodes are recomputed once below, also when the first boundary
-        // has no joint elements of its own.
-        changed = mesh->InstallJointsOnBoundary((*it)->GetMeshJointId(), stage, false) || changed;
+        installs.push_back({(*it)->GetMeshJointId(), stage});
     }
-    if (changed) mesh->UpdateJointStageNodes();
+    // One pass over the mesh's joints for all boundaries; the nodes are
+    // recomputed once, also when the first boundary has no joint elements of
+    // its own.
+    if (mesh->InstallJointsOnBoundaries(installs, false)) mesh->UpdateJointStageNodes();
 }
 
 void UpdateJointStagePresence(GKT_EntityManager& manager, QXMesh* material_mesh, bool plain_vertices) {
@@ -44,10 +46,10 @@ void UpdateJointStagePresence(GKT_EntityManager& manager, QXMesh* material_mesh,
 void RegisterJointStagesInMesh(GKT_EntityManager& manager, QXMesh* mesh) {
     if (mesh == nullptr) return;
     const std::vector<CBound_Joint*> joints = CollectJoints(manager);
-    bool notified = false;
+    if (joints.empty()) return;
+    std::vector<QXMesh::JointRemoval> removals;
     for (std::size_t k = joints.size(); k-- > 0;) {
         const CBound_Joint& joint = *joints[k];
-        const bool last_call = k == 0;
         const int last = joint.get_last_index();
         int offset = 0;
         for (int i = 1; i <= last; ++i) {
@@ -64,14 +66,12 @@ void RegisterJointStagesInMesh(GKT_EntityManager& manager, QXMesh* mesh) {
                     }
                 }
             }
-            if (removed >= 0) {
-                const bool notify = last_call && i == last;
-                // A refused stretch recomputes nothing, so only a change counts.
-                const bool changed = mesh->RemoveJointsOnStretch(joint.GetMeshJointId(), offset, points, removed, notify);
-                notified = notified || (notify && changed);
-            }
+            if (removed >= 0) removals.push_back({joint.GetMeshJointId(), offset, points, removed});
             offset += points - 1;
         }
-        if (last_call && !notified) mesh->UpdateJointStageNodes();
     }
+    // The stretches in one pass over the mesh's joints; the nodes are
+    // recomputed once after the last, whether or not a stretch changed.
+    mesh->RemoveJointsOnStretches(removals, false);
+    mesh->UpdateJointStageNodes();
 }

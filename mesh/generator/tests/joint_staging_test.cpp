@@ -110,6 +110,71 @@ TEST_F(JointStagingTest, RefusedBoundariesStretchesAndStagesChangeNothing) {
     EXPECT_FALSE(empty.InstallJointsOnBoundary(line, 1, true));  // no joint elements yet
 }
 
+// The batches give what the calls one by one give: a later entry's stage
+// over an earlier one's on the same segment, refused entries skipped.
+TEST(JointStaging, BatchesMatchTheCallsOneByOne) {
+    auto make = [](QXMesh& mesh, int& a, int& b, int& material) {
+        mesh.SetExternalBoundaryPoints(Outline(), false);
+        a = mesh.AddInternalBoundaryPoints(Row(0, 10, 5, 10), kLineKindJointOpen);
+        b = mesh.AddInternalBoundaryPoints(Row(3, 7, 7, 4), kLineKindJointClosed);
+        material = mesh.AddInternalBoundaryPoints(Row(1, 9, 2, 8), kLineKindMaterial);
+        ASSERT_TRUE(mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false)) << mesh.GetErrorText();
+    };
+    QXMesh one, batch;
+    int a = -1, b = -1, material = -1;
+    make(one, a, b, material);
+    make(batch, a, b, material);
+    ASSERT_GT(one.GetJointElementCount(), 0);
+    ASSERT_EQ(one.GetJointElementCount(), batch.GetJointElementCount());
+    batch.GetJointRecord(0)->SetStructuralInterface(true);
+    one.GetJointRecord(0)->SetStructuralInterface(true);
+
+    const std::vector<QXMesh::JointInstall> installs{{a, 2}, {material, 6}, {b, 4}, {a, 305}, {9, 1}, {a, 3}};
+    bool changed = false;
+    for (const QXMesh::JointInstall& in : installs) {
+        changed = one.InstallJointsOnBoundary(in.internal_index, in.install_stage, false) || changed;
+    }
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(batch.InstallJointsOnBoundaries(installs, false));
+    const std::vector<QXMesh::JointRemoval> removals{{a, 0, 6, 8}, {a, 3, 4, 9}, {b, 0, 1, 3}, {a, 0, 3, 400}, {b, 1, 3, 5}};
+    changed = false;
+    for (const QXMesh::JointRemoval& r : removals) {
+        changed = one.RemoveJointsOnStretch(r.internal_index, r.first_vertex, r.vertex_count, r.remove_stage, false) ||
+                  changed;
+    }
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(batch.RemoveJointsOnStretches(removals, true));
+    one.UpdateJointStageNodes();
+
+    std::vector<int> installs_seen, removes_seen;
+    for (int j = 0; j < one.GetJointElementCount(); ++j) {
+        SCOPED_TRACE(j);
+        const CMeshJointElement& x = *one.GetJointRecord(j);
+        const CMeshJointElement& y = *batch.GetJointRecord(j);
+        EXPECT_EQ(x.install_stage, y.install_stage);
+        EXPECT_EQ(x.remove_stage, y.remove_stage);
+        installs_seen.push_back(x.install_stage);
+        removes_seen.push_back(x.remove_stage);
+        for (int s = 0; s < kStageCount; ++s) {
+            std::array<int, 4> cx{}, cy{};
+            x.GetCornerNodes(s, cx[0], cx[1], cx[2], cx[3]);
+            y.GetCornerNodes(s, cy[0], cy[1], cy[2], cy[3]);
+            ASSERT_EQ(cx, cy) << "stage " << s;
+        }
+    }
+    // The later entries won where they overlap; the interface kept its remove stage.
+    auto seen = [](const std::vector<int>& v, int value) { return std::count(v.begin(), v.end(), value); };
+    EXPECT_EQ(seen(installs_seen, 2), 0);
+    EXPECT_EQ(seen(installs_seen, 3), 10);
+    EXPECT_EQ(seen(installs_seen, 4), 4);
+    EXPECT_EQ(seen(removes_seen, 8), 2);  // segments 1 and 2; segment 0 is the interface
+    EXPECT_EQ(seen(removes_seen, 9), 3);
+    EXPECT_EQ(seen(removes_seen, 5), 2);
+    EXPECT_EQ(one.GetJointRecord(0)->remove_stage, kJointNeverRemoved);
+    EXPECT_FALSE(batch.InstallJointsOnBoundaries({{material, 1}, {a, -1}}, true));
+    EXPECT_FALSE(batch.RemoveJointsOnStretches({}, true));
+}
+
 TEST(JointStaging, LaterJointAtASharedVertexFollowsTheMergeOfItsNeighbour) {
     QXMesh mesh;
     mesh.SetExternalBoundaryPoints(Outline(), false);
