@@ -203,6 +203,41 @@ TEST(DrawingStatesScript, NewTextBoxHasAnEmptyText) {
     EXPECT_EQ(s.undo_names, (std::vector<std::string>{"Text Box"}));
 }
 
+// A box tool whose corners share a height or a width would be an invisible
+// entity with an undo entry of its own: it is dropped instead. Held Shift
+// makes such a box square, which is kept.
+TEST(DrawingStatesScript, BoxToolsOfNoWidthOrHeightAreNotPlaced) {
+    struct Case {
+        const char* name;
+        int state;
+        DPoint second;
+        bool square;
+        bool placed;
+    };
+    const Case cases[] = {
+        {"circle at one height", GKT_S_ADD_TOOLS_CIRCLE, {30, 20}, false, false},
+        {"circle at one width", GKT_S_ADD_TOOLS_CIRCLE, {10, 40}, false, false},
+        {"circle with a height", GKT_S_ADD_TOOLS_CIRCLE, {30, 35}, false, true},
+        {"square circle at one height", GKT_S_ADD_TOOLS_CIRCLE, {30, 20}, true, true},
+        {"rectangle at one height", GKT_S_ADD_TOOLS_RECT, {30, 20}, false, false},
+        {"axes at one width", GKT_S_ADD_TOOLS_AXES, {10, 40}, false, false},
+        {"axes with a box", GKT_S_ADD_TOOLS_AXES, {30, 35}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StateScript s;
+        s.entities().set_option(kOptionSnap, kActionOff, false);
+        s.doc().start_tool_state(c.state);
+        s.click_world(10, 20);
+        if (c.square) s.key(KEY_DOWN, plat::VK_SHIFT);
+        s.click_world(c.second.x, c.second.y);
+        if (c.square) s.key(KEY_UP, plat::VK_SHIFT);
+        EXPECT_EQ(s.state(), GKT_S_IDLE);
+        EXPECT_EQ(tools_of(s).size(), c.placed ? 1u : 0u);
+        EXPECT_EQ(s.undo_names.size(), c.placed ? 1u : 0u);
+    }
+}
+
 TEST(DrawingStatesScript, WidthAndHeightDimensionsTakeTheirStyles) {
     struct Case {
         int state;
