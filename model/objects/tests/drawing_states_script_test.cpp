@@ -238,6 +238,39 @@ TEST(DrawingStatesScript, BoxToolsOfNoWidthOrHeightAreNotPlaced) {
     }
 }
 
+// Ortho, on by default, is an aid: the second point aligns with the line's
+// first one only within the 12-pixel snapping distance, and runs diagonally
+// farther away.
+TEST(DrawingStatesScript, OrthoAlignsWithTheFirstPointOnlyNearby) {
+    struct Case {
+        int dx, dy;  // pixels from the point straight right of (or above) the first
+        bool vertical;
+        bool aligned;
+    };
+    const Case cases[] = {
+        {0, 11, false, true}, {0, -11, false, true}, {0, 12, false, false},
+        {11, 0, true, true},  {12, 0, true, false},  {0, 60, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dy << (c.vertical ? " vertical" : ""));
+        StateScript s;
+        ASSERT_TRUE(s.entities().get_option(kOptionOrtho));
+        s.doc().start_tool_state(GKT_S_ADD_TOOLS_LINE);
+        s.click_world(10, 20);
+        const int x = c.vertical ? s.device_x(10) + c.dx : s.device_x(50);
+        const int y = c.vertical ? s.device_y(45) : s.device_y(20) - c.dy;
+        s.click(x, y);
+        auto* line = only(s, kToolLine);
+        ASSERT_NE(line, nullptr);
+        const DPoint end = line->get_vertex_point(1);
+        const double off = c.vertical ? end.x - 10 : end.y - 20;
+        if (c.aligned)
+            EXPECT_NEAR(off, 0.0, 1e-9);
+        else
+            EXPECT_GT(std::abs(off), 1.0);
+    }
+}
+
 TEST(DrawingStatesScript, WidthAndHeightDimensionsTakeTheirStyles) {
     struct Case {
         int state;
