@@ -67,6 +67,13 @@ DPoint CMeasure_Rectangle::GetBoxCorner() const {
     return {a.x + (dx < 0.0 ? -side : side), a.y + (dy < 0.0 ? -side : side)};
 }
 
+bool CMeasure_Rectangle::IsDegenerate() const {
+    if (get_vertex_count() < 2) return true;
+    const DPoint a = get_vertex_point(0);
+    const DPoint b = GetBoxCorner();
+    return a.x == b.x || a.y == b.y;
+}
+
 DPoint CMeasure_Rectangle::GetHandlePoint(int index) const {
     const DPoint a = get_vertex_count() ? get_vertex_point(0) : DPoint{0.0, 0.0};
     const DPoint b = GetBoxCorner();

@@ -43,6 +43,8 @@ public:
     // A box finished square keeps its square corner: the constraint is not
     // part of the record.
     void SetInProgress(bool flag) override;
+    // Two corners at one height or one width span nothing to see.
+    bool IsDegenerate() const override;
 
     // Filled or hatched boxes are picked anywhere inside.
     virtual bool IsAreaPickable() const;

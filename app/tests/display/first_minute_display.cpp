@@ -4,7 +4,8 @@
 // click, without a zoom, and the status bar follows the mouse; the first line
 // can be undone and redone; bad files give their message and leave the open
 // drawings alone; the undo list closes by Escape and by a click elsewhere;
-// the restored frame has a usable size; Save As proposes a sound name.
+// the restored frame has a usable size; Save As proposes a sound name; the
+// toolbars stand in one row, and prompt and menu texts show whole.
 //
 // Usage: app_first_minute_display <quarvel program>
 #include <stdlib.h>
@@ -25,6 +26,7 @@
 #include "framework/cad/controls/mdi_tabs_manager.h"
 #include "framework/cad/document/cad_doc.h"
 #include "framework/cad/drawing/entity_manager.h"
+#include "framework/cad/interaction/prompt_bar.h"
 #include "framework/cad/print/preview_view.h"
 #include "framework/cad/shell/print_preview.h"
 #include "framework/cad/view/framework_ids.h"
@@ -70,6 +72,12 @@ private:
     void undo_list_closes();
     void walk_commands();
     void preview_scrolls();
+    // The toolbars stand in one row from the start, before any menu opened.
+    void toolbars_in_one_row();
+    // The pan's prompt shows whole, clear of the input-mode button.
+    void pan_prompt_fits();
+    // The Undo item carries its action's name before its menu opens.
+    void undo_text_ready();
 
     CMainFrame* frame_ = nullptr;
     plat::FrameHost* host_ = nullptr;
@@ -331,6 +339,56 @@ void FirstMinuteApp::preview_scrolls() {
     pump_events(200);
 }
 
+void FirstMinuteApp::toolbars_in_one_row() {
+    int shown = 0, top = 0;
+    bool one_row = true;
+    for (int bar = 0; bar < host_->toolbar_count(); ++bar) {
+        if (!host_->toolbar_visible(bar)) continue;
+        const plat::Rect r = host_->toolbar_rect(bar);
+        if (shown++ == 0) top = r.top;
+        one_row = one_row && r.top == top;
+    }
+    std::fprintf(stderr, "%d toolbars, %s\n", shown, one_row ? "one row" : "several rows");
+    check(shown >= 3 && one_row, "the toolbars stand in one row from the start");
+}
+
+void FirstMinuteApp::pan_prompt_fits() {
+    GKT_PromptBar& bar = frame_->get_prompt_bar();
+    GKT_PromptBarView* controls = bar.get_view();
+    GKT_ViewCAD* view = ActiveCadView();
+    check(controls && view, "the prompt line and a view exist");
+    if (!controls || !view) return;
+    command(*host_, GKT_CMD_PAN);
+    pump_events(400);
+    const std::string text = controls->get_control_text(bar.get_prompt_id());
+    std::fprintf(stderr, "pan prompt: %s\n", text.c_str());
+    check(text.rfind("Move the mouse", 0) == 0, "the pan's prompt shows");
+    const plat::Rect prompt = controls->get_control_rect(bar.get_prompt_id());
+    const plat::Rect button = controls->get_control_rect(bar.get_mode_button_id());
+    check(prompt.right <= button.left, "the prompt ends left of the input-mode button");
+    if (std::optional<plat::Image> shot = shell_script::screen(scratch)) {
+        // Text cut off, or ended by an ellipsis, reaches the prompt's right
+        // edge; text that fits ends short of it.
+        const plat::Rect tail{prompt.right - 12, prompt.top, prompt.right, prompt.bottom};
+        const plat::Rect gap{prompt.right, prompt.top, button.left, prompt.bottom};
+        check(shell_script::count_dark(*shot, prompt) > 20, "the prompt's text is on screen");
+        check(shell_script::count_dark(*shot, tail) == 0 && shell_script::count_dark(*shot, gap) == 0,
+              "the prompt's text ends inside its room");
+    }
+    view->send_simple_event(ESCAPE_KEY);
+    pump_events(200);
+}
+
+void FirstMinuteApp::undo_text_ready() {
+    command(*host_, GKT_CMD_DELETE_ALL_TOOLS);
+    pump_events(400);
+    const std::string label = closed_menu_item_label(*host_, GKT_CMD_EDIT_UNDO);
+    std::fprintf(stderr, "closed Undo item: %s\n", label.c_str());
+    check(label.find("Undo Delete All Tools") != std::string::npos, "the Undo item is named before its menu opens");
+    command(*host_, GKT_CMD_EDIT_UNDO);
+    pump_events(200);
+}
+
 void FirstMinuteApp::run_script() {
     plat::fake::MessageBoxRecorder boxes;
     plat::fake::CommonDialogRecorder dialogs;
@@ -348,9 +406,12 @@ void FirstMinuteApp::run_script() {
         frame_->on_frame_close();
         return;
     }
+    toolbars_in_one_row();
     check(!open_menu_item(*host_, GKT_CMD_EDIT_UNDO).enabled, "a fresh drawing has nothing to undo");
     close_menu(*host_);
     draw_undo_redo("the start's drawing");
+    pan_prompt_fits();
+    undo_text_ready();
 
     // The restored frame keeps a usable size.
     host_->show(plat::SW_RESTORE);

@@ -1,5 +1,6 @@
 #include "framework/cad/controls/mru_file_manager.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -33,6 +34,15 @@ std::string full_path(const std::string& path) {
     return ec ? path : absolute.lexically_normal().string();
 }
 
+// A long path loses folders from its middle, as the class library's list
+// shows it; a folder keeps its own name and its closing separator.
+std::string shortened(const std::string& entry, int max) {
+    const bool folder = !entry.empty() && (entry.back() == '/' || entry.back() == '\\');
+    if (!folder) return plat::AbbreviateName(entry, max, true);
+    const std::string bare = entry.substr(0, entry.size() - 1);
+    return plat::AbbreviateName(bare, max < 0 ? max : std::max(1, max - 1), true) + entry.back();
+}
+
 }  // namespace
 
 CMruFileList::CMruFileList(unsigned first_id, std::string section, std::string entry_format, Filter filter,
@@ -61,7 +71,7 @@ bool CMruFileList::GetDisplayName(std::string& name, int index, const std::strin
         lower_ascii(entry.substr(0, folder_length)) == lower_ascii(cur_dir))
         name = entry.substr(folder_length);
     else
-        name = entry;
+        name = shortened(entry, max_display_length());
     return true;
 }
 

@@ -392,8 +392,11 @@ void GKT_StateMachine::handle_add_point(GKT_Event& event) {
         break;
     case LEAVING_STATE: {
         std::unique_ptr<CPolyLine> target = input ? input->take_target() : nullptr;
+        // A finished tool that would show nothing is dropped like a cancelled one.
+        GKT_DrawingTool* tool = tool_of(target.get());
+        if (tool && tool->IsDegenerate()) target.reset();
         if (target && event.get_result() == GKT_RESULT_COMPLETED && manager) {
-            if (GKT_DrawingTool* tool = tool_of(target.get())) tool->SetInProgress(false);
+            if (tool) tool->SetInProgress(false);
             completed_action_ = completed_tool_name(evented_state());
             manager->add_entity(target.release(), true);
         }

@@ -179,19 +179,26 @@ void GKT_PromptBar::layout_controls(const plat::Rect& coordinates_pane) {
         edit.left = std::min(coordinates_pane.left, edit.right - edit_width_);
     }
 
-    const int prompt_width = prompt.width();
-    prompt.right = edit.left - 30;
-    prompt.left = prompt.right - prompt_width;
-
-    view_->move_control(edit_id_, edit);
-    view_->move_control(prompt_id_, prompt);
-    if (has_control(mode_button_id_)) {
-        plat::Rect button = view_->get_control_rect(mode_button_id_);
+    const bool has_button = has_control(mode_button_id_);
+    plat::Rect button;
+    if (has_button) {
+        button = view_->get_control_rect(mode_button_id_);
         const int button_width = button.width();
         button.right = edit.left - 4;
         button.left = button.right - button_width;
-        view_->move_control(mode_button_id_, button);
     }
+
+    const int prompt_width = prompt.width();
+    prompt.right = edit.left - 30;
+    // A mode button wider than the 24 pixels left for it (the toolkit's
+    // minimum) pushes the prompt left rather than covering its end.
+    if (has_button) prompt.right = std::min(prompt.right, button.left - 2);
+    // In a narrow bar the prompt gives up width rather than its first words.
+    prompt.left = std::max(prompt.right - prompt_width, std::min(bar.left + 4, prompt.right));
+
+    view_->move_control(edit_id_, edit);
+    view_->move_control(prompt_id_, prompt);
+    if (has_button) view_->move_control(mode_button_id_, button);
     view_->repaint_bar();
 }
 

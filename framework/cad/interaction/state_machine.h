@@ -88,6 +88,9 @@ public:
     virtual bool ChooseContent() { return true; }
     // The content's size in screen pixels; 0 by 0 without content.
     virtual plat::Size GetContentPixelSize() const { return {0, 0}; }
+    // A finished entry that would show nothing (a box of no width or no
+    // height): the drawing state discards it rather than place it.
+    virtual bool IsDegenerate() const { return false; }
 };
 
 // One entry of the state stack. The default entry is (events on, root, none).

@@ -213,7 +213,8 @@ void RegisterFrameworkResources(plat::ResourceChain& chain) { chain.append(&Fram
 
 std::vector<plat::BarControl> PromptBarTemplate() {
     using Kind = plat::BarControl::Kind;
-    return {{GKT_IDC_PROMPT_TEXT, Kind::static_text, "", 400},
+    // The prompt holds the longest state prompt with its options (the pan's).
+    return {{GKT_IDC_PROMPT_TEXT, Kind::static_text, "", 560},
             {GKT_IDC_PROMPT_MENU, Kind::push_button, "", 24},
             {GKT_IDC_PROMPT_EDIT, Kind::edit, "", 160}};
 }

@@ -563,6 +563,9 @@ void GKT_MainFrame::schedule_relayout() {
 
 void GKT_MainFrame::PreTranslateMessage() {
     if (in_print_preview_ || !toolbars_.relayout_needed() || is_destroyed()) return;
+    // The toolbars of a hidden frame count as hidden and would take no room:
+    // the re-flow waits until one shows (the frame's first show is a resize).
+    if (!any_toolbar_visible()) return;
     toolbars_.set_relayout_needed(false);
     redock_toolbars();
 }

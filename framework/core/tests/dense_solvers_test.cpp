@@ -168,6 +168,8 @@ TEST(DenseSolvers, NiceAxisRange) {
         {"negative start", -3, 7, 5, -5, 7.5, 2.5},
         {"below one", 0, 1, 4, 0, 1.2, 0.3},
         {"hundreds", 0, 100, 10, 0, 150, 15},
+        // Half-decade multiples, so an axis over 0.36 steps by 0.065.
+        {"hundredths", 0, 0.36, 6, 0, 0.39, 0.065},
         {"positive start", 3, 17, 4, 0, 20, 5},
         {"reversed stays", 10, 0, 5, 10, 0, -2},
     };

@@ -203,6 +203,74 @@ TEST(DrawingStatesScript, NewTextBoxHasAnEmptyText) {
     EXPECT_EQ(s.undo_names, (std::vector<std::string>{"Text Box"}));
 }
 
+// A box tool whose corners share a height or a width would be an invisible
+// entity with an undo entry of its own: it is dropped instead. Held Shift
+// makes such a box square, which is kept.
+TEST(DrawingStatesScript, BoxToolsOfNoWidthOrHeightAreNotPlaced) {
+    struct Case {
+        const char* name;
+        int state;
+        DPoint second;
+        bool square;
+        bool placed;
+    };
+    const Case cases[] = {
+        {"circle at one height", GKT_S_ADD_TOOLS_CIRCLE, {30, 20}, false, false},
+        {"circle at one width", GKT_S_ADD_TOOLS_CIRCLE, {10, 40}, false, false},
+        {"circle with a height", GKT_S_ADD_TOOLS_CIRCLE, {30, 35}, false, true},
+        {"square circle at one height", GKT_S_ADD_TOOLS_CIRCLE, {30, 20}, true, true},
+        {"rectangle at one height", GKT_S_ADD_TOOLS_RECT, {30, 20}, false, false},
+        {"axes at one width", GKT_S_ADD_TOOLS_AXES, {10, 40}, false, false},
+        {"axes with a box", GKT_S_ADD_TOOLS_AXES, {30, 35}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StateScript s;
+        s.entities().set_option(kOptionSnap, kActionOff, false);
+        s.doc().start_tool_state(c.state);
+        s.click_world(10, 20);
+        if (c.square) s.key(KEY_DOWN, plat::VK_SHIFT);
+        s.click_world(c.second.x, c.second.y);
+        if (c.square) s.key(KEY_UP, plat::VK_SHIFT);
+        EXPECT_EQ(s.state(), GKT_S_IDLE);
+        EXPECT_EQ(tools_of(s).size(), c.placed ? 1u : 0u);
+        EXPECT_EQ(s.undo_names.size(), c.placed ? 1u : 0u);
+    }
+}
+
+// Ortho, on by default, is an aid: the second point aligns with the line's
+// first one only within the 12-pixel snapping distance, and runs diagonally
+// farther away.
+TEST(DrawingStatesScript, OrthoAlignsWithTheFirstPointOnlyNearby) {
+    struct Case {
+        int dx, dy;  // pixels from the point straight right of (or above) the first
+        bool vertical;
+        bool aligned;
+    };
+    const Case cases[] = {
+        {0, 11, false, true}, {0, -11, false, true}, {0, 12, false, false},
+        {11, 0, true, true},  {12, 0, true, false},  {0, 60, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dy << (c.vertical ? " vertical" : ""));
+        StateScript s;
+        ASSERT_TRUE(s.entities().get_option(kOptionOrtho));
+        s.doc().start_tool_state(GKT_S_ADD_TOOLS_LINE);
+        s.click_world(10, 20);
+        const int x = c.vertical ? s.device_x(10) + c.dx : s.device_x(50);
+        const int y = c.vertical ? s.device_y(45) : s.device_y(20) - c.dy;
+        s.click(x, y);
+        auto* line = only(s, kToolLine);
+        ASSERT_NE(line, nullptr);
+        const DPoint end = line->get_vertex_point(1);
+        const double off = c.vertical ? end.x - 10 : end.y - 20;
+        if (c.aligned)
+            EXPECT_NEAR(off, 0.0, 1e-9);
+        else
+            EXPECT_GT(std::abs(off), 1.0);
+    }
+}
+
 TEST(DrawingStatesScript, WidthAndHeightDimensionsTakeTheirStyles) {
     struct Case {
         int state;

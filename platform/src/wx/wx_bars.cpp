@@ -388,7 +388,10 @@ DialogBarPanel::DialogBarPanel(wxWindow* parent, unsigned bar_id, const std::vec
         c.spec = spec;
         switch (spec.kind) {
             case BarControl::Kind::static_text:
-                c.window = new wxStaticText(this, wxID_ANY, wx_text(spec.text));
+                // Its rectangle is the layout's: a longer text ends in an
+                // ellipsis, never grows the control over its neighbours.
+                c.window = new wxStaticText(this, wxID_ANY, wx_text(spec.text), wxDefaultPosition, wxDefaultSize,
+                                            wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
                 break;
             case BarControl::Kind::edit: {
                 auto* edit = new wxTextCtrl(this, wxID_ANY, wx_text(spec.text), wxDefaultPosition, wxDefaultSize,
@@ -441,7 +444,7 @@ void DialogBarPanel::layout() {
     for (Control& c : controls_) {
         if (c.moved) continue;
         const wxSize best = c.window->GetBestSize();
-        const int w = c.spec.width >= 0 ? c.spec.width : best.x;
+        const int w = c.spec.width >= 0 ? std::max(c.spec.width, min_width(c)) : best.x;
         const int ch = c.spec.kind == BarControl::Kind::static_text ? best.y : h;
         c.window->SetSize(x, (height_ - ch) / 2, w, ch);
         x += w + 4;
@@ -502,19 +505,36 @@ void DialogBarPanel::show_bitmap(Control* c, const wxBitmap& bitmap) {
     // The bitmap first: GTK's button loses its image widget when the label goes first.
     button->SetBitmap(bitmap);
     button->SetLabel(wxString());
-    if (!c->moved) layout();
+    if (!c->moved) {
+        layout();
+    } else if (button->GetSize().x < min_width(*c)) {
+        const wxRect r = button->GetRect();
+        button->SetSize(r.GetRight() + 1 - min_width(*c), r.y, min_width(*c), r.height);
+    }
 }
 
+// The bar and its controls are given in screen coordinates through the bar's
+// one origin, the inverse of move_control's: each control's own screen
+// position may still be the one before the frame moved.
 Rect DialogBarPanel::get_bar_rect() const {
-    const wxRect r = GetScreenRect();
-    return {r.x, r.y, r.x + r.width, r.y + r.height};
+    const wxPoint origin = ClientToScreen(wxPoint(0, 0));
+    const wxSize size = GetSize();
+    return {origin.x, origin.y, origin.x + size.x, origin.y + size.y};
 }
 
 Rect DialogBarPanel::get_control_rect(int id) const {
     const Control* c = find(id);
     if (!c) return {};
-    const wxRect r = c->window->GetScreenRect();
-    return {r.x, r.y, r.x + r.width, r.y + r.height};
+    const wxRect r = c->window->GetRect();
+    const wxPoint origin = ClientToScreen(wxPoint(0, 0));
+    return {origin.x + r.x, origin.y + r.y, origin.x + r.x + r.width, origin.y + r.y + r.height};
+}
+
+int DialogBarPanel::min_width(const Control& c) const {
+    // A GTK button narrower than its theme's minimum squeezes the box that
+    // holds its image and label below that box's own minimum (a
+    // Gtk-CRITICAL on every layout); the texts and edits may be narrower.
+    return c.spec.kind == BarControl::Kind::push_button ? c.window->GetBestSize().x : 0;
 }
 
 void DialogBarPanel::move_control(int id, const Rect& rect) {
@@ -522,7 +542,9 @@ void DialogBarPanel::move_control(int id, const Rect& rect) {
     if (!c) return;
     const wxPoint at = ScreenToClient(wxPoint(rect.left, rect.top));
     c->moved = true;
-    c->window->SetSize(at.x, at.y, rect.width(), rect.height());
+    // Too narrow a button grows to the left, keeping the right edge it was given.
+    const int width = std::max(rect.width(), min_width(*c));
+    c->window->SetSize(at.x + rect.width() - width, at.y, width, rect.height());
 }
 
 void DialogBarPanel::repaint_bar() {

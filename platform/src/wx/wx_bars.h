@@ -124,6 +124,8 @@ private:
     const Control* find(int id) const;
     Control* find(int id);
     void show_bitmap(Control* c, const wxBitmap& bitmap);
+    // The narrowest the control may be made: a button's own size.
+    int min_width(const Control& c) const;
     void layout();
     void command(unsigned id);
 

@@ -168,11 +168,22 @@ WxFrameHost::WxFrameHost()
     Bind(wxEVT_MENU_CLOSE, &WxFrameHost::on_menu_close, this);
     Bind(wxEVT_CHAR_HOOK, &WxFrameHost::on_char_hook, this);
     Bind(wxEVT_CLOSE_WINDOW, &WxFrameHost::on_close, this);
+    Bind(wxEVT_IDLE, &WxFrameHost::on_idle, this);
     auto note_normal = [this](auto& e) {
         e.Skip();
         if (IsShown() && !IsMaximized() && !IsIconized() && !IsFullScreen()) normal_ = rect_of(GetRect());
     };
-    Bind(wxEVT_SIZE, [note_normal](wxSizeEvent& e) mutable { note_normal(e); });
+    Bind(wxEVT_SIZE, [this, note_normal](wxSizeEvent& e) mutable {
+        note_normal(e);
+        // The frame's window hears its resizes, as any window does: it lays
+        // out what hangs on its size (toolbar rows, the prompt line).
+        if (auto* window = destroyed_ ? nullptr : dynamic_cast<Wnd*>(listener_)) {
+            // The bars first take their places in the new size.
+            Layout();
+            const wxSize client = GetClientSize();
+            window->on_size({std::max(0, client.x), std::max(0, client.y)});
+        }
+    });
     Bind(wxEVT_MOVE, [note_normal](wxMoveEvent& e) mutable { note_normal(e); });
 }
 
@@ -197,6 +208,7 @@ void WxFrameHost::set_title(const std::string& title) { SetTitle(wx_text(title))
 
 void WxFrameHost::show(int show_command) {
     if (destroyed_) return;
+    const bool was_shown = IsShown();
     switch (show_command) {
         case SW_HIDE: Hide(); break;
         case SW_SHOWMINIMIZED:
@@ -216,6 +228,9 @@ void WxFrameHost::show(int show_command) {
             break;
         default: Show(); break;
     }
+    // What was laid out while hidden (the toolbars' rows) is laid out again
+    // once the frame shows at its size, as after any resize.
+    if (!was_shown && IsShown()) SendSizeEvent(wxSEND_EVENT_POST);
 }
 
 bool WxFrameHost::is_visible() const { return IsShown(); }
@@ -302,7 +317,33 @@ void WxFrameHost::rebuild_menu() {
         SetMenuBar(nullptr);
     }
     delete old;
+    texts_learned_ = false;
     Layout();
+}
+
+void WxFrameHost::refresh_menu_texts(wxMenu* menu) {
+    for (auto node = menu->GetMenuItems().GetFirst(); node && listener_; node = node->GetNext()) {
+        wxMenuItem* item = node->GetData();
+        if (item->IsSubMenu()) {
+            refresh_menu_texts(item->GetSubMenu());
+            continue;
+        }
+        const unsigned command = command_of(item->GetId());
+        if (command == 0 || (texts_learned_ && !text_commands_.count(command))) continue;
+        CmdUI ui(command);
+        listener_->on_frame_update(ui);
+        if (!ui.text_set()) continue;
+        text_commands_.insert(command);
+        if (utf8(item->GetItemLabel()) != ui.text()) item->SetItemLabel(wx_text(ui.text()));
+    }
+}
+
+void WxFrameHost::on_idle(wxIdleEvent& event) {
+    event.Skip();
+    wxMenuBar* bar = destroyed_ ? nullptr : GetMenuBar();
+    if (!bar || !listener_ || menu_pending_) return;
+    for (std::size_t i = 0; i < bar->GetMenuCount() && listener_; ++i) refresh_menu_texts(bar->GetMenu(i));
+    texts_learned_ = true;
 }
 
 void WxFrameHost::update_menu(wxMenu* menu) {
@@ -330,6 +371,7 @@ void WxFrameHost::update_menu(wxMenu* menu) {
             item = menu->Insert(position, id, label, wxString(), wxITEM_CHECK);
             node = items.Item(position);
         }
+        if (ui.text_set()) text_commands_.insert(command);
         if (ui.text_set() && utf8(item->GetItemLabel()) != ui.text()) item->SetItemLabel(wx_text(ui.text()));
         if (item->IsCheckable()) item->Check(ui.check() == CmdUI::checked);
         if (item->IsEnabled() != ui.enabled()) item->Enable(ui.enabled());

@@ -118,6 +118,11 @@ private:
     void rebuild_menu();
     wxMenu* build_menu(const Menu& menu);
     void update_menu(wxMenu* menu);
+    // Brings the texts of the menu bar's items up to date while no menu is
+    // being opened: GTK sizes a menu before it tells of the opening, so a
+    // text that grows then is cut off.
+    void refresh_menu_texts(wxMenu* menu);
+    void on_idle(wxIdleEvent& event);
     void on_menu_open(wxMenuEvent& event);
     void on_menu_highlight(wxMenuEvent& event);
     void on_menu_close(wxMenuEvent& event);
@@ -139,6 +144,10 @@ private:
     bool menu_pending_ = false;
     // Commands once shown checked: their items stay check items.
     std::set<unsigned> checkable_;
+    // Commands whose update gives their item a text; every item is asked
+    // once after the menu bar is built.
+    std::set<unsigned> text_commands_;
+    bool texts_learned_ = false;
     const AccelTable* accelerators_ = nullptr;
     std::string saved_prompt_;
     bool prompting_ = false;

@@ -44,6 +44,13 @@ MenuItemState open_menu_item(FrameHost& frame, unsigned command) {
     return state;
 }
 
+std::string closed_menu_item_label(FrameHost& frame, unsigned command) {
+    WxFrameHost* host = wx_frame(frame);
+    wxMenuBar* bar = host ? host->GetMenuBar() : nullptr;
+    wxMenuItem* item = bar ? bar->FindItem(wx_id_of(command)) : nullptr;
+    return item ? std::string(item->GetItemLabel().utf8_str()) : std::string();
+}
+
 void highlight_menu_item(FrameHost& frame, unsigned command) {
     WxFrameHost* host = wx_frame(frame);
     if (!host) return;

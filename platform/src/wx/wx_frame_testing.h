@@ -23,6 +23,9 @@ struct MenuItemState {
 // The menu holding the command's item opens (update-UI runs as on screen);
 // the item as it shows then.
 MenuItemState open_menu_item(FrameHost& frame, unsigned command);
+// The item's label as it stands with its menu closed: the text the toolkit
+// measures the menu by when it next opens.
+std::string closed_menu_item_label(FrameHost& frame, unsigned command);
 
 // The menu item is highlighted (the mouse or the arrow keys rest on it),
 // then its menu closes.

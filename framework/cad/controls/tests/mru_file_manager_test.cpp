@@ -219,4 +219,21 @@ TEST_F(MruFileManagerTest, DisplayNamesShowFilesOfTheCurrentFolderByName) {
     EXPECT_FALSE(list.GetDisplayName(name, 3, "/data/"));
 }
 
+// Paths longer than the list's 30 characters lose folders from the middle,
+// never their start or their file or last folder name.
+TEST_F(MruFileManagerTest, LongPathsAreShortenedInTheMiddle) {
+    CMruFileList list(kFirst, "Recent Files", "File%d", {}, 4, 0, false);
+    list.Add("/home/user/projects/2026/slopes/north/");
+    list.Add("/home/user/projects/2026/slopes/north/bench.fea");
+    list.Add("/home/user/short/a.fea");
+    const std::vector<std::string> expected = {"/home/user/short/a.fea", "/home/.../north/bench.fea",
+                                               "/home/.../2026/slopes/north/"};
+    for (int i = 0; i < 3; ++i) {
+        std::string name;
+        ASSERT_TRUE(list.GetDisplayName(name, i, "/elsewhere/"));
+        EXPECT_EQ(name, expected[std::size_t(i)]);
+        EXPECT_LE(name.size(), 30u) << name;
+    }
+}
+
 }  // namespace

@@ -263,6 +263,20 @@ TEST_F(PromptBarTest, AlignsTheEditWithTheCoordinatesPane) {
     bar.layout_controls({900, 980, 950, 1000});
     EXPECT_EQ(view.controls.at(kEdit).rect, (plat::Rect{850, 505, 950, 525}));
     EXPECT_EQ(view.controls.at(kButton).rect, (plat::Rect{826, 505, 846, 525}));
+
+    // A bar too narrow for the prompt's width: the prompt starts inside the
+    // bar, its right edge where it belongs.
+    view.bar = {0, 500, 400, 530};
+    bar.layout_controls({});
+    EXPECT_EQ(view.controls.at(kEdit).rect, (plat::Rect{282, 505, 382, 525}));
+    EXPECT_EQ(view.controls.at(kPrompt).rect, (plat::Rect{4, 505, 252, 525}));
+
+    // A mode button wider than its 24 pixels: the prompt ends left of it.
+    view.bar = {0, 500, 1000, 530};
+    view.controls.at(kButton).rect = {0, 505, 40, 525};
+    bar.layout_controls({});
+    EXPECT_EQ(view.controls.at(kButton).rect, (plat::Rect{838, 505, 878, 525}));
+    EXPECT_EQ(view.controls.at(kPrompt).rect.right, 836);
 }
 
 TEST_F(PromptBarTest, EnterAndEscapeBecomeEvents) {
