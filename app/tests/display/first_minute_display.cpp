@@ -481,6 +481,7 @@ void FirstMinuteApp::run_script() {
     }
     check(!open_menu_item(*host_, GKT_CMD_EDIT_UNDO).enabled, "a fresh drawing has nothing to undo");
     close_menu(*host_);
+    grid_shows();
     draw_undo_redo("the start's drawing");
 
     // The restored frame keeps a usable size.
