@@ -505,6 +505,10 @@ void FirstMinuteApp::run_script() {
     preview_scrolls();
     preview_scroll_bars();
     print_setup_over_frame("over the main window");
+    // Also while the prompt bar's edit at the frame's foot has the focus.
+    frame_->get_prompt_bar().focus_input();
+    pump_events(200);
+    print_setup_over_frame("with the prompt's edit focused");
     text_box_waits();
 
     // A second window on the same drawing shows it too.

@@ -852,10 +852,12 @@ wxWindow* top_level_of(const Wnd* wnd) {
 class WxRunner : public DialogRunner {
 public:
     int run_modal(Dialog& dialog) override {
-        // The dialog's own parent first: the active window may be none, or
-        // a pop-up that is closing, and the dialog would centre on nothing.
+        // The dialog's own parent first, else the active window's top level:
+        // the toolkit answers the focused control (a bar's edit at the
+        // frame's foot), and the dialog would centre over that.
         wxWindow* parent = top_level_of(dialog.GetParent());
-        if (!parent) parent = wxGetActiveWindow();
+        if (!parent)
+            if (wxWindow* active = wxGetActiveWindow()) parent = wxGetTopLevelParent(active);
         if (!parent && wxTheApp) parent = wxTheApp->GetTopWindow();
         auto* window = new ModelDialog(parent, dialog, true);
         int result = -1;
