@@ -161,9 +161,13 @@ bool QuarvelApp::InitInstance() {
             if (cad && !cad->has_command_handler(QV_CMD_ZOOM_ALL))
                 cad->on_command(QV_CMD_ZOOM_ALL, [cad] { plat::route_command(*cad, GKT_CMD_ZOOM_ALL); });
             // The CAD view's eraser command does nothing: until the model's
-            // own view erases, the command stays greyed instead of dead.
-            if (cad && cad->GetRuntimeClass() == &GKT_ViewCAD::class_info)
+            // own view erases, the command stays greyed instead of dead. A
+            // text box would stay empty with nothing to type its text in, so
+            // it waits, greyed, for the text editing of the model's view.
+            if (cad && cad->GetRuntimeClass() == &GKT_ViewCAD::class_info) {
                 cad->on_update(GKT_CMD_TOOL_ERASER, [](plat::CmdUI& ui) { ui.Enable(false); });
+                cad->on_update(GKT_CMD_TOOL_TEXT_BOX, [](plat::CmdUI& ui) { ui.Enable(false); });
+            }
             return view;
         }));
 

@@ -52,6 +52,12 @@ public:
     // could choose it in that menu; 0 (cancelled) otherwise or when no answer
     // is left. Each shown menu takes one answer from the script.
     int track_popup_menu(const plat::Menu& popup, plat::Point screen) override;
+    // Kept as set; what the window last asked each bar to show.
+    void set_scroll_bar(plat::ScrollBar bar, const plat::ScrollState& state) override { scroll_bars_[bar] = state; }
+    plat::ScrollState scroll_bar(plat::ScrollBar bar) const {
+        const auto it = scroll_bars_.find(bar);
+        return it == scroll_bars_.end() ? plat::ScrollState{} : it->second;
+    }
 
     const std::vector<Invalidation>& invalidations() const { return log_; }
     void clear_invalidations() { log_.clear(); }
@@ -120,4 +126,5 @@ private:
     int updates_ = 0;
     std::deque<int> popup_answers_;
     std::vector<ShownMenu> shown_menus_;
+    std::map<plat::ScrollBar, plat::ScrollState> scroll_bars_;
 };

@@ -11,13 +11,16 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/main_frame.h"
@@ -39,6 +42,7 @@
 #include "platform/testing/common_dialog_recorder.h"
 #include "platform/testing/display_checks.h"
 #include "platform/testing/message_box_recorder.h"
+#include "platform/src/wx/dialog_runner.h"
 
 namespace fs = std::filesystem;
 
@@ -78,6 +82,10 @@ private:
     void pan_prompt_fits();
     // The Undo item carries its action's name before its menu opens.
     void undo_text_ready();
+    void grid_shows();
+    void text_box_waits();
+    void preview_scroll_bars();
+    void print_setup_over_frame(const char* where);
 
     CMainFrame* frame_ = nullptr;
     plat::FrameHost* host_ = nullptr;
@@ -389,6 +397,129 @@ void FirstMinuteApp::undo_text_ready() {
     pump_events(200);
 }
 
+// Pixels dark in after and not in before, inside the rectangle, and the
+// columns they fall in.
+std::pair<int, int> new_dark(const plat::Image& before, const plat::Image& after, const plat::Rect& r) {
+    const auto dark = [](plat::Colour c) { return (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 200; };
+    int pixels = 0;
+    std::vector<bool> columns(std::size_t(std::max(0, r.width())), false);
+    for (int y = std::max(0, r.top); y < std::min(after.height(), r.bottom); ++y)
+        for (int x = std::max(0, r.left); x < std::min(after.width(), r.right); ++x)
+            if (dark(after.pixel(x, y)) && !dark(before.pixel(x, y))) {
+                ++pixels;
+                columns[std::size_t(x - r.left)] = true;
+            }
+    return {pixels, int(std::count(columns.begin(), columns.end(), true))};
+}
+
+// View > Grid is checked while the grid shows, and the fresh view's grid
+// spreads over the view, not one node.
+void FirstMinuteApp::grid_shows() {
+    std::fprintf(stderr, "-- grid\n");
+    GKT_ViewCAD* view = ActiveCadView();
+    GKT_Doc* doc = ActiveGktDoc();
+    if (!view || !doc) return;
+    GKT_EntityManager& entities = doc->get_entity_manager();
+    check(entities.grid_code() != kGridShown && !open_menu_item(*host_, GKT_CMD_GRID).checked,
+          "View > Grid is unchecked while the grid is hidden");
+    close_menu(*host_);
+    const plat::Rect area = shell_script::screen_rect(*view);
+    move_mouse({area.right + 40, area.top - 40});
+    pump_events(300);
+    const std::optional<plat::Image> before = shell_script::screen(scratch);
+    command(*host_, GKT_CMD_GRID);
+    pump_events(300);
+    check(entities.grid_code() == kGridShown && open_menu_item(*host_, GKT_CMD_GRID).checked,
+          "View > Grid is checked while the grid shows");
+    close_menu(*host_);
+    pump_events(200);
+    const std::optional<plat::Image> after = shell_script::screen(scratch);
+    double sx = 0, sy = 0;
+    entities.get_grid_spacing(sx, sy);
+    const auto [pixels, columns] = before && after ? new_dark(*before, *after, area) : std::pair<int, int>{0, 0};
+    std::fprintf(stderr, "grid spacing %g x %g: %d new dark pixels in %d columns\n", sx, sy, pixels, columns);
+    check(columns >= 4 && pixels >= 12, "the grid's nodes spread over the fresh view");
+    command(*host_, GKT_CMD_GRID);
+    check(entities.grid_code() != kGridShown && !open_menu_item(*host_, GKT_CMD_GRID).checked,
+          "View > Grid is unchecked again once the grid is hidden");
+    close_menu(*host_);
+}
+
+// A text box would end with no text and no way to type one: the command
+// waits, greyed, in the menu and on the toolbar.
+void FirstMinuteApp::text_box_waits() {
+    std::fprintf(stderr, "-- text box\n");
+    check(!open_menu_item(*host_, GKT_CMD_TOOL_TEXT_BOX).enabled, "Draw > Text Box is greyed");
+    close_menu(*host_);
+    plat::CmdUI ui(GKT_CMD_TOOL_TEXT_BOX);
+    plat::route_update(*frame_, ui);
+    check(!ui.enabled(), "the Text Box button is greyed");
+}
+
+// Print Setup opens centred over the window it was asked from.
+void FirstMinuteApp::print_setup_over_frame(const char* where) {
+    plat::Rect shown;
+    bool ran = false;
+    plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
+        ran = true;
+        shown = user.screen_rect();
+        user.click(plat::IDCANCEL);
+    });
+    command(*host_, plat::ID_FILE_PRINT_SETUP);
+    pump_until([&] { return ran; }, 3000);
+    pump_events(200);
+    const plat::Rect frame = host_->window_rect();
+    const plat::Point centre{(shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2};
+    const plat::Point middle{(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2};
+    std::fprintf(stderr, "print setup %s: dialog %d,%d-%d,%d over the frame %d,%d-%d,%d\n", where, shown.left,
+                 shown.top, shown.right, shown.bottom, frame.left, frame.top, frame.right, frame.bottom);
+    check(ran, "Print Setup opens");
+    check(std::abs(centre.x - middle.x) <= 40 && std::abs(centre.y - middle.y) <= 40,
+          "Print Setup opens centred over the main window");
+}
+
+// The zoomed preview shows scroll bars, and a click in a bar's trough scrolls.
+void FirstMinuteApp::preview_scroll_bars() {
+    std::fprintf(stderr, "-- print preview scroll bars\n");
+    command(*host_, plat::ID_FILE_PRINT_PREVIEW);
+    pump_events(300);
+    GKT_PrintPreview& preview = print_preview();
+    GKT_PreviewView* page = preview.is_active() ? preview.preview_view() : nullptr;
+    check(page != nullptr, "the preview shows");
+    if (!page) return;
+    pump_until([&] { return page->page_count() > 0; }, 3000);
+    print_setup_over_frame("over the preview");
+    const plat::Rect fitted = page->GetClientRect();
+    command(*host_, GKT_ID_PREVIEW_ZOOMIN);
+    command(*host_, GKT_ID_PREVIEW_ZOOMIN);
+    pump_events(500);
+    const plat::Rect zoomed = page->GetClientRect();
+    std::fprintf(stderr, "preview client %d x %d fitted, %d x %d zoomed\n", fitted.width(), fitted.height(),
+                 zoomed.width(), zoomed.height());
+    check(zoomed.width() < fitted.width() && zoomed.height() < fitted.height(),
+          "the zoomed preview gives room to both scroll bars");
+    const plat::Rect area = shell_script::screen_rect(*page);
+    struct Trough {
+        const char* bar;
+        plat::Point at;
+        std::function<int()> position;
+    };
+    const Trough troughs[] = {
+        {"vertical", {area.right + 4, area.bottom - 30}, [page] { return page->scroll_position().y; }},
+        {"horizontal", {area.right - 30, area.bottom + 4}, [page] { return page->scroll_position().x; }},
+    };
+    for (const Trough& t : troughs) {
+        const int before = t.position();
+        shell_script::click(t.at);
+        pump_events(400);
+        std::fprintf(stderr, "%s bar: %d before the click, %d after\n", t.bar, before, t.position());
+        check(t.position() > before, "a click in the scroll bar scrolls the zoomed page");
+    }
+    command(*host_, GKT_ID_PREVIEW_CLOSE);
+    pump_events(200);
+    check(!preview.is_active(), "the preview closes");
+}
+
 void FirstMinuteApp::run_script() {
     plat::fake::MessageBoxRecorder boxes;
     plat::fake::CommonDialogRecorder dialogs;
@@ -409,6 +540,7 @@ void FirstMinuteApp::run_script() {
     toolbars_in_one_row();
     check(!open_menu_item(*host_, GKT_CMD_EDIT_UNDO).enabled, "a fresh drawing has nothing to undo");
     close_menu(*host_);
+    grid_shows();
     draw_undo_redo("the start's drawing");
     pan_prompt_fits();
     undo_text_ready();
@@ -432,6 +564,13 @@ void FirstMinuteApp::run_script() {
     undo_list_closes();
     walk_commands();
     preview_scrolls();
+    preview_scroll_bars();
+    print_setup_over_frame("over the main window");
+    // Also while the prompt bar's edit at the frame's foot has the focus.
+    frame_->get_prompt_bar().focus_input();
+    pump_events(200);
+    print_setup_over_frame("with the prompt's edit focused");
+    text_box_waits();
 
     // A second window on the same drawing shows it too.
     command(*host_, plat::ID_WINDOW_NEW);
@@ -443,6 +582,7 @@ void FirstMinuteApp::run_script() {
     command(*host_, plat::ID_FILE_NEW);
     GKT_ViewCAD* fresh = wait_for_new_view(second ? second : first);
     check(fresh != nullptr, "File New shows a drawing");
+    if (fresh) grid_shows();
     if (fresh) draw_undo_redo("File New");
 
     // A saved drawing opened again, and handed over by a second start.
@@ -478,7 +618,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     program = fs::absolute(argv[1]);
-    return shell_script::run_scripted(argv[0], "first-minute", scratch, 280, [](const plat::RegistryStore& store) {
+    return shell_script::run_scripted(argv[0], "first-minute", scratch, 560, [](const plat::RegistryStore& store) {
         return std::make_unique<FirstMinuteApp>(&store);
     });
 }

@@ -417,7 +417,7 @@ int run_defaults_dialog(const std::string& title, plat::Wnd* parent, bool& resto
 
 class PrintSetupDialog : public FrameworkDialog {
 public:
-    PrintSetupDialog() : FrameworkDialog(make()) {}
+    explicit PrintSetupDialog(plat::Wnd* parent) : FrameworkDialog(make(), parent) {}
 
     void DoDataExchange(DataExchange* pDX) override {
         DDX_Radio(pDX, IDC_PAPER_FIRST, paper);
@@ -609,8 +609,8 @@ int CDoModal::defaults_dialog(plat::Wnd* parent, bool& restore) {
     return run_defaults_dialog(std::string(), parent, restore);
 }
 
-int CDoModal::print_setup_dialog(plat::PageSetup& setup) {
-    PrintSetupDialog dialog;
+int CDoModal::print_setup_dialog(plat::PageSetup& setup, plat::Wnd* parent) {
+    PrintSetupDialog dialog(parent);
     // A sheet of another size than those offered stays unless one is chosen.
     dialog.paper = -1;
     for (std::size_t i = 0; i < std::size(kPapers); ++i)

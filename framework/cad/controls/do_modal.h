@@ -59,8 +59,9 @@ public:
     static int selection_filter(CGKT_ListDataArray& list, const std::string& title, const std::string& prompt,
                                 const std::string& list_caption);
 
-    // The paper and orientation of print jobs; OK writes them back.
-    static int print_setup_dialog(plat::PageSetup& setup);
+    // The paper and orientation of print jobs; OK writes them back. The
+    // dialog opens over parent (the main window when null).
+    static int print_setup_dialog(plat::PageSetup& setup, plat::Wnd* parent = nullptr);
 
     // Chooses a colour for the grid dialog's colour button (the common
     // colour dialog); false when cancelled. Without one the button is disabled.

@@ -63,8 +63,27 @@ void GKT_PreviewView::scroll_by(int dx, int dy) {
     const plat::Point before = scroll_;
     scroll_.x += dx;
     scroll_.y += dy;
-    clamp_scroll(shown_size());
-    if (!(scroll_ == before)) Invalidate(false);
+    const plat::Size client = shown_size();
+    clamp_scroll(client);
+    if (scroll_ == before) return;
+    update_scroll_bars(client);
+    Invalidate(false);
+}
+
+void GKT_PreviewView::on_scroll(plat::ScrollBar bar, int position) {
+    const plat::Point to = bar == plat::ScrollBar::horizontal ? plat::Point{position, scroll_.y}
+                                                              : plat::Point{scroll_.x, position};
+    scroll_by(to.x - scroll_.x, to.y - scroll_.y);
+}
+
+void GKT_PreviewView::update_scroll_bars(plat::Size client) {
+    const plat::ScrollState bars[2] = {{content_.cx, client.cx, scroll_.x}, {content_.cy, client.cy, scroll_.y}};
+    for (int i = 0; i < 2; ++i) {
+        if (bars_set_ && bars[i] == bars_[i]) continue;
+        bars_[i] = bars[i];
+        SetScrollBar(i == 0 ? plat::ScrollBar::horizontal : plat::ScrollBar::vertical, bars[i]);
+    }
+    bars_set_ = true;
 }
 
 plat::Size GKT_PreviewView::shown_size() const {
@@ -189,6 +208,7 @@ plat::Image GKT_PreviewView::render(plat::Size client) {
     if (client.cx <= 2 * gap || client.cy <= 2 * gap) return image;
     if (stale_ || !(rendered_for_ == client)) run_preview(client);
     clamp_scroll(client);
+    update_scroll_bars(client);
     shown_rects_.clear();
     for (const plat::Rect& r : rects_)
         shown_rects_.push_back({r.left - scroll_.x, r.top - scroll_.y, r.right - scroll_.x, r.bottom - scroll_.y});

@@ -78,6 +78,10 @@ public:
     plat::Point scroll_position() const { return scroll_; }
     void on_wheel(const plat::WheelInput& wheel) override;
     void on_key(const plat::KeyInput& key) override;
+    // Scroll bars show how far the pages reach beyond the window and where
+    // it stands; moving one scrolls the pages with it.
+    bool has_scroll_bars() const override { return true; }
+    void on_scroll(plat::ScrollBar bar, int position) override;
     void next_page();
     void prev_page();
 
@@ -102,6 +106,9 @@ private:
     void clamp_scroll(plat::Size client);
     // The client size the pages were laid out for, else the window's.
     plat::Size shown_size() const;
+    // Hands the bars the pages' size, the client's and the position when
+    // they changed.
+    void update_scroll_bars(plat::Size client);
 
     plat::Printable& printable_;
     plat::PageSetup& printer_;
@@ -119,6 +126,8 @@ private:
     // The size of the pages with their gaps, and how far they are scrolled.
     plat::Size content_;
     plat::Point scroll_;
+    plat::ScrollState bars_[2];
+    bool bars_set_ = false;
     std::string error_;
     std::function<void(unsigned)> command_target_;
 };

@@ -479,7 +479,10 @@ void GKT_MainFrame::OnStatusPaneMouse(int pane, const plat::MouseInput& mouse) {
     status_bar_.on_pane_mouse(pane, mouse);
 }
 
-void GKT_MainFrame::track_and_run(const QXMenu& popup, plat::Point screen) {
+void GKT_MainFrame::track_and_run(QXMenu& popup, plat::Point screen) {
+    // The items show what their commands allow now, as the menu bar's do:
+    // an item the routing refuses is greyed, not left to do nothing.
+    UpdateMenuItems(popup, *this);
     const plat::Menu menu = popup.ToMenu();
     const int chosen = TrackPopupMenu(menu, screen);
     if (chosen > 0) plat::execute_command(*this, static_cast<unsigned>(chosen));
@@ -491,7 +494,7 @@ void GKT_MainFrame::OnToolbarDropDown(int bar, unsigned command) {
         return;
     }
     QXMenu menu;
-    const QXMenu* popup = dropdown_menu(menu, command);
+    QXMenu* popup = dropdown_menu(menu, command);
     if (!popup || !frame_host()) return;
     const plat::Rect button = frame_host()->toolbar_button_rect(bar, command);
     track_and_run(*popup, {button.left, button.bottom});

@@ -203,7 +203,7 @@ private:
     std::string product_string(int index) const;
     std::string registry_key(int index) const;
     // Shows the pop-up with its top-left corner at screen and runs the choice.
-    void track_and_run(const QXMenu& popup, plat::Point screen);
+    void track_and_run(QXMenu& popup, plat::Point screen);
 
     GKT_PromptBar prompt_bar_;
     GKT_StatusBar status_bar_;

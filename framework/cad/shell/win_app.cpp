@@ -453,7 +453,10 @@ void GKT_WinApp::WinHelp(unsigned long data, unsigned command) {
 }
 
 void GKT_WinApp::OnFilePrintSetup() {
-    if (CDoModal::print_setup_dialog(printer_) != plat::IDOK) return;
+    // Over the preview while it shows, else over the main window.
+    plat::Wnd* parent = print_preview_.preview_view();
+    if (!parent) parent = main_window();
+    if (CDoModal::print_setup_dialog(printer_, parent) != plat::IDOK) return;
     // An open preview takes the new paper at its next paint.
     if (GKT_PreviewView* preview = print_preview_.preview_view()) preview->Invalidate();
 }

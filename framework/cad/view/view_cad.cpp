@@ -234,6 +234,11 @@ void GKT_ViewCAD::add_commands() {
         if (GKT_EntityManager* manager = context_.get_entity_manager()) manager->set_grid(kGridToggle, true);
         repaint_main_window();
     });
+    // Checked while the grid shows, as the GRID pane lights up.
+    on_update(GKT_CMD_GRID, [this](plat::CmdUI& ui) {
+        GKT_EntityManager* manager = context_.get_entity_manager();
+        ui.SetCheck(manager && manager->grid_code() == kGridShown ? 1 : 0);
+    });
 }
 
 void GKT_ViewCAD::add_state_command(unsigned id, int state, bool tool) {

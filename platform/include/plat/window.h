@@ -73,6 +73,18 @@ using KeyStateQuery = std::function<bool(int vk)>;
 KeyStateQuery set_key_state_query(KeyStateQuery query);
 bool key_down(int vk);
 
+// A window's scroll bars: SB_HORZ and SB_VERT.
+enum class ScrollBar : int { horizontal = 0, vertical = 1 };
+
+// What a scroll bar shows: positions run from 0 to range - page. A bar
+// whose page covers its range is hidden.
+struct ScrollState {
+    int range = 0;
+    int page = 0;
+    int position = 0;
+    friend bool operator==(const ScrollState&, const ScrollState&) = default;
+};
+
 // What a window needs of its place on screen. Implemented by the toolkit
 // adapter and, in tests, by platform/testing/fake_window_host.h.
 class WindowHost {
@@ -105,6 +117,9 @@ public:
     // Shows the pop-up at a screen point and waits for the user: the command
     // id chosen, 0 when the menu was cancelled.
     virtual int track_popup_menu(const Menu& popup, Point screen) = 0;
+    // Shows a scroll bar of a window made with scroll bars; a host without
+    // them ignores it.
+    virtual void set_scroll_bar(ScrollBar /*bar*/, const ScrollState& /*state*/) {}
 };
 
 // A window. Without a host it has an empty client area, never the capture,
@@ -159,6 +174,12 @@ public:
     }
     // 0 without a host: nothing was chosen.
     int TrackPopupMenu(const Menu& popup, Point screen) { return host_ ? host_->track_popup_menu(popup, screen) : 0; }
+    void SetScrollBar(ScrollBar bar, const ScrollState& state) {
+        if (host_) host_->set_scroll_bar(bar, state);
+    }
+    // Asked once, when the host is made: a window with scroll bars gets both,
+    // each shown while its range exceeds its page.
+    virtual bool has_scroll_bars() const { return false; }
 
     // The frame of the window's trackers, drawn by the paint over what it
     // painted (no drawing outside paint).
@@ -198,6 +219,8 @@ public:
     virtual bool on_set_cursor(int /*hit_test*/, int /*mouse_message*/) { return false; }
     // A context-menu request at a screen point (right button up or the menu key).
     virtual void on_context_menu(Point /*screen*/) {}
+    // The user moved a scroll bar (its arrows, trough or thumb) to position.
+    virtual void on_scroll(ScrollBar /*bar*/, int /*position*/) {}
     virtual void on_timer(int /*id*/) {}
     // The window lost the keyboard focus. Called from the toolkit's event:
     // a window that goes away because of it must not delete itself here.

@@ -374,6 +374,10 @@ private:
             const wxSize s = d_.GetClientSize();
             return {s.x, s.y};
         }
+        Rect screen_rect() const override {
+            const wxRect r = d_.GetScreenRect();
+            return {r.x, r.y, r.x + r.width, r.y + r.height};
+        }
         Rect widget_rect(int id) const override {
             wxWindow* w = d_.widget_for_id(id);
             if (!w) return {};
@@ -835,10 +839,25 @@ void ModelDialog::push(DlgItem& item, wxWindow* w, unsigned what) {
     pushing_ = outer;
 }
 
+// The top-level window holding the window a dialog names as its parent;
+// null when that window is not on screen through this adapter.
+wxWindow* top_level_of(const Wnd* wnd) {
+    WindowHost* host = wnd ? wnd->host() : nullptr;
+    wxWindow* window = dynamic_cast<wxWindow*>(host);
+    if (!window)
+        if (auto* panel = dynamic_cast<wx::WxPanelHost*>(host)) window = panel->wx_window();
+    return window ? wxGetTopLevelParent(window) : nullptr;
+}
+
 class WxRunner : public DialogRunner {
 public:
     int run_modal(Dialog& dialog) override {
-        wxWindow* parent = wxGetActiveWindow();
+        // The dialog's own parent first, else the active window's top level:
+        // the toolkit answers the focused control (a bar's edit at the
+        // frame's foot), and the dialog would centre over that.
+        wxWindow* parent = top_level_of(dialog.GetParent());
+        if (!parent)
+            if (wxWindow* active = wxGetActiveWindow()) parent = wxGetTopLevelParent(active);
         if (!parent && wxTheApp) parent = wxTheApp->GetTopWindow();
         auto* window = new ModelDialog(parent, dialog, true);
         int result = -1;

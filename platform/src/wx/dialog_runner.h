@@ -29,6 +29,8 @@ public:
     // border would; false when the dialog is not resizable.
     virtual bool resize(Size client) = 0;
     virtual Size window_client_size() const = 0;
+    // Where the dialog's window lies on the screen, its frame included.
+    virtual Rect screen_rect() const = 0;
     // Where the control's widget lies in the dialog's client area.
     virtual Rect widget_rect(int id) const = 0;
 };

@@ -6,6 +6,8 @@
 #include <wx/graphics.h>
 #include <wx/popupwin.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -79,6 +81,21 @@ const wxCursor& cursor_of(int id) {
 
 void append_items(wxMenu& target, const Menu& menu);
 
+// GTK lays its scroll bars over the content as thin indicators that show
+// only while the mouse moves: nothing then tells that the content goes on.
+// The bars stand beside the client instead, as the system's do. The call is
+// looked up in the running toolkit, which wx does not wrap.
+void keep_scroll_bars_beside_client(wxWindow& window) {
+#ifdef __WXGTK3__
+    using SetOverlay = void (*)(void*, int);
+    static const auto set_overlay =
+        reinterpret_cast<SetOverlay>(::dlsym(RTLD_DEFAULT, "gtk_scrolled_window_set_overlay_scrolling"));
+    if (set_overlay && window.GetHandle()) set_overlay(window.GetHandle(), 0);
+#else
+    (void)window;
+#endif
+}
+
 }  // namespace
 
 const wxCursor& wx_cursor_of(int id) { return cursor_of(id); }
@@ -124,7 +141,8 @@ void set_cursor_provider(CursorProvider provider) {
 }
 
 WxWindowHost::WxWindowHost(wxWindow* parent, Wnd& window, wxWindowID id)
-    : wxWindow(parent, id, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE),
+    : wxWindow(parent, id, wxDefaultPosition, wxDefaultSize,
+               wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE | (window.has_scroll_bars() ? wxHSCROLL | wxVSCROLL : 0)),
       window_(&window),
       services_(this) {
     services_.set_target(&window);
@@ -142,12 +160,17 @@ WxWindowHost::WxWindowHost(wxWindow* parent, Wnd& window, wxWindowID id)
         if (window_) window_->on_kill_focus();
         event.Skip();
     });
+    for (const wxEventTypeTag<wxScrollWinEvent>& t :
+         {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP, wxEVT_SCROLLWIN_LINEDOWN,
+          wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN, wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE})
+        Bind(t, &WxWindowHost::on_scroll, this);
     Bind(wxEVT_LEAVE_WINDOW, &WxWindowHost::on_leave, this);
     Bind(wxEVT_CONTEXT_MENU, &WxWindowHost::on_context_menu, this);
     // The capture may be taken away (another window, a menu): the trackers
     // see it as not held on their next message.
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
     hover_timer_.Bind(wxEVT_TIMER, &WxWindowHost::on_hover_timer, this);
+    if (HasFlag(wxHSCROLL | wxVSCROLL)) keep_scroll_bars_beside_client(*this);
     window.attach_host(this);
 }
 
@@ -262,6 +285,27 @@ void WxWindowHost::on_wheel(wxMouseEvent& event) {
     input.point = {event.GetX(), event.GetY()};
     input.screen = client_to_screen(input.point);
     window_->on_wheel(input);
+}
+
+void WxWindowHost::set_scroll_bar(ScrollBar bar, const ScrollState& state) {
+    const int orient = bar == ScrollBar::horizontal ? wxHORIZONTAL : wxVERTICAL;
+    // The window was made with its bars or without (HasScrollbar asks whether one is needed).
+    if (!HasFlag(orient == wxHORIZONTAL ? wxHSCROLL : wxVSCROLL)) return;
+    // A page that covers the range hides the bar.
+    const int range = std::max(0, state.range);
+    const int page = std::clamp(state.page, 0, range);
+    SetScrollbar(orient, std::clamp(state.position, 0, std::max(0, range - page)), page, range);
+}
+
+void WxWindowHost::on_scroll(wxScrollWinEvent& event) {
+    if (!window_) return;
+    const int orient = event.GetOrientation();
+    const wxEventType t = event.GetEventType();
+    // The toolkit moves its bar before it reports; the thumb's events carry
+    // the position being dragged to.
+    const bool thumb = t == wxEVT_SCROLLWIN_THUMBTRACK || t == wxEVT_SCROLLWIN_THUMBRELEASE;
+    const int position = thumb ? event.GetPosition() : GetScrollPos(orient);
+    window_->on_scroll(orient == wxHORIZONTAL ? ScrollBar::horizontal : ScrollBar::vertical, position);
 }
 
 void WxWindowHost::on_key(wxKeyEvent& event) {

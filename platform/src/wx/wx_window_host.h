@@ -65,6 +65,7 @@ public:
     bool is_top_level_active() const override { return services_.is_top_level_active(); }
     void update_now() override { services_.update_now(); }
     int track_popup_menu(const Menu& popup, Point screen) override { return services_.track_popup_menu(popup, screen); }
+    void set_scroll_bar(ScrollBar bar, const ScrollState& state) override;
 
     // The tip near the mouse; it follows the mouse while it shows.
     void show_tip(const std::string& text, Colour background);
@@ -80,6 +81,7 @@ private:
     void on_size(wxSizeEvent& event);
     void on_mouse(wxMouseEvent& event);
     void on_wheel(wxMouseEvent& event);
+    void on_scroll(wxScrollWinEvent& event);
     void on_key(wxKeyEvent& event);
     void on_leave(wxMouseEvent& event);
     void on_context_menu(wxContextMenuEvent& event);

@@ -183,4 +183,62 @@ TEST(PreviewView, ZoomedPageScrollsWithinItsEdges) {
     EXPECT_EQ(view.page_rects()[0].left, top_left.left);
 }
 
+TEST(PreviewView, ScrollBarsShowWhereTheZoomedPageStandsAndMoveIt) {
+    plat::PageSetup printer = printer_at(30);
+    NumberedPages pages(1);
+    GKT_PreviewView view(pages, printer);
+    EXPECT_TRUE(view.has_scroll_bars());
+    FakeWindowHost host({300, 200}, &view);
+    const auto bar = [&host](plat::ScrollBar b) { return host.scroll_bar(b); };
+    const auto paint = [&view] { view.render({300, 200}); };
+    using plat::ScrollBar;
+
+    // Fitted: nothing to scroll, so each bar's page covers its range.
+    paint();
+    for (const ScrollBar b : {ScrollBar::horizontal, ScrollBar::vertical}) {
+        SCOPED_TRACE(int(b));
+        EXPECT_LE(bar(b).range, bar(b).page);
+    }
+
+    view.set_zoom(2);
+    paint();
+    const plat::Rect page = view.page_rects().at(0);
+    const plat::ScrollState down = bar(ScrollBar::vertical);
+    EXPECT_EQ(down.range, page.bottom + GKT_PreviewView::gap) << "the pages with their gaps";
+    EXPECT_EQ(down.page, 200);
+    EXPECT_EQ(down.position, 0);
+    EXPECT_EQ(bar(ScrollBar::horizontal).range, page.right + GKT_PreviewView::gap);
+    EXPECT_EQ(bar(ScrollBar::horizontal).page, 300);
+
+    // Keys and the wheel move the bars' thumbs with the pages.
+    view.on_key({plat::VK_NEXT, true, 1});
+    EXPECT_EQ(bar(ScrollBar::vertical).position, 200);
+    view.on_wheel({-120, plat::MK_SHIFT, {}, {}});
+    EXPECT_EQ(bar(ScrollBar::horizontal).position, 60);
+
+    // Moving a bar scrolls the pages to its position, kept within their edges.
+    struct Case {
+        const char* name;
+        ScrollBar bar;
+        int to;
+        plat::Point shown;
+    };
+    const int last_y = down.range - down.page;
+    const Case cases[] = {
+        {"down the page", ScrollBar::vertical, 300, {60, 300}},
+        {"across", ScrollBar::horizontal, 100, {100, 300}},
+        {"past the bottom", ScrollBar::vertical, down.range + 500, {100, last_y}},
+        {"above the top", ScrollBar::vertical, -40, {100, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.on_scroll(c.bar, c.to);
+        paint();
+        EXPECT_EQ(view.scroll_position(), c.shown);
+        EXPECT_EQ(view.page_rects()[0].top, page.top - c.shown.y);
+        EXPECT_EQ(view.page_rects()[0].left, page.left - c.shown.x);
+        EXPECT_EQ(bar(c.bar).position, c.bar == ScrollBar::vertical ? c.shown.y : c.shown.x);
+    }
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "framework/cad/controls/qx_menu.h"
 #include "framework/cad/controls/undo_list_popup.h"
+#include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/interaction/event.h"
 #include "framework/cad/shell/tests/frame_rig.h"
 #include "framework/cad/view/framework_ids.h"
@@ -426,6 +427,35 @@ TEST_F(MainFrameTest, TheEraserDropDownShowsItsMenuUnderTheButton) {
     EXPECT_EQ(deletes, 1);
     rig.host.press_dropdown(1, GKT_CMD_TOOL_ARROW);
     EXPECT_EQ(rig.host.fake_window().shown_menus().size(), 1u) << "no menu for other buttons";
+}
+
+TEST_F(MainFrameTest, TheEraserDropDownsItemsShowAndDoWhatTheirCommandsAllow) {
+    create();
+    GKT_Doc* doc = rig.new_drawing();
+    ASSERT_NE(doc, nullptr);
+    FakeWindowHost& window = rig.host.fake_window();
+    const auto shown_item = [&window] { return *window.shown_menus().back().menu.find_command(GKT_CMD_SHOW_TOOLS); };
+
+    // No drawing tools: the item is greyed and cannot be chosen.
+    window.answer_popup(GKT_CMD_SHOW_TOOLS);
+    rig.host.press_dropdown(1, GKT_CMD_TOOL_ERASER);
+    ASSERT_EQ(window.shown_menus().size(), 1u);
+    EXPECT_FALSE(shown_item().is_enabled());
+    EXPECT_TRUE(doc->tools_shown());
+
+    auto* tool = new CEntity;
+    tool->set_type_code(1000);
+    doc->get_entity_manager().add_entity(tool);
+    // Shown tools: the item is checked, and choosing it hides them; then unchecked.
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown);
+        window.answer_popup(GKT_CMD_SHOW_TOOLS);
+        rig.host.press_dropdown(1, GKT_CMD_TOOL_ERASER);
+        EXPECT_TRUE(shown_item().is_enabled());
+        EXPECT_EQ(shown_item().is_checked(), shown);
+        EXPECT_EQ(doc->tools_shown(), !shown);
+        EXPECT_EQ(tool->is_visible(), !shown);
+    }
 }
 
 // Help pages in a folder beside the test program, as the help folder lies

@@ -340,10 +340,16 @@ TEST(ViewCAD, DrawingAidCommandsToggleTheirOptionAndRepaintTheMainWindow) {
         rig.run(c.id);
         EXPECT_EQ(rig.entities().get_option(c.option), before);
     }
+    // The Grid item is checked exactly while the grid shows, both ways round.
     const int grid = rig.entities().grid_code();
-    rig.run(GKT_CMD_GRID);
-    EXPECT_NE(rig.entities().grid_code(), grid);
-    rig.run(GKT_CMD_GRID);
+    for (int turn = 0; turn < 2; ++turn) {
+        SCOPED_TRACE(turn);
+        const int code = rig.entities().grid_code();
+        rig.run(GKT_CMD_GRID);
+        EXPECT_NE(rig.entities().grid_code(), code);
+        EXPECT_EQ(rig.update(GKT_CMD_GRID).check(),
+                  rig.entities().grid_code() == kGridShown ? plat::CmdUI::checked : plat::CmdUI::unchecked);
+    }
     EXPECT_EQ(rig.entities().grid_code(), grid);
 }
 
