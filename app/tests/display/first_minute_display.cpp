@@ -314,10 +314,7 @@ void FirstMinuteApp::walk_commands() {
         std::fprintf(stderr, "%5u %-28s %s\n", id, text.c_str(), handler_of(info.target).c_str());
         check(handled && info.target, "an enabled command has a handler");
         for (const Hooked& h : hooked)
-            if (h.id == id && !h.installed())
-                // The dialogs of the drawing aids are wired by the work on
-                // reachability; until then they are listed, not failed.
-                std::fprintf(stderr, "      awaiting %s\n", h.hook);
+            if (h.id == id) check(h.installed(), (std::string("the handler's hook is installed: ") + h.hook).c_str());
     }
     check(enabled > 20, "the walk met the program's commands");
 }
