@@ -41,8 +41,8 @@ inline std::string Replaced(const std::string& text, const std::string& from, co
     return t;
 }
 
-// Reading text into target must raise the section's error naming message and
-// leave target written as before.
+// Reading text into target must raise the section's error naming message, with
+// the lines it was read from, and leave target written as before.
 template <class T>
 void ExpectRefused(const std::string& text, T& target, const char* section_format, const char* message) {
     const std::string before = Write(target, section_format);
@@ -52,6 +52,7 @@ void ExpectRefused(const std::string& text, T& target, const char* section_forma
     } catch (const GKT_FileSectionException& e) {
         thrown = true;
         EXPECT_NE(e.get_message(true, true).find(message), std::string::npos) << e.get_message(true, true);
+        EXPECT_FALSE(e.context_lines().empty());
     }
     EXPECT_TRUE(thrown);
     EXPECT_EQ(Write(target, section_format), before);

@@ -14,6 +14,7 @@
 #include "model/objects/boundary_sets.h"
 #include "model/objects/model_kinds.h"
 #include "model/objects/tests/boundary_fixtures.h"
+#include "model/objects/tests/keyed_record.h"
 
 namespace {
 
@@ -128,11 +129,7 @@ TEST(QuarvelMeshablePoly, DamagedRecordsAreRefusedAndChangeNothing) {
     SetLoad(good, 2, 1, 2, 5, 1);
     const std::string text = WriteKeyed(good);
     auto replaced = [&](const std::string& from, const std::string& to) {
-        std::string t = text;
-        const std::size_t at = t.find(from);
-        EXPECT_NE(at, std::string::npos) << from;
-        if (at != std::string::npos) t.replace(at, from.size(), to);
-        return t;
+        return keyed_test::Replaced(text, from, to);
     };
     struct Case {
         const char* name;
@@ -145,7 +142,7 @@ TEST(QuarvelMeshablePoly, DamagedRecordsAreRefusedAndChangeNothing) {
          "disc on segment 7"},
         {"traction without exists", replaced("exists: yes", "present: yes"), "exists"},
         {"text for a number", replaced("group id: 5", "group id: five"), "group id"},
-        {"non-finite point", replaced("0: 0, 0", "0: inf, 0"), ""},
+        {"non-finite point", replaced("0: 0, 0", "0: inf, 0"), "not a finite number"},
         {"count beyond the lines", replaced("num points: 3", "num points: 300"), "num points"},
         {"no segment data", replaced("segment vertex data start:", "segment data start:"), "segment vertex data"},
     };
@@ -154,17 +151,7 @@ TEST(QuarvelMeshablePoly, DamagedRecordsAreRefusedAndChangeNothing) {
         CBound_Excavation target;
         SetVertices(target, {{9, 9}, {10, 9}, {10, 10}});
         target.set_segment_points(0, {{9.5, 9.5}});
-        const std::string before = WriteKeyed(target);
-        bool thrown = false;
-        try {
-            ReadKeyed(c.text, target);
-        } catch (const GKT_FileSectionException& e) {
-            thrown = true;
-            EXPECT_NE(e.get_message(true, true).find(c.message), std::string::npos) << e.get_message(true, true);
-            EXPECT_FALSE(e.context_lines().empty());
-        }
-        EXPECT_TRUE(thrown);
-        EXPECT_EQ(WriteKeyed(target), before);
+        keyed_test::ExpectRefused(c.text, target, "boundary %d", c.message);
     }
 }
 
