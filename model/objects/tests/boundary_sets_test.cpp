@@ -27,14 +27,6 @@ CPolyLine* AddLine(GKT_EntityManager& manager, int type, const CPointList& point
     return line;
 }
 
-template <class T>
-T* Add(GKT_EntityManager& manager, const CPointList& points) {
-    auto* b = new T;
-    SetVertices(*b, points);
-    manager.add_entity(b, false);
-    return b;
-}
-
 // Every entity of the manager with its vertices, as one text.
 std::string Describe(GKT_EntityManager& manager) {
     std::string out;

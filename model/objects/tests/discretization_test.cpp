@@ -18,6 +18,7 @@
 #include "model/objects/bound_joint_mat_helper.h"
 #include "model/objects/meshable_poly.h"
 #include "model/objects/model_kinds.h"
+#include "model/objects/tests/boundary_fixtures.h"
 #include "platform/testing/recording_dc.h"
 
 namespace {
@@ -45,10 +46,6 @@ struct Model {
         return *line;
     }
 };
-
-CPointList square(double left, double bottom, double side) {
-    return {{left, bottom}, {left + side, bottom}, {left + side, bottom + side}, {left, bottom + side}};
-}
 
 // Distances of the points from a, which a list from start to end keeps increasing.
 std::vector<double> offsets(const CPointList& list, const DPoint& a) {

@@ -12,20 +12,9 @@
 #include "model/objects/discretization.h"
 #include "model/objects/model_kinds.h"
 #include "model/objects/project_settings.h"
+#include "model/objects/tests/boundary_fixtures.h"
 
 namespace {
-
-CPointList square(double left, double bottom, double side) {
-    return {{left, bottom}, {left + side, bottom}, {left + side, bottom + side}, {left, bottom + side}};
-}
-
-template <class T>
-T& add(GKT_EntityManager& manager, const CPointList& points) {
-    auto* line = new T;
-    line->set_vertex_list(points);
-    manager.add_entity(line, false);
-    return *line;
-}
 
 struct Document {
     GKT_EntityManager manager;
@@ -40,7 +29,7 @@ TEST(DiscretizeSteps, DefaultRegionsComeFromExcavationsOrTheExternalBoundary) {
     {
         SCOPED_TRACE("no excavation: the external boundary with 60 nodes when below 1");
         Document doc;
-        add<CBound_External>(doc.manager, square(0, 0, 150));
+        Add<CBound_External>(doc.manager, square(0, 0, 150));
         doc.setup.external_nodes = 0;
         std::string error;
         ASSERT_TRUE(SetAutomaticDiscretization(doc.entity, doc.setup, error)) << error;
@@ -52,9 +41,9 @@ TEST(DiscretizeSteps, DefaultRegionsComeFromExcavationsOrTheExternalBoundary) {
     {
         SCOPED_TRACE("one region per excavation, the total perimeter over the nodes");
         Document doc;
-        add<CBound_External>(doc.manager, square(0, 0, 150));
-        add<CBound_Excavation>(doc.manager, square(10, 10, 10));
-        add<CBound_Excavation>(doc.manager, square(50, 10, 20));
+        Add<CBound_External>(doc.manager, square(0, 0, 150));
+        Add<CBound_Excavation>(doc.manager, square(10, 10, 10));
+        Add<CBound_Excavation>(doc.manager, square(50, 10, 20));
         doc.setup.excavation_nodes = 40;
         doc.setup.gradation_factor = 0.25;
         doc.entity.AddRegion(square(0, 0, 1), 1.0, 1.0);
@@ -72,9 +61,9 @@ TEST(DiscretizeSteps, DefaultRegionsComeFromExcavationsOrTheExternalBoundary) {
 
 TEST(DiscretizeSteps, DiscretizeReportsTheNodeCountsPerKind) {
     Document doc;
-    add<CBound_External>(doc.manager, square(0, 0, 100));
-    add<CBound_Excavation>(doc.manager, square(40, 40, 20));
-    auto& material = add<CBound_Material>(doc.manager, {{0, 30}, {100, 30}});
+    Add<CBound_External>(doc.manager, square(0, 0, 100));
+    Add<CBound_Excavation>(doc.manager, square(40, 40, 20));
+    auto& material = *Add<CBound_Material>(doc.manager, {{0, 30}, {100, 30}});
     std::string status;
     ASSERT_TRUE(Discretize(doc.manager, doc.entity, doc.store, doc.setup, status)) << status;
     const int excavation = doc.entity.CountBoundaryElements(kTypeExcavation);
@@ -94,7 +83,7 @@ TEST(DiscretizeSteps, DiscretizeReportsTheNodeCountsPerKind) {
 
 TEST(DiscretizeSteps, AdvancedSettingUsesTheUsersRegionsAndIgnoresCustomDivisions) {
     Document doc;
-    auto& external = add<CBound_External>(doc.manager, square(0, 0, 10));
+    auto& external = *Add<CBound_External>(doc.manager, square(0, 0, 10));
     external.set_segment_marked(1, 1);
     ASSERT_TRUE(doc.entity.DiscretizeByCount(2));
     doc.store.StoreCustomDivisions();
@@ -123,7 +112,7 @@ TEST(DiscretizeSteps, UniformMeshDividesByTheElementCountOfItsElementType) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings_element_type);
         Document doc;
-        auto& external = add<CBound_External>(doc.manager, square(0, 0, 10));
+        auto& external = *Add<CBound_External>(doc.manager, square(0, 0, 10));
         doc.setup.mesh_type = kSettingsMeshUniform;
         doc.setup.element_type = c.settings_element_type;
         doc.setup.approximate_element_count = 100;
@@ -147,9 +136,9 @@ TEST(DiscretizeSteps, RefusedDiscretizationLeavesTheModelAsItWas) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Document doc;
-        auto& material = add<CBound_Material>(doc.manager, {{0, 0}, {10, 0}});
+        auto& material = *Add<CBound_Material>(doc.manager, {{0, 0}, {10, 0}});
         material.set_segment_points(1, {{5, 0}});
-        if (c.with_boundary) add<CBound_External>(doc.manager, square(-5, -5, 20));
+        if (c.with_boundary) Add<CBound_External>(doc.manager, square(-5, -5, 20));
         doc.setup.gradation_factor = c.gradation_factor;
         std::string status;
         EXPECT_FALSE(Discretize(doc.manager, doc.entity, doc.store, doc.setup, status));

@@ -16,14 +16,6 @@
 
 namespace {
 
-template <class T>
-T* Add(GKT_EntityManager& manager, const CPointList& points) {
-    auto* b = new T;
-    SetVertices(*b, points);
-    manager.add_entity(b, false);
-    return b;
-}
-
 class MesherInputTest : public ::testing::Test {
 protected:
     void SetUp() override { SetUpModelFilterSlots(manager); }
