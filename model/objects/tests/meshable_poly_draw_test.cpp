@@ -8,15 +8,10 @@
 #include "model/objects/display_options.h"
 #include "model/objects/project_settings.h"
 #include "model/objects/tests/boundary_fixtures.h"
+#include "model/objects/tests/settings_hook.h"
 #include "model/objects/tests/tool_canvas.h"
 
 namespace {
-
-class SettingsHook : public CProjectSettingsHook {
-public:
-    CProjectSettings* GetProjectSettings() const override { return const_cast<CProjectSettings*>(&settings); }
-    CProjectSettings settings;
-};
 
 class MeshablePolyViewTest : public ::testing::Test {
 protected:
@@ -28,7 +23,7 @@ protected:
     }
     tool_test::Canvas canvas;
     CModelDisplayOptions options;
-    SettingsHook hook;
+    settings_test::SettingsHook hook;
     CBound_Excavation box;
 };
 

@@ -24,8 +24,10 @@ TEST(OffsetLinerLine, MovesTheLineByWholeWidthsToEitherSide) {
         EXPECT_EQ(canvas.image.pixel(c.pixel.x, c.pixel.y) & 0xFFFFFF, 0u);
         EXPECT_EQ(canvas.not_white(canvas.image.bounds()), 160);
     }
-    // Coinciding points draw in place, without a direction to offset along.
+    // Coinciding points draw in place, without a direction to offset along:
+    // the pen ends on the point itself.
     tool_test::Canvas canvas;
     DrawOffsetLinerLine(canvas.dc, {50, 50}, {50, 50}, 4, 1);
-    SUCCEED();
+    EXPECT_EQ(canvas.dc.GetCurrentPosition().x, 50);
+    EXPECT_EQ(canvas.dc.GetCurrentPosition().y, 50);
 }
