@@ -78,11 +78,13 @@ void draw_picture(GKT_EntityManager& manager, const QXMesh& mesh, const CModelDa
     mapper.set_device_origin(0, 0);
     mapper.set_device_size(800, 500);
     mapper.set_dc(&dc);
-    dc.SelectObject(plat::Pen{plat::PS_SOLID, 1, plat::rgb(160, 160, 160)});
+    // Outlines only, so that each tile's count follows the elements' edges
+    // there; the excavation's elements in their own colour.
+    dc.SelectObject(plat::Brush::null());
     for_each_element(mesh, [&](const CMeshElement& e) {
         if (e.outside) return;
-        dc.SelectObject(e.inside_excavation ? plat::Brush::solid(plat::rgb(255, 230, 180))
-                                            : plat::Brush::solid(plat::rgb(235, 245, 255)));
+        dc.SelectObject(plat::Pen{plat::PS_SOLID, 1,
+                                  e.inside_excavation ? plat::rgb(230, 140, 40) : plat::rgb(120, 150, 200)});
         std::vector<plat::Point> corners;
         for (int c : e.corners) corners.push_back(mapper.world_to_device(mesh.GetNode(c)->x(), mesh.GetNode(c)->y()));
         dc.Polygon(corners);
@@ -99,7 +101,10 @@ void draw_picture(GKT_EntityManager& manager, const QXMesh& mesh, const CModelDa
             line->draw(dc, &mapper);
         }
     }
-    tool_test::expect_like_reviewed_picture(image, name + ".png", {image.bounds()});
+    std::vector<plat::Rect> tiles;
+    for (int y = 0; y < 500; y += 125)
+        for (int x = 0; x < 800; x += 200) tiles.push_back({x, y, x + 200, y + 125});
+    tool_test::expect_like_reviewed_picture(image, name + ".png", tiles);
 }
 
 TEST(DiscretizeAndMesh, EnteredBoundariesAreValidatedDiscretizedAndMeshedGraded) {
