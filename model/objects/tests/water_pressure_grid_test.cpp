@@ -12,6 +12,7 @@
 #include "framework/entities/view_mapper.h"
 #include "plat/gdi.h"
 #include "plat/image.h"
+#include "platform/testing/image_probe.h"
 #include "platform/testing/temp_folder.h"
 
 namespace {
@@ -200,8 +201,8 @@ TEST(WaterPressureGrid, KeepsPointsAndExtents) {
     EXPECT_FALSE(grid.GetPoint(1, x, y, v));
 }
 
-// Pixels of the grid's blue drawn into an image in a colour mode.
-int blue_pixels(int mode, bool values) {
+// Pixels the grid draws into a white image in a colour mode.
+int drawn_pixels(int mode, bool values) {
     plat::Image image(200, 200, plat::rgb(255, 255, 255));
     plat::CairoDc dc(image);
     GKT_ViewMapper mapper;
@@ -215,19 +216,15 @@ int blue_pixels(int mode, bool values) {
     grid.SetShowValues(values);
     grid.SetPoint(0, 0, 0, 12.345);
     grid.draw(dc, &mapper);
-    int n = 0;
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 200; ++x)
-            if (image.pixel(x, y) != plat::rgb(255, 255, 255)) ++n;
-    return n;
+    return plat::fake::count_not_colour(image, plat::rgb(255, 255, 255), image.bounds());
 }
 
 TEST(WaterPressureGrid, DrawsOnlyInColourAndGreyModes) {
-    EXPECT_GT(blue_pixels(GKT_COLOUR_NORMAL, false), 0);
-    EXPECT_GT(blue_pixels(GKT_COLOUR_GREY, false), 0);
-    EXPECT_GT(blue_pixels(GKT_COLOUR_NORMAL, true), blue_pixels(GKT_COLOUR_NORMAL, false));
-    EXPECT_EQ(blue_pixels(GKT_COLOUR_BLACK_AND_WHITE, true), 0);
-    EXPECT_EQ(blue_pixels(GKT_COLOUR_FADED, true), 0);
+    EXPECT_GT(drawn_pixels(GKT_COLOUR_NORMAL, false), 0);
+    EXPECT_GT(drawn_pixels(GKT_COLOUR_GREY, false), 0);
+    EXPECT_GT(drawn_pixels(GKT_COLOUR_NORMAL, true), drawn_pixels(GKT_COLOUR_NORMAL, false));
+    EXPECT_EQ(drawn_pixels(GKT_COLOUR_BLACK_AND_WHITE, true), 0);
+    EXPECT_EQ(drawn_pixels(GKT_COLOUR_FADED, true), 0);
 }
 
 }  // namespace

@@ -27,9 +27,8 @@ namespace {
 
 using plat::fake::check;
 
-// The screen while the dialog shows, kept for review; the part inside the
-// rectangle (screen) is answered.
-plat::Image shoot(const char* name) {
+// The screen while the dialog shows, kept for review.
+void shoot(const char* name) {
     plat::wx::pump_events(300);
     TempFolder folder("dialogs-display");
     std::string error;
@@ -37,10 +36,9 @@ plat::Image shoot(const char* name) {
     check(screen.has_value(), "the screen can be read");
     if (!screen) {
         std::fprintf(stderr, "%s\n", error.c_str());
-        return plat::Image(1, 1, 0);
+        return;
     }
     screen->write_png(plat::fake::review_image_path(name));
-    return *screen;
 }
 
 plat::Point screen_of(plat::Dialog& dialog, plat::Point client) {
