@@ -6,11 +6,10 @@
 
 #include "framework/core/geometry.h"
 #include "framework/core/polygon.h"
+#include "model/objects/model_kinds.h"
 
 namespace {
 
-// The on-side tolerance scales with the region's size, not with its
-// coordinates, so that a model far from the origin divides as it does there.
 double side_tolerance(const CPointList& polygon) {
     if (polygon.is_empty()) return 1e-9;
     double left = polygon[0].x, right = left, bottom = polygon[0].y, top = bottom;
@@ -20,15 +19,19 @@ double side_tolerance(const CPointList& polygon) {
         bottom = std::min(bottom, p.y);
         top = std::max(top, p.y);
     }
-    const double tol = 1e-7 * std::max(right - left, top - bottom);
-    return tol > 1e-12 ? tol : 1e-12;
+    return RegionSideTolerance(right - left, top - bottom);
 }
 
 }  // namespace
 
+double RegionSideTolerance(double width, double height) {
+    const double tol = 1e-7 * std::max(width, height);
+    return tol > 1e-12 ? tol : 1e-12;
+}
+
 std::string CDiscretizationRegion::GetTypeName() const {
-    if (kind == 1002) return "Excavation";
-    if (kind == 1003) return "External";
+    if (kind == kTypeExcavation) return "Excavation";
+    if (kind == kTypeExternal) return "External";
     return "User defined";
 }
 
@@ -69,15 +72,7 @@ double CDiscretizationRegion::DistanceTo(const DPoint& p) const {
 }
 
 double CDiscretizationRegion::ClosedPolygonPerimeter() const {
-    const std::size_t n = polygon.get_count();
-    if (n < 3) return 0.0;
-    double sum = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const DPoint& a = polygon[i];
-        const DPoint& b = polygon[i + 1 == n ? 0 : i + 1];
-        sum += Distance2D(a.x, a.y, b.x, b.y);
-    }
-    return sum;
+    return polygon.get_count() < 3 ? 0.0 : PolylineLength(polygon, true);
 }
 
 int CDiscretizationRegion::ElementCountForLength(double length) const {

@@ -10,6 +10,11 @@
 // of the boundary the region was made from.
 constexpr int kRegionKindUser = -1;
 
+// The on-side tolerance of a region whose points span width by height. It
+// scales with the region's size, not with its coordinates, so that a model far
+// from the origin divides as it does there.
+double RegionSideTolerance(double width, double height);
+
 // A discretization control region: a closed outline (no repeated first point)
 // with the element length wanted inside it, in model length units, and the
 // gradation factor, the ratio of the element length at the boundary vertex

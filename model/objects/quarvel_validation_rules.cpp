@@ -13,9 +13,6 @@ const char* const kDischargeOutsideMessage = "Discharge sections cannot be place
 
 namespace {
 
-// Edge mode of PointInPolygon that counts a point on an edge as inside.
-constexpr int kEdgeCountsInside = 1;
-
 std::unique_ptr<CPolyLine> temporary_copy(const CPolyLine& line, bool closed) {
     auto copy = std::make_unique<CPolyLine>();
     copy->set_closed(closed);
@@ -114,7 +111,7 @@ bool CQuarvelValidationRules::CheckDischargeSections(GKT_ValidationContext& cont
         bool inside = false;
         for (int i = 0; i < probe->get_vertex_count() && !inside; ++i) {
             const DPoint p = probe->get_vertex_point(i);
-            inside = PointInPolygon(p.x, p.y, outline, kEdgeCountsInside, tolerance);
+            inside = PointInPolygon(p.x, p.y, outline, kEdgeInside, tolerance);
         }
         if (inside) continue;
         if (!fix) {
