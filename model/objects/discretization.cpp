@@ -76,11 +76,6 @@ int checked_count(double parts) {
     return int(parts);
 }
 
-// Eligible segments of a boundary: every segment of a closed one, 1 .. n - 1
-// of an open one. Segment i runs from vertex i - 1 (the last for i = 0) to i.
-int first_segment(const CPolyLine& line) { return line.is_closed() ? 0 : 1; }
-int start_vertex(int segment, int count) { return segment == 0 ? count - 1 : segment - 1; }
-
 // Ids of the points stored, found again by a point within the equality of
 // DPoint::is_equal: cells as large as the largest tolerance of the model, so that
 // equal points lie in the same or neighbouring cells.
@@ -141,7 +136,7 @@ public:
             for (const DPoint& p : regions[i].polygon) r.points.push_back(to_local(p));
             Box b;
             for (const DPoint& p : r.points) b.add(p);
-            r.tol = std::max(1e-7 * std::max(b.right - b.left, b.top - b.bottom), 1e-12);
+            r.tol = RegionSideTolerance(b.right - b.left, b.top - b.bottom);
             const double grow = 2 * r.tol;
             b.left -= grow;
             b.bottom -= grow;
@@ -326,7 +321,7 @@ public:
             const int n = line.get_vertex_count();
             row.points.resize(std::size_t(n));
             for (int i = 0; i < n; ++i) row.points[std::size_t(i)] = line.get_vertex_point(i);
-            row.first = first_segment(line);
+            row.first = table[k].boundary->FirstSegment();
             row.lists.resize(std::size_t(n));
             row.changed.assign(std::size_t(n), 0);
         }
@@ -344,8 +339,8 @@ public:
     int vertex_count(int k) const { return int(rows_[std::size_t(k)].points.size()); }
     const DPoint& end_of(int k, int i) const { return rows_[std::size_t(k)].points[std::size_t(i)]; }
     const DPoint& start_of(int k, int i) const {
-        const Row& row = rows_[std::size_t(k)];
-        return row.points[std::size_t(start_vertex(i, int(row.points.size())))];
+        // Segment i runs from vertex i - 1 (the last for i = 0) to i.
+        return rows_[std::size_t(k)].points[std::size_t(table_[std::size_t(k)].boundary->prev_vertex_index(i))];
     }
 
     const CPointList& current(int k, int i) const {
@@ -470,8 +465,6 @@ int CEnt_Discretization::AddRegionsFromBoundaries(int kind, double element_lengt
     return int(added.size());
 }
 
-bool CEnt_Discretization::AppendRegion(const CDiscretizationRegion& region) { return add_checked(region); }
-
 void CEnt_Discretization::RemoveRegion(int index) {
     if (index >= 0 && index < GetRegionCount()) m_regions.erase(m_regions.begin() + index);
 }
@@ -557,8 +550,8 @@ void CEnt_Discretization::assign_vertex_regions() {
             v.inside = v.region >= 0 && d == 0.0 ? 1 : 0;
             m_largest_distance = std::max(m_largest_distance, d);
         }
-        for (int i = first_segment(line); i < n; ++i) {
-            const CDiscretizationVertex& prev = row.vertices[std::size_t(start_vertex(i, n))];
+        for (int i = row.boundary->FirstSegment(); i < n; ++i) {
+            const CDiscretizationVertex& prev = row.vertices[std::size_t(line.prev_vertex_index(i))];
             CDiscretizationVertex& v = row.vertices[std::size_t(i)];
             v.uniform = prev.inside && v.inside && prev.region == v.region ? 1 : 0;
         }
@@ -566,11 +559,14 @@ void CEnt_Discretization::assign_vertex_regions() {
     for (CDiscretizationBoundaryRow& row : m_table) {
         for (CDiscretizationVertex& v : row.vertices) {
             const CDiscretizationRegion& r = m_regions[std::size_t(v.region)];
-            v.element_length = !v.inside && m_largest_distance != 0.0
-                                   ? r.element_length * (1.0 + v.distance / m_largest_distance * (r.gradation - 1.0))
-                                   : r.element_length;
+            v.element_length =
+                !v.inside && m_largest_distance != 0.0 ? graded_length(r, v.distance) : r.element_length;
         }
     }
+}
+
+double CEnt_Discretization::graded_length(const CDiscretizationRegion& r, double distance) const {
+    return r.element_length * (1.0 + distance / m_largest_distance * (r.gradation - 1.0));
 }
 
 double CEnt_Discretization::ElementLengthAt(const DPoint& p) const {
@@ -579,8 +575,7 @@ double CEnt_Discretization::ElementLengthAt(const DPoint& p) const {
     const int index = m_index->nearest(p, d);
     if (index < 0) return -1.0;
     const CDiscretizationRegion& r = m_regions[std::size_t(index)];
-    if (d != 0.0 && m_largest_distance != 0.0)
-        return r.element_length * (1.0 + d / m_largest_distance * (r.gradation - 1.0));
+    if (d != 0.0 && m_largest_distance != 0.0) return graded_length(r, d);
     return r.element_length;
 }
 
@@ -675,7 +670,7 @@ bool CEnt_Discretization::Discretize() {
         const DPoint& s = run.start_of(k, i);
         const DPoint& e = run.end_of(k, i);
         const CDiscretizationVertex& ve = row.vertices[std::size_t(i)];
-        const CDiscretizationVertex& vs = row.vertices[std::size_t(start_vertex(i, run.vertex_count(k)))];
+        const CDiscretizationVertex& vs = row.vertices[std::size_t(row.boundary->prev_vertex_index(i))];
         if (ve.uniform) {
             const int parts = checked_count(length_of(s, e) / ve.element_length + 0.8);
             if (parts >= 0) {
@@ -903,7 +898,8 @@ int CEnt_Discretization::CountBoundaryElements(int kind) {
         if (entity->get_type_code() != kind) continue;
         const auto* line = dynamic_cast<const CPolyLine*>(entity);
         if (!line) continue;
-        for (int i = first_segment(*line); i < line->get_vertex_count(); ++i)
+        // Any polyline of the kind counts; its segments as a boundary's.
+        for (int i = line->is_closed() ? 0 : 1; i < line->get_vertex_count(); ++i)
             sum += (long long)line->get_segment_points(i).get_count() + 1;
     }
     return sum > 2147483647LL ? 2147483647 : int(sum);

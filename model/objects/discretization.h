@@ -86,7 +86,6 @@ public:
     // One region per boundary of the kind, in entity-manager order; answers
     // how many were added (none when any would be refused).
     int AddRegionsFromBoundaries(int kind, double element_length, double gradation);
-    bool AppendRegion(const CDiscretizationRegion& region);
     void RemoveRegion(int index);
     void RemoveAllRegions();
     int GetRegionCount() const { return int(m_regions.size()); }
@@ -164,6 +163,9 @@ private:
     void rebuild_region_index();
     void rebuild_boundary_table();
     void assign_vertex_regions();
+    // The element length at a distance outside the nearest region r: r's own,
+    // grown linearly to gradation times it at the largest region distance.
+    double graded_length(const CDiscretizationRegion& r, double distance) const;
 
     GKT_EntityManager* m_manager = nullptr;
     std::vector<CDiscretizationRegion> m_regions;
