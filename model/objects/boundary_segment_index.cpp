@@ -62,7 +62,8 @@ std::uint64_t CBoundarySegmentIndex::key_of(std::int64_t cx, std::int64_t cy) {
 void CBoundarySegmentIndex::FindSegments(const DPoint& a, const DPoint& b, const CQuarvelMeshablePoly* excluded,
                                          std::vector<Match>& out) const {
     out.clear();
-    std::vector<const Entry*> hits;
+    std::vector<const Entry*>& hits = hits_;
+    hits.clear();
     // A segment that joins the two points starts at one of them.
     for (const DPoint& p : {a, b}) {
         const std::int64_t cx = cell_of(p.x);

@@ -45,5 +45,8 @@ private:
     std::vector<CQuarvelMeshablePoly*> boundaries_;
     std::vector<Entry> entries_;
     std::unordered_multimap<std::uint64_t, int> by_start_;
+    // FindSegments' scratch, kept between calls so that a run of queries
+    // allocates once; an index is used from one thread at a time.
+    mutable std::vector<const Entry*> hits_;
     double cell_ = 1.0;
 };

@@ -21,9 +21,9 @@ std::vector<DPoint> mesh_points(const CQuarvelMeshablePoly& boundary, bool with_
 }  // namespace
 
 void AddBoundariesToMesh(GKT_EntityManager& manager, QXMesh& mesh, bool with_discretization) {
-    // One pass per group over a copy of the array: the groups' order is what
-    // the mesher needs, the manager's order within each group.
-    const std::vector<CEntity*> all = manager.entities();
+    // One pass per group: the groups' order is what the mesher needs, the
+    // manager's order within each group.
+    const std::vector<CEntity*>& all = manager.entities();
     for (CEntity* e : all) {
         if (e->get_type_code() != kTypeExcavation) continue;
         if (const auto* b = dynamic_cast<const CQuarvelMeshablePoly*>(e))
