@@ -572,6 +572,8 @@ private:
         boundary_neighbours_.Clear();
         column_segments_.Clear();
     }
+    // A node's restraint code: the symbol side in the high byte, the type in the low.
+    static int RestraintCode(int type, int side) { return side * 256 + type; }
     void ApplyRestraint(int node, int code, double dx, double dy, const CStagedRestraint* staging);
     // A node of type 4 that gets another type first loses its infinite elements.
     void LeaveInfiniteElements(int node, int type);

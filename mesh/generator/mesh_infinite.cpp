@@ -61,7 +61,7 @@ bool QXMesh::VertexOutwardDirection(const DPoint& prev, const DPoint& p, const D
 
 void QXMesh::SetInfiniteRestraint(int node, int type, int side) {
     if (GetNode(node) == nullptr) return;
-    ApplyRestraint(node, side * 256 + type, 0.0, 0.0, nullptr);
+    ApplyRestraint(node, RestraintCode(type, side), 0.0, 0.0, nullptr);
 }
 
 int QXMesh::InfiniteNodePlace(int id) const {
