@@ -77,5 +77,3 @@ void BM_ColumnAboveEveryNode(benchmark::State& state) {
 BENCHMARK(BM_ColumnAboveEveryNode)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -59,5 +59,3 @@ void BM_StagedRestraintsSection(benchmark::State& state) {
 BENCHMARK(BM_StagedRestraintsSection)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -9,7 +9,6 @@ CMeshJointElement::CMeshJointElement(const CMeshJointElement& other) { *this = o
 CMeshJointElement& CMeshJointElement::operator=(const CMeshJointElement& other) {
     if (this == &other) return *this;
     id = other.id;
-    end_marker = other.end_marker;
     property = other.property;
     remove_stage = other.remove_stage;
     install_stage = other.install_stage;
@@ -18,7 +17,6 @@ CMeshJointElement& CMeshJointElement::operator=(const CMeshJointElement& other) 
     first_neighbours = other.first_neighbours;
     last_neighbours = other.last_neighbours;
     structural_interface = other.structural_interface;
-    interface_nodes = other.interface_nodes;
     liner_side1 = other.liner_side1;
     liner_side2 = other.liner_side2;
     interface_liner = other.interface_liner;

@@ -54,8 +54,6 @@ public:
     void SetMidsideNodes(int stage, int side1, int side2);
     void GetMidsideNodes(int stage, int& side1, int& side2) const;
     void SetMidsideNodesInRange(int first, int last, int side1, int side2);
-    void SetMidsideNode1(int stage, int node) { SetMidside(0, stage, node); }
-    void SetMidsideNode2(int stage, int node) { SetMidside(1, stage, node); }
     int GetMidsideNode1(int stage) const { return GetMidside(0, stage); }
     int GetMidsideNode2(int stage) const { return GetMidside(1, stage); }
 
@@ -87,28 +85,12 @@ public:
 
     void AddFirstEndNeighbour(int index) { first_neighbours.push_back(index); }
     void AddLastEndNeighbour(int index) { last_neighbours.push_back(index); }
-    int GetFirstEndNeighbourCount() const { return int(first_neighbours.size()); }
     int GetLastEndNeighbourCount() const { return int(last_neighbours.size()); }
 
     void SetStructuralInterface(bool flag) { structural_interface = flag ? 1 : 0; }
     bool IsStructuralInterface() const { return structural_interface != 0; }
-    void SetInterfaceNodes(int first, int last, int midside) { interface_nodes = {first, last, midside}; }
-    void GetInterfaceNodes(int& first, int& last, int& midside) const {
-        first = interface_nodes[0];
-        last = interface_nodes[1];
-        midside = interface_nodes[2];
-    }
-    // Side 1 selects the first link, any other side the second.
-    void SetLinerOnSide(int side, int number) { (side == 1 ? liner_side1 : liner_side2) = number; }
-    int GetLinerOnSide(int side) const { return side == 1 ? liner_side1 : liner_side2; }
-    void SetInterfaceLinerNumber(int number) { interface_liner = number; }
-    int GetInterfaceLinerNumber() const { return interface_liner; }
-    void SetNumber(int value) { number = value; }
-    int GetNumber() const { return number; }
 
     int id = -1;
-    // While the mesh is split: 1 the joint starts at the vertex, 2 it ends there.
-    int end_marker = 0;
     int property = 0;
     int remove_stage = kJointNeverRemoved;
     int install_stage = 0;
@@ -117,7 +99,6 @@ public:
     std::vector<int> first_neighbours;
     std::vector<int> last_neighbours;
     std::uint8_t structural_interface = 0;
-    std::array<int, 3> interface_nodes{-1, -1, -1};
     int liner_side1 = -1;
     int liner_side2 = -1;
     int interface_liner = -1;

@@ -572,6 +572,8 @@ private:
         boundary_neighbours_.Clear();
         column_segments_.Clear();
     }
+    // A node's restraint code: the symbol side in the high byte, the type in the low.
+    static int RestraintCode(int type, int side) { return side * 256 + type; }
     void ApplyRestraint(int node, int code, double dx, double dy, const CStagedRestraint* staging);
     // A node of type 4 that gets another type first loses its infinite elements.
     void LeaveInfiniteElements(int node, int type);
@@ -921,6 +923,10 @@ private:
     mutable std::vector<CMeshInfiniteNode> infinite_nodes_;
     mutable std::vector<CMeshInfiniteElement> infinite_elements_;
     mutable int infinite_numbered_count_ = -1;
+    // Every infinite node's id is the node count plus its place, as the
+    // renumbering leaves them; a removal from the middle or a reader's own
+    // ids end it, and lookups search the list until the next renumbering.
+    mutable bool infinite_ids_by_place_ = true;
     std::uint8_t has_infinite_elements_ = 0;
     std::uint64_t element_changes_ = 0;
     std::uint64_t element_array_changes_ = 0;

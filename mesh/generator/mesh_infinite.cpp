@@ -1,6 +1,7 @@
 #include "mesh/generator/mesh.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <unordered_map>
 
@@ -60,11 +61,18 @@ bool QXMesh::VertexOutwardDirection(const DPoint& prev, const DPoint& p, const D
 
 void QXMesh::SetInfiniteRestraint(int node, int type, int side) {
     if (GetNode(node) == nullptr) return;
-    ApplyRestraint(node, side * 256 + type, 0.0, 0.0, nullptr);
+    ApplyRestraint(node, RestraintCode(type, side), 0.0, 0.0, nullptr);
 }
 
 int QXMesh::InfiniteNodePlace(int id) const {
     SyncInfiniteIds();
+    // Callers look up every element's nodes: numbered ids need no search.
+    if (infinite_ids_by_place_) {
+        if (id < GetNodeCount() || id - GetNodeCount() >= GetInfiniteNodeCount()) return -1;
+        const int place = id - GetNodeCount();
+        assert(infinite_nodes_[std::size_t(place)].id == id);
+        return place;
+    }
     for (std::size_t i = 0; i < infinite_nodes_.size(); ++i) {
         if (infinite_nodes_[i].id == id) return int(i);
     }
@@ -167,6 +175,8 @@ int QXMesh::AddInfiniteNodeForNode(int mesh_node, double x, double y, bool reuse
         const int place = InfiniteNodePlaceByNode(mesh_node);
         if (place >= 0) return infinite_nodes_[std::size_t(place)].id;
     }
+    // The new id is the node count plus its place: an empty list starts numbered.
+    if (infinite_nodes_.empty()) infinite_ids_by_place_ = true;
     const int id = GetNodeCount() + int(infinite_nodes_.size());
     MeshGuardAllocation([&] {
         infinite_nodes_.push_back({mesh_node, id, x, y});
@@ -182,10 +192,13 @@ int QXMesh::GetInfiniteNodeIdByNode(int mesh_node) const {
 
 bool QXMesh::AddInfiniteNode(int id, double x, double y) {
     if (id < 0 || !std::isfinite(x) || !std::isfinite(y) || InfiniteNodePlace(id) >= 0) return false;
+    const bool by_place =
+        (infinite_nodes_.empty() || infinite_ids_by_place_) && id == GetNodeCount() + GetInfiniteNodeCount();
     MeshGuardAllocation([&] {
         infinite_nodes_.push_back({-1, id, x, y});
         return 0;
     });
+    infinite_ids_by_place_ = by_place;
     return true;
 }
 
@@ -257,6 +270,7 @@ bool QXMesh::SetInfiniteNodeXY(int id, double x, double y) {
 bool QXMesh::RemoveInfiniteNodeById(int id) {
     const int place = InfiniteNodePlace(id);
     if (place < 0) return false;
+    if (place + 1 < GetInfiniteNodeCount()) infinite_ids_by_place_ = false;
     infinite_nodes_.erase(infinite_nodes_.begin() + place);
     return true;
 }
@@ -286,7 +300,10 @@ int QXMesh::RemoveInfiniteElementsAtNode(int mesh_node, int type) {
     const bool used = std::any_of(infinite_elements_.begin(), infinite_elements_.end(),
                                   [&](const CMeshInfiniteElement& e) { return UsesMeshNode(e, mesh_node); });
     if (own < 0 && !used) return GetInfiniteNodeCount();
-    if (own >= 0) infinite_nodes_.erase(infinite_nodes_.begin() + own);
+    if (own >= 0) {
+        if (own + 1 < GetInfiniteNodeCount()) infinite_ids_by_place_ = false;
+        infinite_nodes_.erase(infinite_nodes_.begin() + own);
+    }
 
     for (int i = GetInfiniteElementCount() - 1; i >= 0; --i) {
         const CMeshInfiniteElement e = infinite_elements_[std::size_t(i)];
@@ -375,17 +392,29 @@ void QXMesh::ConvertInfiniteElementsToQuadratic() {
 
 void QXMesh::ConvertInfiniteElementsToLinear() {
     SyncInfiniteIds();
+    // Each element removes the first node left with its midside id, as many
+    // times as elements name it, in one pass over the list.
+    std::unordered_map<int, int> removals;
     for (CMeshInfiniteElement& e : infinite_elements_) {
         if (e.count != 6) continue;
-        RemoveInfiniteNodeById(e.nodes[4]);
+        ++removals[e.nodes[4]];
         e.count = 4;
         e.nodes = {e.nodes[0], e.nodes[2], e.nodes[3], e.nodes[5], -1, -1};
     }
+    infinite_nodes_.erase(std::remove_if(infinite_nodes_.begin(), infinite_nodes_.end(),
+                                         [&removals](const CMeshInfiniteNode& n) {
+                                             const auto found = removals.find(n.id);
+                                             if (found == removals.end() || found->second == 0) return false;
+                                             --found->second;
+                                             return true;
+                                         }),
+                          infinite_nodes_.end());
     RenumberInfiniteNodes();
 }
 
 void QXMesh::RenumberInfiniteNodes() const {
     infinite_numbered_count_ = GetNodeCount();
+    infinite_ids_by_place_ = true;
     if (infinite_nodes_.empty()) return;
     std::unordered_map<int, int> renumbered;
     const int base = GetNodeCount();

@@ -252,12 +252,5 @@ bool QXMesh::RebuildJointNodeGroups() {
 }
 
 bool QXMesh::IsJointNodeAtStage(int stage, int node) const {
-    if (GetNode(node) == nullptr) return false;
-    for (const CMeshJointElement& joint : joints_) {
-        if (!joint.IsPresentAtStage(stage)) continue;
-        for (int t = 1; t <= 4; ++t) {
-            if (joint.GetCornerNode(t, stage) == node) return true;
-        }
-    }
-    return false;
+    return GetNode(node) != nullptr && IsNodeOfPresentJoint(stage, node);
 }

@@ -70,13 +70,6 @@ bool QXMesh::FindBoundaryNeighbours(int node, std::vector<int>& neighbours) cons
 
 namespace {
 
-int CornerOpposite(const CMeshElement& e, int a, int b) {
-    for (int c : e.corners) {
-        if (c != a && c != b) return c;
-    }
-    return -1;
-}
-
 constexpr double kTriangleBoxMargin = 1e-7;
 
 }  // namespace
@@ -184,7 +177,7 @@ int QXMesh::MaterialBelowCrossing(int a, int b, double x, double y, int stage, C
     for (int k = 0; k < 2; ++k) {
         const CMeshElement& e = *pick[k];
         const int p = pick_edge[k]->tail, q = pick_edge[k]->head;
-        const int o = CornerOpposite(e, p, q);
+        const int o = ApexOf(&e, p, q);
         if (o < 0) continue;
         const int material = e.materials.Get(stage);
         if (xy_[std::size_t(o)].y < y) {

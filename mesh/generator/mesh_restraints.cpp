@@ -17,8 +17,7 @@ namespace {
 
 constexpr int kLastSide = 3;
 
-// The parts of the restraint code.
-int CodeOf(int type, int side) { return side * 256 + type; }
+// The symbol side of a restraint code.
 int SideOf(int code) { return (code >> 8) & 0xFF; }
 
 // dx belongs to a restraint in x, dy to one in y.
@@ -213,7 +212,7 @@ bool QXMesh::SetNodeRestraint(int node, int type, double dx, double dy, int side
     if (GetNode(node) == nullptr || !IsValidType(type)) return false;
     LeaveInfiniteElements(node, type);
     if (side < 0 || side > kLastSide) side = ComputeRestraintSide(node, type);
-    const int code = CodeOf(type, side);
+    const int code = RestraintCode(type, side);
     ApplyRestraint(node, code, dx, dy, nullptr);
     if (propagate && nodes_[std::size_t(node)].group_master) ApplyRestraintToGroup(node, code, dx, dy, nullptr);
     return true;
@@ -226,7 +225,7 @@ bool QXMesh::SetNodeRestraintStaged(int node, int type, double dx, double dy, co
     LeaveInfiniteElements(node, type);
     const CMeshNode& n = nodes_[std::size_t(node)];
     const int side_node = n.duplicate && GetNode(n.master) != nullptr ? n.master : node;
-    const int code = CodeOf(type, ComputeRestraintSide(side_node, type));
+    const int code = RestraintCode(type, ComputeRestraintSide(side_node, type));
     // A copy: the staging passed in may be the node's own.
     const CStagedRestraint copy = staging;
     ApplyRestraint(node, code, dx, dy, &copy);
@@ -238,7 +237,7 @@ bool QXMesh::SetNodeFixed(int node, double dx, double dy, int side) {
     if (GetNode(node) == nullptr) return false;
     LeaveInfiniteElements(node, kRestraintXY);
     if (side < 0 || side > kLastSide) side = ComputeRestraintSide(node, kRestraintXY);
-    ApplyRestraint(node, CodeOf(kRestraintXY, side), dx, dy, nullptr);
+    ApplyRestraint(node, RestraintCode(kRestraintXY, side), dx, dy, nullptr);
     return true;
 }
 
@@ -340,7 +339,7 @@ void QXMesh::ReadStagedRestraints(GKT_FileSection& section) {
     // Everything was read: only now does the mesh change.
     for (const ReadRestraint& r : read) {
         CMeshNode& n = nodes_[std::size_t(r.id)];
-        n.restraint = std::uint16_t(CodeOf(r.type, r.side));
+        n.restraint = std::uint16_t(RestraintCode(r.type, r.side));
         n.dx = r.dx;
         n.dy = r.dy;
         CStagedRestraint& staging = n.EditStaging();

@@ -240,14 +240,8 @@ int QXMesh::InsertNode(int node) {
     const int a = edge->tail, b = edge->head;
     CMeshElement* left = edge->left;
     CMeshElement* right = edge->right;
-    auto apex = [a, b](const CMeshElement* e) {
-        for (int c : e->corners) {
-            if (c != a && c != b) return c;
-        }
-        return -1;
-    };
-    const int e = left ? apex(left) : -1;
-    const int f = right ? apex(right) : -1;
+    const int e = left ? ApexOf(left, a, b) : -1;
+    const int f = right ? ApexOf(right, a, b) : -1;
     // The on-edge band is as wide as the area tolerance, which is fixed in
     // coordinate units: where elements are small against it, the node can lie
     // beyond a thin neighbour, and the split would turn that one clockwise.

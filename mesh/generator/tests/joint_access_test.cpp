@@ -6,27 +6,19 @@
 
 #include "mesh/generator/mesh.h"
 #include "mesh/generator/mesh_options.h"
+#include "mesh/generator/tests/joint_fixtures.h"
 
 namespace {
-
-std::vector<DPoint> Outline() {
-    std::vector<DPoint> ring;
-    for (int i = 0; i < 10; ++i) ring.push_back({double(i), 0});
-    for (int i = 0; i < 10; ++i) ring.push_back({10, double(i)});
-    for (int i = 10; i > 0; --i) ring.push_back({double(i), 10});
-    for (int i = 10; i > 0; --i) ring.push_back({0, double(i)});
-    return ring;
-}
 
 class JointAccessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        mesh.SetExternalBoundaryPoints(Outline(), false);
+        mesh.SetExternalBoundaryPoints(mesh_checks::SquareOutline(), false);
         std::vector<DPoint> row;
         for (int i = 0; i <= 10; ++i) row.push_back({double(i), 5});
         mesh.AddInternalBoundaryPoints(row, kLineKindJointOpen);
         ASSERT_TRUE(mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false)) << mesh.GetErrorText();
-        plain.SetExternalBoundaryPoints(Outline(), false);
+        plain.SetExternalBoundaryPoints(mesh_checks::SquareOutline(), false);
         ASSERT_TRUE(plain.GenerateMesh(kMeshTypeGraded, 0, 1.0, false));
     }
     int At(QXMesh& m, double x, double y) { return m.FindNodeAt(x, y, kFirstMeshNode, -1.0); }

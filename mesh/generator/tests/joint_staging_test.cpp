@@ -7,6 +7,7 @@
 
 #include "mesh/generator/mesh.h"
 #include "mesh/generator/mesh_options.h"
+#include "mesh/generator/tests/joint_fixtures.h"
 
 namespace {
 
@@ -14,15 +15,6 @@ std::vector<DPoint> Row(double x0, double x1, double y, int segments) {
     std::vector<DPoint> out;
     for (int i = 0; i <= segments; ++i) out.push_back({x0 + (x1 - x0) * i / segments, y});
     return out;
-}
-
-std::vector<DPoint> Outline() {
-    std::vector<DPoint> ring;
-    for (int i = 0; i < 10; ++i) ring.push_back({double(i), 0});
-    for (int i = 0; i < 10; ++i) ring.push_back({10, double(i)});
-    for (int i = 10; i > 0; --i) ring.push_back({double(i), 10});
-    for (int i = 10; i > 0; --i) ring.push_back({0, double(i)});
-    return ring;
 }
 
 // Merged at a stage: both faces on the lower node at each end.
@@ -41,7 +33,7 @@ bool Split(const CMeshJointElement& j, int stage) {
 class JointStagingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        mesh.SetExternalBoundaryPoints(Outline(), false);
+        mesh.SetExternalBoundaryPoints(mesh_checks::SquareOutline(), false);
         joint = mesh.AddInternalBoundaryPoints(Row(0, 10, 5, 10), kLineKindJointOpen);
         material = mesh.AddInternalBoundaryPoints(Row(1, 9, 2, 8), kLineKindMaterial);
         ASSERT_TRUE(mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false)) << mesh.GetErrorText();
@@ -105,7 +97,7 @@ TEST_F(JointStagingTest, RefusedBoundariesStretchesAndStagesChangeNothing) {
         }
     }
     QXMesh empty;
-    empty.SetExternalBoundaryPoints(Outline(), false);
+    empty.SetExternalBoundaryPoints(mesh_checks::SquareOutline(), false);
     const int line = empty.AddInternalBoundaryPoints(Row(0, 10, 5, 10), kLineKindJointOpen);
     EXPECT_FALSE(empty.InstallJointsOnBoundary(line, 1, true));  // no joint elements yet
 }
@@ -114,7 +106,7 @@ TEST_F(JointStagingTest, RefusedBoundariesStretchesAndStagesChangeNothing) {
 // over an earlier one's on the same segment, refused entries skipped.
 TEST(JointStaging, BatchesMatchTheCallsOneByOne) {
     auto make = [](QXMesh& mesh, int& a, int& b, int& material) {
-        mesh.SetExternalBoundaryPoints(Outline(), false);
+        mesh.SetExternalBoundaryPoints(mesh_checks::SquareOutline(), false);
         a = mesh.AddInternalBoundaryPoints(Row(0, 10, 5, 10), kLineKindJointOpen);
         b = mesh.AddInternalBoundaryPoints(Row(3, 7, 7, 4), kLineKindJointClosed);
         material = mesh.AddInternalBoundaryPoints(Row(1, 9, 2, 8), kLineKindMaterial);
@@ -177,7 +169,7 @@ TEST(JointStaging, BatchesMatchTheCallsOneByOne) {
 
 TEST(JointStaging, LaterJointAtASharedVertexFollowsTheMergeOfItsNeighbour) {
     QXMesh mesh;
-    mesh.SetExternalBoundaryPoints(Outline(), false);
+    mesh.SetExternalBoundaryPoints(mesh_checks::SquareOutline(), false);
     const int early = mesh.AddInternalBoundaryPoints(Row(2, 5, 5, 3), kLineKindJointFirstClosed);
     const int late = mesh.AddInternalBoundaryPoints(Row(5, 8, 5, 3), kLineKindJointLastClosed);
     ASSERT_TRUE(mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false)) << mesh.GetErrorText();
@@ -239,7 +231,7 @@ TEST(JointStaging, RecordTablesTakeOnlyStagesTheyHave) {
 
 TEST(JointStaging, ReaderRebuildGivesBackTheGroupsAndNeighbours) {
     QXMesh mesh;
-    mesh.SetExternalBoundaryPoints(Outline(), false);
+    mesh.SetExternalBoundaryPoints(mesh_checks::SquareOutline(), false);
     mesh.AddInternalBoundaryPoints(Row(0, 10, 5, 10), kLineKindJointOpen);
     ASSERT_TRUE(mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false));
     std::vector<std::vector<int>> groups;

@@ -286,6 +286,36 @@ TEST(MeshInfinite, ReaderEntryPointsRefuseValuesOutOfRange) {
     EXPECT_EQ(r.mesh.GetInfiniteElementCount(), 0);
 }
 
+TEST(MeshInfinite, IdsLeftOutOfPlaceByARemovalOrAReaderStillFindTheirNodes) {
+    Rectangle r;
+    const int n = r.mesh.GetNodeCount();
+    r.mesh.SetInfiniteElements(1);
+    ASSERT_EQ(r.mesh.GetInfiniteNodeCount(), 4);
+    double x = 0, y = 0, x3 = 0, y3 = 0;
+    ASSERT_TRUE(r.mesh.GetInfiniteNodeXY(n + 3, x3, y3));
+    EXPECT_TRUE(r.mesh.RemoveInfiniteNodeById(n + 1));
+    EXPECT_FALSE(r.mesh.GetInfiniteNodeXY(n + 1, x, y));
+    ASSERT_TRUE(r.mesh.GetInfiniteNodeXY(n + 3, x, y));
+    EXPECT_EQ(x, x3);
+    EXPECT_EQ(y, y3);
+    r.mesh.RenumberInfiniteNodes();
+    EXPECT_FALSE(r.mesh.GetInfiniteNodeXY(n + 3, x, y));
+    ASSERT_TRUE(r.mesh.GetInfiniteNodeXY(n + 2, x, y));
+    EXPECT_EQ(x, x3);
+    EXPECT_EQ(y, y3);
+
+    Rectangle read;
+    EXPECT_TRUE(read.mesh.AddInfiniteNode(n + 5, 1, 1));
+    EXPECT_TRUE(read.mesh.AddInfiniteNode(n, 2, 2));
+    EXPECT_FALSE(read.mesh.GetInfiniteNodeXY(n + 1, x, y));
+    ASSERT_TRUE(read.mesh.GetInfiniteNodeXY(n + 5, x, y));
+    EXPECT_EQ(x, 1);
+    EXPECT_EQ(y, 1);
+    ASSERT_TRUE(read.mesh.GetInfiniteNodeXY(n, x, y));
+    EXPECT_EQ(x, 2);
+    EXPECT_EQ(y, 2);
+}
+
 TEST(MeshInfinite, JointCopiesOfExternalNodesArePinnedWithTheRest) {
     mesh_checks::JointCrossedSquare model;
     ASSERT_TRUE(model.made) << model.mesh.GetErrorText();

@@ -6,6 +6,7 @@
 #include "framework/core/progress.h"
 #include "mesh/generator/mesh.h"
 #include "mesh/generator/node_placement.h"
+#include "tests/fixtures/mesh_point_sets.h"
 
 namespace {
 
@@ -32,15 +33,9 @@ std::vector<DPoint> Rectangle(double x0, double y0, double x1, double y1, int pe
     return points;
 }
 
-std::vector<DPoint> Circle(double cx, double cy, double r, int n) {
-    std::vector<DPoint> points;
-    for (int i = 0; i < n; ++i) points.push_back({cx + r * std::cos(2 * M_PI * i / n), cy + r * std::sin(2 * M_PI * i / n)});
-    return points;
-}
-
 // A 20 x 12 rectangle with a circular opening and a material line.
 void EnterModel(QXMesh& mesh, double dx = 0.0, double dy = 0.0) {
-    mesh.AddExcavationBoundaryPoints(Circle(dx + 10, dy + 6, 2, 24));
+    mesh.AddExcavationBoundaryPoints(mesh_point_sets::Circle(dx + 10, dy + 6, 2, 24));
     mesh.SetExternalBoundaryPoints(Rectangle(dx, dy, dx + 20, dy + 12, 30), false);
     std::vector<DPoint> line;
     for (int i = 0; i <= 40; ++i) line.push_back({dx + 0.5 * i, dy + 9 + 0.0125 * i});
