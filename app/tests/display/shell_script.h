@@ -120,10 +120,10 @@ protected:
 // Runs the scripted program with a home of its own (settings, snapshots,
 // locks and the desktop's files of this run only, which second starts
 // inherit) and a hard alarm; answers the program's exit code for main.
-// scratch is set before make_app runs.
+// scratch is set before make_app runs. close_after_ms as in plat::ShellOptions.
 template <class MakeApp>
 int run_scripted(const char* program_name, const char* what, fs::path& scratch, unsigned alarm_seconds,
-                 MakeApp make_app) {
+                 MakeApp make_app, int close_after_ms = -1) {
     char pattern[] = "/tmp/quarvel-script-XXXXXX";
     if (!::mkdtemp(pattern)) return 2;
     scratch = fs::path(pattern) / "home";
@@ -138,6 +138,7 @@ int run_scripted(const char* program_name, const char* what, fs::path& scratch, 
     plat::RegistryStore store(plat::RegistryStore::default_folder());
     plat::ShellOptions options;
     options.title = "Quarvel 6.0";
+    options.close_after_ms = close_after_ms;
     char* args[] = {const_cast<char*>(program_name), nullptr};
     const int code = plat::run_app(
         1, args, [&]() -> std::unique_ptr<plat::WinApp> { return make_app(store); }, options);
