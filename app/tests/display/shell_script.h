@@ -52,14 +52,15 @@ inline int count_colour(const plat::Image& image, const plat::Rect& r, plat::Col
     return n;
 }
 
-// Pixels darker than mid grey inside the rectangle: lines drawn on the white view.
+// Darker than mid grey: a line drawn on the white view.
+inline bool is_dark(plat::Colour c) { return (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 200; }
+
+// Dark pixels inside the rectangle.
 inline int count_dark(const plat::Image& image, const plat::Rect& r) {
     int n = 0;
     for (int y = std::max(0, r.top); y < std::min(image.height(), r.bottom); ++y)
-        for (int x = std::max(0, r.left); x < std::min(image.width(), r.right); ++x) {
-            const plat::Colour c = image.pixel(x, y);
-            if ((c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 200) ++n;
-        }
+        for (int x = std::max(0, r.left); x < std::min(image.width(), r.right); ++x)
+            if (is_dark(image.pixel(x, y))) ++n;
     return n;
 }
 
