@@ -128,22 +128,17 @@ TEST_F(CompositionTest, EveryReplaceableHandlerIsTheProgramsOwn) {
     for (const Hook& hook : hooks) EXPECT_TRUE(hook.installed()) << hook.name;
 
     // Installed by the toolkit's shell (plat::run_app), which this test
-    // replaces by fakes: the app_composition display test checks them on
-    // the real toolkit.
-    const char* const shell_hooks[] = {"toolkit", "message box", "dialog runner", "common dialogs",
-                                       "print dialog", "user-interface poster", "clipboard",
-                                       "mouse buttons"};
-    EXPECT_EQ(std::size(shell_hooks), 8u);
-
-    // Installed by subsystems still to come: named so that the list stays
-    // honest. Until then the controls that need them stay disabled.
-    const char* const expected_later[] = {
-        "colour chooser of the grid dialog (the colour dialog of the controls)",
-        "help topic of each dialog id (the main frame's topic table)",
-        "text editor and menu style preferences (the preferences dialog)",
-        "MDI tab icons of the document windows (the model's child frame)",
-    };
-    EXPECT_EQ(std::size(expected_later), 4u);
+    // replaces by fakes: the app_composition display test checks them on the
+    // real toolkit. They are the toolkit, message box, dialog runner, common
+    // dialogs, print dialog, user-interface poster, clipboard, mouse buttons
+    // and key states.
+    //
+    // Installed by subsystems still to come; until then the controls that
+    // need them stay disabled:
+    // - colour chooser of the grid dialog (the colour dialog of the controls)
+    // - help topic of each dialog id (the main frame's topic table)
+    // - text editor and menu style preferences (the preferences dialog)
+    // - MDI tab icons of the document windows (the model's child frame)
 }
 
 TEST_F(CompositionTest, GridAndSnapSettingsOpenFromTheMenuAndChangeTheDrawingAids) {

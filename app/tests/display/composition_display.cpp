@@ -1,26 +1,22 @@
 // The program on the real toolkit, started as main() starts it: what the
 // toolkit's shell installs for the program (toolkit, message boxes, dialogs,
 // file and print dialogs, user-interface poster, the desktop's clipboard, the
-// mouse buttons) is the toolkit's own once the application runs, beside what
-// the application installs itself (help, context menus by name).
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <cstdio>
+// mouse buttons and key states) is the toolkit's own once the application
+// runs, beside what the application installs itself (help, context menus by
+// name).
 #include <filesystem>
 #include <memory>
-#include <string>
 #include <utility>
 
 #include "app/product_app.h"
 #include "app/product_resources.h"
+#include "app/tests/display/shell_script.h"
 #include "model/objects/field_stress_painter.h"
 #include "plat/common_dialogs.h"
 #include "plat/dialog.h"
 #include "plat/message_box.h"
 #include "plat/print.h"
 #include "plat/registry_store.h"
-#include "plat/shell.h"
 #include "plat/system_clipboard.h"
 #include "plat/toolkit.h"
 #include "plat/ui_thread.h"
@@ -61,6 +57,7 @@ public:
         check(installed<plat::PrintDialogHandler>(plat::set_print_dialog_handler), "print dialog: installed");
         check(installed<plat::UiPoster>(plat::set_ui_poster), "user-interface poster: installed");
         check(installed<plat::MouseButtonQuery>(plat::set_mouse_button_query), "mouse buttons: installed");
+        check(installed<plat::KeyStateQuery>(plat::set_key_state_query), "key states: installed");
         check(installed<plat::WinHelpHandler>(plat::set_win_help_handler), "help: installed by the application");
         CEnt_StressBlock block;
         check(block.get_context_menu_id() == QV_IDR_CONTEXT_MENU && block.get_context_popup_index() == 0,
@@ -71,30 +68,9 @@ public:
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    (void)argc;
-    char pattern[] = "/tmp/quarvel-composition-XXXXXX";
-    if (!::mkdtemp(pattern)) return 2;
-    const fs::path scratch = fs::path(pattern) / "home";
-    for (const char* var : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
-        const fs::path dir = scratch / var;
-        fs::create_directories(dir);
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace);
-        ::setenv(var, dir.c_str(), 1);
-    }
-    ::alarm(60);
-
-    plat::RegistryStore store(plat::RegistryStore::default_folder());
-    plat::ShellOptions options;
-    options.title = "Quarvel 6.0";
-    options.close_after_ms = 200;
-    char* args[] = {argv[0], nullptr};
-    const int code = plat::run_app(
-        1, args, [&]() -> std::unique_ptr<plat::WinApp> { return std::make_unique<CompositionApp>(&store); },
-        options);
-    std::error_code ec;
-    fs::remove_all(pattern, ec);
-    const bool ok = plat::fake::failed_checks() == 0 && code == 0;
-    std::fprintf(stderr, ok ? "composition display test passed\n" : "composition display test FAILED (%d)\n", code);
-    return ok ? 0 : 1;
+int main(int, char** argv) {
+    fs::path scratch;
+    return shell_script::run_scripted(
+        argv[0], "composition", scratch, 60,
+        [](const plat::RegistryStore& store) { return std::make_unique<CompositionApp>(&store); }, 200);
 }

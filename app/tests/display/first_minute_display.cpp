@@ -397,12 +397,11 @@ void FirstMinuteApp::undo_text_ready() {
 // Pixels dark in after and not in before, inside the rectangle, and the
 // columns they fall in.
 std::pair<int, int> new_dark(const plat::Image& before, const plat::Image& after, const plat::Rect& r) {
-    const auto dark = [](plat::Colour c) { return (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 200; };
     int pixels = 0;
     std::vector<bool> columns(std::size_t(std::max(0, r.width())), false);
     for (int y = std::max(0, r.top); y < std::min(after.height(), r.bottom); ++y)
         for (int x = std::max(0, r.left); x < std::min(after.width(), r.right); ++x)
-            if (dark(after.pixel(x, y)) && !dark(before.pixel(x, y))) {
+            if (shell_script::is_dark(after.pixel(x, y)) && !shell_script::is_dark(before.pixel(x, y))) {
                 ++pixels;
                 columns[std::size_t(x - r.left)] = true;
             }

@@ -52,14 +52,15 @@ inline int count_colour(const plat::Image& image, const plat::Rect& r, plat::Col
     return n;
 }
 
-// Pixels darker than mid grey inside the rectangle: lines drawn on the white view.
+// Darker than mid grey: a line drawn on the white view.
+inline bool is_dark(plat::Colour c) { return (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 200; }
+
+// Dark pixels inside the rectangle.
 inline int count_dark(const plat::Image& image, const plat::Rect& r) {
     int n = 0;
     for (int y = std::max(0, r.top); y < std::min(image.height(), r.bottom); ++y)
-        for (int x = std::max(0, r.left); x < std::min(image.width(), r.right); ++x) {
-            const plat::Colour c = image.pixel(x, y);
-            if ((c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 200) ++n;
-        }
+        for (int x = std::max(0, r.left); x < std::min(image.width(), r.right); ++x)
+            if (is_dark(image.pixel(x, y))) ++n;
     return n;
 }
 
@@ -120,10 +121,10 @@ protected:
 // Runs the scripted program with a home of its own (settings, snapshots,
 // locks and the desktop's files of this run only, which second starts
 // inherit) and a hard alarm; answers the program's exit code for main.
-// scratch is set before make_app runs.
+// scratch is set before make_app runs. close_after_ms as in plat::ShellOptions.
 template <class MakeApp>
 int run_scripted(const char* program_name, const char* what, fs::path& scratch, unsigned alarm_seconds,
-                 MakeApp make_app) {
+                 MakeApp make_app, int close_after_ms = -1) {
     char pattern[] = "/tmp/quarvel-script-XXXXXX";
     if (!::mkdtemp(pattern)) return 2;
     scratch = fs::path(pattern) / "home";
@@ -138,6 +139,7 @@ int run_scripted(const char* program_name, const char* what, fs::path& scratch, 
     plat::RegistryStore store(plat::RegistryStore::default_folder());
     plat::ShellOptions options;
     options.title = "Quarvel 6.0";
+    options.close_after_ms = close_after_ms;
     char* args[] = {const_cast<char*>(program_name), nullptr};
     const int code = plat::run_app(
         1, args, [&]() -> std::unique_ptr<plat::WinApp> { return make_app(store); }, options);

@@ -7,8 +7,8 @@
 
 // A grid of text cells without a toolkit: fixed header rows and columns, a
 // focus cell, a selected range, row insertion and deletion, copy and cut as
-// text, and hooks for paste, cell checks and sorting. Its notifications carry
-// the grid kit's codes.
+// text, and hooks for paste and sorting. Its notifications carry the grid
+// kit's codes.
 namespace plat {
 
 enum : int {
@@ -90,9 +90,8 @@ public:
     void ClearSelection() { SetSelectedRange(CellRange{}); }
     // The non-fixed cells.
     void SelectAllCells();
-    // Scrolls the cell into view; the model only remembers it.
-    virtual void EnsureVisible(int row, int col) { visible_ = {row, col}; }
-    CellId last_visible() const { return visible_; }
+    // Scrolls the cell into view; the model has no view of its own.
+    virtual void EnsureVisible(int, int) {}
 
     // The selected range as text: a tab between cells, CR LF after each row
     // but the last, an empty cell as one space. Empty without a range.
@@ -102,8 +101,6 @@ public:
     // Pastes the text at the focus cell; true when a cell changed.
     virtual bool PasteText(const std::string& text);
 
-    // Cell checks and column sorting.
-    virtual bool ValidateCell(int row, int col) { return (void)row, (void)col, true; }
     void SetCompareFunction(Compare compare) { compare_ = std::move(compare); }
     // Sorts the data rows by the column's text (or the installed compare).
     void SortByColumn(int col, bool ascending = true);
@@ -113,7 +110,7 @@ public:
     void SetColumnWidth(int col, int width);
     int GetRowHeight() const { return row_height_; }
     void SetRowHeight(int height) { row_height_ = height; }
-    // Left edge of a column in the client area, columns scrolled by first_col.
+    // Left edge of a column: the widths of the columns before it.
     int ColumnLeft(int col) const;
 
     bool GetModified() const { return modified_; }
@@ -138,7 +135,6 @@ private:
     bool modified_ = false;
     CellId focus_;
     CellRange selection_;
-    CellId visible_;
     Compare compare_;
     Notify notify_;
 };

@@ -48,7 +48,8 @@ int CheckListBox::SetCurSel(int index) {
             top_ = selection_ - visible_rows() + 1;
     }
     Redraw();
-    return selection_ == LB_ERR && index != -1 ? LB_ERR : selection_;
+    // LB_ERR also after clearing with -1, as the list box answers.
+    return selection_;
 }
 
 void CheckListBox::SetCheck(int index, int check) {

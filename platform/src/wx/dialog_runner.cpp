@@ -80,6 +80,7 @@ public:
     ModelWidget(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, ModelDialog& owner,
                 WindowHandle item, bool tab_stop);
     bool AcceptsFocus() const override { return tab_stop_; }
+    WindowHandle item() const { return item_; }
 
 private:
     void on_paint(wxPaintEvent&);
@@ -447,12 +448,11 @@ private:
                 auto* text = dynamic_cast<wxTextCtrl*>(focus);
                 // A control drawn by its class takes Enter itself (a grid's
                 // cell edit ends with it); the toolkit would not pass it on.
-                if (dynamic_cast<ModelWidget*>(focus)) {
-                    for (const auto& [h, w] : widgets_)
-                        if (DlgItem* it = w == focus ? item_of(h) : nullptr; it && it->subclass()) {
-                            dialog_->user_key(*it, KeyInput{VK_RETURN, true, 1});
-                            return;
-                        }
+                if (auto* widget = dynamic_cast<ModelWidget*>(focus)) {
+                    if (DlgItem* it = item_of(widget->item()); it && it->subclass()) {
+                        dialog_->user_key(*it, KeyInput{VK_RETURN, true, 1});
+                        return;
+                    }
                 }
                 if (dynamic_cast<wxButton*>(focus) || dynamic_cast<ModelWidget*>(focus) ||
                     (text && text->IsMultiLine())) {

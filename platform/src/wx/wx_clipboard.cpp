@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "plat/image.h"
+#include "wx_panel_host.h"
 
 namespace plat::wx {
 namespace {
@@ -16,6 +17,12 @@ namespace {
 bool fail(std::string* error, const char* reason) {
     if (error) *error = reason;
     return false;
+}
+
+// Registered on first use: GTK carries clipboard bitmaps as PNG, which wx
+// reads and writes only through this handler.
+void add_png_handler() {
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
 }
 
 // The clipboard takes the data object; it holds nothing else afterwards.
@@ -32,21 +39,12 @@ class WxClipboard : public Clipboard {
 public:
     bool put_image(const Image& image, std::string* error) override {
         if (image.empty()) return fail(error, "the image is empty");
-        wxImage picture(image.width(), image.height(), false);
-        if (!picture.IsOk()) return fail(error, "out of memory for the image");
-        unsigned char* rgb = picture.GetData();
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                const Colour c = image.pixel(x, y);
-                *rgb++ = static_cast<unsigned char>(c & 0xFF);
-                *rgb++ = static_cast<unsigned char>((c >> 8) & 0xFF);
-                *rgb++ = static_cast<unsigned char>((c >> 16) & 0xFF);
-            }
-        }
+        wxBitmap bitmap = wx_bitmap_of(image, false);
+        if (!bitmap.IsOk()) return fail(error, "out of memory for the image");
         // GTK offers a bitmap as image/png (and its other image types) to the
         // pasting program, through wx's PNG handler.
-        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-        return place(std::make_unique<wxBitmapDataObject>(wxBitmap(picture)), error);
+        add_png_handler();
+        return place(std::make_unique<wxBitmapDataObject>(bitmap), error);
     }
 
     bool put_emf(const std::vector<std::uint8_t>& bytes, std::string* error) override {
@@ -93,7 +91,7 @@ bool wx_clipboard_image(plat::Image& image) {
     if (!wxTheClipboard) return false;
     wxClipboardLocker locker(wxTheClipboard);
     if (!locker) return false;
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    add_png_handler();
     wxBitmapDataObject data;
     if (!wxTheClipboard->GetData(data)) return false;
     const wxImage picture = data.GetBitmap().ConvertToImage();
