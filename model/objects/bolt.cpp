@@ -14,6 +14,7 @@
 #include "model/objects/display_options.h"
 #include "model/objects/keyed_vertices.h"
 #include "model/objects/model_kinds.h"
+#include "model/objects/point_query_capability.h"
 #include "model/objects/project_settings.h"
 #include "model/objects/property_tables.h"
 #include "plat/text.h"
@@ -137,9 +138,7 @@ double CSupport_Bolts::TiebackBondFraction(const CBoltProperties& p, double leng
 }
 
 bool CSupport_Bolts::query_capability(const CEntityCapabilityRequest*, GKT_ViewMapper*, int capability_id) const {
-    if (capability_id == 110 || capability_id == 111) return true;
-    if (capability_id == 112) return grips_enabled();
-    return false;
+    return PointQueryCapability(*this, capability_id, true).value_or(false);
 }
 
 void CSupport_Bolts::copy_from(const CEntity* source) {
@@ -184,18 +183,13 @@ void CSupport_Bolts::TransferKeyed(GKT_FileSection& section) {
     set_vertex_list(vertices);
 }
 
-bool CSupport_Bolts::ApplyStageColours(GKT_ViewMapper& mapper, const CProjectSettings* settings,
-                                       plat::Colour& stage_colour) {
-    const CBoltProperties* p = GetProperties(settings);
-    if (!p) return false;
-    const CModelDisplayOptions* options = CModelDisplayOptions::Of(&mapper);
-    const bool active = IsActiveInStage(options ? options->current_stage : 0);
-    stage_colour = PlainColour(p->colour);
+plat::Colour CSupport_Bolts::ApplyStageColours(GKT_ViewMapper& mapper, const CBoltProperties& p, bool active) {
+    plat::Colour stage_colour = PlainColour(p.colour);
     if (!active) stage_colour = GKT_ViewMapper::LightenColour(stage_colour, kInactiveLightness);
     const plat::Colour mapped = mapper.map_colour(stage_colour, !active);
     set_line_colour(mapped);
     set_vertex_colour(mapped);
-    return true;
+    return stage_colour;
 }
 
 void CSupport_Bolts::DrawTiebackBond(plat::Dc& dc, GKT_ViewMapper& mapper, const CBoltProperties& p, bool active) {
@@ -246,19 +240,18 @@ void CSupport_Bolts::DrawDecorations(plat::Dc& dc, GKT_ViewMapper& mapper, const
 }
 
 void CSupport_Bolts::draw(plat::Dc& dc, GKT_ViewMapper* mapper) {
-    if (!mapper) {
+    // Without a mapper there are no settings, so no properties.
+    const CBoltProperties* p = GetProperties(CProjectSettings::Of(mapper));
+    if (!p) {
         CPolyLine::draw(dc, mapper);
         return;
     }
-    const CProjectSettings* settings = CProjectSettings::Of(mapper);
-    const CBoltProperties* p = GetProperties(settings);
     const CModelDisplayOptions* options = CModelDisplayOptions::Of(mapper);
     const bool active = IsActiveInStage(options ? options->current_stage : 0);
-    if (p) DrawTiebackBond(dc, *mapper, *p, active);
-    plat::Colour stage_colour = 0;
-    const bool coloured = ApplyStageColours(*mapper, settings, stage_colour);
+    DrawTiebackBond(dc, *mapper, *p, active);
+    const plat::Colour stage_colour = ApplyStageColours(*mapper, *p, active);
     CPolyLine::draw(dc, mapper);
-    if (p && coloured) DrawDecorations(dc, *mapper, *p, stage_colour);
+    DrawDecorations(dc, *mapper, *p, stage_colour);
 }
 
 void CSupport_Bolts::get_data_tip_text(const DPoint& point, int option, GKT_ViewMapper* mapper,

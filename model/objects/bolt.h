@@ -92,8 +92,8 @@ public:
     std::vector<DPoint> crossing_points{DPoint{0.0, 0.0}};
 
 private:
-    // The stage colour (unmapped), or false when the property is not found.
-    bool ApplyStageColours(GKT_ViewMapper& mapper, const CProjectSettings* settings, plat::Colour& stage_colour);
+    // Sets the line and vertex colours; returns the stage colour, unmapped.
+    plat::Colour ApplyStageColours(GKT_ViewMapper& mapper, const CBoltProperties& properties, bool active);
     void DrawTiebackBond(plat::Dc& dc, GKT_ViewMapper& mapper, const CBoltProperties& properties, bool active);
     void DrawDecorations(plat::Dc& dc, GKT_ViewMapper& mapper, const CBoltProperties& properties,
                          plat::Colour stage_colour);

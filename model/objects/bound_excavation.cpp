@@ -3,6 +3,7 @@
 #include "framework/core/geometry.h"
 #include "model/objects/boundary_common.h"
 #include "model/objects/model_kinds.h"
+#include "model/objects/point_query_capability.h"
 
 CBound_Excavation::CBound_Excavation() { SetBoundaryAppearance(*this, kTypeExcavation, 0x4B4B4B, true); }
 
@@ -23,8 +24,7 @@ void CBound_Excavation::get_data_tip_text(const DPoint& point, int option, GKT_V
 
 bool CBound_Excavation::query_capability(const CEntityCapabilityRequest* request, GKT_ViewMapper* mapper,
                                          int capability_id) const {
-    if (capability_id == 110 || capability_id == 111) return true;
-    if (capability_id == 112) return grips_enabled();
+    if (const auto answer = PointQueryCapability(*this, capability_id, true)) return *answer;
     return CQuarvelMeshablePoly::query_capability(request, mapper, capability_id);
 }
 

@@ -394,8 +394,6 @@ std::string CEnt_StructuralInterface::get_type_name(bool plural) const {
     return plural ? "Structural interfaces" : "Structural interface";
 }
 
-void CEnt_StructuralInterface::copy_from(const CEntity* source) { CBound_Joint::copy_from(source); }
-
 void CEnt_StructuralInterface::ReverseOrientation() {
     reverse_vertices();
     const int condition = GetEndCondition();
@@ -451,31 +449,30 @@ void CEnt_StructuralInterface::draw(plat::Dc& dc, GKT_ViewMapper* mapper) {
     CBound_Joint::draw(dc, mapper);
     const CModelDisplayOptions* options = CModelDisplayOptions::Of(mapper);
     if (!mapper || !options || options->stage_drawing_disabled || !GetOutline()) return;
-    const bool expand = options->expand_structural_interface, orientations = options->structural_orientations;
-    if (!expand && !orientations) return;
+    if (!options->expand_structural_interface && !options->structural_orientations) return;
     const CProjectSettings* settings = CProjectSettings::Of(mapper);
     int stage = 0;
-    IsStagedView(options, stage);
+    const bool staged = IsStagedView(options, stage);
     const bool selected = test_state_flag(kStateSelected);
     for (int i = 1; i <= get_last_index(); ++i) {
         const bool highlighted = selected || is_segment_marked(i);
-        const bool inactive = options->material_region_mesh && IsSegmentInactive(i, stage);
-        DrawInterfacePiece(dc, *mapper, SegmentStart(i), SegmentEnd(i), settings, GetSegmentProperty(i), highlighted,
-                           inactive, expand, orientations);
+        const bool inactive = staged && IsSegmentInactive(i, stage);
+        DrawInterfacePiece(dc, *mapper, *options, SegmentStart(i), SegmentEnd(i), settings, GetSegmentProperty(i),
+                           highlighted, inactive);
     }
 }
 
-void CEnt_StructuralInterface::DrawInterfacePiece(plat::Dc& dc, GKT_ViewMapper& mapper, const DPoint& a,
+void CEnt_StructuralInterface::DrawInterfacePiece(plat::Dc& dc, GKT_ViewMapper& mapper,
+                                                  const CModelDisplayOptions& options, const DPoint& a,
                                                   const DPoint& b, const CProjectSettings* settings, int property,
-                                                  bool highlighted, bool inactive, bool expand, bool orientations) {
+                                                  bool highlighted, bool inactive) {
     const plat::Point pa = mapper.world_to_device(a), pb = mapper.world_to_device(b);
     GKT_DrawContext& context = mapper.get_draw_context();
     if (!context.get_dc()) context.prepare(dc, mapper);
     GKT_DcState state(dc);
     const CCompositeProperty* p = settings ? settings->model_data().GetStructural(property) : nullptr;
-    if (expand && p) {
-        const CModelDisplayOptions* options = CModelDisplayOptions::Of(&mapper);
-        const int width = context.get_device_width(options ? options->liner_line_width : 7);
+    if (options.expand_structural_interface && p) {
+        const int width = context.get_device_width(options.liner_line_width);
         auto colour_of = [&](plat::Colour stored) {
             const plat::Colour plain = PlainColour(stored);
             return mapper.map_colour(inactive ? GKT_ViewMapper::LightenColour(plain, kInactiveLightness) : plain);
@@ -504,7 +501,7 @@ void CEnt_StructuralInterface::DrawInterfacePiece(plat::Dc& dc, GKT_ViewMapper& 
         }
         dc.SetBkMode(old_mode);
     }
-    if (orientations) {
+    if (options.structural_orientations) {
         const double dx = b.x - a.x, dy = b.y - a.y;
         const double length = std::hypot(dx, dy);
         if (!(length > 0.0)) return;

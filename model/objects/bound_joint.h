@@ -102,7 +102,6 @@ public:
 
     std::string get_type_name(bool plural) const override;
     void draw(plat::Dc& dc, GKT_ViewMapper* mapper) override;
-    void copy_from(const CEntity* source) override;
     void UpdateStageActivity(QXMesh* mesh, bool plain_vertices) override;
     std::string GetStageText(int property, int stage, const CProjectSettings* settings,
                              const GKT_ViewMapper* mapper) const override;
@@ -116,7 +115,7 @@ public:
     void ComputeNodeStageActivity(QXMesh& mesh, std::vector<std::uint8_t>& stages) const;
 
 private:
-    void DrawInterfacePiece(plat::Dc& dc, GKT_ViewMapper& mapper, const DPoint& a, const DPoint& b,
-                            const CProjectSettings* settings, int property, bool highlighted, bool inactive,
-                            bool expand, bool orientations);
+    void DrawInterfacePiece(plat::Dc& dc, GKT_ViewMapper& mapper, const CModelDisplayOptions& options,
+                            const DPoint& a, const DPoint& b, const CProjectSettings* settings, int property,
+                            bool highlighted, bool inactive);
 };

@@ -2,6 +2,7 @@
 
 #include "model/objects/boundary_common.h"
 #include "model/objects/model_kinds.h"
+#include "model/objects/point_query_capability.h"
 
 CBound_JointMat_Helper::CBound_JointMat_Helper() {
     set_highlight_colour(0x0000FF);
@@ -18,22 +19,6 @@ void CBound_JointMat_Helper::MarkSegmentsOnMeshEdges(int, QXMesh*, bool) {
     // liners between nodes, which the mesh does not answer yet: every
     // segment keeps its flag until it does.
 }
-
-namespace {
-
-bool internal_line_capability(const CQuarvelMeshablePoly& line, int capability_id, bool& answer) {
-    if (capability_id == 110 || capability_id == 111) {
-        answer = true;
-        return true;
-    }
-    if (capability_id == 112) {
-        answer = line.grips_enabled();
-        return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 CBound_Material::CBound_Material() { SetBoundaryAppearance(*this, kTypeMaterial, 0x00FF00, false); }
 
@@ -52,8 +37,7 @@ void CBound_Material::get_data_tip_text(const DPoint& point, int option, GKT_Vie
 
 bool CBound_Material::query_capability(const CEntityCapabilityRequest* request, GKT_ViewMapper* mapper,
                                        int capability_id) const {
-    bool answer = false;
-    if (internal_line_capability(*this, capability_id, answer)) return answer;
+    if (const auto answer = PointQueryCapability(*this, capability_id, true)) return *answer;
     return CBound_JointMat_Helper::query_capability(request, mapper, capability_id);
 }
 
@@ -80,8 +64,7 @@ void CBound_Stage::get_data_tip_text(const DPoint& point, int option, GKT_ViewMa
 
 bool CBound_Stage::query_capability(const CEntityCapabilityRequest* request, GKT_ViewMapper* mapper,
                                     int capability_id) const {
-    bool answer = false;
-    if (internal_line_capability(*this, capability_id, answer)) return answer;
+    if (const auto answer = PointQueryCapability(*this, capability_id, true)) return *answer;
     return CBound_JointMat_Helper::query_capability(request, mapper, capability_id);
 }
 

@@ -11,6 +11,7 @@
 #include "framework/entities/view_mapper.h"
 #include "model/objects/keyed_vertices.h"
 #include "model/objects/model_kinds.h"
+#include "model/objects/point_query_capability.h"
 #include "plat/text.h"
 
 namespace {
@@ -81,9 +82,8 @@ void CDischargeSection::get_data_tip_text(const DPoint& point, int option, GKT_V
 }
 
 bool CDischargeSection::query_capability(const CEntityCapabilityRequest*, GKT_ViewMapper*, int capability_id) const {
-    if (capability_id == 110) return true;
-    if (capability_id == 112) return grips_enabled();
-    return false;
+    // No view menu of its own.
+    return PointQueryCapability(*this, capability_id, false).value_or(false);
 }
 
 void CDischargeSection::copy_from(const CEntity* source) {

@@ -4,7 +4,6 @@
 #include "framework/core/formatting.h"
 #include "framework/core/units.h"
 #include "framework/entities/dc_state.h"
-#include "framework/entities/mark_pool.h"
 #include "framework/entities/view_mapper.h"
 #include "model/objects/model_kinds.h"
 #include "model/objects/project_settings.h"
@@ -25,12 +24,7 @@ CEnt_GroundElevation::CEnt_GroundElevation(GKT_EntityManager& manager) : manager
     set_type_code(kTypeGroundElevationLabels);
     set_draw_order(kDrawOrderGroundElevation);
     set_extents_class(kExtentsNone);
-    CEntityMark mark;
-    manager_.clear_mark(mark.get_id());
-    manager_.mark_entities(kMarkTestAll, kOpSet, 0, 0, 0, 0, kAnyDrawOrder, kTypeProjectSettings, kAnyGroup,
-                           mark.get_id(), nullptr, nullptr);
-    settings_ = dynamic_cast<const CProjectSettings*>(manager_.first_marked(mark.get_id()));
-    manager_.clear_mark(mark.get_id());
+    settings_ = CProjectSettings::Find(manager_);
     font_.face = "Arial";
     font_.height = 14;
     font_.weight = plat::FW_NORMAL;

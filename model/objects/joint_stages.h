@@ -18,6 +18,6 @@ void UpdateJointStagePresence(GKT_EntityManager& manager, QXMesh* material_mesh,
 
 // Tells the mesh, per joint segment, the first stage from the install stage
 // on in which the segment is inactive, from that stage on its joint elements
-// are removed. The joints go from the last to the first; the mesh recomputes
-// its per-stage nodes once, with the first joint's last segment or after it.
+// are removed. The joints go from the last to the first into one batch; the
+// mesh then recomputes its per-stage nodes once, whether or not one changed.
 void RegisterJointStagesInMesh(GKT_EntityManager& manager, QXMesh* mesh);

@@ -9,6 +9,7 @@
 #include "framework/entities/view_mapper.h"
 #include "model/objects/display_options.h"
 #include "model/objects/model_kinds.h"
+#include "model/objects/point_query_capability.h"
 #include "plat/text.h"
 
 namespace {
@@ -192,9 +193,7 @@ void CPiezometricLineEntity::get_data_tip_text(const DPoint& point, int option, 
 
 bool CPiezometricLineEntity::query_capability(const CEntityCapabilityRequest*, GKT_ViewMapper*,
                                               int capability_id) const {
-    if (capability_id == 110 || capability_id == 111) return true;
-    if (capability_id == 112) return grips_enabled();
-    return false;
+    return PointQueryCapability(*this, capability_id, true).value_or(false);
 }
 
 void CPiezometricLineEntity::copy_from(const CEntity* source) {

@@ -47,11 +47,8 @@ void CProjectSettings::copy_from(const CEntity* source) {
     CEntity::copy_from(source);
     const auto* s = dynamic_cast<const CProjectSettings*>(source);
     if (!s || s == this) return;
-    has_nodal_forces_ = s->has_nodal_forces_;
     has_loads_ = s->has_loads_;
     discretized_ = s->discretized_;
-    has_nodal_springs_ = s->has_nodal_springs_;
-    caption_ = s->caption_;
     analysis_ = s->analysis_;
     model_data_ = s->model_data_;
     groundwater_ = s->groundwater_;

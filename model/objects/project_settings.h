@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "framework/entities/entity.h"
 #include "framework/entities/hook_table.h"
@@ -118,11 +117,8 @@ public:
     const CFieldStressSettings& field_stress() const { return field_stress_; }
 
 private:
-    std::uint8_t has_nodal_forces_ = 0;
     std::uint8_t has_loads_ = 0;
     std::uint8_t discretized_ = 0;
-    std::uint8_t has_nodal_springs_ = 0;
-    std::string caption_ = "QUARVEL - A FINITE ELEMENT ANALYSIS PACKAGE";
     CAnalysisSettings analysis_;
     CModelData model_data_;
     CGroundwaterSettings groundwater_;

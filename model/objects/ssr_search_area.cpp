@@ -10,6 +10,7 @@
 #include "framework/entities/mark_pool.h"
 #include "framework/entities/view_mapper.h"
 #include "model/objects/model_kinds.h"
+#include "model/objects/point_query_capability.h"
 #include "model/objects/project_settings.h"
 
 namespace {
@@ -57,10 +58,7 @@ bool CEnt_SSRzone::query_capability(const CEntityCapabilityRequest*, GKT_ViewMap
     if (!intersects_window(std::max(a.y, b.y), std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), mapper,
                            nullptr))
         return false;
-    if (capability_id == 110) return true;
-    if (capability_id == 111) return get_context_menu_id() != 0;
-    if (capability_id == 112) return grips_enabled();
-    return false;
+    return PointQueryCapability(*this, capability_id, get_context_menu_id() != 0).value_or(false);
 }
 
 void CEnt_SSRzone::get_data_tip_text(const DPoint&, int, GKT_ViewMapper* mapper, std::string& text) const {

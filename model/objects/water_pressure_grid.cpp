@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "framework/core/file_section.h"
+#include "framework/entities/dc_state.h"
 #include "framework/entities/view_mapper.h"
 #include "plat/gdi.h"
 #include "plat/text.h"
@@ -65,7 +66,8 @@ std::string trimmed(const std::string& line) {
     return line.substr(b, e - b);
 }
 
-// The array grows by doubling, never by one reallocation per point.
+// No reserve: the count is not known before the end of the file, and
+// push_back's amortised growth keeps the read linear.
 void add_point(std::vector<CWaterPressurePoint>& points, double x, double y, double value) {
     CWaterPressurePoint p;
     p.x = x;
@@ -153,17 +155,18 @@ void CEnt_WaterPressureGrid::draw(plat::Dc& dc, GKT_ViewMapper* mapper) {
     const int mode = mapper->get_colour_mode();
     if (mode != GKT_COLOUR_NORMAL && mode != GKT_COLOUR_GREY) return;
     const plat::Colour fill = mapper->map_colour(kBlue);
-    const plat::Brush old_brush = dc.SelectObject(plat::Brush::solid(fill));
-    const plat::Pen old_pen = dc.SelectObject(plat::Pen(plat::PS_SOLID, 1, mapper->map_colour(kNavy)));
+    GKT_DcState state(dc);
+    dc.SelectObject(plat::Brush::solid(fill));
+    dc.SelectObject(plat::Pen(plat::PS_SOLID, 1, mapper->map_colour(kNavy)));
     plat::Font font;
     font.face = "Arial";
     font.height = -static_cast<int>(std::lround(9.0 * dc.GetDeviceCaps(plat::LOGPIXELSY) / 72.0 *
                                                 mapper->get_symbol_scale()));
     // Text too small to read is left out.
     const bool labels = show_values_ && std::abs(font.height) >= 4;
-    const plat::Font old_font = dc.SelectObject(font);
-    const int old_mode = dc.SetBkMode(plat::OPAQUE);
-    const plat::Colour old_text = dc.SetTextColor(fill);
+    dc.SelectObject(font);
+    dc.SetBkMode(plat::OPAQUE);
+    dc.SetTextColor(fill);
     const int t = std::max(1, mapper->get_draw_context().get_device_width(3));
     for (const CWaterPressurePoint& p : points_) {
         const plat::Point d = mapper->world_to_device(p.x, p.y);
@@ -177,11 +180,6 @@ void CEnt_WaterPressureGrid::draw(plat::Dc& dc, GKT_ViewMapper* mapper) {
             dc.TextOut(d.x - size.cx / 2, d.y - 5 - size.cy, text);
         }
     }
-    dc.SetTextColor(old_text);
-    dc.SetBkMode(old_mode);
-    dc.SelectObject(old_font);
-    dc.SelectObject(old_pen);
-    dc.SelectObject(old_brush);
 }
 
 WaterPressureImport ReadWaterPressureFile(const std::filesystem::path& path) {

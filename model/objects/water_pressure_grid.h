@@ -7,6 +7,7 @@
 
 #include "framework/cad/controls/grid_cells.h"
 #include "framework/entities/entity.h"
+#include "model/objects/project_settings.h"
 
 // One point of a water pressure grid: x, y and the groundwater value.
 using CWaterPressurePoint = GridValueRecord;
@@ -52,8 +53,12 @@ struct WaterPressureImport {
     std::string message;  // empty when the import succeeded
 };
 
-// Groundwater value kinds of the model's method.
-enum : int { kWaterTotalHead = 2, kWaterPressureHead = 3, kWaterPorePressure = 4 };
+// Groundwater value kinds: the grid methods of the model's groundwater settings.
+enum : int {
+    kWaterTotalHead = CGroundwaterSettings::kTotalHeadGrid,
+    kWaterPressureHead = CGroundwaterSettings::kPressureHeadGrid,
+    kWaterPorePressure = CGroundwaterSettings::kPorePressureGrid,
+};
 
 // "x y value" lines (*.pwp); other lines are skipped.
 WaterPressureImport ReadWaterPressureFile(const std::filesystem::path& path);
