@@ -66,6 +66,33 @@ inline bool near_edge_box(double px, double py, const DPoint& s, const DPoint& e
     return py >= minY - tol && py <= maxY + tol && px >= minX - tol && px <= maxX + tol;
 }
 
+// Whether edge i (from point i to the next, the last to the first) flips the
+// crossing count of a ray from (px, py) towards smaller x.
+bool EdgeFlipsCrossing(double px, double py, std::size_t count, const DPoint* points, std::size_t i) {
+    const std::size_t endIndex = i + 1 == count ? 0 : i + 1;
+    const DPoint& s = points[i];
+    const DPoint& e = points[endIndex];
+    if (py == e.y && e.x < px) {
+        if (s.y == py) return s.x > px;
+        // The boundary passes through the ray's height at this vertex only
+        // when it leaves to the other side of py than it came from.
+        std::size_t k = endIndex;
+        for (std::size_t step = 0; step < count; ++step) {
+            k = k + 1 == count ? 0 : k + 1;
+            const double ny = points[k].y;
+            if (ny != py) return (s.y < py && py < ny) || (s.y > py && py > ny);
+        }
+        return false;
+    }
+    const DPoint& a = s.y > e.y ? s : e;
+    const DPoint& b = s.y > e.y ? e : s;
+    if (b.y < py && py < a.y) {
+        const double xc = a.x - (a.x - b.x) * (a.y - py) / (a.y - b.y);
+        return xc < px;
+    }
+    return false;
+}
+
 }  // namespace
 
 int ClassifyPolygonConvexity(std::size_t count, const DPoint* points) {
@@ -113,37 +140,13 @@ bool PointInPolygonRaw(double px, double py, std::size_t count, const DPoint* po
                        double tol) {
     bool inside = false;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t endIndex = i + 1 == count ? 0 : i + 1;
         const DPoint& s = points[i];
-        const DPoint& e = points[endIndex];
+        const DPoint& e = points[i + 1 == count ? 0 : i + 1];
         if (edgeMode != kEdgeNoTest && near_edge_box(px, py, s, e, tol) &&
             IsPointOnSegmentXY(px, py, s.x, s.y, e.x, e.y, nullptr, tol)) {
             return edgeMode == kEdgeInside;
         }
-        if (py == e.y && e.x < px) {
-            if (s.y == py) {
-                if (s.x > px) inside = !inside;
-                continue;
-            }
-            // The boundary passes through the ray's height at this vertex only
-            // when it leaves to the other side of py than it came from.
-            std::size_t k = endIndex;
-            for (std::size_t step = 0; step < count; ++step) {
-                k = k + 1 == count ? 0 : k + 1;
-                const double ny = points[k].y;
-                if (ny != py) {
-                    if ((s.y < py && py < ny) || (s.y > py && py > ny)) inside = !inside;
-                    break;
-                }
-            }
-            continue;
-        }
-        const DPoint& a = s.y > e.y ? s : e;
-        const DPoint& b = s.y > e.y ? e : s;
-        if (b.y < py && py < a.y) {
-            const double xc = a.x - (a.x - b.x) * (a.y - py) / (a.y - b.y);
-            if (xc < px) inside = !inside;
-        }
+        if (EdgeFlipsCrossing(px, py, count, points, i)) inside = !inside;
     }
     return inside;
 }

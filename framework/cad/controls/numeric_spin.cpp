@@ -40,7 +40,7 @@ void CNumericSpin::SetRange(double minimum, double maximum, double step) {
         return;
     }
     std::string fixed = plat::format_double("%.15f", step);
-    const std::size_t point = fixed.find(decimal_point_);
+    const std::size_t point = fixed.find(kDecimalPoint);
     if (point == std::string::npos) {
         derived_decimals_ = 0;
         return;
@@ -84,12 +84,12 @@ std::string CNumericSpin::FormatValue(double value) const {
     std::string text = plat::format_double(spec.c_str(), value);
     if (!trim_zeros_) return text;
     if (!exponent) {
-        trim_fraction(text, decimal_point_);
+        trim_fraction(text, kDecimalPoint);
         return text;
     }
     const std::size_t e = text.find('e');
     std::string mantissa = text.substr(0, e);
-    trim_fraction(mantissa, decimal_point_);
+    trim_fraction(mantissa, kDecimalPoint);
     return mantissa + text.substr(e);
 }
 

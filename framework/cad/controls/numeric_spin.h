@@ -46,7 +46,7 @@ private:
     int decimals_ = -1;
     std::string format_;
     bool trim_zeros_ = true;
-    char decimal_point_ = '.';
+    static constexpr char kDecimalPoint = '.';
     // -2 not derivable (yet), -1 derivation off, else the count.
     int derived_decimals_ = -2;
 };

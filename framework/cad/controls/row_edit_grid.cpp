@@ -488,7 +488,7 @@ void CRowEditGrid::TakeFocus() {
 void CRowEditGrid::ReportCellError(int row, int col, const std::string& message) {
     ShowGridInputError(*this, row, col, message, [this](plat::GridModel&, int r, int c) {
         TakeFocus();
-        if (CGridInPlaceEdit* edit = EditCell(r, c, plat::VK_SPACE)) (void)edit;
+        EditCell(r, c, plat::VK_SPACE);
     });
 }
 
@@ -660,8 +660,9 @@ void CRowEditGrid::on_paint(plat::Dc& dc) {
     dc.SelectObject(plat::Pen(plat::PS_SOLID, 1, shadow));
     const int h = GetRowHeight();
     const plat::CellRange sel = GetSelectedRange();
-    for (int r = 0, y = cells.top; r < GetRowCount() && y < cells.bottom; ++r) {
-        if (r > 0 && r < first_visible_row_) continue;
+    int y = cells.top;
+    // The header row stays on top; the data rows start at the scroll position.
+    auto paint_row = [&](int r) {
         for (int c = 0; c < GetColumnCount(); ++c) {
             plat::Rect cell = CellRect(r, c);
             cell.top = y;
@@ -689,7 +690,9 @@ void CRowEditGrid::on_paint(plat::Dc& dc) {
             }
         }
         y += h;
-    }
+    };
+    if (GetRowCount() > 0 && y < cells.bottom) paint_row(0);
+    for (int r = std::max(first_visible_row_, 1); r < GetRowCount() && y < cells.bottom; ++r) paint_row(r);
     if (edit_ && !edit_->ended()) {
         const plat::Rect e = edit_->rect();
         dc.FillSolidRect(e, plat::GetSysColor(plat::COLOR_WINDOW));
@@ -711,8 +714,6 @@ CNumericGrid::CNumericGrid() {
 void CNumericGrid::SetTitles(const std::string& first, const std::string& second, const std::string& third) {
     column_titles_ = {first, second, third};
 }
-
-void CNumericGrid::SetupColumns() { CRowEditGrid::SetupColumns(); }
 
 void CNumericGrid::FillRows(bool pad) {
     const int count = static_cast<int>(values_.size());

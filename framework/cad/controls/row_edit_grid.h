@@ -161,7 +161,6 @@ public:
     bool GetValues(std::vector<GridValueRecord>& values, bool report);
 
 protected:
-    void SetupColumns() override;
     void FillRows(bool pad) override;
     int value_columns() const override { return 3; }
 

@@ -1,29 +1,46 @@
 #include "framework/cad/drawing/entity_kind_set.h"
 
-#include "framework/cad/drawing/entity_manager.h"
+CEntityKindSet::CEntityKindSet(GKT_EntityManager& manager) : manager_(manager) {}
 
-CEntityKindSet::CEntityKindSet(GKT_EntityManager& manager) : manager_(manager) {
-    // The pool hands out a mark that an earlier pass may have left set.
-    manager_.clear_mark(mark_.get_id());
+CEntityKindSet::~CEntityKindSet() {
+    // Entities deleted through the mark would dangle in list_.
+    if (mark_handed_out_) {
+        manager_.clear_mark(mark_.get_id());
+        return;
+    }
+    for (CEntity* e : list_) e->clear_state_flag(mark_.get_id());
 }
 
-CEntityKindSet::~CEntityKindSet() { manager_.clear_mark(mark_.get_id()); }
-
 void CEntityKindSet::AddKind(int draw_order, int type, int group) {
-    manager_.mark_entities(kMarkTestAll, kOpSet, 0.0, 0.0, 0.0, 0.0, draw_order, type, group, mark_.get_id(), nullptr,
-                           nullptr);
-    needs_rebuild_ = true;
+    kinds_.add(draw_order, type, group);
+    needs_gather_ = true;
 }
 
 void CEntityKindSet::AddKind(int type) { AddKind(kAnyDrawOrder, type, kAnyGroup); }
 
 const std::vector<CEntity*>& CEntityKindSet::entities() {
-    if (needs_rebuild_) {
-        list_.clear();
-        for (CEntity* e : manager_.entities()) {
-            if (e->test_state_flag(mark_.get_id())) list_.push_back(e);
-        }
-        needs_rebuild_ = false;
-    }
+    if (needs_gather_) gather();
     return list_;
+}
+
+int CEntityKindSet::get_mark() {
+    if (needs_gather_) gather();
+    mark_handed_out_ = true;
+    return mark_.get_id();
+}
+
+void CEntityKindSet::gather() {
+    const int mark = mark_.get_id();
+    list_.clear();
+    // As mark_entities does: a walk over the mark starts again.
+    manager_.set_mark_cursor(mark, 0);
+    for (CEntity* e : manager_.entities()) {
+        if (kinds_.matches(*e)) {
+            e->set_state_flag(mark);
+            list_.push_back(e);
+        } else {
+            e->clear_state_flag(mark);
+        }
+    }
+    needs_gather_ = false;
 }

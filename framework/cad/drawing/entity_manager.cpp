@@ -63,7 +63,13 @@ private:
 
 }  // namespace
 
-bool GKT_EntityManager::FilterSlot::matches(const CEntity& entity) const {
+void GKT_EntityManager::KindFilter::add(int draw_order, int type, int group) {
+    draw_orders.push_back(draw_order);
+    types.push_back(type);
+    groups.push_back(group);
+}
+
+bool GKT_EntityManager::KindFilter::matches(const CEntity& entity) const {
     for (std::size_t i = 0; i < types.size(); ++i) {
         const bool type_ok = types[i] == kAnyType || types[i] == entity.get_type_code();
         const bool group_ok = groups[i] == kAnyGroup || groups[i] == entity.get_group_code();
@@ -573,9 +579,7 @@ void GKT_EntityManager::set_filter_slot(int slot, int draw_order, int type, int 
     if (!valid_slot(slot)) return;
     FilterSlot& s = slots_[std::size_t(slot)];
     if (s.locked) return;
-    s.draw_orders.push_back(draw_order);
-    s.types.push_back(type);
-    s.groups.push_back(group);
+    s.add(draw_order, type, group);
     s.empty = false;
     if (lock) s.locked = true;
     refill_filter_slot(slot);

@@ -93,6 +93,16 @@ public:
     static constexpr int kFilterSlots = 50;
     static constexpr int kMarkCursors = 10;
 
+    // A union of (draw order, type, group) triples, each field its wildcard or
+    // an exact code: the rule of the filter slots, open to other gatherers.
+    struct KindFilter {
+        std::vector<int> draw_orders;
+        std::vector<int> types;
+        std::vector<int> groups;
+        void add(int draw_order, int type, int group);
+        bool matches(const CEntity& entity) const;
+    };
+
     GKT_EntityManager();
     ~GKT_EntityManager() override;
     GKT_EntityManager(const GKT_EntityManager&) = delete;
@@ -341,15 +351,11 @@ public:
     plat::Colour get_background_colour() const { return background_colour_; }
 
 private:
-    struct FilterSlot {
+    struct FilterSlot : KindFilter {
         bool locked = false;
         bool empty = true;
-        std::vector<int> draw_orders;
-        std::vector<int> types;
-        std::vector<int> groups;
         std::vector<CEntity*> list;
         int cursor = 0;  // index last returned; -1 when a walk removed its first entity
-        bool matches(const CEntity& entity) const;
     };
     // A walk over one mark: the array index to scan from next, and whether a
     // walk is under way (the index alone cannot say it once the first entity

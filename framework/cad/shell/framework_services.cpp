@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "framework/cad/controls/dialog_utils.h"
 #include "framework/cad/controls/do_modal.h"
 #include "framework/cad/controls/hyperlink_static.h"
 #include "framework/cad/controls/program_launcher.h"

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "framework/cad/controls/dialog_utils.h"
 #include "framework/cad/controls/image_button.h"
 #include "framework/cad/document/cad_doc.h"
 

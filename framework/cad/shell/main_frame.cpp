@@ -265,11 +265,11 @@ void GKT_MainFrame::init_undo_settings() {
     // The snapshots' folder is the user's own, never a shared temporary one.
     const std::filesystem::path folder =
         GetUndoTempFolder(DefaultTempFolder().parent_path() / ("OrvexaTemp" + services->get_product_string(1)));
-    SetUndoTempFolderAndSettingsKey(settings, folder, services->get_registry_key(5));
+    SetUndoTempFolderAndSettingsKey(settings, folder, services->get_registry_key(GKT_KEY_PREFERENCES));
     std::vector<std::string> extensions;
     if (!get_document_extensions(extensions)) extensions = {services->get_product_string(0)};
     SetUndoExtensions(settings, extensions);
-    SetUndoRegistryKey(settings, services->get_registry_key(0));
+    SetUndoRegistryKey(settings, services->get_registry_key(GKT_KEY_ROOT));
 }
 
 void GKT_MainFrame::redock_toolbars() {

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "framework/cad/controls/dialog_utils.h"
 #include "framework/cad/controls/do_modal.h"
 #include "framework/cad/view/framework_ids.h"
 #include "framework/cad/shell/framework_services.h"

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/cad/controls/dialog_utils.h"
 #include "framework/cad/controls/hyperlink_static.h"
 #include "framework/cad/controls/qx_menu.h"
 #include "framework/cad/shell/framework_resources.h"
