@@ -16,6 +16,8 @@ enum : std::int32_t {
     kTypePiezometricLine = 1014,
     kTypeProjectSettings = 1017,
     kTypeTractionGroup = 1019,
+    kTypeBoltPattern = 1020,
+    kTypeSegmentTracker = 1021,
     kTypePondedWater = 1024,
     kTypeDischargeSection = 1025,
     kTypeSSRSearchArea = 1026,

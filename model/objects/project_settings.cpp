@@ -53,6 +53,16 @@ void CProjectSettings::copy_from(const CEntity* source) {
     model_data_ = s->model_data_;
     groundwater_ = s->groundwater_;
     field_stress_ = s->field_stress_;
+    distributed_loads_ = s->distributed_loads_;
+}
+
+const CDistributedLoad* CProjectSettings::FindDistributedLoad(int group_id) const {
+    const auto it = distributed_loads_.find(group_id);
+    return it == distributed_loads_.end() ? nullptr : &it->second;
+}
+
+void CProjectSettings::SetDistributedLoad(int group_id, const CDistributedLoad& load) {
+    distributed_loads_.insert_or_assign(group_id, load);
 }
 
 CProjectSettings* CProjectSettings::Find(GKT_EntityManager& manager) {

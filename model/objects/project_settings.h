@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 
 #include "framework/entities/entity.h"
 #include "framework/entities/hook_table.h"
 #include "mesh/generator/mesh_options.h"
+#include "model/objects/distributed_load.h"
 #include "model/objects/field_stress_painter.h"
 #include "model/objects/piezometric_line.h"
 #include "model/objects/property_tables.h"
@@ -116,6 +118,14 @@ public:
     CFieldStressSettings& field_stress() { return field_stress_; }
     const CFieldStressSettings& field_stress() const { return field_stress_; }
 
+    // The distributed loads by traction group id. The load code adds and
+    // replaces entries and never removes one: a group that is gone writes no
+    // entry, so a stale one is never saved.
+    const std::map<int, CDistributedLoad>& distributed_loads() const { return distributed_loads_; }
+    // Null when the table has no entry for the id.
+    const CDistributedLoad* FindDistributedLoad(int group_id) const;
+    void SetDistributedLoad(int group_id, const CDistributedLoad& load);
+
 private:
     std::uint8_t has_loads_ = 0;
     std::uint8_t discretized_ = 0;
@@ -123,6 +133,25 @@ private:
     CModelData model_data_;
     CGroundwaterSettings groundwater_;
     CFieldStressSettings field_stress_;
+    std::map<int, CDistributedLoad> distributed_loads_;
+};
+
+// The bolt pattern tool's parameters, kept by the document between uses of
+// the tool and edited by its dialog.
+struct CBoltPatternParams {
+    enum : int { kNormal = 0, kDrillPoint = 1, kAngle = 2 };
+    enum : int { kNeverRemoved = 305 };
+
+    int kind = kNormal;
+    double angle = 0.0;  // degrees counter-clockwise from +x (kind 2)
+    double length = 2.0;
+    double spacing = 1.0;  // along the boundary
+    int property_index = 0;
+    int bolt_type = 0;  // of the property, filled in when the tool starts
+    int install_stage = 0;
+    int remove_stage = kNeverRemoved;
+    std::uint8_t remove = 0;  // clear: the bolts are never removed
+    std::uint8_t flip = 0;    // kind 0: the bolts on the other side
 };
 
 // What the document puts into hook 1 of its views' mappers: the way to the

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 class CEntity;
 class GKT_EntityManager;
 
@@ -14,6 +16,9 @@ public:
     CEntity* First();
     // The entity after the one returned last; null at the end.
     CEntity* Next();
+    // Replaces the array's contents by every entity of the slot, in the slot's
+    // order, and answers their count. The slot's cursor is left at the end.
+    int CollectAll(std::vector<CEntity*>& entities);
     int slot() const { return slot_; }
 
 private:

@@ -76,6 +76,41 @@ TEST(ProjectSettings, CopiesAndIsFoundThroughSlotOneAndTheMapper) {
     EXPECT_EQ(CModelDisplayOptions::Of(&mapper), &options);
 }
 
+TEST(ProjectSettings, DistributedLoadsAreKeptByGroupIdAndCopied) {
+    CProjectSettings settings;
+    EXPECT_TRUE(settings.distributed_loads().empty());
+    EXPECT_EQ(settings.FindDistributedLoad(3), nullptr);
+    CDistributedLoad load;
+    load.magnitude1 = 2.5;
+    settings.SetDistributedLoad(3, load);
+    load.magnitude1 = 7.0;
+    settings.SetDistributedLoad(1, load);
+    load.magnitude1 = 9.0;
+    settings.SetDistributedLoad(3, load);  // replaces the entry
+    ASSERT_EQ(settings.distributed_loads().size(), 2u);
+    EXPECT_EQ(settings.FindDistributedLoad(3)->magnitude1, 9.0);
+
+    CProjectSettings copy;
+    copy.copy_from(&settings);
+    ASSERT_NE(copy.FindDistributedLoad(1), nullptr);
+    EXPECT_EQ(copy.FindDistributedLoad(1)->magnitude1, 7.0);
+    EXPECT_EQ(copy.distributed_loads().size(), 2u);
+}
+
+TEST(BoltPatternParams, DefaultsOfANewDocument) {
+    const CBoltPatternParams p;
+    EXPECT_EQ(p.kind, CBoltPatternParams::kNormal);
+    EXPECT_EQ(p.angle, 0.0);
+    EXPECT_EQ(p.length, 2.0);
+    EXPECT_EQ(p.spacing, 1.0);
+    EXPECT_EQ(p.property_index, 0);
+    EXPECT_EQ(p.bolt_type, 0);
+    EXPECT_EQ(p.install_stage, 0);
+    EXPECT_EQ(p.remove_stage, 305);
+    EXPECT_EQ(p.remove, 0);
+    EXPECT_EQ(p.flip, 0);
+}
+
 TEST(ModelDisplayOptions, DefaultsOfTheView) {
     const CModelDisplayOptions o;
     EXPECT_EQ(o.boundary_line_width, 3);

@@ -65,6 +65,12 @@ TEST(FilterSlotIterator, WalksTheSlotList) {
     CFilterSlotIterator empty(manager, 5);
     EXPECT_EQ(empty.First(), nullptr);
     EXPECT_EQ(empty.Next(), nullptr);
+
+    std::vector<CEntity*> collected{b};
+    EXPECT_EQ(it.CollectAll(collected), 2);
+    EXPECT_EQ(collected, (std::vector<CEntity*>{a, c}));
+    EXPECT_EQ(empty.CollectAll(collected), 0);
+    EXPECT_TRUE(collected.empty());
 }
 
 }  // namespace
