@@ -500,6 +500,31 @@ bool GKT_FileSection::set_optional(bool optional) {
 
 bool GKT_FileSection::matches_start(std::string_view line) const { return line_matches(line, start_text_); }
 
+std::vector<int> GKT_FileSection::present_numbered_sub_sections(std::string_view format, long count) const {
+    std::vector<int> numbers;
+    const std::size_t at = format.find("%d");
+    if (at == std::string_view::npos || count < 1) return numbers;
+    const std::string_view prefix = format.substr(0, at);
+    const std::string start_format = std::string(format) + " start";
+    for (const std::string& line : lines_) {
+        const std::size_t s = skip_blanks(line);
+        if (line.compare(s, prefix.size(), prefix) != 0) continue;
+        std::size_t i = s + prefix.size();
+        long number = 0;
+        std::size_t digits = 0;
+        while (i < line.size() && digits < 10 && line[i] >= '0' && line[i] <= '9') {
+            number = number * 10 + (line[i++] - '0');
+            ++digits;
+        }
+        if (digits == 0 || number < 1 || number > count || number > INT_MAX) continue;
+        // The same match as the sub-section's own search for its start.
+        if (line_matches(line, plat::format_c(start_format.c_str(), int(number)))) numbers.push_back(int(number));
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
+}
+
 bool GKT_FileSection::has_current_line() const {
     return current_ >= 0 && static_cast<std::size_t>(current_) < lines_.size();
 }

@@ -174,6 +174,12 @@ public:
 
     bool find_variable(std::string_view name);
 
+    // The numbers from 1 to count, ascending and once each, of the numbered
+    // sub-sections (format holds one %d) whose start lines the section holds:
+    // a reader visits these, so that a damaged count costs no search for
+    // blocks that are not there.
+    std::vector<int> present_numbered_sub_sections(std::string_view format, long count) const;
+
     // Each writes the value as a new line when writing; when reading, stores the
     // parsed value and answers true, or leaves the value as it was and answers
     // false. A required variable that is unreadable, or missing outside an

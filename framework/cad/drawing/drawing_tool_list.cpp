@@ -31,31 +31,6 @@ int find_type(std::string_view name) {
     return -1;
 }
 
-// The numbers 1..count of the tool blocks present, ascending: a damaged count
-// costs no search for blocks that are not there.
-std::vector<long> stored_tool_numbers(const GKT_FileSection& section, long count) {
-    constexpr std::string_view prefix = "Drawing Tool ";
-    std::vector<long> numbers;
-    for (const std::string& line : section.lines()) {
-        std::string_view text = line;
-        const std::size_t start = text.find_first_not_of(" \t");
-        if (start == std::string_view::npos) continue;
-        text.remove_prefix(start);
-        if (text.substr(0, prefix.size()) != prefix) continue;
-        text.remove_prefix(prefix.size());
-        long number = 0;
-        std::size_t digits = 0;
-        while (digits < text.size() && digits < 10 && text[digits] >= '0' && text[digits] <= '9')
-            number = number * 10 + (text[digits++] - '0');
-        if (digits == 0) continue;
-        text.remove_prefix(digits);
-        if ((text == " start:" || text == " start") && number >= 1 && number <= count) numbers.push_back(number);
-    }
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    return numbers;
-}
-
 std::array<GKT_DrawingToolFactory, GKT_DrawingToolList::kToolTypeCount>& factories() {
     static std::array<GKT_DrawingToolFactory, GKT_DrawingToolList::kToolTypeCount> table{};
     return table;
@@ -95,8 +70,9 @@ bool GKT_DrawingToolList::exchange(bool reading, GKT_FileSection& section, std::
     read_messages_.clear();
     long count = 0;
     section.exchange_long("number of tools", count, true);
-    for (const long i : stored_tool_numbers(section, count)) {
-        GKT_FileSubSection sub(section, kToolFormat, static_cast<int>(i));
+    // Only the blocks present: a damaged count costs no search for the others.
+    for (const int i : section.present_numbered_sub_sections(kToolFormat, count)) {
+        GKT_FileSubSection sub(section, kToolFormat, i);
         if (!sub.begin()) continue;
         std::unique_ptr<CEntity> tool;
         try {
@@ -105,16 +81,16 @@ bool GKT_DrawingToolList::exchange(bool reading, GKT_FileSection& section, std::
                 std::string type;
                 sub.exchange_quoted_string("item_type", type, true);
                 read_messages_.push_back(plat::format_c(
-                    "Drawing tool %ld: the type \"%s\" is unknown; the tool was not read.", i, type.c_str()));
+                    "Drawing tool %d: the type \"%s\" is unknown; the tool was not read.", i, type.c_str()));
                 continue;
             }
             if (!tool->exchange_file_section(true, sub, nullptr)) {
-                read_messages_.push_back(plat::format_c("Drawing tool %ld could not be read.", i));
+                read_messages_.push_back(plat::format_c("Drawing tool %d could not be read.", i));
                 continue;
             }
         } catch (const GKT_FileSectionException& error) {
             // One damaged tool costs that tool only; the drawing opens with the rest.
-            read_messages_.push_back(plat::format_c("Drawing tool %ld could not be read: %s", i,
+            read_messages_.push_back(plat::format_c("Drawing tool %d could not be read: %s", i,
                                                     error.get_message(true, true).c_str()));
             continue;
         }

@@ -535,3 +535,26 @@ TEST(FileSection, BlockWithoutEndLineTakesTheRest) {
     section.exchange_with_file(file);
     EXPECT_EQ(section.lines(), (Lines{"  a: 1", "", "  b: 2"}));
 }
+
+TEST(FileSection, PresentNumberedSubSectionsAreThoseTheLinesHold) {
+    const GKT_FileSection section = reading_section({
+        "  num boundaries: 2147483647",
+        "  boundary 3 start:",
+        "    boundary 2 end:",  // an end alone is no block
+        "  boundary 3 end:",
+        "  boundary 1 start:",
+        "  boundary 1 end:",
+        "  boundary 12 start:",
+        "  boundary 12 end:",
+        "  boundary 1 start:",  // the same number twice counts once
+        "  boundary 0 start:",
+        "  boundary x start:",
+        "  boundary 4 starting:",
+        "  boundary 99999999999 start:",
+    });
+    EXPECT_EQ(section.present_numbered_sub_sections("boundary %d", 2147483647L), (std::vector<int>{1, 3, 12}));
+    EXPECT_EQ(section.present_numbered_sub_sections("boundary %d", 3), (std::vector<int>{1, 3}));
+    EXPECT_TRUE(section.present_numbered_sub_sections("boundary %d", 0).empty());
+    EXPECT_TRUE(section.present_numbered_sub_sections("boundary %d", -5).empty());
+    EXPECT_TRUE(section.present_numbered_sub_sections("bolt %d", 10).empty());
+}

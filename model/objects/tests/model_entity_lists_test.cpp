@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/cad/drawing/entity_manager.h"
+#include "framework/core/file_section.h"
+#include "mesh/generator/mesh.h"
+#include "model/objects/bolt.h"
+#include "model/objects/bound_excavation.h"
+#include "model/objects/bound_external.h"
+#include "model/objects/bound_joint.h"
+#include "model/objects/bound_joint_mat_helper.h"
+#include "model/objects/boundary_list.h"
+#include "model/objects/boundary_sets.h"
+#include "model/objects/discharge_section.h"
+#include "model/objects/model_entity_lists.h"
+#include "model/objects/model_kinds.h"
+#include "model/objects/tests/boundary_fixtures.h"
+#include "model/objects/tests/keyed_record.h"
+#include "platform/testing/message_box_recorder.h"
+
+namespace {
+
+// A block as the project file holds it, inside the section its writer opens.
+template <class List>
+std::string WriteBlock(List& list, const char* name = "block") {
+    GKT_FileSection section(false, name);
+    EXPECT_TRUE(list.TransferKeyed(section));
+    GKT_TextFile file;
+    file.open_memory_write();
+    section.exchange_with_file(file);
+    return file.written_text();
+}
+
+template <class List>
+bool ReadBlock(const std::string& text, List& list, const char* name = "block") {
+    GKT_TextFile file;
+    file.open_text(text.substr(text.find('\n') + 1));
+    GKT_FileSection section(true, name);
+    section.exchange_with_file(file);
+    return list.TransferKeyed(section);
+}
+
+// Every kind of model object the three lists carry, at real-world
+// coordinates, with discretization and per-segment data.
+void BuildModel(GKT_EntityManager& m) {
+    SetUpModelFilterSlots(m);
+    const double x = 1e6, y = 5e5;
+    auto* external = Add<CBound_External>(m, square(x, y, 100));
+    external->set_segment_points(1, {{x + 25, y}, {x + 50, y}, {x + 75, y}});
+    Add<CBound_Excavation>(m, square(x + 40, y + 40, 10));
+    Add<CBound_Material>(m, {{x, y + 20}, {x + 100, y + 20}});
+    Add<CBound_Stage>(m, {{x, y + 70}, {x + 100, y + 70}});
+    auto* joint = Add<CBound_Joint>(m, {{x + 10, y + 10}, {x + 30, y + 30}, {x + 30, y + 60}});
+    joint->SetEndCondition(kEndFirstClosedLastOpen);
+    joint->SetSegmentProperty(2, 4);
+    auto* interface = Add<CEnt_StructuralInterface>(m, {{x + 80, y + 10}, {x + 80, y + 90}});
+    interface->SetEndCondition(kEndFirstOpenLastClosed);
+    for (int i = 0; i < 2; ++i) {
+        auto* bolt = new CSupport_Bolts;
+        bolt->set_vertex_list({{x + 45, y + 50 + i}, {x + 45, y + 52 + i}});
+        bolt->SetPropertyIndex(i + 1);
+        bolt->SetInstallStage(i);
+        m.add_entity(bolt, false);
+    }
+    auto* discharge = new CDischargeSection;
+    discharge->set_vertex_list({{x, y + 5}, {x + 50, y + 5}, {x + 100, y + 5}});
+    discharge->SetInterpreterId(0);
+    discharge->SetFirstDischargeId(0);
+    m.add_entity(discharge, false);
+}
+
+struct Blocks {
+    std::string boundaries, bolts, discharges;
+};
+
+Blocks WriteModel(GKT_EntityManager& m) {
+    Blocks b;
+    CBoundaryList boundaries;
+    boundaries.CollectFromEntityManager(m);
+    EXPECT_FALSE(boundaries.OwnsEntities());
+    b.boundaries = WriteBlock(boundaries);
+    CBoltList bolts;
+    bolts.CollectFromEntityManager(m);
+    b.bolts = WriteBlock(bolts);
+    CDischargeSectionList discharges;
+    discharges.CollectFromEntityManager(m);
+    b.discharges = WriteBlock(discharges);
+    return b;
+}
+
+const char* const kNamedBoundaries = R"(block start:
+  num boundaries: 3
+  boundary 1 start:
+    type: "material"
+    vertices start:
+      dpoint array start:
+        num points: 2
+        0: 0, 0
+        1: 10, 0
+      dpoint array end:
+    vertices end:
+    segment vertex data start:
+      discretizations start:
+        discretizations exist: no
+      discretizations end:
+      tractions start:
+        tractions exist: no
+      tractions end:
+    segment vertex data end:
+  boundary 1 end:
+  boundary 3 start:
+    type: "stage"
+    vertices start:
+      dpoint array start:
+        num points: 2
+        0: 0, 5
+        1: 10, 5
+      dpoint array end:
+    vertices end:
+    segment vertex data start:
+      discretizations start:
+        discretizations exist: no
+      discretizations end:
+      tractions start:
+        tractions exist: no
+      tractions end:
+    segment vertex data end:
+  boundary 3 end:
+block end:
+)";
+
+}  // namespace
+
+TEST(ModelEntityList, AModelsBlocksReadBackToTheSameText) {
+    GKT_EntityManager model;
+    BuildModel(model);
+    const Blocks written = WriteModel(model);
+    EXPECT_NE(written.boundaries.find("type: \"pile_geotextile\""), std::string::npos);
+    EXPECT_NE(written.bolts.find("num bolts: 2"), std::string::npos);
+    EXPECT_NE(written.discharges.find("discharge section 1 start"), std::string::npos);
+
+    GKT_EntityManager loaded;
+    SetUpModelFilterSlots(loaded);
+    CBoundaryList boundaries;
+    CBoltList bolts;
+    CDischargeSectionList discharges;
+    ASSERT_TRUE(ReadBlock(written.boundaries, boundaries));
+    ASSERT_TRUE(ReadBlock(written.bolts, bolts));
+    ASSERT_TRUE(ReadBlock(written.discharges, discharges));
+    EXPECT_TRUE(boundaries.OwnsEntities());
+    EXPECT_EQ(boundaries.GetCount(), 6);
+    EXPECT_EQ(bolts.GetBolt(1)->GetPropertyIndex(), 2);
+    EXPECT_EQ(discharges.GetSection(0)->get_vertex_count(), 3);
+    boundaries.MoveToEntityManager(loaded);
+    bolts.MoveToEntityManager(loaded);
+    discharges.MoveToEntityManager(loaded);
+    EXPECT_EQ(boundaries.GetCount(), 0);
+    EXPECT_FALSE(boundaries.OwnsEntities());
+    EXPECT_EQ(loaded.get_entity_count(), 9);
+
+    const Blocks again = WriteModel(loaded);
+    EXPECT_EQ(again.boundaries, written.boundaries);
+    EXPECT_EQ(again.bolts, written.bolts);
+    EXPECT_EQ(again.discharges, written.discharges);
+}
+
+TEST(ModelEntityList, AnEmptyModelWritesACountOfNoneAndNoSubSection) {
+    GKT_EntityManager empty;
+    SetUpModelFilterSlots(empty);
+    const Blocks b = WriteModel(empty);
+    EXPECT_EQ(b.boundaries, "block start:\r\n  num boundaries: 0\r\nblock end:\r\n\r\n");
+    EXPECT_EQ(b.bolts, "block start:\r\n  num bolts: 0\r\nblock end:\r\n\r\n");
+    EXPECT_EQ(b.discharges, "block start:\r\n  num discharge sections: 0\r\nblock end:\r\n\r\n");
+}
+
+TEST(BoundaryList, OnlyTheSubSectionsPresentAreReadWhateverTheCount) {
+    for (const char* count : {"3", "2147483647"}) {
+        SCOPED_TRACE(count);
+        CBoundaryList list;
+        const std::string text = keyed_test::Replaced(kNamedBoundaries, "num boundaries: 3",
+                                                      std::string("num boundaries: ") + count);
+        ASSERT_TRUE(ReadBlock(text, list));
+        ASSERT_EQ(list.GetCount(), 2);
+        EXPECT_EQ(list.GetEntity(0)->get_type_code(), kTypeMaterial);
+        EXPECT_EQ(list.GetEntity(1)->get_type_code(), kTypeStage);
+        EXPECT_EQ(list.GetBoundary(1)->get_vertex_point(0).y, 5.0);
+    }
+    // Sub-sections beyond the count are not the block's.
+    CBoundaryList list;
+    ASSERT_TRUE(ReadBlock(keyed_test::Replaced(kNamedBoundaries, "num boundaries: 3", "num boundaries: 2"), list));
+    EXPECT_EQ(list.GetCount(), 1);
+}
+
+TEST(BoundaryList, AFailureShowsOneMessageAndLeavesNothingRead) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* message;
+    };
+    const std::string named = kNamedBoundaries;
+    const Case cases[] = {
+        {"unknown keyword", keyed_test::Replaced(named, "\"stage\"", "\"circle\""),
+         "Cannot create boundary of type \"circle\""},
+        {"missing type", keyed_test::Replaced(named, "type: \"stage\"", "kind: \"stage\""), "\"type\""},
+        {"damaged vertices", keyed_test::Replaced(named, "1: 10, 5", "1: 10 north"), "-->        1: 10 north"},
+        {"truncated", named.substr(0, named.find("    segment vertex data start:", named.find("boundary 3"))) +
+                          "  boundary 3 end:\nblock end:\n",
+         "segment vertex data"},
+        {"no count", keyed_test::Replaced(named, "num boundaries: 3", "boundaries: 3"), "num boundaries"},
+        {"negative count", keyed_test::Replaced(named, "num boundaries: 3", "num boundaries: -1"), "negative"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::fake::MessageBoxRecorder boxes;
+        CBoundaryList list;
+        EXPECT_FALSE(ReadBlock(c.text, list));
+        EXPECT_EQ(list.GetCount(), 0);
+        EXPECT_FALSE(list.OwnsEntities());
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_NE(boxes.boxes()[0].text.find(c.message), std::string::npos) << boxes.boxes()[0].text;
+        EXPECT_NE(boxes.boxes()[0].text.find("Error occurred while reading file"), std::string::npos);
+    }
+}
+
+TEST(BoltList, AFailureEmptiesTheBlockAndTheExchangeIsTheSameTransfer) {
+    GKT_EntityManager model;
+    BuildModel(model);
+    const Blocks written = WriteModel(model);
+    plat::fake::MessageBoxRecorder boxes;
+    CBoltList bolts;
+    EXPECT_FALSE(ReadBlock(keyed_test::Replaced(written.bolts, "property: 2", "property: 20"), bolts));
+    EXPECT_EQ(bolts.GetCount(), 0);
+    CDischargeSectionList discharges;
+    EXPECT_FALSE(ReadBlock(keyed_test::Replaced(written.discharges, "num points: 3", "num points: 1"), discharges));
+    EXPECT_EQ(discharges.GetCount(), 0);
+    EXPECT_EQ(boxes.boxes().size(), 2u);
+    // The handler's exchange is the same transfer, and names the failure.
+    GKT_TextFile file;
+    file.open_text(written.bolts.substr(written.bolts.find('\n') + 1));
+    GKT_FileSection section(true, "block");
+    section.exchange_with_file(file);
+    std::string error;
+    ASSERT_TRUE(bolts.exchange(true, section, &error));
+    EXPECT_EQ(bolts.GetCount(), 2);
+    EXPECT_TRUE(error.empty());
+}
+
+TEST(BoundaryList, MovingNumbersEachKindInListOrder) {
+    GKT_EntityManager model;
+    SetUpModelFilterSlots(model);
+    auto* m1 = Add<CBound_Material>(model, {{0, 0}, {1, 0}});
+    auto* j1 = Add<CBound_Joint>(model, {{0, 1}, {1, 1}});
+    auto* m2 = Add<CBound_Material>(model, {{0, 2}, {1, 2}});
+    auto* i1 = Add<CEnt_StructuralInterface>(model, {{0, 3}, {1, 3}});
+    Add<CBound_External>(model, square(-5, -5, 20));
+    Add<CBound_Excavation>(model, square(0.2, 0.2, 0.1));
+    Add<CBound_Excavation>(model, square(0.6, 0.2, 0.1));
+    Add<CBound_Stage>(model, {{0, 4}, {1, 4}});
+    (void)m1, (void)j1, (void)m2, (void)i1;
+    const Blocks written = WriteModel(model);
+
+    GKT_EntityManager loaded;
+    SetUpModelFilterSlots(loaded);
+    CBoundaryList list;
+    ASSERT_TRUE(ReadBlock(written.boundaries, list));
+    list.MoveToEntityManager(loaded);
+    std::vector<int> numbers;
+    for (CEntity* e : loaded.entities()) {
+        if (auto* b = dynamic_cast<CBound_Material*>(e)) numbers.push_back(b->GetNumber());
+        if (auto* b = dynamic_cast<CBound_Joint*>(e)) numbers.push_back(b->GetNumber());
+        if (auto* b = dynamic_cast<CBound_External*>(e)) numbers.push_back(b->GetNumber());
+        if (auto* b = dynamic_cast<CBound_Excavation*>(e)) numbers.push_back(b->GetNumber());
+        if (auto* b = dynamic_cast<CBound_Stage*>(e)) numbers.push_back(b->GetNumber());
+    }
+    // material, joint, material, interface, external, excavation x2, stage
+    EXPECT_EQ(numbers, (std::vector<int>{0, 0, 1, 1, 0, 0, 1, 0}));
+}
+
+TEST(BoundaryList, AnswersTheModelReadersQuestionsByIndex) {
+    GKT_EntityManager model;
+    BuildModel(model);
+    CBoundaryList list;
+    list.CollectFromEntityManager(model);
+    const int kinds[] = {0, 1, 3, 4, 2, 2};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(list.GetModelBoundaryType(i), kinds[i]) << i;
+    EXPECT_EQ(list.GetModelBoundaryType(6), CBoundaryList::kReaderNone);
+    EXPECT_EQ(list.GetModelBoundaryType(-1), CBoundaryList::kReaderNone);
+    EXPECT_EQ(list.GetJointEndCondition(4), kEndFirstClosedLastOpen);
+    EXPECT_EQ(list.GetJointEndCondition(5), 0) << "an interface answers 0";
+    EXPECT_EQ(list.GetJointEndCondition(0), 0);
+    EXPECT_EQ(list.GetMeshPointCount(0), 7) << "four corners and three points on segment 1";
+    EXPECT_EQ(list.GetMeshPointCount(9), 0);
+    EXPECT_EQ(CBoundaryList::CreateBoundary(kTypeBolt), nullptr);
+    EXPECT_EQ(CBoundaryList::CreateBoundary(kTypeStructuralInterface)->get_type_code(), kTypeStructuralInterface);
+
+    // A list that does not own the manager's boundaries keeps them on Clear.
+    list.Clear();
+    EXPECT_EQ(list.GetCount(), 6);
+    EXPECT_EQ(list.GetStageCount(), 1);
+}
+
+TEST(BoundaryList, AddToMeshGoesInListOrderWithItsOwnLineKinds) {
+    GKT_EntityManager model;
+    SetUpModelFilterSlots(model);
+    Add<CBound_Material>(model, {{2, 8}, {8, 8}});
+    auto* joint = Add<CBound_Joint>(model, {{2, 5}, {8, 5}});
+    joint->SetEndCondition(6);  // no such condition
+    auto* interface = Add<CEnt_StructuralInterface>(model, {{2, 3}, {8, 3}});
+    interface->SetEndCondition(kEndsOpen);
+    Add<CBound_External>(model, square(0, 0, 10));
+    Add<CBound_Excavation>(model, square(4, 6, 0.5));
+    Add<CBound_Stage>(model, {{1, 1}, {9, 1}});
+    CBoundaryList list;
+    list.CollectFromEntityManager(model);
+    QXMesh mesh;
+    list.AddToMesh(mesh, true);
+    ASSERT_EQ(mesh.GetInternalBoundaryCount(), 4);
+    EXPECT_EQ(mesh.GetInternalBoundaryKind(0), 3);
+    EXPECT_EQ(mesh.GetInternalBoundaryKind(1), 7) << "an unknown end condition";
+    EXPECT_EQ(mesh.GetInternalBoundaryKind(2), 2);
+    EXPECT_EQ(mesh.GetInternalBoundaryKind(3), 4);
+    EXPECT_EQ(joint->GetMeshJointId(), 1);
+    EXPECT_EQ(interface->GetMeshJointId(), 2);
+    EXPECT_EQ(list.GetJointMeshId(1), 1);
+    EXPECT_EQ(list.GetJointMeshId(2), -1) << "only joints answer";
+    EXPECT_EQ(mesh.GetExcavationCount(), 1);
+    std::vector<int> nodes;
+    ASSERT_EQ(list.GetMeshNodesOfBoundary(mesh, 3, nodes), 4);
+    for (int node : nodes) EXPECT_EQ(mesh.GetRestraintType(node), 0) << "the external boundary is not restrained";
+    EXPECT_EQ(list.GetMeshNodesOfBoundary(mesh, 4, nodes), 4);
+    EXPECT_EQ(list.GetMeshNodesOfBoundary(mesh, 5, nodes), 2);
+    EXPECT_TRUE(mesh.GetNode(nodes[0]) && mesh.GetNode(nodes[0])->y() == 1.0);
+    EXPECT_EQ(list.GetMeshNodesOfBoundary(mesh, 2, nodes), 2);
+    EXPECT_EQ(mesh.GetNode(nodes[0])->y(), 3.0);
+    EXPECT_EQ(list.GetMeshNodesOfBoundary(mesh, 7, nodes), 0);
+}
