@@ -165,10 +165,20 @@ bool CEnt_QuarvelBoltPattern::GetRange(CPolyLine& stretch, bool& toggled) {
     return true;
 }
 
-bool CEnt_QuarvelBoltPattern::Generate(const CPolyLine& stretch) {
+bool CEnt_QuarvelBoltPattern::Generate(const CPolyLine& tracked) {
     ClearPreview();
+    if (tracked.get_vertex_count() < 2) return false;
+    // Repeated vertices add no length and have no normal: without them the
+    // bolts stand where they would, and the first one is not lost.
+    CPointList points;
+    for (int k = 0; k < tracked.get_vertex_count(); ++k) {
+        const DPoint p = tracked.get_vertex_point(k);
+        if (points.is_empty() || !p.is_equal(points[points.get_count() - 1])) points.append(p);
+    }
+    if (points.get_count() < 2) points = {tracked.get_vertex_point(0), tracked.get_vertex_point(tracked.get_last_index())};
+    CPolyLine stretch;
+    stretch.set_vertex_list(points);
     const int last = stretch.get_last_index();
-    if (last < 1) return false;
     const double total = stretch.get_length(false);
     const double spacing = params_.spacing;
     bool placed = AddBoltAt(stretch, 0, 0.0);

@@ -80,7 +80,7 @@ private:
     // excavation, and toggled says whether it ended up toggled.
     bool GetRange(CPolyLine& stretch, bool& toggled);
     // Bolts at 0, s, 2s, ... along the stretch; true when any was placed.
-    bool Generate(const CPolyLine& stretch);
+    bool Generate(const CPolyLine& tracked);
     bool AddBoltAt(const CPolyLine& stretch, int segment, double distance);
     // The stretch and its bolts anew, the user's flip kept.
     bool RebuildPreview();

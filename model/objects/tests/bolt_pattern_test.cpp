@@ -233,6 +233,25 @@ TEST_F(BoltPatternTest, TheMouseBackOnTheStartRemovesThePreviewAndEscapeCancels)
     EXPECT_FALSE(tool.HandleEvent(ignored, s.entities(), &s.bar));
 }
 
+TEST_F(BoltPatternTest, RepeatedVerticesLoseNoBoltAndACollapsedLineGivesNoStretch) {
+    Add<CBound_Material>(s.entities(), {{10, 30}, {10, 30}, {15, 30}, {15, 30}, {20, 30}});
+    Add<CBound_Material>(s.entities(), {{40, 30}, {40, 30}});
+    ASSERT_TRUE(Start(Spaced(2.5)));
+    Click(10, 30);
+    Move(20.3, 30.2);
+    EXPECT_TRUE(Same(Collars(), {{10, 30}, {12.5, 30}, {15, 30}, {17.5, 30}, {20, 30}}));
+    const DPoint up{0, 2};
+    EXPECT_TRUE(Same(Directions(), std::vector<DPoint>(5, up)));
+    ASSERT_EQ(Click(20.3, 30.2), GKT_RESULT_COMPLETED);
+
+    ASSERT_TRUE(Start(Spaced(1)));
+    Click(40, 30);
+    Move(44, 31);
+    EXPECT_TRUE(tool.GetPreview().empty());
+    EXPECT_NE(Click(44, 31), GKT_RESULT_COMPLETED);
+    EXPECT_EQ(PlacedBolts().size(), 5u);
+}
+
 TEST_F(BoltPatternTest, PlacedBoltsTakeThePropertyAndTheStages) {
     Add<CBound_Material>(s.entities(), {{10, 30}, {20, 30}});
     Settings()->model_data().bolts[3].bolt_type = kBoltTieback;
