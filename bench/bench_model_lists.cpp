@@ -35,7 +35,8 @@ std::unique_ptr<GKT_EntityManager> large_model() {
     m->add_entity(external, false);
     const auto discretize = [](CPolyLine& line) {
         for (int s = line.is_closed() ? 0 : 1; s < line.get_vertex_count(); ++s) {
-            const DPoint a = line.get_vertex_point(s == 0 ? line.get_last_index() : s - 1), b = line.get_vertex_point(s);
+            const DPoint a = line.get_vertex_point(s == 0 ? line.get_last_index() : s - 1);
+            const DPoint b = line.get_vertex_point(s);
             line.set_segment_points(s, {{(a.x + b.x) / 2, (a.y + b.y) / 2}});
         }
     };
@@ -51,7 +52,8 @@ std::unique_ptr<GKT_EntityManager> large_model() {
             m->add_entity(excavation, false);
             auto* line = new CBound_Material;
             CPointList points;
-            for (int k = 0; k < kPer; ++k) points.append({cx - 4 + 8.0 * k / (kPer - 1), cy + 4.5 + (k % 2 ? 0.2 : 0.0)});
+            for (int k = 0; k < kPer; ++k)
+                points.append({cx - 4 + 8.0 * k / (kPer - 1), cy + 4.5 + (k % 2 ? 0.2 : 0.0)});
             line->set_vertex_list(points);
             discretize(*line);
             m->add_entity(line, false);

@@ -37,7 +37,9 @@ double LongestBoundary(GKT_EntityManager& manager) {
     return longest;
 }
 
-void Refuse(const std::string& message) { plat::message_box(message, std::string(), plat::MB_OK | plat::MB_ICONWARNING); }
+void Refuse(const std::string& message) {
+    plat::message_box(message, std::string(), plat::MB_OK | plat::MB_ICONWARNING);
+}
 
 // The event's point in world units; undefined without a mapper.
 DPoint WorldPointOf(const GKT_Event& event) {
@@ -175,7 +177,8 @@ bool CEnt_QuarvelBoltPattern::Generate(const CPolyLine& tracked) {
         const DPoint p = tracked.get_vertex_point(k);
         if (points.is_empty() || !p.is_equal(points[points.get_count() - 1])) points.append(p);
     }
-    if (points.get_count() < 2) points = {tracked.get_vertex_point(0), tracked.get_vertex_point(tracked.get_last_index())};
+    if (points.get_count() < 2)
+        points = {tracked.get_vertex_point(0), tracked.get_vertex_point(tracked.get_last_index())};
     CPolyLine stretch;
     stretch.set_vertex_list(points);
     const int last = stretch.get_last_index();
@@ -190,7 +193,9 @@ bool CEnt_QuarvelBoltPattern::Generate(const CPolyLine& tracked) {
         ClearPreview();
         return false;
     }
-    const auto length_of = [&](int i) { return Distance(stretch.get_vertex_point(i), stretch.get_vertex_point(i + 1)); };
+    const auto length_of = [&](int i) {
+        return Distance(stretch.get_vertex_point(i), stretch.get_vertex_point(i + 1));
+    };
     int i = 0;
     double d = 0.0;
     double e = length_of(0);

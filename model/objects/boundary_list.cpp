@@ -73,10 +73,6 @@ void CBoundaryList::Clear() {
     CModelEntityList::Clear();
 }
 
-bool CBoundaryList::exchange(bool, GKT_FileSection& section, std::string* error_text) {
-    return TransferKeyed(section, error_text);
-}
-
 bool CBoundaryList::TransferKeyed(GKT_FileSection& section, std::string* error_text) {
     const auto make = [](GKT_FileSection& sub) -> std::unique_ptr<CEntity> {
         std::string keyword;

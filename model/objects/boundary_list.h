@@ -35,8 +35,7 @@ public:
     int GetStageCount() const { return stage_count_; }
 
     void Clear() override;
-    bool exchange(bool reading, GKT_FileSection& section, std::string* error_text) override;
-    bool TransferKeyed(GKT_FileSection& section, std::string* error_text = nullptr);
+    bool TransferKeyed(GKT_FileSection& section, std::string* error_text = nullptr) override;
     // Appends the boundaries of filter slot 3, in the slot's order.
     void CollectFromEntityManager(GKT_EntityManager& manager);
     // Numbers the boundaries in list order, separately per kind (joints and

@@ -22,7 +22,11 @@ std::string BlockErrorText(const GKT_FileSectionException& error, bool reading) 
 
 CModelEntityList::~CModelEntityList() { CModelEntityList::Clear(); }
 
-bool CModelEntityList::exchange(bool, GKT_FileSection&, std::string*) { return true; }
+bool CModelEntityList::TransferKeyed(GKT_FileSection&, std::string*) { return true; }
+
+bool CModelEntityList::exchange(bool, GKT_FileSection& section, std::string* error_text) {
+    return TransferKeyed(section, error_text);
+}
 
 void CModelEntityList::Clear() {
     // Pointers to the manager's entities stay: they are the manager's.
@@ -103,14 +107,8 @@ CBoltList::CBoltList() = default;
 
 CBoltList::~CBoltList() = default;
 
-bool CBoltList::exchange(bool, GKT_FileSection& section, std::string* error_text) {
-    return TransferKeyed(section, error_text);
-}
-
 bool CBoltList::TransferKeyed(GKT_FileSection& section, std::string* error_text) {
-    return TransferBlock(
-        section, {"num bolts", "bolt %d"}, [](GKT_FileSection&) { return std::make_unique<CSupport_Bolts>(); },
-        [](CEntity& e, GKT_FileSection& sub) { static_cast<CSupport_Bolts&>(e).TransferKeyed(sub); }, error_text);
+    return TransferObjects<CSupport_Bolts>(section, {"num bolts", "bolt %d"}, error_text);
 }
 
 void CBoltList::CollectFromEntityManager(GKT_EntityManager& manager) { CollectOfType(manager, kTypeBolt); }
@@ -121,15 +119,9 @@ CDischargeSectionList::CDischargeSectionList() = default;
 
 CDischargeSectionList::~CDischargeSectionList() = default;
 
-bool CDischargeSectionList::exchange(bool, GKT_FileSection& section, std::string* error_text) {
-    return TransferKeyed(section, error_text);
-}
-
 bool CDischargeSectionList::TransferKeyed(GKT_FileSection& section, std::string* error_text) {
-    return TransferBlock(
-        section, {"num discharge sections", "discharge section %d"},
-        [](GKT_FileSection&) { return std::make_unique<CDischargeSection>(); },
-        [](CEntity& e, GKT_FileSection& sub) { static_cast<CDischargeSection&>(e).TransferKeyed(sub); }, error_text);
+    return TransferObjects<CDischargeSection>(section, {"num discharge sections", "discharge section %d"},
+                                              error_text);
 }
 
 void CDischargeSectionList::CollectFromEntityManager(GKT_EntityManager& manager) {

@@ -29,7 +29,10 @@ public:
     CModelEntityList(const CModelEntityList&) = delete;
     CModelEntityList& operator=(const CModelEntityList&) = delete;
 
-    // The base exchange does nothing and answers true.
+    // The list's keyed block; error_text, when given, gets the message
+    // shown. The base has no block and answers true.
+    virtual bool TransferKeyed(GKT_FileSection& section, std::string* error_text = nullptr);
+    // The same transfer, for a list registered as a section's handler.
     bool exchange(bool reading, GKT_FileSection& section, std::string* error_text) override;
 
     // A list that owns its entities deletes them and is emptied; one that
@@ -61,6 +64,13 @@ protected:
     // failure's message was shown (when reading, the list is then empty).
     bool TransferBlock(GKT_FileSection& section, const BlockNames& names, const MakeEntity& make,
                        const TransferEntity& transfer, std::string* error_text = nullptr);
+    // The block of objects of class T, each through T::TransferKeyed.
+    template <class T>
+    bool TransferObjects(GKT_FileSection& section, const BlockNames& names, std::string* error_text) {
+        return TransferBlock(
+            section, names, [](GKT_FileSection&) { return std::make_unique<T>(); },
+            [](CEntity& e, GKT_FileSection& sub) { static_cast<T&>(e).TransferKeyed(sub); }, error_text);
+    }
     // Appends the manager's entities of the type, in its order.
     void CollectOfType(GKT_EntityManager& manager, int type);
     // Appends the entities of the filter slot, in the slot's order.
@@ -76,8 +86,7 @@ public:
     CBoltList();
     ~CBoltList() override;
 
-    bool exchange(bool reading, GKT_FileSection& section, std::string* error_text) override;
-    bool TransferKeyed(GKT_FileSection& section, std::string* error_text = nullptr);
+    bool TransferKeyed(GKT_FileSection& section, std::string* error_text = nullptr) override;
     // Every bolt (type 1010) of the manager, in its order.
     void CollectFromEntityManager(GKT_EntityManager& manager);
     CSupport_Bolts* GetBolt(int index) const;
@@ -90,8 +99,7 @@ public:
     CDischargeSectionList();
     ~CDischargeSectionList() override;
 
-    bool exchange(bool reading, GKT_FileSection& section, std::string* error_text) override;
-    bool TransferKeyed(GKT_FileSection& section, std::string* error_text = nullptr);
+    bool TransferKeyed(GKT_FileSection& section, std::string* error_text = nullptr) override;
     // Every discharge section (type 1025) of the manager, in its order.
     void CollectFromEntityManager(GKT_EntityManager& manager);
     CDischargeSection* GetSection(int index) const;

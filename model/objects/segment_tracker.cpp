@@ -194,19 +194,22 @@ bool CEnt_SegmentTracker::ChooseBoundary(DPoint& point, const GKT_ViewMapper* ma
     }
     if (best < 0) return false;
     current_ = best;
-    const CPolyLine& b = *candidates_[std::size_t(best)].boundary;
-    end_point_ = best_point;
-    end_on_vertex_ = best_at_vertex ? 1 : 0;
-    if (!best_at_vertex) {
-        const DPoint vertex = b.get_nearest_point(point.x, point.y);
-        if (!IsUndefinedPoint(vertex) && Near(mapper, vertex, point)) {
-            end_point_ = vertex;
-            end_on_vertex_ = 1;
-        }
-    }
+    SetEnd(*candidates_[std::size_t(best)].boundary, best_point, best_at_vertex, point, mapper);
     point = end_point_;
     RebuildRange(false);
     return true;
+}
+
+void CEnt_SegmentTracker::SetEnd(const CPolyLine& boundary, const DPoint& nearest, bool at_vertex,
+                                  const DPoint& mouse, const GKT_ViewMapper* mapper) {
+    end_point_ = nearest;
+    end_on_vertex_ = at_vertex ? 1 : 0;
+    if (at_vertex) return;
+    const DPoint vertex = boundary.get_nearest_point(mouse.x, mouse.y);
+    if (!IsUndefinedPoint(vertex) && Near(mapper, vertex, mouse)) {
+        end_point_ = vertex;
+        end_on_vertex_ = 1;
+    }
 }
 
 bool CEnt_SegmentTracker::OnMouseMove(DPoint& point, const GKT_ViewMapper* mapper) {
@@ -223,15 +226,7 @@ bool CEnt_SegmentTracker::OnMouseMove(DPoint& point, const GKT_ViewMapper* mappe
         DropBoundary();
         return false;
     }
-    end_point_ = nearest;
-    end_on_vertex_ = at_vertex ? 1 : 0;
-    if (!at_vertex) {
-        const DPoint vertex = b.get_nearest_point(point.x, point.y);
-        if (!IsUndefinedPoint(vertex) && Near(mapper, vertex, point)) {
-            end_point_ = vertex;
-            end_on_vertex_ = 1;
-        }
-    }
+    SetEnd(b, nearest, at_vertex, point, mapper);
     RebuildRange(true);
     if (!end_point_.is_equal(b.get_vertex_point(c.vertex))) {
         point = end_point_;

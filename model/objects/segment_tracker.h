@@ -88,6 +88,10 @@ private:
     void RebuildRange(bool following);
     // Back to the start with the candidates kept.
     void DropBoundary();
+    // The end at the nearest point on the boundary, or at its nearest vertex
+    // when that is near the mouse.
+    void SetEnd(const CPolyLine& boundary, const DPoint& nearest, bool at_vertex, const DPoint& mouse,
+                const GKT_ViewMapper* mapper);
 
     DPoint start_point_;
     std::uint8_t start_set_ = 0;

@@ -110,7 +110,9 @@ TEST_F(BoltPatternTest, BoltsStandEverySpacingFromTheStartVertex) {
         {"spacing 3: the last full spacing that fits", 3, {{10, 30}, {13, 30}, {16, 30}, {19, 30}}},
         {"spacing 2.5: the end point too", 2.5, {{10, 30}, {12.5, 30}, {15, 30}, {17.5, 30}, {20, 30}}},
         {"shorter than the spacing: one bolt", 12, {{10, 30}}},
-        {"a whole number of spacings within rounding", 10.0 / 3.0, {{10, 30}, {13 + 1.0 / 3, 30}, {16 + 2.0 / 3, 30}, {20, 30}}},
+        {"a whole number of spacings within rounding",
+         10.0 / 3.0,
+         {{10, 30}, {13 + 1.0 / 3, 30}, {16 + 2.0 / 3, 30}, {20, 30}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -90,46 +90,24 @@ Blocks WriteModel(GKT_EntityManager& m) {
     return b;
 }
 
-const char* const kNamedBoundaries = R"(block start:
-  num boundaries: 3
-  boundary 1 start:
-    type: "material"
-    vertices start:
-      dpoint array start:
-        num points: 2
-        0: 0, 0
-        1: 10, 0
-      dpoint array end:
-    vertices end:
-    segment vertex data start:
-      discretizations start:
-        discretizations exist: no
-      discretizations end:
-      tractions start:
-        tractions exist: no
-      tractions end:
-    segment vertex data end:
-  boundary 1 end:
-  boundary 3 start:
-    type: "stage"
-    vertices start:
-      dpoint array start:
-        num points: 2
-        0: 0, 5
-        1: 10, 5
-      dpoint array end:
-    vertices end:
-    segment vertex data start:
-      discretizations start:
-        discretizations exist: no
-      discretizations end:
-      tractions start:
-        tractions exist: no
-      tractions end:
-    segment vertex data end:
-  boundary 3 end:
-block end:
-)";
+// The record of a boundary "boundary n" from (0, y) to (10, y).
+std::string NamedBoundary(int n, const char* type, int y) {
+    const std::string name = "boundary " + std::to_string(n);
+    const std::string at = std::to_string(y);
+    return "  " + name + " start:\n    type: \"" + type +
+           "\"\n    vertices start:\n      dpoint array start:\n        num points: 2\n        0: 0, " + at +
+           "\n        1: 10, " + at +
+           "\n      dpoint array end:\n    vertices end:\n    segment vertex data start:\n"
+           "      discretizations start:\n        discretizations exist: no\n      discretizations end:\n"
+           "      tractions start:\n        tractions exist: no\n      tractions end:\n"
+           "    segment vertex data end:\n  " +
+           name + " end:\n";
+}
+
+// "num boundaries" 3 with the sub-sections of boundaries 1 and 3 only.
+const std::string kNamedBoundaries =
+    "block start:\n  num boundaries: 3\n" + NamedBoundary(1, "material", 0) + NamedBoundary(3, "stage", 5) +
+    "block end:\n";
 
 }  // namespace
 
@@ -199,7 +177,7 @@ TEST(BoundaryList, AFailureShowsOneMessageAndLeavesNothingRead) {
         std::string text;
         const char* message;
     };
-    const std::string named = kNamedBoundaries;
+    const std::string& named = kNamedBoundaries;
     const Case cases[] = {
         {"unknown keyword", keyed_test::Replaced(named, "\"stage\"", "\"circle\""),
          "Cannot create boundary of type \"circle\""},
