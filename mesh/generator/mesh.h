@@ -8,6 +8,7 @@
 
 #include "framework/core/dpoint.h"
 #include "framework/entities/entity.h"
+#include "mesh/generator/element_box_index.h"
 #include "mesh/generator/element_record.h"
 #include "mesh/generator/element_triangle.h"
 #include "mesh/generator/infinite_element.h"
@@ -930,4 +931,61 @@ private:
     std::uint8_t has_infinite_elements_ = 0;
     std::uint64_t element_changes_ = 0;
     std::uint64_t element_array_changes_ = 0;
+
+public:
+    // Elements along a segment. Both queries cut the segment from (x1, y1)
+    // to (x2, y2) into the pieces that lie inside single elements of the
+    // element array (built for the query when there is none, and freed
+    // again): elements gets each piece's entry, points the piece's first
+    // point at 2k and its second at 2k + 1. The number of pieces; 0, both
+    // lists empty, when no element is met or a coordinate is not finite.
+
+    // For bolts: the pieces chained along the segment from (x1, y1), each
+    // starting where the one before ended. A piece on an edge shared by two
+    // elements stays with the element first in entry order.
+    int FindElementsAlongSegment(double x1, double y1, double x2, double y2, std::vector<int>& elements,
+                                 std::vector<DPoint>& points);
+    // For discharge sections: the pieces in entry order, each running in the
+    // segment's direction. Of a piece on an edge shared by two elements the
+    // one that is excavated later stays, the earlier-listed when neither is
+    // ever excavated.
+    int FindSectionElements(double x1, double y1, double x2, double y2, std::vector<int>& elements,
+                            std::vector<DPoint>& points);
+    // The distinct points where the segment meets the sides of the polygon
+    // of n corners (corners[n] repeats corners[0]): 0, 1 or 2, the first two
+    // of them, or with more than two the two farthest apart, in xs and ys.
+    static int IntersectSegmentWithPolygon(double x1, double y1, double x2, double y2, int n, const DPoint* corners,
+                                           double* xs, double* ys);
+    // Moves the two points farthest apart (the first such pair on a tie) to
+    // places 0 and 1, in their order.
+    static void KeepFarthestPair(double* xs, double* ys, int count);
+
+protected:
+    // Which elements a segment query tests: those the box index finds near
+    // the segment, or every element of the array (the rule the index must
+    // answer alike, kept to show that it does).
+    enum class SegmentElementVisit : int { kIndexed = 0, kEveryElement = 1 };
+    void SetSegmentElementVisit(SegmentElementVisit visit) { segment_visit_ = visit; }
+
+private:
+    struct SegmentPiece {
+        int element;
+        DPoint a, b;
+    };
+    int RunSegmentQuery(double x1, double y1, double x2, double y2, bool section, std::vector<int>& elements,
+                        std::vector<DPoint>& points);
+    // The pieces of every element in entry order, before ordering; answers
+    // the merge tolerance.
+    double CollectSegmentPieces(const DPoint& p1, const DPoint& p2, bool section, std::vector<SegmentPiece>& pieces);
+    void ChainSegmentPieces(const DPoint& p1, double merge, std::vector<SegmentPiece>& pieces) const;
+    void ResolveSectionPieces(const DPoint& p1, const DPoint& p2, std::vector<SegmentPiece>& pieces) const;
+    // The box index over the current element array, built when stale.
+    const CElementBoxIndex& ElementBoxes();
+    CElementBoxIndex element_boxes_;
+    std::uint64_t element_boxes_changes_ = 0;
+    std::uint64_t element_boxes_moves_ = 0;
+    // Counts node moves, which make the element boxes stale.
+    std::uint64_t node_moves_ = 0;
+    SegmentElementVisit segment_visit_ = SegmentElementVisit::kIndexed;
+    std::vector<int> segment_candidates_;
 };
