@@ -26,7 +26,9 @@ struct Grid {
     Grid(int cols, int rows, double ox = 0.0, double oy = 0.0) : x0(ox), y0(oy) {
         std::vector<std::vector<int>> n(std::size_t(cols + 1), std::vector<int>(std::size_t(rows + 1)));
         for (int j = 0; j <= rows; ++j) {
-            for (int i = 0; i <= cols; ++i) n[std::size_t(i)][std::size_t(j)] = mesh.AddNode(ox + i, oy + j, false, false);
+            for (int i = 0; i <= cols; ++i) {
+                n[std::size_t(i)][std::size_t(j)] = mesh.AddNode(ox + i, oy + j, false, false);
+            }
         }
         for (int j = 0; j < rows; ++j) {
             for (int i = 0; i < cols; ++i) {
@@ -85,7 +87,9 @@ void ExpectChain(QXMesh& mesh, const Result& r, const DPoint& a, const DPoint& b
         ASSERT_EQ(mesh.GetElementNodesRaw(r.elements[k], 0, material, nodes), 3);
         DPoint corners[3];
         for (int c = 0; c < 3; ++c) corners[c] = {mesh.GetNode(nodes[c])->x(), mesh.GetNode(nodes[c])->y()};
-        const DPoint mid{(r.points[2 * k].x + r.points[2 * k + 1].x) / 2, (r.points[2 * k].y + r.points[2 * k + 1].y) / 2};
+        const DPoint& p = r.points[2 * k];
+        const DPoint& q = r.points[2 * k + 1];
+        const DPoint mid{(p.x + q.x) / 2, (p.y + q.y) / 2};
         EXPECT_TRUE(PointInPolygonRaw(mid.x, mid.y, 3, corners, 1, 0.0)) << "piece " << k;
     }
     mesh.FreeElementArray();
@@ -120,7 +124,10 @@ TEST(MeshSegmentQueries, SegmentAgainstOnePolygon) {
             ASSERT_EQ(QXMesh::IntersectSegmentWithPolygon(c.a.x + offset, c.a.y + offset, c.b.x + offset,
                                                           c.b.y + offset, 4, corners, xs, ys),
                       c.hits);
-            for (int k = 0; k < c.hits; ++k) ExpectPoint({xs[k], ys[k]}, {c.points[std::size_t(k)].x + offset, c.points[std::size_t(k)].y + offset});
+            for (int k = 0; k < c.hits; ++k) {
+                const DPoint& want = c.points[std::size_t(k)];
+                ExpectPoint({xs[k], ys[k]}, {want.x + offset, want.y + offset});
+            }
         }
     }
 }
@@ -192,9 +199,11 @@ TEST(MeshSegmentQueries, SegmentOnASharedEdgeStaysWithOneElement) {
         SCOPED_TRACE(c.name);
         Grid g(2, 2);
         std::vector<CMeshElement*> triangles;
-        for (CMeshElement* e = g.mesh.GetFirstElement(); triangles.empty() || e != g.mesh.GetFirstElement(); e = e->next) {
+        CMeshElement* e = g.mesh.GetFirstElement();
+        do {
             triangles.push_back(e);
-        }
+            e = e->next;
+        } while (e != g.mesh.GetFirstElement());
         if (c.element >= 0) triangles[std::size_t(c.element)]->materials.SetFrom(c.stage, 0);
         if (c.other >= 0) triangles[std::size_t(c.other)]->materials.SetFrom(c.other_stage, 0);
         const DPoint a{-0.5, 1}, b{2.5, 1};
