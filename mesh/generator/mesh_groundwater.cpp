@@ -50,6 +50,24 @@ DPoint EdgeNormal(const DPoint& tail, const DPoint& head) {
     return {-dy, dx};
 }
 
+// Calls fn(edge, earlier, i) on the live edge between path nodes i - 1 and
+// i, earlier being the copy of node i - 1 that the edge joins; true when
+// every such edge exists.
+template <class Fn>
+bool ForEachPathEdge(const QXMesh& mesh, const std::vector<int>& path, Fn&& fn) {
+    bool every_edge = true;
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        int earlier = path[i - 1], later = path[i];
+        CMeshEdge* edge = nullptr;
+        if (!mesh.FindEdgeBetweenNodes(earlier, later, &edge)) {
+            every_edge = false;
+            continue;
+        }
+        fn(edge, earlier, i);
+    }
+    return every_edge;
+}
+
 }  // namespace
 
 void QXMesh::CollectRingEdges(std::vector<CMeshEdge*>& edges) const {
@@ -255,41 +273,32 @@ bool QXMesh::ApplyGroundwaterBCOnPath(const std::vector<int>& path, const CGroun
     auto set_node = [&](int node) {
         nodes_[std::size_t(node)].EditGroundwater().Set(command.stage, from_on, node_value);
     };
-    bool every_edge = true;
-    for (std::size_t i = 1; i < path.size(); ++i) {
-        int earlier = path[i - 1], later = path[i];
-        CMeshEdge* edge = nullptr;
-        if (!FindEdgeBetweenNodes(earlier, later, &edge)) {
-            every_edge = false;
-            continue;
-        }
+    const bool every_edge = ForEachPathEdge(*this, path, [&](CMeshEdge* edge, int earlier, std::size_t i) {
         CGroundwaterBC value = edge_value;
         if (value.type == kGroundwaterNormalInfiltration && edge->tail == earlier) value.value = -value.value;
         edge->EditGroundwater().Set(command.stage, from_on, value);
         set_node(path[i]);
         const int midside = GetEdgeMidsideNode(edge);
         if (GetNode(midside) != nullptr) set_node(midside);
-    }
+    });
     set_node(path.front());
     return every_edge;
 }
 
 void QXMesh::RemoveEdgeInfiltrationOnPath(const std::vector<int>& path, int stage, bool from_stage_on) {
     if (!ValidStage(stage)) return;
-    for (std::size_t i = 1; i < path.size(); ++i) {
-        int earlier = path[i - 1], later = path[i];
-        CMeshEdge* edge = nullptr;
+    ForEachPathEdge(*this, path, [&](CMeshEdge* edge, int, std::size_t) {
         // An edge without a list has no condition in any stage.
-        if (!FindEdgeBetweenNodes(earlier, later, &edge) || edge->GetGroundwaterList() == nullptr) continue;
+        if (edge->GetGroundwaterList() == nullptr) return;
         CGroundwaterBCList& list = edge->EditGroundwater();
         if (!from_stage_on) {
             list.Set(stage, false, CGroundwaterBC{});
-            continue;
+            return;
         }
         for (int s = stage; s <= kLastStage; ++s) {
             if (list.GetAt(s)->IsInfiltration()) *list.SplitAt(s) = CGroundwaterBC{};
         }
-    }
+    });
 }
 
 void QXMesh::GetGroundwaterBCOnPath(int first, int second, const std::vector<int>& path,
@@ -355,19 +364,12 @@ bool QXMesh::SetGroundwaterBCOnPath(int first, int second, const std::vector<int
     const CGroundwaterBCList along = cut(edges);
     CGroundwaterBCList against = along;
     NegateNormalInfiltration(against);
-    bool every_edge = true;
     std::vector<int> midsides;
-    for (std::size_t i = 1; i < path.size(); ++i) {
-        int earlier = path[i - 1], later = path[i];
-        CMeshEdge* edge = nullptr;
-        if (!FindEdgeBetweenNodes(earlier, later, &edge)) {
-            every_edge = false;
-            continue;
-        }
+    const bool every_edge = ForEachPathEdge(*this, path, [&](CMeshEdge* edge, int earlier, std::size_t) {
         edge->EditGroundwater() = edge->tail == earlier ? against : along;
         const int midside = GetEdgeMidsideNode(edge);
         if (GetNode(midside) != nullptr) midsides.push_back(midside);
-    }
+    });
     const CGroundwaterBCList inner = cut(interior);
     for (std::size_t i = 1; i + 1 < path.size(); ++i) nodes_[std::size_t(path[i])].EditGroundwater() = inner;
     for (const int midside : midsides) nodes_[std::size_t(midside)].EditGroundwater() = inner;
