@@ -166,6 +166,7 @@ void QXMesh::MoveNode(int index, double x, double y) {
     node.y_ = y;
     xy_[std::size_t(index)] = {x, y};
     node_index_.Invalidate();
+    ++node_moves_;
 }
 
 bool QXMesh::SetNodeXY(int index, double x, double y) {

@@ -8,8 +8,10 @@
 
 #include "framework/core/dpoint.h"
 #include "framework/entities/entity.h"
+#include "mesh/generator/element_box_index.h"
 #include "mesh/generator/element_record.h"
 #include "mesh/generator/element_triangle.h"
+#include "mesh/generator/groundwater_lists.h"
 #include "mesh/generator/infinite_element.h"
 #include "mesh/generator/joint_element.h"
 #include "mesh/generator/mesh_boundary.h"
@@ -930,4 +932,138 @@ private:
     std::uint8_t has_infinite_elements_ = 0;
     std::uint64_t element_changes_ = 0;
     std::uint64_t element_array_changes_ = 0;
+
+public:
+    // Elements along a segment. Both queries cut the segment from (x1, y1)
+    // to (x2, y2) into the pieces that lie inside single elements of the
+    // element array (built for the query when there is none, and freed
+    // again): elements gets each piece's entry, points the piece's first
+    // point at 2k and its second at 2k + 1. The number of pieces; 0, both
+    // lists empty, when no element is met or a coordinate is not finite.
+
+    // For bolts: the pieces chained along the segment from (x1, y1), each
+    // starting where the one before ended. A piece on an edge shared by two
+    // elements stays with the element first in entry order.
+    int FindElementsAlongSegment(double x1, double y1, double x2, double y2, std::vector<int>& elements,
+                                 std::vector<DPoint>& points);
+    // For discharge sections: the pieces in entry order, each running in the
+    // segment's direction. Of a piece on an edge shared by two elements the
+    // one that is excavated later stays, the earlier-listed when neither is
+    // ever excavated.
+    int FindSectionElements(double x1, double y1, double x2, double y2, std::vector<int>& elements,
+                            std::vector<DPoint>& points);
+    // The distinct points where the segment meets the sides of the polygon
+    // of n corners (corners[n] repeats corners[0]): 0, 1 or 2, the first two
+    // of them, or with more than two the two farthest apart, in xs and ys.
+    static int IntersectSegmentWithPolygon(double x1, double y1, double x2, double y2, int n, const DPoint* corners,
+                                           double* xs, double* ys);
+    // Moves the two points farthest apart (the first such pair on a tie) to
+    // places 0 and 1, in their order.
+    static void KeepFarthestPair(double* xs, double* ys, int count);
+
+protected:
+    // Which elements a segment query tests: those the box index finds near
+    // the segment, or every element of the array (the rule the index must
+    // answer alike, kept to show that it does).
+    enum class SegmentElementVisit : int { kIndexed = 0, kEveryElement = 1 };
+    void SetSegmentElementVisit(SegmentElementVisit visit) { segment_visit_ = visit; }
+
+private:
+    struct SegmentPiece {
+        int element;
+        DPoint a, b;
+    };
+    int RunSegmentQuery(double x1, double y1, double x2, double y2, bool section, std::vector<int>& elements,
+                        std::vector<DPoint>& points);
+    // The pieces of every element in entry order, before ordering; answers
+    // the merge tolerance.
+    double CollectSegmentPieces(const DPoint& p1, const DPoint& p2, bool section, std::vector<SegmentPiece>& pieces);
+    void ChainSegmentPieces(const DPoint& p1, double merge, std::vector<SegmentPiece>& pieces) const;
+    void ResolveSectionPieces(const DPoint& p1, const DPoint& p2, std::vector<SegmentPiece>& pieces) const;
+    // The box index over the current element array, built when stale.
+    const CElementBoxIndex& ElementBoxes();
+    CElementBoxIndex element_boxes_;
+    std::uint64_t element_boxes_changes_ = 0;
+    std::uint64_t element_boxes_moves_ = 0;
+    // Counts node moves, which make the element boxes stale.
+    std::uint64_t node_moves_ = 0;
+    SegmentElementVisit segment_visit_ = SegmentElementVisit::kIndexed;
+    std::vector<int> segment_candidates_;
+
+public:
+    // Groundwater boundary conditions on nodes and edges.
+
+    using CGroundwaterBCList = CStagedValues<CGroundwaterBC>;
+
+    // True when the stage lies in 0..304, the condition is valid and not a
+    // total head with an interpolation code, and the first node (with
+    // with_second_node also the second) is a node past the bounding nodes.
+    // Nodes not yet resolved are first looked up at the command's points
+    // and stored in it.
+    bool ValidateGroundwaterBCCommand(CGroundwaterBCCommand& command, bool with_second_node);
+    // The command's condition at its first node, at its stage. False, and
+    // nothing changed, for an infiltration, a failed validation or a node
+    // off the boundaries.
+    bool ApplyNodalGroundwaterBC(CGroundwaterBCCommand& command);
+    // Every node and edge back to no condition in every stage; the node count.
+    int ClearGroundwaterBCs();
+    // The infiltration of every edge at the stage on the element side that
+    // carries it, in edge-ring order; nothing without a current element
+    // array. The number of sides.
+    int CollectGroundwaterBCs(int stage, std::vector<CInfiltrationSide>& sides) const;
+    // Imported lists: each node's or element side's edge condition for all
+    // stages. The whole list is refused (false, nothing set) when an entry
+    // names a node, element or side that is not there or an invalid condition.
+    bool SetNodalGroundwaterBCsFromList(const std::vector<CNodalGroundwaterEntry>& list);
+    bool SetEdgeGroundwaterBCsFromList(const std::vector<CEdgeGroundwaterEntry>& list);
+    // Writes or reads the conditions of stages 1 to stage_count inside the
+    // caller's section. A section that cannot be read is shown to the user
+    // and changes nothing: false.
+    bool SerializeGroundwaterBCs(GKT_FileSection& parent, int stage_count);
+    // The edge's midside node in a quadratic mesh, else -1.
+    int GetEdgeMidsideNode(const CMeshEdge* edge) const;
+    // Which condition symbols the model mesh draws; all on at first.
+    void SetDisplayFlags(bool total_head, bool zero_pressure, bool nodal_flow, bool infiltration, bool unknown);
+    bool IsGroundwaterSymbolShown(int type) const;
+
+    // The same along a path of boundary nodes that the caller found, in
+    // order from the stretch's first node (no midside nodes, no copies);
+    // the command's or the given stage applies from the stage on or at that
+    // stage only.
+
+    // Nodal conditions go to the path's nodes and clear its edges;
+    // infiltration goes to the edges (normal infiltration negated on an edge
+    // that runs along the path) and clears the nodes. Midside nodes follow
+    // their edge. False when an edge is missing; the rest is still set.
+    bool ApplyGroundwaterBCOnPath(const std::vector<int>& path, const CGroundwaterBCCommand& command);
+    // From the stage on: every stage at which an edge of the path carries
+    // an infiltration gets none. For one stage: that stage gets none.
+    void RemoveEdgeInfiltrationOnPath(const std::vector<int>& path, int stage, bool from_stage_on);
+    // The conditions of a stretch from first to second along the path, as
+    // the stretch's own direction sees them: the ends' lists, one list for
+    // the nodes between them and one for the edges.
+    void GetGroundwaterBCOnPath(int first, int second, const std::vector<int>& path, CGroundwaterBCList& first_list,
+                                CGroundwaterBCList& second_list, CGroundwaterBCList& interior,
+                                CGroundwaterBCList& edges) const;
+    // Puts such lists back, each cut after the stage count (1 to 305), then
+    // interpolates the total heads along the path. False when an edge is
+    // missing (no interpolation), for no path or a bad stage count.
+    bool SetGroundwaterBCOnPath(int first, int second, const std::vector<int>& path, int stage_count,
+                                const CGroundwaterBCList& first_list, const CGroundwaterBCList& second_list,
+                                const CGroundwaterBCList& interior, const CGroundwaterBCList& edges);
+    // Total heads between the path's ends by elevation or by distance, in
+    // each stage below the stage count where both ends and the second node
+    // carry a total head with the same interpolation code. The path includes
+    // the midside nodes.
+    void InterpolateTotalHeadOnPath(const std::vector<int>& path, int stage_count);
+    // The path with each edge's midside node between its two nodes in a
+    // quadratic mesh; the path itself otherwise.
+    std::vector<int> PathWithMidsides(const std::vector<int>& path) const;
+
+private:
+    // Every edge of the edge ring in ring order: the changed-edge queue once
+    // it holds every edge, else the edges as the queue would take them.
+    void CollectRingEdges(std::vector<CMeshEdge*>& edges) const;
+    void WriteGroundwaterBCs(GKT_FileSection& parent, int stage_count);
+    void ReadGroundwaterBCs(GKT_FileSection& parent, int stage_count);
 };

@@ -77,6 +77,7 @@ int QXMesh::BuildElementArray() {
 void QXMesh::FreeElementArray() {
     element_array_.clear();
     element_array_.shrink_to_fit();
+    element_boxes_.Clear();
     if (CMeshElement* e = element_head_) {
         do {
             e->element_number = e->ring_position = -1;

@@ -62,6 +62,8 @@ public:
     CGroundwaterBC GetGroundwater(int stage) const;
     const CStagedValues<CGroundwaterBC>* GetGroundwaterList() const { return groundwater_.get(); }
     CStagedValues<CGroundwaterBC>& EditGroundwater();
+    // Back to none in every stage, holding no list.
+    void ClearGroundwater() { groundwater_.reset(); }
 
     // The restraint's staging: factors 1, nothing freed, not staged until written.
     const CStagedRestraint& GetStaging() const;
@@ -129,6 +131,8 @@ public:
     CGroundwaterBC GetGroundwater(int stage) const;
     const CStagedValues<CGroundwaterBC>* GetGroundwaterList() const { return groundwater_.get(); }
     CStagedValues<CGroundwaterBC>& EditGroundwater();
+    // Back to none in every stage, holding no list.
+    void ClearGroundwater() { groundwater_.reset(); }
 
     int tail = -1;  // first node
     int head = -1;  // second node

@@ -9,7 +9,7 @@
 #include <type_traits>
 
 #include "framework/core/file_section.h"
-#include "plat/message_box.h"
+#include "mesh/generator/section_blocks.h"
 #include "plat/text.h"
 #include "plat/types.h"
 
@@ -39,49 +39,6 @@ struct ReadRestraint {
     std::optional<std::vector<std::uint8_t>> free1, free2;
 };
 
-// A line without its indent and without the blanks and colon after it.
-std::string_view Trimmed(std::string_view text) {
-    const std::size_t start = text.find_first_not_of(" \t");
-    if (start == std::string_view::npos) return {};
-    text.remove_prefix(start);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == ':')) text.remove_suffix(1);
-    return text;
-}
-
-// Every number n of a "node n" block that starts directly in the section,
-// with n from 0 to below count, ascending. A forged count then costs no
-// search for blocks that are not there.
-std::vector<int> StoredNodeNumbers(const GKT_FileSection& section, int count) {
-    constexpr std::string_view prefix = "node ";
-    std::vector<int> numbers;
-    for (const std::string& line : section.lines()) {
-        std::string_view text = Trimmed(line);
-        constexpr std::string_view suffix = " start";
-        if (text.size() <= prefix.size() + suffix.size() || text.substr(0, prefix.size()) != prefix ||
-            text.substr(text.size() - suffix.size()) != suffix)
-            continue;
-        text = text.substr(prefix.size(), text.size() - prefix.size() - suffix.size());
-        long number = 0;
-        std::size_t digits = 0;
-        while (digits < text.size() && digits < 10 && text[digits] >= '0' && text[digits] <= '9')
-            number = number * 10 + (text[digits++] - '0');
-        if (digits == 0 || digits != text.size()) continue;
-        if (number < count) numbers.push_back(int(number));
-    }
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    return numbers;
-}
-
-// True when a block of the name starts among the section's lines.
-bool HasBlock(const GKT_FileSection& section, std::string_view name) {
-    const std::string start = std::string(name) + " start";
-    for (const std::string& line : section.lines()) {
-        if (Trimmed(line) == start) return true;
-    }
-    return false;
-}
-
 // An array block of the node, or nothing when the node has none.
 template <class T>
 std::optional<std::vector<T>> ReadArray(GKT_FileSection& node, std::string_view name) {
@@ -94,16 +51,10 @@ std::optional<std::vector<T>> ReadArray(GKT_FileSection& node, std::string_view 
     }
     if (present) return values;
     // The block starts but never ends: the file was cut off inside it.
-    if (HasBlock(node, name)) node.throw_error(plat::format_c("\"%.*s\" has no end", int(name.size()), name.data()));
+    if (section_blocks::HasBlock(node, name)) {
+        node.throw_error(plat::format_c("\"%.*s\" has no end", int(name.size()), name.data()));
+    }
     return std::nullopt;
-}
-
-// The same failure, its section named inside the enclosing one, so that the
-// message says where in the file it happened.
-GKT_FileSectionException Nested(const GKT_FileSectionException& error, const GKT_FileSection& outer) {
-    std::string where = outer.start_text();
-    if (error.section() != outer.start_text()) where += " > " + error.section();
-    return GKT_FileSectionException(error.message(), where, error.context_lines(), error.failing_line());
 }
 
 // Per stage from 0 to count - 1: the value in force.
@@ -276,10 +227,7 @@ bool QXMesh::SerializeStagedRestraints(GKT_FileSection& section, int stage_count
         }
         return true;
     } catch (const GKT_FileSectionException& error) {
-        // The section first, then what failed and the lines around it.
-        const std::string detail = error.get_message(reading, true);
-        plat::message_box(reading ? error.get_message(reading, false) + "\n\n" + detail : detail, std::string(),
-                          plat::MB_OK | plat::MB_ICONERROR);
+        section_blocks::ShowError(error, reading);
         return false;
     }
 }
@@ -326,13 +274,13 @@ void QXMesh::ReadStagedRestraints(GKT_FileSection& section) {
     if (count < 0) section.throw_error(plat::format_c("\"num staged nodes\" is %d; it cannot be negative", count));
 
     std::vector<ReadRestraint> read;
-    for (const int v : StoredNodeNumbers(section, count)) {
+    for (const int v : section_blocks::NumberedBlocks(section, "node ", count)) {
         GKT_FileSubSection sub(section, "node %d", v);
         if (!sub.begin()) section.throw_error(plat::format_c("\"node %d\" has no end", v));
         try {
             read.push_back(ReadStagedNode(sub, GetNodeCount()));
         } catch (const GKT_FileSectionException& error) {
-            throw Nested(Nested(error, sub), section);
+            throw section_blocks::Nested(section_blocks::Nested(error, sub), section);
         }
     }
 
