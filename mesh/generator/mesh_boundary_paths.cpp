@@ -27,8 +27,9 @@ int QXMesh::GroupRoot(int node) const {
 
 std::uint64_t QXMesh::BoundaryStamp() const {
     std::uint64_t hash = 1469598103934665603ull;
-    for (const std::uint64_t v : {std::uint64_t(nodes_.size()), std::uint64_t(joints_.size()), std::uint64_t(joint_flag_),
-                                  std::uint64_t(excavations_.size()), std::uint64_t(internals_.size())}) {
+    for (const std::uint64_t v : {std::uint64_t(nodes_.size()), std::uint64_t(joints_.size()),
+                                  std::uint64_t(joint_flag_), std::uint64_t(excavations_.size()),
+                                  std::uint64_t(internals_.size())}) {
         Mix(hash, v);
     }
     auto add = [&](const CMeshBoundary& b) {
@@ -71,7 +72,8 @@ const QXMesh::BoundaryPairIndex& QXMesh::BoundaryPairs() const {
             add_segments(b, false, std::uint8_t(kOnInternal | (interface ? kOnStructuralInterface : 0)));
         }
         for (int j = 0; j < int(joints_.size()); ++j) {
-            index.joints_by_base.emplace(NodePairKey(joints_[std::size_t(j)].first_base, joints_[std::size_t(j)].last_base), j);
+            const CMeshJointElement& joint = joints_[std::size_t(j)];
+            index.joints_by_base.emplace(NodePairKey(joint.first_base, joint.last_base), j);
         }
 
         // The places of each group master, counted first, then filled in
@@ -88,7 +90,9 @@ const QXMesh::BoundaryPairIndex& QXMesh::BoundaryPairs() const {
         const int excavations = int(excavations_.size());
         for (int e = 0; e < excavations; ++e) add_places(excavations_[std::size_t(e)], e, true);
         add_places(external_, excavations, true);
-        for (int i = 0; i < int(internals_.size()); ++i) add_places(internals_[std::size_t(i)], excavations + 1 + i, false);
+        for (int i = 0; i < int(internals_.size()); ++i) {
+            add_places(internals_[std::size_t(i)], excavations + 1 + i, false);
+        }
         index.offsets.assign(std::size_t(node_count) + 1, 0);
         for (const auto& e : entries) {
             if (valid(e.first)) ++index.offsets[std::size_t(e.first) + 1];

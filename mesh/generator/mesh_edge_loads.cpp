@@ -318,8 +318,9 @@ int QXMesh::CollectElementSideLoads(std::vector<CElementSideLoad>& loads) const 
                 entry_of.fill(-1);
                 for (const CEdgeLoad& load : edge->GetLoads()) {
                     if (!ValidStage(load.stage)) continue;
-                    const bool active = carrier.liner ? liners_[std::size_t(carrier.liner_index)].IsPresentAt(load.stage)
-                                                      : carrier.element->materials.Get(load.stage) != 0;
+                    const bool active = carrier.liner
+                                            ? liners_[std::size_t(carrier.liner_index)].IsPresentAt(load.stage)
+                                            : carrier.element->materials.Get(load.stage) != 0;
                     if (!active) continue;
                     const double qx1 = tail_first ? load.qx_tail : load.qx_head;
                     const double qx2 = tail_first ? load.qx_head : load.qx_tail;

@@ -38,10 +38,10 @@ QXMesh::RingTable::RingTable(QXMesh& mesh) : mesh_(mesh) {
         // on the joint's other face is across it.
         std::unordered_map<std::uint64_t, CMeshElement*> across_joint;
         for (const CMeshJointElement& joint : mesh.joints_) {
-            across_joint.emplace(OrderedNodePairKey(joint.GetCornerNode2(kJointAllStages), joint.GetCornerNode1(kJointAllStages)),
-                                 joint.faces[0]);
-            across_joint.emplace(OrderedNodePairKey(joint.GetCornerNode4(kJointAllStages), joint.GetCornerNode3(kJointAllStages)),
-                                 joint.faces[1]);
+            const int n1 = joint.GetCornerNode1(kJointAllStages), n2 = joint.GetCornerNode2(kJointAllStages);
+            const int n3 = joint.GetCornerNode3(kJointAllStages), n4 = joint.GetCornerNode4(kJointAllStages);
+            across_joint.emplace(OrderedNodePairKey(n2, n1), joint.faces[0]);
+            across_joint.emplace(OrderedNodePairKey(n4, n3), joint.faces[1]);
         }
         neighbours_.resize(ring_.size());
         for (std::size_t pos = 0; pos < ring_.size(); ++pos) {
@@ -147,7 +147,9 @@ bool QXMesh::SetTriangleMaterialFromStage(int element, int material, int first_s
     if (element < 0 || element >= int(finished.size())) return false;
     CMeshElement* t = finished[std::size_t(element)];
     t->materials.SetFrom(first_stage, material);
-    if (t->pairing == -1 && t->prev != nullptr && t->prev->pairing == 1) t->prev->materials.SetFrom(first_stage, material);
+    if (t->pairing == -1 && t->prev != nullptr && t->prev->pairing == 1) {
+        t->prev->materials.SetFrom(first_stage, material);
+    }
     return true;
 }
 
@@ -179,7 +181,8 @@ bool QXMesh::GetMaterialAtPoint(double x, double y, int stage, int& material, in
                 const DPoint& a = xy_[std::size_t(e->corners[0])];
                 const DPoint& b = xy_[std::size_t(e->corners[1])];
                 const DPoint& c = xy_[std::size_t(e->corners[2])];
-                if (IsPointInTriangleBox(x, y, a, b, c) && PointInTriangleXY(a.x, a.y, b.x, b.y, c.x, c.y, x, y, edge_mode)) {
+                if (IsPointInTriangleBox(x, y, a, b, c) &&
+                    PointInTriangleXY(a.x, a.y, b.x, b.y, c.x, c.y, x, y, edge_mode)) {
                     material = e->materials.Get(stage);
                     return true;
                 }
@@ -306,40 +309,77 @@ bool QXMesh::ContiguityCheck(int stage_count, bool show, std::string& message) {
     const int every = std::max(1, count / 8);
     MeshGuardAllocation([&] {
         contiguity_regions_.assign(std::size_t(stage_count), {});
+        // Read once from the triangles: each one's box (a quadrilateral's -1
+        // half with the +1 half's fourth corner), whether it is active at
+        // stage 0, and the positions whose activity flips at each stage.
+        std::vector<ContiguityRegion> boxes(static_cast<std::size_t>(count));
         std::vector<std::uint8_t> active(static_cast<std::size_t>(count));
+        std::vector<std::vector<int>> flips(static_cast<std::size_t>(stage_count));
+        for (int pos = 0; pos < count; ++pos) {
+            const CMeshElement* t = table.at(pos);
+            const DPoint& first = xy_[std::size_t(t->corners[0])];
+            ContiguityRegion& box = boxes[std::size_t(pos)];
+            box = {first.x, first.y, first.x, first.y};
+            auto grow = [&](int node) {
+                const DPoint& p = xy_[std::size_t(node)];
+                box.x_min = std::min(box.x_min, p.x);
+                box.x_max = std::max(box.x_max, p.x);
+                box.y_min = std::min(box.y_min, p.y);
+                box.y_max = std::max(box.y_max, p.y);
+            };
+            for (const int c : t->corners) grow(c);
+            if (t->pairing == -1 && t->prev != nullptr && t->prev != t && t->prev->pairing == 1) {
+                grow(t->prev->corners[1]);
+            }
+            int was = -1;
+            t->materials.ForEachRun([&](int from, int, int material) {
+                if (from >= stage_count) return;
+                const int now = !t->outside && material > 0 ? 1 : 0;
+                if (was < 0) {
+                    active[std::size_t(pos)] = std::uint8_t(now);
+                } else if (now != was) {
+                    flips[std::size_t(from)].push_back(pos);
+                }
+                was = now;
+            });
+        }
         std::vector<std::uint8_t> held(static_cast<std::size_t>(count));
         std::vector<int> pending;
         for (int stage = 0; stage < stage_count; ++stage) {
-            for (int pos = 0; pos < count; ++pos) {
-                const CMeshElement* t = table.at(pos);
-                active[std::size_t(pos)] = !t->outside && t->materials.Get(stage) > 0 ? 1 : 0;
-            }
-            std::fill(held.begin(), held.end(), std::uint8_t(0));
+            for (const int pos : flips[std::size_t(stage)]) active[std::size_t(pos)] ^= 1;
             std::vector<ContiguityRegion>& regions = contiguity_regions_[std::size_t(stage)];
-            for (int pos = 0; pos < count; ++pos) {
-                if (pos % every == 0) ContiguityProgress(8 * stage + pos / count, 8 * stage_count, stage + 1, stage_count);
-                if (!active[std::size_t(pos)] || held[std::size_t(pos)]) continue;
-                const DPoint& first = xy_[std::size_t(table.at(pos)->corners[0])];
-                ContiguityRegion box{first.x, first.y, first.x, first.y};
-                held[std::size_t(pos)] = 1;
-                pending.assign(1, pos);
-                while (!pending.empty()) {
-                    const int at = pending.back();
-                    pending.pop_back();
-                    for (const int c : table.at(at)->corners) {
-                        const DPoint& p = xy_[std::size_t(c)];
-                        box.x_min = std::min(box.x_min, p.x);
-                        box.x_max = std::max(box.x_max, p.x);
-                        box.y_min = std::min(box.y_min, p.y);
-                        box.y_max = std::max(box.y_max, p.y);
-                    }
-                    for (const int other : table.neighbours(at)) {
-                        if (other < 0 || !active[std::size_t(other)] || held[std::size_t(other)]) continue;
-                        held[std::size_t(other)] = 1;
-                        pending.push_back(other);
-                    }
+            if (stage > 0 && flips[std::size_t(stage)].empty()) {
+                // The same active triangles as the stage before: the same regions.
+                for (int pos = 0; pos < count; pos += every) {
+                    ContiguityProgress(8 * stage + pos / count, 8 * stage_count, stage + 1, stage_count);
                 }
-                regions.push_back(box);
+                regions = contiguity_regions_[std::size_t(stage - 1)];
+            } else {
+                std::fill(held.begin(), held.end(), std::uint8_t(0));
+                for (int pos = 0; pos < count; ++pos) {
+                    if (pos % every == 0) {
+                        ContiguityProgress(8 * stage + pos / count, 8 * stage_count, stage + 1, stage_count);
+                    }
+                    if (!active[std::size_t(pos)] || held[std::size_t(pos)]) continue;
+                    ContiguityRegion box = boxes[std::size_t(pos)];
+                    held[std::size_t(pos)] = 1;
+                    pending.assign(1, pos);
+                    while (!pending.empty()) {
+                        const int at = pending.back();
+                        pending.pop_back();
+                        const ContiguityRegion& b = boxes[std::size_t(at)];
+                        box.x_min = std::min(box.x_min, b.x_min);
+                        box.x_max = std::max(box.x_max, b.x_max);
+                        box.y_min = std::min(box.y_min, b.y_min);
+                        box.y_max = std::max(box.y_max, b.y_max);
+                        for (const int other : table.neighbours(at)) {
+                            if (other < 0 || !active[std::size_t(other)] || held[std::size_t(other)]) continue;
+                            held[std::size_t(other)] = 1;
+                            pending.push_back(other);
+                        }
+                    }
+                    regions.push_back(box);
+                }
             }
             if (regions.size() < 2) continue;
             if (message.empty()) {

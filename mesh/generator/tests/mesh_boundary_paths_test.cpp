@@ -177,8 +177,9 @@ TEST(MeshBoundaryPaths, TheStageOutlineBordersTheActiveElements) {
     };
     const std::set<std::pair<int, int>> before = outline(0), after = outline(2);
     EXPECT_EQ(before.size(), 40u);  // the external boundary's segments
-    const std::pair<int, int> on_line{std::min(model.At(3, 5), model.At(4, 5)), std::max(model.At(3, 5), model.At(4, 5))};
-    const std::pair<int, int> top{std::min(model.At(3, 10), model.At(4, 10)), std::max(model.At(3, 10), model.At(4, 10))};
+    auto ordered = [](int a, int b) { return std::pair<int, int>{std::min(a, b), std::max(a, b)}; };
+    const std::pair<int, int> on_line = ordered(model.At(3, 5), model.At(4, 5));
+    const std::pair<int, int> top = ordered(model.At(3, 10), model.At(4, 10));
     EXPECT_EQ(before.count(on_line), 0u);
     EXPECT_EQ(before.count(top), 1u);
     EXPECT_EQ(after.count(on_line), 1u);
