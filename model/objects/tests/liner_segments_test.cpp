@@ -27,7 +27,7 @@ void DivideAtUnitSteps(CQuarvelMeshablePoly& b) {
 
 // The 10 x 10 square crossed at y 5 by a material boundary with a vertex
 // at x 5, so segment 1 runs from x 0 to 5 and segment 2 from 5 to 10.
-class LinerSegmentsTest : public ::testing::Test {
+class MeshedMaterialLine : public ::testing::Test {
 protected:
     void SetUp() override {
         SetUpModelFilterSlots(manager);
@@ -50,7 +50,10 @@ protected:
     std::vector<int> nodes;  // the mesh nodes at x 0 to 10 on the line
 };
 
-TEST_F(LinerSegmentsTest, TheLinerOnTheFirstMarkedSegmentIsFound) {
+class QuarvelMeshablePolyTest : public MeshedMaterialLine {};
+class BoundJointMatHelperTest : public MeshedMaterialLine {};
+
+TEST_F(QuarvelMeshablePolyTest, TheLinerOnTheFirstMarkedSegmentIsFound) {
     ASSERT_EQ(mesh.SetLinerElement(nodes[0], nodes[1], 7, 0, -1, false), 1);
     ASSERT_EQ(mesh.SetLinerElement(nodes[6], nodes[5], 4, 0, -1, false), 2);  // either order
     CMeshLinerElement liner;
@@ -77,7 +80,7 @@ TEST_F(LinerSegmentsTest, TheLinerOnTheFirstMarkedSegmentIsFound) {
     EXPECT_FALSE(line->FindLinerElementOnSegment(liner, &other));
 }
 
-TEST_F(LinerSegmentsTest, SegmentsWithNoGroundOnEitherSideAndNoLinerAreHidden) {
+TEST_F(BoundJointMatHelperTest, SegmentsWithNoGroundOnEitherSideAndNoLinerAreHidden) {
     // The ground on both sides of segment 2 goes at stage 3.
     const CMeshElement* const head = mesh.GetFirstElement();
     const CMeshElement* e = head;
