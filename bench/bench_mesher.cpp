@@ -19,6 +19,7 @@
 
 #include "bench/allocation_counter.h"
 #include "bench/temp_folder.h"
+#include "bench/tunnel_model.h"
 #include "framework/core/dpoint.h"
 #include "mesh/generator/mesh.h"
 
@@ -37,36 +38,16 @@ namespace {
 
 using allocation_counter::g_current;
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kWidth = 100.0, kHeight = 60.0, kRadius = 5.0;
-constexpr double kCentreX = 50.0, kCentreY = 30.0;
+using tunnel_model::kCentreX;
+using tunnel_model::kCentreY;
+using tunnel_model::kHeight;
+using tunnel_model::kPi;
+using tunnel_model::kRadius;
+using tunnel_model::kWidth;
+using tunnel_model::MakeTunnel;
+using tunnel_model::Tunnel;
 // Peers are tuned until their triangle count is this close to ours.
 constexpr double kCountMatch = 0.05;
-
-// The tunnel model's boundary points at a spacing: the rectangle counter-
-// clockwise from the lower left, and the opening.
-struct Tunnel {
-    std::vector<DPoint> outer;
-    std::vector<DPoint> opening;
-};
-
-Tunnel MakeTunnel(double spacing) {
-    Tunnel t;
-    const double sides[4][4] = {{0, 0, kWidth, 0}, {kWidth, 0, kWidth, kHeight}, {kWidth, kHeight, 0, kHeight},
-                                {0, kHeight, 0, 0}};
-    for (const auto& s : sides) {
-        const int n = std::max(1, int(std::lround(std::hypot(s[2] - s[0], s[3] - s[1]) / spacing)));
-        for (int i = 0; i < n; ++i) {
-            t.outer.push_back({s[0] + (s[2] - s[0]) * i / n, s[1] + (s[3] - s[1]) * i / n});
-        }
-    }
-    const int around = std::max(8, int(std::lround(2.0 * kPi * kRadius / spacing)));
-    for (int i = 0; i < around; ++i) {
-        const double a = 2.0 * kPi * i / around;
-        t.opening.push_back({kCentreX + kRadius * std::cos(a), kCentreY + kRadius * std::sin(a)});
-    }
-    return t;
-}
 
 struct Triangle {
     DPoint a, b, c;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/tunnel_model.h"
 #include "framework/core/dpoint.h"
 #include "mesh/generator/edge_load.h"
 #include "mesh/generator/mesh.h"
@@ -14,38 +15,18 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kWidth = 100.0, kHeight = 60.0, kRadius = 5.0;
-constexpr double kCentreX = 50.0, kCentreY = 30.0;
+using tunnel_model::kCentreX;
+using tunnel_model::kCentreY;
+using tunnel_model::kRadius;
+using tunnel_model::MakeTunnel;
+using tunnel_model::Tunnel;
+
 constexpr int kStages = 300;
 // The opening goes from the centre outwards over these stages.
 constexpr int kFirstExcavation = 10, kExcavationStages = 10;
 constexpr int kIsolationStage = 150;
 // The mesher benchmark's spacing gives about 176k triangles.
 constexpr double kBaseSpacing = 0.37, kBaseThousands = 176.0;
-
-// The tunnel model of the mesher benchmark: the rectangle counter-clockwise
-// from the lower left, and the opening.
-struct Tunnel {
-    std::vector<DPoint> outer;
-    std::vector<DPoint> opening;
-};
-
-Tunnel MakeTunnel(double spacing) {
-    Tunnel t;
-    const double sides[4][4] = {{0, 0, kWidth, 0}, {kWidth, 0, kWidth, kHeight}, {kWidth, kHeight, 0, kHeight},
-                                {0, kHeight, 0, 0}};
-    for (const auto& s : sides) {
-        const int n = std::max(1, int(std::lround(std::hypot(s[2] - s[0], s[3] - s[1]) / spacing)));
-        for (int i = 0; i < n; ++i) t.outer.push_back({s[0] + (s[2] - s[0]) * i / n, s[1] + (s[3] - s[1]) * i / n});
-    }
-    const int around = std::max(8, int(std::lround(2.0 * kPi * kRadius / spacing)));
-    for (int i = 0; i < around; ++i) {
-        const double a = 2.0 * kPi * i / around;
-        t.opening.push_back({kCentreX + kRadius * std::cos(a), kCentreY + kRadius * std::sin(a)});
-    }
-    return t;
-}
 
 DPoint Centroid(const QXMesh& mesh, const CMeshElement* e) {
     DPoint c{0, 0};

@@ -1239,6 +1239,8 @@ private:
     const std::vector<CMeshElement*>& FinishedElements() const;
     mutable std::vector<CMeshElement*> finished_elements_;
     mutable std::uint64_t finished_elements_at_ = ~std::uint64_t(0);
+    // The first triangle of the model in ring order holding the point; null when none.
+    const CMeshElement* FindModelTriangleAt(double x, double y, int edge_mode) const;
     std::array<std::array<std::uint8_t, kMaterialCount + 1>, kStageCount> material_table_{};
     std::vector<std::vector<ContiguityRegion>> contiguity_regions_;
     int display_stage_ = 0;

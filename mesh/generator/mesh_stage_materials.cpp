@@ -173,8 +173,7 @@ void QXMesh::ExcavateInteriorElements() {
 
 // Materials at a point.
 
-bool QXMesh::GetMaterialAtPoint(double x, double y, int stage, int& material, int edge_mode) const {
-    if (!ValidStage(stage)) return false;
+const CMeshElement* QXMesh::FindModelTriangleAt(double x, double y, int edge_mode) const {
     if (const CMeshElement* e = element_head_) {
         do {
             if (!e->outside) {
@@ -183,32 +182,28 @@ bool QXMesh::GetMaterialAtPoint(double x, double y, int stage, int& material, in
                 const DPoint& c = xy_[std::size_t(e->corners[2])];
                 if (IsPointInTriangleBox(x, y, a, b, c) &&
                     PointInTriangleXY(a.x, a.y, b.x, b.y, c.x, c.y, x, y, edge_mode)) {
-                    material = e->materials.Get(stage);
-                    return true;
+                    return e;
                 }
             }
             e = e->next;
         } while (e != element_head_);
     }
-    return false;
+    return nullptr;
+}
+
+bool QXMesh::GetMaterialAtPoint(double x, double y, int stage, int& material, int edge_mode) const {
+    if (!ValidStage(stage)) return false;
+    const CMeshElement* e = FindModelTriangleAt(x, y, edge_mode);
+    if (e == nullptr) return false;
+    material = e->materials.Get(stage);
+    return true;
 }
 
 bool QXMesh::GetMaterialsAtPoint(double x, double y, int* materials) const {
     if (materials == nullptr) return false;
-    if (const CMeshElement* e = element_head_) {
-        do {
-            if (!e->outside) {
-                const DPoint& a = xy_[std::size_t(e->corners[0])];
-                const DPoint& b = xy_[std::size_t(e->corners[1])];
-                const DPoint& c = xy_[std::size_t(e->corners[2])];
-                if (IsPointInTriangleBox(x, y, a, b, c) &&
-                    PointInTriangleXY(a.x, a.y, b.x, b.y, c.x, c.y, x, y, kEdgeInside)) {
-                    e->materials.CopyTo(materials);
-                    return true;
-                }
-            }
-            e = e->next;
-        } while (e != element_head_);
+    if (const CMeshElement* e = FindModelTriangleAt(x, y, kEdgeInside)) {
+        e->materials.CopyTo(materials);
+        return true;
     }
     std::fill(materials, materials + kStageCount, 0);
     return false;
