@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "mesh/generator/groundwater_lists.h"
 #include "mesh/generator/infinite_element.h"
 #include "mesh/generator/joint_element.h"
+#include "mesh/generator/liner_element.h"
 #include "mesh/generator/mesh_boundary.h"
 #include "mesh/generator/mesh_exception.h"
 #include "mesh/generator/mesh_options.h"
@@ -22,6 +24,7 @@
 #include "mesh/generator/node_index.h"
 #include "mesh/generator/record_pool.h"
 
+class CBoundaryTable;
 class CStatusSink;
 class GKT_FileSection;
 class GKT_ProgressStep;
@@ -573,6 +576,7 @@ private:
         external_places_.clear();
         boundary_neighbours_.Clear();
         column_segments_.Clear();
+        boundary_pairs_.Clear();
     }
     // A node's restraint code: the symbol side in the high byte, the type in the low.
     static int RestraintCode(int type, int side) { return side * 256 + type; }
@@ -1066,4 +1070,361 @@ private:
     void CollectRingEdges(std::vector<CMeshEdge*>& edges) const;
     void WriteGroundwaterBCs(GKT_FileSection& parent, int stage_count);
     void ReadGroundwaterBCs(GKT_FileSection& parent, int stage_count);
+
+public:
+    // Liner elements: one record per mesh edge that carries a liner. A lookup
+    // by node pair first passes the pair through FindEdgeBetweenNodes (which
+    // may move it to coincident copies that have a live edge) and matches a
+    // liner in either order. Stages outside 0..304 and property numbers
+    // outside 1..40 are refused: false or -1, nothing changed.
+
+    int GetLinerElementCount() const { return int(liners_.size()); }
+    // Null for a bad index.
+    const CMeshLinerElement* GetLinerElement(int index) const;
+    // For edits of a liner's fields; the lookups by node pair and number are
+    // rebuilt on their next use, so edit first and look up after.
+    CMeshLinerElement* EditLinerElement(int index);
+    // The elements either side of the liner's edge (left: its corners run
+    // from the first node to the last), found again from the edge when the
+    // elements changed since they were set; false for a bad index.
+    bool GetLinerEdgeElements(int index, CMeshElement*& left, CMeshElement*& right) const;
+    // Elements of a liner that rests on something other than its own edge
+    // (the faces of a joint element).
+    bool SetLinerEdgeElements(int index, CMeshElement* left, CMeshElement* right);
+    // The first liner whose end nodes are the pair, in either order, as
+    // given (no copies); -1 when none.
+    int FindLinerOnNodes(int a, int b) const;
+    // The first liner with the number; -1 when none.
+    int FindLinerByNumber(int number) const;
+
+    // With a live edge, the liner found by number (number >= 0) or by the
+    // pair gets the property and the install stage and the liner count is
+    // answered; without one a new liner is appended and the new count
+    // answered. Without an edge the request waits in the pending list when
+    // keep_pending is set; -1.
+    int SetLinerElement(int first, int last, int property, int install_stage, int number, bool keep_pending);
+    // Appends a liner on the nodes as given, with its elements. With
+    // use_presence, present where presence[s] is set and the liner is
+    // supported; otherwise installed at start_stage. The new count; -1 for
+    // bad nodes, property, stage or a missing presence list.
+    int AppendLinerElement(int first, int last, int property, bool use_presence, const std::uint8_t* presence,
+                           int start_stage, int number);
+    // A liner with the presence (kStageCount bytes) on every live edge of the
+    // boundary path between the nodes at the two points, turned round when
+    // reverse is set. False when a node or the path is missing.
+    bool AddLinerAlongPath(const DPoint& first, const DPoint& last, int property, const std::uint8_t* presence,
+                           bool reverse);
+    // 1 when present at the stage afterwards, 0 when removed at once because
+    // unsupported, -1 when not found or refused.
+    int InstallLinerElementAtStage(int first, int last, int stage);
+    // Absent before the stage, present from it until the first stage at which
+    // it is not supported; false when that is the stage itself or refused.
+    bool SetLinerInstallStage(int index, int stage);
+    // Absent from the stage to the last stage.
+    bool ClearLinerPresenceFrom(int index, int stage);
+    bool RemoveLinerElementFromStage(int first, int last, int stage);
+    // The presence byte of the liner with the number at the stage, or from it on.
+    bool SetLinerPresence(int number, int stage, bool present, bool from_on);
+    bool SetLinerElementProperty(int first, int last, int property);
+    bool ReverseLinerElement(int first, int last);
+    // Swaps the end nodes, the base nodes and the side elements.
+    bool ReverseLiner(int index);
+    bool DeleteLinerElement(int first, int last);
+    // A liner not added by the writing pass has the property and is present
+    // at the stage (any stage, present or not, when negative).
+    bool IsLinerPropertyUsed(int property, int stage) const;
+    void ApplyLinerRemovalAfterMaterialChange();
+    void ApplyLinerRemovalAtStage(int stage);
+    // True when automatic removal is off, or unless both of its elements
+    // exist in the model and both have material 0 at the stage.
+    bool IsLinerSupportedAtStage(int index, int stage) const;
+    // The elements either side of the live edge between the nodes (the
+    // pair's own edge first, then through the copies); both null and false
+    // when none.
+    bool FindLinerEdgeElements(int first, int last, CMeshElement*& left, CMeshElement*& right) const;
+    // The reader's changed-node row: the liner on the old pair (in that
+    // order) takes the new nodes, true; otherwise every pending liner on the
+    // old pair is made on the new nodes, false. Either way the liner keeps
+    // the old pair as its stored nodes.
+    bool ReplaceLinerNodes(int old_first, int old_last, int new_first, int new_last);
+    void ClearPendingLiners();
+    int GetPendingLinerCount() const { return int(pending_liners_.size()); }
+    const CPendingLiner* GetPendingLiner(int index) const;
+    // The liners, the liner chains, the joint results and the pending list;
+    // run before every regeneration and before midside nodes are removed.
+    void ClearLinerData();
+    // Every liner with the changed flag takes its stored nodes back.
+    void RestoreChangedBeamNodes();
+    bool GetChangedBeamNodes(int index, int& current_first, int& current_last, int& stored_first,
+                             int& stored_last) const;
+    // Sides of the path between the nodes, walking from the first to the
+    // last: side 1 on the right, side 2 on the left. Bit 1 when side 1 is
+    // open (excavated) or undecided, bit 2 the same for side 2; -1 when the
+    // nodes have no live edge.
+    int GetExposedSides(int first, int last, int stage) const;
+    // Bit 1 when side 1 has material, bit 2 for side 2; the pair becomes the
+    // copies on whose edge a side with material was last found. The edges
+    // are collected into the caches only while those are empty, so that all
+    // stages can be tested on one collection.
+    int GetPathExposureAtStage(int& first, int& last, int stage, std::vector<CMeshEdge*>& edges,
+                               std::vector<int>& firsts, std::vector<int>& lasts) const;
+    // The side code (1 or 2) of the first stage at which exactly one side of
+    // the path between the nodes at the points has material; false when no
+    // stage has that.
+    bool FindMaterialSideOfPath(const DPoint& first, const DPoint& last, int& side);
+
+    // Liner chains and joint results.
+
+    // For every boundary of the reader's table (joints aside) that carries
+    // liners: its points and the liner on each segment; every such liner
+    // gets its distances along the boundary. Nothing without liners.
+    void BuildLinerChains(const CBoundaryTable& table);
+    int GetLinerChainCount() const { return int(liner_chains_.size()); }
+    // Null for a bad index.
+    const CLinerChain* GetLinerChain(int index) const;
+    int GetLinerChainSegmentCount(int index) const;
+    int GetLinerChainPoints(int index, std::vector<DPoint>& points) const;
+    bool GetLinerChainBoundary(int index, int& kind, int& boundary) const;
+    // Filled by the analysis results; a record with the number and every
+    // value missing.
+    CMeshJointResult& AppendJointResult(int joint_number);
+    int GetJointResultCount() const { return int(joint_results_.size()); }
+    // From the first record with the joint number; the largest double when
+    // there is none or for a stage outside 0..304.
+    double GetJointNormalStress(int joint_number, int stage) const;
+    double GetJointShearStress(int joint_number, int stage) const;
+    double GetJointNormalDisplacement(int joint_number, int stage) const;
+    double GetJointShearDisplacement(int joint_number, int stage) const;
+    // The first liner present at the stage whose base nodes are the two
+    // nodes or their coincident copies; reversed when its first base node is
+    // a copy of the last node.
+    bool FindLinerBetweenNodes(int first, int last, int stage, int& liner, bool& reversed) const;
+
+    // Boundary paths and outlines.
+
+    // Whether the pair is a segment of a stored boundary (any internal kind
+    // included); on_external tells the external boundary. With copies, any
+    // member of a node's group of coincident nodes stands for it.
+    bool IsBoundaryEdge(int a, int b, bool with_copies, bool& on_external) const;
+    bool IsExternalBoundaryEdge(int a, int b, bool with_copies) const;
+    // The run of boundary nodes from first to last along one stored
+    // boundary (excavations, then the external boundary, then the internal
+    // boundaries, as enabled) whose inner nodes lie on the straight segment
+    // between the two, as group masters; with midsides the midside node of
+    // each step, with copies each node followed by its coincident copies.
+    // Its length, 0 when there is none.
+    int FindBoundaryNodePath(int first, int last, std::vector<int>& nodes, bool use_excavations, bool use_external,
+                             bool use_internal, bool with_midsides, bool with_copies) const;
+    // The same between the first nodes at the two points (relative
+    // tolerance), with midsides in a quadratic mesh.
+    int FindBoundaryPathBetweenPoints(double x1, double y1, double x2, double y2, bool use_excavations,
+                                      bool use_external, bool use_internal, std::vector<int>& nodes);
+    // The sides of the elements active at the stage (material not 0, inside
+    // the model) whose neighbour is missing, outside or inactive, as the
+    // nodes the elements use at that stage; with midsides split at the
+    // midside node. The number of pairs.
+    int CollectStageOutlineEdges(std::vector<std::pair<int, int>>& pairs, int stage, bool with_midsides);
+
+private:
+    // A liner's elements found again after the elements changed.
+    void RefreshLinerElements(CMeshLinerElement& liner) const;
+    // The liner on the pair through the edge lookup (the moved pair first,
+    // then the pair as given); -1 when the pair has no live edge or no liner.
+    int FindLinerThroughEdge(int first, int last) const;
+    void RemoveLinerAt(int index);
+    // Which sides of the collected path edges are open (1) or have material
+    // (2) at the stage; 0 undecided. material_edge: the edge on which a side
+    // with material was last found, -1 when none.
+    void DecidePathSides(const std::vector<CMeshEdge*>& edges, const std::vector<int>& firsts, int stage,
+                         int& side1, int& side2, int& material_edge) const;
+    struct LinerIndex {
+        std::unordered_multimap<std::uint64_t, int> by_nodes;
+        std::unordered_multimap<std::uint64_t, int> by_base;
+        std::unordered_map<int, int> by_number;
+        bool built = false;
+        void Clear() {
+            by_nodes.clear();
+            by_base.clear();
+            by_number.clear();
+            built = false;
+        }
+    };
+    const LinerIndex& Liners() const;
+    void IndexLiner(int index) const;
+    std::vector<CMeshLinerElement> liners_;
+    std::vector<CPendingLiner> pending_liners_;
+    // The pending liners by their ordered node pair; the list only grows
+    // until it is cleared.
+    std::unordered_multimap<std::uint64_t, int> pending_index_;
+    std::vector<CLinerChain> liner_chains_;
+    std::vector<CMeshJointResult> joint_results_;
+    std::unordered_map<int, int> joint_result_index_;
+    mutable LinerIndex liner_index_;
+
+    // The stored boundaries' segments and node places, built on first use
+    // and rebuilt when the boundaries, the nodes or the joints change.
+    enum : std::uint8_t {
+        kOnExternal = 1,
+        kOnExcavation = 2,
+        kOnInternal = 4,
+        kOnStructuralInterface = 8,
+    };
+    struct BoundaryPairIndex {
+        // The kOn* bits of each segment, by its node pair and by the pair of
+        // its nodes' group roots.
+        std::unordered_map<std::uint64_t, std::uint8_t> exact;
+        std::unordered_map<std::uint64_t, std::uint8_t> by_root;
+        // The joint elements by the pair of their base nodes, in joint order.
+        std::unordered_multimap<std::uint64_t, int> joints_by_base;
+        // Per group master, the (boundary, position) places it holds, in
+        // search order: excavations, the external boundary, the internal
+        // boundaries. Node n's run is places[offsets[n] .. offsets[n + 1]).
+        std::vector<int> offsets;
+        std::vector<std::pair<int, int>> places;
+        std::uint64_t stamp = 0;
+        bool built = false;
+        void Clear() {
+            exact.clear();
+            by_root.clear();
+            joints_by_base.clear();
+            offsets.clear();
+            places.clear();
+            built = false;
+        }
+    };
+    const BoundaryPairIndex& BoundaryPairs() const;
+    std::uint64_t BoundaryStamp() const;
+    // The node that stands for a group of coincident nodes: a duplicate's
+    // master, any other node itself.
+    int GroupRoot(int node) const;
+    // The kOn* bits of the pair; with copies through the group roots.
+    std::uint8_t BoundaryBits(const BoundaryPairIndex& index, int a, int b, bool with_copies) const;
+    // Boundary code c: excavation c, then the external boundary, then
+    // internal boundary c - excavations - 1. The nodes as group masters.
+    bool FindPathOnBoundary(int code, int first, int last, const std::vector<int>& first_places,
+                            const std::vector<int>& last_places, std::vector<int>& path) const;
+    mutable BoundaryPairIndex boundary_pairs_;
+
+public:
+    // Stage materials, regions and the contiguity check. Material ids are 0
+    // (excavated) or 1 to 40; ids outside 0..40 are refused by the setters
+    // and never recorded in the usage table.
+
+    // Rebuilds the usage table when it is stale.
+    void RebuildMaterialTable();
+    // From the usage table; never for material 0. Stage -1 (any negative) for any stage.
+    bool IsMaterialPresent(int material, int stage);
+    // By scanning the finished elements.
+    bool IsMaterialUsed(int material, int stage) const;
+    // The entry of the element array (the element number without one) takes
+    // the material from the stage on; the entry's own copy follows.
+    bool SetElementMaterialFromStage(int entry, int material, int first_stage);
+    // The n-th finished element in ring order (both halves of a quadrilateral).
+    bool SetTriangleMaterialFromStage(int element, int material, int first_stage);
+    // One triangle, at the stage or from it on.
+    bool SetTriangleMaterial(int stage, CMeshElement* triangle, int material, bool later_stages);
+    // Every triangle inside an excavation gets material 0 in every stage.
+    void ExcavateInteriorElements();
+    // The materials of the first triangle of the model holding the point
+    // (edges included); false and zeros when none. materials holds kStageCount ints.
+    bool GetMaterialsAtPoint(double x, double y, int* materials) const;
+    // The first triangle of the model in ring order whose widened box holds
+    // the point and which holds it by the edge mode (kEdge*).
+    bool GetMaterialAtPoint(double x, double y, int stage, int& material, int edge_mode) const;
+    // Gives the region around the point, up to the stored boundaries and the
+    // bounding nodes, the material at the stage (or from it on); an
+    // excavation then removes the liners no longer supported. The number of
+    // triangles in the region, 0 when the point lies in no triangle.
+    int AssignRegionMaterialAt(double x, double y, int material, int stage, bool later_stages);
+    // The ring positions of the triangles across the three sides (across a
+    // joint where the side has none), -1 where none; how many were found.
+    int GetElementNeighbours(const CMeshElement* triangle, int& n0, int& n1, int& n2) const;
+    // Whether a and b are consecutive nodes of a stored boundary; with the
+    // switch through the groups of coincident nodes.
+    bool IsBoundarySegment(int a, int b, bool with_copies) const;
+    bool GetTriangleCorners(const CMeshElement* triangle, int& c0, int& c1, int& c2, int& pairing) const;
+    // Floods each stage's active elements into regions and keeps their
+    // boxes; a stage with several regions is named in the message, which is
+    // shown when asked (through the platform's message box). False, nothing
+    // checked, without elements or for a stage count outside 1..305.
+    bool ContiguityCheck(int stage_count, bool show, std::string& message);
+    bool HasDisconnectedStages() const;
+    void FreeContiguityResults() { contiguity_regions_.clear(); }
+    struct ContiguityRegion {
+        double x_min, y_max, x_max, y_min;
+    };
+    // The regions the last check found in the stage; empty past its stages.
+    const std::vector<ContiguityRegion>& GetContiguityRegions(int stage) const;
+    bool SetDisplayStage(int stage);
+    int GetDisplayStage() const { return display_stage_; }
+
+    static constexpr int kMaterialCount = 40;
+    static constexpr const char* kContiguityWarning =
+        "Warning: Mesh must form one contiguous region\n (e.g. no \"floating\" elements are allowed)\n";
+    static constexpr const char* kContiguityStagesHeader = "\nMultiple regions were found in the following stage(s)";
+    static constexpr const char* kContiguousOneStage = "The mesh is contiguous";
+    static constexpr const char* kContiguousAllStages = "The mesh is contiguous in all stages";
+
+private:
+    // Every triangle of the ring in order with its neighbours' ring
+    // positions; the triangles' ring positions are set while it lives and
+    // cleared after unless the element array is current.
+    class RingTable;
+    // The finished elements (pairing 0 or -1, inside the model) in ring
+    // order, kept until the elements change.
+    const std::vector<CMeshElement*>& FinishedElements() const;
+    mutable std::vector<CMeshElement*> finished_elements_;
+    mutable std::uint64_t finished_elements_at_ = ~std::uint64_t(0);
+    // The first triangle of the model in ring order holding the point; null when none.
+    const CMeshElement* FindModelTriangleAt(double x, double y, int edge_mode) const;
+    std::array<std::array<std::uint8_t, kMaterialCount + 1>, kStageCount> material_table_{};
+    std::vector<std::vector<ContiguityRegion>> contiguity_regions_;
+    int display_stage_ = 0;
+
+public:
+    // Edge loads: staged distributed loads on the mesh edges between two
+    // nodes (every live edge between them and their coincident copies), and
+    // their element side loads for the solver input.
+
+    // Replaces the loads between the nodes by the increments of the load
+    // (qx, qy) times the factors at A (start) and B (end), stage by stage.
+    // Always false: callers must not read it as a failure.
+    bool SetEdgeLoads(int a, int b, const CStagedValues<double>& start_factors,
+                      const CStagedValues<double>& end_factors, double qx, double qy, int stage_count, bool water);
+    // True when there were edges between the nodes.
+    bool ClearEdgeLoads(int a, int b);
+    bool GetEdgeLoadsBetween(int a, int b, std::vector<CEdgeLoad>& loads) const;
+    // The reader's side load: element numbered as the compact element array
+    // does, side 1 to 3 (4 for a quadrilateral); false when either does not
+    // exist, for a stage outside 0..304 or a value that is not finite.
+    bool SetElementSideTraction(int element, int side, int stage, double qx1, double qy1, double qx2, double qy2,
+                                bool water);
+    // The records of one stage become one, dropped when it sums to zero.
+    static void MergeSameStageLoads(CMeshEdge* edge);
+    // One record per loaded edge whose carrier can be decided, in queue
+    // order; 0 and the output untouched without nodes, elements or a
+    // current element array.
+    int CollectElementSideLoads(std::vector<CElementSideLoad>& loads) const;
+    // The carrier of the edge's loads without the joint test, with the side
+    // numbering; orientation is set when the edge's head is the side's end.
+    bool FindLoadedElementSide(const CMeshEdge* edge, CMeshElement*& element, int& element_number, int& side,
+                               bool& liner, int& liner_index, bool& orientation, bool& reversed) const;
+    // The carrier of the edge's loads, with the joint test unless told otherwise.
+    bool FindLoadCarrier(const CMeshEdge* edge, bool check_joints, CMeshElement*& element, bool& liner,
+                         int& liner_index, bool& joint, int& joint_index, bool& reversed) const;
+
+private:
+    struct LoadCarrier {
+        CMeshElement* element = nullptr;
+        bool liner = false;
+        int liner_index = -1;
+        bool joint = false;
+        int joint_index = -1;
+        bool reversed = false;
+    };
+    bool DecideLoadCarrier(const CMeshEdge* edge, bool check_joints, const BoundaryPairIndex& boundaries,
+                           LoadCarrier& carrier) const;
+    // The element side (1 to 4) whose corners are the edge's nodes, with
+    // orientation set when the edge's head is the side's end; 0 when none.
+    int NumberLoadedSide(const CMeshEdge* edge, const CMeshElement* element, bool& orientation) const;
 };

@@ -213,6 +213,7 @@ void QXMesh::ClearMesh() {
         ring_entries_.shrink_to_fit();
     }
     ClearJointState();
+    ClearLinerData();
     snapshot_nodes_.clear();
     start_polygon_.clear();
     unconnected_nodes_.clear();

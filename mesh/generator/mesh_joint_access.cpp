@@ -260,8 +260,13 @@ int QXMesh::ReadStructuralJoints(const std::vector<int>& rows) {
 }
 
 bool QXMesh::IsStructuralPropertyUsed(int property, bool of_liners) const {
-    // The mesh keeps no joint-attached liners yet: none of them uses a property.
-    if (of_liners) return false;
+    // A joint-attached liner carries its structural interface's definition
+    // as its composite property.
+    if (of_liners) {
+        return std::any_of(liners_.begin(), liners_.end(), [&](const CMeshLinerElement& liner) {
+            return liner.joint_attached != 0 && liner.composite_property == property;
+        });
+    }
     return std::any_of(joints_.begin(), joints_.end(), [&](const CMeshJointElement& joint) {
         return joint.IsStructuralInterface() && joint.property == property;
     });

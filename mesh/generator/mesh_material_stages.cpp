@@ -26,7 +26,9 @@ void QXMesh::GetStagesNodeUnused(int node, std::vector<std::uint8_t>& flags, int
     const int count = std::clamp(length, 0, int(kStageCount));
     flags.assign(std::size_t(count), 1);
     const CMeshEdge* start = GetRingEntry(node);
-    if (start == nullptr || GetNode(node) == nullptr) return;
+    // A midside node is no element's corner; its ring entry is the edge it
+    // sits on, whose ring is another node's.
+    if (start == nullptr || GetNode(node) == nullptr || GetNode(node)->midside) return;
     // Every element at the node follows exactly one edge of its ring.
     const CMeshEdge* edge = start;
     do {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "mesh/generator/edge_load.h"
 #include "mesh/generator/groundwater_bc.h"
 #include "mesh/generator/staged_values.h"
 
@@ -149,8 +150,16 @@ public:
     int midside = -1;
     std::uint8_t water_loads = 0;
 
+    // Staged distributed loads: none until written.
+    bool HasLoads() const { return loads_ != nullptr && !loads_->empty(); }
+    const std::vector<CEdgeLoad>& GetLoads() const;
+    std::vector<CEdgeLoad>& EditLoads();
+    // The loads and the water flag.
+    void ClearLoads();
+
 private:
     std::unique_ptr<CStagedValues<CGroundwaterBC>> groundwater_;
+    std::unique_ptr<std::vector<CEdgeLoad>> loads_;
 };
 
 // An element's material id in each stage: 1 everywhere at creation, 0 means
@@ -169,6 +178,19 @@ public:
     // Writes all 305 stages.
     void CopyTo(int* materials) const;
     bool IsUniform() const { return changes_ == nullptr; }
+    // Calls fn(first, last, material) for each run of stages, in stage order.
+    template <class Fn>
+    void ForEachRun(Fn&& fn) const {
+        const std::vector<Run>& changes = Changes();
+        int first = 0;
+        int material = base_;
+        for (const Run& run : changes) {
+            if (run.first > first) fn(first, run.first - 1, material);
+            first = run.first;
+            material = run.material;
+        }
+        fn(first, kStageCount - 1, material);
+    }
 
 private:
     struct Run {

@@ -1,5 +1,8 @@
 #include "model/objects/bound_joint_mat_helper.h"
 
+#include <vector>
+
+#include "mesh/generator/mesh.h"
 #include "model/objects/boundary_common.h"
 #include "model/objects/model_kinds.h"
 #include "model/objects/point_query_capability.h"
@@ -14,10 +17,27 @@ CBound_JointMat_Helper::CBound_JointMat_Helper(void*) : CBound_JointMat_Helper()
 
 std::string CBound_JointMat_Helper::get_type_name(bool) const { return std::string(); }
 
-void CBound_JointMat_Helper::MarkSegmentsOnMeshEdges(int, QXMesh*, bool) {
-    // The visibility from the mesh needs its boundary-node paths and its
-    // liners between nodes, which the mesh does not answer yet: every
-    // segment keeps its flag until it does.
+void CBound_JointMat_Helper::MarkSegmentsOnMeshEdges(int stage, QXMesh* mesh, bool keep) {
+    if (mesh == nullptr || get_vertex_count() == 0) return;
+    set_segment_visible(0, 0);
+    std::vector<int> path;
+    for (int i = 1; i <= get_last_index(); ++i) {
+        bool visible = true;
+        if (!keep) {
+            const DPoint a = get_vertex_point(i - 1), b = get_vertex_point(i);
+            const int first = mesh->FindNodeAt(a.x, a.y, kFirstMeshNode, -1.0);
+            const int last = first < 0 ? -1 : mesh->FindNodeAt(b.x, b.y, kFirstMeshNode, -1.0);
+            if (last >= 0) mesh->FindBoundaryNodePath(first, last, path, false, false, true, false, false);
+            // Hidden where the ground is gone on both sides and no liner holds the edge.
+            for (std::size_t k = 0; last >= 0 && k + 1 < path.size() && visible; ++k) {
+                int liner = -1;
+                bool reversed = false;
+                visible = mesh->GetExposedSides(path[k], path[k + 1], stage) != 3 ||
+                          mesh->FindLinerBetweenNodes(path[k], path[k + 1], stage, liner, reversed);
+            }
+        }
+        set_segment_visible(i, visible ? 1 : 0);
+    }
 }
 
 CBound_Material::CBound_Material() { SetBoundaryAppearance(*this, kTypeMaterial, 0x00FF00, false); }

@@ -18,8 +18,10 @@ public:
 
     // Operations the helper adds, in declaration order.
 
-    // Sets the segments' visible flags from the mesh at the stage; keep
-    // leaves exposed segments visible.
+    // Sets the segments' visible flags from the mesh at the stage: segment
+    // 0 hidden, and each other segment hidden where, along its run of mesh
+    // boundary nodes, an edge has no ground on either side and no liner
+    // present; keep leaves those visible.
     virtual void MarkSegmentsOnMeshEdges(int stage, QXMesh* mesh, bool keep);
 };
 

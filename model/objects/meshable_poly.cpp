@@ -436,6 +436,19 @@ bool CQuarvelMeshablePoly::GetSegmentEndNodes(int segment, QXMesh* mesh, int& fi
     return first >= 0 && second >= 0;
 }
 
+bool CQuarvelMeshablePoly::FindLinerElementOnSegment(CMeshLinerElement& liner, QXMesh* stage_mesh) const {
+    if (stage_mesh == nullptr) return false;
+    int segment = FirstSegment();
+    while (segment <= get_last_index() && !is_segment_marked(segment)) ++segment;
+    int first = -1, second = -1;
+    if (!GetSegmentEndNodes(segment, stage_mesh, first, second)) return false;
+    if (!stage_mesh->FindEdgeBetweenNodes(first, second)) return false;
+    const int found = stage_mesh->FindLinerOnNodes(first, second);
+    if (found < 0) return false;
+    liner = *stage_mesh->GetLinerElement(found);
+    return true;
+}
+
 // Drawing, picking and tips.
 
 bool CQuarvelMeshablePoly::TractionSymbolPass(plat::Dc* dc, TractionQuery& query) {

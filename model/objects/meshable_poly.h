@@ -11,6 +11,7 @@
 #include "mesh/generator/staged_values.h"
 
 class CBoundarySegmentIndex;
+class CMeshLinerElement;
 class GKT_EntityManager;
 class GKT_FileSection;
 class QXMesh;
@@ -148,6 +149,10 @@ public:
     // The mesh nodes at the segment's start vertex and at its first
     // discretization point (its end vertex when it has none).
     bool GetSegmentEndNodes(int segment, QXMesh* mesh, int& first, int& second) const;
+    // The liner on the first mesh edge of the first marked segment (only
+    // that segment is looked at), copied into liner; false without a mesh, a
+    // marked segment, its edge or a liner on it.
+    bool FindLinerElementOnSegment(CMeshLinerElement& liner, QXMesh* stage_mesh) const;
 
 protected:
     // The traction symbols of the loaded segments; mode 0 draws, 1 bounds,

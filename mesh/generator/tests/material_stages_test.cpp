@@ -85,4 +85,22 @@ TEST_F(MaterialStagesTest, NodeIsUnusedWhereNoElementWithAMaterialHoldsIt) {
     EXPECT_TRUE(flags.empty());
 }
 
+// Only the elements with the node as a corner count: a midside node is
+// nobody's corner, so every stage answers 1 for it.
+TEST(MaterialStages, AMidsideNodeIsNoElementsCorner) {
+    QXMesh mesh;
+    const int a = mesh.AddNode(0, 0, false, false), b = mesh.AddNode(2, 0, false, false),
+              c = mesh.AddNode(0, 2, false, false);
+    const int ab = mesh.AddNode(1, 0, false, true), bc = mesh.AddNode(1, 1, false, true),
+              ca = mesh.AddNode(0, 1, false, true);
+    ASSERT_NE(mesh.AddTriangle6(a, b, c, ab, bc, ca, 2, false), nullptr);
+    Flags flags;
+    for (int midside : {ab, bc, ca}) {
+        mesh.GetStagesNodeUnused(midside, flags, kStageCount);
+        EXPECT_EQ(flags, Flags(kStageCount, 1));
+    }
+    mesh.GetStagesNodeUnused(b, flags, kStageCount);
+    EXPECT_EQ(flags, Flags(kStageCount, 0));
+}
+
 }  // namespace
