@@ -1,0 +1,3 @@
+#include "mesh/generator/mesh.h"
+
+void QXMesh::ClearLinerData() {}
