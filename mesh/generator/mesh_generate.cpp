@@ -275,13 +275,6 @@ bool QXMesh::SetJointBoundaryFlag(int index, int flag) {
     return true;
 }
 
-void QXMesh::CreateQuadrilaterals(GKT_ProgressStep*) {}
-
-bool QXMesh::GenerateMidsideNodes(GKT_ProgressStep*) {
-    AssignJointMidsideNodes();
-    return true;
-}
-
 void QXMesh::DiscardGeneration(int node_count) noexcept {
     ClearElements();
     ClearJointState();
