@@ -27,8 +27,8 @@ public:
 
     std::string Line(const char* what) {
         std::string line;
-        if (!file_.read_line(line)) Fail(plat::format_c("the text ends where %s should follow", what));
         ++line_;
+        if (!file_.read_line(line)) Fail(plat::format_c("the text ends where %s should follow", what));
         return line;
     }
     // Whole numbers as "%d" reads them: blanks, a sign and digits; the rest of the line is left.
@@ -50,7 +50,7 @@ public:
     int Count(const char* what, int most) {
         const int count = Ints(what, 1)[0];
         if (count < 0 || count > most) {
-            Fail(plat::format_c("%s is %d; it must lie from 0 to %d", what, count, most));
+            Fail(plat::format_c("%s: %d is not a count from 0 to %d", what, count, most));
         }
         return count;
     }
@@ -77,7 +77,7 @@ public:
         return -1;
     }
     [[noreturn]] void Fail(const std::string& text) {
-        throw Failure{plat::format_c("mapped meshing regions, line %d: ", line_ + 1) + text};
+        throw Failure{plat::format_c("mapped meshing regions, line %d after the header: ", line_) + text};
     }
 
 private:
@@ -122,10 +122,11 @@ bool ReadMappedRegionsText(GKT_TextFile& file, int node_count, std::vector<CMapp
         // The loops end where the text does: a forged count costs nothing.
         for (int i = 0; i < count; ++i) {
             CMappedRegion r;
-            r.corner_points = in.Points("the corner points", 4);
+            // Four corners at most, the last perhaps repeating the first.
+            r.corner_points = in.Points("the corner points", 5);
             for (std::vector<DPoint>& side : r.side_points) side = in.Points("a side's points", most);
             for (std::vector<int>& side : r.side_nodes) {
-                const int nodes = in.Count("a side's node count", most);
+                const int nodes = in.Count("a side's nodes", most);
                 for (int k = 0; k < nodes; ++k) side.push_back(in.Node(in.Ints("a side node", 1)[0], "side node", false));
             }
             const std::vector<int> fields = in.Ints("the corner nodes, status and counts", 7);
