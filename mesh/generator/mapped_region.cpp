@@ -101,8 +101,7 @@ void WriteMappedRegions(const std::vector<CMappedRegion>& regions, GKT_TextFile&
             for (const int n : side) file.write_line(plat::format_c("%d", n));
         }
         file.write_line(plat::format_c("%d %d %d %d %d %d %d", r.corner_nodes[0], r.corner_nodes[1], r.corner_nodes[2],
-                                       r.corner_nodes[3], r.status, r.internal_boundary_count,
-                                       r.first_generated_node));
+                                       r.corner_nodes[3], r.status, r.internal_boundary_count, r.first_generated_node));
         file.write_line(plat::format_c("%d %d %d %d", int(r.side_generated[0]), int(r.side_generated[1]),
                                        int(r.side_generated[2]), int(r.side_generated[3])));
     }
@@ -127,12 +126,15 @@ bool ReadMappedRegionsText(GKT_TextFile& file, int node_count, std::vector<CMapp
             for (std::vector<DPoint>& side : r.side_points) side = in.Points("a side's points", most);
             for (std::vector<int>& side : r.side_nodes) {
                 const int nodes = in.Count("a side's nodes", most);
-                for (int k = 0; k < nodes; ++k) side.push_back(in.Node(in.Ints("a side node", 1)[0], "side node", false));
+                for (int k = 0; k < nodes; ++k)
+                    side.push_back(in.Node(in.Ints("a side node", 1)[0], "side node", false));
             }
             const std::vector<int> fields = in.Ints("the corner nodes, status and counts", 7);
-            for (int c = 0; c < 4; ++c) r.corner_nodes[std::size_t(c)] = in.Node(fields[std::size_t(c)], "corner node", c == 3);
+            for (int c = 0; c < 4; ++c)
+                r.corner_nodes[std::size_t(c)] = in.Node(fields[std::size_t(c)], "corner node", c == 3);
             r.status = fields[4];
-            if (r.status != kMappedRegionRefused && r.status != kMappedRegionDefined && r.status != kMappedRegionGenerated) {
+            if (r.status != kMappedRegionRefused && r.status != kMappedRegionDefined &&
+                r.status != kMappedRegionGenerated) {
                 in.Fail(plat::format_c("status %d is not a region status (0, 4 or 5)", r.status));
             }
             r.internal_boundary_count = fields[5];

@@ -48,5 +48,4 @@ constexpr const char* kMappedRegionsHeader = "mapped meshing regions:";
 // cannot belong to a mesh of node_count nodes, a line that does not hold
 // what it must, or text that ends inside a region refuses the whole block:
 // false, regions empty, and error says which line and why.
-bool ReadMappedRegionsText(GKT_TextFile& file, int node_count, std::vector<CMappedRegion>& regions,
-                           std::string& error);
+bool ReadMappedRegionsText(GKT_TextFile& file, int node_count, std::vector<CMappedRegion>& regions, std::string& error);

@@ -132,7 +132,8 @@ void QXMesh::RenumberJointNodes(const std::vector<int>& renumber) {
         std::array<std::pair<int, int>, kStageCount> midsides;
         int all1 = -1, all2 = -1;
         joint.GetMidsideNodes(kJointAllStages, all1, all2);
-        for (int s = 0; s < kStageCount; ++s) joint.GetMidsideNodes(s, midsides[std::size_t(s)].first, midsides[std::size_t(s)].second);
+        for (int s = 0; s < kStageCount; ++s)
+            joint.GetMidsideNodes(s, midsides[std::size_t(s)].first, midsides[std::size_t(s)].second);
         joint.SetMidsideNodes(kJointAllStages, to(all1), to(all2));
         for (int s = 0; s < kStageCount; ++s) {
             const auto [s1, s2] = midsides[std::size_t(s)];

@@ -92,8 +92,8 @@ bool QXMesh::FindMappedRegion(int c1, int c2, int c3, int c4) const {
 
 int QXMesh::CollectBoundaryNodesOnChord(int a, int b, std::vector<int>& nodes) const {
     nodes.clear();
-    if (a < kFirstMeshNode || b < kFirstMeshNode || a >= GetNodeCount() || b >= GetNodeCount() ||
-        !IsBoundaryNode(a) || !IsBoundaryNode(b)) {
+    if (a < kFirstMeshNode || b < kFirstMeshNode || a >= GetNodeCount() || b >= GetNodeCount() || !IsBoundaryNode(a) ||
+        !IsBoundaryNode(b)) {
         return 0;
     }
     const DPoint& pa = xy_[std::size_t(a)];
@@ -118,8 +118,9 @@ int QXMesh::CollectBoundaryNodesOnChord(int a, int b, std::vector<int>& nodes) c
     }
     // By the exact parameter, ties in the order found: a tolerance would not
     // be an ordering the sort may rely on.
-    std::stable_sort(unique.begin(), unique.end(),
-                     [](const std::pair<int, double>& l, const std::pair<int, double>& r) { return l.second < r.second; });
+    std::stable_sort(
+        unique.begin(), unique.end(),
+        [](const std::pair<int, double>& l, const std::pair<int, double>& r) { return l.second < r.second; });
     for (const auto& entry : unique) nodes.push_back(entry.first);
     return int(nodes.size());
 }
@@ -306,8 +307,9 @@ bool QXMesh::BuildMappedRegions() {
         const bool triangle = region.IsTriangle();
         const std::array<std::vector<int>, 4>& side = region.side_nodes;
         const std::size_t m1 = side[0].size();
-        bool usable = m1 >= 2 && (triangle ? side[1].size() == m1 && side[2].size() == m1 && side[3].empty()
-                                           : side[2].size() == m1 && side[1].size() >= 2 && side[3].size() == side[1].size());
+        bool usable =
+            m1 >= 2 && (triangle ? side[1].size() == m1 && side[2].size() == m1 && side[3].empty()
+                                 : side[2].size() == m1 && side[1].size() >= 2 && side[3].size() == side[1].size());
         const int corners = region.SideCount();
         for (int s = 0; usable && s < corners; ++s) {
             for (const int n : side[std::size_t(s)]) usable = usable && n >= kFirstMeshNode && n < GetNodeCount();
@@ -394,7 +396,8 @@ bool QXMesh::BuildMappedRegions() {
                 return first + row_start[std::size_t(r)] + (c - 1);
             };
             for (int r = 0; r + 2 <= m; ++r) {
-                for (int c = 0; c + r + 2 <= m; ++c) cell(grid(r, c), grid(r, c + 1), grid(r + 1, c + 1), grid(r + 1, c), r + c);
+                for (int c = 0; c + r + 2 <= m; ++c)
+                    cell(grid(r, c), grid(r, c + 1), grid(r + 1, c + 1), grid(r + 1, c), r + c);
                 AddTriangle3(grid(r, m - r - 1), grid(r, m - r), grid(r + 1, m - r - 1), 1, false);
             }
             AddTriangle3(grid(m - 1, 0), grid(m - 1, 1), grid(m, 0), 1, false);

@@ -16,7 +16,8 @@ std::uint64_t PairKey(int a, int b) {
 void AddSegments(const CMeshBoundary& b, bool closed, std::unordered_set<std::uint64_t>& pairs) {
     const int n = b.count();
     const int segments = closed ? (n > 1 && b.nodes.front() != b.nodes.back() ? n : n - 1) : n - 1;
-    for (int i = 0; i < segments; ++i) pairs.insert(PairKey(b.nodes[std::size_t(i)], b.nodes[std::size_t((i + 1) % n)]));
+    for (int i = 0; i < segments; ++i)
+        pairs.insert(PairKey(b.nodes[std::size_t(i)], b.nodes[std::size_t((i + 1) % n)]));
 }
 
 }  // namespace
@@ -88,7 +89,8 @@ bool QXMesh::GenerateMidsideNodes(GKT_ProgressStep* step, std::vector<CImportedN
                             const DPoint& pb = xy_[std::size_t(b)];
                             const int ma = GetGroupMaster(a), mb = GetGroupMaster(b);
                             const bool on_boundary = boundary.count(PairKey(ma, mb)) != 0;
-                            const int m = AddNode(pa.x + (pb.x - pa.x) / 2.0, pa.y + (pb.y - pa.y) / 2.0, on_boundary, true);
+                            const int m =
+                                AddNode(pa.x + (pb.x - pa.x) / 2.0, pa.y + (pb.y - pa.y) / 2.0, on_boundary, true);
                             if (m < 0) return false;
                             edge->midside = m;
                             ring_entries_[std::size_t(m)] = edge;
@@ -104,7 +106,8 @@ bool QXMesh::GenerateMidsideNodes(GKT_ProgressStep* step, std::vector<CImportedN
                             if (records) {
                                 const int ra = record_of[std::size_t(a)], rb = record_of[std::size_t(b)];
                                 if (ra >= 0 && rb >= 0) {
-                                    const int ka = (*records)[std::size_t(ra)].Kind(), kb = (*records)[std::size_t(rb)].Kind();
+                                    const int ka = (*records)[std::size_t(ra)].Kind(),
+                                              kb = (*records)[std::size_t(rb)].Kind();
                                     if (ka == kb || ka == kGroundwaterUnknown || kb == kGroundwaterUnknown) {
                                         CImportedNodeRecord copy = (*records)[std::size_t(ra)];
                                         copy.node = m;

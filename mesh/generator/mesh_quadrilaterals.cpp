@@ -262,6 +262,10 @@ private:
     void RemoveDoublets();
     void CollapseDiagonalPairs();
     bool CornerAllowed(int v, int h) const;
+    // Closes the hexagon of the six half-edges (in order round it) by the
+    // diagonal from the corner where side k starts to the opposite one:
+    // first becomes the half that closes sides k to k + 2, second the other.
+    void SplitHexagon(const int (&ring)[6], int k, int first, int second);
     void TurnEdges();
     void RemoveThreeEdgePairs();
     void Smooth();
@@ -725,6 +729,18 @@ void QuadConverter::CollapseDiagonalPairs() {
     }
 }
 
+void QuadConverter::SplitHexagon(const int (&ring)[6], int k, int first, int second) {
+    const int a = Origin(ring[k]), b = Origin(ring[(k + 3) % 6]);
+    he_[std::size_t(first)].origin = b;
+    he_[std::size_t(second)].origin = a;
+    for (const auto& [from, closing] : {std::pair<int, int>{k, first}, {k + 3, second}}) {
+        Link(ring[from % 6], ring[(from + 1) % 6]);
+        Link(ring[(from + 1) % 6], ring[(from + 2) % 6]);
+        Link(ring[(from + 2) % 6], closing);
+        Link(closing, ring[from % 6]);
+    }
+}
+
 void QuadConverter::TurnEdges() {
     std::vector<int> around;
     for (std::size_t place = 0; place < order_.size(); ++place) {
@@ -747,38 +763,21 @@ void QuadConverter::TurnEdges() {
             for (const int x : {v, b, c, d, e, f}) interior = interior && !vx_[std::size_t(x)].boundary;
             if (!interior) continue;
             const int at_vb = count(v) + count(b), at_ce = count(c) + count(e), at_df = count(d) + count(f);
-            int from = -1, to = -1;
+            // The hexagon's sides from B on; the new diagonal runs from the
+            // corner where side k starts to the one opposite, h and t
+            // becoming its two halves: k = 1 gives (C, D, V, E) and
+            // (E, F, B, C), k = 2 gives (D, V, E, F) and (F, B, C, D).
+            const int ring[6] = {bc, cd, dv, ve, ef, fb};
+            int k = 0;
             if (at_ce + 3 <= at_vb && at_ce <= at_df) {
-                // Quadrilaterals (C, D, V, E) and (E, F, B, C).
-                he_[std::size_t(h)].origin = c;
-                he_[std::size_t(t)].origin = e;
-                Link(cd, dv);
-                Link(dv, ve);
-                Link(ve, t);
-                Link(t, cd);
-                Link(ef, fb);
-                Link(fb, bc);
-                Link(bc, h);
-                Link(h, ef);
-                from = c;
-                to = e;
+                k = 1;
             } else if (at_df + 3 <= at_vb && at_df <= at_ce) {
-                // Quadrilaterals (D, V, E, F) and (F, B, C, D).
-                he_[std::size_t(h)].origin = d;
-                he_[std::size_t(t)].origin = f;
-                Link(dv, ve);
-                Link(ve, ef);
-                Link(ef, t);
-                Link(t, dv);
-                Link(fb, bc);
-                Link(bc, cd);
-                Link(cd, h);
-                Link(h, fb);
-                from = d;
-                to = f;
+                k = 2;
             } else {
                 continue;
             }
+            const int from = Origin(ring[k]), to = Origin(ring[k + 3]);
+            SplitHexagon(ring, k, t, h);
             if (vx_[std::size_t(v)].first == h) vx_[std::size_t(v)].first = ve;
             if (vx_[std::size_t(b)].first == t) vx_[std::size_t(b)].first = bc;
             --vx_[std::size_t(v)].edges;
@@ -824,31 +823,9 @@ void QuadConverter::RemoveThreeEdgePairs() {
                 }
                 he_[std::size_t(d1)].dead = 0;
                 he_[std::size_t(d2)].dead = 0;
-                if (x1_y2) {
-                    // (X1, Y1, P, Y2) + Y2 to X1, and (Y2, X2, Q, X1) + X1 to Y2.
-                    he_[std::size_t(d1)].origin = y2;
-                    he_[std::size_t(d2)].origin = x1;
-                    Link(x1y1, y1p);
-                    Link(y1p, py2);
-                    Link(py2, d1);
-                    Link(d1, x1y1);
-                    Link(y2x2, x2q);
-                    Link(x2q, qx1);
-                    Link(qx1, d2);
-                    Link(d2, y2x2);
-                } else {
-                    // (Y1, P, Y2, X2) + X2 to Y1, and (X2, Q, X1, Y1) + Y1 to X2.
-                    he_[std::size_t(d1)].origin = x2;
-                    he_[std::size_t(d2)].origin = y1;
-                    Link(y1p, py2);
-                    Link(py2, y2x2);
-                    Link(y2x2, d1);
-                    Link(d1, y1p);
-                    Link(x2q, qx1);
-                    Link(qx1, x1y1);
-                    Link(x1y1, d2);
-                    Link(d2, x2q);
-                }
+                // (X1, Y1, P, Y2) and (Y2, X2, Q, X1), or (Y1, P, Y2, X2) and (X2, Q, X1, Y1).
+                const int ring[6] = {x1y1, y1p, py2, y2x2, x2q, qx1};
+                SplitHexagon(ring, x1_y2 ? 0 : 1, d1, d2);
                 Pair(d1, d2);
                 he_[std::size_t(d1)].in_front = he_[std::size_t(d2)].in_front = 0;
                 vx_[std::size_t(x1)].first = x1y1;
@@ -1101,15 +1078,16 @@ int QXMesh::ConvertMeshToQuads(GKT_ProgressStep* step, int& quadrilaterals) {
             return Cross(Minus(data.coordinates[std::size_t(b)], p), Minus(data.coordinates[std::size_t(c)], p));
         };
         for (std::array<int, 4>& f : data.faces) {
-            const bool quad = f[0] != f[1] && f[1] != f[2] && f[2] != f[3] && f[3] != f[0] && f[0] != f[2] &&
-                              f[1] != f[3];
+            const bool quad =
+                f[0] != f[1] && f[1] != f[2] && f[2] != f[3] && f[3] != f[0] && f[0] != f[2] && f[1] != f[3];
             if (quad) {
                 if (doubled_area(f[0], f[1], f[2]) > 0.0 && doubled_area(f[2], f[3], f[0]) > 0.0) continue;
                 std::rotate(f.begin(), f.begin() + 1, f.end());
                 if (doubled_area(f[0], f[1], f[2]) > 0.0 && doubled_area(f[2], f[3], f[0]) > 0.0) continue;
                 return 0;
             }
-            if (f[0] == f[1] && f[1] != f[2] && f[1] != f[3] && f[2] != f[3] && !(doubled_area(f[1], f[2], f[3]) > 0.0)) {
+            if (f[0] == f[1] && f[1] != f[2] && f[1] != f[3] && f[2] != f[3] &&
+                !(doubled_area(f[1], f[2], f[3]) > 0.0)) {
                 return 0;
             }
         }

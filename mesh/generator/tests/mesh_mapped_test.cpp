@@ -1,10 +1,10 @@
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "framework/core/file_section.h"
 #include "mesh/generator/mapped_region.h"
@@ -16,32 +16,15 @@
 
 namespace {
 
+using shape_checks::Divided;
 using shape_checks::Face;
 using shape_checks::Faces;
+using shape_checks::NodeAt;
 
 constexpr const char* kAlreadyMapped = "Error:\n\nThis region already contains a mapped mesh.";
 constexpr const char* kConcave = "Error:\n\nRegion selected for mapped meshing cannot be concave.";
 constexpr const char* kUnequal =
     "Error:\n\nThe number of discretizations on all selected segments \nmust be the same to perform mapped meshing.";
-
-// A closed polygon with the given number of divisions on each side.
-std::vector<DPoint> Divided(const std::vector<DPoint>& corners, const std::vector<int>& divisions) {
-    std::vector<DPoint> out;
-    for (std::size_t i = 0; i < corners.size(); ++i) {
-        const DPoint& a = corners[i];
-        const DPoint& b = corners[(i + 1) % corners.size()];
-        const int n = divisions[i];
-        for (int k = 0; k < n; ++k) out.push_back({a.x + (b.x - a.x) * k / n, a.y + (b.y - a.y) * k / n});
-    }
-    return out;
-}
-
-int NodeAt(const QXMesh& mesh, double x, double y) {
-    for (int i = 4; i < mesh.GetNodeCount(); ++i) {
-        if (std::fabs(mesh.GetNode(i)->x() - x) < 1e-12 && std::fabs(mesh.GetNode(i)->y() - y) < 1e-12) return i;
-    }
-    return -1;
-}
 
 // The 4 x 6 rectangle with 4 segments across and 6 up, meshed with the type.
 struct Rectangle {
@@ -110,7 +93,8 @@ TEST(MappedMeshing, AQuadrilateralRegionBecomesItsGrid) {
             EXPECT_NEAR(r.mesh.GetNode(i)->x(), std::round(r.mesh.GetNode(i)->x()), 1e-12);
             EXPECT_NEAR(r.mesh.GetNode(i)->y(), std::round(r.mesh.GetNode(i)->y()), 1e-12);
         }
-        for (const Face& f : Faces(r.mesh)) EXPECT_NEAR(shape_checks::SignedArea(r.mesh, f.nodes), quadrilateral ? 1.0 : 0.5, 1e-12);
+        for (const Face& f : Faces(r.mesh))
+            EXPECT_NEAR(shape_checks::SignedArea(r.mesh, f.nodes), quadrilateral ? 1.0 : 0.5, 1e-12);
         mesh_checks::ExpectConsistent(r.mesh);
     }
 }
@@ -222,8 +206,9 @@ TEST(MappedMeshing, RefusalsTellWhy) {
         EXPECT_EQ(boxes.boxes()[0].text, kAlreadyMapped);
         EXPECT_EQ(boxes.boxes()[0].flags, plat::MB_OK);
         // All corners on the sides of the first region.
-        EXPECT_EQ(r.mesh.AddMappedRegion(s1, s2, NodeAt(r.mesh, 1, 0), NodeAt(r.mesh, 4, 2), NodeAt(r.mesh, 2, 6), -1, true),
-                  kMappedRegionRefused);
+        EXPECT_EQ(
+            r.mesh.AddMappedRegion(s1, s2, NodeAt(r.mesh, 1, 0), NodeAt(r.mesh, 4, 2), NodeAt(r.mesh, 2, 6), -1, true),
+            kMappedRegionRefused);
         EXPECT_EQ(boxes.boxes().back().text, kAlreadyMapped);
         // Silently, no box.
         EXPECT_EQ(r.mesh.AddMappedRegion(s1, s2, r.c1, r.c2, r.c3, r.c4, false), kMappedRegionRefused);
@@ -237,7 +222,8 @@ TEST(MappedMeshing, RefusalsTellWhy) {
         mesh.SetExternalBoundaryPoints(Divided({{0, 0}, {4, 0}, {4, 4}, {2, 1}, {0, 4}}, {4, 4, 2, 2, 4}), false);
         ASSERT_TRUE(mesh.GenerateMesh(kMeshTypeGraded, 1, 1.0, false));
         int s1 = 0, s2 = 0;
-        EXPECT_EQ(mesh.AddMappedRegion(s1, s2, NodeAt(mesh, 0, 0), NodeAt(mesh, 4, 0), NodeAt(mesh, 2, 1), NodeAt(mesh, 0, 4), true),
+        EXPECT_EQ(mesh.AddMappedRegion(s1, s2, NodeAt(mesh, 0, 0), NodeAt(mesh, 4, 0), NodeAt(mesh, 2, 1),
+                                       NodeAt(mesh, 0, 4), true),
                   kMappedRegionRefused);
         ASSERT_EQ(boxes.boxes().size(), 1u);
         EXPECT_EQ(boxes.boxes()[0].text, kConcave);

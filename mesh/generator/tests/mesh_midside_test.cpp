@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <map>
 #include <set>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "mesh/generator/imported_node_record.h"
 #include "mesh/generator/mesh.h"
@@ -16,6 +16,7 @@ namespace {
 
 using shape_checks::Face;
 using shape_checks::Faces;
+using shape_checks::Opening;
 
 // Counts the cancel checks, one per progress report.
 class CountingMesh : public QXMesh {
@@ -23,10 +24,6 @@ public:
     int checks = 0;
     void CheckCancel() override { ++checks; }
 };
-
-std::vector<DPoint> Opening() {
-    return {{4, 4}, {5, 4}, {6, 4}, {6, 5}, {6, 6}, {5, 6}, {4, 6}, {4, 5}};
-}
 
 // The face sides inside the model.
 std::set<std::pair<int, int>> SideKeys(const QXMesh& mesh) {
@@ -37,8 +34,7 @@ std::set<std::pair<int, int>> SideKeys(const QXMesh& mesh) {
 
 TEST(MidsideNodes, EverySideGetsOneNodeThatItsElementsShare) {
     QXMesh mesh;
-    mesh.SetExternalBoundaryPoints(mesh_checks::SquareOutline(), false);
-    ASSERT_TRUE(mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false)) << mesh.GetErrorText();
+    ASSERT_TRUE(shape_checks::MeshSquare(mesh, 0, false, false));
     const int nodes = mesh.GetNodeCount();
     const std::set<std::pair<int, int>> sides = SideKeys(mesh);
     ASSERT_TRUE(mesh.GenerateMidsideNodes(nullptr));
@@ -63,7 +59,8 @@ TEST(MidsideNodes, EverySideGetsOneNodeThatItsElementsShare) {
     const CMeshBoundary& outline = mesh.GetExternalBoundary();
     std::set<std::pair<int, int>> segments;
     for (int i = 0; i < outline.count(); ++i) {
-        segments.insert(shape_checks::Key(outline.nodes[std::size_t(i)], outline.nodes[std::size_t((i + 1) % outline.count())]));
+        segments.insert(
+            shape_checks::Key(outline.nodes[std::size_t(i)], outline.nodes[std::size_t((i + 1) % outline.count())]));
     }
     for (const auto& [side, m] : midside_of) EXPECT_EQ(mesh.IsBoundaryNode(m), segments.count(side) == 1);
     mesh_checks::ExpectConsistent(mesh);
@@ -71,8 +68,7 @@ TEST(MidsideNodes, EverySideGetsOneNodeThatItsElementsShare) {
 
 TEST(MidsideNodes, AnEightNodedQuadrilateralHasFourAndItsDiagonalNone) {
     QXMesh mesh;
-    mesh.SetExternalBoundaryPoints(mesh_checks::SquareOutline(), false);
-    ASSERT_TRUE(mesh.GenerateMesh(kMeshTypeGraded, 1, 1.0, true)) << mesh.GetErrorText();
+    ASSERT_TRUE(shape_checks::MeshSquare(mesh, 1, true, false));
     EXPECT_EQ(mesh.GetElementType(), kMeshElementQ8);
     const std::vector<Face> faces = Faces(mesh);
     ASSERT_GT(shape_checks::CountQuads(faces), 50);
@@ -103,8 +99,7 @@ TEST(MidsideNodes, AnEightNodedQuadrilateralHasFourAndItsDiagonalNone) {
 
 TEST(MidsideNodes, ElementsOutsideTheModelGetNone) {
     QXMesh mesh;
-    mesh.SetExternalBoundaryPoints(mesh_checks::SquareOutline(), false);
-    ASSERT_TRUE(mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, true)) << mesh.GetErrorText();
+    ASSERT_TRUE(shape_checks::MeshSquare(mesh, 0, true, false));
     int outside = 0;
     for (const CMeshElement* e : mesh_checks::Elements(mesh)) {
         if (!e->outside) continue;
@@ -133,23 +128,16 @@ TEST(MidsideNodes, AQuadraticMeshOrOneWithoutElementsIsRefusedUnchanged) {
 
 TEST(MidsideNodes, RestraintsComeFromTheExternalSideOnly) {
     QXMesh mesh;
-    mesh.SetExternalBoundaryPoints(mesh_checks::SquareOutline(), false);
-    mesh.AddExcavationBoundaryPoints(Opening());
-    ASSERT_TRUE(mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false)) << mesh.GetErrorText();
+    ASSERT_TRUE(shape_checks::MeshSquare(mesh, 0, false, true));
     // Along the bottom: (1,0) fixed in x by 0.25, (2,0) in y, (3,0) free.
-    auto node_at = [&](double x, double y) {
-        for (int i = 4; i < mesh.GetNodeCount(); ++i) {
-            if (mesh.GetNode(i)->x() == x && mesh.GetNode(i)->y() == y) return i;
-        }
-        return -1;
-    };
-    const int a = node_at(1, 0), b = node_at(2, 0), c = node_at(3, 0), d = node_at(4, 0);
+    const int a = shape_checks::NodeAt(mesh, 1, 0), b = shape_checks::NodeAt(mesh, 2, 0),
+              c = shape_checks::NodeAt(mesh, 3, 0), d = shape_checks::NodeAt(mesh, 4, 0);
     ASSERT_TRUE(a >= 0 && b >= 0 && c >= 0 && d >= 0);
     ASSERT_TRUE(mesh.SetNodeRestraint(a, kRestraintX, 0.25, 0.0, -1, false));
     ASSERT_TRUE(mesh.SetNodeRestraint(b, kRestraintY, 0.0, -0.5, -1, false));
     ASSERT_TRUE(mesh.SetNodeRestraint(d, kRestraintXY, 0.0, 0.0, -1, false));
     // The opening's corners restrained too: its midside nodes still take nothing.
-    const int o1 = node_at(4, 4), o2 = node_at(5, 4);
+    const int o1 = shape_checks::NodeAt(mesh, 4, 4), o2 = shape_checks::NodeAt(mesh, 5, 4);
     ASSERT_TRUE(mesh.SetNodeRestraint(o1, kRestraintXY, 0.0, 0.0, -1, false));
     ASSERT_TRUE(mesh.SetNodeRestraint(o2, kRestraintXY, 0.0, 0.0, -1, false));
     ASSERT_TRUE(mesh.GenerateMidsideNodes(nullptr));
@@ -178,14 +166,13 @@ CImportedNodeRecord Record(int node, int kind, double x1) {
 
 TEST(MidsideNodes, ImportedRecordsAreCopiedByTheirKinds) {
     QXMesh mesh;
-    mesh.SetExternalBoundaryPoints(mesh_checks::SquareOutline(), false);
-    ASSERT_TRUE(mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false)) << mesh.GetErrorText();
+    ASSERT_TRUE(shape_checks::MeshSquare(mesh, 0, false, false));
     // The bottom row from (0,0): nodes 4 to 9 of the outline, in order.
     const std::vector<int>& outline = mesh.GetExternalBoundary().nodes;
     const int n0 = outline[0], n1 = outline[1], n2 = outline[2], n3 = outline[3], n4 = outline[4], n5 = outline[5];
     std::vector<CImportedNodeRecord> records = {
-        Record(n0, kGroundwaterTotalHead, 1.0),  Record(n1, kGroundwaterTotalHead, 2.0),
-        Record(n2, kGroundwaterUnknown, 3.0),    Record(n3, kGroundwaterZeroPressure, 4.0),
+        Record(n0, kGroundwaterTotalHead, 1.0), Record(n1, kGroundwaterTotalHead, 2.0),
+        Record(n2, kGroundwaterUnknown, 3.0),   Record(n3, kGroundwaterZeroPressure, 4.0),
         Record(n4, kGroundwaterNodalFlow, 5.0),
         // n5 has none.
     };
@@ -238,9 +225,7 @@ TEST(MidsideNodes, ProgressWithoutAStepComesAtLeastEveryElement) {
 
 TEST(MidsideNodes, RemovalTakesThemAllAwayAgain) {
     QXMesh mesh;
-    mesh.SetExternalBoundaryPoints(mesh_checks::SquareOutline(), false);
-    mesh.AddExcavationBoundaryPoints(Opening());
-    ASSERT_TRUE(mesh.GenerateMesh(kMeshTypeGraded, 1, 1.0, false)) << mesh.GetErrorText();
+    ASSERT_TRUE(shape_checks::MeshSquare(mesh, 1, false, true));
     const int nodes = mesh.GetNodeCount();
     EXPECT_FALSE(mesh.RemoveMidsideNodes()) << "a linear mesh";
     ASSERT_TRUE(mesh.GenerateMidsideNodes(nullptr));

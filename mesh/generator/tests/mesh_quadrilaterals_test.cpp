@@ -1,10 +1,10 @@
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <map>
 #include <set>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "mesh/generator/mesh.h"
 #include "mesh/generator/mesh_options.h"
@@ -15,32 +15,10 @@
 
 namespace {
 
+using shape_checks::Divided;
 using shape_checks::Face;
 using shape_checks::Faces;
-
-// Points every `step` (rounded to whole divisions) along the closed polygon.
-std::vector<DPoint> Ring(const std::vector<DPoint>& corners, double step) {
-    std::vector<DPoint> out;
-    for (std::size_t i = 0; i < corners.size(); ++i) {
-        const DPoint& a = corners[i];
-        const DPoint& b = corners[(i + 1) % corners.size()];
-        const int n = std::max(1, int(std::lround(std::hypot(b.x - a.x, b.y - a.y) / step)));
-        for (int k = 0; k < n; ++k) out.push_back({a.x + (b.x - a.x) * k / n, a.y + (b.y - a.y) * k / n});
-    }
-    return out;
-}
-
-// A closed polygon with the given number of divisions on each side.
-std::vector<DPoint> Divided(const std::vector<DPoint>& corners, const std::vector<int>& divisions) {
-    std::vector<DPoint> out;
-    for (std::size_t i = 0; i < corners.size(); ++i) {
-        const DPoint& a = corners[i];
-        const DPoint& b = corners[(i + 1) % corners.size()];
-        const int n = divisions[i];
-        for (int k = 0; k < n; ++k) out.push_back({a.x + (b.x - a.x) * k / n, a.y + (b.y - a.y) * k / n});
-    }
-    return out;
-}
+using shape_checks::Ring;
 
 int CountTriangles(const std::vector<Face>& faces) { return int(faces.size()) - shape_checks::CountQuads(faces); }
 
@@ -83,6 +61,13 @@ void ExpectBoundarySegmentsAreSides(const QXMesh& mesh) {
     for (int i = 0; i < mesh.GetInternalBoundaryCount(); ++i) chain(*mesh.GetInternalBoundary(i), false);
 }
 
+// Consistent, every face counter-clockwise, no interior doublet.
+void ExpectQuadMesh(const QXMesh& mesh) {
+    mesh_checks::ExpectConsistent(mesh);
+    ExpectFacesCounterClockwise(mesh);
+    ExpectNoInteriorDoublet(mesh);
+}
+
 std::map<int, DPoint> BoundaryNodes(const QXMesh& mesh) {
     std::map<int, DPoint> out;
     for (int i = 4; i < mesh.GetNodeCount(); ++i) {
@@ -93,15 +78,12 @@ std::map<int, DPoint> BoundaryNodes(const QXMesh& mesh) {
 
 TEST(Quadrilaterals, AnEvenBoundaryLoopLeavesNoTriangle) {
     QXMesh mesh;
-    mesh.SetExternalBoundaryPoints(mesh_checks::SquareOutline(), false);
-    ASSERT_TRUE(mesh.GenerateMesh(kMeshTypeGraded, 1, 1.0, false)) << mesh.GetErrorText();
+    ASSERT_TRUE(shape_checks::MeshSquare(mesh, 1, false, false));
     EXPECT_EQ(mesh.GetElementType(), kMeshElementQ4);
     const std::vector<Face> faces = Faces(mesh);
     EXPECT_GT(shape_checks::CountQuads(faces), 60);
     EXPECT_EQ(CountTriangles(faces), 0);
-    mesh_checks::ExpectConsistent(mesh);
-    ExpectFacesCounterClockwise(mesh);
-    ExpectNoInteriorDoublet(mesh);
+    ExpectQuadMesh(mesh);
 }
 
 TEST(Quadrilaterals, AnOddBoundaryLoopLeavesExactlyOneTriangle) {
@@ -112,9 +94,7 @@ TEST(Quadrilaterals, AnOddBoundaryLoopLeavesExactlyOneTriangle) {
     const std::vector<Face> faces = Faces(mesh);
     EXPECT_EQ(CountTriangles(faces), 1);
     EXPECT_GT(shape_checks::CountQuads(faces), 60);
-    mesh_checks::ExpectConsistent(mesh);
-    ExpectFacesCounterClockwise(mesh);
-    ExpectNoInteriorDoublet(mesh);
+    ExpectQuadMesh(mesh);
 }
 
 TEST(Quadrilaterals, EachOddLoopOfSeveralLeavesItsTriangle) {
@@ -160,10 +140,7 @@ TEST(Quadrilaterals, ABoundaryCornerAbove144DegreesIsSplitAlongTheDiagonal) {
 
 // The faces at the node at p: quadrilateral flags with their angles there.
 std::vector<std::pair<bool, double>> FacesAt(const QXMesh& mesh, const DPoint& p) {
-    int node = -1;
-    for (int i = 4; i < mesh.GetNodeCount(); ++i) {
-        if (std::fabs(mesh.GetNode(i)->x() - p.x) < 1e-9 && std::fabs(mesh.GetNode(i)->y() - p.y) < 1e-9) node = i;
-    }
+    const int node = shape_checks::NodeAt(mesh, p.x, p.y);
     std::vector<std::pair<bool, double>> out;
     for (const Face& f : Faces(mesh)) {
         for (std::size_t i = 0; i < f.nodes.size(); ++i) {
@@ -222,9 +199,7 @@ TEST(Quadrilaterals, BoundaryNodesStayWhereTheyWereAndOthersAreMadeAnew) {
         EXPECT_EQ(after.at(node).y, p.y);
     }
     for (int i = int(before.size()) + 4; i < mesh.GetNodeCount(); ++i) EXPECT_FALSE(mesh.IsBoundaryNode(i));
-    mesh_checks::ExpectConsistent(mesh);
-    ExpectFacesCounterClockwise(mesh);
-    ExpectNoInteriorDoublet(mesh);
+    ExpectQuadMesh(mesh);
     ExpectBoundarySegmentsAreSides(mesh);
     EXPECT_GT(shape_checks::CountQuads(Faces(mesh)), 400);
 }
@@ -386,8 +361,7 @@ TEST(Quadrilaterals, QualityMeasuresAsATable) {
         {{0, 0}, {1, 0}, {2, 0}, {1, 1}, 0.0},      // a straight corner
     };
     for (const QuadRow& row : quads) {
-        EXPECT_NEAR(QuadQuality(row.a, row.b, row.c, row.d), row.quality, 1e-12)
-            << row.c.x << "," << row.c.y;
+        EXPECT_NEAR(QuadQuality(row.a, row.b, row.c, row.d), row.quality, 1e-12) << row.c.x << "," << row.c.y;
     }
     EXPECT_NEAR(QuadTriangleQuality({0, 1}, {0, 0}, {3, 0}), 0.3 * r3, 1e-12);
     EXPECT_NEAR(QuadTriangleQuality({3, 0}, {1, 1}, {0, 1}), 2 * r3 / 16, 1e-12);

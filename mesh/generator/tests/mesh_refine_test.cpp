@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "framework/core/file_section.h"
 #include "mesh/generator/mesh.h"
@@ -15,10 +15,8 @@
 namespace {
 
 using shape_checks::Faces;
-
-std::vector<DPoint> Opening() {
-    return {{4, 4}, {5, 4}, {6, 4}, {6, 5}, {6, 6}, {5, 6}, {4, 6}, {4, 5}};
-}
+using shape_checks::NodeAt;
+using shape_checks::Opening;
 
 // The element array's centres (the mean of all an element's nodes).
 std::vector<DPoint> Centres(QXMesh& mesh) {
@@ -47,8 +45,7 @@ int CountIn(const std::vector<DPoint>& points, double left, double top, double r
 
 TEST(Refinement, AWindowWithoutAnElementCentreChangesNothing) {
     QXMesh mesh;
-    mesh.SetExternalBoundaryPoints(mesh_checks::SquareOutline(), false);
-    ASSERT_TRUE(mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false));
+    ASSERT_TRUE(shape_checks::MeshSquare(mesh, 0, false, false));
     const auto nodes = shape_checks::SortedPositions(mesh, false);
     const auto triangles = mesh_checks::TriangleSet(mesh);
     // Outside the mesh, on a boundary corner, and empty (left above right).
@@ -65,9 +62,7 @@ TEST(Refinement, EveryElementWhoseCentreIsInTheWindowGetsANode) {
         for (const bool midside : {false, true}) {
             SCOPED_TRACE(quadrilateral * 2 + midside);
             QXMesh mesh;
-            mesh.SetExternalBoundaryPoints(mesh_checks::SquareOutline(), false);
-            mesh.AddExcavationBoundaryPoints(Opening());
-            ASSERT_TRUE(mesh.GenerateMesh(kMeshTypeGraded, quadrilateral, 1.0, midside));
+            ASSERT_TRUE(shape_checks::MeshSquare(mesh, quadrilateral, midside, true));
             const int type = mesh.GetElementType();
             const std::vector<DPoint> centres = Centres(mesh);
             const int inside = CountIn(centres, 1, 9, 3, 1);
@@ -94,8 +89,7 @@ TEST(Refinement, EveryElementWhoseCentreIsInTheWindowGetsANode) {
 
 TEST(Refinement, AWindowOverTheWholeMesh) {
     QXMesh mesh;
-    mesh.SetExternalBoundaryPoints(mesh_checks::SquareOutline(), false);
-    ASSERT_TRUE(mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false));
+    ASSERT_TRUE(shape_checks::MeshSquare(mesh, 0, false, false));
     const int nodes = mesh.GetNodeCount();
     const int elements = mesh.GetElementCount();
     EXPECT_EQ(mesh.IncreaseElementDensity(-100, 100, 100, -100), 0);
@@ -114,16 +108,20 @@ struct HalfMapped {
         mesh.AddInternalBoundaryPoints(line, kLineKindMaterial);
         EXPECT_TRUE(mesh.GenerateMesh(kMeshTypeGraded, quadrilateral, 1.0, false));
         int s1 = 0, s2 = 0;
-        EXPECT_EQ(mesh.AddMappedRegion(s1, s2, Node(0, 0), Node(10, 0), Node(10, 5), Node(0, 5), false), kMappedRegionDefined);
+        EXPECT_EQ(mesh.AddMappedRegion(s1, s2, NodeAt(mesh, 0, 0), NodeAt(mesh, 10, 0), NodeAt(mesh, 10, 5),
+                                       NodeAt(mesh, 0, 5), false),
+                  kMappedRegionDefined);
         EXPECT_TRUE(mesh.GenerateMappedMesh(1, s1, s2, true));
     }
-    int Node(double x, double y) const {
-        for (int i = 4; i < mesh.GetNodeCount(); ++i) {
-            if (mesh.GetNode(i)->x() == x && mesh.GetNode(i)->y() == y) return i;
-        }
-        return -1;
-    }
 };
+
+int UnitSquares(const QXMesh& mesh) {
+    int count = 0;
+    for (const shape_checks::Face& f : Faces(mesh)) {
+        if (f.quad() && std::fabs(shape_checks::SignedArea(mesh, f.nodes) - 1.0) < 1e-12) ++count;
+    }
+    return count;
+}
 
 TEST(Refinement, AWindowOverAGeneratedRegionRemovesIt) {
     HalfMapped m(1);
@@ -131,22 +129,14 @@ TEST(Refinement, AWindowOverAGeneratedRegionRemovesIt) {
     EXPECT_EQ(m.mesh.IncreaseElementDensity(3.2, 2.8, 3.8, 2.2), 0);
     EXPECT_EQ(m.mesh.GetMappedRegionCount(), 0);
     // The lower half is no longer the 10 x 5 grid of unit squares.
-    int unit = 0;
-    for (const shape_checks::Face& f : Faces(m.mesh)) {
-        if (f.quad() && std::fabs(shape_checks::SignedArea(m.mesh, f.nodes) - 1.0) < 1e-12) ++unit;
-    }
-    EXPECT_LT(unit, 50);
+    EXPECT_LT(UnitSquares(m.mesh), 50);
     mesh_checks::ExpectConsistent(m.mesh);
 
     // A window above the line leaves the region.
     HalfMapped kept(1);
     EXPECT_EQ(kept.mesh.IncreaseElementDensity(3, 8, 4, 7), 0);
     EXPECT_EQ(kept.mesh.GetMappedRegionCount(), 1);
-    int still = 0;
-    for (const shape_checks::Face& f : Faces(kept.mesh)) {
-        if (f.quad() && std::fabs(shape_checks::SignedArea(kept.mesh, f.nodes) - 1.0) < 1e-12) ++still;
-    }
-    EXPECT_GE(still, 50);
+    EXPECT_GE(UnitSquares(kept.mesh), 50);
 }
 
 TEST(Refinement, AfterARegenerationWithRegionsBoundaryNodesComeFirst) {
@@ -216,8 +206,9 @@ TEST(Refinement, ARegionIsTestedWithoutARepeatedLastCorner) {
     // Two corners left stop the scan: nothing is removed, not even a region
     // that holds the point.
     GKT_TextFile file;
-    file.open_text("2\n4\n0 0\n2 0\n2 2\n0 2\n0\n0\n0\n0\n0\n0\n0\n0\n4 5 6 7 5 0 -1\n0 0 0 0\n"
-                   "3\n0 0\n2 0\n0 0\n0\n0\n0\n0\n0\n0\n0\n0\n4 5 6 7 5 0 -1\n0 0 0 0\n");
+    file.open_text(
+        "2\n4\n0 0\n2 0\n2 2\n0 2\n0\n0\n0\n0\n0\n0\n0\n0\n4 5 6 7 5 0 -1\n0 0 0 0\n"
+        "3\n0 0\n2 0\n0 0\n0\n0\n0\n0\n0\n0\n0\n0\n4 5 6 7 5 0 -1\n0 0 0 0\n");
     std::string error;
     ASSERT_TRUE(mesh.ReadMappedRegions(file, error)) << error;
     ASSERT_EQ(mesh.GetMappedRegionCount(), 2);

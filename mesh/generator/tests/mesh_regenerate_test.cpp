@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <map>
 #include <set>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "mesh/generator/mesh.h"
 #include "mesh/generator/mesh_options.h"
@@ -16,10 +16,7 @@ namespace {
 
 using shape_checks::Face;
 using shape_checks::Faces;
-
-std::vector<DPoint> Opening() {
-    return {{4, 4}, {5, 4}, {6, 4}, {6, 5}, {6, 6}, {5, 6}, {4, 6}, {4, 5}};
-}
+using shape_checks::Opening;
 
 // Counts the times the busy indicator is shown.
 struct BusySink : mesh_checks::RecordingSink {
@@ -38,9 +35,7 @@ int MidsideNodeCount(const QXMesh& mesh) {
 
 TEST(Regeneration, ASixNodedMeshKeepsItsNodeCount) {
     QXMesh mesh;
-    mesh.SetExternalBoundaryPoints(mesh_checks::SquareOutline(), false);
-    mesh.AddExcavationBoundaryPoints(Opening());
-    ASSERT_TRUE(mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, true)) << mesh.GetErrorText();
+    ASSERT_TRUE(shape_checks::MeshSquare(mesh, 0, true, true));
     ASSERT_EQ(mesh.GetElementType(), kMeshElementT6);
     const int nodes = mesh.GetNodeCount(), midsides = MidsideNodeCount(mesh);
     const auto boundary = shape_checks::SortedPositions(mesh, true);
@@ -61,9 +56,7 @@ TEST(Regeneration, ASixNodedMeshKeepsItsNodeCount) {
 
 TEST(Regeneration, EveryElementTypeComesOutOfTheSameNodes) {
     QXMesh mesh;
-    mesh.SetExternalBoundaryPoints(mesh_checks::SquareOutline(), false);
-    mesh.AddExcavationBoundaryPoints(Opening());
-    ASSERT_TRUE(mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false)) << mesh.GetErrorText();
+    ASSERT_TRUE(shape_checks::MeshSquare(mesh, 0, false, true));
     const auto boundary = shape_checks::SortedPositions(mesh, true);
     for (const int type : {kMeshElementQ8, kMeshElementT3, kMeshElementQ4, kMeshElementT6, kMeshElementT3}) {
         SCOPED_TRACE(type);
@@ -79,7 +72,8 @@ TEST(Regeneration, EveryElementTypeComesOutOfTheSameNodes) {
         EXPECT_EQ(MidsideNodeCount(mesh) > 0, type == kMeshElementT6 || type == kMeshElementQ8);
         std::vector<std::pair<double, double>> corners;
         for (int i = 4; i < mesh.GetNodeCount(); ++i) {
-            if (mesh.IsBoundaryNode(i) && !mesh.GetNode(i)->midside) corners.emplace_back(mesh.GetNode(i)->x(), mesh.GetNode(i)->y());
+            if (mesh.IsBoundaryNode(i) && !mesh.GetNode(i)->midside)
+                corners.emplace_back(mesh.GetNode(i)->x(), mesh.GetNode(i)->y());
         }
         std::sort(corners.begin(), corners.end());
         EXPECT_EQ(corners, boundary);
@@ -89,8 +83,7 @@ TEST(Regeneration, EveryElementTypeComesOutOfTheSameNodes) {
 
 TEST(Regeneration, WithoutATypeNoQuadrilateralsOrMidsideNodesAreMade) {
     QXMesh mesh;
-    mesh.SetExternalBoundaryPoints(mesh_checks::SquareOutline(), false);
-    ASSERT_TRUE(mesh.GenerateMesh(kMeshTypeGraded, 1, 1.0, true)) << mesh.GetErrorText();
+    ASSERT_TRUE(shape_checks::MeshSquare(mesh, 1, true, false));
     ASSERT_EQ(mesh.GetElementType(), kMeshElementQ8);
     ASSERT_TRUE(mesh.RegenerateForElementType(-1)) << mesh.GetErrorText();
     EXPECT_EQ(mesh.GetElementType(), kMeshElementT3);
@@ -101,14 +94,12 @@ TEST(Regeneration, WithoutATypeNoQuadrilateralsOrMidsideNodesAreMade) {
 
 TEST(Regeneration, AMeshThatWasSixNodedGetsMidsideNodesFromTheGeneration) {
     QXMesh mesh;
-    mesh.SetExternalBoundaryPoints(mesh_checks::SquareOutline(), false);
-    ASSERT_TRUE(mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, true)) << mesh.GetErrorText();
+    ASSERT_TRUE(shape_checks::MeshSquare(mesh, 0, true, false));
     const int nodes = mesh.GetNodeCount();
     // Meshed anew, as the document does, with the midside flag off: the
     // mesh that was quadratic stays so.
     mesh.ClearMesh();
-    mesh.SetExternalBoundaryPoints(mesh_checks::SquareOutline(), false);
-    ASSERT_TRUE(mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false)) << mesh.GetErrorText();
+    ASSERT_TRUE(shape_checks::MeshSquare(mesh, 0, false, false));
     EXPECT_EQ(mesh.GetElementType(), kMeshElementT6);
     EXPECT_GT(MidsideNodeCount(mesh), 0);
     for (const Face& f : Faces(mesh)) {
@@ -150,9 +141,7 @@ TEST(Regeneration, AMeshWithJointsRegeneratedTwiceDoesNotGrow) {
 
 TEST(Regeneration, StageCountsLeaveOutAnExcavationFromItsStage) {
     QXMesh mesh;
-    mesh.SetExternalBoundaryPoints(mesh_checks::SquareOutline(), false);
-    mesh.AddExcavationBoundaryPoints(Opening());
-    ASSERT_TRUE(mesh.GenerateMesh(kMeshTypeGraded, 1, 1.0, true)) << mesh.GetErrorText();
+    ASSERT_TRUE(shape_checks::MeshSquare(mesh, 1, true, true));
     ASSERT_EQ(mesh.GetElementType(), kMeshElementQ8);
     // The opening is dug out from stage 1.
     for (const CMeshElement* e : mesh_checks::Elements(mesh)) {
@@ -200,14 +189,9 @@ TEST(Regeneration, JointsInfiniteElementsAndMappedRegionsTogether) {
     ASSERT_GT(infinite, 0);
     const int joints = mesh.GetJointElementCount();
     // The lower half below the joint: corners (0,0), (10,0), (10,5), (0,5).
-    auto node_at = [&](double x, double y) {
-        for (int i = 4; i < mesh.GetNodeCount(); ++i) {
-            if (mesh.GetNode(i)->x() == x && mesh.GetNode(i)->y() == y && !mesh.GetNode(i)->duplicate) return i;
-        }
-        return -1;
-    };
     int s1 = 0, s2 = 0;
-    ASSERT_EQ(mesh.AddMappedRegion(s1, s2, node_at(0, 0), node_at(10, 0), node_at(10, 5), node_at(0, 5), false),
+    ASSERT_EQ(mesh.AddMappedRegion(s1, s2, shape_checks::NodeAt(mesh, 0, 0), shape_checks::NodeAt(mesh, 10, 0),
+                                   shape_checks::NodeAt(mesh, 10, 5), shape_checks::NodeAt(mesh, 0, 5), false),
               kMappedRegionDefined);
     EXPECT_EQ(s1, 10);
     EXPECT_EQ(s2, 5);

@@ -4,6 +4,8 @@
 // tests share: the faces of a mesh (a quadrilateral once, without its
 // diagonal) recomputed from the element records.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -12,12 +14,55 @@
 #include <utility>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "mesh/generator/mesh.h"
+#include "mesh/generator/mesh_options.h"
+#include "mesh/generator/tests/joint_fixtures.h"
 #include "mesh/generator/tests/mesh_checks.h"
 
 namespace shape_checks {
+
+// A closed polygon with the given number of divisions on each side.
+inline std::vector<DPoint> Divided(const std::vector<DPoint>& corners, const std::vector<int>& divisions) {
+    std::vector<DPoint> out;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const DPoint& a = corners[i];
+        const DPoint& b = corners[(i + 1) % corners.size()];
+        const int n = divisions[i];
+        for (int k = 0; k < n; ++k) out.push_back({a.x + (b.x - a.x) * k / n, a.y + (b.y - a.y) * k / n});
+    }
+    return out;
+}
+
+// The same with each side divided at about the step.
+inline std::vector<DPoint> Ring(const std::vector<DPoint>& corners, double step) {
+    std::vector<int> divisions;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const DPoint& a = corners[i];
+        const DPoint& b = corners[(i + 1) % corners.size()];
+        divisions.push_back(std::max(1, int(std::lround(std::hypot(b.x - a.x, b.y - a.y) / step))));
+    }
+    return Divided(corners, divisions);
+}
+
+// The 2 x 2 opening at the middle of mesh_checks::SquareOutline.
+inline std::vector<DPoint> Opening() { return Divided({{4, 4}, {6, 4}, {6, 6}, {4, 6}}, {2, 2, 2, 2}); }
+
+// The square, with the opening when asked, meshed graded with the flags.
+inline bool MeshSquare(QXMesh& mesh, int quadrilateral, bool midside, bool with_opening) {
+    mesh.SetExternalBoundaryPoints(mesh_checks::SquareOutline(), false);
+    if (with_opening) mesh.AddExcavationBoundaryPoints(Opening());
+    const bool made = mesh.GenerateMesh(kMeshTypeGraded, quadrilateral, 1.0, midside);
+    EXPECT_TRUE(made) << mesh.GetErrorText();
+    return made;
+}
+
+// The first node at the point; -1 when none.
+inline int NodeAt(const QXMesh& mesh, double x, double y) {
+    for (int i = 4; i < mesh.GetNodeCount(); ++i) {
+        if (std::fabs(mesh.GetNode(i)->x() - x) < 1e-12 && std::fabs(mesh.GetNode(i)->y() - y) < 1e-12) return i;
+    }
+    return -1;
+}
 
 // Corners counter-clockwise; a triangle has three.
 struct Face {
@@ -93,7 +138,8 @@ inline void ExpectInsideElementsValid(const QXMesh& mesh) {
             const CMeshEdge* edge = e->edges[std::size_t(s)];
             ASSERT_NE(edge, nullptr);
             EXPECT_TRUE(edge->left == e || edge->right == e);
-            EXPECT_TRUE(edge->Touches(e->corners[std::size_t(s)]) && edge->Touches(e->corners[std::size_t((s + 1) % 3)]));
+            EXPECT_TRUE(edge->Touches(e->corners[std::size_t(s)]) &&
+                        edge->Touches(e->corners[std::size_t((s + 1) % 3)]));
         }
     }
 }
