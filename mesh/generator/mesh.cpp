@@ -97,8 +97,6 @@ int QXMesh::GetElementCount() const {
     return count;
 }
 
-int QXMesh::IncreaseElementDensity(double, double, double, double) { return 0; }
-
 bool QXMesh::HasLiners() const { return false; }
 
 void QXMesh::SetChanged(int changed) {

@@ -13,9 +13,11 @@
 #include "mesh/generator/element_record.h"
 #include "mesh/generator/element_triangle.h"
 #include "mesh/generator/groundwater_lists.h"
+#include "mesh/generator/imported_node_record.h"
 #include "mesh/generator/infinite_element.h"
 #include "mesh/generator/joint_element.h"
 #include "mesh/generator/liner_element.h"
+#include "mesh/generator/mapped_region.h"
 #include "mesh/generator/mesh_boundary.h"
 #include "mesh/generator/mesh_exception.h"
 #include "mesh/generator/mesh_options.h"
@@ -26,6 +28,9 @@
 
 class CBoundaryTable;
 class CStatusSink;
+class GKT_TextFile;
+struct CQuadConversion;
+class CRegionLocator;
 class GKT_FileSection;
 class GKT_ProgressStep;
 struct CPlacementBoundaries;
@@ -117,7 +122,10 @@ public:
     // Finished elements: triangles and quadrilaterals (counted once) inside
     // the external boundary.
     virtual int GetElementCount() const;
-    // Refinement inside a window; nothing here yet, 0.
+    // A node at the centre of every element whose centre lies in the window
+    // (left = x minimum, top = y maximum, right = x maximum, bottom = y
+    // minimum), the mapped regions hit dropped, and the mesh regenerated when
+    // a node was added; 0.
     virtual int IncreaseElementDensity(double left, double top, double right, double bottom);
     // No liner with composite layers or slip joints here.
     virtual bool HasLiners() const;
@@ -304,7 +312,8 @@ public:
     // GetErrorText() for a bad mesh type, missing or unusable boundaries, a
     // segment that could not be made an edge, or failed midside nodes. A
     // cancel from the progress raises CMeshException out of it, after the
-    // progress and the busy indicator are released.
+    // progress and the busy indicator are released. The liner data goes
+    // first, as before every regeneration.
     bool GenerateMesh(int mesh_type, int quadrilateral, double expansion_factor, bool midside);
     const std::string& GetErrorText() const { return error_text_; }
     // The root of the weighted steps while GenerateMesh runs, null otherwise;
@@ -379,12 +388,23 @@ public:
     // Moves every interior node to the mean of its neighbours, sweep by
     // sweep; boundary and bounding nodes stay.
     bool SmoothMesh();
-    // Steps that come with quadrilaterals, joints and midside nodes.
-    void CreateQuadrilaterals(GKT_ProgressStep* step);
+    // Turns the triangles inside the external boundary into quadrilaterals
+    // (pairs of triangles) with as few triangles left as it can, keeping every
+    // boundary node where it is; interior nodes are made anew. The number of
+    // triangles made (a quadrilateral counts 2); 0 when there is nothing to
+    // convert or the conversion was refused, the triangles then left as they
+    // were. Without a quadrilateral in the result the element type becomes
+    // the triangle type.
+    int CreateQuadrilaterals(GKT_ProgressStep* step);
     // Splits the mesh along the joint boundaries and makes their joint
     // elements (see the joint block below).
     int CreateJointElements();
-    bool GenerateMidsideNodes(GKT_ProgressStep* step);
+    // A node in the middle of every element side (none on a quadrilateral's
+    // diagonal); the element type becomes its quadratic twin. Imported node
+    // records, when given, are carried over to the new nodes. False, with
+    // the mesh as it was, for a quadratic mesh, a mesh without elements or a
+    // node that could not be made.
+    bool GenerateMidsideNodes(GKT_ProgressStep* step, std::vector<CImportedNodeRecord>* records = nullptr);
 
     // Nodal restraints and prescribed displacements.
 
@@ -1427,4 +1447,97 @@ private:
     // The element side (1 to 4) whose corners are the edge's nodes, with
     // orientation set when the edge's head is the side's end; 0 when none.
     int NumberLoadedSide(const CMeshEdge* edge, const CMeshElement* element, bool& orientation) const;
+
+public:
+    // Element shapes and regeneration.
+
+    // Quadrilateral conversion on plain arrays (see CQuadConversion); false,
+    // the arrays as they were, when the half-edge structure built from them
+    // is not consistent.
+    bool ConvertTrianglesToQuads(CQuadConversion& data, GKT_ProgressStep* step);
+    // Triangles from leftover two-node records: each active record with the
+    // first later active one that shares a node and brings a third; the
+    // number of triangles made.
+    int JoinLeftoverEdges(const std::vector<std::pair<int, int>>& records);
+
+    // False when the element type is not quadratic; the liner data goes first.
+    bool RemoveMidsideNodes();
+    // False for an index outside the nodes.
+    bool MarkMidsideNode(int index);
+    // Triangles of the ring; with inside_only those not outside the model.
+    int CountElements(bool inside_only) const;
+
+    // The elements (a quadrilateral once) and nodes that take part in the
+    // stage: material not 0, inside the model. False, counts 0, without
+    // nodes or elements or for a stage outside 0..304.
+    bool CountStageElementsAndNodes(int stage, int& node_count, int& element_count) const;
+    // Rebuilds the elements over the existing nodes for the element type
+    // (kMeshElement*, or -1 for the current type without quadrilaterals and
+    // midside nodes), with the mapped regions rebuilt. False, with the reason
+    // in GetErrorText() and no elements left, when a boundary segment cannot
+    // be made an edge or the joints or midside nodes cannot be made. The
+    // liner data goes first.
+    bool RegenerateForElementType(int type);
+
+    // Mapped meshing.
+
+    // The new region's status (kMappedRegionDefined) or 0 when it is
+    // refused (with a message when show_messages). side1 and side2 get the
+    // segment counts of sides 1 and 2 once the sides are searched.
+    int AddMappedRegion(int& side1, int& side2, int c1, int c2, int c3, int c4, bool show_messages);
+    // Marks the last region generated (mode: the generation mode recorded
+    // as the mesh type) and, with rebuild, regenerates the mesh for it.
+    bool GenerateMappedMesh(int mode, int side1, int side2, bool rebuild);
+    // Whether a region already holds the corners or crosses the polygon of them.
+    bool FindMappedRegion(int c1, int c2, int c3, int c4) const;
+    void RemoveLastMappedRegion();
+    void ClearMappedRegions();
+    int GetMappedRegionCount() const { return int(mapped_regions_.size()); }
+    const CMappedRegion* GetMappedRegion(int index) const;
+    void CopyMappedRegions(std::vector<CMappedRegion>& regions) const;
+    // The text block of the regions (nothing without regions).
+    void WriteMappedRegions(GKT_TextFile& file) const;
+    // Replaces the regions by those of the text after the header; a block
+    // that cannot be read leaves no region and gives false with the reason.
+    bool ReadMappedRegions(GKT_TextFile& file, std::string& error);
+    // The nodes from a to b along the straight chord between them that lie
+    // on a stored boundary, ordered by their place on it; the count.
+    int CollectBoundaryNodesOnChord(int a, int b, std::vector<int>& nodes) const;
+    // The run from a to b of a generated side of one of the first count regions; the count.
+    int FindSideInMappedRegions(int count, int a, int b, std::vector<int>& nodes) const;
+    bool BuildMappedRegions();
+    void ReleaseMappedRegionBoundaries();
+    // Deletes the elements with a test point inside the region (an index of the list).
+    void RemoveElementsInMappedRegion(int region);
+    bool IsElementInMappedRegion(const CMeshElement* element, const std::vector<DPoint>& corner_points) const;
+    // Deletes the nodes without the boundary flag inside the region's
+    // corner polygon; the references of elements and edges follow.
+    // The renumbering always follows, so the switch only says whether
+    // elements may exist.
+    void RemoveNodesInMappedRegion(int region, bool renumber);
+    // Drops the generated regions that contain the point.
+    void RemoveMappedRegionsAtPoint(double x, double y);
+    // Boundary sides of generated regions go in as internal boundaries and
+    // their interior nodes go, so that a triangulation meets each region
+    // with nodes on its sides only; every boundary node ends before every
+    // other node.
+    void InsertMappedRegionSides();
+    int GetSnapshotNodeCount() const { return int(snapshot_nodes_.size()); }
+
+private:
+    // The element types without and with midside nodes of the same shape.
+    static int LinearElementType(int type);
+    // Removes the nodes whose entry is -1 and gives every other node the
+    // number in its entry (ascending); everything that names nodes follows.
+    void CompactNodes(const std::vector<int>& renumber);
+    void RenumberJointNodes(const std::vector<int>& renumber);
+    void AppendNodeRecord(const CMeshNode& node);
+    // The first region of the locator that holds a test point of the
+    // element (its corners off the boundaries, its centroid); -1 when none.
+    int FirstRegionOfElement(const CMeshElement* element, const CRegionLocator& locator) const;
+    void RemoveElementsInRegions(const std::vector<int>& regions);
+    void RemoveNodesInRegions(const std::vector<int>& regions);
+    // CreateQuadrilaterals without the type rule; counts the quadrilaterals made.
+    int ConvertMeshToQuads(GKT_ProgressStep* step, int& quadrilaterals);
+    std::vector<CMappedRegion> mapped_regions_;
 };

@@ -225,4 +225,5 @@ void QXMesh::ClearMesh() {
     infinite_nodes_.clear();
     infinite_elements_.clear();
     has_infinite_elements_ = 0;
+    ClearMappedRegions();
 }

@@ -275,13 +275,6 @@ bool QXMesh::SetJointBoundaryFlag(int index, int flag) {
     return true;
 }
 
-void QXMesh::CreateQuadrilaterals(GKT_ProgressStep*) {}
-
-bool QXMesh::GenerateMidsideNodes(GKT_ProgressStep*) {
-    AssignJointMidsideNodes();
-    return true;
-}
-
 void QXMesh::DiscardGeneration(int node_count) noexcept {
     ClearElements();
     ClearJointState();
@@ -346,6 +339,9 @@ bool QXMesh::CheckBoundariesForGeneration(int mesh_type) {
 
 bool QXMesh::GenerateMesh(int mesh_type, int quadrilateral, double expansion_factor, bool midside) {
     error_text_.clear();
+    // Liners name nodes and edges of the elements about to go; the document
+    // carries them over to the new elements by their coordinates.
+    ClearLinerData();
     // The copies a previous pass made at joint vertices go first, so that
     // the node count does not grow from one generation to the next.
     RemoveDuplicateJointNodes();

@@ -417,36 +417,14 @@ int QXMesh::RemoveDuplicateJointNodes() {
     }
     if (removed == 0) return 0;
     // The elements and joints refer to the old numbers; the regeneration
-    // that follows rebuilds both.
+    // that follows rebuilds both. Everything else that names nodes follows
+    // the compaction.
     ClearElements();
     ClearJointState();
     int next = 0;
-    for (std::size_t i = 0; i < nodes_.size(); ++i) {
-        if (renumber[i] < 0) continue;
-        renumber[i] = next;
-        if (int(i) != next) {
-            nodes_[std::size_t(next)] = std::move(nodes_[i]);
-            xy_[std::size_t(next)] = xy_[i];
-        }
-        ++next;
+    for (int& n : renumber) {
+        if (n >= 0) n = next++;
     }
-    nodes_.resize(std::size_t(next));
-    xy_.resize(std::size_t(next));
-    ring_entries_.assign(std::size_t(next), nullptr);
-    auto remap = [&](std::vector<int>& list) {
-        std::vector<int> out;
-        out.reserve(list.size());
-        for (const int n : list) {
-            if (n >= 0 && n < int(renumber.size()) && renumber[std::size_t(n)] >= 0) out.push_back(renumber[std::size_t(n)]);
-        }
-        list = std::move(out);
-    };
-    remap(external_.nodes);
-    for (CMeshBoundary& b : excavations_) remap(b.nodes);
-    for (CMeshBoundary& b : internals_) remap(b.nodes);
-    remap(unconnected_nodes_);
-    ForgetExternalPlaces();
-    node_index_.Invalidate();
-    SetChanged(1);
+    CompactNodes(renumber);
     return removed;
 }

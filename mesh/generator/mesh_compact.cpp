@@ -1,0 +1,154 @@
+#include <algorithm>
+
+#include "mesh/generator/mesh.h"
+
+namespace {
+
+// The new number of a node, -1 for one that goes or was never a node.
+int Renumbered(const std::vector<int>& renumber, int node) {
+    return node >= 0 && node < int(renumber.size()) ? renumber[std::size_t(node)] : -1;
+}
+
+void RenumberList(const std::vector<int>& renumber, std::vector<int>& list) {
+    std::size_t kept = 0;
+    for (const int n : list) {
+        const int to = Renumbered(renumber, n);
+        if (to >= 0) list[kept++] = to;
+    }
+    list.resize(kept);
+}
+
+}  // namespace
+
+int QXMesh::LinearElementType(int type) {
+    if (type == kMeshElementT6) return kMeshElementT3;
+    if (type == kMeshElementQ8) return kMeshElementQ4;
+    return type;
+}
+
+void QXMesh::AppendNodeRecord(const CMeshNode& node) {
+    // Only after the bounding nodes, which the first AddNode makes.
+    if (nodes_.size() < std::size_t(kFirstMeshNode)) return;
+    MeshGuardAllocation([&] {
+        nodes_.push_back(node);
+        xy_.push_back({node.x(), node.y()});
+        ring_entries_.push_back(nullptr);
+        node_index_.OnAppend(nodes_);
+        return 0;
+    });
+    SetChanged(1);
+}
+
+void QXMesh::CompactNodes(const std::vector<int>& renumber) {
+    ElementsChanged();
+    const std::size_t count = nodes_.size();
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < count && i < renumber.size(); ++i) {
+        if (renumber[i] < 0) continue;
+        if (i != next) {
+            nodes_[next] = std::move(nodes_[i]);
+            xy_[next] = xy_[i];
+            ring_entries_[next] = ring_entries_[i];
+        }
+        ++next;
+    }
+    nodes_.resize(next);
+    xy_.resize(next);
+    ring_entries_.resize(next);
+
+    // Elements and edges: a corner is never removed under them; a midside can be.
+    elements_.ForEachLive([&](CMeshElement* e) {
+        for (int& c : e->corners) c = Renumbered(renumber, c);
+        for (int& m : e->midsides) m = Renumbered(renumber, m);
+    });
+    edges_.ForEachLive([&](CMeshEdge* e) {
+        e->tail = Renumbered(renumber, e->tail);
+        e->head = Renumbered(renumber, e->head);
+        e->midside = Renumbered(renumber, e->midside);
+    });
+    for (CMeshNode& n : nodes_) {
+        if (n.master >= 0) {
+            n.master = Renumbered(renumber, n.master);
+            if (n.master < 0) n.duplicate = 0;
+        }
+        if (n.lists_ && !n.lists_->group.empty()) RenumberList(renumber, n.lists_->group);
+    }
+    RenumberList(renumber, external_.nodes);
+    for (CMeshBoundary& b : excavations_) RenumberList(renumber, b.nodes);
+    for (CMeshBoundary& b : internals_) RenumberList(renumber, b.nodes);
+    RenumberList(renumber, unconnected_nodes_);
+    RenumberJointNodes(renumber);
+    for (CMeshInfiniteElement& e : infinite_elements_) {
+        const int mesh_slots = e.count == 6 ? 3 : 2;
+        for (int k = 0; k < mesh_slots; ++k) e.nodes[std::size_t(k)] = Renumbered(renumber, e.nodes[std::size_t(k)]);
+    }
+    for (CMeshInfiniteNode& n : infinite_nodes_) n.mesh_node = Renumbered(renumber, n.mesh_node);
+    for (CMappedRegion& region : mapped_regions_) {
+        for (int& c : region.corner_nodes) {
+            if (c >= 0) c = Renumbered(renumber, c);
+        }
+        for (std::vector<int>& side : region.side_nodes) RenumberList(renumber, side);
+        // The first node made for the region becomes the first kept node at or after it.
+        if (region.first_generated_node >= 0) {
+            int first = region.first_generated_node;
+            while (first < int(renumber.size()) && renumber[std::size_t(first)] < 0) ++first;
+            region.first_generated_node =
+                first < int(renumber.size()) ? renumber[std::size_t(first)] : int(nodes_.size());
+        }
+    }
+    last_inserted_ = std::max(0, Renumbered(renumber, last_inserted_));
+    node_index_.Invalidate();
+    ForgetExternalPlaces();
+    SetChanged(1);
+}
+
+void QXMesh::RenumberJointNodes(const std::vector<int>& renumber) {
+    auto changes = [&](int node) { return node >= 0 && Renumbered(renumber, node) != node; };
+    for (CMeshJointElement& joint : joints_) {
+        bool touched = changes(joint.first_base) || changes(joint.last_base);
+        joint.ForEachStageCornerRun([&](int node) { touched = touched || changes(node); });
+        int m1 = -1, m2 = -1;
+        joint.GetMidsideNodes(kJointAllStages, m1, m2);
+        touched = touched || changes(m1) || changes(m2);
+        for (int s = 0; s < kStageCount && !touched; ++s) {
+            joint.GetMidsideNodes(s, m1, m2);
+            touched = changes(m1) || changes(m2);
+        }
+        if (!touched) continue;
+        auto to = [&](int node) { return node < 0 ? node : Renumbered(renumber, node); };
+        joint.first_base = to(joint.first_base);
+        joint.last_base = to(joint.last_base);
+        // All-stage values first (they refill any stage tables), then the
+        // stages that differ, so that uniform joints make no tables.
+        for (int t = 1; t <= 4; ++t) {
+            std::array<int, kStageCount> stages;
+            const int all = joint.GetCornerNode(t, kJointAllStages);
+            for (int s = 0; s < kStageCount; ++s) stages[std::size_t(s)] = joint.GetCornerNode(t, s);
+            joint.SetCornerNode(t, kJointAllStages, to(all));
+            for (int s = 0; s < kStageCount; ++s) {
+                if (stages[std::size_t(s)] != all) joint.SetCornerNode(t, s, to(stages[std::size_t(s)]));
+            }
+        }
+        std::array<std::pair<int, int>, kStageCount> midsides;
+        int all1 = -1, all2 = -1;
+        joint.GetMidsideNodes(kJointAllStages, all1, all2);
+        for (int s = 0; s < kStageCount; ++s)
+            joint.GetMidsideNodes(s, midsides[std::size_t(s)].first, midsides[std::size_t(s)].second);
+        joint.SetMidsideNodes(kJointAllStages, to(all1), to(all2));
+        for (int s = 0; s < kStageCount; ++s) {
+            const auto [s1, s2] = midsides[std::size_t(s)];
+            if (s1 != all1 || s2 != all2) joint.SetMidsideNodes(s, to(s1), to(s2));
+        }
+    }
+    if (first_duplicate_ != kJointNeverRemoved) {
+        // The range of copies shrinks to the copies that are left.
+        int first = kJointNeverRemoved, last = -1;
+        for (int i = 0; i < int(renumber.size()); ++i) {
+            if (i < first_duplicate_ || i > last_duplicate_ || renumber[std::size_t(i)] < 0) continue;
+            first = std::min(first, renumber[std::size_t(i)]);
+            last = std::max(last, renumber[std::size_t(i)]);
+        }
+        first_duplicate_ = first;
+        last_duplicate_ = last;
+    }
+}
