@@ -5,7 +5,6 @@
 #include <set>
 #include <utility>
 
-#include "framework/cad/drawing/entity_iterators.h"
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/interaction/event.h"
 #include "framework/core/geometry.h"
@@ -15,23 +14,12 @@
 #include "mesh/generator/mesh.h"
 #include "model/objects/model_kinds.h"
 #include "model/objects/project_settings.h"
+#include "model/objects/tool_events.h"
 #include "plat/message_box.h"
 
 namespace {
 
 using CGroundwaterBCList = CStagedValues<CGroundwaterBC>;
-
-// The event's point in world units; undefined without a mapper.
-DPoint PointOf(const GKT_Event& event) {
-    if (event.has_world_point()) return event.get_world_point();
-    const GKT_ViewMapper* mapper = event.get_mapper();
-    const plat::Point p = event.get_device_point();
-    return mapper ? mapper->device_to_world(p.x, p.y) : UndefinedPoint();
-}
-
-void Redraw(const GKT_Event& event) {
-    if (plat::Wnd* window = event.get_window()) window->Invalidate(false);
-}
 
 bool SameSegment(const DPoint& a, const DPoint& b, const DPoint& c, const DPoint& d) {
     return (a.is_equal(c) && b.is_equal(d)) || (a.is_equal(d) && b.is_equal(c));
@@ -239,28 +227,23 @@ bool CEnt_LinearlyVariedHead::HandleEvent(GKT_Event& event, GKT_EntityManager& m
         tracker_.Reset();
         event.set_result(GKT_RESULT_CANCELLED);
         event.set_handled(true);
-        Redraw(event);
+        RedrawToolWindow(event);
         return true;
     case MOUSE_MOVE: {
         event.set_handled(true);
-        DPoint point = PointOf(event);
+        DPoint point = ToolEventPoint(event);
         if (state != State::end_vertex || IsUndefinedPoint(point)) return true;
         OnMouseMove(point, mapper);
-        Redraw(event);
+        RedrawToolWindow(event);
         return true;
     }
     case LEFT_BUTTON_DOWN: {
         event.set_handled(true);
-        DPoint point = PointOf(event);
+        DPoint point = ToolEventPoint(event);
         if (IsUndefinedPoint(point)) return true;
         if (state == State::start_vertex) {
             if (!mapper) return true;
-            // The view's pick: the vertices in the pick box around the click.
-            double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-            mapper->get_pick_rect(event.get_device_point(), x1, y1, x2, y2);
-            std::vector<CEntity*> boundaries;
-            CFilterSlotIterator(manager, kSlotAllBoundaries).CollectAll(boundaries);
-            for (CEntity* e : boundaries) e->select_vertices_in_window(kOpSet, y1, x1, y2, x2);
+            SelectVerticesAtEvent(event, manager, kSlotAllBoundaries);
             const CLinearHeadParams params = params_;
             SetParameters(manager, params);
         } else {
@@ -268,7 +251,7 @@ bool CEnt_LinearlyVariedHead::HandleEvent(GKT_Event& event, GKT_EntityManager& m
             OnMouseMove(point, mapper);
             if (Apply(manager, mesh, ModelStageCount(manager))) event.set_result(GKT_RESULT_COMPLETED);
         }
-        Redraw(event);
+        RedrawToolWindow(event);
         return true;
     }
     default: return false;

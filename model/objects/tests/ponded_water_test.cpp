@@ -216,45 +216,37 @@ TEST(PondedWater, OverlayOfAFloodedPitIsDrawnUnderTheMesh) {
     }
     CEnt_PondedWater water;
     water.RebuildAllStages(&mesh, 1, true);
-    // The floor's four edges and the two bank edges below the level.
-    EXPECT_GE(water.GetStage(0).size(), 6u);
+    // The floor's four edges and three on each bank, the highest from the
+    // node right at the level.
+    EXPECT_EQ(water.GetStage(0).size(), 10u);
 
-    plat::Image image{440, 240, plat::rgb(255, 255, 255)};
-    plat::CairoDc dc{image};
-    GKT_Units units{kUnitsMetricMPa};
-    GKT_ViewMapper mapper;
-    mapper.attach(nullptr, &units, nullptr, nullptr, "Test");
-    mapper.set_world_origin(-1.0, 11.0);
-    mapper.set_world_size(22.0, 12.0);
-    mapper.set_device_origin(0, 0);
-    mapper.set_device_size(440, 240);
-    mapper.set_dc(&dc);
+    tool_test::Canvas canvas;
     CModelDisplayOptions options;
     settings_test::SettingsHook hook;
-    mapper.set_hook(&options, 0, true);
-    mapper.set_hook(&hook, 1, true);
-    water.draw(dc, &mapper);
-    dc.SelectObject(plat::Pen{plat::PS_SOLID, 1, plat::rgb(150, 150, 150)});
+    canvas.mapper.set_hook(&options, 0, true);
+    canvas.mapper.set_hook(&hook, 1, true);
+    water.draw(canvas.dc, &canvas.mapper);
+    canvas.dc.SelectObject(plat::Pen{plat::PS_SOLID, 1, plat::rgb(150, 150, 150)});
     const CMeshElement* first = mesh.GetFirstElement();
     for (const CMeshElement* e = first;;) {
         if (!e->outside) {
             for (int i = 0; i < 3; ++i) {
                 const CMeshNode* p = mesh.GetNode(e->corners[std::size_t(i)]);
                 const CMeshNode* q = mesh.GetNode(e->corners[std::size_t((i + 1) % 3)]);
-                mapper.draw_segment({p->x(), p->y()}, {q->x(), q->y()});
+                canvas.mapper.draw_segment({p->x(), p->y()}, {q->x(), q->y()});
             }
         }
         e = e->next;
         if (e == first) break;
     }
     // The water lies in the pit, between x 6 and 14 and y 6 and 9.
-    const int in_pit = plat::fake::count_colour(image, plat::rgb(0, 0, 255), {135, 35, 305, 105});
-    EXPECT_GT(in_pit, 300);
-    EXPECT_EQ(plat::fake::count_colour(image, plat::rgb(0, 0, 255), image.bounds()), in_pit);
+    const int in_pit = canvas.count(plat::rgb(0, 0, 255), {57, 107, 143, 143});
+    EXPECT_GT(in_pit, 150);
+    EXPECT_EQ(canvas.count(plat::rgb(0, 0, 255), canvas.image.bounds()), in_pit);
     std::vector<plat::Rect> tiles;
-    for (int x = 0; x < 440; x += 110)
-        for (int y = 0; y < 240; y += 120) tiles.push_back({x, y, x + 110, y + 120});
-    tool_test::expect_like_reviewed_picture(image, "ponded_water_pit.png", tiles);
+    for (int x = 0; x < 200; x += 50)
+        for (int y = 100; y < 200; y += 50) tiles.push_back({x, y, x + 50, y + 50});
+    tool_test::expect_like_reviewed_picture(canvas.image, "ponded_water_pit.png", tiles);
 }
 
 }  // namespace
