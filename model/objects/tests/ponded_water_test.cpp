@@ -191,6 +191,14 @@ TEST_F(PondedWaterTest, DrawsTheViewsStageUpToTheLastInADiagonalCrossHatch) {
     EXPECT_EQ(Drawn(2, blue), 0);
     EXPECT_EQ(water.get_type_code(), kTypePondedWater);
     EXPECT_EQ(water.get_draw_order(), 2002);
+
+    // The document's overlay is the one of filter slot 5.
+    GKT_EntityManager manager;
+    SetUpModelFilterSlots(manager);
+    EXPECT_EQ(CEnt_PondedWater::Find(manager), nullptr);
+    auto* owned = new CEnt_PondedWater;
+    manager.add_entity(owned, false);
+    EXPECT_EQ(CEnt_PondedWater::Find(manager), owned);
 }
 
 TEST(PondedWater, OverlayOfAFloodedPitIsDrawnUnderTheMesh) {
