@@ -1040,6 +1040,35 @@ public:
     // names a node, element or side that is not there or an invalid condition.
     bool SetNodalGroundwaterBCsFromList(const std::vector<CNodalGroundwaterEntry>& list);
     bool SetEdgeGroundwaterBCsFromList(const std::vector<CEdgeGroundwaterEntry>& list);
+
+    // Along the boundary stretch between two nodes: the run of boundary
+    // nodes that FindBoundaryNodePath gives (excavations, the external
+    // boundary, the internal boundaries; no midside nodes, no copies). Two
+    // nodes that are not on one straight run of a boundary have no stretch.
+
+    // The command's condition along the stretch of its two nodes (see
+    // ApplyGroundwaterBCOnPath). False, nothing changed, for a failed
+    // validation or no stretch; false when an edge of it is missing.
+    bool ApplyGroundwaterBCAlongPath(CGroundwaterBCCommand& command);
+    // The infiltration of the stretch's edges cleared at the command's stage
+    // (see RemoveEdgeInfiltrationOnPath); the condition is not read but must
+    // be valid. False, nothing changed, for a failed validation or no stretch.
+    bool RemoveEdgeInfiltration(CGroundwaterBCCommand& command);
+    // The conditions of the stretch from first to second (see
+    // GetGroundwaterBCOnPath); without a stretch only the ends' lists, the
+    // others none.
+    void GetGroundwaterBCAlongBoundary(int first, int second, CGroundwaterBCList& first_list,
+                                       CGroundwaterBCList& second_list, CGroundwaterBCList& interior,
+                                       CGroundwaterBCList& edges) const;
+    // Puts such lists back on the stretch and interpolates its total heads
+    // (see SetGroundwaterBCOnPath). Without a stretch only the ends take
+    // their lists: false. Bounding nodes and bad stage counts are refused:
+    // false, nothing changed.
+    bool SetGroundwaterBCAlongBoundary(int first, int second, int stage_count, const CGroundwaterBCList& first_list,
+                                       const CGroundwaterBCList& second_list, const CGroundwaterBCList& interior,
+                                       const CGroundwaterBCList& edges);
+    // InterpolateTotalHeadOnPath on the stretch with its midside nodes.
+    void InterpolateTotalHeadAlongBoundary(int first, int second, int stage_count);
     // Writes or reads the conditions of stages 1 to stage_count inside the
     // caller's section. A section that cannot be read is shown to the user
     // and changes nothing: false.

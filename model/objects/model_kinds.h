@@ -21,6 +21,7 @@ enum : std::int32_t {
     kTypePondedWater = 1024,
     kTypeDischargeSection = 1025,
     kTypeSSRSearchArea = 1026,
+    kTypeLinearlyVariedHead = 1027,
 };
 
 // Draw orders of the model's objects.

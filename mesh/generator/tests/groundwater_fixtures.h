@@ -2,6 +2,7 @@
 
 // Conditions and a small strip of triangles that the groundwater tests share.
 
+#include <algorithm>
 #include <vector>
 
 #include "mesh/generator/mesh.h"
@@ -38,6 +39,13 @@ struct Strip {
             mesh.AddTriangle3(b[i], b[i + 1], t[i + 1], 1, false);
             mesh.AddTriangle3(b[i], t[i + 1], t[i], 1, false);
         }
+    }
+    // Stores the outline b0 .. b3, t3 .. t0 as the external boundary, its
+    // ring starting at the outline's node `start`.
+    void StoreOutline(int start = 0) {
+        std::vector<int> ring = {b[0], b[1], b[2], b[3], t[3], t[2], t[1], t[0]};
+        std::rotate(ring.begin(), ring.begin() + start, ring.end());
+        mesh.SetExternalBoundary(ring.data(), int(ring.size()), false);
     }
     CMeshEdge* Edge(int a, int c) const { return mesh.FindEdge(a, c); }
     std::vector<int> Bottom() const { return {b[0], b[1], b[2], b[3]}; }

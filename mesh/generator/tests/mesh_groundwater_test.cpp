@@ -20,14 +20,23 @@ CGroundwaterBCCommand Command(const CGroundwaterBC& condition, int stage, bool f
     return c;
 }
 
+CGroundwaterBCCommand Between(int first, int second, const CGroundwaterBC& condition, int stage, bool from_on = true) {
+    CGroundwaterBCCommand c = Command(condition, stage, from_on);
+    c.first_node = first;
+    c.second_node = second;
+    return c;
+}
+
 TEST(MeshGroundwater, TotalHeadAlongThreeSegmentsGoesToTheFourNodesAndClearsTheEdges) {
     Strip s;
+    s.StoreOutline();
     const std::vector<int> path = s.Bottom();
     for (int i = 0; i < 3; ++i) {
         s.Edge(path[std::size_t(i)], path[std::size_t(i + 1)])->EditGroundwater().SetAll(Vertical(2));
     }
     const CGroundwaterBC head = Head(7.5);
-    ASSERT_TRUE(s.mesh.ApplyGroundwaterBCOnPath(path, Command(head, 2)));
+    CGroundwaterBCCommand command = Between(s.b[0], s.b[3], head, 2);
+    ASSERT_TRUE(s.mesh.ApplyGroundwaterBCAlongPath(command));
     for (const int node : path) {
         SCOPED_TRACE(node);
         EXPECT_EQ(s.mesh.GetNode(node)->GetGroundwater(1).type, kGroundwaterNone);
@@ -47,12 +56,13 @@ TEST(MeshGroundwater, TotalHeadAlongThreeSegmentsGoesToTheFourNodesAndClearsTheE
 
 TEST(MeshGroundwater, NormalInfiltrationIsSignedByEachEdgesDirection) {
     Strip s;
-    const std::vector<int> path = {s.b[0], s.b[1], s.b[2]};
+    s.StoreOutline();
     ASSERT_EQ(s.Edge(s.b[0], s.b[1])->tail, s.b[0]);
     ASSERT_EQ(s.Edge(s.b[1], s.b[2])->tail, s.b[2]);
     s.mesh.GetNode(s.b[1])->EditGroundwater().SetAll(Head(3));
     const CGroundwaterBC infiltration = Normal(1);
-    ASSERT_TRUE(s.mesh.ApplyGroundwaterBCOnPath(path, Command(infiltration, 0)));
+    CGroundwaterBCCommand command = Between(s.b[0], s.b[2], infiltration, 0);
+    ASSERT_TRUE(s.mesh.ApplyGroundwaterBCAlongPath(command));
     // Along the path on the first edge, against it on the second.
     EXPECT_EQ(s.Edge(s.b[0], s.b[1])->GetGroundwater(0).value, -1.0);
     EXPECT_EQ(s.Edge(s.b[1], s.b[2])->GetGroundwater(0).value, 1.0);
@@ -60,18 +70,22 @@ TEST(MeshGroundwater, NormalInfiltrationIsSignedByEachEdgesDirection) {
     EXPECT_EQ(s.mesh.GetNode(s.b[1])->GetGroundwater(0).type, kGroundwaterNone);
 
     CGroundwaterBCList first, second, interior, edges;
-    s.mesh.GetGroundwaterBCOnPath(s.b[0], s.b[2], path, first, second, interior, edges);
+    s.mesh.GetGroundwaterBCAlongBoundary(s.b[0], s.b[2], first, second, interior, edges);
     EXPECT_TRUE(Same(*edges.GetAt(0), infiltration));
     EXPECT_TRUE(Same(*edges.GetAt(304), infiltration));
     // Captured from the other end, the stretch runs the other way.
-    const std::vector<int> back = {s.b[2], s.b[1], s.b[0]};
-    s.mesh.GetGroundwaterBCOnPath(s.b[2], s.b[0], back, first, second, interior, edges);
+    s.mesh.GetGroundwaterBCAlongBoundary(s.b[2], s.b[0], first, second, interior, edges);
     EXPECT_EQ(edges.GetAt(0)->value, -1.0);
 }
 
 TEST(MeshGroundwater, RemovingInfiltrationFromAStageClearsOnlyWhereOneIsInForce) {
     Strip s;
-    const std::vector<int> path = {s.b[0], s.b[1]};
+    s.StoreOutline();
+    const CGroundwaterBC any = kNone;
+    auto remove = [&](int stage, bool from_on) {
+        CGroundwaterBCCommand command = Between(s.b[0], s.b[1], any, stage, from_on);
+        return s.mesh.RemoveEdgeInfiltration(command);
+    };
     auto fill = [&] {
         CGroundwaterBCList& list = s.Edge(s.b[0], s.b[1])->EditGroundwater();
         list.SetAll(kNone);
@@ -82,7 +96,7 @@ TEST(MeshGroundwater, RemovingInfiltrationFromAStageClearsOnlyWhereOneIsInForce)
     };
     const CMeshEdge* edge = s.Edge(s.b[0], s.b[1]);
     fill();
-    s.mesh.RemoveEdgeInfiltrationOnPath(path, 3, true);
+    EXPECT_TRUE(remove(3, true));
     for (int stage = 0; stage <= kLastStage; ++stage) {
         SCOPED_TRACE(stage);
         const CGroundwaterBC got = edge->GetGroundwater(stage);
@@ -96,15 +110,16 @@ TEST(MeshGroundwater, RemovingInfiltrationFromAStageClearsOnlyWhereOneIsInForce)
     }
     // One stage only: that stage, whatever it holds.
     fill();
-    s.mesh.RemoveEdgeInfiltrationOnPath(path, 6, false);
+    EXPECT_TRUE(remove(6, false));
     EXPECT_TRUE(Same(edge->GetGroundwater(5), Vertical(4)));
     EXPECT_EQ(edge->GetGroundwater(6).type, kGroundwaterNone);
     EXPECT_TRUE(Same(edge->GetGroundwater(7), Vertical(4)));
-    s.mesh.RemoveEdgeInfiltrationOnPath(path, 10, false);
+    EXPECT_TRUE(remove(10, false));
     EXPECT_EQ(edge->GetGroundwater(10).type, kGroundwaterNone);
     // Bad stages change nothing.
-    s.mesh.RemoveEdgeInfiltrationOnPath(path, -1, true);
-    s.mesh.RemoveEdgeInfiltrationOnPath(path, kStageCount, true);
+    EXPECT_FALSE(remove(-1, true));
+    EXPECT_FALSE(remove(kStageCount, true));
+    s.mesh.RemoveEdgeInfiltrationOnPath({s.b[0], s.b[1]}, kStageCount, true);
     EXPECT_TRUE(Same(edge->GetGroundwater(1), Normal(2)));
 }
 
@@ -150,9 +165,100 @@ TEST(MeshGroundwater, TotalHeadsAreInterpolatedByElevationOrDistance) {
     }
 }
 
+TEST(MeshGroundwater, StretchesRunAlongOneStraightRunOfABoundary) {
+    struct Case {
+        const char* name;
+        int ring_start;  // where the stored outline's ring begins
+        int first, second;
+        std::vector<int> stretch;  // empty: refused
+    };
+    Strip s;
+    const int under = s.mesh.GetNodeCount() - 1;
+    const Case cases[] = {
+        {"along the bottom", 0, s.b[0], s.b[3], s.Bottom()},
+        {"across the ring's start", 1, s.b[0], s.b[3], s.Bottom()},
+        {"backwards across the ring's start", 2, s.b[3], s.b[0], {s.b[3], s.b[2], s.b[1], s.b[0]}},
+        {"round a corner", 0, s.b[0], s.t[3], {}},
+        {"to a node off the boundaries", 0, s.b[0], under, {}},
+        {"from a bounding node", 0, kBoundingNodeUpperLeft, s.b[1], {}},
+        {"one node twice", 0, s.b[1], s.b[1], {}},
+    };
+    const CGroundwaterBC head = Head(4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Strip strip;
+        strip.StoreOutline(c.ring_start);
+        CGroundwaterBCCommand command = Between(c.first, c.second, head, 0);
+        EXPECT_EQ(strip.mesh.ApplyGroundwaterBCAlongPath(command), !c.stretch.empty());
+        for (int node = 0; node < strip.mesh.GetNodeCount(); ++node) {
+            const bool on = std::find(c.stretch.begin(), c.stretch.end(), node) != c.stretch.end();
+            EXPECT_EQ(strip.mesh.GetNode(node)->GetGroundwater(0).type, on ? kGroundwaterTotalHead : kGroundwaterNone)
+                << node;
+        }
+        CGroundwaterBCCommand removal = Between(c.first, c.second, kNone, 0);
+        EXPECT_EQ(strip.mesh.RemoveEdgeInfiltration(removal), !c.stretch.empty());
+        CGroundwaterBCList first, second, interior, edges;
+        strip.mesh.GetGroundwaterBCAlongBoundary(c.first, c.second, first, second, interior, edges);
+        EXPECT_EQ(interior.GetAt(0)->type, c.stretch.empty() ? kGroundwaterNone : kGroundwaterTotalHead);
+    }
+
+    // Nodes looked up at the command's points; one off every node is refused.
+    Strip strip;
+    strip.StoreOutline();
+    CGroundwaterBCCommand command = Command(head, 0);
+    command.nodes_resolved = 0;
+    command.x1 = 0;
+    command.y1 = 1;
+    command.x2 = 3;
+    command.y2 = 1;
+    ASSERT_TRUE(strip.mesh.ApplyGroundwaterBCAlongPath(command));
+    EXPECT_EQ(strip.mesh.GetNode(strip.t[2])->GetGroundwater(0).type, kGroundwaterTotalHead);
+    command.nodes_resolved = 0;
+    command.x2 = 2.5;
+    EXPECT_FALSE(strip.mesh.ApplyGroundwaterBCAlongPath(command));
+    EXPECT_FALSE(strip.mesh.RemoveEdgeInfiltration(command));
+    // A total head with an interpolation code is not a command's.
+    const CGroundwaterBC interpolated = Head(4, kHeadInterpolationDistance);
+    CGroundwaterBCCommand refused = Between(strip.b[0], strip.b[3], interpolated, 0);
+    EXPECT_FALSE(strip.mesh.ApplyGroundwaterBCAlongPath(refused));
+    EXPECT_EQ(strip.mesh.GetNode(strip.b[1])->GetGroundwaterList(), nullptr);
+}
+
+TEST(MeshGroundwater, TotalHeadsAlongABoundaryAreInterpolatedThroughItsMidsideNodes) {
+    // "vert" from 10 to 20 over elevations 0 to 10 on a stored line.
+    QXMesh column;
+    const int bottom = column.AddNode(0, 0, true, false), middle = column.AddNode(0, 2.5, true, false);
+    const int top = column.AddNode(0, 10, true, false);
+    const int line[] = {bottom, middle, top};
+    ASSERT_EQ(column.AddInternalBoundary(line, 3, kLineKindMaterial), 0);
+    column.GetNode(bottom)->EditGroundwater().SetAll(Head(10, kHeadInterpolationElevation));
+    column.GetNode(top)->EditGroundwater().SetAll(Head(20, kHeadInterpolationElevation));
+    column.GetNode(middle)->EditGroundwater().SetAll(Head(0, kHeadInterpolationElevation));
+    column.InterpolateTotalHeadAlongBoundary(bottom, top, 1);
+    EXPECT_DOUBLE_EQ(column.GetNode(middle)->GetGroundwater(0).value, 12.5);
+
+    // A six-noded triangle: the stretch a - b holds its midside node.
+    QXMesh quadratic;
+    const int a = quadratic.AddNode(0, 0, true, false), b = quadratic.AddNode(4, 0, true, false);
+    const int c = quadratic.AddNode(0, 4, true, false);
+    const int ab = quadratic.AddNode(2, 0, true, true), bc = quadratic.AddNode(2, 2, true, true);
+    const int ca = quadratic.AddNode(0, 2, true, true);
+    ASSERT_NE(quadratic.AddTriangle6(a, b, c, ab, bc, ca, 1, false), nullptr);
+    const int ring[] = {a, b, c};
+    quadratic.SetExternalBoundary(ring, 3, false);
+    CGroundwaterBCList first(Head(10, kHeadInterpolationDistance)), second(Head(30, kHeadInterpolationDistance));
+    ASSERT_TRUE(quadratic.SetGroundwaterBCAlongBoundary(a, b, 2, first, second, first, CGroundwaterBCList(kNone)));
+    EXPECT_DOUBLE_EQ(quadratic.GetNode(ab)->GetGroundwater(1).value, 20.0);
+    EXPECT_EQ(quadratic.GetNode(bc)->GetGroundwaterList(), nullptr);
+    // Captured again, the interior is the midside node's list.
+    CGroundwaterBCList e1, e2, interior, edges;
+    quadratic.GetGroundwaterBCAlongBoundary(a, b, e1, e2, interior, edges);
+    EXPECT_DOUBLE_EQ(interior.GetAt(0)->value, 20.0);
+}
+
 TEST(MeshGroundwater, CapturedStretchIsPutBackAsItWas) {
     Strip s;
-    const std::vector<int> path = s.Bottom();
+    s.StoreOutline();
     s.mesh.GetNode(s.b[0])->EditGroundwater().SetAll(Head(10, kHeadInterpolationDistance));
     s.mesh.GetNode(s.b[3])->EditGroundwater().SetAll(Head(16, kHeadInterpolationDistance));
     s.mesh.GetNode(s.b[0])->EditGroundwater().Set(200, true, kNone);
@@ -161,7 +267,7 @@ TEST(MeshGroundwater, CapturedStretchIsPutBackAsItWas) {
     const CGroundwaterBCList second = *s.mesh.GetNode(s.b[3])->GetGroundwaterList();
     CGroundwaterBCList edges(kNone);
     edges.Set(50, true, Normal(3));
-    ASSERT_TRUE(s.mesh.SetGroundwaterBCOnPath(s.b[0], s.b[3], path, 100, first, second, first, edges));
+    ASSERT_TRUE(s.mesh.SetGroundwaterBCAlongBoundary(s.b[0], s.b[3], 100, first, second, first, edges));
     // Interpolated by distance in every stage below the count, cut after it.
     EXPECT_DOUBLE_EQ(s.mesh.GetNode(s.b[1])->GetGroundwater(0).value, 12.0);
     EXPECT_DOUBLE_EQ(s.mesh.GetNode(s.b[2])->GetGroundwater(99).value, 14.0);
@@ -172,11 +278,11 @@ TEST(MeshGroundwater, CapturedStretchIsPutBackAsItWas) {
 
     // Captured again and put back on a fresh strip, it reads the same.
     CGroundwaterBCList c1, c2, interior, captured_edges;
-    s.mesh.GetGroundwaterBCOnPath(s.b[0], s.b[3], path, c1, c2, interior, captured_edges);
+    s.mesh.GetGroundwaterBCAlongBoundary(s.b[0], s.b[3], c1, c2, interior, captured_edges);
     EXPECT_EQ(captured_edges.GetAt(60)->value, 3.0);
     Strip copy;
-    ASSERT_TRUE(copy.mesh.SetGroundwaterBCOnPath(copy.b[0], copy.b[3], copy.Bottom(), 100, c1, c2, interior,
-                                                 captured_edges));
+    copy.StoreOutline();
+    ASSERT_TRUE(copy.mesh.SetGroundwaterBCAlongBoundary(copy.b[0], copy.b[3], 100, c1, c2, interior, captured_edges));
     for (int node = kFirstMeshNode; node < s.mesh.GetNodeCount(); ++node) {
         for (const int stage : {0, 49, 50, 99, 304}) {
             SCOPED_TRACE(testing::Message() << "node " << node << " stage " << stage);
@@ -185,10 +291,16 @@ TEST(MeshGroundwater, CapturedStretchIsPutBackAsItWas) {
         }
     }
 
-    // Refused: a bad stage count, or no path; a missing edge skips the interpolation.
-    EXPECT_FALSE(copy.mesh.SetGroundwaterBCOnPath(copy.b[0], copy.b[3], copy.Bottom(), 0, c1, c2, interior, edges));
-    EXPECT_FALSE(copy.mesh.SetGroundwaterBCOnPath(copy.b[0], copy.b[3], copy.Bottom(), 306, c1, c2, interior, edges));
-    EXPECT_FALSE(copy.mesh.SetGroundwaterBCOnPath(copy.b[0], copy.b[3], {}, 100, c1, c2, interior, edges));
+    // Refused: a bad stage count, bounding nodes, or no stretch (only the
+    // ends take their lists); a missing edge skips the interpolation.
+    EXPECT_FALSE(copy.mesh.SetGroundwaterBCAlongBoundary(copy.b[0], copy.b[3], 0, c1, c2, interior, edges));
+    EXPECT_FALSE(copy.mesh.SetGroundwaterBCAlongBoundary(copy.b[0], copy.b[3], 306, c1, c2, interior, edges));
+    EXPECT_FALSE(copy.mesh.SetGroundwaterBCAlongBoundary(kBoundingNodeLowerLeft, copy.b[3], 100, c1, c2, interior,
+                                                         edges));
+    EXPECT_EQ(copy.mesh.GetNode(kBoundingNodeLowerLeft)->GetGroundwaterList(), nullptr);
+    EXPECT_FALSE(copy.mesh.SetGroundwaterBCAlongBoundary(copy.t[0], copy.b[3], 100, c2, c2, c2, c2));
+    EXPECT_EQ(copy.mesh.GetNode(copy.t[0])->GetGroundwater(60).value, 16.0);
+    EXPECT_EQ(copy.mesh.GetNode(copy.t[1])->GetGroundwater(60).type, kGroundwaterNone);
     EXPECT_FALSE(copy.mesh.SetGroundwaterBCOnPath(copy.b[0], copy.b[3], {copy.b[0], copy.t[3], copy.b[3]}, 100, c1,
                                                   c2, first, edges));
     EXPECT_EQ(copy.mesh.GetNode(copy.t[3])->GetGroundwater(0).value, 10.0);
