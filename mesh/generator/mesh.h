@@ -16,6 +16,7 @@
 #include "mesh/generator/infinite_element.h"
 #include "mesh/generator/joint_element.h"
 #include "mesh/generator/liner_element.h"
+#include "mesh/generator/liner_moment.h"
 #include "mesh/generator/mesh_boundary.h"
 #include "mesh/generator/mesh_exception.h"
 #include "mesh/generator/mesh_options.h"
@@ -23,8 +24,10 @@
 #include "mesh/generator/mesh_records.h"
 #include "mesh/generator/node_index.h"
 #include "mesh/generator/record_pool.h"
+#include "mesh/generator/spring_record.h"
 
 class CBoundaryTable;
+class CCoincidentPointIndex;
 class CStatusSink;
 class GKT_FileSection;
 class GKT_ProgressStep;
@@ -1427,4 +1430,112 @@ private:
     // The element side (1 to 4) whose corners are the edge's nodes, with
     // orientation set when the edge's head is the side's end; 0 when none.
     int NumberLoadedSide(const CMeshEdge* edge, const CMeshElement* element, bool& orientation) const;
+
+public:
+    // Nodal forces and springs. Node indices outside the node array and
+    // stages outside 0..304 are refused: false, 0 or -1, nothing changed.
+
+    // Stores the pair at the stage, making the node's zeroed force table on
+    // first use; non-finite forces are refused.
+    bool SetNodalForce(int node, int stage, double fx, double fy);
+    // False also when the node has no force table.
+    bool GetNodalForce(int node, int stage, double& fx, double& fy) const;
+    // All stages of the source's table into the target's; false when the
+    // source has none.
+    bool CopyNodalForces(int source, int target);
+    // False when the node had no table.
+    bool DeleteNodalForces(int node);
+    void DeleteAllNodalForces();
+    // The forces (not changes) at the stage as MapStage gives it, one record
+    // per node with a table, in node order; the count.
+    int GetNodalForcesAtStage(int stage, std::vector<CStageNodalLoad>& list) const;
+    // The change of every node's force over the stage before (the forces
+    // themselves at stage 0), for the nodes whose change is not zero, in
+    // node order. A node at the position of a liner end is replaced by that
+    // liner's node, which is listed once, with the change of the first node
+    // that reached it. The count.
+    int CollectStageNodalLoads(int stage, std::vector<CStageNodalLoad>& list) const;
+
+    // Updates the node's first spring, or appends one. Refused as well: a
+    // remove stage before the install stage or past kStageCount, values that
+    // are not finite.
+    bool SetNodalSpring(int node, double kx, double ky, double fx, double fy, int install_stage, int remove_stage,
+                        int id);
+    // Removes every spring of the node; true when there was one.
+    bool DeleteNodalSpring(int node);
+    int GetSpringCount() const { return int(springs_.size()); }
+    // 1, or 0 for an index outside the springs.
+    int GetSpring(int index, int& node, double& kx, double& ky, double& fx, double& fy) const;
+    int GetSpringInstallStage(int index) const;
+    int GetSpringRemoveStage(int index) const;
+    // Null for a bad index.
+    const CMeshSpring* GetSpringRecord(int index) const;
+    // Every spring with the id is removed from the stage (0 to kStageCount,
+    // not before its install stage); true when one was.
+    bool SetSpringRemoveStageById(int id, int stage);
+
+    // A new midside node's restraint from the edge's end nodes (through
+    // their copies that share a live edge): free when the last node is free,
+    // else the first node's type 1 to 3 with its displacements, unstaged.
+    // False, and nothing changed, without a live edge, for a bad midside
+    // node or when the first node is an infinite-element node.
+    bool SetMidsideRestraint(int first, int last, int midside);
+
+private:
+    // Springs, liner moments and hinges go with the nodes they name.
+    void ClearNodeConditions();
+    // The index of each node's first spring.
+    const std::unordered_map<int, int>& SpringsByNode() const;
+    std::vector<CMeshSpring> springs_;
+    mutable std::unordered_map<int, int> springs_by_node_;
+    mutable bool springs_by_node_built_ = false;
+
+public:
+    // Liner moments and hinges: one record per node, never both on a node.
+
+    // Refused (false): a node outside the array, not a boundary node, a
+    // duplicate of a group of coincident nodes, or, with the flag, no liner
+    // end at its position; a moment or factor that is not finite. Otherwise
+    // the record replaces the node's moment or is appended, and the node's
+    // hinge goes.
+    bool AddLinerMoment(const CLinerMoment& moment, bool only_at_liner_end);
+    // The record on the node at the point (relative tolerance).
+    bool AddLinerMomentAtPoint(const DPoint& point, const CLinerMoment& moment, bool only_at_liner_end);
+    // The same rules; refused also for stages outside 0..304 (a removed
+    // hinge's remove stage not before its install stage). The node's moment goes.
+    bool AddLinerHinge(const CLinerHinge& hinge, bool only_at_liner_end);
+    bool AddLinerHingeAtPoint(const DPoint& point, const CLinerHinge& hinge, bool only_at_liner_end);
+    // False when the node has none.
+    bool RemoveLinerMoment(int node);
+    bool RemoveLinerHinge(int node);
+    bool HasLinerMoments() const { return !liner_moments_.empty(); }
+    bool HasLinerHinges() const { return !liner_hinges_.empty(); }
+    // The records in the order of addition; the count.
+    int CopyLinerMoments(std::vector<CLinerMoment>& moments) const;
+    int CopyLinerHinges(std::vector<CLinerHinge>& hinges) const;
+    // The node of the first liner not on a joint face (in liner order, its
+    // first node before its last) that ends at the node's position
+    // (relative tolerance); false when none does or the node does not exist.
+    bool FindLinerEndNode(int node, int& end_node) const;
+    // Write or read the list inside the caller's block. A block that cannot
+    // be read (a node that is not a free boundary node, a node twice or
+    // holding the other kind, a bad stage or value) is shown to the user and
+    // changes nothing: false.
+    bool SerializeLinerMoments(GKT_FileSection& parent, int stage_count);
+    bool SerializeLinerHinges(GKT_FileSection& parent, int stage_count);
+
+private:
+    // Whether the node may carry a moment or hinge (without the liner-end test).
+    bool IsLinerConditionNode(int node) const;
+    // The place of the node's record in the list; -1 when none.
+    int FindLinerMomentPlace(int node) const;
+    int FindLinerHingePlace(int node) const;
+    void ForgetLinerConditionPlaces() { liner_condition_places_built_ = false; }
+    // Liner ends in the order FindLinerEndNode tries them.
+    void CollectLinerEnds(CCoincidentPointIndex& ends) const;
+    std::vector<CLinerMoment> liner_moments_;
+    std::vector<CLinerHinge> liner_hinges_;
+    mutable std::unordered_map<int, int> liner_moment_places_;
+    mutable std::unordered_map<int, int> liner_hinge_places_;
+    mutable bool liner_condition_places_built_ = false;
 };
