@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -9,6 +10,7 @@
 
 #include "framework/core/dpoint.h"
 #include "framework/entities/entity.h"
+#include "mesh/generator/composite_definition.h"
 #include "mesh/generator/element_box_index.h"
 #include "mesh/generator/element_record.h"
 #include "mesh/generator/element_triangle.h"
@@ -122,7 +124,7 @@ public:
     virtual int GetElementCount() const;
     // Refinement inside a window; nothing here yet, 0.
     virtual int IncreaseElementDensity(double left, double top, double right, double bottom);
-    // No liner with composite layers or slip joints here.
+    // Some liner has composite layers or a slip joint.
     virtual bool HasLiners() const;
     // The progress texts: shown in the status sink when one is set.
     virtual void ProgressText(const std::string& text);
@@ -1531,11 +1533,178 @@ private:
     int FindLinerMomentPlace(int node) const;
     int FindLinerHingePlace(int node) const;
     void ForgetLinerConditionPlaces() { liner_condition_places_built_ = false; }
-    // Liner ends in the order FindLinerEndNode tries them.
-    void CollectLinerEnds(CCoincidentPointIndex& ends) const;
+    // Liner ends in the order FindLinerEndNode tries them; with slip set
+    // only the ends of liners without a slip joint.
+    void CollectLinerEnds(CCoincidentPointIndex& ends, bool without_slip) const;
     std::vector<CLinerMoment> liner_moments_;
     std::vector<CLinerHinge> liner_hinges_;
     mutable std::unordered_map<int, int> liner_moment_places_;
     mutable std::unordered_map<int, int> liner_hinge_places_;
     mutable bool liner_condition_places_built_ = false;
+
+public:
+    // Composite and structural-interface liners while the project-file writer
+    // produces the solver input: the layers of composite liners with their
+    // slip-joint nodes, and the liners of structural interfaces, added for
+    // the write and taken back out after it.
+
+    // The writer's one entry. Resets the liner numbers, takes the
+    // definitions (refused ones are left out), adds the composite layers and
+    // the interface liners and re-attaches plain liner ends, runs
+    // write_solver_input, removes what was added, runs write_interface_part
+    // (only when the first succeeded) and restores the re-attached liner
+    // ends. Whatever happens, an exception included, the mesh is left as it
+    // was found; after a failure also the liner and joint numbers and the
+    // definitions. False when a write failed or a pass is already running.
+    bool WriteWithExpandedLiners(const CLinerPassDefinitions& definitions,
+                                 const std::function<bool()>& write_solver_input,
+                                 const std::function<bool()>& write_interface_part);
+
+    // Replace the definition with the property code or append one. Refused:
+    // a code outside 21..40, a type outside 0..9, a layer of the type whose
+    // liner lies outside 0..19, a negative delay or slip joint.
+    bool SetCompositeLinerDefinition(int property_code, int type, const std::array<int, 4>& liners,
+                                     const std::array<int, 4>& delays, int slip_joint);
+    // Refused: a negative code or joint, a liner outside 0..19.
+    bool SetStructuralInterfaceDefinition(int property_code, int liner, const std::array<int, 2>& joints);
+    int GetCompositeDefinitionCount() const { return int(composite_definitions_.size()); }
+    int GetStructuralInterfaceDefinitionCount() const { return int(interface_definitions_.size()); }
+    void AddCompositeLinerLayers();
+    // Appends layer 2..4 of the base liner with the liner property table
+    // index, installed delay stages after it; the new liner's index, -1 when
+    // refused.
+    int AddLayerLiner(int liner_property_index, int delay, int base_liner, int layer);
+    void RemoveCompositeLinerLayers();
+    bool HasCompositeNodes() const { return pass_node_count_ > 0; }
+    // The reader's full restore of a liner: the new liner count, -1 for bad
+    // nodes, property, slip joint number or a missing presence list.
+    int AddLinerRecord(int number, int first, int last, const std::uint8_t* presence, int property,
+                       const std::array<int, 4>& layer_numbers, int slip_joint_number);
+    bool HasCompositeLiners() const;
+    int CountCompositeLiners() const;
+    // For a joint-attached liner also the joint's interface-liner number.
+    bool SetLinerNumber(int liner, int number);
+    // For a liner on a joint face also the joint's liner link of that side.
+    bool SetLinerSlipJointNumber(int liner, int number);
+    // -1 for a bad index.
+    int GetLinerSlipJointNumber(int liner) const;
+    bool IsAddedLiner(int liner) const;
+    // Every liner: layer numbers -1, slip joint number 0.
+    void ResetLinerLayerNumbers();
+    // A base liner (composite layer 1) that is neither added nor on a joint
+    // has the composite property n (stored as n + 21).
+    bool IsCompositeLinerPropertyUsed(int n) const;
+
+    // The slip-joint queries of the writer: over the liners of composite
+    // layer 1 with a slip joint number, and only while a composite
+    // definition exists. Nodes: first base, last base, last and first node,
+    // then both midside nodes in a quadratic mesh (else -1, -1); for an added
+    // liner the joint's nodes (GetLinerJointNodes) and its own property,
+    // else the definition's slip joint property. Stages outside 0..304 and
+    // n outside the count answer 0 or false.
+    int CountInterfaceLinersAtStage(int stage) const;
+    // install: the first stage of the present run holding the stage;
+    // remove: the first absent stage after it, kStageCount when none.
+    bool GetInterfaceLinerAtStage(int n, int stage, int& install, int& remove, std::array<int, 6>& nodes,
+                                  int& property, int& liner, bool& added) const;
+    // Present at the stage and not at the one before (stage 0: present).
+    int CountLinersInstalledAtStage(int stage) const;
+    bool GetLinerInstalledAtStage(int n, int stage, std::array<int, 6>& nodes, int& property, int& liner) const;
+    // Absent at the stage and present at the one before.
+    int CountLinersRemovedAtStage(int stage) const;
+    bool GetLinerRemovedAtStage(int n, int stage, int& slip_joint_number) const;
+
+    // Every structural-interface joint element with a definition and an
+    // install stage in 0..304 gets its interface nodes and three liners: the
+    // interface liner and the two flanks tying it to each face.
+    void ExpandStructuralInterfaces();
+    // A flank (joint side 1 or 2) is absent where the face element it rests
+    // on has no material; nothing when that element is missing.
+    void ClearFlankPresenceOnExcavatedFace(int liner);
+    bool HasAddedLiners() const;
+    // Plain liners ending exactly where an added or composite liner ends
+    // take that liner's node, keeping their own as stored nodes.
+    void ReattachPlainLinerEnds();
+    // For a liner on a joint face present at the stage: the joint's corners
+    // on its side, its last and first node, its midside nodes in a quadratic
+    // mesh (else -1); false otherwise.
+    bool GetLinerJointNodes(int liner, int stage, std::array<int, 6>& nodes) const;
+
+private:
+    // Saved at the start of a write and put back at its end, so that the
+    // pass leaves nothing behind.
+    struct LinerPassUndo {
+        struct Numbers {
+            int number;
+            std::array<int, 4> layer_numbers;
+            int slip_joint_number;
+        };
+        struct JointNumbers {
+            int interface_liner, liner_side1, liner_side2, number;
+        };
+        struct Midsides {
+            int liner, first, second;
+        };
+        struct Stored {
+            int liner;
+            int first_node, last_node;
+            std::uint8_t changed;
+            int stored_first, stored_last;
+        };
+        std::vector<Numbers> liner_numbers;
+        std::vector<JointNumbers> joint_numbers;
+        std::vector<CCompositeDefinition> composites;
+        std::vector<CStructuralInterfaceDefinition> interfaces;
+        // Kept by the expansions themselves.
+        std::vector<Midsides> midsides;
+        std::vector<Stored> stored;
+        std::vector<int> new_masters;
+        std::vector<int> expanded_joints;
+        int joint_flag = 0;
+        bool joint_flag_saved = false;
+    };
+    class LinerPass;
+    // A liner to change without forgetting the lookups; null for a bad index.
+    CMeshLinerElement* GetLiner(int index) {
+        return index >= 0 && index < int(liners_.size()) ? &liners_[std::size_t(index)] : nullptr;
+    }
+    void SaveLinerNumbers(LinerPassUndo& undo) const;
+    void RestoreLinerNumbers(const LinerPassUndo& undo);
+    // The node and its copy at the same point: the copy joins the group of
+    // coincident nodes that the node belongs to, started at the node when it
+    // has none.
+    void JoinCoincidentGroup(int node, int copy);
+    const CCompositeDefinition* FindCompositeDefinition(int property_code) const;
+    const CStructuralInterfaceDefinition* FindInterfaceDefinition(int property_code) const;
+    bool IsSlipLiner(const CMeshLinerElement& liner) const;
+    void FillSlipNodes(int liner, int stage, std::array<int, 6>& nodes, int& property) const;
+    // The qualifying liners of one query kind at one stage, kept until the
+    // liners change.
+    enum class SlipQuery : int { kPresent = 0, kInstalled = 1, kRemoved = 2 };
+    const std::vector<int>& SlipLinersAt(SlipQuery kind, int stage) const;
+    // Every change of a liner's presence, layer, slip joint number or the
+    // liner count must call it.
+    void LinersEdited() { ++liner_edits_; }
+    // Forgets the lookups by node pair and number; nothing to do when they
+    // were not built, so that changes in a row cost nothing each.
+    void ForgetLinerLookups() {
+        if (liner_index_.built) liner_index_.Clear();
+    }
+
+    std::vector<CCompositeDefinition> composite_definitions_;
+    std::vector<CStructuralInterfaceDefinition> interface_definitions_;
+    // Per node before the pass: 0 untouched, 1 to be duplicated, -1 shared,
+    // else its duplicate.
+    std::vector<int> composite_node_map_;
+    // The node count before the pass; 0 when no pass is active.
+    int pass_node_count_ = 0;
+    bool pass_running_ = false;
+    LinerPassUndo pass_undo_;
+    std::uint64_t liner_edits_ = 0;
+    struct SlipLists {
+        std::uint64_t edits = ~std::uint64_t(0);
+        std::array<int, 3> stages{-1, -1, -1};
+        std::array<std::vector<int>, 3> lists;
+    };
+    mutable SlipLists slip_lists_;
 };

@@ -75,10 +75,10 @@ bool ExchangeShowingErrors(GKT_FileSection& section, Exchange&& exchange) {
 
 // Liner ends.
 
-void QXMesh::CollectLinerEnds(CCoincidentPointIndex& ends) const {
+void QXMesh::CollectLinerEnds(CCoincidentPointIndex& ends, bool without_slip) const {
     ends.Clear();
     for (const CMeshLinerElement& liner : liners_) {
-        if (OnJointFace(liner)) continue;
+        if (OnJointFace(liner) || (without_slip && IsSlipLiner(liner))) continue;
         for (const int node : {liner.first_node, liner.last_node}) {
             if (GetNode(node) != nullptr) ends.Add(xy_[std::size_t(node)], node);
         }

@@ -80,7 +80,7 @@ int QXMesh::CollectStageNodalLoads(int stage, std::vector<CStageNodalLoad>& list
             const double dy = stage == 0 ? f->fy[s] : f->fy[s] - f->fy[s - 1];
             if (dx == 0.0 && dy == 0.0) continue;
             if (!ends_collected) {
-                CollectLinerEnds(ends);
+                CollectLinerEnds(ends, false);
                 listed.assign(nodes_.size(), 0);
                 ends_collected = true;
             }
