@@ -1664,6 +1664,8 @@ private:
         bool joint_flag_saved = false;
     };
     class LinerPass;
+    // Appends a liner of checked nodes and property and indexes it; its index.
+    int PushLiner(int number, int first, int last, int property);
     // A liner to change without forgetting the lookups; null for a bad index.
     CMeshLinerElement* GetLiner(int index) {
         return index >= 0 && index < int(liners_.size()) ? &liners_[std::size_t(index)] : nullptr;

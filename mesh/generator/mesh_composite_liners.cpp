@@ -408,21 +408,10 @@ int QXMesh::AddLinerRecord(int number, int first, int last, const std::uint8_t* 
         property < kFirstLinerProperty || property > kLastLinerProperty || slip_joint_number < 0) {
         return -1;
     }
-    const int index = MeshGuardAllocation([&] {
-        CMeshLinerElement liner;
-        liner.number = number;
-        liner.first_node = liner.first_base = first;
-        liner.last_node = liner.last_base = last;
-        liner.property = property;
-        liner.layer_numbers = layer_numbers;
-        liner.slip_joint_number = slip_joint_number;
-        for (int s = 0; s < kStageCount; ++s) liner.presence[std::size_t(s)] = presence[s] != 0 ? 1 : 0;
-        liners_.push_back(std::move(liner));
-        return int(liners_.size()) - 1;
-    });
-    RefreshLinerElements(liners_[std::size_t(index)]);
-    IndexLiner(index);
-    LinersEdited();
+    CMeshLinerElement& liner = liners_[std::size_t(PushLiner(number, first, last, property))];
+    liner.layer_numbers = layer_numbers;
+    liner.slip_joint_number = slip_joint_number;
+    for (int s = 0; s < kStageCount; ++s) liner.presence[std::size_t(s)] = presence[s] != 0 ? 1 : 0;
     return int(liners_.size());
 }
 

@@ -243,11 +243,7 @@ void QXMesh::ApplyLinerRemovalAtStage(int stage) {
 
 // Adding and changing liners.
 
-int QXMesh::AppendLinerElement(int first, int last, int property, bool use_presence, const std::uint8_t* presence,
-                               int start_stage, int number) {
-    if (GetNode(first) == nullptr || GetNode(last) == nullptr || first == last || !ValidLinerProperty(property))
-        return -1;
-    if (use_presence ? presence == nullptr : !ValidStage(start_stage)) return -1;
+int QXMesh::PushLiner(int number, int first, int last, int property) {
     const int index = MeshGuardAllocation([&] {
         CMeshLinerElement liner;
         liner.number = number;
@@ -260,6 +256,15 @@ int QXMesh::AppendLinerElement(int first, int last, int property, bool use_prese
     RefreshLinerElements(liners_[std::size_t(index)]);
     IndexLiner(index);
     LinersEdited();
+    return index;
+}
+
+int QXMesh::AppendLinerElement(int first, int last, int property, bool use_presence, const std::uint8_t* presence,
+                               int start_stage, int number) {
+    if (GetNode(first) == nullptr || GetNode(last) == nullptr || first == last || !ValidLinerProperty(property))
+        return -1;
+    if (use_presence ? presence == nullptr : !ValidStage(start_stage)) return -1;
+    const int index = PushLiner(number, first, last, property);
     if (use_presence) {
         CMeshLinerElement& liner = liners_[std::size_t(index)];
         for (int s = 0; s < kStageCount; ++s) {
