@@ -28,6 +28,7 @@ CMeshJointElement& CMeshJointElement::operator=(const CMeshJointElement& other) 
     angle = other.angle;
     faces = other.faces;
     face_sides = other.face_sides;
+    interface_nodes = other.interface_nodes;
     all_corners_ = other.all_corners_;
     all_midsides_ = other.all_midsides_;
     corners_ = other.corners_ ? std::make_unique<std::array<Table, 4>>(*other.corners_) : nullptr;

@@ -90,6 +90,15 @@ public:
     void SetStructuralInterface(bool flag) { structural_interface = flag ? 1 : 0; }
     bool IsStructuralInterface() const { return structural_interface != 0; }
 
+    // The first-end, last-end and midside nodes the writing pass makes for a
+    // structural interface; -1 outside the pass.
+    void SetInterfaceNodes(int first, int last, int midside) { interface_nodes = {first, last, midside}; }
+    void GetInterfaceNodes(int& first, int& last, int& midside) const {
+        first = interface_nodes[0];
+        last = interface_nodes[1];
+        midside = interface_nodes[2];
+    }
+
     int id = -1;
     int property = 0;
     int remove_stage = kJointNeverRemoved;
@@ -110,6 +119,7 @@ public:
     // of the element's side on the joint.
     std::array<CMeshElement*, 2> faces{};
     std::array<int, 2> face_sides{-1, -1};
+    std::array<int, 3> interface_nodes{-1, -1, -1};
 
 private:
     using Table = std::array<int, kStageCount>;

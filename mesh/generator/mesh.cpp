@@ -97,7 +97,11 @@ int QXMesh::GetElementCount() const {
     return count;
 }
 
-bool QXMesh::HasLiners() const { return false; }
+bool QXMesh::HasLiners() const {
+    return std::any_of(liners_.begin(), liners_.end(), [](const CMeshLinerElement& liner) {
+        return liner.composite_layer > 0 || liner.slip_joint_number > 0;
+    });
+}
 
 void QXMesh::SetChanged(int changed) {
     changed_ = changed;

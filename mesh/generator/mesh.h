@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -9,6 +10,7 @@
 
 #include "framework/core/dpoint.h"
 #include "framework/entities/entity.h"
+#include "mesh/generator/composite_definition.h"
 #include "mesh/generator/element_box_index.h"
 #include "mesh/generator/element_record.h"
 #include "mesh/generator/element_triangle.h"
@@ -17,6 +19,7 @@
 #include "mesh/generator/infinite_element.h"
 #include "mesh/generator/joint_element.h"
 #include "mesh/generator/liner_element.h"
+#include "mesh/generator/liner_moment.h"
 #include "mesh/generator/mapped_region.h"
 #include "mesh/generator/mesh_boundary.h"
 #include "mesh/generator/mesh_exception.h"
@@ -25,8 +28,10 @@
 #include "mesh/generator/mesh_records.h"
 #include "mesh/generator/node_index.h"
 #include "mesh/generator/record_pool.h"
+#include "mesh/generator/spring_record.h"
 
 class CBoundaryTable;
+class CCoincidentPointIndex;
 class CStatusSink;
 class GKT_TextFile;
 struct CQuadConversion;
@@ -127,7 +132,7 @@ public:
     // minimum), the mapped regions hit dropped, and the mesh regenerated when
     // a node was added; 0.
     virtual int IncreaseElementDensity(double left, double top, double right, double bottom);
-    // No liner with composite layers or slip joints here.
+    // Some liner has composite layers or a slip joint.
     virtual bool HasLiners() const;
     // The progress texts: shown in the status sink when one is set.
     virtual void ProgressText(const std::string& text);
@@ -1569,4 +1574,281 @@ private:
     // CreateQuadrilaterals without the type rule; counts the quadrilaterals made.
     int ConvertMeshToQuads(GKT_ProgressStep* step, int& quadrilaterals);
     std::vector<CMappedRegion> mapped_regions_;
+
+public:
+    // Nodal forces and springs. Node indices outside the node array and
+    // stages outside 0..304 are refused: false, 0 or -1, nothing changed.
+
+    // Stores the pair at the stage, making the node's zeroed force table on
+    // first use; non-finite forces are refused.
+    bool SetNodalForce(int node, int stage, double fx, double fy);
+    // False also when the node has no force table.
+    bool GetNodalForce(int node, int stage, double& fx, double& fy) const;
+    // All stages of the source's table into the target's; false when the
+    // source has none.
+    bool CopyNodalForces(int source, int target);
+    // False when the node had no table.
+    bool DeleteNodalForces(int node);
+    void DeleteAllNodalForces();
+    // The forces (not changes) at the stage as MapStage gives it, one record
+    // per node with a table, in node order; the count.
+    int GetNodalForcesAtStage(int stage, std::vector<CStageNodalLoad>& list) const;
+    // The change of every node's force over the stage before (the forces
+    // themselves at stage 0), for the nodes whose change is not zero, in
+    // node order. A node at the position of a liner end is replaced by that
+    // liner's node, which is listed once, with the change of the first node
+    // that reached it. The count.
+    int CollectStageNodalLoads(int stage, std::vector<CStageNodalLoad>& list) const;
+
+    // Updates the node's first spring, or appends one. Refused as well: a
+    // remove stage before the install stage or past kStageCount, values that
+    // are not finite.
+    bool SetNodalSpring(int node, double kx, double ky, double fx, double fy, int install_stage, int remove_stage,
+                        int id);
+    // Removes every spring of the node; true when there was one.
+    bool DeleteNodalSpring(int node);
+    int GetSpringCount() const { return int(springs_.size()); }
+    // 1, or 0 for an index outside the springs.
+    int GetSpring(int index, int& node, double& kx, double& ky, double& fx, double& fy) const;
+    int GetSpringInstallStage(int index) const;
+    int GetSpringRemoveStage(int index) const;
+    // Null for a bad index.
+    const CMeshSpring* GetSpringRecord(int index) const;
+    // Every spring with the id is removed from the stage (0 to kStageCount,
+    // not before its install stage); true when one was.
+    bool SetSpringRemoveStageById(int id, int stage);
+
+    // A new midside node's restraint from the edge's end nodes (through
+    // their copies that share a live edge): free when the last node is free,
+    // else the first node's type 1 to 3 with its displacements, unstaged.
+    // False, and nothing changed, without a live edge, for a bad midside
+    // node or when the first node is an infinite-element node.
+    bool SetMidsideRestraint(int first, int last, int midside);
+
+private:
+    // Springs, liner moments and hinges go with the nodes they name.
+    void ClearNodeConditions();
+    // The index of each node's first spring.
+    const std::unordered_map<int, int>& SpringsByNode() const;
+    std::vector<CMeshSpring> springs_;
+    mutable std::unordered_map<int, int> springs_by_node_;
+    mutable bool springs_by_node_built_ = false;
+
+public:
+    // Liner moments and hinges: one record per node, never both on a node.
+
+    // Refused (false): a node outside the array, not a boundary node, a
+    // duplicate of a group of coincident nodes, or, with the flag, no liner
+    // end at its position; a moment or factor that is not finite. Otherwise
+    // the record replaces the node's moment or is appended, and the node's
+    // hinge goes.
+    bool AddLinerMoment(const CLinerMoment& moment, bool only_at_liner_end);
+    // The record on the node at the point (relative tolerance).
+    bool AddLinerMomentAtPoint(const DPoint& point, const CLinerMoment& moment, bool only_at_liner_end);
+    // The same rules; refused also for stages outside 0..304 (a removed
+    // hinge's remove stage not before its install stage). The node's moment goes.
+    bool AddLinerHinge(const CLinerHinge& hinge, bool only_at_liner_end);
+    bool AddLinerHingeAtPoint(const DPoint& point, const CLinerHinge& hinge, bool only_at_liner_end);
+    // False when the node has none.
+    bool RemoveLinerMoment(int node);
+    bool RemoveLinerHinge(int node);
+    bool HasLinerMoments() const { return !liner_moments_.empty(); }
+    bool HasLinerHinges() const { return !liner_hinges_.empty(); }
+    // The records in the order of addition; the count.
+    int CopyLinerMoments(std::vector<CLinerMoment>& moments) const;
+    int CopyLinerHinges(std::vector<CLinerHinge>& hinges) const;
+    // The node of the first liner not on a joint face (in liner order, its
+    // first node before its last) that ends at the node's position
+    // (relative tolerance); false when none does or the node does not exist.
+    bool FindLinerEndNode(int node, int& end_node) const;
+    // Write or read the list inside the caller's block. A block that cannot
+    // be read (a node that is not a free boundary node, a node twice or
+    // holding the other kind, a bad stage or value) is shown to the user and
+    // changes nothing: false.
+    bool SerializeLinerMoments(GKT_FileSection& parent, int stage_count);
+    bool SerializeLinerHinges(GKT_FileSection& parent, int stage_count);
+
+private:
+    // Whether the node may carry a moment or hinge (without the liner-end test).
+    bool IsLinerConditionNode(int node) const;
+    // The place of the node's record in the list; -1 when none.
+    int FindLinerMomentPlace(int node) const;
+    int FindLinerHingePlace(int node) const;
+    void ForgetLinerConditionPlaces() { liner_condition_places_built_ = false; }
+    // Liner ends in the order FindLinerEndNode tries them; with slip set
+    // only the ends of liners without a slip joint.
+    void CollectLinerEnds(CCoincidentPointIndex& ends, bool without_slip) const;
+    std::vector<CLinerMoment> liner_moments_;
+    std::vector<CLinerHinge> liner_hinges_;
+    mutable std::unordered_map<int, int> liner_moment_places_;
+    mutable std::unordered_map<int, int> liner_hinge_places_;
+    mutable bool liner_condition_places_built_ = false;
+
+public:
+    // Composite and structural-interface liners while the project-file writer
+    // produces the solver input: the layers of composite liners with their
+    // slip-joint nodes, and the liners of structural interfaces, added for
+    // the write and taken back out after it.
+
+    // The writer's one entry. Resets the liner numbers, takes the
+    // definitions (refused ones are left out), adds the composite layers and
+    // the interface liners and re-attaches plain liner ends, runs
+    // write_solver_input, removes what was added, runs write_interface_part
+    // (only when the first succeeded) and restores the re-attached liner
+    // ends. Whatever happens, an exception included, the mesh is left as it
+    // was found; after a failure also the liner and joint numbers and the
+    // definitions. False when a write failed or a pass is already running.
+    bool WriteWithExpandedLiners(const CLinerPassDefinitions& definitions,
+                                 const std::function<bool()>& write_solver_input,
+                                 const std::function<bool()>& write_interface_part);
+
+    // Replace the definition with the property code or append one. Refused:
+    // a code outside 21..40, a type outside 0..9, a layer of the type whose
+    // liner lies outside 0..19, a negative delay or slip joint.
+    bool SetCompositeLinerDefinition(int property_code, int type, const std::array<int, 4>& liners,
+                                     const std::array<int, 4>& delays, int slip_joint);
+    // Refused: a negative code or joint, a liner outside 0..19.
+    bool SetStructuralInterfaceDefinition(int property_code, int liner, const std::array<int, 2>& joints);
+    int GetCompositeDefinitionCount() const { return int(composite_definitions_.size()); }
+    int GetStructuralInterfaceDefinitionCount() const { return int(interface_definitions_.size()); }
+    void AddCompositeLinerLayers();
+    // Appends layer 2..4 of the base liner with the liner property table
+    // index, installed delay stages after it; the new liner's index, -1 when
+    // refused.
+    int AddLayerLiner(int liner_property_index, int delay, int base_liner, int layer);
+    void RemoveCompositeLinerLayers();
+    bool HasCompositeNodes() const { return pass_node_count_ > 0; }
+    // The reader's full restore of a liner: the new liner count, -1 for bad
+    // nodes, property, slip joint number or a missing presence list.
+    int AddLinerRecord(int number, int first, int last, const std::uint8_t* presence, int property,
+                       const std::array<int, 4>& layer_numbers, int slip_joint_number);
+    bool HasCompositeLiners() const;
+    int CountCompositeLiners() const;
+    // For a joint-attached liner also the joint's interface-liner number.
+    bool SetLinerNumber(int liner, int number);
+    // For a liner on a joint face also the joint's liner link of that side.
+    bool SetLinerSlipJointNumber(int liner, int number);
+    // -1 for a bad index.
+    int GetLinerSlipJointNumber(int liner) const;
+    bool IsAddedLiner(int liner) const;
+    // Every liner: layer numbers -1, slip joint number 0.
+    void ResetLinerLayerNumbers();
+    // A base liner (composite layer 1) that is neither added nor on a joint
+    // has the composite property n (stored as n + 21).
+    bool IsCompositeLinerPropertyUsed(int n) const;
+
+    // The slip-joint queries of the writer: over the liners of composite
+    // layer 1 with a slip joint number, and only while a composite
+    // definition exists. Nodes: first base, last base, last and first node,
+    // then both midside nodes in a quadratic mesh (else -1, -1); for an added
+    // liner the joint's nodes (GetLinerJointNodes) and its own property,
+    // else the definition's slip joint property. Stages outside 0..304 and
+    // n outside the count answer 0 or false.
+    int CountInterfaceLinersAtStage(int stage) const;
+    // install: the first stage of the present run holding the stage;
+    // remove: the first absent stage after it, kStageCount when none.
+    bool GetInterfaceLinerAtStage(int n, int stage, int& install, int& remove, std::array<int, 6>& nodes,
+                                  int& property, int& liner, bool& added) const;
+    // Present at the stage and not at the one before (stage 0: present).
+    int CountLinersInstalledAtStage(int stage) const;
+    bool GetLinerInstalledAtStage(int n, int stage, std::array<int, 6>& nodes, int& property, int& liner) const;
+    // Absent at the stage and present at the one before.
+    int CountLinersRemovedAtStage(int stage) const;
+    bool GetLinerRemovedAtStage(int n, int stage, int& slip_joint_number) const;
+
+    // Every structural-interface joint element with a definition and an
+    // install stage in 0..304 gets its interface nodes and three liners: the
+    // interface liner and the two flanks tying it to each face.
+    void ExpandStructuralInterfaces();
+    // A flank (joint side 1 or 2) is absent where the face element it rests
+    // on has no material; nothing when that element is missing.
+    void ClearFlankPresenceOnExcavatedFace(int liner);
+    bool HasAddedLiners() const;
+    // Plain liners ending exactly where an added or composite liner ends
+    // take that liner's node, keeping their own as stored nodes.
+    void ReattachPlainLinerEnds();
+    // For a liner on a joint face present at the stage: the joint's corners
+    // on its side, its last and first node, its midside nodes in a quadratic
+    // mesh (else -1); false otherwise.
+    bool GetLinerJointNodes(int liner, int stage, std::array<int, 6>& nodes) const;
+
+private:
+    // Saved at the start of a write and put back at its end, so that the
+    // pass leaves nothing behind.
+    struct LinerPassUndo {
+        struct Numbers {
+            int number;
+            std::array<int, 4> layer_numbers;
+            int slip_joint_number;
+        };
+        struct JointNumbers {
+            int interface_liner, liner_side1, liner_side2, number;
+        };
+        struct Midsides {
+            int liner, first, second;
+        };
+        struct Stored {
+            int liner;
+            int first_node, last_node;
+            std::uint8_t changed;
+            int stored_first, stored_last;
+        };
+        std::vector<Numbers> liner_numbers;
+        std::vector<JointNumbers> joint_numbers;
+        std::vector<CCompositeDefinition> composites;
+        std::vector<CStructuralInterfaceDefinition> interfaces;
+        // Kept by the expansions themselves.
+        std::vector<Midsides> midsides;
+        std::vector<Stored> stored;
+        std::vector<int> new_masters;
+        std::vector<int> expanded_joints;
+        int joint_flag = 0;
+        bool joint_flag_saved = false;
+    };
+    class LinerPass;
+    // Appends a liner of checked nodes and property and indexes it; its index.
+    int PushLiner(int number, int first, int last, int property);
+    // A liner to change without forgetting the lookups; null for a bad index.
+    CMeshLinerElement* GetLiner(int index) {
+        return index >= 0 && index < int(liners_.size()) ? &liners_[std::size_t(index)] : nullptr;
+    }
+    void SaveLinerNumbers(LinerPassUndo& undo) const;
+    void RestoreLinerNumbers(const LinerPassUndo& undo);
+    // The node and its copy at the same point: the copy joins the group of
+    // coincident nodes that the node belongs to, started at the node when it
+    // has none.
+    void JoinCoincidentGroup(int node, int copy);
+    const CCompositeDefinition* FindCompositeDefinition(int property_code) const;
+    const CStructuralInterfaceDefinition* FindInterfaceDefinition(int property_code) const;
+    bool IsSlipLiner(const CMeshLinerElement& liner) const;
+    void FillSlipNodes(int liner, int stage, std::array<int, 6>& nodes, int& property) const;
+    // The qualifying liners of one query kind at one stage, kept until the
+    // liners change.
+    enum class SlipQuery : int { kPresent = 0, kInstalled = 1, kRemoved = 2 };
+    const std::vector<int>& SlipLinersAt(SlipQuery kind, int stage) const;
+    // Every change of a liner's presence, layer, slip joint number or the
+    // liner count must call it.
+    void LinersEdited() { ++liner_edits_; }
+    // Forgets the lookups by node pair and number; nothing to do when they
+    // were not built, so that changes in a row cost nothing each.
+    void ForgetLinerLookups() {
+        if (liner_index_.built) liner_index_.Clear();
+    }
+
+    std::vector<CCompositeDefinition> composite_definitions_;
+    std::vector<CStructuralInterfaceDefinition> interface_definitions_;
+    // Per node before the pass: 0 untouched, 1 to be duplicated, -1 shared,
+    // else its duplicate.
+    std::vector<int> composite_node_map_;
+    // The node count before the pass; 0 when no pass is active.
+    int pass_node_count_ = 0;
+    bool pass_running_ = false;
+    LinerPassUndo pass_undo_;
+    std::uint64_t liner_edits_ = 0;
+    struct SlipLists {
+        std::uint64_t edits = ~std::uint64_t(0);
+        std::array<int, 3> stages{-1, -1, -1};
+        std::array<std::vector<int>, 3> lists;
+    };
+    mutable SlipLists slip_lists_;
 };

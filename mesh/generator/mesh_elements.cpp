@@ -214,6 +214,7 @@ void QXMesh::ClearMesh() {
     }
     ClearJointState();
     ClearLinerData();
+    ClearNodeConditions();
     snapshot_nodes_.clear();
     start_polygon_.clear();
     unconnected_nodes_.clear();

@@ -87,6 +87,7 @@ const CMeshLinerElement* QXMesh::GetLinerElement(int index) const {
 CMeshLinerElement* QXMesh::EditLinerElement(int index) {
     if (index < 0 || index >= int(liners_.size())) return nullptr;
     liner_index_.Clear();
+    LinersEdited();
     return &liners_[std::size_t(index)];
 }
 
@@ -201,6 +202,7 @@ bool QXMesh::SetLinerInstallStage(int index, int stage) {
     if (GetLinerElement(index) == nullptr || !ValidStage(stage)) return false;
     CMeshLinerElement& liner = liners_[std::size_t(index)];
     RefreshLinerElements(liner);
+    LinersEdited();
     std::fill(liner.presence.begin(), liner.presence.begin() + stage, std::uint8_t(0));
     std::fill(liner.presence.begin() + stage, liner.presence.end(), std::uint8_t(1));
     for (int s = stage; s < kStageCount; ++s) {
@@ -215,6 +217,7 @@ bool QXMesh::ClearLinerPresenceFrom(int index, int stage) {
     if (GetLinerElement(index) == nullptr || !ValidStage(stage)) return false;
     CMeshLinerElement& liner = liners_[std::size_t(index)];
     std::fill(liner.presence.begin() + stage, liner.presence.end(), std::uint8_t(0));
+    LinersEdited();
     return true;
 }
 
@@ -240,11 +243,7 @@ void QXMesh::ApplyLinerRemovalAtStage(int stage) {
 
 // Adding and changing liners.
 
-int QXMesh::AppendLinerElement(int first, int last, int property, bool use_presence, const std::uint8_t* presence,
-                               int start_stage, int number) {
-    if (GetNode(first) == nullptr || GetNode(last) == nullptr || first == last || !ValidLinerProperty(property))
-        return -1;
-    if (use_presence ? presence == nullptr : !ValidStage(start_stage)) return -1;
+int QXMesh::PushLiner(int number, int first, int last, int property) {
     const int index = MeshGuardAllocation([&] {
         CMeshLinerElement liner;
         liner.number = number;
@@ -256,6 +255,16 @@ int QXMesh::AppendLinerElement(int first, int last, int property, bool use_prese
     });
     RefreshLinerElements(liners_[std::size_t(index)]);
     IndexLiner(index);
+    LinersEdited();
+    return index;
+}
+
+int QXMesh::AppendLinerElement(int first, int last, int property, bool use_presence, const std::uint8_t* presence,
+                               int start_stage, int number) {
+    if (GetNode(first) == nullptr || GetNode(last) == nullptr || first == last || !ValidLinerProperty(property))
+        return -1;
+    if (use_presence ? presence == nullptr : !ValidStage(start_stage)) return -1;
+    const int index = PushLiner(number, first, last, property);
     if (use_presence) {
         CMeshLinerElement& liner = liners_[std::size_t(index)];
         for (int s = 0; s < kStageCount; ++s) {
@@ -328,6 +337,7 @@ bool QXMesh::SetLinerPresence(int number, int stage, bool present, bool from_on)
     CMeshLinerElement& liner = liners_[std::size_t(index)];
     const auto end = from_on ? liner.presence.end() : liner.presence.begin() + stage + 1;
     std::fill(liner.presence.begin() + stage, end, std::uint8_t(present ? 1 : 0));
+    LinersEdited();
     return true;
 }
 
@@ -354,6 +364,7 @@ bool QXMesh::ReverseLinerElement(int first, int last) { return ReverseLiner(Find
 void QXMesh::RemoveLinerAt(int index) {
     liners_.erase(liners_.begin() + index);
     liner_index_.Clear();
+    LinersEdited();
     // Later liners move down by one: so do the references to them.
     auto renumber = [index](int& ref) {
         if (ref == index) {
@@ -429,6 +440,9 @@ void QXMesh::ClearPendingLiners() {
 void QXMesh::ClearLinerData() {
     liners_.clear();
     liner_index_.Clear();
+    LinersEdited();
+    composite_definitions_.clear();
+    interface_definitions_.clear();
     liner_chains_.clear();
     joint_results_.clear();
     joint_result_index_.clear();

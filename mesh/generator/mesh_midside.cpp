@@ -94,15 +94,7 @@ bool QXMesh::GenerateMidsideNodes(GKT_ProgressStep* step, std::vector<CImportedN
                             if (m < 0) return false;
                             edge->midside = m;
                             ring_entries_[std::size_t(m)] = edge;
-                            if (external.count(PairKey(ma, mb)) != 0) {
-                                double dx = 0.0, dy = 0.0;
-                                const int first = GetNodeRestraint(a, dx, dy);
-                                if (GetRestraintType(b) == kRestraintFree) {
-                                    SetNodeRestraint(m, kRestraintFree, 0.0, 0.0, -1, false);
-                                } else if (first >= 0 && first != kRestraintInfinite) {
-                                    SetNodeRestraint(m, first, dx, dy, -1, false);
-                                }
-                            }
+                            if (external.count(PairKey(ma, mb)) != 0) SetMidsideRestraint(a, b, m);
                             if (records) {
                                 const int ra = record_of[std::size_t(a)], rb = record_of[std::size_t(b)];
                                 if (ra >= 0 && rb >= 0) {

@@ -217,6 +217,17 @@ bool QXMesh::GetNodeRestraintStaging(int node, CStagedRestraint& staging) const 
     return true;
 }
 
+bool QXMesh::SetMidsideRestraint(int first, int last, int midside) {
+    if (GetNode(midside) == nullptr || !FindEdgeBetweenNodes(first, last)) return false;
+    int type = kRestraintFree;
+    double dx = 0.0, dy = 0.0;
+    if (GetRestraintType(last) != kRestraintFree) {
+        type = GetNodeRestraint(first, dx, dy);
+        if (type == kRestraintInfinite || !IsValidType(type)) return false;
+    }
+    return SetNodeRestraint(midside, type, dx, dy, ComputeRestraintSide(midside, type), false);
+}
+
 bool QXMesh::SerializeStagedRestraints(GKT_FileSection& section, int stage_count) {
     const bool reading = section.is_reading();
     try {
