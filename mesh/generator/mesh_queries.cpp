@@ -36,17 +36,23 @@ const QXMesh::BoundaryNeighbourIndex& QXMesh::BoundaryNeighbours() const {
     for (const CMeshBoundary& b : internals_) {
         if (!IsJointKind(b.kind)) add_chain(b, false);
     }
-    std::stable_sort(pairs.begin(), pairs.end(),
-                     [](const std::pair<int, int>& l, const std::pair<int, int>& r) { return l.first < r.first; });
+    // Each node's neighbours in the order met (a stable sort by node, by counting).
+    std::vector<int> start(nodes_.size() + 1, 0);
+    for (const auto& [node, other] : pairs) ++start[std::size_t(node) + 1];
+    for (std::size_t n = 0; n < nodes_.size(); ++n) start[n + 1] += start[n];
+    std::vector<int> met(pairs.size());
+    {
+        std::vector<int> fill(start.begin(), start.end() - 1);
+        for (const auto& [node, other] : pairs) met[std::size_t(fill[std::size_t(node)]++)] = other;
+    }
 
     index.offsets.assign(nodes_.size() + 1, 0);
     index.list.reserve(pairs.size());
-    std::size_t i = 0;
     for (int node = 0; node < node_count; ++node) {
         index.offsets[std::size_t(node)] = int(index.list.size());
         const std::size_t run_start = index.list.size();
-        for (; i < pairs.size() && pairs[i].first == node; ++i) {
-            const int other = pairs[i].second;
+        for (int i = start[std::size_t(node)]; i < start[std::size_t(node) + 1]; ++i) {
+            const int other = met[std::size_t(i)];
             if (std::find(index.list.begin() + std::ptrdiff_t(run_start), index.list.end(), other) ==
                 index.list.end()) {
                 index.list.push_back(other);
