@@ -78,6 +78,9 @@ namespace {
 
 constexpr double kTriangleBoxMargin = 1e-7;
 
+// Relative to the coordinates: many times the rounding of a ray's crossing.
+constexpr double kBelowPointMargin = 1e-12;
+
 }  // namespace
 
 int QXMesh::ColumnSegmentIndex::BucketOf(double x) const {
@@ -213,14 +216,20 @@ bool QXMesh::GetColumnAbovePoint(const DPoint& point, int stage, std::vector<dou
     materials.clear();
     if (external_.count() == 0 || !std::isfinite(point.x) || !std::isfinite(point.y)) return false;
     const ColumnSegmentIndex& index = ColumnSegments();
-    // The nodes of the segment each height came from.
-    std::vector<std::pair<int, int>> nodes;
+    // Until the materials are known, materials[k] holds the segment that
+    // heights[k + 1] came from: the query makes no list of its own.
     heights.push_back(point.y);
-    nodes.emplace_back(-1, -1);
     const int bucket = index.BucketOf(point.x);
     for (int at = index.offsets[std::size_t(bucket)]; at < index.offsets[std::size_t(bucket) + 1]; ++at) {
-        const ColumnSegmentIndex::Segment& s = index.segments[std::size_t(index.list[std::size_t(at)])];
+        const int i = index.list[std::size_t(at)];
+        const ColumnSegmentIndex::Segment& s = index.segments[std::size_t(i)];
         if (point.x < std::min(s.a.x, s.b.x) || point.x > std::max(s.a.x, s.b.x)) continue;
+        // A segment below the point by more than any rounding of the
+        // crossing is never crossed above it.
+        const double top = std::max(s.a.y, s.b.y);
+        if (top < point.y - kBelowPointMargin * (1.0 + std::fabs(point.y) + std::fabs(s.a.y) + std::fabs(s.b.y))) {
+            continue;
+        }
         double xi = 0.0, yi = 0.0, u = 0.0;
         if (IntersectRayWithSegment(point.x, point.y, 0.0, 1.0, s.a.x, s.a.y, s.b.x, s.b.y, xi, yi, u, 0.0) !=
                 kRayAheadOnSegment ||
@@ -230,14 +239,15 @@ bool QXMesh::GetColumnAbovePoint(const DPoint& point, int stage, std::vector<dou
         // Ascending; an equal height (a shared vertex) keeps the segment met first.
         const auto place = std::lower_bound(heights.begin(), heights.end(), yi);
         if (place != heights.end() && *place == yi) continue;
-        nodes.insert(nodes.begin() + (place - heights.begin()), {s.node_a, s.node_b});
+        materials.insert(materials.begin() + (place - heights.begin() - 1), i);
         heights.insert(place, yi);
     }
     const int mapped = stage < 0 ? 0 : stage;
-    CrossingScratch scratch;
+    // Kept from one query to the next: a query per node makes no allocations.
+    static thread_local CrossingScratch scratch;
     for (std::size_t k = 0; k + 1 < heights.size(); ++k) {
-        materials.push_back(MaterialBelowCrossing(nodes[k + 1].first, nodes[k + 1].second, point.x, heights[k + 1],
-                                                  mapped, scratch));
+        const ColumnSegmentIndex::Segment& s = index.segments[std::size_t(materials[k])];
+        materials[k] = MaterialBelowCrossing(s.node_a, s.node_b, point.x, heights[k + 1], mapped, scratch);
     }
     return heights.size() >= 2;
 }
