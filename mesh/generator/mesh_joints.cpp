@@ -25,8 +25,8 @@ struct Wedge {
 };
 
 // A stand-in for the direction angle that needs no atan2: from 0 to 4 around
-// the circle, rising with the angle (by between 1/2 and 1 of its rise, in
-// quarter turns), NaN for a zero vector.
+// the circle, rising with the angle by between 1/2 and 1 per radian; NaN for
+// a zero vector.
 double DiamondAngle(double dx, double dy) {
     if (dy >= 0.0) return dx >= 0.0 ? dy / (dx + dy) : 1.0 - dx / (dy - dx);
     return dx < 0.0 ? 2.0 - dy / (-dx - dy) : 3.0 + dx / (dx - dy);
