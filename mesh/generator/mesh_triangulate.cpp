@@ -65,24 +65,6 @@ void SortByHighHalf(std::vector<std::uint64_t>& keys, std::size_t begin = 0, std
     if (from != keys.data() + begin) std::copy(from, from + n, keys.data() + begin);
 }
 
-// The box of GetNodeExtents, read from the packed coordinates: 16 bytes a
-// node against the node records' 104, which a large mesh reads from memory.
-void PackedNodeExtents(const std::vector<DPoint>& xy, double& min_x, double& min_y, double& max_x, double& max_y) {
-    if (xy.size() <= std::size_t(kFirstMeshNode)) {
-        min_x = min_y = 0.0;
-        max_x = max_y = 40.0;
-        return;
-    }
-    min_x = max_x = xy[kFirstMeshNode].x;
-    min_y = max_y = xy[kFirstMeshNode].y;
-    for (std::size_t i = kFirstMeshNode + 1; i < xy.size(); ++i) {
-        min_x = std::min(min_x, xy[i].x);
-        max_x = std::max(max_x, xy[i].x);
-        min_y = std::min(min_y, xy[i].y);
-        max_y = std::max(max_y, xy[i].y);
-    }
-}
-
 std::uint32_t Quantize(double v, double low, double scale) {
     const double q = std::floor((v - low) * scale);
     if (!(q > 0.0)) return 0;
@@ -515,7 +497,7 @@ std::vector<int> QXMesh::InsertionSequence() const {
         return order;
     }
     double min_x, min_y, max_x, max_y;
-    PackedNodeExtents(xy_, min_x, min_y, max_x, max_y);
+    GetNodeExtents(min_x, min_y, max_x, max_y);
     const double sx = max_x > min_x ? 65536.0 / (max_x - min_x) : 0.0;
     const double sy = max_y > min_y ? 65536.0 / (max_y - min_y) : 0.0;
     // Rounds of growing density, each along a Hilbert curve: every round
@@ -618,7 +600,7 @@ void QXMesh::InsertAllNodes(GKT_ProgressStep* step) {
     // across it would be as large as the elements' areas, so it shrinks with
     // the model there.
     double min_x, min_y, max_x, max_y;
-    PackedNodeExtents(xy_, min_x, min_y, max_x, max_y);
+    GetNodeExtents(min_x, min_y, max_x, max_y);
     const double extent = std::max(max_x - min_x, max_y - min_y);
     tolerance_scale_ = extent > 0.0 && extent < 1.0 ? extent : 1.0;
     last_inserted_ = start_polygon_[0];
