@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 #include "mesh/generator/mesh.h"
@@ -61,9 +62,13 @@ BENCHMARK(BM_GenerateWithMaterialLines)->Unit(benchmark::kMillisecond)->Iteratio
 void BM_CreateJointElements(benchmark::State& state) {
     const int joints = int(state.range(0));
     int triangles = 0, made = 0;
+    // Held across iterations so that the previous mesh is freed while the
+    // clock is stopped: the time is the split's alone.
+    std::unique_ptr<QXMesh> held;
     for (auto _ : state) {
         state.PauseTiming();
-        QXMesh mesh;
+        held = std::make_unique<QXMesh>();
+        QXMesh& mesh = *held;
         AddJointModel(mesh, 0);
         if (!mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false)) state.SkipWithError(mesh.GetErrorText().c_str());
         for (int b = 0; b < kLines; ++b) {

@@ -48,8 +48,11 @@ std::unique_ptr<QXMesh> LayeredMesh(double spacing, int& segments) {
     return mesh;
 }
 
-// The column above every node, as the pore-pressure calculation asks it.
-void BM_ColumnAboveEveryNode(benchmark::State& state) {
+// The column above every node, as the pore-pressure calculation asks it:
+// in node order, and column by column (the nodes by x). The work per query
+// does not depend on the segment count; in node order the finer meshes also
+// leave the cache between one query and the next, column by column they do not.
+void ColumnAboveEveryNode(benchmark::State& state, bool by_column) {
     const double spacing = 8.0 / double(state.range(0));
     int segments = 0;
     const std::unique_ptr<QXMesh> mesh = LayeredMesh(spacing, segments);
@@ -57,23 +60,30 @@ void BM_ColumnAboveEveryNode(benchmark::State& state) {
         state.SkipWithError("the model did not mesh");
         return;
     }
+    std::vector<int> order;
+    for (int n = kFirstMeshNode; n < mesh->GetNodeCount(); ++n) order.push_back(n);
+    if (by_column) {
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return mesh->GetNode(a)->x() < mesh->GetNode(b)->x(); });
+    }
     std::vector<double> heights;
     std::vector<int> materials;
-    const int nodes = mesh->GetNodeCount();
     for (auto _ : state) {
-        for (int n = kFirstMeshNode; n < nodes; ++n) {
+        for (const int n : order) {
             const CMeshNode* node = mesh->GetNode(n);
             mesh->GetColumnAbovePoint({node->x(), node->y()}, 0, heights, materials);
             benchmark::DoNotOptimize(heights.data());
         }
     }
     state.counters["segments"] = segments;
-    state.counters["nodes"] = nodes;
+    state.counters["nodes"] = mesh->GetNodeCount();
     // Time per query: flat while the segment count grows.
-    state.counters["per_query"] =
-        benchmark::Counter(double(nodes - kFirstMeshNode), benchmark::Counter::kIsIterationInvariantRate |
-                                                               benchmark::Counter::kInvert);
+    state.counters["per_query"] = benchmark::Counter(
+        double(order.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+void BM_ColumnAboveEveryNode(benchmark::State& state) { ColumnAboveEveryNode(state, false); }
+void BM_ColumnAboveEveryNodeByColumn(benchmark::State& state) { ColumnAboveEveryNode(state, true); }
 BENCHMARK(BM_ColumnAboveEveryNode)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColumnAboveEveryNodeByColumn)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace

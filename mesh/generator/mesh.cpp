@@ -197,13 +197,15 @@ void QXMesh::GetNodeExtents(double& min_x, double& min_y, double& max_x, double&
         max_x = max_y = 40.0;
         return;
     }
-    min_x = max_x = nodes_[kFirstMeshNode].x();
-    min_y = max_y = nodes_[kFirstMeshNode].y();
-    for (std::size_t i = kFirstMeshNode + 1; i < nodes_.size(); ++i) {
-        min_x = std::min(min_x, nodes_[i].x());
-        max_x = std::max(max_x, nodes_[i].x());
-        min_y = std::min(min_y, nodes_[i].y());
-        max_y = std::max(max_y, nodes_[i].y());
+    // From the packed coordinates: a large mesh reads 16 bytes a node
+    // instead of a whole node record.
+    min_x = max_x = xy_[kFirstMeshNode].x;
+    min_y = max_y = xy_[kFirstMeshNode].y;
+    for (std::size_t i = kFirstMeshNode + 1; i < xy_.size(); ++i) {
+        min_x = std::min(min_x, xy_[i].x);
+        max_x = std::max(max_x, xy_[i].x);
+        min_y = std::min(min_y, xy_[i].y);
+        max_y = std::max(max_y, xy_[i].y);
     }
 }
 

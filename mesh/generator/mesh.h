@@ -720,6 +720,8 @@ private:
     // Forgets every joint element, group and duplicate mark.
     void ClearJointState() noexcept;
     bool SplitJointVertices();
+    // ReplaceElementCorners with node for the corner t, no midside nodes.
+    void MoveElementCorner(CMeshElement* element, int t, int node, const std::vector<std::uint8_t>& split);
     // The lower of two midside nodes on a joint becomes the master of both.
     void PairMidsideNodes(int m1, int m2);
     std::vector<CMeshJointElement> joints_;

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numeric>
-#include <unordered_map>
 
 #include "framework/core/formatting.h"
 #include "framework/core/geometry.h"
@@ -21,13 +21,119 @@ struct Wedge {
     int marker;
     int node;
     double angle;
+    double diamond = 0.0;  // DiamondAngle of the direction at angle
 };
+
+// A stand-in for the direction angle that needs no atan2: from 0 to 4 around
+// the circle, rising with the angle by between 1/2 and 1 per radian; NaN for
+// a zero vector.
+double DiamondAngle(double dx, double dy) {
+    if (dy >= 0.0) return dx >= 0.0 ? dy / (dx + dy) : 1.0 - dx / (dy - dx);
+    return dx < 0.0 ? 2.0 - dy / (-dx - dy) : 3.0 + dx / (dx - dy);
+}
+
+// Diamond angles this far apart order the directions as their angles do,
+// whatever the rounding of either: closer ones are compared by angle.
+constexpr double kDiamondMargin = 1e-9;
+
+// The wedge that holds the direction (dx, dy) by the diamond angles alone:
+// false when the direction is too close to a wedge's side or to angle 0
+// to tell.
+bool WedgeByDiamond(const std::vector<Wedge>& wedges, double dx, double dy, std::size_t& k) {
+    const double d = DiamondAngle(dx, dy);
+    if (!(d > kDiamondMargin && d < 4.0 - kDiamondMargin)) return false;
+    for (const Wedge& w : wedges) {
+        if (!(std::fabs(d - w.diamond) > kDiamondMargin)) return false;
+    }
+    k = wedges.size() - 1;
+    for (std::size_t w = 0; w + 1 < wedges.size(); ++w) {
+        if (wedges[w].diamond < d && d < wedges[w + 1].diamond) {
+            k = w;
+            break;
+        }
+    }
+    return true;
+}
 
 struct JointVertex {
     int node;
     DPoint point;
     bool closed;
 };
+
+// The joints that start (or end) at each joint vertex, in joint order.
+class JointsAtVertex {
+public:
+    JointsAtVertex(const std::vector<int>& vertex_of_joint, std::size_t vertex_count)
+        : offsets_(vertex_count + 1, 0), joints_(vertex_of_joint.size()) {
+        for (const int v : vertex_of_joint) ++offsets_[std::size_t(v) + 1];
+        for (std::size_t v = 0; v < vertex_count; ++v) offsets_[v + 1] += offsets_[v];
+        std::vector<int> fill(offsets_.begin(), offsets_.end() - 1);
+        for (std::size_t j = 0; j < vertex_of_joint.size(); ++j) {
+            joints_[std::size_t(fill[std::size_t(vertex_of_joint[j])]++)] = int(j);
+        }
+    }
+    struct Range {
+        const int* first;
+        const int* last;
+        const int* begin() const { return first; }
+        const int* end() const { return last; }
+        std::size_t size() const { return std::size_t(last - first); }
+        bool empty() const { return first == last; }
+        int front() const { return *first; }
+    };
+    Range operator[](std::size_t v) const {
+        return {joints_.data() + offsets_[v], joints_.data() + offsets_[v + 1]};
+    }
+
+private:
+    std::vector<int> offsets_;
+    std::vector<int> joints_;
+};
+
+// LinkJointNeighbours from the joints at each vertex, without its index by
+// node: a joint's neighbours at an end are the other joints that start or end
+// at that vertex, in joint order.
+void LinkNeighboursAtVertices(std::vector<CMeshJointElement>& joints, const JointsAtVertex& starts,
+                              const JointsAtVertex& ends, std::size_t vertex_count) {
+    std::vector<int> at;
+    auto fill = [&](std::vector<int>& list, int self) {
+        list.clear();
+        list.reserve(at.size() - 1);
+        for (const int j : at) {
+            if (j != self) list.push_back(j);
+        }
+    };
+    for (std::size_t v = 0; v < vertex_count; ++v) {
+        at.clear();
+        std::merge(starts[v].begin(), starts[v].end(), ends[v].begin(), ends[v].end(), std::back_inserter(at));
+        for (const int i : starts[v]) fill(joints[std::size_t(i)].first_neighbours, i);
+        for (const int i : ends[v]) fill(joints[std::size_t(i)].last_neighbours, i);
+    }
+}
+
+// The element on each face of the joint from the edges between its corner
+// nodes: side 1 lies right of the walk from the first end to the last, side 2 left.
+void LinkJointFaces(const QXMesh& mesh, CMeshJointElement& joint) {
+    int c1 = -1, c2 = -1, c3 = -1, c4 = -1;
+    joint.GetCornerNodes(kJointAllStages, c1, c2, c3, c4);
+    joint.faces = {nullptr, nullptr};
+    joint.face_sides = {-1, -1};
+    if (const CMeshEdge* e = mesh.FindEdge(c1, c2)) {
+        CMeshElement* el = e->tail == c1 ? e->right : e->left;
+        if (el != nullptr) {
+            joint.faces[1] = el;
+            joint.face_sides[1] = el->SideOf(e) + 1;
+        }
+    }
+    if (const CMeshEdge* e = mesh.FindEdge(c4, c3)) {
+        CMeshElement* el = e->tail == c4 ? e->left : e->right;
+        if (el != nullptr) {
+            joint.faces[0] = el;
+            joint.face_sides[0] = el->SideOf(e) + 1;
+        }
+    }
+}
 
 double Opposite(double angle) {
     angle += M_PI;
@@ -62,6 +168,55 @@ void QXMesh::ReplaceElementCorners(CMeshElement* element, int a, int b, int c, i
         CMeshEdge* e = MeshGuardAllocation([&] { return FindOrCreateEdge(sides[s].first, sides[s].second, element); });
         element->edges[s] = e;
         if (e != nullptr) e->midside = element->midsides[s];
+    }
+}
+
+// ReplaceElementCorners of the element with node in place of its corner t
+// and no midside nodes, doing only what changes the mesh. The side away from
+// t keeps its edge when another element holds it: detaching the element and
+// finding the edge again leaves all as it was but the midside node, except
+// for the ring walks in between. Those read the elements beside an edge only
+// where a ring has two edges in one direction, and this edge can be one of
+// such a pair only once its far end has coincident copies: split says which
+// nodes have (the nodes past its end are copies themselves).
+void QXMesh::MoveElementCorner(CMeshElement* element, int t, int node, const std::vector<std::uint8_t>& split) {
+    int far_side = -1;
+    for (std::size_t s = 0; s < 3; ++s) {
+        if (element->corners[s] != t && element->corners[(s + 1) % 3] != t) far_side = int(s);
+    }
+    const CMeshEdge* kept = far_side >= 0 ? element->edges[std::size_t(far_side)] : nullptr;
+    bool keep = kept != nullptr && kept->left != nullptr && kept->right != nullptr;
+    if (keep) {
+        const std::size_t far_end = std::size_t(element->corners[std::size_t(far_side + 1) % 3]);
+        keep = far_end < split.size() && !split[far_end];
+    }
+    if (!keep) {
+        std::array<int, 3> corners = element->corners;
+        for (int& c : corners) {
+            if (c == t) c = node;
+        }
+        ReplaceElementCorners(element, corners[0], corners[1], corners[2], -1, -1, -1);
+        return;
+    }
+    ElementsChanged();
+    for (std::size_t s = 0; s < 3; ++s) {
+        if (int(s) != far_side) {
+            DetachElementFromEdge(element->edges[s], element);
+            element->edges[s] = nullptr;
+        }
+    }
+    for (int& c : element->corners) {
+        if (c == t) c = node;
+    }
+    element->midsides = {-1, -1, -1};
+    for (std::size_t s = 0; s < 3; ++s) {
+        CMeshEdge* e = element->edges[s];
+        if (int(s) != far_side) {
+            const int a = element->corners[s], b = element->corners[(s + 1) % 3];
+            e = MeshGuardAllocation([&] { return FindOrCreateEdge(a, b, element); });
+            element->edges[s] = e;
+        }
+        if (e != nullptr) e->midside = -1;
     }
 }
 
@@ -105,7 +260,8 @@ int QXMesh::CreateJointElements() {
 bool QXMesh::SplitJointVertices() {
     // The distinct joint vertices by node, and the joints that start and end at each.
     std::vector<JointVertex> vertices;
-    std::unordered_map<int, int> vertex_of_node;
+    // Per node, its joint vertex; -1 when it is none.
+    std::vector<int> vertex_of_node(nodes_.size(), -1);
     std::vector<DPoint> skipped;
     std::vector<int> first_vertex, last_vertex;
     auto vertex_at = [&](const DPoint& p, bool closed) {
@@ -116,12 +272,13 @@ bool QXMesh::SplitJointVertices() {
             if (!listed) skipped.push_back(p);
             return -1;
         }
-        const auto [it, added] = vertex_of_node.emplace(node, int(vertices.size()));
-        if (added) {
+        int& vertex = vertex_of_node[std::size_t(node)];
+        if (vertex < 0) {
+            vertex = int(vertices.size());
             vertices.push_back({node, xy_[std::size_t(node)], closed});
             nodes_[std::size_t(node)].group_master = 1;
         }
-        return it->second;
+        return vertex;
     };
     // Growing the arrays one joint and one copy at a time costs more than the split.
     std::size_t segments = 0;
@@ -134,12 +291,14 @@ bool QXMesh::SplitJointVertices() {
     for (const CMeshBoundary& b : internals_) {
         if (!IsJointKind(b.kind)) continue;
         const int n = int(b.points.size());
+        int vb = -1;
         for (int m = 0; m + 1 < n; ++m) {
             const bool first_closed = m == 0 && (b.kind == kLineKindJointClosed || b.kind == kLineKindJointFirstClosed);
             const bool last_closed =
                 m + 2 == n && (b.kind == kLineKindJointClosed || b.kind == kLineKindJointLastClosed);
-            const int va = vertex_at(b.points[std::size_t(m)], first_closed);
-            const int vb = vertex_at(b.points[std::size_t(m + 1)], last_closed);
+            // A segment starts where the one before ended: the same answer.
+            const int va = m == 0 ? vertex_at(b.points[0], first_closed) : vb;
+            vb = vertex_at(b.points[std::size_t(m + 1)], last_closed);
             if (va < 0 || vb < 0 || va == vb) continue;
             CMeshJointElement joint;
             const DPoint& p = vertices[std::size_t(va)].point;
@@ -157,11 +316,8 @@ bool QXMesh::SplitJointVertices() {
     }
     skipped_joint_vertices_ = int(skipped.size());
 
-    std::vector<std::vector<int>> starts(vertices.size()), ends(vertices.size());
-    for (std::size_t j = 0; j < joints_.size(); ++j) {
-        starts[std::size_t(first_vertex[j])].push_back(int(j));
-        ends[std::size_t(last_vertex[j])].push_back(int(j));
-    }
+    const JointsAtVertex starts(first_vertex, vertices.size());
+    const JointsAtVertex ends(last_vertex, vertices.size());
 
     // The direction added at an open end with one joint, found before any
     // duplicate changes the node count: along the boundary neighbour nearest
@@ -173,7 +329,7 @@ bool QXMesh::SplitJointVertices() {
     for (std::size_t v = 0; v < vertices.size(); ++v) {
         if (vertices[v].closed || starts[v].size() + ends[v].size() != 1) continue;
         const DPoint& p = vertices[v].point;
-        const CMeshJointElement& joint = joints_[std::size_t(starts[v].empty() ? ends[v][0] : starts[v][0])];
+        const CMeshJointElement& joint = joints_[std::size_t(starts[v].empty() ? ends[v].front() : starts[v].front())];
         const double along = starts[v].empty() ? DirectionAngle(joint.last_x, joint.last_y, joint.first_x, joint.first_y)
                                                : joint.angle;
         const double target = Opposite(along);
@@ -203,6 +359,8 @@ bool QXMesh::SplitJointVertices() {
 
     std::vector<Wedge> wedges;
     std::vector<CMeshElement*> around;
+    std::vector<std::uint8_t> split(nodes_.size(), 0);
+    std::vector<std::uint8_t> ends_split(joints_.size(), 0);
     std::vector<int> group;
     for (std::size_t v = 0; v < vertices.size(); ++v) {
         const int t = vertices[v].node;
@@ -214,8 +372,14 @@ bool QXMesh::SplitJointVertices() {
             wedges.push_back({j, 2, -1, DirectionAngle(joint.last_x, joint.last_y, joint.first_x, joint.first_y)});
         }
         if (wedges.size() == 1 && !vertices[v].closed) wedges.push_back({-1, -1, -1, open_angle[v]});
-        // Stable: the same input splits the same way.
-        std::stable_sort(wedges.begin(), wedges.end(), [](const Wedge& a, const Wedge& b) { return a.angle < b.angle; });
+        // Stable: the same input splits the same way. A vertex has a few
+        // wedges, where an insertion sort needs no buffer.
+        for (std::size_t k = 1; k < wedges.size(); ++k) {
+            const Wedge w = wedges[k];
+            std::size_t at = k;
+            for (; at > 0 && w.angle < wedges[at - 1].angle; --at) wedges[at] = wedges[at - 1];
+            wedges[at] = w;
+        }
         for (std::size_t k = 0; k + 1 < wedges.size(); ++k) {
             if (wedges[k + 1].angle - wedges[k].angle < kSameDirection) {
                 error_text_ = FormatString("Two joint lines overlap at (%.10g, %.10g).", p.x, p.y);
@@ -251,6 +415,7 @@ bool QXMesh::SplitJointVertices() {
             group.push_back(wedges[k].node);
         }
         nodes_[std::size_t(t)].EditGroup() = group;
+        if (wedges.size() > 1) split[std::size_t(t)] = 1;
 
         if (wedges.size() > 1) {
             // The triangles around t, from its own ring: each follows exactly
@@ -260,6 +425,7 @@ bool QXMesh::SplitJointVertices() {
                 error_text_ = FormatString("The joint vertex at (%.10g, %.10g) has no elements.", p.x, p.y);
                 return false;
             }
+            for (Wedge& w : wedges) w.diamond = DiamondAngle(std::cos(w.angle), std::sin(w.angle));
             around.clear();
             CMeshEdge* e = entry;
             do {
@@ -272,21 +438,21 @@ bool QXMesh::SplitJointVertices() {
                     cx += xy_[std::size_t(c)].x - p.x;
                     cy += xy_[std::size_t(c)].y - p.y;
                 }
-                const double a = DirectionAngle(0.0, 0.0, cx / 3.0, cy / 3.0);
-                std::size_t k = wedges.size() - 1;
-                for (std::size_t w = 0; w + 1 < wedges.size(); ++w) {
-                    if (wedges[w].angle <= a && a < wedges[w + 1].angle) {
-                        k = w;
-                        break;
+                // The wedge of the centroid's direction angle.
+                std::size_t k = 0;
+                if (!WedgeByDiamond(wedges, cx, cy, k)) {
+                    const double a = DirectionAngle(0.0, 0.0, cx / 3.0, cy / 3.0);
+                    k = wedges.size() - 1;
+                    for (std::size_t w = 0; w + 1 < wedges.size(); ++w) {
+                        if (wedges[w].angle <= a && a < wedges[w + 1].angle) {
+                            k = w;
+                            break;
+                        }
                     }
                 }
                 const int node = wedges[k].node;
                 if (node == t) continue;
-                std::array<int, 3> corners = el->corners;
-                for (int& c : corners) {
-                    if (c == t) c = node;
-                }
-                ReplaceElementCorners(el, corners[0], corners[1], corners[2], -1, -1, -1);
+                MoveElementCorner(el, t, node, split);
             }
         }
 
@@ -304,38 +470,48 @@ bool QXMesh::SplitJointVertices() {
                 joint.last_base = t;
             }
         }
+
+        // What LinkJointElementsToEdges would give after the loop, done while
+        // the vertex's elements are at hand: splitting other vertices keeps
+        // the elements at these nodes and the faces of finished joints. A
+        // joint's faces once both its ends are split; each node's elements
+        // marked with the last joint that has the node as a corner.
+        for (const JointsAtVertex::Range at : {starts[v], ends[v]}) {
+            for (const int j : at) {
+                if (++ends_split[std::size_t(j)] == 2) LinkJointFaces(*this, joints_[std::size_t(j)]);
+            }
+        }
+        for (const int n : group) {
+            int last = -1;
+            for (const int j : starts[v]) {
+                const CMeshJointElement& joint = joints_[std::size_t(j)];
+                if (joint.GetCornerNode1(kJointAllStages) == n || joint.GetCornerNode4(kJointAllStages) == n) {
+                    last = std::max(last, j);
+                }
+            }
+            for (const int j : ends[v]) {
+                const CMeshJointElement& joint = joints_[std::size_t(j)];
+                if (joint.GetCornerNode2(kJointAllStages) == n || joint.GetCornerNode3(kJointAllStages) == n) {
+                    last = std::max(last, j);
+                }
+            }
+            if (last >= 0) MarkElementsAtJointNode(n, last);
+        }
         AdvanceProgress();
     }
 
-    LinkJointElementsToEdges();
-    LinkJointNeighbours();
-    joint_flag_ = int(std::count_if(nodes_.begin(), nodes_.end(),
-                                    [](const CMeshNode& n) { return n.group_master || n.duplicate; }));
+    LinkNeighboursAtVertices(joints_, starts, ends, vertices.size());
+    // The nodes with the master or duplicate flag: every vertex and every copy.
+    joint_flag_ = int(vertices.size() + copies);
     return true;
 }
 
 int QXMesh::LinkJointElementsToEdges() {
     for (std::size_t i = 0; i < joints_.size(); ++i) {
         CMeshJointElement& joint = joints_[i];
+        LinkJointFaces(*this, joint);
         int c1 = -1, c2 = -1, c3 = -1, c4 = -1;
         joint.GetCornerNodes(kJointAllStages, c1, c2, c3, c4);
-        joint.faces = {nullptr, nullptr};
-        joint.face_sides = {-1, -1};
-        // Side 1 lies right of the walk from the first end to the last, side 2 left.
-        if (const CMeshEdge* e = FindEdge(c1, c2)) {
-            CMeshElement* el = e->tail == c1 ? e->right : e->left;
-            if (el != nullptr) {
-                joint.faces[1] = el;
-                joint.face_sides[1] = el->SideOf(e) + 1;
-            }
-        }
-        if (const CMeshEdge* e = FindEdge(c4, c3)) {
-            CMeshElement* el = e->tail == c4 ? e->left : e->right;
-            if (el != nullptr) {
-                joint.faces[0] = el;
-                joint.face_sides[0] = el->SideOf(e) + 1;
-            }
-        }
         for (const int c : {c1, c2, c3, c4}) MarkElementsAtJointNode(c, int(i));
     }
     return int(joints_.size());

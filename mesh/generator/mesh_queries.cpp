@@ -36,17 +36,23 @@ const QXMesh::BoundaryNeighbourIndex& QXMesh::BoundaryNeighbours() const {
     for (const CMeshBoundary& b : internals_) {
         if (!IsJointKind(b.kind)) add_chain(b, false);
     }
-    std::stable_sort(pairs.begin(), pairs.end(),
-                     [](const std::pair<int, int>& l, const std::pair<int, int>& r) { return l.first < r.first; });
+    // Each node's neighbours in the order met (a stable sort by node, by counting).
+    std::vector<int> start(nodes_.size() + 1, 0);
+    for (const auto& [node, other] : pairs) ++start[std::size_t(node) + 1];
+    for (std::size_t n = 0; n < nodes_.size(); ++n) start[n + 1] += start[n];
+    std::vector<int> met(pairs.size());
+    {
+        std::vector<int> fill(start.begin(), start.end() - 1);
+        for (const auto& [node, other] : pairs) met[std::size_t(fill[std::size_t(node)]++)] = other;
+    }
 
     index.offsets.assign(nodes_.size() + 1, 0);
     index.list.reserve(pairs.size());
-    std::size_t i = 0;
     for (int node = 0; node < node_count; ++node) {
         index.offsets[std::size_t(node)] = int(index.list.size());
         const std::size_t run_start = index.list.size();
-        for (; i < pairs.size() && pairs[i].first == node; ++i) {
-            const int other = pairs[i].second;
+        for (int i = start[std::size_t(node)]; i < start[std::size_t(node) + 1]; ++i) {
+            const int other = met[std::size_t(i)];
             if (std::find(index.list.begin() + std::ptrdiff_t(run_start), index.list.end(), other) ==
                 index.list.end()) {
                 index.list.push_back(other);
@@ -71,6 +77,9 @@ bool QXMesh::FindBoundaryNeighbours(int node, std::vector<int>& neighbours) cons
 namespace {
 
 constexpr double kTriangleBoxMargin = 1e-7;
+
+// Relative to the coordinates: many times the rounding of a ray's crossing.
+constexpr double kBelowPointMargin = 1e-12;
 
 }  // namespace
 
@@ -207,14 +216,20 @@ bool QXMesh::GetColumnAbovePoint(const DPoint& point, int stage, std::vector<dou
     materials.clear();
     if (external_.count() == 0 || !std::isfinite(point.x) || !std::isfinite(point.y)) return false;
     const ColumnSegmentIndex& index = ColumnSegments();
-    // The nodes of the segment each height came from.
-    std::vector<std::pair<int, int>> nodes;
+    // Until the materials are known, materials[k] holds the segment that
+    // heights[k + 1] came from: the query makes no list of its own.
     heights.push_back(point.y);
-    nodes.emplace_back(-1, -1);
     const int bucket = index.BucketOf(point.x);
     for (int at = index.offsets[std::size_t(bucket)]; at < index.offsets[std::size_t(bucket) + 1]; ++at) {
-        const ColumnSegmentIndex::Segment& s = index.segments[std::size_t(index.list[std::size_t(at)])];
+        const int i = index.list[std::size_t(at)];
+        const ColumnSegmentIndex::Segment& s = index.segments[std::size_t(i)];
         if (point.x < std::min(s.a.x, s.b.x) || point.x > std::max(s.a.x, s.b.x)) continue;
+        // A segment below the point by more than any rounding of the
+        // crossing is never crossed above it.
+        const double top = std::max(s.a.y, s.b.y);
+        if (top < point.y - kBelowPointMargin * (1.0 + std::fabs(point.y) + std::fabs(s.a.y) + std::fabs(s.b.y))) {
+            continue;
+        }
         double xi = 0.0, yi = 0.0, u = 0.0;
         if (IntersectRayWithSegment(point.x, point.y, 0.0, 1.0, s.a.x, s.a.y, s.b.x, s.b.y, xi, yi, u, 0.0) !=
                 kRayAheadOnSegment ||
@@ -224,14 +239,15 @@ bool QXMesh::GetColumnAbovePoint(const DPoint& point, int stage, std::vector<dou
         // Ascending; an equal height (a shared vertex) keeps the segment met first.
         const auto place = std::lower_bound(heights.begin(), heights.end(), yi);
         if (place != heights.end() && *place == yi) continue;
-        nodes.insert(nodes.begin() + (place - heights.begin()), {s.node_a, s.node_b});
+        materials.insert(materials.begin() + (place - heights.begin() - 1), i);
         heights.insert(place, yi);
     }
     const int mapped = stage < 0 ? 0 : stage;
-    CrossingScratch scratch;
+    // Kept from one query to the next: a query per node makes no allocations.
+    static thread_local CrossingScratch scratch;
     for (std::size_t k = 0; k + 1 < heights.size(); ++k) {
-        materials.push_back(MaterialBelowCrossing(nodes[k + 1].first, nodes[k + 1].second, point.x, heights[k + 1],
-                                                  mapped, scratch));
+        const ColumnSegmentIndex::Segment& s = index.segments[std::size_t(materials[k])];
+        materials[k] = MaterialBelowCrossing(s.node_a, s.node_b, point.x, heights[k + 1], mapped, scratch);
     }
     return heights.size() >= 2;
 }

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "framework/core/progress.h"
+#include "mesh/generator/hilbert_curve.h"
 #include "mesh/generator/mesh.h"
 
 namespace {
@@ -22,25 +23,6 @@ constexpr double kBoundingMargin = 2.5;
 double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
 double Dot(double ax, double ay, double bx, double by) { return ax * bx + ay * by; }
 
-// Position along a Hilbert curve over a 65536 x 65536 grid.
-std::uint32_t HilbertKey(std::uint32_t x, std::uint32_t y) {
-    constexpr std::uint32_t n = 1u << 16;
-    std::uint32_t d = 0;
-    for (std::uint32_t s = n / 2; s > 0; s /= 2) {
-        const std::uint32_t rx = (x & s) ? 1u : 0u;
-        const std::uint32_t ry = (y & s) ? 1u : 0u;
-        d += s * s * ((3u * rx) ^ ry);
-        if (ry == 0) {
-            if (rx == 1) {
-                x = n - 1 - x;
-                y = n - 1 - y;
-            }
-            std::swap(x, y);
-        }
-    }
-    return d;
-}
-
 // Nodes in a round of their own before the rounds of growing density start.
 constexpr std::size_t kSmallestRound = 64;
 
@@ -57,7 +39,7 @@ std::uint32_t ScatterRank(double x, double y) {
 }
 
 // Sorts keys[begin, end) by their high 32 bits, keeping the order of equal
-// ones (two passes of 16 bits).
+// ones (three passes of 11 bits, whose counts stay in the first-level cache).
 void SortByHighHalf(std::vector<std::uint64_t>& keys, std::size_t begin = 0, std::size_t end = std::size_t(-1)) {
     if (end > keys.size()) end = keys.size();
     if (end - begin < 2) return;
@@ -66,16 +48,21 @@ void SortByHighHalf(std::vector<std::uint64_t>& keys, std::size_t begin = 0, std
                          [](std::uint64_t a, std::uint64_t b) { return (a >> 32) < (b >> 32); });
         return;
     }
-    std::vector<std::uint64_t> buffer(end - begin);
+    constexpr int kDigitBits = 11;
+    constexpr std::uint64_t kDigitMask = (1u << kDigitBits) - 1;
+    const std::size_t n = end - begin;
+    std::vector<std::uint64_t> buffer(n);
     std::uint64_t* from = keys.data() + begin;
     std::uint64_t* to = buffer.data();
-    for (int shift = 32; shift < 64; shift += 16) {
-        std::vector<std::size_t> count(65537, 0);
-        for (std::size_t i = 0; i < end - begin; ++i) ++count[((from[i] >> shift) & 0xFFFF) + 1];
-        for (std::size_t b = 1; b < count.size(); ++b) count[b] += count[b - 1];
-        for (std::size_t i = 0; i < end - begin; ++i) to[count[(from[i] >> shift) & 0xFFFF]++] = from[i];
+    for (int shift = 32; shift < 64; shift += kDigitBits) {
+        std::size_t count[kDigitMask + 2] = {};
+        for (std::size_t i = 0; i < n; ++i) ++count[((from[i] >> shift) & kDigitMask) + 1];
+        for (std::size_t b = 1; b <= kDigitMask + 1; ++b) count[b] += count[b - 1];
+        for (std::size_t i = 0; i < n; ++i) to[count[(from[i] >> shift) & kDigitMask]++] = from[i];
         std::swap(from, to);
     }
+    // An odd number of passes leaves the result in the buffer.
+    if (from != keys.data() + begin) std::copy(from, from + n, keys.data() + begin);
 }
 
 std::uint32_t Quantize(double v, double low, double scale) {
@@ -523,7 +510,7 @@ std::vector<int> QXMesh::InsertionSequence() const {
     std::vector<std::uint64_t> keys(m);
     for (std::size_t i = 0; i < m; ++i) {
         const DPoint& p = xy_[i + kFirstMeshNode];
-        curve[i] = HilbertKey(Quantize(p.x, min_x, sx), Quantize(p.y, min_y, sy));
+        curve[i] = hilbert_curve::Key(Quantize(p.x, min_x, sx), Quantize(p.y, min_y, sy));
         keys[i] = (std::uint64_t(ScatterRank(p.x, p.y)) << 32) | std::uint64_t(i);
     }
     SortByHighHalf(keys);
@@ -649,20 +636,34 @@ void QXMesh::EndInsertionNumbering() noexcept {
         e->tail = node_of[std::size_t(e->tail)];
         e->head = node_of[std::size_t(e->head)];
     });
-    // Ring entries move to their nodes' places, cycle by cycle.
+    // Ring entries move to their nodes' places: into a new array when there
+    // is room for one (independent stores), else cycle by cycle in place.
     std::vector<int>& order = insertion_order_nodes_;
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        if (order[k] < 0) continue;
-        CMeshEdge* carried = ring_entries_[k];
-        std::size_t at = k;
-        while (order[at] >= 0) {
-            const std::size_t to = std::size_t(order[at]);
-            order[at] = ~order[at];
-            std::swap(carried, ring_entries_[to]);
-            at = to;
+    std::vector<CMeshEdge*> entries;
+    if (order.size() == ring_entries_.size()) {
+        try {
+            entries.resize(order.size());
+        } catch (const std::bad_alloc&) {
+            entries.clear();
         }
     }
-    for (int& o : order) o = ~o;
+    if (!entries.empty()) {
+        for (std::size_t k = 0; k < order.size(); ++k) entries[std::size_t(order[k])] = ring_entries_[k];
+        ring_entries_.swap(entries);
+    } else {
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            if (order[k] < 0) continue;
+            CMeshEdge* carried = ring_entries_[k];
+            std::size_t at = k;
+            while (order[at] >= 0) {
+                const std::size_t to = std::size_t(order[at]);
+                order[at] = ~order[at];
+                std::swap(carried, ring_entries_[to]);
+                at = to;
+            }
+        }
+        for (int& o : order) o = ~o;
+    }
     last_inserted_ = order[std::size_t(last_inserted_)];
     order.clear();
     order.shrink_to_fit();

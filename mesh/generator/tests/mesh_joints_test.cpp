@@ -251,6 +251,17 @@ TEST(JointCreation, AwkwardJointGeometrySplitsConsistently) {
         }
         std::vector<int> group;
         EXPECT_EQ(m.mesh.GetCoincidentNodes(m.mesh.FindNodeAt(5, 5, kFirstMeshNode, -1.0), group), c.group_at_5_5);
+        // The joint creation links the neighbours as the reader's pass does.
+        std::vector<std::vector<int>> made;
+        for (int j = 0; j < m.mesh.GetJointElementCount(); ++j) {
+            made.push_back(m.mesh.GetJointRecord(j)->first_neighbours);
+            made.push_back(m.mesh.GetJointRecord(j)->last_neighbours);
+        }
+        m.mesh.LinkJointNeighbours();
+        for (int j = 0; j < m.mesh.GetJointElementCount(); ++j) {
+            EXPECT_EQ(m.mesh.GetJointRecord(j)->first_neighbours, made[std::size_t(2 * j)]) << j;
+            EXPECT_EQ(m.mesh.GetJointRecord(j)->last_neighbours, made[std::size_t(2 * j + 1)]) << j;
+        }
     }
 }
 
