@@ -14,6 +14,7 @@
 #include "framework/entities/view_mapper.h"
 #include "model/objects/model_kinds.h"
 #include "model/objects/property_tables.h"
+#include "model/objects/tool_events.h"
 #include "plat/message_box.h"
 #include "plat/text.h"
 
@@ -39,18 +40,6 @@ double LongestBoundary(GKT_EntityManager& manager) {
 
 void Refuse(const std::string& message) {
     plat::message_box(message, std::string(), plat::MB_OK | plat::MB_ICONWARNING);
-}
-
-// The event's point in world units; undefined without a mapper.
-DPoint WorldPointOf(const GKT_Event& event) {
-    if (event.has_world_point()) return event.get_world_point();
-    const GKT_ViewMapper* mapper = event.get_mapper();
-    const plat::Point p = event.get_device_point();
-    return mapper ? mapper->device_to_world(p.x, p.y) : UndefinedPoint();
-}
-
-void Redraw(const GKT_Event& event) {
-    if (plat::Wnd* window = event.get_window()) window->Invalidate(false);
 }
 
 }  // namespace
@@ -281,7 +270,7 @@ bool CEnt_QuarvelBoltPattern::HandleEvent(GKT_Event& event, GKT_EntityManager& m
         Cancel();
         event.set_result(GKT_RESULT_CANCELLED);
         event.set_handled(true);
-        Redraw(event);
+        RedrawEventWindow(event);
         return true;
     case MOUSE_MOVE:
         event.set_handled(true);
@@ -289,7 +278,7 @@ bool CEnt_QuarvelBoltPattern::HandleEvent(GKT_Event& event, GKT_EntityManager& m
             DPoint point = WorldPointOf(event);
             if (IsUndefinedPoint(point)) return true;
             OnMouseMove(point, mapper);
-            Redraw(event);
+            RedrawEventWindow(event);
         }
         return true;
     case ENTER_KEY: {
@@ -300,7 +289,7 @@ bool CEnt_QuarvelBoltPattern::HandleEvent(GKT_Event& event, GKT_EntityManager& m
             if (prompt_bar->parse_point(point, UndefinedPoint())) SetDrillPoint(point);
         } else if (state == State::end_vertex && prompt_bar->take_keyword("f")) {
             ToggleFlip();
-            Redraw(event);
+            RedrawEventWindow(event);
         }
         return true;
     }
@@ -311,18 +300,12 @@ bool CEnt_QuarvelBoltPattern::HandleEvent(GKT_Event& event, GKT_EntityManager& m
         if (state == State::drill_point) {
             SetDrillPoint(point);
         } else if (state == State::start_vertex) {
-            if (!mapper) return true;
-            // The view's pick: the vertices in the pick box around the click.
-            double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-            mapper->get_pick_rect(event.get_device_point(), x1, y1, x2, y2);
-            std::vector<CEntity*> boundaries;
-            CFilterSlotIterator(manager, kSlotAllBoundaries).CollectAll(boundaries);
-            for (CEntity* e : boundaries) e->select_vertices_in_window(kOpSet, y1, x1, y2, x2);
+            if (!SelectVerticesAtClick(event, manager, kSlotAllBoundaries)) return true;
             TakeStartVertex(manager, kSlotAllBoundaries);
         } else if (Commit(manager)) {
             event.set_result(GKT_RESULT_COMPLETED);
         }
-        Redraw(event);
+        RedrawEventWindow(event);
         return true;
     }
     default: return false;
