@@ -266,20 +266,9 @@ bool CEnt_QuarvelBoltPattern::HandleEvent(GKT_Event& event, GKT_EntityManager& m
                                   : "esc=cancel");
         return true;
     case ACTION_NAME: event.set_prompt_text(GetActionName()); return true;
-    case ESCAPE_KEY:
-        Cancel();
-        event.set_result(GKT_RESULT_CANCELLED);
-        event.set_handled(true);
-        RedrawEventWindow(event);
-        return true;
+    case ESCAPE_KEY: CancelByEvent(event, [this] { Cancel(); }); return true;
     case MOUSE_MOVE:
-        event.set_handled(true);
-        if (state == State::end_vertex) {
-            DPoint point = WorldPointOf(event);
-            if (IsUndefinedPoint(point)) return true;
-            OnMouseMove(point, mapper);
-            RedrawEventWindow(event);
-        }
+        MoveByEvent(event, state == State::end_vertex, [&](DPoint& point) { OnMouseMove(point, mapper); });
         return true;
     case ENTER_KEY: {
         event.set_handled(true);

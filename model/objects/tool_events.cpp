@@ -29,3 +29,19 @@ bool SelectVerticesAtClick(const GKT_Event& event, GKT_EntityManager& manager, i
     for (CEntity* e : entities) e->select_vertices_in_window(kOpSet, y1, x1, y2, x2);
     return true;
 }
+
+void CancelByEvent(GKT_Event& event, const std::function<void()>& cancel) {
+    cancel();
+    event.set_result(GKT_RESULT_CANCELLED);
+    event.set_handled(true);
+    RedrawEventWindow(event);
+}
+
+void MoveByEvent(GKT_Event& event, bool tracking, const std::function<void(DPoint&)>& move) {
+    event.set_handled(true);
+    if (!tracking) return;
+    DPoint point = WorldPointOf(event);
+    if (IsUndefinedPoint(point)) return;
+    move(point);
+    RedrawEventWindow(event);
+}

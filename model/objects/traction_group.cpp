@@ -210,20 +210,10 @@ bool CQuarvel_TractionGroup::HandleEvent(GKT_Event& event, GKT_EntityManager& ma
         return true;
     case PROMPT_LINE_SUFFIX: event.set_prompt_text("esc=cancel"); return true;
     case ACTION_NAME: event.set_prompt_text(GetActionName()); return true;
-    case ESCAPE_KEY:
-        CancelTracking();
-        event.set_result(GKT_RESULT_CANCELLED);
-        event.set_handled(true);
-        RedrawEventWindow(event);
-        return true;
+    case ESCAPE_KEY: CancelByEvent(event, [this] { CancelTracking(); }); return true;
     case MOUSE_MOVE:
-        event.set_handled(true);
-        if (state == State::end_vertex) {
-            DPoint point = WorldPointOf(event);
-            if (IsUndefinedPoint(point)) return true;
-            OnMouseMove(point, *settings, event.get_mapper());
-            RedrawEventWindow(event);
-        }
+        MoveByEvent(event, state == State::end_vertex,
+                    [&](DPoint& point) { OnMouseMove(point, *settings, event.get_mapper()); });
         return true;
     case LEFT_BUTTON_DOWN:
         event.set_handled(true);

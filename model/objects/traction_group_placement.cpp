@@ -341,20 +341,15 @@ bool CQuarvel_TractionGroup::RebuildPathFromBoundaries(const CTractionBoundaryLo
     std::vector<bool> forward(found.size(), true);
     for (std::size_t k = 0; k < found.size(); ++k) {
         const PathPosition& p = *found[k];
-        if (k + 1 < found.size()) {
-            const PathPosition& next = *found[k + 1];
-            if (Touches(p.start, next))
-                forward[k] = false;
-            else if (Touches(p.end, next))
-                forward[k] = true;
-            else
-                return false;
-        } else if (k > 0) {
-            const PathPosition& previous = *found[k - 1];
-            if (Touches(p.start, previous))
-                forward[k] = true;
-            else if (Touches(p.end, previous))
-                forward[k] = false;
+        // The next position, or for the last the previous one: a position
+        // runs forward when its end meets the next or its start the previous.
+        const bool to_next = k + 1 < found.size();
+        if (to_next || k > 0) {
+            const PathPosition& other = *found[to_next ? k + 1 : k - 1];
+            if (Touches(p.start, other))
+                forward[k] = !to_next;
+            else if (Touches(p.end, other))
+                forward[k] = to_next;
             else
                 return false;
         }

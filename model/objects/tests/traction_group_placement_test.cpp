@@ -20,32 +20,10 @@
 #include "model/objects/load_scale.h"
 #include "model/objects/model_kinds.h"
 #include "model/objects/tests/boundary_fixtures.h"
+#include "model/objects/tests/traction_fixture.h"
 #include "model/objects/traction_group.h"
 
 namespace {
-
-std::vector<DPoint> VerticesOf(const CPolyLine& line) {
-    std::vector<DPoint> points;
-    for (int i = 0; i < line.get_vertex_count(); ++i) points.push_back(line.get_vertex_point(i));
-    return points;
-}
-
-testing::AssertionResult Same(const std::vector<DPoint>& got, const std::vector<DPoint>& want) {
-    bool same = got.size() == want.size();
-    for (std::size_t i = 0; same && i < got.size(); ++i) same = got[i].is_equal(want[i]);
-    if (same) return testing::AssertionSuccess();
-    testing::AssertionResult r = testing::AssertionFailure();
-    for (const DPoint& p : got) r << "(" << p.x << ", " << p.y << ") ";
-    return r;
-}
-
-CDistributedLoad Uniform(int type, double magnitude) {
-    CDistributedLoad load;
-    load.type = type;
-    load.magnitude1 = magnitude;
-    load.magnitude2 = magnitude;
-    return load;
-}
 
 // Discretization points every step along each segment.
 void PointsEvery(CQuarvelMeshablePoly& b, double step) {
@@ -67,27 +45,11 @@ std::vector<CQuarvel_TractionGroup*> Groups(GKT_EntityManager& manager) {
     return groups;
 }
 
-class TractionPlacementTest : public testing::Test {
+class TractionPlacementTest : public TractionModelTest {
 protected:
-    TractionPlacementTest() {
-        SetUpModelFilterSlots(manager);
-        settings = new CProjectSettings;
-        manager.add_entity(settings, false);
-    }
-    CQuarvel_TractionGroup* Place(const CDistributedLoad& load, const CPointList& path) {
-        auto* group = new CQuarvel_TractionGroup;
-        manager.add_entity(group, false);
-        group->SetLoad(*settings, load);
-        group->SetPath(path);
-        group->ApplyToSegments(*settings, manager, nullptr);
-        group->AssignToBoundarySegments(*settings, manager, nullptr);
-        return group;
-    }
     const CDistributedLoad& LoadOf(const CQuarvel_TractionGroup* group) {
         return *settings->FindDistributedLoad(group->GetGroupId());
     }
-    GKT_EntityManager manager;
-    CProjectSettings* settings = nullptr;
 };
 
 }  // namespace

@@ -18,23 +18,9 @@
 #include "model/objects/tests/keyed_record.h"
 #include "model/objects/tests/settings_hook.h"
 #include "model/objects/tests/tool_canvas.h"
+#include "model/objects/tests/traction_fixture.h"
 
 namespace {
-
-std::vector<DPoint> VerticesOf(const CPolyLine& line) {
-    std::vector<DPoint> points;
-    for (int i = 0; i < line.get_vertex_count(); ++i) points.push_back(line.get_vertex_point(i));
-    return points;
-}
-
-testing::AssertionResult Same(const std::vector<DPoint>& got, const std::vector<DPoint>& want) {
-    bool same = got.size() == want.size();
-    for (std::size_t i = 0; same && i < got.size(); ++i) same = got[i].is_equal(want[i]);
-    if (same) return testing::AssertionSuccess();
-    testing::AssertionResult r = testing::AssertionFailure();
-    for (const DPoint& p : got) r << "(" << p.x << ", " << p.y << ") ";
-    return r;
-}
 
 double StartAt(const CQuarvelMeshablePoly& line, int segment, int stage) {
     return *line.GetSegmentTraction(segment)->start_values.GetAt(stage);
@@ -43,35 +29,7 @@ double EndAt(const CQuarvelMeshablePoly& line, int segment, int stage) {
     return *line.GetSegmentTraction(segment)->end_values.GetAt(stage);
 }
 
-CDistributedLoad Uniform(int type, double magnitude) {
-    CDistributedLoad load;
-    load.type = type;
-    load.magnitude1 = magnitude;
-    load.magnitude2 = magnitude;
-    return load;
-}
-
-// A model's manager with its filter slots and project settings.
-class TractionGroupModelTest : public testing::Test {
-protected:
-    TractionGroupModelTest() {
-        SetUpModelFilterSlots(manager);
-        settings = new CProjectSettings;
-        manager.add_entity(settings, false);
-    }
-    // A group with the load on the path, in the manager, applied without a mesh.
-    CQuarvel_TractionGroup* Place(const CDistributedLoad& load, const CPointList& path) {
-        auto* group = new CQuarvel_TractionGroup;
-        manager.add_entity(group, false);
-        group->SetLoad(*settings, load);
-        group->SetPath(path);
-        group->ApplyToSegments(*settings, manager, nullptr);
-        group->AssignToBoundarySegments(*settings, manager, nullptr);
-        return group;
-    }
-    GKT_EntityManager manager;
-    CProjectSettings* settings = nullptr;
-};
+class TractionGroupModelTest : public TractionModelTest {};
 
 }  // namespace
 
