@@ -187,24 +187,39 @@ void BM_Read(benchmark::State& state) {
 }
 
 // The refit of every group after a vertex is inserted into one loaded
-// boundary (a different one each time) inside a group's first path segment;
-// the argument is the path segments per group.
+// boundary (a different one each time), a quarter along the longest of the
+// group's segments; the argument is the path segments per group.
 void BM_UpdateTractionGroups(benchmark::State& state) {
     static std::map<int, Model> models;
     const int per_group = int(state.range(0));
     if (!models.count(per_group)) models.emplace(per_group, large_model(per_group));
     Model& m = models.at(per_group);
+    static std::map<int, std::vector<int>> inserted_by_model;
+    std::vector<int>& inserted = inserted_by_model[per_group];
+    inserted.resize(m.loaded.size(), 0);
     std::size_t next = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        CBound_Material* line = m.loaded[next++ % m.loaded.size()];
-        const DPoint a = line->get_vertex_point(0), b = line->get_vertex_point(1);
+        const std::size_t k = next++ % m.loaded.size();
+        CBound_Material* line = m.loaded[k];
+        int longest = 1;
+        double length = 0.0;
+        for (int s = 1; s <= per_group + inserted[k]; ++s) {
+            const DPoint a = line->get_vertex_point(s - 1), b = line->get_vertex_point(s);
+            const double l = std::hypot(b.x - a.x, b.y - a.y);
+            if (l > length) longest = s, length = l;
+        }
+        const DPoint a = line->get_vertex_point(longest - 1), b = line->get_vertex_point(longest);
         CPolyVertex v;
         v.x = a.x + (b.x - a.x) / 4;
         v.y = a.y + (b.y - a.y) / 4;
-        line->insert_vertex(1, v);
+        line->insert_vertex(longest, v);
+        ++inserted[k];
         state.ResumeTiming();
-        if (UpdateTractionGroups(*m.settings, *m.manager, nullptr) != 0) state.SkipWithError("a group was deleted");
+        if (UpdateTractionGroups(*m.settings, *m.manager, nullptr) != 0) {
+            state.SkipWithError("a group was deleted");
+            break;
+        }
     }
     int segments = 0;
     CTractionGroupList groups;
