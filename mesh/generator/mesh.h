@@ -1450,6 +1450,18 @@ public:
     // True when there were edges between the nodes.
     bool ClearEdgeLoads(int a, int b);
     bool GetEdgeLoadsBetween(int a, int b, std::vector<CEdgeLoad>& loads) const;
+
+    // The size of the edge loads, for scaling their symbols; the analysis
+    // mesh answers these for its model's stage count.
+
+    // Whether the running sum of the head x or head y values of any loaded
+    // edge's records (those of stages 0..304, in order) becomes nonzero.
+    bool HasEdgeLoads() const;
+    // The largest magnitude at either end of a loaded edge, over the running
+    // sums (records in order, each counted from its stage on) of the stages
+    // 0 .. stage_count - 1; smallest, when given, gets the smallest such
+    // magnitude (the square root of the largest double without loads).
+    double ComputeEdgeLoadRange(int stage_count, double* smallest) const;
     // The reader's side load: element numbered as the compact element array
     // does, side 1 to 3 (4 for a quadrilateral); false when either does not
     // exist, for a stage outside 0..304 or a value that is not finite.

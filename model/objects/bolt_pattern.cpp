@@ -266,20 +266,9 @@ bool CEnt_QuarvelBoltPattern::HandleEvent(GKT_Event& event, GKT_EntityManager& m
                                   : "esc=cancel");
         return true;
     case ACTION_NAME: event.set_prompt_text(GetActionName()); return true;
-    case ESCAPE_KEY:
-        Cancel();
-        event.set_result(GKT_RESULT_CANCELLED);
-        event.set_handled(true);
-        RedrawToolWindow(event);
-        return true;
+    case ESCAPE_KEY: CancelByEvent(event, [this] { Cancel(); }); return true;
     case MOUSE_MOVE:
-        event.set_handled(true);
-        if (state == State::end_vertex) {
-            DPoint point = ToolEventPoint(event);
-            if (IsUndefinedPoint(point)) return true;
-            OnMouseMove(point, mapper);
-            RedrawToolWindow(event);
-        }
+        MoveByEvent(event, state == State::end_vertex, [&](DPoint& point) { OnMouseMove(point, mapper); });
         return true;
     case ENTER_KEY: {
         event.set_handled(true);
@@ -289,24 +278,23 @@ bool CEnt_QuarvelBoltPattern::HandleEvent(GKT_Event& event, GKT_EntityManager& m
             if (prompt_bar->parse_point(point, UndefinedPoint())) SetDrillPoint(point);
         } else if (state == State::end_vertex && prompt_bar->take_keyword("f")) {
             ToggleFlip();
-            RedrawToolWindow(event);
+            RedrawEventWindow(event);
         }
         return true;
     }
     case LEFT_BUTTON_DOWN: {
         event.set_handled(true);
-        const DPoint point = ToolEventPoint(event);
+        const DPoint point = WorldPointOf(event);
         if (IsUndefinedPoint(point)) return true;
         if (state == State::drill_point) {
             SetDrillPoint(point);
         } else if (state == State::start_vertex) {
-            if (!mapper) return true;
-            SelectVerticesAtEvent(event, manager, kSlotAllBoundaries);
+            if (!SelectVerticesAtClick(event, manager, kSlotAllBoundaries)) return true;
             TakeStartVertex(manager, kSlotAllBoundaries);
         } else if (Commit(manager)) {
             event.set_result(GKT_RESULT_COMPLETED);
         }
-        RedrawToolWindow(event);
+        RedrawEventWindow(event);
         return true;
     }
     default: return false;

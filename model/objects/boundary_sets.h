@@ -65,3 +65,11 @@ public:
 bool TransferMaterialsToMaterialMesh(const std::vector<CElementTriangle>& read_triangles,
                                      CMaterialTriangleTarget& material_mesh, const QXMesh* mesh,
                                      const CProjectSettings& settings);
+
+// Distributed loads of old model files, which kept them only on the mesh:
+// one traction group per segment of the external, excavation, material and
+// stage boundaries whose first mesh edge carries a load (a segment lying on
+// one loaded this way gets none). A load of stage 0 alone keeps its vector
+// unstaged; any other becomes the first loaded stage's vector with stage
+// factors. Nothing without a mesh; answers the groups made.
+int RecreateTractionGroupsFromMesh(GKT_EntityManager& manager, CProjectSettings& settings, QXMesh* mesh);

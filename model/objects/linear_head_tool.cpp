@@ -223,27 +223,21 @@ bool CEnt_LinearlyVariedHead::HandleEvent(GKT_Event& event, GKT_EntityManager& m
         return true;
     case ACTION_NAME: event.set_prompt_text(GetActionName()); return true;
     case ESCAPE_KEY:
-        picking_ = 0;
-        tracker_.Reset();
-        event.set_result(GKT_RESULT_CANCELLED);
-        event.set_handled(true);
-        RedrawToolWindow(event);
+        CancelByEvent(event, [&] {
+            picking_ = 0;
+            tracker_.Reset();
+        });
         return true;
-    case MOUSE_MOVE: {
-        event.set_handled(true);
-        DPoint point = ToolEventPoint(event);
-        if (state != State::end_vertex || IsUndefinedPoint(point)) return true;
-        OnMouseMove(point, mapper);
-        RedrawToolWindow(event);
+    case MOUSE_MOVE:
+        MoveByEvent(event, state == State::end_vertex, [&](DPoint& point) { OnMouseMove(point, mapper); });
         return true;
-    }
     case LEFT_BUTTON_DOWN: {
         event.set_handled(true);
-        DPoint point = ToolEventPoint(event);
+        DPoint point = WorldPointOf(event);
         if (IsUndefinedPoint(point)) return true;
         if (state == State::start_vertex) {
             if (!mapper) return true;
-            SelectVerticesAtEvent(event, manager, kSlotAllBoundaries);
+            SelectVerticesAtClick(event, manager, kSlotAllBoundaries);
             const CLinearHeadParams params = params_;
             SetParameters(manager, params);
         } else {
@@ -251,7 +245,7 @@ bool CEnt_LinearlyVariedHead::HandleEvent(GKT_Event& event, GKT_EntityManager& m
             OnMouseMove(point, mapper);
             if (Apply(manager, mesh, ModelStageCount(manager))) event.set_result(GKT_RESULT_COMPLETED);
         }
-        RedrawToolWindow(event);
+        RedrawEventWindow(event);
         return true;
     }
     default: return false;

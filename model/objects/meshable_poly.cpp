@@ -192,13 +192,16 @@ void CQuarvelMeshablePoly::data_on_insert(int vertex) {
     const std::size_t count = get_data_channel(kTractionChannel).get_count();
     if (count < 2 || vertex < 0 || std::size_t(vertex) >= count) return;
     // The new segment i is the first part of the segment that was split, which
-    // now ends at vertex i + 1 (at vertex 0 when i is the last vertex).
+    // now ends at vertex i + 1 (at vertex 0 when i is the last vertex). Both
+    // parts run as the whole did, so the new one keeps its direction against
+    // the load's path too: a refit takes the path's direction from it.
     const int split = vertex == int(count) - 1 ? 0 : vertex + 1;
     const CSegVertData_Traction* from = GetSegmentTraction(split);
     if (!from) return;
     CVertexDataItem& item = get_channel_item(kTractionChannel, vertex);
     auto* fresh = static_cast<CSegVertData_Traction*>(item.holder().create(&CSegVertData_Traction::class_info));
     fresh->copy_from(from);
+    fresh->same_direction = from->same_direction;
 }
 
 void CQuarvelMeshablePoly::data_on_reverse(int channel) {
@@ -386,10 +389,17 @@ bool CQuarvelMeshablePoly::FindCoincidentSegments(const CBoundarySegmentIndex& i
 
 bool CQuarvelMeshablePoly::CopyTractionToCoincidentSegments(GKT_EntityManager& manager, int segment, int channel,
                                                             int mode) {
+    if (channel != kTractionChannel || mode < 0 || mode > 2 || !IsValidSegment(segment)) return false;
+    const CBoundarySegmentIndex index(manager);
+    return CopyTractionToCoincidentSegments(index, segment, channel, mode);
+}
+
+bool CQuarvelMeshablePoly::CopyTractionToCoincidentSegments(const CBoundarySegmentIndex& index, int segment,
+                                                            int channel, int mode) {
     if (channel != kTractionChannel || mode < 0 || mode > 2) return false;
     std::vector<CQuarvelMeshablePoly*> others;
     std::vector<int> their_segments;
-    if (!FindCoincidentSegments(manager, segment, others, their_segments)) return false;
+    if (!FindCoincidentSegments(index, segment, others, their_segments)) return false;
     const DPoint start = SegmentStart(segment);
     const CVertexDataItem& source = get_channel_item(kTractionChannel, segment);
     for (std::size_t k = 0; k < others.size(); ++k) {
@@ -551,8 +561,10 @@ bool CQuarvelMeshablePoly::apply_vertex_data(int mode, int operation, const DPoi
     query.mapper = mapper;
     query.mode = 3;
     query.operation = operation;
+    // The view's pick box around the point: a one-pixel box would meet a
+    // symbol's line only where the line passes strictly inside it.
     const plat::Point at = mapper->world_to_device(point);
-    query.hit_box = {at.x, at.y, at.x + 1, at.y + 1};
+    query.hit_box = mapper->get_pick_box(at.x, at.y);
     return TractionSymbolPass(nullptr, query);
 }
 

@@ -142,6 +142,8 @@ public:
     // mode 0 clears, 1 sets, 2 keeps that segment's mark. False when none was
     // found, for another channel or another mode.
     bool CopyTractionToCoincidentSegments(GKT_EntityManager& manager, int segment, int channel, int mode);
+    // The same over an index built from the boundaries since their last change.
+    bool CopyTractionToCoincidentSegments(const CBoundarySegmentIndex& index, int segment, int channel, int mode);
     // Every segment of the slot's entities (this one included) that starts
     // or, failing that, ends at vertex v.
     void FindCoincidentVertices(int vertex, GKT_EntityManager& manager, int slot, std::vector<CEntity*>& entities,

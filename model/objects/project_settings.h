@@ -85,6 +85,9 @@ public:
     int interpolation_method = 1;
 };
 
+// The distributed loads by traction group id.
+using CDistributedLoadTable = std::map<int, CDistributedLoad>;
+
 // The model's non-geometric settings: an invisible, inactive entity of the
 // model's entity manager, found through filter slot 1.
 class CProjectSettings : public CEntity {
@@ -125,6 +128,9 @@ public:
     // Null when the table has no entry for the id.
     const CDistributedLoad* FindDistributedLoad(int group_id) const;
     void SetDistributedLoad(int group_id, const CDistributedLoad& load);
+    // The table itself, for the traction groups' keyed block, which reads
+    // into a copy and hands back the copy only when the whole block was read.
+    CDistributedLoadTable& DistributedLoadTable() { return distributed_loads_; }
 
 private:
     std::uint8_t has_loads_ = 0;

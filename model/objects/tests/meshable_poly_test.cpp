@@ -219,7 +219,9 @@ TEST(QuarvelMeshablePoly, InsertedVertexSplitsTheLoadAndEmptiesTheDiscretization
         EXPECT_EQ(*box.GetSegmentTraction(s)->start_values.GetAt(0), 5);
         EXPECT_EQ(box.GetSegmentTraction(s)->group_id, 9);
     }
-    EXPECT_EQ(box.GetSegmentTraction(2)->same_direction, 1);
+    // Both parts run against the load's path as the whole did.
+    EXPECT_EQ(box.GetSegmentTraction(2)->same_direction, 0);
+    EXPECT_EQ(box.GetSegmentTraction(3)->same_direction, 0);
     EXPECT_TRUE(box.get_segment_points(2).is_empty());
     // Inserting after the last vertex splits the closing segment.
     SetLoad(box, 0, 7, 8, 4, 0);

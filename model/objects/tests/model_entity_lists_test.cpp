@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/cad/drawing/entity_iterators.h"
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/core/file_section.h"
 #include "mesh/generator/mesh.h"
@@ -16,8 +17,12 @@
 #include "model/objects/discharge_section.h"
 #include "model/objects/model_entity_lists.h"
 #include "model/objects/model_kinds.h"
+#include "model/objects/project_settings.h"
 #include "model/objects/tests/boundary_fixtures.h"
 #include "model/objects/tests/keyed_record.h"
+#include "model/objects/traction_group.h"
+#include "model/objects/traction_group_list.h"
+#include "model/objects/traction_group_placement.h"
 #include "platform/testing/message_box_recorder.h"
 
 namespace {
@@ -42,10 +47,33 @@ bool ReadBlock(const std::string& text, List& list, const char* name = "block") 
     return list.TransferKeyed(section);
 }
 
-// Every kind of model object the three lists carry, at real-world
-// coordinates, with discretization and per-segment data.
+// The traction groups' block carries the loads of the settings' table.
+std::string WriteGroups(CTractionGroupList& list, CDistributedLoadTable& table) {
+    GKT_FileSection section(false, "block");
+    EXPECT_TRUE(list.TransferKeyed(section, table));
+    GKT_TextFile file;
+    file.open_memory_write();
+    section.exchange_with_file(file);
+    return file.written_text();
+}
+
+bool ReadGroups(const std::string& text, CTractionGroupList& list, CDistributedLoadTable& table,
+                std::string* error = nullptr) {
+    GKT_TextFile file;
+    file.open_text(text.substr(text.find('\n') + 1));
+    GKT_FileSection section(true, "block");
+    section.exchange_with_file(file);
+    return list.TransferKeyed(section, table, error);
+}
+
+// Every kind of model object the four lists carry, at real-world
+// coordinates, with discretization, per-segment data and loads over three
+// stages.
 void BuildModel(GKT_EntityManager& m) {
     SetUpModelFilterSlots(m);
+    auto* settings = new CProjectSettings;
+    settings->analysis().SetStageCount(3);
+    m.add_entity(settings, false);
     const double x = 1e6, y = 5e5;
     auto* external = Add<CBound_External>(m, square(x, y, 100));
     external->set_segment_points(1, {{x + 25, y}, {x + 50, y}, {x + 75, y}});
@@ -69,10 +97,33 @@ void BuildModel(GKT_EntityManager& m) {
     discharge->SetInterpreterId(0);
     discharge->SetFirstDischargeId(0);
     m.add_entity(discharge, false);
+
+    // A uniform load on the external boundary's bottom and a staged
+    // triangular one along the material boundary.
+    external->set_segment_marked(1, 1);
+    CDistributedLoad uniform;
+    uniform.type = CDistributedLoad::kVertical;
+    uniform.magnitude1 = 0.5;
+    AddUniformLoadToMarkedSegments(uniform, m, kSlotBoundariesExceptJoints, *settings, nullptr);
+    external->set_segment_marked(1, 0);
+    CDistributedLoad staged;
+    staged.type = CDistributedLoad::kLocalAngle;
+    staged.angle = 30;
+    staged.triangular = 1;
+    staged.magnitude1 = 1;
+    staged.magnitude2 = 3;
+    staged.is_staged = 1;
+    staged.stage_factors[1] = 0.5;
+    auto* group = new CQuarvel_TractionGroup;
+    m.add_entity(group, false);
+    group->SetLoad(*settings, staged);
+    group->SetPath({{x, y + 20}, {x + 100, y + 20}});
+    group->ApplyToSegments(*settings, m, nullptr);
+    group->AssignToBoundarySegments(*settings, m, nullptr);
 }
 
 struct Blocks {
-    std::string boundaries, bolts, discharges;
+    std::string boundaries, bolts, discharges, groups;
 };
 
 Blocks WriteModel(GKT_EntityManager& m) {
@@ -87,6 +138,12 @@ Blocks WriteModel(GKT_EntityManager& m) {
     CDischargeSectionList discharges;
     discharges.CollectFromEntityManager(m);
     b.discharges = WriteBlock(discharges);
+    CDistributedLoadTable none;
+    CProjectSettings* settings = CProjectSettings::Find(m);
+    CTractionGroupList groups;
+    groups.CollectFromEntityManager(m);
+    if (settings) groups.SetStageCount(settings->analysis().GetStageCount());
+    b.groups = WriteGroups(groups, settings ? settings->DistributedLoadTable() : none);
     return b;
 }
 
@@ -119,29 +176,59 @@ TEST(ModelEntityList, AModelsBlocksReadBackToTheSameText) {
     EXPECT_NE(written.bolts.find("num bolts: 2"), std::string::npos);
     EXPECT_NE(written.discharges.find("discharge section 1 start"), std::string::npos);
 
+    EXPECT_NE(written.groups.find("num groups: 2"), std::string::npos);
+    EXPECT_NE(written.groups.find("stage factors start"), std::string::npos) << written.groups;
+    EXPECT_NE(written.boundaries.find("index in group"), std::string::npos);
+
     GKT_EntityManager loaded;
     SetUpModelFilterSlots(loaded);
+    auto* settings = new CProjectSettings;
+    settings->analysis().SetStageCount(3);
+    loaded.add_entity(settings, false);
     CBoundaryList boundaries;
     CBoltList bolts;
     CDischargeSectionList discharges;
+    CTractionGroupList groups;
+    groups.SetStageCount(3);
     ASSERT_TRUE(ReadBlock(written.boundaries, boundaries));
     ASSERT_TRUE(ReadBlock(written.bolts, bolts));
     ASSERT_TRUE(ReadBlock(written.discharges, discharges));
+    ASSERT_TRUE(ReadGroups(written.groups, groups, settings->DistributedLoadTable()));
     EXPECT_TRUE(boundaries.OwnsEntities());
     EXPECT_EQ(boundaries.GetCount(), 6);
     EXPECT_EQ(bolts.GetBolt(1)->GetPropertyIndex(), 2);
     EXPECT_EQ(discharges.GetSection(0)->get_vertex_count(), 3);
+    ASSERT_EQ(groups.GetCount(), 2);
+    EXPECT_EQ(groups.GetGroup(1)->GetSegmentCount(), 1);
+    ASSERT_NE(settings->FindDistributedLoad(2), nullptr);
+    EXPECT_EQ(settings->FindDistributedLoad(2)->stage_factors[1], 0.5);
     boundaries.MoveToEntityManager(loaded);
     bolts.MoveToEntityManager(loaded);
     discharges.MoveToEntityManager(loaded);
+    groups.MoveToEntityManager(loaded);
     EXPECT_EQ(boundaries.GetCount(), 0);
     EXPECT_FALSE(boundaries.OwnsEntities());
-    EXPECT_EQ(loaded.get_entity_count(), 9);
+    EXPECT_EQ(loaded.get_entity_count(), 12);
+    // The groups find their paths again through the boundaries' links.
+    EXPECT_EQ(UpdateTractionGroups(*settings, loaded, nullptr), 0);
+    std::vector<CEntity*> before, after;
+    CFilterSlotIterator(model, kSlotTractionGroups).CollectAll(before);
+    CFilterSlotIterator(loaded, kSlotTractionGroups).CollectAll(after);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t k = 0; k < before.size(); ++k) {
+        const auto* a = static_cast<CQuarvel_TractionGroup*>(before[k]);
+        const auto* b = static_cast<CQuarvel_TractionGroup*>(after[k]);
+        ASSERT_EQ(b->get_vertex_count(), a->get_vertex_count()) << k;
+        for (int i = 0; i < a->get_vertex_count(); ++i)
+            EXPECT_TRUE(b->get_vertex_point(i).is_equal(a->get_vertex_point(i))) << k << " " << i;
+        EXPECT_EQ(*b->GetSegmentTraction(1)->end_values.GetAt(1), *a->GetSegmentTraction(1)->end_values.GetAt(1));
+    }
 
     const Blocks again = WriteModel(loaded);
     EXPECT_EQ(again.boundaries, written.boundaries);
     EXPECT_EQ(again.bolts, written.bolts);
     EXPECT_EQ(again.discharges, written.discharges);
+    EXPECT_EQ(again.groups, written.groups);
 }
 
 TEST(ModelEntityList, AnEmptyModelWritesACountOfNoneAndNoSubSection) {
@@ -151,6 +238,7 @@ TEST(ModelEntityList, AnEmptyModelWritesACountOfNoneAndNoSubSection) {
     EXPECT_EQ(b.boundaries, "block start:\r\n  num boundaries: 0\r\nblock end:\r\n\r\n");
     EXPECT_EQ(b.bolts, "block start:\r\n  num bolts: 0\r\nblock end:\r\n\r\n");
     EXPECT_EQ(b.discharges, "block start:\r\n  num discharge sections: 0\r\nblock end:\r\n\r\n");
+    EXPECT_EQ(b.groups, "block start:\r\n  num groups: 0\r\nblock end:\r\n\r\n");
 }
 
 TEST(BoundaryList, OnlyTheSubSectionsPresentAreReadWhateverTheCount) {
@@ -223,6 +311,89 @@ TEST(BoltList, AFailureEmptiesTheBlockAndTheExchangeIsTheSameTransfer) {
     ASSERT_TRUE(bolts.exchange(true, section, &error));
     EXPECT_EQ(bolts.GetCount(), 2);
     EXPECT_TRUE(error.empty());
+}
+
+TEST(TractionGroupList, AFailedBlockShowsOneMessageAndChangesNothing) {
+    GKT_EntityManager model;
+    BuildModel(model);
+    const std::string text = WriteModel(model).groups;
+    std::string short_factors = text;
+    const std::size_t third = short_factors.find("3: 1", short_factors.find("stage factors start"));
+    ASSERT_NE(third, std::string::npos);
+    const std::size_t line = short_factors.rfind('\n', third) + 1;
+    short_factors.erase(line, short_factors.find('\n', third) + 1 - line);
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"negative count", keyed_test::Replaced(text, "num groups: 2", "num groups: -1"), "negative"},
+        {"no segments", keyed_test::Replaced(text, "num segments: 1", "num segments: 0"), "at least 1: 0"},
+        {"a stage factor short", short_factors, "\"3\""},
+        {"truncated",
+         text.substr(0, text.find("    num segments", text.find("group 2 start"))) + "  group 2 end:\r\nblock end:\r\n",
+         "num segments"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::fake::MessageBoxRecorder boxes;
+        CDistributedLoadTable table;
+        table[7].magnitude1 = 7.0;
+        CTractionGroupList list;
+        list.SetStageCount(3);
+        std::string error;
+        EXPECT_FALSE(ReadGroups(c.text, list, table, &error));
+        EXPECT_EQ(list.GetCount(), 0);
+        EXPECT_FALSE(list.OwnsEntities());
+        ASSERT_EQ(table.size(), 1u) << "the table is as it was";
+        EXPECT_EQ(table[7].magnitude1, 7.0);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_NE(boxes.boxes()[0].text.find(c.message), std::string::npos) << boxes.boxes()[0].text;
+        EXPECT_EQ(boxes.boxes()[0].text, error);
+    }
+}
+
+TEST(TractionGroupList, LaterRecordsOfAnIdReplaceItsLoadAndUnknownTypesReadAsNone) {
+    GKT_EntityManager model;
+    BuildModel(model);
+    const std::string text = WriteModel(model).groups;
+    CDistributedLoadTable table;
+    CTractionGroupList list;
+    list.SetStageCount(3);
+    const std::string twice = keyed_test::Replaced(text, "group id: 2", "group id: 1");
+    ASSERT_TRUE(ReadGroups(keyed_test::Replaced(twice, "\"vertical\"", "\"sideways\""), list, table));
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.GetGroup(0)->GetGroupId(), 1);
+    EXPECT_EQ(list.GetGroup(1)->GetGroupId(), 1);
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[1].type, CDistributedLoad::kLocalAngle) << "the later record's load";
+    list.Clear();
+    EXPECT_EQ(list.GetStageCount(), 1);
+    table.clear();
+    ASSERT_TRUE(ReadGroups(keyed_test::Replaced(text, "\"vertical\"", "\"sideways\""), list, table));
+    EXPECT_EQ(table[1].type, CDistributedLoad::kNone);
+    list.Clear();
+    // A missing sub-section is skipped.
+    ASSERT_TRUE(ReadGroups(keyed_test::Replaced(text, "num groups: 2", "num groups: 3"), list, table));
+    EXPECT_EQ(list.GetCount(), 2);
+
+    // As a registered handler the list has no table: it answers true and reads nothing.
+    CTractionGroupList handler;
+    GKT_TextFile file;
+    file.open_text(text.substr(text.find('\n') + 1));
+    GKT_FileSection section(true, "block");
+    section.exchange_with_file(file);
+    EXPECT_TRUE(handler.exchange(true, section, nullptr));
+    EXPECT_EQ(handler.GetCount(), 0);
+
+    // A group still being tracked has no path and is no load to save.
+    auto* tracked = new CQuarvel_TractionGroup;
+    model.add_entity(tracked, false);
+    tracked->StartTracking(model, kSlotBoundariesExceptJoints);
+    CTractionGroupList collected;
+    collected.CollectFromEntityManager(model);
+    EXPECT_EQ(collected.GetCount(), 2);
 }
 
 TEST(BoundaryList, MovingNumbersEachKindInListOrder) {

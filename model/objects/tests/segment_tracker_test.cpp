@@ -12,23 +12,9 @@
 #include "model/objects/model_kinds.h"
 #include "model/objects/tests/boundary_fixtures.h"
 #include "model/objects/tests/tool_canvas.h"
+#include "model/objects/tests/traction_fixture.h"
 
 namespace {
-
-std::vector<DPoint> VerticesOf(const CPolyLine& line) {
-    std::vector<DPoint> points;
-    for (int i = 0; i < line.get_vertex_count(); ++i) points.push_back(line.get_vertex_point(i));
-    return points;
-}
-
-testing::AssertionResult Same(const std::vector<DPoint>& got, const std::vector<DPoint>& want) {
-    bool same = got.size() == want.size();
-    for (std::size_t i = 0; same && i < got.size(); ++i) same = got[i].is_equal(want[i]);
-    if (same) return testing::AssertionSuccess();
-    testing::AssertionResult r = testing::AssertionFailure();
-    for (const DPoint& p : got) r << "(" << p.x << ", " << p.y << ") ";
-    return r;
-}
 
 // The model's boundaries on a 10-pixels-per-unit view (12 pixels: 1.2 units).
 class SegmentTrackerTest : public testing::Test {
