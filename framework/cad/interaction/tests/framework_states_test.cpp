@@ -417,6 +417,47 @@ TEST(FrameworkStates, PolylineToolsFinishOnEnterWhenTheyHaveEnoughVertices) {
     }
 }
 
+// A line-like tool whose points coincide would be an invisible entity with
+// an undo step: it is dropped as if cancelled. What spans something stays.
+TEST(FrameworkStates, LineLikeToolsWhosePointsCoincideAreNotPlaced) {
+    struct Case {
+        const char* name;
+        int state;
+        std::vector<DPoint> clicks;
+        bool enter;  // the polylines end by Enter
+        bool kept;
+    };
+    const DPoint p{10, 10}, q{30, 20};
+    const Case cases[] = {
+        {"line of no length", GKT_S_ADD_TOOLS_LINE, {p, p}, false, false},
+        {"arrow of no length", GKT_S_ADD_TOOLS_ARROW, {p, p}, false, false},
+        {"measure of no length", GKT_S_ADD_TOOLS_MEASURE, {p, p}, false, false},
+        {"length of coinciding points", GKT_S_ADD_TOOLS_DIM_LENGTH, {p, p, q}, false, false},
+        {"width of coinciding points", GKT_S_ADD_TOOLS_DIM_WIDTH, {p, p, q}, false, false},
+        {"angle at its first point", GKT_S_ADD_TOOLS_DIM_ANGLE, {p, p, q}, false, false},
+        {"polyline on one point", GKT_S_ADD_TOOLS_POLYLINE, {p, p, p}, true, false},
+        {"polygon on one point", GKT_S_ADD_TOOLS_POLYGON, {p, p, p}, true, false},
+        {"polyline back to its first point", GKT_S_ADD_TOOLS_POLYLINE, {p, q, p}, true, true},
+        {"polyline that starts twice at one point", GKT_S_ADD_TOOLS_POLYLINE, {p, p, q}, true, true},
+        {"length with its offset on a point", GKT_S_ADD_TOOLS_DIM_LENGTH, {p, q, q}, false, true},
+        {"water level, a point tool", GKT_S_ADD_TOOLS_WATER_LEVEL, {p}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StateScript s;
+        plain_points(s);
+        const int alive = FakeTool::alive;
+        s.doc().start_tool_state(c.state);
+        for (const DPoint& click : c.clicks) s.click_world(click.x, click.y);
+        if (c.enter) s.type("");
+        EXPECT_EQ(s.state(), GKT_S_IDLE);
+        EXPECT_EQ(tools_of(s).size(), c.kept ? 1u : 0u);
+        EXPECT_EQ(FakeTool::alive, alive + (c.kept ? 1 : 0));
+        EXPECT_EQ(s.undo_names.size(), c.kept ? 1u : 0u);
+        EXPECT_EQ(s.doc().IsModified(), c.kept);
+    }
+}
+
 TEST(FrameworkStates, CloseNeedsEnoughVerticesOtherwiseTheTextStays) {
     StateScript s;
     plain_points(s);
