@@ -707,7 +707,7 @@ int main(int argc, char** argv) {
     program = fs::absolute(argv[1]);
     if (argc >= 4 && std::string(argv[2]) == "--open") {
         start_with = CommandLineStart{fs::absolute(argv[3]), argc >= 5 && std::string(argv[4]) == "--bad"};
-        return shell_script::run_scripted(argv[0], "first start with a file", scratch, 120,
+        return shell_script::run_scripted(argv[0], "first start with a file", scratch, 30,
                                           [](const plat::RegistryStore& store) {
                                               auto app = std::make_unique<FirstMinuteApp>(&store);
                                               app->set_command_line({start_with->file.string()});
@@ -718,13 +718,14 @@ int main(int argc, char** argv) {
     char pattern[] = "/tmp/quarvel-starts-XXXXXX";
     if (!::mkdtemp(pattern)) return 2;
     start_files = pattern;
-    ::alarm(60);
+    // The alarms of the three parts stay below the test's time-out together.
+    ::alarm(30);
     start_under_a_window_manager(start_files);
-    int code = shell_script::run_scripted(argv[0], "first-minute session", scratch, 400,
+    const int code = shell_script::run_scripted(argv[0], "first-minute session", scratch, 200,
                                           [](const plat::RegistryStore& store) {
                                               return std::make_unique<FirstMinuteApp>(&store);
                                           });
-    ::alarm(200);
+    ::alarm(100);
     command_line_starts(fs::canonical("/proc/self/exe"), start_files);
     std::error_code ec;
     fs::remove_all(start_files, ec);

@@ -143,24 +143,33 @@ wxUIActionSimulator& simulator() {
     return sim;
 }
 
-// Long enough for the server to deliver and the toolkit to dispatch.
+// Long enough for the server to deliver and the toolkit to dispatch a key.
 constexpr int kDeliveryMs = 60;
+// The longest a mouse input may take to show in the server's pointer.
+constexpr int kMouseTimeoutMs = 1000;
+
+// Once the server's pointer shows the input, the events it made were sent
+// before the answer to that query: they are handled next.
+void deliver_mouse(const std::function<bool()>& arrived) {
+    pump_until(arrived, kMouseTimeoutMs);
+    pump_pending();
+}
 
 }  // namespace
 
 void move_mouse(Point screen) {
     simulator().MouseMove(screen.x, screen.y);
-    pump_events(kDeliveryMs);
+    deliver_mouse([screen] { return wxGetMousePosition() == wxPoint(screen.x, screen.y); });
 }
 
 void press_left() {
     simulator().MouseDown(wxMOUSE_BTN_LEFT);
-    pump_events(kDeliveryMs);
+    deliver_mouse([] { return wxGetMouseState().LeftIsDown(); });
 }
 
 void release_left() {
     simulator().MouseUp(wxMOUSE_BTN_LEFT);
-    pump_events(kDeliveryMs);
+    deliver_mouse([] { return !wxGetMouseState().LeftIsDown(); });
 }
 
 void press_key(int vk) { press_key(vk, 0); }
