@@ -840,6 +840,7 @@ WindowHost* WxToolkit::create_popup(Wnd& wnd, const Rect& rect) {
     auto* host = new WxWindowHost(popup, wnd);
     // Not SetClientSize: without decorations GTK answered a 1 x 1 client for it.
     host->SetSize(0, 0, size.x, size.y);
+    host->take_keyboard_with_mouse();
     popup->Show();
     host->SetFocus();
     popups_[&wnd] = {popup, host};
