@@ -304,6 +304,8 @@ void FirstMinuteApp::undo_list_closes() {
         shell_script::click(arrow);
         check(pump_until([&] { return frame_->undo_list_popup() != nullptr; }, 2000),
               "the arrow opens the undo list");
+        // Under a window manager the list takes the mouse once it is mapped.
+        check(pump_until([] { return plat::wx::mouse_held(); }, 2000), "and the list holds the mouse");
         close.act();
         pump_until([&] { return frame_->undo_list_popup() == nullptr; }, 2000);
         // A click that also reached the arrow would open the list again.
@@ -519,6 +521,28 @@ void FirstMinuteApp::print_setup_over_frame(const char* where) {
 // click in a bar's trough; Print Setup opens over it.
 void FirstMinuteApp::preview_zooms_and_scrolls() {
     std::fprintf(stderr, "-- print preview\n");
+    // A frame narrower than the page at the largest zoom, whatever the screen.
+    plat::WindowPlacementTarget* placement = host_->placement();
+    const plat::WindowPlacement before = placement ? placement->placement() : plat::WindowPlacement{};
+    const plat::Rect wide = host_->window_rect();
+    if (placement) {
+        plat::WindowPlacement narrow;
+        narrow.normal = {40, 40, 40 + 1200, 40 + 850};
+        placement->set_placement(narrow);
+        pump_until([&] { return host_->window_rect().width() <= 1300; }, 3000);
+        pump_pending();
+    }
+    struct Back {
+        plat::FrameHost& host;
+        plat::WindowPlacementTarget* placement;
+        plat::WindowPlacement before;
+        plat::Rect wide;
+        ~Back() {
+            if (!placement) return;
+            placement->set_placement(before);
+            pump_until([&] { return host.window_rect() == wide; }, 3000);
+        }
+    } back{*host_, placement, before, wide};
     command(*host_, plat::ID_FILE_PRINT_PREVIEW);
     GKT_PrintPreview& preview = print_preview();
     check(pump_until([&] { return preview.is_active(); }, 3000), "File Print Preview shows the preview");
@@ -528,15 +552,14 @@ void FirstMinuteApp::preview_zooms_and_scrolls() {
     pump_until([&] { return page->page_count() > 0; }, 5000);
     print_setup_over_frame("over the preview");
     const plat::Rect fitted = page->GetClientRect();
-    command(*host_, GKT_ID_PREVIEW_ZOOMIN);
-    command(*host_, GKT_ID_PREVIEW_ZOOMIN);
     // The scroll bars come with the zoomed pages.
-    pump_until(
-        [&] {
-            const plat::Rect now = page->GetClientRect();
-            return now.width() < fitted.width() && now.height() < fitted.height();
-        },
-        5000);
+    const auto both_bars = [&] {
+        const plat::Rect now = page->GetClientRect();
+        return now.width() < fitted.width() && now.height() < fitted.height();
+    };
+    command(*host_, GKT_ID_PREVIEW_ZOOMIN);
+    command(*host_, GKT_ID_PREVIEW_ZOOMIN);
+    pump_until(both_bars, 5000);
     const plat::Rect zoomed = page->GetClientRect();
     std::fprintf(stderr, "preview client %d x %d fitted, %d x %d zoomed\n", fitted.width(), fitted.height(),
                  zoomed.width(), zoomed.height());
@@ -550,6 +573,11 @@ void FirstMinuteApp::preview_zooms_and_scrolls() {
     pump_until([&] { return page->scroll_position().y > top; }, 2000);
     std::fprintf(stderr, "Page Down scrolled from %d to %d\n", top, page->scroll_position().y);
     check(page->scroll_position().y > top, "Page Down scrolls the zoomed preview");
+    // Back up, so that the thumb leaves room below it for a click in the trough.
+    const int down = page->scroll_position().y;
+    press_key(plat::VK_PRIOR);
+    pump_until([&] { return page->scroll_position().y < down; }, 2000);
+    check(page->scroll_position().y < down, "Page Up scrolls back");
 
     const plat::Rect area = shell_script::screen_rect(*page);
     struct Trough {

@@ -78,6 +78,8 @@ void pump_pending() {
     }
 }
 
+bool mouse_held() { return wxWindow::GetCapture() != nullptr; }
+
 bool pump_until(const std::function<bool()>& done, int timeout_ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (!done()) {

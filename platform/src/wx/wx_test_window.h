@@ -52,6 +52,10 @@ void pump_pending();
 // connection; empty when nothing of it lies on the screen.
 Image read_screen(const Rect& rect);
 
+// A window of the program holds the mouse: the toolkit's grab has been
+// taken, not only asked for.
+bool mouse_held();
+
 // Input through the display server (XTest), as a user makes it. Each call
 // handles events until the server has delivered it.
 void move_mouse(Point screen);
