@@ -382,6 +382,15 @@ TEST(FrameworkStates, PolylineUndoCloseAndDone) {
     EXPECT_EQ(s.undo_names, (std::vector<std::string>{"PolyLine"}));
 }
 
+// The drawing state has ended, with the tool placed (one tool, one undo
+// step) or dropped (none, and no tool left alive).
+void expect_ended(StateScript& s, int alive_before, bool kept) {
+    EXPECT_EQ(s.state(), GKT_S_IDLE);
+    EXPECT_EQ(tools_of(s).size(), kept ? 1u : 0u);
+    EXPECT_EQ(FakeTool::alive, alive_before + (kept ? 1 : 0));
+    EXPECT_EQ(s.undo_names.size(), kept ? 1u : 0u);
+}
+
 TEST(FrameworkStates, PolylineToolsFinishOnEnterWhenTheyHaveEnoughVertices) {
     struct Case {
         const char* name;
@@ -410,10 +419,7 @@ TEST(FrameworkStates, PolylineToolsFinishOnEnterWhenTheyHaveEnoughVertices) {
             s.key(KEY_DOWN, plat::VK_RETURN);
         else
             s.type("");
-        EXPECT_EQ(s.state(), GKT_S_IDLE);
-        EXPECT_EQ(tools_of(s).size(), c.kept ? 1u : 0u);
-        EXPECT_EQ(FakeTool::alive, alive + (c.kept ? 1 : 0));
-        EXPECT_EQ(s.undo_names.size(), c.kept ? 1u : 0u);
+        expect_ended(s, alive, c.kept);
     }
 }
 
@@ -450,10 +456,7 @@ TEST(FrameworkStates, LineLikeToolsWhosePointsCoincideAreNotPlaced) {
         s.doc().start_tool_state(c.state);
         for (const DPoint& click : c.clicks) s.click_world(click.x, click.y);
         if (c.enter) s.type("");
-        EXPECT_EQ(s.state(), GKT_S_IDLE);
-        EXPECT_EQ(tools_of(s).size(), c.kept ? 1u : 0u);
-        EXPECT_EQ(FakeTool::alive, alive + (c.kept ? 1 : 0));
-        EXPECT_EQ(s.undo_names.size(), c.kept ? 1u : 0u);
+        expect_ended(s, alive, c.kept);
         EXPECT_EQ(s.doc().IsModified(), c.kept);
     }
 }
