@@ -382,6 +382,14 @@ TEST(FrameworkStates, PolylineUndoCloseAndDone) {
     EXPECT_EQ(s.undo_names, (std::vector<std::string>{"PolyLine"}));
 }
 
+// The script on plain points, in the drawing state; the tools alive before it.
+int start_drawing(StateScript& s, int state) {
+    plain_points(s);
+    const int alive = FakeTool::alive;
+    s.doc().start_tool_state(state);
+    return alive;
+}
+
 // The drawing state has ended, with the tool placed (one tool, one undo
 // step) or dropped (none, and no tool left alive).
 void expect_ended(StateScript& s, int alive_before, bool kept) {
@@ -411,9 +419,7 @@ TEST(FrameworkStates, PolylineToolsFinishOnEnterWhenTheyHaveEnoughVertices) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StateScript s;
-        plain_points(s);
-        const int alive = FakeTool::alive;
-        s.doc().start_tool_state(c.state);
+        const int alive = start_drawing(s, c.state);
         for (int i = 0; i < c.clicks; ++i) s.click_world(10 + 10 * i, 10 + 5 * (i % 2));
         if (c.by_key)
             s.key(KEY_DOWN, plat::VK_RETURN);
@@ -451,9 +457,7 @@ TEST(FrameworkStates, LineLikeToolsWhosePointsCoincideAreNotPlaced) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StateScript s;
-        plain_points(s);
-        const int alive = FakeTool::alive;
-        s.doc().start_tool_state(c.state);
+        const int alive = start_drawing(s, c.state);
         for (const DPoint& click : c.clicks) s.click_world(click.x, click.y);
         if (c.enter) s.type("");
         expect_ended(s, alive, c.kept);
