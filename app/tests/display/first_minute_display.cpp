@@ -1,13 +1,21 @@
 // The first minute of a new user with the running program: every fresh view
 // (the start's drawing, File New, Window New Window, an opened file, a file
-// handed over by a second start) shows what is drawn in it from the first
-// click, without a zoom, and the status bar follows the mouse; the first line
-// can be undone and redone; bad files give their message and leave the open
-// drawings alone; the undo list closes by Escape and by a click elsewhere;
-// the restored frame has a usable size; Save As proposes a sound name; the
-// toolbars stand in one row, and prompt and menu texts show whole.
+// handed over by a second start, a file named on the first start's command
+// line) shows what is drawn in it from the first click, without a zoom, and
+// the status bar follows the mouse; the first line can be undone and redone;
+// bad files, given by File Open, a second start or the first start's command
+// line, give their message and leave the open drawings alone; the undo list
+// closes by Escape, by a click elsewhere and by its own arrow; the restored
+// frame has a usable size; Save As proposes a sound name; the toolbars stand
+// in one row, and prompt and menu texts show whole; under a window manager
+// the frame's first layout raises no toolkit assertion.
+//
+// Every wait is for a condition, with a time-out: what the script checks
+// next (a count, a pop-up, the screen's pixels), never a fixed time.
 //
 // Usage: app_first_minute_display <quarvel program>
+// The script starts itself again, as a first start with a file on its command
+// line: app_first_minute_display <quarvel program> --open <file> [--bad]
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -17,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +52,7 @@
 #include "platform/testing/display_checks.h"
 #include "platform/testing/message_box_recorder.h"
 #include "platform/src/wx/dialog_runner.h"
+#include "platform/src/wx/wx_test_window_manager.h"
 
 namespace fs = std::filesystem;
 
@@ -54,6 +64,15 @@ using namespace plat::wx;
 
 fs::path program;
 fs::path scratch;
+// Where the session leaves the files that first starts are given.
+fs::path start_files;
+
+// A first start of the script with a file on its command line.
+struct CommandLineStart {
+    fs::path file;
+    bool bad = false;
+};
+std::optional<CommandLineStart> start_with;
 
 int document_count(plat::WinApp& app) {
     int n = 0;
@@ -61,12 +80,48 @@ int document_count(plat::WinApp& app) {
     return n;
 }
 
+// Files that cannot be opened, each for its own reason.
+struct BadFile {
+    const char* name;
+    const char* content;  // null: nothing made; empty: a folder
+};
+const BadFile bad_files_table[] = {
+    {"missing.fea", nullptr},
+    {"random.fea", "\x93\x01\xff\x7f\x12\xc8" "\xa4\x05\xfe\x10"},
+    {"notes.fea", "This is a plain text note.\n"},
+    {"folder.fea", ""},
+    {"hostname", "quarvel-host\n"},
+};
+
+fs::path make_bad_file(const fs::path& folder, const BadFile& bad) {
+    const fs::path path = folder / bad.name;
+    fs::create_directories(folder);
+    if (bad.content && !*bad.content)
+        fs::create_directories(path);
+    else if (bad.content)
+        std::ofstream(path, std::ios::binary) << bad.content;
+    return path;
+}
+
 class FirstMinuteApp : public shell_script::ScriptedApp {
 public:
     explicit FirstMinuteApp(const plat::RegistryStore* store) : ScriptedApp(store, scratch) {}
 
+    // Message boxes and file dialogs are the script's from the start: a first
+    // start's command line may already ask for one.
+    bool InitInstance() override {
+        boxes_.emplace();
+        dialogs_.emplace();
+        return ScriptedApp::InitInstance();
+    }
+
 private:
     void run_script() override;
+    // The script of a first start with a file on its command line.
+    void command_line_start(const CommandLineStart& start);
+    // The one message of a file that cannot be opened names it and says why.
+    void check_bad_file_message(const fs::path& path);
+    std::size_t tab_count();
     // A line by two clicks in the active view, seen on screen without a zoom,
     // undone by Ctrl+Z and redone by Ctrl+Y.
     void draw_undo_redo(const char* where);
@@ -75,7 +130,8 @@ private:
     void bad_files();
     void undo_list_closes();
     void walk_commands();
-    void preview_scrolls();
+    // The preview zoomed in scrolls by its scroll bars and its keys.
+    void preview_zooms_and_scrolls();
     // The toolbars stand in one row from the start, before any menu opened.
     void toolbars_in_one_row();
     // The pan's prompt shows whole, clear of the input-mode button.
@@ -84,23 +140,38 @@ private:
     void undo_text_ready();
     void grid_shows();
     void text_box_waits();
-    void preview_scroll_bars();
     void print_setup_over_frame(const char* where);
 
     CMainFrame* frame_ = nullptr;
     plat::FrameHost* host_ = nullptr;
-    plat::fake::MessageBoxRecorder* boxes_ = nullptr;
-    plat::fake::CommonDialogRecorder* dialogs_ = nullptr;
+    std::optional<plat::fake::MessageBoxRecorder> boxes_;
+    std::optional<plat::fake::CommonDialogRecorder> dialogs_;
     int lines_drawn_ = 0;
 };
 
 GKT_ViewCAD* FirstMinuteApp::wait_for_new_view(GKT_ViewCAD* old) {
-    pump_until([&] { return ActiveCadView() != nullptr && ActiveCadView() != old; }, 3000);
+    pump_until([&] { return ActiveCadView() != nullptr && ActiveCadView() != old; }, 5000);
     GKT_ViewCAD* view = ActiveCadView();
     if (view == old) return nullptr;
     pump_until([&] { return view->GetClientRect().height() > 200; }, 3000);
-    pump_events(300);
+    pump_pending();
     return view;
+}
+
+std::size_t FirstMinuteApp::tab_count() {
+    CMDITabBar* strip = frame_->get_tabs_manager().bar();
+    return strip ? strip->tab_ctrl().windows().size() : 0u;
+}
+
+void FirstMinuteApp::check_bad_file_message(const fs::path& path) {
+    pump_until([&] { return !boxes_->boxes().empty(); }, 3000);
+    pump_pending();
+    check(boxes_->boxes().size() == 1, "one message");
+    if (!boxes_->boxes().empty()) {
+        const std::string& text = boxes_->boxes()[0].text;
+        check(text.find(path.string()) != std::string::npos, "the message names the file");
+        check(text.find('\n') != std::string::npos, "and says why");
+    }
 }
 
 void FirstMinuteApp::draw_undo_redo(const char* where) {
@@ -121,72 +192,44 @@ void FirstMinuteApp::draw_undo_redo(const char* where) {
     // The status bar follows the mouse from its first move.
     const int pane = frame_->get_status_bar().coordinates_pane();
     move_mouse({area.left + 40, area.top + 40});
-    pump_events(100);
     move_mouse({area.left + 60, area.top + 50});
-    pump_events(200);
-    check(pane >= 0 && !status_text(*host_, pane).empty(), "the coordinates show before any click");
+    check(pane >= 0 && pump_until([&] { return !status_text(*host_, pane).empty(); }, 2000),
+          "the coordinates show before any click");
 
     GKT_EntityManager& entities = doc->get_entity_manager();
     const int before = entities.get_entity_count();
-    const int dark_before = [&] {
-        std::optional<plat::Image> shot = shell_script::screen(scratch);
-        return shot ? shell_script::count_dark(*shot, around) : -1;
-    }();
+    const plat::Image settled = shell_script::settled_screen(around);
+    const int dark_before = shell_script::count_dark(settled, settled.bounds());
     command(*host_, GKT_CMD_TOOL_LINE);
     shell_script::click(from);
-    pump_events(100);
     shell_script::click(to);
-    pump_events(300);
-    check(entities.get_entity_count() == before + 1, "two clicks make a line");
+    check(pump_until([&] { return entities.get_entity_count() == before + 1; }, 2000), "two clicks make a line");
     move_mouse({area.right - 5, area.bottom - 5});
-    pump_events(300);
-    std::optional<plat::Image> shot = shell_script::screen(scratch);
-    const int dark = shot ? shell_script::count_dark(*shot, around) : -1;
+    const int dark = shell_script::wait_for_dark(around, [&](int n) { return n > dark_before + 10; });
     std::fprintf(stderr, "dark pixels around the line's middle: %d before, %d after\n", dark_before, dark);
     check(dark > dark_before + 10, "the line is on screen without a zoom");
 
     check(open_menu_item(*host_, GKT_CMD_EDIT_UNDO).enabled, "the first line can be undone");
     close_menu(*host_);
     view->SetFocus();
-    pump_events(100);
+    pump_pending();
     press_key('Z', plat::AccelEntry::FCONTROL);
-    pump_events(300);
-    check(entities.get_entity_count() == before, "Ctrl+Z removes the line");
-    shot = shell_script::screen(scratch);
-    check(shot && shell_script::count_dark(*shot, around) <= dark_before + 2, "the undone line is gone from the screen");
+    check(pump_until([&] { return entities.get_entity_count() == before; }, 2000), "Ctrl+Z removes the line");
+    check(shell_script::wait_for_dark(around, [&](int n) { return n <= dark_before + 2; }) <= dark_before + 2,
+          "the undone line is gone from the screen");
     press_key('Y', plat::AccelEntry::FCONTROL);
-    pump_events(300);
-    check(entities.get_entity_count() == before + 1, "Ctrl+Y brings it back");
-    shot = shell_script::screen(scratch);
-    check(shot && shell_script::count_dark(*shot, around) > dark_before + 10, "the redone line is on screen");
+    check(pump_until([&] { return entities.get_entity_count() == before + 1; }, 2000), "Ctrl+Y brings it back");
+    check(shell_script::wait_for_dark(around, [&](int n) { return n > dark_before + 10; }) > dark_before + 10,
+          "the redone line is on screen");
     press_key(plat::VK_ESCAPE);
-    pump_events(100);
 }
 
 void FirstMinuteApp::bad_files() {
-    struct Bad {
-        const char* name;
-        const char* content;  // null: nothing made; empty: a folder
-    };
-    const Bad cases[] = {
-        {"missing.fea", nullptr},
-        {"random.fea", "\x93\x01\xff\x7f\x12\xc8" "\xa4\x05\xfe\x10"},
-        {"notes.fea", "This is a plain text note.\n"},
-        {"folder.fea", ""},
-        {"hostname", "quarvel-host\n"},
-    };
-    CMDITabBar* strip = frame_->get_tabs_manager().bar();
-    const auto tab_count = [&] { return strip ? strip->tab_ctrl().windows().size() : 0u; };
     for (const char* road : {"File Open", "hand-over"}) {
-        for (const Bad& bad : cases) {
+        for (const BadFile& bad : bad_files_table) {
             std::fprintf(stderr, "-- bad file by %s: %s\n", road, bad.name);
-            const fs::path path = scratch / "bad" / bad.name;
-            fs::create_directories(path.parent_path());
-            if (bad.content && !*bad.content)
-                fs::create_directories(path);
-            else if (bad.content)
-                std::ofstream(path, std::ios::binary) << bad.content;
-            pump_events(200);
+            const fs::path path = make_bad_file(scratch / "bad", bad);
+            pump_pending();
             GKT_Doc* active = ActiveGktDoc();
             const int docs = document_count(*this);
             const std::size_t tabs = tab_count();
@@ -200,16 +243,9 @@ void FirstMinuteApp::bad_files() {
                 check(shell_script::run_second_start(program, path.string()) == 0, "the second start hands over");
                 pump_until([&] { return received.size() > before; }, 5000);
             }
-            pump_until([&] { return !boxes_->boxes().empty(); }, 2000);
-            pump_events(200);
-            check(boxes_->boxes().size() == 1, "one message");
-            if (!boxes_->boxes().empty()) {
-                const std::string& text = boxes_->boxes()[0].text;
-                check(text.find(path.string()) != std::string::npos, "the message names the file");
-                check(text.find('\n') != std::string::npos, "and says why");
-            }
+            check_bad_file_message(path);
             check(document_count(*this) == docs, "no drawing is added");
-            if (tab_count() != tabs && strip) {
+            if (CMDITabBar* strip = frame_->get_tabs_manager().bar(); strip && tab_count() != tabs) {
                 std::fprintf(stderr, "tabs before %zu, now:", tabs);
                 for (const auto& window : strip->tab_ctrl().windows()) std::fprintf(stderr, " '%s'", window.title.c_str());
                 std::fprintf(stderr, "\n");
@@ -220,6 +256,23 @@ void FirstMinuteApp::bad_files() {
                   "the active drawing is untouched");
         }
     }
+}
+
+void FirstMinuteApp::command_line_start(const CommandLineStart& start) {
+    if (!start.bad) {
+        GKT_ViewCAD* view = wait_for_new_view(nullptr);
+        GKT_Doc* doc = ActiveGktDoc();
+        check(view && doc && doc->GetPathName() == start.file, "the command line's file opens in a view");
+        if (view && doc) draw_undo_redo("a file from the first start's command line");
+        return;
+    }
+    std::fprintf(stderr, "-- bad file by the first start's command line: %s\n", start.file.filename().c_str());
+    check_bad_file_message(start.file);
+    check(document_count(*this) == 0, "no drawing is opened");
+    check(tab_count() == 0, "no tab is added");
+    // The program runs on: a new drawing opens in a view.
+    command(*host_, plat::ID_FILE_NEW);
+    check(wait_for_new_view(nullptr) != nullptr, "the program runs on: File New shows a drawing");
 }
 
 void FirstMinuteApp::undo_list_closes() {
@@ -234,6 +287,9 @@ void FirstMinuteApp::undo_list_closes() {
     const int current = doc->get_undo_manager().current_index();
     check(current >= 1, "there is something to undo");
     const plat::Rect area = shell_script::screen_rect(*view);
+    // The drop-down arrow at the right of the Undo button.
+    const plat::Rect button = host_->toolbar_button_rect(bar->bar(), GKT_CMD_EDIT_UNDO);
+    const plat::Point arrow{button.right - 4, (button.top + button.bottom) / 2};
     struct Close {
         const char* how;
         std::function<void()> act;
@@ -241,16 +297,21 @@ void FirstMinuteApp::undo_list_closes() {
     const Close closes[] = {
         {"Escape", [] { press_key(plat::VK_ESCAPE); }},
         {"a click elsewhere", [&] { shell_script::click({area.left + 30, area.bottom - 30}); }},
+        {"a click on its own arrow", [&] { shell_script::click(arrow); }},
     };
     for (const Close& close : closes) {
-        frame_->OnToolbarDropDown(bar->bar(), GKT_CMD_EDIT_UNDO);
-        pump_events(300);
-        check(frame_->undo_list_popup() != nullptr, "the arrow opens the undo list");
+        // Opened as the user opens it: a click on the arrow.
+        shell_script::click(arrow);
+        check(pump_until([&] { return frame_->undo_list_popup() != nullptr; }, 2000),
+              "the arrow opens the undo list");
+        // Under a window manager the list takes the mouse once it is mapped.
+        check(pump_until([] { return plat::wx::mouse_held(); }, 2000), "and the list holds the mouse");
         close.act();
         pump_until([&] { return frame_->undo_list_popup() == nullptr; }, 2000);
-        pump_events(200);
+        // A click that also reached the arrow would open the list again.
+        pump_pending();
         std::fprintf(stderr, "closing by %s\n", close.how);
-        check(frame_->undo_list_popup() == nullptr, "the undo list closes");
+        check(frame_->undo_list_popup() == nullptr, "the undo list closes, and stays closed");
         check(doc->get_entity_manager().get_entity_count() == entities &&
                   doc->get_undo_manager().current_index() == current,
               "and nothing is undone");
@@ -319,31 +380,6 @@ void FirstMinuteApp::walk_commands() {
     check(enabled > 20, "the walk met the program's commands");
 }
 
-// The zoomed print preview scrolls by the keys and the wheel.
-void FirstMinuteApp::preview_scrolls() {
-    std::fprintf(stderr, "-- print preview\n");
-    command(*host_, plat::ID_FILE_PRINT_PREVIEW);
-    pump_events(300);
-    GKT_PrintPreview& preview = print_preview();
-    check(preview.is_active(), "File Print Preview shows the preview");
-    if (!preview.is_active()) return;
-    GKT_PreviewView* page = preview.preview_view();
-    pump_until([&] { return page && page->page_count() > 0; }, 3000);
-    command(*host_, GKT_ID_PREVIEW_ZOOMIN);
-    command(*host_, GKT_ID_PREVIEW_ZOOMIN);
-    pump_events(300);
-    if (page) {
-        page->SetFocus();
-        pump_events(100);
-        press_key(plat::VK_NEXT);
-        pump_events(300);
-        std::fprintf(stderr, "scrolled to %d, %d\n", page->scroll_position().x, page->scroll_position().y);
-        check(page->scroll_position().y > 0, "Page Down scrolls the zoomed preview");
-    }
-    command(*host_, GKT_ID_PREVIEW_CLOSE);
-    pump_events(200);
-}
-
 void FirstMinuteApp::toolbars_in_one_row() {
     int shown = 0, top = 0;
     bool one_row = true;
@@ -364,46 +400,54 @@ void FirstMinuteApp::pan_prompt_fits() {
     check(controls && view, "the prompt line and a view exist");
     if (!controls || !view) return;
     command(*host_, GKT_CMD_PAN);
-    pump_events(400);
+    pump_until([&] { return controls->get_control_text(bar.get_prompt_id()).rfind("Move the mouse", 0) == 0; }, 2000);
     const std::string text = controls->get_control_text(bar.get_prompt_id());
     std::fprintf(stderr, "pan prompt: %s\n", text.c_str());
     check(text.rfind("Move the mouse", 0) == 0, "the pan's prompt shows");
     const plat::Rect prompt = controls->get_control_rect(bar.get_prompt_id());
     const plat::Rect button = controls->get_control_rect(bar.get_mode_button_id());
     check(prompt.right <= button.left, "the prompt ends left of the input-mode button");
-    if (std::optional<plat::Image> shot = shell_script::screen(scratch)) {
-        // Text cut off, or ended by an ellipsis, reaches the prompt's right
-        // edge; text that fits ends short of it.
-        const plat::Rect tail{prompt.right - 12, prompt.top, prompt.right, prompt.bottom};
-        const plat::Rect gap{prompt.right, prompt.top, button.left, prompt.bottom};
-        check(shell_script::count_dark(*shot, prompt) > 20, "the prompt's text is on screen");
-        check(shell_script::count_dark(*shot, tail) == 0 && shell_script::count_dark(*shot, gap) == 0,
-              "the prompt's text ends inside its room");
-    }
+    // Text cut off, or ended by an ellipsis, reaches the prompt's right edge;
+    // text that fits ends short of it. Read once the text is drawn, in the
+    // prompt's own coordinates.
+    shell_script::wait_for_dark(prompt, [](int n) { return n > 20; });
+    const plat::Image shot = shell_script::settled_screen({prompt.left, prompt.top, button.left, prompt.bottom});
+    const auto local = [&](const plat::Rect& r) {
+        return plat::Rect{r.left - prompt.left, r.top - prompt.top, r.right - prompt.left, r.bottom - prompt.top};
+    };
+    const plat::Rect tail{prompt.right - 12, prompt.top, prompt.right, prompt.bottom};
+    const plat::Rect gap{prompt.right, prompt.top, button.left, prompt.bottom};
+    check(shell_script::count_dark(shot, local(prompt)) > 20, "the prompt's text is on screen");
+    check(shell_script::count_dark(shot, local(tail)) == 0 && shell_script::count_dark(shot, local(gap)) == 0,
+          "the prompt's text ends inside its room");
     view->send_simple_event(ESCAPE_KEY);
-    pump_events(200);
+    pump_pending();
 }
 
 void FirstMinuteApp::undo_text_ready() {
     command(*host_, GKT_CMD_DELETE_ALL_TOOLS);
-    pump_events(400);
+    // Menu texts are brought up to date at idle.
+    pump_until(
+        [&] {
+            return closed_menu_item_label(*host_, GKT_CMD_EDIT_UNDO).find("Undo Delete All Tools") != std::string::npos;
+        },
+        2000);
     const std::string label = closed_menu_item_label(*host_, GKT_CMD_EDIT_UNDO);
     std::fprintf(stderr, "closed Undo item: %s\n", label.c_str());
     check(label.find("Undo Delete All Tools") != std::string::npos, "the Undo item is named before its menu opens");
     command(*host_, GKT_CMD_EDIT_UNDO);
-    pump_events(200);
 }
 
-// Pixels dark in after and not in before, inside the rectangle, and the
-// columns they fall in.
-std::pair<int, int> new_dark(const plat::Image& before, const plat::Image& after, const plat::Rect& r) {
+// Pixels dark in after and not in before (two reads of one rectangle), and
+// the columns they fall in.
+std::pair<int, int> new_dark(const plat::Image& before, const plat::Image& after) {
     int pixels = 0;
-    std::vector<bool> columns(std::size_t(std::max(0, r.width())), false);
-    for (int y = std::max(0, r.top); y < std::min(after.height(), r.bottom); ++y)
-        for (int x = std::max(0, r.left); x < std::min(after.width(), r.right); ++x)
+    std::vector<bool> columns(std::size_t(std::max(0, after.width())), false);
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
             if (shell_script::is_dark(after.pixel(x, y)) && !shell_script::is_dark(before.pixel(x, y))) {
                 ++pixels;
-                columns[std::size_t(x - r.left)] = true;
+                columns[std::size_t(x)] = true;
             }
     return {pixels, int(std::count(columns.begin(), columns.end(), true))};
 }
@@ -421,20 +465,19 @@ void FirstMinuteApp::grid_shows() {
     close_menu(*host_);
     const plat::Rect area = shell_script::screen_rect(*view);
     move_mouse({area.right + 40, area.top - 40});
-    pump_events(300);
-    const std::optional<plat::Image> before = shell_script::screen(scratch);
+    const plat::Image before = shell_script::settled_screen(area);
     command(*host_, GKT_CMD_GRID);
-    pump_events(300);
     check(entities.grid_code() == kGridShown && open_menu_item(*host_, GKT_CMD_GRID).checked,
           "View > Grid is checked while the grid shows");
     close_menu(*host_);
-    pump_events(200);
-    const std::optional<plat::Image> after = shell_script::screen(scratch);
+    const auto spread = [](std::pair<int, int> dark) { return dark.second >= 4 && dark.first >= 12; };
+    std::pair<int, int> dark{0, 0};
+    pump_until([&] { return spread(dark = new_dark(before, plat::wx::read_screen(area))); }, 3000);
+    const auto [pixels, columns] = dark;
     double sx = 0, sy = 0;
     entities.get_grid_spacing(sx, sy);
-    const auto [pixels, columns] = before && after ? new_dark(*before, *after, area) : std::pair<int, int>{0, 0};
     std::fprintf(stderr, "grid spacing %g x %g: %d new dark pixels in %d columns\n", sx, sy, pixels, columns);
-    check(columns >= 4 && pixels >= 12, "the grid's nodes spread over the fresh view");
+    check(spread(dark), "the grid's nodes spread over the fresh view");
     command(*host_, GKT_CMD_GRID);
     check(entities.grid_code() != kGridShown && !open_menu_item(*host_, GKT_CMD_GRID).checked,
           "View > Grid is unchecked again once the grid is hidden");
@@ -463,7 +506,7 @@ void FirstMinuteApp::print_setup_over_frame(const char* where) {
     });
     command(*host_, plat::ID_FILE_PRINT_SETUP);
     pump_until([&] { return ran; }, 3000);
-    pump_events(200);
+    pump_pending();
     const plat::Rect frame = host_->window_rect();
     const plat::Point centre{(shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2};
     const plat::Point middle{(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2};
@@ -474,26 +517,68 @@ void FirstMinuteApp::print_setup_over_frame(const char* where) {
           "Print Setup opens centred over the main window");
 }
 
-// The zoomed preview shows scroll bars, and a click in a bar's trough scrolls.
-void FirstMinuteApp::preview_scroll_bars() {
-    std::fprintf(stderr, "-- print preview scroll bars\n");
+// The zoomed preview shows scroll bars and scrolls by its keys and by a
+// click in a bar's trough; Print Setup opens over it.
+void FirstMinuteApp::preview_zooms_and_scrolls() {
+    std::fprintf(stderr, "-- print preview\n");
+    // A frame narrower than the page at the largest zoom, whatever the screen.
+    plat::WindowPlacementTarget* placement = host_->placement();
+    const plat::WindowPlacement before = placement ? placement->placement() : plat::WindowPlacement{};
+    const plat::Rect wide = host_->window_rect();
+    if (placement) {
+        plat::WindowPlacement narrow;
+        narrow.normal = {40, 40, 40 + 1200, 40 + 850};
+        placement->set_placement(narrow);
+        pump_until([&] { return host_->window_rect().width() <= 1300; }, 3000);
+        pump_pending();
+    }
+    struct Back {
+        plat::FrameHost& host;
+        plat::WindowPlacementTarget* placement;
+        plat::WindowPlacement before;
+        plat::Rect wide;
+        ~Back() {
+            if (!placement) return;
+            placement->set_placement(before);
+            pump_until([&] { return host.window_rect() == wide; }, 3000);
+        }
+    } back{*host_, placement, before, wide};
     command(*host_, plat::ID_FILE_PRINT_PREVIEW);
-    pump_events(300);
     GKT_PrintPreview& preview = print_preview();
+    check(pump_until([&] { return preview.is_active(); }, 3000), "File Print Preview shows the preview");
     GKT_PreviewView* page = preview.is_active() ? preview.preview_view() : nullptr;
     check(page != nullptr, "the preview shows");
     if (!page) return;
-    pump_until([&] { return page->page_count() > 0; }, 3000);
+    pump_until([&] { return page->page_count() > 0; }, 5000);
     print_setup_over_frame("over the preview");
     const plat::Rect fitted = page->GetClientRect();
+    // The scroll bars come with the zoomed pages.
+    const auto both_bars = [&] {
+        const plat::Rect now = page->GetClientRect();
+        return now.width() < fitted.width() && now.height() < fitted.height();
+    };
     command(*host_, GKT_ID_PREVIEW_ZOOMIN);
     command(*host_, GKT_ID_PREVIEW_ZOOMIN);
-    pump_events(500);
+    pump_until(both_bars, 5000);
     const plat::Rect zoomed = page->GetClientRect();
     std::fprintf(stderr, "preview client %d x %d fitted, %d x %d zoomed\n", fitted.width(), fitted.height(),
                  zoomed.width(), zoomed.height());
     check(zoomed.width() < fitted.width() && zoomed.height() < fitted.height(),
           "the zoomed preview gives room to both scroll bars");
+
+    page->SetFocus();
+    pump_pending();
+    const int top = page->scroll_position().y;
+    press_key(plat::VK_NEXT);
+    pump_until([&] { return page->scroll_position().y > top; }, 2000);
+    std::fprintf(stderr, "Page Down scrolled from %d to %d\n", top, page->scroll_position().y);
+    check(page->scroll_position().y > top, "Page Down scrolls the zoomed preview");
+    // Back up, so that the thumb leaves room below it for a click in the trough.
+    const int down = page->scroll_position().y;
+    press_key(plat::VK_PRIOR);
+    pump_until([&] { return page->scroll_position().y < down; }, 2000);
+    check(page->scroll_position().y < down, "Page Up scrolls back");
+
     const plat::Rect area = shell_script::screen_rect(*page);
     struct Trough {
         const char* bar;
@@ -507,24 +592,29 @@ void FirstMinuteApp::preview_scroll_bars() {
     for (const Trough& t : troughs) {
         const int before = t.position();
         shell_script::click(t.at);
-        pump_events(400);
+        pump_until([&] { return t.position() > before; }, 2000);
         std::fprintf(stderr, "%s bar: %d before the click, %d after\n", t.bar, before, t.position());
         check(t.position() > before, "a click in the scroll bar scrolls the zoomed page");
     }
     command(*host_, GKT_ID_PREVIEW_CLOSE);
-    pump_events(200);
-    check(!preview.is_active(), "the preview closes");
+    check(pump_until([&] { return !preview.is_active(); }, 2000), "the preview closes");
 }
 
 void FirstMinuteApp::run_script() {
-    plat::fake::MessageBoxRecorder boxes;
-    plat::fake::CommonDialogRecorder dialogs;
-    boxes_ = &boxes;
-    dialogs_ = &dialogs;
     frame_ = dynamic_cast<CMainFrame*>(main_window());
     check(frame_ != nullptr, "the main window is the program's main frame");
     if (!frame_) return;
     host_ = frame_->frame_host();
+    const auto close_all = [this] {
+        for (plat::DocTemplate* t : templates())
+            for (plat::Document* d : t->GetDocuments()) d->SetModifiedFlag(false);
+        frame_->on_frame_close();
+    };
+    if (start_with) {
+        command_line_start(*start_with);
+        close_all();
+        return;
+    }
 
     // The drawing of the start.
     GKT_ViewCAD* first = wait_for_new_view(nullptr);
@@ -543,28 +633,28 @@ void FirstMinuteApp::run_script() {
 
     // The restored frame keeps a usable size.
     host_->show(plat::SW_RESTORE);
-    pump_events(500);
+    const auto usable = [](const plat::Rect& r) { return r.width() >= 640 && r.height() >= 400; };
+    pump_until([&] { return !host_->is_minimised() && usable(host_->window_rect()); }, 2000);
     const plat::Rect restored = host_->window_rect();
     std::fprintf(stderr, "restored frame: %d x %d\n", restored.width(), restored.height());
-    check(restored.width() >= 640 && restored.height() >= 400, "the restored frame has a usable size");
+    check(usable(restored), "the restored frame has a usable size");
     host_->show(plat::SW_SHOWMAXIMIZED);
-    pump_events(500);
+    pump_pending();
 
     // Save As proposes the title with the first extension.
-    dialogs.cancel_next_file();
+    dialogs_->cancel_next_file();
     command(*host_, plat::ID_FILE_SAVE_AS);
-    check(!dialogs.file_requests().empty() &&
-              dialogs.file_requests().back().file_name == ActiveGktDoc()->GetTitle() + ".fea",
+    check(!dialogs_->file_requests().empty() &&
+              dialogs_->file_requests().back().file_name == ActiveGktDoc()->GetTitle() + ".fea",
           "Save As proposes the title and .fea");
 
     undo_list_closes();
     walk_commands();
-    preview_scrolls();
-    preview_scroll_bars();
+    preview_zooms_and_scrolls();
     print_setup_over_frame("over the main window");
     // Also while the prompt bar's edit at the frame's foot has the focus.
     frame_->get_prompt_bar().focus_input();
-    pump_events(200);
+    pump_pending();
     print_setup_over_frame("with the prompt's edit focused");
     text_box_waits();
 
@@ -581,13 +671,15 @@ void FirstMinuteApp::run_script() {
     if (fresh) grid_shows();
     if (fresh) draw_undo_redo("File New");
 
-    // A saved drawing opened again, and handed over by a second start.
+    // A saved drawing opened again, handed over by a second start, and
+    // (after this session) given to a first start.
     const fs::path saved = scratch / "saved.fea";
     check(ActiveGktDoc() && ActiveGktDoc()->DoSave(saved), "the drawing is saved");
     // Copies: the saved file itself is open already.
     const fs::path reopened = scratch / "reopened.fea", handed_over = scratch / "handed over.fea";
     fs::copy_file(saved, reopened);
     fs::copy_file(saved, handed_over);
+    fs::copy_file(saved, start_files / "started with.fea");
     GKT_ViewCAD* before = ActiveCadView();
     OpenDocumentFile(reopened);
     GKT_ViewCAD* opened = wait_for_new_view(before);
@@ -600,21 +692,72 @@ void FirstMinuteApp::run_script() {
     if (handed) draw_undo_redo("a handed-over file");
 
     bad_files();
+    close_all();
+}
 
-    for (plat::DocTemplate* t : templates())
-        for (plat::Document* d : t->GetDocuments()) d->SetModifiedFlag(false);
-    frame_->on_frame_close();
+// Under a window manager the program's first frame is laid out at its own
+// size: no toolkit assertion on its error output (a Gtk-CRITICAL came at
+// every start). A display without a manager gets a stand-in for the part
+// the frame's first show depends on.
+void start_under_a_window_manager(const fs::path& folder) {
+    const shell_script::ScratchHome home;
+    const plat::wx::WindowManagerStandIn stand_in;
+    const fs::path errors = folder / "start errors.txt";
+    const int code = shell_script::run_program(program, {"--close-after", "1000"}, &errors);
+    std::ifstream in(errors);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::fprintf(stderr, "-- a start under %s: exit code %d\n%s",
+                 stand_in.active() ? "a stand-in window manager" : "the display's window manager", code, text.c_str());
+    check(!stand_in.active() || stand_in.answered() >= 1, "the frame's first show waits for the window manager");
+    check(code == 0, "the program starts and ends without a toolkit assertion");
+    check(text.find("CRITICAL") == std::string::npos, "no Gtk-CRITICAL on the program's error output");
+}
+
+// First starts of this script with a file on the command line: the saved
+// drawing, then each bad file. Each start is a process of its own.
+void command_line_starts(const fs::path& self, const fs::path& folder) {
+    std::vector<std::vector<std::string>> starts;
+    if (fs::exists(folder / "started with.fea")) starts.push_back({(folder / "started with.fea").string()});
+    for (const BadFile& bad : bad_files_table) starts.push_back({make_bad_file(folder / "bad", bad).string(), "--bad"});
+    for (std::vector<std::string>& args : starts) {
+        args.insert(args.begin(), {program.string(), "--open"});
+        check(shell_script::run_program(self, args) == 0, "the first start with a file passes its checks");
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <quarvel program>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <quarvel program> [--open <file> [--bad]]\n", argv[0]);
         return 2;
     }
     program = fs::absolute(argv[1]);
-    return shell_script::run_scripted(argv[0], "first-minute", scratch, 560, [](const plat::RegistryStore& store) {
-        return std::make_unique<FirstMinuteApp>(&store);
-    });
+    if (argc >= 4 && std::string(argv[2]) == "--open") {
+        start_with = CommandLineStart{fs::absolute(argv[3]), argc >= 5 && std::string(argv[4]) == "--bad"};
+        return shell_script::run_scripted(argv[0], "first start with a file", scratch, 30,
+                                          [](const plat::RegistryStore& store) {
+                                              auto app = std::make_unique<FirstMinuteApp>(&store);
+                                              app->set_command_line({start_with->file.string()});
+                                              return app;
+                                          });
+    }
+
+    char pattern[] = "/tmp/quarvel-starts-XXXXXX";
+    if (!::mkdtemp(pattern)) return 2;
+    start_files = pattern;
+    // The alarms of the three parts stay below the test's time-out together.
+    ::alarm(30);
+    start_under_a_window_manager(start_files);
+    const int code = shell_script::run_scripted(argv[0], "first-minute session", scratch, 200,
+                                          [](const plat::RegistryStore& store) {
+                                              return std::make_unique<FirstMinuteApp>(&store);
+                                          });
+    ::alarm(100);
+    command_line_starts(fs::canonical("/proc/self/exe"), start_files);
+    std::error_code ec;
+    fs::remove_all(start_files, ec);
+    const bool ok = code == 0 && plat::fake::failed_checks() == 0;
+    std::fprintf(stderr, "first-minute display test %s\n", ok ? "passed" : "FAILED");
+    return ok ? 0 : 1;
 }

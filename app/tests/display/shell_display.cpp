@@ -38,7 +38,6 @@
 #include "platform/src/wx/wx_test_window.h"
 #include "platform/testing/display_checks.h"
 #include "platform/testing/message_box_recorder.h"
-#include "platform/testing/screen_capture.h"
 
 namespace fs = std::filesystem;
 
@@ -50,7 +49,7 @@ fs::path program;
 fs::path fixture;
 fs::path scratch;
 
-std::optional<plat::Image> screen() { return shell_script::screen(scratch); }
+using shell_script::screen;
 using shell_script::command;
 using shell_script::count_colour;
 using shell_script::screen_rect;

@@ -2,6 +2,7 @@
 
 // What the display tests of the running program share: the screen, the
 // pixels of a window on it, the menu bar's commands and a second start.
+#include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,7 +28,6 @@
 #include "platform/src/wx/wx_frame_testing.h"
 #include "platform/src/wx/wx_test_window.h"
 #include "platform/testing/display_checks.h"
-#include "platform/testing/screen_capture.h"
 
 extern char** environ;
 
@@ -34,12 +35,13 @@ namespace shell_script {
 
 namespace fs = std::filesystem;
 
-inline std::optional<plat::Image> screen(const fs::path& scratch) {
-    const fs::path folder = scratch / "capture";
-    fs::create_directories(folder);
-    std::string error;
-    std::optional<plat::Image> image = plat::fake::capture_screen(folder, &error);
-    if (!image) std::fprintf(stderr, "screen capture: %s\n", error.c_str());
+// The whole screen as the display shows it.
+inline std::optional<plat::Image> screen() {
+    plat::Image image = plat::wx::read_screen({0, 0, 1 << 15, 1 << 15});
+    if (image.empty()) {
+        std::fprintf(stderr, "the screen cannot be read\n");
+        return std::nullopt;
+    }
     return image;
 }
 
@@ -64,26 +66,70 @@ inline int count_dark(const plat::Image& image, const plat::Rect& r) {
     return n;
 }
 
+// The dark pixels inside the rectangle as the screen shows them now.
+inline int dark_on_screen(const plat::Rect& r) {
+    const plat::Image part = plat::wx::read_screen(r);
+    return count_dark(part, part.bounds());
+}
+
+// Handles events until the dark pixels inside the rectangle satisfy done,
+// or the time runs out; the last count.
+inline int wait_for_dark(const plat::Rect& r, const std::function<bool(int)>& done, int timeout_ms = 3000) {
+    int dark = dark_on_screen(r);
+    plat::wx::pump_until([&] { return done(dark = dark_on_screen(r)); }, timeout_ms);
+    return dark;
+}
+
+// The screen inside the rectangle once two reads in a row agree: what was
+// being drawn there is done.
+inline plat::Image settled_screen(const plat::Rect& r, int timeout_ms = 2000) {
+    plat::wx::pump_pending();
+    plat::Image last = plat::wx::read_screen(r);
+    plat::wx::pump_until(
+        [&] {
+            plat::Image now = plat::wx::read_screen(r);
+            const bool same = now.same_pixels(last);
+            last = std::move(now);
+            return same;
+        },
+        timeout_ms);
+    return last;
+}
+
 inline plat::Rect screen_rect(const plat::Wnd& wnd) {
     const plat::Rect c = wnd.GetClientRect();
     const plat::Point tl = wnd.ClientToScreen({0, 0});
     return {tl.x, tl.y, tl.x + c.width(), tl.y + c.height()};
 }
 
-// Starts the program as a second instance would be, and waits for it.
-inline int run_second_start(const fs::path& program, const std::string& file) {
-    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(file.c_str()), nullptr};
+// Runs a program with the arguments and waits for it; its exit code, or -1
+// when it did not end by itself. Its error output goes to errors when given.
+inline int run_program(const fs::path& program, const std::vector<std::string>& args,
+                       const fs::path* errors = nullptr) {
+    std::vector<std::string> words{program.string()};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    if (errors) ::posix_spawn_file_actions_addopen(&actions, 2, errors->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
-    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
     int status = 0;
     if (::waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Starts the program as a second instance would be, and waits for it.
+inline int run_second_start(const fs::path& program, const std::string& file) { return run_program(program, {file}); }
+
 // The command as the menu bar sends it, handled before the script goes on.
 inline void command(plat::FrameHost& host, unsigned id) {
     plat::wx::send_menu_command(host, id);
-    plat::wx::pump_events(150);
+    plat::wx::pump_pending();
 }
 
 // A click as the user makes it.
@@ -92,6 +138,36 @@ inline void click(plat::Point at) {
     plat::wx::press_left();
     plat::wx::release_left();
 }
+
+// A home of its own while it lives: settings, snapshots, locks and the
+// desktop's files of this run only, which the programs it starts inherit.
+class ScratchHome {
+public:
+    ScratchHome() {
+        char pattern[] = "/tmp/quarvel-script-XXXXXX";
+        if (!::mkdtemp(pattern)) return;
+        top_ = pattern;
+        home_ = top_ / "home";
+        for (const char* var : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
+            const fs::path dir = home_ / var;
+            fs::create_directories(dir);
+            fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace);
+            ::setenv(var, dir.c_str(), 1);
+        }
+    }
+    ~ScratchHome() {
+        std::error_code ec;
+        if (!top_.empty()) fs::remove_all(top_, ec);
+    }
+    ScratchHome(const ScratchHome&) = delete;
+    ScratchHome& operator=(const ScratchHome&) = delete;
+
+    bool made() const { return !top_.empty(); }
+    const fs::path& path() const { return home_; }
+
+private:
+    fs::path top_, home_;
+};
 
 // The program's application that plays a script once it has started, and
 // notes the open commands a second start hands over.
@@ -118,22 +194,15 @@ protected:
     virtual void run_script() = 0;
 };
 
-// Runs the scripted program with a home of its own (settings, snapshots,
-// locks and the desktop's files of this run only, which second starts
-// inherit) and a hard alarm; answers the program's exit code for main.
-// scratch is set before make_app runs. close_after_ms as in plat::ShellOptions.
+// Runs the scripted program with a home of its own (ScratchHome) and a hard
+// alarm; answers the program's exit code for main. scratch is set before
+// make_app runs. close_after_ms as in plat::ShellOptions.
 template <class MakeApp>
 int run_scripted(const char* program_name, const char* what, fs::path& scratch, unsigned alarm_seconds,
                  MakeApp make_app, int close_after_ms = -1) {
-    char pattern[] = "/tmp/quarvel-script-XXXXXX";
-    if (!::mkdtemp(pattern)) return 2;
-    scratch = fs::path(pattern) / "home";
-    for (const char* var : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
-        const fs::path dir = scratch / var;
-        fs::create_directories(dir);
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace);
-        ::setenv(var, dir.c_str(), 1);
-    }
+    const ScratchHome home;
+    if (!home.made()) return 2;
+    scratch = home.path();
     ::alarm(alarm_seconds);
 
     plat::RegistryStore store(plat::RegistryStore::default_folder());
@@ -143,8 +212,6 @@ int run_scripted(const char* program_name, const char* what, fs::path& scratch, 
     char* args[] = {const_cast<char*>(program_name), nullptr};
     const int code = plat::run_app(
         1, args, [&]() -> std::unique_ptr<plat::WinApp> { return make_app(store); }, options);
-    std::error_code ec;
-    fs::remove_all(pattern, ec);
     if (code != 0) std::fprintf(stderr, "the program ended with %d\n", code);
     if (plat::toolkit_assertion_count() != 0)
         std::fprintf(stderr, "toolkit assertions: %d\n", plat::toolkit_assertion_count());

@@ -1,5 +1,6 @@
 #include "framework/cad/interaction/state_machine.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -27,38 +28,59 @@ constexpr int kMaxChainLength = 64;
 constexpr int kShiftKey = plat::VK_SHIFT;
 constexpr int kEnterKey = plat::VK_RETURN;
 
+// Which of a finished entry's vertices must lie apart for its tool to show
+// anything: a line-like tool whose points coincide is an invisible entity.
+enum class Extent {
+    own,        // the tool's IsDegenerate decides (points, boxes)
+    first_two,  // lines, arrows, measures, dimensions: drawn from points 0 to 1
+    all,        // polylines, polygons, pencil strokes
+};
+
 struct ToolState {
     int state;
     const char* item_type;    // null: the state makes no tool of its own
     int dimension_style;      // 0: the tool's own
     const char* action_name;  // null: the state answers no name
+    Extent extent;
 };
 
 // A new text box starts with an empty text: the user gives it one in its
 // properties.
 constexpr std::array<ToolState, 16> kToolStates = {{
-    {GKT_S_ADD_TOOLS_TEXT_BOX, "Text Box", 0, "Text Box"},
-    {GKT_S_ADD_TOOLS_WATER_LEVEL, "Water Level", 0, "Water Level"},
-    {GKT_S_ADD_TOOLS_LINE, "Line", 0, "Line"},
-    {GKT_S_ADD_TOOLS_ARROW, "Arrow", 0, "Arrow"},
-    {GKT_S_ADD_TOOLS_MEASURE, "Measure", 0, "Measure"},
-    {GKT_S_ADD_TOOLS_RECT, "Rectangle", 0, "Rectangle"},
-    {GKT_S_ADD_TOOLS_CIRCLE, "Circle", 0, "Circle"},
-    {GKT_S_ADD_TOOLS_AXES, "Axes", 0, "Axes"},
-    {GKT_S_ADD_TOOLS_PENCIL, nullptr, 0, nullptr},
-    {GKT_S_ADD_TOOLS_POLYLINE, "PolyLine", 0, nullptr},
-    {GKT_S_ADD_TOOLS_POLYGON, "PolyGon", 0, nullptr},
-    {GKT_S_ADD_TOOLS_DIM_ANGLE, "Dimension Angle", 0, "Dimension Angle"},
-    {GKT_S_ADD_TOOLS_DIM_LENGTH, "Dimension Length", 12101, "Dimension Length"},
-    {GKT_S_ADD_TOOLS_DIM_WIDTH, "Dimension Length", 12102, "Dimension Width"},
-    {GKT_S_ADD_TOOLS_DIM_HEIGHT, "Dimension Length", 12103, "Dimension Height"},
-    {GKT_S_ADD_TOOLS_LOAD_IMAGE, "Bitmap", 0, "Image"},
+    {GKT_S_ADD_TOOLS_TEXT_BOX, "Text Box", 0, "Text Box", Extent::own},
+    {GKT_S_ADD_TOOLS_WATER_LEVEL, "Water Level", 0, "Water Level", Extent::own},
+    {GKT_S_ADD_TOOLS_LINE, "Line", 0, "Line", Extent::first_two},
+    {GKT_S_ADD_TOOLS_ARROW, "Arrow", 0, "Arrow", Extent::first_two},
+    {GKT_S_ADD_TOOLS_MEASURE, "Measure", 0, "Measure", Extent::first_two},
+    {GKT_S_ADD_TOOLS_RECT, "Rectangle", 0, "Rectangle", Extent::own},
+    {GKT_S_ADD_TOOLS_CIRCLE, "Circle", 0, "Circle", Extent::own},
+    {GKT_S_ADD_TOOLS_AXES, "Axes", 0, "Axes", Extent::own},
+    {GKT_S_ADD_TOOLS_PENCIL, nullptr, 0, nullptr, Extent::all},
+    {GKT_S_ADD_TOOLS_POLYLINE, "PolyLine", 0, nullptr, Extent::all},
+    {GKT_S_ADD_TOOLS_POLYGON, "PolyGon", 0, nullptr, Extent::all},
+    {GKT_S_ADD_TOOLS_DIM_ANGLE, "Dimension Angle", 0, "Dimension Angle", Extent::first_two},
+    {GKT_S_ADD_TOOLS_DIM_LENGTH, "Dimension Length", 12101, "Dimension Length", Extent::first_two},
+    {GKT_S_ADD_TOOLS_DIM_WIDTH, "Dimension Length", 12102, "Dimension Width", Extent::first_two},
+    {GKT_S_ADD_TOOLS_DIM_HEIGHT, "Dimension Length", 12103, "Dimension Height", Extent::first_two},
+    {GKT_S_ADD_TOOLS_LOAD_IMAGE, "Bitmap", 0, "Image", Extent::own},
 }};
 
 const ToolState* find_tool_state(int state) {
     for (const ToolState& row : kToolStates)
         if (row.state == state) return &row;
     return nullptr;
+}
+
+// The entry's vertices that must lie apart all lie at its first point.
+bool spans_nothing(const CPolyLine& entry, Extent extent) {
+    if (extent == Extent::own) return false;
+    const int count = entry.get_vertex_count();
+    const int spanning = extent == Extent::first_two ? std::min(2, count) : count;
+    if (spanning == 0) return true;
+    const DPoint first = entry.get_vertex_point(0);
+    for (int i = 1; i < spanning; ++i)
+        if (!entry.get_vertex_point(i).is_equal(first)) return false;
+    return true;
 }
 
 GKT_DrawingTool* tool_of(CPolyLine* target) { return dynamic_cast<GKT_DrawingTool*>(target); }
@@ -394,7 +416,8 @@ void GKT_StateMachine::handle_add_point(GKT_Event& event) {
         std::unique_ptr<CPolyLine> target = input ? input->take_target() : nullptr;
         // A finished tool that would show nothing is dropped like a cancelled one.
         GKT_DrawingTool* tool = tool_of(target.get());
-        if (tool && tool->IsDegenerate()) target.reset();
+        const ToolState* row = find_tool_state(evented_state());
+        if (tool && (tool->IsDegenerate() || (row && spans_nothing(*target, row->extent)))) target.reset();
         if (target && event.get_result() == GKT_RESULT_COMPLETED && manager) {
             if (tool) tool->SetInProgress(false);
             completed_action_ = completed_tool_name(evented_state());

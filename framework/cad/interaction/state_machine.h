@@ -89,7 +89,10 @@ public:
     // The content's size in screen pixels; 0 by 0 without content.
     virtual plat::Size GetContentPixelSize() const { return {0, 0}; }
     // A finished entry that would show nothing (a box of no width or no
-    // height): the drawing state discards it rather than place it.
+    // height): the drawing state discards it rather than place it. The
+    // states of the line-like tools also discard, whatever the tool answers,
+    // an entry whose points coincide (a line of no length, a polyline
+    // folded onto one point).
     virtual bool IsDegenerate() const { return false; }
 };
 

@@ -26,7 +26,8 @@ struct ShellOptions {
 using AppFactory = std::function<std::unique_ptr<WinApp>()>;
 int run_app(int argc, char** argv, const AppFactory& make_app, const ShellOptions& options);
 
-// Failed toolkit assertions since the start: they are logged, never shown.
+// Failed toolkit assertions since the start (wx's, and GTK's criticals):
+// they are logged, never shown.
 int toolkit_assertion_count();
 
 }  // namespace plat

@@ -5,6 +5,8 @@
 #include <wx/notebook.h>
 #include <wx/simplebook.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 
 #include "plat/docview.h"
@@ -206,9 +208,44 @@ Rect WxFrameHost::window_rect() const { return rect_of(GetScreenRect()); }
 
 void WxFrameHost::set_title(const std::string& title) { SetTitle(wx_text(title)); }
 
+namespace {
+
+// Under a window manager wx's first show of a frame waits for the manager to
+// tell the size of its decorations; meanwhile it realises the frame's window
+// at a 2 x 1 placeholder but leaves the widget's allocation at 1 x 1. Any
+// configure event the manager sends before the show (one answering the
+// request for the decorations' size) then reads to GTK as a resize, and the
+// first layout is made at the placeholder's 2 pixels, below the menu bar's
+// minimum: "gtk_distribute_natural_allocation: assertion 'extra_space >= 0'"
+// at every start. Given its own size as allocation first, the frame is
+// realised at that size and the first layout is the frame's. GTK's calls are
+// looked up in the running toolkit, which wx does not wrap.
+void realize_at_frame_size(wxTopLevelWindow& frame) {
+#ifdef __WXGTK3__
+    struct Allocation {
+        int x, y, width, height;
+    };
+    using Realized = int (*)(void*);
+    using SetAllocation = void (*)(void*, const Allocation*);
+    static const auto realized = reinterpret_cast<Realized>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_realized"));
+    static const auto set_allocation =
+        reinterpret_cast<SetAllocation>(::dlsym(RTLD_DEFAULT, "gtk_widget_set_allocation"));
+    void* widget = frame.GetHandle();
+    if (!widget || !realized || !set_allocation || realized(widget)) return;
+    const wxSize size = frame.GetSize();
+    const Allocation allocation{0, 0, std::max(2, size.x), std::max(2, size.y)};
+    set_allocation(widget, &allocation);
+#else
+    (void)frame;
+#endif
+}
+
+}  // namespace
+
 void WxFrameHost::show(int show_command) {
     if (destroyed_) return;
     const bool was_shown = IsShown();
+    if (!was_shown) realize_at_frame_size(*this);
     switch (show_command) {
         case SW_HIDE: Hide(); break;
         case SW_SHOWMINIMIZED:
@@ -803,6 +840,7 @@ WindowHost* WxToolkit::create_popup(Wnd& wnd, const Rect& rect) {
     auto* host = new WxWindowHost(popup, wnd);
     // Not SetClientSize: without decorations GTK answered a 1 x 1 client for it.
     host->SetSize(0, 0, size.x, size.y);
+    host->take_keyboard_with_mouse();
     popup->Show();
     host->SetFocus();
     popups_[&wnd] = {popup, host};

@@ -2,6 +2,8 @@
 
 #include <wx/wx.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 
 #include "plat/image.h"
@@ -12,8 +14,80 @@ namespace plat::wx {
 
 WxPanelHost::~WxPanelHost() { release(); }
 
+namespace {
+
+// The window may be on screen, so that a grab of the mouse can succeed: its
+// drawing surface exists and GDK counts its top level shown. Under a window
+// manager wx shows a new top-level only once the manager has answered, and
+// the manager maps it later still: a grab asked before fails (and wx keeps a
+// window whose grab failed on its capture stack, a crash once the window is
+// gone). GDK's calls are looked up in the running toolkit, which wx does not
+// wrap.
+bool can_take_mouse(const wxWindow& window) {
+#ifdef __WXGTK3__
+    using Toplevel = void* (*)(void*);
+    using State = int (*)(void*);
+    static const auto toplevel = reinterpret_cast<Toplevel>(::dlsym(RTLD_DEFAULT, "gdk_window_get_toplevel"));
+    static const auto state = reinterpret_cast<State>(::dlsym(RTLD_DEFAULT, "gdk_window_get_state"));
+    constexpr int kWithdrawn = 1 << 0;  // GDK_WINDOW_STATE_WITHDRAWN: not mapped by the server
+    void* surface = window.GTKGetDrawingWindow();
+    if (!surface) return false;
+    void* top = toplevel ? toplevel(surface) : nullptr;
+    return !top || !state || (state(top) & kWithdrawn) == 0;
+#else
+    return window.IsShownOnScreen();
+#endif
+}
+
+// The keyboard of the window's seat, grabbed for the window's drawing
+// surface or let go.
+enum class KeyboardGrab { held, not_viewable, refused };
+
+KeyboardGrab grab_keyboard(wxWindow& window, bool grab) {
+#ifdef __WXGTK3__
+    using Display = void* (*)(void*);
+    using Seat = void* (*)(void*);
+    using Grab = int (*)(void*, void*, int, int, int, void*, unsigned);
+    using Ungrab = void (*)(void*, unsigned);
+    static const auto display_of = reinterpret_cast<Display>(::dlsym(RTLD_DEFAULT, "gdk_window_get_display"));
+    static const auto seat_of = reinterpret_cast<Seat>(::dlsym(RTLD_DEFAULT, "gdk_display_get_default_seat"));
+    static const auto keyboard_of = reinterpret_cast<Seat>(::dlsym(RTLD_DEFAULT, "gdk_seat_get_keyboard"));
+    static const auto device_grab = reinterpret_cast<Grab>(::dlsym(RTLD_DEFAULT, "gdk_device_grab"));
+    static const auto device_ungrab = reinterpret_cast<Ungrab>(::dlsym(RTLD_DEFAULT, "gdk_device_ungrab"));
+    if (!display_of || !seat_of || !keyboard_of || !device_grab || !device_ungrab) return KeyboardGrab::refused;
+    void* surface = window.GTKGetDrawingWindow();
+    void* display = surface ? display_of(surface) : nullptr;
+    void* seat = display ? seat_of(display) : nullptr;
+    void* keyboard = seat ? keyboard_of(seat) : nullptr;
+    if (!keyboard) return KeyboardGrab::refused;
+    constexpr unsigned kNow = 0;  // GDK_CURRENT_TIME
+    if (!grab) {
+        device_ungrab(keyboard, kNow);
+        return KeyboardGrab::refused;
+    }
+    constexpr int kOwnershipNone = 0;                // GDK_OWNERSHIP_NONE
+    constexpr int kKeys = (1 << 10) | (1 << 11);     // GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK
+    constexpr int kSuccess = 0, kNotViewable = 3;    // GDK_GRAB_SUCCESS, GDK_GRAB_NOT_VIEWABLE
+    switch (device_grab(keyboard, surface, kOwnershipNone, 0, kKeys, nullptr, kNow)) {
+        case kSuccess: return KeyboardGrab::held;
+        case kNotViewable: return KeyboardGrab::not_viewable;
+        default: return KeyboardGrab::refused;
+    }
+#else
+    (void)window;
+    (void)grab;
+    return KeyboardGrab::refused;
+#endif
+}
+
+}  // namespace
+
 void WxPanelHost::release() {
     stop_timers();
+    capture_pending_ = false;
+    if (window_ && idle_bound_) window_->Unbind(wxEVT_IDLE, &WxPanelHost::on_idle, this);
+    idle_bound_ = false;
+    let_go_of_keyboard();
     if (window_ && window_->HasCapture()) window_->ReleaseMouse();
     window_ = nullptr;
     target_ = nullptr;
@@ -38,15 +112,49 @@ void WxPanelHost::invalidate(const Rect* rect, bool) {
         window_->Refresh(false);
 }
 
+bool WxPanelHost::take_capture() {
+    // wx sends no frame its keys while a window holds the mouse: a pop-up
+    // that holds it takes them too, wherever the window manager left the
+    // focus. The server refuses a grab for a window it has not mapped yet,
+    // though GDK counts it shown: then the mouse waits as well.
+    if (keyboard_with_mouse_ && !keyboard_grabbed_) {
+        const KeyboardGrab grab = grab_keyboard(*window_, true);
+        if (grab == KeyboardGrab::not_viewable) return false;
+        keyboard_grabbed_ = grab == KeyboardGrab::held;
+    }
+    capture_pending_ = false;
+    if (!window_->HasCapture()) window_->CaptureMouse();
+    return true;
+}
+
+void WxPanelHost::let_go_of_keyboard() {
+    if (keyboard_grabbed_ && window_) grab_keyboard(*window_, false);
+    keyboard_grabbed_ = false;
+}
+
 void WxPanelHost::set_capture() {
-    if (window_ && !window_->HasCapture()) window_->CaptureMouse();
+    if (!window_ || window_->HasCapture()) return;
+    if (can_take_mouse(*window_) && take_capture()) return;
+    capture_pending_ = true;
+    if (!idle_bound_) {
+        idle_bound_ = true;
+        window_->Bind(wxEVT_IDLE, &WxPanelHost::on_idle, this);
+    }
+}
+
+void WxPanelHost::on_idle(wxIdleEvent& event) {
+    event.Skip();
+    if (!capture_pending_ || !window_) return;
+    if (!can_take_mouse(*window_) || !take_capture()) event.RequestMore();
 }
 
 void WxPanelHost::release_capture() {
+    capture_pending_ = false;
+    let_go_of_keyboard();
     if (window_ && window_->HasCapture()) window_->ReleaseMouse();
 }
 
-bool WxPanelHost::has_capture() const { return window_ && window_->HasCapture(); }
+bool WxPanelHost::has_capture() const { return window_ && (capture_pending_ || window_->HasCapture()); }
 
 void WxPanelHost::set_cursor(int cursor_id) {
     if (window_) window_->SetCursor(wx_cursor_of(cursor_id));

@@ -32,6 +32,8 @@ public:
 
     Rect client_rect() const override;
     void invalidate(const Rect* rect, bool erase) override;
+    // A window not yet on screen (a new pop-up under a window manager) takes
+    // the mouse once it is; until then it counts as holding it.
     void set_capture() override;
     void release_capture() override;
     bool has_capture() const override;
@@ -47,9 +49,22 @@ public:
     void update_now() override;
     int track_popup_menu(const Menu& popup, Point screen) override;
 
+    // Whether holding the mouse also takes the keyboard (a pop-up's).
+    void set_keyboard_with_mouse(bool with) { keyboard_with_mouse_ = with; }
+
 private:
+    // Takes the mouse (and the keyboard with it); false: not yet possible.
+    bool take_capture();
+    void let_go_of_keyboard();
+    // Takes the mouse asked for before the window was on screen, once it is.
+    void on_idle(wxIdleEvent& event);
+
     wxWindow* window_;
     Wnd* target_ = nullptr;
+    bool capture_pending_ = false;
+    bool idle_bound_ = false;
+    bool keyboard_with_mouse_ = false;
+    bool keyboard_grabbed_ = false;
     std::map<int, std::unique_ptr<wxTimer>> timers_;
     std::vector<std::unique_ptr<wxTimer>> retired_;
 };

@@ -3,7 +3,12 @@
 #include <wx/wx.h>
 #include <wx/uiaction.h>
 
+#include <cairo.h>
+#include <dlfcn.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <utility>
 
 #include "plat/command.h"
@@ -65,6 +70,16 @@ void pump_events(int ms) {
     } while (std::chrono::steady_clock::now() < end);
 }
 
+void pump_pending() {
+    // Bounded: a handler that keeps posting must not hold the script.
+    for (int i = 0; i < 50; ++i) {
+        wxTheApp->Yield(true);
+        if (!wxTheApp->Pending() && !wxTheApp->HasPendingEvents()) break;
+    }
+}
+
+bool mouse_held() { return wxWindow::GetCapture() != nullptr; }
+
 bool pump_until(const std::function<bool()>& done, int timeout_ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (!done()) {
@@ -75,6 +90,54 @@ bool pump_until(const std::function<bool()>& done, int timeout_ms) {
     return true;
 }
 
+// GDK's calls are looked up in the running toolkit, which wx does not wrap
+// for this (its screen context reads nothing under GTK 3).
+template <class F>
+F gdk_call(const char* name) {
+    return reinterpret_cast<F>(::dlsym(RTLD_DEFAULT, name));
+}
+
+Image read_screen(const Rect& rect) {
+    using RootWindow = void* (*)();
+    using FromWindow = void* (*)(void*, int, int, int, int);
+    using Pixels = unsigned char* (*)(const void*);
+    using Int = int (*)(const void*);
+    using Unref = void (*)(void*);
+    static const auto root = gdk_call<RootWindow>("gdk_get_default_root_window");
+    static const auto from_window = gdk_call<FromWindow>("gdk_pixbuf_get_from_window");
+    static const auto pixels = gdk_call<Pixels>("gdk_pixbuf_get_pixels");
+    static const auto stride_of = gdk_call<Int>("gdk_pixbuf_get_rowstride");
+    static const auto channels_of = gdk_call<Int>("gdk_pixbuf_get_n_channels");
+    static const auto unref = gdk_call<Unref>("g_object_unref");
+    if (!root || !from_window || !pixels || !stride_of || !channels_of || !unref) return {};
+    const wxRect screen(wxPoint(0, 0), wxGetDisplaySize());
+    const wxRect wanted(rect.left, rect.top, rect.width(), rect.height());
+    if (rect.width() <= 0 || rect.height() <= 0 || !screen.Intersects(wanted)) return {};
+    const wxRect r = screen.Intersect(wanted);
+    void* window = root();
+    void* picture = window ? from_window(window, r.x, r.y, r.width, r.height) : nullptr;
+    if (!picture) return {};
+    Image image(r.width, r.height);
+    auto* surface = static_cast<cairo_surface_t*>(image.native_surface());
+    if (surface) {
+        // Row by row into the image's own pixels: a read of the whole screen
+        // stays quick in a build with the sanitizers.
+        cairo_surface_flush(surface);
+        unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        const unsigned char* from = pixels(picture);
+        const int from_stride = stride_of(picture), step = channels_of(picture);
+        for (int y = 0; y < r.height; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(data + std::ptrdiff_t(y) * stride);
+            const unsigned char* p = from + std::ptrdiff_t(y) * from_stride;
+            for (int x = 0; x < r.width; ++x, p += step) row[x] = std::uint32_t(p[0]) << 16 | p[1] << 8 | p[2];
+        }
+        cairo_surface_mark_dirty(surface);
+    }
+    unref(picture);
+    return image;
+}
+
 namespace {
 
 wxUIActionSimulator& simulator() {
@@ -82,24 +145,33 @@ wxUIActionSimulator& simulator() {
     return sim;
 }
 
-// Long enough for the server to deliver and the toolkit to dispatch.
+// Long enough for the server to deliver and the toolkit to dispatch a key.
 constexpr int kDeliveryMs = 60;
+// The longest a mouse input may take to show in the server's pointer.
+constexpr int kMouseTimeoutMs = 1000;
+
+// Once the server's pointer shows the input, the events it made were sent
+// before the answer to that query: they are handled next.
+void deliver_mouse(const std::function<bool()>& arrived) {
+    pump_until(arrived, kMouseTimeoutMs);
+    pump_pending();
+}
 
 }  // namespace
 
 void move_mouse(Point screen) {
     simulator().MouseMove(screen.x, screen.y);
-    pump_events(kDeliveryMs);
+    deliver_mouse([screen] { return wxGetMousePosition() == wxPoint(screen.x, screen.y); });
 }
 
 void press_left() {
     simulator().MouseDown(wxMOUSE_BTN_LEFT);
-    pump_events(kDeliveryMs);
+    deliver_mouse([] { return wxGetMouseState().LeftIsDown(); });
 }
 
 void release_left() {
     simulator().MouseUp(wxMOUSE_BTN_LEFT);
-    pump_events(kDeliveryMs);
+    deliver_mouse([] { return !wxGetMouseState().LeftIsDown(); });
 }
 
 void press_key(int vk) { press_key(vk, 0); }

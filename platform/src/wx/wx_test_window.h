@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "plat/image.h"
 #include "plat/types.h"
 #include "plat/window.h"
 
@@ -43,6 +44,17 @@ private:
 void pump_events(int ms);
 // Handles events until done answers true, or the time runs out; the last answer.
 bool pump_until(const std::function<bool()>& done, int timeout_ms);
+// Handles the events that are waiting now, and those they post, without waiting for more.
+void pump_pending();
+
+// The screen's pixels inside the rectangle (screen coordinates, clipped to
+// the screen) as the display server shows them, read in the program's own
+// connection; empty when nothing of it lies on the screen.
+Image read_screen(const Rect& rect);
+
+// A window of the program holds the mouse: the toolkit's grab has been
+// taken, not only asked for.
+bool mouse_held();
 
 // Input through the display server (XTest), as a user makes it. Each call
 // handles events until the server has delivered it.

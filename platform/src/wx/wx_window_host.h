@@ -54,6 +54,8 @@ public:
     void set_capture() override { services_.set_capture(); }
     void release_capture() override { services_.release_capture(); }
     bool has_capture() const override { return services_.has_capture(); }
+    // A pop-up's: while it holds the mouse the keys are its own too.
+    void take_keyboard_with_mouse() { services_.set_keyboard_with_mouse(true); }
     void set_cursor(int cursor_id) override;
     Point client_to_screen(Point p) const override { return services_.client_to_screen(p); }
     Point screen_to_client(Point p) const override { return services_.screen_to_client(p); }

@@ -382,6 +382,23 @@ TEST(FrameworkStates, PolylineUndoCloseAndDone) {
     EXPECT_EQ(s.undo_names, (std::vector<std::string>{"PolyLine"}));
 }
 
+// The script on plain points, in the drawing state; the tools alive before it.
+int start_drawing(StateScript& s, int state) {
+    plain_points(s);
+    const int alive = FakeTool::alive;
+    s.doc().start_tool_state(state);
+    return alive;
+}
+
+// The drawing state has ended, with the tool placed (one tool, one undo
+// step) or dropped (none, and no tool left alive).
+void expect_ended(StateScript& s, int alive_before, bool kept) {
+    EXPECT_EQ(s.state(), GKT_S_IDLE);
+    EXPECT_EQ(tools_of(s).size(), kept ? 1u : 0u);
+    EXPECT_EQ(FakeTool::alive, alive_before + (kept ? 1 : 0));
+    EXPECT_EQ(s.undo_names.size(), kept ? 1u : 0u);
+}
+
 TEST(FrameworkStates, PolylineToolsFinishOnEnterWhenTheyHaveEnoughVertices) {
     struct Case {
         const char* name;
@@ -402,18 +419,49 @@ TEST(FrameworkStates, PolylineToolsFinishOnEnterWhenTheyHaveEnoughVertices) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StateScript s;
-        plain_points(s);
-        const int alive = FakeTool::alive;
-        s.doc().start_tool_state(c.state);
+        const int alive = start_drawing(s, c.state);
         for (int i = 0; i < c.clicks; ++i) s.click_world(10 + 10 * i, 10 + 5 * (i % 2));
         if (c.by_key)
             s.key(KEY_DOWN, plat::VK_RETURN);
         else
             s.type("");
-        EXPECT_EQ(s.state(), GKT_S_IDLE);
-        EXPECT_EQ(tools_of(s).size(), c.kept ? 1u : 0u);
-        EXPECT_EQ(FakeTool::alive, alive + (c.kept ? 1 : 0));
-        EXPECT_EQ(s.undo_names.size(), c.kept ? 1u : 0u);
+        expect_ended(s, alive, c.kept);
+    }
+}
+
+// A line-like tool whose points coincide would be an invisible entity with
+// an undo step: it is dropped as if cancelled. What spans something stays.
+TEST(FrameworkStates, LineLikeToolsWhosePointsCoincideAreNotPlaced) {
+    struct Case {
+        const char* name;
+        int state;
+        std::vector<DPoint> clicks;
+        bool enter;  // the polylines end by Enter
+        bool kept;
+    };
+    const DPoint p{10, 10}, q{30, 20};
+    const Case cases[] = {
+        {"line of no length", GKT_S_ADD_TOOLS_LINE, {p, p}, false, false},
+        {"arrow of no length", GKT_S_ADD_TOOLS_ARROW, {p, p}, false, false},
+        {"measure of no length", GKT_S_ADD_TOOLS_MEASURE, {p, p}, false, false},
+        {"length of coinciding points", GKT_S_ADD_TOOLS_DIM_LENGTH, {p, p, q}, false, false},
+        {"width of coinciding points", GKT_S_ADD_TOOLS_DIM_WIDTH, {p, p, q}, false, false},
+        {"angle at its first point", GKT_S_ADD_TOOLS_DIM_ANGLE, {p, p, q}, false, false},
+        {"polyline on one point", GKT_S_ADD_TOOLS_POLYLINE, {p, p, p}, true, false},
+        {"polygon on one point", GKT_S_ADD_TOOLS_POLYGON, {p, p, p}, true, false},
+        {"polyline back to its first point", GKT_S_ADD_TOOLS_POLYLINE, {p, q, p}, true, true},
+        {"polyline that starts twice at one point", GKT_S_ADD_TOOLS_POLYLINE, {p, p, q}, true, true},
+        {"length with its offset on a point", GKT_S_ADD_TOOLS_DIM_LENGTH, {p, q, q}, false, true},
+        {"water level, a point tool", GKT_S_ADD_TOOLS_WATER_LEVEL, {p}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StateScript s;
+        const int alive = start_drawing(s, c.state);
+        for (const DPoint& click : c.clicks) s.click_world(click.x, click.y);
+        if (c.enter) s.type("");
+        expect_ended(s, alive, c.kept);
+        EXPECT_EQ(s.doc().IsModified(), c.kept);
     }
 }
 
