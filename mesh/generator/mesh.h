@@ -623,7 +623,9 @@ public:
     // atan2 of the direction in [0, 2*pi).
     static double DirectionAngle(double x1, double y1, double x2, double y2);
     // Re-attaches the triangle to the edges of its new corners, each side
-    // with the midside value given.
+    // with the midside value given. Where one corner changes, the new sides
+    // go into the rings beside the sides they replace: the split of a joint
+    // vertex moves a wedge's triangles in ring order this way.
     void ReplaceElementCorners(CMeshElement* element, int a, int b, int c, int m_ab, int m_bc, int m_ca);
     // Joint vertices of the last CreateJointElements that were no mesh node
     // (their segments made no joint element).
@@ -720,8 +722,13 @@ private:
     // Forgets every joint element, group and duplicate mark.
     void ClearJointState() noexcept;
     bool SplitJointVertices();
-    // ReplaceElementCorners with node for the corner t, no midside nodes.
-    void MoveElementCorner(CMeshElement* element, int t, int node, const std::vector<std::uint8_t>& split);
+    // ReplaceElementCorners with node for the corner t; the midside values stay.
+    void MoveElementCorner(CMeshElement* element, int t, int node);
+    // Links the edge into node's ring right after (or before) beside.
+    void InsertBesideInRing(int node, CMeshEdge* edge, CMeshEdge* beside, bool after);
+    // InsertIntoRing, but next to an edge to a copy of the new edge's far
+    // node (the same point) on that edge's empty side.
+    void InsertIntoRingBesideCopy(int node, CMeshEdge* edge);
     // The lower of two midside nodes on a joint becomes the master of both.
     void PairMidsideNodes(int m1, int m2);
     std::vector<CMeshJointElement> joints_;

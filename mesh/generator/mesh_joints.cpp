@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <numeric>
@@ -157,67 +158,119 @@ double QXMesh::DirectionAngle(double x1, double y1, double x2, double y2) {
 void QXMesh::ReplaceElementCorners(CMeshElement* element, int a, int b, int c, int m_ab, int m_bc, int m_ca) {
     ElementsChanged();
     if (element == nullptr) return;
-    for (CMeshEdge*& slot : element->edges) {
-        DetachElementFromEdge(slot, element);
-        slot = nullptr;
-    }
-    element->corners = {a, b, c};
-    element->midsides = {m_ab, m_bc, m_ca};
-    const std::array<std::pair<int, int>, 3> sides{{{a, b}, {b, c}, {c, a}}};
+    const std::array<int, 3> corners{a, b, c};
+    int changed = 0;
+    std::size_t at = 0;
     for (std::size_t s = 0; s < 3; ++s) {
-        CMeshEdge* e = MeshGuardAllocation([&] { return FindOrCreateEdge(sides[s].first, sides[s].second, element); });
-        element->edges[s] = e;
-        if (e != nullptr) e->midside = element->midsides[s];
+        if (element->corners[s] != corners[s]) {
+            ++changed;
+            at = s;
+        }
+    }
+    const bool edges = std::none_of(element->edges.begin(), element->edges.end(),
+                                    [](const CMeshEdge* e) { return e == nullptr; });
+    if (changed == 1 && edges && GetNode(corners[at]) != nullptr && corners[at] != corners[(at + 1) % 3] &&
+        corners[at] != corners[(at + 2) % 3]) {
+        MeshGuardAllocation([&] { MoveElementCorner(element, element->corners[at], corners[at]); });
+    } else if (changed > 0 || !edges) {
+        for (CMeshEdge*& slot : element->edges) {
+            DetachElementFromEdge(slot, element);
+            slot = nullptr;
+        }
+        element->corners = corners;
+        const std::array<std::pair<int, int>, 3> sides{{{a, b}, {b, c}, {c, a}}};
+        for (std::size_t s = 0; s < 3; ++s) {
+            element->edges[s] =
+                MeshGuardAllocation([&] { return FindOrCreateEdge(sides[s].first, sides[s].second, element); });
+        }
+    }
+    element->midsides = {m_ab, m_bc, m_ca};
+    for (std::size_t s = 0; s < 3; ++s) {
+        if (CMeshEdge* e = element->edges[s]) e->midside = element->midsides[s];
     }
 }
 
-// ReplaceElementCorners of the element with node in place of its corner t
-// and no midside nodes, doing only what changes the mesh. The side away from
-// t keeps its edge when another element holds it: detaching the element and
-// finding the edge again leaves all as it was but the midside node, except
-// for the ring walks in between. Those read the elements beside an edge only
-// where a ring has two edges in one direction, and this edge can be one of
-// such a pair only once its far end has coincident copies: split says which
-// nodes have (the nodes past its end are copies themselves).
-void QXMesh::MoveElementCorner(CMeshElement* element, int t, int node, const std::vector<std::uint8_t>& split) {
-    int far_side = -1;
-    for (std::size_t s = 0; s < 3; ++s) {
-        if (element->corners[s] != t && element->corners[(s + 1) % 3] != t) far_side = int(s);
-    }
-    const CMeshEdge* kept = far_side >= 0 ? element->edges[std::size_t(far_side)] : nullptr;
-    bool keep = kept != nullptr && kept->left != nullptr && kept->right != nullptr;
-    if (keep) {
-        const std::size_t far_end = std::size_t(element->corners[std::size_t(far_side + 1) % 3]);
-        keep = far_end < split.size() && !split[far_end];
-    }
-    if (!keep) {
-        std::array<int, 3> corners = element->corners;
-        for (int& c : corners) {
-            if (c == t) c = node;
+// The element with node in place of its corner t, doing only what changes
+// the mesh: the side away from t keeps its edge, and each new side goes into
+// the rings by the edges it stands beside rather than by its direction. Seen
+// from the element's other corners, a new side points the same way as the
+// side it replaces (the two run to coincident nodes), so its direction
+// cannot tell on which side of that edge it belongs: it goes on the
+// element's side. At node it goes next to the element's other side there.
+// The elements of a wedge move in ring order, each next to the one moved
+// before, so that this other side is in node's ring for all but the first
+// element, which starts the ring.
+void QXMesh::MoveElementCorner(CMeshElement* element, int t, int node) {
+    std::size_t at = 0;
+    while (at < 3 && element->corners[at] != t) ++at;
+    if (at == 3) return;
+    const std::size_t next = (at + 1) % 3, prev = (at + 2) % 3;
+    const int b = element->corners[next], c = element->corners[prev];
+    // The sides t-b and c-t, before and after the element counter-clockwise around t.
+    CMeshEdge* old_before = element->edges[at];
+    CMeshEdge* old_after = element->edges[prev];
+    CMeshEdge* before = FindEdge(node, b);
+    CMeshEdge* after = FindEdge(node, c);
+    auto make = [&](int tail, int head, CMeshEdge* replaced, int far) {
+        CMeshEdge* e = edges_.Make();
+        e->tail = tail;
+        e->head = head;
+        e->left = element;
+        InsertBesideInRing(far, e, replaced, replaced->ElementAfter(far) == element);
+        return e;
+    };
+    if (before == nullptr) {
+        before = make(node, b, old_before, b);
+        if (after != nullptr) {
+            InsertBesideInRing(node, before, after, false);
+        } else {
+            // Node's first edge, or the first after a gap in t's ring: there
+            // t had edges to two copies of b, and node has the other one.
+            InsertIntoRingBesideCopy(node, before);
         }
-        ReplaceElementCorners(element, corners[0], corners[1], corners[2], -1, -1, -1);
-        return;
+    } else if (before->tail == node) {
+        before->left = element;
+    } else {
+        before->right = element;
     }
-    ElementsChanged();
-    for (std::size_t s = 0; s < 3; ++s) {
-        if (int(s) != far_side) {
-            DetachElementFromEdge(element->edges[s], element);
-            element->edges[s] = nullptr;
-        }
+    if (after == nullptr) {
+        after = make(c, node, old_after, c);
+        InsertBesideInRing(node, after, before, true);
+    } else if (after->tail == c) {
+        after->left = element;
+    } else {
+        after->right = element;
     }
-    for (int& c : element->corners) {
-        if (c == t) c = node;
+    DetachElementFromEdge(old_before, element);
+    DetachElementFromEdge(old_after, element);
+    element->corners[at] = node;
+    element->edges[at] = before;
+    element->edges[prev] = after;
+}
+
+void QXMesh::InsertIntoRingBesideCopy(int node, CMeshEdge* edge) {
+    const DPoint q = xy_[std::size_t(edge->FarNode(node))];
+    if (CMeshEdge* const entry = ring_entries_[std::size_t(node)]) {
+        CMeshEdge* e = entry;
+        do {
+            const DPoint& o = xy_[std::size_t(e->FarNode(node))];
+            if (o.x == q.x && o.y == q.y) {
+                InsertBesideInRing(node, edge, e, e->ElementAfter(node) == nullptr);
+                return;
+            }
+            e = e->NextAt(node);
+        } while (e != entry && e != nullptr);
     }
-    element->midsides = {-1, -1, -1};
-    for (std::size_t s = 0; s < 3; ++s) {
-        CMeshEdge* e = element->edges[s];
-        if (int(s) != far_side) {
-            const int a = element->corners[s], b = element->corners[(s + 1) % 3];
-            e = MeshGuardAllocation([&] { return FindOrCreateEdge(a, b, element); });
-            element->edges[s] = e;
-        }
-        if (e != nullptr) e->midside = -1;
-    }
+    InsertIntoRing(node, edge);
+}
+
+void QXMesh::InsertBesideInRing(int node, CMeshEdge* edge, CMeshEdge* beside, bool after) {
+    CMeshEdge* const following = after ? beside->NextAt(node) : beside;
+    CMeshEdge* const preceding = after ? beside : beside->PrevAt(node);
+    preceding->NextAt(node) = edge;
+    edge->PrevAt(node) = preceding;
+    edge->NextAt(node) = following;
+    following->PrevAt(node) = edge;
 }
 
 void QXMesh::ClearJointState() noexcept {
@@ -359,7 +412,7 @@ bool QXMesh::SplitJointVertices() {
 
     std::vector<Wedge> wedges;
     std::vector<CMeshElement*> around;
-    std::vector<std::uint8_t> split(nodes_.size(), 0);
+    std::vector<int> owners;  // the node of each element's wedge
     std::vector<std::uint8_t> ends_split(joints_.size(), 0);
     std::vector<int> group;
     for (std::size_t v = 0; v < vertices.size(); ++v) {
@@ -415,7 +468,6 @@ bool QXMesh::SplitJointVertices() {
             group.push_back(wedges[k].node);
         }
         nodes_[std::size_t(t)].EditGroup() = group;
-        if (wedges.size() > 1) split[std::size_t(t)] = 1;
 
         if (wedges.size() > 1) {
             // The triangles around t, from its own ring: each follows exactly
@@ -432,6 +484,7 @@ bool QXMesh::SplitJointVertices() {
                 if (CMeshElement* el = e->ElementAfter(t)) around.push_back(el);
                 e = e->NextAt(t);
             } while (e != entry && e != nullptr);
+            owners.clear();
             for (CMeshElement* el : around) {
                 double cx = 0.0, cy = 0.0;
                 for (const int c : el->corners) {
@@ -450,9 +503,22 @@ bool QXMesh::SplitJointVertices() {
                         }
                     }
                 }
-                const int node = wedges[k].node;
-                if (node == t) continue;
-                MoveElementCorner(el, t, node, split);
+                owners.push_back(wedges[k].node);
+            }
+            // Each wedge's elements in ring order from its first one, so
+            // that every element moves next to one moved before it.
+            const std::size_t n = around.size();
+            std::size_t first = 0;
+            while (first < n && owners[first] == owners[(first + n - 1) % n]) ++first;
+            if (first == n) first = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::size_t at = (first + i) % n;
+                if (owners[at] == t) continue;
+                std::array<int, 3> corners = around[at]->corners;
+                for (int& c : corners) {
+                    if (c == t) c = owners[at];
+                }
+                ReplaceElementCorners(around[at], corners[0], corners[1], corners[2], -1, -1, -1);
             }
         }
 

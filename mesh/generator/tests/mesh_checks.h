@@ -37,9 +37,21 @@ inline long double Area2(const QXMesh& mesh, int a, int b, int c) {
            ((long double)q->y() - p->y()) * ((long double)r->x() - p->x());
 }
 
-// Every edge found by walking every node's ring; fails on a broken ring.
+// The element that precedes the edge counter-clockwise around node.
+inline const CMeshElement* ElementBefore(const CMeshEdge* e, int node) {
+    return node == e->tail ? e->right : e->left;
+}
+
+// Every edge found by walking every node's ring; fails on a broken ring. A
+// ring is a fan: its edges counter-clockwise through one full turn, each edge
+// of the node in it once, and between two edges that follow each other either
+// the element that has both or none. Edges to coincident nodes (the copies of
+// a split joint vertex) may share a direction; only an empty gap can lie
+// between two such edges, so the step from one to the next turns by nothing.
 inline std::set<const CMeshEdge*> RingEdges(const QXMesh& mesh) {
     std::set<const CMeshEdge*> edges;
+    // The ends whose rings hold each edge: 1 the tail, 2 the head.
+    std::map<const CMeshEdge*, int> ends_seen;
     const std::size_t limit = std::size_t(mesh.GetEdgeCount()) + 2;
     for (int n = 0; n < mesh.GetNodeCount(); ++n) {
         const CMeshEdge* first = mesh.GetRingEntry(n);
@@ -49,17 +61,30 @@ inline std::set<const CMeshEdge*> RingEdges(const QXMesh& mesh) {
         double turn = 0.0;
         do {
             EXPECT_TRUE(e->Touches(n)) << "node " << n;
+            int& seen = ends_seen[e];
+            const int end = n == e->tail ? 1 : 2;
+            EXPECT_FALSE(seen & end) << "an edge twice in the ring of node " << n;
+            seen |= end;
             const CMeshEdge* next = e->NextAt(n);
             EXPECT_EQ(next->PrevAt(n), e) << "node " << n;
+            EXPECT_EQ(e->ElementAfter(n), ElementBefore(next, n))
+                << "ring of node " << n << " is no fan between its edges to " << e->FarNode(n) << " and "
+                << next->FarNode(n);
             edges.insert(e);
             if (first->NextAt(n) != first) {
                 const CMeshNode* p = mesh.GetNode(n);
                 const CMeshNode* a = mesh.GetNode(e->FarNode(n));
                 const CMeshNode* b = mesh.GetNode(next->FarNode(n));
-                double da = std::atan2(a->y() - p->y(), a->x() - p->x());
-                double db = std::atan2(b->y() - p->y(), b->x() - p->x());
-                double d = db - da;
-                while (d <= 0.0) d += 2.0 * M_PI;
+                const double ax = a->x() - p->x(), ay = a->y() - p->y();
+                const double bx = b->x() - p->x(), by = b->y() - p->y();
+                double d = 0.0;
+                // Exactly one direction (cross 0, dot positive): no turn.
+                if (ax * by - ay * bx != 0.0 || ax * bx + ay * by <= 0.0) {
+                    d = std::atan2(by, bx) - std::atan2(ay, ax);
+                    while (d <= 0.0) d += 2.0 * M_PI;
+                }
+                EXPECT_TRUE(d > 0.0 || e->ElementAfter(n) == nullptr)
+                    << "an element between two edges in one direction at node " << n;
                 turn += d;
             }
             e = next;
@@ -69,6 +94,9 @@ inline std::set<const CMeshEdge*> RingEdges(const QXMesh& mesh) {
         if (first->NextAt(n) != first) {
             EXPECT_NEAR(turn, 2.0 * M_PI, 1e-6) << "ring of node " << n << " is not in counter-clockwise order";
         }
+    }
+    for (const auto& [e, seen] : ends_seen) {
+        EXPECT_EQ(seen, 3) << "edge " << e->tail << "-" << e->head << " not in the rings of both its ends";
     }
     return edges;
 }
@@ -109,6 +137,74 @@ inline void ExpectConsistent(const QXMesh& mesh) {
                 EXPECT_GE(t->SideOf(e), 0);
             }
         }
+    }
+}
+
+// At every point that joints split into a group of coincident nodes: the
+// elements of each node of the group in one fan around it (one gap in its
+// ring, leaving aside those between edges to two copies of one node), each
+// fan ending where the next one starts (at a copy of the same node), the
+// fans together once around the point or, at the edge of the elements, once
+// along a chain from the first to the last; the elements outside the model,
+// like those inside an excavation, on one node of the group. A node of the
+// group without elements is a wedge without any (one outside a mesh that has
+// no elements there).
+inline void ExpectJointFans(const QXMesh& mesh) {
+    using Point = std::pair<double, double>;
+    auto far_point = [&](const CMeshEdge* e, int g) {
+        const CMeshNode* q = mesh.GetNode(e->FarNode(g));
+        return Point{q->x(), q->y()};
+    };
+    for (int n = 0; n < mesh.GetNodeCount(); ++n) {
+        const CMeshNode* node = mesh.GetNode(n);
+        std::vector<int> group;
+        if (!node->group_master || node->midside || mesh.GetCoincidentNodes(n, group) < 2) continue;
+        double turn = 0.0;
+        std::set<int> with_outside, with_excavated;
+        std::multiset<Point> starts, ends;
+        for (const int g : group) {
+            const CMeshEdge* first = mesh.GetRingEntry(g);
+            if (first == nullptr) continue;
+            const CMeshNode* p = mesh.GetNode(g);
+            int gaps = 0;
+            const CMeshEdge* e = first;
+            std::size_t steps = 0;
+            do {
+                const CMeshEdge* next = e->NextAt(g);
+                if (const CMeshElement* t = e->ElementAfter(g)) {
+                    const CMeshNode* a = mesh.GetNode(e->FarNode(g));
+                    const CMeshNode* b = mesh.GetNode(next->FarNode(g));
+                    const double ax = a->x() - p->x(), ay = a->y() - p->y();
+                    const double bx = b->x() - p->x(), by = b->y() - p->y();
+                    turn += std::atan2(ax * by - ay * bx, ax * bx + ay * by);
+                    if (t->outside) with_outside.insert(g);
+                    if (t->inside_excavation) with_excavated.insert(g);
+                } else if (far_point(e, g) != far_point(next, g)) {
+                    ++gaps;
+                    ends.insert(far_point(e, g));
+                    starts.insert(far_point(next, g));
+                }
+                e = next;
+            } while (e != first && ++steps <= std::size_t(mesh.GetEdgeCount()));
+            EXPECT_EQ(gaps, 1) << "the elements of node " << g << " of the group at " << n << " are not one fan";
+        }
+        ASSERT_FALSE(starts.empty()) << "no elements at the group at " << n;
+        // The borders of the fans that meet none of another: none around the
+        // point, the two ends of the chain at the edge of the elements.
+        int open = 0;
+        for (const Point& q : ends) {
+            const std::size_t met = starts.count(q);
+            EXPECT_LE(met, 1u) << "fans overlap at the group at " << n;
+            if (met == 0) ++open;
+        }
+        EXPECT_LE(open, 1) << "the fans of the group at " << n << " are no chain";
+        if (open == 0) {
+            EXPECT_NEAR(turn, 2.0 * M_PI, 1e-6) << "the fans of the group at " << n << " do not go once around it";
+        } else {
+            EXPECT_LT(turn, 2.0 * M_PI) << "the fans of the group at " << n << " overlap";
+        }
+        EXPECT_LE(with_outside.size(), 1u) << "the elements outside the model at " << n << " are split";
+        EXPECT_LE(with_excavated.size(), 1u) << "the excavated elements at " << n << " are split";
     }
 }
 

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "mesh/generator/mesh.h"
 #include "mesh/generator/mesh_options.h"
+#include "mesh/generator/tests/joint_fixtures.h"
 #include "mesh/generator/tests/mesh_checks.h"
 
 namespace {
@@ -38,20 +40,39 @@ struct JointLine {
     int kind;
 };
 
+// A square excavation by its lower-left corner; none of size 0.
+struct Hole {
+    double x = 0.0, y = 0.0, size = 0.0;
+};
+
+// What a model holds besides its joints, and how it is meshed.
+struct ModelSetup {
+    double x0 = 0.0, y0 = 0.0;
+    bool restrain = false;
+    Hole excavation;
+    int quadrilateral = 0;
+    bool midside = false;
+};
+
 // A 10 x 10 model at (x0, y0) with its joints, meshed with the graded mesh.
 struct JointModel {
     QXMesh mesh;
     bool made = false;
     int nodes_before_joints = 0;
 
-    JointModel(const std::vector<JointLine>& joints, double x0 = 0.0, double y0 = 0.0, bool restrain = false) {
-        mesh.SetExternalBoundaryPoints(Square(x0, y0, 10, 1), restrain);
+    JointModel(const std::vector<JointLine>& joints, double x0 = 0.0, double y0 = 0.0, bool restrain = false)
+        : JointModel(joints, ModelSetup{x0, y0, restrain, {}, 0, false}) {}
+    JointModel(const std::vector<JointLine>& joints, const ModelSetup& setup) {
+        const double x0 = setup.x0, y0 = setup.y0;
+        mesh.SetExternalBoundaryPoints(Square(x0, y0, 10, 1), setup.restrain);
+        const Hole& hole = setup.excavation;
+        if (hole.size > 0.0) mesh.AddExcavationBoundaryPoints(Square(hole.x + x0, hole.y + y0, hole.size, 1));
         for (const JointLine& j : joints) {
             std::vector<DPoint> shifted;
             for (const DPoint& p : j.corners) shifted.push_back({p.x + x0, p.y + y0});
             mesh.AddInternalBoundaryPoints(Line(shifted, 1), j.kind);
         }
-        made = mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false);
+        made = mesh.GenerateMesh(kMeshTypeGraded, setup.quadrilateral, 1.0, setup.midside);
     }
 };
 
@@ -70,20 +91,14 @@ DPoint Centroid(const QXMesh& mesh, const CMeshElement* e) {
     return c;
 }
 
-// The split mesh stays a mesh: every element counter-clockwise on edges that
-// join its corners with it on the right side; every joint's faces hold its
-// corner nodes on the side of the joint that they name.
-void ExpectSplitConsistent(const QXMesh& mesh) {
-    for (const CMeshElement* t : mesh_checks::Elements(mesh)) {
-        EXPECT_GT(mesh_checks::Area2(mesh, t->corners[0], t->corners[1], t->corners[2]), 0.0L);
-        for (int s = 0; s < 3; ++s) {
-            const CMeshEdge* e = t->edges[std::size_t(s)];
-            ASSERT_NE(e, nullptr);
-            const int a = t->corners[std::size_t(s)], b = t->corners[std::size_t((s + 1) % 3)];
-            EXPECT_TRUE((e->tail == a && e->head == b && e->left == t) || (e->tail == b && e->head == a && e->right == t));
-            EXPECT_EQ(mesh.FindEdge(a, b), e);
-        }
-    }
+// The split mesh stays a mesh (rings, elements and edges consistent, each
+// split point covered by the fans of its nodes); every joint's faces hold its
+// corner nodes on the side of the joint that they name. A joint on the
+// external boundary with the model on its left has outside the model, or no
+// element, on its right.
+void ExpectSplitConsistent(const QXMesh& mesh, bool right_outside = false) {
+    mesh_checks::ExpectConsistent(mesh);
+    mesh_checks::ExpectJointFans(mesh);
     for (int j = 0; j < mesh.GetJointElementCount(); ++j) {
         const CMeshJointElement& joint = *mesh.GetJointRecord(j);
         SCOPED_TRACE("joint " + std::to_string(j));
@@ -99,11 +114,14 @@ void ExpectSplitConsistent(const QXMesh& mesh) {
             return std::count(e->corners.begin(), e->corners.end(), a) + std::count(e->corners.begin(), e->corners.end(), b) == 2;
         };
         ASSERT_NE(joint.faces[0], nullptr);
+        EXPECT_TRUE(holds(joint.faces[0], c[3], c[2]));
+        EXPECT_GT(side(joint.faces[0]), 0.0);
+        EXPECT_FALSE(joint.faces[0]->outside);
+        if (right_outside && joint.faces[1] == nullptr) continue;
         ASSERT_NE(joint.faces[1], nullptr);
         EXPECT_TRUE(holds(joint.faces[1], c[0], c[1]));
-        EXPECT_TRUE(holds(joint.faces[0], c[3], c[2]));
         EXPECT_LT(side(joint.faces[1]), 0.0);  // side 1 on the right
-        EXPECT_GT(side(joint.faces[0]), 0.0);
+        EXPECT_EQ(bool(joint.faces[1]->outside), right_outside);
     }
 }
 
@@ -239,16 +257,7 @@ TEST(JointCreation, AwkwardJointGeometrySplitsConsistently) {
         JointModel m(c.joints);
         ASSERT_TRUE(m.made) << m.mesh.GetErrorText();
         ASSERT_GT(m.mesh.GetJointElementCount(), 0);
-        if (std::string(c.name) == "on the external boundary") {
-            // One face lies outside the model; the inside one is a real element.
-            for (int j = 0; j < m.mesh.GetJointElementCount(); ++j) {
-                const CMeshJointElement& joint = *m.mesh.GetJointRecord(j);
-                ASSERT_NE(joint.faces[0], nullptr);
-                EXPECT_FALSE(joint.faces[0]->outside);
-            }
-        } else {
-            ExpectSplitConsistent(m.mesh);
-        }
+        ExpectSplitConsistent(m.mesh, std::string(c.name) == "on the external boundary");
         std::vector<int> group;
         EXPECT_EQ(m.mesh.GetCoincidentNodes(m.mesh.FindNodeAt(5, 5, kFirstMeshNode, -1.0), group), c.group_at_5_5);
         // The joint creation links the neighbours as the reader's pass does.
@@ -263,6 +272,113 @@ TEST(JointCreation, AwkwardJointGeometrySplitsConsistently) {
             EXPECT_EQ(m.mesh.GetJointRecord(j)->last_neighbours, made[std::size_t(2 * j + 1)]) << j;
         }
     }
+}
+
+// Every kind of end on every kind of line a joint can end on, at the origin
+// and far from it, in every element shape: each ring a fan, each split point
+// covered once by the fans of its nodes, and the ends split or shared as
+// their kind says.
+TEST(JointCreation, EveryKindOfEndSplitsIntoFans) {
+    struct Geometry {
+        const char* name;
+        std::vector<DPoint> joint;
+        std::vector<JointLine> others;
+        Hole excavation;
+        int last_nodes = 0;  // the nodes at the last end where other joints meet there, else 0
+        bool on_boundary = false;  // on the external boundary, the model on its left
+    };
+    const Geometry geometries[] = {
+        {"across the model", {{0, 5}, {10, 5}}, {}, {}},
+        {"inside a material", {{3, 5}, {7, 5}}, {}, {}},
+        {"into a corner of the model", {{4, 4}, {10, 10}}, {}, {}},
+        {"between two boundary vertices", {{3, 5.5}, {10, 5.5}}, {}, {}},
+        {"along the external boundary", {{0, 0}, {10, 0}}, {}, {}, 0, true},
+        {"onto an excavation", {{0, 5}, {4, 5}}, {}, {4, 3, 3}},
+        {"from an excavation corner", {{7, 6}, {10, 9}}, {}, {4, 3, 3}},
+        {"onto a material line", {{2, 5}, {7, 5}}, {{{{7, 0}, {7, 10}}, kLineKindMaterial}}, {}},
+        {"across another joint", {{0, 5}, {10, 5}}, {{{{5, 0}, {5, 10}}, kLineKindJointOpen}}, {}},
+        {"onto another joint", {{5, 2}, {5, 5}}, {{{{0, 5}, {10, 5}}, kLineKindJointClosed}}, {}, 3},
+        // The split at (10, 5) runs along the boundary to (10, 6), where the
+        // other joint's end splits again, with both copies of (10, 5) in one wedge.
+        {"beside another joint", {{3, 5}, {10, 5}}, {{{{3, 6}, {10, 6}}, kLineKindJointOpen}}, {}},
+    };
+    struct Shape {
+        const char* name;
+        int quadrilateral;
+        bool midside;
+    };
+    const Shape shapes[] = {{"3-noded", 0, false}, {"4-noded", 1, false}, {"6-noded", 0, true}};
+    for (const Geometry& g : geometries) {
+        for (const int kind : {kLineKindJointOpen, kLineKindJointClosed, kLineKindJointFirstClosed,
+                               kLineKindJointLastClosed}) {
+            for (const double origin : {0.0, 1e6}) {
+                for (const Shape& shape : shapes) {
+                    SCOPED_TRACE(std::string(g.name) + ", kind " + std::to_string(kind) + ", at " +
+                                 std::to_string(origin) + ", " + shape.name);
+                    std::vector<JointLine> joints{{g.joint, kind}};
+                    joints.insert(joints.end(), g.others.begin(), g.others.end());
+                    const ModelSetup setup{origin, origin, false, g.excavation, shape.quadrilateral, shape.midside};
+                    JointModel m(joints, setup);
+                    ASSERT_TRUE(m.made) << m.mesh.GetErrorText();
+                    ExpectSplitConsistent(m.mesh, g.on_boundary);
+                    // The ends of the joint: an open end splits, a closed one is shared.
+                    const bool first_closed = kind == kLineKindJointClosed || kind == kLineKindJointFirstClosed;
+                    const bool last_closed = kind == kLineKindJointClosed || kind == kLineKindJointLastClosed;
+                    auto nodes_at = [&](const DPoint& p) {
+                        std::vector<int> group;
+                        return m.mesh.GetCoincidentNodes(
+                            m.mesh.FindNodeAt(p.x + origin, p.y + origin, kFirstMeshNode, -1.0), group);
+                    };
+                    EXPECT_EQ(nodes_at(g.joint.front()), first_closed ? 1 : 2);
+                    EXPECT_EQ(nodes_at(g.joint.back()), g.last_nodes > 0 ? g.last_nodes : last_closed ? 1 : 2);
+                }
+            }
+        }
+    }
+}
+
+// Two edges to copies of one node point the same way, so only the elements
+// beside them tell their order in a ring: the check sees them swapped.
+TEST(JointCreation, TheRingCheckTellsTheOrderOfEdgesToCopies) {
+    mesh_checks::JointCrossedSquare fixture;
+    ASSERT_TRUE(fixture.made);
+    QXMesh& mesh = fixture.mesh;
+    mesh_checks::ExpectConsistent(mesh);
+    // The end (10, 5) splits along the boundary to (10, 6), which has an edge to either copy.
+    const int n = mesh.FindNodeAt(10, 6, kFirstMeshNode, -1.0);
+    const int end = mesh.FindNodeAt(10, 5, kFirstMeshNode, -1.0);
+    std::vector<int> copies;
+    ASSERT_EQ(mesh.GetCoincidentNodes(end, copies), 2);
+    CMeshEdge* first = mesh.FindEdge(n, copies[0]);
+    CMeshEdge* second = mesh.FindEdge(n, copies[1]);
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    if (first->NextAt(n) != second) std::swap(first, second);
+    ASSERT_EQ(first->NextAt(n), second);
+    auto swap_in_ring = [&](CMeshEdge* a, CMeshEdge* b) {  // a right before b
+        CMeshEdge* before = a->PrevAt(n);
+        CMeshEdge* after = b->NextAt(n);
+        before->NextAt(n) = b;
+        b->PrevAt(n) = before;
+        b->NextAt(n) = a;
+        a->PrevAt(n) = b;
+        a->NextAt(n) = after;
+        after->PrevAt(n) = a;
+    };
+    swap_in_ring(first, second);
+    ::testing::TestPartResultArray failures;
+    {
+        const ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        mesh_checks::ExpectConsistent(mesh);
+    }
+    const std::string expected = "ring of node " + std::to_string(n) + " is no fan";
+    bool no_fan = false;
+    for (int i = 0; i < failures.size(); ++i) {
+        no_fan = no_fan || std::string(failures.GetTestPartResult(i).message()).find(expected) != std::string::npos;
+    }
+    EXPECT_TRUE(no_fan) << failures.size() << " failures";
+    swap_in_ring(second, first);
+    mesh_checks::ExpectConsistent(mesh);
 }
 
 TEST(JointCreation, CoincidentJointLinesFailTheGenerationCleanly) {

@@ -249,6 +249,7 @@ TEST(Quadrilaterals, MeshesWithReflexCornersInternalLinesAndJointsStayWhole) {
         EXPECT_EQ(mesh.GetElementType(), kMeshElementQ4);
         EXPECT_EQ(mesh.GetJointElementCount(), 10);
         mesh_checks::ExpectConsistent(mesh);
+        mesh_checks::ExpectJointFans(mesh);
         ExpectFacesCounterClockwise(mesh);
         EXPECT_EQ(CountTriangles(Faces(mesh)), 0);
     }

@@ -168,7 +168,7 @@ TEST(Refinement, RegionNodesGoInOnePass) {
         const CMeshNode* n = m.mesh.GetNode(i);
         EXPECT_FALSE(!m.mesh.IsBoundaryNode(i) && n->x() > 0 && n->x() < 10 && n->y() > 0 && n->y() < 5);
     }
-    shape_checks::ExpectInsideElementsValid(m.mesh);
+    mesh_checks::ExpectConsistent(m.mesh);
     // The region's corners and sides follow the new numbers.
     const CMappedRegion* region = m.mesh.GetMappedRegion(0);
     EXPECT_EQ(m.mesh.GetNode(region->corner_nodes[2])->x(), 10.0);

@@ -137,6 +137,7 @@ TEST(Regeneration, AMeshWithJointsRegeneratedTwiceDoesNotGrow) {
         EXPECT_EQ(mesh.GetJointElementCount(), joints);
     }
     mesh_checks::ExpectConsistent(mesh);
+    mesh_checks::ExpectJointFans(mesh);
 }
 
 TEST(Regeneration, LinersOfTheOldElementsGoFirst) {
@@ -212,7 +213,8 @@ TEST(Regeneration, JointsInfiniteElementsAndMappedRegionsTogether) {
     ASSERT_TRUE(mesh.GenerateMappedMesh(1, s1, s2, true)) << mesh.GetErrorText();
     EXPECT_EQ(mesh.GetJointElementCount(), joints);
     EXPECT_EQ(mesh.GetInfiniteElementCount(), infinite);
-    shape_checks::ExpectInsideElementsValid(mesh);
+    mesh_checks::ExpectConsistent(mesh);
+    mesh_checks::ExpectJointFans(mesh);
     for (const int type : {kMeshElementQ8, kMeshElementT3}) {
         ASSERT_TRUE(mesh.RegenerateForElementType(type)) << mesh.GetErrorText();
         EXPECT_EQ(mesh.GetJointElementCount(), joints);
@@ -225,7 +227,8 @@ TEST(Regeneration, JointsInfiniteElementsAndMappedRegionsTogether) {
             if (cy < 5.0) below += f.quad() ? 2 : 1;
         }
         EXPECT_EQ(below, 100);
-        shape_checks::ExpectInsideElementsValid(mesh);
+        mesh_checks::ExpectConsistent(mesh);
+        mesh_checks::ExpectJointFans(mesh);
     }
 }
 

@@ -126,24 +126,6 @@ inline std::map<std::pair<int, int>, int> Sides(const std::vector<Face>& faces) 
     return sides;
 }
 
-// The elements inside the model counter-clockwise, each on its own edges.
-// (Weaker than mesh_checks::ExpectConsistent, whose ring test also covers the
-// triangles outside the model, which a joint ending on the boundary leaves
-// split between the copies of its end node.)
-inline void ExpectInsideElementsValid(const QXMesh& mesh) {
-    for (const CMeshElement* e : mesh_checks::Elements(mesh)) {
-        if (e->outside) continue;
-        EXPECT_GT(mesh_checks::Area2(mesh, e->corners[0], e->corners[1], e->corners[2]), 0.0L);
-        for (int s = 0; s < 3; ++s) {
-            const CMeshEdge* edge = e->edges[std::size_t(s)];
-            ASSERT_NE(edge, nullptr);
-            EXPECT_TRUE(edge->left == e || edge->right == e);
-            EXPECT_TRUE(edge->Touches(e->corners[std::size_t(s)]) &&
-                        edge->Touches(e->corners[std::size_t((s + 1) % 3)]));
-        }
-    }
-}
-
 inline int CountQuads(const std::vector<Face>& faces) {
     return int(std::count_if(faces.begin(), faces.end(), [](const Face& f) { return f.quad(); }));
 }
