@@ -73,15 +73,22 @@ function(quarvel_tests label dir)
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
-# quarvel_display_test(<name> <label> <command>...): a test that needs an X display;
-# it runs under Xvfb when DISPLAY is unset, one at a time. Its own alarm, set below
+# quarvel_display_test(<name> <label> [COST <seconds>] <command>...): a test that
+# needs an X display. It runs on an invisible Xvfb of its own, so that display
+# tests run side by side with each other and with the rest. COST, about its
+# seconds on two cores, lets CTest start the long ones first in a fresh build
+# folder (later runs go by the times CTest measured). Its own alarm, set below
 # this time-out, reports a hang before CTest would kill it.
 function(quarvel_display_test name label)
   if(NOT QUARVEL_TESTS)
     return()
   endif()
-  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-display ${ARGN})
-  set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT 360 RESOURCE_LOCK display)
+  cmake_parse_arguments(Q "" "COST" "" ${ARGN})
+  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-display --private ${Q_UNPARSED_ARGUMENTS})
+  set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT 360)
+  if(Q_COST)
+    set_tests_properties(${name} PROPERTIES COST ${Q_COST})
+  endif()
 endfunction()
 
 # quarvel_benchmark(<name> <source> <libraries>...)
