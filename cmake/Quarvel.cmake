@@ -44,6 +44,11 @@ option(QUARVEL_UNITY "Compile each target's files in batches (unity build)" ${QU
 set(QUARVEL_UNITY_BATCH_SIZE 8 CACHE STRING "Files per translation unit of the unity build")
 if(QUARVEL_UNITY)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  # A program links a library's batches whole: with a section per function the
+  # linker keeps only what is called, and loads the shared libraries only that
+  # calls (libcurl and its twenty-odd only in the programs that fetch).
+  add_compile_options(-ffunction-sections -fdata-sections)
+  add_link_options(-Wl,--gc-sections)
 endif()
 
 # quarvel_use_unity(<targets>...): the targets compile as a unity build when
@@ -76,7 +81,10 @@ function(quarvel_make_unity_batches)
     foreach(src ${srcs})
       cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${dir})
       if(src MATCHES "\\.cpp$" AND EXISTS ${src})
-        string(APPEND manifest "${t}\t${src}\n")
+        get_source_file_property(alone ${src} TARGET_DIRECTORY ${t} SKIP_UNITY_BUILD_INCLUSION)
+        if(NOT alone)
+          string(APPEND manifest "${t}\t${src}\n")
+        endif()
       endif()
     endforeach()
   endforeach()
