@@ -19,6 +19,21 @@ int UsedLayers(int type) {
 
 bool IsLayer(const CMeshLinerElement& liner) { return liner.composite_layer >= 2 && liner.composite_layer <= 4; }
 
+// A definition replaces the one of the same property code, or joins the list.
+template <class Definition>
+void StoreDefinition(std::vector<Definition>& list, const Definition& definition) {
+    auto it = std::find_if(list.begin(), list.end(),
+                           [&](const Definition& d) { return d.property_code == definition.property_code; });
+    if (it != list.end()) {
+        *it = definition;
+        return;
+    }
+    MeshGuardAllocation([&] {
+        list.push_back(definition);
+        return 0;
+    });
+}
+
 }  // namespace
 
 // The writer's pass: everything it adds is taken back out when it ends, by
@@ -138,34 +153,14 @@ bool QXMesh::SetCompositeLinerDefinition(int property_code, int type, const std:
         if (!ValidLinerIndex(liners[std::size_t(k)]) || delays[std::size_t(k)] < 0) return false;
     }
     if (IsSlipType(type) && slip_joint < 0) return false;
-    const CCompositeDefinition definition{property_code, type, liners, delays, slip_joint};
-    auto it = std::find_if(composite_definitions_.begin(), composite_definitions_.end(),
-                           [&](const CCompositeDefinition& d) { return d.property_code == property_code; });
-    if (it != composite_definitions_.end()) {
-        *it = definition;
-    } else {
-        MeshGuardAllocation([&] {
-            composite_definitions_.push_back(definition);
-            return 0;
-        });
-    }
+    StoreDefinition(composite_definitions_, CCompositeDefinition{property_code, type, liners, delays, slip_joint});
     LinersEdited();
     return true;
 }
 
 bool QXMesh::SetStructuralInterfaceDefinition(int property_code, int liner, const std::array<int, 2>& joints) {
     if (property_code < 0 || !ValidLinerIndex(liner) || joints[0] < 0 || joints[1] < 0) return false;
-    const CStructuralInterfaceDefinition definition{property_code, liner, joints};
-    auto it = std::find_if(interface_definitions_.begin(), interface_definitions_.end(),
-                           [&](const CStructuralInterfaceDefinition& d) { return d.property_code == property_code; });
-    if (it != interface_definitions_.end()) {
-        *it = definition;
-    } else {
-        MeshGuardAllocation([&] {
-            interface_definitions_.push_back(definition);
-            return 0;
-        });
-    }
+    StoreDefinition(interface_definitions_, CStructuralInterfaceDefinition{property_code, liner, joints});
     return true;
 }
 

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "framework/core/file_section.h"
 #include "framework/core/geometry.h"
@@ -28,6 +30,20 @@ bool FiniteMoment(const CLinerMoment& moment) {
 bool ValidHingeStages(const CLinerHinge& hinge) {
     if (!ValidStage(hinge.install_stage) || hinge.remove_stage < -1 || hinge.remove_stage > kLastStage) return false;
     return !hinge.is_removed || hinge.remove_stage >= hinge.install_stage;
+}
+
+// A node read for a moment or a hinge must be a boundary node that may carry
+// one, and a node carries one moment or one hinge at most.
+template <class HeldByOther>
+void TakeConditionNode(GKT_FileSection& sub, int node, bool condition_node, std::vector<std::uint8_t>& taken,
+                       HeldByOther held_by_other, const char* kind, const char* other) {
+    if (!condition_node) {
+        sub.throw_error(plat::format_c("\"id\" %d is not a boundary node of the mesh that may carry a %s", node, kind));
+    }
+    if (taken[std::size_t(node)] || held_by_other()) {
+        sub.throw_error(plat::format_c("node %d holds a %s or a %s already", node, kind, other));
+    }
+    taken[std::size_t(node)] = 1;
 }
 
 void CheckStageCount(GKT_FileSection& section, int stage_count) {
@@ -235,14 +251,8 @@ bool QXMesh::SerializeLinerMoments(GKT_FileSection& parent, int stage_count) {
         ReadNodeBlocks(parent, ReadCount(parent, kMomentCount), [&](GKT_FileSection& sub) {
             CLinerMoment m;
             sub.exchange_int("id", m.node, true);
-            if (!IsLinerConditionNode(m.node)) {
-                sub.throw_error(
-                    plat::format_c("\"id\" %d is not a boundary node of the mesh that may carry a moment", m.node));
-            }
-            if (taken[std::size_t(m.node)] || FindLinerHingePlace(m.node) >= 0) {
-                sub.throw_error(plat::format_c("node %d holds a moment or a hinge already", m.node));
-            }
-            taken[std::size_t(m.node)] = 1;
+            TakeConditionNode(sub, m.node, IsLinerConditionNode(m.node), taken,
+                              [&] { return FindLinerHingePlace(m.node) >= 0; }, "moment", "hinge");
             sub.exchange_double("moment", m.moment, true);
             if (!std::isfinite(m.moment)) sub.throw_error("\"moment\" is not a finite number");
             sub.exchange_bool("staged", m.staged, true);
@@ -291,14 +301,8 @@ bool QXMesh::SerializeLinerHinges(GKT_FileSection& parent, int stage_count) {
         ReadNodeBlocks(parent, ReadCount(parent, kHingeCount), [&](GKT_FileSection& sub) {
             CLinerHinge h;
             sub.exchange_int("id", h.node, true);
-            if (!IsLinerConditionNode(h.node)) {
-                sub.throw_error(
-                    plat::format_c("\"id\" %d is not a boundary node of the mesh that may carry a hinge", h.node));
-            }
-            if (taken[std::size_t(h.node)] || FindLinerMomentPlace(h.node) >= 0) {
-                sub.throw_error(plat::format_c("node %d holds a hinge or a moment already", h.node));
-            }
-            taken[std::size_t(h.node)] = 1;
+            TakeConditionNode(sub, h.node, IsLinerConditionNode(h.node), taken,
+                              [&] { return FindLinerMomentPlace(h.node) >= 0; }, "hinge", "moment");
             sub.exchange_int("install stage", h.install_stage, true);
             sub.exchange_bool("is removed", h.is_removed, true);
             sub.exchange_int("remove stage", h.remove_stage, true);
