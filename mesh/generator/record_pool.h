@@ -89,6 +89,16 @@ public:
 
     std::size_t LiveCount() const { return live_; }
 
+    // Asks the cache for the storage of the next count records Make would
+    // hand out: freed records come back in any order of memory.
+    void PrefetchNext(std::size_t count) const {
+        const std::size_t from = free_.size() > count ? free_.size() - count : 0;
+        for (std::size_t i = from; i < free_.size(); ++i) {
+            const unsigned char* storage = free_[i]->storage;
+            for (std::size_t at = 0; at < sizeof(Slot); at += 64) __builtin_prefetch(storage + at, 1);
+        }
+    }
+
     // Calls fn on every live record in the order of memory, which is far
     // quicker over many records than following links between them.
     template <class Fn>
