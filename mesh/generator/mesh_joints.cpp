@@ -479,7 +479,11 @@ bool QXMesh::SplitJointVertices() {
     auto warm_batch = [&](std::size_t from) {
         if (from >= vertices.size()) return;
         const std::size_t count = std::min(kWarmBatch, vertices.size() - from);
-        for (std::size_t i = 0; i < count; ++i) warm[i] = vertices[from + i].node;
+        for (std::size_t i = 0; i < count; ++i) {
+            warm[i] = vertices[from + i].node;
+            // The vertex's node takes its group.
+            __builtin_prefetch(&nodes_[std::size_t(warm[i])], 1);
+        }
         WarmRings(ring_entries_, xy_, warm.data(), count);
         // A split makes about two edges more than it frees.
         edges_.PrefetchNext(2 * count);
