@@ -162,13 +162,14 @@ void WarmRings(const std::vector<CMeshEdge*>& entries, const std::vector<DPoint>
             const CMeshEdge* e = at[i];
             if (e == nullptr) continue;
             const int n = nodes[i];
+            PrefetchRecord(e);
             if (const CMeshElement* el = e->ElementAfter(n)) {
-                __builtin_prefetch(el);
+                PrefetchRecord<1>(el);
                 elements[found++] = el;
             }
             const int far = e->FarNode(n);
-            __builtin_prefetch(e->NextAt(far));
-            __builtin_prefetch(e->PrevAt(far));
+            PrefetchRecord<1>(e->NextAt(far));
+            PrefetchRecord<1>(e->PrevAt(far));
             e = e->NextAt(n);
             if (e == entry[i]) e = nullptr;
             at[i] = e;
@@ -176,7 +177,7 @@ void WarmRings(const std::vector<CMeshEdge*>& entries, const std::vector<DPoint>
         }
     }
     for (std::size_t k = 0; k < found; ++k) {
-        for (const CMeshEdge* e : elements[k]->edges) __builtin_prefetch(e);
+        for (const CMeshEdge* e : elements[k]->edges) PrefetchRecord<1>(e);
         for (const int c : elements[k]->corners) {
             if (c >= 0 && std::size_t(c) < xy.size()) __builtin_prefetch(&xy[std::size_t(c)]);
         }
@@ -482,7 +483,7 @@ bool QXMesh::SplitJointVertices() {
         for (std::size_t i = 0; i < count; ++i) {
             warm[i] = vertices[from + i].node;
             // The vertex's node takes its group.
-            __builtin_prefetch(&nodes_[std::size_t(warm[i])], 1);
+            PrefetchRecord<1>(&nodes_[std::size_t(warm[i])]);
         }
         WarmRings(ring_entries_, xy_, warm.data(), count);
         // A split makes about two edges more than it frees.
