@@ -136,11 +136,12 @@ void LinkJointFaces(const QXMesh& mesh, CMeshJointElement& joint) {
     }
 }
 
-// Loads the rings of the given nodes into the cache, with their elements,
-// the elements' edges and corners and the edges beside each ring edge at its
-// far end: what splitting the nodes reads. The ring walks are chains of
-// dependent loads, which the processor overlaps only across chains, so they
-// go side by side. Reads and changes nothing.
+// Loads the rings of the given nodes into the cache, with their elements and
+// the elements' edges and corners: most of what splitting the nodes reads.
+// The ring walks are chains of dependent loads, which the processor overlaps
+// only across chains, so they go side by side. The edges beside each ring
+// edge at its far end are left out: asking for them all cost more than the
+// few the split touches. Reads and changes nothing.
 void WarmRings(const std::vector<CMeshEdge*>& entries, const std::vector<DPoint>& xy, const int* nodes,
                std::size_t count) {
     constexpr std::size_t kMax = 16;
@@ -167,9 +168,6 @@ void WarmRings(const std::vector<CMeshEdge*>& entries, const std::vector<DPoint>
                 PrefetchRecord<1>(el);
                 elements[found++] = el;
             }
-            const int far = e->FarNode(n);
-            PrefetchRecord<1>(e->NextAt(far));
-            PrefetchRecord<1>(e->PrevAt(far));
             e = e->NextAt(n);
             if (e == entry[i]) e = nullptr;
             at[i] = e;
