@@ -136,6 +136,62 @@ void LinkJointFaces(const QXMesh& mesh, CMeshJointElement& joint) {
     }
 }
 
+// Loads the rings of the given nodes into the cache, with their elements and
+// the elements' edges and corners: most of what splitting the nodes reads.
+// The ring walks are chains of dependent loads, which the processor overlaps
+// only across chains, so they go side by side. The edges beside each ring
+// edge at its far end are left out: asking for them all cost more than the
+// few the split touches. Reads and changes nothing.
+void WarmRings(const std::vector<CMeshEdge*>& entries, const std::vector<DPoint>& xy, const int* nodes,
+               std::size_t count) {
+    constexpr std::size_t kMax = 16;
+    std::array<const CMeshEdge*, kMax> at{};
+    std::array<const CMeshEdge*, kMax> entry{};
+    constexpr int kSteps = 16;
+    std::array<const CMeshElement*, kSteps * kMax> elements{};
+    std::size_t found = 0;
+    count = std::min(count, kMax);
+    std::size_t live = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        entry[i] = at[i] = entries[std::size_t(nodes[i])];
+        if (at[i] != nullptr) ++live;
+    }
+    // A ring has a few edges: a longer one is warmed in part, and a broken
+    // one cannot hold the walk.
+    for (int step = 0; step < kSteps && live > 0; ++step) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const CMeshEdge* e = at[i];
+            if (e == nullptr) continue;
+            const int n = nodes[i];
+            PrefetchRecord(e);
+            if (const CMeshElement* el = e->ElementAfter(n)) {
+                PrefetchRecord<1>(el);
+                elements[found++] = el;
+            }
+            e = e->NextAt(n);
+            if (e == entry[i]) e = nullptr;
+            at[i] = e;
+            if (e == nullptr) --live;
+        }
+    }
+    for (std::size_t k = 0; k < found; ++k) {
+        for (const CMeshEdge* e : elements[k]->edges) PrefetchRecord<1>(e);
+        for (const int c : elements[k]->corners) {
+            if (c >= 0 && std::size_t(c) < xy.size()) __builtin_prefetch(&xy[std::size_t(c)]);
+        }
+    }
+}
+
+// The element's corners at node marked with the joint that uses the node.
+void MarkJointCorners(CMeshElement* el, int node, int joint) {
+    for (std::size_t c = 0; c < 3; ++c) {
+        if (el->corners[c] == node) {
+            el->corner_joints[c] = joint;
+            el->joint_flag = 1;
+        }
+    }
+}
+
 double Opposite(double angle) {
     angle += M_PI;
     return angle >= kTwoPi ? angle - kTwoPi : angle;
@@ -415,7 +471,25 @@ bool QXMesh::SplitJointVertices() {
     std::vector<int> owners;  // the node of each element's wedge
     std::vector<std::uint8_t> ends_split(joints_.size(), 0);
     std::vector<int> group;
+    // The vertices are warmed a batch ahead of their split, so that what
+    // the last loads of a batch ask for has arrived when it is used.
+    constexpr std::size_t kWarmBatch = 8;
+    std::array<int, kWarmBatch> warm{};
+    auto warm_batch = [&](std::size_t from) {
+        if (from >= vertices.size()) return;
+        const std::size_t count = std::min(kWarmBatch, vertices.size() - from);
+        for (std::size_t i = 0; i < count; ++i) {
+            warm[i] = vertices[from + i].node;
+            // The vertex's node takes its group.
+            PrefetchRecord<1>(&nodes_[std::size_t(warm[i])]);
+        }
+        WarmRings(ring_entries_, xy_, warm.data(), count);
+        // A split makes about two edges more than it frees.
+        edges_.PrefetchNext(2 * count);
+    };
+    warm_batch(0);
     for (std::size_t v = 0; v < vertices.size(); ++v) {
+        if (v % kWarmBatch == 0) warm_batch(v + kWarmBatch);
         const int t = vertices[v].node;
         const DPoint p = vertices[v].point;
         wedges.clear();
@@ -561,7 +635,18 @@ bool QXMesh::SplitJointVertices() {
                     last = std::max(last, j);
                 }
             }
-            if (last >= 0) MarkElementsAtJointNode(n, last);
+            if (last < 0) continue;
+            if (wedges.size() < 2) {
+                MarkElementsAtJointNode(n, last);
+                continue;
+            }
+            // The split gave each element around t the node of its wedge,
+            // and no other element has one of these nodes: the elements at n
+            // are those whose wedge is n's, without walking n's ring again.
+            ElementsChanged();
+            for (std::size_t i = 0; i < around.size(); ++i) {
+                if (owners[i] == n) MarkJointCorners(around[i], n, last);
+            }
         }
         AdvanceProgress();
     }
@@ -589,14 +674,7 @@ void QXMesh::MarkElementsAtJointNode(int node, int joint) {
     if (entry == nullptr) return;
     CMeshEdge* e = entry;
     do {
-        if (CMeshElement* el = e->ElementAfter(node)) {
-            for (std::size_t c = 0; c < 3; ++c) {
-                if (el->corners[c] == node) {
-                    el->corner_joints[c] = joint;
-                    el->joint_flag = 1;
-                }
-            }
-        }
+        if (CMeshElement* el = e->ElementAfter(node)) MarkJointCorners(el, node, joint);
         e = e->NextAt(node);
     } while (e != entry && e != nullptr);
 }

@@ -25,6 +25,16 @@
 #define QX_POOL_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
 
+// Asks the cache for every line of the record, to be read (or, with
+// kWrite, written) soon. Records straddle lines: the pools pack them.
+template <int kWrite = 0, class T>
+inline void PrefetchRecord(const T* record) {
+    if (record == nullptr) return;
+    const char* first = reinterpret_cast<const char*>(record);
+    for (std::size_t at = 0; at < sizeof(T); at += 64) __builtin_prefetch(first + at, kWrite);
+    __builtin_prefetch(first + sizeof(T) - 1, kWrite);
+}
+
 // Records of one type made and freed in large numbers (the mesh's edges and
 // elements, which every edge swap replaces): blocks of records with a free
 // list, so that a record costs no allocator overhead and freeing everything is
@@ -88,6 +98,13 @@ public:
     }
 
     std::size_t LiveCount() const { return live_; }
+
+    // Asks the cache for the storage of the next count records Make would
+    // hand out: freed records come back in any order of memory.
+    void PrefetchNext(std::size_t count) const {
+        const std::size_t from = free_.size() > count ? free_.size() - count : 0;
+        for (std::size_t i = from; i < free_.size(); ++i) PrefetchRecord<1>(free_[i]);
+    }
 
     // Calls fn on every live record in the order of memory, which is far
     // quicker over many records than following links between them.
