@@ -285,17 +285,31 @@ void TestApp::run_script() {
     check(button.width() == 23 && button.height() == 22, "the button is as big as its cell and border");
     move_mouse({button.left + 5, button.top + 5});
     move_mouse({button.left + 6, button.top + 6});
-    check(status_text(host, 0) == "Runs the test", "the button's prompt shows while the mouse is over it");
-    check(toolbar_tooltip(host, 0) == "Run", "the button's tooltip is the listener's");
+    // GTK hands motion over at its next frame, not with the server's answer, and a
+    // loaded machine may take seconds: wait for it.
+    check(pump_until([&] { return status_text(host, 0) == "Runs the test"; }, 5000),
+          "the button's prompt shows while the mouse is over it");
+    check(pump_until([&] { return toolbar_tooltip(host, 0) == "Run"; }, 5000),
+          "the button's tooltip is the listener's");
     const plat::Rect toggle_at = host.toolbar_button_rect(0, ID_TEST_TOGGLE);
+    // In two steps, as over the first button: under load a single jump within
+    // the bar was at times not seen as a move onto the other button.
+    move_mouse({toggle_at.left + 5, toggle_at.top + 5});
     move_mouse({toggle_at.left + 6, toggle_at.top + 6});
-    check(toolbar_tooltip(host, 0) == std::string(79, 't'), "a long tooltip is cut as the tip buffer cuts it");
+    check(pump_until([&] { return toolbar_tooltip(host, 0) == std::string(79, 't'); }, 5000),
+          "a long tooltip is cut as the tip buffer cuts it");
     move_mouse({button.left + 6, button.top + 6});
     press_left();
     release_left();
     check(pump_until([&] { return v->runs == 2; }, 1000), "a click on the toolbar button runs its command");
+    // Off the button but still over its bar: the bar's own motion clears the prompt.
+    // (Leaving the bar at once after a click lost the crossing at times under load.)
+    const plat::Rect button_bar = host.toolbar_rect(0);
+    check(button.bottom < button_bar.bottom, "the bar has room below its buttons");
+    move_mouse({button.left + 6, (button.bottom + button_bar.bottom) / 2});
+    check(pump_until([&] { return status_text(host, 0).empty(); }, 5000),
+          "the message comes back when the mouse leaves the button");
     move_mouse({button.left + 6, button.bottom + 200});
-    check(status_text(host, 0).empty(), "the message comes back when the mouse leaves the button");
 
     // The arrow of a drop-down button asks the frame; the button itself still runs the command.
     host.set_toolbar_dropdown(0, ID_TEST_RUN);
