@@ -11,7 +11,7 @@
 #include "app/product_app.h"
 #include "app/product_resources.h"
 #include "app/tests/display/shell_script.h"
-#include "model/objects/field_stress_painter.h"
+#include "model/objects/settings/field_stress_painter.h"
 #include "plat/common_dialogs.h"
 #include "plat/dialog.h"
 #include "plat/message_box.h"
