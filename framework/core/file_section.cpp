@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "framework/core/formatting.h"
 #include "framework/core/name_code_table.h"
 #include "framework/core/point_list.h"
 #include "framework/core/text_utils.h"
@@ -740,7 +741,7 @@ bool GKT_FileSection::exchange_quoted_string(std::string_view name, std::string&
 
 bool GKT_FileSection::exchange_double(std::string_view name, double& value, bool required) {
     if (!reading_) {
-        write_variable(name, plat::format_double("%.15g", value));
+        write_variable(name, FormatRoundTrip(value));
         return true;
     }
     return read_variable(name, GKT_VAR_DOUBLE, required,
@@ -767,9 +768,9 @@ bool GKT_FileSection::exchange_long(std::string_view name, long& value, bool req
 
 bool GKT_FileSection::exchange_point(std::string_view name, DPoint& value, bool required) {
     if (!reading_) {
-        std::string text = plat::format_double("%.15g", value.x);
+        std::string text = FormatRoundTrip(value.x);
         text += ", ";
-        text += plat::format_double("%.15g", value.y);
+        text += FormatRoundTrip(value.y);
         write_variable(name, text);
         return true;
     }
