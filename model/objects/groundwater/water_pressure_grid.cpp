@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "framework/core/file_section.h"
+#include "framework/core/formatting.h"
 #include "framework/entities/dc_state.h"
 #include "framework/entities/view_mapper.h"
 #include "plat/gdi.h"
@@ -277,11 +278,11 @@ bool WriteWaterPressureFile(const std::filesystem::path& path, const std::vector
     std::string line;
     for (const CWaterPressurePoint& p : points) {
         line.clear();
-        line += plat::format_double("%g", p.x);
+        line += FormatRoundTrip(p.x);
         line += ' ';
-        line += plat::format_double("%g", p.y);
+        line += FormatRoundTrip(p.y);
         line += ' ';
-        line += plat::format_double("%g", p.value);
+        line += FormatRoundTrip(p.value);
         file.write_line(line);
     }
     return file.commit(error, GKT_WriteKind::user_save);

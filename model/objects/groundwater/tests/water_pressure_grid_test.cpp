@@ -131,20 +131,34 @@ TEST(WaterPressureGrid, RefusesMismatchedOrTruncatedSiblingFiles) {
     }
 }
 
-TEST(WaterPressureGrid, ExportsGFormWithCrLf) {
+// Every value is written as the shortest text that reads back to it, so that
+// points at real-world coordinates, and two points near a million, keep
+// their place; the water pressure and the delimited readers read it back.
+TEST(WaterPressureGrid, ExportsEveryValueAsItReadsBackWithCrLf) {
     TempFolder folder;
-    std::vector<CWaterPressurePoint> points(2);
-    points[0].x = 0.1;
-    points[0].y = -0.0;
-    points[0].value = 2500000;
-    points[1].x = 1234567.5;
-    points[1].y = 1e-7;
-    points[1].value = 3;
+    const std::vector<Xyv> want = {
+        {512345.678, 4500000.25, 12.75}, {0, -0.0, 0.1}, {1234567.5, 1e-7, 2500000}, {1234568, 1e-7, 3}};
+    std::vector<CWaterPressurePoint> points(want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        points[i].x = want[i].x;
+        points[i].y = want[i].y;
+        points[i].value = want[i].v;
+    }
     std::string error;
     ASSERT_TRUE(WriteWaterPressureFile(folder / "out.pwp", points, error)) << error;
-    EXPECT_EQ(read_all(folder / "out.pwp"), "0.1 0 2.5e+06\r\n1.23457e+06 1e-07 3\r\n");
-    // The file reads back.
-    EXPECT_EQ(ImportWaterPressurePoints(folder / "out.pwp", 2, 1).points.size(), 2u);
+    EXPECT_EQ(read_all(folder / "out.pwp"),
+              "512345.678 4500000.25 12.75\r\n0 0 0.1\r\n1234567.5 1e-07 2500000\r\n1234568 1e-07 3\r\n");
+    std::filesystem::copy_file(folder / "out.pwp", folder / "out.txt");
+    for (const char* file : {"out.pwp", "out.txt"}) {
+        SCOPED_TRACE(file);
+        const WaterPressureImport read = ImportWaterPressurePoints(folder / file, 2, 1);
+        ASSERT_EQ(read.points.size(), want.size());
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(read.points[i].x, want[i].x);
+            EXPECT_EQ(read.points[i].y, want[i].y);
+            EXPECT_EQ(read.points[i].value, want[i].v);
+        }
+    }
 }
 
 TEST(WaterPressureGrid, ReportsAnExportThatCannotBeCreatedOrRenamed) {
