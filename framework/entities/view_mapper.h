@@ -128,6 +128,13 @@ public:
     void set_snap_state(std::uint8_t state) { snap_state_ = state; }
     bool is_metafile_output() const { return metafile_output_; }
     void set_metafile_output(bool on) { metafile_output_ = on; }
+    // The device rectangle of the page cell a printed view is drawn into;
+    // all zero when none.
+    void set_print_rect(const plat::Rect& rect) { print_rect_ = rect; }
+    const plat::Rect& get_print_rect() const { return print_rect_; }
+    bool has_print_rect() const {
+        return print_rect_.left != 0 || print_rect_.top != 0 || print_rect_.right != 0 || print_rect_.bottom != 0;
+    }
 
     // Truncated toward zero and clamped to +-300000 pixels.
     plat::Point world_to_device(const DPoint& p) const;
@@ -330,6 +337,7 @@ private:
     bool ready_ = false;
 
     bool metafile_output_ = false;
+    plat::Rect print_rect_{0, 0, 0, 0};
     double symbol_scale_ = 1.0;
     double symbol_extents_factor_ = 1.0;
     bool fixed_symbols_ = false;
