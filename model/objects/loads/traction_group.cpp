@@ -513,9 +513,9 @@ bool CQuarvel_TractionGroup::apply_vertex_data(int mode, int operation, const DP
     if (mode != 1 || !GetShowTractions() || get_vertex_count() <= 1) return false;
     const bool was_marked = get_vertex_data_link(1) == 1;
     if (!CQuarvelMeshablePoly::apply_vertex_data(mode, operation, point, mapper)) return false;
-    // A hit stands for the whole group: set marks it, toggle turns it over,
-    // clear unmarks it.
-    const bool mark = operation == kOpSet || (operation == kOpToggle && !was_marked);
+    // A hit stands for the whole group: set and toggle turn it over (a set on
+    // a marked group unmarks it), clear unmarks it.
+    const bool mark = (operation == kOpSet || operation == kOpToggle) && !was_marked;
     for (int i = 1; i < get_vertex_count(); ++i) set_vertex_data_link(i, mark ? 1 : -1);
     if (mark)
         set_state_flag(kStateSelected);
