@@ -444,6 +444,8 @@ bool CEnt_Discretization::AddRegionFromBoundary(const CPolyLine& boundary, doubl
     return add_checked(std::move(region));
 }
 
+bool CEnt_Discretization::AppendRegion(const CDiscretizationRegion& region) { return add_checked(region); }
+
 int CEnt_Discretization::AddRegionsFromBoundaries(int kind, double element_length, double gradation) {
     if (!m_manager) return 0;
     std::vector<CDiscretizationRegion> added;

@@ -86,6 +86,9 @@ public:
     // One region per boundary of the kind, in entity-manager order; answers
     // how many were added (none when any would be refused).
     int AddRegionsFromBoundaries(int kind, double element_length, double gradation);
+    // A copy of a region as read with a model, its centroid computed anew;
+    // refused as AddRegion refuses.
+    bool AppendRegion(const CDiscretizationRegion& region);
     void RemoveRegion(int index);
     void RemoveAllRegions();
     int GetRegionCount() const { return int(m_regions.size()); }
