@@ -68,13 +68,23 @@ std::string trimmed(const std::string& line) {
 }
 
 // No reserve: the count is not known before the end of the file, and
-// push_back's amortised growth keeps the read linear.
-void add_point(std::vector<CWaterPressurePoint>& points, double x, double y, double value) {
+// push_back's amortised growth keeps the read linear. False, with nothing
+// added, when the points would be more than a grid holds.
+bool add_point(std::vector<CWaterPressurePoint>& points, double x, double y, double value) {
+    if (points.size() >= static_cast<std::size_t>(CEnt_WaterPressureGrid::kMaxPoints)) return false;
     CWaterPressurePoint p;
     p.x = x;
     p.y = y;
     p.value = value;
     points.push_back(p);
+    return true;
+}
+
+// A file of more points than a grid holds gives none.
+void refuse_too_many(WaterPressureImport& result) {
+    result.points.clear();
+    result.message = plat::format_c("The file holds more than %d points, the most a water pressure grid holds.",
+                                    CEnt_WaterPressureGrid::kMaxPoints);
 }
 
 // The results file beside the model: same name with ".w01", found without
@@ -123,8 +133,8 @@ void CEnt_WaterPressureGrid::widen_extents(double x, double y) {
                     std::min(get_bottom(), y));
 }
 
-void CEnt_WaterPressureGrid::SetPoint(int i, double x, double y, double value, double last) {
-    if (i < 0) return;
+bool CEnt_WaterPressureGrid::SetPoint(int i, double x, double y, double value, double last) {
+    if (i < 0 || i >= kMaxPoints) return false;
     widen_extents(x, y);
     if (static_cast<int>(points_.size()) <= i) points_.resize(static_cast<std::size_t>(i) + 1);
     CWaterPressurePoint& p = points_[static_cast<std::size_t>(i)];
@@ -134,6 +144,7 @@ void CEnt_WaterPressureGrid::SetPoint(int i, double x, double y, double value, d
     p.index = -1;
     p.integer = 0;
     p.last = last;
+    return true;
 }
 
 bool CEnt_WaterPressureGrid::GetPoint(int i, double& x, double& y, double& value) const {
@@ -145,10 +156,12 @@ bool CEnt_WaterPressureGrid::GetPoint(int i, double& x, double& y, double& value
     return true;
 }
 
-void CEnt_WaterPressureGrid::SetPoints(const std::vector<CWaterPressurePoint>& points) {
+bool CEnt_WaterPressureGrid::SetPoints(const std::vector<CWaterPressurePoint>& points) {
+    if (points.size() > static_cast<std::size_t>(kMaxPoints)) return false;
     points_ = points;
     set_undefined_extents();
     for (const CWaterPressurePoint& p : points_) widen_extents(p.x, p.y);
+    return true;
 }
 
 void CEnt_WaterPressureGrid::draw(plat::Dc& dc, GKT_ViewMapper* mapper) {
@@ -195,7 +208,10 @@ WaterPressureImport ReadWaterPressureFile(const std::filesystem::path& path) {
     std::string line;
     double v[3];
     while (file.read_line(line))
-        if (scan(line.c_str(), "%lg%lg%lg", v)) add_point(result.points, v[0], v[1], v[2]);
+        if (scan(line.c_str(), "%lg%lg%lg", v) && !add_point(result.points, v[0], v[1], v[2])) {
+            refuse_too_many(result);
+            return result;
+        }
     if (result.points.empty()) result.message = kNoPoints;
     return result;
 }
@@ -215,7 +231,10 @@ WaterPressureImport ReadDelimitedPointFile(const std::filesystem::path& path) {
         const char* f = format ? format : (line.find(',') != std::string::npos ? "%lg,%lg,%lg" : "%lg%lg%lg");
         if (!scan(line.c_str(), f, v)) continue;
         format = f;
-        add_point(result.points, v[0], v[1], v[2]);
+        if (!add_point(result.points, v[0], v[1], v[2])) {
+            refuse_too_many(result);
+            return result;
+        }
     }
     if (result.points.empty())
         result.message = "Could not import points from \"" + path.string() +
@@ -253,7 +272,10 @@ WaterPressureImport ReadSiblingGroundwaterModel(const std::filesystem::path& pat
             // Files that do not belong together would give wrong values silently.
             if (m[0] != r[0]) throw ReadFailure{};
             const double value = kind == kWaterTotalHead ? r[1] : kind == kWaterPressureHead ? r[2] : r[2] * unit_weight;
-            add_point(result.points, m[1], m[2], value);
+            if (!add_point(result.points, m[1], m[2], value)) {
+                refuse_too_many(result);
+                return result;
+            }
         }
     } catch (const ReadFailure&) {
         result.message = kReadFailure;

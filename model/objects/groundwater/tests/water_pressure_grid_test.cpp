@@ -4,7 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -213,6 +215,50 @@ TEST(WaterPressureGrid, KeepsPointsAndExtents) {
     EXPECT_DOUBLE_EQ(grid.get_left(), 3);
     EXPECT_DOUBLE_EQ(grid.get_right(), 3);
     EXPECT_FALSE(grid.GetPoint(1, x, y, v));
+}
+
+// An index read from a file never sizes the array beyond what a grid holds,
+// and no reader gives a grid more.
+TEST(WaterPressureGrid, RefusesPointsBeyondWhatAGridHolds) {
+    constexpr int kMax = CEnt_WaterPressureGrid::kMaxPoints;
+    EXPECT_EQ(kMax, 1000000);
+    CEnt_WaterPressureGrid grid;
+    for (int i : {-1, kMax, std::numeric_limits<int>::max()}) EXPECT_FALSE(grid.SetPoint(i, 1, 2, 3)) << i;
+    EXPECT_EQ(grid.GetPointCount(), 0);
+    EXPECT_TRUE(grid.has_undefined_extents());
+    EXPECT_TRUE(grid.SetPoint(kMax - 1, 1, 2, 3));
+    EXPECT_EQ(grid.GetPointCount(), kMax);
+    EXPECT_FALSE(grid.SetPoints(std::vector<CWaterPressurePoint>(kMax + 1)));
+    EXPECT_EQ(grid.GetPointCount(), kMax);
+    EXPECT_TRUE(grid.SetPoints(std::vector<CWaterPressurePoint>(2)));
+    EXPECT_EQ(grid.GetPointCount(), 2);
+
+    TempFolder folder;
+    struct Case {
+        const char* file;
+        const char* results;  // the sibling model's results beside it
+        const char* pattern;  // a line of the file for point i
+    };
+    const Case cases[] = {
+        {"many.pwp", nullptr, "%d 1 2\n"},
+        {"many.csv", nullptr, "%d,1,2\n"},
+        {"many.kgw", "many.w01", "%d x: 1 y: 2\n"},
+    };
+    const std::string message = "The file holds more than 1000000 points, the most a water pressure grid holds.";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string text = c.results ? "material types:\n1\nnodes:\n" : "", results = "3\n";
+        char line[64];
+        for (int i = 1; i <= kMax + 1; ++i) {
+            text.append(line, std::size_t(std::snprintf(line, sizeof line, c.pattern, i)));
+            if (c.results) results.append(line, std::size_t(std::snprintf(line, sizeof line, "%d 5 6\n", i)));
+        }
+        std::ofstream(folder / c.file, std::ios::binary) << text;
+        if (c.results) std::ofstream(folder / c.results, std::ios::binary) << results;
+        const WaterPressureImport read = ImportWaterPressurePoints(folder / c.file, 2, 1);
+        EXPECT_EQ(read.message, message);
+        EXPECT_TRUE(read.points.empty());
+    }
 }
 
 // Pixels the grid draws into a white image in a colour mode.
