@@ -103,14 +103,21 @@ std::filesystem::path results_path(const std::filesystem::path& model) {
 
 struct ReadFailure {};
 
+// A text file read line by line, counting the lines read.
+struct CountedLines {
+    GKT_TextFile file;
+    int number = 0;  // of the last line read
+    bool read(std::string& line) { return file.read_line(line) && (++number, true); }
+};
+
 // The next line with white space trimmed; running out is a read failure.
-std::string next_trimmed(GKT_TextFile& file) {
+std::string next_trimmed(CountedLines& file) {
     std::string line;
-    if (!file.read_line(line)) throw ReadFailure{};
+    if (!file.read(line)) throw ReadFailure{};
     return trimmed(line);
 }
 
-void skip_to(GKT_TextFile& file, std::string_view wanted) {
+void skip_to(CountedLines& file, std::string_view wanted) {
     while (!plat::equal_ignoring_ascii_case(next_trimmed(file), wanted)) {
     }
 }
@@ -245,12 +252,13 @@ WaterPressureImport ReadDelimitedPointFile(const std::filesystem::path& path) {
 
 WaterPressureImport ReadSiblingGroundwaterModel(const std::filesystem::path& path, int kind, double unit_weight) {
     WaterPressureImport result;
-    GKT_TextFile model, results;
-    if (!model.open_read(path)) {
+    CountedLines model, results;
+    if (!model.file.open_read(path)) {
         result.message = kCannotOpen;
         return result;
     }
-    if (!results.open_read(results_path(path))) {
+    const std::filesystem::path results_file = results_path(path);
+    if (!results.file.open_read(results_file)) {
         result.message = kNoResults;
         return result;
     }
@@ -266,17 +274,24 @@ WaterPressureImport ReadSiblingGroundwaterModel(const std::filesystem::path& pat
         skip_to(results, "3");
         std::string a, b;
         double m[3], r[3];
-        while (model.read_line(a) && results.read_line(b)) {
+        while (model.read(a) && results.read(b)) {
             // Leading white space is skipped by the scan, trailing text ignored.
             if (!scan(a.c_str(), "%d x: %lg y: %lg", m) || !scan(b.c_str(), "%d%lg%lg", r)) break;
             // Files that do not belong together would give wrong values silently.
             if (m[0] != r[0]) throw ReadFailure{};
             const double value = kind == kWaterTotalHead ? r[1] : kind == kWaterPressureHead ? r[2] : r[2] * unit_weight;
+            if (!std::isfinite(value)) {
+                result.points.clear();
+                result.message = "Could not read file \"" + results_file.string() + "\": line " +
+                                 std::to_string(results.number) + " gives a value that is not a finite number.";
+                return result;
+            }
             if (!add_point(result.points, m[1], m[2], value)) {
                 refuse_too_many(result);
                 return result;
             }
         }
+        if (result.points.empty()) result.message = kNoPoints;
     } catch (const ReadFailure&) {
         result.message = kReadFailure;
         // Nodes that do not match the results give no values at all.

@@ -133,6 +133,35 @@ TEST(WaterPressureGrid, RefusesMismatchedOrTruncatedSiblingFiles) {
     }
 }
 
+// A sibling model whose nodes give no point says so, as the other readers do;
+// a value beyond the doubles is refused with the file and line that gave it.
+TEST(WaterPressureGrid, ReportsSiblingModelsWithoutPointsOrWithValuesBeyondDoubles) {
+    TempFolder folder;
+    const std::string results = "results\n3\n1 20 2\n2 20 1e308\n";
+    const std::string beyond = "Could not read file \"" + (folder / "slope.w01").string() +
+                               "\": line 4 gives a value that is not a finite number.";
+    struct Case {
+        const char* name;
+        std::string nodes;
+        int kind;
+        std::string message;
+        std::size_t points;
+    };
+    const Case cases[] = {
+        {"no node line", "elements:\n1 1 2 3\n", 4, "No points were found in the file.", 0},
+        {"a head times the unit weight", "1 x: 0 y: 0\n2 x: 1 y: 0\n", 4, beyond, 0},
+        {"the head itself", "1 x: 0 y: 0\n2 x: 1 y: 0\n", 3, "", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(folder / "slope.kgw", std::ios::binary) << "material types:\n1 rho: 10\nnodes:\n" << c.nodes;
+        std::ofstream(folder / "slope.w01", std::ios::binary) << results;
+        const WaterPressureImport read = ImportWaterPressurePoints(folder / "slope.kgw", c.kind, 1);
+        EXPECT_EQ(read.message, c.message);
+        EXPECT_EQ(read.points.size(), c.points);
+    }
+}
+
 // Every value is written as the shortest text that reads back to it, so that
 // points at real-world coordinates, and two points near a million, keep
 // their place; the water pressure and the delimited readers read it back.
