@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/core/replacing_file.h"
+
 // A binary container of named sections, used for mesh data. Layout, little-endian:
 //   0   "ZPTOKENFILE" (11 bytes, no terminator)
 //   11  int32 directory offset D
@@ -119,7 +121,7 @@ private:
 
     int fd_ = -1;
     std::filesystem::path path_;
-    std::filesystem::path temp_path_;  // while writing: the file that replaces path_
+    GKT_ReplacingFile replacing_;  // while writing: the file that replaces path_, fd_ its descriptor
     std::uint64_t pos_ = 0;            // logical file position
     std::uint64_t size_ = 0;           // file length, including unflushed writes
     bool write_failed_ = false;
