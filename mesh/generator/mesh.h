@@ -81,6 +81,8 @@ public:
     void Restart();
 
 private:
+    friend class QXMesh;
+
     const QXMesh& mesh_;
     int node_;
     CMeshEdge* first_ = nullptr;
@@ -181,6 +183,9 @@ public:
     // ring, both the one edge of a one-edge ring.
     void FindRingWedge(int node, int other, CMeshEdge*& after, CMeshEdge*& before) const;
     CMeshNeighbourIterator Neighbours(int node) const { return CMeshNeighbourIterator(*this, node); }
+    // The walk's step: its next neighbour and the edge to it (see
+    // CMeshNeighbourIterator::Next). The walk holds its position.
+    bool NextNeighbour(CMeshNeighbourIterator& walk, int& neighbour, CMeshEdge** edge = nullptr) const;
 
     // Elements and the changed-edge queue.
 
