@@ -40,9 +40,9 @@ TEST(ProjectSettings, IsAnInactiveEntityWithTheMeshSetUpDefaults) {
     EXPECT_EQ(settings.analysis().GetAnalysisType(), 0);
     EXPECT_FALSE(settings.analysis().IsStrengthReduction());
     EXPECT_FALSE(settings.analysis().HasSearchArea());
-    settings.analysis().SetStageCount(0);
+    settings.analysis().SetNumStages(0);
     EXPECT_EQ(settings.analysis().GetStageCount(), 1);
-    settings.analysis().SetStageCount(301);
+    settings.analysis().SetNumStages(301);
     EXPECT_EQ(settings.analysis().GetStageCount(), 300);
 }
 
@@ -53,7 +53,8 @@ TEST(ProjectSettings, CopiesAndIsFoundThroughSlotOneAndTheMapper) {
     auto* settings = new CProjectSettings;
     settings->SetDiscretized(true);
     settings->model_data().gradation_factor = 0.25;
-    settings->analysis().SetSearchArea(true, 1, 2, 3, 4);
+    settings->analysis().SetHasSearchArea(true);
+    settings->analysis().SetSearchArea(1, 2, 3, 4);
     manager.add_entity(settings, false);
     EXPECT_EQ(CProjectSettings::Find(manager), settings);
 

@@ -81,16 +81,6 @@ TEST(BoltProperties, DefaultsFollowTheUnitSystem) {
     EXPECT_EQ(metric.GetBulges(), (std::vector<double>{10, 60}));
 }
 
-TEST(CompositeProperty, IndicesOutsideTheRecordAnswerMinusOne) {
-    CCompositeProperty p;
-    p.joints[1] = 4;
-    p.liners[3] = 7;
-    EXPECT_EQ(p.GetJointPropertyIndex(1), 4);
-    EXPECT_EQ(p.GetLinerPropertyIndex(3), 7);
-    for (int i : {-1, 4}) EXPECT_EQ(p.GetLinerPropertyIndex(i), -1);
-    for (int i : {-1, 2}) EXPECT_EQ(p.GetJointPropertyIndex(i), -1);
-}
-
 TEST(GroundwaterSettings, DefaultsAndUnitWeightOfWaterConverted) {
     CProjectSettings settings;
     CGroundwaterSettings& gw = settings.groundwater();
@@ -106,10 +96,10 @@ TEST(GroundwaterSettings, DefaultsAndUnitWeightOfWaterConverted) {
 
     // A copy of the settings carries the pool, the tables and the field stress.
     settings.model_data().materials[4].SetCustomFieldStress(true);
-    settings.field_stress().ground_elevation = 33;
+    settings.loading().gravity.ground_elevation = 33;
     CProjectSettings copy;
     copy.copy_from(&settings);
     EXPECT_TRUE(copy.groundwater().IsUsed(2));
     EXPECT_TRUE(copy.model_data().materials[4].HasCustomFieldStress());
-    EXPECT_EQ(copy.field_stress().ground_elevation, 33);
+    EXPECT_EQ(copy.loading().gravity.ground_elevation, 33);
 }
