@@ -41,6 +41,8 @@ TEST(PropertyTables, NewModelHasEveryEntryWithItsNameAndPaletteColour) {
         EXPECT_EQ(c.actual, c.expected);
     }
     EXPECT_EQ(PlainColour(tables.bolts[0].colour), plat::rgb(0, 0, 255));
+    EXPECT_EQ(tables.structural_properties[19].GetCompositeType(), CCompositeProperty::kTypeStructuralInterface);
+    EXPECT_EQ(tables.composite_properties[19].GetCompositeType(), 0);
 }
 
 TEST(PropertyTables, ResetKeepsValuesButRenamesAndLooksUpOnlyInside) {
@@ -102,4 +104,26 @@ TEST(GroundwaterSettings, DefaultsAndUnitWeightOfWaterConverted) {
     EXPECT_TRUE(copy.groundwater().IsUsed(2));
     EXPECT_TRUE(copy.model_data().materials[4].HasCustomFieldStress());
     EXPECT_EQ(copy.loading().gravity.ground_elevation, 33);
+}
+
+TEST(GroundwaterSettings, InterpolationMethodNamesAndFunctionsByIndex) {
+    CGroundwaterSettings gw;
+    const char* names[] = {"thin plate spline", "modified chugh",  "local thin plate spline", "tin triangulation",
+                           "inverse distance",  "linear by depth", "chugh"};
+    std::string text;
+    for (int code = 0; code < 7; ++code) {
+        gw.interpolation_method = code;
+        gw.GetInterpolationMethodName(text);
+        EXPECT_EQ(text, names[code]);
+    }
+    for (int code : {7, -1, 99}) {
+        gw.interpolation_method = code;
+        gw.GetInterpolationMethodName(text);
+        EXPECT_EQ(text, "modified chugh");
+    }
+    gw.user_functions.resize(2);
+    gw.user_functions[1].name = "Silt";
+    EXPECT_EQ(gw.GetUserFunction(1)->name, "Silt");
+    EXPECT_EQ(gw.GetUserFunction(2), nullptr);
+    EXPECT_EQ(gw.GetUserFunction(-1), nullptr);
 }
