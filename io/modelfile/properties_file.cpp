@@ -176,7 +176,8 @@ void ReadBolt(LineReader& in, CBoltProperties& b, int i, double version) {
         b.tensile_capacity = v[3];
         break;
     }
-    const std::vector<double> w = in.Numbers(4, "the residual capacity, pre-tension, water:cement ratio and spacing of " + who);
+    const std::vector<double> w =
+        in.Numbers(4, "the residual capacity, pre-tension, water:cement ratio and spacing of " + who);
     switch (b.bolt_type) {
     case kBoltEndAnchored: b.residual_end_anchored = version >= 1.1 ? w[0] : 0.0; break;
     case kBoltSwellex: b.shear_stiffness = w[0]; break;
@@ -234,6 +235,19 @@ std::vector<Record> Head(const std::vector<Record>& table, int count) {
     return {table.begin(), table.begin() + std::min<std::ptrdiff_t>(count, std::ptrdiff_t(table.size()))};
 }
 
+// The blocks of one group: into the records read, through the lines of the
+// blocks beyond them (all of a group not asked for).
+template <class Record, class ReadBlock>
+void ReadGroup(LineReader& in, std::vector<Record>& records, int blocks, int lines, const char* kind,
+               ReadBlock read_block) {
+    for (int i = 0; i < blocks; ++i) {
+        if (std::size_t(i) < records.size())
+            read_block(records[std::size_t(i)], i);
+        else
+            in.Skip(lines, "the block of " + Ordinal(kind, i));
+    }
+}
+
 template <class Record>
 void PutBack(std::vector<Record>& table, std::vector<Record>& read) {
     std::move(read.begin(), read.end(), table.begin());
@@ -269,7 +283,8 @@ bool CPropertiesFile::ReadProperties(bool materials, bool bolts, bool liners, bo
         return false;
     }
     // Read into copies: the tables change only after the whole file was read.
-    std::vector<CMaterialProperties> new_materials = materials ? Head(tables_.materials, kMaterials) : std::vector<CMaterialProperties>();
+    std::vector<CMaterialProperties> new_materials =
+        materials ? Head(tables_.materials, kMaterials) : std::vector<CMaterialProperties>();
     std::vector<CBoltProperties> new_bolts = bolts ? Head(tables_.bolts, kBolts) : std::vector<CBoltProperties>();
     std::vector<CLinerProperties> new_liners = liners ? Head(tables_.liners, kLiners) : std::vector<CLinerProperties>();
     std::vector<CJointProperties> new_joints = joints ? Head(tables_.joints, kJoints) : std::vector<CJointProperties>();
@@ -282,32 +297,17 @@ bool CPropertiesFile::ReadProperties(bool materials, bool bolts, bool liners, bo
         double version = 0.0;
         const std::string word(version_line.NextWord());
         if (word.empty() || !version_line.Literal(word) || !version_line.Number(version) || !std::isfinite(version))
-            in.Fail("expected the version (a word and a number), found \"" + std::string(version_line.NextWord()) + "\"");
+            in.Fail("expected the version (a word and a number), found \"" + std::string(version_line.NextWord()) +
+                    "\"");
 
-        for (int i = 0; i < kMaterials; ++i) {
-            if (std::size_t(i) < new_materials.size())
-                ReadMaterial(in, new_materials[std::size_t(i)], i);
-            else
-                in.Skip(kMaterialLines, "the block of " + Ordinal("material", i));
-        }
-        for (int i = 0; i < kBolts; ++i) {
-            if (std::size_t(i) < new_bolts.size())
-                ReadBolt(in, new_bolts[std::size_t(i)], i, version);
-            else
-                in.Skip(kBoltLines, "the block of " + Ordinal("bolt", i));
-        }
-        for (int i = 0; i < kLiners; ++i) {
-            if (std::size_t(i) < new_liners.size())
-                ReadLiner(in, new_liners[std::size_t(i)], i);
-            else
-                in.Skip(kLinerLines, "the block of " + Ordinal("liner", i));
-        }
-        for (int i = 0; i < kJoints; ++i) {
-            if (std::size_t(i) < new_joints.size())
-                ReadJoint(in, new_joints[std::size_t(i)], i);
-            else
-                in.Skip(kJointLines, "the block of " + Ordinal("joint", i));
-        }
+        ReadGroup(in, new_materials, kMaterials, kMaterialLines, "material",
+                  [&](CMaterialProperties& m, int i) { ReadMaterial(in, m, i); });
+        ReadGroup(in, new_bolts, kBolts, kBoltLines, "bolt",
+                  [&](CBoltProperties& b, int i) { ReadBolt(in, b, i, version); });
+        ReadGroup(in, new_liners, kLiners, kLinerLines, "liner",
+                  [&](CLinerProperties& l, int i) { ReadLiner(in, l, i); });
+        ReadGroup(in, new_joints, kJoints, kJointLines, "joint",
+                  [&](CJointProperties& j, int i) { ReadJoint(in, j, i); });
     } catch (const ReadError& e) {
         error_ = e.message;
         return false;

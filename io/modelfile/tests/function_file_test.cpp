@@ -91,8 +91,9 @@ TEST(FunctionFile, BadFilesChangeNeitherNameNorPoints) {
         std::string message;
     };
     const Case cases[] = {
-        {"lower-case header", "kessa - normal/shear function file\r\nVERSION 1.0\r\n", 
-         "bad.fn5, line 1: expected \"KESSA - NORMAL/SHEAR FUNCTION FILE\", found \"kessa - normal/shear function file\""},
+        {"lower-case header", "kessa - normal/shear function file\r\nVERSION 1.0\r\n",
+         "bad.fn5, line 1: expected \"KESSA - NORMAL/SHEAR FUNCTION FILE\", found \"kessa - normal/shear function "
+         "file\""},
         {"empty file", "", "bad.fn5, line 1: expected the header, found the end of the file"},
         {"no count line", std::string(kHead),
          "bad.fn5, line 6: expected the type and the number of points, found the end of the file"},
@@ -120,8 +121,9 @@ TEST(FunctionFile, BadFilesChangeNeitherNameNorPoints) {
     }
 
     // LF line ends and a missing last line end read as well.
-    WriteText(folder / "lf.fn5", "KESSA - NORMAL/SHEAR FUNCTION FILE\nVERSION 1.0\n\nFUNCTION NAME: Sand\n\n"
-                                 "  type: 5  num: 1\n   n: 3 s: 4");
+    WriteText(folder / "lf.fn5",
+              "KESSA - NORMAL/SHEAR FUNCTION FILE\nVERSION 1.0\n\nFUNCTION NAME: Sand\n\n"
+              "  type: 5  num: 1\n   n: 3 s: 4");
     std::string name;
     CUserDefinedFunction f;
     ASSERT_EQ(Read(folder / "lf.fn5", name, f), "");

@@ -71,7 +71,8 @@ TEST(ModelSettings, SetMeshedFoundImportedAndCopied) {
     QXMesh mesh;
     AddBoundariesToMesh(manager, mesh, true);
     CMeshGenerationOptions options;
-    ASSERT_TRUE(MeshOptionsFromSettings(settings->model_data().mesh_type, settings->model_data().element_type, options));
+    ASSERT_TRUE(
+        MeshOptionsFromSettings(settings->model_data().mesh_type, settings->model_data().element_type, options));
     ASSERT_TRUE(mesh.GenerateMesh(options.mesh_type, options.quadrilateral, settings->model_data().expansion_factor,
                                   options.midside))
         << mesh.GetErrorText();

@@ -273,7 +273,8 @@ void CEnt_StressBlock::get_data_tip_text(const DPoint&, int, GKT_ViewMapper* map
                 text += format_c("\nGround surface elevation: %g %s", g.ground_elevation, labels_.length_unit.c_str());
                 text += format_c("\nUnit weight of overburden: %g %s", g.unit_weight, labels_.unit_weight_unit.c_str());
             }
-            const std::string prefix = std::string("\n") + (g.effective_ratios ? "Effective" : "Total") + " stress ratio";
+            const std::string prefix =
+                std::string("\n") + (g.effective_ratios ? "Effective" : "Total") + " stress ratio";
             if (!axisymmetric) {
                 text += prefix + format_c(" (horizontal/vertical in-plane): %g", g.ratio_in_plane);
                 text += prefix + format_c(" (horizontal/vertical out-of-plane): %g", g.ratio_out_of_plane);

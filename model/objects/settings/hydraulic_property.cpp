@@ -79,9 +79,7 @@ std::string CHydraulicProperty::FormatModelText(const CHydraulicStageFactors& s,
     const double sk = ks * f[F::kKs];
     std::string text;
     switch (model) {
-    case kSimple:
-        text = Pairs({{"SK", sk}});
-        break;
+    case kSimple: text = Pairs({{"SK", sk}}); break;
     case kFredlundXing:
         text = Pairs({{"SK", sk},
                       {"Fred_A", fredlund_a * f[F::kFredlundA]},
@@ -104,10 +102,10 @@ std::string CHydraulicProperty::FormatModelText(const CHydraulicStageFactors& s,
         if (!for_groundwater_input) text = plat::format_c(" gw_user_index: %d", function_index);
         break;
     case kGardner:
-        text = Pairs({{"SK", sk}, {"Gardner_a", gardner_a * f[F::kGardnerA]}, {"Gardner_n", gardner_n * f[F::kGardnerN]}});
+        text =
+            Pairs({{"SK", sk}, {"Gardner_a", gardner_a * f[F::kGardnerA]}, {"Gardner_n", gardner_n * f[F::kGardnerN]}});
         break;
-    default:
-        break;
+    default: break;
     }
     return text.empty() ? text : prefix + text;
 }

@@ -18,6 +18,25 @@ double DatumValue(double value, double y, double datum, double change, double cu
     return value;
 }
 
+// The factor numbers of one datum-dependent value: of the value itself, of
+// its datum, its change and its cutoff.
+struct DatumFactorNumbers {
+    int value, datum, change, cutoff;
+};
+
+// The base value times its factor in the stage, changed with the depth of y
+// below the datum when the datum block applies (its peak or residual values).
+double ValueAt(double base, bool datum_applies, const CDatumValues& d, bool residual, const DatumFactorNumbers& n,
+               double y, const CMaterialStageFactors& s) {
+    const double value = base * s.Factor(n.value);
+    if (!datum_applies) return value;
+    const double change = residual ? d.residual_change : d.change;
+    const double cutoff = residual ? d.residual_cutoff : d.cutoff;
+    const bool cutoff_on = (residual ? d.residual_cutoff_on : d.cutoff_on) != 0;
+    return DatumValue(value, y, d.datum * s.Factor(n.datum), change * s.Factor(n.change), cutoff * s.Factor(n.cutoff),
+                      cutoff_on);
+}
+
 // The record in force at stage n (the last marked one at or before it) or
 // the marked one before that; the default when there is none.
 template <class Record, class Marked>
@@ -206,47 +225,32 @@ const CHydraulicStageFactors& CMaterialProperties::FindHydraulicStageFactors(int
 
 double CMaterialProperties::GetModulusAt(const DPoint& p, const CMaterialStageFactors& s) const {
     using F = CMaterialStageFactors;
-    const double e = youngs_modulus * s.Factor(F::kYoungsModulus);
-    if (!HasDatumModulus()) return e;
-    const CDatumValues& d = datum_modulus;
-    return DatumValue(e, p.y, d.datum * s.Factor(F::kModulusDatum), d.change * s.Factor(F::kModulusChange),
-                      d.cutoff * s.Factor(F::kModulusCutoff), d.cutoff_on != 0);
+    return ValueAt(youngs_modulus, HasDatumModulus(), datum_modulus, false,
+                   {F::kYoungsModulus, F::kModulusDatum, F::kModulusChange, F::kModulusCutoff}, p.y, s);
 }
 
 double CMaterialProperties::GetCohesionAt(const DPoint& p, const CMaterialStageFactors& s) const {
     using F = CMaterialStageFactors;
-    const double c = peak_cohesion * s.Factor(F::kPeakCohesion);
-    if (!HasDatumCohesion()) return c;
-    const CDatumValues& d = datum_cohesion;
-    return DatumValue(c, p.y, d.datum * s.Factor(F::kCohesionDatum), d.change * s.Factor(F::kCohesionChange),
-                      d.cutoff * s.Factor(F::kCohesionCutoff), d.cutoff_on != 0);
+    return ValueAt(peak_cohesion, HasDatumCohesion(), datum_cohesion, false,
+                   {F::kPeakCohesion, F::kCohesionDatum, F::kCohesionChange, F::kCohesionCutoff}, p.y, s);
 }
 
 double CMaterialProperties::GetResidualCohesionAt(const DPoint& p, const CMaterialStageFactors& s) const {
     using F = CMaterialStageFactors;
-    const double c = residual_cohesion * s.Factor(F::kResidualCohesion);
-    if (!HasDatumCohesion()) return c;
-    const CDatumValues& d = datum_cohesion;
-    return DatumValue(c, p.y, d.datum * s.Factor(F::kCohesionDatum),
-                      d.residual_change * s.Factor(F::kResidualCohesionChange),
-                      d.residual_cutoff * s.Factor(F::kResidualCohesionCutoff), d.residual_cutoff_on != 0);
+    return ValueAt(residual_cohesion, HasDatumCohesion(), datum_cohesion, true,
+                   {F::kResidualCohesion, F::kCohesionDatum, F::kResidualCohesionChange, F::kResidualCohesionCutoff},
+                   p.y, s);
 }
 
 double CMaterialProperties::GetFrictionAngleAt(const DPoint& p, const CMaterialStageFactors& s) const {
     using F = CMaterialStageFactors;
-    const double phi = peak_friction * s.Factor(F::kPeakFriction);
-    if (!HasDatumFrictionAngle()) return phi;
-    const CDatumValues& d = datum_friction;
-    return DatumValue(phi, p.y, d.datum * s.Factor(F::kFrictionDatum), d.change * s.Factor(F::kFrictionChange),
-                      d.cutoff * s.Factor(F::kFrictionCutoff), d.cutoff_on != 0);
+    return ValueAt(peak_friction, HasDatumFrictionAngle(), datum_friction, false,
+                   {F::kPeakFriction, F::kFrictionDatum, F::kFrictionChange, F::kFrictionCutoff}, p.y, s);
 }
 
 double CMaterialProperties::GetResidualFrictionAngleAt(const DPoint& p, const CMaterialStageFactors& s) const {
     using F = CMaterialStageFactors;
-    const double phi = residual_friction * s.Factor(F::kResidualFriction);
-    if (!HasDatumFrictionAngle()) return phi;
-    const CDatumValues& d = datum_friction;
-    return DatumValue(phi, p.y, d.datum * s.Factor(F::kFrictionDatum),
-                      d.residual_change * s.Factor(F::kResidualFrictionChange),
-                      d.residual_cutoff * s.Factor(F::kResidualFrictionCutoff), d.residual_cutoff_on != 0);
+    return ValueAt(residual_friction, HasDatumFrictionAngle(), datum_friction, true,
+                   {F::kResidualFriction, F::kFrictionDatum, F::kResidualFrictionChange, F::kResidualFrictionCutoff},
+                   p.y, s);
 }

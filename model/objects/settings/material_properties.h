@@ -90,7 +90,12 @@ struct CMaterialLoadSplit {
 // document's unit system; a plain value, copied whole.
 class CMaterialProperties {
 public:
-    enum : int { kLoadingFieldStress = 0, kLoadingFieldStressAndBodyForce = 1, kLoadingBodyForce = 2, kLoadingNone = 3 };
+    enum : int {
+        kLoadingFieldStress = 0,
+        kLoadingFieldStressAndBodyForce = 1,
+        kLoadingBodyForce = 2,
+        kLoadingNone = 3
+    };
     enum : int { kIsotropic = 0, kTransverselyIsotropic = 1, kOrthotropic = 2, kDuncanChang = 3 };
     enum : int { kElastic = 0, kPlastic = 1 };
     enum : int {

@@ -95,7 +95,8 @@ void CPropertyTables::ResetCompositeTable() {
 }
 void CPropertyTables::ResetStructuralTable() {
     ResetTable(structural_properties, kTableCount, "Structural ", structural_colours);
-    for (CCompositeProperty& p : structural_properties) p.SetCompositeType(CCompositeProperty::kTypeStructuralInterface);
+    for (CCompositeProperty& p : structural_properties)
+        p.SetCompositeType(CCompositeProperty::kTypeStructuralInterface);
 }
 
 const CMaterialProperties* CPropertyTables::GetMaterial(int index) const { return Entry(materials, index); }

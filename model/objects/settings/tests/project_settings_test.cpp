@@ -136,7 +136,8 @@ TEST(ProjectSettings, NewModelDefaultsInTheUnitSystem) {
         EXPECT_EQ(t.materials[39].name, "Material 40");
         EXPECT_EQ(t.materials[20].colour, t.materials[0].colour);
         EXPECT_NE(t.materials[19].colour, t.materials[0].colour);
-        for (int i = 0; i < 20; ++i) EXPECT_EQ(t.composite_properties[std::size_t(i)].colour, t.bolts[std::size_t(i)].colour);
+        for (int i = 0; i < 20; ++i)
+            EXPECT_EQ(t.composite_properties[std::size_t(i)].colour, t.bolts[std::size_t(i)].colour);
         EXPECT_EQ(t.bolts[6].colour, t.bolts[0].colour);
         EXPECT_EQ(t.structural_properties[4].name, "Structural 5");
         EXPECT_EQ(s.analysis().GetStageCount(), 1);
@@ -166,10 +167,10 @@ TEST(ProjectSettings, CopyCarriesEverySetting) {
         {"mesh set-up", [](CProjectSettings& s) { s.model_data().element_type = kSettingsElementQ8; }},
         {"material stage factor",
          [](CProjectSettings& s) { s.model_data().materials[39].stage_factors[304].Factor(70) = 0.5; }},
-        {"material piezometric line", [](CProjectSettings& s) { s.model_data().materials[3].SetStagePiezoNumber(9, 2); }},
+        {"material piezometric line",
+         [](CProjectSettings& s) { s.model_data().materials[3].SetStagePiezoNumber(9, 2); }},
         {"hydraulic record", [](CProjectSettings& s) { s.model_data().materials[1].GetHydraulic().ks = 1e-5; }},
-        {"liner stage factor",
-         [](CProjectSettings& s) { s.model_data().liners[19].stage_factors[100].marked = 1; }},
+        {"liner stage factor", [](CProjectSettings& s) { s.model_data().liners[19].stage_factors[100].marked = 1; }},
         {"joint stage", [](CProjectSettings& s) { s.model_data().joints[5].stage_factors[7].slip_allowed = 1; }},
         {"bolt bulges", [](CProjectSettings& s) { s.model_data().bolts[2].SetBulges({10, 90}); }},
         {"composite", [](CProjectSettings& s) { s.model_data().composite_properties[0].SetLinerStageDelay(3, 2); }},
@@ -177,7 +178,8 @@ TEST(ProjectSettings, CopyCarriesEverySetting) {
         {"piezometric numbers", [](CProjectSettings& s) { s.groundwater().Reserve(4); }},
         {"user function",
          [](CProjectSettings& s) { s.groundwater().user_functions.push_back({"Clay", {{1, 2, {0, 0, 0}}}}); }},
-        {"groundwater method", [](CProjectSettings& s) { s.groundwater().method = CGroundwaterSettings::kFiniteElement; }},
+        {"groundwater method",
+         [](CProjectSettings& s) { s.groundwater().method = CGroundwaterSettings::kFiniteElement; }},
         {"distributed load", [](CProjectSettings& s) { s.SetDistributedLoad(4, CDistributedLoad()); }},
     };
     const CProjectSettings fresh;
