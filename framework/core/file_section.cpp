@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <climits>
 #include <cstdarg>
 #include <cstring>
@@ -346,6 +347,8 @@ bool GKT_StringItem::parse_double(double& out) const {
     const double v = plat::parse_double(p);
     if (errno == ERANGE && (v > 1.0 || v < -1.0)) return false;
     if (v == 0.0 && value_[0] != '0') return false;
+    // "nan", "inf" and overflows such as 1e400 are no values a drawing can hold.
+    if (!std::isfinite(v)) return false;
     out = v;
     return true;
 }
@@ -878,8 +881,14 @@ bool GKT_FileSection::exchange_points(std::string_view name, List& points, bool 
         int count = 0;
         if (inner.read_array_count(count, "num points", point_count(points), required)) {
             if (reading_) resize_points(points, static_cast<std::size_t>(count));
-            for (int i = 0; i < count; ++i)
-                inner.exchange_point(format_int(i), points[static_cast<std::size_t>(i)], required);
+            for (int i = 0; i < count; ++i) {
+                DPoint& point = points[static_cast<std::size_t>(i)];
+                inner.exchange_point(format_int(i), point, required);
+                // A NaN or an infinity would be drawn nowhere and spoil every zoom after it.
+                if (reading_ && (!std::isfinite(point.x) || !std::isfinite(point.y)))
+                    inner.throw_error(plat::format_c("%s: point %d is not a finite number",
+                                                     std::string(name).c_str(), i));
+            }
         }
         inner.end();
     }
