@@ -87,7 +87,14 @@ bool GKT_Doc::OnOpenDocument(const std::filesystem::path& path) {
 }
 
 bool GKT_Doc::OnSaveDocument(const std::filesystem::path& path) {
-    if (!write_to_path(path, false)) return false;
+    if (!write_to_path(path, false)) {
+        // The file at the name is as it was; the user must not believe it saved.
+        const GKT_SectionedFile* file = get_sectioned_file();
+        std::string text = file ? file->get_error_text() : std::string();
+        if (text.empty()) text = "The drawing could not be saved to \"" + path.string() + "\".";
+        plat::message_box(text, std::string(), plat::MB_OK | plat::MB_ICONERROR);
+        return false;
+    }
     SetModifiedFlag(false);
     undo_.mark_saved();
     if (undo_.read_clear_after_save()) undo_.delete_snapshots(true);
