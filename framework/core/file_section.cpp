@@ -347,8 +347,6 @@ bool GKT_StringItem::parse_double(double& out) const {
     const double v = plat::parse_double(p);
     if (errno == ERANGE && (v > 1.0 || v < -1.0)) return false;
     if (v == 0.0 && value_[0] != '0') return false;
-    // "nan", "inf" and overflows such as 1e400 are no values a drawing can hold.
-    if (!std::isfinite(v)) return false;
     out = v;
     return true;
 }
@@ -776,8 +774,16 @@ bool GKT_FileSection::exchange_point(std::string_view name, DPoint& value, bool 
         write_variable(name, text);
         return true;
     }
-    return read_variable(name, GKT_VAR_2D_POINT, required,
-                         [&](const GKT_StringItem& item) { return item.parse_point(value); });
+    DPoint read = value;
+    if (!read_variable(name, GKT_VAR_2D_POINT, required,
+                       [&](const GKT_StringItem& item) { return item.parse_point(read); }))
+        return false;
+    // "nan", "inf" or 1e400 is no place on a drawing: it would be drawn nowhere
+    // and spoil every zoom after it.
+    if (!std::isfinite(read.x) || !std::isfinite(read.y))
+        throw_error(plat::format_c("point \"%s\" is not a finite number", std::string(name).c_str()));
+    value = read;
+    return true;
 }
 
 bool GKT_FileSection::exchange_bool(std::string_view name, bool& value, bool required) {
@@ -883,11 +889,18 @@ bool GKT_FileSection::exchange_points(std::string_view name, List& points, bool 
             if (reading_) resize_points(points, static_cast<std::size_t>(count));
             for (int i = 0; i < count; ++i) {
                 DPoint& point = points[static_cast<std::size_t>(i)];
-                inner.exchange_point(format_int(i), point, required);
-                // A NaN or an infinity would be drawn nowhere and spoil every zoom after it.
-                if (reading_ && (!std::isfinite(point.x) || !std::isfinite(point.y)))
+                if (!reading_) {
+                    inner.exchange_point(format_int(i), point, required);
+                    continue;
+                }
+                DPoint read = point;
+                if (!inner.read_variable(format_int(i), GKT_VAR_2D_POINT, required,
+                                         [&](const GKT_StringItem& item) { return item.parse_point(read); }))
+                    continue;
+                if (!std::isfinite(read.x) || !std::isfinite(read.y))
                     inner.throw_error(plat::format_c("%s: point %d is not a finite number",
                                                      std::string(name).c_str(), i));
+                point = read;
             }
         }
         inner.end();

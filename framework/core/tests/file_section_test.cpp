@@ -177,8 +177,7 @@ TEST(FileSection, NumberReadRules) {
     const Case doubles[] = {
         {"1.5", true, 1.5},      {"0", true, 0.0},     {"0abc", true, 0.0}, {"2.5 m", true, 2.5},
         {"1e-007", true, 1e-7},  {"-1e+300", true, -1e300}, {"-0", false, 0}, {"abc", false, 0},
-        {".0", false, 0},        {"1e999", false, 0},   {"nan", false, 0},   {"-inf", false, 0},
-        {"infinity", false, 0},
+        {".0", false, 0},        {"1e999", false, 0},
     };
     for (const Case& c : doubles) {
         SCOPED_TRACE(c.value);
@@ -483,9 +482,9 @@ TEST(FileSection, ArrayCountRules) {
     EXPECT_EQ(lenient, (std::vector<double>{1, 2, 0}));
 }
 
-// A point array holding a NaN or an infinity is refused whole, with the
-// section's error naming the point and showing its line.
-TEST(FileSection, PointArraysRefuseNonFinitePoints) {
+// A point holding a NaN or an infinity is refused, with the section's error
+// naming the point and showing its line.
+TEST(FileSection, PointsRefuseNonFiniteCoordinates) {
     const char* const values[] = {"nan, 2", "3, -nan", "inf, 0", "0, -INF", "1e400, 1", "1, -1e400"};
     for (const char* value : values) {
         SCOPED_TRACE(value);
@@ -501,6 +500,12 @@ TEST(FileSection, PointArraysRefuseNonFinitePoints) {
         EXPECT_NE(std::find(context.begin(), context.end(), std::string("      1: ") + value), context.end())
             << "the line with the value is shown";
     }
+    // A single point is refused alike.
+    GKT_FileSection centre = reading_section({"  centre: nan, 4"});
+    DPoint at{7, 7};
+    EXPECT_EQ(raised([&] { centre.exchange_point("centre", at, false); }).message(),
+              "point \"centre\" is not a finite number");
+    EXPECT_EQ(at.x, 7.0);
     // Far from the origin, finite points read as written.
     GKT_FileSection far = reading_section({"  vertices start:", "    dpoint array start:", "      num points: 1",
                                            "      0: 500000.05, 4500000.05", "    dpoint array end:",
