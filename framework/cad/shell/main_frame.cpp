@@ -565,6 +565,11 @@ void GKT_MainFrame::OnSize(plat::Size) {
     toolbars_.set_relayout_needed(true);
     prompt_bar_.layout_controls(coordinates_pane_rect());
     schedule_relayout();
+    // The tab strip is laid out for the new width, after the toolkit has
+    // given the frame its client: the tabs that fit, the active one among them.
+    plat::post_to_ui([alive = std::weak_ptr<GKT_MainFrame*>(alive_)] {
+        if (const auto frame = alive.lock(); frame && *frame && !(*frame)->is_destroyed()) (*frame)->recalc_layout();
+    });
 }
 
 void GKT_MainFrame::schedule_relayout() {
