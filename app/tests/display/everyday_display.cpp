@@ -126,11 +126,13 @@ int red_on_screen(const plat::Rect& r) {
 }
 
 // Pixels that differ between two reads of one rectangle.
-int changed_pixels(const plat::Image& before, const plat::Image& after) {
+// Pixels that differ, leaving out a rectangle given in the images' own
+// coordinates.
+int changed_pixels(const plat::Image& before, const plat::Image& after, const plat::Rect& left_out = {}) {
     int n = 0;
     for (int y = 0; y < std::min(before.height(), after.height()); ++y)
         for (int x = 0; x < std::min(before.width(), after.width()); ++x)
-            if (before.pixel(x, y) != after.pixel(x, y)) ++n;
+            if (!left_out.contains({x, y}) && before.pixel(x, y) != after.pixel(x, y)) ++n;
     return n;
 }
 
@@ -454,9 +456,14 @@ void EverydayApp::prompt_shows_whole() {
     move_mouse({on.x - 2, on.y});
     move_mouse(on);
     int changed = 0;
-    pump_until([&] { return (changed = changed_pixels(quiet, read_screen(around))) > 400; }, 4000);
-    std::fprintf(stderr, "pixels changed around the prompt: %d\n", changed);
-    check(changed > 400, "the prompt's whole text shows in its tip");
+    // The tip is a window of its own beside the bar: what changes on the bar
+    // itself does not count.
+    const plat::Rect bar_rect = controls->get_bar_rect();
+    const plat::Rect on_bar{bar_rect.left - around.left, bar_rect.top - around.top, bar_rect.right - around.left,
+                            bar_rect.bottom - around.top};
+    pump_until([&] { return (changed = changed_pixels(quiet, read_screen(around), on_bar)) > 3000; }, 4000);
+    std::fprintf(stderr, "pixels changed around the prompt, off its bar: %d\n", changed);
+    check(changed > 3000, "the prompt's whole text shows in its tip");
     view->send_simple_event(ESCAPE_KEY);
     pump_pending();
 }
