@@ -39,7 +39,7 @@
 #include "framework/cad/interaction/prompt_bar.h"
 #include "framework/cad/view/framework_ids.h"
 #include "framework/cad/view/view_cad.h"
-#include "model/objects/image_tool.h"
+#include "model/objects/tools/image_tool.h"
 #include "plat/command.h"
 #include "plat/docview.h"
 #include "plat/registry_store.h"
