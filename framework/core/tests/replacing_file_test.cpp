@@ -84,15 +84,18 @@ TEST_P(NamedOrNot, TakesTheTargetsPlaceOnlyWhenComplete) {
         GKT_ReplacingFile file;
         int error = 0;
         ASSERT_TRUE(file.create(target, error)) << error;
-        if (!unnamed()) EXPECT_FALSE(file.is_unnamed());
+        if (!unnamed()) {
+            EXPECT_FALSE(file.is_unnamed());
+        }
         ASSERT_TRUE(write_text(file, "new"));
         const std::vector<std::string> beside =
             file.is_unnamed() ? std::vector<std::string>{"model.qvl"} : std::vector<std::string>{"model.qvl", named};
         EXPECT_EQ(names_in(folder.path()), beside);
-        if (c.commit)
+        if (c.commit) {
             EXPECT_TRUE(file.commit(true, error)) << error;
-        else
+        } else {
             file.discard();
+        }
         EXPECT_EQ(read_all(target), c.then);
         EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"model.qvl"});
         struct stat st {};
