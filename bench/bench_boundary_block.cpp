@@ -10,6 +10,7 @@
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/core/file_section.h"
 #include "framework/core/point_list.h"
+#include "framework/entities/poly_line.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/boundary_sets.h"
 #include "model/objects/lists/boundary_list.h"
@@ -92,6 +93,18 @@ void BM_SetVertexList(benchmark::State& state) {
     per_vertex(state, n);
 }
 
+// The peer: a plain polyline, without the boundary's per-vertex data.
+void BM_PlainPolyLineVertexList(benchmark::State& state) {
+    const int n = int(state.range(0));
+    const CPointList points = circle(n);
+    for (auto _ : state) {
+        CPolyLine line;
+        line.set_vertex_list(points);
+        benchmark::DoNotOptimize(line.get_vertex_count());
+    }
+    per_vertex(state, n);
+}
+
 void BM_WriteBoundaryBlock(benchmark::State& state) {
     const int n = int(state.range(0));
     Block& b = block(n);
@@ -125,5 +138,6 @@ void BM_ReadBoundaryBlock(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_SetVertexList)->Arg(10000)->Arg(100000)->Arg(1000000)->MinTime(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainPolyLineVertexList)->Arg(10000)->Arg(100000)->Arg(1000000)->MinTime(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteBoundaryBlock)->Arg(10000)->Arg(100000)->Arg(1000000)->MinTime(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadBoundaryBlock)->Arg(10000)->Arg(100000)->Arg(1000000)->MinTime(2)->Unit(benchmark::kMillisecond);
