@@ -112,10 +112,24 @@ public:
     int GetJointPropertyIndex(int i) const { return i >= 0 && i < 2 ? joints[i] : -1; }
     // i: 0 to 3; -1 outside.
     int GetLinerPropertyIndex(int i) const { return i >= 0 && i < 4 ? liners[i] : -1; }
+    // i: 0 to 3; 0 outside.
+    int GetLinerStageDelay(int i) const { return i >= 0 && i < 4 ? stage_delays[i] : 0; }
+    // The liner layers and slip joints of the composite type (types 0 to 9;
+    // none for any other).
+    int GetLinerCount() const {
+        static constexpr int kLayers[10] = {2, 3, 4, 1, 2, 3, 4, 1, 1, 2};
+        return composite_type >= 0 && composite_type < 10 ? kLayers[composite_type] : 0;
+    }
+    int GetJointCount() const {
+        static constexpr int kJoints[10] = {0, 0, 0, 1, 1, 1, 1, 0, 2, 1};
+        return composite_type >= 0 && composite_type < 10 ? kJoints[composite_type] : 0;
+    }
 
     std::string name;
     int joints[2] = {0, 0};
     int liners[4] = {0, 0, 0, 0};
+    int stage_delays[4] = {0, 0, 0, 0};
+    int composite_type = 0;
     plat::Colour colour = 0;
 };
 
