@@ -6,7 +6,6 @@
 
 #include "framework/core/geometry.h"
 #include "framework/entities/view_mapper.h"
-#include "mesh/model/centroid_index.h"
 #include "plat/image.h"
 
 namespace {
@@ -225,12 +224,26 @@ const plat::Brush& CFEMesh::GetMaterialBrush(int material) const {
 
 // Materials by centroid.
 
-void CFEMesh::CopyMaterialsFrom(QXMesh* source) {
+std::vector<CMaterialRun> MaterialRuns(const std::array<int, kStageCount>& materials) {
+    std::vector<CMaterialRun> runs;
+    for (int s = 0; s < kStageCount; ++s) {
+        if (s == 0 || materials[std::size_t(s)] != materials[std::size_t(s - 1)]) {
+            runs.push_back({s, materials[std::size_t(s)]});
+        }
+    }
+    return runs;
+}
+
+void CFEMesh::CopyMaterialsFrom(QXMesh* source) { CopyMaterialsFrom(source, CTriangleSearch::kIndexed); }
+
+void CFEMesh::CopyMaterialsFrom(QXMesh* source, CTriangleSearch search) {
     if (source == nullptr) return;
     const int count = source->BuildElementArray();
     if (count > 0 && GetFirstElement() != nullptr) {
-        const CCentroidIndex index(*source);
-        std::vector<int> materials(kStageCount);
+        const CCentroidIndex index(*source, search);
+        std::array<int, kStageCount> materials{};
+        std::vector<CMaterialRun> runs;
+        int runs_of = -1;
         int start = 0;
         int entry = 0;
         const CMeshElement* const head = GetFirstElement();
@@ -250,13 +263,13 @@ void CFEMesh::CopyMaterialsFrom(QXMesh* source) {
             c.x /= 3.0;
             c.y /= 3.0;
             const int hit = index.Find(c, start);
-            if (hit >= 0 && source->GetElementStageMaterials(hit, materials.data())) {
-                // Stage by stage from the first: each run from its stage on.
-                for (int s = 0; s < kStageCount; ++s) {
-                    if (s == 0 || materials[std::size_t(s)] != materials[std::size_t(s - 1)]) {
-                        SetElementMaterialFromStage(entry, materials[std::size_t(s)], s);
-                    }
-                }
+            // Neighbours mostly lie in one source element: its runs are kept.
+            if (hit >= 0 && hit != runs_of && source->GetElementStageMaterials(hit, materials.data())) {
+                runs = MaterialRuns(materials);
+                runs_of = hit;
+            }
+            if (hit >= 0 && hit == runs_of) {
+                for (const CMaterialRun& run : runs) SetElementMaterialFromStage(entry, run.material, run.first_stage);
                 start = hit;
             }
             ++entry;

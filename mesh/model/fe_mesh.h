@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "framework/core/dpoint.h"
 #include "framework/entities/annotation_painter.h"
 #include "mesh/generator/mesh.h"
+#include "mesh/model/centroid_index.h"
 #include "plat/gdi.h"
 #include "plat/types.h"
 
@@ -33,6 +35,14 @@ struct CMeshDisplaySwitches {
     bool groundwater_conditions = false;
     double load_scale_factor = 1.0;
 };
+
+// A material from a stage on, up to the next run's stage.
+struct CMaterialRun {
+    int first_stage;
+    int material;
+};
+// The runs of a material per stage, from stage 0.
+std::vector<CMaterialRun> MaterialRuns(const std::array<int, kStageCount>& materials);
 
 // The layer that turns the generator's mesh into a mesh the model can show,
 // save and select in: the selected nodes, the fills of the materials, the
@@ -74,6 +84,9 @@ public:
     // second), then the automatic liner removal runs. Elements that no
     // source element holds keep their materials.
     virtual void CopyMaterialsFrom(QXMesh* source);
+    // The same with the source elements found by the grid or by the plain
+    // scan, which the grid answers alike.
+    void CopyMaterialsFrom(QXMesh* source, CTriangleSearch search);
     // The two draw passes; nothing here.
     virtual void DrawMeshLayer(plat::Dc& dc, GKT_ViewMapper* mapper);
     virtual void DrawOverlayLayer(plat::Dc& dc, GKT_ViewMapper* mapper);

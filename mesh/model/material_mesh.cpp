@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <unordered_map>
 
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/core/file_section.h"
@@ -101,39 +100,67 @@ int CMaterialMesh::GetMaterialAtCursor(int stage) const {
 
 // Regions.
 
+CMaterialMesh::Regions::~Regions() {
+    // The element numbers stay only while they are the element array's,
+    // which does not number a quadrilateral's first half.
+    const bool array = mesh != nullptr && mesh->GetElementArrayCount() > 0;
+    for (CMeshElement* e : elements) {
+        if (!array) e->element_number = -1;
+        if (CMeshElement* first = FirstHalf(e)) first->element_number = -1;
+    }
+}
+
 void CMaterialMesh::BuildElementGraph(Regions& regions) const {
-    regions = {};
+    regions.elements.clear();
+    regions.mesh = this;
     CMeshElement* const head = GetFirstElement();
     if (head == nullptr || GetNodeCount() <= kFirstMeshNode) return;
-    std::unordered_map<const CMeshElement*, int> place;
+    // The elements numbered in ring order, a quadrilateral's halves alike.
     CMeshElement* e = head;
     do {
+        e->element_number = -1;
         if (!e->outside && e->pairing != 1) {
-            place.emplace(e, int(regions.elements.size()));
-            if (CMeshElement* first = FirstHalf(e)) place.emplace(first, int(regions.elements.size()));
+            e->element_number = int(regions.elements.size());
+            if (CMeshElement* first = FirstHalf(e)) first->element_number = e->element_number;
             regions.elements.push_back(e);
         }
         e = e->next;
     } while (e != head);
     const int n = int(regions.elements.size());
-    regions.across.resize(std::size_t(n));
+    // A flood goes on only to elements of real nodes.
+    std::vector<std::uint8_t> real(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k) {
-        std::array<int, 6>& out = regions.across[std::size_t(k)];
-        out.fill(-1);
-        std::size_t at = 0;
+        const CMeshElement* o = regions.elements[std::size_t(k)];
+        real[std::size_t(k)] = std::all_of(o->corners.begin(), o->corners.end(), [](int c) { return c >= kFirstMeshNode; });
+    }
+    // The boundary flags in one small array: the sides are visited in ring
+    // order, their nodes anywhere in the node array.
+    std::vector<std::uint8_t> boundary(static_cast<std::size_t>(GetNodeCount()));
+    for (int i = 0; i < GetNodeCount(); ++i) boundary[std::size_t(i)] = GetNode(i)->boundary;
+    regions.across.assign(std::size_t(n), {-1, -1, -1, -1, -1, -1});
+    std::vector<std::uint8_t> filled(std::size_t(n), 0);
+    const auto link = [&](int from, int to) {
+        regions.across[std::size_t(from)][filled[std::size_t(from)]++] = to;
+    };
+    // Each side once, from the element on its left, never over a stored boundary.
+    for (int k = 0; k < n; ++k) {
         CMeshElement* const halves[2] = {regions.elements[std::size_t(k)], FirstHalf(regions.elements[std::size_t(k)])};
         for (const CMeshElement* half : halves) {
             if (half == nullptr) continue;
             for (const CMeshEdge* edge : half->edges) {
-                if (edge == nullptr) continue;
-                const CMeshElement* other = edge->left == half ? edge->right : edge->left;
-                const auto found = other != nullptr ? place.find(other) : place.end();
-                if (found == place.end() || found->second == k) continue;
-                // Only to elements of real nodes, never over a stored boundary.
-                const CMeshElement* o = regions.elements[std::size_t(found->second)];
-                const bool real = std::all_of(o->corners.begin(), o->corners.end(),
-                                              [](int c) { return c >= kFirstMeshNode; });
-                if (real && !IsBoundarySegment(edge->tail, edge->head, false)) out[at++] = found->second;
+                if (edge == nullptr || edge->left != half) continue;
+                const CMeshElement* other = edge->right;
+                if (other == nullptr || other->outside || other->element_number < 0 || other->element_number == k) {
+                    continue;
+                }
+                const int o = other->element_number;
+                if (!real[std::size_t(o)] && !real[std::size_t(k)]) continue;
+                if (boundary[std::size_t(edge->tail)] && boundary[std::size_t(edge->head)] &&
+                    IsBoundarySegment(edge->tail, edge->head, false)) {
+                    continue;
+                }
+                if (real[std::size_t(o)]) link(k, o);
+                if (real[std::size_t(k)]) link(o, k);
             }
         }
     }
@@ -218,13 +245,9 @@ void CMaterialMesh::CopyMaterialsFromTriangles(const std::vector<CElementTriangl
         // Unheld, the element keeps its materials and a later element of its
         // region may still decide the region.
         if (hit < 0) continue;
-        const std::array<int, kStageCount> m = ExpandStages(triangles[std::size_t(hit)].materials);
+        const std::vector<CMaterialRun> runs = MaterialRuns(ExpandStages(triangles[std::size_t(hit)].materials));
         Flood(regions.across, int(k), visited, stack, [&](int v) {
-            for (int s = 0; s < kStageCount; ++s) {
-                if (s == 0 || m[std::size_t(s)] != m[std::size_t(s - 1)]) {
-                    SetElementMaterialFromStage(v, m[std::size_t(s)], s);
-                }
-            }
+            for (const CMaterialRun& run : runs) SetElementMaterialFromStage(v, run.material, run.first_stage);
         });
     }
 }

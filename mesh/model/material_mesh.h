@@ -102,10 +102,15 @@ public:
 
 private:
     // The finished elements in ring order (a quadrilateral by its half
-    // written second), the elements a flood goes on to from each (across
-    // its sides, within the stored boundaries) and, once labelled, the
-    // region of each.
+    // written second), numbered so in the elements while it lives, the
+    // elements a flood goes on to from each (across its sides, within the
+    // stored boundaries) and, once labelled, the region of each.
     struct Regions {
+        Regions() = default;
+        Regions(const Regions&) = delete;
+        Regions& operator=(const Regions&) = delete;
+        ~Regions();
+        const CMaterialMesh* mesh = nullptr;
         std::vector<CMeshElement*> elements;
         std::vector<std::array<int, 6>> across;
         std::vector<int> region;

@@ -6,6 +6,7 @@
 
 #include "mesh/generator/mesh.h"
 #include "mesh/model/centroid_index.h"
+#include "mesh/model/fe_mesh.h"
 #include "mesh/model/material_mesh.h"
 
 namespace {
@@ -79,6 +80,32 @@ TEST(CentroidIndex, FindsTheSameSourceElementAsTheScanFromEveryStart) {
             EXPECT_GT(outside, 0);
         }
     }
+}
+
+TEST(CentroidIndex, TheCopyByCentroidGivesEveryElementWhatTheScanGives) {
+    const DPoint corner{500000.0, 4500000.0};
+    CFEMesh source;
+    RandomMesh(source, corner, 6, 300);
+    std::mt19937 random(6);
+    for (int e = 0; e < source.GetElementCount(); ++e) {
+        source.SetTriangleMaterialFromStage(e, 1 + int(random() % 40), 0);
+        source.SetTriangleMaterialFromStage(e, int(random() % 41), 1 + int(random() % 300));
+    }
+    CFEMesh indexed, scanned;
+    RandomMesh(indexed, {corner.x + 5, corner.y + 5}, 7, 500);
+    RandomMesh(scanned, {corner.x + 5, corner.y + 5}, 7, 500);
+    indexed.CopyMaterialsFrom(&source, CTriangleSearch::kIndexed);
+    scanned.CopyMaterialsFrom(&source, CTriangleSearch::kEveryTriangle);
+    std::vector<CElementTriangle> a, b;
+    indexed.GetElementTriangles(a, kStageCount);
+    scanned.GetElementTriangles(b, kStageCount);
+    ASSERT_EQ(a.size(), b.size());
+    int changed = 0;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        EXPECT_EQ(a[k].materials, b[k].materials) << k;
+        changed += a[k].materials[0] != 1;
+    }
+    EXPECT_GT(changed, 100);
 }
 
 TEST(CentroidIndex, FindsTheSameTriangleOfAnArrayAsTheScan) {
