@@ -227,9 +227,7 @@ bool QuarvelApp::create_main_frame() {
     if (menu.LoadMenu(QV_IDR_MAINFRAME, resources())) {
         menu.AddToolbarsImages({QV_IDR_MAINFRAME, GKT_IDR_MENU_IMAGES, GKT_IDR_UNDO_TOOLBAR, GKT_IDR_DRAWING_TOOLBAR});
         if (auto* gkt = dynamic_cast<GKT_MainFrame*>(frame)) gkt->add_accelerator_texts(menu);
-        main_menu_ = menu.ToMenu();
-        frame->set_menu(&main_menu_);
-        model_template_->set_shared_menu(&main_menu_);
+        set_main_menu(menu.ToMenu(), {model_template_});
     }
     // A frame that makes no toolbars of its own gets the standard one.
     if (frame->toolbars().empty()) {

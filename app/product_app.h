@@ -100,5 +100,4 @@ private:
     bool splash_allowed_ = false;
     ImportMode import_mode_ = ImportMode::none;
     plat::DocTemplate* model_template_ = nullptr;
-    plat::Menu main_menu_;
 };

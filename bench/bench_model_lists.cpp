@@ -50,7 +50,7 @@ Model large_model(int path_segments) {
     GKT_EntityManager* m = model.manager.get();
     SetUpModelFilterSlots(*m);
     model.settings = new CProjectSettings;
-    model.settings->analysis().SetStageCount(kStages);
+    model.settings->analysis().SetNumStages(kStages);
     m->add_entity(model.settings, false);
     const double x0 = 1e6, y0 = 5e5;
     auto* external = new CBound_External;

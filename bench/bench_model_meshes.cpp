@@ -70,7 +70,7 @@ struct Model {
         SetUpModelFilterSlots(manager);
         auto* settings = new CProjectSettings;
         manager.add_entity(settings, false);
-        settings->analysis().SetStageCount(kStages);
+        settings->analysis().SetNumStages(kStages);
         mesh = std::make_unique<CStageMesh>(&manager);
         if (!MeshTunnel(*mesh, kBaseSpacing * std::sqrt(kBaseThousands / thousands), true)) return;
         if (!MeshTunnel(materials, kMaterialSpacing, false)) return;

@@ -120,9 +120,8 @@ TEST_F(CompositionTest, EveryReplaceableHandlerIsTheProgramsOwn) {
          [&] {
              boxes.clear();
              plat::win_help(plat::HID_BASE_RESOURCE + CDoModal::IDD_GRID, plat::HELP_CONTEXT);
-             return !boxes.boxes().empty() &&
-                    boxes.boxes().front().text == "Help Topic Missing for ID: 22017\nPlease contact Orvexa "
-                                                  "Technical Support with this information";
+             // No help is installed beside the test program.
+             return !boxes.boxes().empty() && boxes.boxes().front().text.rfind("Help is not installed.", 0) == 0;
          }},
     };
     for (const Hook& hook : hooks) EXPECT_TRUE(hook.installed()) << hook.name;
@@ -377,14 +376,12 @@ TEST_F(CompositionTest, HelpOfADialogShowsTheHelpFolderAsConfigured) {
         d.click(plat::IDCANCEL);
     });
     host().command(GKT_CMD_GRID_SETTINGS);
-    // No help pages lie beside the test program: the topic and then the
-    // start page are missing, and the message names them as installed.
+    // No help pages lie beside the test program: one message says that help
+    // is not installed and names its folder as installed.
     const std::vector<std::string> texts = box_texts();
-    ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0], "Help Topic Missing for ID: 22017\nPlease contact Orvexa Technical Support with this information");
-    EXPECT_EQ(texts[1], "Could not open help topic in default HTML browser:\n\nWebHelp/Quarvel.htm\n\nPlease contact "
-                        "Orvexa Technical Support with this information");
-    EXPECT_EQ(texts[1].find(GetAppFolder()), std::string::npos);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], "Help is not installed.\n\nIts pages would be in \"WebHelp/\", beside the program.");
+    EXPECT_EQ(texts[0].find(GetAppFolder()), std::string::npos);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <climits>
 #include <cstdarg>
 #include <cstring>
@@ -773,8 +774,16 @@ bool GKT_FileSection::exchange_point(std::string_view name, DPoint& value, bool 
         write_variable(name, text);
         return true;
     }
-    return read_variable(name, GKT_VAR_2D_POINT, required,
-                         [&](const GKT_StringItem& item) { return item.parse_point(value); });
+    DPoint read = value;
+    if (!read_variable(name, GKT_VAR_2D_POINT, required,
+                       [&](const GKT_StringItem& item) { return item.parse_point(read); }))
+        return false;
+    // "nan", "inf" or 1e400 is no place on a drawing: it would be drawn nowhere
+    // and spoil every zoom after it.
+    if (!std::isfinite(read.x) || !std::isfinite(read.y))
+        throw_error(plat::format_c("point \"%s\" is not a finite number", std::string(name).c_str()));
+    value = read;
+    return true;
 }
 
 bool GKT_FileSection::exchange_bool(std::string_view name, bool& value, bool required) {
@@ -878,8 +887,21 @@ bool GKT_FileSection::exchange_points(std::string_view name, List& points, bool 
         int count = 0;
         if (inner.read_array_count(count, "num points", point_count(points), required)) {
             if (reading_) resize_points(points, static_cast<std::size_t>(count));
-            for (int i = 0; i < count; ++i)
-                inner.exchange_point(format_int(i), points[static_cast<std::size_t>(i)], required);
+            for (int i = 0; i < count; ++i) {
+                DPoint& point = points[static_cast<std::size_t>(i)];
+                if (!reading_) {
+                    inner.exchange_point(format_int(i), point, required);
+                    continue;
+                }
+                DPoint read = point;
+                if (!inner.read_variable(format_int(i), GKT_VAR_2D_POINT, required,
+                                         [&](const GKT_StringItem& item) { return item.parse_point(read); }))
+                    continue;
+                if (!std::isfinite(read.x) || !std::isfinite(read.y))
+                    inner.throw_error(plat::format_c("%s: point %d is not a finite number",
+                                                     std::string(name).c_str(), i));
+                point = read;
+            }
         }
         inner.end();
     }

@@ -212,13 +212,9 @@ void CMDITabCtrl::OnLButtonDblClk(Point) {
 }
 
 plat::Menu CMDITabCtrl::SystemMenu() {
+    // A child in the notebook always fills it: restoring, moving, sizing,
+    // minimising and maximising have nothing to act on, so they are left out.
     plat::Menu menu;
-    menu.append(plat::MF_GRAYED, SC_RESTORE, "&Restore");
-    menu.append(plat::MF_GRAYED, SC_MOVE, "&Move");
-    menu.append(plat::MF_GRAYED, SC_SIZE, "&Size");
-    menu.append(plat::MF_GRAYED, SC_MINIMIZE, "Mi&nimize");
-    menu.append(plat::MF_GRAYED, SC_MAXIMIZE, "Ma&ximize");
-    menu.append_separator();
     menu.append(0, SC_CLOSE, "&Close\tCtrl+F4");
     menu.append_separator();
     menu.append(0, SC_NEXTWINDOW, "Nex&t\tCtrl+F6");

@@ -188,13 +188,13 @@ void GKT_PromptBar::layout_controls(const plat::Rect& coordinates_pane) {
         button.left = button.right - button_width;
     }
 
-    const int prompt_width = prompt.width();
     prompt.right = edit.left - 30;
     // A mode button wider than the 24 pixels left for it (the toolkit's
     // minimum) pushes the prompt left rather than covering its end.
     if (has_button) prompt.right = std::min(prompt.right, button.left - 2);
-    // In a narrow bar the prompt gives up width rather than its first words.
-    prompt.left = std::max(prompt.right - prompt_width, std::min(bar.left + 4, prompt.right));
+    // The prompt takes all the room left of its button, so that long prompts
+    // (the pan's, the mouse zoom's) show whole in any bar they fit in.
+    prompt.left = std::min(bar.left + 4, prompt.right);
 
     view_->move_control(edit_id_, edit);
     view_->move_control(prompt_id_, prompt);

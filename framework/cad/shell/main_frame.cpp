@@ -330,14 +330,24 @@ void GKT_MainFrame::WinHelp(unsigned long data, unsigned command) {
     // unless it is absolute: messages show it so, as it would be installed,
     // not as the absolute path of wherever the program runs from.
     const std::string configured = slashes(product_string(7));
-    const std::string folder = fs::path(configured).is_absolute() ? configured : GetAppFolder() + configured;
+    const bool absolute = fs::path(configured).is_absolute();
+    const std::string folder = absolute ? configured : GetAppFolder() + configured;
+    const std::string caption = app() ? app()->app_name() : std::string();
+    // Without its start page help is not installed: one message that says so
+    // and where it would be, rather than a missing topic and a missing page.
+    std::error_code ec;
+    if (!fs::exists(folder + product_string(6), ec)) {
+        plat::message_box("Help is not installed.\n\nIts pages would be in \"" + configured + "\"" +
+                              (absolute ? "." : ", beside the program."),
+                          caption, plat::MB_OK | plat::MB_ICONINFORMATION);
+        return;
+    }
     std::string topic;
     if (data >= plat::HID_BASE_RESOURCE && (command == plat::HELP_CONTEXT || command == HELP_FINDER))
         topic = help_topic(static_cast<int>(data - plat::HID_BASE_RESOURCE));
     const std::string page = topic.empty() ? product_string(6) : slashes(topic);
     const std::string address = folder + page;
     const std::string shown = configured + page;
-    const std::string caption = app() ? app()->app_name() : std::string();
     const int result = RunShellOpen(address);
     if (result > 32) return;
     if (result == 2 || result == 3) {
@@ -555,6 +565,11 @@ void GKT_MainFrame::OnSize(plat::Size) {
     toolbars_.set_relayout_needed(true);
     prompt_bar_.layout_controls(coordinates_pane_rect());
     schedule_relayout();
+    // The tab strip is laid out for the new width, after the toolkit has
+    // given the frame its client: the tabs that fit, the active one among them.
+    plat::post_to_ui([alive = std::weak_ptr<GKT_MainFrame*>(alive_)] {
+        if (const auto frame = alive.lock(); frame && *frame && !(*frame)->is_destroyed()) (*frame)->recalc_layout();
+    });
 }
 
 void GKT_MainFrame::schedule_relayout() {

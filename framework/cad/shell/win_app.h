@@ -74,6 +74,12 @@ public:
     // A path ending in a separator is a folder: File Open runs there.
     plat::Document* OpenDocumentFile(const std::filesystem::path& path) override;
     void AddToRecentFileList(const std::string& path) override;
+    bool OnOpenRecentFile(unsigned id) override;
+    // The main frame's menu bar, shared by the given templates: shown with one
+    // item per entry of the recent-file and recent-folder lists in place of
+    // each list's first item, and shown again whenever a list changes.
+    void set_main_menu(plat::Menu menu, std::vector<plat::DocTemplate*> sharing);
+    const plat::Menu& main_menu() const { return main_menu_shown_; }
     // The multi-selection File Open in the remembered folder.
     void OnFileOpen() override;
     // Also frees a splash that has closed.
@@ -181,5 +187,10 @@ private:
     std::unique_ptr<GKT_SplashWnd> splash_;
     plat::WinHelpHandler previous_help_;
     bool help_installed_ = false;
+    plat::Menu main_menu_;
+    plat::Menu main_menu_shown_;
+    std::vector<plat::DocTemplate*> main_menu_sharing_;
+    // Builds main_menu_shown_ and hands it to the frame and the templates.
+    void show_main_menu();
     std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
 };

@@ -126,7 +126,18 @@ void GKT_DataTip::changed() {
     if (listener_) listener_(*this);
 }
 
-GKT_ViewCAD::GKT_ViewCAD() { add_commands(); }
+GKT_ViewCAD::GKT_ViewCAD() {
+    add_commands();
+    // The toolkit shows the tip the view keeps up to date.
+    data_tip_.set_listener([this](const GKT_DataTip& tip) {
+        plat::WindowHost* window = host();
+        if (!window) return;
+        if (tip.shown())
+            window->show_tip(tip.text(), tip.background());
+        else
+            window->hide_tip();
+    });
+}
 
 GKT_ViewCAD::~GKT_ViewCAD() {
     if (label_store_) mapper_.save_label_style(*label_store_, label_key_);

@@ -156,6 +156,44 @@ TEST(PolyLine, VertexListReplacesEveryVertexWithBarePoints) {
     EXPECT_EQ(out[1].y, 2.0);
 }
 
+// Nothing non-finite enters a polyline, whatever road it takes: the vertices,
+// box and extents stay as they were.
+TEST(PolyLine, RefusesNonFiniteCoordinatesOnEveryRoad) {
+    const double bad[] = {std::nan(""), HUGE_VAL, -HUGE_VAL};
+    for (const double b : bad) {
+        SCOPED_TRACE(b);
+        CPolyLine line;
+        line.append_point(500000, 4500000);
+        line.append_point(500010, 4500005);
+        CPointList before;
+        line.get_vertex_list(before);
+        const double top = line.get_top(), right = line.get_right();
+        CPolyVertex vertex;
+        vertex.x = b;
+        const std::function<void()> roads[] = {
+            [&] { line.append_point(b, 1); },
+            [&] { line.append_point(1, b); },
+            [&] { EXPECT_FALSE(line.append_vertex(vertex)); },
+            [&] { EXPECT_FALSE(line.insert_vertex(1, vertex)); },
+            [&] { line.set_vertex(1, b, 0); },
+            [&] { line.set_vertex_list(CPointList{{0, 0}, {b, 2}}); },
+            [&] { EXPECT_FALSE(line.translate(b, 0)); },
+            [&] { EXPECT_FALSE(line.rotate(0, 0, b)); },
+            [&] { EXPECT_FALSE(line.scale(0, 0, b, 1)); },
+            [&] { EXPECT_FALSE(line.move_selected_vertices(0, b)); },
+        };
+        for (const auto& road : roads) {
+            road();
+            CPointList after;
+            line.get_vertex_list(after);
+            ASSERT_EQ(after.get_count(), before.get_count());
+            for (std::size_t i = 0; i < after.get_count(); ++i) EXPECT_TRUE(after[i].is_equal(before[i]));
+            EXPECT_EQ(line.get_top(), top);
+            EXPECT_EQ(line.get_right(), right);
+        }
+    }
+}
+
 TEST(PolyLine, CrossProduct3GivesTheVectorAndItsLength) {
     double x = 0, y = 0, z = 0;
     EXPECT_DOUBLE_EQ(CrossProduct3(1, 0, 0, 0, 1, 0, x, y, z), 1.0);

@@ -233,7 +233,7 @@ struct SavedAnalysisMesh {
         SetUpModelFilterSlots(manager);
         auto* settings = new CProjectSettings;
         manager.add_entity(settings, false);
-        settings->analysis().SetStageCount(3);
+        settings->analysis().SetNumStages(3);
         mesh = std::make_unique<CStageMesh>(&manager);
         if (!MakeSquare(*mesh, kSettingsElementT3, {0, 0})) return;
         mesh->SetInfiniteElements(1);

@@ -51,7 +51,7 @@ struct TunnelModel {
         SetUpModelFilterSlots(manager);
         settings = new CProjectSettings;
         manager.add_entity(settings, false);
-        settings->analysis().SetStageCount(stage_count);
+        settings->analysis().SetNumStages(stage_count);
         settings->model_data().element_type = element_type;
         settings->model_data().approximate_element_count = 600;
     }

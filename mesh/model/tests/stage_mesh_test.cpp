@@ -51,7 +51,7 @@ struct TipModel {
     explicit TipModel(int stages) {
         SetUpModelFilterSlots(manager);
         manager.add_entity(settings, false);
-        settings->analysis().SetStageCount(stages);
+        settings->analysis().SetNumStages(stages);
         CModelData& tables = settings->model_data();
         tables.materials[0].name = "Clay";
         tables.materials[1].name = "Sand";
@@ -61,10 +61,10 @@ struct TipModel {
         tables.liners[2].name = "Steel";
         CCompositeProperty& lining = tables.composite_properties[0];
         lining.name = "Lining";
-        lining.composite_type = 3;  // one liner, one slip joint
-        lining.joints[0] = 1;
-        lining.liners[0] = 2;
-        lining.stage_delays[0] = 2;
+        lining.SetCompositeType(3);  // one liner, one slip joint
+        lining.SetJointPropertyIndex(0, 1);
+        lining.SetLinerPropertyIndex(0, 2);
+        lining.SetLinerStageDelay(0, 2);
         mesh = std::make_unique<CStageMesh>(&manager);
         mesh->SetExternalBoundaryPoints(mesh_checks::SquareOutline(), false);
         made = mesh->GenerateMesh(kMeshTypeGraded, 0, 1.0, false);

@@ -30,6 +30,8 @@ public:
 
     CDistributedLoad();
 
+    bool operator==(const CDistributedLoad&) const = default;
+
     // The unit direction the load gives the segment from p to q, each
     // component a multiple of 1e-9.
     DPoint GetUnitDirection(const DPoint& p, const DPoint& q) const;

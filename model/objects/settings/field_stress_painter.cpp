@@ -46,15 +46,15 @@ bool CEnt_StressBlock::contains_point(GKT_Context* context, double x, double y, 
     return mapper && HitTest(*mapper, mapper->world_to_device(x, y));
 }
 
-void CEnt_StressBlock::SetFieldStress(const CFieldStressSettings* settings) {
-    if (!settings) return;
-    settings_ = settings;
-    if (settings->constant)
-        SetConstant(settings->sigma1, settings->sigma3, settings->sigma1_angle);
+void CEnt_StressBlock::SetFieldStress(const CLoadingSettings* loading, const CFieldStressSettings& labels) {
+    if (!loading) return;
+    loading_ = loading;
+    labels_ = labels;
+    if (loading->field_stress_type == CLoadingSettings::kGravityFieldStress)
+        SetGravity(loading->gravity.ratio_in_plane);
     else
-        SetGravity(settings->ratio_in_plane);
-    seismic_h_ = settings->seismic_horizontal;
-    seismic_v_ = settings->seismic_vertical;
+        SetConstant(loading->constant.sigma1, loading->constant.sigma3, loading->constant.angle);
+    loading->GetSeismicCoefficients(seismic_h_, seismic_v_);
 }
 
 void CEnt_StressBlock::SetConstant(double sigma1, double sigma3, double angle) {
@@ -245,40 +245,43 @@ void CEnt_StressBlock::get_data_tip_text(const DPoint&, int, GKT_ViewMapper* map
     const int ly = resolution(dc, plat::LOGPIXELSY, *mapper);
     const int width = mapper->get_device_size().cx;
     const plat::Point o = view_origin(dc, *mapper);
-    const CFieldStressSettings* st = settings_;
     using plat::format_c;
-    if (st && GetStressRect(lx, ly, width, o).contains(mouse)) {
-        if (st->constant) {
+    if (loading_ && GetStressRect(lx, ly, width, o).contains(mouse)) {
+        const bool axisymmetric = labels_.axisymmetric;
+        if (loading_->field_stress_type != CLoadingSettings::kGravityFieldStress) {
+            const CConstantFieldStress& c = loading_->constant;
             text = "Field stress: Constant";
             auto stress = [&](const char* fmt, double v) {
-                text += format_c(fmt, v, st->pressure_unit.c_str());
+                text += format_c(fmt, v, labels_.pressure_unit.c_str());
                 text += GetSignText(v >= 0.0);
             };
-            if (!st->axisymmetric) {
-                stress("\nSigma 1: %g %s ", st->sigma1);
-                stress("\nSigma 3: %g %s ", st->sigma3);
-                stress("\nSigma Z: %g %s ", st->sigma_z);
-                text += format_c("\nAngle to sigma 1: %g degrees (CCW)", st->sigma1_angle);
+            if (!axisymmetric) {
+                stress("\nSigma 1: %g %s ", c.sigma1);
+                stress("\nSigma 3: %g %s ", c.sigma3);
+                stress("\nSigma Z: %g %s ", c.sigma_z);
+                text += format_c("\nAngle to sigma 1: %g degrees (CCW)", c.angle);
             } else {
-                stress("\nHorizontal Stress: %g %s ", st->sigma1);
-                stress("\nVertical Stress: %g %s ", st->sigma3);
+                stress("\nHorizontal Stress: %g %s ", c.sigma1);
+                stress("\nVertical Stress: %g %s ", c.sigma3);
             }
         } else {
+            const CGravityFieldStress& g = loading_->gravity;
             text = "Field stress: Gravity";
-            if (st->use_actual_ground_surface) {
+            if (g.use_actual_ground_surface) {
                 text += "\nUsing actual ground surface";
             } else {
-                text += format_c("\nGround surface elevation: %g %s", st->ground_elevation, st->length_unit.c_str());
-                text += format_c("\nUnit weight of overburden: %g %s", st->unit_weight, st->unit_weight_unit.c_str());
+                text += format_c("\nGround surface elevation: %g %s", g.ground_elevation, labels_.length_unit.c_str());
+                text += format_c("\nUnit weight of overburden: %g %s", g.unit_weight, labels_.unit_weight_unit.c_str());
             }
-            const std::string prefix = std::string("\n") + (st->effective_ratio ? "Effective" : "Total") + " stress ratio";
-            if (!st->axisymmetric) {
-                text += prefix + format_c(" (horizontal/vertical in-plane): %g", st->ratio_in_plane);
-                text += prefix + format_c(" (horizontal/vertical out-of-plane): %g", st->ratio_out_of_plane);
-                text += format_c("\nLocked-in horz stress (in-plane): %g", st->locked_in_in_plane);
-                text += format_c("\nLocked-in horz stress (out-of-plane): %g", st->locked_in_out_of_plane);
+            const std::string prefix =
+                std::string("\n") + (g.effective_ratios ? "Effective" : "Total") + " stress ratio";
+            if (!axisymmetric) {
+                text += prefix + format_c(" (horizontal/vertical in-plane): %g", g.ratio_in_plane);
+                text += prefix + format_c(" (horizontal/vertical out-of-plane): %g", g.ratio_out_of_plane);
+                text += format_c("\nLocked-in horz stress (in-plane): %g", g.locked_in_in_plane);
+                text += format_c("\nLocked-in horz stress (out-of-plane): %g", g.locked_in_out_of_plane);
             } else {
-                text += prefix + format_c(" (horizontal/vertical): %g", st->ratio_in_plane);
+                text += prefix + format_c(" (horizontal/vertical): %g", g.ratio_in_plane);
             }
         }
     }

@@ -5,31 +5,16 @@
 
 #include "framework/core/dpoint.h"
 #include "framework/entities/entity.h"
+#include "model/objects/settings/loading_settings.h"
 #include "plat/gdi.h"
 #include "plat/types.h"
 
 class GKT_ViewMapper;
 
-// What the field-stress symbol reads of the project's field-stress and
-// seismic settings. The document owns it and rebinds the symbol after every
-// change; undefined seismic coefficients are the largest double.
+// What the field-stress symbol shows beside the model's loading settings:
+// the unit labels of its data tip and whether the model is axisymmetric.
 struct CFieldStressSettings {
-    bool constant = true;  // constant field stress, else gravity
     bool axisymmetric = false;
-    double sigma1 = 2.0;
-    double sigma3 = 2.5;
-    double sigma_z = 0.0;
-    double sigma1_angle = 0.0;  // degrees counter-clockwise from the horizontal
-    bool effective_ratio = true;  // "Effective" or "Total" stress ratio
-    double ratio_in_plane = 1.0;
-    double ratio_out_of_plane = 1.0;
-    double locked_in_in_plane = 0.0;
-    double locked_in_out_of_plane = 0.0;
-    bool use_actual_ground_surface = true;
-    double ground_elevation = 0.0;
-    double unit_weight = 0.0;
-    double seismic_horizontal = 1.7976931348623157e308;
-    double seismic_vertical = 1.7976931348623157e308;
     std::string pressure_unit;
     std::string length_unit;
     std::string unit_weight_unit;
@@ -59,8 +44,10 @@ public:
     CEnt_StressBlock();
     ~CEnt_StressBlock() override;
 
-    // Nothing without settings; the settings are not owned.
-    void SetFieldStress(const CFieldStressSettings* settings);
+    // Binds the model's loading settings (not owned) and takes the symbol's
+    // values from them; nothing without settings. The document binds again
+    // after every change of the field stress or the seismic load.
+    void SetFieldStress(const CLoadingSettings* loading, const CFieldStressSettings& labels = {});
     void SetConstant(double sigma1, double sigma3, double angle);
     void SetGravity(double ratio);
     void SetShowSeismic(bool on) { show_seismic_ = on; }
@@ -110,5 +97,6 @@ private:
     double size_ = 0.3;
     double offset_x_ = 0.6;
     double offset_y_ = 0.6;
-    const CFieldStressSettings* settings_ = nullptr;
+    const CLoadingSettings* loading_ = nullptr;
+    CFieldStressSettings labels_;
 };

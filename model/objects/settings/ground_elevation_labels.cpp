@@ -35,8 +35,8 @@ CEnt_GroundElevation::~CEnt_GroundElevation() = default;
 std::vector<CEnt_GroundElevation::Line> CEnt_GroundElevation::ElevationLines(const CProjectSettings* settings,
                                                                              const std::string& length_unit) {
     std::vector<Line> lines;
-    if (!settings || settings->field_stress().use_actual_ground_surface) return lines;
-    const double model = settings->field_stress().ground_elevation;
+    if (!settings || settings->loading().gravity.use_actual_ground_surface) return lines;
+    const double model = settings->loading().gravity.ground_elevation;
     lines.push_back({model, ElevationText(model, length_unit)});
     // Materials at one elevation share a line, in the order the elevations appear.
     struct Entry {
@@ -46,7 +46,7 @@ std::vector<CEnt_GroundElevation::Line> CEnt_GroundElevation::ElevationLines(con
     std::vector<Entry> entries;
     for (const CMaterialProperties& m : settings->model_data().materials) {
         if (!m.HasCustomFieldStress()) continue;
-        const double z = m.GetCustomGroundElevation();
+        const double z = m.own_gravity.ground_elevation;
         Entry* found = nullptr;
         for (Entry& e : entries) {
             if (e.elevation == z) {

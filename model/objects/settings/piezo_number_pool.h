@@ -10,6 +10,8 @@ public:
     CPiezoNumberPool() { Reset(); }
     virtual ~CPiezoNumberPool() = default;
 
+    bool operator==(const CPiezoNumberPool&) const = default;
+
     void Reset();
     int CountFree() const;
     // The lowest free number, now in use; -1 when all are used.

@@ -6,9 +6,10 @@
 #include "framework/entities/entity.h"
 #include "framework/entities/hook_table.h"
 #include "mesh/generator/mesh_options.h"
+#include "model/objects/settings/analysis_settings.h"
 #include "model/objects/settings/distributed_load.h"
-#include "model/objects/settings/field_stress_painter.h"
-#include "model/objects/settings/piezo_number_pool.h"
+#include "model/objects/settings/groundwater_settings.h"
+#include "model/objects/settings/loading_settings.h"
 #include "model/objects/settings/property_tables.h"
 
 class GKT_EntityManager;
@@ -16,39 +17,13 @@ class GKT_Units;
 class CPropertyDescriber;
 class GKT_ViewMapper;
 
-// The analysis settings that the model objects read.
-class CAnalysisSettings {
-public:
-    enum : int { kMinStages = 1, kMaxStages = 300 };
-    enum : int { kPlaneStrain = 0, kAxisymmetric = 1 };
-
-    int GetStageCount() const { return stage_count_; }
-    // Clamped to 1..300.
-    void SetStageCount(int count);
-    int GetAnalysisType() const { return analysis_type_; }
-    void SetAnalysisType(int type) { analysis_type_ = type; }
-    bool IsStrengthReduction() const { return strength_reduction_; }
-    void SetStrengthReduction(bool on) { strength_reduction_ = on; }
-    bool HasSearchArea() const { return search_area_on_; }
-    void GetSearchArea(double& x1, double& y1, double& x2, double& y2) const;
-    void SetSearchArea(bool on, double x1, double y1, double x2, double y2);
-
-private:
-    bool strength_reduction_ = false;
-    double search_x1_ = 0.0;
-    double search_x2_ = 0.0;
-    double search_y1_ = 0.0;
-    double search_y2_ = 0.0;
-    bool search_area_on_ = false;
-    int stage_count_ = 1;
-    int analysis_type_ = kPlaneStrain;
-};
-
 // The mesh set-up and the property tables of a model. Mesh and element types
 // use the settings' codes, which differ from the mesh generator's
 // (MeshOptionsFromSettings).
 class CModelData : public CPropertyTables {
 public:
+    bool operator==(const CModelData&) const = default;
+
     int approximate_element_count = 1500;
     double expansion_factor = 3.0;
     int mesh_type = kSettingsMeshGraded;
@@ -59,30 +34,6 @@ public:
     std::uint8_t advanced_discretization = 0;
     // 0 restrained; 1 or more: infinite elements on the external boundary.
     int default_exterior_condition = 0;
-};
-
-// The groundwater settings; the pool hands out the piezometric line numbers.
-class CGroundwaterSettings : public CPiezoNumberPool {
-public:
-    enum : int {
-        kPiezometricLines = 0,
-        kTotalHeadGrid = 2,
-        kPressureHeadGrid = 3,
-        kPorePressureGrid = 4,
-        kFiniteElement = 5,
-    };
-
-    CGroundwaterSettings();
-    // Every field back to its default in the unit system; the numbers in use
-    // stay.
-    void ApplyUnitDefaults(const GKT_Units& units);
-
-    int method = kPiezometricLines;
-    int stress_with_groundwater = 1;
-    int iterations = 500;
-    double tolerance = 1e-6;
-    double unit_weight_of_water = 0.00981;  // Metric MPa until converted
-    int interpolation_method = 1;
 };
 
 // The distributed loads by traction group id.
@@ -97,7 +48,15 @@ public:
     CProjectSettings();
     ~CProjectSettings() override;
 
+    // Every setting of the source (its entity state with it).
     void copy_from(const CEntity* source) override;
+    // The same settings, entity state aside.
+    bool SameSettings(const CProjectSettings& other) const { return values_ == other.values_; }
+
+    // Every material, liner, joint and bolt record and the model's gravity
+    // and constant field stress to their defaults in the unit system; names
+    // and colours stay.
+    void ApplyUnitSystemDefaults(const GKT_Units& units);
 
     // The settings entity of a model's manager (the first of slot 1, else the
     // first entity of type 1017); null when there is none.
@@ -105,41 +64,56 @@ public:
     // Through the document hook (1) of the mapper; null without one.
     static CProjectSettings* Of(const GKT_ViewMapper* mapper);
 
-    bool IsDiscretized() const { return discretized_ != 0; }
-    void SetDiscretized(bool on) { discretized_ = on ? 1 : 0; }
-    bool HasLoads() const { return has_loads_ != 0; }
-    void SetHasLoads(bool on) { has_loads_ = on ? 1 : 0; }
+    // The analysis mesh carries nodal forces (line loads).
+    bool HasNodalForces() const { return values_.has_nodal_forces != 0; }
+    void SetHasNodalForces(bool on) { values_.has_nodal_forces = on ? 1 : 0; }
+    bool HasLoads() const { return values_.has_loads != 0; }
+    void SetHasLoads(bool on) { values_.has_loads = on ? 1 : 0; }
+    bool IsDiscretized() const { return values_.discretized != 0; }
+    void SetDiscretized(bool on) { values_.discretized = on ? 1 : 0; }
+    bool HasNodalSprings() const { return values_.has_nodal_springs != 0; }
+    void SetHasNodalSprings(bool on) { values_.has_nodal_springs = on ? 1 : 0; }
+    const std::string& GetCaption() const { return values_.caption; }
 
-    CAnalysisSettings& analysis() { return analysis_; }
-    const CAnalysisSettings& analysis() const { return analysis_; }
-    CModelData& model_data() { return model_data_; }
-    const CModelData& model_data() const { return model_data_; }
-    CGroundwaterSettings& groundwater() { return groundwater_; }
-    const CGroundwaterSettings& groundwater() const { return groundwater_; }
-    // The field stress, gravity ground surface included, that the stress
-    // block and the ground-elevation labels draw.
-    CFieldStressSettings& field_stress() { return field_stress_; }
-    const CFieldStressSettings& field_stress() const { return field_stress_; }
+    CAnalysisSettings& analysis() { return values_.analysis; }
+    const CAnalysisSettings& analysis() const { return values_.analysis; }
+    // The field stress, the seismic load and the load split.
+    CLoadingSettings& loading() { return values_.loading; }
+    const CLoadingSettings& loading() const { return values_.loading; }
+    CModelData& model_data() { return values_.model_data; }
+    const CModelData& model_data() const { return values_.model_data; }
+    CGroundwaterSettings& groundwater() { return values_.groundwater; }
+    const CGroundwaterSettings& groundwater() const { return values_.groundwater; }
 
     // The distributed loads by traction group id. The load code adds and
     // replaces entries and never removes one: a group that is gone writes no
     // entry, so a stale one is never saved.
-    const std::map<int, CDistributedLoad>& distributed_loads() const { return distributed_loads_; }
+    const std::map<int, CDistributedLoad>& distributed_loads() const { return values_.distributed_loads; }
     // Null when the table has no entry for the id.
     const CDistributedLoad* FindDistributedLoad(int group_id) const;
     void SetDistributedLoad(int group_id, const CDistributedLoad& load);
     // The table itself, for the traction groups' keyed block, which reads
     // into a copy and hands back the copy only when the whole block was read.
-    CDistributedLoadTable& DistributedLoadTable() { return distributed_loads_; }
+    CDistributedLoadTable& DistributedLoadTable() { return values_.distributed_loads; }
 
 private:
-    std::uint8_t has_loads_ = 0;
-    std::uint8_t discretized_ = 0;
-    CAnalysisSettings analysis_;
-    CModelData model_data_;
-    CGroundwaterSettings groundwater_;
-    CFieldStressSettings field_stress_;
-    std::map<int, CDistributedLoad> distributed_loads_;
+    // Every setting in one value, so that a copy takes them all.
+    struct Values {
+        bool operator==(const Values&) const = default;
+
+        std::uint8_t has_nodal_forces = 0;
+        std::uint8_t has_loads = 0;
+        std::uint8_t discretized = 0;
+        std::uint8_t has_nodal_springs = 0;
+        std::string caption = "QUARVEL - A FINITE ELEMENT ANALYSIS PACKAGE";
+        CAnalysisSettings analysis;
+        CLoadingSettings loading;
+        CModelData model_data;
+        CGroundwaterSettings groundwater;
+        CDistributedLoadTable distributed_loads;
+    };
+
+    Values values_;
 };
 
 // The bolt pattern tool's parameters, kept by the document between uses of

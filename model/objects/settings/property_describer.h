@@ -13,8 +13,8 @@ class GKT_ViewMapper;
 
 // Describes property records for the data tips of joints, structural
 // interfaces, liners and the materials of mesh elements. The document hands
-// the report's describer in through its settings hook; this base describes nothing (empty texts), so the tips end
-// after the property's name.
+// the report's describer in through its settings hook; this base describes
+// nothing (empty texts), so the tips end after the property's name.
 class CPropertyDescriber {
 public:
     virtual ~CPropertyDescriber() = default;

@@ -182,6 +182,7 @@ bool CMeasure_Image::LoadImageFile(bool quiet, const std::string& path_in) {
         m_path_name = path;
         if (m_image_scale_style == kImageScaleSecond) m_natural_size_once = true;
     }
+    m_picture_missing = false;
     ComputeDominantLightColour();
     m_transparent_colour = m_dominant_light;
     return true;
@@ -209,6 +210,29 @@ void CMeasure_Image::ApplyImageSettings(const CMeasureImageSettings& s) {
     m_path_name = s.alternative_path;
 }
 
+bool CMeasure_Image::exchange_file_section(bool reading, GKT_FileSection& section, GKT_Context* context) {
+    if (!CMeasure_Rectangle::exchange_file_section(reading, section, context)) return false;
+    if (reading) ReloadPicture();
+    return true;
+}
+
+void CMeasure_Image::ReloadPicture() {
+    FreeBitmap();
+    m_picture_missing = false;
+    m_natural_size_once = false;
+    const std::string& path = !m_path_name.empty() ? m_path_name : m_file_name;
+    if (path.empty()) return;
+    const plat::Colour colour = m_transparent_colour;
+    m_picture_missing = !LoadImageFile(true, path);
+    m_transparent_colour = colour;
+}
+
+std::string CMeasure_Image::get_read_notice() const {
+    if (!m_picture_missing) return std::string();
+    const std::string& path = !m_path_name.empty() ? m_path_name : m_file_name;
+    return "The picture \"" + path + "\" cannot be loaded: its image is drawn as an outlined box.";
+}
+
 void CMeasure_Image::copy_from(const CEntity* source) {
     CMeasure_Rectangle::copy_from(source);
     const plat::Colour colour = m_transparent_colour;
@@ -217,6 +241,7 @@ void CMeasure_Image::copy_from(const CEntity* source) {
         m_second_draw_order = image->m_second_draw_order;
         if (!m_path_name.empty()) LoadImageFile(true, m_path_name);
         if (!m_bitmap && image->m_bitmap) SetBitmap(std::make_unique<plat::Image>(image->m_bitmap->image()));
+        m_picture_missing = !m_bitmap && image->m_picture_missing;
     } else if (!m_path_name.empty()) {
         LoadImageFile(true, m_path_name);
     }
@@ -317,7 +342,7 @@ bool CMeasure_Image::hit_grip(GKT_ViewMapper* mapper, plat::Point p) {
 
 bool CMeasure_Image::contains_point(GKT_Context* context, double x, double y, bool edge_counts) const {
     if (m_image_scale_style != kImageScaleFirst) return CMeasure_Rectangle::contains_point(context, x, y, edge_counts);
-    if (!m_bitmap || get_vertex_count() < 2) return false;
+    if ((!m_bitmap && !m_picture_missing) || get_vertex_count() < 2) return false;
     // The natural size is in pixels: the point is tested in the device frame of
     // the view being drawn, which a world query does not carry; the box as last
     // drawn (the second corner moved to one image size) stands for it.
@@ -334,10 +359,32 @@ void CMeasure_Image::get_redraw_rect(plat::Rect& rect, GKT_ViewMapper* mapper, p
     rect = {r.left - kRedrawMargin, r.top - kRedrawMargin, r.right + kRedrawMargin, r.bottom + kRedrawMargin};
 }
 
+void CMeasure_Image::DrawMissingPicture(plat::Dc& dc, GKT_ViewMapper& mapper) const {
+    const plat::Rect box = normalised(mapper.world_to_device(GetFirstPoint()), mapper.world_to_device(GetSecondPoint()));
+    const plat::Colour colour = mapper.map_colour(test_state_flag(kStateSelected) ? get_highlight_colour() : get_line_colour());
+    const plat::Pen old_pen = dc.SelectObject(plat::Pen{plat::PS_SOLID, 1, colour});
+    const plat::Brush old_brush = dc.SelectObject(plat::Brush::null());
+    dc.Rectangle(box);
+    dc.SelectObject(old_brush);
+    dc.SelectObject(old_pen);
+    const std::string& path = !m_path_name.empty() ? m_path_name : m_file_name;
+    const std::string name = std::filesystem::path(path).filename().string();
+    const int old_mode = dc.SetBkMode(plat::TRANSPARENT);
+    const plat::Colour old_text = dc.SetTextColor(colour);
+    plat::Rect inside{box.left + 4, box.top + 4, box.right - 4, box.bottom - 4};
+    dc.DrawText(name, inside, plat::DT_LEFT | plat::DT_TOP | plat::DT_WORDBREAK | plat::DT_NOPREFIX);
+    dc.SetTextColor(old_text);
+    dc.SetBkMode(old_mode);
+}
+
 void CMeasure_Image::draw(plat::Dc& dc, GKT_ViewMapper* mapper) {
-    if (!mapper || IsHidden() || !m_bitmap || get_vertex_count() < 2) return;
+    if (!mapper || IsHidden() || get_vertex_count() < 2) return;
     const int pass_order = m_above_geometry ? m_second_draw_order : get_draw_order();
     if (mapper->get_draw_layer() != pass_order) return;
+    if (!m_bitmap) {
+        if (m_picture_missing) DrawMissingPicture(dc, *mapper);
+        return;
+    }
 
     plat::Rect dest;
     if (m_image_scale_style == kImageScaleFirst || m_natural_size_once) {

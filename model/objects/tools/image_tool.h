@@ -52,6 +52,13 @@ public:
     bool contains_point(GKT_Context* context, double x, double y, bool edge_counts) const override;
     // The base copy, then the image loaded again, quietly, from "path_name".
     void copy_from(const CEntity* source) override;
+    // The record holds no pixels: reading loads the picture again from its
+    // file, quietly; a picture whose file is gone keeps its box and is drawn
+    // as an outlined box with its file name.
+    bool exchange_file_section(bool reading, GKT_FileSection& section, GKT_Context* context) override;
+    std::string get_read_notice() const override;
+    // The tool names a picture file that could not be loaded.
+    bool IsPictureMissing() const { return m_picture_missing; }
     void ApplyImageSettings(const CMeasureImageSettings& settings) override;
     bool IsImageReady() const override;
 
@@ -103,6 +110,10 @@ public:
 
 private:
     void ComputeDominantLightColour();
+    // The picture of "path_name" (or, as the image settings store it,
+    // "file_name") loaded again, keeping the stored transparent colour.
+    void ReloadPicture();
+    void DrawMissingPicture(plat::Dc& dc, GKT_ViewMapper& mapper) const;
 
     // The bitmap is kept as a picture so that drawing renders it without a copy;
     // a masked copy is kept for the transparent modes while their key holds.
@@ -121,5 +132,6 @@ private:
     plat::Colour m_dominant_light = plat::rgb(255, 255, 255);
     bool m_dominant_computed = false;
     std::string m_load_error;
+    bool m_picture_missing = false;
     CImageFileChooser m_chooser;
 };

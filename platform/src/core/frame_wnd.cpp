@@ -483,6 +483,19 @@ void MDIFrameWnd::OnUpdateFrameMenu() {
 }
 
 bool MDIFrameWnd::PreTranslateKey(const KeyInput& key, KeyModifiers modifiers) {
+    // The keys every multiple-document window knows: Ctrl+F4 closes the
+    // active child, Ctrl+F6 (Ctrl+Shift+F6 backwards) goes to the next one.
+    constexpr int kF4 = VK_F1 + 3, kF6 = VK_F1 + 5;
+    const KeyModifiers ctrl = modifiers & (AccelEntry::FCONTROL | AccelEntry::FALT);
+    if (active_ && ctrl == AccelEntry::FCONTROL && (key.vk == kF4 || key.vk == kF6)) {
+        if (key.down) {
+            if (key.vk == kF4)
+                active_->OnClose();
+            else
+                MDINext((modifiers & AccelEntry::FSHIFT) != 0);
+        }
+        return true;
+    }
     if (const DocTemplate* t = active_ ? active_->active_template() : nullptr) {
         if (const AccelTable* table = t->shared_accelerators()) {
             if (const unsigned command = table->find_key(key.vk, key.down, modifiers)) {

@@ -467,8 +467,14 @@ void DialogBarPanel::set_control_text(int id, const std::string& text) {
     c->spec.text = text;
     if (auto* edit = dynamic_cast<wxTextCtrl*>(c->window))
         edit->ChangeValue(wx_text(text));
-    else if (!c->image)
+    else if (!c->image) {
         c->window->SetLabel(wx_text(text));
+        // A text cut to fit its room shows whole in its tip.
+        if (text.empty())
+            c->window->UnsetToolTip();
+        else
+            c->window->SetToolTip(wx_text(text));
+    }
 }
 
 bool DialogBarPanel::control_has_focus(int id) const {

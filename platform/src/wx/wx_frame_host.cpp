@@ -416,7 +416,11 @@ void WxFrameHost::update_menu(wxMenu* menu) {
 }
 
 void WxFrameHost::on_menu_open(wxMenuEvent& event) {
-    if (!destroyed_) update_menu(event.GetMenu());
+    // Only the menu bar's menus follow the frame's command routing. A pop-up
+    // shows its items as its owner made them: its commands may be no
+    // commands of the frame at all (the window list of the tab strip).
+    wxMenu* menu = event.GetMenu();
+    if (!destroyed_ && menu && menu->GetMenuBar() == GetMenuBar()) update_menu(menu);
 }
 
 void WxFrameHost::on_menu_highlight(wxMenuEvent& event) {

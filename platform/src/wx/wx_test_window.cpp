@@ -174,6 +174,46 @@ void release_left() {
     deliver_mouse([] { return !wxGetMouseState().LeftIsDown(); });
 }
 
+void click_right() {
+    simulator().MouseDown(wxMOUSE_BTN_RIGHT);
+    simulator().MouseUp(wxMOUSE_BTN_RIGHT);
+    pump_pending();
+}
+
+bool popup_menu_open() {
+#ifdef __WXGTK__
+    // An open menu is a shown pop-up window of the toolkit holding a menu.
+    struct List {
+        void* data;
+        List* next;
+        List* prev;
+    };
+    using Toplevels = List* (*)();
+    using FreeList = void (*)(List*);
+    using OfWidget = int (*)(void*);
+    using Child = void* (*)(void*);
+    using TypeOf = unsigned long (*)();
+    using IsA = int (*)(void*, unsigned long);
+    static const auto toplevels = reinterpret_cast<Toplevels>(::dlsym(RTLD_DEFAULT, "gtk_window_list_toplevels"));
+    static const auto free_list = reinterpret_cast<FreeList>(::dlsym(RTLD_DEFAULT, "g_list_free"));
+    static const auto visible = reinterpret_cast<OfWidget>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_mapped"));
+    static const auto child_of = reinterpret_cast<Child>(::dlsym(RTLD_DEFAULT, "gtk_bin_get_child"));
+    static const auto menu_type = reinterpret_cast<TypeOf>(::dlsym(RTLD_DEFAULT, "gtk_menu_get_type"));
+    static const auto is_a = reinterpret_cast<IsA>(::dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
+    if (!toplevels || !free_list || !visible || !child_of || !menu_type || !is_a) return false;
+    List* windows = toplevels();
+    bool open = false;
+    for (List* w = windows; w && !open; w = w->next) {
+        void* child = w->data ? child_of(w->data) : nullptr;
+        open = child && visible(w->data) && is_a(child, menu_type());
+    }
+    free_list(windows);
+    return open;
+#else
+    return false;
+#endif
+}
+
 void press_key(int vk) { press_key(vk, 0); }
 
 void press_key(int vk, unsigned char modifiers) {

@@ -61,6 +61,11 @@ bool mouse_held();
 void move_mouse(Point screen);
 void press_left();
 void release_left();
+// A right click; a pop-up menu that it opens holds the event loop until it closes.
+void click_right();
+// Whether a pop-up menu is open and holds the keyboard, so that keys pressed
+// now go to it.
+bool popup_menu_open();
 // VK codes of the keys that have a wx key code.
 void press_key(int vk);
 // The key with Shift, Ctrl and Alt (FSHIFT, FCONTROL, FALT of AccelEntry) held.

@@ -251,21 +251,21 @@ TEST_F(PromptBarTest, AlignsTheEditWithTheCoordinatesPane) {
 
     bar.layout_controls({});
     EXPECT_EQ(view.controls.at(kEdit).rect, (plat::Rect{882, 505, 982, 525}));
-    EXPECT_EQ(view.controls.at(kPrompt).rect, (plat::Rect{552, 505, 852, 525}));
+    // The prompt takes all the room left of its button: long prompts show whole.
+    EXPECT_EQ(view.controls.at(kPrompt).rect, (plat::Rect{4, 505, 852, 525}));
     EXPECT_EQ(view.controls.at(kButton).rect, (plat::Rect{858, 505, 878, 525}));
     EXPECT_EQ(view.repaints, 1);
 
     bar.layout_controls({700, 980, 950, 1000});
     EXPECT_EQ(view.controls.at(kEdit).rect, (plat::Rect{700, 505, 950, 525}));
-    EXPECT_EQ(view.controls.at(kPrompt).rect, (plat::Rect{370, 505, 670, 525}));
+    EXPECT_EQ(view.controls.at(kPrompt).rect, (plat::Rect{4, 505, 670, 525}));
 
     // A narrow pane keeps the edit at the width it first had.
     bar.layout_controls({900, 980, 950, 1000});
     EXPECT_EQ(view.controls.at(kEdit).rect, (plat::Rect{850, 505, 950, 525}));
     EXPECT_EQ(view.controls.at(kButton).rect, (plat::Rect{826, 505, 846, 525}));
 
-    // A bar too narrow for the prompt's width: the prompt starts inside the
-    // bar, its right edge where it belongs.
+    // A narrow bar: the prompt starts inside the bar, its right edge where it belongs.
     view.bar = {0, 500, 400, 530};
     bar.layout_controls({});
     EXPECT_EQ(view.controls.at(kEdit).rect, (plat::Rect{282, 505, 382, 525}));

@@ -330,15 +330,15 @@ protected:
     void SetUp() override {
         canvas.mapper.set_hook(&options, 0, true);
         canvas.mapper.set_hook(&hook, 1, true);
-        hook.settings.analysis().SetStageCount(5);
+        hook.settings.analysis().SetNumStages(5);
         CPropertyTables& tables = hook.settings.model_data();
         tables.joints[0].colour = kJoint0;
         tables.joints[1].colour = kJoint1;
         tables.liners[0].colour = kLiner;
         tables.structural_properties[0].colour = kInterface;
-        tables.structural_properties[0].joints[0] = 0;
-        tables.structural_properties[0].joints[1] = 1;
-        tables.structural_properties[0].liners[0] = 0;
+        tables.structural_properties[0].SetJointPropertyIndex(0, 0);
+        tables.structural_properties[0].SetJointPropertyIndex(1, 1);
+        tables.structural_properties[0].SetLinerPropertyIndex(0, 0);
     }
     // Without vertex markers, which would hide the end symbols' colours.
     static void Place(CBound_Joint& line) {

@@ -19,7 +19,7 @@ protected:
     void SetUp() override {
         SetUpModelFilterSlots(manager);
         settings = new CProjectSettings;
-        settings->analysis().SetStageCount(10);
+        settings->analysis().SetNumStages(10);
         manager.add_entity(settings, false);
         auto* external = new CBound_External;
         SetVertices(*external, {{0, 0}, {10, 0}, {10, 10}, {0, 10}});

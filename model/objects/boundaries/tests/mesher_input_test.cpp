@@ -90,7 +90,7 @@ struct RecordingMaterialMesh : CMaterialTriangleTarget {
 
 TEST(MaterialTransfer, ReadTrianglesWinElseTheMeshsTrianglesForTheStageCount) {
     CProjectSettings settings;
-    settings.analysis().SetStageCount(4);
+    settings.analysis().SetNumStages(4);
     QXMesh mesh;
     const int a = mesh.AddNode(0, 0, false, false), b = mesh.AddNode(1, 0, false, false);
     const int c = mesh.AddNode(0, 1, false, false);

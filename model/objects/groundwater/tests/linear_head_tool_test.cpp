@@ -32,7 +32,7 @@ protected:
     LinearlyVariedHeadTest() {
         SetUpModelFilterSlots(s.entities());
         auto* settings = new CProjectSettings;
-        settings->analysis().SetStageCount(6);
+        settings->analysis().SetNumStages(6);
         s.entities().add_entity(settings, false);
         boundary = Add<CBound_External>(s.entities(), {{10, 10}, {40, 10}, {40, 20}, {40, 40}, {10, 40}});
         for (int segment = 0; segment <= boundary->get_last_index(); ++segment) {

@@ -153,7 +153,7 @@ TEST(PondedWater, StagesAreRebuiltFromTheConditionsInForceAndCopiesReadTheirMast
 class PondedWaterTest : public ::testing::Test {
 protected:
     PondedWaterTest() {
-        hook.settings.analysis().SetStageCount(3);
+        hook.settings.analysis().SetNumStages(3);
         for (const int node : row.t) row.SetHead(node, 13, 2);
         water.RebuildAllStages(&row.mesh, 3, true);
     }

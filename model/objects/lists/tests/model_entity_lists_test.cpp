@@ -72,7 +72,7 @@ bool ReadGroups(const std::string& text, CTractionGroupList& list, CDistributedL
 void BuildModel(GKT_EntityManager& m) {
     SetUpModelFilterSlots(m);
     auto* settings = new CProjectSettings;
-    settings->analysis().SetStageCount(3);
+    settings->analysis().SetNumStages(3);
     m.add_entity(settings, false);
     const double x = 1e6, y = 5e5;
     auto* external = Add<CBound_External>(m, square(x, y, 100));
@@ -183,7 +183,7 @@ TEST(ModelEntityList, AModelsBlocksReadBackToTheSameText) {
     GKT_EntityManager loaded;
     SetUpModelFilterSlots(loaded);
     auto* settings = new CProjectSettings;
-    settings->analysis().SetStageCount(3);
+    settings->analysis().SetNumStages(3);
     loaded.add_entity(settings, false);
     CBoundaryList boundaries;
     CBoltList bolts;

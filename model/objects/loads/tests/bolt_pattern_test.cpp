@@ -26,7 +26,7 @@ protected:
     BoltPatternTest() {
         SetUpModelFilterSlots(s.entities());
         auto* settings = new CProjectSettings;
-        settings->analysis().SetStageCount(4);
+        settings->analysis().SetNumStages(4);
         s.entities().add_entity(settings, false);
     }
 

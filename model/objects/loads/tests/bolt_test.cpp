@@ -19,7 +19,7 @@ constexpr const char* kSection = "bolt %d";
 class BoltTest : public ::testing::Test {
 protected:
     BoltTest() {
-        hook.settings.analysis().SetStageCount(10);
+        hook.settings.analysis().SetNumStages(10);
         Attach(canvas);
         bolt.set_vertex_list({{2, 10}, {6, 13}});  // 5 m long
     }

@@ -192,7 +192,7 @@ TEST_F(TractionPlacementTest, AGroupWhoseSegmentsAreGoneOrWhoseLoadIsZeroIsRemov
     Add<CBound_Material>(manager, {{0, 5}, {10, 5}});
     Add<CBound_Material>(manager, {{0, 8}, {10, 8}});
     Add<CBound_Material>(manager, {{0, 9}, {10, 9}});
-    settings->analysis().SetStageCount(2);
+    settings->analysis().SetNumStages(2);
     CQuarvel_TractionGroup* kept = Place(Uniform(CDistributedLoad::kVertical, 1), {{0, 5}, {10, 5}});
     Place(Uniform(CDistributedLoad::kVertical, 1), {{0, 0}, {10, 0}});
     Place(Uniform(CDistributedLoad::kVertical, 0), {{0, 8}, {10, 8}});
@@ -403,7 +403,7 @@ protected:
     void SetUp() override {
         SetUpModelFilterSlots(manager);
         settings = new CProjectSettings;
-        settings->analysis().SetStageCount(4);
+        settings->analysis().SetNumStages(4);
         manager.add_entity(settings, false);
         external = Add<CBound_External>(manager, square(0, 0, 10));
         PointsEvery(*external, 1.0);

@@ -72,7 +72,7 @@ TEST_F(TractionGroupModelTest, ALinearLoadVariesAlongTheWholePathByLength) {
     // segments, the second path segment being as long as the first.
     auto* line = Add<CBound_Material>(manager, {{0, 0}, {5, 0}, {10, 0}});
     line->set_segment_points(1, {{2.5, 0}});
-    settings->analysis().SetStageCount(3);
+    settings->analysis().SetNumStages(3);
     struct Case {
         const char* name;
         CDistributedLoad load;
@@ -112,7 +112,7 @@ TEST_F(TractionGroupModelTest, ALinearLoadVariesAlongTheWholePathByLength) {
 
     // Two equal segments and a staged load in a one-stage model: the
     // factors do not apply.
-    settings->analysis().SetStageCount(1);
+    settings->analysis().SetNumStages(1);
     staged.stage_factors[0] = 0.1;
     CQuarvel_TractionGroup* group = Place(staged, {{0, 0}, {5, 0}});
     ASSERT_EQ(group->get_vertex_count(), 3);
@@ -153,7 +153,7 @@ TEST_F(TractionGroupModelTest, PondedWaterKeepsItsRawValuesAndClipsTheNegativeOn
     EXPECT_TRUE(t->direction.is_equal({-1, 0}));
 
     // A staged head: no water where it does not apply.
-    settings->analysis().SetStageCount(3);
+    settings->analysis().SetNumStages(3);
     water.is_staged = 1;
     water.total_head_by_stage = std::vector<double>(CDistributedLoad::kStageCount, 14.0);
     water.apply_total_head_by_stage[1] = 0;

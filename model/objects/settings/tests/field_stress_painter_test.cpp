@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/entities/view_mapper.h"
+#include "model/objects/settings/project_settings.h"
 #include "plat/gdi.h"
 #include "plat/image.h"
 #include "platform/testing/image_probe.h"
@@ -115,12 +116,11 @@ TEST(StressBlock, BindsSettings) {
     CEnt_StressBlock block;
     block.SetFieldStress(nullptr);
     EXPECT_FALSE(block.values_set());
-    CFieldStressSettings st;
-    st.constant = false;
-    st.ratio_in_plane = 0.7;
-    st.seismic_horizontal = 0.1;
-    st.seismic_vertical = 0.0;
-    block.SetFieldStress(&st);
+    CLoadingSettings loading;
+    loading.field_stress_type = CLoadingSettings::kGravityFieldStress;
+    loading.gravity.ratio_in_plane = 0.7;
+    loading.SetSeismicCoefficients(0.1, 0.0);
+    block.SetFieldStress(&loading);
     EXPECT_TRUE(block.values_set());
     EXPECT_FALSE(block.is_constant());
     EXPECT_DOUBLE_EQ(block.get_ratio(), 0.7);
@@ -157,13 +157,12 @@ TEST_F(StressBlockTest, DrawsElementTurnedToSigma1) {
 }
 
 TEST_F(StressBlockTest, SeismicHeadsAndLabels) {
-    CFieldStressSettings st;
-    st.sigma1 = 3;
-    st.sigma3 = 3;
-    st.seismic_horizontal = 0.1;
-    st.seismic_vertical = -0.05;
+    CLoadingSettings loading;
+    loading.constant.sigma1 = 3;
+    loading.constant.sigma3 = 3;
+    loading.SetSeismicCoefficients(0.1, -0.05);
     CEnt_StressBlock block;
-    block.SetFieldStress(&st);
+    block.SetFieldStress(&loading);
     block.draw(dc_, &mapper_);
     image_.write_png(png_path("stress_block_seismic.png"));
     const plat::Rect r = block.GetSeismicRect(96, 96, 400, {0, 0});
@@ -190,11 +189,10 @@ TEST_F(StressBlockTest, SeismicShownFromItsStageTipAlwaysAnswers) {
     EXPECT_TRUE(CEnt_StressBlock::SeismicShownInStage(2, 3));   // stage 3 as entered
     EXPECT_TRUE(CEnt_StressBlock::SeismicShownInStage(5, 3));
 
-    CFieldStressSettings st;
-    st.seismic_horizontal = 0.1;
-    st.seismic_vertical = 0.0;
+    CLoadingSettings loading;
+    loading.SetSeismicCoefficients(0.1, 0.0);
     CEnt_StressBlock block;
-    block.SetFieldStress(&st);
+    block.SetFieldStress(&loading);
     block.SetShowSeismic(false);
     block.draw(dc_, &mapper_);
     EXPECT_EQ(count(kMaroon, image_.bounds()), 0);
@@ -210,15 +208,21 @@ TEST_F(StressBlockTest, SeismicShownFromItsStageTipAlwaysAnswers) {
     EXPECT_TRUE(seismic);
 }
 
-TEST_F(StressBlockTest, DataTipOverTheElement) {
-    CFieldStressSettings st;
-    st.sigma1 = 10;
-    st.sigma3 = -2;
-    st.sigma_z = 4;
-    st.sigma1_angle = 30;
-    st.pressure_unit = "kPa";
+// The symbol and its tip show what was set through the settings' loading().
+TEST_F(StressBlockTest, DataTipAndSymbolShowTheModelsLoading) {
+    CProjectSettings settings;
+    CLoadingSettings& loading = settings.loading();
+    loading.constant.sigma1 = 10;
+    loading.constant.sigma3 = -2;
+    loading.constant.sigma_z = 4;
+    loading.constant.angle = 30;
+    CFieldStressSettings labels;
+    labels.pressure_unit = "kPa";
     CEnt_StressBlock block;
-    block.SetFieldStress(&st);
+    block.SetFieldStress(&loading, labels);
+    EXPECT_EQ(block.get_sigma1(), 10);
+    EXPECT_EQ(block.get_sigma3(), -2);
+    EXPECT_EQ(block.get_angle(), 30);
     const plat::Rect r = block.GetStressRect(96, 96, 400, {0, 0});
     EXPECT_EQ(r, (plat::Rect{400 - 57 - 14, 57 - 14, 400 - 57 - 14 + 28, 57 - 14 + 28}));
     mapper_.set_last_mouse(r.left + 5, r.top + 5);
@@ -228,16 +232,14 @@ TEST_F(StressBlockTest, DataTipOverTheElement) {
               "Field stress: Constant\nSigma 1: 10 kPa (compression)\nSigma 3: -2 kPa (tension)"
               "\nSigma Z: 4 kPa (compression)\nAngle to sigma 1: 30 degrees (CCW)");
 
-    st.constant = false;
-    st.use_actual_ground_surface = false;
-    st.ground_elevation = 25;
-    st.unit_weight = 20;
-    st.length_unit = "m";
-    st.unit_weight_unit = "kN/m3";
-    st.effective_ratio = false;
-    st.axisymmetric = true;
-    st.ratio_in_plane = 0.8;
-    block.SetFieldStress(&st);
+    loading.field_stress_type = CLoadingSettings::kGravityFieldStress;
+    loading.gravity.ground_elevation = 25;
+    loading.gravity.unit_weight = 20;
+    loading.gravity.ratio_in_plane = 0.8;
+    labels.length_unit = "m";
+    labels.unit_weight_unit = "kN/m3";
+    labels.axisymmetric = true;
+    block.SetFieldStress(&loading, labels);
     block.get_data_tip_text({0, 0}, 0, &mapper_, tip);
     EXPECT_EQ(tip,
               "Field stress: Gravity\nGround surface elevation: 25 m\nUnit weight of overburden: 20 kN/m3"

@@ -15,14 +15,13 @@ protected:
     GroundElevationTest() {
         settings = new CProjectSettings;
         manager.add_entity(settings, false);
-        settings->field_stress().constant = false;
-        settings->field_stress().use_actual_ground_surface = false;
-        settings->field_stress().ground_elevation = 12;
+        settings->loading().field_stress_type = CLoadingSettings::kGravityFieldStress;
+        settings->loading().gravity.ground_elevation = 12;
     }
     void Custom(int material, double elevation, const char* name) {
         CMaterialProperties& m = settings->model_data().materials[std::size_t(material)];
         m.SetCustomFieldStress(true);
-        m.SetCustomGroundElevation(elevation);
+        m.own_gravity.ground_elevation = elevation;
         m.name = name;
     }
     std::vector<std::string> Texts() const {
@@ -44,7 +43,7 @@ TEST_F(GroundElevationTest, GroupsEqualElevationsInOrderOfFirstAppearance) {
     Custom(9, 7.5, "Clay");
     EXPECT_EQ(Texts(), (std::vector<std::string>{"Ground Elevation : 12 m", "Ground Elevation : 7.5 m for Sand, Clay",
                                                  "Ground Elevation : 2 m for Rock"}));
-    settings->field_stress().use_actual_ground_surface = true;
+    settings->loading().gravity.use_actual_ground_surface = true;
     EXPECT_TRUE(Texts().empty());  // not even the material lines
     EXPECT_TRUE(CEnt_GroundElevation::ElevationLines(nullptr, "m").empty());
 }
@@ -76,7 +75,7 @@ TEST_F(GroundElevationTest, DrawsDashDotLinesAcrossTheViewWithLabels) {
     EXPECT_GT(paper.count(grey, {0, 80, 200, 81}), 60);
 
     tool_test::Canvas actual;
-    settings->field_stress().use_actual_ground_surface = true;
+    settings->loading().gravity.use_actual_ground_surface = true;
     labels.draw(actual.dc, &actual.mapper);
     EXPECT_EQ(actual.not_white(actual.image.bounds()), 0);
 }

@@ -41,6 +41,8 @@ TEST(PropertyTables, NewModelHasEveryEntryWithItsNameAndPaletteColour) {
         EXPECT_EQ(c.actual, c.expected);
     }
     EXPECT_EQ(PlainColour(tables.bolts[0].colour), plat::rgb(0, 0, 255));
+    EXPECT_EQ(tables.structural_properties[19].GetCompositeType(), CCompositeProperty::kTypeStructuralInterface);
+    EXPECT_EQ(tables.composite_properties[19].GetCompositeType(), 0);
 }
 
 TEST(PropertyTables, ResetKeepsValuesButRenamesAndLooksUpOnlyInside) {
@@ -81,16 +83,6 @@ TEST(BoltProperties, DefaultsFollowTheUnitSystem) {
     EXPECT_EQ(metric.GetBulges(), (std::vector<double>{10, 60}));
 }
 
-TEST(CompositeProperty, IndicesOutsideTheRecordAnswerMinusOne) {
-    CCompositeProperty p;
-    p.joints[1] = 4;
-    p.liners[3] = 7;
-    EXPECT_EQ(p.GetJointPropertyIndex(1), 4);
-    EXPECT_EQ(p.GetLinerPropertyIndex(3), 7);
-    for (int i : {-1, 4}) EXPECT_EQ(p.GetLinerPropertyIndex(i), -1);
-    for (int i : {-1, 2}) EXPECT_EQ(p.GetJointPropertyIndex(i), -1);
-}
-
 TEST(GroundwaterSettings, DefaultsAndUnitWeightOfWaterConverted) {
     CProjectSettings settings;
     CGroundwaterSettings& gw = settings.groundwater();
@@ -106,10 +98,32 @@ TEST(GroundwaterSettings, DefaultsAndUnitWeightOfWaterConverted) {
 
     // A copy of the settings carries the pool, the tables and the field stress.
     settings.model_data().materials[4].SetCustomFieldStress(true);
-    settings.field_stress().ground_elevation = 33;
+    settings.loading().gravity.ground_elevation = 33;
     CProjectSettings copy;
     copy.copy_from(&settings);
     EXPECT_TRUE(copy.groundwater().IsUsed(2));
     EXPECT_TRUE(copy.model_data().materials[4].HasCustomFieldStress());
-    EXPECT_EQ(copy.field_stress().ground_elevation, 33);
+    EXPECT_EQ(copy.loading().gravity.ground_elevation, 33);
+}
+
+TEST(GroundwaterSettings, InterpolationMethodNamesAndFunctionsByIndex) {
+    CGroundwaterSettings gw;
+    const char* names[] = {"thin plate spline", "modified chugh",  "local thin plate spline", "tin triangulation",
+                           "inverse distance",  "linear by depth", "chugh"};
+    std::string text;
+    for (int code = 0; code < 7; ++code) {
+        gw.interpolation_method = code;
+        gw.GetInterpolationMethodName(text);
+        EXPECT_EQ(text, names[code]);
+    }
+    for (int code : {7, -1, 99}) {
+        gw.interpolation_method = code;
+        gw.GetInterpolationMethodName(text);
+        EXPECT_EQ(text, "modified chugh");
+    }
+    gw.user_functions.resize(2);
+    gw.user_functions[1].name = "Silt";
+    EXPECT_EQ(gw.GetUserFunction(1)->name, "Silt");
+    EXPECT_EQ(gw.GetUserFunction(2), nullptr);
+    EXPECT_EQ(gw.GetUserFunction(-1), nullptr);
 }

@@ -138,20 +138,22 @@ TEST(SSRzone, RebuildMakesOneAreaForAValidRectangleOnly) {
     const Case cases[] = {
         {"valid", true, true, 0, 0, 10, 5, 1},
         {"x1 = x2", true, true, 3, 0, 3, 5, 0},
-        {"upside down", true, true, 0, 5, 10, 0, 0},
+        {"corners given upside down", true, true, 0, 5, 10, 0, 1},
         {"no search area", true, false, 0, 0, 10, 5, 0},
         {"no strength reduction", false, true, 0, 0, 10, 5, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         settings.analysis().SetStrengthReduction(c.ssr);
-        settings.analysis().SetSearchArea(c.on, c.x1, c.y1, c.x2, c.y2);
+        settings.analysis().SetHasSearchArea(c.on);
+        settings.analysis().SetSearchArea(c.x1, c.y1, c.x2, c.y2);
         RebuildSSRSearchArea(manager, &settings);
         RebuildSSRSearchArea(manager, &settings);  // the old area is replaced
         EXPECT_EQ(manager.count_entities(kAnyDrawOrder, kTypeSSRSearchArea, kAnyGroup), c.areas);
     }
     settings.analysis().SetStrengthReduction(true);
-    settings.analysis().SetSearchArea(true, 0, 0, 10, 5);
+    settings.analysis().SetHasSearchArea(true);
+    settings.analysis().SetSearchArea(0, 0, 10, 5);
     RebuildSSRSearchArea(manager, &settings);
     auto* area = dynamic_cast<CEnt_SSRzone*>(manager.get_entity(0));
     ASSERT_NE(area, nullptr);

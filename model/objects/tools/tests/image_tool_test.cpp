@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -303,7 +304,7 @@ TEST(ImageTool, ListFactoryMakesEachToolOfThisFamilyByItsItemType) {
     }
 }
 
-TEST(ImageTool, RecordKeepsTheFileAndDisplaySettingsButNotTheBitmap) {
+TEST(ImageTool, RecordKeepsTheFileAndDisplaySettingsAndReadingLoadsThePictureAgain) {
     CMeasure_Image image;
     ASSERT_TRUE(image.LoadImageFile(true, (kPictures / "quad_24bit.bmp").string()));
     CMeasureImageSettings settings;
@@ -328,7 +329,11 @@ TEST(ImageTool, RecordKeepsTheFileAndDisplaySettingsButNotTheBitmap) {
     CMeasure_Image back;
     ASSERT_TRUE(tool_test::read_record(back, lines));
     EXPECT_EQ(tool_test::write_record(back), lines);
-    EXPECT_FALSE(back.IsImageReady());
+    // The record holds no pixels: the picture comes again from its file.
+    EXPECT_TRUE(back.IsImageReady());
+    EXPECT_EQ(back.GetBitmapSize(), image.GetBitmapSize());
+    EXPECT_FALSE(back.IsPictureMissing());
+    EXPECT_TRUE(back.get_read_notice().empty());
     EXPECT_EQ(back.GetFileName(), settings.path);
     EXPECT_EQ(back.GetPathName(), settings.alternative_path);
     EXPECT_EQ(back.GetTransparentColor(), plat::rgb(250, 240, 230));
@@ -353,6 +358,50 @@ TEST(ImageTool, RecordKeepsTheFileAndDisplaySettingsButNotTheBitmap) {
     copy.copy_from(&back);
     EXPECT_TRUE(copy.IsImageReady());
     EXPECT_EQ(copy.GetTransparentColor(), plat::rgb(250, 240, 230));
+}
+
+// A drawing whose picture file is gone keeps the image's place and size: it
+// is drawn as an outlined box with the file's name, picked inside, and the
+// reader has a notice for the user that names the file.
+TEST(ImageToolDraw, APictureWhoseFileIsGoneIsAnOutlinedBoxWithItsName) {
+    Scratch scratch;
+    const std::filesystem::path picture = scratch.dir / "site plan.bmp";
+    std::filesystem::copy_file(kPictures / "quad_24bit.bmp", picture);
+    CMeasure_Image image;
+    image.SetFileChooser([&] { return std::optional<std::filesystem::path>(picture); });
+    ASSERT_TRUE(image.LoadImageFile(true, std::string()));
+    set_corners(image, {2, 18}, {18, 2});  // pixels (20, 20) .. (180, 180)
+    const std::vector<std::string> lines = tool_test::write_record(image);
+    std::filesystem::remove(picture);
+
+    CMeasure_Image back;
+    plat::fake::MessageBoxRecorder boxes;
+    ASSERT_TRUE(tool_test::read_record(back, lines));
+    EXPECT_TRUE(boxes.boxes().empty()) << "the document tells the user, once";
+    EXPECT_FALSE(back.IsImageReady());
+    EXPECT_TRUE(back.IsPictureMissing());
+    EXPECT_NE(back.get_read_notice().find(picture.string()), std::string::npos) << back.get_read_notice();
+    EXPECT_EQ(tool_test::write_record(back), lines) << "a save keeps the picture's file and box";
+
+    Canvas canvas;
+    canvas.mapper.set_draw_layer(back.GetSecondDrawOrder());
+    back.draw(canvas.dc, &canvas.mapper);
+    save_png(canvas, "image_missing");
+    // The outline along the box's edges, the name inside near its top, nothing outside.
+    EXPECT_GT(canvas.not_white({20, 20, 180, 21}), 150);
+    EXPECT_GT(canvas.not_white({20, 179, 180, 180}), 150);
+    EXPECT_GT(canvas.not_white({20, 20, 21, 180}), 150);
+    EXPECT_GT(canvas.not_white({24, 24, 176, 45}), 40);
+    EXPECT_EQ(canvas.not_white({30, 60, 170, 170}), 0);
+    EXPECT_EQ(canvas.not_white({0, 0, 200, 19}) + canvas.not_white({0, 181, 200, 200}), 0);
+    EXPECT_TRUE(back.contains_point(nullptr, 10, 10, true));
+
+    // The picture back in its place is shown again by the next reading.
+    std::filesystem::copy_file(kPictures / "quad_24bit.bmp", picture);
+    CMeasure_Image found;
+    ASSERT_TRUE(tool_test::read_record(found, lines));
+    EXPECT_TRUE(found.IsImageReady());
+    EXPECT_FALSE(found.IsPictureMissing());
 }
 
 }  // namespace
