@@ -91,6 +91,20 @@ void SkipUnlessMade(benchmark::State& state, const Model& model) {
     if (!model.made) state.SkipWithError("the model did not mesh");
 }
 
+// The model's analysis mesh in a ".bin" of the folder.
+std::filesystem::path SavedMesh(benchmark::State& state, const Model& model, const TempFolder& folder) {
+    const std::filesystem::path file = folder.path / "model.bin";
+    if (model.made && !model.mesh->SaveMesh(file)) state.SkipWithError("the mesh was not saved");
+    return file;
+}
+
+// A material mesh as fine as the analysis mesh of the thousands of elements.
+void MeshFine(benchmark::State& state, const Model& model, CMaterialMesh& fine) {
+    if (model.made && !MeshTunnel(fine, kBaseSpacing * std::sqrt(kBaseThousands / double(state.range(0))), false)) {
+        state.SkipWithError("the fine mesh did not mesh");
+    }
+}
+
 void PerElement(benchmark::State& state, int elements) {
     state.counters["elements"] = elements;
     state.counters["per_element"] =
@@ -122,8 +136,7 @@ void LoadAnalysisMesh(benchmark::State& state) {
     Model model(double(state.range(0)));
     SkipUnlessMade(state, model);
     TempFolder folder("bench_model_meshes");
-    const std::filesystem::path file = folder.path / "model.bin";
-    if (model.made && !model.mesh->SaveMesh(file)) state.SkipWithError("the mesh was not saved");
+    const std::filesystem::path file = SavedMesh(state, model, folder);
     for (auto _ : state) {
         CStageMesh loaded(&model.manager);
         if (!loaded.LoadMesh(file)) state.SkipWithError(loaded.GetFileError().c_str());
@@ -167,9 +180,7 @@ void CopyTriangles(benchmark::State& state, bool onto_fine, CTriangleSearch sear
     Model model(double(state.range(0)));
     SkipUnlessMade(state, model);
     CMaterialMesh fine;
-    if (model.made && !MeshTunnel(fine, kBaseSpacing * std::sqrt(kBaseThousands / double(state.range(0))), false)) {
-        state.SkipWithError("the fine mesh did not mesh");
-    }
+    MeshFine(state, model, fine);
     std::vector<CElementTriangle> triangles;
     (onto_fine ? model.materials : fine).GetElementTriangles(triangles, kStages);
     CMaterialMesh& target = onto_fine ? fine : model.materials;
@@ -194,9 +205,7 @@ void BM_ElementRingWalk(benchmark::State& state) {
     Model model(double(state.range(0)));
     SkipUnlessMade(state, model);
     CMaterialMesh fine;
-    if (model.made && !MeshTunnel(fine, kBaseSpacing * std::sqrt(kBaseThousands / double(state.range(0))), false)) {
-        state.SkipWithError("the fine mesh did not mesh");
-    }
+    MeshFine(state, model, fine);
     for (auto _ : state) {
         long long sum = 0;
         const CMeshElement* const head = fine.GetFirstElement();
@@ -220,8 +229,7 @@ void BM_AnalysisMeshBytesPerElement(benchmark::State& state) {
     Model model(double(state.range(0)));
     SkipUnlessMade(state, model);
     TempFolder folder("bench_model_meshes");
-    const std::filesystem::path file = folder.path / "model.bin";
-    if (model.made && !model.mesh->SaveMesh(file)) state.SkipWithError("the mesh was not saved");
+    const std::filesystem::path file = SavedMesh(state, model, folder);
     std::size_t before = 0, after = 0;
     for (auto _ : state) {
         before = std::size_t(mallinfo2().uordblks + mallinfo2().hblkhd);

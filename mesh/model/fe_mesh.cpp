@@ -63,18 +63,20 @@ bool CFEMesh::GetMeshBox(double& left, double& top, double& right, double& botto
     return true;
 }
 
-void CFEMesh::get_redraw_rect(plat::Rect& rect, GKT_ViewMapper* mapper, plat::Wnd* window) const {
+bool CFEMesh::GetDeviceBox(const GKT_ViewMapper* mapper, int grow_x, int grow_y, plat::Rect& box) const {
     double left = 0, top = 0, right = 0, bottom = 0;
-    if (mapper == nullptr || !GetMeshBox(left, top, right, bottom)) {
-        CEntity::get_redraw_rect(rect, mapper, window);
-        return;
-    }
-    int horizontal = 0, vertical = 0;
-    ComputeLabelMargins(horizontal, vertical);
+    if (mapper == nullptr || !GetMeshBox(left, top, right, bottom)) return false;
     const plat::Point a = mapper->world_to_device(left, top);
     const plat::Point b = mapper->world_to_device(right, bottom);
-    rect = {std::min(a.x, b.x) - horizontal, std::min(a.y, b.y) - vertical, std::max(a.x, b.x) + horizontal,
-            std::max(a.y, b.y) + vertical};
+    box = {std::min(a.x, b.x) - grow_x, std::min(a.y, b.y) - grow_y, std::max(a.x, b.x) + grow_x,
+           std::max(a.y, b.y) + grow_y};
+    return true;
+}
+
+void CFEMesh::get_redraw_rect(plat::Rect& rect, GKT_ViewMapper* mapper, plat::Wnd* window) const {
+    int horizontal = 0, vertical = 0;
+    ComputeLabelMargins(horizontal, vertical);
+    if (!GetDeviceBox(mapper, horizontal, vertical, rect)) CEntity::get_redraw_rect(rect, mapper, window);
 }
 
 void CFEMesh::draw(plat::Dc& dc, GKT_ViewMapper* mapper) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -154,9 +155,22 @@ public:
 
 protected:
     void SetFileError(std::string error) { file_error_ = std::move(error); }
+    // Creates the file and writes the sections into it; false with the file
+    // and the reason in GetFileError() when it cannot be written.
+    bool SaveSections(const std::filesystem::path& path, const std::function<void(CTokenFile&)>& write);
+    // Reads the sections of the file into this empty mesh; a file that
+    // cannot be opened or read leaves the mesh empty, with the file and the
+    // readers' reason in GetFileError().
+    bool LoadSections(const std::filesystem::path& path, const std::function<bool(CTokenFile&)>& read);
+    // Runs one section's reader: false, with what it found in GetFileError(),
+    // when the section did not hold what this mesh would have written.
+    bool ReadSection(const std::function<void()>& read);
     // The mesh's box as the extents query and the redraw rectangle take it;
     // false while the mesh has no node.
     bool GetMeshBox(double& left, double& top, double& right, double& bottom) const;
+    // The mesh's box on the mapper's device, grown by the margins; false
+    // without a mapper or a node.
+    bool GetDeviceBox(const GKT_ViewMapper* mapper, int grow_x, int grow_y, plat::Rect& box) const;
 
 private:
     plat::Brush MakeBrush(int index, const GKT_ViewMapper* mapper) const;

@@ -48,17 +48,14 @@ double TwiceArea(const QXMesh& mesh, int a, int b, int c) {
 
 }  // namespace
 
-bool CFEMesh::SaveMesh(const std::filesystem::path& path) {
+bool CFEMesh::SaveSections(const std::filesystem::path& path, const std::function<void(CTokenFile&)>& write) {
     CTokenFile file;
     std::string error;
     if (!file.open(path, CTokenFile::mode_create, &error)) {
         SetFileError("Cannot write mesh file \"" + path.string() + "\": " + error);
         return false;
     }
-    WriteNodes(file);
-    WriteElements(file, kSavedStageCount);
-    WriteMappedRegions(file);
-    WriteRestraints(file);
+    write(file);
     if (!file.close(&error)) {
         SetFileError("Cannot write mesh file \"" + path.string() + "\": " + error);
         return false;
@@ -67,7 +64,7 @@ bool CFEMesh::SaveMesh(const std::filesystem::path& path) {
     return true;
 }
 
-bool CFEMesh::LoadMesh(const std::filesystem::path& path) {
+bool CFEMesh::LoadSections(const std::filesystem::path& path, const std::function<bool(CTokenFile&)>& read) {
     CTokenFile file;
     std::string error;
     if (!file.open(path, CTokenFile::mode_read, &error)) {
@@ -78,13 +75,35 @@ bool CFEMesh::LoadMesh(const std::filesystem::path& path) {
         SetFileError("Cannot read mesh file \"" + path.string() + "\": the mesh to read it into is not empty");
         return false;
     }
-    if (ReadNodes(file) && ReadElements(file) && ReadMappedRegions(file) && ReadRestraints(file)) {
+    if (read(file)) {
         SetFileError({});
         return true;
     }
     SetFileError("Cannot read mesh file \"" + path.string() + "\": " + GetFileError());
     ClearMesh();
     return false;
+}
+
+bool CFEMesh::ReadSection(const std::function<void()>& read) {
+    std::string error;
+    if (ReadMeshSection(error, read)) return true;
+    SetFileError(error);
+    return false;
+}
+
+bool CFEMesh::SaveMesh(const std::filesystem::path& path) {
+    return SaveSections(path, [this](CTokenFile& file) {
+        WriteNodes(file);
+        WriteElements(file, kSavedStageCount);
+        WriteMappedRegions(file);
+        WriteRestraints(file);
+    });
+}
+
+bool CFEMesh::LoadMesh(const std::filesystem::path& path) {
+    return LoadSections(path, [this](CTokenFile& file) {
+        return ReadNodes(file) && ReadElements(file) && ReadMappedRegions(file) && ReadRestraints(file);
+    });
 }
 
 void CFEMesh::WriteNodes(CTokenFile& file) const {
@@ -101,8 +120,7 @@ void CFEMesh::WriteNodes(CTokenFile& file) const {
 }
 
 bool CFEMesh::ReadNodes(CTokenFile& file) {
-    std::string error;
-    const bool read = ReadMeshSection(error, [&] {
+    const bool read = ReadSection([&] {
         CMeshSectionReader in(file, kNodesSection);
         in.Seek(true);
         const std::int32_t count = in.Int("the node count");
@@ -127,7 +145,6 @@ bool CFEMesh::ReadNodes(CTokenFile& file) {
             GetNode(i)->value = value;
         }
     });
-    if (!read) SetFileError(error);
     return read;
 }
 
@@ -169,8 +186,7 @@ void CFEMesh::WriteElements(CTokenFile& file, int stage_count) const {
 }
 
 bool CFEMesh::ReadElements(CTokenFile& file) {
-    std::string error;
-    const bool read = ReadMeshSection(error, [&] {
+    const bool read = ReadSection([&] {
         CMeshSectionReader in(file, kElementsSection);
         in.Seek(true);
         const std::int32_t stages = in.Int("the stage count");
@@ -259,7 +275,6 @@ bool CFEMesh::ReadElements(CTokenFile& file) {
         }
         MarkMaterialTableStale();
     });
-    if (!read) SetFileError(error);
     return read;
 }
 
@@ -290,9 +305,8 @@ void CFEMesh::WriteMappedRegions(CTokenFile& file) const {
 }
 
 bool CFEMesh::ReadMappedRegions(CTokenFile& file) {
-    std::string error;
     std::vector<CMappedRegion> regions;
-    const bool read = ReadMeshSection(error, [&] {
+    const bool read = ReadSection([&] {
         CMeshSectionReader in(file, kMappedRegionsSection);
         in.Seek(false);
         const int node_count = GetNodeCount();
@@ -339,10 +353,7 @@ bool CFEMesh::ReadMappedRegions(CTokenFile& file) {
             regions.push_back(std::move(r));
         }
     });
-    if (!read) {
-        SetFileError(error);
-        return false;
-    }
+    if (!read) return false;
     SetMappedRegions(std::move(regions));
     return true;
 }
@@ -379,8 +390,7 @@ void CFEMesh::WriteRestraints(CTokenFile& file) const {
 }
 
 bool CFEMesh::ReadRestraints(CTokenFile& file) {
-    std::string error;
-    const bool read = ReadMeshSection(error, [&] {
+    const bool read = ReadSection([&] {
         CMeshSectionReader in(file, kRestraintsSection);
         in.Seek(false);
         std::vector<char> stages(kStagedRestraintBytes);
@@ -433,6 +443,5 @@ bool CFEMesh::ReadRestraints(CTokenFile& file) {
             restraint.staged = staged;
         }
     });
-    if (!read) SetFileError(error);
     return read;
 }

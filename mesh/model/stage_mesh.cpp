@@ -96,17 +96,9 @@ bool CStageMesh::add_to_extents(GKT_ExtentsQuery& query) const {
 }
 
 void CStageMesh::get_redraw_rect(plat::Rect& rect, GKT_ViewMapper* mapper, plat::Wnd* window) const {
-    double left = 0, top = 0, right = 0, bottom = 0;
-    if (mapper == nullptr || !GetMeshBox(left, top, right, bottom)) {
-        CEntity::get_redraw_rect(rect, mapper, window);
-        return;
-    }
-    const plat::Point a = mapper->world_to_device(left, top);
-    const plat::Point b = mapper->world_to_device(right, bottom);
-    const int grow_x = SymbolMargin(mapper->get_dc(), plat::LOGPIXELSX);
-    const int grow_y = SymbolMargin(mapper->get_dc(), plat::LOGPIXELSY);
-    rect = {std::min(a.x, b.x) - grow_x, std::min(a.y, b.y) - grow_y, std::max(a.x, b.x) + grow_x,
-            std::max(a.y, b.y) + grow_y};
+    const plat::Dc* dc = mapper != nullptr ? mapper->get_dc() : nullptr;
+    const int grow_x = SymbolMargin(dc, plat::LOGPIXELSX), grow_y = SymbolMargin(dc, plat::LOGPIXELSY);
+    if (!GetDeviceBox(mapper, grow_x, grow_y, rect)) CEntity::get_redraw_rect(rect, mapper, window);
 }
 
 bool CStageMesh::query_capability(const CEntityCapabilityRequest*, GKT_ViewMapper*, int capability_id) const {

@@ -34,49 +34,26 @@ struct HeldRestraint {
 }  // namespace
 
 bool CStageMesh::SaveMesh(const std::filesystem::path& path) {
-    CTokenFile file;
-    std::string error;
-    if (!file.open(path, CTokenFile::mode_create, &error)) {
-        SetFileError("Cannot write mesh file \"" + path.string() + "\": " + error);
-        return false;
-    }
-    WriteNodes(file);
-    WriteElements(file, GetModelStageCount());
-    WriteRestraints(file);
-    WriteInfiniteNodes(file);
-    WriteInfiniteElements(file);
-    WritePorePressureArrays(file);
-    if (!file.close(&error)) {
-        SetFileError("Cannot write mesh file \"" + path.string() + "\": " + error);
-        return false;
-    }
-    SetFileError({});
-    return true;
+    return SaveSections(path, [this](CTokenFile& file) {
+        WriteNodes(file);
+        WriteElements(file, GetModelStageCount());
+        WriteRestraints(file);
+        WriteInfiniteNodes(file);
+        WriteInfiniteElements(file);
+        WritePorePressureArrays(file);
+    });
 }
 
 bool CStageMesh::LoadMesh(const std::filesystem::path& path) {
-    CTokenFile file;
-    std::string error;
-    if (!file.open(path, CTokenFile::mode_read, &error)) {
-        SetFileError("Cannot read mesh file \"" + path.string() + "\": " + error);
-        return false;
-    }
-    if (GetNodeCount() != 0 || GetFirstElement() != nullptr) {
-        SetFileError("Cannot read mesh file \"" + path.string() + "\": the mesh to read it into is not empty");
-        return false;
-    }
     // Stages the file does not hold keep their pressures; a failed read
     // puts back all of them.
     const auto pressures = nodal_pore_pressures_;
-    if (ReadNodes(file) && ReadElements(file) && ReadRestraints(file) && ReadInfiniteNodes(file) &&
-        ReadInfiniteElements(file) && ReadPorePressureArrays(file)) {
-        SetFileError({});
-        return true;
-    }
-    SetFileError("Cannot read mesh file \"" + path.string() + "\": " + GetFileError());
-    ClearMesh();
-    nodal_pore_pressures_ = pressures;
-    return false;
+    const bool read = LoadSections(path, [this](CTokenFile& file) {
+        return ReadNodes(file) && ReadElements(file) && ReadRestraints(file) && ReadInfiniteNodes(file) &&
+               ReadInfiniteElements(file) && ReadPorePressureArrays(file);
+    });
+    if (!read) nodal_pore_pressures_ = pressures;
+    return read;
 }
 
 void CStageMesh::WriteInfiniteNodes(CTokenFile& file) const {
@@ -92,8 +69,7 @@ void CStageMesh::WriteInfiniteNodes(CTokenFile& file) const {
 }
 
 bool CStageMesh::ReadInfiniteNodes(CTokenFile& file) {
-    std::string error;
-    const bool read = ReadMeshSection(error, [&] {
+    const bool read = ReadSection([&] {
         CMeshSectionReader in(file, kInfiniteNodesSection);
         in.Seek(true);
         const std::int32_t count = in.Count("the infinite node count", kInfiniteNodeBytes);
@@ -110,7 +86,6 @@ bool CStageMesh::ReadInfiniteNodes(CTokenFile& file) {
             }
         }
     });
-    if (!read) SetFileError(error);
     return read;
 }
 
@@ -127,9 +102,8 @@ void CStageMesh::WriteInfiniteElements(CTokenFile& file) const {
 }
 
 bool CStageMesh::ReadInfiniteElements(CTokenFile& file) {
-    std::string error;
     std::vector<HeldRestraint> held;
-    const bool read = ReadMeshSection(error, [&] {
+    const bool read = ReadSection([&] {
         CMeshSectionReader in(file, kInfiniteElementsSection);
         in.Seek(true);
         const std::int32_t count = in.Count("the infinite element count", kInfiniteElementBytes);
@@ -174,7 +148,6 @@ bool CStageMesh::ReadInfiniteElements(CTokenFile& file) {
             n->EditStaging().Copy(*it->staging);
         }
     }
-    if (!read) SetFileError(error);
     return read;
 }
 
@@ -190,9 +163,8 @@ void CStageMesh::WritePorePressureArrays(CTokenFile& file) const {
 }
 
 bool CStageMesh::ReadPorePressureArrays(CTokenFile& file) {
-    std::string error;
     std::vector<std::vector<double>> read_values;
-    const bool read = ReadMeshSection(error, [&] {
+    const bool read = ReadSection([&] {
         CMeshSectionReader in(file, kPorePressuresSection);
         in.Seek(true);
         const std::int32_t stages = in.Int("the stage count");
@@ -205,10 +177,7 @@ bool CStageMesh::ReadPorePressureArrays(CTokenFile& file) {
             in.Bytes(values.data(), values.size() * sizeof(double), "a stage's values");
         }
     });
-    if (!read) {
-        SetFileError(error);
-        return false;
-    }
+    if (!read) return false;
     for (std::size_t s = 0; s < read_values.size(); ++s) nodal_pore_pressures_[s] = std::move(read_values[s]);
     return true;
 }

@@ -9,6 +9,7 @@
 #include "mesh/generator/tests/joint_fixtures.h"
 #include "mesh/model/fe_mesh.h"
 #include "mesh/model/stage_mesh.h"
+#include "mesh/model/tests/jointed_square.h"
 
 namespace {
 
@@ -64,13 +65,8 @@ TEST(MeshLayerSelection, BoxesToggleTheirNodesAndTheListStaysSortedAndUnique) {
 }
 
 TEST(MeshLayerSelection, APointSelectsItsWholeCoincidentGroupOnce) {
-    // A joint across the square splits its nodes into coincident copies.
     CFEMesh mesh;
-    std::vector<DPoint> joint;
-    for (int k = 0; k <= 10; ++k) joint.push_back({double(k), 5});
-    mesh.SetExternalBoundaryPoints(mesh_checks::SquareOutline(), false);
-    mesh.AddInternalBoundaryPoints(joint, kLineKindJointOpen);
-    ASSERT_TRUE(mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false));
+    ASSERT_TRUE(model_mesh_test::MeshJointedSquare(mesh));
     ASSERT_GT(mesh.GetJointElementCount(), 0);
     struct Case {
         DPoint at;

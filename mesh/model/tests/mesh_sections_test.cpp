@@ -17,6 +17,7 @@
 #include "mesh/generator/tests/mesh_checks.h"
 #include "mesh/model/fe_mesh.h"
 #include "mesh/model/stage_mesh.h"
+#include "mesh/model/tests/jointed_square.h"
 #include "mesh/model/tests/mesh_compare.h"
 #include "model/objects/boundaries/boundary_sets.h"
 #include "model/objects/settings/project_settings.h"
@@ -143,11 +144,7 @@ TEST(MeshSections, SmallMeshesOfEveryElementTypeComeBackAsTheyWereSaved) {
 TEST(MeshSections, AJointsCoincidentCopiesComeBackWithTheirRingsInOrder) {
     TempFolder folder;
     CFEMesh mesh;
-    std::vector<DPoint> joint;
-    for (int k = 0; k <= 10; ++k) joint.push_back({double(k), 5});
-    mesh.SetExternalBoundaryPoints(mesh_checks::SquareOutline(), false);
-    mesh.AddInternalBoundaryPoints(joint, kLineKindJointOpen);
-    ASSERT_TRUE(mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false));
+    ASSERT_TRUE(model_mesh_test::MeshJointedSquare(mesh));
     ASSERT_GT(mesh.GetJointElementCount(), 0);
     // The copies are what makes the rings hard to rebuild.
     std::vector<int> group;

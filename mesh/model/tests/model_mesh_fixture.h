@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "framework/cad/drawing/entity_manager.h"
-#include "framework/entities/polyline_input.h"
 #include "mesh/generator/mesh_options.h"
 #include "mesh/model/material_mesh.h"
 #include "mesh/model/stage_mesh.h"
@@ -21,24 +20,10 @@
 #include "model/objects/boundaries/boundary_sets.h"
 #include "model/objects/boundaries/discretization.h"
 #include "model/objects/boundaries/discretize_steps.h"
+#include "model/objects/boundaries/tests/boundary_fixtures.h"
 #include "model/objects/settings/project_settings.h"
 
 namespace model_mesh_test {
-
-// Adds the boundary to the model through the rubber-band input, as the
-// view's boundary mode does.
-inline CQuarvelMeshablePoly& EnterBoundary(GKT_EntityManager& manager, std::unique_ptr<CQuarvelMeshablePoly> boundary,
-                                           const std::vector<DPoint>& clicks) {
-    GKT_PolylineInput input;
-    input.set_target(std::move(boundary));
-    input.reset();
-    for (const DPoint& p : clicks) input.add_vertex(p);
-    input.move_rubber_vertex({clicks.back().x + 1, clicks.back().y + 1});
-    std::unique_ptr<CPolyLine> target = input.take_target();
-    auto* line = dynamic_cast<CQuarvelMeshablePoly*>(target.release());
-    manager.add_entity(line, false);
-    return *line;
-}
 
 // A 100 x 60 model with its lower left corner at the origin: a circular
 // excavation of radius 6 at its centre and a material boundary across it at
