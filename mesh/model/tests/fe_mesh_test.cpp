@@ -62,6 +62,15 @@ TEST(MeshLayerSelection, BoxesToggleTheirNodesAndTheListStaysSortedAndUnique) {
     EXPECT_TRUE(mesh.IsNodeSelected(mesh.GetSelectedNodes().front()));
     mesh.ClearNodeSelection();
     EXPECT_FALSE(mesh.HasSelectedNodes());
+    // The developer's lists keep what they are given until -1 empties them.
+    for (const int n : {7, 3, 7}) mesh.AddFoundElement(n);
+    mesh.AddFoundNode(12);
+    EXPECT_EQ(mesh.GetFoundElements(), (std::vector<int>{7, 3, 7}));
+    EXPECT_EQ(mesh.GetFoundNodes(), std::vector<int>{12});
+    mesh.AddFoundElement(-1);
+    mesh.AddFoundNode(-1);
+    EXPECT_TRUE(mesh.GetFoundElements().empty());
+    EXPECT_TRUE(mesh.GetFoundNodes().empty());
 }
 
 TEST(MeshLayerSelection, APointSelectsItsWholeCoincidentGroupOnce) {
