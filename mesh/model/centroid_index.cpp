@@ -141,13 +141,7 @@ int CCentroidIndex::Find(const DPoint& point, int start) const {
 }
 
 CTriangleArrayIndex::CTriangleArrayIndex(const std::vector<CElementTriangle>& triangles, CTriangleSearch search)
-    : triangles_(triangles), search_(search) {
-    if (search_ != CTriangleSearch::kIndexed) return;
-    std::vector<std::array<DPoint, 3>> corners;
-    corners.reserve(triangles.size());
-    for (const CElementTriangle& t : triangles) corners.push_back(t.corners);
-    grid_.Build(corners);
-}
+    : triangles_(triangles), search_(search) {}
 
 bool CTriangleArrayIndex::Holds(int k, const DPoint& p) const {
     const CElementTriangle& t = triangles_[std::size_t(k)];
@@ -156,11 +150,23 @@ bool CTriangleArrayIndex::Holds(int k, const DPoint& p) const {
 }
 
 int CTriangleArrayIndex::Find(const DPoint& point) const {
-    if (search_ == CTriangleSearch::kEveryTriangle) {
+    // A few points (a few regions) are found sooner by the scan than the grid
+    // could be built: the grid comes once the scans have tested the array a
+    // few times over.
+    constexpr std::size_t kScansBeforeTheGrid = 4;
+    if (search_ == CTriangleSearch::kEveryTriangle || (!built_ && tested_ < kScansBeforeTheGrid * triangles_.size())) {
         for (int k = 0; k < int(triangles_.size()); ++k) {
+            ++tested_;
             if (Holds(k, point)) return k;
         }
         return -1;
+    }
+    if (!built_) {
+        std::vector<std::array<DPoint, 3>> corners;
+        corners.reserve(triangles_.size());
+        for (const CElementTriangle& t : triangles_) corners.push_back(t.corners);
+        grid_.Build(corners);
+        built_ = true;
     }
     grid_.Candidates(point, candidates_);
     for (const int k : candidates_) {

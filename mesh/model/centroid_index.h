@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 #include "framework/core/dpoint.h"
@@ -59,19 +60,23 @@ private:
 
 // The triangles of a stored triangle array that can hand their materials
 // over: the first in array order that strictly holds a point (no edge test)
-// and has materials.
+// and has materials. Indexed, the first points are found by the scan and
+// the grid is built once they have cost about as much as building it.
 class CTriangleArrayIndex {
 public:
     CTriangleArrayIndex(const std::vector<CElementTriangle>& triangles,
                         CTriangleSearch search = CTriangleSearch::kIndexed);
     // The triangle's place in the array, -1 when none holds the point.
     int Find(const DPoint& point) const;
+    bool IsGridBuilt() const { return built_; }
 
 private:
     bool Holds(int k, const DPoint& p) const;
 
     const std::vector<CElementTriangle>& triangles_;
-    CTriangleGrid grid_;
     CTriangleSearch search_;
+    mutable CTriangleGrid grid_;
+    mutable bool built_ = false;
+    mutable std::size_t tested_ = 0;
     mutable std::vector<int> candidates_;
 };

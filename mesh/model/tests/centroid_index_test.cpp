@@ -128,6 +128,8 @@ TEST(CentroidIndex, FindsTheSameTriangleOfAnArrayAsTheScan) {
             found += scanned.Find(p) >= 0;
         }
         EXPECT_GT(found, 100);
+        // The first points went to the scan, the later ones to the grid.
+        EXPECT_TRUE(indexed.IsGridBuilt());
 
         // The whole transfer, indexed or by the scan.
         CMaterialMesh a, b;
