@@ -10,6 +10,7 @@
 #include "mesh/model/fe_mesh.h"
 #include "mesh/model/stage_mesh.h"
 #include "mesh/model/tests/jointed_square.h"
+#include "model/objects/tools/tests/tool_canvas.h"
 
 namespace {
 
@@ -133,6 +134,23 @@ TEST(MeshLayer, ArrowsAndTheOverlayOrderOfTheLayer) {
     EXPECT_EQ(mesh.painter().get_notch_position(), 0.22);
     EXPECT_EQ(mesh.get_pass_draw_order(1), 2007);
     EXPECT_EQ(mesh.get_draw_pass_count(), 2);
+    // The room of the labels at 96 dpi: 9.5 mm (35 pixels) and 50 pixels,
+    // with eight average characters across or two lines of the 8-point font.
+    int horizontal = 0, vertical = 0;
+    CFEMesh::ComputeLabelMargins(horizontal, vertical);
+    EXPECT_EQ((horizontal - 85) % 8, 0) << horizontal;
+    EXPECT_EQ((vertical - 85) % 2, 0) << vertical;
+    EXPECT_TRUE(horizontal >= 85 + 8 * 3 && horizontal <= 85 + 8 * 8) << horizontal;
+    EXPECT_TRUE(vertical >= 85 + 2 * 9 && vertical <= 85 + 2 * 16) << vertical;
+    // Round the 10 x 10 square, 100 pixels in the canvas's view.
+    tool_test::Canvas canvas;
+    plat::Rect rect{};
+    ASSERT_TRUE(MakeSquare(mesh, kSettingsElementT3));
+    mesh.get_redraw_rect(rect, &canvas.mapper, nullptr);
+    EXPECT_EQ(rect.left, 0 - horizontal);
+    EXPECT_EQ(rect.top, 100 - vertical);
+    EXPECT_EQ(rect.right, 100 + horizontal);
+    EXPECT_EQ(rect.bottom, 200 + vertical);
 }
 
 // Two triangles of a 2 x 2 square meeting on its diagonal, material 1 the
