@@ -72,6 +72,10 @@ public:
     bool read_string(std::string& text);
     // The number of bytes read: from a loaded section all of count or none.
     std::size_t read(void* buffer, std::size_t count);
+    // What the reads can still get: the rest of a loaded section, else the
+    // rest of the file. Readers check a stored count against it before they
+    // size anything from the count.
+    std::size_t remaining_bytes() const { return remaining(); }
 
     // When writing, writes the directory and puts the file in place. False with a
     // reason (also in error()) when any write failed; the target is then untouched.

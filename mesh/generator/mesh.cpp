@@ -237,8 +237,13 @@ CMeshEdge* QXMesh::FindOrCreateEdge(int tail, int head, CMeshElement* element) {
     e->tail = tail;
     e->head = head;
     e->left = element;
-    InsertIntoRing(tail, e);
-    InsertIntoRing(head, e);
+    if (link_beside_copies_) {
+        InsertIntoRingBesideCopy(tail, e);
+        InsertIntoRingBesideCopy(head, e);
+    } else {
+        InsertIntoRing(tail, e);
+        InsertIntoRing(head, e);
+    }
     return e;
 }
 
