@@ -136,19 +136,12 @@ int changed_pixels(const plat::Image& before, const plat::Image& after, const pl
     return n;
 }
 
-class EverydayApp : public shell_script::ScriptedApp {
+class EverydayApp : public shell_script::RecordedApp {
 public:
-    explicit EverydayApp(const plat::RegistryStore* store) : ScriptedApp(store, scratch) {}
-
-    bool InitInstance() override {
-        boxes_.emplace();
-        dialogs_.emplace();
-        return ScriptedApp::InitInstance();
-    }
+    explicit EverydayApp(const plat::RegistryStore* store) : RecordedApp(store, scratch) {}
 
 private:
-    void run_script() override;
-    GKT_ViewCAD* wait_for_new_view(GKT_ViewCAD* old);
+    void play() override;
     // A line by two clicks in the active view, at the height given as a share of the view.
     void draw_line(double height);
     void save_fails();
@@ -161,21 +154,7 @@ private:
     // Keys that reach the pop-up menu the next call opens (it holds the loop).
     void keys_for_next_menu(std::vector<int> keys);
     std::size_t child_count() const { return frame_->children().size(); }
-
-    CMainFrame* frame_ = nullptr;
-    plat::FrameHost* host_ = nullptr;
-    std::optional<plat::fake::MessageBoxRecorder> boxes_;
-    std::optional<plat::fake::CommonDialogRecorder> dialogs_;
 };
-
-GKT_ViewCAD* EverydayApp::wait_for_new_view(GKT_ViewCAD* old) {
-    pump_until([&] { return ActiveCadView() != nullptr && ActiveCadView() != old; }, 5000);
-    GKT_ViewCAD* view = ActiveCadView();
-    if (view == old) return nullptr;
-    pump_until([&] { return view->GetClientRect().height() > 200; }, 3000);
-    pump_pending();
-    return view;
-}
 
 void EverydayApp::draw_line(double height) {
     GKT_ViewCAD* view = ActiveCadView();
@@ -537,16 +516,7 @@ void EverydayApp::tab_strip() {
     check(child_count() == before - 1, "Ctrl+F4 closes the active window");
 }
 
-void EverydayApp::run_script() {
-    frame_ = dynamic_cast<CMainFrame*>(main_window());
-    check(frame_ != nullptr, "the main window is the program's main frame");
-    if (!frame_) return;
-    host_ = frame_->frame_host();
-    const auto close_all = [this] {
-        for (plat::DocTemplate* t : templates())
-            for (plat::Document* d : t->GetDocuments()) d->SetModifiedFlag(false);
-        frame_->on_frame_close();
-    };
+void EverydayApp::play() {
     check(wait_for_new_view(nullptr) != nullptr, "the start shows a drawing");
     save_fails();
     pictures();

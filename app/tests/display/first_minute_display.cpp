@@ -103,20 +103,12 @@ fs::path make_bad_file(const fs::path& folder, const BadFile& bad) {
     return path;
 }
 
-class FirstMinuteApp : public shell_script::ScriptedApp {
+class FirstMinuteApp : public shell_script::RecordedApp {
 public:
-    explicit FirstMinuteApp(const plat::RegistryStore* store) : ScriptedApp(store, scratch) {}
-
-    // Message boxes and file dialogs are the script's from the start: a first
-    // start's command line may already ask for one.
-    bool InitInstance() override {
-        boxes_.emplace();
-        dialogs_.emplace();
-        return ScriptedApp::InitInstance();
-    }
+    explicit FirstMinuteApp(const plat::RegistryStore* store) : RecordedApp(store, scratch) {}
 
 private:
-    void run_script() override;
+    void play() override;
     // The script of a first start with a file on its command line.
     void command_line_start(const CommandLineStart& start);
     // The one message of a file that cannot be opened names it and says why.
@@ -125,8 +117,6 @@ private:
     // A line by two clicks in the active view, seen on screen without a zoom,
     // undone by Ctrl+Z and redone by Ctrl+Y.
     void draw_undo_redo(const char* where);
-    // The newest drawing's view, once it is active and laid out.
-    GKT_ViewCAD* wait_for_new_view(GKT_ViewCAD* old);
     void bad_files();
     void undo_list_closes();
     void walk_commands();
@@ -142,21 +132,8 @@ private:
     void text_box_waits();
     void print_setup_over_frame(const char* where);
 
-    CMainFrame* frame_ = nullptr;
-    plat::FrameHost* host_ = nullptr;
-    std::optional<plat::fake::MessageBoxRecorder> boxes_;
-    std::optional<plat::fake::CommonDialogRecorder> dialogs_;
     int lines_drawn_ = 0;
 };
-
-GKT_ViewCAD* FirstMinuteApp::wait_for_new_view(GKT_ViewCAD* old) {
-    pump_until([&] { return ActiveCadView() != nullptr && ActiveCadView() != old; }, 5000);
-    GKT_ViewCAD* view = ActiveCadView();
-    if (view == old) return nullptr;
-    pump_until([&] { return view->GetClientRect().height() > 200; }, 3000);
-    pump_pending();
-    return view;
-}
 
 std::size_t FirstMinuteApp::tab_count() {
     CMDITabBar* strip = frame_->get_tabs_manager().bar();
@@ -600,16 +577,7 @@ void FirstMinuteApp::preview_zooms_and_scrolls() {
     check(pump_until([&] { return !preview.is_active(); }, 2000), "the preview closes");
 }
 
-void FirstMinuteApp::run_script() {
-    frame_ = dynamic_cast<CMainFrame*>(main_window());
-    check(frame_ != nullptr, "the main window is the program's main frame");
-    if (!frame_) return;
-    host_ = frame_->frame_host();
-    const auto close_all = [this] {
-        for (plat::DocTemplate* t : templates())
-            for (plat::Document* d : t->GetDocuments()) d->SetModifiedFlag(false);
-        frame_->on_frame_close();
-    };
+void FirstMinuteApp::play() {
     if (start_with) {
         command_line_start(*start_with);
         close_all();
