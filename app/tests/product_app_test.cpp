@@ -298,6 +298,9 @@ TEST_F(ProductAppTest, BadFileOpenedLaterLeavesTheOpenDrawingAlone) {
          }},
         {"hand-over", [&](const fs::path& p) { app->OnDDECommand(plat::format_open_command(p.string())); }},
     };
+    ASSERT_NE(tabs, nullptr);
+    std::size_t tabs_behind_box = 0;
+    boxes.while_shown([&](const auto&) { tabs_behind_box = tabs->tab_ctrl().windows().size(); });
     for (const Road& road : roads) {
         for (const BadFile& bad : kBadFiles) {
             SCOPED_TRACE(std::string(road.name) + ": " + bad.name);
@@ -305,6 +308,8 @@ TEST_F(ProductAppTest, BadFileOpenedLaterLeavesTheOpenDrawingAlone) {
             boxes.clear();
             road.open(path);
             ASSERT_EQ(boxes.boxes().size(), 1u);
+            // The frame made for the file shows no tab while it is read.
+            EXPECT_EQ(tabs_behind_box, 1u);
             EXPECT_NE(boxes.boxes()[0].text.find(path.string()), std::string::npos);
             ASSERT_EQ(app->model_template()->GetDocuments().size(), 1u);
             EXPECT_EQ(app->model_template()->GetDocuments()[0], drawing);
@@ -313,7 +318,6 @@ TEST_F(ProductAppTest, BadFileOpenedLaterLeavesTheOpenDrawingAlone) {
             EXPECT_FALSE(drawing->is_closed());
             // The window tabs follow the frame's children: the frame given up
             // leaves no tab behind.
-            ASSERT_NE(tabs, nullptr);
             ASSERT_EQ(tabs->tab_ctrl().windows().size(), 1u);
             EXPECT_EQ(tabs->tab_ctrl().windows()[0].child, drawing->GetViews()[0]->GetParentFrame());
         }

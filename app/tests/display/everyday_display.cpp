@@ -220,13 +220,13 @@ void EverydayApp::save_fails() {
             continue;
         }
         const std::string before = fs::exists(c.chosen) ? read_all(c.chosen) : std::string();
-        boxes_->clear();
-        dialogs_->answer_files({c.chosen});
+        boxes_.clear();
+        dialogs_.answer_files({c.chosen});
         command(*host_, plat::ID_FILE_SAVE_AS);
-        pump_until([&] { return !boxes_->boxes().empty(); }, 3000);
-        check(boxes_->boxes().size() == 1, "one message says the save failed");
-        if (!boxes_->boxes().empty()) {
-            const std::string& text = boxes_->boxes()[0].text;
+        pump_until([&] { return !boxes_.boxes().empty(); }, 3000);
+        check(boxes_.boxes().size() == 1, "one message says the save failed");
+        if (!boxes_.boxes().empty()) {
+            const std::string& text = boxes_.boxes()[0].text;
             std::fprintf(stderr, "message: %s\n", text.c_str());
             check(text.rfind("Windows returned the following error while trying to save file:\n\n", 0) == 0 &&
                       text.find("\n\nSystem Error Code:  ") != std::string::npos,
@@ -251,7 +251,7 @@ void EverydayApp::pictures() {
     fs::copy_file(picture_fixture, picture, fs::copy_options::overwrite_existing);
     const plat::Rect area = shell_script::screen_rect(*view);
     const plat::Point at{area.left + area.width() / 2 + 60, area.top + 80};
-    dialogs_->answer_files({picture});
+    dialogs_.answer_files({picture});
     command(*host_, GKT_CMD_TOOL_LOAD_IMAGE);
     shell_script::click(at);
     check(pump_until([&] { return only_image(*doc) && only_image(*doc)->IsImageReady(); }, 3000),
@@ -285,12 +285,12 @@ void EverydayApp::pictures() {
     still_there("undoing Delete All");
 
     const fs::path saved = scratch / "with picture.fea";
-    dialogs_->answer_files({saved});
+    dialogs_.answer_files({saved});
     command(*host_, plat::ID_FILE_SAVE_AS);
     check(doc->GetPathName() == saved && !doc->IsModified(), "the drawing is saved");
     const fs::path copy = scratch / "with picture again.fea";
     fs::copy_file(saved, copy, fs::copy_options::overwrite_existing);
-    boxes_->clear();
+    boxes_.clear();
     OpenDocumentFile(copy);
     GKT_ViewCAD* reopened = wait_for_new_view(view);
     GKT_Doc* again = ActiveGktDoc();
@@ -298,19 +298,19 @@ void EverydayApp::pictures() {
     if (!again) return;
     const CMeasure_Image* image = only_image(*again);
     check(image && image->IsImageReady() && image->GetFirstPoint().is_equal(first) &&
-              image->GetSecondPoint().is_equal(second) && boxes_->boxes().empty(),
+              image->GetSecondPoint().is_equal(second) && boxes_.boxes().empty(),
           "the reopened drawing shows its picture, in its place, without a message");
 
     // The picture's file gone: one message at the open, none on an undo.
     fs::remove(picture);
     const fs::path lost = scratch / "picture gone.fea";
     fs::copy_file(saved, lost, fs::copy_options::overwrite_existing);
-    boxes_->clear();
+    boxes_.clear();
     OpenDocumentFile(lost);
     wait_for_new_view(reopened);
     GKT_Doc* gone = ActiveGktDoc();
-    pump_until([&] { return !boxes_->boxes().empty(); }, 3000);
-    check(boxes_->boxes().size() == 1 && boxes_->boxes()[0].text.find(picture.string()) != std::string::npos,
+    pump_until([&] { return !boxes_.boxes().empty(); }, 3000);
+    check(boxes_.boxes().size() == 1 && boxes_.boxes()[0].text.find(picture.string()) != std::string::npos,
           "one message names the missing picture");
     const CMeasure_Image* missing = gone ? only_image(*gone) : nullptr;
     check(missing && missing->IsPictureMissing() && missing->GetFirstPoint().is_equal(first),
@@ -318,7 +318,7 @@ void EverydayApp::pictures() {
     draw_line(0.8);
     press_key('Z', plat::AccelEntry::FCONTROL);
     pump_pending();
-    check(boxes_->boxes().size() == 1, "an undo tells nothing again");
+    check(boxes_.boxes().size() == 1, "an undo tells nothing again");
 }
 
 // Four files opened: the File menu lists all four, newest first, and their
@@ -357,12 +357,12 @@ void EverydayApp::recent_files() {
 // F1 in a dialog: one message that help is not installed, and where.
 void EverydayApp::help_not_installed() {
     std::fprintf(stderr, "-- help\n");
-    boxes_->clear();
+    boxes_.clear();
     bool ran = false;
     plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
         ran = true;
         press_key(plat::VK_F1);
-        pump_until([&] { return !boxes_->boxes().empty(); }, 3000);
+        pump_until([&] { return !boxes_.boxes().empty(); }, 3000);
         pump_pending();
         user.click(plat::IDCANCEL);
     });
@@ -370,8 +370,8 @@ void EverydayApp::help_not_installed() {
     pump_until([&] { return ran; }, 3000);
     pump_pending();
     check(ran, "the grid dialog opens");
-    for (const auto& box : boxes_->boxes()) std::fprintf(stderr, "message: %s\n", box.text.c_str());
-    check(boxes_->boxes().size() == 1 && boxes_->boxes()[0].text.find("Help is not installed") != std::string::npos,
+    for (const auto& box : boxes_.boxes()) std::fprintf(stderr, "message: %s\n", box.text.c_str());
+    check(boxes_.boxes().size() == 1 && boxes_.boxes()[0].text.find("Help is not installed") != std::string::npos,
           "one message says that help is not installed");
 }
 

@@ -4,7 +4,8 @@
 // line) shows what is drawn in it from the first click, without a zoom, and
 // the status bar follows the mouse; the first line can be undone and redone;
 // bad files, given by File Open, a second start or the first start's command
-// line, give their message and leave the open drawings alone; the undo list
+// line, give their message with no tab behind it and leave the open drawings
+// alone; the undo list
 // closes by Escape, by a click elsewhere and by its own arrow; the restored
 // frame has a usable size; Save As proposes a sound name; the toolbars stand
 // in one row, and prompt and menu texts show whole; under a window manager
@@ -105,7 +106,13 @@ fs::path make_bad_file(const fs::path& folder, const BadFile& bad) {
 
 class FirstMinuteApp : public shell_script::RecordedApp {
 public:
-    explicit FirstMinuteApp(const plat::RegistryStore* store) : RecordedApp(store, scratch) {}
+    explicit FirstMinuteApp(const plat::RegistryStore* store) : RecordedApp(store, scratch) {
+        // What shows behind a message, the tab strip painted as the box's own loop would.
+        boxes_.while_shown([this](const plat::fake::MessageBoxRecorder::Box&) {
+            pump_pending();
+            tabs_behind_box_ = tab_count();
+        });
+    }
 
 private:
     void play() override;
@@ -133,19 +140,22 @@ private:
     void print_setup_over_frame(const char* where);
 
     int lines_drawn_ = 0;
+    std::size_t tabs_behind_box_ = 0;
 };
 
+// Also while the start reads its command line's file, before the script plays.
 std::size_t FirstMinuteApp::tab_count() {
-    CMDITabBar* strip = frame_->get_tabs_manager().bar();
+    auto* frame = dynamic_cast<CMainFrame*>(main_window());
+    CMDITabBar* strip = frame ? frame->get_tabs_manager().bar() : nullptr;
     return strip ? strip->tab_ctrl().windows().size() : 0u;
 }
 
 void FirstMinuteApp::check_bad_file_message(const fs::path& path) {
-    pump_until([&] { return !boxes_->boxes().empty(); }, 3000);
+    pump_until([&] { return !boxes_.boxes().empty(); }, 3000);
     pump_pending();
-    check(boxes_->boxes().size() == 1, "one message");
-    if (!boxes_->boxes().empty()) {
-        const std::string& text = boxes_->boxes()[0].text;
+    check(boxes_.boxes().size() == 1, "one message");
+    if (!boxes_.boxes().empty()) {
+        const std::string& text = boxes_.boxes()[0].text;
         check(text.find(path.string()) != std::string::npos, "the message names the file");
         check(text.find('\n') != std::string::npos, "and says why");
     }
@@ -211,9 +221,9 @@ void FirstMinuteApp::bad_files() {
             const int docs = document_count(*this);
             const std::size_t tabs = tab_count();
             const int entities = active ? active->get_entity_manager().get_entity_count() : -1;
-            boxes_->clear();
+            boxes_.clear();
             if (std::string(road) == "File Open") {
-                dialogs_->answer_files({path});
+                dialogs_.answer_files({path});
                 command(*host_, plat::ID_FILE_OPEN);
             } else {
                 const std::size_t before = received.size();
@@ -221,6 +231,7 @@ void FirstMinuteApp::bad_files() {
                 pump_until([&] { return received.size() > before; }, 5000);
             }
             check_bad_file_message(path);
+            check(tabs_behind_box_ == tabs, "no tab shows while the message is up");
             check(document_count(*this) == docs, "no drawing is added");
             if (CMDITabBar* strip = frame_->get_tabs_manager().bar(); strip && tab_count() != tabs) {
                 std::fprintf(stderr, "tabs before %zu, now:", tabs);
@@ -245,6 +256,7 @@ void FirstMinuteApp::command_line_start(const CommandLineStart& start) {
     }
     std::fprintf(stderr, "-- bad file by the first start's command line: %s\n", start.file.filename().c_str());
     check_bad_file_message(start.file);
+    check(tabs_behind_box_ == 0, "no tab shows while the message is up");
     check(document_count(*this) == 0, "no drawing is opened");
     check(tab_count() == 0, "no tab is added");
     // The program runs on: a new drawing opens in a view.
@@ -610,10 +622,10 @@ void FirstMinuteApp::play() {
     pump_pending();
 
     // Save As proposes the title with the first extension.
-    dialogs_->cancel_next_file();
+    dialogs_.cancel_next_file();
     command(*host_, plat::ID_FILE_SAVE_AS);
-    check(!dialogs_->file_requests().empty() &&
-              dialogs_->file_requests().back().file_name == ActiveGktDoc()->GetTitle() + ".fea",
+    check(!dialogs_.file_requests().empty() &&
+              dialogs_.file_requests().back().file_name == ActiveGktDoc()->GetTitle() + ".fea",
           "Save As proposes the title and .fea");
 
     undo_list_closes();

@@ -206,12 +206,6 @@ class RecordedApp : public ScriptedApp {
 public:
     using ScriptedApp::ScriptedApp;
 
-    bool InitInstance() override {
-        boxes_.emplace();
-        dialogs_.emplace();
-        return ScriptedApp::InitInstance();
-    }
-
 protected:
     virtual void play() = 0;
 
@@ -235,8 +229,8 @@ protected:
 
     CMainFrame* frame_ = nullptr;
     plat::FrameHost* host_ = nullptr;
-    std::optional<plat::fake::MessageBoxRecorder> boxes_;
-    std::optional<plat::fake::CommonDialogRecorder> dialogs_;
+    plat::fake::MessageBoxRecorder boxes_;
+    plat::fake::CommonDialogRecorder dialogs_;
 
 private:
     void run_script() final {

@@ -512,6 +512,9 @@ public:
     MDIFrameWnd* GetMDIFrame() const { return mdi_frame_; }
     // Null while the child is not on screen (no host, or before LoadFrame).
     ChildHost* child_host() const { return child_host_; }
+    // From its first activation on: a frame made for a document that is
+    // still being read is not shown yet, nor is one whose reading failed.
+    bool IsWindowVisible() const { return shown_; }
 
     // Adds the page to the MDI frame's notebook, then creates the frame.
     bool LoadFrame(unsigned resource_id, CreateContext* context = nullptr) override;
@@ -540,6 +543,7 @@ private:
 
     MDIFrameWnd* mdi_frame_ = nullptr;
     ChildHost* child_host_ = nullptr;
+    bool shown_ = false;
 };
 
 // Per-user settings of the application ("profile"): sections under the

@@ -428,6 +428,7 @@ void MDIFrameWnd::MDIActivate(MDIChildWnd* child) {
     MDIChildWnd* const old = active_;
     active_ = child;
     if (child) {
+        child->shown_ = true;
         activation_order_.erase(std::remove(activation_order_.begin(), activation_order_.end(), child),
                                 activation_order_.end());
         activation_order_.insert(activation_order_.begin(), child);
