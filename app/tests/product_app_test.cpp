@@ -257,8 +257,8 @@ fs::path make_bad_file(const fs::path& folder, const BadFile& bad) {
 }
 
 // A bad file given on the command line is reported by name and reason; the
-// program keeps its main window and opens no drawing.
-TEST_F(ProductAppTest, BadFileOnTheCommandLineIsReportedAndTheProgramStays) {
+// program then goes on as a start without a file does, with a new drawing.
+TEST_F(ProductAppTest, BadFileOnTheCommandLineIsReportedAndTheNewDrawingShows) {
     for (const BadFile& bad : kBadFiles) {
         SCOPED_TRACE(bad.name);
         const fs::path path = make_bad_file(folder.path(), bad);
@@ -266,7 +266,10 @@ TEST_F(ProductAppTest, BadFileOnTheCommandLineIsReportedAndTheProgramStays) {
         auto app = make_app({path.string()});
         ASSERT_TRUE(app->InitInstance());
         ASSERT_NE(app->main_window(), nullptr);
-        EXPECT_TRUE(app->model_template()->GetDocuments().empty());
+        ASSERT_EQ(app->model_template()->GetDocuments().size(), 1u);
+        const plat::Document* drawing = app->model_template()->GetDocuments()[0];
+        EXPECT_EQ(drawing->GetTitle(), "Project 1");
+        EXPECT_TRUE(drawing->GetPathName().empty());
         ASSERT_EQ(boxes.boxes().size(), 1u);
         const std::string& text = boxes.boxes()[0].text;
         EXPECT_EQ(text.rfind("Cannot open file \"" + path.string() + "\"", 0), 0u) << text;

@@ -5,7 +5,7 @@
 // the status bar follows the mouse; the first line can be undone and redone;
 // bad files, given by File Open, a second start or the first start's command
 // line, give their message with no tab behind it and leave the open drawings
-// alone; the undo list
+// alone, and after a bad command line the new drawing shows; the undo list
 // closes by Escape, by a click elsewhere and by its own arrow; the restored
 // frame has a usable size; Save As proposes a sound name; the toolbars stand
 // in one row, and prompt and menu texts show whole; under a window manager
@@ -257,11 +257,12 @@ void FirstMinuteApp::command_line_start(const CommandLineStart& start) {
     std::fprintf(stderr, "-- bad file by the first start's command line: %s\n", start.file.filename().c_str());
     check_bad_file_message(start.file);
     check(tabs_behind_box_ == 0, "no tab shows while the message is up");
-    check(document_count(*this) == 0, "no drawing is opened");
-    check(tab_count() == 0, "no tab is added");
-    // The program runs on: a new drawing opens in a view.
-    command(*host_, plat::ID_FILE_NEW);
-    check(wait_for_new_view(nullptr) != nullptr, "the program runs on: File New shows a drawing");
+    // The program goes on as a start without a file does.
+    GKT_ViewCAD* view = wait_for_new_view(nullptr);
+    GKT_Doc* doc = ActiveGktDoc();
+    check(view && doc && document_count(*this) == 1 && doc->GetTitle() == "Project 1" && doc->GetPathName().empty(),
+          "the frame shows the new drawing Project 1");
+    if (view && doc) draw_undo_redo("the new drawing after a bad command line");
 }
 
 void FirstMinuteApp::undo_list_closes() {
