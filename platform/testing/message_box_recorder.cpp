@@ -11,6 +11,7 @@ MessageBoxRecorder::MessageBoxRecorder() {
             const Box box = boxes_.back();
             look_(box);
         }
+        if (through_ && previous_) return previous_(text, caption, flags);
         if (answers_.empty()) return default_message_box_answer(flags);
         const int result = answers_.front();
         answers_.pop_front();

@@ -28,6 +28,9 @@ public:
     // Runs while each box is up, before it is answered: what the program
     // shows behind a box.
     void while_shown(std::function<void(const Box&)> look) { look_ = std::move(look); }
+    // While on, boxes are still recorded but shown and answered by the
+    // handler that was installed before (the toolkit's real box).
+    void show_through(bool on) { through_ = on; }
     const std::vector<Box>& boxes() const { return boxes_; }
     void clear() { boxes_.clear(); }
 
@@ -35,6 +38,7 @@ private:
     std::deque<int> answers_;
     std::vector<Box> boxes_;
     std::function<void(const Box&)> look_;
+    bool through_ = false;
     MessageBoxHandler previous_;
 };
 

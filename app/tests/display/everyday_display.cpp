@@ -2,8 +2,9 @@
 // without a word or a control did nothing: a save that fails says so and
 // keeps the document as it was; a picture stays through undo, redo and a
 // reopening, and one whose file is gone is an outlined box, told once; every
-// recent file and folder has its item; help that is not installed says so
-// once; a data tip shows over a drawing tool; a prompt cut by a narrow frame
+// recent file and folder has its item; the save-changes box of a drawing
+// with a very long name fits on the screen; help that is not installed says
+// so once; a data tip shows over a drawing tool; a prompt cut by a narrow frame
 // shows whole in its tip; after the frame is restored the tab strip is laid
 // out again with the active tab shown, its overflow list activates the
 // window picked, its context menu's first item closes, and Ctrl+F6 and
@@ -21,6 +22,7 @@
 #include <thread>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -151,8 +153,12 @@ private:
     void data_tip_over_a_tool();
     void prompt_shows_whole();
     void tab_strip();
-    // Keys that reach the pop-up menu the next call opens (it holds the loop).
-    void keys_for_next_menu(std::vector<int> keys);
+    void long_name_asks_in_a_box_that_fits();
+    // Keys pressed once ready answers true, while the next call holds the
+    // loop (a pop-up menu, a message box).
+    void keys_when(std::function<bool()> ready, std::vector<int> keys);
+    // Keys that reach the pop-up menu the next call opens.
+    void keys_for_next_menu(std::vector<int> keys) { keys_when(popup_menu_open, std::move(keys)); }
     std::size_t child_count() const { return frame_->children().size(); }
 };
 
@@ -172,16 +178,16 @@ void EverydayApp::draw_line(double height) {
     pump_pending();
 }
 
-// Pressed once the next pop-up menu is open: it holds the event loop, so a
-// watcher asks the loop every few milliseconds whether it is up yet.
-void EverydayApp::keys_for_next_menu(std::vector<int> keys) {
+// What comes next holds the event loop, so a watcher asks the loop every few
+// milliseconds whether it is ready yet.
+void EverydayApp::keys_when(std::function<bool()> ready, std::vector<int> keys) {
     auto pressed = std::make_shared<std::atomic<bool>>(false);
-    std::thread([pressed, keys = std::move(keys)] {
+    std::thread([pressed, ready = std::move(ready), keys = std::move(keys)] {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!*pressed && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            plat::post_to_ui([pressed, keys] {
-                if (*pressed || !popup_menu_open()) return;
+            plat::post_to_ui([pressed, ready, keys] {
+                if (*pressed || !ready()) return;
                 *pressed = true;
                 for (const int key : keys) press_key(key);
             });
@@ -354,6 +360,48 @@ void EverydayApp::recent_files() {
     }
 }
 
+// A drawing whose file name is 244 characters long, closed with unsaved
+// changes: the toolkit's own save-changes box fits on the screen.
+void EverydayApp::long_name_asks_in_a_box_that_fits() {
+    std::fprintf(stderr, "-- a long name\n");
+    GKT_Doc* doc = ActiveGktDoc();
+    if (!doc) return;
+    std::string name;
+    while (name.size() < 240) name += "Excavation_stage_model_of_the_north_portal_";
+    name.resize(240);
+    name += ".fea";
+    const fs::path path = scratch / name;
+    check(doc->DoSave(path, false), "a copy is saved under a long name");
+    OpenDocumentFile(path);
+    wait_for_new_view(ActiveCadView());
+    GKT_Doc* named = ActiveGktDoc();
+    check(named && named->GetTitle() == name, "the drawing opens under its long name");
+    if (!named) return;
+    draw_line(0.5);
+
+    auto shown = std::make_shared<plat::Rect>();
+    keys_when(
+        [shown] {
+            *shown = shown_message_box();
+            return !shown->is_empty();
+        },
+        {plat::VK_ESCAPE});
+    boxes_.clear();
+    boxes_.show_through(true);
+    command(*host_, plat::ID_FILE_CLOSE);
+    boxes_.show_through(false);
+    const std::optional<plat::Image> screen = shell_script::screen();
+    const int width = screen ? screen->width() : 0;
+    std::fprintf(stderr, "save-changes box %d,%d-%d,%d on a screen %d wide\n", shown->left, shown->top, shown->right,
+                 shown->bottom, width);
+    check(boxes_.boxes().size() == 1 && boxes_.boxes()[0].text.find(name) != std::string::npos,
+          "closing asks whether to save the drawing, by its name");
+    check(!shown->is_empty() && shown->left >= 0 && shown->right <= width, "the box fits on the screen");
+    check(!named->is_closed(), "Escape cancels the close");
+    named->SetModifiedFlag(false);
+    command(*host_, plat::ID_FILE_CLOSE);
+}
+
 // F1 in a dialog: one message that help is not installed, and where.
 void EverydayApp::help_not_installed() {
     std::fprintf(stderr, "-- help\n");
@@ -521,6 +569,7 @@ void EverydayApp::play() {
     save_fails();
     pictures();
     recent_files();
+    long_name_asks_in_a_box_that_fits();
     help_not_installed();
     data_tip_over_a_tool();
     prompt_shows_whole();

@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "dialog_runner.h"
 #include "wx_print_dialog.h"
@@ -95,8 +98,46 @@ bool key_down_now(int vk) {
     return key != 0 && wxGetKeyState(static_cast<wxKeyCode>(key));
 }
 
+// The toolkit wraps a box's text only between words, so that a long file
+// name made the box wider than the screen: within a word of more than a
+// line's width, a zero-width space after each separator (or after a line's
+// width of characters without one) lets it wrap there, and shows nothing.
+std::string breakable_words(const std::string& text) {
+    constexpr int kLine = 40;
+    constexpr std::string_view kBreak = "\u200b";
+    constexpr std::string_view kSeparators = "/\\_-.";
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    std::size_t word = 0;
+    while (word < text.size()) {
+        std::size_t end = word;
+        while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) ++end;
+        int characters = 0;
+        for (std::size_t i = word; i < end; ++i) characters += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+        if (characters <= kLine) {
+            out.append(text, word, end - word);
+        } else {
+            int run = 0;
+            for (std::size_t i = word; i < end; ++i) {
+                const char c = text[i];
+                out += c;
+                const bool last_byte = i + 1 == end || (static_cast<unsigned char>(text[i + 1]) & 0xC0) != 0x80;
+                if (!last_byte) continue;
+                ++run;
+                if (i + 1 < end && (run >= kLine || kSeparators.find(c) != std::string_view::npos)) {
+                    out += kBreak;
+                    run = 0;
+                }
+            }
+        }
+        word = end;
+        while (word < text.size() && std::isspace(static_cast<unsigned char>(text[word]))) out += text[word++];
+    }
+    return out;
+}
+
 int show_wx_message_box(const std::string& text, const std::string& caption, unsigned flags) {
-    const int r = wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption), wx_style_of(flags),
+    const int r = wxMessageBox(wxString::FromUTF8(breakable_words(text)), wxString::FromUTF8(caption), wx_style_of(flags),
                                wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
     switch (r) {
         case wxYES: return IDYES;
