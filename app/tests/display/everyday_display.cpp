@@ -3,8 +3,8 @@
 // keeps the document as it was; a picture stays through undo, redo and a
 // reopening, and one whose file is gone is an outlined box, told once; every
 // recent file and folder has its item; the save-changes box of a drawing
-// with a very long name fits on the screen; help that is not installed says
-// so once; a data tip shows over a drawing tool; a prompt cut by a narrow frame
+// with a very long name fits on the screen; axes of no height are refused
+// with a prompt that says why; help that is not installed says so once; a data tip shows over a drawing tool; a prompt cut by a narrow frame
 // shows whole in its tip; after the frame is restored the tab strip is laid
 // out again with the active tab shown, its overflow list activates the
 // window picked, its context menu's first item closes, and Ctrl+F6 and
@@ -154,6 +154,7 @@ private:
     void prompt_shows_whole();
     void tab_strip();
     void long_name_asks_in_a_box_that_fits();
+    void axes_need_a_box();
     // Keys pressed once ready answers true, while the next call holds the
     // loop (a pop-up menu, a message box).
     void keys_when(std::function<bool()> ready, std::vector<int> keys);
@@ -402,6 +403,37 @@ void EverydayApp::long_name_asks_in_a_box_that_fits() {
     command(*host_, plat::ID_FILE_CLOSE);
 }
 
+// Axes dragged along one height: the prompt says why nothing is placed, and
+// the next corner that makes a box places them.
+void EverydayApp::axes_need_a_box() {
+    std::fprintf(stderr, "-- axes of no height\n");
+    GKT_ViewCAD* view = ActiveCadView();
+    GKT_Doc* doc = ActiveGktDoc();
+    GKT_PromptBar& bar = frame_->get_prompt_bar();
+    GKT_PromptBarView* controls = bar.get_view();
+    if (!view || !doc || !controls) return;
+    const auto prompt = [&] { return controls->get_control_text(bar.get_prompt_id()); };
+    const auto count = [doc] { return doc->get_entity_manager().get_entity_count(); };
+    const int before = count();
+    const plat::Rect area = shell_script::screen_rect(*view);
+    const plat::Point from{area.left + 100, area.top + area.height() / 3}, to{from.x + 200, from.y};
+    command(*host_, GKT_CMD_TOOL_AXES);
+    move_mouse(from);
+    press_left();
+    move_mouse({from.x + 100, from.y});
+    move_mouse(to);
+    release_left();
+    shell_script::click(to);
+    const std::string refused = "The corners must differ in x and in y";
+    pump_until([&] { return prompt().rfind(refused, 0) == 0; }, 2000);
+    std::fprintf(stderr, "prompt: %s\n", prompt().c_str());
+    check(prompt().rfind(refused, 0) == 0 && count() == before, "a box of no height is refused, and the prompt says why");
+    shell_script::click({to.x, to.y + 120});
+    check(pump_until([&] { return count() == before + 1; }, 2000), "the next corner places the axes");
+    press_key(plat::VK_ESCAPE);
+    pump_pending();
+}
+
 // F1 in a dialog: one message that help is not installed, and where.
 void EverydayApp::help_not_installed() {
     std::fprintf(stderr, "-- help\n");
@@ -570,6 +602,7 @@ void EverydayApp::play() {
     pictures();
     recent_files();
     long_name_asks_in_a_box_that_fits();
+    axes_need_a_box();
     help_not_installed();
     data_tip_over_a_tool();
     prompt_shows_whole();
