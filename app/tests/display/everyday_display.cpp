@@ -4,7 +4,8 @@
 // reopening, and one whose file is gone is an outlined box, told once; every
 // recent file and folder has its item; the save-changes box of a drawing
 // with a very long name fits on the screen; axes of no height are refused
-// with a prompt that says why; help that is not installed says so once; a data tip shows over a drawing tool; a prompt cut by a narrow frame
+// with a prompt that says why; Zoom In stops at the finest scale with what
+// was at the middle still there; help that is not installed says so once; a data tip shows over a drawing tool; a prompt cut by a narrow frame
 // shows whole in its tip; after the frame is restored the tab strip is laid
 // out again with the active tab shown, its overflow list activates the
 // window picked, its context menu's first item closes, and Ctrl+F6 and
@@ -22,6 +23,7 @@
 #include <thread>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <cstdio>
 #include <filesystem>
@@ -155,6 +157,7 @@ private:
     void tab_strip();
     void long_name_asks_in_a_box_that_fits();
     void axes_need_a_box();
+    void zoom_in_to_the_end();
     // Keys pressed once ready answers true, while the next call holds the
     // loop (a pop-up menu, a message box).
     void keys_when(std::function<bool()> ready, std::vector<int> keys);
@@ -373,8 +376,9 @@ void EverydayApp::long_name_asks_in_a_box_that_fits() {
     name += ".fea";
     const fs::path path = scratch / name;
     check(doc->DoSave(path, false), "a copy is saved under a long name");
+    GKT_ViewCAD* before = ActiveCadView();
     OpenDocumentFile(path);
-    wait_for_new_view(ActiveCadView());
+    wait_for_new_view(before);
     GKT_Doc* named = ActiveGktDoc();
     check(named && named->GetTitle() == name, "the drawing opens under its long name");
     if (!named) return;
@@ -432,6 +436,60 @@ void EverydayApp::axes_need_a_box() {
     check(pump_until([&] { return count() == before + 1; }, 2000), "the next corner places the axes");
     press_key(plat::VK_ESCAPE);
     pump_pending();
+}
+
+// Zoom In to its end: the measure's label at the view's middle still shows
+// there, and Zoom In is greyed at the finest scale. (Its line, reaching far
+// beyond the screen, is not what is looked at: each end is held at the
+// device coordinates' limit.)
+void EverydayApp::zoom_in_to_the_end() {
+    std::fprintf(stderr, "-- zoom in to the end\n");
+    GKT_ViewCAD* before = ActiveCadView();
+    command(*host_, plat::ID_FILE_NEW);
+    GKT_ViewCAD* view = wait_for_new_view(before);
+    GKT_Doc* doc = ActiveGktDoc();
+    check(view && doc, "File New shows a drawing");
+    if (!view || !doc) return;
+    const plat::Rect area = shell_script::screen_rect(*view);
+    const plat::Point middle{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+    command(*host_, GKT_CMD_TOOL_MEASURE);
+    shell_script::click({middle.x - 300, middle.y - 150});
+    shell_script::click({middle.x + 300, middle.y + 150});
+    const CPolyLine* measure = nullptr;
+    pump_until(
+        [&] {
+            for (CEntity* e : doc->get_entity_manager().entities())
+                if (auto* drawn = dynamic_cast<const CPolyLine*>(e); drawn && drawn->get_vertex_count() == 2) measure = drawn;
+            return measure != nullptr;
+        },
+        2000);
+    press_key(plat::VK_ESCAPE);
+    check(measure != nullptr, "a measure is drawn");
+    if (!measure) return;
+    // Its midpoint, where the label starts, at the view's middle wherever the snap put its ends.
+    GKT_ViewMapper& mapper = *view->get_mapper();
+    const DPoint a = measure->get_vertex_point(0), b = measure->get_vertex_point(1);
+    const plat::Rect client = view->GetClientRect();
+    const DPoint at = mapper.device_to_world_d(client.width() * 0.5, client.height() * 0.5);
+    const DPoint origin = mapper.get_world_origin();
+    mapper.set_world_origin(origin.x + (a.x + b.x) / 2 - at.x, origin.y + (a.y + b.y) / 2 - at.y);
+    view->Invalidate();
+    // The label stands upright on the middle of the mostly level line.
+    const plat::Rect label{middle.x - 30, middle.y - 120, middle.x + 10, middle.y + 2};
+    const int dark_before = shell_script::wait_for_dark(label, [](int n) { return n >= 40; });
+
+    for (int i = 0; i < 400; ++i) command(*host_, GKT_CMD_ZOOM_IN);
+    move_mouse({area.right - 5, area.bottom - 5});
+    const int dark = shell_script::wait_for_dark(label, [](int n) { return n >= 40; });
+    std::fprintf(stderr, "%g world units a pixel; dark pixels of the label %d before, %d after\n",
+                 std::fabs(mapper.device_to_world_d(1, 0).x - mapper.device_to_world_d(0, 0).x), dark_before, dark);
+    check(dark_before >= 40 && dark >= 40, "after 400 zooms the label still shows at the view's middle");
+    check(!open_menu_item(*host_, GKT_CMD_ZOOM_IN).enabled, "Zoom In is greyed at the finest scale");
+    close_menu(*host_);
+    check(open_menu_item(*host_, GKT_CMD_ZOOM_OUT).enabled, "and Zoom Out goes back");
+    close_menu(*host_);
+    doc->SetModifiedFlag(false);
+    command(*host_, plat::ID_FILE_CLOSE);
 }
 
 // F1 in a dialog: one message that help is not installed, and where.
@@ -603,6 +661,7 @@ void EverydayApp::play() {
     recent_files();
     long_name_asks_in_a_box_that_fits();
     axes_need_a_box();
+    zoom_in_to_the_end();
     help_not_installed();
     data_tip_over_a_tool();
     prompt_shows_whole();
