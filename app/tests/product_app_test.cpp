@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -382,6 +383,59 @@ TEST_F(ProductAppTest, SaveAsProposesTheTitleWithTheFirstExtension) {
     const std::string proposed = dialogs.file_requests()[0].file_name;
     EXPECT_EQ(proposed, doc->GetTitle() + ".fea");
     app->ExitInstance();
+}
+
+// The end of a session (the program asked to end by a signal) asks nothing:
+// the windows and drawings close, an unsaved drawing keeps its current state
+// for the next start to recover, and no other snapshot is left.
+TEST_F(ProductAppTest, EndOfSessionAsksNothingAndTheNextStartRecoversTheUnsavedDrawing) {
+    fs::path kept;
+    auto snapshot_files = [&kept] {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (fs::directory_iterator it(kept.parent_path(), error), end; !error && it != end; it.increment(error))
+            names.push_back(it->path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    {
+        auto app = make_app();
+        ASSERT_TRUE(app->InitInstance());
+        auto* drawn = dynamic_cast<GKT_Doc*>(app->model_template()->GetDocuments().at(0));
+        ASSERT_NE(drawn, nullptr);
+        auto* line = new CLine;
+        line->set_points(0, 0, 5, 5);
+        drawn->get_entity_manager().add_entity(line);
+        drawn->save_undo_state("Line", true);
+        const GKT_UndoManager& undo = drawn->get_undo_manager();
+        kept = undo.entry(undo.current_index()).snapshot_path;
+        app->OnFileNew();  // an untouched drawing beside it
+        ASSERT_EQ(app->model_template()->GetDocuments().size(), 2u);
+        ASSERT_EQ(snapshot_files().size(), 15u);  // three states of five files
+        boxes.clear();
+
+        app->main_window()->OnEndSession(true);
+        EXPECT_TRUE(boxes.boxes().empty());
+        EXPECT_TRUE(app->model_template()->GetDocuments().empty());
+        EXPECT_EQ(app->main_window(), nullptr);
+        app->ExitInstance();
+    }
+    std::vector<std::string> files;
+    for (const char* extension : {"bin", "bmm", "fea", "mmm", "msh"})
+        files.push_back(kept.filename().string() + "." + extension);
+    EXPECT_EQ(snapshot_files(), files);
+
+    auto next = make_app();
+    boxes.answer_next(plat::IDYES);
+    ASSERT_TRUE(next->InitInstance());
+    EXPECT_TRUE(next->recovered_at_start());
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text.rfind("Previous instance of Quarvel did not terminate correctly.", 0), 0u);
+    const std::vector<plat::Document*> docs = next->model_template()->GetDocuments();
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0]->GetTitle(), "Project 1 (Recovered)");
+    EXPECT_TRUE(docs[0]->IsModified());
+    next->ExitInstance();
 }
 
 TEST_F(ProductAppTest, StartWithoutToolkitEnds) {

@@ -357,6 +357,9 @@ public:
     // document first; a frame showing the last views of a document closes
     // the document, after asking to save it.
     virtual void OnClose();
+    // The session ends (the program is asked to end by a signal): a main
+    // window closes every document without a question, then itself.
+    virtual void OnEndSession(bool ending);
     // Detaches and destroys the views and the window; the object is deleted later.
     virtual void DestroyWindow();
     bool is_destroyed() const { return destroyed_; }

@@ -208,6 +208,12 @@ void FrameWnd::OnClose() {
     DestroyWindow();
 }
 
+void FrameWnd::OnEndSession(bool ending) {
+    if (!ending || !app_ || app_->main_window() != this) return;
+    app_->CloseAllDocuments(true);
+    if (!destroyed_) DestroyWindow();
+}
+
 void FrameWnd::destroy_views() {
     if (active_view_) active_view_ = nullptr;
     for (const auto& v : views_) {
