@@ -183,10 +183,14 @@ bool QuarvelApp::InitInstance() {
         send_command_to_all_views(QV_CMD_ZOOM_ALL);
     } else {
         plat::CommandLineInfo shell = info;
-        // A file that cannot be opened has been reported; the program stays
-        // up for the user to open another.
         const bool opening = shell.shell_command == plat::CommandLineInfo::FileOpen;
-        if (!ProcessShellCommand(shell) && !opening) return false;
+        if (!ProcessShellCommand(shell)) {
+            if (!opening) return false;
+            // The file that cannot be opened has been reported; the program
+            // goes on as a start without a file does.
+            shell.shell_command = plat::CommandLineInfo::FileNew;
+            if (!ProcessShellCommand(shell)) return false;
+        }
     }
     start_update_check();
     return true;
