@@ -10,6 +10,7 @@
 
 #include "framework/cad/drawing/entity_manager.h"
 #include "mesh/generator/mesh_exception.h"
+#include "mesh/model/element_array_scope.h"
 #include "mesh/model/stage_mesh.h"
 #include "model/objects/groundwater/piezometric_line.h"
 #include "model/objects/groundwater/water_pressure_grid.h"
@@ -31,21 +32,6 @@ constexpr double kVerticalWidth = FLT_MIN;
 class StageFailure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-};
-
-// Frees an element array built only for the run, on every way out.
-class ElementArrayScope {
-public:
-    ElementArrayScope(CStageMesh& mesh, bool free_at_end) : mesh_(mesh), free_(free_at_end) {}
-    ~ElementArrayScope() {
-        if (free_) mesh_.FreeElementArray();
-    }
-    ElementArrayScope(const ElementArrayScope&) = delete;
-    ElementArrayScope& operator=(const ElementArrayScope&) = delete;
-
-private:
-    CStageMesh& mesh_;
-    bool free_;
 };
 
 }  // namespace
@@ -413,9 +399,8 @@ void CPorePressureCalculator::ComputeFromGrid(int stage) {
     // Each stage asks as a new interpolator would.
     interpolator.SetQueryState({});
 
-    const bool was_built = mesh_->GetElementArrayCount() > 0;
-    const int elements = was_built ? mesh_->GetElementArrayCount() : mesh_->BuildElementArray();
-    ElementArrayScope scope(*mesh_, !was_built);
+    const CElementArrayScope scope(*mesh_);
+    const int elements = scope.GetCount();
     const int nodes = mesh_->GetNodeCount();
     const bool indexed = options_.search == CPointSearch::kIndexed;
     if (indexed) CollectNodeElements();
