@@ -19,8 +19,10 @@ namespace {
 // Local splines kept before the store starts afresh.
 constexpr std::size_t kMostLocalSplines = std::size_t(1) << 18;
 
-// The kernel r² log10 r from r²: half of r² log10 r².
-double Kernel(double r2) { return r2 > 0.0 ? 0.5 * r2 * std::log10(r2) : 0.0; }
+// The kernel r² log10 r from r²: r² ln r² / (2 ln 10), through the natural
+// logarithm, which the C library computes in less time.
+constexpr double kHalfOverLn10 = 0.21714724095162590;  // 1 / (2 ln 10)
+double Kernel(double r2) { return r2 > 0.0 ? r2 * std::log(r2) * kHalfOverLn10 : 0.0; }
 
 double SquaredDistance(const DPoint& a, double x, double y) {
     const double dx = a.x - x;
@@ -263,19 +265,21 @@ void CPorePressureInterpolator::SolveSpline(const View& view, const std::vector<
     }
     if (!SolveGaussJordan(size, a, b)) return;
     spline.weights.assign(b, b + size);
+    spline.points.resize(std::size_t(n));
+    for (int j = 0; j < n; ++j) spline.points[std::size_t(j)] = view.points[std::size_t(used[std::size_t(j)])];
     spline.solved = true;
 }
 
-double CPorePressureInterpolator::EvaluateSpline(const View& view, const std::vector<int>& used, const Spline& spline,
-                                                 double x, double y) {
-    const std::size_t n = used.size();
+double CPorePressureInterpolator::EvaluateSpline(const Spline& spline, double x, double y) {
+    const std::size_t n = spline.points.size();
+    const DPoint* points = spline.points.data();
+    const double* weights = spline.weights.data();
     double value = 0.0;
     for (std::size_t k = 0; k < n; ++k) {
-        const double r2 = SquaredDistance(view.points[std::size_t(used[k])], x, y);
-        if (r2 > 0.0) value += spline.weights[k] * Kernel(r2);
+        const double r2 = SquaredDistance(points[k], x, y);
+        if (r2 > 0.0) value += weights[k] * Kernel(r2);
     }
-    return value + spline.weights[n] + spline.weights[n + 1] * (x - spline.origin.x) +
-           spline.weights[n + 2] * (y - spline.origin.y);
+    return value + weights[n] + weights[n + 1] * (x - spline.origin.x) + weights[n + 2] * (y - spline.origin.y);
 }
 
 bool CPorePressureInterpolator::InterpolateThinPlateSpline(double x, double y, double& value) {
@@ -296,7 +300,7 @@ bool CPorePressureInterpolator::InterpolateThinPlateSpline(double x, double y, d
             found = local_.emplace(scratch_, std::move(spline)).first;
         }
         if (!found->second.solved) return false;
-        value = EvaluateSpline(view, scratch_, found->second, x, y);
+        value = EvaluateSpline(found->second, x, y);
         return true;
     }
     if (!global_tried_) {
@@ -307,7 +311,7 @@ bool CPorePressureInterpolator::InterpolateThinPlateSpline(double x, double y, d
     }
     // A global spline that could not be solved stays so: every later query fails.
     if (!global_.solved) return false;
-    value = EvaluateSpline(view, all_merged_, global_, x, y);
+    value = EvaluateSpline(global_, x, y);
     return true;
 }
 

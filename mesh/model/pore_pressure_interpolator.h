@@ -119,6 +119,7 @@ private:
         bool solved = false;
         DPoint origin;
         std::vector<double> weights;  // n weights, then a0, a1, a2
+        std::vector<DPoint> points;   // the n points, in weight order
     };
     struct IndexListHash {
         std::size_t operator()(const std::vector<int>& list) const;
@@ -134,8 +135,7 @@ private:
     bool BuildTin();
     // Solves the spline through the view's points of the list.
     void SolveSpline(const View& view, const std::vector<int>& used, Spline& spline, bool global) const;
-    static double EvaluateSpline(const View& view, const std::vector<int>& used, const Spline& spline, double x,
-                                 double y);
+    static double EvaluateSpline(const Spline& spline, double x, double y);
     bool Chugh(double x, double y, double& value, bool modified);
 
     int primary_ = kModifiedChugh;
