@@ -60,6 +60,18 @@ int CScatteredPointIndex::BuildNode(int first, int last) {
     return at;
 }
 
+template <class Visit>
+void CScatteredPointIndex::VisitChildren(const Node& node, const DPoint& query, Visit&& visit) const {
+    const int left = node.left, right = node.right;
+    if (BoxSquaredDistance(nodes_[std::size_t(left)], query) <= BoxSquaredDistance(nodes_[std::size_t(right)], query)) {
+        visit(left);
+        visit(right);
+    } else {
+        visit(right);
+        visit(left);
+    }
+}
+
 double CScatteredPointIndex::BoxSquaredDistance(const Node& node, const DPoint& q) {
     // Subtraction and squaring never reverse an order, so no point inside
     // computes nearer than the box's edge does.
@@ -109,15 +121,7 @@ void CScatteredPointIndex::Nearest(const DPoint& query, int k, std::vector<int>&
             }
             return;
         }
-        const double dl = BoxSquaredDistance(nodes_[std::size_t(node.left)], query);
-        const double dr = BoxSquaredDistance(nodes_[std::size_t(node.right)], query);
-        if (dl <= dr) {
-            self(self, node.left);
-            self(self, node.right);
-        } else {
-            self(self, node.right);
-            self(self, node.left);
-        }
+        VisitChildren(node, query, [&](int child) { self(self, child); });
     };
     visit(visit, 0);
     std::sort_heap(heap.begin(), heap.end());
@@ -193,15 +197,7 @@ void CScatteredPointIndex::QuadrantNearest(const DPoint& query, std::array<int, 
                 for (int j = node.first; j < node.last; ++j) offer(order_[std::size_t(j)]);
                 return;
             }
-            const double dl = BoxSquaredDistance(nodes_[std::size_t(node.left)], query);
-            const double dr = BoxSquaredDistance(nodes_[std::size_t(node.right)], query);
-            if (dl <= dr) {
-                self(self, node.left);
-                self(self, node.right);
-            } else {
-                self(self, node.right);
-                self(self, node.left);
-            }
+            VisitChildren(node, query, [&](int child) { self(self, child); });
         };
         visit(visit, 0);
     }

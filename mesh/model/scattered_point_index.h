@@ -53,6 +53,9 @@ private:
     }
     // Of every point of the box, no squared distance to q is smaller.
     static double BoxSquaredDistance(const Node& node, const DPoint& q);
+    // Both children of an inner node, the one whose box is nearer first.
+    template <class Visit>
+    void VisitChildren(const Node& node, const DPoint& query, Visit&& visit) const;
 
     CPointSearch search_;
     std::vector<DPoint> points_;
