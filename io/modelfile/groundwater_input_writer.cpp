@@ -21,6 +21,8 @@
 
 namespace {
 
+constexpr const char* kNoMemory = "The groundwater input could not be written: there is not enough memory.";
+
 // Continues each material definition on a new line.
 constexpr const char* kContinuation = "\n            ";
 
@@ -168,9 +170,10 @@ bool CGroundwaterInputWriter::WriteTo(GKT_TextFile& file) {
             previous_.swap(current_);
         }
     } catch (const std::bad_alloc&) {
-        error_ = "The groundwater input could not be written: there is not enough memory.";
+        error_ = kNoMemory;
     } catch (const CMeshException&) {
-        error_ = "The groundwater input could not be written: there is not enough memory.";
+        // The mesh's only failure while it is read: an allocation.
+        error_ = kNoMemory;
     }
     previous_.clear();
     current_.clear();

@@ -99,14 +99,14 @@ TEST(PorePressureCalculator, LinesGivePressuresAveragedOverTheElementsOfANode) {
         l.push_back(Line(7, {{5, 40}}, at));  // one vertex: no level
         return l;
     };
-    struct MaterialSpec {
+    struct MaterialSetUp {
         int line;
         int hu_type;  // 1 automatic
         double ru;
         int staged;
     };
     // Materials 1.. of the table; 9 nothing at all.
-    const MaterialSpec specs[] = {
+    const MaterialSetUp set_ups[] = {
         {1, 0, 0.0, 0}, {2, 0, 0.0, 0}, {3, 1, 0.0, 0}, {3, 0, 0.0, 0}, {4, 1, 0.0, 0},
         {5, 1, 0.0, 0}, {6, 0, 0.5, 0}, {7, 0, 0.0, 0}, {0, 0, 0.0, 0}, {0, 0, 0.5, 1},
     };
@@ -132,12 +132,12 @@ TEST(PorePressureCalculator, LinesGivePressuresAveragedOverTheElementsOfANode) {
             CProjectSettings settings;
             for (int id = 1; id <= 10; ++id) {
                 CMaterialProperties& m = MaterialOf(settings, id);
-                const MaterialSpec& spec = specs[id - 1];
-                m.SetStagePiezoNumber(0, spec.line);
-                m.hu_type = spec.hu_type;
+                const MaterialSetUp& set_up = set_ups[id - 1];
+                m.SetStagePiezoNumber(0, set_up.line);
+                m.hu_type = set_up.hu_type;
                 m.hu = 1.0;
-                m.ru = spec.ru;
-                m.staged_piezo = spec.staged;
+                m.ru = set_up.ru;
+                m.staged_piezo = set_up.staged;
                 m.unit_weight = 0.02;
                 m.initial_loading = CMaterialProperties::kLoadingFieldStressAndBodyForce;
             }
