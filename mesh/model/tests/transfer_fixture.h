@@ -55,7 +55,7 @@ struct TransferModel {
             for (int k = b.FirstSegment(); k < n; ++k) {
                 const DPoint a = b.SegmentStart(k), z = b.SegmentEnd(k);
                 CPointList points;
-                for (int i = 1; i < parts; ++i) {
+                for (int i = 1; i < parts && !a.is_equal(z); ++i) {
                     points.append({a.x + (z.x - a.x) * i / parts, a.y + (z.y - a.y) * i / parts});
                 }
                 b.set_segment_points(k, points);
