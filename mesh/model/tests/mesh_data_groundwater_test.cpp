@@ -37,8 +37,8 @@ std::vector<std::string> NodesText(QXMesh& mesh, const DPoint& a, const DPoint& 
     return text;
 }
 
-std::vector<std::string> Expected(const CGroundwaterBC& first, const CGroundwaterBC& between, const CGroundwaterBC& last,
-                                  std::size_t count) {
+std::vector<std::string> Expected(const CGroundwaterBC& first, const CGroundwaterBC& between,
+                                  const CGroundwaterBC& last, std::size_t count) {
     std::vector<std::string> text(count, Text(between));
     text.front() = Text(first);
     text.back() = Text(last);

@@ -40,7 +40,8 @@ struct Line {
 std::vector<DPoint> Circle() {
     std::vector<DPoint> points;
     for (int k = 0; k < 24; ++k) {
-        points.push_back({50 + 6 * std::cos(2 * TunnelModel::kPi * k / 24), 30 + 6 * std::sin(2 * TunnelModel::kPi * k / 24)});
+        const double a = 2 * TunnelModel::kPi * k / 24;
+        points.push_back({50 + 6 * std::cos(a), 30 + 6 * std::sin(a)});
     }
     return points;
 }
@@ -240,7 +241,8 @@ void ExpectConditionsInPlace(TunnelModel& model, QXMesh& mesh) {
 }
 
 CQuarvelMeshablePoly& BoundaryOfType(GKT_EntityManager& manager, int type) {
-    for (CEntity* e = manager.filter_list_first(kSlotAllBoundaries); e; e = manager.filter_list_next(kSlotAllBoundaries)) {
+    for (CEntity* e = manager.filter_list_first(kSlotAllBoundaries); e;
+         e = manager.filter_list_next(kSlotAllBoundaries)) {
         if (e->get_type_code() == type) return dynamic_cast<CQuarvelMeshablePoly&>(*e);
     }
     throw std::logic_error("no boundary of the type");

@@ -268,7 +268,9 @@ TEST(PointCellIndex, NearAnswersEveryCoincidentPointInOrder) {
         const double t = std::max(1e-9, 1e-9 * std::max(std::fabs(origin.x), std::fabs(origin.y)));
         std::uniform_int_distribution<int> step(-6, 6);
         std::vector<DPoint> points;
-        for (int i = 0; i < 300; ++i) points.push_back({origin.x + step(random) * 0.5 * t, origin.y + step(random) * 0.5 * t});
+        for (int i = 0; i < 300; ++i) {
+            points.push_back({origin.x + step(random) * 0.5 * t, origin.y + step(random) * 0.5 * t});
+        }
         points.push_back({NAN, origin.y});
         CPointCellIndex index;
         index.Build(points);
