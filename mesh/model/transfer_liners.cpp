@@ -101,6 +101,17 @@ private:
     int stage_count_;
 };
 
+// One record per item, with the position of the item's node.
+template <class Item, class Record>
+void KeepWithPositions(const QXMesh& mesh, const std::vector<Item>& items, Item Record::*item,
+                       std::vector<Record>& records) {
+    records.assign(items.size(), Record{});
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        mesh.GetNodeXY(items[i].node, records[i].position.x, records[i].position.y);
+        records[i].*item = items[i];
+    }
+}
+
 }  // namespace
 
 void CMeshDataTransfer::CaptureLiners(QXMesh& mesh, int stage_count) {
@@ -149,21 +160,13 @@ void CMeshDataTransfer::CaptureLiners(QXMesh& mesh, int stage_count) {
 void CMeshDataTransfer::CaptureLinerMoments(const QXMesh& mesh) {
     std::vector<CLinerMoment> moments;
     mesh.CopyLinerMoments(moments);
-    moments_.assign(moments.size(), CLinerMomentRecord{});
-    for (std::size_t i = 0; i < moments.size(); ++i) {
-        mesh.GetNodeXY(moments[i].node, moments_[i].position.x, moments_[i].position.y);
-        moments_[i].moment = moments[i];
-    }
+    KeepWithPositions(mesh, moments, &CLinerMomentRecord::moment, moments_);
 }
 
 void CMeshDataTransfer::CaptureLinerHinges(const QXMesh& mesh) {
     std::vector<CLinerHinge> hinges;
     mesh.CopyLinerHinges(hinges);
-    hinges_.assign(hinges.size(), CLinerHingeRecord{});
-    for (std::size_t i = 0; i < hinges.size(); ++i) {
-        mesh.GetNodeXY(hinges[i].node, hinges_[i].position.x, hinges_[i].position.y);
-        hinges_[i].hinge = hinges[i];
-    }
+    KeepWithPositions(mesh, hinges, &CLinerHingeRecord::hinge, hinges_);
 }
 
 bool CMeshDataTransfer::ApplyLinerSegment(const CLinerSegmentRecord& record, const DPoint& p1, const DPoint& p2,

@@ -256,6 +256,16 @@ int VertexAt(const CQuarvelMeshablePoly& boundary, const DPoint& p) {
     return -1;
 }
 
+// A vertex at the point, put in before the vertex at `before`.
+bool InsertVertex(CQuarvelMeshablePoly& boundary, const DPoint& before, const DPoint& point) {
+    const int at = VertexAt(boundary, before);
+    if (at < 0) return false;
+    CPolyVertex vertex = boundary.get_vertex(at);
+    vertex.x = point.x;
+    vertex.y = point.y;
+    return boundary.insert_vertex(at, vertex);
+}
+
 TEST(MeshDataModel, EveryConditionComesBackInPlaceAfterTheModelIsEditedAndMeshedFiner) {
     for (const DPoint origin : {DPoint{0.0, 0.0}, DPoint{500000.0, 4500000.0}}) {
         for (const int element_type : {kSettingsElementT3, kSettingsElementT6}) {
@@ -265,12 +275,7 @@ TEST(MeshDataModel, EveryConditionComesBackInPlaceAfterTheModelIsEditedAndMeshed
             ASSERT_TRUE(model.Build(error)) << error;
             // The top gets a vertex at its middle, to be joined later.
             CQuarvelMeshablePoly& external = BoundaryOfType(model.manager, kTypeExternal);
-            const int top_left = VertexAt(external, model.At(0, 60));
-            ASSERT_GT(top_left, 0);
-            CPolyVertex middle = external.get_vertex(top_left);
-            middle.x = model.At(50, 60).x;
-            middle.y = model.At(50, 60).y;
-            ASSERT_TRUE(external.insert_vertex(top_left, middle));
+            ASSERT_TRUE(InsertVertex(external, model.At(0, 60), model.At(50, 60)));
             std::unique_ptr<CStageMesh> old_mesh = model.MeshBoundaries(error);
             ASSERT_NE(old_mesh, nullptr) << error;
             ASSERT_TRUE(model.AssignThreeStages());
@@ -287,12 +292,7 @@ TEST(MeshDataModel, EveryConditionComesBackInPlaceAfterTheModelIsEditedAndMeshed
 
             // The bottom split at x = 30, the top's two halves joined, the
             // material boundary drawn again the other way round.
-            const int bottom_right = VertexAt(external, model.At(100, 0));
-            ASSERT_GT(bottom_right, 0);
-            CPolyVertex split = external.get_vertex(bottom_right);
-            split.x = model.At(30, 0).x;
-            split.y = model.At(30, 0).y;
-            ASSERT_TRUE(external.insert_vertex(bottom_right, split));
+            ASSERT_TRUE(InsertVertex(external, model.At(100, 0), model.At(30, 0)));
             ASSERT_TRUE(external.delete_vertex(VertexAt(external, model.At(50, 60))));
             model.manager.remove_entity(&BoundaryOfType(model.manager, kTypeMaterial), false);
             EnterBoundary(model.manager, std::make_unique<CBound_Material>(),
