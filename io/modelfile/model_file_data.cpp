@@ -250,24 +250,36 @@ void CModelFileData::SetDefaults(GKT_Units* units) {
     loading_ = CFileLoadingRecord();
     loading_.custom_field_stress = 1;
     material_loading_.assign(kMaterialEntries, CFileLoadingRecord());
-    materials_.clear();
-    for (int i = 0; i < kMaterialEntries; ++i) materials_.push_back(DefaultMaterial(i));
-    bolts_.clear();
-    liners_.clear();
-    joints_.clear();
+    // The entries differ by name and colour only: copies of one made once.
+    static const CMaterialProperties material = DefaultMaterial(0);
+    static const CBoltProperties bolt = DefaultBolt(0);
+    static const CLinerProperties liner = DefaultLiner(0);
+    static const CJointProperties joint = DefaultJoint(0);
+    materials_.assign(kMaterialEntries, material);
+    for (int i = 0; i < kMaterialEntries; ++i) {
+        materials_[std::size_t(i)].name = plat::format_c("Material %d", i + 1);
+        materials_[std::size_t(i)].colour = Cycle(kMaterialColours, i);
+    }
+    bolts_.assign(kTableEntries, bolt);
+    liners_.assign(kTableEntries, liner);
+    joints_.assign(kTableEntries, joint);
     composites_.assign(kTableEntries, CCompositeProperty());
     structurals_.assign(kTableEntries, CCompositeProperty());
     for (int i = 0; i < kTableEntries; ++i) {
-        bolts_.push_back(DefaultBolt(i));
-        liners_.push_back(DefaultLiner(i));
-        joints_.push_back(DefaultJoint(i));
-        CCompositeProperty& c = composites_[std::size_t(i)];
+        const std::size_t k = std::size_t(i);
+        bolts_[k].name = plat::format_c("Bolt %d", i + 1);
+        bolts_[k].colour = Cycle(kBoltColours, i);
+        liners_[k].name = plat::format_c("Liner %d", i + 1);
+        liners_[k].colour = Cycle(kLinerColours, i);
+        joints_[k].name = plat::format_c("Joint %d", i + 1);
+        joints_[k].colour = Cycle(kJointColours, i);
+        CCompositeProperty& c = composites_[k];
         c.SetName(plat::format_c("Composite %d", i + 1));
         c.colour = Cycle(kBoltColours, i);
-        CCompositeProperty& s = structurals_[std::size_t(i)];
-        s.SetName(plat::format_c("Structural %d", i + 1));
-        s.colour = Cycle(kStructuralColours, i);
-        s.SetCompositeType(CCompositeProperty::kTypeStructuralInterface);
+        CCompositeProperty& st = structurals_[k];
+        st.SetName(plat::format_c("Structural %d", i + 1));
+        st.colour = Cycle(kStructuralColours, i);
+        st.SetCompositeType(CCompositeProperty::kTypeStructuralInterface);
     }
     boundary_rows_.clear();
     bolt_rows_.clear();

@@ -64,6 +64,8 @@ std::string_view LineKey(std::string_view line) {
 bool ParseWholeDouble(std::string_view token, double& value) {
     char buffer[80];
     if (token.empty() || token.size() >= sizeof(buffer)) return false;
+    // strtod would pass over leading blanks.
+    if (token[0] == ' ' || token[0] == '\t' || token[0] == '\r' || token[0] == '\n') return false;
     std::memcpy(buffer, token.data(), token.size());
     buffer[token.size()] = '\0';
     const char* end = nullptr;
