@@ -1,5 +1,6 @@
 #include "io/modelfile/model_file_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -152,9 +153,12 @@ bool CModelFileReader::Guard(const std::function<void()>& part) {
     return false;
 }
 
-void CModelFileReader::UpdateProgress(GKT_ReadProgress* progress) const {
-    if (progress != nullptr)
-        progress->update_from_position(std::int64_t(lines_.GetPosition()), std::int64_t(lines_.GetLength()));
+void CModelFileReader::UpdateProgress(GKT_ReadProgress* progress, bool done) const {
+    if (progress == nullptr) return;
+    // The place counts a line end as one byte: a little behind on CRLF text.
+    const std::size_t length = lines_.GetLength();
+    progress->update_from_position(std::int64_t(done ? length : std::min(lines_.GetPosition(), length)),
+                                   std::int64_t(length));
 }
 
 bool CModelFileReader::Read(CStageMesh* mesh, GKT_ReadProgress* progress, bool import) {
@@ -193,7 +197,7 @@ bool CModelFileReader::Read(CStageMesh* mesh, GKT_ReadProgress* progress, bool i
     if (program_version_ >= 5.9) BuildBoundaryTableFromV6(mesh);
     if (mesh->GetNodeCount() > 0 && !Guard([&] { Finish(*mesh); })) return false;
     if (document_units_ != nullptr) document_units_->set_system(file_units_.get_system());
-    UpdateProgress(progress);
+    UpdateProgress(progress, true);
     return true;
 }
 

@@ -80,7 +80,7 @@ private:
     // One element line of the kind with its node numbers; the checks that
     // keep the mesh's rings whole come first.
     void AddElement(QXMesh& mesh, int kind, const int* nodes, int material);
-    void UpdateProgress(GKT_ReadProgress* progress) const;
+    void UpdateProgress(GKT_ReadProgress* progress, bool done = false) const;
     void Finish(QXMesh& mesh);
 
     CModelFileLines lines_;

@@ -9,6 +9,7 @@
 #include "io/modelfile/tests/model_file_test_document.h"
 #include "mesh/model/tests/jointed_square.h"
 #include "mesh/model/tests/mesh_compare.h"
+#include "mesh/model/tests/model_mesh_fixture.h"
 #include "platform/testing/temp_folder.h"
 
 using namespace model_file_test;
@@ -253,6 +254,16 @@ TEST(ModelFileReader, ReadsTheUnmeshedFileWithItsUnitsAndTheDefaults) {
     CStageMesh mesh(&manager);
     ASSERT_TRUE(reader.Read(&mesh, nullptr, false)) << reader.GetErrorText();
     EXPECT_EQ(units.get_system(), kUnitsImperialPsi);
+    // ksi stays ksi too, and each system reads back as itself.
+    for (int system = kUnitsMetricTonnes; system <= kUnitsMetricKPa; ++system) {
+        GKT_Units read_units(kUnitsMetricMPa);
+        GKT_EntityManager other;
+        CStageMesh other_mesh(&other);
+        CModelFileReader by_name(Replace(Fixture("unmeshed_model.fea"), "Imperial psi", UnitSystemName(system)),
+                                 "model.fea", &read_units);
+        ASSERT_TRUE(by_name.Read(&other_mesh, nullptr, false)) << by_name.GetErrorText();
+        EXPECT_EQ(read_units.get_system(), system) << UnitSystemName(system);
+    }
     CFileAnalysisValues expected;
     expected.title = "Tunnel A: stage 1  next";
     expected.analysis = "nonlinear static";
@@ -634,5 +645,86 @@ TEST(ModelFileData, RemovesDuplicateNodesAsOneAtATime) {
             EXPECT_EQ(indexed.GetNode(n)->x(), plain.GetNode(n)->x()) << round << " " << n;
         }
         EXPECT_LT(indexed.GetNodeCount(), original + 40) << round;
+    }
+}
+
+// The joint lines of an older file's joint rows: per segment the first joint
+// element row on its two base end nodes, as the plain scan of the rows finds
+// it; a matched row's install stage raises the boundary's.
+TEST(ModelFileData, BuildsJointLinesAsThePlainScan) {
+    QXMesh mesh;
+    ASSERT_TRUE(model_mesh_test::MeshJointedSquare(mesh));
+    ASSERT_GT(mesh.GetJointElementCount(), 0);
+    CModelFileData data;
+    for (int j = 0; j < mesh.GetJointElementCount(); ++j) {
+        int install = 0, limit = 0, property = 0;
+        std::array<int, 6> nodes{};
+        ASSERT_EQ(mesh.GetJointElement(j, -1, install, limit, property, nodes), 4);
+        data.AddJointElement4(100 + j, {nodes[0], nodes[1], nodes[2], nodes[3]}, 1 + j % 3);
+        // The same element again with its corners turned: a later row on the same ends.
+        data.AddJointElement4(200 + j, {nodes[2], nodes[3], nodes[0], nodes[1]}, 9);
+    }
+    ASSERT_TRUE(data.SetJointElementInstallStage(103, 2, nullptr));
+    CBoundaryRow row;
+    row.kind = CBoundaryTable::kJoint;
+    for (int k = 0; k <= 10; ++k)
+        row.records.push_back({k + 1, 0, 0, 1, mesh.FindNodeAt(k, 5, kFirstMeshNode, -1.0), double(k), 5.0});
+    data.AddBoundaryRow(row);
+    data.BuildJointLines(mesh, 5.0);
+    ASSERT_EQ(data.GetJointLineCount(), 1);
+    std::vector<int> ids;
+    data.GetBoundaryVertexIds(0, ids);
+    ASSERT_EQ(data.GetJointLineSegmentCount(0), 10);
+    int matched = 0;
+    for (int j = 0; j < 10; ++j) {
+        int property = -1;
+        for (int r = 0; r < data.GetJointElementCount() && property < 0; ++r) {
+            const CJointElementRecord* record = data.GetJointElementRecord(r);
+            const bool on = (record->end_a == ids[std::size_t(j)] && record->end_b == ids[std::size_t(j) + 1]) ||
+                            (record->end_b == ids[std::size_t(j)] && record->end_a == ids[std::size_t(j) + 1]);
+            if (on && ids[std::size_t(j)] >= 0 && ids[std::size_t(j) + 1] >= 0) property = record->property;
+        }
+        EXPECT_EQ(data.GetJointLineProperty(0, j), property) << "segment " << j;
+        matched += property > 0;
+    }
+    EXPECT_EQ(matched, 10);
+    EXPECT_EQ(data.GetBoundaryInstallStage(0), 2);
+    std::vector<DPoint> points;
+    EXPECT_EQ(data.GetJointLinePoints(0, points), 11);
+}
+
+// The boundary table of a later file, rebuilt from its boundary list: one
+// row per boundary with its kind, every mesher point, and the mesh node at
+// each point (-1 each without a mesh).
+TEST(ModelFileData, BuildsTheBoundaryTableFromTheBoundaryList) {
+    model_mesh_test::TunnelModel model({500000, 4500000}, 1);
+    std::string error;
+    ASSERT_TRUE(model.Build(error)) << error;
+    CModelFileData data;
+    data.boundary_list().CollectFromEntityManager(model.manager);
+    const int boundaries = data.boundary_list().GetCount();
+    ASSERT_EQ(boundaries, 3);
+    for (const bool with_mesh : {true, false}) {
+        data.BuildBoundaryTableFromV6(with_mesh ? model.mesh.get() : nullptr);
+        ASSERT_EQ(data.GetBoundaryCount(), boundaries);
+        for (int i = 0; i < boundaries; ++i) {
+            EXPECT_EQ(data.GetBoundaryKind(i), data.boundary_list().GetModelBoundaryType(i)) << i;
+            std::vector<DPoint> points;
+            std::vector<int> ids;
+            const int records = data.GetBoundaryPoints(i, points);
+            data.GetBoundaryVertexIds(i, ids);
+            EXPECT_EQ(records, data.boundary_list().GetMeshPointCount(i)) << i;
+            EXPECT_EQ(data.CountBoundaryVertices(i), data.boundary_list().GetBoundary(i)->get_last_index() + 1) << i;
+            for (int r = 0; r < records; ++r) {
+                const int id = ids[std::size_t(r)];
+                if (!with_mesh) {
+                    EXPECT_EQ(id, -1);
+                    continue;
+                }
+                ASSERT_GE(id, kFirstMeshNode) << i << " " << r;
+                const CMeshNode* node = model.mesh->GetNode(id);
+                EXPECT_TRUE(CModelFileData::PointsCoincide({node->x(), node->y()}, points[std::size_t(r)])) << i << " " << r;
+            }
+        }
     }
 }

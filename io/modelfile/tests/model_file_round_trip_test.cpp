@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "framework/core/progress.h"
 #include "io/modelfile/tests/model_file_test_document.h"
 #include "mesh/generator/tests/mesh_checks.h"
 #include "mesh/model/tests/jointed_square.h"
@@ -76,7 +77,9 @@ TEST(ModelFileRoundTrip, DrawnModelComesBackAndWritesTheSameFile) {
         CStageMesh read(&read_document.GetEntityManager());
         GKT_Units read_units(kUnitsMetricMPa);
         CModelFileReader reader(text, "tunnel.fea", &read_units);
-        ASSERT_TRUE(reader.Read(&read, nullptr, false)) << reader.GetErrorText();
+        GKT_ReadProgress progress(nullptr, 0.0, 100.0);
+        ASSERT_TRUE(reader.Read(&read, &progress, false)) << reader.GetErrorText();
+        EXPECT_EQ(progress.current_percent(), 100);
         EXPECT_EQ(read_units.get_system(), kUnitsMetricKPa);
         const CFileAnalysisValues& values = reader.GetAnalysisValues();
         EXPECT_EQ(values.title, analysis.GetTitle());
