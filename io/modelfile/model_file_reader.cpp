@@ -76,10 +76,6 @@ std::string_view TrimmedEnd(std::string_view text) {
     return text;
 }
 
-}  // namespace
-
-namespace {
-
 // A line in a message: at most 60 bytes of it, control characters as "?".
 std::string QuotedForMessage(std::string_view text) {
     constexpr std::size_t kLongest = 60;
@@ -388,6 +384,7 @@ bool CModelFileReader::ReadInterface(QXMesh& mesh) {
         } else {
             ReadInterfaceSections(mesh);
         }
+        // The model's boundaries reach the mesh with the geometry blocks' readers.
     });
 }
 
