@@ -254,47 +254,50 @@ struct Duplicates {
     Model& model;
 };
 
-void BM_RemoveDuplicateNodes(benchmark::State& state) {
+// The plain removal: from the highest copy down, the forces to the group of
+// the first node at its place found by a linear search, then one compaction
+// per node.
+void RemoveOneAtATime(QXMesh& mesh, int copies) {
+    const int count = mesh.GetNodeCount();
+    for (int r = count - 1; r >= count - copies; --r) {
+        const CMeshNode* node = mesh.GetNode(r);
+        if (node->forces != nullptr) {
+            int at = -1;
+            for (int n = kFirstMeshNode; n < mesh.GetNodeCount() && at < 0; ++n) {
+                if (CModelFileData::PointsCoincide({node->x(), node->y()}, {mesh.GetNode(n)->x(), mesh.GetNode(n)->y()}))
+                    at = n;
+            }
+            for (const int member : mesh.GetNode(at)->GetGroup()) {
+                if (member >= 0 && mesh.GetNode(member)->forces == nullptr) mesh.CopyNodalForces(r, member);
+            }
+        }
+        std::vector<int> renumber(std::size_t(mesh.GetNodeCount()));
+        for (int n = 0; n < mesh.GetNodeCount(); ++n) renumber[std::size_t(n)] = n < r ? n : n == r ? -1 : n - 1;
+        mesh.CompactNodes(renumber);
+    }
+}
+
+template <class Remove>
+void RemoveDuplicates(benchmark::State& state, Remove remove) {
     Model model(double(state.range(0)), false);
     Duplicates duplicates(model);
     for (auto _ : state) {
         state.PauseTiming();
-        CModelFileData data;
-        duplicates.Add(data);
+        auto data = std::make_unique<CModelFileData>();
+        duplicates.Add(*data);
         state.ResumeTiming();
-        data.RemoveDuplicateNodes(*model.mesh);
+        remove(*data, *model.mesh);
+        state.PauseTiming();
+        data.reset();
+        state.ResumeTiming();
     }
     state.counters["removed"] = Duplicates::kCopies;
 }
+void BM_RemoveDuplicateNodes(benchmark::State& state) {
+    RemoveDuplicates(state, [](CModelFileData& data, QXMesh& mesh) { data.RemoveDuplicateNodes(mesh); });
+}
 void BM_RemoveDuplicateNodesOneAtATime(benchmark::State& state) {
-    Model model(double(state.range(0)), false);
-    Duplicates duplicates(model);
-    for (auto _ : state) {
-        state.PauseTiming();
-        CModelFileData data;
-        duplicates.Add(data);
-        const int count = model.mesh->GetNodeCount();
-        state.ResumeTiming();
-        for (int r = count - 1; r >= count - Duplicates::kCopies; --r) {
-            const CMeshNode* node = model.mesh->GetNode(r);
-            if (node->forces != nullptr) {
-                int at = -1;
-                for (int n = kFirstMeshNode; n < model.mesh->GetNodeCount() && at < 0; ++n) {
-                    if (CModelFileData::PointsCoincide({node->x(), node->y()},
-                                                       {model.mesh->GetNode(n)->x(), model.mesh->GetNode(n)->y()}))
-                        at = n;
-                }
-                for (const int member : model.mesh->GetNode(at)->GetGroup()) {
-                    if (member >= 0 && model.mesh->GetNode(member)->forces == nullptr)
-                        model.mesh->CopyNodalForces(r, member);
-                }
-            }
-            std::vector<int> renumber(std::size_t(model.mesh->GetNodeCount()));
-            for (int n = 0; n < model.mesh->GetNodeCount(); ++n) renumber[std::size_t(n)] = n < r ? n : n == r ? -1 : n - 1;
-            model.mesh->CompactNodes(renumber);
-        }
-    }
-    state.counters["removed"] = Duplicates::kCopies;
+    RemoveDuplicates(state, [](CModelFileData&, QXMesh& mesh) { RemoveOneAtATime(mesh, Duplicates::kCopies); });
 }
 BENCHMARK(BM_RemoveDuplicateNodes)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemoveDuplicateNodesOneAtATime)->Arg(10)->Unit(benchmark::kMillisecond);
