@@ -5,6 +5,7 @@
 #include "framework/core/progress.h"
 #include "io/modelfile/tests/model_file_test_document.h"
 #include "mesh/generator/tests/mesh_checks.h"
+#include "mesh/generator/tests/shape_checks.h"
 #include "mesh/model/tests/jointed_square.h"
 #include "mesh/model/tests/mesh_compare.h"
 #include "mesh/model/tests/model_mesh_fixture.h"
@@ -137,4 +138,48 @@ TEST(ModelFileRoundTrip, JointedModelReadsBackWithWholeRings) {
     mesh_checks::ExpectConsistent(read);
     LoadInto(reader, read, read_document);
     EXPECT_EQ(WriteText(read_document, &read, units, &error), text) << error;
+}
+
+// A rectangle meshed as a mapped grid of quadrilaterals at real-world
+// coordinates: its elements and its region come back, the region block's
+// lines are counted, and the file writes again as it was.
+TEST(ModelFileRoundTrip, MappedGridWithItsRegionComesBack) {
+    const double x0 = 500000, y0 = 4500000;
+    TestDocument document;
+    CStageMesh mesh(&document.GetEntityManager());
+    mesh.SetExternalBoundaryPoints(
+        shape_checks::Divided({{x0, y0}, {x0 + 4, y0}, {x0 + 4, y0 + 6}, {x0, y0 + 6}}, {4, 6, 4, 6}), false);
+    ASSERT_TRUE(mesh.GenerateMesh(kMeshTypeGraded, 1, 1.0, false)) << mesh.GetErrorText();
+    int side1 = 0, side2 = 0;
+    ASSERT_EQ(mesh.AddMappedRegion(side1, side2, shape_checks::NodeAt(mesh, x0, y0), shape_checks::NodeAt(mesh, x0 + 4, y0),
+                                   shape_checks::NodeAt(mesh, x0 + 4, y0 + 6), shape_checks::NodeAt(mesh, x0, y0 + 6),
+                                   false),
+              kMappedRegionDefined);
+    ASSERT_TRUE(mesh.GenerateMappedMesh(1, side1, side2, false)) << mesh.GetErrorText();
+    const GKT_Units units(kUnitsMetricMPa);
+    std::string error;
+    const std::string text = WriteText(document, &mesh, units, &error);
+    ASSERT_NE(text.find("\r\nmapped meshing regions:\r\n1\r\n"), std::string::npos) << error;
+    EXPECT_NE(text.find(" type: lsq_element "), std::string::npos);
+
+    TestDocument read_document;
+    CStageMesh read(&read_document.GetEntityManager());
+    CModelFileReader reader(text, "mapped.fea", nullptr);
+    ASSERT_TRUE(reader.Read(&read, nullptr, false)) << reader.GetErrorText();
+    ExpectNodesAsWritten(mesh, read);
+    mesh_compare::ExpectSameElements(mesh, read, 1);
+    ASSERT_EQ(read.GetMappedRegionCount(), 1);
+    EXPECT_EQ(read.GetMappedRegion(0)->corner_nodes, mesh.GetMappedRegion(0)->corner_nodes);
+    LoadInto(reader, read, read_document);
+    EXPECT_EQ(WriteText(read_document, &read, units, &error), text) << error;
+
+    // The lines after the block keep their numbers.
+    int lines = 0;
+    for (const char c : text) lines += c == '\n';
+    TestDocument other_document;
+    CStageMesh other(&other_document.GetEntityManager());
+    CModelFileReader counted(text + "\r\npiezos:\r\nmany\r\n", "mapped.fea", nullptr);
+    EXPECT_FALSE(counted.Read(&other, nullptr, false));
+    EXPECT_EQ(counted.GetErrorText(),
+              "mapped.fea, line " + std::to_string(lines + 3) + ": expected the piezometric line count, found \"many\"");
 }
