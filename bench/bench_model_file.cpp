@@ -20,7 +20,9 @@
 #include "io/modelfile/property_marks.h"
 #include "mesh/generator/mesh_boundary.h"
 #include "mesh/generator/mesh_options.h"
+#include "mesh/model/pore_pressure_calculator.h"
 #include "mesh/model/stage_mesh.h"
+#include "model/objects/groundwater/water_pressure_grid.h"
 #include "model/objects/boundaries/boundary_sets.h"
 #include "model/objects/settings/project_settings.h"
 
@@ -33,8 +35,9 @@ constexpr int kStages = 10;
 // About 176k triangles at this spacing.
 constexpr double kBaseSpacing = 0.37, kBaseThousands = 176.0;
 
-// The document as the writer sees it; its pore-pressure step is timed apart
-// from the formatting.
+// The document as the writer sees it. Its pore-pressure step is the
+// model's (from a water pressure grid over the tunnel, every stage), timed
+// apart from the formatting.
 class BenchDocument : public CModelFileDocument {
 public:
     BenchDocument() {
@@ -42,20 +45,26 @@ public:
         settings = new CProjectSettings;
         manager.add_entity(settings, false);
         settings->analysis().SetNumStages(kStages);
+        settings->groundwater().method = CGroundwaterSettings::kPorePressureGrid;
+        auto* grid = new CEnt_WaterPressureGrid;
+        manager.add_entity(grid, false);
+        for (int i = 0; i < 4; ++i) grid->SetPoint(i, i % 2 ? 110 : -10, i / 2 ? 70 : -10, i / 2 ? 0.1 : 0.8);
     }
     GKT_EntityManager& GetEntityManager() override { return manager; }
     CProjectSettings& GetProjectSettings() override { return *settings; }
     bool GetAutoLinerRemoval() const override { return true; }
-    bool ComputePorePressures(bool, std::string&) override {
+    bool ComputePorePressures(bool element_values, std::string& error) override {
         const auto start = std::chrono::steady_clock::now();
+        const bool computed = ::ComputePorePressures(*settings, manager, *mesh, element_values, error);
         ++pore_pressure_calls;
         pore_pressure_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        return true;
+        return computed;
     }
     std::string GetVersionText() const override { return {}; }
 
     GKT_EntityManager manager;
     CProjectSettings* settings = nullptr;
+    CStageMesh* mesh = nullptr;
     int pore_pressure_calls = 0;
     double pore_pressure_seconds = 0.0;
 };
@@ -71,6 +80,7 @@ struct Model {
 
     Model(double thousands, bool quadratic) {
         mesh = std::make_unique<CStageMesh>(&document.manager);
+        document.mesh = mesh.get();
         const Tunnel tunnel = MakeTunnel(kBaseSpacing * std::sqrt(kBaseThousands / thousands));
         mesh->SetExternalBoundaryPoints(tunnel.outer, true);
         mesh->AddExcavationBoundaryPoints(tunnel.opening);
@@ -104,27 +114,34 @@ std::string WriteHead(Model& model) {
 }
 
 // The settings, nodes and elements (and the interface part's head) of a
-// user's save, into memory.
+// user's save, into memory. The time is the writer's own: the document's
+// pore-pressure step is taken off and reported apart.
 void WriteModelHead(benchmark::State& state, bool quadratic) {
     Model model(double(state.range(0)), quadratic);
     if (!model.made) state.SkipWithError("the model did not mesh");
     std::size_t bytes = 0;
+    double steps = 0.0;
     for (auto _ : state) {
+        const double step_before = model.document.pore_pressure_seconds;
+        const auto start = std::chrono::steady_clock::now();
         const std::string text = WriteHead(model);
+        const double whole = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double step = model.document.pore_pressure_seconds - step_before;
         if (text.empty()) state.SkipWithError("the write failed");
         bytes = text.size();
         benchmark::DoNotOptimize(text.data());
+        state.SetIterationTime(whole - step);
+        steps += step;
     }
     PerElement(state, model.elements);
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
     state.counters["file_bytes_per_element"] = double(bytes) / std::max(model.elements, 1);
-    state.counters["pore_pressure_ms"] =
-        1e3 * model.document.pore_pressure_seconds / std::max(model.document.pore_pressure_calls, 1);
+    state.counters["pore_pressure_ms"] = 1e3 * steps / double(std::max<std::int64_t>(state.iterations(), 1));
 }
 void BM_WriteT3Head(benchmark::State& state) { WriteModelHead(state, false); }
 void BM_WriteT6Head(benchmark::State& state) { WriteModelHead(state, true); }
-BENCHMARK(BM_WriteT3Head)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteT6Head)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteT3Head)->Arg(10)->Arg(30)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteT6Head)->Arg(10)->Arg(30)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The same file read back into a new analysis mesh; with the reader's
 // memory: its fixed tables, and per element its working memory at the peak
