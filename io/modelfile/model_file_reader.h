@@ -30,6 +30,8 @@ public:
     ~CModelFileReader() override;
 
     bool IsOpen() const { return lines_.IsOpen(); }
+    // The file's path (the name for a text); its side files lie beside it.
+    const std::filesystem::path& GetPath() const { return path_; }
     // A snapshot's mesh comes from this binary side file.
     void SetBinaryMeshFile(const std::filesystem::path& path) { binary_mesh_path_ = path; }
 
