@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "framework/cad/drawing/entity_manager.h"
+#include "framework/core/formatting.h"
 #include "io/modelfile/model_file_document.h"
 #include "io/modelfile/model_file_writer.h"
 #include "mesh/model/stage_mesh.h"
@@ -40,9 +41,9 @@ bool CModelFileWriter::WriteNodes() {
         line.clear();
         AppendInt(line, i);
         line += " x: ";
-        line += plat::format_double("%#.15g", node->x());
+        line += FormatSignificantRoundTrip(node->x(), 15);
         line += " y: ";
-        line += plat::format_double("%#.15g", node->y());
+        line += FormatSignificantRoundTrip(node->y(), 15);
         OutLine(line);
     }
     return true;

@@ -16,15 +16,14 @@ using namespace model_file_test;
 
 namespace {
 
-// The nodes as the solver's format carries them: each coordinate the double
-// of its 15 significant digits, and the midside flags.
+// The nodes come back bit for bit, with their midside flags: the solver's
+// 15 significant digits grow where they would not read back.
 void ExpectNodesAsWritten(const QXMesh& written, const QXMesh& read) {
     ASSERT_EQ(written.GetNodeCount(), read.GetNodeCount());
-    const auto carried = [](double v) { return plat::parse_double(plat::format_double("%#.15g", v).c_str()); };
     for (int i = kFirstMeshNode; i < written.GetNodeCount(); ++i) {
         const CMeshNode* p = written.GetNode(i);
         const CMeshNode* q = read.GetNode(i);
-        EXPECT_TRUE(mesh_compare::SameBits(carried(p->x()), q->x()) && mesh_compare::SameBits(carried(p->y()), q->y()))
+        EXPECT_TRUE(mesh_compare::SameBits(p->x(), q->x()) && mesh_compare::SameBits(p->y(), q->y()))
             << "node " << i;
         EXPECT_EQ(p->midside, q->midside) << "node " << i;
     }
