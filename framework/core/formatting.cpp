@@ -138,10 +138,10 @@ std::string FormatRoundTrip(double value) {
     return std::string(text, r.ptr);
 }
 
-std::string FormatSignificantRoundTrip(double value, int digits) {
+std::string FormatSignificantRoundTrip(double value, int digits, bool keep_point) {
     std::string text;
     for (int d = std::clamp(digits, 1, 17); d <= 17; ++d) {
-        text = plat::format_double(("%#." + std::to_string(d) + "g").c_str(), value);
+        text = plat::format_double(((keep_point ? "%#." : "%.") + std::to_string(d) + "g").c_str(), value);
         if (!std::isfinite(value) || plat::parse_double(text.c_str()) == value) break;
     }
     return text;

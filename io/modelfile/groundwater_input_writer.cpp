@@ -29,6 +29,9 @@ constexpr const char* kContinuation = "\n            ";
 // Values other than positions and elevations.
 std::string Number(double value) { return plat::format_double("%.15g", value); }
 
+// Positions and heads: "%.15g" with the digits they need to read back.
+std::string Position(double value) { return FormatSignificantRoundTrip(value, 15, false); }
+
 const char* ElementKeyword(int node_count) {
     switch (node_count) {
     case 3: return "cst_elementw ";
@@ -301,7 +304,7 @@ void CGroundwaterInputWriter::WriteNodes(Output& out) const {
     for (int n = kFirstMeshNode; n < node_count_; ++n) {
         if (!IsNodeWritten(n)) continue;
         const CMeshNode* node = mesh_->GetNode(n);
-        out.Put(plat::format_c("%d x: ", n) + FormatRoundTrip(node->x()) + " y: " + FormatRoundTrip(node->y()) + "\n");
+        out.Put(plat::format_c("%d x: ", n) + FormatSignificantRoundTrip(node->x(), 15) + " y: " + FormatSignificantRoundTrip(node->y(), 15) + "\n");
     }
 }
 
@@ -340,8 +343,8 @@ void CGroundwaterInputWriter::WriteDischargeSections(Output& out) const {
                 const DPoint& p2 = points[std::size_t(2 * k + 1)];
                 lines += plat::format_c("  group: %d discharge: %d n: %d element: %d", groups, discharges, k,
                                         elements[std::size_t(k)] + 1);
-                lines += " x1: " + FormatRoundTrip(p1.x) + " y1: " + FormatRoundTrip(p1.y);
-                lines += " x2: " + FormatRoundTrip(p2.x) + " y2: " + FormatRoundTrip(p2.y) + "\n";
+                lines += " x1: " + Position(p1.x) + " y1: " + Position(p1.y);
+                lines += " x2: " + Position(p2.x) + " y2: " + Position(p2.y) + "\n";
                 ++crossings;
             }
         }
@@ -397,10 +400,10 @@ void CGroundwaterInputWriter::WriteRestraints(Output& out, int stage) const {
         const CGroundwaterBC bc = node->GetGroundwater(stage);
         switch (bc.type) {
         case kGroundwaterTotalHead:
-            out.Put(plat::format_c("n: %d  tx: ", n) + FormatRoundTrip(bc.value) + "\n");
+            out.Put(plat::format_c("n: %d  tx: ", n) + Position(bc.value) + "\n");
             break;
         case kGroundwaterZeroPressure:
-            out.Put(plat::format_c("n: %d  tx: ", n) + FormatRoundTrip(node->y()) + "\n");
+            out.Put(plat::format_c("n: %d  tx: ", n) + Position(node->y()) + "\n");
             break;
         case kGroundwaterUnknown: out.Put(plat::format_c("n: %d  f: 0\n", n)); break;
         default: break;
