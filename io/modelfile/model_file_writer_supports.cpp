@@ -6,6 +6,7 @@
 #include <cfloat>
 
 #include "framework/cad/drawing/entity_manager.h"
+#include "io/modelfile/model_file_document.h"
 #include "io/modelfile/model_file_writer.h"
 #include "mesh/model/stage_mesh.h"
 #include "model/objects/loads/bolt.h"
