@@ -274,7 +274,6 @@ bool CModelFileWriter::WriteMesh() {
 
 // Sections.
 
-bool CModelFileWriter::ResetBoltNumbers() { return true; }
 
 bool CModelFileWriter::ComputeBoltCrossings(bool) { return true; }
 
@@ -328,12 +327,6 @@ bool CModelFileWriter::WriteAnalysisSettings() {
     Out(std::string("auto_liner_removal: ") + OneZeroText(document_.GetAutoLinerRemoval()) + "\n");
     Out(std::string("use_effective_ratios: ") + OneZeroText(settings_.loading().gravity.effective_ratios) + "\n");
     Out(plat::format_c("convergence_criterion: %d\n", a.GetConvergenceCriterion()));
-    return true;
-}
-
-bool CModelFileWriter::WriteStageData() {
-    if (settings_.analysis().IsStrengthReduction()) Out("\nsolve_SRF\n");
-    Out("\nquit\n");
     return true;
 }
 

@@ -3,10 +3,13 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "framework/core/units.h"
 #include "io/modelfile/property_marks.h"
 #include "io/modelfile/solver_number_format.h"
+#include "mesh/generator/edge_load.h"
 
 class CBoltProperties;
 class CJointProperties;
@@ -148,6 +151,29 @@ public:
     bool WriteLinerStageFactors();
     bool WriteJointStageFactors();
 
+    // The stage blocks (model_file_writer_stages*.cpp); stage is 0-based.
+    // Each true unless the Part's failure applies.
+    bool WriteStresses(int stage);
+    bool WriteAccumulatedStresses(int stage);
+    bool WriteBodyForces(int stage, bool first_pass);
+    bool WriteSeismicBodyForces(int stage);
+    bool WriteRestraints(int stage);
+    bool WriteTractions(int stage);
+    bool WriteJointTractions(int stage);
+    bool WriteNodalForces(int stage);
+    bool WriteSprings(int stage);
+    bool WriteJointElements(int stage);
+    bool WriteBeamElements(int stage);
+    bool WriteJointNodeChanges(int stage);
+    bool WriteBolts(int stage);
+    bool WritePorePressure(int stage);
+    bool WriteInfinites();
+    bool WriteStageEnd(int stage);
+    bool WriteDeletions(int stage);
+    bool WriteMaterialSets(int stage);
+    // The interface part's water pressure grid ("gwgrids:").
+    bool WriteGroundwaterGrids();
+
 protected:
     // Text with "\n" as its line ends; a piece without one waits for the rest
     // of its line.
@@ -199,4 +225,20 @@ private:
     CPropertyMarks composite_liner_marks_, composite_joint_marks_;
     CPropertyMarks structural_liner_marks_, structural_joint_marks_;
     CSolverNumberFormat format_;
+
+    // The state of the stage blocks across the stages of one write.
+    int element_counter_ = 0;
+    int first_joint_number_ = 0;
+    int bolt_counter_ = 0;
+    bool edge_loads_collected_ = false;
+    std::vector<CElementSideLoad> edge_loads_;
+    std::vector<double> body_force_sum_, seismic_weight_sum_;
+    bool effective_ratios_ = false;
+    bool WriteStageBlocks(int stage);
+    void WriteStressRows(int stage, bool accumulate);
+    void WriteBodyForceRow(bool& first, int element, double value);
+    void WriteSeismicBodyForceRow(bool& first, int element, double weight);
+    void ReverseSeismicBodyForce(bool& first, int element);
+    void WriteLinerBodyForces(const std::vector<std::pair<int, double>>& weights);
+    void EnsureElementSums();
 };
