@@ -92,6 +92,16 @@ public:
     virtual void DrawMeshLayer(plat::Dc& dc, GKT_ViewMapper* mapper);
     virtual void DrawOverlayLayer(plat::Dc& dc, GKT_ViewMapper* mapper);
 
+    // The quality of the finished elements, each tested with the limits of
+    // its kind: the counts, and per measure its values at the fractions
+    // i / divisions of the elements from the worst. Without divisions or
+    // elements the lists stay as they were.
+    void ComputeQualityStatistics(CMeshQualityStatistics* statistics) override;
+    // The corners of the finished element the triangle belongs to, the
+    // fourth of a quadrilateral from its other half; 3 or 4, and 0 for a
+    // triangle outside the model or the half a quadrilateral is not kept by.
+    int GetElementCorners(const CMeshElement* triangle, DPoint* corners) const;
+
     // The token-file sections. Each reader sets GetFileError() to the section
     // and what was expected before it answers false.
     using QXMesh::ReadMappedRegions;
