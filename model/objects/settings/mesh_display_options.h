@@ -8,6 +8,8 @@
 // some of these into the meshes before every drawing.
 class CMeshDisplayOptions {
 public:
+    static constexpr plat::Colour kDefaultMeshLineColour = plat::rgb(160, 160, 164);
+
     virtual ~CMeshDisplayOptions();
 
     bool relative_load_sizes = true;         // "Relative sizes"
@@ -17,7 +19,7 @@ public:
     bool groundwater_conditions = false;
     bool discretizations_with_mesh = false;  // "Discretizations with mesh"
     // The pen of the element outlines and midside markers.
-    plat::Colour mesh_line_colour = plat::rgb(160, 160, 164);
+    plat::Colour mesh_line_colour = kDefaultMeshLineColour;
     bool ponded_water = true;                 // "Ponded Water"
     bool water_pressure_grid = true;          // "Water Pressure Grid"
     bool show_grid_values = false;            // "Show Grid Values"
