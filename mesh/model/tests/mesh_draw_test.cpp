@@ -7,106 +7,19 @@
 #include <tuple>
 #include <vector>
 
-#include "framework/core/units.h"
-#include "framework/entities/view_mapper.h"
-#include "mesh/model/stage_mesh.h"
+#include "mesh/model/fe_mesh.h"
 #include "mesh/model/tests/hand_meshes.h"
-#include "model/objects/settings/display_options.h"
-#include "model/objects/settings/tests/settings_hook.h"
-#include "platform/testing/recording_dc.h"
+#include "mesh/model/tests/recorded_view.h"
 
 namespace mesh_draw_test {
 
 using model_mesh_test::AddLooseTriangle;
-
-constexpr plat::Colour kMeshGrey = plat::rgb(160, 160, 164);
-constexpr plat::Colour kPureRed = plat::rgb(255, 0, 0);
-constexpr plat::Colour kPureBlue = plat::rgb(0, 0, 255);
-constexpr plat::Colour kDarkGreen = plat::rgb(0, 128, 0);
-
-// A 200 x 200 pixel view of the model window 0..20 x 0..20 placed at the
-// origin: model point (x, y) lands on pixel (10 x, 200 - 10 y).
-struct RecordedView {
-    explicit RecordedView(bool printing = false, int dpi = 96, DPoint at = {0.0, 0.0})
-        : dc({200, 200}, dpi), origin(at) {
-        dc.set_printing(printing);
-        mapper.attach(nullptr, &units, nullptr, nullptr, "Test");
-        mapper.set_world_origin(origin.x, origin.y + 20.0);
-        mapper.set_world_size(20.0, 20.0);
-        mapper.set_device_origin(0, 0);
-        mapper.set_device_size(200, 200);
-        mapper.set_hook(&options, 0, true);
-        mapper.set_hook(&hook, 1, true);
-    }
-
-    DPoint World(double x, double y) const { return {origin.x + x, origin.y + y}; }
-    static plat::Point Device(double x, double y) { return {int(std::lround(10 * x)), int(std::lround(200 - 10 * y))}; }
-    int Node(QXMesh& mesh, double x, double y, bool boundary = false) {
-        return mesh.AddNode(origin.x + x, origin.y + y, boundary, false);
-    }
-
-    std::vector<RecordingDc::Call> Calls(const std::string& name) const {
-        std::vector<RecordingDc::Call> out;
-        for (const RecordingDc::Call& c : dc.calls()) {
-            if (c.name == name) out.push_back(c);
-        }
-        return out;
-    }
-    // The calls of the name drawn in the colour.
-    int Count(const std::string& name, plat::Colour colour) const {
-        int n = 0;
-        for (const RecordingDc::Call& c : dc.calls()) n += c.name == name && c.colour == colour;
-        return n;
-    }
-    // The brush selected when the call of the name and index was made.
-    plat::Brush BrushAt(const std::string& name, int index) const {
-        plat::Brush brush;
-        int seen = 0;
-        for (const RecordingDc::Call& c : dc.calls()) {
-            if (c.name == "SelectBrush") brush = {plat::Brush::Kind(c.args[0]), c.colour, c.args[1]};
-            if (c.name == name && seen++ == index) return brush;
-        }
-        return {};
-    }
-    plat::Pen PenAt(const std::string& name, int index) const {
-        plat::Pen pen;
-        int seen = 0;
-        for (const RecordingDc::Call& c : dc.calls()) {
-            if (c.name == "SelectPen") pen = {c.args[0], c.args[1], c.colour};
-            if (c.name == name && seen++ == index) return pen;
-        }
-        return {};
-    }
-    // Where each text's top-left corner went.
-    std::vector<std::pair<std::string, plat::Point>> Texts() const {
-        std::vector<std::pair<std::string, plat::Point>> out;
-        for (const RecordingDc::Call& c : dc.calls()) {
-            if (c.name == "TextOut" || c.name == "DrawText") out.push_back({c.text, {c.args[0], c.args[1]}});
-        }
-        return out;
-    }
-
-    RecordingDc dc;
-    GKT_Units units{kUnitsMetricMPa};
-    GKT_ViewMapper mapper;
-    CModelDisplayOptions options;
-    settings_test::SettingsHook hook;
-    DPoint origin;
-};
-
-std::vector<int> Flat(const std::vector<plat::Point>& points) {
-    std::vector<int> out;
-    for (const plat::Point& p : points) {
-        out.push_back(p.x);
-        out.push_back(p.y);
-    }
-    return out;
-}
-
-// A text of n characters centred on the point, as the recording DC measures it.
-plat::Point CentredAt(plat::Point centre, const std::string& text) {
-    return {centre.x - int(text.size()) * 7 / 2, centre.y - 7};
-}
+using model_mesh_test::CentredAt;
+using model_mesh_test::Flat;
+using model_mesh_test::kMeshGrey;
+using model_mesh_test::kPureBlue;
+using model_mesh_test::kPureRed;
+using model_mesh_test::RecordedView;
 
 TEST(MeshDrawing, ElementsGoRoundTheirNodesInOrderAsOutlinesOrFills) {
     using P = std::array<double, 2>;
@@ -280,6 +193,108 @@ TEST(MeshDrawing, NodeNumbersHangBelowTheirNodesFartherOnPaper) {
         // Nothing else but the numbers.
         EXPECT_TRUE(view.Calls("Polyline").empty());
     }
+}
+
+TEST(MeshDrawing, PoorElementsAreHatchedAndTheWorstThreeBoxedWhereverTheyAre) {
+    // A good triangle; a long thin one (side ratio 12, smallest angle 4.8
+    // degrees); a flat one (largest angle 166 degrees), out of view or not.
+    struct Case {
+        const char* name;
+        bool highlight;
+        bool flat_one_out_of_view;
+        bool found_first_poor;
+        int hatched;
+        int boxes;     // round each poor element (an ellipse in found mode)
+        int worst;     // coloured boxes of the worst of each kind among those marked
+    };
+    const std::vector<Case> cases = {
+        {"highlighted", true, false, false, 2, 2, 3},
+        {"not highlighted: hatched only", false, false, false, 2, 0, 0},
+        {"not highlighted, one out of view: neither hatched nor tracked", false, true, false, 1, 0, 0},
+        {"highlighted, one out of view: still the worst of its kind", true, true, false, 1, 1, 3},
+        {"the developer's found element alone, in an ellipse", true, false, true, 1, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordedView view;
+        CFEMesh mesh;
+        AddLooseTriangle(mesh, {2, 2}, {6, 2}, {4, 5.46});
+        AddLooseTriangle(mesh, {2, 16}, {14, 16}, {2, 17});
+        const double shift = c.flat_one_out_of_view ? 100.0 : 0.0;
+        AddLooseTriangle(mesh, {10 + shift, 2}, {18 + shift, 2}, {14 + shift, 2.5});
+        mesh.SetShowQuality(true);
+        mesh.SetQualityHighlight(c.highlight);
+        if (c.found_first_poor) mesh.AddFoundElement(2);
+        mesh.DrawMeshLayer(view.dc, &view.mapper);
+
+        int hatched = 0;
+        const std::vector<RecordingDc::Call> polygons = view.Calls("Polygon");
+        for (int i = 0; i < int(polygons.size()); ++i) {
+            const plat::Brush brush = view.BrushAt("Polygon", i);
+            hatched += brush.kind == plat::Brush::Kind::hatch && brush.hatch == plat::HS_DIAGCROSS &&
+                       brush.colour == kPureRed;
+        }
+        EXPECT_EQ(hatched, c.hatched);
+        EXPECT_EQ(view.Count(c.found_first_poor ? "Ellipse" : "Rectangle", kPureBlue), c.boxes);
+        // Grown by 0.2 inch: 19 pixels at 96 dpi.
+        const std::vector<RecordingDc::Call> boxes = view.Calls(c.found_first_poor ? "Ellipse" : "Rectangle");
+        if (c.boxes > 0) {
+            const plat::Point low = RecordedView::Device(2, 16), high = RecordedView::Device(14, 17);
+            const int grow = c.found_first_poor ? 38 : 19;
+            EXPECT_EQ(boxes[0].args, (std::vector<int>{low.x - grow, high.y - grow, high.x + grow, low.y + grow}));
+            EXPECT_EQ(view.PenAt(c.found_first_poor ? "Ellipse" : "Rectangle", 0).width, 3);
+        }
+        // Worst side ratio red and smallest angle yellow on the thin one, the
+        // largest angle green on the flat one.
+        const int worst = view.Count("Rectangle", kPureRed) + view.Count("Rectangle", plat::rgb(255, 255, 0)) +
+                          view.Count("Rectangle", plat::rgb(0, 255, 0));
+        EXPECT_EQ(worst, c.worst);
+        if (c.worst < 3) continue;
+        std::vector<RecordingDc::Call> rectangles = view.Calls("Rectangle");
+        const RecordingDc::Call& green = rectangles.back();
+        EXPECT_EQ(green.colour, plat::rgb(0, 255, 0));
+        const plat::Point flat_low = RecordedView::Device(10 + shift, 2), flat_high = RecordedView::Device(18 + shift, 2.5);
+        EXPECT_EQ(green.args, (std::vector<int>{flat_low.x - 19, flat_high.y - 19, flat_high.x + 19, flat_low.y + 19}));
+        EXPECT_EQ(rectangles[rectangles.size() - 3].colour, kPureRed);
+        EXPECT_EQ(rectangles[rectangles.size() - 2].colour, plat::rgb(255, 255, 0));
+        EXPECT_EQ(rectangles[rectangles.size() - 3].args, rectangles[rectangles.size() - 2].args);
+        EXPECT_EQ(view.PenAt("Rectangle", int(rectangles.size()) - 1).width, 5);
+    }
+}
+
+TEST(MeshDrawing, SelectedNodesStayPureRedAndSeparateRegionsGetOrangeBoxes) {
+    RecordedView view;
+    view.mapper.set_colour_mode(GKT_COLOUR_GREY);
+    CFEMesh mesh;
+    AddLooseTriangle(mesh, {2, 2}, {6, 2}, {2, 6});
+    AddLooseTriangle(mesh, {12, 12}, {16, 12}, {12, 16});
+    mesh.SelectNodesInRect(1, 7, 7, 1, false);
+    mesh.DrawOverlayLayer(view.dc, &view.mapper);
+    // Last selected first, radius 4 at full symbol size.
+    std::vector<std::vector<int>> rings;
+    for (const auto& [x, y] : {std::pair{2, 6}, std::pair{6, 2}, std::pair{2, 2}}) {
+        const plat::Point p = RecordedView::Device(x, y);
+        rings.push_back({p.x - 4, p.y - 4, p.x + 4, p.y + 4});
+    }
+    std::vector<std::vector<int>> drawn;
+    for (const RecordingDc::Call& e : view.Calls("Ellipse")) drawn.push_back(e.args);
+    EXPECT_EQ(drawn, rings);
+    EXPECT_EQ(view.Count("Ellipse", kPureRed), 3);
+
+    // Two regions: boxed in orange; one region (the second triangle dug out): none.
+    std::string message;
+    ASSERT_TRUE(mesh.ContiguityCheck(2, false, message));
+    view.dc.clear();
+    view.mapper.set_colour_mode(GKT_COLOUR_NORMAL);
+    mesh.DrawMeshLayer(view.dc, &view.mapper);
+    EXPECT_EQ(view.Count("Rectangle", plat::rgb(255, 104, 32)), 2);
+    EXPECT_EQ(view.PenAt("Rectangle", 0).width, 8);
+    mesh.SetTriangleMaterial(1, mesh.GetFirstElement()->next, 0, true);
+    ASSERT_TRUE(mesh.ContiguityCheck(2, false, message));
+    mesh.SetDisplayStage(1);
+    view.dc.clear();
+    mesh.DrawMeshLayer(view.dc, &view.mapper);
+    EXPECT_EQ(view.Count("Rectangle", plat::rgb(255, 104, 32)), 0);
 }
 
 }  // namespace mesh_draw_test
