@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "mesh/generator/mesh_options.h"
 #include "mesh/model/stage_mesh.h"
 #include "mesh/model/tests/hand_meshes.h"
 #include "mesh/model/tests/recorded_view.h"
@@ -429,6 +431,41 @@ TEST(StageMeshDrawing, LinersLieBesideTheirEdgeInTheColourOfTheirProperty) {
         const plat::Point at = CentredAt({c.label_x, 100 + c.shift}, c.label);
         EXPECT_EQ((std::vector<int>{labels[0].args[0], labels[0].args[1]}), (std::vector<int>{at.x, at.y}));
     }
+}
+
+TEST(StageMeshDrawing, TheNodesOfInfiniteElementsPointAtTheirInfiniteNodes) {
+    RecordedView view;
+    CStageMesh mesh(nullptr);
+    std::vector<DPoint> square;
+    for (int i = 0; i < 4; ++i) square.push_back({5.0 + 2.5 * i, 5});
+    for (int i = 0; i < 4; ++i) square.push_back({15, 5.0 + 2.5 * i});
+    for (int i = 0; i < 4; ++i) square.push_back({15.0 - 2.5 * i, 15});
+    for (int i = 0; i < 4; ++i) square.push_back({5, 15.0 - 2.5 * i});
+    mesh.SetExternalBoundaryPoints(square, false);
+    ASSERT_TRUE(mesh.GenerateMesh(kMeshTypeUniform, 0, 1.0, false));
+    mesh.SetInfiniteElements(1);
+    mesh.display().restraints = true;
+    mesh.DrawRestraints(view.dc, &view.mapper);
+    // Each node of kind 4 gets one red arrow whose shaft runs along its
+    // infinite node's direction.
+    int nodes = 0, along = 0;
+    const std::vector<RecordingDc::Call> shafts = view.Calls("LineTo");
+    const std::vector<RecordingDc::Call> starts = view.Calls("MoveTo");
+    for (int n = kFirstMeshNode; n < mesh.GetNodeCount(); ++n) {
+        if (mesh.GetRestraintType(n) != kRestraintInfinite) continue;
+        double vx = 0.0, vy = 0.0;
+        ASSERT_TRUE(mesh.GetInfiniteNodeVector(n, vx, vy));
+        const plat::Point p = view.mapper.world_to_device(mesh.GetNode(n)->x(), mesh.GetNode(n)->y());
+        for (std::size_t k = 0; k < starts.size() && k < shafts.size(); ++k) {
+            if (starts[k].args != std::vector<int>{p.x, p.y}) continue;
+            const double dx = shafts[k].args[0] - p.x, dy = -(shafts[k].args[1] - p.y);
+            along += std::fabs(dx * vy - dy * vx) < 2.0 * std::hypot(dx, dy) / 20 && dx * vx + dy * vy > 0;
+        }
+        ++nodes;
+    }
+    EXPECT_EQ(nodes, 16);
+    EXPECT_EQ(along, nodes);
+    EXPECT_EQ(view.Count("Polygon", kPureRed), nodes);
 }
 
 }  // namespace stage_mesh_draw_test
