@@ -200,12 +200,15 @@ void CFEMesh::DrawElements(plat::Dc& dc, GKT_ViewMapper* mapper, int marker_rx, 
         int slots[8];
         const int count = GetElementPoints(element, number, slots);
         if (count < 3) continue;
+        // The corners first: most elements of a zoomed view are off it.
+        const bool quadrilateral = count == 4 || count == 8;
+        const int corners = quadrilateral ? 4 : 3;
         DPoint world[8];
         bool valid = true;
-        for (int k = 0; k < count && valid; ++k) valid = GetNodeXY(slots[k], world[k].x, world[k].y);
+        for (int k = 0; k < corners && valid; ++k) valid = GetNodeXY(slots[k], world[k].x, world[k].y);
+        if (!valid || !IsElementVisible(corner1, corner2, world, quadrilateral)) continue;
+        for (int k = corners; k < count && valid; ++k) valid = GetNodeXY(slots[k], world[k].x, world[k].y);
         if (!valid) continue;
-        const bool quadrilateral = count == 4 || count == 8;
-        if (!IsElementVisible(corner1, corner2, world, quadrilateral)) continue;
         if (display_.shrink_elements) Shrink(world, count);
         plat::Point device[8];
         for (int k = 0; k < count; ++k) device[k] = mapper->world_to_device(world[k]);
