@@ -171,17 +171,27 @@ Model& ModelOf(int thousands, bool symbols) {
     return *m;
 }
 
-// The mesh alone: outlines over material fills.
-void BM_DrawMeshFills(benchmark::State& state) {
-    Model& model = ModelOf(int(state.range(0)), false);
+// Frames of the model, whole or zoomed, drawn as the document draws them.
+void DrawFrames(benchmark::State& state, bool symbols, double zoom, bool values) {
+    Model& model = ModelOf(int(state.range(0)), symbols);
     if (!model.made) return state.SkipWithError("the model did not mesh");
-    View view(model, 1.0);
+    View view(model, zoom);
+    CMeshDisplaySwitches& switches = model.mesh->display();
+    switches.boundary_condition_values = values;
     for (auto _ : state) {
         view.Draw(*model.mesh);
         benchmark::DoNotOptimize(view.image.pixel(0, 0));
     }
+    switches.boundary_condition_values = true;
     PerElement(state, model.mesh->GetElementCount());
+    if (symbols) {
+        state.counters["springs"] = model.mesh->GetSpringCount();
+        state.counters["liners"] = model.mesh->GetLinerElementCount();
+    }
 }
+
+// The mesh alone: outlines over material fills.
+void BM_DrawMeshFills(benchmark::State& state) { DrawFrames(state, false, 1.0, true); }
 BENCHMARK(BM_DrawMeshFills)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // The peer: the same triangles' polygons drawn straight from an array of
@@ -224,33 +234,11 @@ void BM_PolygonsFromAnArray(benchmark::State& state) {
 BENCHMARK(BM_PolygonsFromAnArray)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // The analysis mesh with its symbols, the whole model in view.
-void BM_DrawModel(benchmark::State& state) {
-    Model& model = ModelOf(int(state.range(0)), true);
-    if (!model.made) return state.SkipWithError("the model did not mesh");
-    View view(model, 1.0);
-    for (auto _ : state) {
-        view.Draw(*model.mesh);
-        benchmark::DoNotOptimize(view.image.pixel(0, 0));
-    }
-    PerElement(state, model.mesh->GetElementCount());
-    state.counters["springs"] = model.mesh->GetSpringCount();
-    state.counters["liners"] = model.mesh->GetLinerElementCount();
-}
+void BM_DrawModel(benchmark::State& state) { DrawFrames(state, true, 1.0, true); }
 BENCHMARK(BM_DrawModel)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // The same without the values' labels.
-void BM_DrawModelWithoutValues(benchmark::State& state) {
-    Model& model = ModelOf(int(state.range(0)), true);
-    if (!model.made) return state.SkipWithError("the model did not mesh");
-    View view(model, 1.0);
-    model.mesh->display().boundary_condition_values = false;
-    for (auto _ : state) {
-        view.Draw(*model.mesh);
-        benchmark::DoNotOptimize(view.image.pixel(0, 0));
-    }
-    model.mesh->display().boundary_condition_values = true;
-    PerElement(state, model.mesh->GetElementCount());
-}
+void BM_DrawModelWithoutValues(benchmark::State& state) { DrawFrames(state, true, 1.0, false); }
 BENCHMARK(BM_DrawModelWithoutValues)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // The peer of the values' labels: as many labels of the same lengths, each
@@ -290,16 +278,7 @@ void BM_LabelsFromAnArray(benchmark::State& state) {
 BENCHMARK(BM_LabelsFromAnArray)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // The same zoomed to a hundredth of the model's area: the clip box culls.
-void BM_DrawModelZoomed(benchmark::State& state) {
-    Model& model = ModelOf(int(state.range(0)), true);
-    if (!model.made) return state.SkipWithError("the model did not mesh");
-    View view(model, 0.1);
-    for (auto _ : state) {
-        view.Draw(*model.mesh);
-        benchmark::DoNotOptimize(view.image.pixel(0, 0));
-    }
-    PerElement(state, model.mesh->GetElementCount());
-}
+void BM_DrawModelZoomed(benchmark::State& state) { DrawFrames(state, true, 0.1, true); }
 BENCHMARK(BM_DrawModelZoomed)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // The baseline of a pass over the elements: one walk round the ring reading

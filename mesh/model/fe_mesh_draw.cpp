@@ -49,6 +49,24 @@ void TextCentred(plat::Dc& dc, plat::Point centre, const std::string& text) {
     TextTopLeft(dc, centre.x - size.cx / 2, centre.y - size.cy / 2, text);
 }
 
+// Each element as numbered, the two halves of a quadrilateral counting once,
+// with its material at the stage; excavated elements (material 0) keep their
+// numbers and are passed over.
+template <class Fn>
+void ForEachNumberedElement(const CMeshElement* head, int stage, Fn&& fn) {
+    if (head == nullptr) return;
+    int number = 0;
+    const CMeshElement* t = head;
+    do {
+        const CMeshElement* element = t;
+        t = t->next;
+        if (element->outside || element->pairing == 1) continue;
+        ++number;
+        const int material = element->materials.Get(stage);
+        if (material != 0) fn(element, number, material);
+    } while (t != head);
+}
+
 void Shrink(DPoint* points, int count) {
     switch (count) {
         case 3: ShrinkTriangle(points, kShrinkFactor); break;
@@ -188,27 +206,19 @@ void CFEMesh::DrawElements(plat::Dc& dc, GKT_ViewMapper* mapper, int marker_rx, 
     if (node_numbers) dc.SetTextColor(node_colour);
     if (element_numbers) dc.SetTextColor(element_colour);
 
-    int number = 0;
-    const CMeshElement* t = head;
-    do {
-        const CMeshElement* element = t;
-        t = t->next;
-        if (element->outside || element->pairing == 1) continue;
-        ++number;
-        const int material = element->materials.Get(stage);
-        if (material == 0) continue;
+    ForEachNumberedElement(head, stage, [&](const CMeshElement* element, int number, int material) {
         int slots[8];
         const int count = GetElementPoints(element, number, slots);
-        if (count < 3) continue;
+        if (count < 3) return;
         // The corners first: most elements of a zoomed view are off it.
         const bool quadrilateral = count == 4 || count == 8;
         const int corners = quadrilateral ? 4 : 3;
         DPoint world[8];
         bool valid = true;
         for (int k = 0; k < corners && valid; ++k) valid = GetNodeXY(slots[k], world[k].x, world[k].y);
-        if (!valid || !IsElementVisible(corner1, corner2, world, quadrilateral)) continue;
+        if (!valid || !IsElementVisible(corner1, corner2, world, quadrilateral)) return;
         for (int k = corners; k < count && valid; ++k) valid = GetNodeXY(slots[k], world[k].x, world[k].y);
-        if (!valid) continue;
+        if (!valid) return;
         if (display_.shrink_elements) Shrink(world, count);
         plat::Point device[8];
         for (int k = 0; k < count; ++k) device[k] = mapper->world_to_device(world[k]);
@@ -244,7 +254,7 @@ void CFEMesh::DrawElements(plat::Dc& dc, GKT_ViewMapper* mapper, int marker_rx, 
         }
         if (node_numbers) DrawElementNodeNumbers(dc, element, device, count);
         if (element_numbers) DrawElementLabel(dc, number, device, quadrilateral, kLabelPlain);
-    } while (t != head);
+    });
 
     if (node_numbers && display_.shrink_elements) DrawLinerNodeNumbers(dc, mapper, node_colour);
 }
@@ -331,19 +341,12 @@ void CFEMesh::DrawPoorElements(plat::Dc& dc, GKT_ViewMapper* mapper) {
     const int stage = GetDisplayStage();
 
     GKT_DcState state(dc);
-    int number = 0;
-    const CMeshElement* t = head;
-    do {
-        const CMeshElement* element = t;
-        t = t->next;
-        if (element->outside || element->pairing == 1) continue;
-        ++number;
-        if (element->materials.Get(stage) == 0) continue;
+    ForEachNumberedElement(head, stage, [&](const CMeshElement* element, int number, int) {
         DPoint c[4];
         const int n = GetElementCorners(element, c);
-        if (n < 3) continue;
+        if (n < 3) return;
         const bool quadrilateral = n == 4;
-        if (!highlight && !IsElementVisible(corner1, corner2, c, quadrilateral)) continue;
+        if (!highlight && !IsElementVisible(corner1, corner2, c, quadrilateral)) return;
         if (display_.shrink_elements) Shrink(c, n);
         double side_ratio = 0.0, largest_cos = 0.0, smallest_cos = 0.0;
         const int flags = quadrilateral ? CheckQuadQuality(c[0], c[1], c[2], c[3], &side_ratio, &largest_cos,
@@ -358,9 +361,9 @@ void CFEMesh::DrawPoorElements(plat::Dc& dc, GKT_ViewMapper* mapper) {
             for (int k = 0; k < n && !marked; ++k) {
                 marked = std::binary_search(found_nodes.begin(), found_nodes.end(), nodes[k]);
             }
-            if (!marked) continue;
+            if (!marked) return;
         } else if (flags == 0) {
-            continue;
+            return;
         }
         plat::Point device[4];
         for (int k = 0; k < n; ++k) device[k] = mapper->world_to_device(c[k]);
@@ -371,7 +374,7 @@ void CFEMesh::DrawPoorElements(plat::Dc& dc, GKT_ViewMapper* mapper) {
             dc.SelectObject(hatch);
             dc.Polygon(device, n);
         }
-        if (!highlight) continue;
+        if (!highlight) return;
         auto box_of = [&](Worst& worst, double value) {
             worst.held = true;
             worst.value = value;
@@ -387,7 +390,7 @@ void CFEMesh::DrawPoorElements(plat::Dc& dc, GKT_ViewMapper* mapper) {
         if ((flags & kQualitySideRatio) && side_ratio > ratio.value) box_of(ratio, side_ratio);
         if ((flags & kQualityMaximumAngle) && smallest_cos < max_angle.value) box_of(max_angle, smallest_cos);
         if ((flags & kQualityMinimumAngle) && largest_cos > min_angle.value) box_of(min_angle, largest_cos);
-        if (!shown) continue;
+        if (!shown) return;
         dc.SelectObject(marker_pen);
         dc.SelectObject(plat::Brush::null());
         const plat::Rect box = DeviceBox(device, n, grow);
@@ -396,7 +399,7 @@ void CFEMesh::DrawPoorElements(plat::Dc& dc, GKT_ViewMapper* mapper) {
         } else {
             dc.Rectangle(box);
         }
-    } while (t != head);
+    });
 
     if (!highlight) return;
     const std::pair<const Worst*, plat::Colour> marks[3] = {
