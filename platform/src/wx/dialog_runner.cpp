@@ -567,6 +567,7 @@ void ModelWidget::on_paint(wxPaintEvent&) {
             if (colours.bk_mode == OPAQUE) dc.FillSolidRect(r, colours.background);
             Font font = dialog_font();
             font.underline = colours.underline;
+            if (colours.bold) font.weight = FW_BOLD;
             dc.SelectObject(font);
             dc.SetBkMode(TRANSPARENT);
             dc.SetTextColor(item->IsWindowEnabled() ? colours.text : GetSysColor(COLOR_GRAYTEXT));

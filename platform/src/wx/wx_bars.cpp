@@ -417,6 +417,7 @@ DialogBarPanel::DialogBarPanel(wxWindow* parent, unsigned bar_id, const std::vec
                 break;
             }
         }
+        if (!spec.visible) c.window->Hide();
         controls_.push_back(c);
     }
     layout();
@@ -517,6 +518,17 @@ void DialogBarPanel::show_bitmap(Control* c, const wxBitmap& bitmap) {
         const wxRect r = button->GetRect();
         button->SetSize(r.GetRight() + 1 - min_width(*c), r.y, min_width(*c), r.height);
     }
+}
+
+void DialogBarPanel::set_text_style(int id, const BarTextStyle& style) {
+    Control* c = find(id);
+    if (!c || c->spec.kind != BarControl::Kind::static_text) return;
+    c->window->SetForegroundColour(wxColour(style.colour & 0xFF, (style.colour >> 8) & 0xFF, (style.colour >> 16) & 0xFF));
+    wxFont font = GetFont();
+    font.SetWeight(style.bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
+    font.SetUnderlined(style.underline);
+    c->window->SetFont(font);
+    c->window->Refresh();
 }
 
 // The bar and its controls are given in screen coordinates through the bar's

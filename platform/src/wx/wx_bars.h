@@ -108,6 +108,7 @@ public:
     void make_image_button(int id) override;
     void set_button_image(int id, int toolbar_id, int command) override;
     void set_button_picture(int id, const Image& image) override;
+    void set_text_style(int id, const BarTextStyle& style) override;
     Rect get_bar_rect() const override;
     Rect get_control_rect(int id) const override;
     void move_control(int id, const Rect& rect) override;
