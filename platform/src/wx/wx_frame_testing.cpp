@@ -51,6 +51,15 @@ std::string closed_menu_item_label(FrameHost& frame, unsigned command) {
     return item ? std::string(item->GetItemLabel().utf8_str()) : std::string();
 }
 
+std::vector<std::string> menu_bar_titles(FrameHost& frame) {
+    std::vector<std::string> titles;
+    WxFrameHost* host = wx_frame(frame);
+    wxMenuBar* bar = host ? host->GetMenuBar() : nullptr;
+    for (size_t i = 0; bar && i < bar->GetMenuCount(); ++i)
+        titles.emplace_back(bar->GetMenuLabelText(i).utf8_str());
+    return titles;
+}
+
 void highlight_menu_item(FrameHost& frame, unsigned command) {
     WxFrameHost* host = wx_frame(frame);
     if (!host) return;

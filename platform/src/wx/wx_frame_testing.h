@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "plat/command.h"
 #include "plat/frame_host.h"
@@ -26,6 +27,8 @@ MenuItemState open_menu_item(FrameHost& frame, unsigned command);
 // The item's label as it stands with its menu closed: the text the toolkit
 // measures the menu by when it next opens.
 std::string closed_menu_item_label(FrameHost& frame, unsigned command);
+// The titles of the menu bar's menus, left to right, as the bar shows them.
+std::vector<std::string> menu_bar_titles(FrameHost& frame);
 
 // The menu item is highlighted (the mouse or the arrow keys rest on it),
 // then its menu closes.
