@@ -225,7 +225,12 @@ bool GKT_MainFrame::create_prompt_bar() {
 
 void GKT_MainFrame::install_prompt_bar(plat::DialogBarView& bar, int edit_id, int prompt_id, int menu_id,
                                        int mode_button_id) {
-    prompt_view_ = std::make_unique<GKT_DialogBarPromptView>(bar);
+    install_prompt_bar(std::make_unique<GKT_DialogBarPromptView>(bar), edit_id, prompt_id, menu_id, mode_button_id);
+}
+
+void GKT_MainFrame::install_prompt_bar(std::unique_ptr<GKT_DialogBarPromptView> view, int edit_id, int prompt_id,
+                                       int menu_id, int mode_button_id) {
+    prompt_view_ = std::move(view);
     prompt_bar_.set_view(prompt_view_.get());
     prompt_bar_.bind_controls(edit_id, prompt_id, menu_id, mode_button_id);
     if (plat::FrameHost* host = frame_host()) host->recalc_layout();

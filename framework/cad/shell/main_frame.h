@@ -197,6 +197,10 @@ protected:
     // Makes the bar the prompt line: its edit, prompt text and, with a menu
     // id, its input-mode button; the drawings' states prompt through it.
     void install_prompt_bar(plat::DialogBarView& bar, int edit_id, int prompt_id, int menu_id, int mode_button_id);
+    // The same through a view of the product's own, which may draw the
+    // prompt in its own way.
+    void install_prompt_bar(std::unique_ptr<GKT_DialogBarPromptView> view, int edit_id, int prompt_id, int menu_id,
+                            int mode_button_id);
     // Null until a prompt bar is installed.
     GKT_DialogBarPromptView* prompt_view() const { return prompt_view_.get(); }
 

@@ -63,6 +63,8 @@ fs::path program_path() {
 
 }  // namespace
 
+fs::path GKT_WinApp::program_file() { return program_path(); }
+
 GKT_WinApp::MainAppPublisher GKT_WinApp::set_main_app_publisher(MainAppPublisher publisher) {
     return std::exchange(main_app_publisher(), std::move(publisher));
 }

@@ -121,6 +121,8 @@ public:
     GKT_SplashWnd* splash() const { return splash_.get(); }
     void start_update_check();
     CUpdateChecker& update_checker() { return update_checker_; }
+    // The running program's file; empty when it cannot be told.
+    static std::filesystem::path program_file();
     // With it set the update checker asks nothing and never checks.
     void set_update_check_switched_off(bool off) { update_check_off_ = off; }
 
