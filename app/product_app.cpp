@@ -54,6 +54,7 @@ constexpr const char kMeshColourKey[] = "\\DisplayOptionsQuarvel";
 // The maker's name and first year of its copyright line in the About box.
 constexpr int kFirstCopyrightYear = 1990;
 constexpr const char kMakerName[] = "Orvexa";
+constexpr const char kNoModelMessage[] = "The start-up could not be completed: no model could be made.";
 constexpr const char kUpdateHistoryAddress[] = "https://www.orvexa.com/quarvel/whats-new";
 
 // The show commands that leave a window minimised (7: minimised without activation).
@@ -277,11 +278,14 @@ bool CQuarvelApp::InitInstance() {
         send_command_to_all_views(QV_CMD_ZOOM_ALL);
     } else {
         plat::CommandLineInfo shell = info;
-        // A file that cannot be opened has been reported; the program stays
-        // up for the user to open another.
         const bool opening = shell.shell_command == plat::CommandLineInfo::FileOpen;
-        if (!ProcessShellCommand(shell) && !opening)
-            return fail_start("The start-up could not be completed: no model could be made.");
+        if (!ProcessShellCommand(shell)) {
+            if (!opening) return fail_start(kNoModelMessage);
+            // The file that cannot be opened has been reported; the program
+            // goes on as a start without a file does.
+            shell.shell_command = plat::CommandLineInfo::FileNew;
+            if (!ProcessShellCommand(shell)) return fail_start(kNoModelMessage);
+        }
         if (no_file_given()) ShowGettingStarted();
     }
     start_update_check();

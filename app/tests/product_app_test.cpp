@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -415,8 +416,8 @@ fs::path make_bad_file(const fs::path& folder, const BadFile& bad) {
 }
 
 // A bad file given on the command line is reported by name and reason; the
-// program keeps its main window and opens no drawing.
-TEST_F(ProductAppTest, BadFileOnTheCommandLineIsReportedAndTheProgramStays) {
+// program then goes on as a start without a file does, with a new drawing.
+TEST_F(ProductAppTest, BadFileOnTheCommandLineIsReportedAndTheNewDrawingShows) {
     for (const BadFile& bad : kBadFiles) {
         SCOPED_TRACE(bad.name);
         const fs::path path = make_bad_file(folder.path(), bad);
@@ -424,7 +425,10 @@ TEST_F(ProductAppTest, BadFileOnTheCommandLineIsReportedAndTheProgramStays) {
         auto app = make_app({path.string()});
         ASSERT_TRUE(app->InitInstance());
         ASSERT_NE(app->main_window(), nullptr);
-        EXPECT_TRUE(app->model_template()->GetDocuments().empty());
+        ASSERT_EQ(app->model_template()->GetDocuments().size(), 1u);
+        const plat::Document* drawing = app->model_template()->GetDocuments()[0];
+        EXPECT_EQ(drawing->GetTitle(), "Project 1");
+        EXPECT_TRUE(drawing->GetPathName().empty());
         ASSERT_EQ(boxes.boxes().size(), 1u);
         const std::string& text = boxes.boxes()[0].text;
         EXPECT_EQ(text.rfind("Cannot open file \"" + path.string() + "\"", 0), 0u) << text;
@@ -456,6 +460,9 @@ TEST_F(ProductAppTest, BadFileOpenedLaterLeavesTheOpenDrawingAlone) {
          }},
         {"hand-over", [&](const fs::path& p) { app->OnDDECommand(plat::format_open_command(p.string())); }},
     };
+    ASSERT_NE(tabs, nullptr);
+    std::size_t tabs_behind_box = 0;
+    boxes.while_shown([&](const auto&) { tabs_behind_box = tabs->tab_ctrl().windows().size(); });
     for (const Road& road : roads) {
         for (const BadFile& bad : kBadFiles) {
             SCOPED_TRACE(std::string(road.name) + ": " + bad.name);
@@ -463,6 +470,8 @@ TEST_F(ProductAppTest, BadFileOpenedLaterLeavesTheOpenDrawingAlone) {
             boxes.clear();
             road.open(path);
             ASSERT_EQ(boxes.boxes().size(), 1u);
+            // The frame made for the file shows no tab while it is read.
+            EXPECT_EQ(tabs_behind_box, 1u);
             EXPECT_NE(boxes.boxes()[0].text.find(path.string()), std::string::npos);
             ASSERT_EQ(app->model_template()->GetDocuments().size(), 1u);
             EXPECT_EQ(app->model_template()->GetDocuments()[0], drawing);
@@ -471,7 +480,6 @@ TEST_F(ProductAppTest, BadFileOpenedLaterLeavesTheOpenDrawingAlone) {
             EXPECT_FALSE(drawing->is_closed());
             // The window tabs follow the frame's children: the frame given up
             // leaves no tab behind.
-            ASSERT_NE(tabs, nullptr);
             ASSERT_EQ(tabs->tab_ctrl().windows().size(), 1u);
             EXPECT_EQ(tabs->tab_ctrl().windows()[0].child, drawing->GetViews()[0]->GetParentFrame());
         }
@@ -535,6 +543,59 @@ TEST_F(ProductAppTest, SaveAsProposesTheTitleWithTheFirstExtension) {
     EXPECT_EQ(dialogs.file_requests()[0].default_extension, "fea");
     EXPECT_EQ(dialogs.file_requests()[0].filter.rfind("Quarvel Files (*.fea; *.fez)|*.fea;*.fez|", 0), 0u);
     app->ExitInstance();
+}
+
+// The end of a session (the program asked to end by a signal) asks nothing:
+// the windows and drawings close, an unsaved drawing keeps its current state
+// for the next start to recover, and no other snapshot is left.
+TEST_F(ProductAppTest, EndOfSessionAsksNothingAndTheNextStartRecoversTheUnsavedDrawing) {
+    fs::path kept;
+    auto snapshot_files = [&kept] {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (fs::directory_iterator it(kept.parent_path(), error), end; !error && it != end; it.increment(error))
+            names.push_back(it->path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    {
+        auto app = make_app();
+        ASSERT_TRUE(app->InitInstance());
+        auto* drawn = dynamic_cast<GKT_Doc*>(app->model_template()->GetDocuments().at(0));
+        ASSERT_NE(drawn, nullptr);
+        auto* line = new CLine;
+        line->set_points(0, 0, 5, 5);
+        drawn->get_entity_manager().add_entity(line);
+        drawn->save_undo_state("Line", true);
+        const GKT_UndoManager& undo = drawn->get_undo_manager();
+        kept = undo.entry(undo.current_index()).snapshot_path;
+        app->OnFileNew();  // an untouched drawing beside it
+        ASSERT_EQ(app->model_template()->GetDocuments().size(), 2u);
+        ASSERT_EQ(snapshot_files().size(), 15u);  // three states of five files
+        boxes.clear();
+
+        app->main_window()->OnEndSession(true);
+        EXPECT_TRUE(boxes.boxes().empty());
+        EXPECT_TRUE(app->model_template()->GetDocuments().empty());
+        EXPECT_EQ(app->main_window(), nullptr);
+        app->ExitInstance();
+    }
+    std::vector<std::string> files;
+    for (const char* extension : {"bin", "bmm", "fea", "mmm", "msh"})
+        files.push_back(kept.filename().string() + "." + extension);
+    EXPECT_EQ(snapshot_files(), files);
+
+    auto next = make_app();
+    boxes.answer_next(plat::IDYES);
+    ASSERT_TRUE(next->InitInstance());
+    EXPECT_TRUE(next->recovered_at_start());
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text.rfind("Previous instance of Quarvel did not terminate correctly.", 0), 0u);
+    const std::vector<plat::Document*> docs = next->model_template()->GetDocuments();
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0]->GetTitle(), "Project 1 (Recovered)");
+    EXPECT_TRUE(docs[0]->IsModified());
+    next->ExitInstance();
 }
 
 TEST_F(ProductAppTest, StartWithoutToolkitEnds) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdarg>
 #include <cstring>
 
@@ -127,6 +128,13 @@ std::string FixedFormatSpec(int decimals) { return plat::format_c("%%.%df", clam
 
 std::string FormatFixed(int decimals, double value) {
     return plat::format_double(FixedFormatSpec(decimals).c_str(), value);
+}
+
+std::string FormatRoundTrip(double value) {
+    if (value == 0.0) return "0";
+    char text[32];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, r.ptr);
 }
 
 std::string FormatWithSpec(const char* format, double value) {

@@ -22,6 +22,12 @@ std::string FormatFixed(int decimals, double value);
 // "%.<n>f"; a negative count is taken as 0.
 std::string FixedFormatSpec(int decimals);
 
+// The shortest text that reads back as the same double: the plain or the
+// exponent form, whichever is shorter (plain on a tie), the exponent written
+// as the C library writes it ("1e-07"); a negative zero as "0". Every double
+// written to a file goes this way.
+std::string FormatRoundTrip(double value);
+
 // One double through the given single printf conversion.
 std::string FormatWithSpec(const char* format, double value);
 std::string FormatWithSpec(const std::string& format, double value);

@@ -119,7 +119,10 @@ void CPolyLine::set_vertex_list(const CPointList& points) {
     for (const DPoint& p : points)
         if (!IsFinitePoint(p.x, p.y)) return;
     remove_all_vertices();
+    // Sized once: each vertex's data is appended in place.
     m_vertices.reserve(points.get_count());
+    for (CVertexDataChannel& c : m_channels)
+        if (c.is_active()) c.reserve(points.get_count());
     for (const DPoint& p : points) append_point(p.x, p.y);
 }
 

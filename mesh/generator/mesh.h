@@ -81,6 +81,8 @@ public:
     void Restart();
 
 private:
+    friend class QXMesh;
+
     const QXMesh& mesh_;
     int node_;
     CMeshEdge* first_ = nullptr;
@@ -181,6 +183,9 @@ public:
     // ring, both the one edge of a one-edge ring.
     void FindRingWedge(int node, int other, CMeshEdge*& after, CMeshEdge*& before) const;
     CMeshNeighbourIterator Neighbours(int node) const { return CMeshNeighbourIterator(*this, node); }
+    // The walk's step: its next neighbour and the edge to it (see
+    // CMeshNeighbourIterator::Next). The walk holds its position.
+    bool NextNeighbour(CMeshNeighbourIterator& walk, int& neighbour, CMeshEdge** edge = nullptr) const;
 
     // Elements and the changed-edge queue.
 
@@ -471,6 +476,17 @@ private:
                                    int type);
     CMeshElement* AddReadyQuad(int a, int b, int c, int d, const std::array<int, 4>& midsides, int material,
                                int type);
+    // While a ready-made element is added, an edge to one of two coincident
+    // nodes (the copies of a split joint vertex) goes into the ring beside the
+    // edge to the other copy: their direction cannot order them.
+    struct ReadyElementLinks {
+        explicit ReadyElementLinks(QXMesh& mesh) : mesh_(mesh) { mesh_.link_beside_copies_ = true; }
+        ~ReadyElementLinks() { mesh_.link_beside_copies_ = false; }
+        ReadyElementLinks(const ReadyElementLinks&) = delete;
+        ReadyElementLinks& operator=(const ReadyElementLinks&) = delete;
+        QXMesh& mesh_;
+    };
+    bool link_beside_copies_ = false;
     CMeshEdge* TakeQueueHead();
     double DoubledArea(int p, int q, int r) const;
     double SquaredLength(int p, int q) const;
@@ -925,6 +941,8 @@ public:
     int GetInfiniteNode(int index, double& x, double& y) const;
     // 4 or 6 with the six slots; 0 for an index outside the list.
     int GetInfiniteElementNodes(int index, int* nodes) const;
+    // Null for an index outside the list.
+    const CMeshInfiniteNode* GetInfiniteNodeRecord(int index) const;
     bool GetInfiniteNodeXY(int id, double& x, double& y) const;
     bool SetInfiniteNodeXY(int id, double x, double y);
     bool RemoveInfiniteNodeById(int id);
@@ -1550,6 +1568,8 @@ public:
     int GetMappedRegionCount() const { return int(mapped_regions_.size()); }
     const CMappedRegion* GetMappedRegion(int index) const;
     void CopyMappedRegions(std::vector<CMappedRegion>& regions) const;
+    // The regions of a reader that checked them against the mesh's nodes.
+    void SetMappedRegions(std::vector<CMappedRegion> regions) { mapped_regions_ = std::move(regions); }
     // The text block of the regions (nothing without regions).
     void WriteMappedRegions(GKT_TextFile& file) const;
     // Replaces the regions by those of the text after the header; a block
@@ -1635,6 +1655,12 @@ public:
     int GetSpringRemoveStage(int index) const;
     // Null for a bad index.
     const CMeshSpring* GetSpringRecord(int index) const;
+    // The writer's element number of the spring; false for a bad index.
+    bool SetSpringElementNumber(int index, int number) {
+        if (index < 0 || index >= GetSpringCount()) return false;
+        springs_[std::size_t(index)].number = number;
+        return true;
+    }
     // Every spring with the id is removed from the stage (0 to kStageCount,
     // not before its install stage); true when one was.
     bool SetSpringRemoveStageById(int id, int stage);

@@ -2,8 +2,10 @@
 // without a word or a control did nothing: a save that fails says so and
 // keeps the document as it was; a picture stays through undo, redo and a
 // reopening, and one whose file is gone is an outlined box, told once; every
-// recent file and folder has its item; help that is not installed says so
-// once; a data tip shows over a drawing tool; a prompt cut by a narrow frame
+// recent file and folder has its item; the save-changes box of a drawing
+// with a very long name fits on the screen; axes of no height are refused
+// with a prompt that says why; Zoom In stops at the finest scale with what
+// was at the middle still there; help that is not installed says so once; a data tip shows over a drawing tool; a prompt cut by a narrow frame
 // shows whole in its tip; after the frame is restored the tab strip is laid
 // out again with the active tab shown, its overflow list activates the
 // window picked, its context menu's first item closes, and Ctrl+F6 and
@@ -21,6 +23,8 @@
 #include <thread>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <functional>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +36,7 @@
 
 #include "app/main_frame.h"
 #include "app/product_app.h"
+#include "app/product_resources.h"
 #include "app/tests/display/shell_script.h"
 #include "framework/cad/controls/mdi_tabs_manager.h"
 #include "framework/cad/document/cad_doc.h"
@@ -136,19 +141,12 @@ int changed_pixels(const plat::Image& before, const plat::Image& after, const pl
     return n;
 }
 
-class EverydayApp : public shell_script::ScriptedApp {
+class EverydayApp : public shell_script::RecordedApp {
 public:
-    explicit EverydayApp(const plat::RegistryStore* store) : ScriptedApp(store, scratch) {}
-
-    bool InitInstance() override {
-        boxes_.emplace();
-        dialogs_.emplace();
-        return ScriptedApp::InitInstance();
-    }
+    explicit EverydayApp(const plat::RegistryStore* store) : RecordedApp(store, scratch) {}
 
 private:
-    void run_script() override;
-    GKT_ViewCAD* wait_for_new_view(GKT_ViewCAD* old);
+    void play() override;
     // A line by two clicks in the active view, at the height given as a share of the view.
     void draw_line(double height);
     void save_fails();
@@ -158,24 +156,16 @@ private:
     void data_tip_over_a_tool();
     void prompt_shows_whole();
     void tab_strip();
-    // Keys that reach the pop-up menu the next call opens (it holds the loop).
-    void keys_for_next_menu(std::vector<int> keys);
+    void long_name_asks_in_a_box_that_fits();
+    void axes_need_a_box();
+    void zoom_in_to_the_end();
+    // Keys pressed once ready answers true, while the next call holds the
+    // loop (a pop-up menu, a message box).
+    void keys_when(std::function<bool()> ready, std::vector<int> keys);
+    // Keys that reach the pop-up menu the next call opens.
+    void keys_for_next_menu(std::vector<int> keys) { keys_when(popup_menu_open, std::move(keys)); }
     std::size_t child_count() const { return frame_->children().size(); }
-
-    CMainFrame* frame_ = nullptr;
-    plat::FrameHost* host_ = nullptr;
-    std::optional<plat::fake::MessageBoxRecorder> boxes_;
-    std::optional<plat::fake::CommonDialogRecorder> dialogs_;
 };
-
-GKT_ViewCAD* EverydayApp::wait_for_new_view(GKT_ViewCAD* old) {
-    pump_until([&] { return ActiveCadView() != nullptr && ActiveCadView() != old; }, 5000);
-    GKT_ViewCAD* view = ActiveCadView();
-    if (view == old) return nullptr;
-    pump_until([&] { return view->GetClientRect().height() > 200; }, 3000);
-    pump_pending();
-    return view;
-}
 
 void EverydayApp::draw_line(double height) {
     GKT_ViewCAD* view = ActiveCadView();
@@ -193,16 +183,16 @@ void EverydayApp::draw_line(double height) {
     pump_pending();
 }
 
-// Pressed once the next pop-up menu is open: it holds the event loop, so a
-// watcher asks the loop every few milliseconds whether it is up yet.
-void EverydayApp::keys_for_next_menu(std::vector<int> keys) {
+// What comes next holds the event loop, so a watcher asks the loop every few
+// milliseconds whether it is ready yet.
+void EverydayApp::keys_when(std::function<bool()> ready, std::vector<int> keys) {
     auto pressed = std::make_shared<std::atomic<bool>>(false);
-    std::thread([pressed, keys = std::move(keys)] {
+    std::thread([pressed, ready = std::move(ready), keys = std::move(keys)] {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!*pressed && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            plat::post_to_ui([pressed, keys] {
-                if (*pressed || !popup_menu_open()) return;
+            plat::post_to_ui([pressed, ready, keys] {
+                if (*pressed || !ready()) return;
                 *pressed = true;
                 for (const int key : keys) press_key(key);
             });
@@ -241,13 +231,13 @@ void EverydayApp::save_fails() {
             continue;
         }
         const std::string before = fs::exists(c.chosen) ? read_all(c.chosen) : std::string();
-        boxes_->clear();
-        dialogs_->answer_files({c.chosen});
+        boxes_.clear();
+        dialogs_.answer_files({c.chosen});
         command(*host_, plat::ID_FILE_SAVE_AS);
-        pump_until([&] { return !boxes_->boxes().empty(); }, 3000);
-        check(boxes_->boxes().size() == 1, "one message says the save failed");
-        if (!boxes_->boxes().empty()) {
-            const std::string& text = boxes_->boxes()[0].text;
+        pump_until([&] { return !boxes_.boxes().empty(); }, 3000);
+        check(boxes_.boxes().size() == 1, "one message says the save failed");
+        if (!boxes_.boxes().empty()) {
+            const std::string& text = boxes_.boxes()[0].text;
             std::fprintf(stderr, "message: %s\n", text.c_str());
             check(text.rfind("Windows returned the following error while trying to save file:\n\n", 0) == 0 &&
                       text.find("\n\nSystem Error Code:  ") != std::string::npos,
@@ -272,7 +262,7 @@ void EverydayApp::pictures() {
     fs::copy_file(picture_fixture, picture, fs::copy_options::overwrite_existing);
     const plat::Rect area = shell_script::screen_rect(*view);
     const plat::Point at{area.left + area.width() / 2 + 60, area.top + 80};
-    dialogs_->answer_files({picture});
+    dialogs_.answer_files({picture});
     command(*host_, GKT_CMD_TOOL_LOAD_IMAGE);
     shell_script::click(at);
     check(pump_until([&] { return only_image(*doc) && only_image(*doc)->IsImageReady(); }, 3000),
@@ -306,12 +296,12 @@ void EverydayApp::pictures() {
     still_there("undoing Delete All");
 
     const fs::path saved = scratch / "with picture.fea";
-    dialogs_->answer_files({saved});
+    dialogs_.answer_files({saved});
     command(*host_, plat::ID_FILE_SAVE_AS);
     check(doc->GetPathName() == saved && !doc->IsModified(), "the drawing is saved");
     const fs::path copy = scratch / "with picture again.fea";
     fs::copy_file(saved, copy, fs::copy_options::overwrite_existing);
-    boxes_->clear();
+    boxes_.clear();
     OpenDocumentFile(copy);
     GKT_ViewCAD* reopened = wait_for_new_view(view);
     GKT_Doc* again = ActiveGktDoc();
@@ -319,19 +309,19 @@ void EverydayApp::pictures() {
     if (!again) return;
     const CMeasure_Image* image = only_image(*again);
     check(image && image->IsImageReady() && image->GetFirstPoint().is_equal(first) &&
-              image->GetSecondPoint().is_equal(second) && boxes_->boxes().empty(),
+              image->GetSecondPoint().is_equal(second) && boxes_.boxes().empty(),
           "the reopened drawing shows its picture, in its place, without a message");
 
     // The picture's file gone: one message at the open, none on an undo.
     fs::remove(picture);
     const fs::path lost = scratch / "picture gone.fea";
     fs::copy_file(saved, lost, fs::copy_options::overwrite_existing);
-    boxes_->clear();
+    boxes_.clear();
     OpenDocumentFile(lost);
     wait_for_new_view(reopened);
     GKT_Doc* gone = ActiveGktDoc();
-    pump_until([&] { return !boxes_->boxes().empty(); }, 3000);
-    check(boxes_->boxes().size() == 1 && boxes_->boxes()[0].text.find(picture.string()) != std::string::npos,
+    pump_until([&] { return !boxes_.boxes().empty(); }, 3000);
+    check(boxes_.boxes().size() == 1 && boxes_.boxes()[0].text.find(picture.string()) != std::string::npos,
           "one message names the missing picture");
     const CMeasure_Image* missing = gone ? only_image(*gone) : nullptr;
     check(missing && missing->IsPictureMissing() && missing->GetFirstPoint().is_equal(first),
@@ -339,7 +329,7 @@ void EverydayApp::pictures() {
     draw_line(0.8);
     press_key('Z', plat::AccelEntry::FCONTROL);
     pump_pending();
-    check(boxes_->boxes().size() == 1, "an undo tells nothing again");
+    check(boxes_.boxes().size() == 1, "an undo tells nothing again");
 }
 
 // Four files opened: the File menu lists all four, newest first, and their
@@ -375,15 +365,145 @@ void EverydayApp::recent_files() {
     }
 }
 
+// A drawing whose file name is 244 characters long, closed with unsaved
+// changes: the toolkit's own save-changes box fits on the screen.
+void EverydayApp::long_name_asks_in_a_box_that_fits() {
+    std::fprintf(stderr, "-- a long name\n");
+    GKT_Doc* doc = ActiveGktDoc();
+    if (!doc) return;
+    std::string name;
+    while (name.size() < 240) name += "Excavation_stage_model_of_the_north_portal_";
+    name.resize(240);
+    name += ".fea";
+    const fs::path path = scratch / name;
+    check(doc->DoSave(path, false), "a copy is saved under a long name");
+    GKT_ViewCAD* before = ActiveCadView();
+    OpenDocumentFile(path);
+    wait_for_new_view(before);
+    GKT_Doc* named = ActiveGktDoc();
+    check(named && named->GetTitle() == name, "the drawing opens under its long name");
+    if (!named) return;
+    draw_line(0.5);
+
+    auto shown = std::make_shared<plat::Rect>();
+    keys_when(
+        [shown] {
+            *shown = shown_message_box();
+            return !shown->is_empty();
+        },
+        {plat::VK_ESCAPE});
+    boxes_.clear();
+    boxes_.show_through(true);
+    command(*host_, plat::ID_FILE_CLOSE);
+    boxes_.show_through(false);
+    const std::optional<plat::Image> screen = shell_script::screen();
+    const int width = screen ? screen->width() : 0;
+    std::fprintf(stderr, "save-changes box %d,%d-%d,%d on a screen %d wide\n", shown->left, shown->top, shown->right,
+                 shown->bottom, width);
+    check(boxes_.boxes().size() == 1 && boxes_.boxes()[0].text.find(name) != std::string::npos,
+          "closing asks whether to save the drawing, by its name");
+    check(!shown->is_empty() && shown->left >= 0 && shown->right <= width, "the box fits on the screen");
+    check(!named->is_closed(), "Escape cancels the close");
+    named->SetModifiedFlag(false);
+    command(*host_, plat::ID_FILE_CLOSE);
+}
+
+// Axes dragged along one height: the prompt says why nothing is placed, and
+// the next corner that makes a box places them.
+void EverydayApp::axes_need_a_box() {
+    std::fprintf(stderr, "-- axes of no height\n");
+    GKT_ViewCAD* view = ActiveCadView();
+    GKT_Doc* doc = ActiveGktDoc();
+    GKT_PromptBar& bar = frame_->get_prompt_bar();
+    GKT_PromptBarView* controls = bar.get_view();
+    if (!view || !doc || !controls) return;
+    const auto prompt = [&] { return controls->get_control_text(bar.get_prompt_id()); };
+    const auto count = [doc] { return doc->get_entity_manager().get_entity_count(); };
+    const int before = count();
+    const plat::Rect area = shell_script::screen_rect(*view);
+    const plat::Point from{area.left + 100, area.top + area.height() / 3}, to{from.x + 200, from.y};
+    command(*host_, GKT_CMD_TOOL_AXES);
+    move_mouse(from);
+    press_left();
+    move_mouse({from.x + 100, from.y});
+    move_mouse(to);
+    release_left();
+    shell_script::click(to);
+    const std::string refused = "The corners must differ in x and in y";
+    pump_until([&] { return prompt().rfind(refused, 0) == 0; }, 2000);
+    std::fprintf(stderr, "prompt: %s\n", prompt().c_str());
+    check(prompt().rfind(refused, 0) == 0 && count() == before, "a box of no height is refused, and the prompt says why");
+    shell_script::click({to.x, to.y + 120});
+    check(pump_until([&] { return count() == before + 1; }, 2000), "the next corner places the axes");
+    press_key(plat::VK_ESCAPE);
+    pump_pending();
+}
+
+// Zoom In to its end: the measure's label at the view's middle still shows
+// there, and Zoom In is greyed at the finest scale. (Its line, reaching far
+// beyond the screen, is not what is looked at: each end is held at the
+// device coordinates' limit.)
+void EverydayApp::zoom_in_to_the_end() {
+    std::fprintf(stderr, "-- zoom in to the end\n");
+    GKT_ViewCAD* before = ActiveCadView();
+    command(*host_, plat::ID_FILE_NEW);
+    GKT_ViewCAD* view = wait_for_new_view(before);
+    GKT_Doc* doc = ActiveGktDoc();
+    check(view && doc, "File New shows a drawing");
+    if (!view || !doc) return;
+    const plat::Rect area = shell_script::screen_rect(*view);
+    const plat::Point middle{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+    command(*host_, GKT_CMD_TOOL_MEASURE);
+    shell_script::click({middle.x - 300, middle.y - 150});
+    shell_script::click({middle.x + 300, middle.y + 150});
+    const CPolyLine* measure = nullptr;
+    pump_until(
+        [&] {
+            for (CEntity* e : doc->get_entity_manager().entities())
+                if (auto* drawn = dynamic_cast<const CPolyLine*>(e); drawn && drawn->get_vertex_count() == 2) measure = drawn;
+            return measure != nullptr;
+        },
+        2000);
+    press_key(plat::VK_ESCAPE);
+    check(measure != nullptr, "a measure is drawn");
+    if (!measure) return;
+    // Its midpoint, where the label starts, at the view's middle wherever the snap put its ends.
+    GKT_ViewMapper& mapper = *view->get_mapper();
+    const DPoint a = measure->get_vertex_point(0), b = measure->get_vertex_point(1);
+    const plat::Rect client = view->GetClientRect();
+    const DPoint at = mapper.device_to_world_d(client.width() * 0.5, client.height() * 0.5);
+    const DPoint origin = mapper.get_world_origin();
+    mapper.set_world_origin(origin.x + (a.x + b.x) / 2 - at.x, origin.y + (a.y + b.y) / 2 - at.y);
+    view->Invalidate();
+    // The label stands upright on the middle of the mostly level line.
+    const plat::Rect label{middle.x - 30, middle.y - 120, middle.x + 10, middle.y + 2};
+    const int dark_before = shell_script::wait_for_dark(label, [](int n) { return n >= 40; });
+
+    for (int i = 0; i < 400; ++i) command(*host_, GKT_CMD_ZOOM_IN);
+    move_mouse({area.right - 5, area.bottom - 5});
+    const int dark = shell_script::wait_for_dark(label, [](int n) { return n >= 40; });
+    std::fprintf(stderr, "%g world units a pixel; dark pixels of the label %d before, %d after\n",
+                 std::fabs(mapper.device_to_world_d(1, 0).x - mapper.device_to_world_d(0, 0).x), dark_before, dark);
+    check(dark_before >= 40 && dark >= 40, "after 400 zooms the label still shows at the view's middle");
+    // The View menu's items, which the view serves through its own zooms.
+    const plat::wx::MenuItemState zoom_in = open_menu_item(*host_, QV_CMD_ZOOM_IN);
+    check(zoom_in.found && !zoom_in.enabled, "Zoom In is greyed at the finest scale");
+    close_menu(*host_);
+    check(open_menu_item(*host_, QV_CMD_ZOOM_OUT).enabled, "and Zoom Out goes back");
+    close_menu(*host_);
+    doc->SetModifiedFlag(false);
+    command(*host_, plat::ID_FILE_CLOSE);
+}
+
 // F1 in a dialog: one message that help is not installed, and where.
 void EverydayApp::help_not_installed() {
     std::fprintf(stderr, "-- help\n");
-    boxes_->clear();
+    boxes_.clear();
     bool ran = false;
     plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
         ran = true;
         press_key(plat::VK_F1);
-        pump_until([&] { return !boxes_->boxes().empty(); }, 3000);
+        pump_until([&] { return !boxes_.boxes().empty(); }, 3000);
         pump_pending();
         user.click(plat::IDCANCEL);
     });
@@ -391,8 +511,8 @@ void EverydayApp::help_not_installed() {
     pump_until([&] { return ran; }, 3000);
     pump_pending();
     check(ran, "the grid dialog opens");
-    for (const auto& box : boxes_->boxes()) std::fprintf(stderr, "message: %s\n", box.text.c_str());
-    check(boxes_->boxes().size() == 1 && boxes_->boxes()[0].text.find("Help is not installed") != std::string::npos,
+    for (const auto& box : boxes_.boxes()) std::fprintf(stderr, "message: %s\n", box.text.c_str());
+    check(boxes_.boxes().size() == 1 && boxes_.boxes()[0].text.find("Help is not installed") != std::string::npos,
           "one message says that help is not installed");
 }
 
@@ -537,20 +657,14 @@ void EverydayApp::tab_strip() {
     check(child_count() == before - 1, "Ctrl+F4 closes the active window");
 }
 
-void EverydayApp::run_script() {
-    frame_ = dynamic_cast<CMainFrame*>(main_window());
-    check(frame_ != nullptr, "the main window is the program's main frame");
-    if (!frame_) return;
-    host_ = frame_->frame_host();
-    const auto close_all = [this] {
-        for (plat::DocTemplate* t : templates())
-            for (plat::Document* d : t->GetDocuments()) d->SetModifiedFlag(false);
-        frame_->on_frame_close();
-    };
+void EverydayApp::play() {
     check(wait_for_new_view(nullptr) != nullptr, "the start shows a drawing");
     save_fails();
     pictures();
     recent_files();
+    long_name_asks_in_a_box_that_fits();
+    axes_need_a_box();
+    zoom_in_to_the_end();
     help_not_installed();
     data_tip_over_a_tool();
     prompt_shows_whole();

@@ -17,8 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "app/main_frame.h"
 #include "app/product_app.h"
 #include "app/program/compose.h"
+#include "framework/cad/view/view_cad.h"
+#include "plat/docview.h"
 #include "plat/frame_host.h"
 #include "plat/image.h"
 #include "plat/registry_store.h"
@@ -29,7 +32,9 @@
 #include "platform/src/wx/dialog_runner.h"
 #include "platform/src/wx/wx_frame_testing.h"
 #include "platform/src/wx/wx_test_window.h"
+#include "platform/testing/common_dialog_recorder.h"
 #include "platform/testing/display_checks.h"
+#include "platform/testing/message_box_recorder.h"
 
 extern char** environ;
 
@@ -205,6 +210,49 @@ public:
 protected:
     virtual void run_script() = 0;
     virtual void on_welcome(plat::WxDialogUser& user) { user.click(plat::IDCANCEL); }
+};
+
+// A scripted program whose message boxes and file dialogs are the script's
+// from the start (a first start's command line may already ask for one),
+// with its main frame at hand while the script plays.
+class RecordedApp : public ScriptedApp {
+public:
+    using ScriptedApp::ScriptedApp;
+
+protected:
+    virtual void play() = 0;
+
+    // The newest drawing's view, once it is active and laid out; null when
+    // none came.
+    GKT_ViewCAD* wait_for_new_view(GKT_ViewCAD* old) {
+        plat::wx::pump_until([&] { return ActiveCadView() != nullptr && ActiveCadView() != old; }, 5000);
+        GKT_ViewCAD* view = ActiveCadView();
+        if (view == old) return nullptr;
+        plat::wx::pump_until([&] { return view->GetClientRect().height() > 200; }, 3000);
+        plat::wx::pump_pending();
+        return view;
+    }
+
+    // Ends the program without a question about the drawings.
+    void close_all() {
+        for (plat::DocTemplate* t : templates())
+            for (plat::Document* d : t->GetDocuments()) d->SetModifiedFlag(false);
+        frame_->on_frame_close();
+    }
+
+    CMainFrame* frame_ = nullptr;
+    plat::FrameHost* host_ = nullptr;
+    plat::fake::MessageBoxRecorder boxes_;
+    plat::fake::CommonDialogRecorder dialogs_;
+
+private:
+    void run_script() final {
+        frame_ = dynamic_cast<CMainFrame*>(main_window());
+        plat::fake::check(frame_ != nullptr, "the main window is the program's main frame");
+        if (!frame_) return;
+        host_ = frame_->frame_host();
+        play();
+    }
 };
 
 // Runs the scripted program in the home the process has, with a hard alarm;

@@ -105,8 +105,10 @@ plat::Image CMDITabCtrl::icon_of(plat::MDIChildWnd& child, const plat::Image* pr
 
 void CMDITabCtrl::SyncWindows() {
     if (!frame_) return;
-    // The children, the active one first as the top of the Z order.
+    // The children on screen, the active one first as the top of the Z
+    // order: a child whose document is still being read gets no tab yet.
     std::vector<plat::MDIChildWnd*> collected = frame_->children();
+    std::erase_if(collected, [](const plat::MDIChildWnd* child) { return !child->IsWindowVisible(); });
     if (plat::MDIChildWnd* active = frame_->MDIGetActive()) {
         const auto it = std::find(collected.begin(), collected.end(), active);
         if (it != collected.end()) std::rotate(collected.begin(), it, it + 1);

@@ -458,6 +458,16 @@ void GKT_MainFrame::OnClose() {
     plat::MDIFrameWnd::OnClose();
 }
 
+void GKT_MainFrame::OnEndSession(bool ending) {
+    if (ending && app() && app()->main_window() == this) {
+        if (GKT_AppServices* services = AppServicesOf(app())) services->save_main_window();
+        for (plat::DocTemplate* t : app()->templates())
+            for (plat::Document* d : t->GetDocuments())
+                if (auto* document = dynamic_cast<GKT_Doc*>(d)) document->get_undo_manager().keep_current_for_recovery();
+    }
+    plat::MDIFrameWnd::OnEndSession(ending);
+}
+
 void GKT_MainFrame::DestroyWindow() {
     if (is_destroyed()) return;
     close_undo_list();

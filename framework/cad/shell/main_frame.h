@@ -147,6 +147,8 @@ public:
     void OnSetPreviewMode(bool preview) override;
     void OnUpdateFrameTitle(bool add_to_title) override;
     void OnClose() override;
+    // Unsaved work is kept for the next start to recover; nothing is asked.
+    void OnEndSession(bool ending) override;
     void DestroyWindow() override;
     bool GetMessageString(unsigned id, std::string& text) const override;
     std::string GetToolTipText(unsigned id) override;

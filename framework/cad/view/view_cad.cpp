@@ -195,6 +195,8 @@ void GKT_ViewCAD::add_commands() {
             Invalidate();
         });
     });
+    // At the finest scale Zoom In would do nothing; with the fixed scale on it opens the scale dialog.
+    on_update(GKT_CMD_ZOOM_IN, [this](plat::CmdUI& ui) { ui.Enable(mapper_.is_fixed_scale() || mapper_.can_zoom_in()); });
     on_command(GKT_CMD_ZOOM_OUT, [this] {
         zoom_or_scale([this] {
             mapper_.zoom_by_factor(this, 1.0 / kZoomInFactor, nullptr);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -458,6 +460,31 @@ TEST(FileSection, ArraysRoundTrip) {
     std::vector<double> kept = {7};
     EXPECT_FALSE(in.exchange_double_array("absent", kept, true));
     EXPECT_EQ(kept, std::vector<double>{7});
+}
+
+// Every double, the largest (the system's mark of an unset value) and the
+// real-world coordinates included, reads back as the same bits.
+TEST(FileSection, DoublesAndPointsReadBackAsTheSameValue) {
+    const double values[] = {std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::denorm_min(), 1.0 / 3.0, 0.1, 512345.678,
+                             4500000.25, std::nextafter(4500000.25, 5e6), -1234567.890123456, 1e-300};
+    GKT_FileSection out(false, "s start", "s end");
+    for (double v : values) {
+        DPoint p{v, -v};
+        out.exchange_double("d", v, true);
+        out.exchange_point("p", p, true);
+    }
+    GKT_FileSection in = reading_section(out.lines());
+    for (double v : values) {
+        SCOPED_TRACE(v);
+        double d = 0;
+        DPoint p{0, 0};
+        ASSERT_TRUE(in.exchange_double("d", d, true));
+        ASSERT_TRUE(in.exchange_point("p", p, true));
+        EXPECT_EQ(d, v);
+        EXPECT_EQ(p.x, v);
+        EXPECT_EQ(p.y, -v);
+    }
 }
 
 TEST(FileSection, ArrayCountRules) {

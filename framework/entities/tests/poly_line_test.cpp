@@ -16,6 +16,7 @@
 #include "framework/core/polygon.h"
 #include "framework/entities/view_mapper.h"
 #include "plat/archive.h"
+#include "platform/testing/allocation_counter.h"
 
 namespace {
 
@@ -154,6 +155,40 @@ TEST(PolyLine, VertexListReplacesEveryVertexWithBarePoints) {
     line.get_vertex_list(out);
     ASSERT_EQ(out.get_count(), 2u);
     EXPECT_EQ(out[1].y, 2.0);
+}
+
+// Vertices appended one at a time grow their data a few times, not once per
+// vertex, and a vertex list sizes it once: reading a long boundary is linear
+// in its vertices.
+TEST(PolyLine, GrowingVertexDataAllocatesRarely) {
+    constexpr int kVertices = 10000;
+    // A vertex and a segment channel whose items own nothing.
+    struct Channelled : CPolyLine {
+        Channelled() {
+            init_data_channel(0, 5, false);
+            init_data_channel(3, 6, true);
+        }
+    };
+    CPointList points;
+    for (int i = 0; i < kVertices; ++i) points.append({double(i), double(i % 7)});
+    struct Case {
+        const char* name;
+        bool one_by_one;
+        long most_allocations;  // the vertices' array and the two channels'
+    };
+    const Case cases[] = {{"appended", true, 3 * 30}, {"a vertex list", false, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Channelled line;
+        const long before = plat::fake::allocation_count();
+        if (c.one_by_one)
+            for (const DPoint& p : points) line.append_point(p.x, p.y);
+        else
+            line.set_vertex_list(points);
+        EXPECT_LE(plat::fake::allocation_count() - before, c.most_allocations);
+        EXPECT_EQ(line.get_data_channel(0).get_count(), std::size_t(kVertices));
+        EXPECT_EQ(line.get_data_channel(3).get_count(), std::size_t(kVertices));
+    }
 }
 
 // Nothing non-finite enters a polyline, whatever road it takes: the vertices,

@@ -454,11 +454,24 @@ void CEnt_StructuralInterface::draw(plat::Dc& dc, GKT_ViewMapper* mapper) {
     int stage = 0;
     const bool staged = IsStagedView(options, stage);
     const bool selected = test_state_flag(kStateSelected);
+    std::vector<int> nodes;
     for (int i = 1; i <= get_last_index(); ++i) {
         const bool highlighted = selected || is_segment_marked(i);
         const bool inactive = staged && IsSegmentInactive(i, stage);
-        DrawInterfacePiece(dc, *mapper, *options, SegmentStart(i), SegmentEnd(i), settings, GetSegmentProperty(i),
-                           highlighted, inactive);
+        const DPoint a = SegmentStart(i), b = SegmentEnd(i);
+        const int property = GetSegmentProperty(i);
+        // Over a stage mesh the pieces are the mesh's nodes along the segment.
+        QXMesh* mesh = options->stage_mesh;
+        if (mesh && mesh->FindBoundaryPathBetweenPoints(a.x, a.y, b.x, b.y, false, false, true, nodes) >= 2) {
+            for (std::size_t n = 1; n < nodes.size(); ++n) {
+                const CMeshNode* from = mesh->GetNode(nodes[n - 1]);
+                const CMeshNode* to = mesh->GetNode(nodes[n]);
+                DrawInterfacePiece(dc, *mapper, *options, DPoint{from->x(), from->y()}, DPoint{to->x(), to->y()},
+                                   settings, property, highlighted, inactive);
+            }
+            continue;
+        }
+        DrawInterfacePiece(dc, *mapper, *options, a, b, settings, property, highlighted, inactive);
     }
 }
 

@@ -52,20 +52,6 @@ DPoint lerp(const DPoint& s, const DPoint& e, double t) { return {s.x + t * (e.x
 
 double length_of(const DPoint& s, const DPoint& e) { return Distance2D(s.x, s.y, e.x, e.y); }
 
-// The n - 1 points of n equal parts, each the previous plus the step.
-void divide_equally(const DPoint& s, const DPoint& e, int n, CPointList& out) {
-    out.remove_all();
-    if (n < 2) return;
-    const DPoint step{(e.x - s.x) / n, (e.y - s.y) / n};
-    out.set_expected_count(std::size_t(n - 1));
-    DPoint p = s;
-    for (int k = 1; k < n; ++k) {
-        p.x += step.x;
-        p.y += step.y;
-        out.append(p);
-    }
-}
-
 void reverse_points(CPointList& list) { std::reverse(list.begin(), list.end()); }
 
 // The part count of a number of parts computed in doubles, or -1 when it does
@@ -159,28 +145,22 @@ public:
     // smaller element length, then the lower index; -1 without regions.
     int nearest(const DPoint& world, double& distance) const {
         const DPoint p = to_local(world);
-        int best = -1;
-        double best_d = DBL_MAX;
-        if (nodes_.empty()) return best;
+        CDiscretizationVertex choice;
+        choice.distance = DBL_MAX;
+        if (nodes_.empty()) return -1;
         int stack[128];
         int top = 0;
         stack[top++] = 0;
         while (top > 0) {
             const Node& node = nodes_[std::size_t(stack[--top])];
-            if (best >= 0 && node.box.distance(p) > best_d) continue;
+            if (choice.region >= 0 && node.box.distance(p) > choice.distance) continue;
             if (node.left < 0) {
                 for (int k = node.first; k < node.first + node.count; ++k) {
                     const int r = order_[std::size_t(k)];
-                    if (best >= 0 && boxes_[std::size_t(r)].distance(p) > best_d) continue;
-                    const double d = local_[std::size_t(r)].distance(p);
-                    if (best < 0 || d < best_d ||
-                        (d == best_d && (local_[std::size_t(r)].element_length < local_[std::size_t(best)].element_length ||
-                                         (local_[std::size_t(r)].element_length ==
-                                              local_[std::size_t(best)].element_length &&
-                                          r < best)))) {
-                        best = r;
-                        best_d = d;
-                    }
+                    if (choice.region >= 0 && boxes_[std::size_t(r)].distance(p) > choice.distance) continue;
+                    const double current = choice.region >= 0 ? local_[std::size_t(choice.region)].element_length : 0.0;
+                    choice.ChooseRegion(r, local_[std::size_t(r)].distance(p), local_[std::size_t(r)].element_length,
+                                        current);
                 }
                 continue;
             }
@@ -195,8 +175,8 @@ public:
                 stack[top++] = node.right;
             }
         }
-        distance = best_d;
-        return best;
+        distance = choice.distance;
+        return choice.region;
     }
 
 private:
@@ -359,7 +339,7 @@ public:
 
     // The current division of the first segment of an earlier row that joins
     // the same two points, in this segment's direction.
-    bool coincident(int k, int i, CPointList& out) const {
+    bool CopyCoincidentSegment(int k, int i, CPointList& out) const {
         const DPoint& s = start_of(k, i);
         const DPoint& e = end_of(k, i);
         segments_->FindSegments(s, e, table_[std::size_t(k)].boundary, matches_);
@@ -444,6 +424,8 @@ bool CEnt_Discretization::AddRegionFromBoundary(const CPolyLine& boundary, doubl
     return add_checked(std::move(region));
 }
 
+bool CEnt_Discretization::AppendRegion(const CDiscretizationRegion& region) { return add_checked(region); }
+
 int CEnt_Discretization::AddRegionsFromBoundaries(int kind, double element_length, double gradation) {
     if (!m_manager) return 0;
     std::vector<CDiscretizationRegion> added;
@@ -523,7 +505,7 @@ bool CEnt_Discretization::regions_valid() {
 
 void CEnt_Discretization::rebuild_region_index() { m_index = std::make_unique<RegionIndex>(m_regions); }
 
-void CEnt_Discretization::rebuild_boundary_table() {
+void CEnt_Discretization::RebuildBoundaryTable() {
     m_table.clear();
     if (!m_manager) return;
     for (CEntity* entity : m_manager->entities()) {
@@ -537,7 +519,7 @@ void CEnt_Discretization::rebuild_boundary_table() {
     }
 }
 
-void CEnt_Discretization::assign_vertex_regions() {
+void CEnt_Discretization::AssignVertexRegions() {
     m_largest_distance = 0.0;
     for (CDiscretizationBoundaryRow& row : m_table) {
         const CPolyLine& line = *row.boundary;
@@ -556,42 +538,63 @@ void CEnt_Discretization::assign_vertex_regions() {
             v.uniform = prev.inside && v.inside && prev.region == v.region ? 1 : 0;
         }
     }
-    for (CDiscretizationBoundaryRow& row : m_table) {
-        for (CDiscretizationVertex& v : row.vertices) {
-            const CDiscretizationRegion& r = m_regions[std::size_t(v.region)];
-            v.element_length =
-                !v.inside && m_largest_distance != 0.0 ? graded_length(r, v.distance) : r.element_length;
-        }
-    }
+    for (CDiscretizationBoundaryRow& row : m_table)
+        for (CDiscretizationVertex& v : row.vertices)
+            v.ComputeElementLength(m_regions[std::size_t(v.region)], m_largest_distance);
 }
 
-double CEnt_Discretization::graded_length(const CDiscretizationRegion& r, double distance) const {
-    return r.element_length * (1.0 + distance / m_largest_distance * (r.gradation - 1.0));
+bool CDiscretizationVertex::ChooseRegion(int r, double d, double r_length, double current_length) {
+    if (region >= 0 && !(d < distance) &&
+        !(d == distance && (r_length < current_length || (r_length == current_length && r < region))))
+        return false;
+    region = r;
+    distance = d;
+    return true;
+}
+
+void CDiscretizationVertex::ComputeElementLength(const CDiscretizationRegion& r, double largest_distance) {
+    element_length = !inside && largest_distance != 0.0
+                         ? r.element_length * (1.0 + distance / largest_distance * (r.gradation - 1.0))
+                         : r.element_length;
 }
 
 double CEnt_Discretization::ElementLengthAt(const DPoint& p) const {
     if (!m_index) return -1.0;
-    double d = 0.0;
-    const int index = m_index->nearest(p, d);
-    if (index < 0) return -1.0;
-    const CDiscretizationRegion& r = m_regions[std::size_t(index)];
-    if (d != 0.0 && m_largest_distance != 0.0) return graded_length(r, d);
-    return r.element_length;
+    CDiscretizationVertex v;
+    v.region = m_index->nearest(p, v.distance);
+    if (v.region < 0) return -1.0;
+    v.inside = v.distance == 0.0 ? 1 : 0;
+    v.ComputeElementLength(m_regions[std::size_t(v.region)], m_largest_distance);
+    return v.element_length;
 }
 
 // Divisions.
 
-namespace {
+void CEnt_Discretization::DivideSegmentEqually(const DPoint& s, const DPoint& e, int n, CPointList& out) {
+    out.remove_all();
+    if (n < 2) return;
+    const DPoint step{(e.x - s.x) / n, (e.y - s.y) / n};
+    out.set_expected_count(std::size_t(n - 1));
+    DPoint p = s;
+    for (int k = 1; k < n; ++k) {
+        p.x += step.x;
+        p.y += step.y;
+        out.append(p);
+    }
+}
 
-// Graded division from the smaller end length towards the other end, each new
-// point advancing by the mean of the lengths at the current and the trial
-// point; the points are then stretched so that the last interval closes on the
-// far end. Lengths that are not finite and positive (possible far beyond every
-// region with a gradation below 1) are taken as the smaller end length, so that
-// every step advances. False when the segment would get too many points.
-template <class LengthAt>
-bool divide_graded(const DPoint& start, const DPoint& end, double ls, double le, LengthAt&& length_at,
-                   CPointList& out) {
+bool CEnt_Discretization::DivideSegmentByLength(const DPoint& s, const DPoint& e, double h, CPointList& out) {
+    const int parts = checked_count(length_of(s, e) / h + 0.8);
+    if (parts < 0) return false;
+    DivideSegmentEqually(s, e, parts, out);
+    return true;
+}
+
+// Lengths that are not finite and positive (possible far beyond every region
+// with a gradation below 1) are taken as the smaller end length, so that
+// every step advances.
+bool CEnt_Discretization::DivideSegmentGraded(const DPoint& start, const DPoint& end, double ls, double le,
+                                              CPointList& out) const {
     out.remove_all();
     const double total = length_of(start, end);
     const bool swapped = ls > le;
@@ -605,11 +608,11 @@ bool divide_graded(const DPoint& start, const DPoint& end, double ls, double le,
     std::vector<double> placed;
     double b = 0.0;
     do {
-        const double w = sane(length_at(lerp(s, e, (b + u) / total)));
+        const double w = sane(ElementLengthAt(lerp(s, e, (b + u) / total)));
         b += (u + w) / 2.0;
         placed.push_back(b);
         if (placed.size() > std::size_t(kMaxSegmentPoints)) return false;
-        u = sane(length_at(lerp(s, e, b / total)));
+        u = sane(ElementLengthAt(lerp(s, e, b / total)));
     } while (b + u < total);
     double m = 1.0;
     if (total - b >= 0.55 * u) {
@@ -619,13 +622,36 @@ bool divide_graded(const DPoint& start, const DPoint& end, double ls, double le,
         placed.pop_back();
         m = total / removed;
     }
-    out.set_expected_count(placed.size());
-    for (double d : placed) out.append(lerp(s, e, m * d / total));
+    ScaleSegmentPoints(s, e, placed, m, out);
     if (swapped) reverse_points(out);
     return true;
 }
 
-}  // namespace
+void CEnt_Discretization::ScaleSegmentPoints(const DPoint& s, const DPoint& e, const std::vector<double>& distances,
+                                             double m, CPointList& out) {
+    const double total = length_of(s, e);
+    out.remove_all();
+    out.set_expected_count(distances.size());
+    for (double d : distances) out.append(lerp(s, e, m * d / total));
+}
+
+void CEnt_Discretization::HalveIntervalsInRange(const DPoint& s, const DPoint& e, const CPointList& points,
+                                                const DPoint& p1, const DPoint& p2, CPointList& out) {
+    // On the part within the segment's own scale, not the coordinates'.
+    const double tol = 1e-7 * std::max(std::fabs(e.x - s.x), std::fabs(e.y - s.y)) + 1e-12;
+    std::vector<DPoint> sequence;
+    sequence.reserve(points.get_count() + 2);
+    sequence.push_back(s);
+    for (const DPoint& p : points) sequence.push_back(p);
+    sequence.push_back(e);
+    auto on_part = [&](const DPoint& p) { return IsPointOnSegment(p, p1, p2, nullptr, tol); };
+    out.remove_all();
+    for (std::size_t j = 0; j + 1 < sequence.size(); ++j) {
+        if (j > 0) out.append(sequence[j]);
+        if (on_part(sequence[j]) || on_part(sequence[j + 1]))
+            out.append({(sequence[j].x + sequence[j + 1].x) / 2, (sequence[j].y + sequence[j + 1].y) / 2});
+    }
+}
 
 bool CEnt_Discretization::divide_segments(bool marked_only, const SegmentDivider& divide) {
     bool ok = true;
@@ -636,7 +662,7 @@ bool CEnt_Discretization::divide_segments(bool marked_only, const SegmentDivider
             for (int i = run.first(k); ok && i < run.vertex_count(k); ++i) {
                 if (marked_only && !line.is_segment_marked(i)) continue;
                 CPointList list;
-                if (!run.coincident(k, i, list)) {
+                if (!run.CopyCoincidentSegment(k, i, list)) {
                     const Step step = divide(run, k, i, list);
                     if (step == Step::refuse) ok = false;
                     if (step != Step::set) continue;
@@ -662,24 +688,17 @@ bool CEnt_Discretization::Discretize() {
     }
     if (!regions_valid()) return false;
     rebuild_region_index();
-    rebuild_boundary_table();
-    assign_vertex_regions();
-    auto length_at = [this](const DPoint& p) { return ElementLengthAt(p); };
+    RebuildBoundaryTable();
+    AssignVertexRegions();
     return divide_segments(false, [&](const Run& run, int k, int i, CPointList& list) {
         const CDiscretizationBoundaryRow& row = m_table[std::size_t(k)];
         const DPoint& s = run.start_of(k, i);
         const DPoint& e = run.end_of(k, i);
         const CDiscretizationVertex& ve = row.vertices[std::size_t(i)];
         const CDiscretizationVertex& vs = row.vertices[std::size_t(row.boundary->prev_vertex_index(i))];
-        if (ve.uniform) {
-            const int parts = checked_count(length_of(s, e) / ve.element_length + 0.8);
-            if (parts >= 0) {
-                divide_equally(s, e, parts, list);
-                return Step::set;
-            }
-        } else if (divide_graded(s, e, vs.element_length, ve.element_length, length_at, list)) {
+        if (ve.uniform ? DivideSegmentByLength(s, e, ve.element_length, list)
+                       : DivideSegmentGraded(s, e, vs.element_length, ve.element_length, list))
             return Step::set;
-        }
         m_error = kTooManyPointsOnSegment;
         return Step::refuse;
     });
@@ -731,9 +750,9 @@ bool CEnt_Discretization::DiscretizeByCount(int n) {
         m_error = kTooManyPointsOnSegment;
         return false;
     }
-    rebuild_boundary_table();
+    RebuildBoundaryTable();
     return divide_segments(true, [&](const Run& run, int k, int i, CPointList& list) {
-        divide_equally(run.start_of(k, i), run.end_of(k, i), n, list);
+        DivideSegmentEqually(run.start_of(k, i), run.end_of(k, i), n, list);
         return Step::set;
     });
 }
@@ -744,7 +763,7 @@ bool CEnt_Discretization::ScaleDensity(double factor) {
         m_error = "The density factor must be a number.";
         return false;
     }
-    rebuild_boundary_table();
+    RebuildBoundaryTable();
     return divide_segments(true, [&](const Run& run, int k, int i, CPointList& list) {
         const double parts = std::trunc((double(run.current(k, i).get_count()) + 1.0) * factor + 0.5);
         if (!(parts < double(kMaxSegmentPoints) + 1.0)) {
@@ -752,13 +771,13 @@ bool CEnt_Discretization::ScaleDensity(double factor) {
             return Step::refuse;
         }
         const int m = int(parts);
-        divide_equally(run.start_of(k, i), run.end_of(k, i), m == 0 ? 1 : m, list);
+        DivideSegmentEqually(run.start_of(k, i), run.end_of(k, i), m == 0 ? 1 : m, list);
         return Step::set;
     });
 }
 
 void CEnt_Discretization::StoreCustomDivisions() {
-    rebuild_boundary_table();
+    RebuildBoundaryTable();
     {
         Run run(m_table);
         for (int k = 0; k < run.row_count(); ++k) {
@@ -766,7 +785,7 @@ void CEnt_Discretization::StoreCustomDivisions() {
             for (int i = run.first(k); i < run.vertex_count(k); ++i) {
                 if (!line.is_segment_marked(i)) continue;
                 CPointList ignored;
-                if (run.coincident(k, i, ignored)) continue;
+                if (run.CopyCoincidentSegment(k, i, ignored)) continue;
                 m_custom.push_back({run.current(k, i), run.end_of(k, i), run.start_of(k, i)});
             }
         }
@@ -776,7 +795,7 @@ void CEnt_Discretization::StoreCustomDivisions() {
 
 void CEnt_Discretization::ApplyCustomDiscretizations() {
     if (m_custom.empty()) return;
-    rebuild_boundary_table();
+    RebuildBoundaryTable();
     double largest = 0.0;
     for (const CCustomSegmentDivision& c : m_custom) largest = std::max({largest, std::fabs(c.end.x), std::fabs(c.end.y)});
     for (const CDiscretizationBoundaryRow& row : m_table) {
@@ -857,7 +876,7 @@ bool CEnt_Discretization::ClipSegmentToBox(const DPoint& s, const DPoint& e, con
 
 bool CEnt_Discretization::IncreaseDensityInBox(const DPoint& a, const DPoint& b) {
     m_error.clear();
-    rebuild_boundary_table();
+    RebuildBoundaryTable();
     return divide_segments(false, [&](const Run& run, int k, int i, CPointList& list) {
         const DPoint& s = run.start_of(k, i);
         const DPoint& e = run.end_of(k, i);
@@ -868,25 +887,13 @@ bool CEnt_Discretization::IncreaseDensityInBox(const DPoint& a, const DPoint& b)
             m_error = kTooManyPointsOnSegment;
             return Step::refuse;
         }
-        // On the part within the segment's own scale, not the coordinates'.
-        const double tol = 1e-7 * std::max(std::fabs(e.x - s.x), std::fabs(e.y - s.y)) + 1e-12;
-        std::vector<DPoint> sequence;
-        sequence.reserve(current.get_count() + 2);
-        sequence.push_back(s);
-        for (const DPoint& p : current) sequence.push_back(p);
-        sequence.push_back(e);
-        auto on_part = [&](const DPoint& p) { return IsPointOnSegment(p, p1, p2, nullptr, tol); };
-        for (std::size_t j = 0; j + 1 < sequence.size(); ++j) {
-            if (j > 0) list.append(sequence[j]);
-            if (on_part(sequence[j]) || on_part(sequence[j + 1]))
-                list.append({(sequence[j].x + sequence[j + 1].x) / 2, (sequence[j].y + sequence[j + 1].y) / 2});
-        }
+        HalveIntervalsInRange(s, e, current, p1, p2, list);
         return Step::set;
     });
 }
 
 void CEnt_Discretization::ResetBoundaryDiscretizations() {
-    rebuild_boundary_table();
+    RebuildBoundaryTable();
     for (CDiscretizationBoundaryRow& row : m_table) row.boundary->ClearDiscretization();
     m_table.clear();
 }

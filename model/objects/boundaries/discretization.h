@@ -32,6 +32,17 @@ constexpr long long kMaxDiscretizationPoints = 20000000;
 // Region choice and element length of one boundary vertex during an operation.
 // Record i describes vertex i and the segment that ends there.
 struct CDiscretizationVertex {
+    // Takes region r at distance d, of element length r_length, when the
+    // record has no region yet, when r is strictly nearer, or when r is as near
+    // and has a strictly smaller element length or, at the same length, a
+    // lower index; current_length is the element length of the region held.
+    // True when r was taken.
+    bool ChooseRegion(int r, double d, double r_length, double current_length);
+    // The element length from the chosen region: its own inside it or when
+    // no vertex lies outside every region, else grown linearly with the
+    // distance to gradation times it at the largest region distance.
+    void ComputeElementLength(const CDiscretizationRegion& r, double largest_distance);
+
     int region = -1;
     double distance = -1.0;
     std::uint8_t inside = 0;
@@ -86,6 +97,9 @@ public:
     // One region per boundary of the kind, in entity-manager order; answers
     // how many were added (none when any would be refused).
     int AddRegionsFromBoundaries(int kind, double element_length, double gradation);
+    // A copy of a region as read with a model, its centroid computed anew;
+    // refused as AddRegion refuses.
+    bool AppendRegion(const CDiscretizationRegion& region);
     void RemoveRegion(int index);
     void RemoveAllRegions();
     int GetRegionCount() const { return int(m_regions.size()); }
@@ -161,11 +175,31 @@ private:
     // Every region can divide; the error text otherwise.
     bool regions_valid();
     void rebuild_region_index();
-    void rebuild_boundary_table();
-    void assign_vertex_regions();
-    // The element length at a distance outside the nearest region r: r's own,
-    // grown linearly to gradation times it at the largest region distance.
-    double graded_length(const CDiscretizationRegion& r, double distance) const;
+    // One row per boundary of the listed kinds, in the manager's order, with a
+    // fresh record per vertex.
+    void RebuildBoundaryTable();
+    // Every vertex's region, distance, inside and uniform flags, the largest
+    // region distance, then every vertex's element length.
+    void AssignVertexRegions();
+
+    // The n - 1 points of n equal parts from s to e, each the previous plus
+    // the step; none for n below 2.
+    static void DivideSegmentEqually(const DPoint& s, const DPoint& e, int n, CPointList& out);
+    // Equal parts of about the element length h: truncation of (length / h +
+    // 0.8) of them. False when they would be too many.
+    static bool DivideSegmentByLength(const DPoint& s, const DPoint& e, double h, CPointList& out);
+    // From the end of the smaller element length (ls at s, le at e) towards
+    // the other, each point advancing by the mean of the lengths at the
+    // current and the trial point, then closed on the far end. False when the
+    // segment would get too many points.
+    bool DivideSegmentGraded(const DPoint& s, const DPoint& e, double ls, double le, CPointList& out) const;
+    // The points at the distances from s towards e, scaled by m from s.
+    static void ScaleSegmentPoints(const DPoint& s, const DPoint& e, const std::vector<double>& distances, double m,
+                                   CPointList& out);
+    // The division from s through the points to e with the midpoint inserted
+    // in every interval that has an end on the part p1 to p2.
+    static void HalveIntervalsInRange(const DPoint& s, const DPoint& e, const CPointList& points, const DPoint& p1,
+                                      const DPoint& p2, CPointList& out);
 
     GKT_EntityManager* m_manager = nullptr;
     std::vector<CDiscretizationRegion> m_regions;

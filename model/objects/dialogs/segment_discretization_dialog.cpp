@@ -14,11 +14,11 @@ plat::DialogTemplate CSegmentDiscretizationDialog::make_template() {
     t.style |= plat::DS_CONTEXTHELP;
     t.add(ControlKind::radio, IDC_BY_FACTOR, "&Increase density by factor:", 7, 10, 118, 10,
           plat::WS_GROUP | plat::WS_TABSTOP);
-    t.add(ControlKind::edit, IDC_FACTOR, "", 128, 8, 40, 12, plat::WS_TABSTOP | plat::ES_AUTOHSCROLL);
+    t.add(ControlKind::edit, IDC_FACTOR, "", 128, 8, 40, 12, unsigned(plat::WS_TABSTOP) | plat::ES_AUTOHSCROLL);
     t.add(ControlKind::spin, IDC_FACTOR_SPIN, "", 168, 8, 10, 12);
     t.add(ControlKind::radio, IDC_BY_COUNT, "&Number of elements per segment:", 7, 28, 118, 10, plat::WS_TABSTOP);
     t.add(ControlKind::edit, IDC_COUNT, "", 128, 26, 40, 12,
-          plat::WS_TABSTOP | plat::ES_AUTOHSCROLL | plat::ES_NUMBER | plat::WS_GROUP);
+          unsigned(plat::WS_TABSTOP) | plat::ES_AUTOHSCROLL | plat::ES_NUMBER | plat::WS_GROUP);
     t.add(ControlKind::spin, IDC_COUNT_SPIN, "", 168, 26, 10, 12);
     t.add(ControlKind::default_push_button, plat::IDOK, "OK", 74, 49, 50, 14, plat::WS_TABSTOP);
     t.add(ControlKind::push_button, plat::IDCANCEL, "Cancel", 129, 49, 50, 14, plat::WS_TABSTOP);

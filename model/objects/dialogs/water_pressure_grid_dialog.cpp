@@ -8,6 +8,7 @@
 #include "framework/core/file_names.h"
 #include "framework/core/units.h"
 #include "plat/message_box.h"
+#include "plat/text.h"
 
 void CWaterPressureTable::FitColumns() {
     if (!item() || GetColumnCount() < 2) return;
@@ -136,6 +137,12 @@ void CWaterPressureGridDialog::Export() {
 void CWaterPressureGridDialog::OnOK() {
     std::vector<CWaterPressurePoint> values;
     if (!table_.GetValues(values, true)) return;
+    if (values.size() > static_cast<std::size_t>(CEnt_WaterPressureGrid::kMaxPoints)) {
+        plat::message_box(plat::format_c("A water pressure grid holds at most %d points.",
+                                         CEnt_WaterPressureGrid::kMaxPoints),
+                          std::string(), plat::MB_OK | plat::MB_ICONWARNING);
+        return;
+    }
     if (manager_ && grid_ && manager_->contains(grid_)) manager_->remove_entity(grid_);
     grid_ = nullptr;
     if (manager_ && !values.empty()) {

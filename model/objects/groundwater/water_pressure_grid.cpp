@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "framework/core/file_section.h"
+#include "framework/core/formatting.h"
 #include "framework/entities/dc_state.h"
 #include "framework/entities/view_mapper.h"
 #include "plat/gdi.h"
@@ -67,13 +68,23 @@ std::string trimmed(const std::string& line) {
 }
 
 // No reserve: the count is not known before the end of the file, and
-// push_back's amortised growth keeps the read linear.
-void add_point(std::vector<CWaterPressurePoint>& points, double x, double y, double value) {
+// push_back's amortised growth keeps the read linear. False, with nothing
+// added, when the points would be more than a grid holds.
+bool add_point(std::vector<CWaterPressurePoint>& points, double x, double y, double value) {
+    if (points.size() >= static_cast<std::size_t>(CEnt_WaterPressureGrid::kMaxPoints)) return false;
     CWaterPressurePoint p;
     p.x = x;
     p.y = y;
     p.value = value;
     points.push_back(p);
+    return true;
+}
+
+// A file of more points than a grid holds gives none.
+void refuse_too_many(WaterPressureImport& result) {
+    result.points.clear();
+    result.message = plat::format_c("The file holds more than %d points, the most a water pressure grid holds.",
+                                    CEnt_WaterPressureGrid::kMaxPoints);
 }
 
 // The results file beside the model: same name with ".w01", found without
@@ -92,14 +103,21 @@ std::filesystem::path results_path(const std::filesystem::path& model) {
 
 struct ReadFailure {};
 
+// A text file read line by line, counting the lines read.
+struct CountedLines {
+    GKT_TextFile file;
+    int number = 0;  // of the last line read
+    bool read(std::string& line) { return file.read_line(line) && (++number, true); }
+};
+
 // The next line with white space trimmed; running out is a read failure.
-std::string next_trimmed(GKT_TextFile& file) {
+std::string next_trimmed(CountedLines& file) {
     std::string line;
-    if (!file.read_line(line)) throw ReadFailure{};
+    if (!file.read(line)) throw ReadFailure{};
     return trimmed(line);
 }
 
-void skip_to(GKT_TextFile& file, std::string_view wanted) {
+void skip_to(CountedLines& file, std::string_view wanted) {
     while (!plat::equal_ignoring_ascii_case(next_trimmed(file), wanted)) {
     }
 }
@@ -122,8 +140,8 @@ void CEnt_WaterPressureGrid::widen_extents(double x, double y) {
                     std::min(get_bottom(), y));
 }
 
-void CEnt_WaterPressureGrid::SetPoint(int i, double x, double y, double value, double last) {
-    if (i < 0) return;
+bool CEnt_WaterPressureGrid::SetPoint(int i, double x, double y, double value, double last) {
+    if (i < 0 || i >= kMaxPoints) return false;
     widen_extents(x, y);
     if (static_cast<int>(points_.size()) <= i) points_.resize(static_cast<std::size_t>(i) + 1);
     CWaterPressurePoint& p = points_[static_cast<std::size_t>(i)];
@@ -133,6 +151,7 @@ void CEnt_WaterPressureGrid::SetPoint(int i, double x, double y, double value, d
     p.index = -1;
     p.integer = 0;
     p.last = last;
+    return true;
 }
 
 bool CEnt_WaterPressureGrid::GetPoint(int i, double& x, double& y, double& value) const {
@@ -144,10 +163,12 @@ bool CEnt_WaterPressureGrid::GetPoint(int i, double& x, double& y, double& value
     return true;
 }
 
-void CEnt_WaterPressureGrid::SetPoints(const std::vector<CWaterPressurePoint>& points) {
+bool CEnt_WaterPressureGrid::SetPoints(const std::vector<CWaterPressurePoint>& points) {
+    if (points.size() > static_cast<std::size_t>(kMaxPoints)) return false;
     points_ = points;
     set_undefined_extents();
     for (const CWaterPressurePoint& p : points_) widen_extents(p.x, p.y);
+    return true;
 }
 
 void CEnt_WaterPressureGrid::draw(plat::Dc& dc, GKT_ViewMapper* mapper) {
@@ -194,7 +215,10 @@ WaterPressureImport ReadWaterPressureFile(const std::filesystem::path& path) {
     std::string line;
     double v[3];
     while (file.read_line(line))
-        if (scan(line.c_str(), "%lg%lg%lg", v)) add_point(result.points, v[0], v[1], v[2]);
+        if (scan(line.c_str(), "%lg%lg%lg", v) && !add_point(result.points, v[0], v[1], v[2])) {
+            refuse_too_many(result);
+            return result;
+        }
     if (result.points.empty()) result.message = kNoPoints;
     return result;
 }
@@ -214,7 +238,10 @@ WaterPressureImport ReadDelimitedPointFile(const std::filesystem::path& path) {
         const char* f = format ? format : (line.find(',') != std::string::npos ? "%lg,%lg,%lg" : "%lg%lg%lg");
         if (!scan(line.c_str(), f, v)) continue;
         format = f;
-        add_point(result.points, v[0], v[1], v[2]);
+        if (!add_point(result.points, v[0], v[1], v[2])) {
+            refuse_too_many(result);
+            return result;
+        }
     }
     if (result.points.empty())
         result.message = "Could not import points from \"" + path.string() +
@@ -225,12 +252,13 @@ WaterPressureImport ReadDelimitedPointFile(const std::filesystem::path& path) {
 
 WaterPressureImport ReadSiblingGroundwaterModel(const std::filesystem::path& path, int kind, double unit_weight) {
     WaterPressureImport result;
-    GKT_TextFile model, results;
-    if (!model.open_read(path)) {
+    CountedLines model, results;
+    if (!model.file.open_read(path)) {
         result.message = kCannotOpen;
         return result;
     }
-    if (!results.open_read(results_path(path))) {
+    const std::filesystem::path results_file = results_path(path);
+    if (!results.file.open_read(results_file)) {
         result.message = kNoResults;
         return result;
     }
@@ -246,14 +274,24 @@ WaterPressureImport ReadSiblingGroundwaterModel(const std::filesystem::path& pat
         skip_to(results, "3");
         std::string a, b;
         double m[3], r[3];
-        while (model.read_line(a) && results.read_line(b)) {
+        while (model.read(a) && results.read(b)) {
             // Leading white space is skipped by the scan, trailing text ignored.
             if (!scan(a.c_str(), "%d x: %lg y: %lg", m) || !scan(b.c_str(), "%d%lg%lg", r)) break;
             // Files that do not belong together would give wrong values silently.
             if (m[0] != r[0]) throw ReadFailure{};
             const double value = kind == kWaterTotalHead ? r[1] : kind == kWaterPressureHead ? r[2] : r[2] * unit_weight;
-            add_point(result.points, m[1], m[2], value);
+            if (!std::isfinite(value)) {
+                result.points.clear();
+                result.message = "Could not read file \"" + results_file.string() + "\": line " +
+                                 std::to_string(results.number) + " gives a value that is not a finite number.";
+                return result;
+            }
+            if (!add_point(result.points, m[1], m[2], value)) {
+                refuse_too_many(result);
+                return result;
+            }
         }
+        if (result.points.empty()) result.message = kNoPoints;
     } catch (const ReadFailure&) {
         result.message = kReadFailure;
         // Nodes that do not match the results give no values at all.
@@ -277,11 +315,11 @@ bool WriteWaterPressureFile(const std::filesystem::path& path, const std::vector
     std::string line;
     for (const CWaterPressurePoint& p : points) {
         line.clear();
-        line += plat::format_double("%g", p.x);
+        line += FormatRoundTrip(p.x);
         line += ' ';
-        line += plat::format_double("%g", p.y);
+        line += FormatRoundTrip(p.y);
         line += ' ';
-        line += plat::format_double("%g", p.value);
+        line += FormatRoundTrip(p.value);
         file.write_line(line);
     }
     return file.commit(error, GKT_WriteKind::user_save);

@@ -23,11 +23,16 @@ public:
     CEnt_WaterPressureGrid();
     ~CEnt_WaterPressureGrid() override;
 
-    // Grows the array to i + 1 when needed and widens the extents.
-    void SetPoint(int i, double x, double y, double value, double last = std::numeric_limits<double>::max());
+    // The most points a grid holds: what a file or the dialog may give it.
+    static constexpr int kMaxPoints = 1000000;
+
+    // Grows the array to i + 1 when needed and widens the extents; false, and
+    // nothing changed, for an index outside 0..kMaxPoints - 1.
+    bool SetPoint(int i, double x, double y, double value, double last = std::numeric_limits<double>::max());
     bool GetPoint(int i, double& x, double& y, double& value) const;
-    // Replaces all points and recomputes the extents from them.
-    void SetPoints(const std::vector<CWaterPressurePoint>& points);
+    // Replaces all points and recomputes the extents from them; false, and
+    // nothing changed, for more than kMaxPoints.
+    bool SetPoints(const std::vector<CWaterPressurePoint>& points);
     void GetPoints(std::vector<CWaterPressurePoint>& points) const { points = points_; }
     const std::vector<CWaterPressurePoint>& points() const { return points_; }
     int GetPointCount() const { return static_cast<int>(points_.size()); }
@@ -60,6 +65,9 @@ enum : int {
     kWaterPorePressure = CGroundwaterSettings::kPorePressureGrid,
 };
 
+// Each reader refuses a file of more than CEnt_WaterPressureGrid::kMaxPoints
+// points with a message and no points.
+
 // "x y value" lines (*.pwp); other lines are skipped.
 WaterPressureImport ReadWaterPressureFile(const std::filesystem::path& path);
 // Comma, tab or space delimited "x, y, value" lines; the first line that reads
@@ -72,7 +80,8 @@ WaterPressureImport ReadSiblingGroundwaterModel(const std::filesystem::path& pat
 // Chooses the reader by the file's extension.
 WaterPressureImport ImportWaterPressurePoints(const std::filesystem::path& path, int kind, double unit_weight);
 
-// "%g %g %g" lines with CRLF, written beside the target and renamed over it.
+// "x y value" lines with CRLF, each number the shortest text that reads back
+// to it, written beside the target and renamed over it.
 // False with the system's message when the file cannot be written.
 bool WriteWaterPressureFile(const std::filesystem::path& path, const std::vector<CWaterPressurePoint>& points,
                             std::string& error);

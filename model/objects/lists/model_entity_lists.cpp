@@ -10,15 +10,10 @@
 #include "plat/message_box.h"
 #include "plat/text.h"
 
-namespace {
-
-// The section first, then what failed and the lines around it.
 std::string BlockErrorText(const GKT_FileSectionException& error, bool reading) {
     const std::string detail = error.get_message(reading, true);
     return reading ? error.get_message(reading, false) + "\n\n" + detail : detail;
 }
-
-}  // namespace
 
 CModelEntityList::~CModelEntityList() { CModelEntityList::Clear(); }
 

@@ -12,6 +12,10 @@ class CEntity;
 class CSupport_Bolts;
 class GKT_EntityManager;
 
+// The one message of a keyed block that failed: when reading, the section
+// first, then what failed with the lines around it.
+std::string BlockErrorText(const GKT_FileSectionException& error, bool reading);
+
 // The common part of the lists that carry the model's objects between the
 // entity manager and their keyed blocks in the project file. Writing: the
 // list is filled from the manager (it owns nothing), writes, and goes.

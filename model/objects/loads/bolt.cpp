@@ -170,10 +170,9 @@ void CSupport_Bolts::TransferKeyed(GKT_FileSection& section) {
     // Everything is read and checked before the bolt changes.
     if (!section.exchange_int("stage in", in, true)) section.throw_error("missing \"stage in\"");
     if (!section.exchange_int("stage out", out, true)) section.throw_error("missing \"stage out\"");
+    // An index outside the property table is kept as stored: lookups fail
+    // softly, and one such bolt must not lose the model its other bolts.
     if (!section.exchange_int("property", property, true)) section.throw_error("missing \"property\"");
-    if (property < 0 || property >= CPropertyTables::kTableCount)
-        section.throw_error(plat::format_c("property: %d is outside the bolt properties 0 to %d", property,
-                                           CPropertyTables::kTableCount - 1));
     if (!section.exchange_int("interpret id", id, true)) section.throw_error("missing \"interpret id\"");
     vertices = ReadKeyedVertices(section, 2, 2, "a bolt");
     install_stage_ = in;

@@ -208,12 +208,25 @@ bool CEnt_QuarvelBoltPattern::Generate(const CPolyLine& tracked) {
 }
 
 bool CEnt_QuarvelBoltPattern::AddBoltAt(const CPolyLine& stretch, int segment, double distance) {
+    DPoint collar, far_end;
+    if (!ComputeBoltEnds(stretch, segment, distance, collar, far_end)) return false;
+    auto bolt = std::make_unique<CSupport_Bolts>();
+    bolt->SetPropertyIndex(params_.property_index);
+    bolt->SetInstallStage(params_.install_stage);
+    bolt->SetRemoveStage(params_.remove_stage);
+    bolt->set_vertex_list({collar, far_end});
+    preview_.push_back(std::move(bolt));
+    return true;
+}
+
+bool CEnt_QuarvelBoltPattern::ComputeBoltEnds(const CPolyLine& stretch, int segment, double distance, DPoint& collar,
+                                              DPoint& far_end) const {
     const DPoint a = stretch.get_vertex_point(segment);
     const DPoint b = stretch.get_vertex_point(segment + 1);
     const double length = Distance(a, b);
     DPoint u{0.0, 0.0};
     if (length > FLT_MIN) u = {(b.x - a.x) / length, (b.y - a.y) / length};
-    const DPoint collar{a.x + distance * u.x, a.y + distance * u.y};
+    collar = {a.x + distance * u.x, a.y + distance * u.y};
     DPoint r;
     switch (params_.kind) {
     case CBoltPatternParams::kNormal:
@@ -234,12 +247,7 @@ bool CEnt_QuarvelBoltPattern::AddBoltAt(const CPolyLine& stretch, int segment, d
         break;
     default: return false;
     }
-    auto bolt = std::make_unique<CSupport_Bolts>();
-    bolt->SetPropertyIndex(params_.property_index);
-    bolt->SetInstallStage(params_.install_stage);
-    bolt->SetRemoveStage(params_.remove_stage);
-    bolt->set_vertex_list({collar, {collar.x + params_.length * r.x, collar.y + params_.length * r.y}});
-    preview_.push_back(std::move(bolt));
+    far_end = {collar.x + params_.length * r.x, collar.y + params_.length * r.y};
     return true;
 }
 

@@ -81,7 +81,13 @@ private:
     bool GetRange(CPolyLine& stretch, bool& toggled);
     // Bolts at 0, s, 2s, ... along the stretch; true when any was placed.
     bool Generate(const CPolyLine& tracked);
+    // A bolt of the parameters at the distance along the segment, appended
+    // to the preview; false when it has no ends.
     bool AddBoltAt(const CPolyLine& stretch, int segment, double distance);
+    // The collar at the distance along the segment and the far end the
+    // length away in the kind's direction; false for a segment without a
+    // direction (normal kind) or without a drill point (drill point kind).
+    bool ComputeBoltEnds(const CPolyLine& stretch, int segment, double distance, DPoint& collar, DPoint& far_end) const;
     // The stretch and its bolts anew, the user's flip kept.
     bool RebuildPreview();
     void ClearPreview() { preview_.clear(); }

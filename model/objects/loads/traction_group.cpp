@@ -52,22 +52,6 @@ CPointList VerticesOf(const CPolyLine& line) {
     return points;
 }
 
-// t(0) = 0, t(last) = 1 and for every inner vertex the length along the
-// line up to it over the whole length (0 on a line without length).
-std::vector<double> PathFractions(const CPointList& v) {
-    const std::size_t n = v.get_count();
-    std::vector<double> t(n, 0.0);
-    if (n == 0) return t;
-    double total = 0.0;
-    for (std::size_t i = 1; i < n; ++i) {
-        total += std::hypot(v[i].x - v[i - 1].x, v[i].y - v[i - 1].y);
-        t[i] = total;
-    }
-    for (std::size_t i = 1; i + 1 < n; ++i) t[i] = total > 0.0 && std::isfinite(total) ? t[i] / total : 0.0;
-    t[n - 1] = 1.0;
-    return t;
-}
-
 using StageArray = std::array<double, kStageCount>;
 
 // The mesh node at the point, -1 when there is none.
@@ -297,6 +281,20 @@ void CQuarvel_TractionGroup::ComputeMagnitudes(const CProjectSettings& settings,
         ComputeLoadMagnitudes(load, staged, polyline);
 }
 
+std::vector<double> CQuarvel_TractionGroup::ComputePathFractions(const CPointList& v) {
+    const std::size_t n = v.get_count();
+    std::vector<double> t(n, 0.0);
+    if (n == 0) return t;
+    double total = 0.0;
+    for (std::size_t i = 1; i < n; ++i) {
+        total += std::hypot(v[i].x - v[i - 1].x, v[i].y - v[i - 1].y);
+        t[i] = total;
+    }
+    for (std::size_t i = 1; i + 1 < n; ++i) t[i] = total > 0.0 && std::isfinite(total) ? t[i] / total : 0.0;
+    t[n - 1] = 1.0;
+    return t;
+}
+
 void CQuarvel_TractionGroup::ComputeLoadMagnitudes(const CDistributedLoad& load, bool staged,
                                                    CQuarvelMeshablePoly& polyline) const {
     const double m1 = load.magnitude1;
@@ -310,7 +308,7 @@ void CQuarvel_TractionGroup::ComputeLoadMagnitudes(const CDistributedLoad& load,
     }
     const CPointList v = VerticesOf(polyline);
     // Linear along the whole path, not segment by segment.
-    const std::vector<double> t = PathFractions(v);
+    const std::vector<double> t = ComputePathFractions(v);
     StageArray starts{}, ends{};
     for (int i = 1; i < int(v.get_count()); ++i) {
         CSegVertData_Traction* traction = polyline.GetSegmentTraction(i);
@@ -513,9 +511,9 @@ bool CQuarvel_TractionGroup::apply_vertex_data(int mode, int operation, const DP
     if (mode != 1 || !GetShowTractions() || get_vertex_count() <= 1) return false;
     const bool was_marked = get_vertex_data_link(1) == 1;
     if (!CQuarvelMeshablePoly::apply_vertex_data(mode, operation, point, mapper)) return false;
-    // A hit stands for the whole group: set marks it, toggle turns it over,
-    // clear unmarks it.
-    const bool mark = operation == kOpSet || (operation == kOpToggle && !was_marked);
+    // A hit stands for the whole group: set and toggle turn it over (a set on
+    // a marked group unmarks it), clear unmarks it.
+    const bool mark = (operation == kOpSet || operation == kOpToggle) && !was_marked;
     for (int i = 1; i < get_vertex_count(); ++i) set_vertex_data_link(i, mark ? 1 : -1);
     if (mark)
         set_state_flag(kStateSelected);

@@ -182,6 +182,9 @@ private:
     // Empties the path; the segment count stays.
     void ClearPath();
     void BuildFromPath(const CTractionBoundaryLookup& lookup);
+    // t(0) = 0, t(last) = 1 and for every inner vertex the length along the
+    // path up to it over the whole length (0 on a path without length).
+    static std::vector<double> ComputePathFractions(const CPointList& v);
     void ComputeLoadMagnitudes(const CDistributedLoad& load, bool staged, CQuarvelMeshablePoly& polyline) const;
     void ComputeWaterMagnitudes(const CDistributedLoad& load, bool staged, double unit_weight, int stage_count,
                                 CQuarvelMeshablePoly& polyline, QXMesh* mesh) const;

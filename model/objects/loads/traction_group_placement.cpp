@@ -11,6 +11,7 @@
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/validation/validation_rules.h"
 #include "framework/core/point_list.h"
+#include "framework/core/polygon.h"
 #include "framework/entities/mark_pool.h"
 #include "mesh/generator/edge_load.h"
 #include "mesh/generator/mesh.h"
@@ -369,7 +370,7 @@ bool CQuarvel_TractionGroup::RebuildPathFromBoundaries(const CTractionBoundaryLo
     }
     const int before = segment_count_;
     SetPath(points);
-    if (PolylineSelfOverlaps(GetPath())) {
+    if (PolylineSelfIntersects(points, GetPath().is_closed())) {
         ClearPath();
         segment_count_ = before;
         return false;

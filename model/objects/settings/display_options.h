@@ -5,6 +5,7 @@
 #include "framework/entities/hook_table.h"
 
 class GKT_ViewMapper;
+class QXMesh;
 
 // What the model objects read of the view's display options, reached through
 // hook 0 of the view mapper. The view's own options record derives from it and
@@ -22,6 +23,9 @@ public:
     bool water_pressure_grid = true;  // "Water Pressure Grid"
     bool show_grid_values = false;    // "Show Grid Values"
     bool show_seismic = false;
+    // The document's stage mesh, when it has one: structural interfaces are
+    // drawn in pieces along its boundary nodes. Not owned.
+    QXMesh* stage_mesh = nullptr;
 
     int boundary_line_width = 3;  // width index
     int liner_line_width = 7;     // width index

@@ -10,6 +10,7 @@ enum : std::int32_t {
     kTypeMaterial = 1005,
     kTypeStructuralInterface = 1006,
     kTypeJoint = 1007,
+    kTypeMaterialMesh = 1008,
     kTypeStageMesh = 1009,
     kTypeBolt = 1010,
     kTypeGroundElevationLabels = 1012,
@@ -24,8 +25,15 @@ enum : std::int32_t {
     kTypeLinearlyVariedHead = 1027,
 };
 
-// Draw orders of the model's objects.
-enum : std::int32_t { kDrawOrderBoundary = 2006, kDrawOrderProjectSettings = 2010 };
+// Draw orders of the model's objects; the meshes draw their second pass
+// (labels and symbols) at the overlay order, above the boundaries.
+enum : std::int32_t {
+    kDrawOrderMaterialMesh = 2003,
+    kDrawOrderStageMesh = 2004,
+    kDrawOrderBoundary = 2006,
+    kDrawOrderMeshOverlay = 2007,
+    kDrawOrderProjectSettings = 2010,
+};
 
 // The group code of stage boundaries.
 constexpr std::int32_t kGroupStageBoundary = 80;

@@ -11,6 +11,16 @@ void CPropertyDescriber::DescribeStructuralInterface(std::string& text, const CC
     text.clear();
 }
 
+void CPropertyDescriber::DescribeMaterialProperties(std::string& text, const CProjectSettings&,
+                                                    const CMaterialProperties&, int, int, const DPoint&, double,
+                                                    double) const {
+    text.clear();
+}
+
+void CPropertyDescriber::DescribeLinerProperties(std::string& text, const CLinerProperties&, int, bool) const {
+    text.clear();
+}
+
 const CPropertyDescriber& CPropertyDescriber::Of(const GKT_ViewMapper* mapper) {
     static const CPropertyDescriber plain;
     const auto* hook = mapper ? dynamic_cast<const CProjectSettingsHook*>(mapper->get_hook(1)) : nullptr;

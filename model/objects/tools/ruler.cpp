@@ -6,6 +6,7 @@
 #include <string>
 
 #include "framework/core/dense_solvers.h"
+#include "framework/core/formatting.h"
 #include "framework/entities/view_mapper.h"
 #include "model/objects/tools/label_painter.h"
 #include "plat/text.h"
@@ -36,6 +37,19 @@ int capped_count(double count, int pixels) {
     const double cap = double(pixels > 0 ? pixels : 1) + 2.0;
     if (!(count >= 0.0)) return 0;
     return int(count < cap ? count : cap);
+}
+
+// A tick's value with the decimals its spacing needs (4512325, 4512325.5), in
+// plain notation: an exponent would hide the digits that tell one tick of a
+// real-world coordinate from the next. Only beyond 1e15 does it come back.
+std::string tick_label(double value, double step) {
+    if (!(std::fabs(value) < 1e15)) return FormatRoundTrip(value);
+    int decimals = 0;
+    const double spacing = std::fabs(step);
+    if (spacing > 0.0 && std::isfinite(spacing))
+        for (double scaled = spacing; decimals < 15; ++decimals, scaled *= 10.0)
+            if (std::fabs(scaled - std::round(scaled)) <= 1e-9 * scaled) break;
+    return plat::format_double(FixedFormatSpec(decimals).c_str(), value);
 }
 
 void tick_v(plat::Dc& dc, int x, int y, int len) {
@@ -128,7 +142,10 @@ CEnt_Ruler::Intervals CEnt_Ruler::ComputeRulerIntervals(const plat::Dc& dc,
 void CEnt_Ruler::draw(plat::Dc& dc, GKT_ViewMapper* mapper) {
     if (!mapper) return;
     const bool printing = dc.IsPrinting();
-    const plat::Point origin = mapper->get_device_origin();
+    // A view printed into a cell of the page has its rulers at the cell.
+    const plat::Point origin = printing && mapper->has_print_rect()
+                                   ? plat::Point{mapper->get_print_rect().left, mapper->get_print_rect().top}
+                                   : mapper->get_device_origin();
     const plat::Size size = mapper->get_device_size();
     const int ox = origin.x, oy = origin.y, cx = size.cx, cy = size.cy;
     const int lx = dc.GetDeviceCaps(plat::LOGPIXELSX);
@@ -199,7 +216,7 @@ void CEnt_Ruler::draw(plat::Dc& dc, GKT_ViewMapper* mapper) {
                 const double v = iv.y_start + k * iv.y_step;
                 const int y = mapper->world_to_device(DPoint{0.0, v}).y;
                 const int next = mapper->world_to_device(DPoint{0.0, v + iv.y_step}).y;
-                if (oy < y && y < strip_bottom) dc.TextOut(ox, y, plat::format_c("%g", v));
+                if (oy < y && y < strip_bottom) dc.TextOut(ox, y, tick_label(v, iv.y_step));
                 for (int j = 0; j < n; ++j) {
                     const int ty = y + (next - y) * j / n;
                     if (oy < ty && ty < strip_bottom) tick_v(dc, vx, ty, vlen(j));
@@ -211,7 +228,7 @@ void CEnt_Ruler::draw(plat::Dc& dc, GKT_ViewMapper* mapper) {
                 const double v = iv.x_start + k * iv.x_step;
                 const int x = mapper->world_to_device(DPoint{v, 0.0}).x;
                 const int next = mapper->world_to_device(DPoint{v + iv.x_step, 0.0}).x;
-                if (ox + w < x && x < ox + cx) dc.TextOut(x, oy + cy, plat::format_c("%g", v));
+                if (ox + w < x && x < ox + cx) dc.TextOut(x, oy + cy, tick_label(v, iv.x_step));
                 for (int j = 0; j < n; ++j) {
                     const int tx = x + (next - x) * j / n;
                     if (ox + w < tx && tx < ox + cx) tick_h(dc, tx, hy, hlen(j));
@@ -282,7 +299,8 @@ void CEnt_Ruler::DrawScale(plat::Dc& dc, GKT_ViewMapper& mapper, int count, doub
             double v = horizontal ? wk.x : wk.y;
             if (relative_labels) v -= horizontal ? x_start : y_start;
             const int align = horizontal ? (placement ? 0 : 1) : (placement ? 3 : 2);
-            painter.DrawLabel(dc, mapper, plat::format_c("%g", v), wk, 0, text_colour, plat::rgb(255, 255, 255),
+            painter.DrawLabel(dc, mapper, tick_label(v, horizontal ? x_step : y_step), wk, 0, text_colour,
+                              plat::rgb(255, 255, 255),
                               align);
         }
         for (int j = 0; j < n; ++j) {

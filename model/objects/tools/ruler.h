@@ -91,7 +91,7 @@ private:
     std::uint8_t decimal_ticks_ = 0;
     std::uint8_t show_frame_ = 1;
     std::int32_t style_ = kStyleNice;
-    std::int32_t reserved_ = 0;
+    [[maybe_unused]] std::int32_t reserved_ = 0;  // the record's reserved field, unused
     double horizontal_height_ = 0.19;
     double vertical_width_ = 0.19;
 };

@@ -208,6 +208,12 @@ void FrameWnd::OnClose() {
     DestroyWindow();
 }
 
+void FrameWnd::OnEndSession(bool ending) {
+    if (!ending || !app_ || app_->main_window() != this) return;
+    app_->CloseAllDocuments(true);
+    if (!destroyed_) DestroyWindow();
+}
+
 void FrameWnd::destroy_views() {
     if (active_view_) active_view_ = nullptr;
     for (const auto& v : views_) {
@@ -428,6 +434,7 @@ void MDIFrameWnd::MDIActivate(MDIChildWnd* child) {
     MDIChildWnd* const old = active_;
     active_ = child;
     if (child) {
+        child->shown_ = true;
         activation_order_.erase(std::remove(activation_order_.begin(), activation_order_.end(), child),
                                 activation_order_.end());
         activation_order_.insert(activation_order_.begin(), child);

@@ -180,13 +180,18 @@ void click_right() {
     pump_pending();
 }
 
-bool popup_menu_open() {
 #ifdef __WXGTK__
-    // An open menu is a shown pop-up window of the toolkit holding a menu.
+namespace {
+
+// The toolkit's calls that wx does not wrap, looked up in the running toolkit.
+struct GtkCalls {
     struct List {
         void* data;
         List* next;
         List* prev;
+    };
+    struct Rectangle {
+        int x, y, width, height;
     };
     using Toplevels = List* (*)();
     using FreeList = void (*)(List*);
@@ -194,23 +199,69 @@ bool popup_menu_open() {
     using Child = void* (*)(void*);
     using TypeOf = unsigned long (*)();
     using IsA = int (*)(void*, unsigned long);
-    static const auto toplevels = reinterpret_cast<Toplevels>(::dlsym(RTLD_DEFAULT, "gtk_window_list_toplevels"));
-    static const auto free_list = reinterpret_cast<FreeList>(::dlsym(RTLD_DEFAULT, "g_list_free"));
-    static const auto visible = reinterpret_cast<OfWidget>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_mapped"));
-    static const auto child_of = reinterpret_cast<Child>(::dlsym(RTLD_DEFAULT, "gtk_bin_get_child"));
-    static const auto menu_type = reinterpret_cast<TypeOf>(::dlsym(RTLD_DEFAULT, "gtk_menu_get_type"));
-    static const auto is_a = reinterpret_cast<IsA>(::dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
-    if (!toplevels || !free_list || !visible || !child_of || !menu_type || !is_a) return false;
-    List* windows = toplevels();
-    bool open = false;
-    for (List* w = windows; w && !open; w = w->next) {
-        void* child = w->data ? child_of(w->data) : nullptr;
-        open = child && visible(w->data) && is_a(child, menu_type());
+    using WindowOf = void* (*)(void*);
+    using FrameExtents = void (*)(void*, Rectangle*);
+
+    Toplevels toplevels = reinterpret_cast<Toplevels>(::dlsym(RTLD_DEFAULT, "gtk_window_list_toplevels"));
+    FreeList free_list = reinterpret_cast<FreeList>(::dlsym(RTLD_DEFAULT, "g_list_free"));
+    OfWidget mapped = reinterpret_cast<OfWidget>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_mapped"));
+    Child child_of = reinterpret_cast<Child>(::dlsym(RTLD_DEFAULT, "gtk_bin_get_child"));
+    TypeOf menu_type = reinterpret_cast<TypeOf>(::dlsym(RTLD_DEFAULT, "gtk_menu_get_type"));
+    TypeOf message_type = reinterpret_cast<TypeOf>(::dlsym(RTLD_DEFAULT, "gtk_message_dialog_get_type"));
+    IsA is_a = reinterpret_cast<IsA>(::dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
+    WindowOf window_of = reinterpret_cast<WindowOf>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    FrameExtents frame_extents = reinterpret_cast<FrameExtents>(::dlsym(RTLD_DEFAULT, "gdk_window_get_frame_extents"));
+
+    bool complete() const {
+        return toplevels && free_list && mapped && child_of && menu_type && message_type && is_a && window_of &&
+               frame_extents;
     }
-    free_list(windows);
-    return open;
+
+    // The first shown top-level window that answers found, or null.
+    template <class Found>
+    void* find_shown(Found found) const {
+        if (!complete()) return nullptr;
+        List* windows = toplevels();
+        void* hit = nullptr;
+        for (List* w = windows; w && !hit; w = w->next)
+            if (w->data && mapped(w->data) && found(w->data)) hit = w->data;
+        free_list(windows);
+        return hit;
+    }
+};
+
+const GtkCalls& gtk() {
+    static const GtkCalls calls;
+    return calls;
+}
+
+}  // namespace
+#endif
+
+bool popup_menu_open() {
+#ifdef __WXGTK__
+    // An open menu is a shown pop-up window of the toolkit holding a menu.
+    const GtkCalls& g = gtk();
+    return g.find_shown([&g](void* window) {
+        void* child = g.child_of(window);
+        return child && g.is_a(child, g.menu_type());
+    }) != nullptr;
 #else
     return false;
+#endif
+}
+
+Rect shown_message_box() {
+#ifdef __WXGTK__
+    const GtkCalls& g = gtk();
+    void* box = g.find_shown([&g](void* window) { return g.is_a(window, g.message_type()) != 0; });
+    void* drawn = box ? g.window_of(box) : nullptr;
+    if (!drawn) return {};
+    GtkCalls::Rectangle r{};
+    g.frame_extents(drawn, &r);
+    return {r.x, r.y, r.x + r.width, r.y + r.height};
+#else
+    return {};
 #endif
 }
 

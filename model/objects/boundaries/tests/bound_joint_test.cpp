@@ -526,4 +526,46 @@ TEST_F(JointViewTest, ExpandedInterfaceShowsItsLayersAndOrientation) {
     EXPECT_EQ(plain.count(kJoint1, {60, 90, 90, 110}), 0);
 }
 
+// Over a stage mesh an interface is drawn in pieces between the mesh's nodes
+// along it, each with its own orientation arrows.
+TEST_F(JointViewTest, AnInterfaceOverAStageMeshIsDrawnInPiecesAlongItsNodes) {
+    options.structural_orientations = true;
+    options.joint_end_conditions = false;
+    CEnt_StructuralInterface interface;
+    SetVertices(interface, {{5, 10}, {15, 10}});
+    interface.set_show_vertex_markers(false);
+    const plat::Colour navy(0x000080);
+    const auto arrow_above = [&](tool_test::Canvas& c, double x) {
+        const int px = int(x * 10);
+        return c.count(navy, {px - 3, 70, px + 4, 96}) > 0;
+    };
+    interface.draw(canvas.dc, &canvas.mapper);
+    EXPECT_TRUE(arrow_above(canvas, 10));
+
+    // The mesh holds the interface with a node every 2.5.
+    GKT_EntityManager model;
+    SetUpModelFilterSlots(model);
+    Add<CBound_External>(model, square(0, 0, 20));
+    Add<CEnt_StructuralInterface>(model, {{5, 10}, {7.5, 10}, {10, 10}, {12.5, 10}, {15, 10}});
+    QXMesh mesh;
+    std::string error;
+    ASSERT_TRUE(BuildBoundaryMesh(model, mesh, error)) << error;
+    options.stage_mesh = &mesh;
+    tool_test::Canvas pieces;
+    pieces.mapper.set_hook(&options, 0, true);
+    pieces.mapper.set_hook(&hook, 1, true);
+    interface.draw(pieces.dc, &pieces.mapper);
+    pieces.save("structural_interface_pieces");
+    for (double mid : {6.25, 8.75, 11.25, 13.75}) EXPECT_TRUE(arrow_above(pieces, mid)) << mid;
+    EXPECT_FALSE(arrow_above(pieces, 10));
+
+    // A segment the mesh does not hold is drawn whole.
+    SetVertices(interface, {{5, 12}, {15, 12}});
+    tool_test::Canvas off;
+    off.mapper.set_hook(&options, 0, true);
+    off.mapper.set_hook(&hook, 1, true);
+    interface.draw(off.dc, &off.mapper);
+    EXPECT_GT(off.count(navy, {97, 50, 104, 76}), 0);
+}
+
 }  // namespace

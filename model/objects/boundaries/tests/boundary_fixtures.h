@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/core/point_list.h"
+#include "framework/entities/polyline_input.h"
 #include "model/objects/boundaries/meshable_poly.h"
 #include "model/objects/settings/tests/keyed_record.h"
 
@@ -27,6 +29,21 @@ T* Add(GKT_EntityManager& manager, const CPointList& points) {
     SetVertices(*b, points);
     manager.add_entity(b, false);
     return b;
+}
+
+// Enters the clicks through the rubber-band input with the boundary as its
+// target, as the view's boundary mode does, and adds the boundary to the model.
+inline CQuarvelMeshablePoly& EnterBoundary(GKT_EntityManager& manager, std::unique_ptr<CQuarvelMeshablePoly> boundary,
+                                           const std::vector<DPoint>& clicks) {
+    GKT_PolylineInput input;
+    input.set_target(std::move(boundary));
+    input.reset();
+    for (const DPoint& p : clicks) input.add_vertex(p);
+    input.move_rubber_vertex({clicks.back().x + 1, clicks.back().y + 1});
+    std::unique_ptr<CPolyLine> target = input.take_target();
+    auto* line = dynamic_cast<CQuarvelMeshablePoly*>(target.release());
+    manager.add_entity(line, false);
+    return *line;
 }
 
 // Counter-clockwise from the lower left corner.

@@ -352,8 +352,38 @@ TEST(Discretization, RegionsThatCannotDivideAreRefused) {
         Model m;
         EXPECT_FALSE(m.disc.AddRegion(c.points, c.length, c.gradation));
         EXPECT_NE(m.disc.GetErrorText().find(c.message), std::string::npos) << m.disc.GetErrorText();
+        // A record read with a model passes the same checks.
+        CDiscretizationRegion read;
+        read.polygon = c.points;
+        read.element_length = c.length;
+        read.gradation = c.gradation;
+        EXPECT_FALSE(m.disc.AppendRegion(read));
+        EXPECT_NE(m.disc.GetErrorText().find(c.message), std::string::npos) << m.disc.GetErrorText();
         EXPECT_EQ(m.disc.GetRegionCount(), 0);
     }
+}
+
+// The model reader's regions come in whole, their centroid computed here.
+TEST(Discretization, AppendedRegionsAreCopiesWithTheirCentroidComputed) {
+    Model m;
+    CDiscretizationRegion read;
+    read.polygon = square(512340, 4500010, 4);
+    read.element_length = 0.05;
+    read.gradation = 3;
+    read.kind = kTypeExcavation;
+    read.selected = 1;
+    read.centroid = {0, 0};  // whatever the file held
+    ASSERT_TRUE(m.disc.AppendRegion(read));
+    read.element_length = 9;  // a copy went in
+    ASSERT_EQ(m.disc.GetRegionCount(), 1);
+    const CDiscretizationRegion& r = *m.disc.GetRegion(0);
+    EXPECT_EQ(r.element_length, 0.05);
+    EXPECT_EQ(r.gradation, 3);
+    EXPECT_EQ(r.kind, kTypeExcavation);
+    EXPECT_EQ(r.selected, 1);
+    EXPECT_DOUBLE_EQ(r.centroid.x, 512342);
+    EXPECT_DOUBLE_EQ(r.centroid.y, 4500012);
+    EXPECT_EQ(r.GetTypeName(), "Excavation");
 }
 
 TEST(Discretization, EveryGradedStepAdvancesWhereTheFormulaTurnsNegative) {

@@ -8,7 +8,6 @@
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/core/polygon.h"
 #include "framework/core/units.h"
-#include "framework/entities/polyline_input.h"
 #include "framework/entities/view_mapper.h"
 #include "mesh/generator/mesh.h"
 #include "mesh/generator/mesh_options.h"
@@ -18,6 +17,7 @@
 #include "model/objects/boundaries/boundary_sets.h"
 #include "model/objects/boundaries/discretization.h"
 #include "model/objects/boundaries/discretize_steps.h"
+#include "model/objects/boundaries/tests/boundary_fixtures.h"
 #include "model/objects/settings/model_kinds.h"
 #include "model/objects/settings/project_settings.h"
 #include "model/objects/tools/tests/tool_canvas.h"
@@ -37,21 +37,6 @@ void for_each_element(const QXMesh& mesh, F&& visit) {
         visit(*e);
         e = e->next == first ? nullptr : e->next;
     }
-}
-
-// Enters the clicks through the rubber-band input with the boundary as its
-// target, as the view's boundary mode does, and adds the boundary to the model.
-CQuarvelMeshablePoly& enter_boundary(GKT_EntityManager& manager, std::unique_ptr<CQuarvelMeshablePoly> boundary,
-                                     const std::vector<DPoint>& clicks) {
-    GKT_PolylineInput input;
-    input.set_target(std::move(boundary));
-    input.reset();
-    for (const DPoint& p : clicks) input.add_vertex(p);
-    input.move_rubber_vertex({clicks.back().x + 1, clicks.back().y + 1});
-    std::unique_ptr<CPolyLine> target = input.take_target();
-    auto* line = dynamic_cast<CQuarvelMeshablePoly*>(target.release());
-    manager.add_entity(line, false);
-    return *line;
 }
 
 // Every point of the boundary, vertices and discretization, in mesher order
@@ -113,12 +98,12 @@ TEST(DiscretizeAndMesh, EnteredBoundariesAreValidatedDiscretizedAndMeshedGraded)
     auto* settings = new CProjectSettings;
     manager.add_entity(settings, false);
 
-    enter_boundary(manager, std::make_unique<CBound_External>(), {{0, 0}, {100, 0}, {100, 60}, {0, 60}});
+    EnterBoundary(manager, std::make_unique<CBound_External>(), {{0, 0}, {100, 0}, {100, 60}, {0, 60}});
     // The excavation is entered clockwise; validation turns it round.
     std::vector<DPoint> circle;
     for (int k = 0; k < 24; ++k) circle.push_back({50 + 6 * std::cos(-2 * kPi * k / 24), 30 + 6 * std::sin(-2 * kPi * k / 24)});
-    CQuarvelMeshablePoly& excavation = enter_boundary(manager, std::make_unique<CBound_Excavation>(), circle);
-    enter_boundary(manager, std::make_unique<CBound_Material>(), {{0, 45}, {40, 47}, {100, 45}});
+    CQuarvelMeshablePoly& excavation = EnterBoundary(manager, std::make_unique<CBound_Excavation>(), circle);
+    EnterBoundary(manager, std::make_unique<CBound_Material>(), {{0, 45}, {40, 47}, {100, 45}});
     ASSERT_TRUE(excavation.is_closed());
     ASSERT_TRUE(excavation.is_clockwise());
 

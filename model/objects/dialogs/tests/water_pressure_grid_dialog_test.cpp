@@ -292,7 +292,7 @@ TEST(WaterPressureGridDialog, ExportsAndReportsAFileThatCannotBeWritten) {
     ASSERT_GE(files.file_requests().size(), 1u);
     EXPECT_EQ(files.file_requests()[0].file_name, (folder / "dam").string());
     EXPECT_EQ(files.file_requests()[0].filter, Dlg::kExportFilter);
-    EXPECT_EQ(read_all(folder / "out.pwp"), "0.1 0 2.5e+06\r\n5 6 7\r\n");
+    EXPECT_EQ(read_all(folder / "out.pwp"), "0.1 0 2500000\r\n5 6 7\r\n");
     EXPECT_EQ(read_all(folder / "locked"), "1 1 1\r\n");
     // The failed export is reported; the cancelled one is not.
     ASSERT_EQ(boxes.boxes().size(), 1u);

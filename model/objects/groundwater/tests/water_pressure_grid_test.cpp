@@ -4,7 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -131,20 +133,63 @@ TEST(WaterPressureGrid, RefusesMismatchedOrTruncatedSiblingFiles) {
     }
 }
 
-TEST(WaterPressureGrid, ExportsGFormWithCrLf) {
+// A sibling model whose nodes give no point says so, as the other readers do;
+// a value beyond the doubles is refused with the file and line that gave it.
+TEST(WaterPressureGrid, ReportsSiblingModelsWithoutPointsOrWithValuesBeyondDoubles) {
     TempFolder folder;
-    std::vector<CWaterPressurePoint> points(2);
-    points[0].x = 0.1;
-    points[0].y = -0.0;
-    points[0].value = 2500000;
-    points[1].x = 1234567.5;
-    points[1].y = 1e-7;
-    points[1].value = 3;
+    const std::string results = "results\n3\n1 20 2\n2 20 1e308\n";
+    const std::string beyond = "Could not read file \"" + (folder / "slope.w01").string() +
+                               "\": line 4 gives a value that is not a finite number.";
+    struct Case {
+        const char* name;
+        std::string nodes;
+        int kind;
+        std::string message;
+        std::size_t points;
+    };
+    const Case cases[] = {
+        {"no node line", "elements:\n1 1 2 3\n", 4, "No points were found in the file.", 0},
+        {"a head times the unit weight", "1 x: 0 y: 0\n2 x: 1 y: 0\n", 4, beyond, 0},
+        {"the head itself", "1 x: 0 y: 0\n2 x: 1 y: 0\n", 3, "", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(folder / "slope.kgw", std::ios::binary) << "material types:\n1 rho: 10\nnodes:\n" << c.nodes;
+        std::ofstream(folder / "slope.w01", std::ios::binary) << results;
+        const WaterPressureImport read = ImportWaterPressurePoints(folder / "slope.kgw", c.kind, 1);
+        EXPECT_EQ(read.message, c.message);
+        EXPECT_EQ(read.points.size(), c.points);
+    }
+}
+
+// Every value is written as the shortest text that reads back to it, so that
+// points at real-world coordinates, and two points near a million, keep
+// their place; the water pressure and the delimited readers read it back.
+TEST(WaterPressureGrid, ExportsEveryValueAsItReadsBackWithCrLf) {
+    TempFolder folder;
+    const std::vector<Xyv> want = {
+        {512345.678, 4500000.25, 12.75}, {0, -0.0, 0.1}, {1234567.5, 1e-7, 2500000}, {1234568, 1e-7, 3}};
+    std::vector<CWaterPressurePoint> points(want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        points[i].x = want[i].x;
+        points[i].y = want[i].y;
+        points[i].value = want[i].v;
+    }
     std::string error;
     ASSERT_TRUE(WriteWaterPressureFile(folder / "out.pwp", points, error)) << error;
-    EXPECT_EQ(read_all(folder / "out.pwp"), "0.1 0 2.5e+06\r\n1.23457e+06 1e-07 3\r\n");
-    // The file reads back.
-    EXPECT_EQ(ImportWaterPressurePoints(folder / "out.pwp", 2, 1).points.size(), 2u);
+    EXPECT_EQ(read_all(folder / "out.pwp"),
+              "512345.678 4500000.25 12.75\r\n0 0 0.1\r\n1234567.5 1e-07 2500000\r\n1234568 1e-07 3\r\n");
+    std::filesystem::copy_file(folder / "out.pwp", folder / "out.txt");
+    for (const char* file : {"out.pwp", "out.txt"}) {
+        SCOPED_TRACE(file);
+        const WaterPressureImport read = ImportWaterPressurePoints(folder / file, 2, 1);
+        ASSERT_EQ(read.points.size(), want.size());
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(read.points[i].x, want[i].x);
+            EXPECT_EQ(read.points[i].y, want[i].y);
+            EXPECT_EQ(read.points[i].value, want[i].v);
+        }
+    }
 }
 
 TEST(WaterPressureGrid, ReportsAnExportThatCannotBeCreatedOrRenamed) {
@@ -199,6 +244,50 @@ TEST(WaterPressureGrid, KeepsPointsAndExtents) {
     EXPECT_DOUBLE_EQ(grid.get_left(), 3);
     EXPECT_DOUBLE_EQ(grid.get_right(), 3);
     EXPECT_FALSE(grid.GetPoint(1, x, y, v));
+}
+
+// An index read from a file never sizes the array beyond what a grid holds,
+// and no reader gives a grid more.
+TEST(WaterPressureGrid, RefusesPointsBeyondWhatAGridHolds) {
+    constexpr int kMax = CEnt_WaterPressureGrid::kMaxPoints;
+    EXPECT_EQ(kMax, 1000000);
+    CEnt_WaterPressureGrid grid;
+    for (int i : {-1, kMax, std::numeric_limits<int>::max()}) EXPECT_FALSE(grid.SetPoint(i, 1, 2, 3)) << i;
+    EXPECT_EQ(grid.GetPointCount(), 0);
+    EXPECT_TRUE(grid.has_undefined_extents());
+    EXPECT_TRUE(grid.SetPoint(kMax - 1, 1, 2, 3));
+    EXPECT_EQ(grid.GetPointCount(), kMax);
+    EXPECT_FALSE(grid.SetPoints(std::vector<CWaterPressurePoint>(kMax + 1)));
+    EXPECT_EQ(grid.GetPointCount(), kMax);
+    EXPECT_TRUE(grid.SetPoints(std::vector<CWaterPressurePoint>(2)));
+    EXPECT_EQ(grid.GetPointCount(), 2);
+
+    TempFolder folder;
+    struct Case {
+        const char* file;
+        const char* results;  // the sibling model's results beside it
+        const char* pattern;  // a line of the file for point i
+    };
+    const Case cases[] = {
+        {"many.pwp", nullptr, "%d 1 2\n"},
+        {"many.csv", nullptr, "%d,1,2\n"},
+        {"many.kgw", "many.w01", "%d x: 1 y: 2\n"},
+    };
+    const std::string message = "The file holds more than 1000000 points, the most a water pressure grid holds.";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string text = c.results ? "material types:\n1\nnodes:\n" : "", results = "3\n";
+        char line[64];
+        for (int i = 1; i <= kMax + 1; ++i) {
+            text.append(line, std::size_t(std::snprintf(line, sizeof line, c.pattern, i)));
+            if (c.results) results.append(line, std::size_t(std::snprintf(line, sizeof line, "%d 5 6\n", i)));
+        }
+        std::ofstream(folder / c.file, std::ios::binary) << text;
+        if (c.results) std::ofstream(folder / c.results, std::ios::binary) << results;
+        const WaterPressureImport read = ImportWaterPressurePoints(folder / c.file, 2, 1);
+        EXPECT_EQ(read.message, message);
+        EXPECT_TRUE(read.points.empty());
+    }
 }
 
 // Pixels the grid draws into a white image in a colour mode.

@@ -7,22 +7,25 @@
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/core/file_section.h"
 #include "mesh/generator/mesh.h"
-#include "model/objects/loads/bolt.h"
 #include "model/objects/boundaries/bound_excavation.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/bound_joint.h"
 #include "model/objects/boundaries/bound_joint_mat_helper.h"
-#include "model/objects/lists/boundary_list.h"
 #include "model/objects/boundaries/boundary_sets.h"
+#include "model/objects/boundaries/tests/boundary_fixtures.h"
 #include "model/objects/groundwater/discharge_section.h"
+#include "model/objects/lists/boundary_list.h"
 #include "model/objects/lists/model_entity_lists.h"
+#include "model/objects/lists/traction_group_list.h"
+#include "model/objects/loads/bolt.h"
+#include "model/objects/loads/traction_group.h"
+#include "model/objects/loads/traction_group_placement.h"
+#include "model/objects/settings/display_options.h"
 #include "model/objects/settings/model_kinds.h"
 #include "model/objects/settings/project_settings.h"
-#include "model/objects/boundaries/tests/boundary_fixtures.h"
 #include "model/objects/settings/tests/keyed_record.h"
-#include "model/objects/loads/traction_group.h"
-#include "model/objects/lists/traction_group_list.h"
-#include "model/objects/loads/traction_group_placement.h"
+#include "model/objects/settings/tests/settings_hook.h"
+#include "model/objects/tools/tests/tool_canvas.h"
 #include "platform/testing/message_box_recorder.h"
 
 namespace {
@@ -296,7 +299,7 @@ TEST(BoltList, AFailureEmptiesTheBlockAndTheExchangeIsTheSameTransfer) {
     const Blocks written = WriteModel(model);
     plat::fake::MessageBoxRecorder boxes;
     CBoltList bolts;
-    EXPECT_FALSE(ReadBlock(keyed_test::Replaced(written.bolts, "property: 2", "property: 20"), bolts));
+    EXPECT_FALSE(ReadBlock(keyed_test::Replaced(written.bolts, "property: 2", "property: two"), bolts));
     EXPECT_EQ(bolts.GetCount(), 0);
     CDischargeSectionList discharges;
     EXPECT_FALSE(ReadBlock(keyed_test::Replaced(written.discharges, "num points: 3", "num points: 1"), discharges));
@@ -311,6 +314,45 @@ TEST(BoltList, AFailureEmptiesTheBlockAndTheExchangeIsTheSameTransfer) {
     ASSERT_TRUE(bolts.exchange(true, section, &error));
     EXPECT_EQ(bolts.GetCount(), 2);
     EXPECT_TRUE(error.empty());
+}
+
+// A property index outside the table is no damage: the bolt reads as stored,
+// draws the soft way (its previous colours, no decorations) and writes back.
+TEST(BoltList, ABoltWhosePropertyIsOutsideTheTableIsReadDrawnSoftlyAndKept) {
+    GKT_EntityManager model;
+    for (int property : {0, 27, 2}) {
+        auto* bolt = new CSupport_Bolts;
+        bolt->set_vertex_list({{2, 2 + property * 0.1}, {8, 5}});
+        bolt->SetPropertyIndex(property);
+        model.add_entity(bolt, false);
+    }
+    CBoltList written;
+    written.CollectFromEntityManager(model);
+    const std::string text = WriteBlock(written);
+    plat::fake::MessageBoxRecorder boxes;
+    CBoltList read;
+    ASSERT_TRUE(ReadBlock(text, read));
+    EXPECT_TRUE(boxes.boxes().empty());
+    ASSERT_EQ(read.GetCount(), 3);
+    CSupport_Bolts& soft = *read.GetBolt(1);
+    EXPECT_EQ(soft.GetPropertyIndex(), 27);
+
+    tool_test::Canvas canvas;
+    settings_test::SettingsHook hook;
+    CModelDisplayOptions options;
+    canvas.mapper.set_hook(&options, 0, true);
+    canvas.mapper.set_hook(&hook, 1, true);
+    canvas.mapper.get_draw_context().prepare(canvas.dc, canvas.mapper);
+    soft.set_line_colour(plat::rgb(1, 2, 3));
+    soft.draw(canvas.dc, &canvas.mapper);
+    EXPECT_EQ(soft.get_line_colour(), plat::rgb(1, 2, 3));
+    EXPECT_EQ(soft.GetBoltType(&hook.settings), kBoltEndAnchored);
+    EXPECT_GT(canvas.not_white(canvas.image.bounds()), 0);
+    read.GetBolt(2)->draw(canvas.dc, &canvas.mapper);
+    EXPECT_NE(read.GetBolt(2)->get_line_colour(), plat::rgb(1, 2, 3));
+
+    EXPECT_EQ(WriteBlock(read), text);
+    EXPECT_NE(text.find("property: 27"), std::string::npos);
 }
 
 TEST(TractionGroupList, AFailedBlockShowsOneMessageAndChangesNothing) {

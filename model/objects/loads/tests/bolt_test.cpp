@@ -241,8 +241,6 @@ TEST_F(BoltTest, DamagedRecordsAreRefusedAndChangeNothing) {
         {"no stage in", keyed_test::Replaced(text, "stage in", "stage at"), "stage in"},
         {"no property", keyed_test::Replaced(text, "property", "prop"), "property"},
         {"text for a number", keyed_test::Replaced(text, "stage out: 305", "stage out: never"), "stage out"},
-        {"property outside the table", keyed_test::Replaced(text, "property: 0", "property: 20"), "property"},
-        {"negative property", keyed_test::Replaced(text, "property: 0", "property: -1"), "property"},
         {"three vertices", three, "2 points"},
         {"non-finite point", keyed_test::Replaced(text, "6, 13", "inf, 13"), "not a finite number"},
     };
@@ -253,11 +251,17 @@ TEST_F(BoltTest, DamagedRecordsAreRefusedAndChangeNothing) {
         target.SetInstallStage(3);
         keyed_test::ExpectRefused(c.text, target, kSection, c.message);
     }
-    // Stages outside 0..304 are kept for the document to clamp.
+    // Stages outside 0..304 are kept for the document to clamp, property
+    // indices outside the table for the soft lookups.
     CSupport_Bolts far;
     keyed_test::Read(keyed_test::Replaced(text, "stage in: 0", "stage in: 400"), far, kSection);
     EXPECT_EQ(far.GetInstallStage(), 400);
     EXPECT_FALSE(far.IsActiveInStage(299));
+    for (int property : {20, -1}) {
+        keyed_test::Read(keyed_test::Replaced(text, "property: 0", "property: " + std::to_string(property)), far,
+                         kSection);
+        EXPECT_EQ(far.GetPropertyIndex(), property);
+    }
 }
 
 TEST(SupportBolts, CopyScaleAndDefaults) {

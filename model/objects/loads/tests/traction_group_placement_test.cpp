@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <functional>
@@ -212,6 +213,29 @@ TEST_F(TractionPlacementTest, AGroupWhoseSegmentsAreGoneOrWhoseLoadIsZeroIsRemov
     auto* orphan = new CQuarvel_TractionGroup;
     manager.add_entity(orphan, false);
     EXPECT_EQ(UpdateTractionGroups(*settings, manager, nullptr), 1);
+}
+
+// The refit refuses a path whose segments cross; one that doubles back over
+// the segment before it crosses nothing and stays, as does an L.
+TEST_F(TractionPlacementTest, TheRefitRemovesAGroupWhosePathCrossesItself) {
+    const struct {
+        const char* name;
+        CPointList path;
+        bool kept;
+    } cases[] = {
+        {"figure eight", {{0, 0}, {10, 10}, {10, 0}, {0, 10}}, false},
+        {"doubling back", {{0, 20}, {10, 20}, {5, 20}}, true},
+        {"L", {{0, 30}, {10, 30}, {10, 40}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Add<CBound_Material>(manager, c.path);
+        CQuarvel_TractionGroup* group = Place(Uniform(CDistributedLoad::kVertical, 1), c.path);
+        EXPECT_EQ(UpdateTractionGroups(*settings, manager, nullptr), c.kept ? 0 : 1);
+        const std::vector<CQuarvel_TractionGroup*> groups = Groups(manager);
+        EXPECT_EQ(std::find(groups.begin(), groups.end(), group) != groups.end(), c.kept);
+        if (c.kept) EXPECT_TRUE(Same(VerticesOf(group->GetPath()), {c.path.begin(), c.path.end()}));
+    }
 }
 
 TEST(TractionGroup, ChainPiecesPutsOnePositionsPiecesEndToEnd) {

@@ -268,8 +268,10 @@ TEST_F(TractionGroupModelTest, AHitSymbolMarksOrUnmarksTheWholeGroupAndOnlyASele
         int operation;
         bool marked;
     };
-    for (const Step& step : {Step{kOpToggle, true}, Step{kOpSet, true}, Step{kOpToggle, false}, Step{kOpSet, true},
-                             Step{kOpClear, false}}) {
+    // Set and toggle both turn a hit group over: set on a marked group
+    // unmarks it; clear always unmarks.
+    for (const Step& step : {Step{kOpToggle, true}, Step{kOpSet, false}, Step{kOpSet, true}, Step{kOpToggle, false},
+                             Step{kOpSet, true}, Step{kOpClear, false}, Step{kOpClear, false}}) {
         SCOPED_TRACE(step.operation);
         ASSERT_TRUE(group->apply_vertex_data(1, step.operation, leg, &canvas.mapper));
         EXPECT_EQ(group->test_state_flag(kStateSelected), step.marked);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <string>
 
 #include "model/objects/settings/project_settings.h"
@@ -35,6 +36,14 @@ TEST(PropertyDescriber, EmptyUntilTheDocumentHandsOneIn) {
     canvas.mapper.set_hook(&hook, 1, true);
     text = "old";
     CPropertyDescriber::Of(&canvas.mapper).DescribeStructuralInterface(text, tables.structural_properties[0]);
+    EXPECT_EQ(text, "");
+    const CProjectSettings settings;
+    text = "old";
+    CPropertyDescriber::Of(&canvas.mapper).DescribeMaterialProperties(text, settings, tables.materials[0], 0, 7, {0, 0},
+                                                                      DBL_MAX, DBL_MAX);
+    EXPECT_EQ(text, "");
+    text = "old";
+    CPropertyDescriber::Of(&canvas.mapper).DescribeLinerProperties(text, tables.liners[0], 0, true);
     EXPECT_EQ(text, "");
     const Describer describer;
     hook.describer = &describer;

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "framework/entities/view_mapper.h"
 #include "model/objects/tools/tests/tool_canvas.h"
+#include "platform/testing/recording_dc.h"
 #include "plat/gdi.h"
+#include "plat/text.h"
 
 namespace {
 
@@ -371,6 +375,57 @@ TEST(BoxToolsDraw, AxesDrawTheirChosenSidesWithTickLabels) {
     EXPECT_EQ(xs.step, 2.0);
     EXPECT_EQ(xs.start, 2.0);  // 2 * (trunc(5 / 2) - 1)
     EXPECT_EQ(ys.start, 0.0);  // 4 * (trunc(5 / 4) - 1)
+}
+
+// The axes' own scales at real-world coordinates: every label reads back as
+// the value of its tick, in plain notation.
+TEST(BoxToolsDraw, AxesLabelsFarFromTheOriginReadBackAsTheirTicks) {
+    struct Case {
+        DPoint first, second;  // the axes' corners
+        double margin;         // of the view around them
+    };
+    const Case cases[] = {
+        {{512300, 4512390}, {512400, 4512330}, 10},
+        {{512345.678, 4500060.25}, {512445.678, 4500000.25}, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first.x);
+        RecordingDc dc({1200, 900}, 96);
+        GKT_ViewMapper mapper;
+        const double width = c.second.x - c.first.x + 2 * c.margin, height = width * 0.75;
+        mapper.set_world_origin(c.first.x - c.margin, c.first.y + c.margin);
+        mapper.set_world_size(width, height);
+        mapper.set_device_origin(0, 0);
+        mapper.set_device_size(1200, 900);
+        mapper.set_dc(&dc);
+        CMeasure_Axes axes;
+        CMeasureProperties p;
+        p.first_point = c.first;
+        p.second_point = c.second;
+        p.axis_left = 1;
+        p.axis_bottom = 1;
+        axes.ApplyProperties(p);
+        axes.draw(dc, &mapper);
+        const plat::Rect box = axes.GetDeviceBox(mapper);
+        CMeasure_Axes::Scale xs, ys;
+        axes.ComputeScales(box.right - box.left, box.bottom - box.top, 96, 96, xs, ys);
+        int along_x = 0, along_y = 0;
+        for (const std::string& text : dc.texts()) {
+            SCOPED_TRACE(text);
+            const char* end = nullptr;
+            const double v = plat::parse_double(text.c_str(), &end);
+            ASSERT_EQ(*end, '\0');
+            EXPECT_EQ(text.find('e'), std::string::npos);
+            // A y label lies within the box's heights, an x label within its widths.
+            const bool is_y = v > 4e6;
+            const CMeasure_Axes::Scale& s = is_y ? ys : xs;
+            const double k = (v - s.start) / s.step;
+            EXPECT_NEAR(k, std::round(k), 1e-6);
+            ++(is_y ? along_y : along_x);
+        }
+        EXPECT_GE(along_x, 2);
+        EXPECT_GE(along_y, 2);
+    }
 }
 
 }  // namespace

@@ -204,8 +204,9 @@ TEST(DrawingStatesScript, NewTextBoxHasAnEmptyText) {
 }
 
 // A box tool whose corners share a height or a width would be an invisible
-// entity with an undo entry of its own: it is dropped instead. Held Shift
-// makes such a box square, which is kept.
+// entity with an undo entry of its own: its second corner is refused, the
+// prompt says why, and the next corner that makes a box places it. Held
+// Shift makes such a box square, which is placed at once.
 TEST(DrawingStatesScript, BoxToolsOfNoWidthOrHeightAreNotPlaced) {
     struct Case {
         const char* name;
@@ -232,9 +233,18 @@ TEST(DrawingStatesScript, BoxToolsOfNoWidthOrHeightAreNotPlaced) {
         if (c.square) s.key(KEY_DOWN, plat::VK_SHIFT);
         s.click_world(c.second.x, c.second.y);
         if (c.square) s.key(KEY_UP, plat::VK_SHIFT);
-        EXPECT_EQ(s.state(), GKT_S_IDLE);
         EXPECT_EQ(tools_of(s).size(), c.placed ? 1u : 0u);
         EXPECT_EQ(s.undo_names.size(), c.placed ? 1u : 0u);
+        if (c.placed) {
+            EXPECT_EQ(s.state(), GKT_S_IDLE);
+            continue;
+        }
+        EXPECT_EQ(s.state(), c.state);
+        EXPECT_EQ(s.prompt(), "The corners must differ in x and in y: Enter Second Vertex [esc,enter=done]");
+        s.click_world(30, 35);
+        EXPECT_EQ(s.state(), GKT_S_IDLE);
+        ASSERT_EQ(tools_of(s).size(), 1u);
+        EXPECT_TRUE(SamePoints(vertices_of(*tools_of(s)[0]), {{10, 20}, {30, 35}}));
     }
 }
 

@@ -216,6 +216,35 @@ TEST(Ruler, DrawsStripsTicksAndLabelsOnScreen) {
     EXPECT_GE(vertical, 4);
 }
 
+// Whether text is one number, in plain notation, at a multiple of step from
+// start: a label that reads back as its tick's value.
+testing::AssertionResult IsTickLabel(const std::string& text, double start, double step) {
+    const char* end = nullptr;
+    const double v = plat::parse_double(text.c_str(), &end);
+    const double k = (v - start) / step;
+    if (end == text.c_str() || *end != '\0' || text.find_first_of("eE") != std::string::npos ||
+        !(std::fabs(k - std::round(k)) < 1e-6))
+        return testing::AssertionFailure() << "\"" << text << "\" is no tick of " << start << " + k " << step;
+    return testing::AssertionSuccess();
+}
+
+// At real-world coordinates the labels keep every digit the ticks need.
+TEST(Ruler, LabelsFarFromTheOriginReadBackAsTheirTicks) {
+    View view(8.0, 5.0, 96, 512300.0, 4512330.0);
+    CEnt_Ruler ruler;
+    const CEnt_Ruler::Intervals iv = ruler.ComputeRulerIntervals(view.dc, view.mapper);
+    ASSERT_TRUE(iv.valid);
+    ruler.draw(view.dc, &view.mapper);
+    int horizontal = 0, vertical = 0;
+    for (const auto& call : view.dc.calls) {
+        const bool along_x = call.escapement == 0;
+        EXPECT_TRUE(IsTickLabel(call.text, along_x ? iv.x_start : iv.y_start, along_x ? iv.x_step : iv.y_step));
+        ++(along_x ? horizontal : vertical);
+    }
+    EXPECT_GE(horizontal, 6);
+    EXPECT_GE(vertical, 4);
+}
+
 TEST(Ruler, PrinterScalesPitchAndTickLengths) {
     View view(2.0, 1.25, 600);
     view.dc.set_printing(true);
@@ -251,6 +280,24 @@ TEST(Ruler, PrinterScalesPitchAndTickLengths) {
     ASSERT_NE(first, view.dc.calls.end());
     EXPECT_EQ(first->text, "1.900");
     EXPECT_EQ(first->at, (plat::Point{w - 2, cy}));
+}
+
+// A view printed into a cell of the page draws its rulers at the cell.
+TEST(Ruler, PrintedRulersStandAtThePrintRectangle) {
+    View view(3.0, 2.0, 96);
+    view.dc.set_printing(true);
+    const plat::Rect cell{100, 60, view.cx, view.cy};
+    view.mapper.set_print_rect(cell);
+    view.mapper.set_device_size(cell.width(), cell.height());
+    CEnt_Ruler ruler;
+    ruler.draw(view.dc, &view.mapper);
+    view.image.write_png(png_path("ruler_print_rectangle.png"));
+    const int w = 18, h = 18;
+    // The inner border runs down from the cell's top, right of its left edge.
+    EXPECT_EQ(view.image.pixel(cell.left + w, cell.top + 40), kBlack);
+    EXPECT_EQ(view.image.pixel(cell.left + 150, cell.bottom - h), kBlack);
+    // Nothing at the page's own corner.
+    EXPECT_EQ(view.count(kBlack, {0, 0, cell.left - 1, cell.top - 1}), 0);
 }
 
 TEST(Ruler, DecimalTicksAndNoFrame) {
