@@ -16,7 +16,6 @@
 #include "framework/cad/view/framework_ids.h"
 #include "framework/cad/view/view_cad.h"
 #include "framework/core/registry.h"
-#include "plat/message_box.h"
 
 namespace {
 
@@ -99,15 +98,7 @@ CMainFrame::CMainFrame() {
 CMainFrame::~CMainFrame() = default;
 
 void CMainFrame::add_link(unsigned id, std::string target) {
-    on_command(id, [target = std::move(target)] {
-        // The desktop's codes: 2 no such file, 5 no access, above 32 opened.
-        const int code = RunShellOpen(target);
-        if (code > 32) return;
-        const char* why = code == 2   ? "The file does not exist."
-                          : code == 5 ? "Access is denied."
-                                      : "No program of the desktop opens it.";
-        plat::message_box("Cannot open \"" + target + "\".\n\n" + why, "", plat::MB_OK | plat::MB_ICONWARNING);
-    });
+    on_command(id, [target = std::move(target)] { CQuarvelApp::OpenPage(target); });
 }
 
 CQuarvelApp* CMainFrame::quarvel_app() const { return dynamic_cast<CQuarvelApp*>(app()); }

@@ -148,7 +148,7 @@ void CQuarvelApp::ShowGettingStarted() {
     if (!IsGettingStartedEnabled(false) || !dialogs_.analysis.welcome) return;
     const CAnalysisDialogs::WelcomeChoice choice = dialogs_.analysis.welcome(kWelcomeTitle);
     if (choice.dont_show_again) IsGettingStartedEnabled(true);
-    if (choice.getting_started) RunShellOpen(ProgramFile(kGettingStartedPage));
+    if (choice.getting_started) OpenPage(ProgramFile(kGettingStartedPage));
 }
 
 void CQuarvelApp::exchange_flag(const char* name, bool& value, bool store) {
@@ -217,6 +217,17 @@ void CQuarvelApp::ExchangeMeshColour(plat::Colour& value, bool store) {
     if (!registry.open_key(mesh_colour_key(), store, store ? plat::KEY_ALL_ACCESS : plat::KEY_READ)) return;
     registry.set_storing(store);
     registry.exchange_color("mesh_colour", value);
+}
+
+bool CQuarvelApp::OpenPage(const std::string& target) {
+    // The desktop's codes: 2 no such file, 5 no access, above 32 opened.
+    const int code = RunShellOpen(target);
+    if (code > 32) return true;
+    const char* why = code == 2   ? "The file does not exist."
+                      : code == 5 ? "Access is denied."
+                                  : "No program of the desktop opens it.";
+    plat::message_box("Cannot open \"" + target + "\".\n\n" + why, ProductTitle, plat::MB_OK | plat::MB_ICONWARNING);
+    return false;
 }
 
 std::string CQuarvelApp::GetProgramFolder() { return GetAppFolder(); }

@@ -113,6 +113,9 @@ public:
     static std::string GetProgramFolder();
     // A file below the program folder given with "\\" separators.
     static std::string ProgramFile(const std::string& relative);
+    // Opens a page, file or web address through the desktop; when it cannot
+    // the user is told why.
+    static bool OpenPage(const std::string& target);
     // Whether a second lock, named by the executable, is held.
     bool holds_program_lock() const { return program_lock_.held(); }
 

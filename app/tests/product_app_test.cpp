@@ -201,6 +201,7 @@ TEST_F(ProductAppTest, StartUpShowsTheSplashOrTheGettingStartedScreen) {
             return true;
         });
     int shown = 0;
+    boxes.clear();
     for (int start = 0; start < 2; ++start) {
         auto app = make_app();
         app->dialogs().analysis.welcome = [&](const std::string&) {
@@ -213,8 +214,12 @@ TEST_F(ProductAppTest, StartUpShowsTheSplashOrTheGettingStartedScreen) {
     }
     plat::set_process_starter(std::move(previous));
     EXPECT_EQ(shown, 1);
-    // No pages lie beside the test program: nothing starts, and the start goes on.
+    // No pages lie beside the test program: nothing starts, the user is told
+    // so, and the start goes on.
     EXPECT_TRUE(started.empty());
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "Cannot open \"" + CQuarvelApp::GetProgramFolder() +
+                                         "WebHelp/Quarvel.htm\".\n\nThe file does not exist.");
 }
 
 // A start that cannot make its main window says why and ends.

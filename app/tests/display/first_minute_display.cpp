@@ -336,11 +336,15 @@ void collect_commands(const plat::Menu& menu, std::vector<std::pair<unsigned, st
 void FirstMinuteApp::walk_commands() {
     std::fprintf(stderr, "-- menu and toolbar commands\n");
     std::vector<std::pair<unsigned, std::string>> commands;
+    // The menu bar without a model and a model window's, and every toolbar.
     if (const plat::Menu* menu = frame_->menu()) collect_commands(*menu, commands);
+    if (const plat::DocTemplate* model = model_template(); model && model->shared_menu())
+        collect_commands(*model->shared_menu(), commands);
     for (const auto& bar : frame_->get_toolbar_manager().toolbars())
         if (plat::Loaded<plat::ToolbarSpec> spec = resources().load_toolbar(bar->resource_id()); spec)
             for (unsigned id : spec.value->buttons)
-                if (id != 0) commands.emplace_back(id, "toolbar button");
+                if (id != 0)
+                    commands.emplace_back(id, "button " + plat::split_prompt(resources().string_or_empty(id)).second);
     GKT_Doc* doc = ActiveGktDoc();
     // Commands whose handler hands the work to a hook the program installs.
     struct Hooked {
@@ -369,7 +373,8 @@ void FirstMinuteApp::walk_commands() {
         for (const Hooked& h : hooked)
             if (h.id == id) check(h.installed(), (std::string("the handler's hook is installed: ") + h.hook).c_str());
     }
-    check(enabled > 20, "the walk met the program's commands");
+    std::fprintf(stderr, "%d commands, %d enabled\n", int(commands.size()), enabled);
+    check(enabled > 60, "the walk met the program's commands");
 }
 
 void FirstMinuteApp::toolbars_in_rows() {
