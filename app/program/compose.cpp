@@ -32,7 +32,8 @@ void ComposeQuarvel(CQuarvelApp& app) {
     dialogs.services.seismic_loading = run_modal<CSeismicLoadingDialog>;
     dialogs.services.search_area = run_modal<CSSRSearchAreaDialog>;
     dialogs.analysis.welcome = [&app](const std::string& title) {
-        CWelcomeDialog dialog(title, &app.resources());
+        // Over the main window, which is on screen by now.
+        CWelcomeDialog dialog(title, &app.resources(), app.main_window());
         dialog.DoModal();
         CAnalysisDialogs::WelcomeChoice choice;
         choice.dont_show_again = dialog.m_dont_show != 0;

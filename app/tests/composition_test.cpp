@@ -79,7 +79,12 @@ protected:
         app->set_command_line({});
         {
             ScriptedDialogRunner runner;
-            runner.expect(CWelcomeDialog::IDD, [](DialogDriver& d) { d.click(plat::IDCANCEL); });
+            runner.expect(CWelcomeDialog::IDD, [this](DialogDriver& d) {
+                // It stands over the main window, never behind it.
+                EXPECT_EQ(d.dialog().GetParent(), app->main_window());
+                EXPECT_NE(app->main_window(), nullptr);
+                d.click(plat::IDCANCEL);
+            });
             EXPECT_TRUE(app->InitInstance());
             EXPECT_EQ(runner.pending_scripts(), 0u) << "the Getting Started screen showed";
         }

@@ -41,8 +41,8 @@ void CWelcomeTextPane::on_paint(plat::Dc& dc) {
     text_.FormatRange(dc, 0, inside, true);
 }
 
-CWelcomeDialog::CWelcomeDialog(std::string title, const plat::ResourceChain* resources)
-    : plat::Dialog(make_template(), nullptr), title_(std::move(title)), resources_(resources) {
+CWelcomeDialog::CWelcomeDialog(std::string title, const plat::ResourceChain* resources, plat::Wnd* parent)
+    : plat::Dialog(make_template(), parent), title_(std::move(title)), resources_(resources) {
     if (const std::string* bytes = resource_data(resources_, kWelcomePictureName)) {
         std::istringstream stream(*bytes);
         picture_.picture().LoadFromStream(stream);

@@ -53,8 +53,9 @@ public:
 
     // resources: where the picture, the text and the button's icon are
     // looked up (not owned; null: nowhere). The picture is read here: a
-    // picture wider than the pane's shape widens the dialog.
-    explicit CWelcomeDialog(std::string title, const plat::ResourceChain* resources);
+    // picture wider than the pane's shape widens the dialog. parent: the
+    // window it stands over (the main window), kept in front of it.
+    CWelcomeDialog(std::string title, const plat::ResourceChain* resources, plat::Wnd* parent = nullptr);
 
     bool OnInitDialog() override;
     bool OnCommand(int id, int code) override;

@@ -88,13 +88,14 @@ private:
     void typed_line(CMainFrame& frame, plat::FrameHost& host);
     void preferences(plat::FrameHost& host);
 
-    std::string box_text_;
+    std::string box_text_, owner_;
     int button_width_ = 0;
     int picture_colours_ = 0, text_dark_ = 0, text_white_ = 0, text_area_ = 0;
 };
 
 void FirstStartApp::on_welcome(plat::WxDialogUser& user) {
     box_text_ = user.widget_text(CWelcomeDialog::IDC_DONT_SHOW);
+    owner_ = user.owner_title();
     button_width_ = user.widget_rect(CWelcomeDialog::IDC_GETTING_STARTED).width();
     const plat::Rect picture = client_on_screen(user, user.widget_rect(CWelcomeDialog::IDC_PICTURE));
     const plat::Rect text = client_on_screen(user, user.widget_rect(CWelcomeDialog::IDC_TEXT_PANE));
@@ -119,6 +120,8 @@ void FirstStartApp::run_script() {
     std::fprintf(stderr, "Getting Started: box \"%s\", %d picture colours, text %d dark %d white of %d\n",
                  box_text_.c_str(), picture_colours_, text_dark_, text_white_, text_area_);
     check(welcome_shown == 1, "the first start shows the Getting Started screen once");
+    check(owner_ == frame->GetWindowText() && !owner_.empty(),
+          "the screen stands over the main window (a window manager keeps it in front)");
     check(box_text_ == "In the future, do not show this dialog", "the screen's box says what it does");
     check(button_width_ > 0, "the screen's Getting Started button");
     check(picture_colours_ > 40, "the screen shows its picture");

@@ -18,6 +18,7 @@
 #include "wx_keys.h"
 #include "wx_mouse.h"
 #include "wx_panel_host.h"
+#include "plat/docview.h"
 #include "plat/gdi.h"
 #include "plat/image.h"
 #include "plat/message_box.h"
@@ -378,6 +379,10 @@ private:
         Rect screen_rect() const override {
             const wxRect r = d_.GetScreenRect();
             return {r.x, r.y, r.x + r.width, r.y + r.height};
+        }
+        std::string owner_title() const override {
+            const wxWindow* owner = d_.GetParent();
+            return owner ? std::string(owner->GetLabel().utf8_str()) : std::string();
         }
         Rect widget_rect(int id) const override {
             wxWindow* w = d_.widget_for_id(id);
@@ -847,6 +852,9 @@ wxWindow* top_level_of(const Wnd* wnd) {
     wxWindow* window = dynamic_cast<wxWindow*>(host);
     if (!window)
         if (auto* panel = dynamic_cast<wx::WxPanelHost*>(host)) window = panel->wx_window();
+    // A frame is on screen through its frame host.
+    if (!window)
+        if (const auto* frame = dynamic_cast<const FrameWnd*>(wnd)) window = dynamic_cast<wxWindow*>(frame->frame_host());
     return window ? wxGetTopLevelParent(window) : nullptr;
 }
 
@@ -865,6 +873,9 @@ public:
         if (window->open()) {
             if (!dialog.ended()) {
                 window->start_script();
+                // Over its owner even when the owner reached the window
+                // manager only just before it (the main window at start).
+                window->CallAfter([window] { window->Raise(); });
                 window->ShowModal();
             }
             result = dialog.result();
