@@ -92,11 +92,14 @@ private:
 
 // Gives the image of a command on a toolbar strip (by toolbar resource id).
 using ButtonImageSource = std::function<wxBitmap(int toolbar_id, int command)>;
+// Where a window's client area lies on the screen, as its frame keeps it
+// (see WxFrameHost::screen_origin_of).
+using ScreenOrigin = std::function<wxPoint(const wxWindow* window)>;
 
 class DialogBarPanel : public wxPanel, public DialogBarView {
 public:
     DialogBarPanel(wxWindow* parent, unsigned bar_id, const std::vector<BarControl>& controls,
-                   FrameListener* const* listener, ButtonImageSource images);
+                   FrameListener* const* listener, ButtonImageSource images, ScreenOrigin origin);
 
     unsigned bar_id() const { return bar_id_; }
 
@@ -133,6 +136,7 @@ private:
     unsigned bar_id_;
     FrameListener* const* listener_;
     ButtonImageSource images_;
+    ScreenOrigin origin_;
     std::vector<Control> controls_;
     int height_ = 0;
 };

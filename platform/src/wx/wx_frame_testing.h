@@ -41,6 +41,11 @@ bool toolbar_button_enabled(const FrameHost& frame, int bar, unsigned command);
 int toolbar_button_check(const FrameHost& frame, int bar, unsigned command);
 std::string status_text(const FrameHost& frame, int pane);
 
+// The display server moves the frame by the given offset (as a window
+// manager does while placing or maximising it) and has done so on return;
+// the toolkit hears of it only when its events are next handled.
+void move_frame_on_server(FrameHost& frame, Point by);
+
 // The user clicks the tab of a tab window that the wx frame host made.
 bool click_tab(TabWindowHost& tabs, int index);
 
