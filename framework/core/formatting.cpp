@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdarg>
 #include <cstring>
 
@@ -135,6 +136,15 @@ std::string FormatRoundTrip(double value) {
     char text[32];
     const std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
     return std::string(text, r.ptr);
+}
+
+std::string FormatSignificantRoundTrip(double value, int digits, bool keep_point) {
+    std::string text;
+    for (int d = std::clamp(digits, 1, 17); d <= 17; ++d) {
+        text = plat::format_double(((keep_point ? "%#." : "%.") + std::to_string(d) + "g").c_str(), value);
+        if (!std::isfinite(value) || plat::parse_double(text.c_str()) == value) break;
+    }
+    return text;
 }
 
 std::string FormatWithSpec(const char* format, double value) {

@@ -28,6 +28,11 @@ std::string FixedFormatSpec(int decimals);
 // written to a file goes this way.
 std::string FormatRoundTrip(double value);
 
+// "%#.<digits>g" ("%.<digits>g" without the point flag), with more significant
+// digits (up to 17) only where those would not read back as the same double: a
+// file whose format names a digit count keeps its look and loses no bit.
+std::string FormatSignificantRoundTrip(double value, int digits, bool keep_point = true);
+
 // One double through the given single printf conversion.
 std::string FormatWithSpec(const char* format, double value);
 std::string FormatWithSpec(const std::string& format, double value);

@@ -288,6 +288,8 @@ bool CTokenFile::flush() {
 bool CTokenFile::put(const void* data, std::size_t count) {
     if (!writable()) return false;
     read_size_ = 0;
+    // An empty list hands no pointer at all.
+    if (count == 0) return true;
     if (write_used_ > 0 && (write_start_ + write_used_ != pos_ || write_used_ + count > write_buffer_capacity) &&
         !flush())
         return false;
@@ -418,6 +420,7 @@ bool CTokenFile::read_exact(void* data, std::size_t count) {
 std::size_t CTokenFile::read(void* buffer, std::size_t count) {
     if (section_size_ == 0) return get(buffer, count);
     if (section_size_ - section_pos_ < count) return 0;
+    if (count == 0) return 0;
     std::memcpy(buffer, section_.data() + section_pos_, count);
     section_pos_ += count;
     return count;

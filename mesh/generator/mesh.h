@@ -1598,13 +1598,14 @@ public:
     // other node.
     void InsertMappedRegionSides();
     int GetSnapshotNodeCount() const { return int(snapshot_nodes_.size()); }
+    // Removes the nodes whose entry is -1 and gives every other node the
+    // number in its entry (ascending); everything that names nodes follows.
+    // No element corner may be removed.
+    void CompactNodes(const std::vector<int>& renumber);
 
 private:
     // The element types without and with midside nodes of the same shape.
     static int LinearElementType(int type);
-    // Removes the nodes whose entry is -1 and gives every other node the
-    // number in its entry (ascending); everything that names nodes follows.
-    void CompactNodes(const std::vector<int>& renumber);
     void RenumberJointNodes(const std::vector<int>& renumber);
     void AppendNodeRecord(const CMeshNode& node);
     // The first region of the locator that holds a test point of the

@@ -122,6 +122,27 @@ TEST(Formatting, RoundTripIsTheShortestTextThatReadsBack) {
     }
 }
 
+TEST(Formatting, SignificantRoundTripKeepsTheDigitCountWhereItReadsBack) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {500000, "500000.000000000"},
+        {-0.0, "0.00000000000000"},
+        {4500000.25, "4500000.25000000"},
+        {0.1, "0.100000000000000"},
+        {512345.67890123456, "512345.6789012346"},
+        {4500000.0000000009, "4500000.000000001"},
+        {1.0 / 3.0, "0.3333333333333333"},
+        {0.1 + 0.2, "0.30000000000000004"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FormatSignificantRoundTrip(c.value, 15), c.text);
+        EXPECT_EQ(plat::parse_double(FormatSignificantRoundTrip(c.value, 15).c_str()), c.value);
+    }
+}
+
 TEST(Formatting, FlagWords) {
     EXPECT_STREQ(OnOffText(true), "ON");
     EXPECT_STREQ(OnOffText(false), "OFF");

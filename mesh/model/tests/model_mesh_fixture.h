@@ -57,25 +57,33 @@ struct TunnelModel {
         }
         EnterBoundary(manager, std::make_unique<CBound_Excavation>(), circle);
         EnterBoundary(manager, std::make_unique<CBound_Material>(), {At(0, 45), At(40, 47), At(100, 45)});
-        if (!ValidateBoundaries(manager, settings, true, error)) return false;
+        mesh = MeshBoundaries(error);
+        if (mesh == nullptr) return false;
+        materials = std::make_unique<CMaterialMesh>();
+        materials->SetEntityManager(&manager);
+        return BuildBoundaryMesh(manager, *materials, error);
+    }
+
+    // Validates, discretizes and meshes the boundaries as they are now into
+    // a new analysis mesh; null with the reason.
+    std::unique_ptr<CStageMesh> MeshBoundaries(std::string& error) {
+        if (!ValidateBoundaries(manager, settings, true, error)) return nullptr;
         CEnt_Discretization entity(&manager);
         CEnt_Discretization store(&manager);
-        if (!Discretize(manager, entity, store, settings->model_data(), error)) return false;
-        mesh = std::make_unique<CStageMesh>(&manager);
-        AddBoundariesToMesh(manager, *mesh, true);
+        if (!Discretize(manager, entity, store, settings->model_data(), error)) return nullptr;
+        auto made = std::make_unique<CStageMesh>(&manager);
+        AddBoundariesToMesh(manager, *made, true);
         CMeshGenerationOptions options;
         if (!MeshOptionsFromSettings(settings->model_data().mesh_type, settings->model_data().element_type,
                                      options)) {
             error = "bad mesh settings";
-            return false;
+            return nullptr;
         }
-        if (!mesh->GenerateMesh(options.mesh_type, options.quadrilateral, 0.0, options.midside)) {
-            error = mesh->GetErrorText();
-            return false;
+        if (!made->GenerateMesh(options.mesh_type, options.quadrilateral, 0.0, options.midside)) {
+            error = made->GetErrorText();
+            return nullptr;
         }
-        materials = std::make_unique<CMaterialMesh>();
-        materials->SetEntityManager(&manager);
-        return BuildBoundaryMesh(manager, *materials, error);
+        return made;
     }
 
     // Material 1 below, 2 above and in the excavation; the excavation dug
