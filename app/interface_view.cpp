@@ -7,6 +7,7 @@
 #include "framework/cad/document/cad_doc.h"
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/interaction/event.h"
+#include "framework/cad/interaction/prompt_bar.h"
 #include "framework/cad/interaction/state_machine.h"
 #include "framework/entities/pick_query.h"
 #include "framework/entities/view_mapper.h"
@@ -21,16 +22,6 @@ constexpr std::size_t kMaxTypedLength = 256;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool starts_number(char c) { return c == '-' || c == '.' || (c >= '0' && c <= '9'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// The exponent of a number at text[i] ("e3", "E-1"): its length, 0 when
-// there is none there.
-std::size_t exponent_at(const std::string& text, std::size_t i) {
-    if (i >= text.size() || (text[i] != 'e' && text[i] != 'E')) return 0;
-    std::size_t j = i + 1;
-    if (j < text.size() && (text[j] == '-' || text[j] == '+')) ++j;
-    return j < text.size() && is_digit(text[j]) ? j - i : 0;
-}
 
 // The whole text is one finite number, blanks after it allowed.
 bool to_number(const std::string& text, double& value) {
@@ -89,7 +80,7 @@ bool ParseCoordinateText(const std::string& input, DPoint& numbers, TypedPointKi
             case Scan::in_first:
                 if (starts_number(c)) {
                     first += c;
-                } else if (const std::size_t length = exponent_at(text, i)) {
+                } else if (const std::size_t length = ExponentMarkAt(text, i)) {
                     first += text.substr(i, length);
                     i += length - 1;
                 } else {
