@@ -547,6 +547,11 @@ const CJointElementRecord* CModelFileData::GetJointElementRecord(int i) const {
     return i >= 0 && i < GetJointElementCount() ? &joint_records_[std::size_t(i)] : nullptr;
 }
 
+const CJointElementRecord* CModelFileData::FindJointRecord(int id) const {
+    const auto found = joint_by_id_.find(id);
+    return found == joint_by_id_.end() ? nullptr : &joint_records_[std::size_t(found->second)];
+}
+
 bool CModelFileData::SetJointElementInstallStage(int id, int stage, QXMesh* mesh) {
     const auto found = joint_by_id_.find(id);
     if (found == joint_by_id_.end() || !ValidStage(stage)) return false;

@@ -67,6 +67,8 @@ struct CFileAnalysisValues {
     int user_defined_srf = 1;
     int srf_convergence_type = 0;
     int convergence_criterion = 0;
+    // The load curve's steps; 0 automatic.
+    int load_steps = 0;
 };
 
 // The values of the interface part's settings sections.
@@ -139,6 +141,9 @@ struct CFileGroundwaterValues {
     std::vector<double> piezo_coordinates;
     // The water pressure grid as three parallel lists.
     std::vector<double> grid_x, grid_y, grid_values;
+    // Per stage the nodal pore pressures of the stage blocks (an import reads
+    // them); empty when none were read.
+    std::vector<std::vector<double>> stage_pore_pressures;
     std::vector<CUserDefinedFunction> user_functions;
 };
 
@@ -304,6 +309,8 @@ public:
     int AddJointElement4(int id, const std::array<int, 4>& corners, int property);
     int GetJointElementCount() const { return int(joint_records_.size()); }
     const CJointElementRecord* GetJointElementRecord(int i) const;
+    // The first record with the id; null when none has it.
+    const CJointElementRecord* FindJointRecord(int id) const;
     // The first record with the id, and the mesh's joint element with it;
     // false when no record has the id or the stage is outside 0..304.
     bool SetJointElementInstallStage(int id, int stage, QXMesh* mesh);

@@ -353,15 +353,6 @@ void CModelFileReader::ReadSettingsLines(QXMesh* mesh) {
     }
 }
 
-// The stage blocks.
-
-bool CModelFileReader::ReadStages(QXMesh&, GKT_ReadProgress*) {
-    // The stage blocks' readers complete this; until then the first stage's
-    // data and the later stage blocks are passed over on the way to the
-    // interface part.
-    return true;
-}
-
 // The interface part.
 
 bool CModelFileReader::ReadInterface(QXMesh& mesh) {

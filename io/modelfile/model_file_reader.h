@@ -66,6 +66,9 @@ public:
     // per stage of the file.
     bool ReadLinerStageFactors();
     bool ReadJointStageFactors();
+    // The rows after a "gwgrids:" line into the groundwater values; a failure
+    // leaves the grid lists empty.
+    bool ReadGroundwaterGrids();
 
 protected:
     CModelFileLines& lines() { return lines_; }
@@ -91,6 +94,34 @@ private:
     // keep the mesh's rings whole come first.
     void AddElement(QXMesh& mesh, int kind, const int* nodes, int material);
     void UpdateProgress(GKT_ReadProgress* progress, bool done = false) const;
+    // The stage blocks; the readers take the 1-based stage.
+    void ReadStageLines(QXMesh& mesh, GKT_ReadProgress* progress);
+    void ReadFirstStageBlock(int key, bool other_found, QXMesh& mesh);
+    void ReadLaterStageBlock(int key, int stage, QXMesh& mesh);
+    void ReadRestraints(QXMesh& mesh);
+    void ReadTractions(int stage, QXMesh& mesh);
+    void ReadNodalForces(int stage, QXMesh& mesh);
+    void ReadSprings(QXMesh& mesh, int stage);
+    void ReadJointElements(int stage, QXMesh& mesh);
+    void ReadBeamElements(int stage, QXMesh& mesh);
+    void ReadDeletions(int stage, QXMesh& mesh);
+    void ReadMaterialSets(int stage, QXMesh& mesh);
+    void ReadStageElements(int stage, QXMesh& mesh);
+    void ReadPorePressure(int stage, QXMesh& mesh);
+    void ReadInfiniteNodes(QXMesh& mesh);
+    void ReadInfiniteElements(QXMesh& mesh);
+    // False when no line follows.
+    bool ReadLoadCurve();
+    void ReadGroundwaterGridLines();
+    // The next row of a block; false at the end of the file, which ends the
+    // reading of every stage.
+    bool NextStageRow();
+    // The value after the key in the row: false when there is none or it is
+    // a word; a number that is not finite is refused with the line.
+    bool StageNumber(const char* key, double& value) const;
+    bool StageInteger(const char* key, int& value) const;
+    // The number of the row's "rock%d" or "elasticSSR_rock%d".
+    bool StageMaterial(int& material) const;
     void Finish(QXMesh& mesh);
 
     CModelFileLines lines_;
@@ -106,6 +137,9 @@ private:
     double interface_version_ = 0.0;
     int last_node_ = -1;
     int last_element_ = 0;
+    // A snapshot's stage blocks leave out what its side file restores.
+    bool snapshot_ = false;
+    bool stages_ended_ = false;
     std::string line_;
     // Per node: 0 unused, 1 an element corner, 2 a midside node.
     std::vector<std::uint8_t> node_roles_;

@@ -343,7 +343,7 @@ TEST(ModelFileReader, ReadsTheFirstLayerOfALayeredMesh) {
         "2 type: element_6c nodes: [4,6,7,8,10,11] material: rock2\n"
         "3 type: element_6c nodes: [8,9,10,4,5,6] material: rock1\n"
         "4 type: element_6c nodes: [4,5,6,8,9,10] material: rock1\n"
-        "\ninterface:\nVersion 2.0\n\nprogram version:\n6.001\n\ndiscretized: 1\n";
+        "\nsolve\n\ninterface:\nVersion 2.0\n\nprogram version:\n6.001\n\ndiscretized: 1\n";
     CModelFileReader reader(text, "model.fea", nullptr);
     GKT_EntityManager manager;
     CStageMesh mesh(&manager);
@@ -376,10 +376,10 @@ TEST(ModelFileReader, RefusesBadInputWithOneMessage) {
         {"a node out of order", Replace(good, "6 x:", "7 x:"),
          "model.fea, line 75: expected the node number 6 (the nodes in order), found \"7\""},
         {"no model description", Replace(good, "model description:", "model:"),
-         "model.fea, line 91: expected the line \"model description:\", found the end of the file"},
+         "model.fea, line 115: expected the line \"model description:\", found the end of the file"},
         {"no nodes", Replace(good, "\r\nnodes:", "\r\nnode list:"), ""},
         {"no elements", Replace(good, "elements:", "element list:"),
-         "model.fea, line 91: expected the line \"elements:\", found the end of the file"},
+         "model.fea, line 115: expected the line \"elements:\", found the end of the file"},
         {"two node numbers for lst", Replace(Replace(good, "cst_element nodes: [4,5,6]", "lst_element nodes: [4,5]"),
                                              "cst_element nodes: [4,6,7]", "lst_element nodes: [4,6,7]"),
          "model.fea, line 79: expected 6 node numbers \"[n,...]\" of the lst_element, found \"[4,5]\""},

@@ -27,35 +27,6 @@ std::string RoundTripFixture(const char* name) {
     return {bytes.begin(), bytes.end()};
 }
 
-// The materials of the later stages, as the stage blocks will carry them.
-void CarryStageMaterials(QXMesh& from, QXMesh& to, int stages) {
-    const int count = from.BuildElementArray();
-    ASSERT_EQ(to.BuildElementArray(), count);
-    int materials[kStageCount];
-    for (int e = 0; e < count; ++e) {
-        ASSERT_TRUE(from.GetElementStageMaterials(e, materials));
-        for (int s = 1; s < stages; ++s) {
-            if (materials[s] != materials[s - 1]) to.SetElementMaterialFromStage(e, materials[s], s);
-        }
-    }
-    from.FreeElementArray();
-    to.FreeElementArray();
-}
-
-// The joint elements and the liners, as the stage blocks will carry them.
-void CarryJointsAndLiners(const QXMesh& from, QXMesh& to) {
-    for (int i = 0; i < from.GetJointElementCount(); ++i) {
-        int install = 0, limit = 0, property = 0;
-        std::array<int, 6> n{};
-        ASSERT_GT(from.GetJointElement(i, -1, install, limit, property, n), 0);
-        ASSERT_GE(to.AddJointElement(i + 1, property, n[0], n[1], n[2], n[3], n[4], n[5]), 0);
-    }
-    for (int i = 0; i < from.GetLinerElementCount(); ++i) {
-        const CMeshLinerElement* liner = from.GetLinerElement(i);
-        ASSERT_GE(to.SetLinerElement(liner->first_node, liner->last_node, liner->property, 0, i + 1, false), 0);
-    }
-}
-
 // The nodes come back bit for bit, with their midside flags: the solver's
 // 15 significant digits grow where they would not read back.
 void ExpectNodesAsWritten(const QXMesh& written, const QXMesh& read) {
@@ -136,7 +107,6 @@ TEST(ModelFileRoundTrip, DrawnModelComesBackAndWritesTheSameFile) {
         mesh_checks::ExpectConsistent(read);
 
         LoadInto(reader, read, read_document);
-        CarryStageMaterials(*model.mesh, read, 3);
         const std::string again = WriteText(read_document, &read, read_units, &error);
         EXPECT_EQ(again, text) << error;
 
@@ -177,7 +147,6 @@ TEST(ModelFileRoundTrip, JointedModelReadsBackWithWholeRings) {
     mesh_compare::ExpectSameElements(mesh, read, 1);
     mesh_checks::ExpectConsistent(read);
     LoadInto(reader, read, read_document);
-    CarryJointsAndLiners(mesh, read);
     EXPECT_EQ(WriteText(read_document, &read, units, &error), text) << error;
 }
 
@@ -212,7 +181,6 @@ TEST(ModelFileRoundTrip, MappedGridWithItsRegionComesBack) {
     ASSERT_EQ(read.GetMappedRegionCount(), 1);
     EXPECT_EQ(read.GetMappedRegion(0)->corner_nodes, mesh.GetMappedRegion(0)->corner_nodes);
     LoadInto(reader, read, read_document);
-    CarryJointsAndLiners(mesh, read);
     EXPECT_EQ(WriteText(read_document, &read, units, &error), text) << error;
 
     // The lines after the block keep their numbers.
@@ -269,9 +237,8 @@ void AddSupports(model_mesh_test::TunnelModel& model) {
 }
 
 // The second document of a round trip: what the interface part and the
-// keyed blocks carry (the property tables, the bolts) and the liner of the
-// stage blocks.
-void CarrySupports(const model_mesh_test::TunnelModel& model, TestDocument& document, CStageMesh& mesh) {
+// keyed blocks carry (the property tables, the bolts).
+void CarrySupports(const model_mesh_test::TunnelModel& model, TestDocument& document) {
     document.GetProjectSettings().model_data() = model.settings->model_data();
     for (int i = 0; i < model.manager.get_entity_count(); ++i) {
         const CEntity* e = model.manager.get_entity(i);
@@ -281,7 +248,6 @@ void CarrySupports(const model_mesh_test::TunnelModel& model, TestDocument& docu
         bolt->crossing_count = static_cast<const CSupport_Bolts*>(e)->crossing_count;
         document.GetEntityManager().add_entity(bolt, false);
     }
-    CarryJointsAndLiners(*model.mesh, mesh);
 }
 
 }  // namespace
@@ -312,8 +278,7 @@ TEST(ModelFileRoundTrip, DrawnModelWithSupportsWritesItsFormulations) {
     CModelFileReader reader(text, "tunnel.fea", &read_units);
     ASSERT_TRUE(reader.Read(&read, nullptr, false)) << reader.GetErrorText();
     LoadInto(reader, read, read_document);
-    CarrySupports(model, read_document, read);
-    CarryStageMaterials(*model.mesh, read, 3);
+    CarrySupports(model, read_document);
     const std::string again = WriteText(read_document, &read, read_units, &error);
     EXPECT_TRUE(again == text) << error << " first difference at byte " << std::mismatch(again.begin(), again.end(), text.begin(), text.end()).first - again.begin();
 }

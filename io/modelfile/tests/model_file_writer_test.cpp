@@ -351,6 +351,7 @@ TEST(ModelFileWriter, FailedWriteLeavesTheOldFileAndTheMesh) {
     const std::filesystem::path path = folder / "model.fea";
     std::ofstream(path, std::ios::binary) << "the old file\r\n";
     const std::vector<std::string> before = mesh_checks::PassState(model.mesh, true);
+    const std::vector<std::string> before_shape = mesh_checks::PassState(model.mesh, false);
 
     struct Case {
         const char* name;
@@ -401,7 +402,9 @@ TEST(ModelFileWriter, FailedWriteLeavesTheOldFileAndTheMesh) {
     }
     ASSERT_TRUE(file.commit(error, GKT_WriteKind::user_save)) << error;
     EXPECT_TRUE(FileText(path).starts_with("model description:\r\n"));
-    EXPECT_EQ(mesh_checks::PassState(model.mesh, true), before);
+    // A save that succeeds leaves the solver numbers it gave for the
+    // interface part; everything else is as it was.
+    EXPECT_EQ(mesh_checks::PassState(model.mesh, false), before_shape);
 }
 
 // The in-use marks, one pass over the stage materials, equal the plain scan

@@ -1,0 +1,484 @@
+// The stage blocks of the solver input read back into the mesh and the
+// model data: one keyword loop per stage, each block read row by row until
+// its first row that does not fit.
+
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "framework/core/progress.h"
+#include "io/modelfile/model_file_reader.h"
+#include "io/modelfile/text_scan.h"
+#include "mesh/generator/joint_element.h"
+#include "mesh/model/stage_mesh.h"
+#include "plat/text.h"
+
+namespace {
+
+constexpr const char* kFirstStageKeywords[] = {
+    "anchored bolts", "bonded bolts", "queens bolts", "shear bolts", "joints",   "beams",
+    "delete",         "tractions",    "restraints",   "forces",      "nodes",    "infinites",
+    "springs",        "load curve",   "piezos",       "gwgrids",     "pore pressure", "tieback bolts",
+};
+static_assert(std::size(kFirstStageKeywords) == 18);
+
+enum FirstStageKey : int {
+    kFirstJoints = 5, kFirstBeams, kFirstDelete, kFirstTractions, kFirstRestraints, kFirstForces, kFirstNodes,
+    kFirstInfinites, kFirstSprings, kFirstLoadCurve, kFirstPiezos, kFirstGroundwaterGrids, kFirstPorePressure,
+};
+
+constexpr const char* kLaterStageKeywords[] = {
+    "forces", "tractions",    "set",         "delete",      "elements",      "beams",  "anchored bolts",
+    "bonded bolts", "queens bolts", "shear bolts", "springs", "pore pressure", "joints", "tieback bolts",
+};
+static_assert(std::size(kLaterStageKeywords) == 14);
+
+enum LaterStageKey : int {
+    kLaterForces = 1, kLaterTractions, kLaterSet, kLaterDelete, kLaterElements, kLaterBeams,
+    kLaterSprings = 11, kLaterPorePressure, kLaterJoints,
+};
+
+// The text before the first blank: a row's leading number.
+std::string_view FirstToken(std::string_view line) {
+    std::size_t start = 0;
+    while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
+    std::size_t end = start;
+    while (end < line.size() && line[end] != ' ' && line[end] != '\t') ++end;
+    return line.substr(start, end - start);
+}
+
+// "[a,b,...]" with exactly the count of whole numbers.
+bool ParseNodeList(std::string_view token, int count, int* nodes) {
+    if (token.size() < 2 || token.front() != '[' || token.back() != ']') return false;
+    token = token.substr(1, token.size() - 2);
+    for (int i = 0; i < count; ++i) {
+        const std::size_t comma = token.find(',');
+        const bool last = i + 1 == count;
+        if (last != (comma == std::string_view::npos)) return false;
+        if (!ParseWholeInt(token.substr(0, last ? token.size() : comma), nodes[i])) return false;
+        if (!last) token.remove_prefix(comma + 1);
+    }
+    return true;
+}
+
+// The number after the prefix of a material name ("rock3", "joint2").
+bool NumberAfterPrefix(std::string_view token, std::string_view prefix, int& number) {
+    return token.starts_with(prefix) && ParseWholeInt(token.substr(prefix.size()), number);
+}
+
+}  // namespace
+
+// Values.
+
+bool CModelFileReader::StageNumber(const char* key, double& value) const {
+    std::string_view token;
+    if (!GetValueAfterKey(key, line_, token) || token.empty()) return false;
+    if (ParseWholeDouble(token, value)) return true;
+    // A number the solver could not take ("nan", "inf", "1e999") is refused;
+    // any other word ("free") is no number.
+    char buffer[80];
+    if (token.size() < sizeof(buffer)) {
+        std::memcpy(buffer, token.data(), token.size());
+        buffer[token.size()] = '\0';
+        const char* end = nullptr;
+        errno = 0;
+        plat::parse_double(buffer, &end);
+        if (end == buffer + token.size()) Fail(std::string("a finite number after \"") + key + "\"", token);
+    }
+    return false;
+}
+
+bool CModelFileReader::StageInteger(const char* key, int& value) const {
+    std::string_view token;
+    return GetValueAfterKey(key, line_, token) && ParseWholeInt(token, value);
+}
+
+bool CModelFileReader::NextStageRow() {
+    if (lines_.Next(line_)) return true;
+    // The end of the file inside a stage ends all stage reading.
+    stages_ended_ = true;
+    return false;
+}
+
+// The frame.
+
+bool CModelFileReader::ReadStages(QXMesh& mesh, GKT_ReadProgress* progress) {
+    return Guard([&] { ReadStageLines(mesh, progress); });
+}
+
+void CModelFileReader::ReadStageLines(QXMesh& mesh, GKT_ReadProgress* progress) {
+    snapshot_ = !binary_mesh_path_.empty();
+    stages_ended_ = false;
+    const int stages = analysis_.stage_count;
+    for (int stage = 1; stage <= stages && !stages_ended_; ++stage) {
+        bool other_found = false;
+        for (;;) {
+            UpdateProgress(progress);
+            const int key = stage == 1 ? lines_.FindKeyword(kFirstStageKeywords, int(std::size(kFirstStageKeywords)),
+                                                            line_, "solve")
+                                       : lines_.FindKeyword(kLaterStageKeywords, int(std::size(kLaterStageKeywords)),
+                                                            line_, "solve");
+            if (key == 0) stages_ended_ = true;
+            if (key <= 0) break;
+            if (stage == 1) {
+                ReadFirstStageBlock(key, other_found, mesh);
+                if (key != kFirstDelete) other_found = true;
+            } else {
+                ReadLaterStageBlock(key, stage, mesh);
+            }
+        }
+    }
+}
+
+void CModelFileReader::ReadFirstStageBlock(int key, bool other_found, QXMesh& mesh) {
+    switch (key) {
+    case kFirstJoints:
+        ReadJointElements(1, mesh);
+        mesh.LinkJointElementsToEdges();
+        mesh.FindJointEndNodes();
+        mesh.LinkJointNeighbours();
+        mesh.RebuildJointNodeGroups();
+        break;
+    case kFirstBeams: ReadBeamElements(1, mesh); break;
+    case kFirstDelete:
+        // Files of this writer always have "springs:" before it.
+        if (other_found) ReadDeletions(1, mesh);
+        break;
+    case kFirstTractions: ReadTractions(1, mesh); break;
+    case kFirstRestraints:
+        if (!snapshot_) ReadRestraints(mesh);
+        break;
+    case kFirstForces: ReadNodalForces(1, mesh); break;
+    case kFirstNodes:
+        if (!snapshot_) ReadInfiniteNodes(mesh);
+        break;
+    case kFirstInfinites:
+        if (!snapshot_) ReadInfiniteElements(mesh);
+        break;
+    case kFirstSprings: ReadSprings(mesh, 1); break;
+    case kFirstLoadCurve: ReadLoadCurve(); break;
+    case kFirstPiezos: ReadPiezoLines(); break;
+    case kFirstGroundwaterGrids: ReadGroundwaterGridLines(); break;
+    case kFirstPorePressure:
+        if (import_) ReadPorePressure(1, mesh);
+        break;
+    default:
+        // The bolt blocks: their rows are passed over.
+        break;
+    }
+}
+
+void CModelFileReader::ReadLaterStageBlock(int key, int stage, QXMesh& mesh) {
+    switch (key) {
+    case kLaterForces: ReadNodalForces(stage, mesh); break;
+    case kLaterTractions: ReadTractions(stage, mesh); break;
+    case kLaterSet:
+        if (!snapshot_) ReadMaterialSets(stage, mesh);
+        break;
+    case kLaterDelete: ReadDeletions(stage, mesh); break;
+    case kLaterElements:
+        if (!snapshot_) ReadStageElements(stage, mesh);
+        break;
+    case kLaterBeams: ReadBeamElements(stage, mesh); break;
+    case kLaterSprings: ReadSprings(mesh, stage); break;
+    case kLaterPorePressure:
+        if (import_) ReadPorePressure(stage, mesh);
+        break;
+    case kLaterJoints: ReadJointElements(stage, mesh); break;
+    default: break;
+    }
+}
+
+// Restraints, tractions, forces and springs.
+
+void CModelFileReader::ReadRestraints(QXMesh& mesh) {
+    const int last = mesh.GetNodeCount() - 1;
+    while (NextStageRow()) {
+        int node = 0;
+        std::string_view token;
+        if (!GetValueAfterKey("n:", line_, token)) return;
+        if (!ParseWholeInt(token, node) || node < kFirstMeshNode || node > last) continue;
+        double dx = 0.0, dy = 0.0;
+        const bool x = StageNumber("tx:", dx);
+        const bool y = StageNumber("ty:", dy);
+        if (!x && !y) continue;
+        mesh.SetNodeRestraint(node, x && y ? kRestraintXY : x ? kRestraintX : kRestraintY, dx, dy, 255, false);
+    }
+}
+
+void CModelFileReader::ReadTractions(int stage, QXMesh& mesh) {
+    const bool quadratic = mesh.IsQuadratic();
+    const int elements = mesh.GetElementArrayCount();
+    while (NextStageRow()) {
+        std::string_view token;
+        if (!GetValueAfterKey("e:", line_, token)) return;
+        int element = -1, side = 0, water = 0, reversed = 0;
+        if (!ParseWholeInt(token, element)) element = -1;
+        if (element > elements) continue;
+        StageInteger("side:", side);
+        double qx1 = 0.0, qy1 = 0.0, qx2 = 0.0, qy2 = 0.0;
+        StageNumber("qx1:", qx1);
+        StageNumber("qy1:", qy1);
+        StageNumber(quadratic ? "qx3:" : "qx2:", qx2);
+        StageNumber(quadratic ? "qy3:" : "qy2:", qy2);
+        StageInteger("flag_water:", water);
+        StageInteger("r_flag:", reversed);
+        if (element < 1 || side <= 0 || (qx1 == 0.0 && qy1 == 0.0 && qx2 == 0.0 && qy2 == 0.0)) continue;
+        if (reversed != 0) {
+            std::swap(qx1, qx2);
+            std::swap(qy1, qy2);
+        }
+        mesh.SetElementSideTraction(element - 1, side, stage - 1, qx1, qy1, qx2, qy2, water != 0);
+    }
+}
+
+void CModelFileReader::ReadNodalForces(int stage, QXMesh& mesh) {
+    const int last = mesh.GetNodeCount() - 1;
+    while (NextStageRow()) {
+        std::string_view token;
+        int node = 0;
+        if (!GetValueAfterKey("n:", line_, token)) return;
+        if (!ParseWholeInt(token, node) || node < kFirstMeshNode || node > last) continue;
+        double fx = 0.0, fy = 0.0;
+        StageNumber("fx:", fx);
+        StageNumber("fy:", fy);
+        if (fx == 0.0 && fy == 0.0) continue;
+        // The file holds the increments; the mesh keeps the totals.
+        double before_x = 0.0, before_y = 0.0;
+        if (stage > 1 && mesh.GetNodalForce(node, stage - 2, before_x, before_y)) {
+            fx += before_x;
+            fy += before_y;
+        }
+        for (int s = stage - 1; s < analysis_.stage_count; ++s) mesh.SetNodalForce(node, s, fx, fy);
+    }
+}
+
+void CModelFileReader::ReadSprings(QXMesh& mesh, int stage) {
+    const int last = mesh.GetNodeCount() - 1;
+    while (NextStageRow()) {
+        int number = 0;
+        int node = 0;
+        std::string_view token;
+        if (!ParseWholeInt(FirstToken(line_), number) || !GetValueAfterKey("nodes:", line_, token) ||
+            !ParseNodeList(token, 1, &node))
+            return;
+        if (node < kFirstMeshNode || node > last) continue;
+        double kx = 0.0, ky = 0.0, fx = 0.0, fy = 0.0;
+        StageNumber("Kx:", kx);
+        StageNumber("Ky:", ky);
+        StageNumber("Fx:", fx);
+        StageNumber("Fy:", fy);
+        mesh.SetNodalSpring(node, kx, ky, fx, fy, stage - 1, analysis_.stage_count, number);
+    }
+}
+
+// Joints and liners.
+
+void CModelFileReader::ReadJointElements(int stage, QXMesh& mesh) {
+    const int last = mesh.GetNodeCount() - 1;
+    while (NextStageRow()) {
+        int number = 0;
+        std::string_view kind, material, list;
+        if (!ParseWholeInt(FirstToken(line_), number) || !GetValueAfterKey("nodes:", line_, list)) return;
+        GetValueAfterKey("type:", line_, kind);
+        GetValueAfterKey("material:", line_, material);
+        const int count = kind == "ljoint_element" ? 6 : 4;
+        std::array<int, 6> n{-1, -1, -1, -1, -1, -1};
+        if (!ParseNodeList(list, count, n.data())) return;
+        // A joint on nodes the mesh does not have would split nothing the
+        // solver knows: the file is refused.
+        for (int i = 0; i < count; ++i) {
+            if (n[std::size_t(i)] < kFirstMeshNode || n[std::size_t(i)] > last)
+                Fail(plat::format_c("joint nodes from %d to %d", kFirstMeshNode, last),
+                     plat::format_c("%d", n[std::size_t(i)]));
+        }
+        if (!material.starts_with("joint")) {
+            // An interface liner's joint: the nodes of its second side that
+            // are copies join the joint node list.
+            const std::array<std::pair<int, int>, 3> partners{{{2, 1}, {3, 0}, {5, 4}}};
+            for (int p = 0; p < (count == 6 ? 3 : 2); ++p) {
+                const int node = n[std::size_t(partners[std::size_t(p)].first)];
+                if (node == n[std::size_t(partners[std::size_t(p)].second)]) continue;
+                if (!mesh.GetNode(node)->duplicate) AddJointNode(node);
+            }
+            continue;
+        }
+        int property = 1;
+        if (material.size() > 5 && !NumberAfterPrefix(material, "joint", property)) property = 1;
+        if (stage == 1) {
+            const std::array<int, 4> corners{n[0], n[1], n[2], n[3]};
+            const int added = count == 6 ? AddJointElement6(number, corners, n[4], n[5], property)
+                                         : AddJointElement4(number, corners, property);
+            if (added > 0) {
+                if (count == 6) {
+                    mesh.MarkMidsideNode(n[4]);
+                    mesh.MarkMidsideNode(n[5]);
+                }
+                for (int i = 0; i < count; ++i) mesh.SetBoundaryFlag(n[std::size_t(i)]);
+            }
+            mesh.AddJointElement(number, property - 1, n[0], n[1], n[2], n[3], n[4], n[5]);
+        } else if (SetJointElementInstallStage(number, stage - 1, &mesh)) {
+            // Installed again after the first stage's deletion: present from
+            // here on.
+            const CJointElementRecord* record = FindJointRecord(number);
+            if (record != nullptr && record->remove_stage <= stage - 1) {
+                SetJointElementRemoveStage(number, analysis_.stage_count, nullptr);
+                mesh.SetJointRemoveStage(number, kJointNeverRemoved);
+            }
+        }
+    }
+}
+
+void CModelFileReader::ReadBeamElements(int stage, QXMesh& mesh) {
+    const int last = mesh.GetNodeCount() - 1;
+    while (NextStageRow()) {
+        int number = 0;
+        std::string_view kind, material, list;
+        if (!ParseWholeInt(FirstToken(line_), number) || !GetValueAfterKey("type:", line_, kind) ||
+            !GetValueAfterKey("material:", line_, material) || !GetValueAfterKey("nodes:", line_, list))
+            return;
+        int property = 0;
+        if (!NumberAfterPrefix(material, "beam", property)) continue;
+        std::array<int, 3> n{};
+        const bool three = kind.substr(0, 9) == "l_beam2c3";
+        if (!ParseNodeList(list, three ? 3 : 2, n.data())) return;
+        const int first = n[0], second = three ? n[2] : n[1];
+        if (first < kFirstMeshNode || first > last || second < kFirstMeshNode || second > last) continue;
+        mesh.SetLinerElement(first, second, property, stage - 1, number, true);
+    }
+}
+
+// Deletions and material changes.
+
+void CModelFileReader::ReadDeletions(int stage, QXMesh& mesh) {
+    const int elements = mesh.GetElementArrayCount();
+    while (NextStageRow()) {
+        int number = 0;
+        if (!StageInteger("element:", number)) return;
+        if (number < 1) continue;
+        if (!snapshot_ && number <= elements && mesh.SetElementMaterialFromStage(number - 1, 0, stage - 1)) continue;
+        if (!snapshot_ && SetBoltRemoveStageByElement(number, stage - 1)) continue;
+        if (SetJointElementRemoveStage(number, stage - 1, &mesh)) continue;
+        if (mesh.SetSpringRemoveStageById(number, stage - 1)) continue;
+        mesh.SetLinerPresence(number, stage - 1, false, true);
+    }
+}
+
+bool CModelFileReader::StageMaterial(int& material) const {
+    std::string_view token;
+    if (!GetValueAfterKey("material:", line_, token)) return false;
+    if (token.starts_with("elasticSSR_")) return NumberAfterPrefix(token, "elasticSSR_rock", material);
+    return NumberAfterPrefix(token, "rock", material);
+}
+
+void CModelFileReader::ReadMaterialSets(int stage, QXMesh& mesh) {
+    while (NextStageRow()) {
+        int number = 0, material = 0;
+        if (!StageInteger("element:", number)) return;
+        if (!StageMaterial(material)) continue;
+        if (number >= 1) mesh.SetElementMaterialFromStage(number - 1, material, stage - 1);
+    }
+}
+
+void CModelFileReader::ReadStageElements(int stage, QXMesh& mesh) {
+    while (NextStageRow()) {
+        int number = 0, material = 0;
+        if (!ParseWholeInt(FirstToken(line_), number) || !StageMaterial(material)) return;
+        if (number >= 1) mesh.SetElementMaterialFromStage(number - 1, material, stage - 1);
+    }
+}
+
+// Pore pressures, infinite elements, the load curve and the groundwater grid.
+
+void CModelFileReader::ReadPorePressure(int stage, QXMesh& mesh) {
+    std::vector<std::vector<double>>& arrays = groundwater_.stage_pore_pressures;
+    const std::size_t size = std::size_t(mesh.GetNodeCount());
+    if (arrays.empty() || arrays[0].empty()) arrays.assign(std::size_t(analysis_.stage_count), std::vector<double>(size));
+    while (NextStageRow()) {
+        std::string_view token;
+        int node = 0;
+        if (!GetValueAfterKey("n:", line_, token)) return;
+        if (!ParseWholeInt(token, node) || node < 0 || std::size_t(node) >= size) continue;
+        double u = 0.0;
+        StageNumber("u:", u);
+        if (u != 0.0 && stage - 1 < int(arrays.size())) arrays[std::size_t(stage - 1)][std::size_t(node)] = u;
+    }
+}
+
+void CModelFileReader::ReadInfiniteNodes(QXMesh& mesh) {
+    // The block replaces whatever infinite elements the mesh had.
+    mesh.RemoveInfiniteElementsAtNode(-1, 0);
+    while (NextStageRow()) {
+        int key = 0;
+        double x = 0.0, y = 0.0;
+        if (!ParseWholeInt(FirstToken(line_), key) || !StageNumber("x:", x) || !StageNumber("y:", y)) return;
+        mesh.AddInfiniteNode(key, x, y);
+    }
+}
+
+void CModelFileReader::ReadInfiniteElements(QXMesh& mesh) {
+    bool six = false;
+    while (NextStageRow()) {
+        std::string_view kind, list;
+        if (!GetValueAfterKey("type:", line_, kind) || !GetValueAfterKey("nodes:", line_, list)) return;
+        if (kind == "inq_element") six = true;
+        std::array<int, 6> n{};
+        if (!ParseNodeList(list, six ? 6 : 4, n.data())) return;
+        if (six) {
+            if (!mesh.AddInfiniteElement6(n.data())) continue;
+            mesh.SetInfiniteNodeId(n[5], n[0]);
+            mesh.SetInfiniteNodeId(n[4], n[1]);
+            mesh.SetInfiniteNodeId(n[3], n[2]);
+        } else {
+            if (!mesh.AddInfiniteElement4(n.data())) continue;
+            mesh.SetInfiniteNodeId(n[3], n[0]);
+            mesh.SetInfiniteNodeId(n[2], n[1]);
+        }
+    }
+}
+
+bool CModelFileReader::ReadLoadCurve() {
+    if (!NextStageRow()) return false;
+    int steps = 0;
+    if (StageInteger("steps:", steps)) analysis_.load_steps = steps;
+    return true;
+}
+
+bool CModelFileReader::ReadGroundwaterGrids() {
+    return Guard([&] { ReadGroundwaterGridLines(); });
+}
+
+void CModelFileReader::ReadGroundwaterGridLines() {
+    CFileGroundwaterValues& g = groundwater_;
+    g.grid_x.clear();
+    g.grid_y.clear();
+    g.grid_values.clear();
+    const auto fail = [&](const char* what) {
+        g.grid_x.clear();
+        g.grid_y.clear();
+        g.grid_values.clear();
+        if (stages_ended_) FailAtEnd(what);
+        Fail(what, line_);
+    };
+    const auto count = [&](const char* what) {
+        int v = 0;
+        if (!NextStageRow() || !ParseWholeInt(FirstToken(line_), v) || v < 0) fail(what);
+        return v;
+    };
+    count("the water pressure grid count");
+    const int points = count("the water pressure grid's point count");
+    // The count sizes nothing: the rows are read one by one.
+    for (int i = 0; i < points; ++i) {
+        int index = 0;
+        double x = 0.0, y = 0.0, value = 0.0;
+        if (!NextStageRow()) fail("a water pressure grid row \"i x y value\"");
+        CTextScan scan(line_);
+        if (!scan.Integer(index) || !scan.Number(x) || !scan.Number(y) || !scan.Number(value) || !std::isfinite(x) ||
+            !std::isfinite(y) || !std::isfinite(value))
+            fail("a water pressure grid row \"i x y value\"");
+        g.grid_x.push_back(x);
+        g.grid_y.push_back(y);
+        g.grid_values.push_back(value);
+    }
+}
