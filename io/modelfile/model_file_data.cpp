@@ -501,8 +501,27 @@ int CModelFileData::GetBoltRowRemoveStage(int i) const {
     return i >= 0 && i < GetBoltRowCount() ? bolt_rows_[std::size_t(i)].remove_stage : 0;
 }
 
-std::string CModelFileData::GetBoltRowKind(int i) const {
-    return i >= 0 && i < GetBoltRowCount() ? bolt_rows_[std::size_t(i)].kind : std::string();
+int CModelFileData::GetBoltRowKind(int i) const {
+    return i >= 0 && i < GetBoltRowCount() ? bolt_rows_[std::size_t(i)].kind : -1;
+}
+
+const CBoltRow* CModelFileData::GetBoltRow(int i) const {
+    return i >= 0 && i < GetBoltRowCount() ? &bolt_rows_[std::size_t(i)] : nullptr;
+}
+
+void CModelFileData::EditLastBoltRowEnds(const DPoint* first, const DPoint* second) {
+    if (bolt_rows_.empty()) return;
+    if (first != nullptr) bolt_rows_.back().first = *first;
+    if (second != nullptr) bolt_rows_.back().second = *second;
+}
+
+void CModelFileData::AddToLastBoltRow(const CBoltElementRecord& record, int solver_number) {
+    if (bolt_rows_.empty()) return;
+    CBoltRow& row = bolt_rows_.back();
+    row.records.push_back(record);
+    if (solver_number < 0) return;
+    row.elements.push_back(solver_number);
+    bolt_row_by_element_.try_emplace(solver_number, GetBoltRowCount() - 1);
 }
 
 void CModelFileData::AddBoltRow(CBoltRow row) {

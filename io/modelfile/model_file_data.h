@@ -178,15 +178,32 @@ struct CBoundaryRow {
     std::vector<CBoundaryVertexRecord> records;
 };
 
+// One bolt element row of a bolt: its number (the row's place for queens and
+// shear bolts and the bonded part of a tieback), the crossed element and
+// the points where it enters and leaves it.
+struct CBoltElementRecord {
+    bool operator==(const CBoltElementRecord&) const = default;
+
+    int number = 0;
+    int element = 0;
+    DPoint entry{0.0, 0.0};
+    DPoint exit{0.0, 0.0};
+};
+
 struct CBoltRow {
-    std::string kind;
+    enum : int { kAnchored = 0, kBonded, kQueens, kShear, kTieback };
+
+    int kind = kAnchored;
+    // 0-based.
     int property = 0;
+    int group = 0;
     int install_stage = 0;
     int remove_stage = 0;
     DPoint first{0.0, 0.0};
     DPoint second{0.0, 0.0};
     // The solver element numbers of its bolt elements.
     std::vector<int> elements;
+    std::vector<CBoltElementRecord> records;
 };
 
 struct CJointElementRecord {
@@ -295,8 +312,15 @@ public:
     int GetBoltRowProperty(int i) const;
     int GetBoltRowInstallStage(int i) const;
     int GetBoltRowRemoveStage(int i) const;
-    std::string GetBoltRowKind(int i) const;
+    // -1 for an index outside the table.
+    int GetBoltRowKind(int i) const;
+    const CBoltRow* GetBoltRow(int i) const;
     void AddBoltRow(CBoltRow row);
+    // Appends to the last row: a record, and the solver element number when
+    // it is one (not negative).
+    void AddToLastBoltRow(const CBoltElementRecord& record, int solver_number);
+    // The last row's first and second point, where given.
+    void EditLastBoltRowEnds(const DPoint* first, const DPoint* second);
     // The remove stage of the first bolt row with a bolt element of the
     // number; false when none has one.
     bool SetBoltRemoveStageByElement(int element, int stage);

@@ -59,6 +59,8 @@ constexpr int kInterfaceKeywordCount = int(std::size(kInterfaceKeywords));
 enum InterfaceKey : int {
     kGeometryInfo = 7,
     kPiezos = 12,
+    kGroundwaterGrids = 25,
+    kBoltBulges = 36,
     kProgramVersion = 17,
     kGluedJoints = 22,
     kDiscretized = 26,
@@ -422,6 +424,8 @@ void CModelFileReader::ReadInterfaceSections(QXMesh& mesh) {
             break;
         }
         case kPiezos: ReadPiezoLines(); break;
+        case kGroundwaterGrids: ReadGroundwaterGridLines(); break;
+        case kBoltBulges: ReadBoltBulgeLines(); break;
         case kMappedRegions: ReadMappedRegionLines(mesh); break;
         case kInterfaceAutoLinerRemoval: {
             int flag = 0;

@@ -69,6 +69,8 @@ public:
     // The rows after a "gwgrids:" line into the groundwater values; a failure
     // leaves the grid lists empty.
     bool ReadGroundwaterGrids();
+    // The rows after a "bolt bulges" line into the bolt property table.
+    bool ReadBoltBulges();
 
 protected:
     CModelFileLines& lines() { return lines_; }
@@ -113,6 +115,19 @@ private:
     // False when no line follows.
     bool ReadLoadCurve();
     void ReadGroundwaterGridLines();
+    // kind: the bolt table's kind of the block (anchored to shear).
+    void ReadBolts(int kind, int stage);
+    void ReadTiebackBolts(int stage);
+    void ReadBoltBulgeLines();
+    // The first two-line row of an anchored or bonded bolt (the tieback's
+    // free part) into the row; false when a line does not fit.
+    bool ReadTwoLineBolt(const char* prefix, CBoltRow& row);
+    // "N element: E at: x: X y: Y and: x: X y: Y".
+    bool BoltCrossingRow(CBoltElementRecord& record) const;
+    void AddBoltCrossing(const CBoltElementRecord& record, bool numbered);
+    bool BoltPoint(std::string_view text, DPoint& point) const;
+    bool BoltMaterial(const char* prefix, int& property) const;
+    bool NumberIn(std::string_view text, const char* key, double& value) const;
     // The next row of a block; false at the end of the file, which ends the
     // reading of every stage.
     bool NextStageRow();

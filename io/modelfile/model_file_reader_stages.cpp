@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "framework/core/progress.h"
 #include "io/modelfile/model_file_reader.h"
@@ -24,8 +25,9 @@ constexpr const char* kFirstStageKeywords[] = {
 static_assert(std::size(kFirstStageKeywords) == 18);
 
 enum FirstStageKey : int {
-    kFirstJoints = 5, kFirstBeams, kFirstDelete, kFirstTractions, kFirstRestraints, kFirstForces, kFirstNodes,
+    kFirstAnchoredBolts = 1, kFirstBondedBolts, kFirstQueensBolts, kFirstShearBolts, kFirstJoints, kFirstBeams, kFirstDelete, kFirstTractions, kFirstRestraints, kFirstForces, kFirstNodes,
     kFirstInfinites, kFirstSprings, kFirstLoadCurve, kFirstPiezos, kFirstGroundwaterGrids, kFirstPorePressure,
+    kFirstTiebackBolts,
 };
 
 constexpr const char* kLaterStageKeywords[] = {
@@ -36,7 +38,8 @@ static_assert(std::size(kLaterStageKeywords) == 14);
 
 enum LaterStageKey : int {
     kLaterForces = 1, kLaterTractions, kLaterSet, kLaterDelete, kLaterElements, kLaterBeams,
-    kLaterSprings = 11, kLaterPorePressure, kLaterJoints,
+    kLaterAnchoredBolts, kLaterBondedBolts, kLaterQueensBolts, kLaterShearBolts, kLaterSprings, kLaterPorePressure,
+    kLaterJoints, kLaterTiebackBolts,
 };
 
 // The text before the first blank: a row's leading number.
@@ -71,9 +74,11 @@ bool NumberAfterPrefix(std::string_view token, std::string_view prefix, int& num
 
 // Values.
 
-bool CModelFileReader::StageNumber(const char* key, double& value) const {
+bool CModelFileReader::StageNumber(const char* key, double& value) const { return NumberIn(line_, key, value); }
+
+bool CModelFileReader::NumberIn(std::string_view text, const char* key, double& value) const {
     std::string_view token;
-    if (!GetValueAfterKey(key, line_, token) || token.empty()) return false;
+    if (!GetValueAfterKey(key, text, token) || token.empty()) return false;
     if (ParseWholeDouble(token, value)) return true;
     // A number the solver could not take ("nan", "inf", "1e999") is refused;
     // any other word ("free") is no number.
@@ -163,9 +168,14 @@ void CModelFileReader::ReadFirstStageBlock(int key, bool other_found, QXMesh& me
     case kFirstPorePressure:
         if (import_) ReadPorePressure(1, mesh);
         break;
-    default:
-        // The bolt blocks: their rows are passed over.
+    case kFirstAnchoredBolts:
+    case kFirstBondedBolts:
+    case kFirstQueensBolts:
+    case kFirstShearBolts:
+        if (!snapshot_) ReadBolts(key - kFirstAnchoredBolts, 1);
         break;
+    case kFirstTiebackBolts: ReadTiebackBolts(1); break;
+    default: break;
     }
 }
 
@@ -186,6 +196,13 @@ void CModelFileReader::ReadLaterStageBlock(int key, int stage, QXMesh& mesh) {
         if (import_) ReadPorePressure(stage, mesh);
         break;
     case kLaterJoints: ReadJointElements(stage, mesh); break;
+    case kLaterAnchoredBolts:
+    case kLaterBondedBolts:
+    case kLaterQueensBolts:
+    case kLaterShearBolts:
+        if (!snapshot_) ReadBolts(key - kLaterAnchoredBolts, stage);
+        break;
+    case kLaterTiebackBolts: ReadTiebackBolts(stage); break;
     default: break;
     }
 }
@@ -386,6 +403,143 @@ void CModelFileReader::ReadStageElements(int stage, QXMesh& mesh) {
         int number = 0, material = 0;
         if (!ParseWholeInt(FirstToken(line_), number) || !StageMaterial(material)) return;
         if (number >= 1) mesh.SetElementMaterialFromStage(number - 1, material, stage - 1);
+    }
+}
+
+// Bolts.
+
+bool CModelFileReader::BoltPoint(std::string_view text, DPoint& point) const {
+    return NumberIn(text, "x:", point.x) && NumberIn(text, "y:", point.y);
+}
+
+bool CModelFileReader::BoltCrossingRow(CBoltElementRecord& record) const {
+    const std::size_t and_at = line_.find(" and:");
+    if (!ParseWholeInt(FirstToken(line_), record.number) || !StageInteger("element:", record.element) ||
+        and_at == std::string::npos)
+        return false;
+    const std::string_view text(line_);
+    return BoltPoint(text.substr(0, and_at), record.entry) && BoltPoint(text.substr(and_at + 1), record.exit);
+}
+
+bool CModelFileReader::BoltMaterial(const char* prefix, int& property) const {
+    std::string_view token;
+    int number = 0;
+    if (!GetValueAfterKey("material:", line_, token) || !NumberAfterPrefix(token, prefix, number)) return false;
+    property = number - 1;
+    return true;
+}
+
+bool CModelFileReader::ReadTwoLineBolt(const char* prefix, CBoltRow& row) {
+    CBoltElementRecord record;
+    if (!ParseWholeInt(FirstToken(line_), record.number) || !StageInteger("element:", record.element) ||
+        !BoltPoint(line_, record.entry) || !NextStageRow() || !BoltPoint(line_, record.exit) ||
+        !BoltMaterial(prefix, row.property))
+        return false;
+    StageInteger("group:", row.group);
+    row.first = record.entry;
+    row.second = record.exit;
+    row.elements.push_back(record.number);
+    row.records.push_back(record);
+    return true;
+}
+
+void CModelFileReader::ReadBolts(int kind, int stage) {
+    bool started = false;
+    while (NextStageRow()) {
+        std::string_view token;
+        if (GetValueAfterKey("type:", line_, token)) {
+            CBoltRow row;
+            row.kind = kind;
+            row.install_stage = stage - 1;
+            row.remove_stage = analysis_.stage_count;
+            if (kind == CBoltRow::kAnchored || kind == CBoltRow::kBonded) {
+                if (!ReadTwoLineBolt("bolt", row)) return;
+            } else {
+                int number = 0;
+                if (!ParseWholeInt(FirstToken(line_), number) || !BoltMaterial("bolt", row.property)) return;
+                StageInteger("group:", row.group);
+                row.elements.push_back(number);
+            }
+            AddBoltRow(std::move(row));
+            started = true;
+            continue;
+        }
+        CBoltElementRecord record;
+        if (!started || kind == CBoltRow::kAnchored || !BoltCrossingRow(record)) return;
+        AddBoltCrossing(record, kind == CBoltRow::kBonded);
+    }
+}
+
+void CModelFileReader::AddBoltCrossing(const CBoltElementRecord& record, bool numbered) {
+    const CBoltRow* row = GetBoltRow(GetBoltRowCount() - 1);
+    if (row == nullptr) return;
+    // The first crossing of a bolt without its own first point gives it.
+    if (row->records.empty()) EditLastBoltRowEnds(&record.entry, &record.exit);
+    else EditLastBoltRowEnds(nullptr, &record.exit);
+    AddToLastBoltRow(record, numbered ? record.number : -1);
+}
+
+void CModelFileReader::ReadTiebackBolts(int stage) {
+    while (NextStageRow()) {
+        CBoltRow row;
+        row.kind = CBoltRow::kTieback;
+        row.install_stage = stage - 1;
+        row.remove_stage = analysis_.stage_count;
+        if (!StageInteger("group:", row.group) || !NextStageRow()) return;
+        std::string_view token;
+        const int group = row.group;
+        if (!GetValueAfterKey("type:", line_, token) || !ReadTwoLineBolt("tieback", row)) return;
+        row.group = group;
+        AddBoltRow(std::move(row));
+        // The bonded part's header, then its crossings one row at a time:
+        // the count in the header sizes nothing.
+        int count = 0, number = 0, property = 0;
+        if (!NextStageRow() || !ParseWholeInt(FirstToken(line_), number) || !StageInteger("numofsbolts:", count) ||
+            !BoltMaterial("tieback", property))
+            return;
+        AddToLastBoltRow(CBoltElementRecord{number, 0, {}, {}}, number);
+        for (int i = 0; i < count; ++i) {
+            CBoltElementRecord record;
+            if (!NextStageRow() || !BoltCrossingRow(record)) return;
+            record.number = 0;
+            EditLastBoltRowEnds(nullptr, &record.exit);
+            AddToLastBoltRow(record, -1);
+        }
+    }
+}
+
+bool CModelFileReader::ReadBoltBulges() {
+    return Guard([&] { ReadBoltBulgeLines(); });
+}
+
+void CModelFileReader::ReadBoltBulgeLines() {
+    const auto next = [&](const char* what) {
+        if (!lines_.Next(line_)) FailAtEnd(what);
+    };
+    int bolts = 0;
+    next("the line \"num_bolts:\"");
+    if (!StageInteger("num_bolts:", bolts) || bolts < 0) Fail("the line \"num_bolts:\" with a count", line_);
+    for (int b = 0; b < bolts; ++b) {
+        next("a bolt's bulge line \"num_bulges:\"");
+        int count = 0, property = 0, kind = kBulgeGarfordBulb;
+        if (!StageInteger("num_bulges:", count) || count < 0) Fail("a line \"num_bulges:\" with a count", line_);
+        StageInteger("bolt_property:", property);
+        StageInteger("bulge_type:", kind);
+        const bool known = property >= 1 && property <= int(bolts_.size());
+        std::vector<double> bulges;
+        for (int k = 0; k < count; ++k) {
+            next("a line \"bulge:\"");
+            double value = 0.0;
+            if (known && StageNumber("bulge:", value) && value != std::numeric_limits<double>::max())
+                bulges.push_back(value);
+        }
+        if (!known) continue;
+        CBoltProperties& p = bolts_[std::size_t(property - 1)];
+        p.bulge_kind = kind;
+        if (!bulges.empty()) {
+            p.SetBulges(bulges);
+            p.bulges_on = 1;
+        }
     }
 }
 

@@ -21,6 +21,7 @@ struct CMaterialStageFactors;
 class CModelFileDocument;
 class CProjectSettings;
 class CStageMesh;
+class CSupport_Bolts;
 class GKT_TextFile;
 struct CLinerPassDefinitions;
 
@@ -241,4 +242,6 @@ private:
     void ReverseSeismicBodyForce(bool& first, int element);
     void WriteLinerBodyForces(const std::vector<std::pair<int, double>>& weights);
     void EnsureElementSums();
+    // The tieback's free and bonded parts crossed with the mesh.
+    void CutTieback(const CSupport_Bolts& bolt, CSupport_Bolts& free_part, CSupport_Bolts& bonded_part);
 };

@@ -417,6 +417,33 @@ bool CModelFileWriter::WriteJointNodeChanges(int stage) {
 
 // Bolts.
 
+void CModelFileWriter::CutTieback(const CSupport_Bolts& bolt, CSupport_Bolts& free_part,
+                                  CSupport_Bolts& bonded_part) {
+    if (bolt.get_vertex_count() < 2) return;
+    DPoint start, end;
+    // Shortened a little so that its ends never lie on an element's side.
+    CSupport_Bolts::ScaleAboutMidpoint(bolt.get_vertex_point(0), bolt.get_vertex_point(1), 0.999, start, end);
+    const CBoltProperties* p = bolt.GetProperties(&settings_);
+    const double length = std::hypot(end.x - start.x, end.y - start.y);
+    double bonded = 0.0;
+    if (p != nullptr && p->bond_length_by_percentage) {
+        bonded = p->bond_length_percentage * 0.01;
+    } else if (p != nullptr && length > kTiny) {
+        bonded = p->bond_length / length;
+    }
+    const double f = ClampBetween(1.0 - bonded, 0.0001, 0.9999);
+    const DPoint split{start.x + f * (end.x - start.x), start.y + f * (end.y - start.y)};
+    const auto cross = [this](const DPoint& a, const DPoint& b, CSupport_Bolts& part) {
+        std::vector<int> elements;
+        std::vector<DPoint> points;
+        part.crossing_count = mesh_->FindElementsAlongSegment(a.x, a.y, b.x, b.y, elements, points);
+        part.crossed_elements.assign(elements.begin(), elements.end());
+        part.crossing_points = std::move(points);
+    };
+    cross(start, split, free_part);
+    cross(split, end, bonded_part);
+}
+
 bool CModelFileWriter::WriteBolts(int stage) {
     const std::vector<CSupport_Bolts*> bolts = Bolts(document_.GetEntityManager());
     bool kinds[5] = {};
@@ -509,13 +536,14 @@ bool CModelFileWriter::WriteBolts(int stage) {
                 // both parts carry the bolt's one number.
                 Out(plat::format_c("group: %d\n", group));
                 const std::string tieback = plat::format_c("tieback%d", b.GetPropertyIndex() + 1);
-                anchored(b, tieback);
-                b.solver_elements.resize(2, -1);
-                const int number = ++element_counter_;
-                b.solver_elements[1] = number;
-                Out(plat::format_c("%d type: shear_bolt material: %s  numofsbolts: %d\n", number, tieback.c_str(),
-                                   crossings(b)));
-                rows(b);
+                CSupport_Bolts free_part, bonded_part;
+                CutTieback(b, free_part, bonded_part);
+                free_part.solver_elements.assign(1, -1);
+                anchored(free_part, tieback);
+                b.solver_elements.assign({free_part.solver_elements[0], ++element_counter_});
+                Out(plat::format_c("%d type: shear_bolt material: %s  numofsbolts: %d\n", b.solver_elements[1],
+                                   tieback.c_str(), crossings(bonded_part)));
+                rows(bonded_part);
             }
         }
     }
