@@ -182,8 +182,6 @@ struct CBoundaryRow {
 // shear bolts and the bonded part of a tieback), the crossed element and
 // the points where it enters and leaves it.
 struct CBoltElementRecord {
-    bool operator==(const CBoltElementRecord&) const = default;
-
     int number = 0;
     int element = 0;
     DPoint entry{0.0, 0.0};

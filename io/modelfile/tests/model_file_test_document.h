@@ -93,6 +93,7 @@ inline void LoadInto(const CModelFileReader& reader, const CStageMesh& mesh, Tes
     CAnalysisSettings& a = settings.analysis();
     a.SetTitle(v.title);
     a.SetNumStages(v.stage_count);
+    a.SetLoadSteps(v.load_steps);
     a.SetMaxIterations(v.max_iterations);
     a.SetTolerance(v.tolerance);
     a.SetPrecision(v.precision);

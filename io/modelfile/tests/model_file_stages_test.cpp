@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "io/modelfile/stage_stresses.h"
+#include "io/modelfile/tests/model_file_test_document.h"
+#include "mesh/model/tests/mesh_compare.h"
+#include "plat/text.h"
+
+using namespace model_file_test;
+
+namespace {
+
+std::string StagesFixture(const char* name) {
+    const std::vector<char> bytes = mesh_compare::FileBytes(std::filesystem::path(QUARVEL_TEST_DATA) / name);
+    return {bytes.begin(), bytes.end()};
+}
+
+// The solver input's stage blocks: from the first stage's first block to
+// the closing "quit".
+std::string StageBlocks(const std::string& text) {
+    const std::size_t elements = text.find("\r\nelements:\r\n");
+    const std::size_t from = text.find("\r\n\r\n", elements + 2);
+    const std::size_t to = text.find("\r\nquit\r\n");
+    if (elements == std::string::npos || from == std::string::npos || to == std::string::npos) return {};
+    return text.substr(from, to + 8 - from);
+}
+
+// A 2 by 2 grid of squares cut into eight linear triangles at the origin,
+// three stages: materials 1 and 2, the upper right square excavated in
+// stage 2 and the lower left triangle changing to material 3 in stage 3.
+// Loads: the bottom fixed, a prescribed displacement at the top left freed
+// from stage 3, a nodal force growing in stage 2, a spring installed in
+// stage 2, a traction on the top of the upper left square and pore
+// pressures in stage 1.
+struct GridModel {
+    explicit GridModel(DPoint origin) : origin(origin), mesh(&document.GetEntityManager()) {
+        CProjectSettings& settings = document.GetProjectSettings();
+        settings.analysis().SetNumStages(3);
+        settings.analysis().SetLoadSteps(4);
+        settings.analysis().SetDisplacementResetStages({2});
+        CLoadingSettings& loading = settings.loading();
+        loading.field_stress_type = CLoadingSettings::kConstantFieldStress;
+        loading.constant.sigma1 = 10;
+        loading.constant.sigma3 = 5;
+        loading.constant.sigma_z = 7;
+        loading.constant.angle = 30;
+        CModelData& data = settings.model_data();
+        data.materials[0].initial_loading = CMaterialProperties::kLoadingFieldStressAndBodyForce;
+        data.materials[0].unit_weight = 0.027;
+        data.materials[1].initial_loading = CMaterialProperties::kLoadingFieldStress;
+        data.materials[2].initial_loading = CMaterialProperties::kLoadingBodyForce;
+        data.materials[2].unit_weight = 0.02;
+        for (int j = 0; j <= 2; ++j) {
+            for (int i = 0; i <= 2; ++i) mesh.AddNode(origin.x + i, origin.y + j, false, false);
+        }
+        // Node of column i, row j.
+        const auto n = [](int i, int j) { return 4 + 3 * j + i; };
+        for (int j = 0; j < 2; ++j) {
+            for (int i = 0; i < 2; ++i) {
+                const int material = j == 0 ? 1 : 2;
+                mesh.AddTriangle3(n(i, j), n(i + 1, j), n(i + 1, j + 1), material, false);
+                mesh.AddTriangle3(n(i, j), n(i + 1, j + 1), n(i, j + 1), material, false);
+            }
+        }
+        const int count = mesh.BuildElementArray();
+        for (int e = 0; e < count; ++e) {
+            std::array<int, 8> nodes{};
+            int material = 0;
+            mesh.GetElementNodes(e, 0, material, nodes.data(), false);
+            const CMeshNode* a = mesh.GetNode(nodes[0]);
+            const CMeshNode* b = mesh.GetNode(nodes[1]);
+            const CMeshNode* c = mesh.GetNode(nodes[2]);
+            const double cx = (a->x() + b->x() + c->x()) / 3 - origin.x, cy = (a->y() + b->y() + c->y()) / 3 - origin.y;
+            if (cx > 1 && cy > 1) mesh.SetElementMaterialFromStage(e, 0, 1);
+            if (cx < 1 && cy < 1 && cx > cy) mesh.SetElementMaterialFromStage(e, 3, 2);
+            // The top side of the upper left square.
+            if (cx < 1 && cy > 1 && cx < cy) {
+                for (int side = 1; side <= 3; ++side) {
+                    const CMeshNode* p = mesh.GetNode(nodes[std::size_t(side - 1)]);
+                    const CMeshNode* q = mesh.GetNode(nodes[std::size_t(side % 3)]);
+                    if (p->y() == origin.y + 2 && q->y() == origin.y + 2)
+                        mesh.SetElementSideTraction(e, side, 0, 0.0, -0.25, 0.0, -0.5, false);
+                }
+            }
+        }
+        mesh.FreeElementArray();
+        for (int i = 0; i <= 2; ++i) mesh.SetNodeRestraint(n(i, 0), kRestraintXY, 0.0, 0.0, 255, false);
+        CStagedRestraint staging;
+        staging.staged = 1;
+        staging.free1.Set(2, true, std::uint8_t(1));
+        mesh.SetNodeRestraintStaged(n(0, 2), kRestraintXY, 0.001, -0.002, staging);
+        for (int s = 0; s < 3; ++s) mesh.SetNodalForce(n(2, 1), s, s == 0 ? 1.5 : 4.0, -2.0);
+        mesh.SetNodalSpring(n(2, 2), 100.0, 200.0, 0.0, 0.0, 1, 3, -1);
+        std::vector<double> u(std::size_t(mesh.GetNodeCount()), 0.0);
+        u[std::size_t(n(1, 0))] = 0.0125;
+        mesh.SetNodalPorePressures(0, u);
+    }
+
+    DPoint origin;
+    TestDocument document;
+    CStageMesh mesh;
+};
+
+}  // namespace
+
+// The stage blocks of the grid are the fixture's byte for byte; read back
+// into a new mesh they give the same restraints, forces, spring, traction,
+// deletions and material changes, and the file writes again the same.
+TEST(ModelFileStages, GridWritesTheFixtureAndReadsBack) {
+    for (const DPoint origin : {DPoint{0, 0}, DPoint{512345.678, 4500000.25}}) {
+        SCOPED_TRACE(origin.x);
+        GridModel model(origin);
+        const GKT_Units units(kUnitsMetricMPa);
+        std::string error;
+        const std::string text = WriteText(model.document, &model.mesh, units, &error);
+        ASSERT_FALSE(text.empty()) << error;
+        EXPECT_EQ(StageBlocks(text), StagesFixture("grid_stages.txt"));
+
+        TestDocument read_document;
+        CStageMesh read(&read_document.GetEntityManager());
+        CModelFileReader reader(text, "grid.fea", nullptr);
+        ASSERT_TRUE(reader.Read(&read, nullptr, false)) << reader.GetErrorText();
+        EXPECT_EQ(reader.GetAnalysisValues().load_steps, 4);
+        for (int node = kFirstMeshNode; node < model.mesh.GetNodeCount(); ++node) {
+            double dx = 0, dy = 0, rx = 0, ry = 0;
+            EXPECT_EQ(read.GetNodeRestraint(node, rx, ry), model.mesh.GetNodeRestraint(node, dx, dy)) << node;
+            EXPECT_EQ(rx, dx) << node;
+            EXPECT_EQ(ry, dy) << node;
+            for (int s = 0; s < 3; ++s) {
+                double fx = 0, fy = 0, gx = 0, gy = 0;
+                EXPECT_EQ(read.GetNodalForce(node, s, gx, gy), model.mesh.GetNodalForce(node, s, fx, fy)) << node;
+                EXPECT_EQ(gx, fx) << node << " stage " << s;
+                EXPECT_EQ(gy, fy) << node << " stage " << s;
+            }
+        }
+        ASSERT_EQ(read.GetSpringCount(), 1);
+        EXPECT_EQ(read.GetSpringInstallStage(0), 1);
+        EXPECT_EQ(read.GetSpringRemoveStage(0), 3);
+        mesh_compare::ExpectSameElements(model.mesh, read, 3);
+
+        // The staging of the prescribed displacement comes with the
+        // interface part; the rest with the stage blocks.
+        LoadInto(reader, read, read_document);
+        read_document.GetProjectSettings().loading() = model.document.GetProjectSettings().loading();
+        read_document.GetProjectSettings().model_data() = model.document.GetProjectSettings().model_data();
+        read_document.GetProjectSettings().analysis().SetDisplacementResetStages({2});
+        CStagedRestraint staging;
+        ASSERT_TRUE(model.mesh.GetNodeRestraintStaging(10, staging));
+        read.SetNodeRestraintStaged(10, kRestraintXY, 0.001, -0.002, staging);
+        read.SetNodalPorePressures(0, model.mesh.GetNodalPorePressures(0));
+        const std::string again = WriteText(read_document, &read, units, &error);
+        EXPECT_EQ(StageBlocks(again), StageBlocks(text)) << error;
+    }
+}
