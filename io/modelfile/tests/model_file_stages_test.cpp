@@ -154,3 +154,97 @@ TEST(ModelFileStages, GridWritesTheFixtureAndReadsBack) {
         EXPECT_EQ(StageBlocks(again), StageBlocks(text)) << error;
     }
 }
+
+namespace {
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// The number of the line on which the text first holds the part.
+int LineOf(const std::string& text, const std::string& part) {
+    const std::size_t at = text.find(part);
+    return at == std::string::npos ? -1 : 1 + int(std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n'));
+}
+
+}  // namespace
+
+// Damaged stage blocks: a joint on a node the mesh lacks, numbers that are
+// not finite, a grid row that does not parse and a file cut inside a stage
+// are refused with one message naming the line; rows naming nodes or
+// elements beyond the mesh are passed over, and a bolt's crossing count
+// reserves nothing before its rows.
+TEST(ModelFileStages, DamagedBlocksAreRefusedWithTheirLine) {
+    GridModel model({0, 0});
+    std::string error;
+    const std::string good = WriteText(model.document, &model.mesh, GKT_Units(kUnitsMetricMPa), &error);
+    ASSERT_FALSE(good.empty()) << error;
+    const std::string joint = "\r\njoints:\r\n20 type: cjoint_element nodes: [4,5,99,6] material: joint1\r\n";
+    const std::string grid = "\r\ngwgrids:\r\n1\r\n2\r\n0 1 2 3\r\n1 1 2 x\r\n";
+    const std::string cut = good.substr(0, good.find("#stage 2 data") + 15);
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string at;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a joint on node 99", Replaced(good, "\r\nsprings:\r\n", joint + "\r\nsprings:\r\n"), "20 type: cjoint",
+         "expected joint nodes from 4 to 12, found \"99\""},
+        {"a nodal force of nan", Replaced(good, "fx: 1.5", "fx: nan"), "fx: nan",
+         "expected a finite number after \"fx:\", found \"nan\""},
+        {"a traction of 1e999", Replaced(good, "qy1: -0.25", "qy1: 1e999"), "qy1: 1e999",
+         "expected a finite number after \"qy1:\", found \"1e999\""},
+        {"a restraint of inf", Replaced(good, "n: 10 tx: 0.001", "n: 10 tx: inf"), "n: 10 tx: inf",
+         "expected a finite number after \"tx:\", found \"inf\""},
+        {"a grid row that does not parse", Replaced(good, "\r\nsprings:\r\n", grid + "\r\nsprings:\r\n"), "1 1 2 x",
+         "expected a water pressure grid row \"i x y value\", found \"1 1 2 x\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDocument document;
+        CStageMesh mesh(&document.GetEntityManager());
+        CModelFileReader reader(c.text, "grid.fea", nullptr);
+        EXPECT_FALSE(reader.Read(&mesh, nullptr, false));
+        EXPECT_EQ(reader.GetErrorText(), "grid.fea, line " + std::to_string(LineOf(c.text, c.at)) + ": " + c.message);
+        EXPECT_EQ(reader.GetGroundwaterValues().grid_x.size(), 0u);
+    }
+    {
+        // The end of the file inside a stage ends the stage reading; the
+        // interface part is then missing.
+        TestDocument document;
+        CStageMesh mesh(&document.GetEntityManager());
+        CModelFileReader reader(cut, "grid.fea", nullptr);
+        EXPECT_FALSE(reader.Read(&mesh, nullptr, false));
+        const int lines = int(std::count(cut.begin(), cut.end(), '\n'));
+        EXPECT_EQ(reader.GetErrorText(), "grid.fea, line " + std::to_string(lines + 1) +
+                                             ": expected the line \"interface:\", found the end of the file");
+    }
+    // Rows beyond the mesh are passed over; a crossing count sizes nothing.
+    std::string text = Replaced(good, "n: 4 tx: 0 ty: 0", "n: 13 tx: 0 ty: 0");
+    text = Replaced(text, "e: 6 side: 2", "e: 99 side: 2");
+    text = Replaced(text, "\r\nsprings:\r\n",
+                    "\r\ntieback bolts:\r\ngroup: 1\r\n21 type: bolt_element element: 1 at: x: 0.1 y: 0.05 and:\r\n"
+                    "element: 2 at: x: 0.5 y: 0.25 material: tieback1\r\n"
+                    "22 type: shear_bolt material: tieback1  numofsbolts: 2000000000\r\n"
+                    "0 element: 2 at: x: 0.5 y: 0.25 and: x: 0.75 y: 0.5\r\n\r\nsprings:\r\n");
+    TestDocument document;
+    CStageMesh mesh(&document.GetEntityManager());
+    CModelFileReader reader(text, "grid.fea", nullptr);
+    ASSERT_TRUE(reader.Read(&mesh, nullptr, false)) << reader.GetErrorText();
+    double dx = 0, dy = 0;
+    EXPECT_EQ(mesh.GetNodeRestraint(4, dx, dy), 0);
+    EXPECT_EQ(mesh.GetNodeRestraint(5, dx, dy), kRestraintXY);
+    ASSERT_EQ(reader.GetBoltRowCount(), 1);
+    const CBoltRow* bolt = reader.GetBoltRow(0);
+    EXPECT_EQ(bolt->kind, CBoltRow::kTieback);
+    EXPECT_EQ(bolt->group, 1);
+    EXPECT_EQ(bolt->property, 0);
+    EXPECT_EQ(bolt->elements, (std::vector<int>{21, 22}));
+    EXPECT_EQ(bolt->records.size(), 3u);
+    EXPECT_EQ(bolt->first.x, 0.1);
+    EXPECT_EQ(bolt->second.y, 0.5);
+    EXPECT_EQ(bolt->remove_stage, 3);
+}
