@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -247,4 +249,116 @@ TEST(ModelFileStages, DamagedBlocksAreRefusedWithTheirLine) {
     EXPECT_EQ(bolt->first.x, 0.1);
     EXPECT_EQ(bolt->second.y, 0.5);
     EXPECT_EQ(bolt->remove_stage, 3);
+}
+
+// The initial stresses as the formulas give them: the constant field
+// stress turned by twice its angle, the axisymmetric form, gravity with
+// total and effective ratios, and the scaling that leaves an axisymmetric
+// szz alone.
+TEST(ModelFileStages, FieldStressesAsTheFormulas) {
+    struct Case {
+        const char* name;
+        double s1, s3, sz, angle;
+        bool axisymmetric;
+        CFieldStress expected;
+    };
+    const double h = std::sqrt(3.0) / 2;
+    const Case cases[] = {
+        {"horizontal sigma 1", 10, 4, 6, 0, false, {-10, -4, 0, -6}},
+        {"vertical sigma 1", 10, 4, 6, 90, false, {-4, -10, 0, -6}},
+        {"sigma 1 at 30 degrees", 10, 4, 6, 30, false, {-8.5, -5.5, -3 * h, -6}},
+        {"sigma 1 at 45 degrees", 10, 4, 6, 45, false, {-7, -7, -3, -6}},
+        {"axisymmetric: szz is sxx", 10, 4, 6, 30, true, {-10, -4, 0, -10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CConstantFieldStress field;
+        field.sigma1 = c.s1;
+        field.sigma3 = c.s3;
+        field.sigma_z = c.sz;
+        field.angle = c.angle;
+        const CFieldStress s = ConstantFieldStress(field, c.axisymmetric);
+        EXPECT_NEAR(s.sxx, c.expected.sxx, 1e-12);
+        EXPECT_NEAR(s.syy, c.expected.syy, 1e-12);
+        EXPECT_NEAR(s.sxy, c.expected.sxy, 1e-12);
+        EXPECT_NEAR(s.szz, c.expected.szz, 1e-12);
+    }
+    CFieldStress axisymmetric{-10, -4, 0, -10};
+    ScaleStress4(axisymmetric, 0.5, true);
+    EXPECT_EQ(axisymmetric.sxx, -5);
+    EXPECT_EQ(axisymmetric.syy, -2);
+    EXPECT_EQ(axisymmetric.szz, -10);
+    CFieldStress plane{-10, -4, -2, -6};
+    ScaleStress4(plane, 0.5, false);
+    EXPECT_EQ(plane.sxy, -1);
+    EXPECT_EQ(plane.szz, -3);
+
+    CGravityFieldStress g;
+    g.ratio_in_plane = 0.5;
+    g.ratio_out_of_plane = 0.8;
+    g.locked_in_in_plane = 1;
+    g.locked_in_out_of_plane = 2;
+    // sv 100 and u 40: the ratios on 100 in total, on 60 effective.
+    const CFieldStress total = GravityStress(g, 100, 40, false);
+    EXPECT_EQ(total.sxx, -51);
+    EXPECT_EQ(total.syy, -100);
+    EXPECT_EQ(total.szz, -82);
+    EXPECT_EQ(total.sxy, 0);
+    const CFieldStress effective = GravityStress(g, 100, 40, true);
+    EXPECT_EQ(effective.sxx, -71);
+    EXPECT_EQ(effective.syy, -100);
+    EXPECT_EQ(effective.szz, -90);
+}
+
+// The stage factor of a stress or body force under the load split: the
+// material's own split with its Initialize and Add stages, else the
+// model's cumulative split for a changed element and the stage's own split
+// for an accumulation.
+TEST(ModelFileStages, StageFactorRules) {
+    CLoadingSettings loading;
+    loading.SetLoadSplit(true);
+    loading.SetLoadSplitFactor(0, 0.5);
+    loading.SetLoadSplitFactor(1, 0.25);
+    loading.SetLoadSplitFactor(2, 0.0);
+    CMaterialProperties custom;
+    custom.load_split_on = 1;
+    custom.load_split[0] = {0.25, CMaterialLoadSplit::kInitialize};
+    custom.load_split[1] = {0.5, CMaterialLoadSplit::kAdd};
+    custom.load_split[2] = {0.125, CMaterialLoadSplit::kInitialize};
+    custom.load_split[3] = {0.0, CMaterialLoadSplit::kAdd};
+    CMaterialProperties body_only = custom;
+    body_only.load_split_element_stresses = 0;
+    const CMaterialProperties global;
+    struct Case {
+        const char* name;
+        const CMaterialProperties* material;
+        bool changed;
+        int stage;
+        bool accumulate;
+        bool written;
+        double factor;
+    };
+    const Case cases[] = {
+        {"custom, changed: back to the Initialize stage", &custom, true, 1, false, true, 0.75},
+        {"custom, changed at an Initialize stage", &custom, true, 2, false, true, 0.125},
+        {"custom, changed, accumulated", &custom, true, 1, true, false, 0.0},
+        {"custom, Initialize", &custom, false, 2, false, true, 0.125},
+        {"custom, Initialize, accumulated", &custom, false, 2, true, false, 0.0},
+        {"custom, Add, accumulated", &custom, false, 1, true, true, 0.5},
+        {"custom, Add, plain", &custom, false, 1, false, false, 0.0},
+        {"custom, Add of 0, accumulated", &custom, false, 3, true, false, 0.0},
+        {"custom for body forces only: the model's split", &body_only, true, 1, false, true, 0.75},
+        {"global, changed: the cumulative split", &global, true, 1, false, true, 0.75},
+        {"global, changed, accumulated", &global, true, 1, true, false, 0.0},
+        {"global, unchanged, accumulated", &global, false, 1, true, true, 0.25},
+        {"global, unchanged, plain", &global, false, 1, false, false, 0.0},
+        {"global, unchanged, accumulated split of 0", &global, false, 2, true, false, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double factor = -1;
+        EXPECT_EQ(GetStageStressFactor(c.changed, c.stage, *c.material, loading, c.accumulate, false, true, factor),
+                  c.written);
+        EXPECT_EQ(factor, c.factor);
+    }
 }
