@@ -8,6 +8,7 @@
 #include "io/modelfile/stage_stresses.h"
 #include "io/modelfile/tests/model_file_test_document.h"
 #include "mesh/model/tests/mesh_compare.h"
+#include "platform/testing/temp_folder.h"
 #include "plat/text.h"
 
 using namespace model_file_test;
@@ -361,4 +362,91 @@ TEST(ModelFileStages, StageFactorRules) {
                   c.written);
         EXPECT_EQ(factor, c.factor);
     }
+}
+
+namespace {
+
+// Per stage the keyword lines of its blocks, in the order written.
+std::vector<std::vector<std::string>> StageKeywords(const std::string& text) {
+    std::vector<std::vector<std::string>> stages(1);
+    const std::string blocks = StageBlocks(text);
+    std::size_t at = 0;
+    while (at < blocks.size()) {
+        std::size_t end = blocks.find("\r\n", at);
+        if (end == std::string::npos) end = blocks.size();
+        const std::string line = blocks.substr(at, end - at);
+        at = end + 2;
+        if (line.starts_with("#stage")) stages.emplace_back();
+        if (line == "solve" || line == "quit" || line == "solve_SRF") stages.back().push_back(line);
+        if (!line.empty() && line.back() == ':' && line.find(' ') == std::string::npos) stages.back().push_back(line);
+        if (line.ends_with(":") && line.find(' ') != std::string::npos && line.find(": ") == std::string::npos)
+            stages.back().push_back(line);
+    }
+    return stages;
+}
+
+}  // namespace
+
+// The blocks of each stage in their order, and the blocks a snapshot
+// leaves to its side file.
+TEST(ModelFileStages, BlocksInTheirOrderAndTheSnapshotOmissions) {
+    GridModel model({0, 0});
+    std::string error;
+    const GKT_Units units(kUnitsMetricMPa);
+    const std::string text = WriteText(model.document, &model.mesh, units, &error);
+    ASSERT_FALSE(text.empty()) << error;
+    using Stages = std::vector<std::vector<std::string>>;
+    EXPECT_EQ(StageKeywords(text),
+              (Stages{{"springs:", "delete:", "stresses:", "body forces:", "restraints:", "forces:", "pore pressure:",
+                       "tractions:", "load curve:", "solve"},
+                      {"delete:", "elements:", "restraints:", "forces:", "springs:", "solve"},
+                      {"set:", "body forces:", "elements:", "stresses:", "restraints:", "springs:", "solve", "quit"}}));
+    TempFolder folder;
+    const std::string snapshot = WriteText(model.document, &model.mesh, units, &error, folder / "grid.bin");
+    ASSERT_FALSE(snapshot.empty()) << error;
+    // The spring's deletion stays; the excavation goes with the side file.
+    EXPECT_EQ(StageKeywords(snapshot), (Stages{{"springs:", "delete:", "forces:", "tractions:", "load curve:", "solve"},
+                                               {"forces:", "springs:", "solve"},
+                                               {"springs:", "solve", "quit"}}));
+
+    // One stage with strength reduction: no stage comment, "solve_SRF"
+    // before "quit".
+    model.document.GetProjectSettings().analysis().SetNumStages(1);
+    model.document.GetProjectSettings().analysis().SetStrengthReduction(true);
+    const std::string single = WriteText(model.document, &model.mesh, units, &error);
+    EXPECT_EQ(single.find("#stage"), std::string::npos);
+    EXPECT_NE(single.find("\r\n\r\nsolve\r\n\r\noutput to: \"*.r01\"\r\n"), std::string::npos);
+    EXPECT_NE(single.find("dump: log\r\n\r\nsolve_SRF\r\n\r\nquit\r\n"), std::string::npos);
+}
+
+// Twelve stages name their results with a leading zero up to stage 9; a
+// seismic load in stage 1 adds its rows there, with four significant
+// digits and "bx:" for the horizontal part, and the excavation of stage 2
+// takes them back.
+TEST(ModelFileStages, OutputNamesAndSeismicRows) {
+    GridModel model({0, 0});
+    CProjectSettings& settings = model.document.GetProjectSettings();
+    settings.analysis().SetNumStages(12);
+    settings.model_data().materials[1].initial_loading = CMaterialProperties::kLoadingFieldStressAndBodyForce;
+    settings.model_data().materials[1].unit_weight = 1234.5678;
+    settings.loading().SetSeismicInStage(true);
+    settings.loading().SetSeismicStage(1);
+    settings.loading().SetSeismicCoefficients(0.1, 0.2);
+    std::string error;
+    const std::string text = WriteText(model.document, &model.mesh, GKT_Units(kUnitsMetricMPa), &error);
+    ASSERT_FALSE(text.empty()) << error;
+    EXPECT_NE(text.find("\r\n\r\n#stage 12 data\r\n"), std::string::npos);
+    EXPECT_NE(text.find("output to: \"*.r09\"\r\ndump: results\r\n\r\noutput to: \"*.u09\"\r\n"), std::string::npos);
+    EXPECT_NE(text.find("output to: \"*.r10\"\r\ndump: results\r\n\r\noutput to: \"*.u10\"\r\n"), std::string::npos);
+    // Weights without a seismic part, then the seismic rows of stage 1.
+    EXPECT_NE(text.find("\r\nbody forces:\r\ne: 1 by: -0.027\r\n"), std::string::npos);
+    EXPECT_NE(text.find("e: 5 by: -1235\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\nbody forces:\r\ne: 1 by: 0.0054 bx: 0.0027\r\n"), std::string::npos);
+    EXPECT_NE(text.find("e: 8 by: 246.9 bx: 123.5\r\n"), std::string::npos);
+    // Stage 2: the excavated elements' seismic rows reversed, and their weight.
+    const std::string stage2 = text.substr(text.find("#stage 2 data"), text.find("#stage 3 data") - text.find("#stage 2 data"));
+    EXPECT_NE(stage2.find("\r\nbody forces:\r\ne: 7 by: -246.9 bx: -123.5\r\ne: 7 by: 1235\r\n"
+                          "e: 8 by: -246.9 bx: -123.5\r\ne: 8 by: 1235\r\n"),
+              std::string::npos)
+        << stage2;
 }
