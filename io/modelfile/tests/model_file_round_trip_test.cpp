@@ -222,9 +222,15 @@ void AddSupports(model_mesh_test::TunnelModel& model) {
     liner.staged = 1;
     liner.stage_factors[2].marked = 1;
     liner.stage_factors[2].factors[CLinerStageFactors::kThickness] = 2;
+    // The liner goes in stage 3.
     std::uint8_t presence[kStageCount];
     std::fill(std::begin(presence), std::end(presence), 1);
+    std::fill(std::begin(presence) + 2, std::end(presence), 0);
     ASSERT_TRUE(model.mesh->AddLinerAlongPath(model.At(56, 30), LinerEnd(model), 1, presence, false));
+    // A spring from stage 2 and a nodal force growing in stage 3.
+    const int node = kFirstMeshNode + 7;
+    ASSERT_TRUE(model.mesh->SetNodalSpring(node, 50.0, 75.0, 0.0, 0.0, 1, 3, -1));
+    for (int s = 0; s < 3; ++s) ASSERT_TRUE(model.mesh->SetNodalForce(node + 1, s, 0.5, s == 2 ? -3.0 : -1.0));
     const int kinds[] = {kBoltEndAnchored, kBoltFullyBonded, kBoltPlainStrandCable, kBoltSwellex, kBoltTieback};
     for (int k = 0; k < 5; ++k) {
         data.bolts[std::size_t(k)].bolt_type = kinds[k];
@@ -252,8 +258,10 @@ void CarrySupports(const model_mesh_test::TunnelModel& model, TestDocument& docu
 
 }  // namespace
 
-// The drawn model with its supports at real-world coordinates: the
-// formulation blocks are the fixture's, and the file read back and written
+// The drawn model with its supports at real-world coordinates, in three
+// stages: the formulation blocks are the fixture's, the stage blocks carry
+// the excavation, the liner removed in stage 3, the spring from stage 2,
+// the nodal forces and the bolts back, and the file read back and written
 // again is the same.
 TEST(ModelFileRoundTrip, DrawnModelWithSupportsWritesItsFormulations) {
     model_mesh_test::TunnelModel model({500000, 4500000}, 3, kSettingsElementT6);
@@ -280,5 +288,33 @@ TEST(ModelFileRoundTrip, DrawnModelWithSupportsWritesItsFormulations) {
     LoadInto(reader, read, read_document);
     CarrySupports(model, read_document);
     const std::string again = WriteText(read_document, &read, read_units, &error);
-    EXPECT_TRUE(again == text) << error << " first difference at byte " << std::mismatch(again.begin(), again.end(), text.begin(), text.end()).first - again.begin();
+    EXPECT_EQ(again, text) << error;
+
+    // What the stage blocks carried: the spring from stage 2, the force
+    // totals, the liner gone in stage 3 and the bolts the mesh crossed (the
+    // shear bolt's header without crossings, the tieback's two parts).
+    ASSERT_EQ(read.GetSpringCount(), 1);
+    EXPECT_EQ(read.GetSpringInstallStage(0), 1);
+    for (int s = 0; s < 3; ++s) {
+        double fx = 0, fy = 0;
+        ASSERT_TRUE(read.GetNodalForce(kFirstMeshNode + 8, s, fx, fy));
+        EXPECT_EQ(fx, 0.5);
+        EXPECT_EQ(fy, s == 2 ? -3.0 : -1.0);
+    }
+    ASSERT_EQ(read.GetLinerElementCount(), model.mesh->GetLinerElementCount());
+    for (int i = 0; i < read.GetLinerElementCount(); ++i) {
+        const CMeshLinerElement* liner = read.GetLinerElement(i);
+        EXPECT_TRUE(liner->IsPresentAt(1) && !liner->IsPresentAt(2)) << i;
+    }
+    ASSERT_EQ(reader.GetBoltRowCount(), 2);
+    EXPECT_EQ(reader.GetBoltRow(0)->kind, CBoltRow::kShear);
+    EXPECT_EQ(reader.GetBoltRow(0)->property, 3);
+    const CBoltRow* tieback = reader.GetBoltRow(1);
+    EXPECT_EQ(tieback->kind, CBoltRow::kTieback);
+    EXPECT_EQ(tieback->elements.size(), 2u);
+    EXPECT_EQ(tieback->remove_stage, 3);
+    // The free part starts at the 0.999-shortened end, at real-world
+    // coordinates to the last digit written.
+    EXPECT_NEAR(tieback->first.x, 500078.001, 1e-9);
+    EXPECT_NEAR(tieback->second.y, 4500043.9965, 1e-9);
 }
