@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "framework/cad/controls/dialog_utils.h"
 #include "framework/cad/drawing/entity_manager.h"
@@ -356,11 +357,11 @@ bool CModelFileWriter::WriteJointNodeChanges(int stage) {
     if (mesh_->GetJointElementCount() == 0) return true;
     Out("\nchange:\n");
     std::vector<std::pair<int, int>> pairs;
+    // Each node in force once, in the order found.
+    std::unordered_set<int> noted;
     const auto note_pairs = [&](const int* now, const int* before, int count) {
         for (int k = 0; k < count; ++k) {
-            if (now[k] == before[k]) continue;
-            const bool known = std::any_of(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == now[k]; });
-            if (!known) pairs.emplace_back(now[k], before[k]);
+            if (now[k] != before[k] && noted.insert(now[k]).second) pairs.emplace_back(now[k], before[k]);
         }
     };
     const auto element_row = [&](int number, const int* nodes, int count) {
