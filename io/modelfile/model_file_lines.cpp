@@ -92,6 +92,19 @@ bool ParseWholeInt(std::string_view token, int& value) {
     return true;
 }
 
+bool ParseNodeList(std::string_view token, int count, int* nodes) {
+    if (token.size() < 2 || token.front() != '[' || token.back() != ']') return false;
+    token = token.substr(1, token.size() - 2);
+    for (int i = 0; i < count; ++i) {
+        const std::size_t comma = token.find(',');
+        const bool last = i + 1 == count;
+        if (last != (comma == std::string_view::npos)) return false;
+        if (!ParseWholeInt(token.substr(0, comma), nodes[i])) return false;
+        if (!last) token.remove_prefix(comma + 1);
+    }
+    return true;
+}
+
 bool CModelFileLines::Open(const std::filesystem::path& path) {
     name_ = path.filename().string();
     number_ = 0;

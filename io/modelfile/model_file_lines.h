@@ -31,6 +31,8 @@ std::string_view LineKey(std::string_view line);
 // within int; false otherwise, the value unchanged.
 bool ParseWholeDouble(std::string_view token, double& value);
 bool ParseWholeInt(std::string_view token, int& value);
+// A node list "[n,n,...]" of exactly count whole numbers, without blanks.
+bool ParseNodeList(std::string_view token, int count, int* nodes);
 
 // A project file's lines, whole whatever their length, with their numbers for
 // the messages. A carriage return before a line feed is dropped and a last

@@ -39,20 +39,6 @@ constexpr int kMostNumbers = 20;
 int CornerCount(int kind) { return kind == kQ4 || kind == kQ8 ? 4 : 3; }
 bool IsQuadratic(int kind) { return kind == kT6 || kind == kQ8; }
 
-// "[n,n,...]" with exactly count numbers and no blanks.
-bool ParseNodeWord(std::string_view word, int count, int* out) {
-    if (word.size() < 2 || word.front() != '[' || word.back() != ']') return false;
-    word = word.substr(1, word.size() - 2);
-    for (int i = 0; i < count; ++i) {
-        const std::size_t comma = word.find(',');
-        const bool last = i + 1 == count;
-        if (last != (comma == std::string_view::npos)) return false;
-        if (!ParseWholeInt(word.substr(0, comma), out[i])) return false;
-        if (!last) word.remove_prefix(comma + 1);
-    }
-    return true;
-}
-
 std::string_view FirstField(std::string_view line) { return line.substr(0, line.find(' ')); }
 
 }  // namespace
@@ -130,7 +116,7 @@ void CModelFileReader::ReadElementLines(QXMesh& mesh, GKT_ReadProgress* progress
                 Fail("a material from rock1 to rock40", material_word);
             }
         }
-        if (!ParseNodeWord(word, kind->numbers, numbers.data()))
+        if (!ParseNodeList(word, kind->numbers, numbers.data()))
             Fail(plat::format_c("%d node numbers \"[n,...]\" of the %s", kind->numbers, kind->word), word);
         if (!adding) continue;
         std::array<int, 8> nodes{};

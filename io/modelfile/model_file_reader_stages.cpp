@@ -51,20 +51,6 @@ std::string_view FirstToken(std::string_view line) {
     return line.substr(start, end - start);
 }
 
-// "[a,b,...]" with exactly the count of whole numbers.
-bool ParseNodeList(std::string_view token, int count, int* nodes) {
-    if (token.size() < 2 || token.front() != '[' || token.back() != ']') return false;
-    token = token.substr(1, token.size() - 2);
-    for (int i = 0; i < count; ++i) {
-        const std::size_t comma = token.find(',');
-        const bool last = i + 1 == count;
-        if (last != (comma == std::string_view::npos)) return false;
-        if (!ParseWholeInt(token.substr(0, last ? token.size() : comma), nodes[i])) return false;
-        if (!last) token.remove_prefix(comma + 1);
-    }
-    return true;
-}
-
 // The number after the prefix of a material name ("rock3", "joint2").
 bool NumberAfterPrefix(std::string_view token, std::string_view prefix, int& number) {
     return token.starts_with(prefix) && ParseWholeInt(token.substr(prefix.size()), number);
