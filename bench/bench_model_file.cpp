@@ -413,3 +413,98 @@ void BM_WriteFormulations(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
 }
 BENCHMARK(BM_WriteFormulations)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The tunnel's stage blocks in all 10 stages: gravity stresses with their
+// weights, the boundary fixed, pore pressures in every stage and tractions
+// on 2,000 element sides.
+struct StagedModel : Model {
+    explicit StagedModel(double thousands) : Model(thousands, false) {
+        if (!made) return;
+        CProjectSettings& settings = *document.settings;
+        settings.loading().field_stress_type = CLoadingSettings::kGravityFieldStress;
+        settings.loading().gravity.ground_elevation = 70;
+        settings.loading().gravity.unit_weight = 0.027;
+        for (CMaterialProperties& m : settings.model_data().materials) {
+            m.initial_loading = CMaterialProperties::kLoadingFieldStressAndBodyForce;
+            m.unit_weight = 0.027;
+        }
+        for (int n = kFirstMeshNode; n < mesh->GetNodeCount(); ++n) {
+            const CMeshNode* node = mesh->GetNode(n);
+            if (node->x() <= -9.99 || node->x() >= 109.99 || node->y() <= -9.99)
+                mesh->SetNodeRestraint(n, kRestraintXY, 0.0, 0.0, 255, false);
+        }
+        const int count = mesh->BuildElementArray();
+        for (int e = 0; e < count && e < 2000; ++e) mesh->SetElementSideTraction(e, 1, 0, 0.0, -0.1, 0.0, -0.2, false);
+        mesh->FreeElementArray();
+        std::string error;
+        made = ::ComputePorePressures(settings, document.manager, *mesh, true, error);
+    }
+};
+
+std::string WholeFile(StagedModel& model) {
+    GKT_TextFile file;
+    file.open_memory_write();
+    CModelFileWriter writer(file, model.document, model.mesh.get(), false, GKT_Units(kUnitsMetricMPa));
+    return writer.Write() ? file.written_text() : std::string();
+}
+
+}  // namespace
+
+// The stage blocks alone, written by a writer made outside the timing; the
+// head of the same model is its peer (BM_WriteT3Head).
+void BM_WriteStageBlocks(benchmark::State& state) {
+    StagedModel model(double(state.range(0)));
+    if (!model.made) state.SkipWithError("the model did not mesh");
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        GKT_TextFile file;
+        file.open_memory_write();
+        auto writer = std::make_unique<CModelFileWriter>(file, model.document, model.mesh.get(), false,
+                                                         GKT_Units(kUnitsMetricMPa));
+        state.ResumeTiming();
+        if (!writer->WriteStageData()) state.SkipWithError("the write failed");
+        bytes = file.written_text().size();
+        benchmark::DoNotOptimize(file.written_text().data());
+        state.PauseTiming();
+        writer.reset();
+        state.ResumeTiming();
+    }
+    PerElement(state, model.elements);
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
+    state.counters["stage_bytes_per_element"] = double(bytes) / std::max(model.elements, 1);
+}
+BENCHMARK(BM_WriteStageBlocks)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The whole file read back with its stage blocks, and its peer in the same
+// run: the same file with the stage blocks cut down to their "solve" lines.
+// The difference is the stage blocks' reading.
+void ReadStaged(benchmark::State& state, bool with_stage_blocks) {
+    StagedModel model(double(state.range(0)));
+    if (!model.made) state.SkipWithError("the model did not mesh");
+    std::string text = WholeFile(model);
+    const std::size_t elements = text.find("\r\nelements:\r\n");
+    const std::size_t from = text.find("\r\n\r\n", elements + 2);
+    const std::size_t to = text.find("\r\nquit\r\n");
+    const std::size_t stage_bytes = to - from;
+    if (!with_stage_blocks) {
+        std::string solves;
+        for (int s = 0; s < kStages; ++s) solves += "\r\nsolve\r\n";
+        text.replace(from, to - from, solves);
+    }
+    for (auto _ : state) {
+        CStageMesh mesh(&model.document.manager);
+        CModelFileReader reader(text, "model.fea", nullptr);
+        if (!reader.Read(&mesh, nullptr, false)) state.SkipWithError(reader.GetErrorText().c_str());
+        benchmark::DoNotOptimize(mesh.GetNodeCount());
+    }
+    PerElement(state, model.elements);
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(with_stage_blocks ? stage_bytes : 0));
+    state.counters["stage_bytes"] = double(stage_bytes);
+}
+void BM_ReadWithStageBlocks(benchmark::State& state) { ReadStaged(state, true); }
+void BM_ReadWithoutStageBlocks(benchmark::State& state) { ReadStaged(state, false); }
+BENCHMARK(BM_ReadWithStageBlocks)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadWithoutStageBlocks)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
