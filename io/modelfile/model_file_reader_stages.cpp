@@ -565,15 +565,16 @@ void CModelFileReader::ReadInfiniteElements(QXMesh& mesh) {
         if (kind == "inq_element") six = true;
         std::array<int, 6> n{};
         if (!ParseNodeList(list, six ? 6 : 4, n.data())) return;
+        // The infinite nodes, last first, belong to the mesh nodes in order.
         if (six) {
             if (!mesh.AddInfiniteElement6(n.data())) continue;
-            mesh.SetInfiniteNodeId(n[5], n[0]);
-            mesh.SetInfiniteNodeId(n[4], n[1]);
-            mesh.SetInfiniteNodeId(n[3], n[2]);
+            mesh.SetInfiniteNodeId(n[0], n[5]);
+            mesh.SetInfiniteNodeId(n[1], n[4]);
+            mesh.SetInfiniteNodeId(n[2], n[3]);
         } else {
             if (!mesh.AddInfiniteElement4(n.data())) continue;
-            mesh.SetInfiniteNodeId(n[3], n[0]);
-            mesh.SetInfiniteNodeId(n[2], n[1]);
+            mesh.SetInfiniteNodeId(n[0], n[3]);
+            mesh.SetInfiniteNodeId(n[1], n[2]);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "io/modelfile/stage_stresses.h"
 #include "io/modelfile/tests/model_file_test_document.h"
 #include "mesh/model/tests/mesh_compare.h"
+#include "model/objects/groundwater/water_pressure_grid.h"
 #include "platform/testing/temp_folder.h"
 #include "plat/text.h"
 
@@ -449,4 +451,86 @@ TEST(ModelFileStages, OutputNamesAndSeismicRows) {
                           "e: 8 by: -246.9 bx: -123.5\r\ne: 8 by: 1235\r\n"),
               std::string::npos)
         << stage2;
+}
+
+// The water pressure grid at real-world coordinates: the first grid's
+// points written with every digit they need (a model has one grid), and
+// read back from the interface part bit for bit.
+TEST(ModelFileStages, WaterPressureGridKeepsItsDigits) {
+    GridModel model({512345.678, 4500000.25});
+    const std::vector<std::array<double, 3>> points = {
+        {512345.678, 4500000.25, 123.456789012345}, {512345.678 + 0.05, 4500000.25 + 0.05, 0.1 + 0.2}};
+    for (int g = 0; g < 2; ++g) {
+        auto* grid = new CEnt_WaterPressureGrid;
+        for (int i = 0; i < int(points.size()); ++i)
+            grid->SetPoint(i, points[std::size_t(i)][0] + g, points[std::size_t(i)][1], points[std::size_t(i)][2]);
+        model.document.GetEntityManager().add_entity(grid, false);
+    }
+    std::string error;
+    const std::string text = WriteText(model.document, &model.mesh, GKT_Units(kUnitsMetricMPa), &error);
+    ASSERT_FALSE(text.empty()) << error;
+    GKT_TextFile file;
+    file.open_memory_write();
+    CModelFileWriter writer(file, model.document, &model.mesh, false, GKT_Units(kUnitsMetricMPa));
+    ASSERT_TRUE(writer.WriteGroundwaterGrids());
+    const std::string grids = file.written_text();
+    EXPECT_TRUE(grids.starts_with("\r\ngwgrids:\r\n2\r\n2\r\n0 512345.678 4500000.25 123.456789012345\r\n1 "))
+        << grids;
+    EXPECT_EQ(std::count(grids.begin(), grids.end(), '\n'), 6);
+
+    TestDocument document;
+    CStageMesh mesh(&document.GetEntityManager());
+    CModelFileReader reader(text + grids, "grid.fea", nullptr);
+    ASSERT_TRUE(reader.Read(&mesh, nullptr, false)) << reader.GetErrorText();
+    const CFileGroundwaterValues& g = reader.GetGroundwaterValues();
+    ASSERT_EQ(g.grid_x.size(), points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        EXPECT_EQ(g.grid_x[i], points[i][0]);
+        EXPECT_EQ(g.grid_y[i], points[i][1]);
+        EXPECT_EQ(g.grid_values[i], points[i][2]);
+    }
+}
+
+// Infinite elements round the grid at real-world coordinates: their nodes
+// keep every digit (six significant digits would move them by metres) and
+// come back with their elements.
+TEST(ModelFileStages, InfiniteNodesKeepTheirDigits) {
+    GridModel model({512345.678, 4500000.25});
+    // On the right side: nodes 6, 9 and 12 with their infinite nodes 20 m out.
+    std::array<int, 3> far{};
+    for (int k = 0; k < 3; ++k) {
+        const CMeshNode* node = model.mesh.GetNode(6 + 3 * k);
+        far[std::size_t(k)] = model.mesh.AddInfiniteNodeForNode(6 + 3 * k, node->x() + 20.123456, node->y(), false);
+        ASSERT_GE(far[std::size_t(k)], 0);
+    }
+    for (int k = 0; k < 2; ++k) {
+        const int slots[4] = {9 + 3 * k, 6 + 3 * k, far[std::size_t(k)], far[std::size_t(k) + 1]};
+        ASSERT_TRUE(model.mesh.AddInfiniteElement4(slots));
+    }
+    std::string error;
+    const std::string text = WriteText(model.document, &model.mesh, GKT_Units(kUnitsMetricMPa), &error);
+    ASSERT_FALSE(text.empty()) << error;
+    EXPECT_NE(text.find("\r\nnodes:\r\n" + std::to_string(far[0]) + " x: 512367.801456 y: 4500000.25\r\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("\r\ninfinites:\r\n"), std::string::npos);
+    EXPECT_NE(text.find(" material: rockinf\r\n"), std::string::npos);
+
+    TestDocument document;
+    CStageMesh mesh(&document.GetEntityManager());
+    CModelFileReader reader(text, "grid.fea", nullptr);
+    ASSERT_TRUE(reader.Read(&mesh, nullptr, false)) << reader.GetErrorText();
+    ASSERT_EQ(mesh.GetInfiniteNodeCount(), model.mesh.GetInfiniteNodeCount());
+    ASSERT_EQ(mesh.GetInfiniteElementCount(), model.mesh.GetInfiniteElementCount());
+    for (int i = 0; i < mesh.GetInfiniteNodeCount(); ++i) {
+        double x = 0, y = 0, u = 0, v = 0;
+        EXPECT_EQ(mesh.GetInfiniteNode(i, x, y), model.mesh.GetInfiniteNode(i, u, v));
+        EXPECT_EQ(x, u) << i;
+        EXPECT_EQ(y, v) << i;
+    }
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(mesh.GetInfiniteNodeIdByNode(6 + 3 * k), far[std::size_t(k)]);
+    for (int i = 0; i < mesh.GetInfiniteElementCount(); ++i) {
+        std::array<int, 6> a{}, b{};
+        EXPECT_EQ(mesh.GetInfiniteElementNodes(i, a.data()), model.mesh.GetInfiniteElementNodes(i, b.data()));
+        EXPECT_EQ(a, b) << i;
+    }
 }
