@@ -120,6 +120,8 @@ void CModelFileReader::ReadStageLines(QXMesh& mesh, GKT_ReadProgress* progress) 
             }
         }
     }
+    // The nodes each stage's elements stand on follow the joints' stages.
+    if (mesh.GetJointElementCount() > 0) mesh.UpdateJointStageNodes();
 }
 
 void CModelFileReader::ReadFirstStageBlock(int key, bool other_found, QXMesh& mesh) {

@@ -8,6 +8,8 @@
 
 #include "io/modelfile/stage_stresses.h"
 #include "io/modelfile/tests/model_file_test_document.h"
+#include "mesh/generator/joint_element.h"
+#include "mesh/model/tests/jointed_square.h"
 #include "mesh/model/tests/mesh_compare.h"
 #include "model/objects/groundwater/water_pressure_grid.h"
 #include "platform/testing/temp_folder.h"
@@ -533,4 +535,51 @@ TEST(ModelFileStages, InfiniteNodesKeepTheirDigits) {
         EXPECT_EQ(mesh.GetInfiniteElementNodes(i, a.data()), model.mesh.GetInfiniteElementNodes(i, b.data()));
         EXPECT_EQ(a, b) << i;
     }
+}
+
+// Joints installed in stage 2: the first stage numbers them after the
+// elements and deletes them, the second writes them again with the same
+// numbers and the nodes they split; read back, they are installed in stage
+// 2 and never removed, and the file writes again the same.
+TEST(ModelFileStages, JointsInstalledLaterKeepTheirNumbers) {
+    TestDocument document;
+    CStageMesh mesh(&document.GetEntityManager());
+    ASSERT_TRUE(model_mesh_test::MeshJointedSquare(mesh));
+    document.GetProjectSettings().analysis().SetNumStages(3);
+    ASSERT_TRUE(mesh.InstallJointsOnBoundary(0, 1, true));
+    const int elements = mesh.GetElementCount();
+    const int joints = mesh.GetJointElementCount();
+    ASSERT_EQ(joints, 10);
+    const GKT_Units units(kUnitsMetricMPa);
+    std::string error;
+    const std::string text = WriteText(document, &mesh, units, &error);
+    ASSERT_FALSE(text.empty()) << error;
+    const std::size_t second = text.find("#stage 2 data"), third = text.find("#stage 3 data");
+    const std::string stage1 = text.substr(0, second), stage2 = text.substr(second, third - second);
+    const std::string first = std::to_string(elements + 1) + " type: cjoint_element nodes: ";
+    EXPECT_NE(stage1.find("\r\njoints:\r\n" + first), std::string::npos);
+    EXPECT_NE(stage1.find("\r\ndelete:\r\nelement: " + std::to_string(elements + 1) + "\r\n"), std::string::npos);
+    EXPECT_NE(stage1.find("element: " + std::to_string(elements + joints) + "\r\n"), std::string::npos);
+    EXPECT_EQ(stage1.find("\r\nslave:\r\n"), std::string::npos);
+    EXPECT_NE(stage2.find("\r\njoints:\r\n" + first), std::string::npos);
+    EXPECT_NE(stage2.find("\r\nslave:\r\nnode: "), std::string::npos);
+
+    TestDocument read_document;
+    CStageMesh read(&read_document.GetEntityManager());
+    CModelFileReader reader(text, "jointed.fea", nullptr);
+    ASSERT_TRUE(reader.Read(&read, nullptr, false)) << reader.GetErrorText();
+    ASSERT_EQ(reader.GetJointElementCount(), joints);
+    for (int j = 0; j < joints; ++j) {
+        const CJointElementRecord* record = reader.GetJointElementRecord(j);
+        EXPECT_EQ(record->id, elements + 1 + j);
+        EXPECT_EQ(record->install_stage, 1) << j;
+        EXPECT_EQ(record->remove_stage, 3) << j;
+        int install = 0, limit = 0, property = 0;
+        std::array<int, 6> n{};
+        ASSERT_GT(read.GetJointElement(j, -1, install, limit, property, n), 0);
+        EXPECT_EQ(install, 1) << j;
+        EXPECT_EQ(limit, kJointNeverRemoved) << j;
+    }
+    LoadInto(reader, read, read_document);
+    EXPECT_EQ(WriteText(read_document, &read, units, &error), text) << error;
 }
