@@ -350,6 +350,14 @@ void CModelFileReader::ReadBeamElements(int stage, QXMesh& mesh) {
         if (!ParseNodeList(list, three ? 3 : 2, n.data())) return;
         const int first = n[0], second = three ? n[2] : n[1];
         if (first < kFirstMeshNode || first > last || second < kFirstMeshNode || second > last) continue;
+        // A liner removed in an earlier stage and installed again is the
+        // same liner, present again under its new number.
+        const int index = stage > 1 ? mesh.FindLinerOnNodes(first, second) : -1;
+        const CMeshLinerElement* removed = mesh.GetLinerElement(index);
+        if (removed != nullptr && !removed->IsPresentAt(stage - 2) && mesh.SetLinerNumber(index, number)) {
+            mesh.SetLinerPresence(number, stage - 1, true, true);
+            continue;
+        }
         mesh.SetLinerElement(first, second, property, stage - 1, number, true);
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -317,4 +318,63 @@ TEST(ModelFileRoundTrip, DrawnModelWithSupportsWritesItsFormulations) {
     // coordinates to the last digit written.
     EXPECT_NEAR(tieback->first.x, 500078.001, 1e-9);
     EXPECT_NEAR(tieback->second.y, 4500043.9965, 1e-9);
+}
+
+// Liners round the tunnel's opening on quadratic triangles, in five
+// stages: a Bernoulli liner is written with its two end nodes, a
+// Timoshenko liner with the midside node of its edge; both are removed in
+// stage 3 and installed again in stage 5 with new numbers, and the file
+// reads back and writes again the same.
+TEST(ModelFileRoundTrip, LinersRemovedAndInstalledAgain) {
+    model_mesh_test::TunnelModel model({500000, 4500000}, 5, kSettingsElementT6);
+    std::string error;
+    ASSERT_TRUE(model.Build(error)) << error;
+    ASSERT_TRUE(model.AssignThreeStages());
+    model.mesh->CopyMaterialsFrom(model.materials.get());
+    CModelData& data = model.settings->model_data();
+    data.liners[0].formulation = CLinerProperties::kBernoulli;
+    data.liners[1].formulation = CLinerProperties::kTimoshenko;
+    std::uint8_t presence[kStageCount] = {};
+    presence[0] = presence[1] = 1;
+    std::fill(std::begin(presence) + 4, std::end(presence), 1);
+    const double pi = model_mesh_test::TunnelModel::kPi;
+    const auto vertex = [&](int k) {
+        return model.At(50 + 6 * std::cos(2 * pi * k / 24), 30 + 6 * std::sin(2 * pi * k / 24));
+    };
+    ASSERT_TRUE(model.mesh->AddLinerAlongPath(vertex(0), vertex(1), 1, presence, false));
+    ASSERT_TRUE(model.mesh->AddLinerAlongPath(vertex(6), vertex(7), 2, presence, false));
+    TestDocument document(model.manager, *model.settings);
+    const GKT_Units units(kUnitsMetricMPa);
+    const std::string text = WriteText(document, model.mesh.get(), units, &error);
+    ASSERT_FALSE(text.empty()) << error;
+    const std::size_t beams = text.find("\r\nbeams:\r\n");
+    ASSERT_NE(beams, std::string::npos);
+    const std::string first_beams = text.substr(beams, text.find("\r\n\r\n", beams + 2) - beams);
+    EXPECT_NE(first_beams.find(" type: l_beam2c1 nodes: ["), std::string::npos) << first_beams;
+    EXPECT_NE(first_beams.find(" type: l_beam2c3 nodes: ["), std::string::npos) << first_beams;
+    const int liners = model.mesh->GetLinerElementCount();
+    ASSERT_GT(liners, 1);
+    // Each liner's first number is deleted in stage 3 and a new one comes in stage 5.
+    const std::string stage3 = text.substr(text.find("#stage 3 data"), text.find("#stage 4 data") - text.find("#stage 3 data"));
+    const std::string stage5 = text.substr(text.find("#stage 5 data"));
+    int first_number = 0;
+    ASSERT_EQ(std::sscanf(first_beams.c_str() + 10, "%d", &first_number), 1);
+    EXPECT_NE(stage3.find("\r\ndelete:\r\nelement: " + std::to_string(first_number) + "\r\n"), std::string::npos) << stage3;
+    EXPECT_NE(stage5.find("\r\nbeams:\r\n" + std::to_string(first_number + liners) + " type: l_beam2c"),
+              std::string::npos)
+        << stage5;
+
+    TestDocument read_document;
+    CStageMesh read(&read_document.GetEntityManager());
+    GKT_Units read_units(kUnitsMetricMPa);
+    CModelFileReader reader(text, "tunnel.fea", &read_units);
+    ASSERT_TRUE(reader.Read(&read, nullptr, false)) << reader.GetErrorText();
+    ASSERT_EQ(read.GetLinerElementCount(), liners);
+    for (int i = 0; i < liners; ++i) {
+        const CMeshLinerElement* liner = read.GetLinerElement(i);
+        for (int s = 0; s < 5; ++s) EXPECT_EQ(liner->IsPresentAt(s), presence[s] != 0) << i << " stage " << s;
+    }
+    LoadInto(reader, read, read_document);
+    read_document.GetProjectSettings().model_data() = data;
+    EXPECT_EQ(WriteText(read_document, &read, read_units, &error), text) << error;
 }
