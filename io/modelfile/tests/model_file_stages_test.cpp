@@ -12,6 +12,8 @@
 #include "mesh/model/tests/jointed_square.h"
 #include "mesh/model/tests/mesh_compare.h"
 #include "model/objects/groundwater/water_pressure_grid.h"
+#include "model/objects/loads/bolt.h"
+#include "model/objects/settings/model_kinds.h"
 #include "platform/testing/temp_folder.h"
 #include "plat/text.h"
 
@@ -582,4 +584,75 @@ TEST(ModelFileStages, JointsInstalledLaterKeepTheirNumbers) {
     }
     LoadInto(reader, read, read_document);
     EXPECT_EQ(WriteText(read_document, &read, units, &error), text) << error;
+}
+
+// Bolts of three kinds on the grid, their crossings as the crossing pass
+// gives them: a bonded bolt takes one number per crossed element, a cable
+// one number with its rows counted from 0, a Swellex bolt crossing nothing
+// still writes its header; all read back into the bolt table. A crossing
+// point is written with the digits it needs to read back (one of these
+// needs seventeen).
+TEST(ModelFileStages, BoltsTakeTheirNumbersAndReadBack) {
+    GridModel model({512345.678, 4500000.25});
+    CModelData& data = model.document.GetProjectSettings().model_data();
+    data.bolts[0].bolt_type = kBoltFullyBonded;
+    data.bolts[1].bolt_type = kBoltPlainStrandCable;
+    data.bolts[2].bolt_type = kBoltSwellex;
+    const double x0 = model.origin.x, y0 = model.origin.y;
+    for (int k = 0; k < 3; ++k) {
+        auto* bolt = new CSupport_Bolts;
+        bolt->SetPropertyIndex(k);
+        bolt->set_vertex_list({{x0 + 0.1, y0 + 0.05}, {x0 + 1.9, y0 + 0.3}});
+        bolt->crossing_count = k == 2 ? 0 : 4;
+        bolt->crossed_elements = {0, 1, 2, 3};
+        bolt->crossing_points.clear();
+        for (int i = 0; i <= 4; ++i) {
+            const DPoint p{x0 + 0.1 + 0.45 * i, y0 + 0.05 + 0.0625 * i};
+            if (i > 0) bolt->crossing_points.push_back(p);
+            if (i < 4) bolt->crossing_points.push_back(p);
+        }
+        model.document.GetEntityManager().add_entity(bolt, false);
+    }
+    std::string error;
+    const std::string text = WriteText(model.document, &model.mesh, GKT_Units(kUnitsMetricMPa), &error);
+    ASSERT_FALSE(text.empty()) << error;
+    const std::string expected = Crlf(
+        "\nbonded bolts:\n"
+        "9 type: bolt_element element: 1 at: x: 512345.778 y: 4500000.3 and:\n"
+        "   x: 512346.228 y: 4500000.3625 material: bolt1 group: 1\n"
+        "10 element: 2 at: x: 512346.228 y: 4500000.3625 and: x: 512346.678 y: 4500000.425\n"
+        "11 element: 3 at: x: 512346.678 y: 4500000.425 and: x: 512347.12799999997 y: 4500000.4875\n"
+        "12 element: 4 at: x: 512347.12799999997 y: 4500000.4875 and: x: 512347.578 y: 4500000.55\n"
+        "\nqueens bolts:\n"
+        "13 type: queens_bolt material: bolt2 group: 1 numofqbolts: 4\n"
+        "0 element: 1 at: x: 512345.778 y: 4500000.3 and: x: 512346.228 y: 4500000.3625\n"
+        "1 element: 2 at: x: 512346.228 y: 4500000.3625 and: x: 512346.678 y: 4500000.425\n"
+        "2 element: 3 at: x: 512346.678 y: 4500000.425 and: x: 512347.12799999997 y: 4500000.4875\n"
+        "3 element: 4 at: x: 512347.12799999997 y: 4500000.4875 and: x: 512347.578 y: 4500000.55\n"
+        "\nshear bolts:\n"
+        "14 type: shear_bolt material: bolt3 group: 1 numofsbolts:0\n"
+        "\nsprings:\n15 nodes:");
+    EXPECT_NE(text.find(expected), std::string::npos) << text.substr(text.find("bonded bolts:"), 1200);
+
+    TestDocument document;
+    CStageMesh mesh(&document.GetEntityManager());
+    CModelFileReader reader(text, "grid.fea", nullptr);
+    ASSERT_TRUE(reader.Read(&mesh, nullptr, false)) << reader.GetErrorText();
+    ASSERT_EQ(reader.GetBoltRowCount(), 3);
+    const CBoltRow* bonded = reader.GetBoltRow(0);
+    EXPECT_EQ(bonded->kind, CBoltRow::kBonded);
+    EXPECT_EQ(bonded->elements, (std::vector<int>{9, 10, 11, 12}));
+    ASSERT_EQ(bonded->records.size(), 4u);
+    EXPECT_EQ(bonded->records[3].element, 4);
+    EXPECT_EQ(bonded->first.x, x0 + 0.1);
+    EXPECT_EQ(bonded->second.x, x0 + 0.1 + 0.45 * 4);
+    const CBoltRow* queens = reader.GetBoltRow(1);
+    EXPECT_EQ(queens->kind, CBoltRow::kQueens);
+    EXPECT_EQ(queens->property, 1);
+    EXPECT_EQ(queens->elements, (std::vector<int>{13}));
+    ASSERT_EQ(queens->records.size(), 4u);
+    EXPECT_EQ(queens->records[2].number, 2);
+    EXPECT_EQ(queens->records[2].entry.y, y0 + 0.05 + 0.0625 * 2);
+    EXPECT_EQ(reader.GetBoltRow(2)->kind, CBoltRow::kShear);
+    EXPECT_TRUE(reader.GetBoltRow(2)->records.empty());
 }
