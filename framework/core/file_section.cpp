@@ -240,11 +240,27 @@ bool GKT_TextFile::flush() {
 }
 
 bool GKT_TextFile::commit(std::string& error, GKT_WriteKind kind) {
+    return prepare_commit(error, kind) && finish_commit(error, kind);
+}
+
+bool GKT_TextFile::prepare_commit(std::string& error, GKT_WriteKind kind) {
     if (!file_.is_open()) return true;
     int failure = 0;
     if (!flush()) failure = write_errno_;
-    if (!failure) file_.commit(kind == GKT_WriteKind::user_save, failure);
+    if (!failure) file_.prepare(kind == GKT_WriteKind::user_save, failure);
     if (failure) {
+        error = save_error_text(failure);
+        discard();
+        return false;
+    }
+    return true;
+}
+
+bool GKT_TextFile::finish_commit(std::string& error, GKT_WriteKind kind) {
+    if (file_.is_open() && !prepare_commit(error, kind)) return false;
+    if (!file_.is_prepared()) return true;
+    int failure = 0;
+    if (!file_.place(kind == GKT_WriteKind::user_save, failure)) {
         error = save_error_text(failure);
         discard();
         return false;
