@@ -1,0 +1,239 @@
+#include "io/modelfile/model_file_service.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "framework/core/file_section.h"
+#include "io/modelfile/tests/model_file_context_fixture.h"
+#include "mesh/model/mesh_files.h"
+#include "mesh/model/tests/mesh_compare.h"
+#include "platform/testing/file_call_faults.h"
+#include "platform/testing/message_box_recorder.h"
+#include "platform/testing/temp_folder.h"
+
+namespace fs = std::filesystem;
+using namespace model_file_test;
+using plat::fake::FileCall;
+
+namespace {
+
+// Runs the body in a child process and answers its exit code (-1 when it
+// did not end by itself).
+template <class Body>
+int ExitCodeOfChild(Body&& body) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(body());
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+const char* CallName(FileCall call) {
+    switch (call) {
+    case FileCall::write: return "write";
+    case FileCall::sync: return "sync";
+    case FileCall::link: return "link";
+    case FileCall::rename: return "rename";
+    }
+    return "?";
+}
+
+// The file a recorded call was made for: the model file, its groundwater
+// input, or (for the new files) by the inode that became the file.
+fs::path FileOfCall(const plat::fake::FileCallRecord& call, const fs::path& model, const fs::path& groundwater,
+                    std::uint64_t model_inode, std::uint64_t groundwater_inode) {
+    if (call.call == FileCall::write || call.call == FileCall::sync)
+        return call.inode == model_inode ? model : call.inode == groundwater_inode ? groundwater : fs::path();
+    const std::string name = call.path.filename().string();
+    if (name.starts_with(model.filename().string())) return model;
+    if (name.starts_with(groundwater.filename().string())) return groundwater;
+    return {};
+}
+
+std::uint64_t InodeOf(const fs::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? std::uint64_t(st.st_ino) : 0;
+}
+
+}  // namespace
+
+// A user's save writes the project file and, for finite-element groundwater,
+// its input beside it; without that analysis an input left by an earlier
+// save goes, and only the one beside the model.
+TEST(ModelFileService, UserSaveWritesTheModelWithItsGroundwaterInput) {
+    GroundwaterTunnel model;
+    std::string error;
+    ASSERT_TRUE(model.Build(error)) << error;
+    TestContext context(model);
+    TempFolder folder;
+    plat::fake::MessageBoxRecorder boxes;
+    CModelFileService service(context);
+    ASSERT_TRUE(service.WriteModelFile(folder / "tunnel.fea", false)) << service.GetErrorText();
+    EXPECT_EQ(FolderNames(folder.path()), (std::vector<std::string>{"tunnel.fea", "tunnel.kgw"}));
+    EXPECT_TRUE(FileText(folder / "tunnel.fea").starts_with("model description:\r\n"));
+    EXPECT_NE(FileText(folder / "tunnel.kgw").find("\r\nquit"), std::string::npos);
+
+    // A path without a three-letter extension keeps its whole text as the base.
+    ASSERT_TRUE(service.WriteModelFile(folder / "tunnel.v2", false)) << service.GetErrorText();
+    EXPECT_TRUE(fs::exists(folder / "tunnel.v2.kgw"));
+
+    WriteFileText(folder / "other.kgw", "another model's input");
+    model.settings->groundwater().method = CGroundwaterSettings::kPiezometricLines;
+    ASSERT_TRUE(service.WriteModelFile(folder / "tunnel.fea", false)) << service.GetErrorText();
+    EXPECT_EQ(FolderNames(folder.path()),
+              (std::vector<std::string>{"other.kgw", "tunnel.fea", "tunnel.v2", "tunnel.v2.kgw"}));
+    // A model saved under the name its input would have is not taken for it.
+    ASSERT_TRUE(service.WriteModelFile(folder / "tunnel.v2.kgw", false)) << service.GetErrorText();
+    EXPECT_TRUE(FileText(folder / "tunnel.v2.kgw").starts_with("model description:"));
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+// A failure forced at each write, sync, link and rename of either file in
+// turn: the save says so once and names the file, and the two files before
+// it stay byte for byte, with nothing left beside them.
+TEST(ModelFileService, AFailureAtAnyStepOfASaveLeavesBothOldFiles) {
+    GroundwaterTunnel model;
+    std::string error;
+    ASSERT_TRUE(model.Build(error)) << error;
+    TestContext context(model);
+    TempFolder folder;
+    const fs::path fea = folder / "tunnel.fea", kgw = folder / "tunnel.kgw";
+    CModelFileService service(context);
+    model.settings->analysis().SetTitle("before");
+    ASSERT_TRUE(service.WriteModelFile(fea, false)) << service.GetErrorText();
+    const std::string old_fea = FileText(fea), old_kgw = FileText(kgw);
+    model.settings->analysis().SetTitle("after");
+    model.settings->groundwater().unit_weight_of_water = 10.0;
+
+    std::vector<plat::fake::FileCallRecord> calls;
+    std::uint64_t fea_inode = 0, kgw_inode = 0;
+    {
+        plat::fake::FileCallFaults faults(folder.path());
+        ASSERT_TRUE(service.WriteModelFile(fea, false)) << service.GetErrorText();
+        calls = faults.calls();
+        fea_inode = InodeOf(fea);
+        kgw_inode = InodeOf(kgw);
+    }
+    const std::string new_fea = FileText(fea), new_kgw = FileText(kgw);
+    ASSERT_NE(new_fea, old_fea);
+    ASSERT_NE(new_kgw, old_kgw);
+    EXPECT_GE(calls.size(), 8u);
+    // Every kind of step is there for both files.
+    for (const FileCall call : {FileCall::write, FileCall::sync, FileCall::link, FileCall::rename}) {
+        for (const fs::path& file : {fea, kgw}) {
+            EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [&](const auto& c) {
+                return c.call == call && FileOfCall(c, fea, kgw, fea_inode, kgw_inode) == file;
+            })) << CallName(call) << " " << file;
+        }
+    }
+
+    std::vector<int> seen(4, 0);
+    for (const plat::fake::FileCallRecord& call : calls) {
+        const int n = seen[std::size_t(call.call)]++;
+        const fs::path named = FileOfCall(call, fea, kgw, fea_inode, kgw_inode);
+        SCOPED_TRACE(std::string(CallName(call.call)) + " " + std::to_string(n) + " of " + named.string());
+        WriteFileText(fea, old_fea);
+        WriteFileText(kgw, old_kgw);
+        plat::fake::MessageBoxRecorder boxes;
+        {
+            plat::fake::FileCallFaults faults(folder.path());
+            faults.fail(call.call, n, EIO);
+            EXPECT_FALSE(service.WriteModelFile(fea, false));
+        }
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, SaveErrorText(EIO) + "\n" + named.string());
+        EXPECT_EQ(service.GetErrorText(), boxes.boxes()[0].text);
+        EXPECT_EQ(FileText(fea), old_fea);
+        EXPECT_EQ(FileText(kgw), old_kgw);
+        EXPECT_EQ(FolderNames(folder.path()), (std::vector<std::string>{"tunnel.fea", "tunnel.kgw"}));
+    }
+
+    // Where there was no input before, a failed model file leaves none.
+    fs::remove(kgw);
+    {
+        plat::fake::MessageBoxRecorder boxes;
+        plat::fake::FileCallFaults faults(folder.path());
+        faults.fail(FileCall::rename, 1, ENOSPC);
+        EXPECT_FALSE(service.WriteModelFile(fea, false));
+        EXPECT_EQ(boxes.boxes().size(), 1u);
+    }
+    EXPECT_EQ(FolderNames(folder.path()), std::vector<std::string>{"tunnel.fea"});
+    EXPECT_EQ(FileText(fea), old_fea);
+
+    // A folder the user may not write to.
+    WriteFileText(kgw, old_kgw);
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0555), 0);
+    const int code = ExitCodeOfChild([&] {
+        // Permissions do not hold for the superuser: save as nobody.
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 12;
+        plat::fake::MessageBoxRecorder boxes;
+        if (service.WriteModelFile(fea, false)) return 10;
+        if (boxes.boxes().size() != 1) return 11;
+        return boxes.boxes()[0].text == SaveErrorText(EACCES) + "\n" + fea.string() ? 0 : 13;
+    });
+    ::chmod(folder.path().c_str(), 0700);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(FileText(fea), old_fea);
+    EXPECT_EQ(FileText(kgw), old_kgw);
+}
+
+// A child saving a large model is killed at random moments: the model file
+// is always the old one or the new one whole, so is the groundwater input,
+// and the two differ only when the kill fell between their renames. The
+// next save clears what a killed one left.
+TEST(ModelFileService, ASaveKilledAtAnyMomentLeavesWholeFiles) {
+    constexpr int kKills = 24;
+    GroundwaterTunnel model(6000);
+    std::string error;
+    ASSERT_TRUE(model.Build(error)) << error;
+    TestContext context(model);
+    TempFolder folder, expected;
+    const fs::path fea = folder / "tunnel.fea", kgw = folder / "tunnel.kgw";
+    CModelFileService service(context);
+    model.settings->analysis().SetTitle("old");
+    ASSERT_TRUE(service.WriteModelFile(fea, false)) << service.GetErrorText();
+    const std::string old_fea = FileText(fea), old_kgw = FileText(kgw);
+    model.settings->analysis().SetTitle("new");
+    model.settings->groundwater().unit_weight_of_water = 10.0;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(service.WriteModelFile(expected / "tunnel.fea", false)) << service.GetErrorText();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::string new_fea = FileText(expected / "tunnel.fea"), new_kgw = FileText(expected / "tunnel.kgw");
+
+    std::mt19937 random(20240611);
+    // Most moments fall late in the save, where its files are put in place.
+    std::uniform_int_distribution<long> moment(long(seconds * 0.3e6), long(seconds * 1.6e6));
+    int mixed = 0, completed = 0;
+    for (int k = 0; k < kKills; ++k) {
+        WriteFileText(fea, old_fea);
+        WriteFileText(kgw, old_kgw);
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(service.WriteModelFile(fea, false) ? 0 : 1);
+        ::usleep(useconds_t(moment(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const std::string now_fea = FileText(fea), now_kgw = FileText(kgw);
+        ASSERT_TRUE(now_fea == old_fea || now_fea == new_fea) << "kill " << k;
+        ASSERT_TRUE(now_kgw == old_kgw || now_kgw == new_kgw) << "kill " << k;
+        mixed += (now_fea == new_fea) != (now_kgw == new_kgw);
+        completed += now_fea == new_fea && now_kgw == new_kgw;
+    }
+    RecordProperty("mixed_pairs", mixed);
+    RecordProperty("completed_saves", completed);
+    std::printf("[          ] %d kills: %d saves completed, %d mixed pairs\n", kKills, completed, mixed);
+    EXPECT_LE(mixed, 1);
+    ASSERT_TRUE(service.WriteModelFile(fea, false)) << service.GetErrorText();
+    EXPECT_EQ(FolderNames(folder.path()), (std::vector<std::string>{"tunnel.fea", "tunnel.kgw"}));
+}
