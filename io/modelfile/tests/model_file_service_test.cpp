@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -236,4 +237,143 @@ TEST(ModelFileService, ASaveKilledAtAnyMomentLeavesWholeFiles) {
     EXPECT_LE(mixed, 1);
     ASSERT_TRUE(service.WriteModelFile(fea, false)) << service.GetErrorText();
     EXPECT_EQ(FolderNames(folder.path()), (std::vector<std::string>{"tunnel.fea", "tunnel.kgw"}));
+}
+
+namespace {
+
+// The settings entity's records of two contexts, record by record so that a
+// difference says where it is.
+void ExpectSameSettings(CProjectSettings& a, CProjectSettings& b) {
+    EXPECT_TRUE(a.analysis() == b.analysis());
+    EXPECT_TRUE(a.loading() == b.loading());
+    EXPECT_TRUE(a.groundwater() == b.groundwater());
+    const CModelData &p = a.model_data(), &q = b.model_data();
+    for (std::size_t i = 0; i < p.materials.size(); ++i) EXPECT_TRUE(p.materials[i] == q.materials[i]) << "material " << i;
+    EXPECT_TRUE(p.bolts == q.bolts);
+    EXPECT_TRUE(p.liners == q.liners);
+    EXPECT_TRUE(p.joints == q.joints);
+    EXPECT_TRUE(p == q);
+    EXPECT_TRUE(a.DistributedLoadTable() == b.DistributedLoadTable());
+}
+
+// The text from the first `from` to the `to` after it; empty when either is missing.
+std::string Between(const std::string& text, const std::string& from, const std::string& to) {
+    const std::size_t begin = text.find(from);
+    const std::size_t end = begin == std::string::npos ? begin : text.find(to, begin);
+    return end == std::string::npos ? std::string() : text.substr(begin, end - begin);
+}
+
+// How many entities of each type a manager holds.
+std::map<int, int> EntityCounts(GKT_EntityManager& manager) {
+    std::map<int, int> counts;
+    for (CEntity* entity : manager.entities()) ++counts[entity->get_type_code()];
+    return counts;
+}
+
+}  // namespace
+
+// A saved model opens into a new document with what the file carries (the
+// settings block, the stages, the analysis mesh with its materials); opened
+// again it is the same, and saved again it gives the same file byte for byte.
+TEST(ModelFileService, ASavedModelOpensAgainWithNothingLost) {
+    GroundwaterTunnel model;
+    std::string error;
+    ASSERT_TRUE(model.Build(error)) << error;
+    model.settings->analysis().SetTitle("round trip");
+    TestContext saved(model);
+    saved.units.set_system(kUnitsMetricKPa);
+    TempFolder first, second;
+    plat::fake::MessageBoxRecorder boxes;
+    ASSERT_TRUE(CModelFileService(saved).WriteModelFile(first / "tunnel.fea", false));
+
+    TestContext opened, again;
+    CModelFileService opening(opened), opening_again(again);
+    ASSERT_TRUE(opening.ReadModelFile(first / "tunnel.fea", false)) << opening.GetErrorText();
+    ASSERT_TRUE(opening_again.ReadModelFile(first / "tunnel.fea", false)) << opening_again.GetErrorText();
+    EXPECT_EQ(opened.selected_units, std::vector<int>{kUnitsMetricKPa});
+    EXPECT_EQ(opened.units.get_system(), kUnitsMetricKPa);
+    EXPECT_EQ(opened.meshes_taken, 1);
+    const CProjectSettings& settings = opened.GetProjectSettings();
+    EXPECT_EQ(settings.analysis().GetTitle(), "round trip");
+    EXPECT_EQ(settings.analysis().GetStageCount(), 3);
+    ASSERT_NE(opened.GetAnalysisMesh(), nullptr);
+    EXPECT_EQ(opened.GetAnalysisMesh()->GetNodeCount(), model.mesh->GetNodeCount());
+    // Later stages' materials travel in the stage blocks.
+    mesh_compare::ExpectSameElements(*opened.GetAnalysisMesh(), *model.mesh, 1);
+
+    ExpectSameSettings(opened.GetProjectSettings(), again.GetProjectSettings());
+    EXPECT_EQ(EntityCounts(opened.GetEntityManager()), EntityCounts(again.GetEntityManager()));
+    mesh_compare::ExpectSameMesh(*opened.GetAnalysisMesh(), *again.GetAnalysisMesh(), 3);
+
+    // The mesh writes again as it was saved; both opens write the same file.
+    TempFolder third;
+    ASSERT_TRUE(CModelFileService(opened).WriteModelFile(second / "tunnel.fea", false));
+    ASSERT_TRUE(CModelFileService(again).WriteModelFile(third / "tunnel.fea", false));
+    const std::string saved_text = FileText(first / "tunnel.fea"), opened_text = FileText(second / "tunnel.fea");
+    EXPECT_TRUE(Between(saved_text, "\r\nnodes:\r\n", "\r\nquit\r\n") ==
+                Between(opened_text, "\r\nnodes:\r\n", "\r\nquit\r\n"));
+    EXPECT_FALSE(Between(opened_text, "\r\nnodes:\r\n", "\r\nquit\r\n").empty());
+    EXPECT_TRUE(opened_text == FileText(third / "tunnel.fea"));
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+// A file that does not read is refused with one message naming it, and the
+// document keeps its model, settings, meshes and unit system.
+TEST(ModelFileService, AFileThatDoesNotReadLeavesTheDocumentAsItWas) {
+    GroundwaterTunnel model;
+    std::string error;
+    ASSERT_TRUE(model.Build(error)) << error;
+    model.settings->analysis().SetTitle("kept");
+    TestContext saved(model);
+    saved.units.set_system(kUnitsImperialPsf);
+    TempFolder folder;
+    const fs::path good = folder / "good.fea";
+    ASSERT_TRUE(CModelFileService(saved).WriteModelFile(good, false));
+    const std::string text = FileText(good);
+    const std::size_t nodes = text.find("\r\nnodes:\r\n");
+    ASSERT_NE(nodes, std::string::npos);
+    std::string random(4000, '\0');
+    std::mt19937 generator(7);
+    for (char& c : random) c = char(generator());
+    std::string not_a_number = text, too_large = text;
+    not_a_number.replace(text.find(" x: ", nodes) + 4, 3, "nan");
+    too_large.replace(text.find(" y: ", nodes) + 4, 7, "1e999  ");
+
+    struct Case {
+        const char* name;
+        std::string text;  // empty: no such file
+        const char* expected;  // a piece of the message
+    };
+    const std::vector<Case> cases = {
+        {"cut inside the nodes", text.substr(0, nodes + 400), "line"},
+        {"random bytes", random, "bad.fea"},
+        {"nan coordinate", not_a_number, "nan"},
+        {"coordinate out of range", too_large, "1e999"},
+        {"no such file", std::string(), "bad.fea"},
+    };
+    TestContext context;
+    CModelFileService service(context);
+    ASSERT_TRUE(service.ReadModelFile(good, false)) << service.GetErrorText();
+    const std::map<int, int> counts = EntityCounts(context.GetEntityManager());
+    CStageMesh* const mesh = context.GetAnalysisMesh();
+    const int nodes_before = mesh->GetNodeCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path bad = folder / "bad.fea";
+        fs::remove(bad);
+        if (!c.text.empty()) WriteFileText(bad, c.text);
+        plat::fake::MessageBoxRecorder boxes;
+        EXPECT_FALSE(service.ReadModelFile(bad, false));
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, service.GetErrorText());
+        EXPECT_NE(service.GetErrorText().find(c.expected), std::string::npos) << service.GetErrorText();
+        EXPECT_EQ(context.units.get_system(), kUnitsImperialPsf);
+        EXPECT_EQ(context.selected_units, std::vector<int>{kUnitsImperialPsf});
+        EXPECT_EQ(context.meshes_taken, 1);
+        EXPECT_EQ(context.GetAnalysisMesh(), mesh);
+        EXPECT_EQ(mesh->GetNodeCount(), nodes_before);
+        EXPECT_EQ(EntityCounts(context.GetEntityManager()), counts);
+        EXPECT_EQ(context.GetProjectSettings().analysis().GetTitle(), "kept");
+        EXPECT_EQ(context.GetProjectSettings().analysis().GetStageCount(), 3);
+    }
 }
