@@ -19,6 +19,7 @@
 #include "io/modelfile/tests/model_file_context_fixture.h"
 #include "mesh/model/mesh_files.h"
 #include "mesh/model/tests/mesh_compare.h"
+#include "model/objects/groundwater/piezometric_line.h"
 #include "platform/testing/file_call_faults.h"
 #include "platform/testing/message_box_recorder.h"
 #include "platform/testing/temp_folder.h"
@@ -375,5 +376,87 @@ TEST(ModelFileService, AFileThatDoesNotReadLeavesTheDocumentAsItWas) {
         EXPECT_EQ(EntityCounts(context.GetEntityManager()), counts);
         EXPECT_EQ(context.GetProjectSettings().analysis().GetTitle(), "kept");
         EXPECT_EQ(context.GetProjectSettings().analysis().GetStageCount(), 3);
+    }
+}
+
+namespace {
+
+// A material mesh as its own token file gives it.
+std::string MeshFileText(CMaterialMesh& mesh, const fs::path& path) {
+    EXPECT_TRUE(mesh.SaveMesh(path)) << mesh.GetFileError();
+    return FileText(path);
+}
+
+}  // namespace
+
+// An undo snapshot writes the project file with the analysis mesh in its
+// binary side file and both material meshes beside it; it opens with the
+// same analysis mesh, pore pressures bit for bit, and its side files hold
+// the same material meshes. A before-edit mesh that an
+// older snapshot left at the path never comes back; a missing or damaged
+// analysis mesh file refuses the snapshot.
+TEST(ModelFileService, ASnapshotComesBackWithItsMeshes) {
+    GroundwaterTunnel model;
+    std::string error;
+    ASSERT_TRUE(model.Build(error)) << error;
+    // Pore pressures from a piezometric line under the lower material.
+    model.settings->groundwater().method = CGroundwaterSettings::kPiezometricLines;
+    model.settings->model_data().materials[0].SetStagePiezoNumber(0, 1);
+    model.settings->model_data().materials[0].hu_type = 1;
+    auto* line = new CPiezometricLineEntity;
+    line->SetNumber(1);
+    line->set_vertex_list(CPointList{model.At(0, 40), model.At(100, 30)});
+    model.manager.add_entity(line, false);
+    TestContext context(model);
+    ASSERT_TRUE(context.ComputePorePressures(false, error)) << error;
+    ASSERT_FALSE(model.mesh->GetNodalPorePressures(0).empty());
+    CMaterialMesh before_edit;
+    before_edit.SetEntityManager(&model.manager);
+    ASSERT_TRUE(BuildBoundaryMesh(model.manager, before_edit, error)) << error;
+    context.SetBeforeEditMaterialMesh(&before_edit);
+    TempFolder folder, meshes;
+    const fs::path path = folder / "undo.fea";
+    plat::fake::MessageBoxRecorder boxes;
+    CModelFileService service(context);
+    ASSERT_TRUE(service.WriteModelFile(path, true)) << service.GetErrorText();
+    EXPECT_EQ(FolderNames(folder.path()), (std::vector<std::string>{"undo.bin", "undo.bmm", "undo.fea", "undo.mmm"}));
+
+    TestContext restored;
+    CModelFileService reading(restored);
+    ASSERT_TRUE(reading.ReadModelFile(path, true)) << reading.GetErrorText();
+    ASSERT_NE(restored.GetAnalysisMesh(), nullptr);
+    mesh_compare::ExpectSameMesh(*restored.GetAnalysisMesh(), *model.mesh, 3);
+    mesh_compare::ExpectSamePorePressures(*restored.GetAnalysisMesh(), *model.mesh, 3);
+    // The material meshes' files hold the two meshes.
+    for (const auto& [file, mesh] : {std::pair{"undo.mmm", model.materials.get()}, std::pair{"undo.bmm", &before_edit}}) {
+        CMaterialMesh loaded;
+        loaded.SetEntityManager(&model.manager);
+        ASSERT_TRUE(loaded.LoadMesh(folder / file)) << loaded.GetFileError();
+        EXPECT_TRUE(MeshFileText(loaded, meshes / "loaded") == MeshFileText(*mesh, meshes / "saved")) << file;
+    }
+    EXPECT_TRUE(ReadMeshExists(folder / "undo.bmm"));
+
+    // Without a before-edit mesh the old one at the path goes.
+    context.SetBeforeEditMaterialMesh(nullptr);
+    ASSERT_TRUE(service.WriteModelFile(path, true)) << service.GetErrorText();
+    EXPECT_FALSE(fs::exists(folder / "undo.bmm"));
+    TestContext without;
+    ASSERT_TRUE(CModelFileService(without).ReadModelFile(path, true));
+    EXPECT_EQ(without.GetBeforeEditMaterialMesh(), nullptr);
+    EXPECT_TRUE(boxes.boxes().empty());
+
+    const std::string bin = FileText(folder / "undo.bin");
+    for (const char* damage : {"missing", "cut", "random"}) {
+        SCOPED_TRACE(damage);
+        fs::remove(folder / "undo.bin");
+        if (damage == std::string("cut")) WriteFileText(folder / "undo.bin", bin.substr(0, bin.size() / 3));
+        if (damage == std::string("random")) WriteFileText(folder / "undo.bin", std::string(bin.size(), '\x5a'));
+        TestContext refused;
+        plat::fake::MessageBoxRecorder refusal;
+        CModelFileService refusing(refused);
+        EXPECT_FALSE(refusing.ReadModelFile(path, true));
+        EXPECT_EQ(refusal.boxes().size(), 1u);
+        EXPECT_EQ(refused.meshes_taken, 0);
+        EXPECT_EQ(refused.GetEntityManager().entities().size(), TestContext().GetEntityManager().entities().size());
     }
 }
