@@ -453,6 +453,7 @@ void CModelFileReader::ReadInterfaceSections(QXMesh& mesh) {
         }
         case kGeometryInfo:
             // The geometry rows of older files end the interface part.
+            ReadGeometryInfo(mesh);
             finished = true;
             break;
         default:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "io/modelfile/model_file_reader.h"
 #include "io/modelfile/model_file_service.h"
 #include "io/modelfile/tests/model_file_context_fixture.h"
+#include "model/objects/boundaries/bound_joint.h"
 #include "model/objects/groundwater/piezometric_line.h"
 #include "model/objects/loads/bolt.h"
 #include "model/objects/settings/model_kinds.h"
@@ -233,4 +235,58 @@ TEST(ModelLoader, ImportsThePropertiesOfAFileWithOtherStages) {
         EXPECT_EQ(data.joints[0].staged_slip, other ? 0 : reader.GetJointEntry(0).staged_slip);
         EXPECT_EQ(loader.GetNotes().size(), other ? 1u : 0u);
     }
+}
+
+// A file before 5.9 gives its boundaries as "geometry info" rows: each row a
+// vertex with the points of its segment after it, a boundary ending at a
+// row with an end mark; a row without its comma ends the rows. The loader
+// makes them the document's boundaries, numbered per kind.
+TEST(ModelLoader, AnOlderFilesGeometryRowsBecomeItsBoundaries) {
+    const std::string rows =
+        "geometry info:\r\n"
+        "# external (seven values), the excavation (eight) and a joint (nine)\r\n"
+        "0 0 500000.0,4500000.0 0 1 0\r\n"
+        "0 0 500100.0,4500000.0 1 0 0\r\n"
+        "500100.0,4500030.5\r\n"
+        "0 0 500100.0,4500060.0 0 0 0\r\n"
+        "0 1 500000.0,4500060.0 0 0 0\r\n"
+        "1 0 500040.0,4500020.0 0 0 0 0\r\n"
+        "1 0 500060.0,4500020.0 0 0 0 0\r\n"
+        "1 1 500050.0,4500040.25 0 0 0 0\r\n"
+        "2 1 500010.0,4500010.0 0 0 0 0 9\r\n"
+        "2 1 500020.0 4500010.0 0 0 0 0\r\n";
+    std::string text = Replaced(Fixture("unmeshed_model.fea"), "program version:\r\n6.001", "program version:\r\n5.8");
+    text = Replaced(text, "\r\npiezos:", "\r\n" + rows + "\r\npiezos:");
+    GKT_Units units(kUnitsMetricMPa);
+    TestContext context;
+    EditableReader reader(text, &units);
+    CStageMesh mesh(&context.GetEntityManager());
+    CModelLoader loader(context.GetEntityManager());
+    ASSERT_TRUE(loader.ReadModel(mesh, reader, nullptr, false)) << reader.GetErrorText();
+    ASSERT_EQ(reader.GetBoundaryCount(), 3);
+    EXPECT_EQ(reader.GetBoundaryKind(0), CBoundaryTable::kExternal);
+    EXPECT_EQ(reader.GetBoundaryEndCondition(0), 0);
+    EXPECT_EQ(reader.GetBoundaryEndCondition(1), 1);
+    EXPECT_EQ(reader.GetBoundaryEndCondition(2), 9);
+    EXPECT_EQ(reader.GetBoundaryVertexCount(0), 5);
+    EXPECT_EQ(reader.GetBoundaryVertexRecord(0, 0)->selected, 1);
+    EXPECT_EQ(reader.GetBoundaryVertexRecord(0, 1)->point_count, 1);
+    EXPECT_EQ(reader.GetBoundaryVertexRecord(0, 2)->number, 0);
+    loader.TakeModel(mesh, reader, &context.units);
+
+    std::map<int, std::vector<CQuarvelMeshablePoly*>> boundaries;
+    for (CEntity* entity : context.GetEntityManager().entities()) {
+        const int type = entity->get_type_code();
+        if (type == kTypeExternal || type == kTypeExcavation || type == kTypeJoint)
+            boundaries[type].push_back(static_cast<CQuarvelMeshablePoly*>(entity));
+    }
+    ASSERT_EQ(boundaries[kTypeExternal].size(), 1u);
+    ASSERT_EQ(boundaries[kTypeExcavation].size(), 1u);
+    ASSERT_EQ(boundaries[kTypeJoint].size(), 1u);
+    const CQuarvelMeshablePoly& external = *boundaries[kTypeExternal][0];
+    ASSERT_EQ(external.get_vertex_count(), 4);
+    EXPECT_EQ(external.get_vertex(3).y, 4500060.0);
+    EXPECT_EQ(external.get_segment_points(1).get_count(), 1u);
+    EXPECT_EQ(boundaries[kTypeExcavation][0]->get_vertex(2).y, 4500040.25);
+    EXPECT_EQ(static_cast<CBound_Joint*>(boundaries[kTypeJoint][0])->GetEndCondition(), 9);
 }
