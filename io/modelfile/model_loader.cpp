@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <map>
 #include <memory>
 
 #include "framework/cad/drawing/entity_manager.h"
@@ -215,17 +216,34 @@ void CModelLoader::LoadMaterials(const CModelFileReader& reader) {
 }
 
 void CModelLoader::LoadBoltProperties(const CModelFileReader& reader) {
-    const bool v59 = reader.GetProgramVersion() >= 5.9;
+    const double version = reader.GetProgramVersion();
     for (std::size_t i = 0; i < settings_->model_data().bolts.size(); ++i) {
         CBoltProperties& target = settings_->model_data().bolts[i];
         CBoltProperties read = reader.GetBoltEntry(int(i));
-        if (!v59) {
-            // Files before these fields leave the model's own.
+        if (version < 5.035 && (read.bolt_type == kBoltEndAnchored || read.bolt_type == kBoltSwellex)) {
+            // Older rows gave every type's residual capacity in one field.
+            double& own = read.bolt_type == kBoltSwellex ? read.residual_swellex : read.residual_end_anchored;
+            read.residual_fully_bonded = own;
+            own = read.bolt_type == kBoltSwellex ? target.residual_swellex : target.residual_end_anchored;
+        }
+        if (version < 5.9) {
+            // The row's last four values and the bulges came with 5.9.
+            read.tieback_bond_strength = target.tieback_bond_strength;
+            read.bond_length_by_percentage = target.bond_length_by_percentage;
+            read.bond_length_percentage = target.bond_length_percentage;
+            read.bond_length = target.bond_length;
             read.bulges_on = target.bulges_on;
             read.bulge_kind = target.bulge_kind;
             read.SetBulges(target.GetBulges());
         }
-        read.face_plates = Switch(read.face_plates);
+        // These three are on only at exactly 1, the others at 1 or more.
+        read.face_plates = read.face_plates == 1 ? 1 : 0;
+        read.bond_length_by_percentage = read.bond_length_by_percentage == 1 ? 1 : 0;
+        read.bulges_on = read.bulges_on == 1 ? 1 : 0;
+        read.pull_force_on = Switch(read.pull_force_on);
+        read.cable_shear_stiffness_on = Switch(read.cable_shear_stiffness_on);
+        read.swellex_bilinear_off = Switch(read.swellex_bilinear_off);
+        read.constant_install = Switch(read.constant_install);
         target = std::move(read);
     }
 }
@@ -513,14 +531,15 @@ void CModelLoader::AssignJointSegmentProperties(const CModelFileReader& reader, 
     if (joint == nullptr || line < 0 || line >= reader.GetJointLineCount()) return;
     std::vector<DPoint> points;
     reader.GetJointLinePoints(line, points);
+    // Each end point's first segment of the line, found exactly.
+    std::map<std::pair<double, double>, int> segment_ending_at;
+    for (std::size_t j = 1; j < points.size(); ++j) segment_ending_at.try_emplace({points[j].x, points[j].y}, int(j) - 1);
     for (int v = 1; v <= joint->get_last_index(); ++v) {
         const CPolyVertex& vertex = joint->get_vertex(v);
-        for (std::size_t j = 1; j < points.size(); ++j) {
-            if (points[j].x != vertex.x || points[j].y != vertex.y) continue;
-            const int property = reader.GetJointLineProperty(line, int(j) - 1);
-            if (property >= 1) joint->SetSegmentProperty(v, property - 1);
-            break;
-        }
+        const auto found = segment_ending_at.find({vertex.x, vertex.y});
+        if (found == segment_ending_at.end()) continue;
+        const int property = reader.GetJointLineProperty(line, found->second);
+        if (property >= 1) joint->SetSegmentProperty(v, property - 1);
     }
 }
 

@@ -32,6 +32,7 @@ public:
     CFileAnalysisValues& analysis() { return analysis_; }
     CFileModelValues& model() { return model_; }
     std::vector<CMaterialProperties>& materials() { return materials_; }
+    std::vector<CBoltProperties>& bolts() { return bolts_; }
 };
 
 std::string Fixture(const std::string& name) { return FileText(fs::path(QUARVEL_TEST_DATA) / name); }
@@ -289,4 +290,54 @@ TEST(ModelLoader, AnOlderFilesGeometryRowsBecomeItsBoundaries) {
     EXPECT_EQ(external.get_segment_points(1).get_count(), 1u);
     EXPECT_EQ(boundaries[kTypeExcavation][0]->get_vertex(2).y, 4500040.25);
     EXPECT_EQ(static_cast<CBound_Joint*>(boundaries[kTypeJoint][0])->GetEndCondition(), 9);
+}
+
+// The bolt records as the file's program version gives them: the residual
+// capacity of older end-anchored and Swellex rows in the shared field, the
+// values that came with 5.9 only from such files, and the switches that
+// are on only at exactly 1.
+TEST(ModelLoader, TakesTheBoltRecordsAsTheirVersionGivesThem) {
+    struct Case {
+        const char* version;
+        int type;
+        double fully_bonded;  // the shared residual capacity after the load
+        double own;           // the type's own field after the load
+        double bond_length;
+    };
+    const Case cases[] = {
+        {"6.001", kBoltEndAnchored, 0.0, 0.2, 3.5},
+        {"5.8", kBoltEndAnchored, 0.0, 0.2, 0.0},
+        {"5.03", kBoltEndAnchored, 0.2, 0.0, 0.0},
+        {"5.03", kBoltSwellex, 0.2, 0.0, 0.0},
+        {"5.03", kBoltTieback, 0.0, 0.2, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.version) + " type " + std::to_string(c.type));
+        TestContext context;
+        CBoltProperties& document = context.GetProjectSettings().model_data().bolts[0];
+        document.residual_end_anchored = document.residual_swellex = document.residual_fully_bonded = 0.0;
+        document.bond_length = 0.0;
+        const std::string text = Replaced(Fixture("unmeshed_model.fea"), "program version:\r\n6.001",
+                                          std::string("program version:\r\n") + c.version);
+        LoadUnmeshed(
+            context,
+            [&](EditableReader& r) {
+                CBoltProperties& b = r.bolts()[0];
+                b.bolt_type = c.type;
+                b.residual_fully_bonded = 0.0;
+                (c.type == kBoltSwellex ? b.residual_swellex : b.residual_end_anchored) = 0.2;
+                b.bond_length = 3.5;
+                b.face_plates = 2;
+                b.pull_force_on = 2;
+                b.bulges_on = 1;
+            },
+            text);
+        const CBoltProperties& loaded = context.GetProjectSettings().model_data().bolts[0];
+        EXPECT_EQ(loaded.residual_fully_bonded, c.fully_bonded);
+        EXPECT_EQ(c.type == kBoltSwellex ? loaded.residual_swellex : loaded.residual_end_anchored, c.own);
+        EXPECT_EQ(loaded.bond_length, c.bond_length);
+        EXPECT_EQ(loaded.face_plates, 0);
+        EXPECT_EQ(loaded.pull_force_on, 1);
+        EXPECT_EQ(loaded.bulges_on, std::string(c.version) == "6.001" ? 1 : 0);
+    }
 }
