@@ -460,3 +460,67 @@ TEST(ModelFileService, ASnapshotComesBackWithItsMeshes) {
         EXPECT_EQ(refused.GetEntityManager().entities().size(), TestContext().GetEntityManager().entities().size());
     }
 }
+
+// The default property tables come from the file in the program's folder
+// when there is one; without it nothing changes and nothing is said.
+TEST(ModelFileService, LoadsTheDefaultPropertiesWhenTheFileIsThere) {
+    TempFolder folder;
+    TestContext context;
+    CModelFileService service(context);
+    plat::fake::MessageBoxRecorder boxes;
+    const CModelData before = context.GetProjectSettings().model_data();
+    EXPECT_TRUE(service.LoadDefaultProperties(folder.path()));
+    EXPECT_TRUE(context.GetProjectSettings().model_data() == before);
+
+    GroundwaterTunnel model;
+    std::string error;
+    ASSERT_TRUE(model.Build(error)) << error;
+    model.settings->model_data().materials[0].unit_weight = 0.0265;
+    model.settings->model_data().bolts[2].bolt_type = kBoltSwellex;
+    TestContext saved(model);
+    ASSERT_TRUE(CModelFileService(saved).WriteModelFile(folder / CModelFileService::kDefaultPropertiesFile, false));
+    context.GetProjectSettings().analysis().SetTitle("new model");
+    EXPECT_TRUE(service.LoadDefaultProperties(folder.path())) << service.GetErrorText();
+    EXPECT_EQ(context.GetProjectSettings().analysis().GetTitle(), "new model");
+    EXPECT_EQ(context.meshes_taken, 0);
+
+    // A file that does not read is reported to the caller, not shown.
+    WriteFileText(folder / CModelFileService::kDefaultPropertiesFile, "model description:\r\nstages: x\r\n");
+    EXPECT_FALSE(service.LoadDefaultProperties(folder.path()));
+    EXPECT_FALSE(service.GetErrorText().empty());
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+// A file whose head names no unit system is a Metric MPa model, as the
+// oldest files were; one that names a system nobody knows is refused with
+// its line, the document's system kept.
+TEST(ModelFileService, TakesTheUnitSystemTheFileNames) {
+    struct Case {
+        const char* name;
+        const char* line;  // in place of the fixture's
+        bool opens;
+        int system;
+    };
+    const Case cases[] = {
+        {"no unit line", "", true, kUnitsMetricMPa},
+        {"unknown name", "GKTunits: Imperial furlongs\r\n", false, kUnitsMetricKPa},
+        {"known name", "GKTunits: Imperial psf\r\n", true, kUnitsImperialPsf},
+    };
+    const std::string fixture = FileText(fs::path(QUARVEL_TEST_DATA) / "unmeshed_model.fea");
+    const std::string known = "GKTunits: Imperial psi\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        std::string text = fixture;
+        text.replace(text.find(known), known.size(), c.line);
+        WriteFileText(folder / "model.fea", text);
+        TestContext context;
+        context.units.set_system(kUnitsMetricKPa);
+        CModelFileService service(context);
+        plat::fake::MessageBoxRecorder boxes;
+        EXPECT_EQ(service.ReadModelFile(folder / "model.fea", false), c.opens) << service.GetErrorText();
+        EXPECT_EQ(context.units.get_system(), c.system);
+        EXPECT_EQ(boxes.boxes().size(), c.opens ? 0u : 1u);
+        if (!c.opens) EXPECT_NE(service.GetErrorText().find("line 18"), std::string::npos) << service.GetErrorText();
+    }
+}
