@@ -448,6 +448,8 @@ public:
     // excavation with shrinking rings down to a fan at its centre. Needs an
     // excavation and no external boundary; false with the reason otherwise.
     bool GenerateRadialMesh(double expansion_factor, int quadrilaterals, std::string& error);
+    // Why the radial mesh cannot be built from the boundaries given; empty when it can be tried.
+    std::string RadialInputError(double expansion_factor) const;
 
 protected:
     // The spatial order is the default; the index order is the order of the

@@ -339,6 +339,20 @@ bool QXMesh::CheckBoundariesForGeneration(int mesh_type) {
 
 bool QXMesh::GenerateMesh(int mesh_type, int quadrilateral, double expansion_factor, bool midside) {
     error_text_.clear();
+    // A refused call changes nothing: the mesh there is, its joints and
+    // liners, and the element and mesh types that describe them all stay.
+    if (mesh_type != kMeshTypeNone && mesh_type != kMeshTypeUniform && mesh_type != kMeshTypeGraded &&
+        mesh_type != kMeshTypeRadial) {
+        error_text_ = FormatString("Unknown mesh type %d.", mesh_type);
+        return false;
+    }
+    if (quadrilateral != 0 && quadrilateral != 1) {
+        error_text_ = FormatString("The quadrilateral flag must be 0 or 1, not %d.", quadrilateral);
+        return false;
+    }
+    if (mesh_type == kMeshTypeRadial) error_text_ = RadialInputError(expansion_factor);
+    if (!error_text_.empty() || !CheckBoundariesForGeneration(mesh_type)) return false;
+
     // Liners name nodes and edges of the elements about to go; the document
     // carries them over to the new elements by their coordinates.
     ClearLinerData();
@@ -358,11 +372,10 @@ bool QXMesh::GenerateMesh(int mesh_type, int quadrilateral, double expansion_fac
         std::vector<CMeshBoundary> internals;
         bool restrained;
         bool busy = false;
-        bool started = false;
         bool done = false;
         ~Session() {
             mesh.progress_step_ = nullptr;
-            if (started && !done) {
+            if (!done) {
                 mesh.DiscardGeneration(nodes_before);
                 mesh.external_ = std::move(external);
                 mesh.ForgetExternalPlaces();
@@ -396,12 +409,6 @@ bool QXMesh::GenerateMesh(int mesh_type, int quadrilateral, double expansion_fac
         ProgressEnd();
         return false;
     };
-    if (mesh_type != kMeshTypeNone && mesh_type != kMeshTypeUniform && mesh_type != kMeshTypeGraded &&
-        mesh_type != kMeshTypeRadial) {
-        return fail(FormatString("Unknown mesh type %d.", mesh_type));
-    }
-    if (!CheckBoundariesForGeneration(mesh_type)) return fail("");
-    session.started = true;
 
     if (mesh_type == kMeshTypeRadial) {
         ProgressText("Creating Radial Mesh");

@@ -9,6 +9,7 @@
 #include "framework/core/progress.h"
 #include "mesh/generator/mesh.h"
 #include "mesh/generator/mesh_options.h"
+#include "mesh/generator/tests/joint_fixtures.h"
 #include "mesh/generator/tests/mesh_checks.h"
 #include "mesh/generator/tests/recording_sink.h"
 
@@ -313,11 +314,74 @@ TEST(MeshGenerate, RefusedGenerationsSayWhyAndKeepTheNodes) {
         EXPECT_NE(mesh.GetErrorText().find(c.message_part), std::string::npos) << mesh.GetErrorText();
         EXPECT_EQ(mesh.GetTriangleCount(), 0);
         ASSERT_EQ(NodePoints(mesh).size(), before.size());
-        EXPECT_EQ(mesh.GetElementType(), kMeshElementQ4);
-        EXPECT_EQ(mesh.GetMeshType(), c.mesh_type);
+        EXPECT_EQ(mesh.GetElementType(), kMeshElementT3);
+        EXPECT_EQ(mesh.GetMeshType(), -1);
         EXPECT_EQ(mesh.GetProgressRoot(), nullptr);
         EXPECT_EQ(sink.busy, 0);
     }
+}
+
+// Everything a generation may change, as text: nodes with their flags and
+// restraints, the triangles with their marks, joints and liners.
+std::string WholeMesh(const QXMesh& mesh) {
+    std::string text = std::to_string(mesh.GetElementType()) + " " + std::to_string(mesh.GetMeshType()) + "\n";
+    for (int i = 0; i < mesh.GetNodeCount(); ++i) {
+        const CMeshNode* n = mesh.GetNode(i);
+        text += std::to_string(n->x()) + "," + std::to_string(n->y()) + " " + std::to_string(n->boundary) +
+                std::to_string(n->duplicate) + std::to_string(n->master) + " " + std::to_string(n->restraint) + "\n";
+    }
+    for (const CMeshElement* e : mesh_checks::Elements(mesh)) {
+        for (int c : e->corners) text += std::to_string(c) + " ";
+        for (int m : e->midsides) text += std::to_string(m) + " ";
+        text += std::to_string(e->outside) + std::to_string(e->inside_excavation) + std::to_string(e->pairing) + "\n";
+    }
+    for (int j = 0; j < mesh.GetJointElementCount(); ++j) {
+        int c1, c2, c3, c4;
+        mesh.GetJointRecord(j)->GetCornerNodes(kJointAllStages, c1, c2, c3, c4);
+        text += "joint " + std::to_string(c1) + " " + std::to_string(c2) + " " + std::to_string(c3) + " " +
+                std::to_string(c4) + "\n";
+    }
+    for (int l = 0; l < mesh.GetLinerElementCount(); ++l) {
+        const CMeshLinerElement* liner = mesh.GetLinerElement(l);
+        text += "liner " + std::to_string(liner->first_node) + " " + std::to_string(liner->last_node) + " " +
+                std::to_string(liner->property) + "\n";
+    }
+    return text;
+}
+
+// A refused call changes nothing: not the elements, the joints, the liners,
+// nor the element and mesh types that describe the elements kept.
+TEST(MeshGenerate, RefusalsLeaveAMeshWithJointsAndLinersAsItWas) {
+    mesh_checks::JointCrossedSquare model;
+    ASSERT_TRUE(model.made) << model.mesh.GetErrorText();
+    QXMesh& mesh = model.mesh;
+    const int a = mesh.FindNodeAt(3, 0, kFirstMeshNode, -1), b = mesh.FindNodeAt(4, 0, kFirstMeshNode, -1);
+    ASSERT_EQ(mesh.SetLinerElement(a, b, 3, 0, -1, false), 1);
+    const std::string before = WholeMesh(mesh);
+    ASSERT_GT(mesh.GetJointElementCount(), 0);
+
+    struct Case {
+        const char* name;
+        int mesh_type, quadrilateral;
+        const char* message_part;
+    };
+    const Case cases[] = {
+        {"mesh type 5", 5, 0, "mesh type 5"},
+        {"quadrilateral flag 2", kMeshTypeGraded, 2, "quadrilateral"},
+        {"quadrilateral flag -1", kMeshTypeNone, -1, "quadrilateral"},
+        {"radial mesh without an excavation", kMeshTypeRadial, 0, "excavation"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(mesh.GenerateMesh(c.mesh_type, c.quadrilateral, 1.5, false));
+        EXPECT_NE(mesh.GetErrorText().find(c.message_part), std::string::npos) << mesh.GetErrorText();
+        EXPECT_EQ(WholeMesh(mesh), before);
+        EXPECT_EQ(mesh.GetProgressRoot(), nullptr);
+    }
+    mesh_checks::ExpectConsistent(mesh);
+    // And the model meshes again as before.
+    ASSERT_TRUE(mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false)) << mesh.GetErrorText();
+    EXPECT_GT(mesh.GetJointElementCount(), 0);
 }
 
 TEST(MeshGenerate, ModelMeshFollowsItsBoundariesAndMarksItsRegions) {
