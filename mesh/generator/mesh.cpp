@@ -212,7 +212,8 @@ void QXMesh::GetNodeExtents(double& min_x, double& min_y, double& max_x, double&
 CMeshEdge* QXMesh::FindEdge(int a, int b) const {
     if (GetNode(a) == nullptr || GetNode(b) == nullptr) return nullptr;
     CMeshEdge* const entry = ring_entries_[std::size_t(a)];
-    if (entry == nullptr) return nullptr;
+    // A midside node's entry is the edge it sits on, which is no ring of its own.
+    if (entry == nullptr || !entry->Touches(a)) return nullptr;
     CMeshEdge* e = entry;
     do {
         if (e->FarNode(a) == b) return e;

@@ -1588,6 +1588,9 @@ private:
     // number in its entry (ascending); everything that names nodes follows.
     void CompactNodes(const std::vector<int>& renumber);
     void RenumberJointNodes(const std::vector<int>& renumber);
+    // Springs, liner moments and hinges, liners and pending liners; those
+    // on a node that goes go with it.
+    void RenumberNodeConditions(const std::vector<int>& renumber);
     void AppendNodeRecord(const CMeshNode& node);
     // The first region of the locator that holds a test point of the
     // element (its corners off the boundaries, its centroid); -1 when none.
