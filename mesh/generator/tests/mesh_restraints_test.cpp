@@ -366,6 +366,79 @@ TEST(MeshRestraints, DamagedSectionIsRefusedWithItsMessageAndChangesNothing) {
     }
 }
 
+// The reader takes only what the staged setter accepts and the writer
+// writes back: a node the writer leaves out, or values the setter would
+// mask or refuse, fail the section as a damaged one does.
+TEST(MeshRestraints, RecordsTheWriterCannotGiveBackAreRefused) {
+    QXMesh source;
+    AddStagedNodes(source);
+    const std::string good = Write(source, 300);
+    const std::string node0 = "node 0 start", node1 = "node 1 start";
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"no displacement", Replace(good, node0, "ux: 0.125", "ux: 0"), "no prescribed displacement"},
+        {"a free node", Replace(good, node0, "restraint: 1", "restraint: 0"), "\"restraint\" 0 is not a staged restraint"},
+        {"a node of infinite elements", Replace(good, node0, "restraint: 1", "restraint: 4"), "\"restraint\" 4"},
+        {"uy on a restraint in x", Replace(good, node0, "uy: 0", "uy: 0.5"), "\"uy\" 0.5 is given for a restraint in x"},
+        {"ux on a restraint in y", Replace(Replace(good, node0, "restraint: 1", "restraint: 2"), node0, "uy: 0", "uy: 1"),
+         "\"ux\" 0.125 is given for a restraint in y"},
+        {"both directions of a restraint in x", Replace(good, node0, "use both: no", "use both: yes"), "\"use both\" is set for a restraint in one"},
+        {"a copy of a joint node", Replace(good, node0, "id: 5", "id: 10"), "\"id\" 10 is a copy of a joint node"},
+        {"a node twice", Replace(good, node1, "id: 9", "id: 5"), "\"id\" 5 is listed twice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QXMesh mesh;
+        for (int i = 0; i < 8; ++i) mesh.AddNode(i, 0.5 * i, false, false);
+        mesh.GetNode(10)->duplicate = 1;
+        const std::string before = Write(mesh, 300);
+        plat::fake::MessageBoxRecorder boxes;
+        EXPECT_FALSE(Read(mesh, c.text));
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        const std::string& shown = boxes.boxes()[0].text;
+        EXPECT_EQ(shown.rfind("Error occurred while reading file in section:\nstaged restraints start", 0), 0u)
+            << shown;
+        EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
+        EXPECT_EQ(Write(mesh, 300), before);
+        for (int n : {5, 9}) EXPECT_FALSE(mesh.GetNode(n)->GetStaging().staged) << n;
+    }
+}
+
+// Read on a group master, a staged restraint reaches its copies, as the
+// staged setter gives it to them; writing lists the master alone again.
+TEST(MeshRestraints, AMasterReadPassesItsStagingToTheGroup) {
+    auto grouped = [](QXMesh& mesh) {
+        const int master = mesh.AddNode(1, 1, true, false);
+        const int copy = mesh.AddNode(1, 1, true, false);
+        mesh.GetNode(master)->group_master = 1;
+        mesh.GetNode(master)->EditGroup() = {master, copy};
+        mesh.GetNode(copy)->duplicate = 1;
+        mesh.GetNode(copy)->master = master;
+    };
+    QXMesh source, read;
+    grouped(source);
+    grouped(read);
+    CStagedRestraint staging;
+    staging.factor1.Set(4, true, 0.5);
+    staging.staged = 1;
+    ASSERT_TRUE(source.SetNodeRestraintStaged(4, kRestraintY, 0, 0.25, staging));
+    const std::string text = Write(source, 10);
+    ASSERT_TRUE(Read(read, text));
+    EXPECT_EQ(Write(read, 10), text);
+    for (int n : {4, 5}) {
+        SCOPED_TRACE(n);
+        CStagedRestraint got;
+        ASSERT_TRUE(read.GetNodeRestraintStaging(n, got));
+        EXPECT_EQ(read.GetNode(n)->restraint, source.GetNode(n)->restraint);
+        EXPECT_EQ(read.GetNode(n)->dy, 0.25);
+        EXPECT_EQ(*got.factor1.GetAt(4), 0.5);
+    }
+}
+
 TEST(MeshRestraints, CountBeyondTheBlocksReadsThoseThatArePresent) {
     QXMesh source;
     AddStagedNodes(source);
