@@ -226,9 +226,13 @@ public:
     // Triangulation.
 
     // Connects every node into counter-clockwise triangles (the bounding nodes
-    // must have been placed). Existing elements are freed first. The nodes
-    // keep their coordinates: the jitter that separates collinear and
-    // cocircular nodes moves a copy.
+    // must have been placed). Existing elements are freed first. Orientation
+    // tests are exact on the nodes' own coordinates, so every triangle turns
+    // counter-clockwise in them. Cocircular nodes are told apart by a
+    // jittered copy: each coordinate measured from the lower left corner of
+    // the real nodes' box moves by up to 1e-10 of itself, so a model
+    // jitters alike wherever it sits. Sets the distance tolerance of the
+    // generation from the nodes' box.
     void Triangulate(GKT_ProgressStep* step);
     // Puts the bounding nodes around the real nodes at 2.5 times their
     // extents; nothing with fewer than five nodes.
@@ -236,26 +240,38 @@ public:
     // 1 when inserted; 0 when the node coincides with a node of the
     // triangulation or no triangle holds it.
     int InsertNode(int node);
-    // The triangle that holds the node, walking from the last inserted node.
+    // The triangle that holds the node, walking across the sides the node lies
+    // beyond from a triangle of the last inserted node; inside when strictly
+    // inside, on_edge (with the side's ends) when on a side within the
+    // distance tolerance.
     CMeshElement* LocateNode(int node, bool& inside, bool& on_edge, int& edge_node1, int& edge_node2);
-    // Strictly inside, or on a side within the area tolerance (the first such
-    // side in the order 0-1, 1-2, 2-0 with its end nodes).
+    // Strictly inside, or on a side within the distance tolerance (the first
+    // such side in the order 0-1, 1-2, 2-0 with its end nodes).
     bool PointInTriangle(int c0, int c1, int c2, int node, bool& inside, bool& on_edge, int& edge_node1,
                          int& edge_node2) const;
-    // The squared circumdiameter of (p, q, r); -1 unless the doubled signed
-    // area is above the area tolerance.
+    // The squared circumdiameter of (p, q, r); -1 for a clockwise triangle or
+    // one whose height over its longest side is within the distance tolerance.
     double CircumDiameterSquared(int p, int q, int r) const;
     void LegalizeQueuedEdges();
-    // Swaps the edge for the other diagonal when that gives the pair with the
-    // smaller circumdiameter; answers whether it swapped.
+    // Swaps the edge for the other diagonal when the far corner of one
+    // triangle lies inside the other's circumcircle and neither new triangle
+    // would be flat within the distance tolerance; answers whether it
+    // swapped.
     bool LegalizeEdge(CMeshEdge* edge);
     // Nodes that the last triangulation left without edges (they coincide
     // with an earlier node), in index order.
     const std::vector<int>& GetUnconnectedNodes() const { return unconnected_nodes_; }
     int GetUnconnectedNodeCount() const { return int(unconnected_nodes_.size()); }
 
-    double GetAreaTolerance() const { return area_tolerance_; }
+    // The distance within which two nodes coincide and a triangle counts as
+    // flat: 1e-9 of the larger side of the real nodes' box, no more than
+    // 1e-9 of their largest coordinate (with which the boundary input merges
+    // points) and no less than the spacing of doubles there. Set by each
+    // triangulation; 1e-9 before the first.
+    double GetDistanceTolerance() const { return distance_tolerance_; }
     double GetBaseTolerance() const { return base_tolerance_; }
+    // Triangles visited by point location in the last triangulation.
+    std::size_t GetLocationSteps() const { return location_steps_; }
     CMeshRandom& GetRandom() { return random_; }
 
     // Interior node placement (graded and uniform mesh types).
@@ -487,7 +503,21 @@ private:
     std::vector<int> InsertionSequence() const;
     std::pair<CMeshElement*, CMeshElement*> FanAcross(int a, int b, int apex, int node);
     CMeshElement* SearchAllElements(int node, bool& inside, bool& on_edge, int& edge_node1, int& edge_node2);
-    bool CoincidesWithCorner(int node, const CMeshElement* element) const;
+    // A corner of the element or of its neighbours within the distance
+    // tolerance of the node in x and in y; -1 when none.
+    int CoincidentCorner(int node, const CMeshElement* element) const;
+    void SetDistanceTolerance();
+    // Whether d lies inside the circle of the counter-clockwise (a, b, c).
+    // While a triangulation runs, points on one circle within rounding are
+    // decided by the jittered copy. Points exactly on one circle count as
+    // lifted onto the paraboloid and raised by amounts that fall steeply
+    // from the largest point (by x, then y) down, a choice that does not
+    // depend on the order of insertion.
+    bool InsideCircle(int a, int b, int c, int d) const;
+    // The size measure of a new triangle; left for the end of a triangulation.
+    double NewTriangleSize(int p, int q, int r) const {
+        return insertion_xy_.empty() ? CircumDiameterSquared(p, q, r) : 0.0;
+    }
     int SplitTriangle(CMeshElement* triangle, int node);
     static CMeshEdge* SetEdge(CMeshEdge* edge, int tail, int head, CMeshElement* left, CMeshElement* right);
     void LinkInRingAfter(int node, CMeshEdge* edge, CMeshEdge* before);
@@ -495,19 +525,22 @@ private:
     static void SetTriangle(CMeshElement* t, int c0, int c1, int c2, CMeshEdge* e01, CMeshEdge* e12, CMeshEdge* e20,
                             double size);
     static void ResetElement(CMeshElement* t);
-    int InsertStrictlyInside(int node);
     void SwapDiagonal(CMeshEdge* edge, CMeshElement* left, CMeshElement* right, int a, int b, int e, int f,
                       double size1, double size2);
 
     std::vector<CMeshNode> nodes_;
-    // The nodes' coordinates side by side, and their jittered copy while a
-    // triangulation runs; the geometry reads the copy when there is one.
+    // The nodes' coordinates side by side, and while a triangulation runs a
+    // copy and a jittered copy in the order of insertion; the geometry reads
+    // the copy when there is one.
     std::vector<DPoint> xy_;
+    std::vector<DPoint> insertion_xy_;
     std::vector<DPoint> jittered_;
     // Each node's entry into its ring, beside the nodes, where the rings'
     // updates reach it without touching the node records.
     std::vector<CMeshEdge*> ring_entries_;
-    const DPoint& At(int node) const { return jittered_.empty() ? xy_[std::size_t(node)] : jittered_[std::size_t(node)]; }
+    const DPoint& At(int node) const {
+        return insertion_xy_.empty() ? xy_[std::size_t(node)] : insertion_xy_[std::size_t(node)];
+    }
     // A copy of the nodes for local regeneration and mapped meshing.
     std::vector<CMeshNode> snapshot_nodes_;
     GKT_ProgressStep* progress_step_ = nullptr;
@@ -517,12 +550,11 @@ private:
     int element_type_ = kMeshElementT3;
     int joint_flag_ = 0;
     int changed_ = 0;
-    double area_tolerance_ = 1e-9;
+    double distance_tolerance_ = 1e-9;
     double base_tolerance_ = 1e-9;
-    // Scales the area tolerance of models less than a unit across.
-    double tolerance_scale_ = 1.0;
+    std::size_t location_steps_ = 0;
     int last_inserted_ = 0;
-    // While a triangulation runs, its records, the jittered coordinates and
+    // While a triangulation runs, its records, the copied coordinates and
     // the ring entries number the nodes in the order of insertion; this gives
     // each such number's node.
     std::vector<int> insertion_order_nodes_;

@@ -443,6 +443,38 @@ TEST(MeshGenerate, ModelMeshFollowsItsBoundariesAndMarksItsRegions) {
     EXPECT_EQ(mesh.GetElementCount(), mesh.GetTriangleCount() - int(outside));
 }
 
+// Boundary points closer than the coincidence tolerance of a 100 x 60
+// model (1e-9 of its largest coordinate) merge; those a little farther
+// apart stay two nodes and are joined by the short edges they force. (The
+// graded placement refines to its deepest level round every pair, which
+// takes its time: one gap with it.)
+TEST(MeshGenerate, CloseBoundaryPointsMergeOrMesh) {
+    for (const double gap : {5e-8, 1.5e-7, 2e-7, 3e-7}) {
+        for (const int type : {kMeshTypeGraded, kMeshTypeNone}) {
+            if (type == kMeshTypeGraded && gap != 1.5e-7) continue;
+            SCOPED_TRACE(testing::Message() << "gap " << gap << ", mesh type " << type);
+            std::vector<DPoint> outline = Discretize(Rectangle(0, 0, 100, 60), 2.0);
+            std::vector<DPoint> with_pairs;
+            for (const DPoint& p : outline) {
+                with_pairs.push_back(p);
+                // A twin above each point of the right side, and left of each of the top.
+                if (p.x == 100 && p.y > 0) with_pairs.push_back({100, p.y + gap});
+                if (p.y == 60 && p.x < 100 && p.x > 0) with_pairs.push_back({p.x - gap, 60});
+            }
+            QXMesh mesh;
+            mesh.SetExternalBoundaryPoints(with_pairs, false);
+            mesh.AddExcavationBoundaryPoints(Discretize(Rectangle(40, 20, 60, 40), 2.0));
+            const int twins = int(with_pairs.size() - outline.size());
+            ASSERT_GT(twins, 40);
+            EXPECT_EQ(mesh.GetExternalNodeCount(), gap < 1e-7 ? int(outline.size()) : int(with_pairs.size()));
+            ASSERT_TRUE(mesh.GenerateMesh(type, 0, 1.0, false)) << mesh.GetErrorText();
+            mesh_checks::ExpectConsistent(mesh);
+            ExpectBoundariesAreEdges(mesh);
+            EXPECT_EQ(mesh.GetUnconnectedNodeCount(), 0);
+        }
+    }
+}
+
 TEST(MeshGenerate, FreshMeshesOfOneModelAreIdentical) {
   for (int type : {kMeshTypeGraded, kMeshTypeUniform, kMeshTypeNone}) {
     SCOPED_TRACE(type);
