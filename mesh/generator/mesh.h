@@ -407,8 +407,13 @@ public:
     void MarkExcavatedElements();
 
     // Moves every interior node to the mean of its neighbours, sweep by
-    // sweep; boundary and bounding nodes stay.
+    // sweep; boundary and bounding nodes stay. A move that would turn one of
+    // the node's triangles over or flatten it is shortened, or not made.
+    // Stops when no node moved by 1e-4 of the mean length of its edges, or
+    // after 50 sweeps.
     bool SmoothMesh();
+    // The sweeps the last smoothing made.
+    int GetSmoothingSweeps() const { return smoothing_sweeps_; }
     // Turns the triangles inside the external boundary into quadrilaterals
     // (pairs of triangles) with as few triangles left as it can, keeping every
     // boundary node where it is; interior nodes are made anew. The number of
@@ -553,6 +558,7 @@ private:
     double distance_tolerance_ = 1e-9;
     double base_tolerance_ = 1e-9;
     std::size_t location_steps_ = 0;
+    int smoothing_sweeps_ = 0;
     int last_inserted_ = 0;
     // While a triangulation runs, its records, the copied coordinates and
     // the ring entries number the nodes in the order of insertion; this gives
