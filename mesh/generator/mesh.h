@@ -609,6 +609,10 @@ private:
     static int ApexOf(const CMeshElement* triangle, int a, int b);
     void RestrainExternalBoundary();
     bool CheckBoundariesForGeneration(int mesh_type);
+    // What is wrong with a mesh just generated: an element that is not
+    // counter-clockwise, or a boundary segment that is no edge; empty when
+    // nothing is.
+    std::string GeneratedMeshError() const;
     // Interior nodes, triangles, recovery, marks, smoothing and quadrilaterals.
     bool BuildTriangles(int mesh_type, int quadrilateral, GKT_ProgressStep& insertion,
                         GKT_ProgressStep& triangulation, GKT_ProgressStep& quadrilaterals);

@@ -6,6 +6,7 @@
 #include "framework/core/polygon.h"
 #include "framework/core/progress.h"
 #include "mesh/generator/mesh.h"
+#include "mesh/generator/robust_predicates.h"
 
 namespace {
 
@@ -430,11 +431,52 @@ bool QXMesh::GenerateMesh(int mesh_type, int quadrilateral, double expansion_fac
 
     ProgressText("Setting Boundary Conditions");
     AdvanceProgress();
+    // Whatever the steps did, no mesh with a turned element or a lost
+    // boundary is answered as made.
+    if (std::string error = GeneratedMeshError(); !error.empty()) return fail(std::move(error));
     SetChanged(1);
     MarkMaterialTableStale();
     ProgressEnd();
     session.done = true;
     return true;
+}
+
+std::string QXMesh::GeneratedMeshError() const {
+    if (element_head_ != nullptr) {
+        const CMeshElement* t = element_head_;
+        do {
+            const DPoint& a = xy_[std::size_t(t->corners[0])];
+            const DPoint& b = xy_[std::size_t(t->corners[1])];
+            const DPoint& c = xy_[std::size_t(t->corners[2])];
+            if (!(robust_predicates::Orient2d(a, b, c) > 0.0)) {
+                return FormatString(
+                    "The generated mesh has a clockwise or flat element with corners at (%.10g, %.10g), "
+                    "(%.10g, %.10g) and (%.10g, %.10g).",
+                    a.x, a.y, b.x, b.y, c.x, c.y);
+            }
+            t = t->next;
+        } while (t != element_head_);
+    }
+    std::string error;
+    auto chain = [&](const CMeshBoundary& boundary, bool closed) {
+        const int n = boundary.count();
+        const int pairs = closed && n > 2 ? n : n - 1;
+        for (int i = 0; i < pairs && error.empty(); ++i) {
+            int p = boundary.nodes[std::size_t(i)];
+            int q = boundary.nodes[std::size_t((i + 1) % n)];
+            if (p == q || GetNode(p) == nullptr || GetNode(q) == nullptr) continue;
+            const DPoint a = xy_[std::size_t(p)], b = xy_[std::size_t(q)];
+            if (!FindEdgeBetweenNodes(p, q)) {
+                error = FormatString(
+                    "The boundary segment from (%.10g, %.10g) to (%.10g, %.10g) is not an edge of the generated mesh.",
+                    a.x, a.y, b.x, b.y);
+            }
+        }
+    };
+    chain(external_, true);
+    for (const CMeshBoundary& boundary : excavations_) chain(boundary, true);
+    for (const CMeshBoundary& boundary : internals_) chain(boundary, false);
+    return error;
 }
 
 bool QXMesh::BuildTriangles(int mesh_type, int quadrilateral, GKT_ProgressStep& insertion,

@@ -321,6 +321,47 @@ TEST(MeshGenerate, RefusedGenerationsSayWhyAndKeepTheNodes) {
     }
 }
 
+// Whatever a step of the generation did to the mesh, a triangle turned over
+// at the end makes it fail with what it found, and the boundary input stays.
+TEST(MeshGenerate, ATurnedTriangleAtTheEndFailsTheGeneration) {
+    // Moves an interior node across one of its neighbours as the last step
+    // begins.
+    class TurningMesh : public QXMesh {
+    public:
+        void ProgressText(const std::string& text) override {
+            QXMesh::ProgressText(text);
+            if (text != "Setting Boundary Conditions") return;
+            for (int n = kFirstMeshNode; n < GetNodeCount(); ++n) {
+                if (IsBoundaryNode(n)) continue;
+                int m;
+                CMeshNeighbourIterator walk(*this, n);
+                if (!walk.Next(m)) continue;
+                const CMeshNode* a = GetNode(n);
+                const CMeshNode* b = GetNode(m);
+                SetNodeXY(n, b->x() + 0.5 * (b->x() - a->x()), b->y() + 0.5 * (b->y() - a->y()));
+                return;
+            }
+        }
+    };
+    TurningMesh mesh;
+    RecordingSink sink;
+    mesh.SetStatusBar(&sink);
+    AddModel(mesh);
+    const std::vector<DPoint> before = NodePoints(mesh);
+    EXPECT_FALSE(mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false));
+    EXPECT_EQ(mesh.GetErrorText().rfind("The generated mesh has a clockwise or flat element with corners at (", 0),
+              0u)
+        << mesh.GetErrorText();
+    EXPECT_EQ(mesh.GetTriangleCount(), 0);
+    const std::vector<DPoint> after = NodePoints(mesh);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = kFirstMeshNode; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].x, before[i].x) << i;
+        EXPECT_EQ(after[i].y, before[i].y) << i;
+    }
+    EXPECT_EQ(sink.busy, 0);
+}
+
 // Everything a generation may change, as text: nodes with their flags and
 // restraints, the triangles with their marks, joints and liners.
 std::string WholeMesh(const QXMesh& mesh) {
