@@ -280,10 +280,12 @@ public:
     // boundary, each polygon without its closing segment; answers their mean
     // length. Without segments: shortest sqrt(largest double), longest 0.
     double GetBoundarySegmentLengths(double& shortest, double& longest) const;
-    // Jittered nodes on a grid of the mean segment length; always true.
+    // Jittered nodes on a grid of the mean segment length. False, with the
+    // error text naming the model's size and spacing, when the grid is too
+    // large to hold; nothing is placed then.
     bool InsertUniformNodes();
     // Nodes at the corners of a quadtree refined around the boundary nodes;
-    // sets fractions of the step as it goes. Always true.
+    // sets fractions of the step as it goes. False as for uniform nodes.
     bool InsertGradedNodes(GKT_ProgressStep* step);
     // Whether the point lies too close to a boundary segment to become a
     // graded node.

@@ -483,11 +483,8 @@ bool QXMesh::BuildTriangles(int mesh_type, int quadrilateral, GKT_ProgressStep& 
                             GKT_ProgressStep& triangulation, GKT_ProgressStep& quadrilaterals) {
     if (mesh_type != kMeshTypeNone) {
         ProgressText("Inserting Nodes");
-        if (mesh_type == kMeshTypeUniform) {
-            InsertUniformNodes();
-        } else {
-            InsertGradedNodes(&insertion);
-        }
+        const bool placed = mesh_type == kMeshTypeUniform ? InsertUniformNodes() : InsertGradedNodes(&insertion);
+        if (!placed) return false;
         insertion.set_fraction(1.0);
         AdvanceProgress();
     }

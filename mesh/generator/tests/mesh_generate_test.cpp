@@ -516,6 +516,17 @@ TEST(MeshGenerate, CloseBoundaryPointsMergeOrMesh) {
     }
 }
 
+// A long section's graded grid has more cells along it than a square
+// grid over the whole extent could hold; only the cells that reach the
+// model are kept, and it meshes.
+TEST(MeshGenerate, ALongSectionMeshesAtItsSpacing) {
+    QXMesh mesh;
+    mesh.SetExternalBoundaryPoints(Discretize(Rectangle(0, 0, 3000, 1), 1.0), false);
+    ASSERT_TRUE(mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false)) << mesh.GetErrorText();
+    EXPECT_GT(mesh.GetElementCount(), 2 * 3000);
+    ExpectBoundariesAreEdges(mesh);
+}
+
 TEST(MeshGenerate, FreshMeshesOfOneModelAreIdentical) {
   for (int type : {kMeshTypeGraded, kMeshTypeUniform, kMeshTypeNone}) {
     SCOPED_TRACE(type);
