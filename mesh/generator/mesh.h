@@ -510,9 +510,13 @@ private:
     std::vector<int> InsertionSequence() const;
     std::pair<CMeshElement*, CMeshElement*> FanAcross(int a, int b, int apex, int node);
     CMeshElement* SearchAllElements(int node, bool& inside, bool& on_edge, int& edge_node1, int& edge_node2);
-    // A corner of the element or of its neighbours within the distance
-    // tolerance of the node in x and in y; -1 when none.
+    // A corner of the element the node was located in, or of its neighbours,
+    // within the distance tolerance of the node in x and in y; -1 when none.
     int CoincidentCorner(int node, const CMeshElement* element) const;
+    // Inside, on a side or within the tolerance of one, from the node's
+    // orientations against the sides (none negative).
+    void Classify(const int corner[3], const double d[3], int node, bool& inside, bool& on_edge, int& edge_node1,
+                  int& edge_node2) const;
     void SetDistanceTolerance();
     // Whether d lies inside the circle of the counter-clockwise (a, b, c).
     // While a triangulation runs, points on one circle within rounding are
@@ -526,6 +530,7 @@ private:
         return insertion_xy_.empty() ? CircumDiameterSquared(p, q, r) : 0.0;
     }
     int SplitTriangle(CMeshElement* triangle, int node);
+    int SplitEdge(CMeshEdge* edge, int node, int left_apex, int right_apex);
     static CMeshEdge* SetEdge(CMeshEdge* edge, int tail, int head, CMeshElement* left, CMeshElement* right);
     void LinkInRingAfter(int node, CMeshEdge* edge, CMeshEdge* before);
     static void SetElementOnEdge(CMeshEdge* edge, int from, CMeshElement* element);
@@ -560,6 +565,8 @@ private:
     double distance_tolerance_ = 1e-9;
     double base_tolerance_ = 1e-9;
     std::size_t location_steps_ = 0;
+    // The orientations of the node last located against its triangle's sides.
+    double located_sides_[3] = {0.0, 0.0, 0.0};
     int smoothing_sweeps_ = 0;
     int last_inserted_ = 0;
     // While a triangulation runs, its records, the copied coordinates and

@@ -145,18 +145,27 @@ bool QXMesh::PointInTriangle(int c0, int c1, int c2, int node, bool& inside, boo
         d[s] = robust_predicates::Orient2d(At(corner[s]), At(corner[(s + 1) % 3]), p);
         if (d[s] < 0.0) return false;
     }
+    Classify(corner, d, node, inside, on_edge, edge_node1, edge_node2);
+    return true;
+}
+
+void QXMesh::Classify(const int corner[3], const double d[3], int node, bool& inside, bool& on_edge,
+                      int& edge_node1, int& edge_node2) const {
     inside = d[0] > 0.0 && d[1] > 0.0 && d[2] > 0.0;
+    on_edge = false;
+    edge_node1 = edge_node2 = -1;
     // Exactly on a side; two such sides meet at a corner the node is on.
     for (int s = 0; s < 3; ++s) {
         if (d[s] != 0.0 || d[(s + 1) % 3] == 0.0 || d[(s + 2) % 3] == 0.0) continue;
         on_edge = true;
         edge_node1 = corner[s];
         edge_node2 = corner[(s + 1) % 3];
-        return true;
+        return;
     }
-    if (!inside) return true;
+    if (!inside) return;
     // Within the tolerance of a side, which the node then splits: d is the
     // distance from the side's line times the side's length.
+    const DPoint& p = At(node);
     const double t2 = distance_tolerance_ * distance_tolerance_;
     for (int s = 0; s < 3; ++s) {
         const DPoint& a = At(corner[s]);
@@ -169,10 +178,9 @@ bool QXMesh::PointInTriangle(int c0, int c1, int c2, int node, bool& inside, boo
             on_edge = true;
             edge_node1 = corner[s];
             edge_node2 = corner[(s + 1) % 3];
-            return true;
+            return;
         }
     }
-    return true;
 }
 
 CMeshElement* QXMesh::LocateNode(int node, bool& inside, bool& on_edge, int& edge_node1, int& edge_node2) {
@@ -190,47 +198,62 @@ CMeshElement* QXMesh::LocateNode(int node, bool& inside, bool& on_edge, int& edg
     // Each step crosses a side the node lies strictly beyond. In an
     // empty-circle triangulation such a walk never comes back to a triangle;
     // one longer than the mesh has elements meets a triangulation that is
-    // not, and a plain search ends it.
+    // not, and a plain search ends it. The side entered by is known to have
+    // the node on its inner side, by the sign the step found.
     const std::size_t limit = elements_.LiveCount() + 16;
-    const CMeshEdge* entered = nullptr;
+    double d[3] = {0.0, 0.0, 0.0};
+    int entered = -1;
+    double entered_side = 0.0;
     unsigned turn = 0;
     for (std::size_t steps = 0; steps < limit; ++steps) {
         ++location_steps_;
         // The sides in turn from a rotating start, so that no order of
         // testing can lead the walk in a circle.
         const int first = int(turn++ % 3u);
-        const CMeshEdge* crossing = nullptr;
+        int crossing = -1;
         for (int k = 0; k < 3; ++k) {
             const int s = (first + k) % 3;
-            const CMeshEdge* side = t->edges[std::size_t(s)];
-            if (side == entered) continue;
-            if (robust_predicates::Orient2d(At(t->corners[std::size_t(s)]), At(t->corners[std::size_t((s + 1) % 3)]),
-                                            p) < 0.0) {
-                crossing = side;
+            if (s == entered) {
+                d[s] = entered_side;
+                continue;
+            }
+            d[s] = robust_predicates::Orient2d(At(t->corners[std::size_t(s)]), At(t->corners[std::size_t((s + 1) % 3)]),
+                                               p);
+            if (d[s] < 0.0) {
+                crossing = s;
                 break;
             }
         }
-        if (crossing == nullptr) {
-            if (PointInTriangle(t->corners[0], t->corners[1], t->corners[2], node, inside, on_edge, edge_node1,
-                                edge_node2)) {
-                return t;
-            }
-            break;
+        if (crossing < 0) {
+            Classify(t->corners.data(), d, node, inside, on_edge, edge_node1, edge_node2);
+            std::copy(std::begin(d), std::end(d), located_sides_);
+            return t;
         }
-        CMeshElement* next = crossing->left == t ? crossing->right : crossing->left;
+        const CMeshEdge* side = t->edges[std::size_t(crossing)];
+        CMeshElement* next = side->left == t ? side->right : side->left;
         // Beyond the hull: no triangle of a convex triangulation holds the node.
         if (next == nullptr) break;
-        entered = crossing;
+        entered = next->SideOf(side);
+        entered_side = -d[crossing];
         t = next;
     }
     return SearchAllElements(node, inside, on_edge, edge_node1, edge_node2);
 }
 
 CMeshElement* QXMesh::SearchAllElements(int node, bool& inside, bool& on_edge, int& edge_node1, int& edge_node2) {
+    const DPoint& p = At(node);
     CMeshElement* t = element_head_;
     do {
-        if (PointInTriangle(t->corners[0], t->corners[1], t->corners[2], node, inside, on_edge, edge_node1,
-                            edge_node2)) {
+        double d[3];
+        bool holds = true;
+        for (int s = 0; s < 3 && holds; ++s) {
+            d[s] = robust_predicates::Orient2d(At(t->corners[std::size_t(s)]), At(t->corners[std::size_t((s + 1) % 3)]),
+                                               p);
+            holds = d[s] >= 0.0;
+        }
+        if (holds) {
+            Classify(t->corners.data(), d, node, inside, on_edge, edge_node1, edge_node2);
+            std::copy(std::begin(d), std::end(d), located_sides_);
             return t;
         }
         t = t->next;
@@ -248,10 +271,16 @@ int QXMesh::CoincidentCorner(int node, const CMeshElement* element) const {
     for (int c : element->corners) {
         if (coincides(c)) return c;
     }
-    // A node within the tolerance of a corner can lie in a neighbour of
-    // every triangle at that corner: the apexes across the sides.
-    for (const CMeshEdge* side : element->edges) {
+    // A node within the tolerance of a corner across a side (in x and in y,
+    // so closer than 1.5 times it) lies as close to that side's line.
+    const double reach2 = 2.25 * distance_tolerance_ * distance_tolerance_;
+    for (int s = 0; s < 3; ++s) {
+        const CMeshEdge* side = element->edges[std::size_t(s)];
         if (side == nullptr) continue;
+        const DPoint& a = At(element->corners[std::size_t(s)]);
+        const DPoint& b = At(element->corners[std::size_t((s + 1) % 3)]);
+        const double length2 = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+        if (!(located_sides_[s] * located_sides_[s] < reach2 * length2)) continue;
         const CMeshElement* across = side->left == element ? side->right : side->left;
         if (across == nullptr) continue;
         const int apex = ApexOf(across, side->tail, side->head);
@@ -286,6 +315,7 @@ int QXMesh::InsertNode(int node) {
         if (!inside) return 0;
         return SplitTriangle(t, node);
     }
+    if (left && right) return SplitEdge(edge, node, e, f);
     DeleteElement(left);
     DeleteElement(right);
     if (left) {
@@ -367,6 +397,101 @@ int QXMesh::SplitTriangle(CMeshElement* t, int node) {
     QueueEdge(e01);
     QueueEdge(e12);
     QueueEdge(e20);
+    return 1;
+}
+
+// The edge a-b of (a, b, e) and (b, a, f) becomes a-node and node-b, and the
+// two triangles four around the node: (a, node, e), (e, node, b), (b, node,
+// f) and (f, node, a). The records, ring places, ring entries, element ring
+// and queue are those that deleting the two and fanning the four from the
+// node would give, without searching the rings for them.
+int QXMesh::SplitEdge(CMeshEdge* ab, int node, int e, int f) {
+    CMeshElement* left = ab->left;
+    CMeshElement* right = ab->right;
+    const int a = ab->tail, b = ab->head;
+    const int sl = left->SideOf(ab), sr = right->SideOf(ab);
+    CMeshEdge* be = left->edges[std::size_t((sl + 1) % 3)];
+    CMeshEdge* ea = left->edges[std::size_t((sl + 2) % 3)];
+    CMeshEdge* af = right->edges[std::size_t((sr + 1) % 3)];
+    CMeshEdge* fb = right->edges[std::size_t((sr + 2) % 3)];
+    // Every record first, so that a failed allocation leaves the mesh as it was.
+    struct Made {
+        QXMesh& mesh;
+        CMeshElement* t2 = nullptr;
+        CMeshElement* t4 = nullptr;
+        CMeshEdge* edges[3] = {};
+        bool kept = false;
+        ~Made() {
+            if (kept) return;
+            mesh.elements_.Free(t2);
+            mesh.elements_.Free(t4);
+            for (CMeshEdge* edge : edges) mesh.edges_.Free(edge);
+        }
+    } made{*this};
+    made.t2 = elements_.Make();
+    made.t4 = elements_.Make();
+    for (CMeshEdge*& edge : made.edges) edge = edges_.Make();
+    made.kept = true;
+    CMeshElement* t1 = left;
+    CMeshElement* t2 = made.t2;
+    CMeshElement* t3 = right;
+    CMeshElement* t4 = made.t4;
+    CMeshEdge* nb = made.edges[0];
+    CMeshEdge* en = made.edges[1];
+    CMeshEdge* fn = made.edges[2];
+    // The ends' links of a-b before its record becomes a-node.
+    CMeshEdge* const before_a = ab->PrevAt(a);
+    CMeshEdge* const after_a = ab->NextAt(a);
+    CMeshEdge* const before_b = ab->PrevAt(b);
+    CMeshEdge* const after_b = ab->NextAt(b);
+    UnqueueEdge(ab);
+    UnlinkElement(left);
+    UnlinkElement(right);
+    ResetElement(t1);
+    ResetElement(t3);
+    // The new edge a-node is a new edge: no midside node, loads or conditions.
+    ab->~CMeshEdge();
+    CMeshEdge* an = new (ab) CMeshEdge();
+    SetEdge(an, a, node, t1, t4);
+    SetEdge(nb, node, b, t2, t3);
+    SetEdge(en, node, e, t1, t2);
+    SetEdge(fn, node, f, t3, t4);
+    // At a the new edge keeps the old one's place; at b node-b takes it.
+    an->PrevAt(a) = before_a;
+    an->NextAt(a) = after_a;
+    before_a->NextAt(a) = an;
+    after_a->PrevAt(a) = an;
+    nb->PrevAt(b) = before_b;
+    nb->NextAt(b) = after_b;
+    before_b->NextAt(b) = nb;
+    after_b->PrevAt(b) = nb;
+    // Around the node: towards b, e, a and f, counter-clockwise.
+    CMeshEdge* ring[4] = {nb, en, an, fn};
+    for (int k = 0; k < 4; ++k) {
+        ring[k]->NextAt(node) = ring[(k + 1) % 4];
+        ring[k]->PrevAt(node) = ring[(k + 3) % 4];
+    }
+    LinkInRingAfter(e, en, ea);
+    LinkInRingAfter(f, fn, fb);
+    ring_entries_[std::size_t(a)] = after_a;
+    ring_entries_[std::size_t(b)] = after_b;
+    ring_entries_[std::size_t(node)] = an;
+    SetElementOnEdge(be, b, t2);
+    SetElementOnEdge(af, a, t4);
+    SetTriangle(t1, a, node, e, an, en, ea, NewTriangleSize(a, node, e));
+    SetTriangle(t2, e, node, b, en, nb, be, NewTriangleSize(e, node, b));
+    SetTriangle(t3, b, node, f, nb, fn, fb, NewTriangleSize(b, node, f));
+    SetTriangle(t4, f, node, a, fn, an, af, NewTriangleSize(f, node, a));
+    LinkElementAtEnd(t1);
+    LinkElementAtEnd(t2);
+    LinkElementAtEnd(t3);
+    LinkElementAtEnd(t4);
+    QueueEdge(ea);
+    QueueEdge(be);
+    QueueUnsettled(an);
+    QueueUnsettled(nb);
+    QueueEdge(fb);
+    QueueEdge(af);
     return 1;
 }
 

@@ -11,15 +11,14 @@
 // multiply-adds (x86-64 SSE2 with -ffp-contract=off).
 namespace {
 
-// Half an ulp of 1, and the constant that splits a double into two halves of 26 bits.
-constexpr double kEpsilon = 0x1p-53;
+using robust_predicates::detail::kEpsilon;
+
+// The constant that splits a double into two halves of 26 bits.
 constexpr double kSplitter = 0x1p27 + 1.0;
 
-constexpr double kOrientBoundA = (3.0 + 16.0 * kEpsilon) * kEpsilon;
 constexpr double kOrientBoundB = (2.0 + 12.0 * kEpsilon) * kEpsilon;
 constexpr double kOrientBoundC = (9.0 + 64.0 * kEpsilon) * kEpsilon * kEpsilon;
 constexpr double kResultBound = (3.0 + 8.0 * kEpsilon) * kEpsilon;
-constexpr double kInCircleBoundA = (10.0 + 96.0 * kEpsilon) * kEpsilon;
 
 // x + y == a + b exactly, x the rounded sum.
 inline void TwoSum(double a, double b, double& x, double& y) {
@@ -189,43 +188,14 @@ double InCircleExact(const DPoint& a, const DPoint& b, const DPoint& c, const DP
 
 }  // namespace
 
-namespace robust_predicates {
+namespace robust_predicates::detail {
 
-double Orient2d(const DPoint& a, const DPoint& b, const DPoint& c) {
-    const double left = (a.x - c.x) * (b.y - c.y);
-    const double right = (a.y - c.y) * (b.x - c.x);
-    const double det = left - right;
-    double detsum;
-    if (left > 0.0) {
-        if (right <= 0.0) return det;
-        detsum = left + right;
-    } else if (left < 0.0) {
-        if (right >= 0.0) return det;
-        detsum = -left - right;
-    } else {
-        return det;
-    }
-    const double bound = kOrientBoundA * detsum;
-    if (det >= bound || -det >= bound) return det;
+double OrientSlow(const DPoint& a, const DPoint& b, const DPoint& c, double detsum) {
     return OrientAdaptive(a, b, c, detsum);
 }
 
-double InCircle(const DPoint& a, const DPoint& b, const DPoint& c, const DPoint& d) {
-    const double adx = a.x - d.x, bdx = b.x - d.x, cdx = c.x - d.x;
-    const double ady = a.y - d.y, bdy = b.y - d.y, cdy = c.y - d.y;
-    const double bdxcdy = bdx * cdy, cdxbdy = cdx * bdy;
-    const double alift = adx * adx + ady * ady;
-    const double cdxady = cdx * ady, adxcdy = adx * cdy;
-    const double blift = bdx * bdx + bdy * bdy;
-    const double adxbdy = adx * bdy, bdxady = bdx * ady;
-    const double clift = cdx * cdx + cdy * cdy;
-    const double det = alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) + clift * (adxbdy - bdxady);
-    const double permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * alift +
-                             (std::fabs(cdxady) + std::fabs(adxcdy)) * blift +
-                             (std::fabs(adxbdy) + std::fabs(bdxady)) * clift;
-    const double bound = kInCircleBoundA * permanent;
-    if (det > bound || -det > bound) return det;
+double InCircleSlow(const DPoint& a, const DPoint& b, const DPoint& c, const DPoint& d) {
     return InCircleExact(a, b, c, d);
 }
 
-}  // namespace robust_predicates
+}  // namespace robust_predicates::detail
