@@ -24,79 +24,103 @@ bool QXMesh::SmoothMesh() {
     // The connectivity does not change while nodes move: read every free node's
     // neighbours from its ring once, in ring order (so the sums are the same),
     // and let the sweeps run over flat arrays instead of chasing the rings.
-    // With each neighbour: whether a triangle of the node follows its edge
-    // counter-clockwise (the node, that neighbour and the next).
-    std::vector<int> free_nodes;
-    std::vector<int> first_neighbour{0};
+    // A neighbour is stored complemented when no triangle of the node follows
+    // its edge counter-clockwise (no triangle of the node, that neighbour and
+    // the next).
+    struct FreeNode {
+        int node;
+        int first;  // its first neighbour; the next node's first ends them
+        // The square of the limit times the mean length of its edges, and
+        // twice the area of a triangle as high as the distance tolerance over
+        // a side twice as long as its longest edge: a triangle of the node
+        // with less is flat.
+        double still;
+        double flat;
+    };
+    std::vector<FreeNode> free_nodes;
     std::vector<int> neighbours;
-    std::vector<std::uint8_t> closed;
-    // Per free node, the square of the limit times the mean length of its edges.
-    std::vector<double> still;
     for (int n = kFirstMeshNode; n < count; ++n) {
         if (nodes_[std::size_t(n)].boundary) continue;
         const std::size_t before = neighbours.size();
         const DPoint& p = xy_[std::size_t(n)];
-        double length = 0.0;
+        double length = 0.0, longest = 0.0;
         CMeshNeighbourIterator walk(*this, n);
         CMeshEdge* edge = nullptr;
         for (int other; walk.Next(other, &edge);) {
-            neighbours.push_back(other);
-            closed.push_back(edge->ElementAfter(n) != nullptr);
+            neighbours.push_back(edge->ElementAfter(n) != nullptr ? other : ~other);
             const DPoint& q = xy_[std::size_t(other)];
-            length += std::hypot(q.x - p.x, q.y - p.y);
+            const double l = std::hypot(q.x - p.x, q.y - p.y);
+            length += l;
+            longest = std::max(longest, l);
         }
         if (neighbours.size() == before) continue;
-        free_nodes.push_back(n);
-        first_neighbour.push_back(int(neighbours.size()));
         const double mean = length / double(neighbours.size() - before);
-        still.push_back(kSmoothingLimit * kSmoothingLimit * mean * mean);
+        free_nodes.push_back({n, int(before), kSmoothingLimit * kSmoothingLimit * mean * mean,
+                              2.0 * longest * distance_tolerance_});
     }
-    const double tolerance2 = distance_tolerance_ * distance_tolerance_;
+    free_nodes.push_back({-1, int(neighbours.size()), 0.0, 0.0});
+    // The sweeps move the packed coordinates only; the node records follow
+    // at the end, a cancel's exception included.
+    struct Records {
+        QXMesh& mesh;
+        const std::vector<FreeNode>& nodes;
+        ~Records() {
+            for (std::size_t i = 0; i + 1 < nodes.size(); ++i) {
+                const int n = nodes[i].node;
+                const DPoint p = mesh.xy_[std::size_t(n)];
+                mesh.MoveNode(n, p.x, p.y);
+            }
+        }
+    } records{*this, free_nodes};
+    // The neighbours' places of one node, read once a sweep.
+    std::vector<DPoint> ring;
+    const int* const neighbour = neighbours.data();
+    DPoint* const xy = xy_.data();
     // Whether the node's triangles, with the node at p instead of at old,
-    // all turn counter-clockwise and none is flat within the distance
-    // tolerance or, where one was already, flatter than it was.
-    auto star_holds = [&](std::size_t i, const DPoint& p, const DPoint& old) {
-        const int begin = first_neighbour[i], end = first_neighbour[i + 1];
-        for (int k = begin; k < end; ++k) {
-            if (!closed[std::size_t(k)]) continue;
-            const int next = k + 1 < end ? k + 1 : begin;
-            const DPoint& a = xy_[std::size_t(neighbours[std::size_t(k)])];
-            const DPoint& b = xy_[std::size_t(neighbours[std::size_t(next)])];
-            const double ax = a.x - p.x, ay = a.y - p.y, bx = b.x - p.x, by = b.y - p.y;
-            const double cross = ax * by - ay * bx;
-            const double longest = std::max({ax * ax + ay * ay, bx * bx + by * by,
-                                             (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y)});
-            if (cross > 0.0 && cross * cross > tolerance2 * longest) continue;
+    // all turn counter-clockwise and none is flat or, where one was
+    // already, flatter than it was.
+    auto star_holds = [neighbour](const FreeNode& f, const DPoint* around, int size, const DPoint& p,
+                                  const DPoint& old) {
+        const int* closed = neighbour + f.first;
+        for (int k = 0; k < size; ++k) {
+            if (closed[k] < 0) continue;
+            const DPoint& a = around[k];
+            const DPoint& b = around[k + 1 < size ? k + 1 : 0];
+            if ((a.x - p.x) * (b.y - p.y) - (a.y - p.y) * (b.x - p.x) > f.flat) continue;
             const double now = robust_predicates::Orient2d(p, a, b);
             if (!(now > 0.0) || now < robust_predicates::Orient2d(old, a, b)) return false;
         }
         return true;
     };
     smoothing_sweeps_ = 0;
+    const std::size_t free_count = free_nodes.size() - 1;
     for (int sweep = 1; sweep <= kMostSweeps; ++sweep) {
         smoothing_sweeps_ = sweep;
         bool moving = false;
-        for (std::size_t i = 0; i < free_nodes.size(); ++i) {
-            const int n = free_nodes[i];
+        for (std::size_t i = 0; i < free_count; ++i) {
+            const FreeNode& f = free_nodes[i];
+            const int size = free_nodes[i + 1].first - f.first;
+            if (ring.size() < std::size_t(size)) ring.resize(std::size_t(size));
+            DPoint* const around = ring.data();
             double sx = 0.0, sy = 0.0;
-            const int begin = first_neighbour[i], end = first_neighbour[i + 1];
-            for (int k = begin; k < end; ++k) {
-                const DPoint& p = xy_[std::size_t(neighbours[std::size_t(k)])];
+            for (int k = 0; k < size; ++k) {
+                const int m = neighbour[f.first + k];
+                const DPoint p = xy[m < 0 ? ~m : m];
+                around[k] = p;
                 sx += p.x;
                 sy += p.y;
             }
-            const int ring = end - begin;
-            const DPoint old = xy_[std::size_t(n)];
-            DPoint to{sx / ring, sy / ring};
-            bool holds = star_holds(i, to, old);
+            const DPoint old = xy[f.node];
+            DPoint to{sx / size, sy / size};
+            bool holds = star_holds(f, around, size, to, old);
             for (int k = 0; k < kShortenings && !holds; ++k) {
                 to = {old.x + 0.5 * (to.x - old.x), old.y + 0.5 * (to.y - old.y)};
-                holds = star_holds(i, to, old);
+                holds = star_holds(f, around, size, to, old);
             }
             if (!holds) continue;
-            MoveNode(n, to.x, to.y);
+            xy[f.node] = to;
             const double dx = to.x - old.x, dy = to.y - old.y;
-            if (dx * dx + dy * dy >= still[i]) moving = true;
+            if (dx * dx + dy * dy >= f.still) moving = true;
         }
         if (sweep % kSweepsPerProgress == 0) AdvanceProgress();
         if (!moving) break;
