@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "mesh/generator/mesh.h"
@@ -22,14 +23,15 @@ constexpr int kShortenings = 3;
 bool QXMesh::SmoothMesh() {
     const int count = GetNodeCount();
     // The connectivity does not change while nodes move: read every free node's
-    // neighbours from its ring once, in ring order (so the sums are the same),
-    // and let the sweeps run over flat arrays instead of chasing the rings.
-    // A neighbour is stored complemented when no triangle of the node follows
-    // its edge counter-clockwise (no triangle of the node, that neighbour and
-    // the next).
+    // neighbours once, in ring order (so the sums are the same), and let the
+    // sweeps run over flat arrays instead of chasing the rings.
     struct FreeNode {
         int node;
         int first;  // its first neighbour; the next node's first ends them
+        // Whether a triangle of the node follows each neighbour's edge
+        // counter-clockwise; when not, the neighbours missing one are stored
+        // complemented.
+        bool closed;
         // The square of the limit times the mean length of its edges, and
         // twice the area of a triangle as high as the distance tolerance over
         // a side twice as long as its longest edge: a triangle of the node
@@ -37,28 +39,84 @@ bool QXMesh::SmoothMesh() {
         double still;
         double flat;
     };
+    // Each free node's triangles, as the pairs of corners that follow it
+    // counter-clockwise, read from the elements in the order of memory.
+    std::vector<int> slot(std::size_t(count) + 1, 0);
+    auto is_free = [this, count](int n) {
+        return n >= kFirstMeshNode && n < count && nodes_[std::size_t(n)].boundary == 0;
+    };
+    std::vector<std::uint8_t> free_flag(std::size_t(count), 0);
+    for (int n = kFirstMeshNode; n < count; ++n) free_flag[std::size_t(n)] = is_free(n) ? 1 : 0;
+    elements_.ForEachLive([&](const CMeshElement* e) {
+        for (const int c : e->corners) {
+            if (c >= 0 && c < count && free_flag[std::size_t(c)] != 0) ++slot[std::size_t(c) + 1];
+        }
+    });
+    for (int n = 0; n < count; ++n) slot[std::size_t(n) + 1] += slot[std::size_t(n)];
+    std::vector<std::pair<int, int>> pairs(std::size_t{0} + std::size_t(slot.back()));
+    {
+        std::vector<int> fill(slot.begin(), slot.end() - 1);
+        elements_.ForEachLive([&](const CMeshElement* e) {
+            for (int k = 0; k < 3; ++k) {
+                const int c = e->corners[std::size_t(k)];
+                if (c < 0 || c >= count || free_flag[std::size_t(c)] == 0) continue;
+                pairs[std::size_t(fill[std::size_t(c)]++)] = {e->corners[std::size_t((k + 1) % 3)],
+                                                             e->corners[std::size_t((k + 2) % 3)]};
+            }
+        });
+    }
     std::vector<FreeNode> free_nodes;
     std::vector<int> neighbours;
     for (int n = kFirstMeshNode; n < count; ++n) {
-        if (nodes_[std::size_t(n)].boundary) continue;
+        if (free_flag[std::size_t(n)] == 0) continue;
         const std::size_t before = neighbours.size();
+        // The ring from its entry, following the triangles; a ring with a gap
+        // is walked edge by edge.
+        bool closed = false;
+        const int from = slot[std::size_t(n)], to = slot[std::size_t(n) + 1];
+        if (to > from) {
+            int start = pairs[std::size_t(from)].first;
+            for (int j = from + 1; j < to; ++j) start = std::min(start, pairs[std::size_t(j)].first);
+            int at = start;
+            for (int k = from; k < to; ++k) {
+                int found = -1;
+                for (int j = from; j < to; ++j) {
+                    if (pairs[std::size_t(j)].first == at) found = j;
+                }
+                if (found < 0) break;
+                neighbours.push_back(at);
+                at = pairs[std::size_t(found)].second;
+                if (at == start) {
+                    closed = k + 1 == to;
+                    break;
+                }
+            }
+            if (!closed) neighbours.resize(before);
+        }
+        if (!closed) {
+            CMeshNeighbourIterator walk(*this, n);
+            CMeshEdge* edge = nullptr;
+            for (int other; walk.Next(other, &edge);) {
+                neighbours.push_back(edge->ElementAfter(n) != nullptr ? other : ~other);
+            }
+        }
+        if (neighbours.size() == before) continue;
         const DPoint& p = xy_[std::size_t(n)];
         double length = 0.0, longest = 0.0;
-        CMeshNeighbourIterator walk(*this, n);
-        CMeshEdge* edge = nullptr;
-        for (int other; walk.Next(other, &edge);) {
-            neighbours.push_back(edge->ElementAfter(n) != nullptr ? other : ~other);
-            const DPoint& q = xy_[std::size_t(other)];
-            const double l = std::hypot(q.x - p.x, q.y - p.y);
+        for (std::size_t k = before; k < neighbours.size(); ++k) {
+            const int m = neighbours[k];
+            const DPoint& q = xy_[std::size_t(m < 0 ? ~m : m)];
+            const double l = std::sqrt((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y));
             length += l;
             longest = std::max(longest, l);
         }
-        if (neighbours.size() == before) continue;
         const double mean = length / double(neighbours.size() - before);
-        free_nodes.push_back({n, int(before), kSmoothingLimit * kSmoothingLimit * mean * mean,
+        free_nodes.push_back({n, int(before), closed, kSmoothingLimit * kSmoothingLimit * mean * mean,
                               2.0 * longest * distance_tolerance_});
     }
-    free_nodes.push_back({-1, int(neighbours.size()), 0.0, 0.0});
+    free_nodes.push_back({-1, int(neighbours.size()), true, 0.0, 0.0});
+    std::vector<int>().swap(slot);
+    std::vector<std::pair<int, int>>().swap(pairs);
     // The sweeps move the packed coordinates only; the node records follow
     // at the end, a cancel's exception included.
     struct Records {
@@ -72,20 +130,32 @@ bool QXMesh::SmoothMesh() {
             }
         }
     } records{*this, free_nodes};
-    // The neighbours' places of one node, read once a sweep.
+    // The neighbours' places of one node, read once a sweep, the first
+    // repeated at the end.
     std::vector<DPoint> ring;
     const int* const neighbour = neighbours.data();
     DPoint* const xy = xy_.data();
     // Whether the node's triangles, with the node at p instead of at old,
     // all turn counter-clockwise and none is flat or, where one was
-    // already, flatter than it was.
+    // already, flatter than it was. The floating-point areas decide when
+    // each is clearly above flat.
     auto star_holds = [neighbour](const FreeNode& f, const DPoint* around, int size, const DPoint& p,
                                   const DPoint& old) {
+        if (f.closed) {
+            double least = (around[0].x - p.x) * (around[1].y - p.y) - (around[0].y - p.y) * (around[1].x - p.x);
+            for (int k = 1; k < size; ++k) {
+                const DPoint& a = around[k];
+                const DPoint& b = around[k + 1];
+                const double area = (a.x - p.x) * (b.y - p.y) - (a.y - p.y) * (b.x - p.x);
+                least = area < least ? area : least;
+            }
+            if (least > f.flat) return true;
+        }
         const int* closed = neighbour + f.first;
         for (int k = 0; k < size; ++k) {
             if (closed[k] < 0) continue;
             const DPoint& a = around[k];
-            const DPoint& b = around[k + 1 < size ? k + 1 : 0];
+            const DPoint& b = around[k + 1];
             if ((a.x - p.x) * (b.y - p.y) - (a.y - p.y) * (b.x - p.x) > f.flat) continue;
             const double now = robust_predicates::Orient2d(p, a, b);
             if (!(now > 0.0) || now < robust_predicates::Orient2d(old, a, b)) return false;
@@ -100,16 +170,27 @@ bool QXMesh::SmoothMesh() {
         for (std::size_t i = 0; i < free_count; ++i) {
             const FreeNode& f = free_nodes[i];
             const int size = free_nodes[i + 1].first - f.first;
-            if (ring.size() < std::size_t(size)) ring.resize(std::size_t(size));
+            if (ring.size() < std::size_t(size) + 1) ring.resize(std::size_t(size) + 1);
             DPoint* const around = ring.data();
             double sx = 0.0, sy = 0.0;
-            for (int k = 0; k < size; ++k) {
-                const int m = neighbour[f.first + k];
-                const DPoint p = xy[m < 0 ? ~m : m];
-                around[k] = p;
-                sx += p.x;
-                sy += p.y;
+            const int* const ids = neighbour + f.first;
+            if (f.closed) {
+                for (int k = 0; k < size; ++k) {
+                    const DPoint p = xy[ids[k]];
+                    around[k] = p;
+                    sx += p.x;
+                    sy += p.y;
+                }
+            } else {
+                for (int k = 0; k < size; ++k) {
+                    const int m = ids[k];
+                    const DPoint p = xy[m < 0 ? ~m : m];
+                    around[k] = p;
+                    sx += p.x;
+                    sy += p.y;
+                }
             }
+            around[size] = around[0];
             const DPoint old = xy[f.node];
             DPoint to{sx / size, sy / size};
             bool holds = star_holds(f, around, size, to, old);
