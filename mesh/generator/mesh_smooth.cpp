@@ -17,6 +17,8 @@ constexpr int kSweepsPerProgress = 10;
 // A move that would turn a triangle of the node over or flatten it is
 // halved up to this many times; then the node stays for the sweep.
 constexpr int kShortenings = 3;
+// How many nodes ahead the reading of the rings asks for a node's ring entry.
+constexpr int kEntriesAhead = 16;
 
 }  // namespace
 
@@ -74,9 +76,11 @@ bool QXMesh::SmoothMesh() {
         // is walked edge by edge.
         bool closed = false;
         const int from = slot[std::size_t(n)], to = slot[std::size_t(n) + 1];
-        if (to > from) {
-            int start = pairs[std::size_t(from)].first;
-            for (int j = from + 1; j < to; ++j) start = std::min(start, pairs[std::size_t(j)].first);
+        // The ring entries' records lie anywhere in memory: asked for ahead.
+        if (n + kEntriesAhead < count) PrefetchRecord(ring_entries_[std::size_t(n + kEntriesAhead)]);
+        const CMeshEdge* entry = ring_entries_[std::size_t(n)];
+        if (entry != nullptr && entry->Touches(n) && to > from) {
+            const int start = entry->FarNode(n);
             int at = start;
             for (int k = from; k < to; ++k) {
                 int found = -1;
