@@ -48,6 +48,8 @@ inline std::vector<DPoint> Moved(std::vector<DPoint> points, double dx, double d
     return points;
 }
 
-inline Tunnel Moved(const Tunnel& t, double dx, double dy) { return {Moved(t.outer, dx, dy), Moved(t.opening, dx, dy)}; }
+inline Tunnel Moved(const Tunnel& t, double dx, double dy) {
+    return {Moved(t.outer, dx, dy), Moved(t.opening, dx, dy)};
+}
 
 }  // namespace tunnel_model

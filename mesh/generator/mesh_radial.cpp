@@ -61,7 +61,9 @@ std::string QXMesh::RadialInputError(double expansion_factor) const {
     if (excavation == nullptr || excavation->count() < 3) {
         return "The radial mesh is built around an excavation boundary; the model has none.";
     }
-    if (GetExternalNodeCount() > 0) return "The radial mesh makes its own external boundary; the model already has one.";
+    if (GetExternalNodeCount() > 0) {
+        return "The radial mesh makes its own external boundary; the model already has one.";
+    }
     if (!(expansion_factor > 0.0) || !std::isfinite(expansion_factor)) {
         return plat::format_c("The expansion factor of the radial mesh must be a positive number, not %g.",
                               expansion_factor);

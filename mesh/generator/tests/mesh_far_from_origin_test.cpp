@@ -12,30 +12,7 @@
 
 namespace {
 
-// Points every `step` (or a little less) along the polygon's sides, from
-// its first corner; an open path ends at its last corner.
-std::vector<DPoint> Divided(const std::vector<DPoint>& corners, double step, bool closed = true) {
-    std::vector<DPoint> out;
-    const std::size_t sides = closed ? corners.size() : corners.size() - 1;
-    for (std::size_t i = 0; i < sides; ++i) {
-        const DPoint& a = corners[i];
-        const DPoint& b = corners[(i + 1) % corners.size()];
-        const int n = std::max(1, int(std::lround(std::hypot(b.x - a.x, b.y - a.y) / step)));
-        for (int k = 0; k < n; ++k) out.push_back({a.x + (b.x - a.x) * k / n, a.y + (b.y - a.y) * k / n});
-    }
-    if (!closed) out.push_back(corners.back());
-    return out;
-}
-
-std::vector<DPoint> Circle(double cx, double cy, double r, double step) {
-    const int n = int(std::lround(2.0 * M_PI * r / step));
-    std::vector<DPoint> points;
-    for (int k = 0; k < n; ++k) {
-        const double t = 2.0 * M_PI * k / n;
-        points.push_back({cx + r * std::cos(t), cy + r * std::sin(t)});
-    }
-    return points;
-}
+using mesh_checks::DividedEvery;
 
 // A model's boundaries near the origin.
 struct Model {
@@ -48,33 +25,33 @@ struct Model {
 // sides are long, the spacing divides its features (opening, slope face,
 // lines) and the outer sides stay coarser, as such models are drawn.
 Model Tunnel(double s) {
-    return {Divided({{0, 0}, {100, 0}, {100, 60}, {0, 60}}, 2.0), {Circle(50, 30, 5, s)}, {}};
+    const int around = int(std::lround(2.0 * M_PI * 5.0 / s));
+    return {DividedEvery({{0, 0}, {100, 0}, {100, 60}, {0, 60}}, 2.0), {mesh_checks::Circle(50, 30, 5, around)}, {}};
 }
 
 Model BoxWithExcavation(double s) {
-    return {Divided({{0, 0}, {4, 0}, {4, 2}, {0, 2}}, s), {Divided({{1.75, 0.75}, {2.25, 0.75}, {2.25, 1.25},
-                                                                    {1.75, 1.25}}, s)},
-            {}};
+    const std::vector<DPoint> excavation{{1.75, 0.75}, {2.25, 0.75}, {2.25, 1.25}, {1.75, 1.25}};
+    return {DividedEvery({{0, 0}, {4, 0}, {4, 2}, {0, 2}}, s), {DividedEvery(excavation, s)}, {}};
 }
 
 Model SlopeWithThreeMaterialLines(double s) {
     Model m;
     // The slope face from (10, 5) to (5, 9), divided at the spacing.
-    m.external = Divided({{0, 0}, {16, 0}, {16, 5}, {10, 5}}, 1.0, false);
+    m.external = DividedEvery({{0, 0}, {16, 0}, {16, 5}, {10, 5}}, 1.0, false);
     m.external.pop_back();
-    for (const DPoint& p : Divided({{10, 5}, {5, 9}}, s, false)) m.external.push_back(p);
+    for (const DPoint& p : DividedEvery({{10, 5}, {5, 9}}, s, false)) m.external.push_back(p);
     m.external.pop_back();
-    for (const DPoint& p : Divided({{5, 9}, {0, 9}, {0, 0}}, 1.0, false)) m.external.push_back(p);
+    for (const DPoint& p : DividedEvery({{5, 9}, {0, 9}, {0, 0}}, 1.0, false)) m.external.push_back(p);
     m.external.pop_back();
-    m.lines.push_back({Divided({{1, 2}, {15, 2}}, s, false), kLineKindMaterial});
-    m.lines.push_back({Divided({{1, 4}, {15, 3.5}}, s, false), kLineKindMaterial});
-    m.lines.push_back({Divided({{1, 7}, {6.5, 7}}, s, false), kLineKindMaterial});
+    m.lines.push_back({DividedEvery({{1, 2}, {15, 2}}, s, false), kLineKindMaterial});
+    m.lines.push_back({DividedEvery({{1, 4}, {15, 3.5}}, s, false), kLineKindMaterial});
+    m.lines.push_back({DividedEvery({{1, 7}, {6.5, 7}}, s, false), kLineKindMaterial});
     return m;
 }
 
 Model Jointed(double s) {
-    return {Divided({{0, 0}, {10, 0}, {10, 6}, {0, 6}}, 0.5), {}, {{Divided({{0, 3}, {10, 3}}, s, false),
-                                                                   kLineKindJointOpen}}};
+    const std::vector<DPoint> joint = DividedEvery({{0, 3}, {10, 3}}, s, false);
+    return {DividedEvery({{0, 0}, {10, 0}, {10, 6}, {0, 6}}, 0.5), {}, {{joint, kLineKindJointOpen}}};
 }
 
 std::vector<DPoint> Moved(std::vector<DPoint> points, const DPoint& by) {

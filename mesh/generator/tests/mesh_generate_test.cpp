@@ -43,19 +43,7 @@ std::vector<DPoint> Rectangle(double x0, double y0, double x1, double y1) {
     return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
 }
 
-// Points every `step` along the closed polygon's sides.
-std::vector<DPoint> Discretize(const std::vector<DPoint>& corners, double step, bool closed = true) {
-    std::vector<DPoint> out;
-    const std::size_t sides = closed ? corners.size() : corners.size() - 1;
-    for (std::size_t i = 0; i < sides; ++i) {
-        const DPoint& a = corners[i];
-        const DPoint& b = corners[(i + 1) % corners.size()];
-        const int n = std::max(1, int(std::lround(std::hypot(b.x - a.x, b.y - a.y) / step)));
-        for (int k = 0; k < n; ++k) out.push_back({a.x + (b.x - a.x) * k / n, a.y + (b.y - a.y) * k / n});
-    }
-    if (!closed) out.push_back(corners.back());
-    return out;
-}
+using mesh_checks::DividedEvery;
 
 // The model of the end-to-end case: a 40 x 20 rectangle, a square opening
 // and a polyline between them.
@@ -64,9 +52,9 @@ void AddModel(QXMesh& mesh, double dx = 0.0, double dy = 0.0) {
         for (DPoint& q : p) q = {q.x + dx, q.y + dy};
         return p;
     };
-    mesh.SetExternalBoundaryPoints(shift(Discretize(Rectangle(0, 0, 40, 20), 1.0)), false);
-    mesh.AddExcavationBoundaryPoints(shift(Discretize(Rectangle(8, 6, 16, 14), 1.0)));
-    mesh.AddInternalBoundaryPoints(shift(Discretize({{24, 2}, {30, 10}, {26, 18}}, 1.0, false)), kLineKindMaterial);
+    mesh.SetExternalBoundaryPoints(shift(DividedEvery(Rectangle(0, 0, 40, 20), 1.0)), false);
+    mesh.AddExcavationBoundaryPoints(shift(DividedEvery(Rectangle(8, 6, 16, 14), 1.0)));
+    mesh.AddInternalBoundaryPoints(shift(DividedEvery({{24, 2}, {30, 10}, {26, 18}}, 1.0, false)), kLineKindMaterial);
 }
 
 // Every segment of every boundary polygon joins its nodes by a mesh edge.
@@ -494,7 +482,7 @@ TEST(MeshGenerate, CloseBoundaryPointsMergeOrMesh) {
         for (const int type : {kMeshTypeGraded, kMeshTypeNone}) {
             if (type == kMeshTypeGraded && gap != 1.5e-7) continue;
             SCOPED_TRACE(testing::Message() << "gap " << gap << ", mesh type " << type);
-            std::vector<DPoint> outline = Discretize(Rectangle(0, 0, 100, 60), 2.0);
+            std::vector<DPoint> outline = DividedEvery(Rectangle(0, 0, 100, 60), 2.0);
             std::vector<DPoint> with_pairs;
             for (const DPoint& p : outline) {
                 with_pairs.push_back(p);
@@ -504,7 +492,7 @@ TEST(MeshGenerate, CloseBoundaryPointsMergeOrMesh) {
             }
             QXMesh mesh;
             mesh.SetExternalBoundaryPoints(with_pairs, false);
-            mesh.AddExcavationBoundaryPoints(Discretize(Rectangle(40, 20, 60, 40), 2.0));
+            mesh.AddExcavationBoundaryPoints(DividedEvery(Rectangle(40, 20, 60, 40), 2.0));
             const int twins = int(with_pairs.size() - outline.size());
             ASSERT_GT(twins, 40);
             EXPECT_EQ(mesh.GetExternalNodeCount(), gap < 1e-7 ? int(outline.size()) : int(with_pairs.size()));
@@ -521,7 +509,7 @@ TEST(MeshGenerate, CloseBoundaryPointsMergeOrMesh) {
 // model are kept, and it meshes.
 TEST(MeshGenerate, ALongSectionMeshesAtItsSpacing) {
     QXMesh mesh;
-    mesh.SetExternalBoundaryPoints(Discretize(Rectangle(0, 0, 3000, 1), 1.0), false);
+    mesh.SetExternalBoundaryPoints(DividedEvery(Rectangle(0, 0, 3000, 1), 1.0), false);
     ASSERT_TRUE(mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false)) << mesh.GetErrorText();
     EXPECT_GT(mesh.GetElementCount(), 2 * 3000);
     ExpectBoundariesAreEdges(mesh);

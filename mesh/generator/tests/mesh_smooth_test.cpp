@@ -102,15 +102,7 @@ TEST(MeshSmooth, SweepsAlikeWhereverTheModelSits) {
     }
 }
 
-// n points round a circle, counter-clockwise.
-std::vector<DPoint> Circle(double cx, double cy, double r, int n) {
-    std::vector<DPoint> points;
-    for (int k = 0; k < n; ++k) {
-        const double t = 2.0 * M_PI * k / n;
-        points.push_back({cx + r * std::cos(t), cy + r * std::sin(t)});
-    }
-    return points;
-}
+using mesh_checks::Circle;
 
 // Long undivided outer sides round finely divided openings: the mean of a
 // node's neighbours can lie beyond the opening's boundary, where a move
