@@ -7,14 +7,14 @@
 #include "framework/cad/drawing/entity_manager.h"
 #include "mesh/generator/mesh.h"
 #include "mesh/generator/mesh_options.h"
-#include "model/objects/bound_excavation.h"
-#include "model/objects/bound_external.h"
-#include "model/objects/bound_joint_mat_helper.h"
-#include "model/objects/boundary_sets.h"
-#include "model/objects/discretization.h"
-#include "model/objects/discretize_steps.h"
-#include "model/objects/model_kinds.h"
-#include "model/objects/project_settings.h"
+#include "model/objects/boundaries/bound_excavation.h"
+#include "model/objects/boundaries/bound_external.h"
+#include "model/objects/boundaries/bound_joint_mat_helper.h"
+#include "model/objects/boundaries/boundary_sets.h"
+#include "model/objects/boundaries/discretization.h"
+#include "model/objects/boundaries/discretize_steps.h"
+#include "model/objects/settings/model_kinds.h"
+#include "model/objects/settings/project_settings.h"
 
 namespace {
 

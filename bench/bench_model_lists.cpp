@@ -9,20 +9,20 @@
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/core/file_section.h"
 #include "framework/core/point_list.h"
-#include "model/objects/bolt.h"
-#include "model/objects/bound_excavation.h"
-#include "model/objects/bound_external.h"
-#include "model/objects/bound_joint_mat_helper.h"
-#include "model/objects/boundary_list.h"
-#include "model/objects/boundary_sets.h"
-#include "model/objects/discharge_section.h"
-#include "model/objects/distributed_load.h"
-#include "model/objects/model_entity_lists.h"
-#include "model/objects/project_settings.h"
-#include "model/objects/traction_boundary_lookup.h"
-#include "model/objects/traction_group.h"
-#include "model/objects/traction_group_list.h"
-#include "model/objects/traction_group_placement.h"
+#include "model/objects/boundaries/bound_excavation.h"
+#include "model/objects/boundaries/bound_external.h"
+#include "model/objects/boundaries/bound_joint_mat_helper.h"
+#include "model/objects/boundaries/boundary_sets.h"
+#include "model/objects/groundwater/discharge_section.h"
+#include "model/objects/lists/boundary_list.h"
+#include "model/objects/lists/model_entity_lists.h"
+#include "model/objects/lists/traction_group_list.h"
+#include "model/objects/loads/bolt.h"
+#include "model/objects/loads/traction_boundary_lookup.h"
+#include "model/objects/loads/traction_group.h"
+#include "model/objects/loads/traction_group_placement.h"
+#include "model/objects/settings/distributed_load.h"
+#include "model/objects/settings/project_settings.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ Model large_model(int path_segments) {
     GKT_EntityManager* m = model.manager.get();
     SetUpModelFilterSlots(*m);
     model.settings = new CProjectSettings;
-    model.settings->analysis().SetStageCount(kStages);
+    model.settings->analysis().SetNumStages(kStages);
     m->add_entity(model.settings, false);
     const double x0 = 1e6, y0 = 5e5;
     auto* external = new CBound_External;

@@ -1,7 +1,6 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -152,8 +151,8 @@ void BM_ReadSectionedFile(benchmark::State& state) {
     for (auto _ : state) {
         BenchFile file;
         if (!file.read(path)) state.SkipWithError(file.get_error_text().c_str());
-        // Values come back through "%.15g", so the sums agree to about that precision.
-        if (std::fabs(file.sum - out.sum) > 1e-9 * std::fabs(out.sum))
+        // Every value reads back as it was written, so the sums agree exactly.
+        if (file.sum != out.sum)
             state.SkipWithError("read values differ from the written ones");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fs::file_size(path)));

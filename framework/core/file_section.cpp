@@ -6,13 +6,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <climits>
 #include <cstdarg>
 #include <cstring>
-#include <random>
 #include <unordered_map>
 #include <utility>
 
+#include "framework/core/formatting.h"
 #include "framework/core/name_code_table.h"
 #include "framework/core/point_list.h"
 #include "framework/core/text_utils.h"
@@ -195,29 +196,16 @@ bool GKT_TextFile::open_write(const fs::path& target, std::string& error) {
     std::error_code ec;
     target_ = fs::is_symlink(target, ec) ? fs::canonical(target, ec) : target;
     if (ec) target_ = target;
-    struct stat st {};
-    const bool exists = ::stat(target_.c_str(), &st) == 0;
     // A read-only file stays untouched, as an in-place save would leave it.
-    if (exists && ::access(target_.c_str(), W_OK) != 0) {
+    if (::access(target_.c_str(), F_OK) == 0 && ::access(target_.c_str(), W_OK) != 0) {
         error = save_error_text(errno);
         return false;
     }
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path temp = target_;
-        temp += plat::format_c(".~%08x", static_cast<unsigned>(random()));
-        fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ >= 0) {
-            temp_ = std::move(temp);
-            break;
-        }
-        if (errno != EEXIST) break;
-    }
-    if (fd_ < 0) {
-        error = save_error_text(errno);
+    int failure = 0;
+    if (!file_.create(target_, failure)) {
+        error = save_error_text(failure);
         return false;
     }
-    if (exists) ::fchmod(fd_, st.st_mode & 07777);
     buffer_.clear();
     buffer_.reserve(1 << 20);
     write_errno_ = 0;
@@ -232,14 +220,14 @@ void GKT_TextFile::open_memory_write() {
 void GKT_TextFile::write_line(std::string_view line) {
     buffer_.append(line);
     buffer_.append("\r\n", 2);
-    if (fd_ >= 0 && buffer_.size() >= (1u << 20)) flush();
+    if (file_.is_open() && buffer_.size() >= (1u << 20)) flush();
 }
 
 bool GKT_TextFile::flush() {
     const char* p = buffer_.data();
     std::size_t left = buffer_.size();
     while (left > 0 && write_errno_ == 0) {
-        const ssize_t n = ::write(fd_, p, left);
+        const ssize_t n = ::write(file_.fd(), p, left);
         if (n >= 0) {
             p += n;
             left -= static_cast<std::size_t>(n);
@@ -252,39 +240,20 @@ bool GKT_TextFile::flush() {
 }
 
 bool GKT_TextFile::commit(std::string& error, GKT_WriteKind kind) {
-    if (fd_ < 0) return true;
-    const bool durable = kind == GKT_WriteKind::user_save;
+    if (!file_.is_open()) return true;
     int failure = 0;
     if (!flush()) failure = write_errno_;
-    if (!failure && durable && ::fsync(fd_) != 0) failure = errno;
-    if (::close(fd_) != 0 && !failure) failure = errno;
-    fd_ = -1;
-    if (!failure && ::rename(temp_.c_str(), target_.c_str()) != 0) failure = errno;
+    if (!failure) file_.commit(kind == GKT_WriteKind::user_save, failure);
     if (failure) {
         error = save_error_text(failure);
         discard();
         return false;
     }
-    temp_.clear();
-    if (!durable) return true;
-    const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
     return true;
 }
 
 void GKT_TextFile::discard() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
-    if (!temp_.empty()) {
-        ::unlink(temp_.c_str());
-        temp_.clear();
-    }
+    file_.discard();
     buffer_.clear();
     read_pos_ = 0;
 }
@@ -740,7 +709,7 @@ bool GKT_FileSection::exchange_quoted_string(std::string_view name, std::string&
 
 bool GKT_FileSection::exchange_double(std::string_view name, double& value, bool required) {
     if (!reading_) {
-        write_variable(name, plat::format_double("%.15g", value));
+        write_variable(name, FormatRoundTrip(value));
         return true;
     }
     return read_variable(name, GKT_VAR_DOUBLE, required,
@@ -767,14 +736,22 @@ bool GKT_FileSection::exchange_long(std::string_view name, long& value, bool req
 
 bool GKT_FileSection::exchange_point(std::string_view name, DPoint& value, bool required) {
     if (!reading_) {
-        std::string text = plat::format_double("%.15g", value.x);
+        std::string text = FormatRoundTrip(value.x);
         text += ", ";
-        text += plat::format_double("%.15g", value.y);
+        text += FormatRoundTrip(value.y);
         write_variable(name, text);
         return true;
     }
-    return read_variable(name, GKT_VAR_2D_POINT, required,
-                         [&](const GKT_StringItem& item) { return item.parse_point(value); });
+    DPoint read = value;
+    if (!read_variable(name, GKT_VAR_2D_POINT, required,
+                       [&](const GKT_StringItem& item) { return item.parse_point(read); }))
+        return false;
+    // "nan", "inf" or 1e400 is no place on a drawing: it would be drawn nowhere
+    // and spoil every zoom after it.
+    if (!std::isfinite(read.x) || !std::isfinite(read.y))
+        throw_error(plat::format_c("point \"%s\" is not a finite number", std::string(name).c_str()));
+    value = read;
+    return true;
 }
 
 bool GKT_FileSection::exchange_bool(std::string_view name, bool& value, bool required) {
@@ -878,8 +855,21 @@ bool GKT_FileSection::exchange_points(std::string_view name, List& points, bool 
         int count = 0;
         if (inner.read_array_count(count, "num points", point_count(points), required)) {
             if (reading_) resize_points(points, static_cast<std::size_t>(count));
-            for (int i = 0; i < count; ++i)
-                inner.exchange_point(format_int(i), points[static_cast<std::size_t>(i)], required);
+            for (int i = 0; i < count; ++i) {
+                DPoint& point = points[static_cast<std::size_t>(i)];
+                if (!reading_) {
+                    inner.exchange_point(format_int(i), point, required);
+                    continue;
+                }
+                DPoint read = point;
+                if (!inner.read_variable(format_int(i), GKT_VAR_2D_POINT, required,
+                                         [&](const GKT_StringItem& item) { return item.parse_point(read); }))
+                    continue;
+                if (!std::isfinite(read.x) || !std::isfinite(read.y))
+                    inner.throw_error(plat::format_c("%s: point %d is not a finite number",
+                                                     std::string(name).c_str(), i));
+                point = read;
+            }
         }
         inner.end();
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/core/dpoint.h"
+#include "framework/core/replacing_file.h"
 #include "plat/types.h"
 
 class GKT_NameCodeTable;
@@ -41,8 +42,8 @@ enum class GKT_WriteKind { user_save, snapshot };
 // its lines: a line ends at a line feed, a carriage return before it is dropped, a
 // missing last line end is accepted, and a line that is not valid UTF-8 is taken as
 // Windows-1252 and converted. Writing goes through one buffer with CRLF line ends,
-// either into memory or into a temporary file beside the target that replaces the
-// target only on commit().
+// either into memory or into a new file in the target's folder that replaces the
+// target only on commit() (GKT_ReplacingFile: a killed save leaves nothing).
 class GKT_TextFile {
 public:
     GKT_TextFile();
@@ -72,10 +73,9 @@ private:
     std::string buffer_;
     std::size_t read_pos_ = 0;
     bool at_start_ = true;
-    int fd_ = -1;
+    GKT_ReplacingFile file_;
     int write_errno_ = 0;
     std::filesystem::path target_;
-    std::filesystem::path temp_;
 };
 
 // Raised while a section is exchanged; thrown and caught by value.

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdarg>
 #include <cstring>
 
@@ -127,6 +129,22 @@ std::string FixedFormatSpec(int decimals) { return plat::format_c("%%.%df", clam
 
 std::string FormatFixed(int decimals, double value) {
     return plat::format_double(FixedFormatSpec(decimals).c_str(), value);
+}
+
+std::string FormatRoundTrip(double value) {
+    if (value == 0.0) return "0";
+    char text[32];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, r.ptr);
+}
+
+std::string FormatSignificantRoundTrip(double value, int digits, bool keep_point) {
+    std::string text;
+    for (int d = std::clamp(digits, 1, 17); d <= 17; ++d) {
+        text = plat::format_double(((keep_point ? "%#." : "%.") + std::to_string(d) + "g").c_str(), value);
+        if (!std::isfinite(value) || plat::parse_double(text.c_str()) == value) break;
+    }
+    return text;
 }
 
 std::string FormatWithSpec(const char* format, double value) {

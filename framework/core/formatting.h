@@ -22,6 +22,17 @@ std::string FormatFixed(int decimals, double value);
 // "%.<n>f"; a negative count is taken as 0.
 std::string FixedFormatSpec(int decimals);
 
+// The shortest text that reads back as the same double: the plain or the
+// exponent form, whichever is shorter (plain on a tie), the exponent written
+// as the C library writes it ("1e-07"); a negative zero as "0". Every double
+// written to a file goes this way.
+std::string FormatRoundTrip(double value);
+
+// "%#.<digits>g" ("%.<digits>g" without the point flag), with more significant
+// digits (up to 17) only where those would not read back as the same double: a
+// file whose format names a digit count keeps its look and loses no bit.
+std::string FormatSignificantRoundTrip(double value, int digits, bool keep_point = true);
+
 // One double through the given single printf conversion.
 std::string FormatWithSpec(const char* format, double value);
 std::string FormatWithSpec(const std::string& format, double value);

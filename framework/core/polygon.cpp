@@ -1,6 +1,9 @@
 #include "framework/core/polygon.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <vector>
 
 #include "framework/core/geometry.h"
 #include "framework/core/point_list.h"
@@ -256,6 +259,110 @@ double PolylineLength(const CPointList& points, bool closed) {
     double length = PathLengthRaw(points.data(), n - 1);
     if (closed) length += Distance2D(points[n - 1].x, points[n - 1].y, points[0].x, points[0].y);
     return length;
+}
+
+namespace {
+
+// a + b as the rounded sum and its rounding error, exactly.
+void two_sum(double a, double b, double& sum, double& error) {
+    sum = a + b;
+    const double bv = sum - a;
+    error = (a - (sum - bv)) + (b - bv);
+}
+
+// The sign of (a - c) x (b - c): +1 when a, b, c turn counter-clockwise, -1
+// clockwise, 0 on one line. The plain product decides when it clears its
+// rounding bound; otherwise the six products are summed exactly (each split
+// into its rounded value and error by a fused multiply-add) and the largest
+// part of that sum gives the sign.
+int orientation(const DPoint& a, const DPoint& b, const DPoint& c) {
+    const double left = (a.x - c.x) * (b.y - c.y);
+    const double right = (a.y - c.y) * (b.x - c.x);
+    const double det = left - right;
+    // (3 + 16 eps) eps with eps = 2^-53: the bound of the plain evaluation.
+    const double bound = 3.3306690738754716e-16 * (std::fabs(left) + std::fabs(right));
+    if (det > bound) return 1;
+    if (-det > bound) return -1;
+    if (left == 0.0 && right == 0.0) return 0;
+    const double factors[6][2] = {{a.x, b.y}, {-a.x, c.y}, {-c.x, b.y}, {-a.y, b.x}, {a.y, c.x}, {c.y, b.x}};
+    // A nonoverlapping expansion, smallest part first.
+    double parts[12];
+    int n = 0;
+    for (const auto& f : factors) {
+        const double product = f[0] * f[1];
+        const double terms[2] = {std::fma(f[0], f[1], -product), product};
+        for (double q : terms) {
+            for (int i = 0; i < n; ++i) {
+                double sum, error;
+                two_sum(q, parts[i], sum, error);
+                parts[i] = error;
+                q = sum;
+            }
+            parts[n++] = q;
+        }
+    }
+    for (int i = n; i-- > 0;)
+        if (parts[i] != 0.0) return parts[i] > 0.0 ? 1 : -1;
+    return 0;
+}
+
+// p lies in the box of a and b; for a point on the line through them, on the segment.
+bool in_box(const DPoint& a, const DPoint& b, const DPoint& p) {
+    return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
+           p.y <= std::max(a.y, b.y);
+}
+
+// The closed segments a-b and c-d have a point in common.
+bool segments_meet(const DPoint& a, const DPoint& b, const DPoint& c, const DPoint& d) {
+    const int o1 = orientation(a, b, c), o2 = orientation(a, b, d);
+    const int o3 = orientation(c, d, a), o4 = orientation(c, d, b);
+    if (o1 * o2 < 0 && o3 * o4 < 0) return true;
+    return (o1 == 0 && in_box(a, b, c)) || (o2 == 0 && in_box(a, b, d)) || (o3 == 0 && in_box(c, d, a)) ||
+           (o4 == 0 && in_box(c, d, b));
+}
+
+}  // namespace
+
+bool PolylineSelfIntersects(std::size_t count, const DPoint* points, bool closed) {
+    if (count < 3) return false;
+    struct Segment {
+        DPoint a, b;
+        double left, right;
+    };
+    std::vector<Segment> segments;
+    segments.reserve(count);
+    const auto add = [&](const DPoint& a, const DPoint& b) {
+        if (a.x != b.x || a.y != b.y) segments.push_back({a, b, std::min(a.x, b.x), std::max(a.x, b.x)});
+    };
+    for (std::size_t k = 0; k + 1 < count; ++k) add(points[k], points[k + 1]);
+    if (closed) add(points[count - 1], points[0]);
+    const DPoint& first = points[0];
+    const DPoint& last = points[count - 1];
+    const bool ring = closed || (first.x == last.x && first.y == last.y);
+    const std::size_t m = segments.size();
+    const auto neighbours = [&](std::size_t i, std::size_t j) {
+        if (i > j) std::swap(i, j);
+        return j == i + 1 || (ring && i == 0 && j == m - 1);
+    };
+    // A sweep along x: each segment meets only those that start before it ends.
+    std::vector<std::size_t> order(m);
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t i, std::size_t j) { return segments[i].left < segments[j].left; });
+    for (std::size_t u = 0; u < m; ++u) {
+        const Segment& s = segments[order[u]];
+        const double bottom = std::min(s.a.y, s.b.y), top = std::max(s.a.y, s.b.y);
+        for (std::size_t v = u + 1; v < m && segments[order[v]].left <= s.right; ++v) {
+            const Segment& t = segments[order[v]];
+            if (std::max(t.a.y, t.b.y) < bottom || std::min(t.a.y, t.b.y) > top) continue;
+            if (!neighbours(order[u], order[v]) && segments_meet(s.a, s.b, t.a, t.b)) return true;
+        }
+    }
+    return false;
+}
+
+bool PolylineSelfIntersects(const CPointList& points, bool closed) {
+    return PolylineSelfIntersects(points.get_count(), points.data(), closed);
 }
 
 bool ConvexHull(const CPointList& points, std::vector<std::size_t>& hull) {

@@ -65,6 +65,18 @@ int PolygonCentroidRaw(const DPoint* points, std::size_t count, double& cx, doub
 double PathLengthRaw(const DPoint* points, std::size_t segments);
 double PolylineLength(const CPointList& points, bool closed);
 
+// Whether two segments of the path that are not neighbours meet: cross,
+// touch (an end on the other segment, or a shared point) or lie on each
+// other, decided exactly, with no tolerance. Segment k runs from point k to
+// point k + 1; a closed path adds the segment from the last point to the
+// first. A segment of zero length is passed over (a repeated point is no
+// crossing), so the segments on either side of it are neighbours, and a path
+// that ends where it starts is a ring whose first and last segments are
+// neighbours. Neighbours never count, even when one doubles back over the
+// other.
+bool PolylineSelfIntersects(std::size_t count, const DPoint* points, bool closed);
+bool PolylineSelfIntersects(const CPointList& points, bool closed);
+
 // Indices of the hull by gift wrapping, counter-clockwise from the point of
 // largest x (then largest y). False when the hull did not close; the output
 // then holds the indices found so far.

@@ -50,6 +50,8 @@ public:
     // empty one. The length is taken on the first call.
     int update_from_file(std::FILE* file);
     int update_from_file(std::istream* file);
+    // The same for a reader that holds the file's text and counts its own place.
+    int update_from_position(std::int64_t position, std::int64_t length) { return update(position, length); }
 
     // Percent value + offset, truncated; answers the current percent.
     int set_percent(double value);

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
-#include <random>
 #include <system_error>
 #include <utility>
 
@@ -93,13 +92,12 @@ void CTokenFile::reset_state() {
 }
 
 void CTokenFile::abandon() {
-    if (fd_ >= 0) ::close(fd_);
+    // While writing the descriptor is the new file's, which goes with it.
+    if (replacing_.is_open())
+        replacing_.discard();
+    else if (fd_ >= 0)
+        ::close(fd_);
     fd_ = -1;
-    if (!temp_path_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove(temp_path_, ignored);
-        temp_path_.clear();
-    }
     write_used_ = 0;
     read_size_ = 0;
     pos_ = 0;
@@ -203,29 +201,13 @@ bool CTokenFile::open_for_writing(bool append) {
 }
 
 bool CTokenFile::create_temporary(std::string* reason) {
-    const std::filesystem::path folder = path_.parent_path();
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name(1, '.');
-        name += path_.filename().string();
-        name += plat::format_c(".%08x%08x.tmp", static_cast<unsigned>(random()), static_cast<unsigned>(random()));
-        const std::filesystem::path candidate = folder.empty() ? std::filesystem::path(name) : folder / name;
-        const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            fd_ = fd;
-            temp_path_ = candidate;
-            // A replaced file keeps its permissions.
-            struct stat st{};
-            if (::stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
-            return true;
-        }
-        if (errno != EEXIST) {
-            *reason = system_text(errno);
-            return false;
-        }
+    int error = 0;
+    if (!replacing_.create(path_, error)) {
+        *reason = system_text(error);
+        return false;
     }
-    *reason = "no unused temporary name";
-    return false;
+    fd_ = replacing_.fd();
+    return true;
 }
 
 bool CTokenFile::read_directory() {
@@ -306,6 +288,8 @@ bool CTokenFile::flush() {
 bool CTokenFile::put(const void* data, std::size_t count) {
     if (!writable()) return false;
     read_size_ = 0;
+    // An empty list hands no pointer at all.
+    if (count == 0) return true;
     if (write_used_ > 0 && (write_start_ + write_used_ != pos_ || write_used_ + count > write_buffer_capacity) &&
         !flush())
         return false;
@@ -436,6 +420,7 @@ bool CTokenFile::read_exact(void* data, std::size_t count) {
 std::size_t CTokenFile::read(void* buffer, std::size_t count) {
     if (section_size_ == 0) return get(buffer, count);
     if (section_size_ - section_pos_ < count) return 0;
+    if (count == 0) return 0;
     std::memcpy(buffer, section_.data() + section_pos_, count);
     section_pos_ += count;
     return count;
@@ -518,12 +503,8 @@ bool CTokenFile::finish_writing() {
         return write_fail("cannot write the directory offset: " + system_text(error));
     // An appended file may have held bytes past its new end.
     if (::ftruncate(fd_, static_cast<off_t>(end)) != 0) return write_fail("cannot set the file length: " + system_text(errno));
-    const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) return write_fail("write failed: " + system_text(errno));
-    if (::rename(temp_path_.c_str(), path_.c_str()) != 0)
-        return write_fail("cannot replace the file: " + system_text(errno));
-    temp_path_.clear();
+    if (!replacing_.commit(false, error)) return write_fail("cannot replace the file: " + system_text(error));
     directory_offset_ = d;
     return true;
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/core/replacing_file.h"
+
 // A binary container of named sections, used for mesh data. Layout, little-endian:
 //   0   "ZPTOKENFILE" (11 bytes, no terminator)
 //   11  int32 directory offset D
@@ -70,6 +72,10 @@ public:
     bool read_string(std::string& text);
     // The number of bytes read: from a loaded section all of count or none.
     std::size_t read(void* buffer, std::size_t count);
+    // What the reads can still get: the rest of a loaded section, else the
+    // rest of the file. Readers check a stored count against it before they
+    // size anything from the count.
+    std::size_t remaining_bytes() const { return remaining(); }
 
     // When writing, writes the directory and puts the file in place. False with a
     // reason (also in error()) when any write failed; the target is then untouched.
@@ -119,7 +125,7 @@ private:
 
     int fd_ = -1;
     std::filesystem::path path_;
-    std::filesystem::path temp_path_;  // while writing: the file that replaces path_
+    GKT_ReplacingFile replacing_;  // while writing: the file that replaces path_, fd_ its descriptor
     std::uint64_t pos_ = 0;            // logical file position
     std::uint64_t size_ = 0;           // file length, including unflushed writes
     bool write_failed_ = false;

@@ -16,6 +16,7 @@
 #include <unordered_set>
 
 #include "framework/core/file_names.h"
+#include "framework/core/replacing_file.h"
 #include "framework/core/temp_names.h"
 #include "framework/core/text_utils.h"
 #include "plat/message_box.h"
@@ -112,11 +113,13 @@ tm_zip zip_time_of(const fs::path& source) {
     return stamp;
 }
 
-// A new file beside target for the archive being written; empty when none can be made.
+// A new file beside target for the archive being written, named as a save's
+// temporary so that the next save into the folder removes it when this
+// process is killed; empty when none can be made.
 fs::path create_partial_file(const fs::path& target, std::string& error) {
+    RemoveAbandonedSaveTemporaries(target.has_parent_path() ? target.parent_path() : fs::path("."));
     for (unsigned attempt = 0; attempt < 1000; ++attempt) {
-        fs::path candidate = target;
-        candidate += plat::format_c(".~%ld-%u", static_cast<long>(::getpid()), attempt);
+        const fs::path candidate = SaveTemporaryName(target, static_cast<long>(::getpid()), attempt);
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             ::close(fd);

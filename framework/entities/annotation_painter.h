@@ -45,6 +45,17 @@ public:
     void set_arrow_size(const plat::Dc& dc, double symbol_scale, double along_inches,
                         double across_inches);
     void set_head_angle(double degrees);
+    // The head's barb length and the notch's place on the shaft, in units of
+    // the arrow's along size (0.2 and 0.15 at first).
+    void set_head_lengths(double barb, double notch) {
+        barb_length_ = barb;
+        notch_position_ = notch;
+    }
+    // Text shows again after a font too small for it.
+    void clear_text_suppressed() { text_suppressed_ = false; }
+    // The shaft's length in units of the along size (2 at first).
+    void set_shaft_length(double length) { shaft_length_ = length; }
+    double get_shaft_length() const { return shaft_length_; }
     void set_label_offset(bool enabled, int dx, int dy);
     // Which barbs the head has, looking along the direction on screen.
     void set_barbs(bool left, bool right);
@@ -57,6 +68,8 @@ public:
     int get_size_along() const { return size_along_; }
     int get_size_across() const { return size_across_; }
     double get_head_angle() const { return head_angle_; }
+    double get_barb_length() const { return barb_length_; }
+    double get_notch_position() const { return notch_position_; }
     bool is_text_suppressed() const { return text_suppressed_; }
     const plat::Font& get_label_font() const { return label_font_; }
     plat::Point get_last_tip() const { return last_tip_; }

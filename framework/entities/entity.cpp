@@ -280,6 +280,8 @@ bool CEntity::geometry_changed() const { return false; }
 bool CEntity::restore_and_translate(double, double) { return true; }
 void CEntity::recalc_extents() {}
 
+std::string CEntity::get_read_notice() const { return std::string(); }
+
 bool CEntity::set_type_code(int code) { return change(type_code_, std::int32_t(code)); }
 bool CEntity::set_draw_order(int order) { return change(draw_order_, std::int32_t(order)); }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -27,6 +28,9 @@ class GKT_Context;
 constexpr double kUndefinedCoord = DBL_MAX;
 inline DPoint UndefinedPoint() { return {DBL_MAX, DBL_MAX}; }
 inline bool IsUndefinedPoint(const DPoint& p) { return p.x == DBL_MAX || p.y == DBL_MAX; }
+// Entities hold finite coordinates only: a NaN or an infinity would draw
+// nowhere and poison every extents and zoom after it.
+inline bool IsFinitePoint(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
 
 // Entity type codes of the framework's classes.
 enum : std::int32_t {
@@ -215,6 +219,9 @@ public:
     virtual bool geometry_changed() const;
     virtual bool restore_and_translate(double dx, double dy);
     virtual void recalc_extents();
+    // What the user should learn once the entity has been read from a file
+    // (a picture whose file is gone, say); empty when there is nothing to say.
+    virtual std::string get_read_notice() const;
 
     // Attributes.
 

@@ -116,8 +116,13 @@ void CPolyLine::get_vertex_list(CPointList& points) const {
 }
 
 void CPolyLine::set_vertex_list(const CPointList& points) {
+    for (const DPoint& p : points)
+        if (!IsFinitePoint(p.x, p.y)) return;
     remove_all_vertices();
+    // Sized once: each vertex's data is appended in place.
     m_vertices.reserve(points.get_count());
+    for (CVertexDataChannel& c : m_channels)
+        if (c.is_active()) c.reserve(points.get_count());
     for (const DPoint& p : points) append_point(p.x, p.y);
 }
 
@@ -256,7 +261,7 @@ void CPolyLine::extend_extents(const CPolyVertex& vertex) {
 }
 
 bool CPolyLine::translate(double dx, double dy) {
-    if (dx == 0.0 && dy == 0.0) return false;
+    if ((dx == 0.0 && dy == 0.0) || !IsFinitePoint(dx, dy)) return false;
     for (CPolyVertex& v : m_vertices) {
         v.x += dx;
         v.y += dy;
@@ -267,7 +272,7 @@ bool CPolyLine::translate(double dx, double dy) {
 }
 
 bool CPolyLine::rotate(double cx, double cy, double degrees) {
-    if (degrees == 0.0) return false;
+    if (degrees == 0.0 || !IsFinitePoint(cx, cy) || !std::isfinite(degrees)) return false;
     for (CPolyVertex& v : m_vertices) rotate_point(cx, cy, degrees, v.x, v.y);
     vertices_changed();
     recalc_extents();
@@ -275,7 +280,7 @@ bool CPolyLine::rotate(double cx, double cy, double degrees) {
 }
 
 bool CPolyLine::scale(double cx, double cy, double fx, double fy) {
-    if (fx == 1.0 && fy == 1.0) return false;
+    if ((fx == 1.0 && fy == 1.0) || !IsFinitePoint(cx, cy) || !IsFinitePoint(fx, fy)) return false;
     for (CPolyVertex& v : m_vertices) scale_point(cx, cy, fx, fy, v.x, v.y);
     vertices_changed();
     recalc_extents();

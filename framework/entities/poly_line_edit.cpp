@@ -168,6 +168,7 @@ void CPolyLine::get_found_segment(int& index, bool& at_vertex) const {
 // Vertex editing.
 
 bool CPolyLine::append_vertex(const CPolyVertex& vertex) {
+    if (!IsFinitePoint(vertex.x, vertex.y)) return false;
     CPolyVertex v = vertex;
     v.selected = 0;
     m_vertices.push_back(v);
@@ -187,6 +188,7 @@ void CPolyLine::append_point(double x, double y) {
 }
 
 bool CPolyLine::insert_vertex(int index, const CPolyVertex& vertex) {
+    if (!IsFinitePoint(vertex.x, vertex.y)) return false;
     const std::size_t at = std::size_t(index);
     const bool grows = at > m_vertices.size();
     if (at < m_vertices.size()) {
@@ -246,6 +248,7 @@ bool CPolyLine::remove_all_vertices() {
 }
 
 void CPolyLine::set_vertex_at_grow(int index, double x, double y, std::uint32_t flag_word, int data_index) {
+    if (!IsFinitePoint(x, y)) return;
     const std::size_t at = std::size_t(index);
     const bool grows = at >= m_vertices.size();
     if (grows) m_vertices.resize(at + 1);
@@ -272,6 +275,7 @@ void CPolyLine::set_vertex(int index, double x, double y) {
 }
 
 bool CPolyLine::move_selected_vertices(double dx, double dy) {
+    if (!IsFinitePoint(dx, dy)) return false;
     if (dx == 0.0 && dy == 0.0 && !m_vertices.empty()) return false;
     for (CPolyVertex& v : m_vertices) {
         if (!v.selected) continue;
@@ -341,6 +345,7 @@ int CPolyLine::get_grip_cursor(GKT_ViewMapper* mapper, plat::Point device_point)
 void CPolyLine::set_drag_origin(double x, double y) { set_drag_origin_point({x, y}); }
 
 int CPolyLine::drag_grip_to(double x, double y) {
+    if (!IsFinitePoint(x, y)) return -1;
     if (m_picked_grip == kPickedWholePolyline) {
         restore_geometry();
         const DPoint origin = get_drag_origin();

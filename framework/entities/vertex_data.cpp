@@ -32,7 +32,8 @@ void CVertexDataChannel::resize(std::size_t count) {
         m_items.resize(count);
         return;
     }
-    m_items.reserve(count);
+    // Growing by at least half again keeps a run of appends linear.
+    if (count > m_items.capacity()) m_items.reserve(std::max(count, m_items.capacity() + m_items.capacity() / 2));
     while (m_items.size() < count) m_items.emplace_back(m_kind);
 }
 

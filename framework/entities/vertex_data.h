@@ -74,6 +74,8 @@ public:
     void reverse();
     // Extra items are destroyed, missing ones made empty with the channel's kind.
     void resize(std::size_t count);
+    // Room for count items, so that appending up to there moves none.
+    void reserve(std::size_t count) { m_items.reserve(count); }
     // Settings and a deep copy of every item.
     void copy_from(const CVertexDataChannel& source);
 

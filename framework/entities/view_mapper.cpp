@@ -15,6 +15,7 @@ constexpr unsigned kAllSet = 15;
 constexpr double kInchPerMm = 0.03937007874015748;
 constexpr double kSmallestNormalFloat = 1.1754943508222875e-38;
 constexpr int kClipGrowPixels = 38;
+constexpr double kFinestPixelShare = 0x1p-40;
 
 std::vector<GKT_ViewMapper*>& mapper_list() {
     static std::vector<GKT_ViewMapper*> list;
@@ -301,6 +302,24 @@ void GKT_ViewMapper::ScaleBoxAboutCentre(double& x1, double& y1, double& x2, dou
     y2 = cy + f * (y2 - cy);
 }
 
+double GKT_ViewMapper::finest_world_per_pixel() const {
+    const DPoint a = device_to_world_d(device_origin_.x, device_origin_.y);
+    const DPoint b = device_to_world_d(device_origin_.x + device_size_.cx, device_origin_.y + device_size_.cy);
+    return std::max({1.0, std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)}) * kFinestPixelShare;
+}
+
+bool GKT_ViewMapper::can_zoom_in() const { return std::fabs(wpd_x_) > finest_world_per_pixel(); }
+
+void GKT_ViewMapper::hold_finest_scale() {
+    const double finest = finest_world_per_pixel();
+    if (!(std::fabs(wpd_x_) < finest)) return;
+    const DPoint centre =
+        device_to_world_d(device_origin_.x + device_size_.cx * 0.5, device_origin_.y + device_size_.cy * 0.5);
+    const double w = device_size_.cx * finest, h = device_size_.cy * finest;
+    set_world_size(w, h);
+    set_world_origin(centre.x - w * 0.5, centre.y + h * 0.5);
+}
+
 void GKT_ViewMapper::zoom_client_by_factor(plat::Wnd* window, double factor, const plat::Rect* margins) {
     plat::Rect r = window ? window->GetClientRect() : plat::Rect{};
     if (margins) {
@@ -321,6 +340,7 @@ void GKT_ViewMapper::zoom_client_by_factor(plat::Wnd* window, double factor, con
         set_world_size(world_width_ + q.x, world_height_ + q.y);
         set_world_origin(world_origin_.x - q.x, world_origin_.y);
     }
+    hold_finest_scale();
 }
 
 void GKT_ViewMapper::zoom_by_factor(plat::Wnd* window, double factor, const plat::Rect* margins) {
@@ -378,6 +398,7 @@ void GKT_ViewMapper::zoom_to_window(double left, double top, double right, doubl
     }
     set_world_origin(origin);
     set_world_size(w, h);
+    hold_finest_scale();
     if (zoom_out) zoom_by_factor(window, 1.0 / 0.9, nullptr);
 }
 

@@ -128,6 +128,13 @@ public:
     void set_snap_state(std::uint8_t state) { snap_state_ = state; }
     bool is_metafile_output() const { return metafile_output_; }
     void set_metafile_output(bool on) { metafile_output_ = on; }
+    // The device rectangle of the page cell a printed view is drawn into;
+    // all zero when none.
+    void set_print_rect(const plat::Rect& rect) { print_rect_ = rect; }
+    const plat::Rect& get_print_rect() const { return print_rect_; }
+    bool has_print_rect() const {
+        return print_rect_.left != 0 || print_rect_.top != 0 || print_rect_.right != 0 || print_rect_.bottom != 0;
+    }
 
     // Truncated toward zero and clamped to +-300000 pixels.
     plat::Point world_to_device(const DPoint& p) const;
@@ -187,7 +194,8 @@ public:
     static plat::Size inches_to_pixels(const plat::Dc* dc, double win, double hin);
 
     // Zoom In passes 0.9, Zoom Out 1 / 0.9. All zooms are refused while the
-    // fixed scale is on and in a client area under 5 pixels.
+    // fixed scale is on and in a client area under 5 pixels. Zooming in
+    // stops at the finest scale.
     void zoom_by_wheel(plat::Wnd* window, unsigned flags, int delta, int x, int y, const plat::Rect* margins);
     void zoom_by_factor(plat::Wnd* window, double factor, const plat::Rect* margins);
     void zoom_client_by_factor(plat::Wnd* window, double factor, const plat::Rect* margins);
@@ -198,6 +206,13 @@ public:
     void set_device_size_keep_centre(int width, int height);
     static plat::Rect get_client_rect_less_margins(const plat::Wnd* window, const plat::Rect* margins);
     static void ScaleBoxAboutCentre(double& x1, double& y1, double& x2, double& y2, double factor);
+    // The finest scale zooming goes to, in world units per pixel: a pixel
+    // spans at least 2^-40 of the largest coordinate in view (of one unit
+    // near the origin), some four thousand doubles, so that neighbouring
+    // pixels keep world points of their own.
+    double finest_world_per_pixel() const;
+    // Whether the view is coarser than the finest scale.
+    bool can_zoom_in() const;
 
     static bool GetLinkedViews();
     // Stores the flag for the process, then synchronises from this mapper.
@@ -304,6 +319,8 @@ private:
     void recompute_factors();
     void mark_set(int which);
     void restore_tracked_view(const DPoint& origin, const DPoint& size);
+    // A view finer than the finest scale is widened to it about its centre.
+    void hold_finest_scale();
 
     // Hooks and attachments.
     GKT_HookTable hooks_;
@@ -330,6 +347,7 @@ private:
     bool ready_ = false;
 
     bool metafile_output_ = false;
+    plat::Rect print_rect_{0, 0, 0, 0};
     double symbol_scale_ = 1.0;
     double symbol_extents_factor_ = 1.0;
     bool fixed_symbols_ = false;

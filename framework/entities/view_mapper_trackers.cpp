@@ -209,6 +209,7 @@ bool GKT_ViewMapper::zoom_drag(int code, plat::Wnd* window, int x, int y) {
             DPoint a = z.corner1, b = z.corner2;
             ScaleBoxAboutCentre(a.x, a.y, b.x, b.y, f);
             set_visible_window(a.x, a.y, b.x, b.y);
+            hold_finest_scale();
             if (window) window->Invalidate(false);
             sync_linked_views();
             return false;

@@ -22,22 +22,24 @@ void CMeshNeighbourIterator::Restart() {
     first_ = current_ = nullptr;
 }
 
-bool CMeshNeighbourIterator::Next(int& neighbour, CMeshEdge** edge) {
-    const CMeshNode* node = mesh_.GetNode(node_);
-    if (node == nullptr) return false;
-    if (!started_) {
-        started_ = true;
-        first_ = current_ = mesh_.GetRingEntry(node_);
-    } else if (current_ == first_) {
-        current_ = nullptr;
+bool CMeshNeighbourIterator::Next(int& neighbour, CMeshEdge** edge) { return mesh_.NextNeighbour(*this, neighbour, edge); }
+
+bool QXMesh::NextNeighbour(CMeshNeighbourIterator& walk, int& neighbour, CMeshEdge** edge) const {
+    const int node = walk.node_;
+    if (GetNode(node) == nullptr) return false;
+    if (!walk.started_) {
+        walk.started_ = true;
+        walk.first_ = walk.current_ = GetRingEntry(node);
+    } else if (walk.current_ == walk.first_) {
+        walk.current_ = nullptr;
     }
-    if (current_ == nullptr || !current_->Touches(node_)) {
-        current_ = nullptr;
+    if (walk.current_ == nullptr || !walk.current_->Touches(node)) {
+        walk.current_ = nullptr;
         return false;
     }
-    neighbour = current_->FarNode(node_);
-    if (edge) *edge = current_;
-    current_ = current_->NextAt(node_);
+    neighbour = walk.current_->FarNode(node);
+    if (edge) *edge = walk.current_;
+    walk.current_ = walk.current_->NextAt(node);
     return true;
 }
 
@@ -236,8 +238,13 @@ CMeshEdge* QXMesh::FindOrCreateEdge(int tail, int head, CMeshElement* element) {
     e->tail = tail;
     e->head = head;
     e->left = element;
-    InsertIntoRing(tail, e);
-    InsertIntoRing(head, e);
+    if (link_beside_copies_) {
+        InsertIntoRingBesideCopy(tail, e);
+        InsertIntoRingBesideCopy(head, e);
+    } else {
+        InsertIntoRing(tail, e);
+        InsertIntoRing(head, e);
+    }
     return e;
 }
 

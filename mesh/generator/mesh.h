@@ -67,7 +67,20 @@ enum : int {
     kQualityMaximumAngle = 4,
 };
 
-struct CMeshQualityStatistics;
+// What the statistics hook of a mesh layer fills: how many elements were
+// tested and how many fail each limit, and each measure's values at evenly
+// spaced fractions of the elements counted from the worst (entry 0 is the
+// worst element's).
+struct CMeshQualityStatistics {
+    int poor_count = 0;        // elements failing any limit
+    int element_count = 0;     // elements tested
+    int side_ratio_count = 0;  // elements failing each limit
+    int min_angle_count = 0;
+    int max_angle_count = 0;
+    std::vector<double> min_angles;   // degrees, ascending
+    std::vector<double> max_angles;   // degrees, descending
+    std::vector<double> side_ratios;  // descending
+};
 
 // Walks the neighbours of one node around its ring of edges, counter-clockwise
 // from the node's ring entry. Each walk is its own object, so walks may nest.
@@ -81,6 +94,8 @@ public:
     void Restart();
 
 private:
+    friend class QXMesh;
+
     const QXMesh& mesh_;
     int node_;
     CMeshEdge* first_ = nullptr;
@@ -181,6 +196,9 @@ public:
     // ring, both the one edge of a one-edge ring.
     void FindRingWedge(int node, int other, CMeshEdge*& after, CMeshEdge*& before) const;
     CMeshNeighbourIterator Neighbours(int node) const { return CMeshNeighbourIterator(*this, node); }
+    // The walk's step: its next neighbour and the edge to it (see
+    // CMeshNeighbourIterator::Next). The walk holds its position.
+    bool NextNeighbour(CMeshNeighbourIterator& walk, int& neighbour, CMeshEdge** edge = nullptr) const;
 
     // Elements and the changed-edge queue.
 
@@ -496,6 +514,17 @@ private:
                                    int type);
     CMeshElement* AddReadyQuad(int a, int b, int c, int d, const std::array<int, 4>& midsides, int material,
                                int type);
+    // While a ready-made element is added, an edge to one of two coincident
+    // nodes (the copies of a split joint vertex) goes into the ring beside the
+    // edge to the other copy: their direction cannot order them.
+    struct ReadyElementLinks {
+        explicit ReadyElementLinks(QXMesh& mesh) : mesh_(mesh) { mesh_.link_beside_copies_ = true; }
+        ~ReadyElementLinks() { mesh_.link_beside_copies_ = false; }
+        ReadyElementLinks(const ReadyElementLinks&) = delete;
+        ReadyElementLinks& operator=(const ReadyElementLinks&) = delete;
+        QXMesh& mesh_;
+    };
+    bool link_beside_copies_ = false;
     CMeshEdge* TakeQueueHead();
     double DoubledArea(int p, int q, int r) const;
     double SquaredLength(int p, int q) const;
@@ -978,6 +1007,8 @@ public:
     int GetInfiniteNode(int index, double& x, double& y) const;
     // 4 or 6 with the six slots; 0 for an index outside the list.
     int GetInfiniteElementNodes(int index, int* nodes) const;
+    // Null for an index outside the list.
+    const CMeshInfiniteNode* GetInfiniteNodeRecord(int index) const;
     bool GetInfiniteNodeXY(int id, double& x, double& y) const;
     bool SetInfiniteNodeXY(int id, double x, double y);
     bool RemoveInfiniteNodeById(int id);
@@ -1603,6 +1634,8 @@ public:
     int GetMappedRegionCount() const { return int(mapped_regions_.size()); }
     const CMappedRegion* GetMappedRegion(int index) const;
     void CopyMappedRegions(std::vector<CMappedRegion>& regions) const;
+    // The regions of a reader that checked them against the mesh's nodes.
+    void SetMappedRegions(std::vector<CMappedRegion> regions) { mapped_regions_ = std::move(regions); }
     // The text block of the regions (nothing without regions).
     void WriteMappedRegions(GKT_TextFile& file) const;
     // Replaces the regions by those of the text after the header; a block
@@ -1631,13 +1664,14 @@ public:
     // other node.
     void InsertMappedRegionSides();
     int GetSnapshotNodeCount() const { return int(snapshot_nodes_.size()); }
+    // Removes the nodes whose entry is -1 and gives every other node the
+    // number in its entry (ascending); everything that names nodes follows.
+    // No element corner may be removed.
+    void CompactNodes(const std::vector<int>& renumber);
 
 private:
     // The element types without and with midside nodes of the same shape.
     static int LinearElementType(int type);
-    // Removes the nodes whose entry is -1 and gives every other node the
-    // number in its entry (ascending); everything that names nodes follows.
-    void CompactNodes(const std::vector<int>& renumber);
     void RenumberJointNodes(const std::vector<int>& renumber);
     // Springs, liner moments and hinges, liners and pending liners; those
     // on a node that goes go with it.
@@ -1691,6 +1725,12 @@ public:
     int GetSpringRemoveStage(int index) const;
     // Null for a bad index.
     const CMeshSpring* GetSpringRecord(int index) const;
+    // The writer's element number of the spring; false for a bad index.
+    bool SetSpringElementNumber(int index, int number) {
+        if (index < 0 || index >= GetSpringCount()) return false;
+        springs_[std::size_t(index)].number = number;
+        return true;
+    }
     // Every spring with the id is removed from the stage (0 to kStageCount,
     // not before its install stage); true when one was.
     bool SetSpringRemoveStageById(int id, int stage);

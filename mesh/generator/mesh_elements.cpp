@@ -106,6 +106,7 @@ CMeshElement* QXMesh::AddTriangle6(int a, int b, int c, int mab, int mbc, int mc
 
 CMeshElement* QXMesh::AddReadyTriangle(int a, int b, int c, int mab, int mbc, int mca, int material, bool no_check,
                                        int type) {
+    const ReadyElementLinks links(*this);
     return MeshGuardAllocation([&]() -> CMeshElement* {
         SetChanged(1);
         if (element_type_ != kMeshElementQ4 && element_type_ != kMeshElementQ8) element_type_ = type;
@@ -129,6 +130,7 @@ CMeshElement* QXMesh::AddQuad8(int a, int b, int c, int d, int mab, int mbc, int
 
 CMeshElement* QXMesh::AddReadyQuad(int a, int b, int c, int d, const std::array<int, 4>& midsides, int material,
                                    int type) {
+    const ReadyElementLinks links(*this);
     return MeshGuardAllocation([&]() -> CMeshElement* {
         SetChanged(1);
         element_type_ = type;

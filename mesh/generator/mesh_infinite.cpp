@@ -243,6 +243,11 @@ int QXMesh::GetInfiniteNode(int index, double& x, double& y) const {
     return n.id;
 }
 
+const CMeshInfiniteNode* QXMesh::GetInfiniteNodeRecord(int index) const {
+    SyncInfiniteIds();
+    return index >= 0 && index < GetInfiniteNodeCount() ? &infinite_nodes_[std::size_t(index)] : nullptr;
+}
+
 int QXMesh::GetInfiniteElementNodes(int index, int* nodes) const {
     SyncInfiniteIds();
     if (index < 0 || index >= GetInfiniteElementCount() || nodes == nullptr) return 0;

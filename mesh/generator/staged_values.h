@@ -120,6 +120,16 @@ public:
         SetFromArray(values.data(), int(values.size()));
     }
 
+    // The same value in force at every stage, whatever the runs; two lists
+    // without runs are equal.
+    bool IsEqual(const CStagedValues& other) const {
+        if (values_.empty() || other.values_.empty()) return values_.empty() && other.values_.empty();
+        for (int s = 0; s < kStageCount; ++s) {
+            if (!Same(*GetAt(s), *other.GetAt(s))) return false;
+        }
+        return true;
+    }
+
     // The runs in array order.
     int GetRunCount() const { return int(values_.size()); }
     const T& GetRunValue(int run) const { return values_[run]; }
@@ -208,4 +218,9 @@ struct CStagedRestraint {
     std::uint8_t staged = 0;
 
     void Copy(const CStagedRestraint& other) { *this = other; }
+    // Both bytes the same and each list in force alike at every stage.
+    bool IsEqual(const CStagedRestraint& other) const {
+        return use_both == other.use_both && staged == other.staged && factor1.IsEqual(other.factor1) &&
+               factor2.IsEqual(other.factor2) && free1.IsEqual(other.free1) && free2.IsEqual(other.free2);
+    }
 };

@@ -7,6 +7,11 @@ namespace plat::fake {
 MessageBoxRecorder::MessageBoxRecorder() {
     previous_ = set_message_box_handler([this](const std::string& text, const std::string& caption, unsigned flags) {
         boxes_.push_back({text, caption, flags});
+        if (look_) {
+            const Box box = boxes_.back();
+            look_(box);
+        }
+        if (through_ && previous_) return previous_(text, caption, flags);
         if (answers_.empty()) return default_message_box_answer(flags);
         const int result = answers_.front();
         answers_.pop_front();

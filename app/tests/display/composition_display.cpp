@@ -11,7 +11,7 @@
 #include "app/product_app.h"
 #include "app/product_resources.h"
 #include "app/tests/display/shell_script.h"
-#include "model/objects/field_stress_painter.h"
+#include "model/objects/settings/field_stress_painter.h"
 #include "plat/common_dialogs.h"
 #include "plat/dialog.h"
 #include "plat/message_box.h"
@@ -41,12 +41,12 @@ bool installed(Set set) {
     return there;
 }
 
-class CompositionApp : public QuarvelApp {
+class CompositionApp : public CQuarvelApp {
 public:
-    using QuarvelApp::QuarvelApp;
+    using CQuarvelApp::CQuarvelApp;
 
     bool InitInstance() override {
-        if (!QuarvelApp::InitInstance()) return false;
+        if (!CQuarvelApp::InitInstance()) return false;
         check(plat::toolkit() != nullptr, "toolkit: the toolkit's");
         check(plat::dialog_runner() == plat::wx_dialog_runner(), "dialog runner: the toolkit's");
         plat::CommonDialogHandler* dialogs = plat::set_common_dialog_handler(nullptr);

@@ -4,10 +4,11 @@
 // line) shows what is drawn in it from the first click, without a zoom, and
 // the status bar follows the mouse; the first line can be undone and redone;
 // bad files, given by File Open, a second start or the first start's command
-// line, give their message and leave the open drawings alone; the undo list
+// line, give their message with no tab behind it and leave the open drawings
+// alone, and after a bad command line the new drawing shows; the undo list
 // closes by Escape, by a click elsewhere and by its own arrow; the restored
 // frame has a usable size; Save As proposes a sound name; the toolbars stand
-// in one row, and prompt and menu texts show whole; under a window manager
+// in rows in their order, and prompt and menu texts show whole; under a window manager
 // the frame's first layout raises no toolkit assertion.
 //
 // Every wait is for a condition, with a time-out: what the script checks
@@ -34,6 +35,7 @@
 
 #include "app/main_frame.h"
 #include "app/product_app.h"
+#include "app/product_resources.h"
 #include "app/tests/display/shell_script.h"
 #include "framework/cad/controls/mdi_tabs_manager.h"
 #include "framework/cad/document/cad_doc.h"
@@ -103,20 +105,18 @@ fs::path make_bad_file(const fs::path& folder, const BadFile& bad) {
     return path;
 }
 
-class FirstMinuteApp : public shell_script::ScriptedApp {
+class FirstMinuteApp : public shell_script::RecordedApp {
 public:
-    explicit FirstMinuteApp(const plat::RegistryStore* store) : ScriptedApp(store, scratch) {}
-
-    // Message boxes and file dialogs are the script's from the start: a first
-    // start's command line may already ask for one.
-    bool InitInstance() override {
-        boxes_.emplace();
-        dialogs_.emplace();
-        return ScriptedApp::InitInstance();
+    explicit FirstMinuteApp(const plat::RegistryStore* store) : RecordedApp(store, scratch) {
+        // What shows behind a message, the tab strip painted as the box's own loop would.
+        boxes_.while_shown([this](const plat::fake::MessageBoxRecorder::Box&) {
+            pump_pending();
+            tabs_behind_box_ = tab_count();
+        });
     }
 
 private:
-    void run_script() override;
+    void play() override;
     // The script of a first start with a file on its command line.
     void command_line_start(const CommandLineStart& start);
     // The one message of a file that cannot be opened names it and says why.
@@ -125,15 +125,14 @@ private:
     // A line by two clicks in the active view, seen on screen without a zoom,
     // undone by Ctrl+Z and redone by Ctrl+Y.
     void draw_undo_redo(const char* where);
-    // The newest drawing's view, once it is active and laid out.
-    GKT_ViewCAD* wait_for_new_view(GKT_ViewCAD* old);
     void bad_files();
     void undo_list_closes();
     void walk_commands();
     // The preview zoomed in scrolls by its scroll bars and its keys.
     void preview_zooms_and_scrolls();
-    // The toolbars stand in one row from the start, before any menu opened.
-    void toolbars_in_one_row();
+    // The toolbars stand in their order, row after row, from the start,
+    // before any menu opened.
+    void toolbars_in_rows();
     // The pan's prompt shows whole, clear of the input-mode button.
     void pan_prompt_fits();
     // The Undo item carries its action's name before its menu opens.
@@ -142,33 +141,23 @@ private:
     void text_box_waits();
     void print_setup_over_frame(const char* where);
 
-    CMainFrame* frame_ = nullptr;
-    plat::FrameHost* host_ = nullptr;
-    std::optional<plat::fake::MessageBoxRecorder> boxes_;
-    std::optional<plat::fake::CommonDialogRecorder> dialogs_;
     int lines_drawn_ = 0;
+    std::size_t tabs_behind_box_ = 0;
 };
 
-GKT_ViewCAD* FirstMinuteApp::wait_for_new_view(GKT_ViewCAD* old) {
-    pump_until([&] { return ActiveCadView() != nullptr && ActiveCadView() != old; }, 5000);
-    GKT_ViewCAD* view = ActiveCadView();
-    if (view == old) return nullptr;
-    pump_until([&] { return view->GetClientRect().height() > 200; }, 3000);
-    pump_pending();
-    return view;
-}
-
+// Also while the start reads its command line's file, before the script plays.
 std::size_t FirstMinuteApp::tab_count() {
-    CMDITabBar* strip = frame_->get_tabs_manager().bar();
+    auto* frame = dynamic_cast<CMainFrame*>(main_window());
+    CMDITabBar* strip = frame ? frame->get_tabs_manager().bar() : nullptr;
     return strip ? strip->tab_ctrl().windows().size() : 0u;
 }
 
 void FirstMinuteApp::check_bad_file_message(const fs::path& path) {
-    pump_until([&] { return !boxes_->boxes().empty(); }, 3000);
+    pump_until([&] { return !boxes_.boxes().empty(); }, 3000);
     pump_pending();
-    check(boxes_->boxes().size() == 1, "one message");
-    if (!boxes_->boxes().empty()) {
-        const std::string& text = boxes_->boxes()[0].text;
+    check(boxes_.boxes().size() == 1, "one message");
+    if (!boxes_.boxes().empty()) {
+        const std::string& text = boxes_.boxes()[0].text;
         check(text.find(path.string()) != std::string::npos, "the message names the file");
         check(text.find('\n') != std::string::npos, "and says why");
     }
@@ -234,9 +223,9 @@ void FirstMinuteApp::bad_files() {
             const int docs = document_count(*this);
             const std::size_t tabs = tab_count();
             const int entities = active ? active->get_entity_manager().get_entity_count() : -1;
-            boxes_->clear();
+            boxes_.clear();
             if (std::string(road) == "File Open") {
-                dialogs_->answer_files({path});
+                dialogs_.answer_files({path});
                 command(*host_, plat::ID_FILE_OPEN);
             } else {
                 const std::size_t before = received.size();
@@ -244,6 +233,7 @@ void FirstMinuteApp::bad_files() {
                 pump_until([&] { return received.size() > before; }, 5000);
             }
             check_bad_file_message(path);
+            check(tabs_behind_box_ == tabs, "no tab shows while the message is up");
             check(document_count(*this) == docs, "no drawing is added");
             if (CMDITabBar* strip = frame_->get_tabs_manager().bar(); strip && tab_count() != tabs) {
                 std::fprintf(stderr, "tabs before %zu, now:", tabs);
@@ -268,11 +258,13 @@ void FirstMinuteApp::command_line_start(const CommandLineStart& start) {
     }
     std::fprintf(stderr, "-- bad file by the first start's command line: %s\n", start.file.filename().c_str());
     check_bad_file_message(start.file);
-    check(document_count(*this) == 0, "no drawing is opened");
-    check(tab_count() == 0, "no tab is added");
-    // The program runs on: a new drawing opens in a view.
-    command(*host_, plat::ID_FILE_NEW);
-    check(wait_for_new_view(nullptr) != nullptr, "the program runs on: File New shows a drawing");
+    check(tabs_behind_box_ == 0, "no tab shows while the message is up");
+    // The program goes on as a start without a file does.
+    GKT_ViewCAD* view = wait_for_new_view(nullptr);
+    GKT_Doc* doc = ActiveGktDoc();
+    check(view && doc && document_count(*this) == 1 && doc->GetTitle() == "Project 1" && doc->GetPathName().empty(),
+          "the frame shows the new drawing Project 1");
+    if (view && doc) draw_undo_redo("the new drawing after a bad command line");
 }
 
 void FirstMinuteApp::undo_list_closes() {
@@ -344,11 +336,15 @@ void collect_commands(const plat::Menu& menu, std::vector<std::pair<unsigned, st
 void FirstMinuteApp::walk_commands() {
     std::fprintf(stderr, "-- menu and toolbar commands\n");
     std::vector<std::pair<unsigned, std::string>> commands;
+    // The menu bar without a model and a model window's, and every toolbar.
     if (const plat::Menu* menu = frame_->menu()) collect_commands(*menu, commands);
+    if (const plat::DocTemplate* model = model_template(); model && model->shared_menu())
+        collect_commands(*model->shared_menu(), commands);
     for (const auto& bar : frame_->get_toolbar_manager().toolbars())
         if (plat::Loaded<plat::ToolbarSpec> spec = resources().load_toolbar(bar->resource_id()); spec)
             for (unsigned id : spec.value->buttons)
-                if (id != 0) commands.emplace_back(id, "toolbar button");
+                if (id != 0)
+                    commands.emplace_back(id, "button " + plat::split_prompt(resources().string_or_empty(id)).second);
     GKT_Doc* doc = ActiveGktDoc();
     // Commands whose handler hands the work to a hook the program installs.
     struct Hooked {
@@ -377,20 +373,30 @@ void FirstMinuteApp::walk_commands() {
         for (const Hooked& h : hooked)
             if (h.id == id) check(h.installed(), (std::string("the handler's hook is installed: ") + h.hook).c_str());
     }
-    check(enabled > 20, "the walk met the program's commands");
+    std::fprintf(stderr, "%d commands, %d enabled\n", int(commands.size()), enabled);
+    check(enabled > 60, "the walk met the program's commands");
 }
 
-void FirstMinuteApp::toolbars_in_one_row() {
-    int shown = 0, top = 0;
-    bool one_row = true;
+void FirstMinuteApp::toolbars_in_rows() {
+    int shown = 0, rows = 0;
+    bool in_order = true;
+    plat::Rect last;
     for (int bar = 0; bar < host_->toolbar_count(); ++bar) {
         if (!host_->toolbar_visible(bar)) continue;
         const plat::Rect r = host_->toolbar_rect(bar);
-        if (shown++ == 0) top = r.top;
-        one_row = one_row && r.top == top;
+        // Each bar stands right of the one before it in its row, or starts
+        // the next row below it.
+        if (shown++ == 0 || r.top >= last.bottom) {
+            ++rows;
+        } else {
+            in_order = in_order && r.top == last.top && r.left >= last.right;
+        }
+        in_order = in_order && r.right <= host_->window_rect().right;
+        last = r;
     }
-    std::fprintf(stderr, "%d toolbars, %s\n", shown, one_row ? "one row" : "several rows");
-    check(shown >= 3 && one_row, "the toolbars stand in one row from the start");
+    std::fprintf(stderr, "%d toolbars in %d rows%s\n", shown, rows, in_order ? "" : ", out of order");
+    check(shown == int(std::size(kQuarvelToolbars)), "every toolbar shows from the start");
+    check(in_order && rows <= 3, "the toolbars stand in their order, row after row, none over another");
 }
 
 void FirstMinuteApp::pan_prompt_fits() {
@@ -405,8 +411,8 @@ void FirstMinuteApp::pan_prompt_fits() {
     std::fprintf(stderr, "pan prompt: %s\n", text.c_str());
     check(text.rfind("Move the mouse", 0) == 0, "the pan's prompt shows");
     const plat::Rect prompt = controls->get_control_rect(bar.get_prompt_id());
-    const plat::Rect button = controls->get_control_rect(bar.get_mode_button_id());
-    check(prompt.right <= button.left, "the prompt ends left of the input-mode button");
+    const plat::Rect button = controls->get_control_rect(bar.get_edit_id());
+    check(prompt.right <= button.left, "the prompt ends left of the command line");
     // Text cut off, or ended by an ellipsis, reaches the prompt's right edge;
     // text that fits ends short of it. Read once the text is drawn, in the
     // prompt's own coordinates.
@@ -600,16 +606,7 @@ void FirstMinuteApp::preview_zooms_and_scrolls() {
     check(pump_until([&] { return !preview.is_active(); }, 2000), "the preview closes");
 }
 
-void FirstMinuteApp::run_script() {
-    frame_ = dynamic_cast<CMainFrame*>(main_window());
-    check(frame_ != nullptr, "the main window is the program's main frame");
-    if (!frame_) return;
-    host_ = frame_->frame_host();
-    const auto close_all = [this] {
-        for (plat::DocTemplate* t : templates())
-            for (plat::Document* d : t->GetDocuments()) d->SetModifiedFlag(false);
-        frame_->on_frame_close();
-    };
+void FirstMinuteApp::play() {
     if (start_with) {
         command_line_start(*start_with);
         close_all();
@@ -623,7 +620,7 @@ void FirstMinuteApp::run_script() {
         frame_->on_frame_close();
         return;
     }
-    toolbars_in_one_row();
+    toolbars_in_rows();
     check(!open_menu_item(*host_, GKT_CMD_EDIT_UNDO).enabled, "a fresh drawing has nothing to undo");
     close_menu(*host_);
     grid_shows();
@@ -642,10 +639,10 @@ void FirstMinuteApp::run_script() {
     pump_pending();
 
     // Save As proposes the title with the first extension.
-    dialogs_->cancel_next_file();
+    dialogs_.cancel_next_file();
     command(*host_, plat::ID_FILE_SAVE_AS);
-    check(!dialogs_->file_requests().empty() &&
-              dialogs_->file_requests().back().file_name == ActiveGktDoc()->GetTitle() + ".fea",
+    check(!dialogs_.file_requests().empty() &&
+              dialogs_.file_requests().back().file_name == ActiveGktDoc()->GetTitle() + ".fea",
           "Save As proposes the title and .fea");
 
     undo_list_closes();

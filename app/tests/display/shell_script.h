@@ -17,7 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "app/main_frame.h"
 #include "app/product_app.h"
+#include "app/program/compose.h"
+#include "framework/cad/view/view_cad.h"
+#include "plat/docview.h"
 #include "plat/frame_host.h"
 #include "plat/image.h"
 #include "plat/registry_store.h"
@@ -25,9 +29,12 @@
 #include "plat/types.h"
 #include "plat/ui_thread.h"
 #include "plat/window.h"
+#include "platform/src/wx/dialog_runner.h"
 #include "platform/src/wx/wx_frame_testing.h"
 #include "platform/src/wx/wx_test_window.h"
+#include "platform/testing/common_dialog_recorder.h"
 #include "platform/testing/display_checks.h"
+#include "platform/testing/message_box_recorder.h"
 
 extern char** environ;
 
@@ -169,42 +176,92 @@ private:
     fs::path top_, home_;
 };
 
-// The program's application that plays a script once it has started, and
-// notes the open commands a second start hands over.
-class ScriptedApp : public QuarvelApp {
+// The program's application, composed as main() composes it, that plays a
+// script once it has started, and notes the open commands a second start
+// hands over. The Getting Started screen a first start shows is played by
+// on_welcome (by default its Close button) and counted.
+class ScriptedApp : public CQuarvelApp {
 public:
-    ScriptedApp(const plat::RegistryStore* store, const fs::path& scratch) : QuarvelApp(store) {
+    ScriptedApp(const plat::RegistryStore* store, const fs::path& scratch) : CQuarvelApp(store) {
         set_data_folder(scratch / "data", false);
+        ComposeQuarvel(*this);
+        auto shown = std::move(dialogs().analysis.welcome);
+        dialogs().analysis.welcome = [this, shown](const std::string& title) {
+            ++welcome_shown;
+            plat::set_wx_dialog_script([this](plat::WxDialogUser& user) { on_welcome(user); });
+            return shown(title);
+        };
     }
 
     bool InitInstance() override {
-        if (!QuarvelApp::InitInstance()) return false;
+        if (!CQuarvelApp::InitInstance()) return false;
         plat::post_to_ui([this] { run_script(); });
         return true;
     }
 
     bool OnDDECommand(const std::string& command) override {
         received.push_back(command);
-        return QuarvelApp::OnDDECommand(command);
+        return CQuarvelApp::OnDDECommand(command);
     }
 
     std::vector<std::string> received;
+    int welcome_shown = 0;
 
 protected:
     virtual void run_script() = 0;
+    virtual void on_welcome(plat::WxDialogUser& user) { user.click(plat::IDCANCEL); }
 };
 
-// Runs the scripted program with a home of its own (ScratchHome) and a hard
-// alarm; answers the program's exit code for main. scratch is set before
-// make_app runs. close_after_ms as in plat::ShellOptions.
-template <class MakeApp>
-int run_scripted(const char* program_name, const char* what, fs::path& scratch, unsigned alarm_seconds,
-                 MakeApp make_app, int close_after_ms = -1) {
-    const ScratchHome home;
-    if (!home.made()) return 2;
-    scratch = home.path();
-    ::alarm(alarm_seconds);
+// A scripted program whose message boxes and file dialogs are the script's
+// from the start (a first start's command line may already ask for one),
+// with its main frame at hand while the script plays.
+class RecordedApp : public ScriptedApp {
+public:
+    using ScriptedApp::ScriptedApp;
 
+protected:
+    virtual void play() = 0;
+
+    // The newest drawing's view, once it is active and laid out; null when
+    // none came.
+    GKT_ViewCAD* wait_for_new_view(GKT_ViewCAD* old) {
+        plat::wx::pump_until([&] { return ActiveCadView() != nullptr && ActiveCadView() != old; }, 5000);
+        GKT_ViewCAD* view = ActiveCadView();
+        if (view == old) return nullptr;
+        plat::wx::pump_until([&] { return view->GetClientRect().height() > 200; }, 3000);
+        plat::wx::pump_pending();
+        return view;
+    }
+
+    // Ends the program without a question about the drawings.
+    void close_all() {
+        for (plat::DocTemplate* t : templates())
+            for (plat::Document* d : t->GetDocuments()) d->SetModifiedFlag(false);
+        frame_->on_frame_close();
+    }
+
+    CMainFrame* frame_ = nullptr;
+    plat::FrameHost* host_ = nullptr;
+    plat::fake::MessageBoxRecorder boxes_;
+    plat::fake::CommonDialogRecorder dialogs_;
+
+private:
+    void run_script() final {
+        frame_ = dynamic_cast<CMainFrame*>(main_window());
+        plat::fake::check(frame_ != nullptr, "the main window is the program's main frame");
+        if (!frame_) return;
+        host_ = frame_->frame_host();
+        play();
+    }
+};
+
+// Runs the scripted program in the home the process has, with a hard alarm;
+// answers the program's exit code for main. close_after_ms as in
+// plat::ShellOptions.
+template <class MakeApp>
+int run_scripted_here(const char* program_name, const char* what, unsigned alarm_seconds, MakeApp make_app,
+                      int close_after_ms = -1) {
+    ::alarm(alarm_seconds);
     plat::RegistryStore store(plat::RegistryStore::default_folder());
     plat::ShellOptions options;
     options.title = "Quarvel 6.0";
@@ -218,6 +275,17 @@ int run_scripted(const char* program_name, const char* what, fs::path& scratch, 
     const bool ok = plat::fake::failed_checks() == 0 && code == 0 && plat::toolkit_assertion_count() == 0;
     std::fprintf(stderr, "%s display test %s\n", what, ok ? "passed" : "FAILED");
     return ok ? 0 : 1;
+}
+
+// The same with a home of its own (ScratchHome), which the programs it
+// starts inherit; scratch is set before make_app runs.
+template <class MakeApp>
+int run_scripted(const char* program_name, const char* what, fs::path& scratch, unsigned alarm_seconds,
+                 MakeApp make_app, int close_after_ms = -1) {
+    const ScratchHome home;
+    if (!home.made()) return 2;
+    scratch = home.path();
+    return run_scripted_here(program_name, what, alarm_seconds, make_app, close_after_ms);
 }
 
 }  // namespace shell_script

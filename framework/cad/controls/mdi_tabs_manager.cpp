@@ -105,8 +105,10 @@ plat::Image CMDITabCtrl::icon_of(plat::MDIChildWnd& child, const plat::Image* pr
 
 void CMDITabCtrl::SyncWindows() {
     if (!frame_) return;
-    // The children, the active one first as the top of the Z order.
+    // The children on screen, the active one first as the top of the Z
+    // order: a child whose document is still being read gets no tab yet.
     std::vector<plat::MDIChildWnd*> collected = frame_->children();
+    std::erase_if(collected, [](const plat::MDIChildWnd* child) { return !child->IsWindowVisible(); });
     if (plat::MDIChildWnd* active = frame_->MDIGetActive()) {
         const auto it = std::find(collected.begin(), collected.end(), active);
         if (it != collected.end()) std::rotate(collected.begin(), it, it + 1);
@@ -212,13 +214,9 @@ void CMDITabCtrl::OnLButtonDblClk(Point) {
 }
 
 plat::Menu CMDITabCtrl::SystemMenu() {
+    // A child in the notebook always fills it: restoring, moving, sizing,
+    // minimising and maximising have nothing to act on, so they are left out.
     plat::Menu menu;
-    menu.append(plat::MF_GRAYED, SC_RESTORE, "&Restore");
-    menu.append(plat::MF_GRAYED, SC_MOVE, "&Move");
-    menu.append(plat::MF_GRAYED, SC_SIZE, "&Size");
-    menu.append(plat::MF_GRAYED, SC_MINIMIZE, "Mi&nimize");
-    menu.append(plat::MF_GRAYED, SC_MAXIMIZE, "Ma&ximize");
-    menu.append_separator();
     menu.append(0, SC_CLOSE, "&Close\tCtrl+F4");
     menu.append_separator();
     menu.append(0, SC_NEXTWINDOW, "Nex&t\tCtrl+F6");

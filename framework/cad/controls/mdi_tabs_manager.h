@@ -124,8 +124,8 @@ public:
     void OnContextMenu(plat::Point screen);
     // The windows without a tab in a menu at the more button.
     void OnMoreButton();
-    // The system menu of a child in a notebook: moving, sizing and the
-    // window states mean nothing there, closing and the next window do.
+    // The system menu of a child in a notebook: closing and the next window
+    // (moving, sizing and the window states mean nothing there).
     static plat::Menu SystemMenu();
     static void SendSysCommand(plat::MDIChildWnd& child, unsigned command);
 

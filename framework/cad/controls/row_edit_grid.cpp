@@ -81,7 +81,7 @@ void draw_glyph(plat::Dc& dc, int icon, const plat::Rect& r, plat::Colour colour
 
 }  // namespace
 
-CRowEditGrid::CRowEditGrid() : band_(kBand), column_titles_(2) {
+CRowEditGrid::CRowEditGrid() : column_titles_(2), band_(kBand) {
     SetNotify([this](int code, int row, int col, const std::string& text, int key) {
         OnGridNotify(code, row, col, text, key);
     });

@@ -83,7 +83,7 @@ public:
     void on_key(const plat::KeyInput& input) override;
     void on_vscroll(int code, int thumb_position = 0);
     // Losing the focus closes the popup.
-    void on_kill_focus();
+    void on_kill_focus() override;
     void on_paint(plat::Dc& dc) override;
     // The list as it shows, drawn off-screen.
     plat::Image render() const;

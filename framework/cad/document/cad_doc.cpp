@@ -87,7 +87,14 @@ bool GKT_Doc::OnOpenDocument(const std::filesystem::path& path) {
 }
 
 bool GKT_Doc::OnSaveDocument(const std::filesystem::path& path) {
-    if (!write_to_path(path, false)) return false;
+    if (!write_to_path(path, false)) {
+        // The file at the name is as it was; the user must not believe it saved.
+        const GKT_SectionedFile* file = get_sectioned_file();
+        std::string text = file ? file->get_error_text() : std::string();
+        if (text.empty()) text = "The drawing could not be saved to \"" + path.string() + "\".";
+        plat::message_box(text, std::string(), plat::MB_OK | plat::MB_ICONERROR);
+        return false;
+    }
     SetModifiedFlag(false);
     undo_.mark_saved();
     if (undo_.read_clear_after_save()) undo_.delete_snapshots(true);
@@ -202,7 +209,10 @@ bool GKT_Doc::write_to_path(const std::filesystem::path& path, bool snapshot) {
 }
 
 bool GKT_Doc::read_from_path(const std::filesystem::path& path, bool snapshot) {
-    if (read_drawing_tools(path)) return true;
+    reading_snapshot_ = snapshot;
+    const bool read = read_drawing_tools(path);
+    reading_snapshot_ = false;
+    if (read) return true;
     // A snapshot that cannot be read is the undo road's to report.
     if (!snapshot) plat::message_box(read_failure_text(path), std::string(), plat::MB_OK | plat::MB_ICONERROR);
     return false;
@@ -228,11 +238,15 @@ bool GKT_Doc::read_drawing_tools(const std::filesystem::path& path) {
     if (!file) return false;
     serialize_drawing_tools(*file, true);
     if (!file->read(path)) return false;
-    // The drawing opens with the tools that could be read; the user learns which were left out.
-    if (GKT_DrawingToolList* list = get_drawing_tool_list(); list && !list->get_read_messages().empty()) {
+    // The drawing opens with the tools that could be read; the user learns
+    // which were left out, and at an open (not on each undo) what the tools
+    // read have to say, all in one message.
+    if (GKT_DrawingToolList* list = get_drawing_tool_list()) {
         std::string text;
         for (const std::string& line : list->get_read_messages()) text += line + "\n";
-        plat::message_box(text);
+        if (!reading_snapshot_)
+            for (const std::string& line : list->get_read_notices()) text += line + "\n";
+        if (!text.empty()) plat::message_box("In \"" + path.string() + "\":\n" + text);
     }
     return true;
 }

@@ -208,6 +208,8 @@ private:
     std::unique_ptr<GKT_SectionedFile> file_;
     std::unique_ptr<GKT_DrawingToolList> drawing_tools_;
     bool initialized_ = false;
+    // While an undo snapshot is read: the tools' notices were told at the open.
+    bool reading_snapshot_ = false;
     // The once-only parts of initialize are made (the state machine may be null).
     bool parts_made_ = false;
 

@@ -173,6 +173,17 @@ void GKT_UndoManager::delete_snapshots(bool keep_current) {
     current_ = last_ = entries_.empty() ? -1 : 0;
 }
 
+void GKT_UndoManager::keep_current_for_recovery() {
+    if (current_unsaved_path().empty()) {
+        delete_snapshots(false);
+        return;
+    }
+    for (int i = entry_count() - 1; i >= 0; --i)
+        if (i != current_) delete_snapshot_files(*entries_[static_cast<std::size_t>(i)]);
+    entries_.clear();
+    current_ = last_ = -1;
+}
+
 bool GKT_UndoManager::read_clear_after_save() const {
     if (settings_->settings_key.empty()) return false;
     GKT_Registry registry(*store_);

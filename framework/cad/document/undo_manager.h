@@ -90,6 +90,10 @@ public:
     void mark_saved();
     bool is_at_saved() const;
     void delete_snapshots(bool keep_current);
+    // For an end that asked nothing: an unsaved current state keeps its
+    // snapshot files and its recovery record for the next start to offer;
+    // every other snapshot goes, and the list forgets them all.
+    void keep_current_for_recovery();
     bool read_clear_after_save() const;
 
     // Undo side newest first (current down to 1); redo side current+1 to last.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <strings.h>
 
 #include "framework/cad/drawing/entity_manager.h"
@@ -68,6 +69,7 @@ bool GKT_DrawingToolList::exchange(bool reading, GKT_FileSection& section, std::
     }
 
     read_messages_.clear();
+    read_notices_.clear();
     long count = 0;
     section.exchange_long("number of tools", count, true);
     // Only the blocks present: a damaged count costs no search for the others.
@@ -94,6 +96,7 @@ bool GKT_DrawingToolList::exchange(bool reading, GKT_FileSection& section, std::
                                                     error.get_message(true, true).c_str()));
             continue;
         }
+        if (std::string notice = tool->get_read_notice(); !notice.empty()) read_notices_.push_back(std::move(notice));
         manager_->add_entity(tool.release(), false);
     }
     return true;

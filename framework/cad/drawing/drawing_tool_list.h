@@ -48,6 +48,10 @@ public:
 
     // What the last reading left out, one line per tool, for the user.
     const std::vector<std::string>& get_read_messages() const { return read_messages_; }
+    // What the tools of the last reading have to tell, one line per tool
+    // (CEntity::get_read_notice): worth saying when a user opens the file,
+    // not on every undo.
+    const std::vector<std::string>& get_read_notices() const { return read_notices_; }
 
     // The item types in factory order.
     static const char* tool_type_name(int index);
@@ -59,6 +63,7 @@ public:
 private:
     GKT_EntityManager* manager_ = nullptr;
     std::vector<std::string> read_messages_;
+    std::vector<std::string> read_notices_;
 };
 
 // Registers a factory while the program starts.

@@ -16,3 +16,9 @@ int CFilterSlotIterator::CollectAll(std::vector<CEntity*>& entities) {
 CEntity* CMarkedEntityIterator::First() { return manager_.first_marked(mark_); }
 
 CEntity* CMarkedEntityIterator::Next() { return manager_.next_marked(mark_); }
+
+int CMarkedEntityIterator::CollectAll(std::vector<CEntity*>& entities) {
+    entities.clear();
+    for (CEntity* e = First(); e; e = Next()) entities.push_back(e);
+    return int(entities.size());
+}

@@ -35,6 +35,9 @@ public:
     CEntity* First();
     // Null at the end, and without a First before it.
     CEntity* Next();
+    // Replaces the array's contents by every entity carrying the mark, in
+    // drawing order, and answers their count. The walk is left at the end.
+    int CollectAll(std::vector<CEntity*>& entities);
     int mark() const { return mark_; }
 
 private:

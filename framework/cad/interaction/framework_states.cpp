@@ -85,6 +85,21 @@ bool spans_nothing(const CPolyLine& entry, Extent extent) {
 
 GKT_DrawingTool* tool_of(CPolyLine* target) { return dynamic_cast<GKT_DrawingTool*>(target); }
 
+// Why the entry, finished as it stands, would give a tool that shows nothing;
+// empty when the tool shows something. The tool is given the entry's
+// vertices to judge them, as the polyline input gives them when it draws.
+std::string why_nothing_shows(GKT_PolylineInput& input, int state) {
+    const ToolState* row = find_tool_state(state);
+    if (!row) return {};
+    if (spans_nothing(input, row->extent)) return "The points must differ";
+    CPolyLine* target = input.get_target();
+    GKT_DrawingTool* tool = tool_of(target);
+    if (!tool || row->extent != Extent::own) return {};
+    target->remove_all_vertices();
+    for (int i = 0; i < input.get_vertex_count(); ++i) target->append_vertex(input.get_vertex(i));
+    return tool->IsDegenerate() ? "The corners must differ in x and in y" : std::string();
+}
+
 // The vertices before the rubber-band vertex.
 int fixed_vertex_count(const GKT_PolylineInput& input) {
     const int n = input.get_vertex_count();
@@ -405,6 +420,7 @@ void GKT_StateMachine::handle_add_point(GKT_Event& event) {
     switch (event.get_code()) {
     case ENTERING_STATE:
         completed_action_.clear();
+        refused_point_.clear();
         if (input) {
             input->remove_all_vertices();
             input->set_visible(true);
@@ -474,8 +490,12 @@ void GKT_StateMachine::handle_add_line(GKT_Event& event) {
     case LEFT_BUTTON_DOWN:
         if (entering_points && input && point_input(event, reference_point())) {
             input->fix_point(event.get_world_point());
+            // A second point that would leave nothing to show is refused, and
+            // the prompt says why: the entry waits for another.
+            refused_point_ = substate == GKT_SS_SECOND ? why_nothing_shows(*input, evented_state()) : std::string();
+            if (!refused_point_.empty()) input->remove_last_fixed();
             redraw();
-            if (substate == GKT_SS_FIRST)
+            if (substate == GKT_SS_FIRST || !refused_point_.empty())
                 event.stay_with_substate(GKT_SS_SECOND);
             else
                 event.finish_to_idle(GKT_RESULT_COMPLETED);
@@ -491,7 +511,8 @@ void GKT_StateMachine::handle_add_line(GKT_Event& event) {
         if (substate == GKT_SS_FIRST)
             event.set_prompt_text("Enter First Vertex");
         else if (substate == GKT_SS_SECOND)
-            event.set_prompt_text("Enter Second Vertex");
+            event.set_prompt_text(refused_point_.empty() ? std::string("Enter Second Vertex")
+                                                         : refused_point_ + ": Enter Second Vertex");
         break;
     default: break;
     }

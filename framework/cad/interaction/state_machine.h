@@ -235,4 +235,7 @@ private:
     // The undo name of the tool completed last, answered once by the idle
     // state when the view asks for the name of the completed action.
     std::string completed_action_;
+    // Why the second point of a two-point tool was refused, shown before its
+    // prompt until a point is taken.
+    std::string refused_point_;
 };

@@ -219,14 +219,26 @@ bool GKT_MainFrame::create_prompt_bar() {
     if (!host) return false;
     plat::DialogBarView* bar = host->create_dialog_bar(GKT_IDD_PROMPT_BAR, PromptBarTemplate());
     if (!bar) return false;
-    prompt_view_ = std::make_unique<GKT_DialogBarPromptView>(*bar);
-    prompt_bar_.set_view(prompt_view_.get());
-    prompt_bar_.bind_controls(GKT_IDC_PROMPT_EDIT, GKT_IDC_PROMPT_TEXT, GKT_IDR_FRAME_MENU, GKT_IDC_PROMPT_MENU);
-    host->recalc_layout();
-    prompt_bar_.layout_controls(coordinates_pane_rect());
-    bind_prompt_line();
+    install_prompt_bar(*bar, GKT_IDC_PROMPT_EDIT, GKT_IDC_PROMPT_TEXT, GKT_IDR_FRAME_MENU, GKT_IDC_PROMPT_MENU);
     return true;
 }
+
+void GKT_MainFrame::install_prompt_bar(plat::DialogBarView& bar, int edit_id, int prompt_id, int menu_id,
+                                       int mode_button_id) {
+    install_prompt_bar(std::make_unique<GKT_DialogBarPromptView>(bar), edit_id, prompt_id, menu_id, mode_button_id);
+}
+
+void GKT_MainFrame::install_prompt_bar(std::unique_ptr<GKT_DialogBarPromptView> view, int edit_id, int prompt_id,
+                                       int menu_id, int mode_button_id) {
+    prompt_view_ = std::move(view);
+    prompt_bar_.set_view(prompt_view_.get());
+    prompt_bar_.bind_controls(edit_id, prompt_id, menu_id, mode_button_id);
+    if (plat::FrameHost* host = frame_host()) host->recalc_layout();
+    layout_prompt_bar();
+    bind_prompt_line();
+}
+
+void GKT_MainFrame::layout_prompt_bar() { prompt_bar_.layout_controls(coordinates_pane_rect()); }
 
 void GKT_MainFrame::after_create() {}
 
@@ -330,14 +342,24 @@ void GKT_MainFrame::WinHelp(unsigned long data, unsigned command) {
     // unless it is absolute: messages show it so, as it would be installed,
     // not as the absolute path of wherever the program runs from.
     const std::string configured = slashes(product_string(7));
-    const std::string folder = fs::path(configured).is_absolute() ? configured : GetAppFolder() + configured;
+    const bool absolute = fs::path(configured).is_absolute();
+    const std::string folder = absolute ? configured : GetAppFolder() + configured;
+    const std::string caption = app() ? app()->app_name() : std::string();
+    // Without its start page help is not installed: one message that says so
+    // and where it would be, rather than a missing topic and a missing page.
+    std::error_code ec;
+    if (!fs::exists(folder + product_string(6), ec)) {
+        plat::message_box("Help is not installed.\n\nIts pages would be in \"" + configured + "\"" +
+                              (absolute ? "." : ", beside the program."),
+                          caption, plat::MB_OK | plat::MB_ICONINFORMATION);
+        return;
+    }
     std::string topic;
     if (data >= plat::HID_BASE_RESOURCE && (command == plat::HELP_CONTEXT || command == HELP_FINDER))
         topic = help_topic(static_cast<int>(data - plat::HID_BASE_RESOURCE));
     const std::string page = topic.empty() ? product_string(6) : slashes(topic);
     const std::string address = folder + page;
     const std::string shown = configured + page;
-    const std::string caption = app() ? app()->app_name() : std::string();
     const int result = RunShellOpen(address);
     if (result > 32) return;
     if (result == 2 || result == 3) {
@@ -434,6 +456,16 @@ void GKT_MainFrame::unbind_prompt_line() {
 void GKT_MainFrame::OnClose() {
     if (GKT_AppServices* services = AppServicesOf(app())) services->save_main_window();
     plat::MDIFrameWnd::OnClose();
+}
+
+void GKT_MainFrame::OnEndSession(bool ending) {
+    if (ending && app() && app()->main_window() == this) {
+        if (GKT_AppServices* services = AppServicesOf(app())) services->save_main_window();
+        for (plat::DocTemplate* t : app()->templates())
+            for (plat::Document* d : t->GetDocuments())
+                if (auto* document = dynamic_cast<GKT_Doc*>(d)) document->get_undo_manager().keep_current_for_recovery();
+    }
+    plat::MDIFrameWnd::OnEndSession(ending);
 }
 
 void GKT_MainFrame::DestroyWindow() {
@@ -553,8 +585,13 @@ void GKT_MainFrame::close_undo_list() {
 
 void GKT_MainFrame::OnSize(plat::Size) {
     toolbars_.set_relayout_needed(true);
-    prompt_bar_.layout_controls(coordinates_pane_rect());
+    layout_prompt_bar();
     schedule_relayout();
+    // The tab strip is laid out for the new width, after the toolkit has
+    // given the frame its client: the tabs that fit, the active one among them.
+    plat::post_to_ui([alive = std::weak_ptr<GKT_MainFrame*>(alive_)] {
+        if (const auto frame = alive.lock(); frame && *frame && !(*frame)->is_destroyed()) (*frame)->recalc_layout();
+    });
 }
 
 void GKT_MainFrame::schedule_relayout() {

@@ -63,6 +63,8 @@ fs::path program_path() {
 
 }  // namespace
 
+fs::path GKT_WinApp::program_file() { return program_path(); }
+
 GKT_WinApp::MainAppPublisher GKT_WinApp::set_main_app_publisher(MainAppPublisher publisher) {
     return std::exchange(main_app_publisher(), std::move(publisher));
 }
@@ -185,6 +187,90 @@ void GKT_WinApp::AddToRecentFileList(const std::string& path) {
     if (opening_recovered_) return;
     mru_.AddPath(path);
     plat::WinApp::AddToRecentFileList(path);
+    show_main_menu();
+}
+
+bool GKT_WinApp::OnOpenRecentFile(unsigned id) {
+    const bool handled = plat::WinApp::OnOpenRecentFile(id);
+    // A file that could not be opened has left the list.
+    show_main_menu();
+    return handled;
+}
+
+namespace {
+
+// The first item of each block followed by items for the block's further
+// entries, so that every entry has an item of its own; the update handlers
+// give each its text.
+void spread_recent_items(plat::Menu& menu, const std::vector<std::pair<unsigned, int>>& blocks) {
+    for (int i = 0; i < menu.item_count(); ++i) {
+        if (plat::Menu* sub = menu.sub_menu(i)) {
+            spread_recent_items(*sub, blocks);
+            continue;
+        }
+        const plat::MenuItem* item = menu.item_at(i);
+        for (const auto& [first, entries] : blocks) {
+            if (item->id != first) continue;
+            const unsigned flags = item->flags;
+            const std::string text = item->text;
+            for (int k = 1; k < entries; ++k) menu.insert(i + k, flags, first + unsigned(k), text);
+            i += std::max(0, entries - 1);
+            break;
+        }
+    }
+}
+
+int entry_count(const plat::RecentFileList* list) {
+    int n = 0;
+    while (list && n < list->GetSize() && !(*list)[n].empty()) ++n;
+    return n;
+}
+
+}  // namespace
+
+void GKT_WinApp::set_main_menu(plat::Menu menu, std::vector<plat::DocTemplate*> sharing) {
+    main_menu_ = std::move(menu);
+    main_menu_sharing_ = std::move(sharing);
+    show_main_menu();
+}
+
+void GKT_WinApp::set_template_menu(plat::DocTemplate* doc_template, plat::Menu menu) {
+    std::erase_if(main_menu_sharing_, [doc_template](const plat::DocTemplate* t) { return t == doc_template; });
+    auto it = std::find_if(template_menus_.begin(), template_menus_.end(),
+                           [doc_template](const auto& m) { return m->doc_template == doc_template; });
+    if (it == template_menus_.end()) {
+        template_menus_.push_back(std::make_unique<TemplateMenu>());
+        it = std::prev(template_menus_.end());
+    }
+    (*it)->doc_template = doc_template;
+    (*it)->menu = std::move(menu);
+    show_main_menu();
+}
+
+const plat::Menu* GKT_WinApp::template_menu(const plat::DocTemplate* doc_template) const {
+    for (const auto& m : template_menus_)
+        if (m->doc_template == doc_template) return &m->shown;
+    return nullptr;
+}
+
+void GKT_WinApp::show_main_menu() {
+    std::vector<std::pair<unsigned, int>> blocks{{plat::ID_FILE_MRU_FILE1, entry_count(recent_file_list())}};
+    for (const auto& list : mru_.lists()) blocks.emplace_back(list->first_id(), entry_count(list.get()));
+    for (const auto& m : template_menus_) {
+        m->shown = m->menu;
+        spread_recent_items(m->shown, blocks);
+        if (m->doc_template) m->doc_template->set_shared_menu(&m->shown);
+    }
+    if (main_menu_.empty()) {
+        // The frame shows the active child's menu again, now spread anew.
+        if (plat::FrameWnd* frame = main_window(); frame && !template_menus_.empty()) frame->OnUpdateFrameMenu();
+        return;
+    }
+    plat::Menu shown = main_menu_;
+    spread_recent_items(shown, blocks);
+    main_menu_shown_ = std::move(shown);
+    for (plat::DocTemplate* t : main_menu_sharing_) t->set_shared_menu(&main_menu_shown_);
+    if (plat::FrameWnd* frame = main_window()) frame->set_menu(&main_menu_shown_);
 }
 
 void GKT_WinApp::OnFileOpen() {

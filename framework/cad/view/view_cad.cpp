@@ -126,7 +126,18 @@ void GKT_DataTip::changed() {
     if (listener_) listener_(*this);
 }
 
-GKT_ViewCAD::GKT_ViewCAD() { add_commands(); }
+GKT_ViewCAD::GKT_ViewCAD() {
+    add_commands();
+    // The toolkit shows the tip the view keeps up to date.
+    data_tip_.set_listener([this](const GKT_DataTip& tip) {
+        plat::WindowHost* window = host();
+        if (!window) return;
+        if (tip.shown())
+            window->show_tip(tip.text(), tip.background());
+        else
+            window->hide_tip();
+    });
+}
 
 GKT_ViewCAD::~GKT_ViewCAD() {
     if (label_store_) mapper_.save_label_style(*label_store_, label_key_);
@@ -184,6 +195,8 @@ void GKT_ViewCAD::add_commands() {
             Invalidate();
         });
     });
+    // At the finest scale Zoom In would do nothing; with the fixed scale on it opens the scale dialog.
+    on_update(GKT_CMD_ZOOM_IN, [this](plat::CmdUI& ui) { ui.Enable(mapper_.is_fixed_scale() || mapper_.can_zoom_in()); });
     on_command(GKT_CMD_ZOOM_OUT, [this] {
         zoom_or_scale([this] {
             mapper_.zoom_by_factor(this, 1.0 / kZoomInFactor, nullptr);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -459,6 +462,31 @@ TEST(FileSection, ArraysRoundTrip) {
     EXPECT_EQ(kept, std::vector<double>{7});
 }
 
+// Every double, the largest (the system's mark of an unset value) and the
+// real-world coordinates included, reads back as the same bits.
+TEST(FileSection, DoublesAndPointsReadBackAsTheSameValue) {
+    const double values[] = {std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::denorm_min(), 1.0 / 3.0, 0.1, 512345.678,
+                             4500000.25, std::nextafter(4500000.25, 5e6), -1234567.890123456, 1e-300};
+    GKT_FileSection out(false, "s start", "s end");
+    for (double v : values) {
+        DPoint p{v, -v};
+        out.exchange_double("d", v, true);
+        out.exchange_point("p", p, true);
+    }
+    GKT_FileSection in = reading_section(out.lines());
+    for (double v : values) {
+        SCOPED_TRACE(v);
+        double d = 0;
+        DPoint p{0, 0};
+        ASSERT_TRUE(in.exchange_double("d", d, true));
+        ASSERT_TRUE(in.exchange_point("p", p, true));
+        EXPECT_EQ(d, v);
+        EXPECT_EQ(p.x, v);
+        EXPECT_EQ(p.y, -v);
+    }
+}
+
 TEST(FileSection, ArrayCountRules) {
     GKT_FileSection section = reading_section({
         "  nocount start:", "    0: 4", "    1: 5", "  nocount end:",
@@ -479,6 +507,40 @@ TEST(FileSection, ArrayCountRules) {
     std::vector<double> lenient;
     EXPECT_TRUE(section.exchange_double_array("short", lenient, false));
     EXPECT_EQ(lenient, (std::vector<double>{1, 2, 0}));
+}
+
+// A point holding a NaN or an infinity is refused, with the section's error
+// naming the point and showing its line.
+TEST(FileSection, PointsRefuseNonFiniteCoordinates) {
+    const char* const values[] = {"nan, 2", "3, -nan", "inf, 0", "0, -INF", "1e400, 1", "1, -1e400"};
+    for (const char* value : values) {
+        SCOPED_TRACE(value);
+        GKT_FileSection section = reading_section({"  vertices start:", "    dpoint array start:", "      num points: 3",
+                                                   "      0: 500000, 4500000", std::string("      1: ") + value,
+                                                   "      2: 500001, 4500001", "    dpoint array end:",
+                                                   "  vertices end:"});
+        CPointList points = {{7, 7}};
+        const GKT_FileSectionException refused =
+            raised([&] { section.exchange_point_array("vertices", points, true); });
+        EXPECT_EQ(refused.message(), "vertices: point 1 is not a finite number");
+        const std::vector<std::string>& context = refused.context_lines();
+        EXPECT_NE(std::find(context.begin(), context.end(), std::string("      1: ") + value), context.end())
+            << "the line with the value is shown";
+    }
+    // A single point is refused alike.
+    GKT_FileSection centre = reading_section({"  centre: nan, 4"});
+    DPoint at{7, 7};
+    EXPECT_EQ(raised([&] { centre.exchange_point("centre", at, false); }).message(),
+              "point \"centre\" is not a finite number");
+    EXPECT_EQ(at.x, 7.0);
+    // Far from the origin, finite points read as written.
+    GKT_FileSection far = reading_section({"  vertices start:", "    dpoint array start:", "      num points: 1",
+                                           "      0: 500000.05, 4500000.05", "    dpoint array end:",
+                                           "  vertices end:"});
+    CPointList points;
+    EXPECT_TRUE(far.exchange_point_array("vertices", points, true));
+    ASSERT_EQ(points.get_count(), 1u);
+    EXPECT_EQ(points[0].x, 500000.05);
 }
 
 TEST(StringItem, ValueIsTrimmedTextAfterTheNameColon) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "plat/text.h"
 #include "plat/types.h"
 
 TEST(Formatting, FormatStringIsPrintfStyle) {
@@ -103,6 +104,43 @@ TEST(Formatting, FormatWithSpecTakesOneDoubleConversion) {
         EXPECT_EQ(FormatWithSpec(bad, 2.5), "2.5");
     }
     EXPECT_EQ(FormatWithSpec(static_cast<const char*>(nullptr), 2.5), "2.5");
+}
+
+TEST(Formatting, RoundTripIsTheShortestTextThatReadsBack) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.1, "0.1"},         {-0.0, "0"},         {2500000, "2500000"},      {1e6, "1e+06"},
+        {1e-7, "1e-07"},      {512345.678, "512345.678"}, {4500000.25, "4500000.25"},
+        {1.0 / 3.0, "0.3333333333333333"}, {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FormatRoundTrip(c.value), c.text);
+        EXPECT_EQ(plat::parse_double(FormatRoundTrip(c.value).c_str()), c.value);
+    }
+}
+
+TEST(Formatting, SignificantRoundTripKeepsTheDigitCountWhereItReadsBack) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {500000, "500000.000000000"},
+        {-0.0, "0.00000000000000"},
+        {4500000.25, "4500000.25000000"},
+        {0.1, "0.100000000000000"},
+        {512345.67890123456, "512345.6789012346"},
+        {4500000.0000000009, "4500000.000000001"},
+        {1.0 / 3.0, "0.3333333333333333"},
+        {0.1 + 0.2, "0.30000000000000004"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FormatSignificantRoundTrip(c.value, 15), c.text);
+        EXPECT_EQ(plat::parse_double(FormatSignificantRoundTrip(c.value, 15).c_str()), c.value);
+    }
 }
 
 TEST(Formatting, FlagWords) {

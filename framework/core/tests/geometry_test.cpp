@@ -463,8 +463,11 @@ TEST(Geometry, InnerLoopFunctionsAllocateNothing) {
     const CPointList square{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     {
         const long probe = plat::fake::allocation_count();
-        CPointList probeList{{0, 0}};
-        ASSERT_GT(plat::fake::allocation_count(), probe) << "the counter must see allocations";
+        // Kept through a volatile pointer, so that no optimiser drops it.
+        CPointList* volatile probe_list = new CPointList{{0, 0}};
+        const long seen = plat::fake::allocation_count();
+        delete probe_list;
+        ASSERT_GT(seen, probe) << "the counter must see allocations";
     }
     const long before = plat::fake::allocation_count();
     double xi, yi, t, u, d, nx, ny;

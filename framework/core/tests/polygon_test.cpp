@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "framework/core/point_list.h"
@@ -331,13 +333,69 @@ TEST(Polygon, ShrinkOutlines) {
     EXPECT_EQ(same[1].x, 3);
 }
 
+// Two segments that are not neighbours meet: crossing, touching or lying on
+// each other, decided exactly, at the origin as near real-world coordinates.
+TEST(Polygon, PolylineSelfIntersectsWhenSegmentsThatAreNotNeighboursMeet) {
+    const double tiny = std::nextafter(1.0, 2.0) - 1.0;
+    const struct {
+        const char* name;
+        CPointList points;
+        bool closed;
+        bool meets;
+    } cases[] = {
+        {"figure eight", {{0, 0}, {2, 2}, {2, 0}, {0, 2}}, false, true},
+        {"doubling back over its neighbour", {{0, 0}, {2, 0}, {1, 0}}, false, false},
+        {"L", {{0, 0}, {2, 0}, {2, 3}}, false, false},
+        {"closed square", kSquare, true, false},
+        {"square whose last point is its first", closed(kSquare), false, false},
+        {"closing segment crossing", {{0, 0}, {2, 0}, {2, 2}, {1, -1}}, true, true},
+        {"an end on a later segment", {{0, 0}, {4, 0}, {4, 2}, {2, 2}, {2, 0}}, false, true},
+        {"back to an inner vertex", {{0, 0}, {2, 0}, {2, 2}, {1, 1}, {2, 0}}, false, true},
+        {"collinear pieces overlapping", {{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 0}, {3, 0}}, false, true},
+        {"a repeated vertex", {{0, 0}, {2, 0}, {2, 0}, {2, 2}}, false, false},
+        {"one ulp short of touching", {{0, 0}, {2, 0}, {2, 2}, {1, tiny}}, false, false},
+        {"one ulp short, far from the origin",
+         {{512345.5, 4500000.25}, {512345.75, 4500000.25}, {512345.75, 4500000.5},
+          {512345.625, std::nextafter(4500000.25, 5e6)}},
+         false, false},
+        {"two points", {{0, 0}, {1, 1}}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PolylineSelfIntersects(c.points, c.closed), c.meets);
+        CPointList far = c.points;
+        for (DPoint& p : far) p = {p.x * 0.05 + 512345.5, p.y * 0.05 + 4500000.25};
+        if (std::string(c.name).find("ulp") == std::string::npos)
+            EXPECT_EQ(PolylineSelfIntersects(far, c.closed), c.meets);
+    }
+    // A path whose last segment ends a few units of the last place away from
+    // its first segment: it meets it exactly when its end lies on or beyond it.
+    const double u = std::ldexp(1.0, -53);
+    for (int j = 0; j < 12; ++j)
+        for (int k = 0; k < 12; ++k) {
+            const DPoint end{0.5 + k * u, 0.5 + j * u};
+            EXPECT_EQ(PolylineSelfIntersects({{-12, -12}, {24, 24}, {30, 0}, end}, false), j >= k)
+                << j << " " << k;
+        }
+    // Many segments along a staircase: none meets but its neighbours.
+    CPointList stairs;
+    for (int i = 0; i < 20000; ++i) stairs.append({500000.0 + i * 0.05, 4500000.0 + (i / 2) * 0.05});
+    EXPECT_FALSE(PolylineSelfIntersects(stairs, false));
+    stairs.append({500500.0, 4500500.0});
+    stairs.append({500500.0, 4499000.0});
+    EXPECT_TRUE(PolylineSelfIntersects(stairs, false));
+}
+
 TEST(Polygon, InnerLoopFunctionsAllocateNothing) {
     const CPointList square = closed(kSquare);
     const double x[3] = {0, 1, 0}, y[3] = {0, 0, 1}, v[3] = {1, 2, 3};
     {
         const long probe = plat::fake::allocation_count();
-        CPointList probeList{{0, 0}};
-        ASSERT_GT(plat::fake::allocation_count(), probe) << "the counter must see allocations";
+        // Kept through a volatile pointer, so that no optimiser drops it.
+        CPointList* volatile probe_list = new CPointList{{0, 0}};
+        const long seen = plat::fake::allocation_count();
+        delete probe_list;
+        ASSERT_GT(seen, probe) << "the counter must see allocations";
     }
     const long before = plat::fake::allocation_count();
     double area, cx, cy, value;

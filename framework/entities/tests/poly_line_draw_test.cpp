@@ -35,8 +35,6 @@ public:
     }
 };
 
-const plat::Rect kRow50{5, 49, 95, 52};
-
 }  // namespace
 
 TEST(PolyLineDraw, PlainPolylineDrawsItsLineAndBlackMarkers) {

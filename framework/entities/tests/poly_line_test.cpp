@@ -16,6 +16,7 @@
 #include "framework/core/polygon.h"
 #include "framework/entities/view_mapper.h"
 #include "plat/archive.h"
+#include "platform/testing/allocation_counter.h"
 
 namespace {
 
@@ -154,6 +155,78 @@ TEST(PolyLine, VertexListReplacesEveryVertexWithBarePoints) {
     line.get_vertex_list(out);
     ASSERT_EQ(out.get_count(), 2u);
     EXPECT_EQ(out[1].y, 2.0);
+}
+
+// Vertices appended one at a time grow their data a few times, not once per
+// vertex, and a vertex list sizes it once: reading a long boundary is linear
+// in its vertices.
+TEST(PolyLine, GrowingVertexDataAllocatesRarely) {
+    constexpr int kVertices = 10000;
+    // A vertex and a segment channel whose items own nothing.
+    struct Channelled : CPolyLine {
+        Channelled() {
+            init_data_channel(0, 5, false);
+            init_data_channel(3, 6, true);
+        }
+    };
+    CPointList points;
+    for (int i = 0; i < kVertices; ++i) points.append({double(i), double(i % 7)});
+    struct Case {
+        const char* name;
+        bool one_by_one;
+        long most_allocations;  // the vertices' array and the two channels'
+    };
+    const Case cases[] = {{"appended", true, 3 * 30}, {"a vertex list", false, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Channelled line;
+        const long before = plat::fake::allocation_count();
+        if (c.one_by_one)
+            for (const DPoint& p : points) line.append_point(p.x, p.y);
+        else
+            line.set_vertex_list(points);
+        EXPECT_LE(plat::fake::allocation_count() - before, c.most_allocations);
+        EXPECT_EQ(line.get_data_channel(0).get_count(), std::size_t(kVertices));
+        EXPECT_EQ(line.get_data_channel(3).get_count(), std::size_t(kVertices));
+    }
+}
+
+// Nothing non-finite enters a polyline, whatever road it takes: the vertices,
+// box and extents stay as they were.
+TEST(PolyLine, RefusesNonFiniteCoordinatesOnEveryRoad) {
+    const double bad[] = {std::nan(""), HUGE_VAL, -HUGE_VAL};
+    for (const double b : bad) {
+        SCOPED_TRACE(b);
+        CPolyLine line;
+        line.append_point(500000, 4500000);
+        line.append_point(500010, 4500005);
+        CPointList before;
+        line.get_vertex_list(before);
+        const double top = line.get_top(), right = line.get_right();
+        CPolyVertex vertex;
+        vertex.x = b;
+        const std::function<void()> roads[] = {
+            [&] { line.append_point(b, 1); },
+            [&] { line.append_point(1, b); },
+            [&] { EXPECT_FALSE(line.append_vertex(vertex)); },
+            [&] { EXPECT_FALSE(line.insert_vertex(1, vertex)); },
+            [&] { line.set_vertex(1, b, 0); },
+            [&] { line.set_vertex_list(CPointList{{0, 0}, {b, 2}}); },
+            [&] { EXPECT_FALSE(line.translate(b, 0)); },
+            [&] { EXPECT_FALSE(line.rotate(0, 0, b)); },
+            [&] { EXPECT_FALSE(line.scale(0, 0, b, 1)); },
+            [&] { EXPECT_FALSE(line.move_selected_vertices(0, b)); },
+        };
+        for (const auto& road : roads) {
+            road();
+            CPointList after;
+            line.get_vertex_list(after);
+            ASSERT_EQ(after.get_count(), before.get_count());
+            for (std::size_t i = 0; i < after.get_count(); ++i) EXPECT_TRUE(after[i].is_equal(before[i]));
+            EXPECT_EQ(line.get_top(), top);
+            EXPECT_EQ(line.get_right(), right);
+        }
+    }
 }
 
 TEST(PolyLine, CrossProduct3GivesTheVectorAndItsLength) {

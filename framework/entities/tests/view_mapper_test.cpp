@@ -4,6 +4,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "framework/core/point_list.h"
 #include "framework/core/units.h"
@@ -247,6 +249,47 @@ TEST_F(ViewMapperTest, ZoomByFactorScalesAboutTheClientCentre) {
         const DPoint centre = mapper.device_to_world(400, 300);
         EXPECT_NEAR(centre.x, 100.0, 1e-9);
         EXPECT_NEAR(centre.y, 75.0, 1e-9);
+    }
+}
+
+// Zoom In, the wheel, the zoom drag and a zoom box stop where neighbouring
+// pixels would lose world points of their own, near the origin and at
+// real-world coordinates, and keep what was at the centre there.
+TEST_F(ViewMapperTest, ZoomingInStopsWhilePixelsKeepTheirOwnWorldPoints) {
+    struct Road {
+        const char* name;
+        std::function<void(GKT_ViewMapper&)> zoom_in;
+    };
+    const Road roads[] = {
+        {"Zoom In", [this](GKT_ViewMapper& m) { m.zoom_by_factor(&window, 0.9, nullptr); }},
+        {"wheel", [this](GKT_ViewMapper& m) { m.zoom_by_wheel(&window, 0, 1200, 0, 0, nullptr); }},
+        {"zoom box", [this](GKT_ViewMapper& m) {
+             const DPoint a = m.device_to_world(390, 295), b = m.device_to_world(410, 305);
+             m.zoom_to_window(a.x, a.y, b.x, b.y, &window, nullptr, false);
+         }},
+    };
+    for (const DPoint centre : {DPoint{100.0, 75.0}, DPoint{500000.25, 4500000.75}}) {
+        for (const Road& road : roads) {
+            SCOPED_TRACE(std::string(road.name) + " at " + std::to_string(centre.x));
+            mapper.set_world_origin(centre.x - 100.0, centre.y + 75.0);
+            mapper.set_world_size(200.0, 150.0);
+            EXPECT_TRUE(mapper.can_zoom_in());
+            for (int i = 0; i < 1000; ++i) road.zoom_in(mapper);
+            const double finest = mapper.finest_world_per_pixel();
+            EXPECT_NEAR(mapper.get_world_size().x / 800.0, finest, finest * 1e-6);
+            EXPECT_FALSE(mapper.can_zoom_in());
+            const DPoint middle = mapper.device_to_world_d(400.0, 300.0);
+            EXPECT_NEAR(middle.x, centre.x, 1e6 * finest);
+            EXPECT_NEAR(middle.y, centre.y, 1e6 * finest);
+            // Each pixel keeps its own world point, and maps back to itself.
+            for (int x = 0; x < 800; x += 7) {
+                const DPoint w = mapper.device_to_world_d(x + 0.5, 300.5);
+                EXPECT_LT(w.x, mapper.device_to_world_d(x + 1.5, 300.5).x);
+                EXPECT_EQ(mapper.world_to_device(w), (plat::Point{x, 300}));
+            }
+            mapper.zoom_by_factor(&window, 1.0 / 0.9, nullptr);
+            EXPECT_TRUE(mapper.can_zoom_in());
+        }
     }
 }
 

@@ -161,6 +161,89 @@ TEST(StagedValues, GroundwaterRunsChangeOnlyWhereConditionsDiffer) {
     EXPECT_EQ(list.GetAt(200)->value, 3.0);
 }
 
+TEST(StagedValues, EqualListsHoldTheSameValueAtEveryStageWhateverTheirRuns) {
+    // The same values by other runs: a run that repeats the value before it,
+    // runs out of stage order, a shadowed run on a tie.
+    CStagedValues<double> plain(1.0);
+    plain.Set(3, true, 2.0);
+    CStagedValues<double> repeated(1.0);
+    repeated.Set(2, true, 1.0);
+    repeated.Set(3, true, 2.0);
+    repeated.Set(7, true, 2.0);
+    CStagedValues<double> split(1.0);
+    split.Set(100, true, 2.0);
+    split.Set(3, false, 2.0);
+    for (int s = 4; s < 100; ++s) *split.SplitAt(s) = 2.0;
+    struct Case {
+        const char* name;
+        const CStagedValues<double>& other;
+        bool equal;
+    };
+    CStagedValues<double> late(1.0);
+    late.Set(304, true, 2.0);
+    CStagedValues<double> last_stage(1.0);
+    last_stage.Set(3, true, 2.0);
+    last_stage.Set(304, false, 5.0);
+    const CStagedValues<double> none;
+    const Case cases[] = {
+        {"itself", plain, true},
+        {"a run repeating the value before it", repeated, true},
+        {"runs set stage by stage", split, true},
+        {"the change later", late, false},
+        {"the last stage differs", last_stage, false},
+        {"a list without runs", none, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(plain.IsEqual(c.other), c.equal);
+        EXPECT_EQ(c.other.IsEqual(plain), c.equal);
+    }
+    EXPECT_TRUE(none.IsEqual(CStagedValues<double>()));
+
+    CStagedValues<std::uint8_t> bytes(std::uint8_t(0));
+    bytes.SetFromArray(std::vector<std::uint8_t>{0, 0, 1, 1, 0});
+    CStagedValues<std::uint8_t> same(std::uint8_t(0));
+    same.Set(2, false, 1);
+    same.Set(3, false, 1);
+    EXPECT_TRUE(bytes.IsEqual(same));
+    same.Set(4, false, 1);
+    EXPECT_FALSE(bytes.IsEqual(same));
+}
+
+TEST(StagedRestraint, EqualWhenBothBytesAndAllFourListsAgree) {
+    CStagedRestraint base;
+    base.staged = 1;
+    base.factor1.Set(2, true, 0.5);
+    const auto changed = [&](auto change) {
+        CStagedRestraint r = base;
+        change(r);
+        return r;
+    };
+    struct Case {
+        const char* name;
+        CStagedRestraint other;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"a copy", base, true},
+        {"the same factors by other runs", changed([](CStagedRestraint& r) {
+             r.factor1.Set(2, true, 0.5);
+             r.factor1.Set(9, true, 0.5);
+         }), true},
+        {"not staged", changed([](CStagedRestraint& r) { r.staged = 0; }), false},
+        {"use both", changed([](CStagedRestraint& r) { r.use_both = 1; }), false},
+        {"factor 1", changed([](CStagedRestraint& r) { r.factor1.Set(5, false, 0.25); }), false},
+        {"factor 2", changed([](CStagedRestraint& r) { r.factor2.Set(0, true, 2.0); }), false},
+        {"free 1", changed([](CStagedRestraint& r) { r.free1.Set(1, false, 1); }), false},
+        {"free 2", changed([](CStagedRestraint& r) { r.free2.Set(304, true, 1); }), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(base.IsEqual(c.other), c.equal);
+        EXPECT_EQ(c.other.IsEqual(base), c.equal);
+    }
+}
+
 TEST(StagedRestraint, StartsUnstagedWithFactorsOfOne) {
     CStagedRestraint restraint;
     EXPECT_EQ(*restraint.factor1.GetAt(10), 1.0);

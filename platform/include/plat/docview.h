@@ -234,7 +234,7 @@ public:
     unsigned resource_id() const { return resource_id_; }
     const std::string& doc_string() const { return doc_string_; }
     // False when the string has no such part; an empty part gives true.
-    bool GetDocString(std::string& text, DocStringIndex index) const;
+    virtual bool GetDocString(std::string& text, DocStringIndex index) const;
     // "<filter name>|*<ext>|", or empty when the template has no filter.
     std::string filter() const;
 
@@ -357,6 +357,9 @@ public:
     // document first; a frame showing the last views of a document closes
     // the document, after asking to save it.
     virtual void OnClose();
+    // The session ends (the program is asked to end by a signal): a main
+    // window closes every document without a question, then itself.
+    virtual void OnEndSession(bool ending);
     // Detaches and destroys the views and the window; the object is deleted later.
     virtual void DestroyWindow();
     bool is_destroyed() const { return destroyed_; }
@@ -512,6 +515,9 @@ public:
     MDIFrameWnd* GetMDIFrame() const { return mdi_frame_; }
     // Null while the child is not on screen (no host, or before LoadFrame).
     ChildHost* child_host() const { return child_host_; }
+    // From its first activation on: a frame made for a document that is
+    // still being read is not shown yet, nor is one whose reading failed.
+    bool IsWindowVisible() const { return shown_; }
 
     // Adds the page to the MDI frame's notebook, then creates the frame.
     bool LoadFrame(unsigned resource_id, CreateContext* context = nullptr) override;
@@ -540,6 +546,7 @@ private:
 
     MDIFrameWnd* mdi_frame_ = nullptr;
     ChildHost* child_host_ = nullptr;
+    bool shown_ = false;
 };
 
 // Per-user settings of the application ("profile"): sections under the

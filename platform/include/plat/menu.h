@@ -66,6 +66,8 @@ public:
     // MF_POPUP is taken off: pop-ups are appended with append_popup.
     void append(unsigned flags, unsigned id, std::string text);
     void append_separator() { append(MF_SEPARATOR, 0, std::string()); }
+    // A command item before the item at position (appended past the end).
+    void insert(int position, unsigned flags, unsigned id, std::string text);
     // Appends a pop-up holding a copy of sub and answers that copy.
     Menu& append_popup(std::string text, const Menu& sub = Menu(), unsigned flags = MF_STRING);
 

@@ -120,6 +120,10 @@ public:
     // Shows a scroll bar of a window made with scroll bars; a host without
     // them ignores it.
     virtual void set_scroll_bar(ScrollBar /*bar*/, const ScrollState& /*state*/) {}
+    // A tip near the mouse that follows it while it shows (the lines of text
+    // on the background colour); a host without tips ignores it.
+    virtual void show_tip(const std::string& /*text*/, Colour /*background*/) {}
+    virtual void hide_tip() {}
 };
 
 // A window. Without a host it has an empty client area, never the capture,

@@ -240,8 +240,9 @@ void read_run_length(const Bytes& b, const Header& h, std::size_t pixels_at,
         const unsigned count = b[pos], value = b[pos + 1];
         pos += 2;
         if (count > 0) {
-            const std::int64_t end = std::min<std::int64_t>(x + count, w);
-            for (unsigned i = 0; x < end; ++i) put(rle4 ? ((i & 1) ? (value & 15) : (value >> 4)) : value);
+            // Each pixel put moves x on by one, up to the row's end.
+            const std::int64_t n = std::max<std::int64_t>(0, std::min<std::int64_t>(x + count, w) - x);
+            for (unsigned i = 0; i < n; ++i) put(rle4 ? ((i & 1) ? (value & 15) : (value >> 4)) : value);
             continue;
         }
         if (value == 0) {
@@ -258,8 +259,8 @@ void read_run_length(const Bytes& b, const Header& h, std::size_t pixels_at,
             const std::size_t bytes = rle4 ? (value + 1) / 2 : value;
             const std::size_t padded = (bytes + 1) & ~std::size_t(1);
             if (pos + bytes > b.size()) throw truncated(pos);
-            const std::int64_t end = std::min<std::int64_t>(x + value, w);
-            for (unsigned i = 0; x < end; ++i)
+            const std::int64_t n = std::max<std::int64_t>(0, std::min<std::int64_t>(x + value, w) - x);
+            for (unsigned i = 0; i < n; ++i)
                 put(rle4 ? ((i & 1) ? (b[pos + i / 2] & 15) : (b[pos + i / 2] >> 4)) : b[pos + i]);
             pos += std::min(padded, b.size() - pos);
         }

@@ -208,6 +208,12 @@ void FrameWnd::OnClose() {
     DestroyWindow();
 }
 
+void FrameWnd::OnEndSession(bool ending) {
+    if (!ending || !app_ || app_->main_window() != this) return;
+    app_->CloseAllDocuments(true);
+    if (!destroyed_) DestroyWindow();
+}
+
 void FrameWnd::destroy_views() {
     if (active_view_) active_view_ = nullptr;
     for (const auto& v : views_) {
@@ -428,6 +434,7 @@ void MDIFrameWnd::MDIActivate(MDIChildWnd* child) {
     MDIChildWnd* const old = active_;
     active_ = child;
     if (child) {
+        child->shown_ = true;
         activation_order_.erase(std::remove(activation_order_.begin(), activation_order_.end(), child),
                                 activation_order_.end());
         activation_order_.insert(activation_order_.begin(), child);
@@ -483,6 +490,19 @@ void MDIFrameWnd::OnUpdateFrameMenu() {
 }
 
 bool MDIFrameWnd::PreTranslateKey(const KeyInput& key, KeyModifiers modifiers) {
+    // The keys every multiple-document window knows: Ctrl+F4 closes the
+    // active child, Ctrl+F6 (Ctrl+Shift+F6 backwards) goes to the next one.
+    constexpr int kF4 = VK_F1 + 3, kF6 = VK_F1 + 5;
+    const KeyModifiers ctrl = modifiers & (AccelEntry::FCONTROL | AccelEntry::FALT);
+    if (active_ && ctrl == AccelEntry::FCONTROL && (key.vk == kF4 || key.vk == kF6)) {
+        if (key.down) {
+            if (key.vk == kF4)
+                active_->OnClose();
+            else
+                MDINext((modifiers & AccelEntry::FSHIFT) != 0);
+        }
+        return true;
+    }
     if (const DocTemplate* t = active_ ? active_->active_template() : nullptr) {
         if (const AccelTable* table = t->shared_accelerators()) {
             if (const unsigned command = table->find_key(key.vk, key.down, modifiers)) {

@@ -1,5 +1,7 @@
 #include "plat/menu.h"
 
+#include <algorithm>
+
 #include <utility>
 
 namespace plat {
@@ -42,6 +44,12 @@ void Menu::append(unsigned flags, unsigned id, std::string text) {
         item.text = std::move(text);
     }
     items_.push_back(std::move(item));
+}
+
+void Menu::insert(int position, unsigned flags, unsigned id, std::string text) {
+    append(flags, id, std::move(text));
+    if (position < 0 || position >= int(items_.size()) - 1) return;
+    std::rotate(items_.begin() + position, items_.end() - 1, items_.end());
 }
 
 Menu& Menu::append_popup(std::string text, const Menu& sub, unsigned flags) {

@@ -6,8 +6,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "dialog_runner.h"
 #include "wx_print_dialog.h"
@@ -95,8 +100,46 @@ bool key_down_now(int vk) {
     return key != 0 && wxGetKeyState(static_cast<wxKeyCode>(key));
 }
 
+// The toolkit wraps a box's text only between words, so that a long file
+// name made the box wider than the screen: within a word of more than a
+// line's width, a zero-width space after each separator (or after a line's
+// width of characters without one) lets it wrap there, and shows nothing.
+std::string breakable_words(const std::string& text) {
+    constexpr int kLine = 40;
+    constexpr std::string_view kBreak = "\u200b";
+    constexpr std::string_view kSeparators = "/\\_-.";
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    std::size_t word = 0;
+    while (word < text.size()) {
+        std::size_t end = word;
+        while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) ++end;
+        int characters = 0;
+        for (std::size_t i = word; i < end; ++i) characters += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+        if (characters <= kLine) {
+            out.append(text, word, end - word);
+        } else {
+            int run = 0;
+            for (std::size_t i = word; i < end; ++i) {
+                const char c = text[i];
+                out += c;
+                const bool last_byte = i + 1 == end || (static_cast<unsigned char>(text[i + 1]) & 0xC0) != 0x80;
+                if (!last_byte) continue;
+                ++run;
+                if (i + 1 < end && (run >= kLine || kSeparators.find(c) != std::string_view::npos)) {
+                    out += kBreak;
+                    run = 0;
+                }
+            }
+        }
+        word = end;
+        while (word < text.size() && std::isspace(static_cast<unsigned char>(text[word]))) out += text[word++];
+    }
+    return out;
+}
+
 int show_wx_message_box(const std::string& text, const std::string& caption, unsigned flags) {
-    const int r = wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption), wx_style_of(flags),
+    const int r = wxMessageBox(wxString::FromUTF8(breakable_words(text)), wxString::FromUTF8(caption), wx_style_of(flags),
                                wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
     switch (r) {
         case wxYES: return IDYES;
@@ -106,9 +149,31 @@ int show_wx_message_box(const std::string& text, const std::string& caption, uns
     }
 }
 
+// GLib's signal sources and loop depth, looked up in the running toolkit as
+// its log calls are.
+struct GlibSignals {
+    using SourceFunc = int (*)(void*);
+    using Add = unsigned (*)(int, SourceFunc, void*);
+    using Remove = int (*)(unsigned);
+    using Depth = int (*)();
+    Add add = reinterpret_cast<Add>(::dlsym(RTLD_DEFAULT, "g_unix_signal_add"));
+    Remove remove = reinterpret_cast<Remove>(::dlsym(RTLD_DEFAULT, "g_source_remove"));
+    Depth depth = reinterpret_cast<Depth>(::dlsym(RTLD_DEFAULT, "g_main_depth"));
+    bool complete() const { return add && remove && depth; }
+};
+
+const GlibSignals& glib_signals() {
+    static const GlibSignals calls;
+    return calls;
+}
+
+// The signals by which a terminal or the system asks the program to end.
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 // The wx application that runs a WinApp: the toolkit and the handlers are
 // installed before InitInstance, idle time goes to OnIdle, and the loop ends
-// when the application asks to quit or its main window has gone.
+// when the application asks to quit, its main window has gone, or a signal
+// asks the program to end.
 class RunApp : public wxApp {
 public:
     RunApp(const AppFactory& make_app, const ShellOptions& options, int& code)
@@ -125,7 +190,14 @@ public:
         previous_toolkit_ = set_toolkit(&toolkit_);
         install_wx_print_dialogs();
         app_ = make_app_ ? make_app_() : nullptr;
+        if (app_ && options_.close_after_ms >= 0) {
+            close_timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { close_on_time(); });
+            close_timer_.StartOnce(std::max(1, options_.close_after_ms));
+        }
+        // Watched from here on, the signals wait for the loop to end the program.
+        watch_end_signals();
         if (!app_ || !app_->InitInstance()) {
+            unwatch_end_signals();
             if (app_) app_->ExitInstance();
             finish();
             code_ = 1;
@@ -135,26 +207,106 @@ public:
         // Tasks posted before the toolkit's poster was installed.
         CallAfter([] { run_posted_ui_tasks(); });
         Bind(wxEVT_IDLE, &RunApp::on_idle, this);
-        if (options_.close_after_ms >= 0) {
-            close_timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-                if (app_ && app_->main_window()) app_->main_window()->on_frame_close();
-            });
-            close_timer_.StartOnce(std::max(1, options_.close_after_ms));
-        }
+        started_ = true;
         return true;
+    }
+
+    int OnRun() override {
+        loop_running_ = true;
+        return wxApp::OnRun();
     }
 
     int OnExit() override {
         close_timer_.Stop();
+        unwatch_end_signals();
         if (app_) code_ = app_->ExitInstance();
         finish();
         return wxApp::OnExit();
     }
 
 private:
+    // The time of close_after_ms is up: the program closes as a user closes
+    // it. A dialog shown modally, even one the start-up shows, is closed
+    // first as by its close box; the main window closes once the start-up
+    // is over and no such dialog is left.
+    void close_on_time() {
+        bool dialog_open = false;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) {
+                dialog->Close();
+                dialog_open = true;
+            }
+        if (dialog_open || !started_) {
+            close_timer_.StartOnce(50);
+            return;
+        }
+        if (app_ && app_->main_window()) app_->main_window()->on_frame_close();
+    }
+
+    struct Watch {
+        RunApp* app;
+        int signal;
+        unsigned source;
+    };
+
+    // A signal ends the program as the end of a session does: every document
+    // closes without a question and the loop ends with the application's
+    // code. The signals come through the toolkit's loop, never inside a
+    // handler of the system's.
+    void watch_end_signals() {
+        const GlibSignals& glib = glib_signals();
+        if (!glib.complete()) return;
+        for (const int signal : kEndSignals) {
+            watches_.push_back(std::make_unique<Watch>(Watch{this, signal, 0}));
+            watches_.back()->source = glib.add(signal, &RunApp::on_end_signal, watches_.back().get());
+        }
+    }
+
+    void unwatch_end_signals() {
+        for (const auto& watch : watches_)
+            if (watch->source) glib_signals().remove(watch->source);
+        watches_.clear();
+    }
+
+    static int on_end_signal(void* data) {
+        const auto* watch = static_cast<Watch*>(data);
+        watch->app->end_asked(watch->signal);
+        return 1;  // keep watching
+    }
+
+    // A dialog's own loop runs inside a handler of the main loop, or before
+    // it: the end waits until the dialog is closed, and a second signal ends
+    // the program at once, as the signal alone would. The end itself comes in
+    // the main loop's idle time.
+    bool inside_a_dialog() const { return glib_signals().depth() > (loop_running_ ? 1 : 0); }
+
+    void end_asked(int signal) {
+        if (quitting_) return;
+        if (end_asked_) {
+            std::signal(signal, SIG_DFL);
+            std::raise(signal);
+            return;
+        }
+        end_asked_ = true;
+        if (inside_a_dialog())
+            std::fprintf(stderr, "The program ends once its dialog is closed; a second signal ends it at once.\n");
+        wxWakeUpIdle();
+    }
+
+    void end_session() {
+        if (!app_ || quitting_) return;
+        quitting_ = true;
+        if (FrameWnd* main = app_->main_window()) main->OnEndSession(true);
+        ExitMainLoop();
+    }
+
     void on_idle(wxIdleEvent& event) {
         event.Skip();
         if (!app_ || quitting_) return;
+        if (end_asked_ && !inside_a_dialog()) {
+            end_session();
+            return;
+        }
         const bool more = app_->OnIdle(idle_count_++);
         if (app_->quit_requested() || !app_->main_window()) {
             quitting_ = true;
@@ -191,8 +343,12 @@ private:
     UiPoster previous_poster_;
     std::unique_ptr<WinApp> app_;
     wxTimer close_timer_;
+    std::vector<std::unique_ptr<Watch>> watches_;
     long idle_count_ = 0;
+    bool started_ = false;
     bool quitting_ = false;
+    bool loop_running_ = false;
+    bool end_asked_ = false;
 };
 
 }  // namespace

@@ -174,6 +174,97 @@ void release_left() {
     deliver_mouse([] { return !wxGetMouseState().LeftIsDown(); });
 }
 
+void click_right() {
+    simulator().MouseDown(wxMOUSE_BTN_RIGHT);
+    simulator().MouseUp(wxMOUSE_BTN_RIGHT);
+    pump_pending();
+}
+
+#ifdef __WXGTK__
+namespace {
+
+// The toolkit's calls that wx does not wrap, looked up in the running toolkit.
+struct GtkCalls {
+    struct List {
+        void* data;
+        List* next;
+        List* prev;
+    };
+    struct Rectangle {
+        int x, y, width, height;
+    };
+    using Toplevels = List* (*)();
+    using FreeList = void (*)(List*);
+    using OfWidget = int (*)(void*);
+    using Child = void* (*)(void*);
+    using TypeOf = unsigned long (*)();
+    using IsA = int (*)(void*, unsigned long);
+    using WindowOf = void* (*)(void*);
+    using FrameExtents = void (*)(void*, Rectangle*);
+
+    Toplevels toplevels = reinterpret_cast<Toplevels>(::dlsym(RTLD_DEFAULT, "gtk_window_list_toplevels"));
+    FreeList free_list = reinterpret_cast<FreeList>(::dlsym(RTLD_DEFAULT, "g_list_free"));
+    OfWidget mapped = reinterpret_cast<OfWidget>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_mapped"));
+    Child child_of = reinterpret_cast<Child>(::dlsym(RTLD_DEFAULT, "gtk_bin_get_child"));
+    TypeOf menu_type = reinterpret_cast<TypeOf>(::dlsym(RTLD_DEFAULT, "gtk_menu_get_type"));
+    TypeOf message_type = reinterpret_cast<TypeOf>(::dlsym(RTLD_DEFAULT, "gtk_message_dialog_get_type"));
+    IsA is_a = reinterpret_cast<IsA>(::dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
+    WindowOf window_of = reinterpret_cast<WindowOf>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    FrameExtents frame_extents = reinterpret_cast<FrameExtents>(::dlsym(RTLD_DEFAULT, "gdk_window_get_frame_extents"));
+
+    bool complete() const {
+        return toplevels && free_list && mapped && child_of && menu_type && message_type && is_a && window_of &&
+               frame_extents;
+    }
+
+    // The first shown top-level window that answers found, or null.
+    template <class Found>
+    void* find_shown(Found found) const {
+        if (!complete()) return nullptr;
+        List* windows = toplevels();
+        void* hit = nullptr;
+        for (List* w = windows; w && !hit; w = w->next)
+            if (w->data && mapped(w->data) && found(w->data)) hit = w->data;
+        free_list(windows);
+        return hit;
+    }
+};
+
+const GtkCalls& gtk() {
+    static const GtkCalls calls;
+    return calls;
+}
+
+}  // namespace
+#endif
+
+bool popup_menu_open() {
+#ifdef __WXGTK__
+    // An open menu is a shown pop-up window of the toolkit holding a menu.
+    const GtkCalls& g = gtk();
+    return g.find_shown([&g](void* window) {
+        void* child = g.child_of(window);
+        return child && g.is_a(child, g.menu_type());
+    }) != nullptr;
+#else
+    return false;
+#endif
+}
+
+Rect shown_message_box() {
+#ifdef __WXGTK__
+    const GtkCalls& g = gtk();
+    void* box = g.find_shown([&g](void* window) { return g.is_a(window, g.message_type()) != 0; });
+    void* drawn = box ? g.window_of(box) : nullptr;
+    if (!drawn) return {};
+    GtkCalls::Rectangle r{};
+    g.frame_extents(drawn, &r);
+    return {r.x, r.y, r.x + r.width, r.y + r.height};
+#else
+    return {};
+#endif
+}
+
 void press_key(int vk) { press_key(vk, 0); }
 
 void press_key(int vk, unsigned char modifiers) {

@@ -61,6 +61,14 @@ bool mouse_held();
 void move_mouse(Point screen);
 void press_left();
 void release_left();
+// A right click; a pop-up menu that it opens holds the event loop until it closes.
+void click_right();
+// Whether a pop-up menu is open and holds the keyboard, so that keys pressed
+// now go to it.
+bool popup_menu_open();
+// The screen rectangle of the toolkit's message box shown now, with its
+// frame; empty when none shows.
+Rect shown_message_box();
 // VK codes of the keys that have a wx key code.
 void press_key(int vk);
 // The key with Shift, Ctrl and Alt (FSHIFT, FCONTROL, FALT of AccelEntry) held.

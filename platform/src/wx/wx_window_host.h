@@ -70,8 +70,8 @@ public:
     void set_scroll_bar(ScrollBar bar, const ScrollState& state) override;
 
     // The tip near the mouse; it follows the mouse while it shows.
-    void show_tip(const std::string& text, Colour background);
-    void hide_tip();
+    void show_tip(const std::string& text, Colour background) override;
+    void hide_tip() override;
     bool tip_shown() const;
     std::string tip_text() const;
 

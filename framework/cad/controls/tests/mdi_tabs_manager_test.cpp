@@ -250,7 +250,13 @@ TEST_F(MDITabsManagerTest, TheRightButtonShowsTheChildsSystemMenu) {
     const Rect tab0 = ctrl().tabs()[0].rect;
     const plat::Point screen = site_.window->client_to_screen({tab0.left + 4, tab0.top + 4});
 
-    site_.window->answer_popup(SC_RESTORE);  // greyed: nothing is chosen
+    // Only what a child in the notebook can do, each enabled.
+    const plat::Menu menu = CMDITabCtrl::SystemMenu();
+    for (const unsigned absent : {SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE})
+        EXPECT_EQ(menu.find_command(absent), nullptr) << absent;
+    EXPECT_TRUE(menu.can_choose(SC_CLOSE));
+    EXPECT_TRUE(menu.can_choose(SC_NEXTWINDOW));
+    site_.window->answer_popup(0);
     manager_.bar()->on_context_menu(screen);
     EXPECT_EQ(frame_->MDIGetActive(), child_of(first)) << "the tab under the mouse comes first";
     ASSERT_EQ(site_.window->shown_menus().size(), 1u);

@@ -62,7 +62,10 @@ private:
     const ScratchUser& user_;
 };
 
-enum class Ending { killed, closed };
+// How an instance ends: killed outright, closing its documents as a user
+// does, or at the end of a session, which asks nothing and keeps the unsaved
+// work for the next start.
+enum class Ending { killed, closed, session_ended };
 
 // The work of one instance: two documents with unsaved changes (one of them
 // after an undo) and one saved.
@@ -99,10 +102,12 @@ void run_instance(const ScratchUser& user, Ending ending) {
         ::alarm(60);
         std::vector<std::unique_ptr<TestDocument>> docs;
         const bool ok = work(user, docs);
-        if (ending == Ending::closed) docs.clear();
+        if (ending == Ending::session_ended)
+            for (const auto& doc : docs) doc->undo.keep_current_for_recovery();
+        if (ending != Ending::killed) docs.clear();
         const char report = ok ? 'y' : 'n';
         if (::write(ready[1], &report, 1) != 1) ::_exit(2);
-        if (ending == Ending::closed) ::_exit(0);
+        if (ending != Ending::killed) ::_exit(0);
         for (;;) ::pause();
     }
     ::close(ready[1]);
@@ -148,15 +153,22 @@ protected:
     plat::fake::MessageBoxRecorder boxes;
 };
 
-TEST_F(CrashRecoveryTest, KilledInstanceIsRecoveredAtTheNextStart) {
-    ASSERT_NO_FATAL_FAILURE(run_instance(user, Ending::killed));
+class UnsavedWorkTest : public CrashRecoveryTest, public testing::WithParamInterface<Ending> {};
 
-    // The saved document left no record.
+TEST_P(UnsavedWorkTest, IsRecoveredAtTheNextStart) {
+    ASSERT_NO_FATAL_FAILURE(run_instance(user, GetParam()));
+
+    // The saved document left no record. A killed instance leaves every
+    // snapshot; the end of a session only the current state of each unsaved
+    // document.
     const std::map<std::string, fs::path> recorded = recorded_paths();
     ASSERT_EQ(recorded.size(), 2u);
     ASSERT_EQ(recorded.count("Wall.fea"), 1u);
     ASSERT_EQ(recorded.count("Slope"), 1u);
-    ASSERT_EQ(user.temp_files().size(), 32u);
+    if (GetParam() == Ending::killed)
+        ASSERT_EQ(user.temp_files().size(), 32u);
+    else
+        ASSERT_EQ(user.temp_files(), files_of({recorded.at("Wall.fea"), recorded.at("Slope")}));
 
     boxes.answer_next(plat::IDYES);
     TestApp app(user);
@@ -216,6 +228,11 @@ TEST_F(CrashRecoveryTest, KilledInstanceIsRecoveredAtTheNextStart) {
     EXPECT_EQ(boxes.boxes().size(), 1u);
     EXPECT_TRUE(user.temp_files().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(CrashRecovery, UnsavedWorkTest, testing::Values(Ending::killed, Ending::session_ended),
+                         [](const testing::TestParamInfo<Ending>& info) {
+                             return info.param == Ending::killed ? "Killed" : "SessionEnded";
+                         });
 
 TEST_F(CrashRecoveryTest, NormalExitLeavesNothingToRecover) {
     ASSERT_NO_FATAL_FAILURE(run_instance(user, Ending::closed));

@@ -29,6 +29,14 @@ TEST(MarkedEntityIterator, WalksMarkedEntitiesInDrawingOrder) {
     for (CEntity* e = it.First(); e; e = it.Next()) seen.push_back(e);
     EXPECT_EQ(seen, (std::vector<CEntity*>{all[1], all[0]}));
     EXPECT_EQ(it.Next(), nullptr);
+
+    std::vector<CEntity*> collected{all[2]};
+    EXPECT_EQ(it.CollectAll(collected), 2);
+    EXPECT_EQ(collected, seen);
+    all[1]->clear_state_flag(mark.get_id());
+    all[0]->clear_state_flag(mark.get_id());
+    EXPECT_EQ(it.CollectAll(collected), 0);
+    EXPECT_TRUE(collected.empty());
 }
 
 TEST(MarkedEntityIterator, DeletingDuringTheWalkSkipsNothing) {

@@ -430,7 +430,9 @@ TEST(FrameworkStates, PolylineToolsFinishOnEnterWhenTheyHaveEnoughVertices) {
 }
 
 // A line-like tool whose points coincide would be an invisible entity with
-// an undo step: it is dropped as if cancelled. What spans something stays.
+// an undo step. A two-point tool refuses such a second point, says why in
+// its prompt and waits for another; the others are dropped as if cancelled.
+// What spans something stays.
 TEST(FrameworkStates, LineLikeToolsWhosePointsCoincideAreNotPlaced) {
     struct Case {
         const char* name;
@@ -440,10 +442,20 @@ TEST(FrameworkStates, LineLikeToolsWhosePointsCoincideAreNotPlaced) {
         bool kept;
     };
     const DPoint p{10, 10}, q{30, 20};
+    for (int state : {GKT_S_ADD_TOOLS_LINE, GKT_S_ADD_TOOLS_ARROW, GKT_S_ADD_TOOLS_MEASURE}) {
+        SCOPED_TRACE(state);
+        StateScript s;
+        const int alive = start_drawing(s, state);
+        s.click_world(p.x, p.y);
+        s.click_world(p.x, p.y);
+        EXPECT_EQ(s.state(), state);
+        EXPECT_EQ(s.prompt(), "The points must differ: Enter Second Vertex [esc,enter=done]");
+        EXPECT_TRUE(tools_of(s).empty());
+        s.click_world(q.x, q.y);
+        expect_ended(s, alive, true);
+        EXPECT_TRUE(SamePoints(vertices_of(*tools_of(s).front()), {p, q}));
+    }
     const Case cases[] = {
-        {"line of no length", GKT_S_ADD_TOOLS_LINE, {p, p}, false, false},
-        {"arrow of no length", GKT_S_ADD_TOOLS_ARROW, {p, p}, false, false},
-        {"measure of no length", GKT_S_ADD_TOOLS_MEASURE, {p, p}, false, false},
         {"length of coinciding points", GKT_S_ADD_TOOLS_DIM_LENGTH, {p, p, q}, false, false},
         {"width of coinciding points", GKT_S_ADD_TOOLS_DIM_WIDTH, {p, p, q}, false, false},
         {"angle at its first point", GKT_S_ADD_TOOLS_DIM_ANGLE, {p, p, q}, false, false},

@@ -84,6 +84,11 @@ TEST(PromptBar, ParsesTypedCoordinates) {
         {"10,20abc", GKT_INPUT_ABSOLUTE, ref, true, {10, 20}},
         {"x=3 y=4", GKT_INPUT_ABSOLUTE, ref, true, {3, 4}},
         {"0.5,.25", GKT_INPUT_ABSOLUTE, ref, true, {0.5, 0.25}},
+        // an exponent belongs to its number
+        {"1e3,2", GKT_INPUT_ABSOLUTE, ref, true, {1000, 2}},
+        {"2.5e-1 4", GKT_INPUT_ABSOLUTE, ref, true, {0.25, 4}},
+        {"5.1234E+5,4.5e6", GKT_INPUT_ABSOLUTE, ref, true, {512340, 4500000}},
+        {"1e-2", GKT_INPUT_ABSOLUTE, ref, false, {}},
         // relative
         {"@5,0", GKT_INPUT_ABSOLUTE, ref, true, {6, 2}},
         {" @ -1 , 3 ", GKT_INPUT_ABSOLUTE, ref, true, {0, 5}},
@@ -251,21 +256,21 @@ TEST_F(PromptBarTest, AlignsTheEditWithTheCoordinatesPane) {
 
     bar.layout_controls({});
     EXPECT_EQ(view.controls.at(kEdit).rect, (plat::Rect{882, 505, 982, 525}));
-    EXPECT_EQ(view.controls.at(kPrompt).rect, (plat::Rect{552, 505, 852, 525}));
+    // The prompt takes all the room left of its button: long prompts show whole.
+    EXPECT_EQ(view.controls.at(kPrompt).rect, (plat::Rect{4, 505, 852, 525}));
     EXPECT_EQ(view.controls.at(kButton).rect, (plat::Rect{858, 505, 878, 525}));
     EXPECT_EQ(view.repaints, 1);
 
     bar.layout_controls({700, 980, 950, 1000});
     EXPECT_EQ(view.controls.at(kEdit).rect, (plat::Rect{700, 505, 950, 525}));
-    EXPECT_EQ(view.controls.at(kPrompt).rect, (plat::Rect{370, 505, 670, 525}));
+    EXPECT_EQ(view.controls.at(kPrompt).rect, (plat::Rect{4, 505, 670, 525}));
 
     // A narrow pane keeps the edit at the width it first had.
     bar.layout_controls({900, 980, 950, 1000});
     EXPECT_EQ(view.controls.at(kEdit).rect, (plat::Rect{850, 505, 950, 525}));
     EXPECT_EQ(view.controls.at(kButton).rect, (plat::Rect{826, 505, 846, 525}));
 
-    // A bar too narrow for the prompt's width: the prompt starts inside the
-    // bar, its right edge where it belongs.
+    // A narrow bar: the prompt starts inside the bar, its right edge where it belongs.
     view.bar = {0, 500, 400, 530};
     bar.layout_controls({});
     EXPECT_EQ(view.controls.at(kEdit).rect, (plat::Rect{282, 505, 382, 525}));

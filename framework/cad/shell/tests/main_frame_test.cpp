@@ -516,6 +516,20 @@ TEST_F(HelpTest, AMissingPageIsReportedAndTheStartPageOpens) {
     EXPECT_EQ(opener.opened, std::vector<std::string>{page("default.htm")});
 }
 
+TEST_F(HelpTest, WithoutItsStartPageHelpSaysOnceThatItIsNotInstalled) {
+    fs::remove(page("default.htm"));
+    rig.frame->topic = "topic.htm";
+    for (const unsigned id : {unsigned(ID_HELP), unsigned(ID_HELP_FINDER)}) {
+        SCOPED_TRACE(id);
+        rig.boxes.clear();
+        rig.host.command(id);
+        EXPECT_EQ(box_texts(), std::vector<std::string>{"Help is not installed.\n\nIts pages would be in \"" +
+                                                        shown("") + "\", beside the program."});
+    }
+    EXPECT_TRUE(rig.frame->asked_topics.empty()) << "no topic is looked for";
+    EXPECT_TRUE(opener.opened.empty());
+}
+
 TEST_F(HelpTest, WithoutAnOpenerTheBrowserIsAskedFor) {
     rig.frame->topic = "topic.htm";
     opener.result = false;

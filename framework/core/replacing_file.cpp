@@ -1,0 +1,155 @@
+#include "framework/core/replacing_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "plat/text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<bool> unnamed_allowed{true};
+
+// How many names a process tries for one target before it gives up.
+constexpr unsigned kNameAttempts = 1000;
+
+fs::path folder_of(const fs::path& target) { return target.has_parent_path() ? target.parent_path() : fs::path("."); }
+
+// The process id of a named temporary "<anything>.~<pid>-<n>", or 0.
+long temporary_owner(std::string_view name) {
+    const std::size_t mark = name.rfind(".~");
+    if (mark == std::string_view::npos || mark == 0) return 0;
+    const std::string_view rest = name.substr(mark + 2);
+    const std::size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size() || dash > 18) return 0;
+    for (std::size_t i = 0; i < rest.size(); ++i)
+        if (i != dash && (rest[i] < '0' || rest[i] > '9')) return 0;
+    long pid = 0;
+    for (std::size_t i = 0; i < dash; ++i) pid = pid * 10 + (rest[i] - '0');
+    return pid;
+}
+
+bool process_runs(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH; }
+
+}  // namespace
+
+fs::path SaveTemporaryName(const fs::path& target, long pid, unsigned n) {
+    fs::path name = target;
+    name += plat::format_c(".~%ld-%u", pid, n);
+    return name;
+}
+
+int RemoveAbandonedSaveTemporaries(const fs::path& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    const int dir_fd = ::dirfd(dir);
+    const long self = static_cast<long>(::getpid());
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const long pid = temporary_owner(entry->d_name);
+        if (pid <= 0 || pid == self || process_runs(pid)) continue;
+        struct stat st {};
+        if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::unlinkat(dir_fd, entry->d_name, 0) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+void GKT_ReplacingFile::set_unnamed_allowed(bool allowed) { unnamed_allowed = allowed; }
+
+GKT_ReplacingFile::~GKT_ReplacingFile() { discard(); }
+
+bool GKT_ReplacingFile::create(const fs::path& target, int& error) {
+    discard();
+    target_ = target;
+    const fs::path folder = folder_of(target);
+    RemoveAbandonedSaveTemporaries(folder);
+    // The unnamed file is linked through its /proc entry, which must be there.
+    if (unnamed_allowed && ::access("/proc/self/fd", X_OK) == 0)
+        fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd_ < 0 && !create_named(error)) return false;
+    struct stat st {};
+    if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd_, st.st_mode & 07777);
+    return true;
+}
+
+bool GKT_ReplacingFile::create_named(int& error) {
+    const long pid = static_cast<long>(::getpid());
+    for (unsigned n = 0; n < kNameAttempts; ++n) {
+        fs::path name = SaveTemporaryName(target_, pid, n);
+        fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ >= 0) {
+            named_ = std::move(name);
+            return true;
+        }
+        if (errno != EEXIST) break;
+    }
+    error = errno;
+    return false;
+}
+
+bool GKT_ReplacingFile::link_named(int& error) {
+    const long pid = static_cast<long>(::getpid());
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    for (unsigned n = 0; n < kNameAttempts; ++n) {
+        fs::path name = SaveTemporaryName(target_, pid, n);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            named_ = std::move(name);
+            return true;
+        }
+        if (errno != EEXIST) break;
+    }
+    error = errno;
+    return false;
+}
+
+bool GKT_ReplacingFile::commit(bool durable, int& error) {
+    if (fd_ < 0) {
+        error = EBADF;
+        return false;
+    }
+    int failure = 0;
+    if (durable && ::fsync(fd_) != 0) failure = errno;
+    // An unnamed file gets its name only now that it is whole.
+    if (!failure && named_.empty()) link_named(failure);
+    if (::close(fd_) != 0 && !failure) failure = errno;
+    fd_ = -1;
+    if (!failure && ::rename(named_.c_str(), target_.c_str()) != 0) failure = errno;
+    if (failure) {
+        error = failure;
+        discard();
+        return false;
+    }
+    named_.clear();
+    if (durable) {
+        const int dir = ::open(folder_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+    return true;
+}
+
+void GKT_ReplacingFile::discard() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!named_.empty()) {
+        ::unlink(named_.c_str());
+        named_.clear();
+    }
+}

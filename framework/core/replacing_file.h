@@ -1,0 +1,56 @@
+#pragma once
+
+#include <filesystem>
+
+// A new file written in its target's folder that takes the target's place
+// only when it is complete, so that a save cut short at any moment leaves the
+// old target whole and nothing beside it.
+//
+// Where the file system allows it the file has no name while it is written
+// (O_TMPFILE in the target's folder): a process killed then leaves nothing.
+// On commit it is linked under a named temporary and renamed over the target.
+// Where the file system refuses unnamed files the named temporary is made at
+// once. Named temporaries are "<target>.~<process id>-<n>": creating a file
+// first removes, from its folder, the named temporaries of processes that no
+// longer run.
+class GKT_ReplacingFile {
+public:
+    GKT_ReplacingFile() = default;
+    ~GKT_ReplacingFile();  // discards an uncommitted file
+    GKT_ReplacingFile(const GKT_ReplacingFile&) = delete;
+    GKT_ReplacingFile& operator=(const GKT_ReplacingFile&) = delete;
+
+    // Creates the file, open for reading and writing, with the permissions of
+    // the target when it exists. False with the errno value in error.
+    bool create(const std::filesystem::path& target, int& error);
+    int fd() const { return fd_; }
+    bool is_open() const { return fd_ >= 0; }
+    // True while the file being written has no name.
+    bool is_unnamed() const { return fd_ >= 0 && named_.empty(); }
+
+    // Closes the file and puts it in the target's place; durable syncs the file
+    // before and the folder after. False with the errno value in error, the
+    // file gone and the target as it was.
+    bool commit(bool durable, int& error);
+    // Closes and removes the file; the target stays as it was.
+    void discard();
+
+    // Unnamed files are used where the file system allows them; false makes
+    // every file named from the start, as on a file system that refuses them.
+    static void set_unnamed_allowed(bool allowed);
+
+private:
+    bool create_named(int& error);
+    bool link_named(int& error);
+
+    int fd_ = -1;
+    std::filesystem::path target_;
+    std::filesystem::path named_;  // empty while the file has no name
+};
+
+// The named temporary n of a process for target: "<target>.~<pid>-<n>".
+std::filesystem::path SaveTemporaryName(const std::filesystem::path& target, long pid, unsigned n);
+
+// Removes, in folder, the named temporaries of processes that no longer run;
+// answers how many were removed.
+int RemoveAbandonedSaveTemporaries(const std::filesystem::path& folder);

@@ -1,0 +1,238 @@
+#include "framework/core/replacing_file.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/core/file_section.h"
+#include "platform/testing/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_all(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool write_text(GKT_ReplacingFile& file, const std::string& text) {
+    return ::write(file.fd(), text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+// The id of a process that has ended.
+long ended_process() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return static_cast<long>(child);
+}
+
+// Unnamed files where the file system allows them, or named ones throughout.
+class NamedOrNot : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { GKT_ReplacingFile::set_unnamed_allowed(GetParam()); }
+    void TearDown() override { GKT_ReplacingFile::set_unnamed_allowed(true); }
+    bool unnamed() const { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(ReplacingFile, NamedOrNot, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Unnamed" : "Named"; });
+
+// The new file shows beside the target only in its named form; it takes the
+// target's place and permissions on commit, and a discarded or failed one
+// leaves nothing.
+TEST_P(NamedOrNot, TakesTheTargetsPlaceOnlyWhenComplete) {
+    TempFolder folder;
+    const fs::path target = folder / "model.qvl";
+    std::ofstream(target, std::ios::binary) << "old";
+    ::chmod(target.c_str(), 0640);
+    const std::string named = SaveTemporaryName(target, static_cast<long>(::getpid()), 0).filename().string();
+    EXPECT_EQ(named, "model.qvl.~" + std::to_string(::getpid()) + "-0");
+
+    struct Case {
+        const char* name;
+        bool commit;
+        std::string then;  // the target's text afterwards
+    };
+    const Case cases[] = {{"discarded", false, "old"}, {"committed", true, "new"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GKT_ReplacingFile file;
+        int error = 0;
+        ASSERT_TRUE(file.create(target, error)) << error;
+        if (!unnamed()) {
+            EXPECT_FALSE(file.is_unnamed());
+        }
+        ASSERT_TRUE(write_text(file, "new"));
+        const std::vector<std::string> beside =
+            file.is_unnamed() ? std::vector<std::string>{"model.qvl"} : std::vector<std::string>{"model.qvl", named};
+        EXPECT_EQ(names_in(folder.path()), beside);
+        if (c.commit) {
+            EXPECT_TRUE(file.commit(true, error)) << error;
+        } else {
+            file.discard();
+        }
+        EXPECT_EQ(read_all(target), c.then);
+        EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"model.qvl"});
+        struct stat st {};
+        ::stat(target.c_str(), &st);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+    }
+
+    // A folder of the target's name cannot be replaced: the commit fails and
+    // nothing is left.
+    fs::create_directory(folder / "busy.qvl");
+    GKT_ReplacingFile file;
+    int error = 0;
+    ASSERT_TRUE(file.create(folder / "busy.qvl", error));
+    ASSERT_TRUE(write_text(file, "new"));
+    EXPECT_FALSE(file.commit(false, error));
+    EXPECT_NE(error, 0);
+    EXPECT_EQ(names_in(folder.path()), (std::vector<std::string>{"busy.qvl", "model.qvl"}));
+    EXPECT_FALSE(file.create(folder / "no such folder" / "model.qvl", error));
+}
+
+// Only regular files named as the temporaries of ended processes go.
+TEST(ReplacingFile, RemovesTheTemporariesOfProcessesThatNoLongerRun) {
+    TempFolder folder;
+    const std::string ended = std::to_string(ended_process());
+    const std::string self = std::to_string(::getpid()), parent = std::to_string(::getppid());
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"model.qvl.~" + ended + "-0", true},
+        {"model.qvl.~" + ended + "-12", true},
+        {"notes.txt.~" + ended + "-3", true},
+        {"model.qvl.~" + self + "-0", false},
+        {"model.qvl.~" + parent + "-0", false},
+        {"model.qvl.~" + ended + "-x", false},
+        {"model.qvl.~" + ended, false},
+        {"model.qvl.~-1", false},
+        {".~" + ended + "-1", false},
+        {"model.qvl", false},
+    };
+    for (const Case& c : cases) std::ofstream(folder / c.name, std::ios::binary) << "x";
+    fs::create_directory(folder / ("folder.~" + ended + "-0"));
+    EXPECT_EQ(RemoveAbandonedSaveTemporaries(folder.path()), 3);
+    for (const Case& c : cases) EXPECT_EQ(fs::exists(folder / c.name), !c.removed) << c.name;
+    EXPECT_TRUE(fs::is_directory(folder / ("folder.~" + ended + "-0")));
+
+    // Creating a file sweeps its folder.
+    std::ofstream(folder / ("model.qvl.~" + ended + "-0"), std::ios::binary) << "x";
+    GKT_ReplacingFile file;
+    int error = 0;
+    ASSERT_TRUE(file.create(folder / "other.qvl", error));
+    EXPECT_FALSE(fs::exists(folder / ("model.qvl.~" + ended + "-0")));
+}
+
+// Version v of a large sectioned file.
+std::string version_text(int v) {
+    std::string text;
+    for (int i = 0; i < 30000; ++i) text += "version " + std::to_string(v) + " line " + std::to_string(i) + "\r\n";
+    return text;
+}
+
+// Saves version v as the program does and ends the process.
+[[noreturn]] void save_and_end(const fs::path& target, const std::string& text) {
+    GKT_TextFile file;
+    std::string error;
+    bool ok = file.open_write(target, error);
+    for (std::size_t at = 0; ok && at < text.size();) {
+        const std::size_t end = text.find("\r\n", at);
+        file.write_line(std::string_view(text).substr(at, end - at));
+        at = end + 2;
+    }
+    ok = ok && file.commit(error, GKT_WriteKind::user_save);
+    ::_exit(ok ? 0 : 1);
+}
+
+// A child process saving a large file is killed at seeded random moments:
+// the target always reads back whole, the old version or the new, and what a
+// killed save may leave beside it the next save removes.
+TEST_P(NamedOrNot, ASaveKilledAtAnyMomentLeavesTheTargetWholeAndNothingBehind) {
+    constexpr int kKills = 40;
+    TempFolder folder;
+    const fs::path target = folder / "model.qvl";
+    std::ofstream(target, std::ios::binary) << version_text(0);
+
+    // How long a whole save takes, the shortest of three: the kills fall
+    // within it and a little after.
+    long took = 0;
+    int status = 0;
+    for (int v = 1; v <= 3; ++v) {
+        const std::string text = version_text(v);
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t child = ::fork();
+        if (child == 0) save_and_end(target, text);
+        ::waitpid(child, &status, 0);
+        const auto end = std::chrono::steady_clock::now();
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        const long us = long(std::chrono::duration_cast<std::chrono::microseconds>(end - start).count());
+        took = v == 1 ? us : std::min(took, us);
+        ASSERT_EQ(read_all(target), text);
+    }
+
+    std::mt19937 random(35);
+    std::uniform_int_distribution<long> moment(0, took * 11 / 10);
+    std::string before = version_text(3);
+    int whole = 0, killed = 0, left_after_a_kill = 0, most_beside = 0;
+    for (int v = 4; v < 4 + kKills; ++v) {
+        const std::string text = version_text(v);
+        const long delay = moment(random);
+        const pid_t child = ::fork();
+        if (child == 0) save_and_end(target, text);
+        const timespec pause{delay / 1000000, (delay % 1000000) * 1000};
+        ::nanosleep(&pause, nullptr);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        if (WIFSIGNALED(status)) ++killed;
+        const std::string now = read_all(target);
+        if (now == text || now == before) ++whole;
+        if (now == text) before = text;
+        const int beside = int(names_in(folder.path()).size()) - 1;
+        left_after_a_kill += beside > 0;
+        most_beside = std::max(most_beside, beside);
+    }
+    // The next save sweeps what the last kill left.
+    GKT_ReplacingFile file;
+    int error = 0;
+    ASSERT_TRUE(file.create(target, error));
+    file.discard();
+    const int left = int(names_in(folder.path()).size()) - 1;
+    std::cout << (unnamed() ? "unnamed" : "named") << " temporaries: " << kKills << " saves, " << killed
+              << " killed, " << whole << " targets whole, " << left_after_a_kill
+              << " times a temporary beside the target right after the kill (at most " << most_beside << "), "
+              << left << " left after the next save\n";
+    EXPECT_EQ(whole, kKills);
+    EXPECT_GE(killed, kKills / 4);
+    EXPECT_LE(most_beside, 1);
+    EXPECT_EQ(left, 0);
+}
+
+}  // namespace

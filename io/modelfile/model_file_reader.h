@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/core/units.h"
+#include "io/modelfile/model_file_data.h"
+#include "io/modelfile/model_file_lines.h"
+
+class CStageMesh;
+class GKT_ReadProgress;
+class QXMesh;
+
+// Reads a project file back: the solver input (settings, nodes, elements,
+// the stage blocks), the interface part and its keyed blocks. What it reads
+// goes into its model data and into the mesh the caller gives; a failed read
+// changes nothing else (the caller discards that mesh) and leaves one message
+// in GetErrorText(): "<file>, line N: expected <what>, found <text>".
+class CModelFileReader : public CModelFileData {
+public:
+    // units: the document's unit system (not owned, may be null); a read that
+    // succeeds leaves it on the system the file names.
+    CModelFileReader(const std::filesystem::path& path, GKT_Units* units);
+    // The text as the file of the name.
+    CModelFileReader(std::string text, std::string name, GKT_Units* units);
+    ~CModelFileReader() override;
+
+    bool IsOpen() const { return lines_.IsOpen(); }
+    // The file's path (the name for a text); its side files lie beside it.
+    const std::filesystem::path& GetPath() const { return path_; }
+    // A snapshot's mesh comes from this binary side file.
+    void SetBinaryMeshFile(const std::filesystem::path& path) { binary_mesh_path_ = path; }
+
+    // The whole file into the model data and the mesh. import: a partial
+    // load of the property tables, which also reads the stages' pore
+    // pressures.
+    bool Read(CStageMesh* mesh, GKT_ReadProgress* progress, bool import);
+    const std::string& GetErrorText() const { return error_text_; }
+    // A keyed block that failed has shown its own message; the caller shows
+    // nothing more.
+    bool WasErrorShown() const { return error_shown_; }
+
+    // 4.0 when the file names none.
+    double GetProgramVersion() const { return program_version_; }
+    double GetInterfaceVersion() const { return interface_version_; }
+    // The node count less 1 once the mesh was read, and the last element
+    // number of a layered mesh.
+    int GetLastNodeIndex() const { return last_node_; }
+    int GetLastElementNumber() const { return last_element_; }
+    bool IsImport() const { return import_; }
+
+    // The parts of the file, in the order Read() takes them; each true when
+    // read, false with the message in GetErrorText().
+    bool ReadAnalysisSettings(QXMesh* mesh);
+    bool ReadMesh(QXMesh& mesh, GKT_ReadProgress* progress);
+    bool ReadStages(QXMesh& mesh, GKT_ReadProgress* progress);
+    bool ReadInterface(QXMesh& mesh);
+    // The piezometric lines after their "piezos:" line.
+    bool ReadPiezos();
+    // The rows after a "liner_stage_factors:" ("joint_stage_factors:") line
+    // into the liner (joint) table: per record its switch line and one row
+    // per stage of the file.
+    bool ReadLinerStageFactors();
+    bool ReadJointStageFactors();
+
+protected:
+    CModelFileLines& lines() { return lines_; }
+    // The failure of the line last read.
+    [[noreturn]] void Fail(std::string_view expected, std::string_view found) const;
+    [[noreturn]] void FailAtEnd(std::string_view expected) const;
+    // Runs a part; a failure inside it becomes its false.
+    bool Guard(const std::function<void()>& part);
+    // The stage factor rows, for a reader that runs inside a part.
+    void ReadLinerStageFactorLines();
+    void ReadJointStageFactorLines();
+
+private:
+    void ReadSettingsLines(QXMesh* mesh);
+    void ReadMeshLines(QXMesh& mesh, GKT_ReadProgress* progress);
+    void ReadNodeLines(QXMesh& mesh, GKT_ReadProgress* progress, bool layered);
+    void ReadElementLines(QXMesh& mesh, GKT_ReadProgress* progress, bool layered);
+    void ReadInterfaceSections(QXMesh& mesh);
+    void ReadLegacyInterface(QXMesh& mesh);
+    void ReadPiezoLines();
+    void ReadMappedRegionLines(QXMesh& mesh);
+    // One element line of the kind with its node numbers; the checks that
+    // keep the mesh's rings whole come first.
+    void AddElement(QXMesh& mesh, int kind, const int* nodes, int material);
+    void UpdateProgress(GKT_ReadProgress* progress, bool done = false) const;
+    void Finish(QXMesh& mesh);
+
+    CModelFileLines lines_;
+    std::filesystem::path path_;
+    std::filesystem::path binary_mesh_path_;
+    GKT_Units* document_units_ = nullptr;
+    // The system the settings block selects; the document's on success.
+    GKT_Units file_units_{kUnitsMetricMPa};
+    std::string error_text_;
+    bool error_shown_ = false;
+    bool import_ = false;
+    double program_version_ = 4.0;
+    double interface_version_ = 0.0;
+    int last_node_ = -1;
+    int last_element_ = 0;
+    std::string line_;
+    // Per node: 0 unused, 1 an element corner, 2 a midside node.
+    std::vector<std::uint8_t> node_roles_;
+};

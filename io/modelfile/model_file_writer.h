@@ -1,0 +1,202 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "framework/core/units.h"
+#include "io/modelfile/property_marks.h"
+#include "io/modelfile/solver_number_format.h"
+
+class CBoltProperties;
+class CJointProperties;
+class CLinerProperties;
+class CMaterialMesh;
+class CMaterialProperties;
+struct CJointStageFactors;
+struct CMaterialStageFactors;
+class CModelFileDocument;
+class CProjectSettings;
+class CStageMesh;
+class GKT_TextFile;
+struct CLinerPassDefinitions;
+
+// Writes the project file of one document: the solver input (analysis
+// settings, formulations, nodes, elements, the stage blocks, "quit"), the
+// modeler's interface part and its keyed blocks. Every "\n" of the formats
+// is a line end, which the text file writes as CRLF.
+//
+// The caller opens the text file, writes through one writer and commits the
+// file only when Write() answered true; otherwise it discards it, so that a
+// failed save leaves the old file as it was. The mesh is left as the writer
+// found it whatever happens: the composite layers and interface liners of
+// the solver input exist only while it is written.
+//
+// The section writers are virtual so that the writers of the formulations,
+// the stage blocks and the interface sections complete them in place.
+class CModelFileWriter {
+public:
+    // mesh: the analysis mesh, null when the model is not meshed. A snapshot
+    // (undo, crash recovery) marks no properties in use.
+    CModelFileWriter(GKT_TextFile& file, CModelFileDocument& document, CStageMesh* mesh, bool snapshot,
+                     const GKT_Units& units);
+    virtual ~CModelFileWriter();
+    CModelFileWriter(const CModelFileWriter&) = delete;
+    CModelFileWriter& operator=(const CModelFileWriter&) = delete;
+
+    // A user's save: the material mesh of the "materials mesh" block.
+    void SetMaterialMesh(CMaterialMesh* mesh) { material_mesh_ = mesh; }
+    // A snapshot: the mesh goes into this binary side file instead of the
+    // text; empty for a user's save.
+    void SetBinaryMeshFile(const std::filesystem::path& path) { binary_mesh_path_ = path; }
+    const std::filesystem::path& GetBinaryMeshFile() const { return binary_mesh_path_; }
+
+    // The whole file; false at the first section that failed, with the
+    // section and the reason in GetErrorText().
+    bool Write();
+    const std::string& GetErrorText() const { return error_text_; }
+
+    // In-use queries by 0-based table index; an index outside the marks (no
+    // marks at all for a snapshot) counts as in use.
+    bool IsMaterialInUse(int index) const { return IsMarked(material_marks_, index); }
+    bool IsBoltPropertyInUse(int index) const { return IsMarked(bolt_marks_, index); }
+    bool IsLinerPropertyInUse(int index) const { return IsMarked(liner_marks_, index); }
+    bool IsJointPropertyInUse(int index) const { return IsMarked(joint_marks_, index); }
+    // A liner (joint) property used as a composite layer (slip joint) or by
+    // a structural interface; false past both lists.
+    bool IsLinerLayerInUse(int index) const;
+    bool IsJointLayerInUse(int index) const;
+
+    // The entries of the mesh's compact element array (0 without a mesh) and
+    // the element lines of the first "elements:" block (the element count
+    // for a snapshot).
+    int GetElementCount() const { return element_count_; }
+    int GetWrittenElementCount() const { return written_element_count_; }
+    // The mesh's node count before and after the composite layers were
+    // added for the solver input; -1 until Write() sets them.
+    int GetNodeCountBefore() const { return nodes_before_layers_; }
+    int GetNodeCountAfter() const { return nodes_after_layers_; }
+    // Whether the pore pressures were asked for one value per element too.
+    bool WantsElementPorePressures() const { return element_values_; }
+
+    // The marks of the properties the model uses; the constructor runs it
+    // unless the write is a snapshot.
+    void MarkPropertiesInUse();
+
+    // Section writers, each true when its section was written.
+
+    // Step 2 of the write: the bolt numbering and every bolt's crossings of
+    // the mesh (cleared for a snapshot and without a mesh).
+    virtual bool ResetBoltNumbers();
+    virtual bool ComputeBoltCrossings(bool clear);
+    // "model description:" and its 29 lines.
+    virtual bool WriteAnalysisSettings();
+    // The formulations, with a mesh and no binary side file: material types
+    // ("\nmaterial types:\n" and the material formulations), bolt, tieback,
+    // liner and joint formulations, element types ("\nelement types:\n" and
+    // the element type lines).
+    virtual bool WriteMaterialTypes();
+    virtual bool WriteBoltTypes();
+    virtual bool WriteTiebackTypes();
+    virtual bool WriteBeamTypes();
+    virtual bool WriteJointTypes();
+    virtual bool WriteElementTypes();
+    // "nodes:" and one line per node from node 4 on; false without a mesh.
+    virtual bool WriteNodes();
+    // "shared nodes:", only for a finite-element groundwater model with a
+    // joint or a structural interface.
+    virtual void WriteSharedNodes();
+    // Stage 0: the first "elements:" block; a later stage: the elements
+    // filled in at that stage.
+    virtual bool WriteElements(int stage);
+    // The stage blocks of every stage, "solve_SRF" for a strength-reduction
+    // analysis and "quit".
+    virtual bool WriteStageData();
+    // The interface part with its head, its sections and the keyed blocks.
+    virtual bool WriteInterface();
+    // The interface sections of the piezometric lines and of the mesh's
+    // mapped meshing regions; each nothing when there is none.
+    virtual bool WritePiezos();
+    virtual void WriteMappedMeshingRegions();
+
+    // The formulations and their stage changes (model_file_writer_formulations*.cpp).
+    // Each false, naming the property, when a value it would write is not a
+    // finite number.
+
+    // mode 0: the "material types:" block with every factor 1; mode 1: the
+    // materials whose properties change at the stage, by that stage's factors.
+    bool WriteMaterialTypes(int mode, int stage);
+    // "change material prop:" and the changed materials; nothing when no
+    // material's record of the stage is active.
+    bool WriteMaterialChanges(int stage);
+    // The datum-dependent lines of one material: the modulus, and with
+    // strength the cohesion and the friction angle.
+    std::string FormatCutOffs(const CMaterialProperties& material, const CMaterialStageFactors& factors,
+                              bool with_strength);
+    std::string FormatAnchoredBoltType(const CBoltProperties& bolt, int number);
+    std::string FormatQueensBoltType(const CBoltProperties& bolt, int number);
+    std::string FormatTiebackType(const CBoltProperties& bolt, int number);
+    // One joint line; change: the "change joint:" row form. kind: "joint" or
+    // "cjoint".
+    std::string FormatJoint(int number, const CJointProperties& joint, const CJointStageFactors& record, bool change,
+                            const char* kind);
+    // "change material:" (liners) and "change joint:" of a stage.
+    bool WriteBeamChanges(int stage);
+    bool WriteJointChanges(int stage);
+    // The interface part's "liner_stage_factors:" and "joint_stage_factors:"
+    // rows; nothing when no liner (joint) has its stage factors on.
+    bool WriteLinerStageFactors();
+    bool WriteJointStageFactors();
+
+protected:
+    // Text with "\n" as its line ends; a piece without one waits for the rest
+    // of its line.
+    void Out(std::string_view text);
+    void OutLine(std::string_view line);
+
+    CModelFileDocument& document() { return document_; }
+    CProjectSettings& settings() { return settings_; }
+    CStageMesh* mesh() const { return mesh_; }
+    CMaterialMesh* material_mesh() const { return material_mesh_; }
+    const GKT_Units& units() const { return units_; }
+    bool IsSnapshotWrite() const { return !binary_mesh_path_.empty(); }
+
+private:
+    static bool IsMarked(const CPropertyMarks& marks, int index) {
+        return index < 0 || index >= int(marks.size()) || marks[std::size_t(index)] != 0;
+    }
+    // Steps 1f to 6, inside the mesh's pass with expanded liners when there
+    // is a mesh.
+    bool WriteSolverInput();
+    bool WriteFormulations();
+    bool WriteMesh();
+    // A failed section: false with its name and the reason kept.
+    bool Fail(std::string_view section, std::string_view reason = {});
+    bool Step(std::string_view section, bool written);
+    CLinerPassDefinitions LinerPassDefinitions() const;
+    std::string FormatMaterial(int number, const CMaterialProperties& material, const CMaterialStageFactors& factors,
+                               int mode);
+    std::string FormatLinerChange(const CLinerProperties& liner, int stage);
+    // False, naming the property, when a number of its text was not finite.
+    bool CheckFinite(std::string_view section, std::string_view kind, const std::string& name, int number);
+
+    GKT_TextFile& file_;
+    CModelFileDocument& document_;
+    CProjectSettings& settings_;
+    CStageMesh* mesh_;
+    bool snapshot_;
+    GKT_Units units_;
+    CMaterialMesh* material_mesh_ = nullptr;
+    std::filesystem::path binary_mesh_path_;
+    std::string pending_;
+    std::string error_text_;
+    int element_count_ = 0;
+    int written_element_count_ = 0;
+    int nodes_before_layers_ = -1;
+    int nodes_after_layers_ = -1;
+    bool element_values_ = false;
+    CPropertyMarks material_marks_, bolt_marks_, liner_marks_, joint_marks_;
+    CPropertyMarks composite_liner_marks_, composite_joint_marks_;
+    CPropertyMarks structural_liner_marks_, structural_joint_marks_;
+    CSolverNumberFormat format_;
+};

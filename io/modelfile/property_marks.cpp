@@ -1,0 +1,47 @@
+#include "io/modelfile/property_marks.h"
+
+#include <algorithm>
+
+#include "mesh/generator/mesh.h"
+#include "model/objects/settings/composite_property.h"
+
+void MarkCompositeLayersInUse(const QXMesh* mesh, const std::vector<CCompositeProperty>& structurals,
+                              CPropertyMarks& liner_marks, CPropertyMarks& joint_marks) {
+    liner_marks.clear();
+    joint_marks.clear();
+    if (mesh == nullptr || !mesh->HasStructuralInterfaces()) return;
+    liner_marks.assign(structurals.size(), 0);
+    joint_marks.assign(structurals.size(), 0);
+    const auto mark = [](CPropertyMarks& marks, int index) {
+        if (index < 0 || index >= int(marks.size())) return false;
+        marks[std::size_t(index)] = 1;
+        return true;
+    };
+    for (int i = 0; i < int(structurals.size()); ++i) {
+        if (!mesh->IsStructuralPropertyUsed(i, false)) continue;
+        const CCompositeProperty& record = structurals[std::size_t(i)];
+        bool inside = true;
+        for (int k = 0; k < record.GetJointCount() && inside; ++k)
+            inside = mark(joint_marks, record.GetJointPropertyIndex(k));
+        for (int k = 0; k < record.GetLinerCount() && inside; ++k)
+            inside = mark(liner_marks, record.GetLinerPropertyIndex(k));
+        if (!inside) {
+            liner_marks.clear();
+            joint_marks.clear();
+            return;
+        }
+    }
+}
+
+void MarkMaterialsInUse(QXMesh& mesh, int stage_count, int material_count, CPropertyMarks& marks) {
+    marks.assign(std::size_t(std::max(material_count, 0)), 0);
+    const int stages = std::clamp(stage_count, 0, kStageCount);
+    // The mesh keeps the ids in use per stage, rebuilt in one pass over the
+    // elements' stage runs when stale.
+    for (int k = 0; k < material_count; ++k) {
+        for (int s = 0; s < stages && !marks[std::size_t(k)]; ++s) {
+            if (mesh.IsMaterialPresent(k + 1, s)) marks[std::size_t(k)] = 1;
+        }
+    }
+    if (!marks.empty()) marks[0] = 1;
+}

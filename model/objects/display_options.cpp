@@ -1,7 +1,0 @@
-#include "model/objects/display_options.h"
-
-#include "framework/entities/view_mapper.h"
-
-CModelDisplayOptions* CModelDisplayOptions::Of(const GKT_ViewMapper* mapper) {
-    return mapper ? dynamic_cast<CModelDisplayOptions*>(mapper->get_hook(0)) : nullptr;
-}
