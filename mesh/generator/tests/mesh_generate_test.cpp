@@ -310,15 +310,26 @@ TEST(MeshGenerate, RefusedGenerationsSayWhyAndKeepTheNodes) {
 }
 
 // Whatever a step of the generation did to the mesh, a triangle turned over
-// at the end makes it fail with what it found, and the boundary input stays.
-TEST(MeshGenerate, ATurnedTriangleAtTheEndFailsTheGeneration) {
-    // Moves an interior node across one of its neighbours as the last step
-    // begins.
-    class TurningMesh : public QXMesh {
+// or a boundary segment lost at the end makes it fail with what it found,
+// and the boundary input stays.
+TEST(MeshGenerate, ADamagedMeshAtTheEndFailsTheGeneration) {
+    enum Damage { kTurnTriangle, kLoseBoundaryEdge };
+    // Damages the mesh as the last step begins.
+    class DamagingMesh : public QXMesh {
     public:
+        explicit DamagingMesh(Damage damage) : damage_(damage) {}
         void ProgressText(const std::string& text) override {
             QXMesh::ProgressText(text);
             if (text != "Setting Boundary Conditions") return;
+            if (damage_ == kLoseBoundaryEdge) {
+                // The line's first segment becomes the other diagonal of its two triangles.
+                const CMeshBoundary* line = GetInternalBoundary(0);
+                int a = line->nodes[0], b = line->nodes[1];
+                CMeshEdge* edge = nullptr;
+                if (FindEdgeBetweenNodes(a, b, &edge)) damaged = SwapEdge(edge) != nullptr;
+                return;
+            }
+            // An interior node moves across one of its neighbours.
             for (int n = kFirstMeshNode; n < GetNodeCount(); ++n) {
                 if (IsBoundaryNode(n)) continue;
                 int m;
@@ -327,27 +338,43 @@ TEST(MeshGenerate, ATurnedTriangleAtTheEndFailsTheGeneration) {
                 const CMeshNode* a = GetNode(n);
                 const CMeshNode* b = GetNode(m);
                 SetNodeXY(n, b->x() + 0.5 * (b->x() - a->x()), b->y() + 0.5 * (b->y() - a->y()));
+                damaged = true;
                 return;
             }
         }
+        bool damaged = false;
+
+    private:
+        Damage damage_;
     };
-    TurningMesh mesh;
-    RecordingSink sink;
-    mesh.SetStatusBar(&sink);
-    AddModel(mesh);
-    const std::vector<DPoint> before = NodePoints(mesh);
-    EXPECT_FALSE(mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false));
-    EXPECT_EQ(mesh.GetErrorText().rfind("The generated mesh has a clockwise or flat element with corners at (", 0),
-              0u)
-        << mesh.GetErrorText();
-    EXPECT_EQ(mesh.GetTriangleCount(), 0);
-    const std::vector<DPoint> after = NodePoints(mesh);
-    ASSERT_EQ(after.size(), before.size());
-    for (std::size_t i = kFirstMeshNode; i < after.size(); ++i) {
-        EXPECT_EQ(after[i].x, before[i].x) << i;
-        EXPECT_EQ(after[i].y, before[i].y) << i;
+    struct Case {
+        const char* name;
+        Damage damage;
+        const char* message_start;
+    };
+    const Case cases[] = {
+        {"a turned triangle", kTurnTriangle, "The generated mesh has a clockwise or flat element with corners at ("},
+        {"a lost boundary edge", kLoseBoundaryEdge, "The boundary segment from (24, 2) to ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DamagingMesh mesh(c.damage);
+        RecordingSink sink;
+        mesh.SetStatusBar(&sink);
+        AddModel(mesh);
+        const std::vector<DPoint> before = NodePoints(mesh);
+        EXPECT_FALSE(mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false));
+        ASSERT_TRUE(mesh.damaged);
+        EXPECT_EQ(mesh.GetErrorText().rfind(c.message_start, 0), 0u) << mesh.GetErrorText();
+        EXPECT_EQ(mesh.GetTriangleCount(), 0);
+        const std::vector<DPoint> after = NodePoints(mesh);
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = kFirstMeshNode; i < after.size(); ++i) {
+            EXPECT_EQ(after[i].x, before[i].x) << i;
+            EXPECT_EQ(after[i].y, before[i].y) << i;
+        }
+        EXPECT_EQ(sink.busy, 0);
     }
-    EXPECT_EQ(sink.busy, 0);
 }
 
 // Everything a generation may change, as text: nodes with their flags and
