@@ -244,11 +244,9 @@ bool GmshOnce(const Model& t, double size, const std::filesystem::path& folder, 
             out << "Curve Loop(" << id << ") = {" << first_line << ":" << line << "};\n";
         };
         loop(t.outer, 1);
+        for (std::size_t i = 0; i < t.openings.size(); ++i) loop(t.openings[i], int(i) + 2);
         out << "Plane Surface(1) = {1";
-        for (std::size_t i = 0; i < t.openings.size(); ++i) {
-            loop(t.openings[i], int(i) + 2);
-            out << ", " << i + 2;
-        }
+        for (std::size_t i = 0; i < t.openings.size(); ++i) out << ", " << i + 2;
         out << "};\n";
     }
     if (!Run({"gmsh", "-2", "-algo", "del2d", "-nt", "1", geo.string(), "-format", "msh22", "-o", msh.string()},
@@ -355,8 +353,8 @@ struct Peers {
     PeerRun cgal;
 };
 
-// The peers' runs on one model, tuned to our count once per program run.
-const Peers& PeersFor(const std::string& key, const Model& t, std::size_t ours, bool with_gmsh) {
+// The peers tuned to our count on one model, once per program run.
+Peers& PeersFor(const std::string& key, const Model& t, std::size_t ours, bool with_gmsh) {
     static std::map<std::string, Peers> cache;
     auto found = cache.find(key);
     if (found != cache.end()) return found->second;
@@ -378,55 +376,95 @@ const Peers& PeersFor(const std::string& key, const Model& t, std::size_t ours, 
     return peers;
 }
 
+// The peer's time for one more run at its tuned size; 0 when it did not run.
+double RunPeerAgain(bool gmsh, const Model& t, const PeerRun& tuned) {
+    PeerRun run;
+    if (gmsh) {
+        TempFolder folder("bench_mesher");
+        if (folder.path.empty() || !GmshOnce(t, tuned.size, folder.path, run)) return 0.0;
+        return run.seconds;
+    }
+#if defined(QUARVEL_HAVE_CGAL)
+    if (CgalOnce(t, tuned.size, run)) return run.seconds;
+#endif
+    return 0.0;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
 enum Place { kOrigin, kFar };
 enum Peer { kCgal, kCgalAndGmsh };
 
 // Our graded mesh of the model, with each phase's time, the angle figures
 // and the memory per triangle; beside it the same figures of CGAL (and
 // Gmsh) on the same points at a matching count, per triangle and as ratios.
+// The peers run between our runs, so that a change in the machine's load
+// reaches both alike; every time given is the median of the runs.
 void MeshBenchmark(benchmark::State& state, const Model& t, const std::string& key, bool with_gmsh) {
-    OurRun sum, last;
+    std::vector<double> input, placement, triangulation, recovery_marking, smoothing, total;
+    std::vector<double> peer_seconds[2];  // gmsh, cgal
+    OurRun last;
+    Peers* peers = nullptr;
     for (auto _ : state) {
         last = RunOurs(t);
         state.SetIterationTime(last.total);
-        sum.input += last.input;
-        sum.placement += last.placement;
-        sum.triangulation += last.triangulation;
-        sum.recovery_marking += last.recovery_marking;
-        sum.smoothing += last.smoothing;
-        sum.total += last.total;
+        input.push_back(last.input);
+        placement.push_back(last.placement);
+        triangulation.push_back(last.triangulation);
+        recovery_marking.push_back(last.recovery_marking);
+        smoothing.push_back(last.smoothing);
+        total.push_back(last.total);
+        const bool tuned_now = peers == nullptr;
+        if (tuned_now) peers = &PeersFor(key, t, last.triangles.size(), with_gmsh);
+        const PeerRun* runs[2] = {&peers->gmsh, &peers->cgal};
+        for (int k = 0; k < 2; ++k) {
+            if (!runs[k]->ran) continue;
+            // The tuning's last run is the first.
+            const double seconds = tuned_now && peer_seconds[k].empty() ? runs[k]->seconds
+                                                                        : RunPeerAgain(k == 0, t, *runs[k]);
+            if (seconds > 0.0) peer_seconds[k].push_back(seconds);
+        }
     }
-    const double n = double(state.iterations());
     const double triangles = double(last.triangles.size());
     const AngleFigures ours = Angles(last.triangles);
     std::size_t boundary_points = t.outer.size();
     for (const std::vector<DPoint>& opening : t.openings) boundary_points += opening.size();
     state.counters["boundary_points"] = double(boundary_points);
     state.counters["triangles"] = triangles;
-    state.counters["ms_input"] = 1e3 * sum.input / n;
-    state.counters["ms_placement"] = 1e3 * sum.placement / n;
-    state.counters["ms_triangulation"] = 1e3 * sum.triangulation / n;
-    state.counters["ms_recovery_marking"] = 1e3 * sum.recovery_marking / n;
-    state.counters["ms_smoothing"] = 1e3 * sum.smoothing / n;
+    state.counters["ms_input"] = 1e3 * Median(input);
+    state.counters["ms_placement"] = 1e3 * Median(placement);
+    state.counters["ms_triangulation"] = 1e3 * Median(triangulation);
+    state.counters["ms_recovery_marking"] = 1e3 * Median(recovery_marking);
+    state.counters["ms_smoothing"] = 1e3 * Median(smoothing);
+    state.counters["ms_total"] = 1e3 * Median(total);
     state.counters["smoothing_sweeps"] = last.sweeps;
-    state.counters["ns_per_tri"] = 1e9 * sum.total / n / triangles;
+    const double ours_per_triangle = Median(total) / triangles;
+    state.counters["ns_per_tri"] = 1e9 * ours_per_triangle;
     state.counters["min_angle"] = ours.smallest;
     state.counters["median_min_angle"] = ours.median;
     state.counters["B_per_tri"] = double(last.held_bytes) / triangles;
-    const Peers& peers = PeersFor(key, t, last.triangles.size(), with_gmsh);
-    for (const auto& [name, peer] : {std::pair<const char*, const PeerRun*>{"gmsh", &peers.gmsh},
-                                     std::pair<const char*, const PeerRun*>{"cgal", &peers.cgal}}) {
-        if (!peer->ran) continue;
-        const AngleFigures f = Angles(peer->triangles);
-        const std::string p = name;
-        const double peer_triangles = double(peer->triangles.size());
+    if (peers == nullptr) return;
+    const char* names[2] = {"gmsh", "cgal"};
+    const PeerRun* runs[2] = {&peers->gmsh, &peers->cgal};
+    for (int k = 0; k < 2; ++k) {
+        if (!runs[k]->ran || peer_seconds[k].empty()) continue;
+        const PeerRun& peer = *runs[k];
+        const AngleFigures f = Angles(peer.triangles);
+        const std::string p = names[k];
+        const double peer_triangles = double(peer.triangles.size());
+        const double seconds = Median(peer_seconds[k]);
         state.counters[p + "_triangles"] = peer_triangles;
-        state.counters[p + "_ms"] = 1e3 * peer->seconds;
-        state.counters[p + "_ns_per_tri"] = 1e9 * peer->seconds / peer_triangles;
+        state.counters[p + "_runs"] = double(peer_seconds[k].size());
+        state.counters[p + "_ms"] = 1e3 * seconds;
+        state.counters[p + "_ns_per_tri"] = 1e9 * seconds / peer_triangles;
         state.counters[p + "_min_angle"] = f.smallest;
         state.counters[p + "_median_min_angle"] = f.median;
         // Per triangle: the counts differ by up to kCountMatch.
-        state.counters["ratio_to_" + p] = (sum.total / n / triangles) / (peer->seconds / peer_triangles);
+        state.counters["ratio_to_" + p] = ours_per_triangle / (seconds / peer_triangles);
     }
 }
 
@@ -452,13 +490,14 @@ void BM_BoxMesh(benchmark::State& state, Place place) {
 // The tunnel model at spacings 1.55, 0.49 and 0.155 (about 10k, 100k and 1M
 // triangles), at the origin and at (4.2e5, 6.1e6): time per triangle flat
 // across the sizes and alike at both places, beside CGAL on the same points.
+// Five runs of each, the peers' alternated with ours.
 BENCHMARK_CAPTURE(BM_TunnelMesh, origin, kOrigin, kCgal)
-    ->Arg(1550)->Arg(490)->Arg(155)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Arg(1550)->Arg(490)->Arg(155)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TunnelMesh, far, kFar, kCgal)
-    ->Arg(1550)->Arg(490)->Arg(155)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Arg(1550)->Arg(490)->Arg(155)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 // At spacing 0.37 (about 176k triangles), beside Gmsh as well.
 BENCHMARK_CAPTURE(BM_TunnelMesh, with_gmsh, kOrigin, kCgalAndGmsh)
-    ->Arg(370)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Arg(370)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 // The box at spacing 0.03 (about 36k elements), at both places.
-BENCHMARK_CAPTURE(BM_BoxMesh, origin, kOrigin)->Arg(30)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_BoxMesh, far, kFar)->Arg(30)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BoxMesh, origin, kOrigin)->Arg(30)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BoxMesh, far, kFar)->Arg(30)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
