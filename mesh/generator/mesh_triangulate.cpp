@@ -31,6 +31,31 @@ constexpr double kCircleTieShare = 1e-12;
 // Nodes in a round of their own before the rounds of growing density start.
 constexpr std::size_t kSmallestRound = 64;
 
+// The two triangles and three edges that a split adds, all made before any
+// record changes, so that a failed allocation leaves the mesh as it was;
+// freed again unless kept.
+struct SplitRecords {
+    CRecordPool<CMeshElement>& elements;
+    CRecordPool<CMeshEdge>& edges;
+    CMeshElement* triangles[2] = {};
+    CMeshEdge* new_edges[3] = {};
+    bool kept = false;
+    SplitRecords(CRecordPool<CMeshElement>& element_pool, CRecordPool<CMeshEdge>& edge_pool)
+        : elements(element_pool), edges(edge_pool) {}
+    SplitRecords(const SplitRecords&) = delete;
+    SplitRecords& operator=(const SplitRecords&) = delete;
+    void Make() {
+        for (CMeshElement*& t : triangles) t = elements.Make();
+        for (CMeshEdge*& e : new_edges) e = edges.Make();
+        kept = true;
+    }
+    ~SplitRecords() {
+        if (kept) return;
+        for (CMeshElement* t : triangles) elements.Free(t);
+        for (CMeshEdge* e : new_edges) edges.Free(e);
+    }
+};
+
 // A rank that scatters the nodes evenly over the rounds: a hash of the
 // coordinates, so that nodes at one place share it.
 std::uint32_t ScatterRank(double x, double y) {
@@ -349,32 +374,16 @@ int QXMesh::SplitTriangle(CMeshElement* t, int node) {
     CMeshEdge* e01 = t->edges[0];
     CMeshEdge* e12 = t->edges[1];
     CMeshEdge* e20 = t->edges[2];
-    // Every record first, so that a failed allocation leaves the mesh as it was.
     CMeshElement* ta = t;
-    struct Made {
-        QXMesh& mesh;
-        CMeshElement* tb = nullptr;
-        CMeshElement* tc = nullptr;
-        CMeshEdge* edges[3] = {};
-        bool kept = false;
-        ~Made() {
-            if (kept) return;
-            mesh.elements_.Free(tb);
-            mesh.elements_.Free(tc);
-            for (CMeshEdge* e : edges) mesh.edges_.Free(e);
-        }
-    } made{*this};
-    made.tb = elements_.Make();
-    made.tc = elements_.Make();
-    for (CMeshEdge*& e : made.edges) e = edges_.Make();
-    made.kept = true;
-    CMeshElement* tb = made.tb;
-    CMeshElement* tc = made.tc;
+    SplitRecords made(elements_, edges_);
+    made.Make();
+    CMeshElement* tb = made.triangles[0];
+    CMeshElement* tc = made.triangles[1];
     UnlinkElement(t);
     ResetElement(ta);
-    CMeshEdge* to1 = SetEdge(made.edges[0], c1, node, ta, tb);
-    CMeshEdge* to0 = SetEdge(made.edges[1], node, c0, ta, tc);
-    CMeshEdge* to2 = SetEdge(made.edges[2], c2, node, tb, tc);
+    CMeshEdge* to1 = SetEdge(made.new_edges[0], c1, node, ta, tb);
+    CMeshEdge* to0 = SetEdge(made.new_edges[1], node, c0, ta, tc);
+    CMeshEdge* to2 = SetEdge(made.new_edges[2], c2, node, tb, tc);
     // Around the node: towards c1, c2 and c0, counter-clockwise, from c1.
     to1->NextAt(node) = to2;
     to2->NextAt(node) = to0;
@@ -414,31 +423,15 @@ int QXMesh::SplitEdge(CMeshEdge* ab, int node, int e, int f) {
     CMeshEdge* ea = left->edges[std::size_t((sl + 2) % 3)];
     CMeshEdge* af = right->edges[std::size_t((sr + 1) % 3)];
     CMeshEdge* fb = right->edges[std::size_t((sr + 2) % 3)];
-    // Every record first, so that a failed allocation leaves the mesh as it was.
-    struct Made {
-        QXMesh& mesh;
-        CMeshElement* t2 = nullptr;
-        CMeshElement* t4 = nullptr;
-        CMeshEdge* edges[3] = {};
-        bool kept = false;
-        ~Made() {
-            if (kept) return;
-            mesh.elements_.Free(t2);
-            mesh.elements_.Free(t4);
-            for (CMeshEdge* edge : edges) mesh.edges_.Free(edge);
-        }
-    } made{*this};
-    made.t2 = elements_.Make();
-    made.t4 = elements_.Make();
-    for (CMeshEdge*& edge : made.edges) edge = edges_.Make();
-    made.kept = true;
+    SplitRecords made(elements_, edges_);
+    made.Make();
     CMeshElement* t1 = left;
-    CMeshElement* t2 = made.t2;
+    CMeshElement* t2 = made.triangles[0];
     CMeshElement* t3 = right;
-    CMeshElement* t4 = made.t4;
-    CMeshEdge* nb = made.edges[0];
-    CMeshEdge* en = made.edges[1];
-    CMeshEdge* fn = made.edges[2];
+    CMeshElement* t4 = made.triangles[1];
+    CMeshEdge* nb = made.new_edges[0];
+    CMeshEdge* en = made.new_edges[1];
+    CMeshEdge* fn = made.new_edges[2];
     // The ends' links of a-b before its record becomes a-node.
     CMeshEdge* const before_a = ab->PrevAt(a);
     CMeshEdge* const after_a = ab->NextAt(a);
