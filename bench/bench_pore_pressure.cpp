@@ -1,11 +1,13 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/temp_folder.h"
@@ -223,10 +225,48 @@ BENCHMARK(BM_GridFirstStage)
     ->ArgNames({"method", "k"})
     ->Unit(benchmark::kMillisecond);
 
+// The global spline's first stage on 1, 2 and every core (the third
+// argument, 0 for every core); the one-thread run is the peer, and the
+// values must equal its own, bit for bit.
+void BM_SplineFirstStageThreads(benchmark::State& state) {
+    Model model(double(state.range(0)));
+    SkipUnlessMade(state, model);
+    model.settings->analysis().SetNumStages(1);
+    model.settings->groundwater().method = CGroundwaterSettings::kPorePressureGrid;
+    model.settings->groundwater().interpolation_method = 0;
+    CPorePressureOptions options;
+    options.threads = int(state.range(1));
+    std::string error;
+    CPorePressureOptions one_thread;
+    one_thread.threads = 1;
+    std::vector<double> nodes, elements;
+    if (model.made && ComputePorePressures(*model.settings, model.manager, *model.mesh, true, error, one_thread)) {
+        nodes = model.mesh->GetNodalPorePressures(0);
+        elements = model.mesh->GetElementPorePressures(0);
+    }
+    for (auto _ : state) {
+        if (!ComputePorePressures(*model.settings, model.manager, *model.mesh, true, error, options)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+    }
+    PerElement(state, model.elements);
+    const bool same = !nodes.empty() && nodes == model.mesh->GetNodalPorePressures(0) &&
+                      elements == model.mesh->GetElementPorePressures(0);
+    state.counters["same_as_one_thread"] = same ? 1 : 0;
+    state.counters["threads"] =
+        options.threads > 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+}
+BENCHMARK(BM_SplineFirstStageThreads)
+    ->ArgsProduct({{10, 100}, {1, 2, 0}})
+    ->ArgNames({"k", "threads"})
+    ->Unit(benchmark::kMillisecond);
+
 // The peer: every stage a new interpolator and every lookup a plain scan,
-// as the rules read; checked once to give the same values, bit for bit.
+// on one thread, as the rules read; checked once to give the same values,
+// bit for bit.
 void BM_GridByPlainScans(benchmark::State& state) {
-    const CPorePressureOptions plain{CPointSearch::kEveryPoint, false};
+    const CPorePressureOptions plain{CPointSearch::kEveryPoint, false, 1};
     Model model(double(state.range(1)));
     SkipUnlessMade(state, model);
     model.settings->groundwater().method = CGroundwaterSettings::kPorePressureGrid;
@@ -249,7 +289,7 @@ void BM_PiezometricLinesByPlainScans(benchmark::State& state) {
     Model model(double(state.range(0)));
     SkipUnlessMade(state, model);
     model.settings->groundwater().method = CGroundwaterSettings::kPiezometricLines;
-    Compute(state, model, {CPointSearch::kEveryPoint, false});
+    Compute(state, model, {CPointSearch::kEveryPoint, false, 1});
 }
 BENCHMARK(BM_PiezometricLinesByPlainScans)->Arg(10)->Unit(benchmark::kMillisecond);
 
