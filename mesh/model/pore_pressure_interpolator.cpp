@@ -290,7 +290,7 @@ void CPorePressureInterpolator::SolveSpline(const View& view, const std::vector<
         a[n + 2][j] = yj;
         b[j] = view.values[std::size_t(used[std::size_t(j)])];
     }
-    if (!SolveGaussJordan(size, a, b, ThreadCount())) return;
+    if (!SolveGaussJordan(size, a, b, global ? ThreadCount() : 1)) return;
     spline.weights.assign(b, b + size);
     spline.points.resize(std::size_t(n));
     for (int j = 0; j < n; ++j) spline.points[std::size_t(j)] = view.points[std::size_t(used[std::size_t(j)])];
