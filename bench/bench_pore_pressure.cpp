@@ -1,11 +1,13 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/temp_folder.h"
@@ -19,6 +21,7 @@
 #include "mesh/generator/mesh_options.h"
 #include "mesh/model/material_mesh.h"
 #include "mesh/model/pore_pressure_calculator.h"
+#include "mesh/model/pore_pressure_interpolator.h"
 #include "mesh/model/stage_mesh.h"
 #include "model/objects/boundaries/boundary_sets.h"
 #include "model/objects/groundwater/discharge_section.h"
@@ -223,10 +226,87 @@ BENCHMARK(BM_GridFirstStage)
     ->ArgNames({"method", "k"})
     ->Unit(benchmark::kMillisecond);
 
+// The global spline's first stage on 1, 2 and every core (the threads
+// argument, 0 for every core); the one-thread run is the peer, and the
+// values must equal its own, bit for bit.
+void BM_SplineFirstStageThreads(benchmark::State& state) {
+    Model model(double(state.range(0)));
+    SkipUnlessMade(state, model);
+    model.settings->analysis().SetNumStages(1);
+    model.settings->groundwater().method = CGroundwaterSettings::kPorePressureGrid;
+    model.settings->groundwater().interpolation_method = 0;
+    CPorePressureOptions options;
+    options.threads = int(state.range(1));
+    std::string error;
+    CPorePressureOptions one_thread;
+    one_thread.threads = 1;
+    std::vector<double> nodes, elements;
+    if (model.made && ComputePorePressures(*model.settings, model.manager, *model.mesh, true, error, one_thread)) {
+        nodes = model.mesh->GetNodalPorePressures(0);
+        elements = model.mesh->GetElementPorePressures(0);
+    }
+    for (auto _ : state) {
+        if (!ComputePorePressures(*model.settings, model.manager, *model.mesh, true, error, options)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+    }
+    PerElement(state, model.elements);
+    const bool same = !nodes.empty() && nodes == model.mesh->GetNodalPorePressures(0) &&
+                      elements == model.mesh->GetElementPorePressures(0);
+    state.counters["same_as_one_thread"] = same ? 1 : 0;
+    state.counters["threads"] =
+        options.threads > 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+}
+BENCHMARK(BM_SplineFirstStageThreads)
+    ->ArgsProduct({{10, 100}, {1, 2, 0}})
+    ->ArgNames({"k", "threads"})
+    ->Unit(benchmark::kMillisecond);
+
+// The global spline alone over the grid's 1,000 points at 300,000 points
+// (about the nodes and centroids of 100,000 elements): solved and asked
+// point by point on one thread as before (path 0), or asked all at once
+// on 1, 2 or every core (paths 1, 2 and 3); the values must equal path 0's.
+void BM_SplinePointByPointOrAtOnce(benchmark::State& state) {
+    const int path = int(state.range(0));
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<double> grid;
+    for (int i = 0; i < kGridPoints; ++i) {
+        const double x = -2.0 + 104.0 * unit(random), y = -2.0 + 64.0 * unit(random);
+        grid.insert(grid.end(), {x, y, 9.81 * (45.0 - y - 0.05 * x) + unit(random)});
+    }
+    std::vector<DPoint> queries(300000);
+    for (DPoint& q : queries) q = At(100.0 * unit(random), 60.0 * unit(random));
+    const auto ask = [&](int way, std::vector<double>& values) {
+        CPorePressureInterpolator interpolator;
+        interpolator.SetPrimaryMethod(CPorePressureInterpolator::kThinPlateSpline);
+        interpolator.SetThreadCount(way == 3 ? 0 : std::max(1, way));
+        for (std::size_t i = 0; i < grid.size(); i += 3) {
+            const DPoint p = At(grid[i], grid[i + 1]);
+            interpolator.AddPoint(p.x, p.y, grid[i + 2]);
+        }
+        values.assign(queries.size(), 0.0);
+        if (way == 0) {
+            for (std::size_t k = 0; k < queries.size(); ++k) {
+                interpolator.Interpolate(queries[k].x, queries[k].y, values[k]);
+            }
+        } else {
+            interpolator.InterpolateEach(queries.data(), queries.size(), values.data());
+        }
+    };
+    std::vector<double> before, values;
+    ask(0, before);
+    for (auto _ : state) ask(path, values);
+    state.counters["same_as_point_by_point"] = values == before ? 1 : 0;
+}
+BENCHMARK(BM_SplinePointByPointOrAtOnce)->DenseRange(0, 3)->ArgName("path")->Unit(benchmark::kMillisecond);
+
 // The peer: every stage a new interpolator and every lookup a plain scan,
-// as the rules read; checked once to give the same values, bit for bit.
+// on one thread, as the rules read; checked once to give the same values,
+// bit for bit.
 void BM_GridByPlainScans(benchmark::State& state) {
-    const CPorePressureOptions plain{CPointSearch::kEveryPoint, false};
+    const CPorePressureOptions plain{CPointSearch::kEveryPoint, false, 1};
     Model model(double(state.range(1)));
     SkipUnlessMade(state, model);
     model.settings->groundwater().method = CGroundwaterSettings::kPorePressureGrid;
@@ -249,7 +329,7 @@ void BM_PiezometricLinesByPlainScans(benchmark::State& state) {
     Model model(double(state.range(0)));
     SkipUnlessMade(state, model);
     model.settings->groundwater().method = CGroundwaterSettings::kPiezometricLines;
-    Compute(state, model, {CPointSearch::kEveryPoint, false});
+    Compute(state, model, {CPointSearch::kEveryPoint, false, 1});
 }
 BENCHMARK(BM_PiezometricLinesByPlainScans)->Arg(10)->Unit(benchmark::kMillisecond);
 

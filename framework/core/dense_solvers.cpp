@@ -1,12 +1,23 @@
 #include "framework/core/dense_solvers.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
+
+// The rows a thread takes at a time in a Gauss-Jordan step, and the
+// smallest system whose steps are worth sharing between threads.
+constexpr int kRowsPerBlock = 32;
+constexpr int kSmallestThreadedSystem = 256;
 
 bool all_finite(int n, const double* v) {
     for (int i = 0; i < n; ++i)
@@ -61,7 +72,7 @@ double* AllocVector(int n) {
 
 void FreeVector(int, double* vector) { std::free(vector); }
 
-int SolveGaussJordan(int n, double** a, double* b) {
+int SolveGaussJordan(int n, double** a, double* b, int threads) {
     if (n < 1 || !a || !b) return 0;
     const auto count = static_cast<std::size_t>(n);
     int* pivots = static_cast<int*>(std::calloc(count, sizeof(int)));
@@ -70,15 +81,20 @@ int SolveGaussJordan(int n, double** a, double* b) {
     // Largest magnitude of each row (following the row through exchanges) and of each column.
     double* row_scale = static_cast<double*>(std::calloc(count, sizeof(double)));
     double* col_scale = static_cast<double*>(std::calloc(count, sizeof(double)));
+    // Each row's pivot candidate: its magnitude and column.
+    double* row_big = static_cast<double*>(std::calloc(count, sizeof(double)));
+    int* row_at = static_cast<int*>(std::calloc(count, sizeof(int)));
     auto finish = [&](int result) {
         std::free(pivots);
         std::free(pivot_row);
         std::free(pivot_col);
         std::free(row_scale);
         std::free(col_scale);
+        std::free(row_big);
+        std::free(row_at);
         return result;
     };
-    if (!pivots || !pivot_row || !pivot_col || !row_scale || !col_scale) return finish(0);
+    if (!pivots || !pivot_row || !pivot_col || !row_scale || !col_scale || !row_big || !row_at) return finish(0);
     if (!all_finite(n, b)) return finish(0);
     for (int i = 0; i < n; ++i) {
         if (!all_finite(n, a[i])) return finish(0);
@@ -89,25 +105,94 @@ int SolveGaussJordan(int n, double** a, double* b) {
         }
     }
 
+    // The pivot is the last entry of largest magnitude, in row order, among
+    // the rows and columns not pivoted yet. Each row keeps its own candidate,
+    // found again as the row is updated, so that a step reads every row once
+    // and the rows can be updated side by side.
+    const auto row_candidate = [&](int j) {
+        double big = 0;
+        int at = -1;
+        const double* row = a[j];
+        for (int k = 0; k < n; ++k) {
+            if (pivots[k] == 0 && std::fabs(row[k]) >= big) {
+                big = std::fabs(row[k]);
+                at = k;
+            }
+        }
+        row_big[j] = big;
+        row_at[j] = at;
+    };
+    int c = -1;  // the step's pivot row and column
+    const auto eliminate = [&](int first, int end) {
+        for (int l = first; l < end; ++l) {
+            if (l == c) continue;
+            const double t = a[l][c];
+            a[l][c] = 0.0;
+            for (int k = 0; k < n; ++k) a[l][k] -= a[c][k] * t;
+            b[l] -= b[c] * t;
+            if (pivots[l] != 1) row_candidate(l);
+        }
+    };
+    for (int j = 0; j < n; ++j) row_candidate(j);
+
+    // The rows of a step go in blocks to whichever thread takes them first,
+    // so that a thread the system holds back holds back no step. The claim
+    // is the step (counted from 1) in the high half, the next block in the
+    // low half; the calling thread posts each step and waits for its blocks.
+    const int blocks = (n + kRowsPerBlock - 1) / kRowsPerBlock;
+    const int wanted = n < kSmallestThreadedSystem ? 1 : std::clamp(threads, 1, blocks);
+    constexpr std::uint64_t kStop = ~std::uint64_t(0);
+    std::atomic<std::uint64_t> claim{0};
+    std::atomic<int> blocks_done{0};
+    // Blocks of whatever step the claim shows: it was read after the step was posted.
+    const auto take_blocks = [&](std::uint64_t seen) {
+        while ((seen & 0xffffffffu) < std::uint64_t(blocks)) {
+            if (!claim.compare_exchange_weak(seen, seen + 1, std::memory_order_acquire)) continue;
+            const int first = int(seen & 0xffffffffu) * kRowsPerBlock;
+            eliminate(first, std::min(n, first + kRowsPerBlock));
+            blocks_done.fetch_add(1, std::memory_order_release);
+            seen = claim.load(std::memory_order_acquire);
+        }
+        return seen;
+    };
+    std::vector<std::thread> workers;
+    if (wanted > 1) {
+        workers.reserve(static_cast<std::size_t>(wanted - 1));
+        for (int t = 1; t < wanted; ++t) {
+            try {
+                workers.emplace_back([&] {
+                    for (std::uint64_t seen = 0; seen != kStop;) {
+                        claim.wait(seen, std::memory_order_acquire);
+                        seen = take_blocks(claim.load(std::memory_order_acquire));
+                    }
+                });
+            } catch (const std::system_error&) {
+                break;  // the threads there are take every block
+            }
+        }
+    }
+    const auto end = [&](int result) {
+        if (!workers.empty()) {
+            claim.store(kStop, std::memory_order_release);
+            claim.notify_all();
+            for (std::thread& worker : workers) worker.join();
+        }
+        return finish(result);
+    };
+
     for (int i = 0; i < n; ++i) {
         double big = 0;
         int r = -1;
-        int c = -1;
+        c = -1;
         for (int j = 0; j < n; ++j) {
-            if (pivots[j] == 1) continue;
-            for (int k = 0; k < n; ++k) {
-                if (pivots[k] == 0) {
-                    if (std::fabs(a[j][k]) >= big) {
-                        big = std::fabs(a[j][k]);
-                        r = j;
-                        c = k;
-                    }
-                } else if (pivots[k] > 1) {
-                    return finish(0);
-                }
+            if (pivots[j] == 1 || row_at[j] < 0) continue;
+            if (row_big[j] >= big) {
+                big = row_big[j];
+                r = j;
+                c = row_at[j];
             }
         }
-        if (r < 0) return finish(0);
+        if (r < 0) return end(0);
         ++pivots[c];
         if (r != c) {
             std::swap(a[r], a[c]);
@@ -121,25 +206,27 @@ int SolveGaussJordan(int n, double** a, double* b) {
         // scale, so a pivot below n steps of that rounding is zero in all but name.
         const double pivot = a[c][c];
         const double rounding = 2.0 * n * DBL_EPSILON * std::fmin(row_scale[c], col_scale[c]);
-        if (std::fabs(pivot) < std::fmax(1e-16, rounding)) return finish(0);
+        if (std::fabs(pivot) < std::fmax(1e-16, rounding)) return end(0);
 
         const double inverse = 1.0 / pivot;
         a[c][c] = 1.0;
         for (int k = 0; k < n; ++k) a[c][k] *= inverse;
         b[c] *= inverse;
-        for (int l = 0; l < n; ++l) {
-            if (l == c) continue;
-            const double t = a[l][c];
-            a[l][c] = 0.0;
-            for (int k = 0; k < n; ++k) a[l][k] -= a[c][k] * t;
-            b[l] -= b[c] * t;
+        if (workers.empty()) {
+            eliminate(0, n);
+            continue;
         }
+        blocks_done.store(0, std::memory_order_relaxed);
+        claim.store(std::uint64_t(i + 1) << 32, std::memory_order_release);
+        claim.notify_all();
+        take_blocks(claim.load(std::memory_order_acquire));
+        while (blocks_done.load(std::memory_order_acquire) < blocks) std::this_thread::yield();
     }
     for (int i = n - 1; i >= 0; --i) {
         if (pivot_row[i] == pivot_col[i]) continue;
         for (int k = 0; k < n; ++k) std::swap(a[k][pivot_row[i]], a[k][pivot_col[i]]);
     }
-    return finish(all_finite(n, b) ? 1 : 0);
+    return end(all_finite(n, b) ? 1 : 0);
 }
 
 int Solve3x3(const double m[9], double b[3]) {

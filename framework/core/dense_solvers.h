@@ -14,8 +14,10 @@ void FreeVector(int n, double* vector);
 // Gauss-Jordan elimination with full pivoting. 1: b holds the solution and a the
 // inverse. 0: the matrix is singular or numerically singular (a pivot below 1e-16
 // or below the rounding error of its row and column), the input is not finite, or
-// memory ran out; a and b are then overwritten with partial results.
-int SolveGaussJordan(int n, double** a, double* b);
+// memory ran out; a and b are then overwritten with partial results. With
+// threads > 1 a large system's rows are updated on up to that many threads;
+// every value is the same as on one.
+int SolveGaussJordan(int n, double** a, double* b, int threads = 1);
 
 // Cramer's rule on m = (m00, m01, m02, m10, ..., m22). 1: b holds the solution.
 // 0 when the determinant is zero or lost in rounding, or the input is not finite;

@@ -22,6 +22,9 @@ namespace {
 
 // Pressures below this are none.
 constexpr double kSmallestPressure = 1e-10;
+
+double Clamped(double pressure) { return pressure >= kSmallestPressure ? pressure : 0.0; }
+
 // A later segment of a line takes over the water level unless it lies
 // lower by more than this share of the level.
 constexpr double kLevelShare = 0.99999999;
@@ -392,6 +395,7 @@ void CPorePressureCalculator::ComputeFromGrid(int stage) {
         grid_ = std::make_unique<GridRun>();
         grid_->interpolator = std::make_unique<CPorePressureInterpolator>(options_.search);
         grid_->interpolator->SetPrimaryMethod(interpolation_);
+        grid_->interpolator->SetThreadCount(options_.threads);
         grid_->interpolator->Reserve(points);
         for (std::size_t i = 0; i < points; ++i) grid_->interpolator->AddPoint(grid_x_[i], grid_y_[i], grid_values_[i]);
     }
@@ -416,6 +420,21 @@ void CPorePressureCalculator::ComputeFromGrid(int stage) {
     if (shared && !reuse_nodes) grid_->node_values.assign(std::size_t(nodes), 0.0);
     std::vector<int> scanned;
     int slots[8];
+    // Queries answered together after their loop: the node or element, its
+    // point, and a node's stage factor.
+    struct Asked {
+        int index;
+        DPoint at;
+        double factor;
+    };
+    std::vector<Asked> asked;
+    const auto answer_asked = [&] {
+        std::vector<DPoint> at(asked.size());
+        for (std::size_t k = 0; k < asked.size(); ++k) at[k] = asked[k].at;
+        std::vector<double> answers(asked.size());
+        interpolator.InterpolateEach(at.data(), at.size(), answers.data());
+        return answers;
+    };
     for (int i = kFirstMeshNode; i < nodes; ++i) {
         // The node's materials at the first stage, one per element using it.
         const int* materials = nullptr;
@@ -452,25 +471,23 @@ void CPorePressureCalculator::ComputeFromGrid(int stage) {
         DPoint p;
         mesh_->GetNodeXY(i, p.x, p.y);
         double pressure = 0.0;
-        bool set = false;
         if (grid) {
-            double v = 0.0;
-            if (reuse_nodes) {
-                v = grid_->node_values[std::size_t(i)];
-            } else {
-                Interpolate(p, v);
-                if (shared) grid_->node_values[std::size_t(i)] = v;
+            if (!reuse_nodes) {
+                asked.push_back({i, p, factor});
+                continue;
             }
-            pressure = GridValueToPressure(v, p.y);
-            set = true;
+            pressure = GridValueToPressure(grid_->node_values[std::size_t(i)], p.y);
         } else if (ru_count > 0) {
-            if (const std::optional<double> q = OverburdenPressure(ru_sum / ru_count, p, stage, -1)) {
-                pressure = *q;
-                set = true;
-            }
+            if (const std::optional<double> q = OverburdenPressure(ru_sum / ru_count, p, stage, -1)) pressure = *q;
         }
-        if (set && !(pressure >= kSmallestPressure)) pressure = 0.0;
-        node_results_[std::size_t(i)] = factor * pressure;
+        node_results_[std::size_t(i)] = factor * Clamped(pressure);
+    }
+    // The grid nodes are asked in node order, all at once.
+    const std::vector<double> node_answers = answer_asked();
+    for (std::size_t k = 0; k < asked.size(); ++k) {
+        const Asked& a = asked[k];
+        if (shared) grid_->node_values[std::size_t(a.index)] = node_answers[k];
+        node_results_[std::size_t(a.index)] = a.factor * Clamped(GridValueToPressure(node_answers[k], a.at.y));
     }
     if (shared && !reuse_nodes) {
         grid_->nodes_known = true;
@@ -478,6 +495,7 @@ void CPorePressureCalculator::ComputeFromGrid(int stage) {
     }
 
     if (!with_element_values_) return;
+    asked.clear();
     element_results_.assign(std::size_t(elements), 0.0);
     if (shared && grid_->elements.size() != std::size_t(elements)) grid_->elements.assign(std::size_t(elements), {});
     for (int e = 0; e < elements; ++e) {
@@ -491,27 +509,33 @@ void CPorePressureCalculator::ComputeFromGrid(int stage) {
         if (!mesh_->GetNodesCentroid(count, slots, centroid)) continue;
         double pressure = 0.0;
         if (m->use_grid_values) {
+            GridRun::Memo* memo = shared ? &grid_->elements[std::size_t(e)] : nullptr;
             double v = 0.0;
-            if (shared) {
-                GridRun::Memo& memo = grid_->elements[std::size_t(e)];
-                if (memo.valid && memo.at.x == centroid.x && memo.at.y == centroid.y &&
-                    memo.before == interpolator.GetQueryState()) {
-                    v = memo.value;
-                    interpolator.SetQueryState(memo.after);
-                } else {
-                    memo.before = interpolator.GetQueryState();
-                    Interpolate(centroid, v);
-                    memo = {centroid, memo.before, interpolator.GetQueryState(), v, true};
-                }
+            if (memo && memo->valid && memo->at.x == centroid.x && memo->at.y == centroid.y &&
+                memo->before == interpolator.GetQueryState()) {
+                v = memo->value;
+                interpolator.SetQueryState(memo->after);
+            } else if (interpolator.IsSettled()) {
+                // The state stays as it is: asked with the others after the loop.
+                asked.push_back({e, centroid, 1.0});
+                continue;
             } else {
+                const CPorePressureInterpolator::QueryState before = interpolator.GetQueryState();
                 Interpolate(centroid, v);
+                if (memo) *memo = {centroid, before, interpolator.GetQueryState(), v, true};
             }
             pressure = GridValueToPressure(v, centroid.y);
         } else if (const std::optional<double> q = OverburdenPressure(m->ru, centroid, stage, -1)) {
             pressure = *q;
         }
-        if (!(pressure >= kSmallestPressure)) pressure = 0.0;
-        element_results_[std::size_t(e)] = pressure;
+        element_results_[std::size_t(e)] = Clamped(pressure);
+    }
+    const std::vector<double> answers = answer_asked();
+    const CPorePressureInterpolator::QueryState settled = interpolator.GetQueryState();
+    for (std::size_t k = 0; k < asked.size(); ++k) {
+        const Asked& a = asked[k];
+        if (shared) grid_->elements[std::size_t(a.index)] = {a.at, settled, settled, answers[k], true};
+        element_results_[std::size_t(a.index)] = Clamped(GridValueToPressure(answers[k], a.at.y));
     }
 }
 

@@ -22,6 +22,8 @@ class GKT_EntityManager;
 struct CPorePressureOptions {
     CPointSearch search = CPointSearch::kIndexed;
     bool share_across_stages = true;
+    // The most threads a grid interpolation uses; 0 takes one per core.
+    int threads = 0;
 };
 
 // The pore pressure of every node of the analysis mesh in one stage (and

@@ -1,9 +1,12 @@
 #include "mesh/model/pore_pressure_interpolator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numeric>
 #include <set>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "framework/core/dense_solvers.h"
@@ -18,6 +21,11 @@ namespace {
 
 // Local splines kept before the store starts afresh.
 constexpr std::size_t kMostLocalSplines = std::size_t(1) << 18;
+
+// Spline terms (about 7 ns each) that pay for starting one more thread, and
+// the points a thread takes at a time.
+constexpr double kTermsPerThread = double(1 << 18);
+constexpr std::size_t kPointsPerTake = 256;
 
 // The kernel r² log10 r from r²: r² ln r² / (2 ln 10), through the natural
 // logarithm, which the C library computes in less time.
@@ -79,6 +87,25 @@ void CPorePressureInterpolator::Interpolate(double x, double y, double& value) {
     if (fallback_ != primary_ && RunMethod(fallback_, x, y, value)) return;
     if (state_.neighbour_count == kNeighbourCountUnset) state_.neighbour_count = kInverseDistanceNeighbours;
     InterpolateInverseDistance(x, y, value);
+}
+
+void CPorePressureInterpolator::InterpolateEach(const DPoint* points, std::size_t count, double* values) {
+    std::size_t k = 0;
+    for (; k < count && !IsSettled(); ++k) Interpolate(points[k].x, points[k].y, values[k]);
+    if (k < count) EvaluateSplineEach(global_, points + k, count - k, values + k);
+}
+
+int CPorePressureInterpolator::ThreadCount() const {
+    return threads_ > 0 ? threads_ : int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+bool CPorePressureInterpolator::IsSettled() const {
+    // A settled query runs the primary method straight to the global spline
+    // and leaves every part of the state as it found it.
+    if (!state_.merged || !global_tried_ || !global_.solved) return false;
+    if (state_.neighbour_count < int(global_.points.size())) return false;
+    return primary_ == kThinPlateSpline ||
+           (primary_ == kLocalThinPlateSpline && state_.neighbour_count != kNeighbourCountUnset);
 }
 
 bool CPorePressureInterpolator::RunMethod(int code, double x, double y, double& value) {
@@ -263,7 +290,7 @@ void CPorePressureInterpolator::SolveSpline(const View& view, const std::vector<
         a[n + 2][j] = yj;
         b[j] = view.values[std::size_t(used[std::size_t(j)])];
     }
-    if (!SolveGaussJordan(size, a, b)) return;
+    if (!SolveGaussJordan(size, a, b, global ? ThreadCount() : 1)) return;
     spline.weights.assign(b, b + size);
     spline.points.resize(std::size_t(n));
     for (int j = 0; j < n; ++j) spline.points[std::size_t(j)] = view.points[std::size_t(used[std::size_t(j)])];
@@ -280,6 +307,31 @@ double CPorePressureInterpolator::EvaluateSpline(const Spline& spline, double x,
         if (r2 > 0.0) value += weights[k] * Kernel(r2);
     }
     return value + weights[n] + weights[n + 1] * (x - spline.origin.x) + weights[n + 2] * (y - spline.origin.y);
+}
+
+void CPorePressureInterpolator::EvaluateSplineEach(const Spline& spline, const DPoint* points, std::size_t count,
+                                                   double* values) const {
+    const double terms = double(count) * double(spline.points.size());
+    const std::size_t threads = std::size_t(std::clamp(terms / kTermsPerThread, 1.0, double(ThreadCount())));
+    // Each point is one thread's alone; the spline and the points are only read.
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t at; (at = next.fetch_add(kPointsPerTake)) < count;) {
+            const std::size_t end = std::min(count, at + kPointsPerTake);
+            for (std::size_t k = at; k < end; ++k) values[k] = EvaluateSpline(spline, points[k].x, points[k].y);
+        }
+    };
+    std::vector<std::thread> workers;
+    workers.reserve(threads - 1);
+    for (std::size_t t = 1; t < threads; ++t) {
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // the threads there are do all the work
+        }
+    }
+    work();
+    for (std::thread& worker : workers) worker.join();
 }
 
 bool CPorePressureInterpolator::InterpolateThinPlateSpline(double x, double y, double& value) {

@@ -87,6 +87,17 @@ public:
     // The primary method, then the fallback, then inverse distance. A
     // structure that cannot be built raises CInterpolationError.
     void Interpolate(double x, double y, double& value);
+    // As Interpolate for each point in turn, leaving the same state. Once the
+    // answers depend on the point alone (IsSettled), the rest are computed
+    // side by side, each value exactly as Interpolate computes it.
+    void InterpolateEach(const DPoint* points, std::size_t count, double* values);
+    // True when the next queries leave the state as it is and each answer
+    // depends on its point alone (the solved global spline answers), so that
+    // they may be asked in any order, or all at once by InterpolateEach.
+    bool IsSettled() const;
+    // The most threads InterpolateEach and the global spline's solve use;
+    // 0 takes one per core.
+    void SetThreadCount(int threads) { threads_ = threads; }
 
     // Each method alone: true when it produced a value.
     bool InterpolateThinPlateSpline(double x, double y, double& value);
@@ -136,6 +147,9 @@ private:
     // Solves the spline through the view's points of the list.
     void SolveSpline(const View& view, const std::vector<int>& used, Spline& spline, bool global) const;
     static double EvaluateSpline(const Spline& spline, double x, double y);
+    int ThreadCount() const;
+    // The spline at every point, on as many threads as the work is worth.
+    void EvaluateSplineEach(const Spline& spline, const DPoint* points, std::size_t count, double* values) const;
     bool Chugh(double x, double y, double& value, bool modified);
 
     int primary_ = kModifiedChugh;
@@ -145,6 +159,7 @@ private:
     std::vector<DPoint> points_;
     std::vector<double> values_;
     double tolerance_ = 1e-9;
+    int threads_ = 0;
 
     std::unique_ptr<View> given_;
     std::unique_ptr<View> merged_;

@@ -1,6 +1,7 @@
 #include "framework/core/dense_solvers.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -107,6 +108,38 @@ TEST(DenseSolvers, GaussJordanReportsSingularSystems) {
         EXPECT_EQ(SolveGaussJordan(m.n_, m.a_, m.b_), 0);
     }
     EXPECT_EQ(SolveGaussJordan(0, nullptr, nullptr), 0);
+}
+
+// A large system's rows updated on several threads give the same bits as on
+// one: solvable and singular, with ties between pivot candidates.
+TEST(DenseSolvers, GaussJordanOnThreadsGivesTheSameBits) {
+    const int n = 300;
+    for (const bool singular : {false, true}) {
+        SCOPED_TRACE(singular ? "singular" : "solvable");
+        std::vector<std::vector<double>> rows(n, std::vector<double>(n));
+        std::vector<double> rhs(n);
+        for (int i = 0; i < n; ++i) {
+            // Points on a small grid: many equal distances, so equal entries.
+            const double xi = i % 17, yi = i / 17;
+            for (int j = 0; j < n; ++j) {
+                const double dx = xi - j % 17, dy = yi - j / 17;
+                const double r2 = dx * dx + dy * dy;
+                rows[i][j] = r2 > 0 ? r2 * std::log(r2) : 0.0;
+            }
+            rows[i][i] += 1.0 + (i % 5);
+            rhs[i] = std::sin(i);
+        }
+        if (singular) rows[n - 1] = rows[3];
+        Matrix one(rows), many(rows);
+        for (int i = 0; i < n; ++i) one.b_[i] = many.b_[i] = rhs[i];
+        const int result = SolveGaussJordan(n, one.a_, one.b_);
+        EXPECT_EQ(result, singular ? 0 : 1);
+        EXPECT_EQ(SolveGaussJordan(n, many.a_, many.b_, 4), result);
+        for (int i = 0; i < n; ++i) {
+            ASSERT_EQ(std::memcmp(&one.b_[i], &many.b_[i], sizeof(double)), 0) << i;
+            ASSERT_EQ(std::memcmp(one.a_[i], many.a_[i], n * sizeof(double)), 0) << i;
+        }
+    }
 }
 
 TEST(DenseSolvers, Solve3x3) {

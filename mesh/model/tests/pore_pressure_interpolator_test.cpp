@@ -392,6 +392,66 @@ TEST(PorePressureInterpolator, TheIndexesAnswerAsTheScans) {
     }
 }
 
+// Points asked all at once get the values and leave the state they would
+// one by one, from a fresh interpolator on; where the global spline answers,
+// on several threads.
+TEST(PorePressureInterpolator, PointsAskedAtOnceAnswerAsOneByOne) {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    // Enough spline terms for four threads over the many points; the other
+    // methods on fewer.
+    std::vector<Datum> many, some, few, collinear;
+    for (int i = 0; i < 300; ++i) many.push_back({100.0 * unit(random), 60.0 * unit(random), 50.0 * unit(random)});
+    some.assign(many.begin(), many.begin() + 60);
+    few.assign(many.begin(), many.begin() + 8);
+    for (int i = 0; i < 12; ++i) collinear.push_back({double(i), 2.0 * double(i), double(i % 3)});
+    struct Case {
+        const char* name;
+        int method;
+        const std::vector<Datum>* data;
+        std::size_t queries;
+        bool settled;
+    };
+    const Case cases[] = {
+        {"the global spline", Interpolator::kThinPlateSpline, &many, 4000, true},
+        {"a local spline over fewer points than it takes", Interpolator::kLocalThinPlateSpline, &few, 300, true},
+        {"no spline through collinear points", Interpolator::kThinPlateSpline, &collinear, 300, false},
+        {"modified Chugh", Interpolator::kModifiedChugh, &some, 300, false},
+        {"local splines", Interpolator::kLocalThinPlateSpline, &some, 300, false},
+        {"triangles", Interpolator::kTin, &some, 300, false},
+        {"inverse distance", Interpolator::kInverseDistance, &some, 300, false},
+        {"by elevation", Interpolator::kLinearByDepth, &some, 300, false},
+        {"Chugh", Interpolator::kChugh, &some, 300, false},
+    };
+    for (const DPoint at : kOrigins) {
+        std::vector<DPoint> queries;
+        for (int i = 0; i < 4000; ++i) {
+            queries.push_back({at.x - 10.0 + 120.0 * unit(random), at.y - 10.0 + 80.0 * unit(random)});
+        }
+        // Data points among the first.
+        for (std::size_t i = 0; i < 5; ++i) queries[7 * i] = {at.x + many[i].x, at.y + many[i].y};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at x " + std::to_string(at.x));
+            Interpolator each, alone;
+            each.SetThreadCount(4);
+            for (Interpolator* i : {&each, &alone}) {
+                i->SetPrimaryMethod(c.method);
+                Fill(*i, *c.data, at);
+            }
+            EXPECT_FALSE(each.IsSettled());
+            std::vector<double> values(c.queries, -1.0);
+            each.InterpolateEach(queries.data(), c.queries, values.data());
+            for (std::size_t k = 0; k < c.queries; ++k) {
+                double v = 0.0;
+                alone.Interpolate(queries[k].x, queries[k].y, v);
+                ASSERT_EQ(values[k], v) << k;
+            }
+            EXPECT_EQ(each.GetQueryState(), alone.GetQueryState());
+            EXPECT_EQ(each.IsSettled(), c.settled);
+        }
+    }
+}
+
 // A global spline over too many points for the memory it may take is
 // refused with a text naming the method and the count, not answered.
 TEST(PorePressureInterpolator, ASplineTooLargeForMemoryRaisesItsError) {

@@ -119,10 +119,11 @@ TEST(PorePressuresModel, EveryStagesNodesTakeTheirLinesAndRuValues) {
     EXPECT_EQ(mesh.GetNodalPorePressures(2)[std::size_t(node)], 0.0);
 }
 
-// Everything that the calculation shares between stages and looks up in
-// indexes gives what a new interpolator per stage and plain scans give, bit
-// for bit, for each interpolation method and each kind of grid, with grid
-// points that leave parts of the model uncovered so that fallbacks answer.
+// Everything that the calculation shares between stages, looks up in
+// indexes or asks at once gives what a new interpolator per stage and plain
+// scans on one thread give, bit for bit, for each interpolation method and
+// each kind of grid, with grid points that leave parts of the model
+// uncovered so that fallbacks answer.
 TEST(PorePressuresModel, SharedBuildsAndIndexesAnswerAsFreshScans) {
     GroundwaterModel model(kSettingsElementT3);
     // Coarse: the plain scans ask every element for every node.
@@ -158,7 +159,7 @@ TEST(PorePressuresModel, SharedBuildsAndIndexesAnswerAsFreshScans) {
         }
         return r;
     };
-    const CPorePressureOptions fresh{CPointSearch::kEveryPoint, false};
+    const CPorePressureOptions fresh{CPointSearch::kEveryPoint, false, 1};
     struct Case {
         int method;
         int interpolation;
