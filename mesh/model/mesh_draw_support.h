@@ -108,7 +108,7 @@ inline std::string ValueText(double value) {
         bool used = false;
         std::string text;
     };
-    constexpr int kSlotBits = 8;
+    constexpr int kSlotBits = 10;
     thread_local std::array<Slot, std::size_t(1) << kSlotBits> slots;
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
     Slot& slot = slots[(bits * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)];

@@ -561,19 +561,22 @@ struct CairoDc::Impl {
         }
     }
 
+    // Every drawing sets its own source and fill rule: only another
+    // operator needs the state saved, which costs as much as a small fill.
     void fill_area_copy(const Area& area, const Brush& brush, int rop) {
         if (brush.kind == Brush::Kind::null) return;
-        cairo_save(cr);
+        const bool copy = rop == R2_COPYPEN;
+        if (!copy) cairo_save(cr);
         cairo_new_path(cr);
         build_area(cr, area);
         cairo_pattern_t* made = nullptr;
-        if (rop == R2_COPYPEN)
+        if (copy)
             set_brush_source(cr, brush, &made);
         else
             set_vector_rop(rop, brush.colour);
         cairo_fill(cr);
         if (made) cairo_pattern_destroy(made);
-        cairo_restore(cr);
+        if (!copy) cairo_restore(cr);
     }
 
     void stroke_copy(const std::vector<Path>& paths, int rop) {
@@ -961,7 +964,10 @@ struct CairoDc::Impl {
             dy = -e.baseline;
         else if (align & TA_BOTTOM)
             dy = -e.height;
-        cairo_save(cr);
+        // Only the matrix and the source change, and every drawing sets its
+        // own source.
+        cairo_matrix_t before;
+        cairo_get_matrix(cr, &before);
         cairo_translate(cr, x, y);
         if (st.font.escapement != 0) cairo_rotate(cr, -st.font.escapement * kPi / 1800.0);
         cairo_translate(cr, dx, dy);
@@ -975,7 +981,7 @@ struct CairoDc::Impl {
         cairo_move_to(cr, 0, 0);
         set_source(cr, st.text);
         pango_cairo_show_layout(cr, layout);
-        cairo_restore(cr);
+        cairo_set_matrix(cr, &before);
     }
 };
 
