@@ -90,7 +90,9 @@ struct Model {
         const CStagedValues<double> ones(1.0);
         int loaded = 0;
         for (const int node : nodes) {
-            // Values differing from node to node: each label is laid out anew.
+            // Values differing from node to node, repeating every 97 nodes as
+            // a model's values repeat: a first drawing lays out a few hundred
+            // distinct labels.
             const double k = node % 97;
             mesh->SetNodalSpring(node, 1000.0 + k, 500.0 + k, 1.0 + k, 0.0, 0, kStageCount, node);
             mesh->SetNodalForce(node, 0, 3.0 + k, -4.0 - k);
@@ -171,14 +173,27 @@ Model& ModelOf(int thousands, bool symbols) {
     return *m;
 }
 
+// A redraw finds its texts laid out by the frame before; a first drawing
+// lays out every distinct text again.
+enum class Texts { kKept, kFirstDrawing };
+
+void ForgetTextsIf(benchmark::State& state, Texts texts) {
+    if (texts != Texts::kFirstDrawing) return;
+    state.PauseTiming();
+    plat::CairoDc::clear_text_layouts();
+    state.ResumeTiming();
+}
+
 // Frames of the model, whole or zoomed, drawn as the document draws them.
-void DrawFrames(benchmark::State& state, bool symbols, double zoom, bool values) {
+void DrawFrames(benchmark::State& state, bool symbols, double zoom, bool values, Texts texts = Texts::kKept) {
     Model& model = ModelOf(int(state.range(0)), symbols);
     if (!model.made) return state.SkipWithError("the model did not mesh");
     View view(model, zoom);
     CMeshDisplaySwitches& switches = model.mesh->display();
     switches.boundary_condition_values = values;
+    view.Draw(*model.mesh);
     for (auto _ : state) {
+        ForgetTextsIf(state, texts);
         view.Draw(*model.mesh);
         benchmark::DoNotOptimize(view.image.pixel(0, 0));
     }
@@ -233,18 +248,21 @@ void BM_PolygonsFromAnArray(benchmark::State& state) {
 }
 BENCHMARK(BM_PolygonsFromAnArray)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond);
 
-// The analysis mesh with its symbols, the whole model in view.
+// The analysis mesh with its symbols, the whole model in view: redrawn, and
+// drawn first.
 void BM_DrawModel(benchmark::State& state) { DrawFrames(state, true, 1.0, true); }
 BENCHMARK(BM_DrawModel)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+void BM_DrawModelFirstDrawing(benchmark::State& state) { DrawFrames(state, true, 1.0, true, Texts::kFirstDrawing); }
+BENCHMARK(BM_DrawModelFirstDrawing)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // The same without the values' labels.
 void BM_DrawModelWithoutValues(benchmark::State& state) { DrawFrames(state, true, 1.0, false); }
 BENCHMARK(BM_DrawModelWithoutValues)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
-// The peer of the values' labels: as many labels of the same lengths, each
-// text differing from the last, drawn at the symbols' nodes straight through
-// the painter: the platform's cost of laying out and drawing the text.
-void BM_LabelsFromAnArray(benchmark::State& state) {
+// The peer of the values' labels: as many labels of the same texts, each
+// differing from the last, drawn at the symbols' nodes straight through the
+// painter: the platform's cost of laying out and drawing the text.
+void LabelsFromAnArray(benchmark::State& state, Texts kept) {
     Model& model = ModelOf(int(state.range(0)), true);
     if (!model.made) return state.SkipWithError("the model did not mesh");
     View view(model, 1.0);
@@ -263,7 +281,7 @@ void BM_LabelsFromAnArray(benchmark::State& state) {
         texts.push_back(FormatNumber(10.0 + i % 89, 3, true));
     }
     CAnnotationPainter painter;
-    for (auto _ : state) {
+    const auto frame = [&] {
         view.image.fill(plat::rgb(255, 255, 255));
         plat::CairoDc dc(view.image);
         painter.create_font(dc, 8, 1.0, 0, plat::FW_BOLD, "Arial", false);
@@ -272,14 +290,26 @@ void BM_LabelsFromAnArray(benchmark::State& state) {
                               plat::TRANSPARENT);
         }
         benchmark::DoNotOptimize(view.image.pixel(0, 0));
+    };
+    frame();
+    for (auto _ : state) {
+        ForgetTextsIf(state, kept);
+        frame();
     }
     state.counters["labels"] = double(texts.size());
 }
+void BM_LabelsFromAnArray(benchmark::State& state) { LabelsFromAnArray(state, Texts::kKept); }
 BENCHMARK(BM_LabelsFromAnArray)->Arg(100)->Unit(benchmark::kMillisecond);
+void BM_LabelsFromAnArrayFirstDrawing(benchmark::State& state) { LabelsFromAnArray(state, Texts::kFirstDrawing); }
+BENCHMARK(BM_LabelsFromAnArrayFirstDrawing)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // The same zoomed to a hundredth of the model's area: the clip box culls.
 void BM_DrawModelZoomed(benchmark::State& state) { DrawFrames(state, true, 0.1, true); }
 BENCHMARK(BM_DrawModelZoomed)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+void BM_DrawModelZoomedFirstDrawing(benchmark::State& state) {
+    DrawFrames(state, true, 0.1, true, Texts::kFirstDrawing);
+}
+BENCHMARK(BM_DrawModelZoomedFirstDrawing)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // The baseline of a pass over the elements: one walk round the ring reading
 // each element's corners and mapping them to the device, nothing drawn.

@@ -5,6 +5,9 @@
 // context and the value labels.
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -96,7 +99,25 @@ GKT_ShapeStyle* UseStyle(GKT_DrawContext& context, std::string_view name, plat::
     return style;
 }
 
-// A boundary-condition value as the labels show it.
-inline std::string ValueText(double value) { return FormatNumber(value, 3, true); }
+// A boundary-condition value as the labels show it. A view shows the same
+// values many times over and formatting costs as much as drawing the label,
+// so the last texts are kept, one per slot of the value's bits.
+inline std::string ValueText(double value) {
+    struct Slot {
+        std::uint64_t bits = 0;
+        bool used = false;
+        std::string text;
+    };
+    constexpr int kSlotBits = 10;
+    thread_local std::array<Slot, std::size_t(1) << kSlotBits> slots;
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    Slot& slot = slots[(bits * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)];
+    if (!slot.used || slot.bits != bits) {
+        slot.text = FormatNumber(value, 3, true);
+        slot.bits = bits;
+        slot.used = true;
+    }
+    return slot.text;
+}
 
 }  // namespace mesh_draw

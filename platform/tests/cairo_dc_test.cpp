@@ -337,6 +337,68 @@ TEST(CairoDc, OpaqueTextFillsItsCell) {
     EXPECT_EQ(count(img, kRed) + count(img, kBlue), ext.cx * ext.cy);
 }
 
+// Labels of every kind the views draw: plain, opaque, rotated, narrowed,
+// underlined, bold, and a value repeated.
+void DrawLabels(Dc& dc) {
+    dc.SetBkColor(kBlue);
+    dc.SetTextColor(kRed);
+    Font f = arial(-13);
+    for (int i = 0; i < 12; ++i) {
+        f.escapement = i % 4 == 3 ? 450 * i : 0;
+        f.width = i % 4 == 2 ? 4 : 0;
+        f.underline = i % 5 == 4;
+        f.weight = i % 3 == 0 ? FW_BOLD : 0;
+        dc.SelectObject(f);
+        dc.SetBkMode(i % 2 == 0 ? OPAQUE : TRANSPARENT);
+        dc.TextOut(20 + 60 * (i % 4), 20 + 50 * (i / 4), "kx = " + std::to_string(1000 + i % 6));
+    }
+    Rect r{10, 170, 250, 200};
+    dc.DrawText("fy = 1.5e-05", r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
+
+void DrawLabels(Image& img) {
+    CairoDc dc(img);
+    DrawLabels(dc);
+}
+
+TEST(CairoDc, TextsKeptBetweenDcsDrawAsLaidOutAfresh) {
+    CairoDc::clear_text_layouts();
+    Image fresh(260, 210);
+    DrawLabels(fresh);
+    ASSERT_GT(count(fresh, kRed), 200);
+    // The same texts laid out for a scaled context and a vector target on
+    // the way must not stand in for the image's.
+    Image scaled(520, 420);
+    cairo_t* cr = cairo_create(static_cast<cairo_surface_t*>(scaled.native_surface()));
+    cairo_scale(cr, 2, 2);
+    {
+        CairoDc dc(cr, {260, 210});
+        DrawLabels(dc);
+    }
+    cairo_destroy(cr);
+    cairo_surface_t* pdf = cairo_pdf_surface_create_for_stream(nullptr, nullptr, 260, 210);
+    cr = cairo_create(pdf);
+    {
+        CairoDc dc(cr, {260, 210});
+        DrawLabels(dc);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(pdf);
+    Image kept(260, 210);
+    DrawLabels(kept);
+    EXPECT_TRUE(kept.same_pixels(fresh));
+    // More texts than are kept push the first ones out; they come back the same.
+    {
+        Image other(100, 30);
+        CairoDc dc(other);
+        dc.SelectObject(arial(-13));
+        for (int i = 0; i < 5000; ++i) dc.GetTextExtent(std::to_string(i));
+    }
+    Image again(260, 210);
+    DrawLabels(again);
+    EXPECT_TRUE(again.same_pixels(fresh));
+}
+
 TEST(CairoDc, ArialResolvesToLiberationSans) {
     Image img(10, 10);
     CairoDc dc(img);

@@ -250,6 +250,9 @@ public:
 
     void set_printing(bool printing);
     void set_metafile(bool metafile);
+    // Texts laid out are kept for the Dcs that follow on the same thread;
+    // this drops them, as before the first drawing.
+    static void clear_text_layouts();
 
     using Dc::Ellipse;
     using Dc::IntersectClipRect;

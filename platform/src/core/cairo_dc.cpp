@@ -8,8 +8,11 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "draw_text_layout.h"
@@ -196,6 +199,123 @@ struct Extent {
     int baseline = 0;
 };
 
+// Texts laid out by pango, kept between the Dcs of a thread: shaping a label
+// costs far more than drawing it, and a redraw shows the same labels again,
+// as a view shows the same values many times. A layout depends on its text,
+// its font and the context it is made in: the font map, the target's font
+// options merged with ours, and the linear part of cairo's matrix (hinting).
+// Both tables are bounded, the least recently used going first.
+class TextLayouts {
+public:
+    struct Laid {
+        PangoLayout* layout = nullptr;
+        int width = 0;  // before the font's horizontal scale
+        int height = 0;
+        int baseline = 0;
+    };
+
+    static TextLayouts& of_thread() {
+        thread_local TextLayouts layouts;
+        return layouts;
+    }
+
+    TextLayouts() = default;
+    TextLayouts(const TextLayouts&) = delete;
+    TextLayouts& operator=(const TextLayouts&) = delete;
+    ~TextLayouts() { clear(); }
+
+    void clear() {
+        for (Entry& e : entries_) g_object_unref(e.laid.layout);
+        index_.clear();
+        entries_.clear();
+        for (Context& c : contexts_) {
+            g_object_unref(c.context);
+            cairo_font_options_destroy(c.options);
+        }
+        contexts_.clear();
+    }
+
+    // The context for cr's matrix with `options` (the merged font options);
+    // its id keys the layouts made in it and is never given again.
+    std::pair<std::uint64_t, PangoContext*> context_for(cairo_t* cr, const cairo_font_options_t* options,
+                                                        const cairo_font_options_t* ours) {
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        PangoFontMap* map = pango_cairo_font_map_get_default();
+        for (auto it = contexts_.begin(); it != contexts_.end(); ++it) {
+            if (it->map == map && it->xx == m.xx && it->yx == m.yx && it->xy == m.xy && it->yy == m.yy &&
+                cairo_font_options_equal(it->options, options)) {
+                if (it != contexts_.begin()) contexts_.splice(contexts_.begin(), contexts_, it);
+                return {contexts_.front().id, contexts_.front().context};
+            }
+        }
+        if (contexts_.size() >= kMaxContexts) {
+            // Layouts made in it keep their own reference; they age out.
+            g_object_unref(contexts_.back().context);
+            cairo_font_options_destroy(contexts_.back().options);
+            contexts_.pop_back();
+        }
+        PangoContext* context = pango_cairo_create_context(cr);
+        pango_cairo_context_set_font_options(context, ours);
+        contexts_.push_front({++last_id_, map, cairo_font_options_copy(options), m.xx, m.yx, m.xy, m.yy, context});
+        return {last_id_, context};
+    }
+
+    // `text` laid out in the context `id` in the font `desc`, whose key is
+    // `font_key`.
+    const Laid& laid_out(std::uint64_t id, PangoContext* context, std::string_view font_key,
+                         const PangoFontDescription* desc, PangoAttrList* attrs, std::string_view text) {
+        key_.assign(reinterpret_cast<const char*>(&id), sizeof id);
+        key_.append(font_key);
+        key_.push_back('\0');
+        key_.append(text);
+        if (auto it = index_.find(key_); it != index_.end()) {
+            if (it->second != entries_.begin()) entries_.splice(entries_.begin(), entries_, it->second);
+            return it->second->laid;
+        }
+        if (entries_.size() >= kMaxLayouts) {
+            index_.erase(entries_.back().key);
+            g_object_unref(entries_.back().laid.layout);
+            entries_.pop_back();
+        }
+        PangoLayout* layout = pango_layout_new(context);
+        pango_layout_set_single_paragraph_mode(layout, TRUE);
+        pango_layout_set_font_description(layout, desc);
+        pango_layout_set_attributes(layout, attrs);
+        pango_layout_set_text(layout, text.data(), int(text.size()));
+        PangoRectangle logical;
+        pango_layout_get_pixel_extents(layout, nullptr, &logical);
+        const int baseline = PANGO_PIXELS(pango_layout_get_baseline(layout));
+        entries_.push_front({key_, {layout, logical.width, logical.height, baseline}});
+        index_.emplace(entries_.front().key, entries_.begin());
+        return entries_.front().laid;
+    }
+
+private:
+    // A view's worth of distinct labels; a short label's layout takes about
+    // 2 KB, so some 7 MB at most.
+    static constexpr std::size_t kMaxLayouts = 4096;
+    static constexpr std::size_t kMaxContexts = 8;
+
+    struct Context {
+        std::uint64_t id;
+        PangoFontMap* map;
+        cairo_font_options_t* options;
+        double xx, yx, xy, yy;
+        PangoContext* context;
+    };
+    struct Entry {
+        std::string key;
+        Laid laid;
+    };
+
+    std::list<Context> contexts_;
+    std::list<Entry> entries_;
+    std::unordered_map<std::string_view, std::list<Entry>::iterator> index_;
+    std::string key_;
+    std::uint64_t last_id_ = 0;
+};
+
 }  // namespace
 
 struct CairoDc::Impl {
@@ -216,17 +336,25 @@ struct CairoDc::Impl {
     std::vector<DcState> saved;
     std::int64_t style_pos = 0;  // cosmetic style carried from LineTo to LineTo
 
-    PangoLayout* layout = nullptr;
+    // The font as pango has it, its key among the kept layouts, and the
+    // context the text is laid out in for cairo's present matrix.
     Font layout_font;
     bool layout_font_valid = false;
+    PangoFontDescription* font_desc = nullptr;
+    PangoAttrList* font_attrs = nullptr;
+    std::string font_key;
     double x_scale = 1.0;
+    cairo_font_options_t* our_options = nullptr;
+    cairo_font_options_t* merged_options = nullptr;
     cairo_matrix_t layout_matrix{1, 0, 0, 1, 0, 0};
-    // The text now in the layout and its extent: a label is measured and
-    // then drawn, and each would lay it out again.
-    std::string layout_text;
-    Extent layout_extent;
-    bool layout_text_valid = false;
+    std::uint64_t context_id = 0;
+    PangoContext* context = nullptr;
     int line_height = -1;
+    // The last text measured: a label is measured for its place, its box and
+    // its drawing.
+    std::string measured_text;
+    std::uint64_t measured_context = 0;
+    Extent measured;
     std::map<std::string, double> cell_ratio;
 
     Impl(cairo_t* context, Size sz, int resolution) : cr(context), size(sz), dpi(resolution > 0 ? resolution : 96) {
@@ -255,19 +383,22 @@ struct CairoDc::Impl {
         cairo_save(cr);
         apply_clip();
 
-        layout = pango_cairo_create_layout(cr);
-        pango_layout_set_single_paragraph_mode(layout, TRUE);
-        cairo_font_options_t* opts = cairo_font_options_create();
-        cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_NONE);
-        cairo_font_options_set_hint_metrics(opts, raster ? CAIRO_HINT_METRICS_ON : CAIRO_HINT_METRICS_OFF);
-        pango_cairo_context_set_font_options(pango_layout_get_context(layout), opts);
-        cairo_font_options_destroy(opts);
-        pango_layout_context_changed(layout);
-        cairo_get_matrix(cr, &layout_matrix);
+        our_options = cairo_font_options_create();
+        cairo_font_options_set_antialias(our_options, CAIRO_ANTIALIAS_NONE);
+        cairo_font_options_set_hint_metrics(our_options, raster ? CAIRO_HINT_METRICS_ON : CAIRO_HINT_METRICS_OFF);
+        // Pango lays out with the target's options under ours.
+        merged_options = cairo_font_options_create();
+        cairo_surface_get_font_options(target, merged_options);
+        cairo_font_options_merge(merged_options, our_options);
+        use_context();
     }
 
     ~Impl() {
-        g_object_unref(layout);
+        if (context) g_object_unref(context);
+        if (font_desc) pango_font_description_free(font_desc);
+        if (font_attrs) pango_attr_list_unref(font_attrs);
+        cairo_font_options_destroy(merged_options);
+        cairo_font_options_destroy(our_options);
         cairo_restore(cr);
         cairo_restore(cr);
         cairo_destroy(cr);
@@ -430,19 +561,22 @@ struct CairoDc::Impl {
         }
     }
 
+    // Every drawing sets its own source and fill rule: only another
+    // operator needs the state saved, which costs as much as a small fill.
     void fill_area_copy(const Area& area, const Brush& brush, int rop) {
         if (brush.kind == Brush::Kind::null) return;
-        cairo_save(cr);
+        const bool copy = rop == R2_COPYPEN;
+        if (!copy) cairo_save(cr);
         cairo_new_path(cr);
         build_area(cr, area);
         cairo_pattern_t* made = nullptr;
-        if (rop == R2_COPYPEN)
+        if (copy)
             set_brush_source(cr, brush, &made);
         else
             set_vector_rop(rop, brush.colour);
         cairo_fill(cr);
         if (made) cairo_pattern_destroy(made);
-        cairo_restore(cr);
+        if (!copy) cairo_restore(cr);
     }
 
     void stroke_copy(const std::vector<Path>& paths, int rop) {
@@ -724,7 +858,7 @@ struct CairoDc::Impl {
         PangoFontDescription* d = pango_font_description_from_string(face.c_str());
         pango_font_description_set_family(d, face.c_str());
         pango_font_description_set_absolute_size(d, 1000.0 * PANGO_SCALE);
-        PangoFontMetrics* m = pango_context_get_metrics(pango_layout_get_context(layout), d, nullptr);
+        PangoFontMetrics* m = pango_context_get_metrics(context, d, nullptr);
         const double cell = (pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m)) / double(PANGO_SCALE);
         pango_font_metrics_unref(m);
         pango_font_description_free(d);
@@ -745,56 +879,70 @@ struct CairoDc::Impl {
         pango_font_description_set_weight(d, PangoWeight(f.weight <= 0 ? 400 : std::clamp(f.weight, 100, 1000)));
         pango_font_description_set_style(d, f.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
         pango_font_description_set_absolute_size(d, std::max(1.0, em) * PANGO_SCALE);
-        pango_layout_set_font_description(layout, d);
         PangoAttrList* attrs = pango_attr_list_new();
         if (f.underline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
         if (f.strike_out) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
-        pango_layout_set_attributes(layout, attrs);
-        pango_attr_list_unref(attrs);
         x_scale = 1.0;
         if (f.width > 0) {
-            PangoFontMetrics* m = pango_context_get_metrics(pango_layout_get_context(layout), d, nullptr);
+            PangoFontMetrics* m = pango_context_get_metrics(context, d, nullptr);
             const double acw = pango_font_metrics_get_approximate_char_width(m) / double(PANGO_SCALE);
             pango_font_metrics_unref(m);
             if (acw > 0) x_scale = f.width / acw;
         }
-        pango_font_description_free(d);
+        if (font_desc) pango_font_description_free(font_desc);
+        if (font_attrs) pango_attr_list_unref(font_attrs);
+        font_desc = d;
+        font_attrs = attrs;
+        font_key = face;
+        font_key.push_back('\0');
+        font_key += std::to_string(pango_font_description_get_size(d)) + ' ' +
+                    std::to_string(int(pango_font_description_get_weight(d))) + (f.italic ? "i" : "") +
+                    (f.underline ? "u" : "") + (f.strike_out ? "s" : "");
         layout_font = f;
         layout_font_valid = true;
-        layout_text_valid = false;
         line_height = -1;
+        measured_context = 0;
     }
 
-    // The layout follows the linear part of cairo's matrix (hinting).
+    void use_context() {
+        cairo_get_matrix(cr, &layout_matrix);
+        const auto [id, ctx] = TextLayouts::of_thread().context_for(cr, merged_options, our_options);
+        if (context) g_object_unref(context);
+        context_id = id;
+        context = PANGO_CONTEXT(g_object_ref(ctx));
+    }
+
+    // Layouts follow the linear part of cairo's matrix (hinting).
     void sync_layout_matrix() {
         cairo_matrix_t m;
         cairo_get_matrix(cr, &m);
-        if (m.xx != layout_matrix.xx || m.yy != layout_matrix.yy || m.xy != layout_matrix.xy || m.yx != layout_matrix.yx) {
-            pango_cairo_update_layout(cr, layout);
-            layout_matrix = m;
-            layout_text_valid = false;
+        if (m.xx != layout_matrix.xx || m.yy != layout_matrix.yy || m.xy != layout_matrix.xy ||
+            m.yx != layout_matrix.yx) {
+            use_context();
         }
+    }
+
+    // Pango gives an empty line the height of the untransformed font, which
+    // on a scaled context (a printer's page) is not the height of its text:
+    // a space has the line's height without a width.
+    const TextLayouts::Laid& laid_out(std::string_view text) {
+        ensure_font();
+        sync_layout_matrix();
+        return TextLayouts::of_thread().laid_out(context_id, context, font_key, font_desc, font_attrs,
+                                                 text.empty() ? std::string_view(" ") : text);
     }
 
     Extent measure(std::string_view text) {
         ensure_font();
         sync_layout_matrix();
-        if (layout_text_valid && layout_text == text) return layout_extent;
-        // Pango gives an empty line the height of the untransformed font, which
-        // on a scaled context (a printer's page) is not the height of its text:
-        // a space has the line's height without a width.
-        const std::string_view laid = text.empty() ? std::string_view(" ") : text;
-        pango_layout_set_text(layout, laid.data(), int(laid.size()));
-        PangoRectangle logical;
-        pango_layout_get_pixel_extents(layout, nullptr, &logical);
-        Extent e;
-        e.width = text.empty() ? 0 : int(std::lround(logical.width * x_scale));
-        e.height = logical.height;
-        e.baseline = PANGO_PIXELS(pango_layout_get_baseline(layout));
-        layout_text.assign(text);
-        layout_extent = e;
-        layout_text_valid = true;
-        return e;
+        if (measured_context == context_id && measured_text == text) return measured;
+        const TextLayouts::Laid& laid = laid_out(text);
+        measured.width = text.empty() ? 0 : int(std::lround(laid.width * x_scale));
+        measured.height = laid.height;
+        measured.baseline = laid.baseline;
+        measured_text.assign(text);
+        measured_context = context_id;
+        return measured;
     }
 
     int font_line_height() {
@@ -816,7 +964,10 @@ struct CairoDc::Impl {
             dy = -e.baseline;
         else if (align & TA_BOTTOM)
             dy = -e.height;
-        cairo_save(cr);
+        // Only the matrix and the source change, and every drawing sets its
+        // own source.
+        cairo_matrix_t before;
+        cairo_get_matrix(cr, &before);
         cairo_translate(cr, x, y);
         if (st.font.escapement != 0) cairo_rotate(cr, -st.font.escapement * kPi / 1800.0);
         cairo_translate(cr, dx, dy);
@@ -826,11 +977,11 @@ struct CairoDc::Impl {
             cairo_fill(cr);
         }
         if (x_scale != 1.0) cairo_scale(cr, x_scale, 1.0);
-        sync_layout_matrix();
+        PangoLayout* layout = laid_out(text).layout;
         cairo_move_to(cr, 0, 0);
         set_source(cr, st.text);
         pango_cairo_show_layout(cr, layout);
-        cairo_restore(cr);
+        cairo_set_matrix(cr, &before);
     }
 };
 
@@ -883,6 +1034,8 @@ CairoDc::CairoDc(void* cairo_context, Size size, int dpi)
     : impl_(std::make_unique<Impl>(cairo_reference(static_cast<cairo_t*>(cairo_context)), size, dpi)) {}
 
 CairoDc::~CairoDc() = default;
+
+void CairoDc::clear_text_layouts() { TextLayouts::of_thread().clear(); }
 
 void CairoDc::set_printing(bool printing) { impl_->printing = printing; }
 void CairoDc::set_metafile(bool metafile) { impl_->metafile = metafile; }
@@ -1095,8 +1248,7 @@ Size CairoDc::GetTextExtent(std::string_view text) const {
 TextMetrics CairoDc::GetTextMetrics() const {
     Impl& d = *impl_;
     const Extent e = d.measure("");
-    PangoFontMetrics* m = pango_context_get_metrics(pango_layout_get_context(d.layout),
-                                                    pango_layout_get_font_description(d.layout), nullptr);
+    PangoFontMetrics* m = pango_context_get_metrics(d.context, d.font_desc, nullptr);
     const double acw = pango_font_metrics_get_approximate_char_width(m) / double(PANGO_SCALE);
     pango_font_metrics_unref(m);
     TextMetrics tm;
