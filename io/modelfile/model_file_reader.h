@@ -61,6 +61,11 @@ public:
     bool ReadInterface(QXMesh& mesh);
     // The piezometric lines after their "piezos:" line.
     bool ReadPiezos();
+    // The rows after a "liner_stage_factors:" ("joint_stage_factors:") line
+    // into the liner (joint) table: per record its switch line and one row
+    // per stage of the file.
+    bool ReadLinerStageFactors();
+    bool ReadJointStageFactors();
 
 protected:
     CModelFileLines& lines() { return lines_; }
@@ -69,6 +74,9 @@ protected:
     [[noreturn]] void FailAtEnd(std::string_view expected) const;
     // Runs a part; a failure inside it becomes its false.
     bool Guard(const std::function<void()>& part);
+    // The stage factor rows, for a reader that runs inside a part.
+    void ReadLinerStageFactorLines();
+    void ReadJointStageFactorLines();
 
 private:
     void ReadSettingsLines(QXMesh* mesh);
