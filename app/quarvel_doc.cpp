@@ -4,11 +4,13 @@
 
 #include "app/main_frame.h"
 #include "app/product_app.h"
+#include "framework/cad/drawing/drawing_tool_list.h"
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/view/app_services.h"
 #include "framework/core/file_names.h"
 #include "framework/core/registry.h"
 #include "framework/core/units.h"
+#include "framework/entities/mark_pool.h"
 #include "framework/entities/point_entity.h"
 #include "framework/entities/polyline_input.h"
 #include "mesh/model/fe_mesh.h"
@@ -206,6 +208,28 @@ void CQuarvelDoc::CreateDefaultEntities() {
     input->set_draw_order(kDrawOrderInput);
     input->hide();
     boundary_input_ = add_default(manager, std::move(input));
+}
+
+bool CQuarvelDoc::read_from_path(const std::filesystem::path& path, bool snapshot) {
+    reading_tools_ = true;
+    const bool read = CInterfaceDoc::read_from_path(path, snapshot);
+    reading_tools_ = false;
+    return read;
+}
+
+void CQuarvelDoc::reset_entities() {
+    if (reading_tools_)
+        delete_drawing_tools();
+    else
+        ResetEntities();
+}
+
+void CQuarvelDoc::delete_drawing_tools() {
+    GKT_EntityManager& manager = get_entity_manager();
+    CEntityMark mark;
+    if (!mark.has_slot()) return;
+    manager.mark_filter_slot(GKT_DrawingToolList::kToolSlot, mark.get_id());
+    manager.delete_marked(mark.get_id(), false);
 }
 
 void CQuarvelDoc::ResetEntities() {

@@ -67,7 +67,11 @@ public:
     void Initialize();
     void create_polyline_input() override { CreateDefaultEntities(); }
     void CreateDefaultEntities();
-    void reset_entities() override { ResetEntities(); }
+    // Until the model file holds the whole model, a snapshot or a file read
+    // back replaces the drawing tools, which is all it holds, and leaves the
+    // model's own entities as they are.
+    bool read_from_path(const std::filesystem::path& path, bool snapshot) override;
+    void reset_entities() override;
     void ResetEntities();
     void apply_drawing_aid_defaults() override;
     void set_default_filter_slot() override;
@@ -178,6 +182,7 @@ private:
     class EntityListHook;
 
     void clear_member_pointers();
+    void delete_drawing_tools();
     void apply_manager_options();
     void read_unit_system();
     // The model's views and the active one, through the view link.
@@ -194,6 +199,7 @@ private:
     CBoundarySnapshot boundary_snapshot_;
     CToolSettings tool_settings_;
     double program_version_ = kNoProgramVersion;
+    bool reading_tools_ = false;
 
     CProjectSettings* settings_ = nullptr;
     CStageMesh* stage_mesh_ = nullptr;

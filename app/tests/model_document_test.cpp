@@ -10,15 +10,19 @@
 #include <gtest/gtest.h>
 
 #include "app/tests/model_doc_fixture.h"
+#include "framework/cad/drawing/drawing_tool_list.h"
 #include "framework/core/units.h"
 #include "framework/entities/point_entity.h"
 #include "framework/entities/polyline_input.h"
+#include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/discretization.h"
+#include "model/objects/boundaries/tests/boundary_fixtures.h"
 #include "model/objects/groundwater/ponded_water.h"
 #include "model/objects/loads/bolt_pattern.h"
 #include "model/objects/settings/field_stress_painter.h"
 #include "model/objects/settings/ground_elevation_labels.h"
 #include "model/objects/tools/image_tool.h"
+#include "model/objects/tools/line_tools.h"
 #include "model/objects/tools/ruler.h"
 #include "plat/command.h"
 
@@ -215,6 +219,48 @@ TEST_F(NewModelTest, SmallQuestionsOfTheModel) {
         EXPECT_EQ(p->spacing, 1.0);
         EXPECT_EQ(p->remove_stage, 305);
         EXPECT_EQ(p->remove, 0);
+    }
+}
+
+// Undo and redo bring the drawing's tools back and forth and leave the
+// model's own entities, the trace image and the tool settings in place.
+TEST_F(NewModelTest, UndoAndRedoKeepTheModelTheTraceImageAndTheToolSettings) {
+    start();
+    CQuarvelDoc& d = doc();
+    const DPoint o{500000.0, 4500000.0};
+    EnterBoundary(manager(), std::make_unique<CBound_External>(),
+                  {{o.x, o.y}, {o.x + 100, o.y}, {o.x + 100, o.y + 60}, {o.x, o.y + 60}});
+    d.GetChangeFlags().MarkGeometryEdited();
+    ASSERT_TRUE(d.CommitEdit("Add External Boundary"));
+    CEntity* boundary = d.GetExternalBoundary();
+    ASSERT_NE(boundary, nullptr);
+    const CMeasure_Image* trace = d.GetTraceImage();
+    CProjectSettings* settings = d.GetSettings();
+    d.GetToolSettings().spring.kx = 5000.0;
+
+    auto* line = new CMeasure_Line;
+    line->SetFirstPoint(o.x, o.y);
+    line->SetSecondPoint(o.x + 5, o.y + 5);
+    manager().add_entity(line);
+    d.save_undo_state("Line", true);
+    const int with_line = manager().get_entity_count();
+
+    d.undo_redo(1, true);
+    EXPECT_EQ(manager().get_entity_count(), with_line - 1);
+    EXPECT_EQ(d.get_undo_manager().next_action_name(false), "Line");
+    d.undo_redo(1, false);
+    EXPECT_EQ(manager().get_entity_count(), with_line);
+    EXPECT_EQ(manager().filter_list_count(GKT_DrawingToolList::kToolSlot), 1);
+    for (int undo = 0; undo < 2; ++undo) {
+        SCOPED_TRACE(undo == 0 ? "after redo" : "after undo");
+        EXPECT_EQ(d.GetExternalBoundary(), boundary);
+        EXPECT_EQ(d.GetSettings(), settings);
+        EXPECT_EQ(d.GetTraceImage(), trace);
+        int registered = 0;
+        for (const CEntity* e : manager().entities()) registered += e == trace ? 1 : 0;
+        EXPECT_EQ(registered, 1);
+        EXPECT_EQ(d.GetToolSettings().spring.kx, 5000.0);
+        d.undo_redo(1, true);
     }
 }
 
