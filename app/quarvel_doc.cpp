@@ -84,6 +84,11 @@ CProjectSettingsHook& CQuarvelDoc::GetSettingsHook() {
     return *settings_hook_;
 }
 
+GKT_ViewOptionsBase& CQuarvelDoc::GetEntityListHook() {
+    entity_list_hook_->manager = &get_entity_manager();
+    return *entity_list_hook_;
+}
+
 void CQuarvelDoc::clear_member_pointers() {
     stage_mesh_ = nullptr;
     discretization_ = nullptr;

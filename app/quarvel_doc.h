@@ -160,7 +160,10 @@ public:
     CMeshDataTransfer& GetMeshDataTransfer() { return mesh_data_; }
     CToolSettings& GetToolSettings() { return tool_settings_; }
     CQuarvelValidationRules& GetValidationRules() { return validation_rules_; }
+    // The two hooks a view puts on its mapper: the project settings and the
+    // entity list, each followed through the resets that make them anew.
     CProjectSettingsHook& GetSettingsHook();
+    GKT_ViewOptionsBase& GetEntityListHook();
     double GetProgramVersion() const { return program_version_; }
     bool IsGreyscale() const { return greyscale_ != 0; }
     void SetGreyscale(bool on) { greyscale_ = on ? 1 : 0; }

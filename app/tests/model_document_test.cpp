@@ -212,6 +212,8 @@ TEST_F(NewModelTest, SmallQuestionsOfTheModel) {
     EXPECT_FALSE(d.UsesFEGroundwater());
 
     EXPECT_EQ(d.GetExternalBoundary(), nullptr);
+    // The views' mappers reach the settings through the document's hook.
+    EXPECT_EQ(d.GetSettingsHook().GetProjectSettings(), d.GetSettings());
     // The bolt tools start normal to the boundary, 2 long, 1 apart, never removed.
     for (const CBoltPatternParams* p : {&d.GetToolSettings().bolt_pattern, &d.GetToolSettings().single_bolt}) {
         EXPECT_EQ(p->kind, 0);
