@@ -13,6 +13,7 @@
 #include "framework/cad/drawing/entity_manager.h"
 #include "mesh/model/material_mesh.h"
 #include "model/objects/boundaries/bound_excavation.h"
+#include "model/objects/boundaries/bound_joint.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/bound_joint_mat_helper.h"
 #include "model/objects/boundaries/tests/boundary_fixtures.h"
@@ -251,6 +252,31 @@ TEST_F(CommitTest, ADegenerateSearchAreaIsStoredAndRemoved) {
     EXPECT_EQ(y1, at(30, 20).y);
     EXPECT_EQ(y2, at(30, 50).y);
     EXPECT_TRUE(of_kind(kTypeSSRSearchArea).empty());
+}
+
+// Stages the model does not have: a joint installed beyond the last stage
+// goes to the first; an imported bolt stays to the model's end.
+TEST_F(CommitTest, StagingFitsTheModelsStages) {
+    start_model();
+    struct Case {
+        int install;
+        int want;
+    };
+    const Case cases[] = {{7, 0}, {-1, 0}, {2, 2}, {0, 0}};
+    std::vector<CBound_Joint*> joints;
+    for (const Case& c : cases) {
+        auto& joint = dynamic_cast<CBound_Joint&>(
+            EnterBoundary(manager(), std::make_unique<CBound_Joint>(), {at(10, 20), at(30, 20)}));
+        joint.SetInstallStage(c.install);
+        joints.push_back(&joint);
+    }
+    doc().ClampInstallStages();
+    for (std::size_t i = 0; i < joints.size(); ++i) EXPECT_EQ(joints[i]->GetInstallStage(), cases[i].want) << i;
+
+    CSupport_Bolts& bolt = add_bolt(20, 0, 305);
+    doc().InitEntityStages(bolt, 1);
+    EXPECT_EQ(bolt.GetInstallStage(), 1);
+    EXPECT_EQ(bolt.GetRemoveStage(), 3);
 }
 
 }  // namespace
