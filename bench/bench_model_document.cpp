@@ -91,63 +91,54 @@ struct LargeModel {
 // regions have no inner nodes, so one element for each boundary vertex.
 double SpacingFor(int thousands) { return 351.4 / (1000.0 * thousands); }
 
-void BM_CommitUndoStepOnly(benchmark::State& state) {
-    LargeModel model(SpacingFor(int(state.range(0))));
-    if (!model.error.empty()) {
-        state.SkipWithError(model.error.c_str());
-        return;
-    }
-    for (auto _ : state) benchmark::DoNotOptimize(model.Commit(false));
-    state.counters["elements"] = model.Elements();
-    state.counters["per_element"] =
-        benchmark::Counter(double(model.Elements()), benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+// The model of the benchmark's size; null, the run skipped with the reason,
+// when it could not be made.
+std::unique_ptr<LargeModel> MakeModel(benchmark::State& state) {
+    auto model = std::make_unique<LargeModel>(SpacingFor(int(state.range(0))));
+    if (model->error.empty()) return model;
+    state.SkipWithError(model->error.c_str());
+    return nullptr;
 }
 
-void BM_CommitGeometryEdited(benchmark::State& state) {
-    LargeModel model(SpacingFor(int(state.range(0))));
-    if (!model.error.empty()) {
-        state.SkipWithError(model.error.c_str());
-        return;
-    }
-    for (auto _ : state) benchmark::DoNotOptimize(model.Commit(true));
+void Count(benchmark::State& state, const LargeModel& model) {
     state.counters["elements"] = model.Elements();
-    state.counters["per_element"] =
-        benchmark::Counter(double(model.Elements()), benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+    state.counters["per_element"] = benchmark::Counter(
+        double(model.Elements()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// geometry false: the undo step alone; true: a geometry edit's whole commit.
+void BM_Commit(benchmark::State& state, bool geometry) {
+    const std::unique_ptr<LargeModel> model = MakeModel(state);
+    if (!model) return;
+    for (auto _ : state) benchmark::DoNotOptimize(model->Commit(geometry));
+    Count(state, *model);
 }
 
 void BM_UndoRedo(benchmark::State& state) {
-    LargeModel model(SpacingFor(int(state.range(0))));
-    if (!model.error.empty()) {
-        state.SkipWithError(model.error.c_str());
-        return;
-    }
+    const std::unique_ptr<LargeModel> model = MakeModel(state);
+    if (!model) return;
     // Two steps: the undo reads the first one's snapshot back.
-    model.Commit(false);
-    model.Commit(false);
+    model->Commit(false);
+    model->Commit(false);
     for (auto _ : state) {
-        model.doc->undo_redo(1, true);
-        model.doc->undo_redo(1, false);
+        model->doc->undo_redo(1, true);
+        model->doc->undo_redo(1, false);
     }
-    state.counters["elements"] = model.Elements();
+    Count(state, *model);
 }
 
 // The validation alone, the first of the geometry commit's steps.
 void BM_ValidateModel(benchmark::State& state) {
-    LargeModel model(SpacingFor(int(state.range(0))));
-    if (!model.error.empty()) {
-        state.SkipWithError(model.error.c_str());
-        return;
-    }
+    const std::unique_ptr<LargeModel> model = MakeModel(state);
+    if (!model) return;
     std::string message;
-    for (auto _ : state) benchmark::DoNotOptimize(model.doc->ValidateModel(message));
-    state.counters["elements"] = model.Elements();
+    for (auto _ : state) benchmark::DoNotOptimize(model->doc->ValidateModel(message));
+    Count(state, *model);
 }
 
 }  // namespace
 
-BENCHMARK(BM_CommitUndoStepOnly)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CommitGeometryEdited)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Commit, undo_step_only, false)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Commit, geometry_edited, true)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ValidateModel)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoRedo)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
