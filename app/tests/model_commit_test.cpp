@@ -20,6 +20,7 @@
 #include "model/objects/loads/bolt.h"
 #include "model/objects/settings/model_kinds.h"
 #include "model/objects/settings/ssr_search_area.h"
+#include "model/objects/tools/image_tool.h"
 
 namespace {
 
@@ -277,6 +278,27 @@ TEST_F(CommitTest, StagingFitsTheModelsStages) {
     doc().InitEntityStages(bolt, 1);
     EXPECT_EQ(bolt.GetInstallStage(), 1);
     EXPECT_EQ(bolt.GetRemoveStage(), 3);
+}
+
+// Emptying the model before a snapshot is read back: the default entities
+// anew, the trace image the same object, the kept region mesh gone.
+TEST_F(CommitTest, ResettingKeepsTheTraceImageAndDropsTheKeptRegions) {
+    start_model();
+    ASSERT_TRUE(commit_geometry("Move Vertex"));
+    ASSERT_NE(doc().GetPreviousMaterialMesh(), nullptr);
+    const CMeasure_Image* trace = doc().GetTraceImage();
+    const int defaults = 11;
+    doc().ResetEntities();
+    EXPECT_EQ(doc().GetPreviousMaterialMesh(), nullptr);
+    EXPECT_EQ(doc().GetMaterialMesh(), nullptr);
+    EXPECT_EQ(doc().GetExternalBoundary(), nullptr);
+    EXPECT_EQ(manager().get_entity_count(), defaults);
+    EXPECT_EQ(doc().GetTraceImage(), trace);
+    int registered = 0;
+    for (const CEntity* e : manager().entities()) registered += e == trace ? 1 : 0;
+    EXPECT_EQ(registered, 1);
+    ASSERT_NE(doc().GetSettings(), nullptr);
+    EXPECT_EQ(doc().GetSettingsHook().GetProjectSettings(), doc().GetSettings());
 }
 
 }  // namespace
