@@ -110,7 +110,7 @@ CModelFileReader::CModelFileReader(const std::filesystem::path& path, GKT_Units*
     : path_(path), document_units_(units) {
     SetDefaults(units);
     if (!lines_.Open(path)) {
-        error_text_ = "Cannot open file " + path.string() + ": " + std::strerror(errno);
+        error_text_ = "Cannot open file \"" + path.string() + "\":\n" + std::strerror(errno);
     }
 }
 
@@ -453,6 +453,7 @@ void CModelFileReader::ReadInterfaceSections(QXMesh& mesh) {
         }
         case kGeometryInfo:
             // The geometry rows of older files end the interface part.
+            ReadGeometryInfo(mesh);
             finished = true;
             break;
         default:

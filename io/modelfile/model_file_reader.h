@@ -85,6 +85,9 @@ private:
     void ReadElementLines(QXMesh& mesh, GKT_ReadProgress* progress, bool layered);
     void ReadInterfaceSections(QXMesh& mesh);
     void ReadLegacyInterface(QXMesh& mesh);
+    // The boundary rows of files before program version 5.9, after their
+    // "geometry info" line; nothing for later files.
+    void ReadGeometryInfo(QXMesh& mesh);
     void ReadPiezoLines();
     void ReadMappedRegionLines(QXMesh& mesh);
     // One element line of the kind with its node numbers; the checks that
