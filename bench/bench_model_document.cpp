@@ -138,7 +138,7 @@ void BM_ValidateModel(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_Commit, undo_step_only, false)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Commit, geometry_edited, true)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ValidateModel)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UndoRedo)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Commit, undo_step_only, false)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Commit, geometry_edited, true)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ValidateModel)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoRedo)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
