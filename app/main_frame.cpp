@@ -298,8 +298,11 @@ void CMainFrame::OnCancelOperation() {
         OnPromptEscape();
         return;
     }
-    if (CQuarvelViewLink* view = GetActiveQuarvelView())
-        if (view->DispatchModeEvent(CQuarvelViewLink::kCancelEvent)) return;
+    CQuarvelViewLink* view = GetActiveQuarvelView();
+    if (view && view->DispatchModeEvent(CQuarvelViewLink::kCancelEvent)) return;
+    // Until the model's own view comes, the shell's view runs the framework's
+    // tools, which end by their Escape.
+    if (!view) OnPromptEscape();
     doc->ReturnToIdle();
     ResetInteraction();
     SetPromptText(std::string());

@@ -4,6 +4,8 @@
 // it: the main frame reaches them through these interfaces when the active
 // document and view implement them.
 
+class CEntity;
+
 // The model document.
 class CQuarvelDocLink {
 public:
@@ -27,4 +29,8 @@ public:
     virtual bool DispatchModeEvent(int code) = 0;
     // Shows or hides the trace image (F11).
     virtual void OnHideImage() = 0;
+    // Brings the entity into sight: the offender of a failed commit.
+    virtual void ShowEntity(CEntity& entity) = 0;
+    // The largest load magnitude, by which load symbols are drawn to scale.
+    virtual void SetLargestLoadMagnitude(double magnitude) = 0;
 };

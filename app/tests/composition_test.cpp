@@ -19,6 +19,7 @@
 #include "app/model_interfaces.h"
 #include "app/product_app.h"
 #include "app/program/compose.h"
+#include "app/quarvel_doc.h"
 #include "app/product_resources.h"
 #include "app/tests/program_fixture.h"
 #include "framework/cad/controls/do_modal.h"
@@ -173,11 +174,11 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     };
     const plat::View* view = doc().GetViews().at(0);
     const Entry entries[] = {
-        // The shell's layers of the model's document and view serve until
-        // the model's own classes come.
-        {"model document: the shell's interface document", dynamic_cast<CInterfaceDoc*>(&doc()) != nullptr, true},
+        // The shell's layer of the model's view serves until the model's own
+        // view comes. The model's analysis report awaits the report library;
+        // the framework's report serves in the Info Viewer meanwhile.
+        {"model document: the model's own", dynamic_cast<CQuarvelDoc*>(&doc()) != nullptr, true},
         {"model view: the shell's interface view", dynamic_cast<const CInterfaceView*>(view) != nullptr, true},
-        {"model document: the model's own (awaited)", dynamic_cast<CQuarvelDocLink*>(&doc()) != nullptr, false},
         {"model view: the model's own (awaited)", dynamic_cast<const CQuarvelViewLink*>(view) != nullptr, false},
         {"services: Preferences", bool(d.services.preferences), true},
         {"services: seismic loading (its command comes with the model view)", bool(d.services.seismic_loading), true},
@@ -272,9 +273,11 @@ TEST_F(CompositionTest, TheImageToolPlacesThePictureTheUserChose) {
 
     ASSERT_EQ(dialogs.file_requests().size(), 1u);
     EXPECT_EQ(dialogs.file_requests()[0].filter.rfind("Image Files (*.bmp,*.jpg,*.gif)|", 0), 0u);
+    // The picture placed, not the model's own hidden trace image.
+    const CMeasure_Image* trace = dynamic_cast<CQuarvelDoc&>(doc()).GetTraceImage();
     const CMeasure_Image* image = nullptr;
     for (const CEntity* e : manager().entities())
-        if (const auto* found = dynamic_cast<const CMeasure_Image*>(e)) image = found;
+        if (const auto* found = dynamic_cast<const CMeasure_Image*>(e); found && found != trace) image = found;
     ASSERT_NE(image, nullptr);
     ASSERT_NE(image->GetBitmap(), nullptr);
     EXPECT_EQ(image->GetBitmap()->width(), 32);

@@ -55,6 +55,8 @@ public:
         return mode_takes;
     }
     void OnHideImage() override { calls.push_back("view: hide image"); }
+    void ShowEntity(CEntity&) override { calls.push_back("view: show entity"); }
+    void SetLargestLoadMagnitude(double) override { calls.push_back("view: load scale"); }
 };
 
 class StandInRollup : public CRollupWindow {

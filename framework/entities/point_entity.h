@@ -43,6 +43,8 @@ public:
     // True for the hatched square with its cross, false for the plain cross.
     // Answers whether the style changed.
     bool set_marker_style(bool square);
+    int get_marker_size() const { return marker_size_; }
+    void set_marker_size(int size) { marker_size_ = size; }
 
 private:
     DPoint point_ = UndefinedPoint();

@@ -131,6 +131,8 @@ public:
     bool is_arc_input() const { return m_mode != kInputModeLine && !m_options.circle; }
     bool is_circle_input() const { return m_mode != kInputModeLine && m_options.circle; }
     const GKT_ArcOptions& get_arc_options() const { return m_options; }
+    // The options the next arc or circle takes, without starting one.
+    void set_arc_options(const GKT_ArcOptions& options) { m_options = options; }
     int get_arc_start() const { return m_arc_start; }
     DPoint get_arc_point(int i) const { return m_arc_points[i]; }
     void begin_arc(const DPoint& point, bool fix);

@@ -37,6 +37,7 @@
 #include "app/main_frame.h"
 #include "app/product_app.h"
 #include "app/product_resources.h"
+#include "app/quarvel_doc.h"
 #include "app/tests/display/shell_script.h"
 #include "framework/cad/controls/mdi_tabs_manager.h"
 #include "framework/cad/document/cad_doc.h"
@@ -117,10 +118,13 @@ private:
     fs::path path_;
 };
 
+// The picture the user placed; the model's own trace image is not one.
 const CMeasure_Image* only_image(GKT_Doc& doc) {
+    const auto* model = dynamic_cast<const CQuarvelDoc*>(&doc);
+    const CMeasure_Image* trace = model ? model->GetTraceImage() : nullptr;
     const CMeasure_Image* found = nullptr;
     for (CEntity* e : doc.get_entity_manager().entities())
-        if (const auto* image = dynamic_cast<const CMeasure_Image*>(e)) found = image;
+        if (const auto* image = dynamic_cast<const CMeasure_Image*>(e); image && image != trace) found = image;
     return found;
 }
 
@@ -453,6 +457,8 @@ void EverydayApp::zoom_in_to_the_end() {
     if (!view || !doc) return;
     const plat::Rect area = shell_script::screen_rect(*view);
     const plat::Point middle{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+    // The measure is the line the tool adds, not one of the model's own.
+    const std::vector<CEntity*> existing = doc->get_entity_manager().entities();
     command(*host_, GKT_CMD_TOOL_MEASURE);
     shell_script::click({middle.x - 300, middle.y - 150});
     shell_script::click({middle.x + 300, middle.y + 150});
@@ -460,7 +466,10 @@ void EverydayApp::zoom_in_to_the_end() {
     pump_until(
         [&] {
             for (CEntity* e : doc->get_entity_manager().entities())
-                if (auto* drawn = dynamic_cast<const CPolyLine*>(e); drawn && drawn->get_vertex_count() == 2) measure = drawn;
+                if (auto* drawn = dynamic_cast<const CPolyLine*>(e); drawn && drawn->get_vertex_count() == 2 &&
+                                                                      std::find(existing.begin(), existing.end(), e) ==
+                                                                          existing.end())
+                    measure = drawn;
             return measure != nullptr;
         },
         2000);

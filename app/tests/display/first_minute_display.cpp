@@ -262,8 +262,8 @@ void FirstMinuteApp::command_line_start(const CommandLineStart& start) {
     // The program goes on as a start without a file does.
     GKT_ViewCAD* view = wait_for_new_view(nullptr);
     GKT_Doc* doc = ActiveGktDoc();
-    check(view && doc && document_count(*this) == 1 && doc->GetTitle() == "Project 1" && doc->GetPathName().empty(),
-          "the frame shows the new drawing Project 1");
+    check(view && doc && document_count(*this) == 1 && doc->GetTitle() == "Project1" && doc->GetPathName().empty(),
+          "the frame shows the new model Project1, its title without the blank");
     if (view && doc) draw_undo_redo("the new drawing after a bad command line");
 }
 

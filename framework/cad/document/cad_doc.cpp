@@ -71,10 +71,14 @@ GKT_Doc::~GKT_Doc() {
 }
 
 bool GKT_Doc::OnNewDocument() {
-    if (!initialized_) initialize();
-    if (!plat::Document::OnNewDocument()) return false;
+    if (!begin_new_document()) return false;
     record_first_state("Created New Document");
     return true;
+}
+
+bool GKT_Doc::begin_new_document() {
+    if (!initialized_) initialize();
+    return plat::Document::OnNewDocument();
 }
 
 bool GKT_Doc::OnOpenDocument(const std::filesystem::path& path) {
@@ -176,22 +180,37 @@ bool GKT_Doc::save_undo_state(const std::string& action_name, bool update_views)
 
 void GKT_Doc::undo_redo(int steps, bool undo) {
     const std::filesystem::path previous = undo_.current_unsaved_path();
+    const int from = undo_.current_index();
     const std::filesystem::path target = undo_.step(steps, undo);
     if (!target.empty()) {
-        cancel_operation();
         // A tool being drawn is dropped with its unfinished input, and taken up
         // again on the restored drawing: the rubber band gets a new target.
         const int running = state_machine_ ? state_machine_->current_state() : GKT_S_IDLE;
-        if (running != GKT_S_IDLE) state_machine_->apply_transition(GKT_S_IDLE, GKT_RESULT_CANCELLED);
-        reset_entities();
-        if (!read_from_path(snapshot_file(target), true))
-            plat::message_box("The model could not be restored from its undo snapshot.", std::string(),
-                              plat::MB_OK | plat::MB_ICONERROR);
+        cancel_operation();
+        if (state_machine_ && state_machine_->current_state() != GKT_S_IDLE)
+            state_machine_->apply_transition(GKT_S_IDLE, GKT_RESULT_CANCELLED);
+        // The snapshot replaces the drawing only once it was read whole: one
+        // that cannot be read leaves the drawing and the undo position as
+        // they were.
+        if (!read_from_path(snapshot_file(target), true)) {
+            const std::string name = undo_.entry(undo ? from : undo_.current_index()).action_name;
+            undo_.step(steps, !undo);
+            std::string text = std::string(undo ? "Undo" : "Redo") + " \"" + name +
+                               "\" failed: the drawing could not be read back from its snapshot.";
+            const std::string reason = snapshot_read_error();
+            if (!reason.empty()) text += "\n\n" + reason;
+            plat::message_box(text, std::string(), plat::MB_OK | plat::MB_ICONERROR);
+        }
         if (running != GKT_S_IDLE && state_machine_->current_state() == GKT_S_IDLE) state_machine_->start_state(running);
         SetModifiedFlag(!undo_.is_at_saved());
         UpdateAllViews(nullptr, 0, nullptr);
     }
     undo_.update_recovery_record(previous, GetTitle());
+}
+
+std::string GKT_Doc::snapshot_read_error() {
+    const GKT_SectionedFile* file = get_sectioned_file();
+    return file ? file->get_error_text() : std::string();
 }
 
 void GKT_Doc::open_recovered(const std::string& name, const std::string& extension) {
@@ -235,13 +254,26 @@ bool GKT_Doc::is_zip_path(const std::filesystem::path& path) const { return HasF
 
 bool GKT_Doc::read_drawing_tools(const std::filesystem::path& path) {
     GKT_SectionedFile* file = get_sectioned_file();
-    if (!file) return false;
+    GKT_EntityManager* manager = context_.get_entity_manager();
+    if (!file || !manager) return false;
     serialize_drawing_tools(*file, true);
-    if (!file->read(path)) return false;
+    // The tools are read aside: the drawing is replaced only by a whole file.
+    GKT_DrawingToolList* list = get_drawing_tool_list();
+    GKT_EntityManager read;
+    if (list) list->set_entity_manager(&read);
+    const bool whole = file->read(path);
+    if (list) list->set_entity_manager(manager);
+    if (!whole) return false;
+    reset_entities();
+    while (read.get_entity_count() > 0) {
+        CEntity* tool = read.get_entity(0);
+        read.detach_entity(tool);
+        manager->add_entity(tool, false);
+    }
     // The drawing opens with the tools that could be read; the user learns
     // which were left out, and at an open (not on each undo) what the tools
     // read have to say, all in one message.
-    if (GKT_DrawingToolList* list = get_drawing_tool_list()) {
+    if (list) {
         std::string text;
         for (const std::string& line : list->get_read_messages()) text += line + "\n";
         if (!reading_snapshot_)

@@ -119,6 +119,8 @@ public:
     // the snapshot could not be written (the step is recorded all the same,
     // as the undo manager has already named it).
     virtual bool save_undo_state(const std::string& action_name, bool update_views);
+    // The snapshot of the step is read before it replaces the drawing; one
+    // that cannot be read leaves drawing and undo position, and says so.
     virtual void undo_redo(int steps, bool undo);
     void open_recovered(const std::string& name, const std::string& extension) override;
     // path: the model file; side files lie on its base with their own
@@ -127,6 +129,7 @@ public:
     bool write_to_path(const std::filesystem::path& path, bool snapshot) override;
     bool read_from_path(const std::filesystem::path& path, bool snapshot) override;
     virtual bool is_zip_path(const std::filesystem::path& path) const;
+    // Replaces the drawing by the file's tools once the whole file was read.
     virtual bool read_drawing_tools(const std::filesystem::path& path);
     virtual void initialize();
     virtual void apply_drawing_aid_defaults();
@@ -183,8 +186,14 @@ public:
 
 protected:
     void repaint_main_window() const;
+    // A new document up to its first undo entry: initialised on first use,
+    // then emptied by the class library. A document that records entry 0
+    // only after filling itself calls this and record_first_state.
+    bool begin_new_document();
     // The undo list's first entry after a new document or an opened file.
     void record_first_state(const std::string& action_name);
+    // Why the last snapshot could not be read; empty when nothing is known.
+    virtual std::string snapshot_read_error();
     // What the user is told when a file cannot be opened as a drawing: the
     // file and the reason.
     std::string read_failure_text(const std::filesystem::path& path);

@@ -19,6 +19,8 @@ CEntity* CMarkedEntityIterator::Next() { return manager_.next_marked(mark_); }
 
 int CMarkedEntityIterator::CollectAll(std::vector<CEntity*>& entities) {
     entities.clear();
+    // Room for a hundred at once: most marks gather a few entities.
+    entities.reserve(kCollectGrowth);
     for (CEntity* e = First(); e; e = Next()) entities.push_back(e);
     return int(entities.size());
 }

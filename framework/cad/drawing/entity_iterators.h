@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 class CEntity;
@@ -30,13 +31,16 @@ private:
 // removed during the walk; none of the others is skipped.
 class CMarkedEntityIterator {
 public:
+    static constexpr std::size_t kCollectGrowth = 100;
+
     CMarkedEntityIterator(GKT_EntityManager& manager, int mark) : manager_(manager), mark_(mark) {}
 
     CEntity* First();
     // Null at the end, and without a First before it.
     CEntity* Next();
     // Replaces the array's contents by every entity carrying the mark, in
-    // drawing order, and answers their count. The walk is left at the end.
+    // drawing order, and answers their count (0, the array empty, for a mark
+    // no entity carries). The walk is left at the end.
     int CollectAll(std::vector<CEntity*>& entities);
     int mark() const { return mark_; }
 

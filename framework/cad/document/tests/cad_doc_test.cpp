@@ -365,6 +365,42 @@ TEST_F(CadDocTest, UndoRedoAndSaveFollowTheScript) {
     EXPECT_TRUE(boxes.boxes().empty());
 }
 
+// A snapshot that cannot be read back leaves the drawing and the undo
+// position as they were, and the user learns which step failed.
+TEST_F(CadDocTest, AnUnreadableSnapshotLeavesTheDrawingAndTheUndoPosition) {
+    struct Case {
+        const char* name;
+        int undone_first;
+        int damaged;
+        bool undo;
+        std::vector<double> model;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"undo to a damaged step", 0, 2, true, {1, 2, 3}, "Undo \"Add Line 3\" failed"},
+        {"redo to a damaged step", 1, 3, false, {1, 2}, "Redo \"Add Line 3\" failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineDoc doc(services);
+        ASSERT_TRUE(doc.OnNewDocument());
+        for (double x : {1.0, 2.0, 3.0}) doc.act(x);
+        if (c.undone_first) doc.undo_redo(c.undone_first, true);
+        const int position = doc.get_undo_manager().current_index();
+        {
+            std::ofstream bin(with_extension(doc.get_undo_manager().entry(c.damaged).snapshot_path, "bin"),
+                              std::ios::binary | std::ios::trunc);
+            bin << "xx";
+        }
+        boxes.clear();
+        doc.undo_redo(1, c.undo);
+        EXPECT_EQ(doc.xs(), c.model);
+        EXPECT_EQ(doc.get_undo_manager().current_index(), position);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text.rfind(c.message, 0), 0u) << boxes.boxes()[0].text;
+    }
+}
+
 TEST_F(CadDocTest, DestructionDeletesTheSnapshots) {
     {
         LineDoc doc(services);

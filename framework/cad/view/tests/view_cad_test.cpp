@@ -49,10 +49,15 @@ constexpr unsigned kNobodysCommand = 40002;
 
 constexpr int kToolType = 1000;
 
-// A drawing tool without drawing of its own.
+// A drawing tool without drawing of its own; its snapshot holds its kind.
 class TestTool : public CPolyLine, public GKT_DrawingTool {
 public:
     TestTool() { set_type_code(kToolType); }
+    bool exchange_file_section(bool, GKT_FileSection& section, GKT_Context*) override {
+        std::string type = "Line";
+        section.exchange_quoted_string("item_type", type, true);
+        return true;
+    }
     void SetInProgress(bool) override {}
     void SetSquare(bool) override {}
     void SetDimensionStyle(int) override {}

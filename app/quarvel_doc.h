@@ -1,0 +1,226 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/doc_change_flags.h"
+#include "app/interface_doc.h"
+#include "app/model_interfaces.h"
+#include "app/tool_settings.h"
+#include "io/modelfile/model_file_document.h"
+#include "mesh/model/mesh_data_transfer.h"
+#include "model/objects/boundaries/boundary_sets.h"
+#include "model/objects/boundaries/quarvel_validation_rules.h"
+#include "model/objects/settings/project_settings.h"
+
+class C2DPoint;
+class CEnt_Discretization;
+class CEnt_GroundElevation;
+class CEnt_QuarvelBoltPattern;
+class CEnt_Ruler;
+class CEnt_StressBlock;
+class CMainFrame;
+class CMaterialMesh;
+class CMeasure_Image;
+class CPiezometricLineEntity;
+class CQuarvelApp;
+class CQuarvelViewLink;
+class CStageMesh;
+class GKT_PolylineInput;
+
+// The model document: one finite-element model. It holds the objects that
+// make the drawing a model (project settings, meshes, discretization, the
+// default entities), the running interactive mode, what an edit touched and
+// the current settings of the editing tools; every edit ends in its commit,
+// which validates, runs the dependent rebuilds in a fixed order and records
+// exactly one undo step.
+class CQuarvelDoc : public CInterfaceDoc, public CQuarvelDocLink, public CModelFileDocument {
+public:
+    static constexpr plat::ClassInfo class_info{"CQuarvelDoc", &CInterfaceDoc::class_info, nullptr};
+    const plat::ClassInfo* GetRuntimeClass() const override { return &class_info; }
+
+    // Type and draw orders of the default entities.
+    enum : int {
+        kTypeReferenceMarker = 1011,
+        kTypeTraceImage = 1023,
+        kTypeAuxiliary = 9002,
+        kDrawOrderTraceImage = 2001,
+        kDrawOrderTraceImageSecond = 2018,
+        kDrawOrderGridBelow = 2013,
+        kDrawOrderMarker = 2014,
+        kDrawOrderRuler = 3005,
+        kDrawOrderInput = 3000,
+    };
+    // The data-tip modes of a model.
+    enum : int { kDataTipMode = 117, kExcludedDataTipMode = 119 };
+    static constexpr double kNoProgramVersion = 0.0;
+
+    // app: the application whose settings a new model takes (author,
+    // company, custom discretization, automatic liner removal); null: the
+    // defaults.
+    explicit CQuarvelDoc(const GKT_DocServices& services, CQuarvelApp* app = nullptr);
+    ~CQuarvelDoc() override;
+
+    // Lifecycle, behind the framework's slots.
+    void initialize() override { Initialize(); }
+    void Initialize();
+    void create_polyline_input() override { CreateDefaultEntities(); }
+    void CreateDefaultEntities();
+    // Until the model file holds the whole model, a snapshot or a file read
+    // back replaces the drawing tools, which is all it holds, and leaves the
+    // model's own entities as they are.
+    bool read_from_path(const std::filesystem::path& path, bool snapshot) override;
+    void reset_entities() override;
+    void ResetEntities();
+    void apply_drawing_aid_defaults() override;
+    void set_default_filter_slot() override;
+    void cancel_operation() override { CancelOperation(); }
+    void CancelOperation();
+    bool OnNewDocument() override;
+    void OnCloseDocument() override;
+    void SetModifiedFlag(bool modified = true) override;
+    bool is_zip_path(const std::filesystem::path& path) const override;
+    void write_info_report(CInfoViewer* viewer) override { WriteInfoReport(viewer); }
+    void WriteInfoReport(CInfoViewer* viewer);
+    void build_validation_rules() override { BuildValidationRules(false); }
+    std::string validate_model() override;
+
+    // Every material, liner, joint and bolt record, the gravity and constant
+    // field stress to the defaults of the document's unit system.
+    void ApplyUnitSystemDefaults();
+    // An imported entity's staging: installed at the stage, removed at the
+    // stage count, not removed.
+    void InitEntityStages(CEntity& entity, int install_stage);
+    CEntity* GetExternalBoundary();
+    // Groundwater by finite elements, not axisymmetric, and a mesh.
+    bool UsesFEGroundwater() const;
+
+    // Piezometric line numbers and pore pressures.
+    void RebuildPiezoPool();
+    void ClearStalePiezoNumbers();
+    bool IsPiezoNumberUsed(const CPiezometricLineEntity& line, int stage) const;
+    // Every stage's pore pressures into the analysis mesh, all of them or
+    // none; false with the stage and the cause. Nothing by finite elements.
+    bool ComputePorePressures(bool element_values, std::string& error) override;
+
+    // The commit.
+    CDocChangeFlags& GetChangeFlags() { return change_flags_; }
+    void TakeBoundarySnapshot();
+    // Puts back what the snapshot holds; nothing without one.
+    void RestoreBoundarySnapshot();
+    void DiscardBoundarySnapshot();
+    bool HasBoundarySnapshot() const { return !boundary_snapshot_.empty(); }
+    void BuildValidationRules(bool report_only);
+    // The rules in report mode; false with the first failure's message.
+    bool ValidateModel(std::string& message);
+    // The rebuilds the change flags name. With return_message a failed
+    // validation's message goes to the caller (message may be null);
+    // otherwise it is shown, the offender selected.
+    bool CommitChanges(bool return_message, std::string* message);
+    // The commit with one undo step under the action name; a failed
+    // validation puts the boundaries back and records nothing.
+    bool CommitEdit(const std::string& action_name);
+    void RebuildMaterialRegions();
+    void ApplyMaterialColours();
+    void ApplyTractionsToMesh(bool groundwater_only);
+    void UpdateLoadScale();
+    void UpdateBoltsFromMesh();
+    void UpdateStructuralFromMesh();
+    void RebuildPondedWater();
+    void ShowOffender(CEntity* entity);
+    // Joints and structural interfaces installed outside the model's stages
+    // are installed at stage 0.
+    void ClampInstallStages();
+
+    // The link of the main frame.
+    void ReturnToIdle() override;
+    void ClearChangeFlags() override { change_flags_.Clear(); }
+
+    // The writer's view of the document.
+    GKT_EntityManager& GetEntityManager() override { return get_entity_manager(); }
+    CProjectSettings& GetProjectSettings() override { return *settings_; }
+    bool GetAutoLinerRemoval() const override { return auto_liner_removal_ != 0; }
+    std::string GetVersionText() const override { return std::string(); }
+
+    // The model's objects; null while absent.
+    CProjectSettings* GetSettings() const { return settings_; }
+    CStageMesh* GetStageMesh() const { return stage_mesh_; }
+    CMaterialMesh* GetMaterialMesh() const { return material_mesh_; }
+    CMaterialMesh* GetPreviousMaterialMesh() const { return previous_material_mesh_.get(); }
+    CEnt_Discretization* GetDiscretization() const { return discretization_; }
+    CEnt_Discretization* GetCustomDivisions() const { return custom_divisions_.get(); }
+    CEnt_Ruler* GetRuler() const { return ruler_; }
+    C2DPoint* GetReferenceMarker() const { return reference_marker_; }
+    CEnt_StressBlock* GetStressBlock() const { return stress_block_; }
+    CEnt_GroundElevation* GetGroundElevation() const { return ground_elevation_; }
+    CEnt_QuarvelBoltPattern* GetBoltPattern() const { return bolt_pattern_; }
+    GKT_PolylineInput* GetBoundaryInput() const { return boundary_input_; }
+    CMeasure_Image* GetTraceImage() const { return trace_image_; }
+    CMeshDataTransfer& GetMeshDataTransfer() { return mesh_data_; }
+    CToolSettings& GetToolSettings() { return tool_settings_; }
+    CQuarvelValidationRules& GetValidationRules() { return validation_rules_; }
+    // The two hooks a view puts on its mapper: the project settings and the
+    // entity list, each followed through the resets that make them anew.
+    CProjectSettingsHook& GetSettingsHook();
+    GKT_ViewOptionsBase& GetEntityListHook();
+    double GetProgramVersion() const { return program_version_; }
+    bool IsGreyscale() const { return greyscale_ != 0; }
+    void SetGreyscale(bool on) { greyscale_ = on ? 1 : 0; }
+    bool IsUnitSummaryAsked() const { return unit_summary_ != 0; }
+    void SetUnitSummaryAsked(bool on) { unit_summary_ = on ? 1 : 0; }
+
+    // The running interactive mode (0 none), its sub-state, and the two
+    // saved while a middle-button pan interrupts it.
+    int mode = 0;
+    int mode_state = 0;
+    int saved_mode = 0;
+    int saved_mode_state = 0;
+    // The entities interactive modes are building; not owned.
+    CEntity* mode_entity = nullptr;
+    CEntity* second_mode_entity = nullptr;
+
+private:
+    class SettingsHook;
+    class EntityListHook;
+
+    void clear_member_pointers();
+    void delete_drawing_tools();
+    void apply_manager_options();
+    void read_unit_system();
+    // The model's views and the active one, through the view link.
+    CQuarvelViewLink* active_model_view() const;
+    CMainFrame* main_frame() const;
+
+    CQuarvelApp* app_ = nullptr;
+    std::unique_ptr<SettingsHook> settings_hook_;
+    std::unique_ptr<EntityListHook> entity_list_hook_;
+    std::filesystem::path groundwater_path_;
+    CMeshDataTransfer mesh_data_;
+    CQuarvelValidationRules validation_rules_;
+    CDocChangeFlags change_flags_;
+    CBoundarySnapshot boundary_snapshot_;
+    CToolSettings tool_settings_;
+    double program_version_ = kNoProgramVersion;
+    bool reading_tools_ = false;
+
+    CProjectSettings* settings_ = nullptr;
+    CStageMesh* stage_mesh_ = nullptr;
+    CMaterialMesh* material_mesh_ = nullptr;
+    std::unique_ptr<CMaterialMesh> previous_material_mesh_;
+    CEnt_Discretization* discretization_ = nullptr;
+    std::unique_ptr<CEnt_Discretization> custom_divisions_;
+    CEnt_Ruler* ruler_ = nullptr;
+    C2DPoint* reference_marker_ = nullptr;
+    CEnt_StressBlock* stress_block_ = nullptr;
+    CEnt_GroundElevation* ground_elevation_ = nullptr;
+    CEnt_QuarvelBoltPattern* bolt_pattern_ = nullptr;
+    GKT_PolylineInput* boundary_input_ = nullptr;
+    CMeasure_Image* trace_image_ = nullptr;
+
+    std::uint8_t greyscale_ = 0;
+    std::uint8_t auto_liner_removal_ = 1;
+    std::uint8_t unit_summary_ = 0;
+
+    inline static const plat::ClassRegistrar plat_class_registrar_{class_info};
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/main_frame.h"
+#include "app/product_app.h"
+#include "app/program/compose.h"
+#include "app/quarvel_doc.h"
+#include "app/tests/program_fixture.h"
+#include "framework/cad/drawing/entity_manager.h"
+#include "framework/core/registry.h"
+#include "plat/docview.h"
+
+// The program started as main() starts it, with the model's document in
+// its template: the document the start made is the model under test.
+class ModelDocFixture : public ProgramFixture {
+protected:
+    explicit ModelDocFixture(const std::string& name) : ProgramFixture(name) {
+        app = std::make_unique<CQuarvelApp>(&store);
+        app->set_instance_folder(folder / "run");
+        app->set_data_folder(folder / "data", false);
+        app->set_update_check_switched_off(true);
+        app->set_command_line({});
+    }
+    ~ModelDocFixture() override {
+        if (started) {
+            if (CQuarvelDoc* d = documents() > 0 ? &doc() : nullptr) d->SetModifiedFlag(false);
+            app->ExitInstance();
+        }
+    }
+
+    void start() {
+        ComposeQuarvel(*app);
+        ASSERT_TRUE(app->InitInstance());
+        started = true;
+        ASSERT_EQ(documents(), 1);
+        ASSERT_NE(dynamic_cast<CQuarvelDoc*>(app->model_template()->GetDocuments().at(0)), nullptr);
+    }
+
+    int documents() const { return int(app->model_template()->GetDocuments().size()); }
+    CQuarvelDoc& doc() const { return dynamic_cast<CQuarvelDoc&>(*app->model_template()->GetDocuments().at(0)); }
+    GKT_EntityManager& manager() const { return doc().get_entity_manager(); }
+    CMainFrame& frame() const { return dynamic_cast<CMainFrame&>(*app->main_window()); }
+
+    // A value under one of the program's registry keys, written before start.
+    GKT_Registry key(int which) {
+        GKT_Registry registry(store);
+        registry.open_key(app->get_registry_key(which), true, plat::KEY_ALL_ACCESS);
+        return registry;
+    }
+
+    std::unique_ptr<CQuarvelApp> app;
+    bool started = false;
+};

@@ -1,0 +1,144 @@
+// The model document's commit on a model with finely divided boundaries and
+// 500 bolts: the undo step alone, a geometry edit's whole commit (validation,
+// the material regions from the boundaries, the bolts against them), the
+// validation alone, and one undo with one redo. Each runs at two sizes; the
+// ratio of their times per element shows whether the commit stays linear.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/quarvel_doc.h"
+#include "bench/temp_folder.h"
+#include "bench/tunnel_model.h"
+#include "framework/cad/document/undo_manager.h"
+#include "framework/cad/drawing/entity_manager.h"
+#include "framework/entities/polyline_input.h"
+#include "mesh/model/material_mesh.h"
+#include "model/objects/boundaries/bound_excavation.h"
+#include "model/objects/boundaries/bound_external.h"
+#include "model/objects/boundaries/boundary_sets.h"
+#include "model/objects/loads/bolt.h"
+
+namespace {
+
+constexpr int kStages = 10;
+constexpr int kBolts = 500;
+// The origin of the real-world models.
+constexpr double kX0 = 500000.0, kY0 = 4500000.0;
+
+void Enter(GKT_EntityManager& manager, std::unique_ptr<CQuarvelMeshablePoly> boundary,
+           const std::vector<DPoint>& points) {
+    GKT_PolylineInput input;
+    input.set_target(std::move(boundary));
+    input.reset();
+    for (const DPoint& p : points) input.add_vertex({kX0 + p.x, kY0 + p.y});
+    input.move_rubber_vertex({kX0 + points.back().x + 1, kY0 + points.back().y + 1});
+    manager.add_entity(input.take_target().release(), false);
+}
+
+// A document holding the tunnel whose boundaries are divided at the spacing,
+// its regions built, and 500 bolts above the opening.
+struct LargeModel {
+    explicit LargeModel(double spacing) : folder("quarvel_bench_doc") {
+        SetUndoTempFolderAndSettingsKey(undo, folder.path, std::string());
+        services.undo_settings = &undo;
+        doc = std::make_unique<CQuarvelDoc>(services);
+        doc->GetSettings()->analysis().SetNumStages(kStages);
+        GKT_EntityManager& manager = doc->get_entity_manager();
+        const tunnel_model::Tunnel tunnel = tunnel_model::MakeTunnel(spacing);
+        Enter(manager, std::make_unique<CBound_External>(), tunnel.outer);
+        Enter(manager, std::make_unique<CBound_Excavation>(), tunnel.opening);
+        for (int i = 0; i < kBolts; ++i) {
+            auto bolt = std::make_unique<CSupport_Bolts>();
+            const double x = 10.0 + 80.0 * i / kBolts;
+            for (const double y : {40.0, 55.0}) {
+                CPolyVertex v;
+                v.x = kX0 + x;
+                v.y = kY0 + y;
+                bolt->append_vertex(v);
+            }
+            manager.add_entity(bolt.release(), false);
+        }
+        doc->GetChangeFlags().MarkGeometryEdited();
+        if (!doc->CommitChanges(true, &error)) return;
+        if (!doc->GetMaterialMesh()) {
+            CMaterialMesh regions;
+            regions.SetEntityManager(&manager);
+            BuildBoundaryMesh(manager, regions, error);
+            error = "the regions could not be built: " + error;
+        }
+    }
+
+    bool Commit(bool geometry) {
+        doc->GetChangeFlags().Clear();
+        if (geometry) doc->GetChangeFlags().MarkGeometryEdited();
+        return doc->CommitEdit("Edit");
+    }
+    int Elements() const { return doc->GetMaterialMesh() ? doc->GetMaterialMesh()->GetElementCount() : 0; }
+
+    // Why the model could not be made; empty when it was.
+    std::string error;
+    TempFolder folder;
+    GKT_UndoSettings undo;
+    GKT_DocServices services;
+    std::unique_ptr<CQuarvelDoc> doc;
+};
+
+// The spacing that gives about the thousands of region elements: the
+// regions have no inner nodes, so one element for each boundary vertex.
+double SpacingFor(int thousands) { return 351.4 / (1000.0 * thousands); }
+
+// The model of the benchmark's size; null, the run skipped with the reason,
+// when it could not be made.
+std::unique_ptr<LargeModel> MakeModel(benchmark::State& state) {
+    auto model = std::make_unique<LargeModel>(SpacingFor(int(state.range(0))));
+    if (model->error.empty()) return model;
+    state.SkipWithError(model->error.c_str());
+    return nullptr;
+}
+
+void Count(benchmark::State& state, const LargeModel& model) {
+    state.counters["elements"] = model.Elements();
+    state.counters["per_element"] = benchmark::Counter(
+        double(model.Elements()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// geometry false: the undo step alone; true: a geometry edit's whole commit.
+void BM_Commit(benchmark::State& state, bool geometry) {
+    const std::unique_ptr<LargeModel> model = MakeModel(state);
+    if (!model) return;
+    for (auto _ : state) benchmark::DoNotOptimize(model->Commit(geometry));
+    Count(state, *model);
+}
+
+void BM_UndoRedo(benchmark::State& state) {
+    const std::unique_ptr<LargeModel> model = MakeModel(state);
+    if (!model) return;
+    // Two steps: the undo reads the first one's snapshot back.
+    model->Commit(false);
+    model->Commit(false);
+    for (auto _ : state) {
+        model->doc->undo_redo(1, true);
+        model->doc->undo_redo(1, false);
+    }
+    Count(state, *model);
+}
+
+// The validation alone, the first of the geometry commit's steps.
+void BM_ValidateModel(benchmark::State& state) {
+    const std::unique_ptr<LargeModel> model = MakeModel(state);
+    if (!model) return;
+    std::string message;
+    for (auto _ : state) benchmark::DoNotOptimize(model->doc->ValidateModel(message));
+    Count(state, *model);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_Commit, undo_step_only, false)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Commit, geometry_edited, true)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ValidateModel)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoRedo)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
