@@ -116,7 +116,7 @@ int CMainFrame::OnCreate(plat::CreateContext* context) {
 }
 
 bool CMainFrame::get_document_extensions(std::vector<std::string>& extensions) {
-    extensions = {"fea", "msh", "bin", "mmm", "bmm"};
+    extensions = {"fea", "msh", "bin", "mmm", "bmm", "gkt"};
     return true;
 }
 

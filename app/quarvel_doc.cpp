@@ -1,5 +1,8 @@
 #include "app/quarvel_doc.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <string_view>
 
 #include "app/main_frame.h"
@@ -7,29 +10,46 @@
 #include "framework/cad/drawing/drawing_tool_list.h"
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/view/app_services.h"
+#include "framework/cad/shell/status_bar.h"
 #include "framework/core/file_names.h"
+#include "framework/core/file_section.h"
+#include "framework/core/progress.h"
+#include "framework/core/replacing_file.h"
+#include "framework/core/sectioned_file.h"
 #include "framework/core/registry.h"
 #include "framework/core/units.h"
 #include "framework/entities/mark_pool.h"
 #include "framework/entities/point_entity.h"
 #include "framework/entities/polyline_input.h"
 #include "mesh/model/fe_mesh.h"
+#include "io/modelfile/model_file_service.h"
 #include "mesh/model/material_mesh.h"
+#include "mesh/model/mesh_files.h"
 #include "mesh/model/stage_mesh.h"
 #include "model/objects/boundaries/bound_joint.h"
+#include "model/objects/boundaries/joint_stages.h"
 #include "model/objects/boundaries/discretization.h"
 #include "model/objects/groundwater/ponded_water.h"
 #include "model/objects/loads/bolt.h"
 #include "model/objects/loads/bolt_pattern.h"
 #include "model/objects/settings/field_stress_painter.h"
 #include "model/objects/settings/ground_elevation_labels.h"
+#include "model/objects/settings/ssr_search_area.h"
 #include "model/objects/tools/image_tool.h"
 #include "model/objects/tools/ruler.h"
+#include "plat/message_box.h"
 #include "plat/registry_store.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kMetricMpa = 2;
+// The status bar's progress while a model file is read: the file itself,
+// then the meshes, then the rest.
+constexpr double kReadPercent = 72.0;
+constexpr int kMeshTakenPercent = 84;
+constexpr int kDonePercent = 100;
 constexpr int kMarkerExtentsClass = 51;
 constexpr int kImageScaleStretched = 12202;
 constexpr const char kUnitSystemName[] = "UnitSystem";
@@ -63,7 +83,8 @@ CQuarvelDoc::CQuarvelDoc(const GKT_DocServices& services, CQuarvelApp* app)
     : CInterfaceDoc(services),
       app_(app),
       settings_hook_(std::make_unique<SettingsHook>()),
-      entity_list_hook_(std::make_unique<EntityListHook>()) {
+      entity_list_hook_(std::make_unique<EntityListHook>()),
+      file_service_(std::make_unique<CModelFileService>(*this)) {
     mesh_data_.SetEntityManager(&get_entity_manager());
     validation_rules_.set_entity_manager(&get_entity_manager());
     initialize();
@@ -215,27 +236,145 @@ void CQuarvelDoc::CreateDefaultEntities() {
     boundary_input_ = add_default(manager, std::move(input));
 }
 
-bool CQuarvelDoc::read_from_path(const std::filesystem::path& path, bool snapshot) {
-    reading_tools_ = true;
-    const bool read = CInterfaceDoc::read_from_path(path, snapshot);
-    reading_tools_ = false;
-    return read;
+fs::path CQuarvelDoc::ToolsFileBeside(const fs::path& model_file) {
+    fs::path path = MeshFilesBase(model_file);
+    path += ".gkt";
+    return path;
 }
 
-void CQuarvelDoc::reset_entities() {
-    if (reading_tools_)
-        delete_drawing_tools();
-    else
-        ResetEntities();
+bool CQuarvelDoc::write_to_path(const fs::path& path, bool snapshot) { return WriteModelFile(path, snapshot); }
+
+bool CQuarvelDoc::read_from_path(const fs::path& path, bool snapshot) { return ReadModelFile(path, snapshot); }
+
+bool CQuarvelDoc::WriteModelFile(const fs::path& path, bool snapshot) {
+    const fs::path tools = ToolsFileBeside(path);
+    // The old tools stay reachable until the model file has taken its place,
+    // so that a failed save puts them back.
+    fs::path kept;
+    if (!snapshot && PathExists(tools)) {
+        kept = KeepBeside(tools);
+        if (kept.empty()) {
+            plat::message_box(SaveErrorText(errno) + "\n" + tools.string(), std::string(),
+                              plat::MB_OK | plat::MB_ICONERROR);
+            return false;
+        }
+    }
+    if (!CInterfaceDoc::write_to_path(tools, snapshot)) {
+        if (!kept.empty()) ::unlink(kept.c_str());
+        const GKT_SectionedFile* file = get_sectioned_file();
+        std::string text = file ? file->get_error_text() : std::string();
+        if (text.empty()) text = "The drawing tools could not be saved.";
+        plat::message_box(text + "\n" + tools.string(), std::string(), plat::MB_OK | plat::MB_ICONERROR);
+        return false;
+    }
+    if (!file_service_->WriteModelFile(path, snapshot)) {
+        // The service has said why; the tools go back to the old pair.
+        if (!kept.empty()) {
+            ::rename(kept.c_str(), tools.c_str());
+        } else if (!snapshot) {
+            ::unlink(tools.c_str());
+        }
+        return false;
+    }
+    if (!kept.empty()) ::unlink(kept.c_str());
+    return true;
 }
 
-void CQuarvelDoc::delete_drawing_tools() {
+bool CQuarvelDoc::OnSaveDocument(const fs::path& path) {
+    // A save that failed has said so; the document stays modified.
+    if (!WriteModelFile(path, false)) return false;
+    mark_document_saved();
+    return true;
+}
+
+bool CQuarvelDoc::ReadModelFile(const fs::path& path, bool snapshot) {
+    read_error_.clear();
+    if (!is_initialized()) Initialize();
+    change_flags_.Clear();
+    // The tools are read first and aside: a model whose tools file is damaged
+    // still opens, but an undo step is restored whole or not at all.
+    const fs::path tools_path = ToolsFileBeside(path);
+    GKT_EntityManager tools;
+    std::string tools_error;
+    if (PathExists(tools_path)) {
+        if (!read_drawing_tools_aside(tools_path, tools)) {
+            const GKT_SectionedFile* file = get_sectioned_file();
+            tools_error = file ? file->get_error_text() : std::string();
+            if (tools_error.empty()) tools_error = "The file could not be read.";
+        }
+    } else if (snapshot) {
+        tools_error = "The file does not exist.";
+    }
+    if (snapshot && !tools_error.empty()) {
+        read_error_ = tools_path.string() + ":\n" + tools_error;
+        return false;
+    }
+    CMainFrame* frame = main_frame();
+    GKT_StatusBar* bar = frame ? &frame->get_status_bar() : nullptr;
+    GKT_ReadProgress progress(bar, 0.0, kReadPercent);
+    const bool read = file_service_->ReadModelFile(path, snapshot, &progress);
+    if (!read) {
+        read_error_ = file_service_->GetErrorText();
+        if (bar) bar->hide_progress();
+        return false;
+    }
+    place_drawing_tools(tools, tools_path, snapshot);
+    if (!tools_error.empty())
+        plat::message_box("The drawing tools of the model could not be read from \"" + tools_path.string() +
+                          "\":\n" + tools_error);
+    finish_reading(bar);
+    return true;
+}
+
+void CQuarvelDoc::BeginTakingModel() {
+    DiscardBoundarySnapshot();
+    ResetEntities();
+    ApplyUnitSystemDefaults();
+    change_flags_.Clear();
+}
+
+void CQuarvelDoc::SelectUnitSystem(int code) {
+    get_units().set_system(code);
+    ApplyUnitSystemDefaults();
+    if (settings_) settings_->groundwater().ApplyUnitDefaults(get_units());
+    if (ruler_) ruler_->SetDecimalTicks(get_units().is_metric() ? 1 : 0);
+}
+
+void CQuarvelDoc::TakeMeshes(CStageMesh* analysis, std::unique_ptr<CMaterialMesh> current,
+                             std::unique_ptr<CMaterialMesh> before_edit) {
+    stage_mesh_ = analysis;
+    material_mesh_ = current.get();
+    if (current) get_entity_manager().add_entity(current.release(), false);
+    previous_material_mesh_ = std::move(before_edit);
+}
+
+void CQuarvelDoc::finish_reading(GKT_StatusBar* bar) {
+    const auto progress = [bar](int percent) {
+        if (bar && bar->is_visible()) bar->set_position(percent);
+    };
+    program_version_ = file_service_->GetProgramVersion();
+    progress(kMeshTakenPercent);
+    // The service hands over an analysis mesh only when it received nodes
+    // and elements: a model without them is not meshed.
+    if (stress_block_ && settings_) stress_block_->SetFieldStress(&settings_->loading());
+    RebuildPiezoPool();
+    ClearStalePiezoNumbers();
+    progress(kDonePercent);
     GKT_EntityManager& manager = get_entity_manager();
-    CEntityMark mark;
-    if (!mark.has_slot()) return;
-    manager.mark_filter_slot(GKT_DrawingToolList::kToolSlot, mark.get_id());
-    manager.delete_marked(mark.get_id(), false);
+    if (stage_mesh_) ApplyJointInstallStagesToMesh(manager, settings_, stage_mesh_);
+    UpdateJointStagePresence(manager, material_mesh_, true);
+    if (stage_mesh_) RegisterJointStagesInMesh(manager, stage_mesh_);
+    change_flags_.loads = 1;
+    if (ruler_) ruler_->SetDecimalTicks(get_units().is_metric() ? 1 : 0);
+    RebuildSSRSearchArea(manager, settings_);
+    manager.sort_by_draw_order();
+    change_flags_.materialColours = 1;
+    change_flags_.pondedWater = 1;
+    CommitChanges(false, nullptr);
+    if (bar) bar->hide_progress();
 }
+
+void CQuarvelDoc::reset_entities() { ResetEntities(); }
 
 void CQuarvelDoc::ResetEntities() {
     const int stages = settings_ ? settings_->analysis().GetStageCount() : 1;

@@ -3,12 +3,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/doc_change_flags.h"
 #include "app/interface_doc.h"
 #include "app/model_interfaces.h"
 #include "app/tool_settings.h"
-#include "io/modelfile/model_file_document.h"
+#include "io/modelfile/model_file_context.h"
 #include "mesh/model/mesh_data_transfer.h"
 #include "model/objects/boundaries/boundary_sets.h"
 #include "model/objects/boundaries/quarvel_validation_rules.h"
@@ -21,8 +22,10 @@ class CEnt_QuarvelBoltPattern;
 class CEnt_Ruler;
 class CEnt_StressBlock;
 class CMainFrame;
+class GKT_StatusBar;
 class CMaterialMesh;
 class CMeasure_Image;
+class CModelFileService;
 class CPiezometricLineEntity;
 class CQuarvelApp;
 class CQuarvelViewLink;
@@ -35,7 +38,7 @@ class GKT_PolylineInput;
 // the current settings of the editing tools; every edit ends in its commit,
 // which validates, runs the dependent rebuilds in a fixed order and records
 // exactly one undo step.
-class CQuarvelDoc : public CInterfaceDoc, public CQuarvelDocLink, public CModelFileDocument {
+class CQuarvelDoc : public CInterfaceDoc, public CQuarvelDocLink, public CModelFileContext {
 public:
     static constexpr plat::ClassInfo class_info{"CQuarvelDoc", &CInterfaceDoc::class_info, nullptr};
     const plat::ClassInfo* GetRuntimeClass() const override { return &class_info; }
@@ -67,10 +70,19 @@ public:
     void Initialize();
     void create_polyline_input() override { CreateDefaultEntities(); }
     void CreateDefaultEntities();
-    // Until the model file holds the whole model, a snapshot or a file read
-    // back replaces the drawing tools, which is all it holds, and leaves the
-    // model's own entities as they are.
+    // The model file with the drawing tools beside it (ToolsFileBeside), for
+    // a user's file and for an undo snapshot alike. A save that fails has
+    // said why and left the files there as they were; a read replaces the
+    // model and the tools only once both were read whole, and a read that
+    // fails leaves the document as it was.
+    bool write_to_path(const std::filesystem::path& path, bool snapshot) override;
     bool read_from_path(const std::filesystem::path& path, bool snapshot) override;
+    bool WriteModelFile(const std::filesystem::path& path, bool snapshot);
+    bool ReadModelFile(const std::filesystem::path& path, bool snapshot);
+    bool OnSaveDocument(const std::filesystem::path& path) override;
+    // The framework's drawing file that holds a model's drawing tools: the
+    // model file's base with ".gkt".
+    static std::filesystem::path ToolsFileBeside(const std::filesystem::path& model_file);
     void reset_entities() override;
     void ResetEntities();
     void apply_drawing_aid_defaults() override;
@@ -137,8 +149,20 @@ public:
     void ReturnToIdle() override;
     void ClearChangeFlags() override { change_flags_.Clear(); }
 
-    // The writer's view of the document.
+    // The model-file service's view of the document.
     GKT_EntityManager& GetEntityManager() override { return get_entity_manager(); }
+    CStageMesh* GetAnalysisMesh() override { return stage_mesh_; }
+    CMaterialMesh* GetMaterialMesh() override { return material_mesh_; }
+    CMaterialMesh* GetBeforeEditMaterialMesh() override { return previous_material_mesh_.get(); }
+    GKT_Units& GetUnits() override { return get_units(); }
+    bool UsesFEGroundwater() override { return std::as_const(*this).UsesFEGroundwater(); }
+    std::filesystem::path GetGroundwaterPath() const override { return groundwater_path_; }
+    void SetGroundwaterPath(const std::filesystem::path& path) override { groundwater_path_ = path; }
+    void BeginTakingModel() override;
+    void SelectUnitSystem(int code) override;
+    void SetAutoLinerRemoval(bool on) override { auto_liner_removal_ = on ? 1 : 0; }
+    void TakeMeshes(CStageMesh* analysis, std::unique_ptr<CMaterialMesh> current,
+                    std::unique_ptr<CMaterialMesh> before_edit) override;
     CProjectSettings& GetProjectSettings() override { return *settings_; }
     bool GetAutoLinerRemoval() const override { return auto_liner_removal_ != 0; }
     std::string GetVersionText() const override { return std::string(); }
@@ -185,9 +209,11 @@ private:
     class EntityListHook;
 
     void clear_member_pointers();
-    void delete_drawing_tools();
     void apply_manager_options();
     void read_unit_system();
+    // The steps of an open after the model and the tools were taken.
+    void finish_reading(GKT_StatusBar* bar);
+    std::string snapshot_read_error() override { return read_error_; }
     // The model's views and the active one, through the view link.
     CQuarvelViewLink* active_model_view() const;
     CMainFrame* main_frame() const;
@@ -202,7 +228,9 @@ private:
     CBoundarySnapshot boundary_snapshot_;
     CToolSettings tool_settings_;
     double program_version_ = kNoProgramVersion;
-    bool reading_tools_ = false;
+    std::unique_ptr<CModelFileService> file_service_;
+    // Why the last read failed.
+    std::string read_error_;
 
     CProjectSettings* settings_ = nullptr;
     CStageMesh* stage_mesh_ = nullptr;

@@ -428,8 +428,9 @@ TEST_F(CompositionTest, LaunchersOpenTheModelsFolderAndFilesInTheEditor) {
     host().command(GKT_CMD_OPEN_FOLDER);
     ScriptedDialogRunner runner;
     runner.expect(CDoModal::IDD_SELECTION_FILTER, [](DialogDriver& d) {
-        // The model's own file comes checked; the groundwater input is added.
-        d.click(kFirstListItem + 1);
+        // The model's own file comes checked, then its drawing tools; the
+        // groundwater input is added.
+        d.click(kFirstListItem + 2);
         d.click(plat::IDOK);
     });
     host().command(GKT_CMD_OPEN_IN_EDITOR);

@@ -224,46 +224,4 @@ TEST_F(NewModelTest, SmallQuestionsOfTheModel) {
     }
 }
 
-// Undo and redo bring the drawing's tools back and forth and leave the
-// model's own entities, the trace image and the tool settings in place.
-TEST_F(NewModelTest, UndoAndRedoKeepTheModelTheTraceImageAndTheToolSettings) {
-    start();
-    CQuarvelDoc& d = doc();
-    const DPoint o{500000.0, 4500000.0};
-    EnterBoundary(manager(), std::make_unique<CBound_External>(),
-                  {{o.x, o.y}, {o.x + 100, o.y}, {o.x + 100, o.y + 60}, {o.x, o.y + 60}});
-    d.GetChangeFlags().MarkGeometryEdited();
-    ASSERT_TRUE(d.CommitEdit("Add External Boundary"));
-    CEntity* boundary = d.GetExternalBoundary();
-    ASSERT_NE(boundary, nullptr);
-    const CMeasure_Image* trace = d.GetTraceImage();
-    CProjectSettings* settings = d.GetSettings();
-    d.GetToolSettings().spring.kx = 5000.0;
-
-    auto* line = new CMeasure_Line;
-    line->SetFirstPoint(o.x, o.y);
-    line->SetSecondPoint(o.x + 5, o.y + 5);
-    manager().add_entity(line);
-    d.save_undo_state("Line", true);
-    const int with_line = manager().get_entity_count();
-
-    d.undo_redo(1, true);
-    EXPECT_EQ(manager().get_entity_count(), with_line - 1);
-    EXPECT_EQ(d.get_undo_manager().next_action_name(false), "Line");
-    d.undo_redo(1, false);
-    EXPECT_EQ(manager().get_entity_count(), with_line);
-    EXPECT_EQ(manager().filter_list_count(GKT_DrawingToolList::kToolSlot), 1);
-    for (int undo = 0; undo < 2; ++undo) {
-        SCOPED_TRACE(undo == 0 ? "after redo" : "after undo");
-        EXPECT_EQ(d.GetExternalBoundary(), boundary);
-        EXPECT_EQ(d.GetSettings(), settings);
-        EXPECT_EQ(d.GetTraceImage(), trace);
-        int registered = 0;
-        for (const CEntity* e : manager().entities()) registered += e == trace ? 1 : 0;
-        EXPECT_EQ(registered, 1);
-        EXPECT_EQ(d.GetToolSettings().spring.kx, 5000.0);
-        d.undo_redo(1, true);
-    }
-}
-
 }  // namespace

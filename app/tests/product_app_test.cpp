@@ -576,7 +576,7 @@ TEST_F(ProductAppTest, EndOfSessionAsksNothingAndTheNextStartRecoversTheUnsavedD
         kept = undo.entry(undo.current_index()).snapshot_path;
         app->OnFileNew();  // an untouched drawing beside it
         ASSERT_EQ(app->model_template()->GetDocuments().size(), 2u);
-        ASSERT_EQ(snapshot_files().size(), 15u);  // three states of five files
+        ASSERT_EQ(snapshot_files().size(), 18u);  // three states of six files
         boxes.clear();
 
         app->main_window()->OnEndSession(true);
@@ -586,7 +586,7 @@ TEST_F(ProductAppTest, EndOfSessionAsksNothingAndTheNextStartRecoversTheUnsavedD
         app->ExitInstance();
     }
     std::vector<std::string> files;
-    for (const char* extension : {"bin", "bmm", "fea", "mmm", "msh"})
+    for (const char* extension : {"bin", "bmm", "fea", "gkt", "mmm", "msh"})
         files.push_back(kept.filename().string() + "." + extension);
     EXPECT_EQ(snapshot_files(), files);
 

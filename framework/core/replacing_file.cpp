@@ -50,6 +50,17 @@ fs::path SaveTemporaryName(const fs::path& target, long pid, unsigned n) {
     return name;
 }
 
+fs::path KeepBeside(const fs::path& path) {
+    const long pid = static_cast<long>(::getpid());
+    for (unsigned n = 0; n < 1000; ++n) {
+        const fs::path kept = SaveTemporaryName(path, pid, n);
+        if (::link(path.c_str(), kept.c_str()) == 0) return kept;
+        if (errno != EEXIST) return {};
+    }
+    errno = EEXIST;
+    return {};
+}
+
 int RemoveAbandonedSaveTemporaries(const fs::path& folder) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return 0;

@@ -60,6 +60,11 @@ private:
 // The named temporary n of a process for target: "<target>.~<pid>-<n>".
 std::filesystem::path SaveTemporaryName(const std::filesystem::path& target, long pid, unsigned n);
 
+// The file at path kept under a hidden temporary name beside it (a hard link)
+// while a new file takes its place, so that a save that fails later can put
+// it back; empty with errno set when it cannot be linked.
+std::filesystem::path KeepBeside(const std::filesystem::path& path);
+
 // Removes, in folder, the named temporaries of processes that no longer run;
 // answers how many were removed.
 int RemoveAbandonedSaveTemporaries(const std::filesystem::path& folder);

@@ -36,6 +36,10 @@ public:
     virtual std::filesystem::path GetGroundwaterPath() const = 0;
     virtual void SetGroundwaterPath(const std::filesystem::path& path) = 0;
 
+    // An open that read whole, before anything of it reaches the context:
+    // the document lets go of the model it holds and starts from its
+    // default entities, which the model then fills.
+    virtual void BeginTakingModel() {}
     // An open that succeeded: the file names a unit system (1..8) other than
     // the document's. The document takes it and gives its records that
     // system's defaults before the model's values arrive.

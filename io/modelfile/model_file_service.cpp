@@ -44,20 +44,6 @@ std::string NamingTheFile(const std::string& message, const fs::path& path) {
     return message + "\n" + path.string();
 }
 
-// The old groundwater input kept under a hidden name beside it while the new
-// one takes its place, so that it can be put back; empty with errno set
-// when it cannot be linked.
-fs::path KeepBeside(const fs::path& path) {
-    const long pid = static_cast<long>(::getpid());
-    for (unsigned n = 0; n < 1000; ++n) {
-        const fs::path kept = SaveTemporaryName(path, pid, n);
-        if (::link(path.c_str(), kept.c_str()) == 0) return kept;
-        if (errno != EEXIST) return {};
-    }
-    errno = EEXIST;
-    return {};
-}
-
 bool ReadWhole(const fs::path& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -272,15 +258,20 @@ bool CModelFileService::Read(const fs::path& path, bool snapshot, GKT_ReadProgre
     }
 
     program_version_ = reader->GetProgramVersion();
+    context_.BeginTakingModel();
+    // The context may have made its settings anew: the model goes into those.
+    CModelLoader taker(manager);
+    if (taker.GetSettings() == nullptr) return Fail(path.string() + ": the model has no project settings to read into");
+    if (snapshot) taker.SetBinaryMeshFile(AnalysisMeshFile(base));
     if (code > 0 && code != context_.GetUnits().get_system()) context_.SelectUnitSystem(code);
     context_.SetAutoLinerRemoval(mesh->GetAutoLinerRemoval());
     CStageMesh* analysis = nullptr;
-    if (loader.TakeModel(*mesh, *reader, &context_.GetUnits())) {
+    if (taker.TakeModel(*mesh, *reader, &context_.GetUnits())) {
         analysis = mesh.release();
     } else {
         mesh.reset();
     }
-    notes_ = loader.GetNotes();
+    notes_ = taker.GetNotes();
     if (!HasExternalBoundary(manager)) {
         current.reset();
         before_edit.reset();

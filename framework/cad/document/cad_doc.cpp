@@ -99,10 +99,14 @@ bool GKT_Doc::OnSaveDocument(const std::filesystem::path& path) {
         plat::message_box(text, std::string(), plat::MB_OK | plat::MB_ICONERROR);
         return false;
     }
+    mark_document_saved();
+    return true;
+}
+
+void GKT_Doc::mark_document_saved() {
     SetModifiedFlag(false);
     undo_.mark_saved();
     if (undo_.read_clear_after_save()) undo_.delete_snapshots(true);
-    return true;
 }
 
 void GKT_Doc::record_first_state(const std::string& action_name) {
@@ -253,18 +257,28 @@ std::string GKT_Doc::read_failure_text(const std::filesystem::path& path) {
 bool GKT_Doc::is_zip_path(const std::filesystem::path& path) const { return HasFileExtension(path.string(), "zIp"); }
 
 bool GKT_Doc::read_drawing_tools(const std::filesystem::path& path) {
+    GKT_EntityManager read;
+    if (!read_drawing_tools_aside(path, read)) return false;
+    reset_entities();
+    place_drawing_tools(read, path, reading_snapshot_);
+    return true;
+}
+
+bool GKT_Doc::read_drawing_tools_aside(const std::filesystem::path& path, GKT_EntityManager& read) {
     GKT_SectionedFile* file = get_sectioned_file();
     GKT_EntityManager* manager = context_.get_entity_manager();
     if (!file || !manager) return false;
     serialize_drawing_tools(*file, true);
-    // The tools are read aside: the drawing is replaced only by a whole file.
     GKT_DrawingToolList* list = get_drawing_tool_list();
-    GKT_EntityManager read;
     if (list) list->set_entity_manager(&read);
     const bool whole = file->read(path);
     if (list) list->set_entity_manager(manager);
-    if (!whole) return false;
-    reset_entities();
+    return whole;
+}
+
+void GKT_Doc::place_drawing_tools(GKT_EntityManager& read, const std::filesystem::path& path, bool snapshot) {
+    GKT_EntityManager* manager = context_.get_entity_manager();
+    if (!manager) return;
     while (read.get_entity_count() > 0) {
         CEntity* tool = read.get_entity(0);
         read.detach_entity(tool);
@@ -273,14 +287,13 @@ bool GKT_Doc::read_drawing_tools(const std::filesystem::path& path) {
     // The drawing opens with the tools that could be read; the user learns
     // which were left out, and at an open (not on each undo) what the tools
     // read have to say, all in one message.
-    if (list) {
+    if (GKT_DrawingToolList* list = get_drawing_tool_list()) {
         std::string text;
         for (const std::string& line : list->get_read_messages()) text += line + "\n";
-        if (!reading_snapshot_)
+        if (!snapshot)
             for (const std::string& line : list->get_read_notices()) text += line + "\n";
         if (!text.empty()) plat::message_box("In \"" + path.string() + "\":\n" + text);
     }
-    return true;
 }
 
 void GKT_Doc::initialize() {

@@ -131,6 +131,13 @@ public:
     virtual bool is_zip_path(const std::filesystem::path& path) const;
     // Replaces the drawing by the file's tools once the whole file was read.
     virtual bool read_drawing_tools(const std::filesystem::path& path);
+    // read_drawing_tools in its halves, for a document that reads more than
+    // the tools and replaces its drawing only once everything was read: the
+    // tools into a manager of their own (false when the file did not read
+    // whole), then into the drawing, telling the user what the read left
+    // out (and, for a user's file, what the tools had to say).
+    bool read_drawing_tools_aside(const std::filesystem::path& path, GKT_EntityManager& read);
+    void place_drawing_tools(GKT_EntityManager& read, const std::filesystem::path& path, bool snapshot);
     virtual void initialize();
     virtual void apply_drawing_aid_defaults();
     virtual void set_overlay_draw_orders();
@@ -190,6 +197,8 @@ protected:
     // then emptied by the class library. A document that records entry 0
     // only after filling itself calls this and record_first_state.
     bool begin_new_document();
+    // A user's save succeeded: the document is unmodified at this undo step.
+    void mark_document_saved();
     // The undo list's first entry after a new document or an opened file.
     void record_first_state(const std::string& action_name);
     // Why the last snapshot could not be read; empty when nothing is known.

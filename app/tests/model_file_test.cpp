@@ -1,0 +1,335 @@
+// The model document's files: a save writes the model file with the drawing
+// tools beside it and opens again with nothing lost, undo and redo restore
+// the model from their snapshots, and a save or an open that fails says so
+// and changes nothing.
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/quarvel_doc.h"
+#include "app/tests/model_doc_fixture.h"
+#include "framework/cad/drawing/drawing_tool_list.h"
+#include "model/objects/groundwater/piezometric_line.h"
+#include "model/objects/tools/image_tool.h"
+#include "model/objects/tools/line_tools.h"
+#include "platform/testing/file_call_faults.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kX = 500000.0, kY = 4500000.0;  // where real models sit
+
+std::string ModelFileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteModelFileBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::vector<std::string> ModelFolderNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+using Points = std::vector<std::pair<double, double>>;
+
+Points PolyPoints(const CPolyLine& line) {
+    Points points;
+    for (int i = 0; i < line.get_vertex_count(); ++i) points.emplace_back(line.get_vertex(i).x, line.get_vertex(i).y);
+    return points;
+}
+
+Points PointsOf(const std::vector<DPoint>& list) {
+    Points points;
+    for (const DPoint& p : list) points.emplace_back(p.x, p.y);
+    return points;
+}
+
+template <class Entity>
+std::vector<Entity*> ModelEntitiesOf(GKT_EntityManager& manager) {
+    std::vector<Entity*> found;
+    for (CEntity* entity : manager.entities())
+        if (auto* e = dynamic_cast<Entity*>(entity)) found.push_back(e);
+    return found;
+}
+
+class ModelFileTest : public ModelDocFixture {
+protected:
+    ModelFileTest() : ModelDocFixture("model-file") { fs::create_directories(models); }
+
+    // A piezometric line at real-world coordinates, committed as an edit.
+    CPiezometricLineEntity& add_piezo(int number, const std::vector<DPoint>& points) {
+        auto line = std::make_unique<CPiezometricLineEntity>();
+        line->SetNumber(number);
+        for (const DPoint& p : points) {
+            CPolyVertex vertex;
+            vertex.x = p.x;
+            vertex.y = p.y;
+            line->append_vertex(vertex);
+        }
+        line->recalc_extents();
+        CPiezometricLineEntity* added = line.get();
+        manager().add_entity(line.release(), false);
+        doc().GetChangeFlags().Clear();
+        doc().GetChangeFlags().piezoNumbers = 1;
+        EXPECT_TRUE(doc().CommitEdit("Add Piezometric Line"));
+        return *added;
+    }
+    CMeasure_Line& add_tool() {
+        auto* line = new CMeasure_Line;
+        line->SetFirstPoint(kX + 0.05, kY + 0.05);
+        line->SetSecondPoint(kX + 12.35, kY + 7.15);
+        manager().add_entity(line);
+        doc().save_undo_state("Line", true);
+        return *line;
+    }
+    // The model of the tests: three stages, a title, a piezometric line with
+    // vertices 5 cm apart and a measured line.
+    void make_model() {
+        CAnalysisSettings& analysis = doc().GetSettings()->analysis();
+        analysis.SetNumStages(3);
+        analysis.SetTitle("Tunnel at the quarry");
+        doc().GetChangeFlags().Clear();
+        ASSERT_TRUE(doc().CommitEdit("Project Settings"));
+        add_piezo(4, piezo_points);
+        add_tool();
+    }
+
+    const std::vector<DPoint> piezo_points{
+        {kX, kY + 40.0}, {kX + 0.05, kY + 40.05}, {kX + 33.333333333333336, kY + 41.1}, {kX + 100.0, kY + 38.7}};
+    const fs::path models = folder / "models";
+    const fs::path model = models / "tunnel.fea";
+    const fs::path tools = models / "tunnel.gkt";
+};
+
+TEST_F(ModelFileTest, ASavedModelOpensAgainWithNothingLost) {
+    start();
+    make_model();
+    ASSERT_TRUE(doc().DoSave(model, true));
+    EXPECT_FALSE(doc().IsModified());
+    EXPECT_EQ(ModelFolderNames(models), (std::vector<std::string>{"tunnel.fea", "tunnel.gkt"}));
+    EXPECT_TRUE(boxes.boxes().empty());
+
+    // File Open and the recent files open through the template; the copy's
+    // tools go by its own name.
+    fs::copy_file(model, models / "copy.fea");
+    fs::copy_file(tools, models / "copy.gkt");
+    auto* opened = dynamic_cast<CQuarvelDoc*>(app->OpenDocumentFile((models / "copy.fea").string()));
+    ASSERT_NE(opened, nullptr);
+    ASSERT_NE(opened, &doc());
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_FALSE(opened->IsModified());
+    EXPECT_EQ(opened->get_undo_manager().next_action_name(true), "");
+    ASSERT_NE(opened->GetSettings(), nullptr);
+    EXPECT_EQ(opened->GetSettings()->analysis().GetStageCount(), 3);
+    EXPECT_EQ(opened->GetSettings()->analysis().GetTitle(), "Tunnel at the quarry");
+    EXPECT_EQ(opened->get_units().get_system(), doc().get_units().get_system());
+
+    GKT_EntityManager& manager = opened->get_entity_manager();
+    const std::vector<CPiezometricLineEntity*> lines = ModelEntitiesOf<CPiezometricLineEntity>(manager);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->GetNumber(), 4);
+    EXPECT_EQ(PolyPoints(*lines[0]), PointsOf(piezo_points));
+    EXPECT_TRUE(opened->GetSettings()->groundwater().IsUsed(4));
+
+    const std::vector<CMeasure_Line*> tools_read = ModelEntitiesOf<CMeasure_Line>(manager);
+    ASSERT_EQ(tools_read.size(), 1u);
+    EXPECT_EQ(manager.filter_list_count(GKT_DrawingToolList::kToolSlot), 1);
+    EXPECT_EQ(PolyPoints(*tools_read[0]), (Points{{kX + 0.05, kY + 0.05}, {kX + 12.35, kY + 7.15}}));
+    // The model's own entities come once: the defaults, the line, the tool.
+    EXPECT_EQ(manager.get_entity_count(), doc().get_entity_manager().get_entity_count());
+    EXPECT_NE(opened->GetTraceImage(), nullptr);
+}
+
+// Undo and redo of model edits restore the model from the snapshots; the
+// trace image and the tool settings are the document's, untouched by both.
+TEST_F(ModelFileTest, UndoAndRedoRestoreTheModel) {
+    start();
+    CQuarvelDoc& d = doc();
+    make_model();
+    const CMeasure_Image* trace = d.GetTraceImage();
+    d.GetToolSettings().spring.kx = 5000.0;
+    const int with_one = manager().get_entity_count();
+    add_piezo(5, {{kX, kY}, {kX + 10.0, kY + 0.05}});
+    d.GetSettings()->analysis().SetNumStages(7);
+    d.GetChangeFlags().Clear();
+    ASSERT_TRUE(d.CommitEdit("Project Settings"));
+
+    const auto expect_model = [&](int stages, std::size_t lines, const char* where) {
+        SCOPED_TRACE(where);
+        ASSERT_NE(d.GetSettings(), nullptr);
+        EXPECT_EQ(d.GetSettings()->analysis().GetStageCount(), stages);
+        const std::vector<CPiezometricLineEntity*> found = ModelEntitiesOf<CPiezometricLineEntity>(manager());
+        ASSERT_EQ(found.size(), lines);
+        EXPECT_EQ(PolyPoints(*found[0]), PointsOf(piezo_points));
+        EXPECT_EQ(manager().filter_list_count(GKT_DrawingToolList::kToolSlot), 1);
+        EXPECT_EQ(d.GetTraceImage(), trace);
+        int registered = 0;
+        for (const CEntity* e : manager().entities()) registered += e == trace ? 1 : 0;
+        EXPECT_EQ(registered, 1);
+        EXPECT_EQ(d.GetToolSettings().spring.kx, 5000.0);
+        EXPECT_EQ(d.GetSettings()->analysis().GetTitle(), "Tunnel at the quarry");
+    };
+    expect_model(7, 2, "after the edits");
+    d.undo_redo(1, true);
+    expect_model(3, 2, "the stage count undone");
+    d.undo_redo(1, true);
+    expect_model(3, 1, "the second line undone");
+    EXPECT_EQ(manager().get_entity_count(), with_one);
+    d.undo_redo(2, false);
+    expect_model(7, 2, "both redone");
+    EXPECT_TRUE(boxes.boxes().empty());
+
+    // A snapshot whose tools cannot be read refuses the undo whole: the model
+    // and the undo position stay.
+    GKT_UndoManager& undo = d.get_undo_manager();
+    const fs::path target = undo.entry(undo.current_index() - 1).snapshot_path;
+    WriteModelFileBytes(CQuarvelDoc::ToolsFileBeside(fs::path(target.string() + ".fea")), "not a drawing\n");
+    d.undo_redo(1, true);
+    expect_model(7, 2, "a damaged snapshot");
+    EXPECT_EQ(undo.next_action_name(true), "Project Settings");
+    ASSERT_FALSE(boxes.boxes().empty());
+    EXPECT_NE(boxes.boxes().back().text.find("Undo \"Project Settings\" failed"), std::string::npos)
+        << boxes.boxes().back().text;
+}
+
+TEST_F(ModelFileTest, AFailedSaveSaysSoAndKeepsTheOldFiles) {
+    using plat::fake::FileCall;
+    struct Case {
+        const char* what;
+        FileCall call;
+        int n;
+        int error;
+        const char* names;  // the file the message names
+    };
+    // The tools file is written first, then the model file; the old tools
+    // are kept by a hard link until the model file has taken its place.
+    const Case cases[] = {
+        {"the old tools cannot be kept", FileCall::link, 0, EMLINK, "tunnel.gkt"},
+        {"the tools file does not sync", FileCall::sync, 0, EIO, "tunnel.gkt"},
+        {"the tools file does not take its place", FileCall::rename, 0, EIO, "tunnel.gkt"},
+        {"the model file does not sync", FileCall::sync, 1, EIO, "tunnel.fea"},
+        {"the model file does not take its place", FileCall::rename, 1, ENOSPC, "tunnel.fea"},
+    };
+    start();
+    make_model();
+    ASSERT_TRUE(doc().DoSave(model, true));
+    const std::string old_model = ModelFileBytes(model), old_tools = ModelFileBytes(tools);
+    const std::vector<std::string> old_files = ModelFolderNames(models);
+    add_piezo(6, {{kX, kY}, {kX + 1.0, kY + 1.0}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        {
+            plat::fake::FileCallFaults faults(models);
+            faults.fail(c.call, c.n, c.error);
+            EXPECT_FALSE(doc().DoSave(model, true));
+        }
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        const std::string& text = boxes.boxes()[0].text;
+        EXPECT_EQ(text.rfind("Windows returned the following error while trying to save file:\n\n", 0), 0u) << text;
+        EXPECT_NE(text.find(std::string("System Error Code:  ") + std::to_string(c.error)), std::string::npos) << text;
+        EXPECT_NE(text.find(c.names), std::string::npos) << text;
+        EXPECT_TRUE(doc().IsModified());
+        EXPECT_EQ(ModelFileBytes(model), old_model);
+        EXPECT_EQ(ModelFileBytes(tools), old_tools);
+        EXPECT_EQ(ModelFolderNames(models), old_files);
+    }
+
+    // A folder that is not there: nothing is written anywhere.
+    boxes.clear();
+    EXPECT_FALSE(doc().DoSave(models / "gone" / "tunnel.fea", true));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_NE(boxes.boxes()[0].text.find("No such file or directory"), std::string::npos) << boxes.boxes()[0].text;
+    EXPECT_FALSE(fs::exists(models / "gone"));
+    EXPECT_TRUE(doc().IsModified());
+    EXPECT_EQ(doc().GetPathName(), model);
+
+    // The save that works after them all.
+    boxes.clear();
+    ASSERT_TRUE(doc().DoSave(model, true));
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_FALSE(doc().IsModified());
+    EXPECT_NE(ModelFileBytes(model), old_model);
+}
+
+TEST_F(ModelFileTest, AFileThatDoesNotOpenLeavesTheDocumentAsItWas) {
+    start();
+    make_model();
+    ASSERT_TRUE(doc().DoSave(model, true));
+    const std::string whole = ModelFileBytes(model);
+    // The document under the failed opens holds a further, unsaved line.
+    CPiezometricLineEntity& unsaved = add_piezo(6, {{kX, kY}, {kX + 1.0, kY + 1.0}});
+    const int entities = manager().get_entity_count();
+
+    struct Case {
+        const char* what;
+        std::string bytes;  // empty: no file
+    };
+    const Case cases[] = {
+        {"a missing file", {}},
+        {"random bytes", std::string("\x7f\x45\x4c\x46\x02\x01\x01\x00\xff\xfe", 10)},
+        {"a file cut in half", whole.substr(0, whole.size() / 2)},
+        {"an empty file", std::string()},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path bad = models / ("bad" + std::to_string(n++) + ".fea");
+        if (std::string(c.what) != "a missing file") WriteModelFileBytes(bad, c.bytes);
+        boxes.clear();
+        EXPECT_FALSE(doc().read_from_path(bad, false));
+        EXPECT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(manager().get_entity_count(), entities);
+        EXPECT_EQ(ModelEntitiesOf<CPiezometricLineEntity>(manager()).back(), &unsaved);
+        EXPECT_EQ(doc().GetSettings()->analysis().GetStageCount(), 3);
+        EXPECT_TRUE(doc().IsModified());
+        EXPECT_EQ(manager().filter_list_count(GKT_DrawingToolList::kToolSlot), 1);
+
+        // Through File Open no document is left for it.
+        boxes.clear();
+        EXPECT_EQ(app->OpenDocumentFile(bad.string()), nullptr);
+        EXPECT_FALSE(boxes.boxes().empty());
+        EXPECT_EQ(documents(), 1);
+    }
+}
+
+// A model whose tools file is damaged still opens, without its tools, and
+// says why; a model without a tools file (written by another program) opens
+// quietly.
+TEST_F(ModelFileTest, AModelOpensWithoutItsToolsWhenTheyCannotBeRead) {
+    start();
+    make_model();
+    ASSERT_TRUE(doc().DoSave(model, true));
+    for (const bool damaged : {true, false}) {
+        SCOPED_TRACE(damaged ? "a damaged tools file" : "no tools file");
+        const fs::path copy = models / (damaged ? "damaged.fea" : "alone.fea");
+        fs::copy_file(model, copy);
+        if (damaged) WriteModelFileBytes(CQuarvelDoc::ToolsFileBeside(copy), "not a drawing\n");
+        boxes.clear();
+        auto* opened = dynamic_cast<CQuarvelDoc*>(app->OpenDocumentFile(copy.string()));
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(boxes.boxes().size(), damaged ? 1u : 0u);
+        if (damaged && !boxes.boxes().empty())
+            EXPECT_NE(boxes.boxes()[0].text.find("damaged.gkt"), std::string::npos) << boxes.boxes()[0].text;
+        EXPECT_EQ(opened->get_entity_manager().filter_list_count(GKT_DrawingToolList::kToolSlot), 0);
+        EXPECT_EQ(ModelEntitiesOf<CPiezometricLineEntity>(opened->get_entity_manager()).size(), 1u);
+        opened->OnCloseDocument();
+    }
+}
+
+}  // namespace
