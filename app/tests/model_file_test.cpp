@@ -294,6 +294,10 @@ TEST_F(ModelFileTest, AFileThatDoesNotOpenLeavesTheDocumentAsItWas) {
         boxes.clear();
         EXPECT_FALSE(doc().read_from_path(bad, false));
         EXPECT_EQ(boxes.boxes().size(), 1u);
+        if (!boxes.boxes().empty()) {
+            const std::string& text = boxes.boxes()[0].text;
+            EXPECT_NE(text.find("\"" + bad.string() + "\":\n"), std::string::npos) << text;
+        }
         EXPECT_EQ(manager().get_entity_count(), entities);
         EXPECT_EQ(ModelEntitiesOf<CPiezometricLineEntity>(manager()).back(), &unsaved);
         EXPECT_EQ(doc().GetSettings()->analysis().GetStageCount(), 3);

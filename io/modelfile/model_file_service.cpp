@@ -237,7 +237,12 @@ bool CModelFileService::Read(const fs::path& path, bool snapshot, GKT_ReadProgre
     if (loader.GetSettings() == nullptr) return Fail(path.string() + ": the model has no project settings to read into");
     const fs::path base = MeshFilesBase(path);
     if (snapshot) loader.SetBinaryMeshFile(AnalysisMeshFile(base));
-    if (!loader.ReadModel(*mesh, *reader, progress, false)) return FailOnce(*reader);
+    if (!loader.ReadModel(*mesh, *reader, progress, false)) {
+        // The user is told which file, and why on a line of its own.
+        if (!reader->WasErrorShown())
+            return Fail("Cannot read file \"" + (name.empty() ? path.string() : name) + "\":\n" + reader->GetErrorText());
+        return FailOnce(*reader);
+    }
 
     // A snapshot's material meshes: a missing file is no mesh, a damaged one
     // refuses the snapshot before anything reached the document.

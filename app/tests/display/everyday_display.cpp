@@ -304,7 +304,13 @@ void EverydayApp::pictures() {
     command(*host_, plat::ID_FILE_SAVE_AS);
     check(doc->GetPathName() == saved && !doc->IsModified(), "the drawing is saved");
     const fs::path copy = scratch / "with picture again.fea";
-    fs::copy_file(saved, copy, fs::copy_options::overwrite_existing);
+    // A model's drawing tools are in the file beside it, copied with it.
+    const auto copy_model = [](const fs::path& from, const fs::path& to) {
+        fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+        fs::copy_file(CQuarvelDoc::ToolsFileBeside(from), CQuarvelDoc::ToolsFileBeside(to),
+                      fs::copy_options::overwrite_existing);
+    };
+    copy_model(saved, copy);
     boxes_.clear();
     OpenDocumentFile(copy);
     GKT_ViewCAD* reopened = wait_for_new_view(view);
@@ -319,7 +325,7 @@ void EverydayApp::pictures() {
     // The picture's file gone: one message at the open, none on an undo.
     fs::remove(picture);
     const fs::path lost = scratch / "picture gone.fea";
-    fs::copy_file(saved, lost, fs::copy_options::overwrite_existing);
+    copy_model(saved, lost);
     boxes_.clear();
     OpenDocumentFile(lost);
     wait_for_new_view(reopened);
