@@ -17,6 +17,9 @@
 #include "app/quarvel_doc.h"
 #include "app/tests/model_doc_fixture.h"
 #include "framework/cad/drawing/drawing_tool_list.h"
+#include "mesh/model/stage_mesh.h"
+#include "mesh/model/tests/hand_meshes.h"
+#include "mesh/model/tests/mesh_compare.h"
 #include "model/objects/groundwater/piezometric_line.h"
 #include "model/objects/tools/image_tool.h"
 #include "model/objects/tools/line_tools.h"
@@ -205,6 +208,57 @@ TEST_F(ModelFileTest, UndoAndRedoRestoreTheModel) {
     ASSERT_FALSE(boxes.boxes().empty());
     EXPECT_NE(boxes.boxes().back().text.find("Undo \"Project Settings\" failed"), std::string::npos)
         << boxes.boxes().back().text;
+}
+
+// The analysis mesh, elements of 5 cm at real-world coordinates, comes back
+// node for node through a save and an open (its text) and through undo and
+// redo (its binary side file).
+TEST_F(ModelFileTest, TheMeshComesBackThroughOpenUndoAndRedo) {
+    start();
+    make_model();
+    const auto grid = [](CStageMesh& mesh) { model_mesh_test::AddQuadGrid(mesh, {kX, kY}, 40, 20, 0.05); };
+    GKT_EntityManager aside;
+    CStageMesh reference(&aside);
+    grid(reference);
+    auto made = std::make_unique<CStageMesh>(&manager());
+    grid(*made);
+    CStageMesh* mesh = made.get();
+    manager().add_entity(made.release(), false);
+    doc().TakeMeshes(mesh, nullptr, nullptr);
+    doc().GetChangeFlags().Clear();
+    ASSERT_TRUE(doc().CommitEdit("Mesh"));
+    add_piezo(5, {{kX, kY}, {kX + 10.0, kY + 0.05}});
+
+    doc().undo_redo(1, true);
+    ASSERT_NE(doc().GetStageMesh(), nullptr);
+    EXPECT_NE(doc().GetStageMesh(), mesh);
+    {
+        SCOPED_TRACE("undone");
+        mesh_compare::ExpectSameMesh(reference, *doc().GetStageMesh(), 3);
+    }
+    doc().undo_redo(1, false);
+    ASSERT_NE(doc().GetStageMesh(), nullptr);
+    {
+        SCOPED_TRACE("redone");
+        mesh_compare::ExpectSameMesh(reference, *doc().GetStageMesh(), 3);
+    }
+    EXPECT_EQ(ModelEntitiesOf<CStageMesh>(manager()).size(), 1u);
+    EXPECT_TRUE(boxes.boxes().empty());
+
+    ASSERT_TRUE(doc().DoSave(model, false));
+    auto* opened = dynamic_cast<CQuarvelDoc*>(app->OpenDocumentFile(model.string()));
+    ASSERT_NE(opened, nullptr);
+    ASSERT_NE(opened->GetStageMesh(), nullptr);
+    // The project file's node list has no boundary flags: positions and
+    // elements are compared.
+    const CStageMesh& read = *opened->GetStageMesh();
+    ASSERT_EQ(read.GetNodeCount(), reference.GetNodeCount());
+    for (int i = kFirstMeshNode; i < read.GetNodeCount(); ++i) {
+        EXPECT_EQ(read.GetNode(i)->x(), reference.GetNode(i)->x()) << i;
+        EXPECT_EQ(read.GetNode(i)->y(), reference.GetNode(i)->y()) << i;
+    }
+    mesh_compare::ExpectSameElements(reference, *opened->GetStageMesh(), 3);
+    EXPECT_TRUE(boxes.boxes().empty());
 }
 
 TEST_F(ModelFileTest, AFailedSaveSaysSoAndKeepsTheOldFiles) {

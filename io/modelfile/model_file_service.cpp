@@ -268,6 +268,7 @@ bool CModelFileService::Read(const fs::path& path, bool snapshot, GKT_ReadProgre
     CModelLoader taker(manager);
     if (taker.GetSettings() == nullptr) return Fail(path.string() + ": the model has no project settings to read into");
     if (snapshot) taker.SetBinaryMeshFile(AnalysisMeshFile(base));
+    mesh->SetProjectSettings(taker.GetSettings());
     if (code > 0 && code != context_.GetUnits().get_system()) context_.SelectUnitSystem(code);
     context_.SetAutoLinerRemoval(mesh->GetAutoLinerRemoval());
     CStageMesh* analysis = nullptr;
