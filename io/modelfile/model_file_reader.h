@@ -102,9 +102,9 @@ private:
     void ReadLegacyLiners();
     void ReadLegacyJoints(const QXMesh& mesh);
     void ReadLegacyMeshSetup();
-    // The next line after any comment lines, and a count line of one whole
-    // number, not negative.
-    void NextLegacyLine(std::string_view what);
+    // The next line, after any comment lines when it starts a block; and a
+    // count line of one whole number, not negative.
+    void NextLegacyLine(std::string_view what, bool block_start = true);
     int ReadLegacyCount(std::string_view what);
     // A count, then count * per_item + extra whole numbers, the list running
     // on over as many lines as it needs; the count.

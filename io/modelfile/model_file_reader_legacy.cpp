@@ -37,6 +37,10 @@ int ScanRow(std::string_view line, std::string_view format, double* values) {
     return stored;
 }
 
+bool AllFinite(const double* values, int count) {
+    return std::all_of(values, values + count, [](double x) { return std::isfinite(x); });
+}
+
 std::string Trimmed(std::string_view text) {
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
     while (!text.empty() && blank(text.front())) text.remove_prefix(1);
@@ -59,18 +63,15 @@ using NodeLists = std::vector<std::vector<int>>;
 
 }  // namespace
 
-void CModelFileReader::NextLegacyLine(std::string_view what) {
-    lines_.SkipCommentLines();
+void CModelFileReader::NextLegacyLine(std::string_view what, bool block_start) {
+    if (block_start) lines_.SkipCommentLines();
     if (!lines_.Next(line_)) FailAtEnd(what);
 }
 
 int CModelFileReader::ReadLegacyCount(std::string_view what) {
     NextLegacyLine(what);
     int count = 0;
-    std::string_view text = line_;
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    if (!ParseWholeInt(text, count) || count < 0) Fail(std::string(what) + " (one whole number, not negative)", line_);
+    if (!ParseWholeInt(Trimmed(line_), count) || count < 0) Fail(std::string(what) + " (one whole number, not negative)", line_);
     return count;
 }
 
@@ -90,7 +91,7 @@ int CModelFileReader::ReadLegacyList(std::string_view what, int per_item, int ex
             continue;
         }
         if (!scan.NextWord().empty()) Fail(std::string(what) + " of whole numbers", scan.NextWord());
-        if (!lines_.Next(line_)) FailAtEnd(std::string(what) + plat::format_c(" (%lld numbers)", wanted));
+        NextLegacyLine(std::string(what) + plat::format_c(" (%lld numbers)", wanted), false);
         current = line_;
         scan = CTextScan(current);
     }
@@ -119,20 +120,18 @@ void CModelFileReader::ReadLegacyInterface(QXMesh& mesh) {
         for (int g = 0; g < int(groups); ++g) {
             const int lines = ReadLegacyCount("the line count of a group");
             for (int k = 0; k < lines; ++k) {
-                if (!lines_.Next(line_)) FailAtEnd("a line of a group");
+                NextLegacyLine("a line of a group", false);
             }
         }
     }
     ReadLegacyLiners();
-    NextLegacyLine("a material name");
     for (int i = 0; i < kLegacyMaterialRows; ++i) {
-        if (i > 0 && !lines_.Next(line_)) FailAtEnd("a material name");
+        NextLegacyLine("a material name", i == 0);
         materials_[std::size_t(i)].name = Trimmed(line_);
     }
     const int bolts = std::min(model_.table_sizes[1], int(bolts_.size()));
-    if (bolts > 0) NextLegacyLine("a bolt name");
     for (int i = 0; i < bolts; ++i) {
-        if (i > 0 && !lines_.Next(line_)) FailAtEnd("a bolt name");
+        NextLegacyLine("a bolt name", i == 0);
         bolts_[std::size_t(i)].name = Trimmed(line_);
     }
     NextLegacyLine("the line before the joint boundaries");
@@ -144,14 +143,10 @@ void CModelFileReader::ReadLegacyInterface(QXMesh& mesh) {
 void CModelFileReader::ReadLegacyMaterials() {
     double v[13];
     for (int i = 0; i < kLegacyMaterialRows; ++i) {
-        if (i == 0) {
-            NextLegacyLine("a material row");
-        } else if (!lines_.Next(line_)) {
-            FailAtEnd("a material row");
-        }
+        NextLegacyLine("a material row", i == 0);
         const int values = ScanRow(line_, "dddgggggggggd", v);
         if (values < 12) Fail("a material row of 13 numbers", line_);
-        if (!std::all_of(v, v + values, [](double x) { return std::isfinite(x); }))
+        if (!AllFinite(v, values))
             Fail("a material row of finite numbers", line_);
         const int elastic = int(v[0]) - 1, type = int(v[1]) - 1, criterion = int(v[2]) - 1;
         if (elastic < CMaterialProperties::kIsotropic || elastic > CMaterialProperties::kDuncanChang)
@@ -195,9 +190,9 @@ void CModelFileReader::ReadLegacyMaterials() {
             m.anisotropy_angle = 0.0;
             continue;
         }
-        if (!lines_.Next(line_)) FailAtEnd("the anisotropic values \"E2 Ez v12 v2 G12 angle\"");
+        NextLegacyLine("the anisotropic values \"E2 Ez v12 v2 G12 angle\"", false);
         double a[6];
-        if (ScanRow(line_, "gggggg", a) < 6 || !std::all_of(a, a + 6, [](double x) { return std::isfinite(x); }))
+        if (ScanRow(line_, "gggggg", a) < 6 || !AllFinite(a, 6))
             Fail("the anisotropic values \"E2 Ez v12 v2 G12 angle\"", line_);
         m.e2 = a[0];
         m.ez = a[1];
@@ -212,13 +207,9 @@ void CModelFileReader::ReadLegacyBolts() {
     const int bolts = std::min(model_.table_sizes[1], int(bolts_.size()));
     double v[10];
     for (int i = 0; i < bolts; ++i) {
-        if (i == 0) {
-            NextLegacyLine("a bolt property row");
-        } else if (!lines_.Next(line_)) {
-            FailAtEnd("a bolt property row");
-        }
+        NextLegacyLine("a bolt property row", i == 0);
         const int values = ScanRow(line_, "ggggggggdd", v);
-        if (!std::all_of(v, v + values, [](double x) { return std::isfinite(x); }))
+        if (!AllFinite(v, values))
             Fail("a bolt property row of finite numbers", line_);
         CBoltProperties& b = bolts_[std::size_t(i)];
         double residual = 0.0;
@@ -266,7 +257,7 @@ void CModelFileReader::ReadLegacyFieldStress() {
     const bool constant = type == 1;
     const int wanted = constant ? 6 : 8;
     if (ScanRow(line_, constant ? "Dgggggg" : "Dgggggggg", v) < wanted ||
-        !std::all_of(v, v + wanted, [](double x) { return std::isfinite(x); })) {
+        !AllFinite(v, wanted)) {
         Fail(plat::format_c("a %s field stress row of %d finite numbers after the type", constant ? "constant" : "gravity",
                             wanted),
              line_);
@@ -302,6 +293,7 @@ void CModelFileReader::ReadLegacyBoundaryGroup(int kind, int count, const QXMesh
         ReadLegacyList("a boundary's node list", 1, 1, list);
         list.pop_back();  // the closing node repeats the first
         for (const int node : list) {
+            if (mesh.GetNodeCount() <= kFirstMeshNode) Fail("a boundary on a mesh (the file gives no nodes)", line_);
             if (node < kFirstMeshNode || node >= mesh.GetNodeCount())
                 Fail(plat::format_c("node numbers of the mesh, from %d to %d", int(kFirstMeshNode),
                                     mesh.GetNodeCount() - 1),
@@ -381,8 +373,8 @@ void CModelFileReader::ReadLegacyBoltRows() {
     }
     double v[7];
     for (int i = 0; i < count; ++i) {
-        if (!lines_.Next(line_)) FailAtEnd("a bolt row \"property kind stage x1 y1 x2 y2\"");
-        if (ScanRow(line_, "dddgggg", v) < 7 || !std::all_of(v, v + 7, [](double x) { return std::isfinite(x); }))
+        NextLegacyLine("a bolt row \"property kind stage x1 y1 x2 y2\"", false);
+        if (ScanRow(line_, "dddgggg", v) < 7 || !AllFinite(v, 7))
             Fail("a bolt row \"property kind stage x1 y1 x2 y2\"", line_);
         if (!ends.insert({v[3], v[4], v[5], v[6]}).second) continue;
         CBoltRow row;
@@ -400,13 +392,13 @@ void CModelFileReader::ReadLegacyLiners() {
     const int skipped = ReadLegacyCount("the liner line count");
     if (skipped == 0) return;
     for (int i = 0; i < skipped; ++i) {
-        if (!lines_.Next(line_)) FailAtEnd("a liner line");
+        NextLegacyLine("a liner line", false);
     }
     const int liners = std::min(model_.table_sizes[2], int(liners_.size()));
     double v[8];
     for (int i = 0; i < liners; ++i) {
-        if (!lines_.Next(line_)) FailAtEnd("a liner property row");
-        if (ScanRow(line_, "dDggggggGGGgD", v) < 8 || !std::all_of(v, v + 8, [](double x) { return std::isfinite(x); }))
+        NextLegacyLine("a liner property row", false);
+        if (ScanRow(line_, "dDggggggGGGgD", v) < 8 || !AllFinite(v, 8))
             Fail("a liner property row of 13 numbers", line_);
         CLinerProperties& l = liners_[std::size_t(i)];
         l.material_type = int(v[0]) - 1;
@@ -419,7 +411,7 @@ void CModelFileReader::ReadLegacyLiners() {
         l.peak_compressive = v[7];
     }
     for (int i = 0; i < liners; ++i) {
-        if (!lines_.Next(line_)) FailAtEnd("a liner name");
+        NextLegacyLine("a liner name", false);
         liners_[std::size_t(i)].name = Trimmed(line_);
     }
 }
@@ -431,8 +423,8 @@ void CModelFileReader::ReadLegacyJoints(const QXMesh& mesh) {
     const int joints = std::min(model_.table_sizes[3], int(joints_.size()));
     double v[12];
     for (int i = 0; i < joints; ++i) {
-        if (!lines_.Next(line_)) FailAtEnd("a joint property row");
-        if (ScanRow(line_, "gggddggggggd", v) < 12 || !std::all_of(v, v + 12, [](double x) { return std::isfinite(x); }))
+        NextLegacyLine("a joint property row", false);
+        if (ScanRow(line_, "gggddggggggd", v) < 12 || !AllFinite(v, 12))
             Fail("a joint property row of 12 numbers", line_);
         if (v[4] < double(CJointProperties::kNoSlip) || v[4] > double(CJointProperties::kDuncanHyperbolic))
             Fail("a joint slip criterion from 0 to 4", line_);
@@ -450,7 +442,7 @@ void CModelFileReader::ReadLegacyJoints(const QXMesh& mesh) {
         j.initial_deformation = v[11] != 0.0 ? 1 : 0;
     }
     for (int i = 0; i < joints; ++i) {
-        if (!lines_.Next(line_)) FailAtEnd("a joint name");
+        NextLegacyLine("a joint name", false);
         joints_[std::size_t(i)].name = Trimmed(line_);
     }
 }
@@ -458,7 +450,7 @@ void CModelFileReader::ReadLegacyJoints(const QXMesh& mesh) {
 void CModelFileReader::ReadLegacyMeshSetup() {
     NextLegacyLine("the mesh set-up row");
     double v[6];
-    if (ScanRow(line_, "DDDDGDDddddgg", v) < 6 || !std::all_of(v, v + 6, [](double x) { return std::isfinite(x); }))
+    if (ScanRow(line_, "DDDDGDDddddgg", v) < 6 || !AllFinite(v, 6))
         Fail("a mesh set-up row of 13 numbers", line_);
     model_.mesh_type = int(v[0]);
     model_.element_type = int(v[1]);

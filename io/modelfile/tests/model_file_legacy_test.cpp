@@ -291,6 +291,8 @@ TEST(LegacyInterface, RefusesBadPartsWithOneMessage) {
          "old.fea, line 70: expected a boundary count (one whole number, not negative), found \"-1\""},
         {"a node the mesh does not have", Replaced(good, "3 9 10\n11 9", "3 9 10\n99 9"),
          "old.fea, line 72: expected node numbers of the mesh, from 4 to 14, found \"99\""},
+        {"a boundary without a mesh", Replaced(good, "stages: 2\n", "stages: 2\nmesh: no\n"),
+         "old.fea, line 73: expected a boundary on a mesh (the file gives no nodes)"},
         {"a node list cut by the file's end", cut_after("3 9 10\n"),
          "old.fea, line 72: expected a boundary's node list (4 numbers), found the end of the file"},
         {"a word in a node list", Replaced(good, "3 9 10\n11 9", "3 9 10\n11 x"),
