@@ -381,11 +381,6 @@ bool CModelFileReader::ReadInterface(QXMesh& mesh) {
     });
 }
 
-void CModelFileReader::ReadLegacyInterface(QXMesh&) {
-    // The rows of the oldest interface parts are read with the older files.
-    Fail("an interface part of version 2.0", line_);
-}
-
 void CModelFileReader::ReadInterfaceSections(QXMesh& mesh) {
     bool program_version_read = false;
     bool discretized_read = false;

@@ -89,7 +89,26 @@ private:
     void ReadNodeLines(QXMesh& mesh, GKT_ReadProgress* progress, bool layered);
     void ReadElementLines(QXMesh& mesh, GKT_ReadProgress* progress, bool layered);
     void ReadInterfaceSections(QXMesh& mesh);
+    // The version 1.0 interface part: fixed numeric rows without keywords.
     void ReadLegacyInterface(QXMesh& mesh);
+    // Its parts, in file order.
+    void ReadLegacyMaterials();
+    void ReadLegacyBolts();
+    void ReadLegacyFieldStress();
+    // One group of boundaries of the kind, appended to the boundary table;
+    // joints have marks and properties instead of segment lists.
+    void ReadLegacyBoundaryGroup(int kind, int count, const QXMesh& mesh);
+    void ReadLegacyBoltRows();
+    void ReadLegacyLiners();
+    void ReadLegacyJoints(const QXMesh& mesh);
+    void ReadLegacyMeshSetup();
+    // The next line, after any comment lines when it starts a block; and a
+    // count line of one whole number, not negative.
+    void NextLegacyLine(std::string_view what, bool block_start = true);
+    int ReadLegacyCount(std::string_view what);
+    // A count, then count * per_item + extra whole numbers, the list running
+    // on over as many lines as it needs; the count.
+    int ReadLegacyList(std::string_view what, int per_item, int extra, std::vector<int>& values);
     // The boundary rows of files before program version 5.9, after their
     // "geometry info" line; nothing for later files.
     void ReadGeometryInfo(QXMesh& mesh);
