@@ -62,11 +62,26 @@ public:
     // The piezometric lines after their "piezos:" line.
     bool ReadPiezos();
 
+    // The model's boundaries to the mesh: the "v6 geometry" list from
+    // program version 5.9 on, the boundary table of older files below it.
+    void PlaceBoundariesInMesh(QXMesh& mesh);
+    // The boundary table's rows to the mesh; the number of rows.
+    int ConvertOldBoundaries(QXMesh& mesh);
+    // The discretization regions of "disc regions"; kind 1002 excavation,
+    // 1003 external, -1 user defined. False outside 0 .. count - 1.
+    bool HasDiscRegions() const { return !discretization_regions().empty(); }
+    bool GetDiscRegion(int index, int& kind, double& element_length, double& gradation,
+                       std::vector<DPoint>& points) const;
+
 protected:
     CModelFileLines& lines() { return lines_; }
     // The failure of the line last read.
     [[noreturn]] void Fail(std::string_view expected, std::string_view found) const;
     [[noreturn]] void FailAtEnd(std::string_view expected) const;
+    // The failure of the line last read, in words of its own.
+    [[noreturn]] void FailAtLine(std::string_view text) const;
+    // A failure whose message the user was shown already.
+    [[noreturn]] void FailShown(std::string message);
     // Runs a part; a failure inside it becomes its false.
     bool Guard(const std::function<void()>& part);
 
@@ -78,6 +93,63 @@ private:
     void ReadInterfaceSections(QXMesh& mesh);
     void ReadLegacyInterface(QXMesh& mesh);
     void ReadPiezoLines();
+    // A section of the interface part after its keyword line.
+    void ReadInterfaceSection(int key, QXMesh& mesh);
+    // The next line of a section; the end of the file fails.
+    void NextSectionLine(std::string_view what);
+    // The values of line_ as a scanf format of 'd' integers and 'g' reals
+    // reads them, into values; the number read. A value that is not one
+    // finite number of its kind fails.
+    int ReadRowValues(std::string_view types, double* values, std::string_view row);
+    int TableSize(int table) const;
+    void ReadMaterialIndexing();
+    void ReadMaterialRows();
+    void ReadMaterialPiezoRows();
+    void ReadAdvancedMaterialRows();
+    void ReadMaterialStageFactorRows();
+    void ReadGroundwaterStageFactorRows();
+    void ReadLoadSplitFactorRows();
+    void ReadDatumMaterialRows();
+    void ReadGroundwaterMaterialRows();
+    void ReadBoltRows();
+    void ReadJointRows();
+    void ReadLinerRows();
+    void ReadColorRows();
+    void ReadSupportStageFactorSection(bool joints);
+    void ReadCompositeRecords(bool structural);
+    void ReadCompositeBeamRows(QXMesh& mesh);
+    void ReadStructuralJointRows(QXMesh& mesh);
+    void ReadGroundwaterGridSection();
+    void ReadBoltBulgeSection();
+    void ReadSeismicRow();
+    void ReadFieldStressRow();
+    void ReadLoadSplitRow();
+    void ReadDisplacementControl();
+    void ReadSSRZoneRow();
+    void ReadChangedBeamNodeRows(QXMesh& mesh);
+    void ReadStageNameLines();
+    void ReadMeshSetupRow();
+    void ReadDiscRegionLines();
+    void ReadGroundwaterValue(int key);
+    // The keyed blocks; each false after its one message was shown.
+    void ReadBlockLines(GKT_FileSection& section);
+    bool ReadDefaultExteriorBC(QXMesh& mesh);
+    bool ReadMaterialsMesh();
+    bool ReadV6Geometry();
+    bool ReadBolts();
+    bool ReadUserDefinedGroundwaterFunctions();
+    bool ReadProjectSummary();
+    bool ReadTractionGroups();
+    bool ReadGroundwaterBoundaryConditions(QXMesh& mesh);
+    bool ReadDischargeSections();
+    bool ReadStagedDisplacements(QXMesh& mesh);
+    bool ReadLinerMomentBcs(QXMesh& mesh);
+    bool ReadLinerHingeBcs(QXMesh& mesh);
+    // A mesh block: its section read and handed to the exchange with the
+    // mesh; refused in a model without a mesh.
+    bool ReadMeshBlock(QXMesh& mesh, const char* name, bool (QXMesh::*exchange)(GKT_FileSection&, int));
+    // A keyed block that showed its message fails with it, at its first line.
+    bool BlockFailed(int first_line, const std::string& shown);
     void ReadMappedRegionLines(QXMesh& mesh);
     // One element line of the kind with its node numbers; the checks that
     // keep the mesh's rings whole come first.

@@ -5,7 +5,6 @@
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/core/file_section.h"
 #include "framework/core/formatting.h"
-#include "framework/core/version.h"
 #include "io/modelfile/model_file_document.h"
 #include "mesh/generator/composite_definition.h"
 #include "mesh/generator/mesh_exception.h"
@@ -276,8 +275,6 @@ bool CModelFileWriter::WriteMesh() {
 
 bool CModelFileWriter::ResetBoltNumbers() { return true; }
 
-bool CModelFileWriter::ComputeBoltCrossings(bool) { return true; }
-
 bool CModelFileWriter::WriteAnalysisSettings() {
     const CAnalysisSettings& a = settings_.analysis();
     const bool fe_groundwater = settings_.groundwater().method == CGroundwaterSettings::kFiniteElement;
@@ -352,20 +349,6 @@ bool CModelFileWriter::WriteElementTypes() {
 bool CModelFileWriter::WriteStageData() {
     if (settings_.analysis().IsStrengthReduction()) Out("\nsolve_SRF\n");
     Out("\nquit\n");
-    return true;
-}
-
-bool CModelFileWriter::WriteInterface() {
-    Out("\ninterface:\n");
-    Out("Version 2.0");
-    std::string version = document_.GetVersionText();
-    if (version.empty()) version = GetProgramVersionText();
-    Out("\n\nprogram version:\n" + version + "\n");
-    Out(settings_.IsDiscretized() ? "\ndiscretized: 1\n" : "\ndiscretized: 0\n");
-    if (nodes_after_layers_ > nodes_before_layers_)
-        Out(plat::format_c("\ncomposite_node_range:\n%d %d\n", nodes_before_layers_, nodes_after_layers_));
-    if (!Step("the piezometric lines", WritePiezos())) return false;
-    WriteMappedMeshingRegions();
     return true;
 }
 

@@ -11,6 +11,7 @@ class CMaterialMesh;
 class CModelFileDocument;
 class CProjectSettings;
 class CStageMesh;
+class GKT_FileSection;
 class GKT_TextFile;
 struct CLinerPassDefinitions;
 
@@ -112,6 +113,47 @@ public:
     virtual bool WritePiezos();
     virtual void WriteMappedMeshingRegions();
 
+    // The interface part's sections in the order it writes them; each true
+    // when written (a keyed block: false, nothing of it written, when its
+    // content could not be exchanged).
+    bool WriteMaterialIndexing();
+    // "material properties", "material piezos" and the optional material
+    // sections that some material needs.
+    bool WriteMaterialProperties();
+    void WriteAdvancedMaterialProperties();
+    void WriteMaterialStageFactors();
+    void WriteGroundwaterStageFactors();
+    void WriteLoadSplitFactors();
+    void WriteDatumMaterialProperties();
+    // Only for a finite-element groundwater model.
+    void WriteGroundwaterMaterialProperties();
+    // "bolt properties" and, for cables with bulges, "bolt bulges".
+    bool WriteBoltProperties();
+    bool WriteJointProperties();
+    bool WriteLinerProperties();
+    void WriteColors();
+    // "seismic", "field stress", "load split" and "displacement control".
+    bool WriteLoadingSections();
+    bool WriteSSRZone();
+    bool WriteChangedBeamNodes();
+    bool WriteStageNames();
+    bool WriteMeshSetup();
+    void WriteDiscRegions();
+    bool WriteGroundwaterSetup();
+    // The keyed blocks.
+    bool WriteDefaultExteriorBC();
+    bool WriteMaterialsMesh();
+    bool WriteV6Geometry();
+    bool WriteBolts();
+    bool WriteUserDefinedGroundwaterFunctions();
+    bool WriteProjectSummary();
+    bool WriteTractionGroups();
+    bool WriteGroundwaterBoundaryConditions();
+    bool WriteDischargeSections();
+    bool WriteStagedDisplacements();
+    bool WriteLinerMomentBcs();
+    bool WriteLinerHingeBcs();
+
 protected:
     // Text with "\n" as its line ends; a piece without one waits for the rest
     // of its line.
@@ -138,6 +180,16 @@ private:
     bool Fail(std::string_view section, std::string_view reason = {});
     bool Step(std::string_view section, bool written);
     CLinerPassDefinitions LinerPassDefinitions() const;
+    // The interface rows that the solver input's writers own: the liners'
+    // and joints' stage factors ("liner_stage_factors", "joint_stage_factors")
+    // and the structural interfaces' and composite liners' sections with
+    // their mesh rows, and the water pressure grid ("gwgrids").
+    bool WriteSupportStageFactorSections();
+    bool WriteStructuralAndCompositeSections();
+    bool WriteGroundwaterGridSection();
+    // A keyed block to the file once its content was filled; false, and
+    // nothing written, when filling it failed.
+    bool WriteBlock(GKT_FileSection& section, bool filled);
 
     GKT_TextFile& file_;
     CModelFileDocument& document_;
