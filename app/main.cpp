@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/product_app.h"
+#include "app/program/compose.h"
 #include "plat/registry_store.h"
 #include "plat/shell.h"
 #include "plat/text.h"
@@ -13,12 +14,12 @@ namespace {
 
 // Remembers that the command line's file went to the running instance, so
 // that this start ends with success although it opened no window.
-class ProgramApp : public QuarvelApp {
+class ProgramApp : public CQuarvelApp {
 public:
-    ProgramApp(const plat::RegistryStore* store, bool& handed_over) : QuarvelApp(store), handed_over_(handed_over) {}
+    ProgramApp(const plat::RegistryStore* store, bool& handed_over) : CQuarvelApp(store), handed_over_(handed_over) {}
 
     bool InitInstance() override {
-        const bool ok = QuarvelApp::InitInstance();
+        const bool ok = CQuarvelApp::InitInstance();
         handed_over_ = !ok && handed_to_running_instance();
         return ok;
     }
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
         1, toolkit_args.data(),
         [&]() -> std::unique_ptr<plat::WinApp> {
             auto app = std::make_unique<ProgramApp>(&store, handed_over);
+            ComposeQuarvel(*app);
             app->set_command_line(args);
             return app;
         },

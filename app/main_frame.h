@@ -1,19 +1,99 @@
 #pragma once
 
+#include <array>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
-#include "framework/cad/shell/main_frame.h"
+#include "app/interface_frame.h"
+#include "app/rollup_window.h"
+#include "plat/menu.h"
 
-// The program's main window: the framework's main frame with the product's
-// toolbars, the seven status-bar panes bound to the drawing aids, the prompt
-// line, the window-tab strip and the undo settings.
-class CMainFrame : public GKT_MainFrame {
+class CQuarvelApp;
+class CQuarvelDocLink;
+class CQuarvelViewLink;
+class QXMenu;
+
+// The program's main window: the menus and the eleven toolbars of the
+// modeler, the seven status-bar panes bound to the drawing aids, the prompt
+// bar, the window-tab strip, the five roll-up windows, the ends of every
+// interactive operation (Escape and Enter) and the frame's own settings.
+class CMainFrame : public CInterfaceFrame {
 public:
-    static constexpr plat::ClassInfo class_info{"CMainFrame", &GKT_MainFrame::class_info, nullptr};
+    static constexpr plat::ClassInfo class_info{"CMainFrame", &CInterfaceFrame::class_info, nullptr};
     const plat::ClassInfo* GetRuntimeClass() const override { return &class_info; }
+
+    static constexpr int kDefaultDxfArcDiscretization = 16;
+    static constexpr double kDefaultDxfEpsilon = 1e-8;
+    // Where the process's folder is written when the frame closes.
+    static constexpr const char kCurrentFolderKey[] = "Software\\Orvexa\\Quarvel 5.0\\Model";
+    // The product pages the Help menu opens.
+    static constexpr const char kDownloadPage[] = "https://www.orvexa.com/quarvel/download";
+    static constexpr const char kHomePage[] = "https://www.orvexa.com/";
+    static constexpr const char kOrderingPage[] = "https://www.orvexa.com/order";
+    static constexpr const char kTutorialsPage[] = "WebHelp\\Tutorials\\Quarvel_Tutorials.htm";
+
+    CMainFrame();
+    ~CMainFrame() override;
 
     int OnCreate(plat::CreateContext* context) override;
     bool get_document_extensions(std::vector<std::string>& extensions) override;
     bool register_toolbars() override;
+    bool set_dropdown_buttons() override;
+    QXMenu* dropdown_menu(QXMenu& menu, unsigned command) override;
     bool create_status_bar(const std::vector<unsigned>& indicators) override;
+    void OnClose() override;
+    void on_wheel(const plat::WheelInput& wheel) override;
+    bool on_frame_key(const plat::KeyInput& key, plat::KeyModifiers modifiers) override;
+
+    // The menu bars with their images and key texts: a model window's, and
+    // the one shown while no model is open.
+    plat::Menu BuildModelMenu();
+    plat::Menu BuildDefaultMenu();
+
+    // The roll-ups: each kind opens once; opening an open one brings it to
+    // the front. Each command stays greyed while its window is not provided.
+    void OpenAssignRollup(plat::Document& document);
+    void OpenGroundwaterConditionsRollup(plat::Document& document);
+    void OpenShowCoordinatesRollup();
+    void OpenDisplayOptionsRollup();
+    void OpenMeshSetupRollup(plat::Document& document);
+    // Destroys them in the order Assign, Display Options, Mesh Setup,
+    // groundwater conditions, Show Coordinates.
+    void CloseRollups();
+    CRollupWindow* rollup(RollupKind kind) const { return rollups_[static_cast<int>(kind)].get(); }
+    // A roll-up the user closed himself leaves its slot.
+    void RollupClosed(RollupKind kind);
+
+    // Escape: the running operation ends and the model returns to idle.
+    void OnCancelOperation();
+    // Enter: the typed text goes to the console or the running mode.
+    void OnFinishOperation();
+    // The active model view and document; null while none is active.
+    CQuarvelViewLink* GetActiveQuarvelView() const;
+    CQuarvelDocLink* GetActiveQuarvelDoc() const;
+
+    // Writes the process's folder; false when it could not be written.
+    bool StoreCurrentFolder();
+    void ReadFrameSettings();
+    void WriteFrameSettings();
+    void OnPreferences();
+
+    int dxf_arc_discretization() const { return dxf_arc_discretization_; }
+    double dxf_epsilon() const { return dxf_epsilon_; }
+    int infoviewer_coordinates() const { return infoviewer_coordinates_; }
+
+private:
+    CQuarvelApp* quarvel_app() const;
+    using RollupMaker = std::function<std::unique_ptr<CRollupWindow>()>;
+    // Shows the kind's window: the open one to the front, else a new one.
+    void open_rollup(RollupKind kind, const RollupMaker& make, bool show);
+    void destroy_rollup(RollupKind kind);
+    void add_link(unsigned id, std::string target);
+
+    int dxf_arc_discretization_ = kDefaultDxfArcDiscretization;
+    double dxf_epsilon_ = kDefaultDxfEpsilon;
+    int infoviewer_coordinates_ = 0;
+    std::array<std::unique_ptr<CRollupWindow>, kRollupKinds> rollups_;
 };

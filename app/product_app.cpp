@@ -3,9 +3,13 @@
 #include <system_error>
 #include <utility>
 
+#include "app/doc_template.h"
+#include "app/interface_doc.h"
+#include "app/interface_view.h"
 #include "app/main_frame.h"
 #include "app/product_resources.h"
 #include "framework/cad/controls/do_modal.h"
+#include "framework/cad/controls/preferences_dialog.h"
 #include "framework/cad/controls/qx_menu.h"
 #include "framework/cad/document/cad_doc.h"
 #include "framework/cad/document/crash_recovery.h"
@@ -27,6 +31,7 @@
 #include "model/objects/tools/ruler.h"
 #include "model/objects/tools/text_tool.h"
 #include "plat/frame_host.h"
+#include "plat/message_box.h"
 #include "plat/toolkit.h"
 #include "plat/types.h"
 #include "plat/ui_thread.h"
@@ -39,9 +44,17 @@ constexpr int kRecentFiles = 6;
 // How long the channel's worker waits for a peer before it looks at its stop flag.
 constexpr int kServePollMs = 100;
 constexpr const char kGettingStartedValue[] = "GettingStartedScreen";
+// The title the Getting Started screen names, and its button's page.
+constexpr const char kWelcomeTitle[] = "Quarvel 6.0";
+constexpr const char kGettingStartedPage[] = "WebHelp\\Quarvel.htm";
+// Where the results program keeps its display options, beside the model's key.
+constexpr const char kModelKeyPart[] = "\\Model";
+constexpr const char kResultsKeyPart[] = "\\Interpret";
+constexpr const char kMeshColourKey[] = "\\DisplayOptionsQuarvel";
 // The maker's name and first year of its copyright line in the About box.
 constexpr int kFirstCopyrightYear = 1990;
 constexpr const char kMakerName[] = "Orvexa";
+constexpr const char kNoModelMessage[] = "The start-up could not be completed: no model could be made.";
 constexpr const char kUpdateHistoryAddress[] = "https://www.orvexa.com/quarvel/whats-new";
 
 // The show commands that leave a window minimised (7: minimised without activation).
@@ -54,8 +67,13 @@ bool is_minimised_show(int show) {
 
 std::unique_ptr<plat::MDIFrameWnd> MakeQuarvelMainFrame() { return std::make_unique<CMainFrame>(); }
 
-QuarvelApp::QuarvelApp(const plat::RegistryStore* store) : GKT_WinApp(store) {
+CQuarvelApp::CQuarvelApp(const plat::RegistryStore* store) : GKT_WinApp(store) {
     set_registry_root("Quarvel 6.0\\Model");
+    LoadTooltipCoordinatesSetting(coordinates_in_tooltips_, false);
+    ExchangeDrawV5VertexSetting(draw_v5_vertex_, false);
+    ExchangeShowLengthAngleSetting(show_length_angle_, false);
+    ExchangeAutoLinerRemovalSetting(automatic_liner_removal_, false);
+    ExchangePreferUncompressedSetting(prefer_uncompressed_, false);
     RegisterQuarvelResources(resources());
     on_command(plat::ID_APP_ABOUT, [] {
         CDoModal::about_dialog("About Quarvel", GetVersionLabel(true), GetBuildDateTimeText(),
@@ -71,9 +89,9 @@ QuarvelApp::QuarvelApp(const plat::RegistryStore* store) : GKT_WinApp(store) {
     });
 }
 
-QuarvelApp::~QuarvelApp() { stop_execute_channel(); }
+CQuarvelApp::~CQuarvelApp() { stop_execute_channel(); }
 
-std::string QuarvelApp::get_product_string(int index) const {
+std::string CQuarvelApp::get_product_string(int index) const {
     switch (index) {
         case GKT_STR_EXTENSION: return "fea";
         case GKT_STR_PRODUCT_KEY: return "Quarvel_6";
@@ -96,20 +114,20 @@ std::string QuarvelApp::get_product_string(int index) const {
     }
 }
 
-int QuarvelApp::splash_bitmap_id() const { return splash_allowed_ ? static_cast<int>(QV_IDB_SPLASH) : -1; }
+int CQuarvelApp::splash_bitmap_id() const { return splash_allowed_ ? static_cast<int>(QV_IDB_SPLASH) : -1; }
 
-std::vector<plat::FileType> QuarvelApp::file_types() const {
+std::vector<plat::FileType> CQuarvelApp::file_types() const {
     return {{"application/x-quarvel-model", "Quarvel model", {"fea", "fez"}}};
 }
 
-plat::DesktopEntry QuarvelApp::desktop_entry() const {
+plat::DesktopEntry CQuarvelApp::desktop_entry() const {
     plat::DesktopEntry entry = GKT_WinApp::desktop_entry();
     entry.name = ProductTitle;
     entry.comment = "Interactive modeler for 2D finite-element analysis";
     return entry;
 }
 
-bool QuarvelApp::IsGettingStartedEnabled(bool store) {
+bool CQuarvelApp::IsGettingStartedEnabled(bool store) {
     int value = 0;
     if (registry_store()) {
         GKT_Registry registry(*registry_store());
@@ -126,7 +144,107 @@ bool QuarvelApp::IsGettingStartedEnabled(bool store) {
     return value == 0;
 }
 
-bool QuarvelApp::InitInstance() {
+void CQuarvelApp::ShowGettingStarted() {
+    if (!IsGettingStartedEnabled(false) || !dialogs_.analysis.welcome) return;
+    const CAnalysisDialogs::WelcomeChoice choice = dialogs_.analysis.welcome(kWelcomeTitle);
+    if (choice.dont_show_again) IsGettingStartedEnabled(true);
+    if (choice.getting_started) OpenPage(ProgramFile(kGettingStartedPage));
+}
+
+void CQuarvelApp::exchange_flag(const char* name, bool& value, bool store) {
+    if (!registry_store()) return;
+    GKT_Registry registry(*registry_store());
+    const std::string key = get_registry_key(GKT_KEY_PREFERENCES);
+    if (store) {
+        if (!registry.open_key(key, true, plat::KEY_ALL_ACCESS)) return;
+        registry.set_storing(true);
+        registry.exchange_bool(name, value);
+    } else if (registry.open_key(key, false, plat::KEY_READ) && registry.value_type(name) == plat::REG_BINARY) {
+        registry.exchange_bool(name, value);
+    }
+}
+
+void CQuarvelApp::exchange_text(const char* name, std::string& value, bool store) {
+    if (!registry_store()) return;
+    GKT_Registry registry(*registry_store());
+    const std::string key = get_registry_key(GKT_KEY_PREFERENCES);
+    if (!registry.open_key(key, store, store ? plat::KEY_ALL_ACCESS : plat::KEY_READ)) return;
+    if (store) {
+        registry.write_string(name, value);
+        return;
+    }
+    // A text the Preferences could not have written is not taken.
+    if (registry.value_type(name) != plat::REG_SZ) return;
+    std::string read = registry.read_string(name, value);
+    if (read.size() <= CPreferencesDialog::kMaxTextLength) value = std::move(read);
+}
+
+void CQuarvelApp::LoadTooltipCoordinatesSetting(bool& value, bool store) {
+    exchange_flag("Coordinates in tooltips", value, store);
+}
+void CQuarvelApp::ExchangeDrawV5VertexSetting(bool& value, bool store) {
+    exchange_flag("Draw v5 style vertex", value, store);
+}
+void CQuarvelApp::ExchangeShowLengthAngleSetting(bool& value, bool store) {
+    exchange_flag("show length and angle while drawing", value, store);
+}
+void CQuarvelApp::ExchangeAutoLinerRemovalSetting(bool& value, bool store) {
+    exchange_flag("automatic liner removal", value, store);
+}
+void CQuarvelApp::ExchangePreferUncompressedSetting(bool& value, bool store) {
+    exchange_flag("prefer uncompressed format", value, store);
+}
+void CQuarvelApp::ExchangeDefaultAuthor(std::string& value, bool store) { exchange_text("Default Author", value, store); }
+void CQuarvelApp::ExchangeDefaultCompany(std::string& value, bool store) {
+    exchange_text("Default Company", value, store);
+}
+void CQuarvelApp::ExchangeCustomDiscretizeByFactor(bool& value, bool store) {
+    exchange_flag("Custom Discretize By Factor", value, store);
+}
+
+std::string CQuarvelApp::mesh_colour_key() const {
+    std::string key = get_registry_key(GKT_KEY_ROOT);
+    while (!key.empty() && key.back() == '\\') key.pop_back();
+    const std::string model = kModelKeyPart;
+    if (key.size() >= model.size() && key.compare(key.size() - model.size(), model.size(), model) == 0)
+        key.replace(key.size() - model.size(), model.size(), kResultsKeyPart);
+    return key + kMeshColourKey;
+}
+
+void CQuarvelApp::ExchangeMeshColour(plat::Colour& value, bool store) {
+    if (!registry_store()) return;
+    GKT_Registry registry(*registry_store());
+    if (!registry.open_key(mesh_colour_key(), store, store ? plat::KEY_ALL_ACCESS : plat::KEY_READ)) return;
+    registry.set_storing(store);
+    registry.exchange_color("mesh_colour", value);
+}
+
+bool CQuarvelApp::OpenPage(const std::string& target) {
+    // The desktop's codes: 2 no such file, 5 no access, above 32 opened.
+    const int code = RunShellOpen(target);
+    if (code > 32) return true;
+    const char* why = code == 2   ? "The file does not exist."
+                      : code == 5 ? "Access is denied."
+                                  : "No program of the desktop opens it.";
+    plat::message_box("Cannot open \"" + target + "\".\n\n" + why, ProductTitle, plat::MB_OK | plat::MB_ICONWARNING);
+    return false;
+}
+
+std::string CQuarvelApp::GetProgramFolder() { return GetAppFolder(); }
+
+std::string CQuarvelApp::ProgramFile(const std::string& relative) {
+    std::string path = GetProgramFolder() + relative;
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    return path;
+}
+
+bool CQuarvelApp::fail_start(const std::string& why) {
+    plat::message_box(why, ProductTitle, plat::MB_OK | plat::MB_ICONERROR);
+    return false;
+}
+
+bool CQuarvelApp::InitInstance() {
     // A lock that cannot be used tells nothing: count another instance as
     // running, so that the recovery never deletes a running instance's files.
     const bool locked = instance_lock_.acquire(AppendUserSuffix(ProductInstanceName), instance_folder_);
@@ -135,6 +253,9 @@ bool QuarvelApp::InitInstance() {
     splash_allowed_ = !IsGettingStartedEnabled(false) && !plat::is_running(kResultsTag, instance_folder_);
     if (!GKT_WinApp::InitInstance()) return false;
     if (GKT_SplashWnd* shown = splash()) shown->set_close_on_input(false);
+    // A lock of this program's own, named by its executable, while it runs.
+    if (const std::string program = program_file().stem().string(); !program.empty())
+        program_lock_.acquire(program, instance_folder_);
 
     // A second start with a file hands it to the running instance and ends.
     const plat::CommandLineInfo& info = command_line_info();
@@ -149,29 +270,14 @@ bool QuarvelApp::InitInstance() {
     }
 
     LoadStdProfileSettings(kRecentFiles);
-    if (!make_document_) make_document_ = [this] { return std::make_unique<GKT_Doc>(doc_services()); };
-    if (!make_view_) make_view_ = [] { return std::make_unique<GKT_ViewCAD>(); };
-    model_template_ = AddDocTemplate(std::make_unique<plat::DocTemplate>(
+    if (!make_document_) make_document_ = [this] { return std::make_unique<CInterfaceDoc>(doc_services()); };
+    if (!make_view_) make_view_ = [] { return std::make_unique<CInterfaceView>(); };
+    model_template_ = AddDocTemplate(std::make_unique<CQuarvelDocTemplate>(
         QV_IDR_MODEL, resources().string_or_empty(QV_IDR_MODEL), make_document_,
-        [] { return std::make_unique<GKT_ChildFrame>(); },
-        [make = make_view_]() -> std::unique_ptr<plat::View> {
-            std::unique_ptr<plat::View> view = make();
-            // Until the model's own view handles it, Zoom All is the CAD view's.
-            auto* cad = dynamic_cast<GKT_ViewCAD*>(view.get());
-            if (cad && !cad->has_command_handler(QV_CMD_ZOOM_ALL))
-                cad->on_command(QV_CMD_ZOOM_ALL, [cad] { plat::route_command(*cad, GKT_CMD_ZOOM_ALL); });
-            // The CAD view's eraser command does nothing: until the model's
-            // own view erases, the command stays greyed instead of dead. A
-            // text box would stay empty with nothing to type its text in, so
-            // it waits, greyed, for the text editing of the model's view.
-            if (cad && cad->GetRuntimeClass() == &GKT_ViewCAD::class_info) {
-                cad->on_update(GKT_CMD_TOOL_ERASER, [](plat::CmdUI& ui) { ui.Enable(false); });
-                cad->on_update(GKT_CMD_TOOL_TEXT_BOX, [](plat::CmdUI& ui) { ui.Enable(false); });
-            }
-            return view;
-        }));
+        [] { return std::make_unique<GKT_ChildFrame>(); }, make_view_));
 
-    if (!create_main_frame()) return false;
+    if (!create_main_frame())
+        return fail_start("The main window of " + std::string(ProductTitle) + " could not be made.");
     // Without the channel a second start opens its file in a window of its own.
     start_execute_channel();
     register_file_types(data_folder_, refresh_desktop_);
@@ -185,24 +291,26 @@ bool QuarvelApp::InitInstance() {
         plat::CommandLineInfo shell = info;
         const bool opening = shell.shell_command == plat::CommandLineInfo::FileOpen;
         if (!ProcessShellCommand(shell)) {
-            if (!opening) return false;
+            if (!opening) return fail_start(kNoModelMessage);
             // The file that cannot be opened has been reported; the program
             // goes on as a start without a file does.
             shell.shell_command = plat::CommandLineInfo::FileNew;
-            if (!ProcessShellCommand(shell)) return false;
+            if (!ProcessShellCommand(shell)) return fail_start(kNoModelMessage);
         }
+        if (no_file_given()) ShowGettingStarted();
     }
     start_update_check();
     return true;
 }
 
-int QuarvelApp::ExitInstance() {
+int CQuarvelApp::ExitInstance() {
     stop_execute_channel();
+    program_lock_.release();
     instance_lock_.release();
     return GKT_WinApp::ExitInstance();
 }
 
-bool QuarvelApp::OnDDECommand(const std::string& command) {
+bool CQuarvelApp::OnDDECommand(const std::string& command) {
     plat::FrameWnd* const frame = main_window();
     if (plat::FrameHost* host = frame ? frame->frame_host() : nullptr) {
         int show = cmd_show();
@@ -213,7 +321,7 @@ bool QuarvelApp::OnDDECommand(const std::string& command) {
     return GKT_WinApp::OnDDECommand(command);
 }
 
-bool QuarvelApp::create_main_frame() {
+bool CQuarvelApp::create_main_frame() {
     plat::Toolkit* const kit = plat::toolkit();
     plat::FrameHost* const host = kit ? kit->create_frame_host() : nullptr;
     if (!host) return false;
@@ -226,12 +334,17 @@ bool QuarvelApp::create_main_frame() {
     frame->attach_frame_host(host);
     if (!frame->LoadFrame(QV_IDR_MAINFRAME)) return false;
 
-    // The menu bar with the commands' images and the accelerators' key texts.
-    QXMenu menu;
-    if (menu.LoadMenu(QV_IDR_MAINFRAME, resources())) {
-        menu.AddToolbarsImages({QV_IDR_MAINFRAME, GKT_IDR_MENU_IMAGES, GKT_IDR_UNDO_TOOLBAR, GKT_IDR_DRAWING_TOOLBAR});
-        if (auto* gkt = dynamic_cast<GKT_MainFrame*>(frame)) gkt->add_accelerator_texts(menu);
-        set_main_menu(menu.ToMenu(), {model_template_});
+    // The menu bars with the commands' images and the accelerators' key texts.
+    if (auto* main = dynamic_cast<CMainFrame*>(frame)) {
+        set_template_menu(model_template_, main->BuildModelMenu());
+        set_main_menu(main->BuildDefaultMenu(), {});
+    } else {
+        QXMenu menu;
+        if (menu.LoadMenu(QV_IDR_MAINFRAME, resources())) {
+            menu.AddToolbarsImages({QV_IDR_MAINFRAME, GKT_IDR_MENU_IMAGES, GKT_IDR_UNDO_TOOLBAR});
+            if (auto* gkt = dynamic_cast<GKT_MainFrame*>(frame)) gkt->add_accelerator_texts(menu);
+            set_main_menu(menu.ToMenu(), {model_template_});
+        }
     }
     // A frame that makes no toolbars of its own gets the standard one.
     if (frame->toolbars().empty()) {
@@ -241,7 +354,7 @@ bool QuarvelApp::create_main_frame() {
     return true;
 }
 
-bool QuarvelApp::start_execute_channel() {
+bool CQuarvelApp::start_execute_channel() {
     if (server_.listening()) return true;
     const auto handler = [this](const std::string& command) { return post_execute_command(command); };
     if (!server_.listen(execute_tag(), handler, instance_folder_)) return false;
@@ -252,13 +365,13 @@ bool QuarvelApp::start_execute_channel() {
     return true;
 }
 
-void QuarvelApp::stop_execute_channel() {
+void CQuarvelApp::stop_execute_channel() {
     stop_server_ = true;
     if (server_thread_.joinable()) server_thread_.join();
     server_.close();
 }
 
-bool QuarvelApp::post_execute_command(const std::string& command) {
+bool CQuarvelApp::post_execute_command(const std::string& command) {
     if (!plat::parse_open_command(command)) return false;
     plat::post_to_ui([this, alive = lifetime(), command] {
         if (alive.lock()) OnDDECommand(command);

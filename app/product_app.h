@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/dialog_providers.h"
 #include "framework/cad/shell/win_app.h"
 #include "plat/docview.h"
 #include "plat/menu.h"
@@ -17,19 +18,21 @@
 std::unique_ptr<plat::MDIFrameWnd> MakeQuarvelMainFrame();
 
 // The program's application: the product's strings and registry root, the
-// model's document template, and the start-up: the per-user instance lock,
-// the execute channel by which a second start hands its file to the first,
-// the splash, the main frame, the desktop's file types, the crash-recovery
-// offer and the command line.
-class QuarvelApp : public GKT_WinApp {
+// user's settings, the model's document template, the dialogs the libraries
+// above provide, and the start-up: the per-user instance lock, the execute
+// channel by which a second start hands its file to the first, the splash,
+// the main frame and its menus, the desktop's file types, the crash-recovery
+// offer, the command line and the Getting Started screen.
+class CQuarvelApp : public GKT_WinApp {
 public:
     using MainFrameFactory = std::function<std::unique_ptr<plat::MDIFrameWnd>()>;
 
     // Where the results program serves its channel; while it runs no splash shows.
     static constexpr const char* kResultsTag = "Interpret 6.0";
 
-    explicit QuarvelApp(const plat::RegistryStore* store);
-    ~QuarvelApp() override;
+    // The first settings are read from the store, each from its default.
+    explicit CQuarvelApp(const plat::RegistryStore* store);
+    ~CQuarvelApp() override;
 
     bool InitInstance() override;
     int ExitInstance() override;
@@ -50,7 +53,7 @@ public:
     }
     void set_main_frame_factory(MainFrameFactory factory) { make_main_frame_ = std::move(factory); }
     // The model's document and view classes; empty: the framework's CAD
-    // document and view. Set before InitInstance.
+    // document and view. Set before InitInstance (app/program does).
     void set_model_factories(plat::DocTemplate::DocumentFactory document, plat::DocTemplate::ViewFactory view) {
         make_document_ = std::move(document);
         make_view_ = std::move(view);
@@ -67,9 +70,54 @@ public:
     bool recovered_at_start() const { return recovered_; }
     plat::DocTemplate* model_template() const { return model_template_; }
 
+    // The dialogs of the libraries above; empty entries grey their commands.
+    CQuarvelDialogs& dialogs() { return dialogs_; }
+    const CQuarvelDialogs& dialogs() const { return dialogs_; }
+
     // "GettingStartedScreen" under the preferences: true while the screen
     // is on (value 0 or none). With store the screen is switched off.
     bool IsGettingStartedEnabled(bool store);
+    // The Getting Started screen while it is on; the user's choices are kept.
+    void ShowGettingStarted();
+
+    // The user's settings under the preferences key. Each exchange reads
+    // into the variable, keeping it where the value is missing, not of its
+    // type or (a text) longer than the Preferences take, or with store
+    // writes it (creating the key).
+    void LoadTooltipCoordinatesSetting(bool& value, bool store);
+    void ExchangeDrawV5VertexSetting(bool& value, bool store);
+    void ExchangeShowLengthAngleSetting(bool& value, bool store);
+    void ExchangeAutoLinerRemovalSetting(bool& value, bool store);
+    void ExchangePreferUncompressedSetting(bool& value, bool store);
+    void ExchangeDefaultAuthor(std::string& value, bool store);
+    void ExchangeDefaultCompany(std::string& value, bool store);
+    void ExchangeCustomDiscretizeByFactor(bool& value, bool store);
+    // Kept beside the results program's display options, so that both show
+    // meshes in one colour.
+    void ExchangeMeshColour(plat::Colour& value, bool store);
+    std::string mesh_colour_key() const;
+
+    // The settings read at start, as the program uses them now.
+    bool GetCoordinatesInTooltips() const { return coordinates_in_tooltips_; }
+    void SetCoordinatesInTooltips(bool on) { coordinates_in_tooltips_ = on; }
+    bool draw_v5_vertex() const { return draw_v5_vertex_; }
+    bool show_length_angle() const { return show_length_angle_; }
+    bool automatic_liner_removal() const { return automatic_liner_removal_; }
+    bool prefer_uncompressed() const { return prefer_uncompressed_; }
+    void set_draw_v5_vertex(bool on) { draw_v5_vertex_ = on; }
+    void set_show_length_angle(bool on) { show_length_angle_ = on; }
+    void set_automatic_liner_removal(bool on) { automatic_liner_removal_ = on; }
+    void set_prefer_uncompressed(bool on) { prefer_uncompressed_ = on; }
+
+    // The folder of the program's files, with its separator at the end.
+    static std::string GetProgramFolder();
+    // A file below the program folder given with "\\" separators.
+    static std::string ProgramFile(const std::string& relative);
+    // Opens a page, file or web address through the desktop; when it cannot
+    // the user is told why.
+    static bool OpenPage(const std::string& target);
+    // Whether a second lock, named by the executable, is held.
+    bool holds_program_lock() const { return program_lock_.held(); }
 
     enum class ImportMode : int { none = 0, kessa = 1, vantle2d = 2 };
     // Chooses the File Open filter.
@@ -77,6 +125,12 @@ public:
 
 private:
     bool create_main_frame();
+    // Exchanges one flag of the preferences key: a value that is no 4-byte
+    // binary number leaves the flag as it is.
+    void exchange_flag(const char* name, bool& value, bool store);
+    void exchange_text(const char* name, std::string& value, bool store);
+    // Start-up ends: the user is told why.
+    bool fail_start(const std::string& why);
     bool start_execute_channel();
     void stop_execute_channel();
     // On the channel's worker: hands the command to the user-interface thread.
@@ -89,7 +143,15 @@ private:
     plat::DocTemplate::DocumentFactory make_document_;
     plat::DocTemplate::ViewFactory make_view_;
 
+    CQuarvelDialogs dialogs_;
+    bool coordinates_in_tooltips_ = false;
+    bool draw_v5_vertex_ = false;
+    bool show_length_angle_ = false;
+    bool automatic_liner_removal_ = true;
+    bool prefer_uncompressed_ = false;
+
     plat::InstanceLock instance_lock_;
+    plat::InstanceLock program_lock_;
     plat::ExecuteServer server_;
     std::thread server_thread_;
     std::atomic<bool> stop_server_{false};

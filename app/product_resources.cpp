@@ -1,66 +1,83 @@
 #include "app/product_resources.h"
 
-#include <cassert>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "framework/cad/controls/framework_icons.h"
+#include "app/product_icons.h"
+#include "app/product_menus.h"
 #include "framework/cad/shell/framework_resources.h"
 #include "plat/gdi.h"
+#include "plat/menu.h"
 #include "plat/types.h"
 
 namespace {
 
-using plat::AccelEntry;
-using plat::menu_command;
-using plat::menu_popup;
-using plat::menu_separator;
-
-// Button images of the main toolbar, in the framework icons' palette.
-const char* const kNew[] = {
-    "...kkkkkkk......", "...kwwwwwkk.....", "...kwwwwwkwk....", "...kwwwwwkkkk...", "...kwwwwwwwwk...",
-    "...kwwwwwwwwk...", "...kwwwwwwwwk...", "...kwwwwwwwwk...", "...kwwwwwwwwk...", "...kwwwwwwwwk...",
-    "...kwwwwwwwwk...", "...kwwwwwwwwk...", "...kwwwwwwwwk...", "...kkkkkkkkkk...", "................",
-};
-const char* const kOpen[] = {
-    "................", "..........kkk...", ".........k...k.k", "..............kk", ".kkk.........kkk",
-    "kyyykkkkkkk.....", "kyyyyyyyyyk.....", "kyyyyyyyyyk.....", "kyyykkkkkkkkk...", "kyykoooooooook..",
-    "kyk.oooooooook..", "kykoooooooook...", "kkoooooooook....", "kkkkkkkkkkk.....", "................",
-};
-const char* const kSave[] = {
-    "................", ".kkkkkkkkkkkkkk.", ".kbkwwwwwwwwkbk.", ".kbkwwwwwwwwkkk.", ".kbkwwwwwwwwkbk.",
-    ".kbkwwwwwwwwkbk.", ".kbbkkkkkkkkbbk.", ".kbbbbbbbbbbbbk.", ".kbbkkkkkkkkbbk.", ".kbbkkkkkwwkbbk.",
-    ".kbbkkkkkwwkbbk.", ".kbbkkkkkwwkbbk.", "..kbkkkkkkkkbbk.", "...kkkkkkkkkkkk.", "................",
-};
-const char* const kPrint[] = {
-    "................", "....kkkkkkkk....", "....kwwwwwwk....", "....kwkkkkwk....", "....kwwwwwwk....",
-    "..kkkkkkkkkkkk..", ".kgggggggggggnk.", ".kggggggggggggk.", ".kkkkkkkkkkkkkk.", ".kgkwwwwwwwwkgk.",
-    ".kkkwkkkkkkwkkk.", "...kwwwwwwwwk...", "...kkkkkkkkkk...", "................", "................",
-};
-const char* const kPreview[] = {
-    "................", ".kkkkkkkkk......", ".kwwwwwwwkk.....", ".kwkkkwwwkwk....", ".kwwwwkkkkkkk...",
-    ".kwkkkkcwwckk...", ".kwwwkcwwwwck...", ".kwkkkcwwwwck...", ".kwwwkcwwwwck...", ".kwkkkkcwwckk...",
-    ".kwwwwwkkkkkk...", ".kwwwwwwwwwkkk..", ".kkkkkkkkkkk.kkk", "..............kk", "................",
-};
-const char* const kHelp[] = {
-    "................", ".....kkkkkk.....", "....kbbbbbbk....", "...kbbk..kbbk...", "...kbbk..kbbk...",
-    "........kbbk....", ".......kbbk.....", "......kbbk......", "......kbbk......", "......kbbk......",
-    "................", "......kbbk......", "......kbbk......", "................", "................",
+struct Toolbar {
+    unsigned id;
+    std::vector<unsigned> buttons;  // 0 for separators
 };
 
-const GKT_PixelMap kButtons[] = {
-    {plat::ID_FILE_NEW, kNew, 16, 15, {}},      {plat::ID_FILE_OPEN, kOpen, 16, 15, {}},
-    {plat::ID_FILE_SAVE, kSave, 16, 15, {}},    {plat::ID_FILE_PRINT, kPrint, 16, 15, {}},
-    {plat::ID_FILE_PRINT_PREVIEW, kPreview, 16, 15, {}}, {QV_CMD_HELP_TOPICS, kHelp, 16, 15, {}},
-};
+// The toolbars the product makes (the framework makes its Undo and Redo bar).
+const std::vector<Toolbar>& toolbars() {
+    static const std::vector<Toolbar> bars = {
+        {QV_IDR_MAINFRAME,
+         {plat::ID_FILE_NEW, plat::ID_FILE_OPEN, plat::ID_FILE_SAVE, 0, plat::ID_FILE_PRINT,
+          plat::ID_FILE_PRINT_PREVIEW, 0, QV_CMD_EDIT_COPY, 0, QV_CMD_ZOOM_ALL, QV_CMD_ZOOM_IN, QV_CMD_ZOOM_OUT,
+          QV_CMD_ZOOM_WINDOW, QV_CMD_ZOOM_MOUSE, QV_CMD_PAN, QV_CMD_ZOOM_EXCAVATION, 0, QV_CMD_HELP_TOPICS}},
+        {QV_IDR_VIEW_TOOLBAR,
+         {QV_CMD_DISPLAY_OPTIONS, QV_CMD_INFO_VIEWER, QV_CMD_SHOW_COORDINATES, QV_CMD_RULER, QV_CMD_STRESS_BLOCK,
+          QV_CMD_SHOW_PORE_PRESSURES}},
+        {QV_IDR_ANALYSIS_TOOLBAR, {QV_CMD_PROJECT_SETTINGS, 0, QV_CMD_COMPUTE, QV_CMD_COMPUTE_GROUNDWATER,
+                                   QV_CMD_INTERPRET}},
+        {QV_IDR_BOUNDARIES_TOOLBAR,
+         {QV_CMD_ADD_EXCAVATION, QV_CMD_ADD_EXTERNAL, QV_CMD_ADD_MATERIAL, QV_CMD_ADD_STAGE, QV_CMD_ADD_JOINT,
+          QV_CMD_ADD_PIEZOMETRIC_LINE, QV_CMD_ADD_STRUCTURAL_INTERFACE, 0, QV_CMD_DELETE_BOUNDARIES,
+          QV_CMD_MOVE_BOUNDARIES, 0, QV_CMD_ADD_VERTICES, QV_CMD_MOVE_VERTICES, QV_CMD_DELETE_VERTICES,
+          QV_CMD_EDIT_COORDINATES}},
+        {QV_IDR_MESH_TOOLBAR,
+         {QV_CMD_MESH_SETUP, QV_CMD_DISCRETIZE, QV_CMD_DISCRETIZE_AND_MESH, QV_CMD_REMOVE_MESH, 0,
+          QV_CMD_CUSTOM_DISCRETIZE, QV_CMD_MAPPED_RECTANGULAR_MESH, QV_CMD_MAPPED_TRIANGULAR_MESH,
+          QV_CMD_SHOW_MESH_QUALITY}},
+        {QV_IDR_LOADING_TOOLBAR,
+         {QV_CMD_FIELD_STRESS, QV_CMD_SEISMIC_LOADING, 0, QV_CMD_ADD_UNIFORM_LOAD, QV_CMD_DELETE_DISTRIBUTED_LOAD,
+          QV_CMD_EDIT_DISTRIBUTED_LOAD, QV_CMD_ADD_LINE_LOAD}},
+        {QV_IDR_PROPERTIES_TOOLBAR,
+         {QV_CMD_DEFINE_MATERIALS, QV_CMD_DEFINE_BOLTS, QV_CMD_DEFINE_LINERS, QV_CMD_DEFINE_JOINTS, 0,
+          QV_CMD_ASSIGN_PROPERTIES}},
+        {QV_IDR_GROUNDWATER_TOOLBAR,
+         {QV_CMD_SET_GROUNDWATER_CONDITIONS, QV_CMD_SHOW_GROUNDWATER_CONDITIONS, QV_CMD_ADD_DISCHARGE_SECTION,
+          QV_CMD_WATER_PRESSURE_GRID}},
+        {QV_IDR_SUPPORT_TOOLBAR,
+         {QV_CMD_ADD_BOLT, QV_CMD_ADD_BOLT_PATTERN, QV_CMD_ADD_LINER, QV_CMD_DELETE_LINER, QV_CMD_ADD_SPRING, 0,
+          QV_CMD_FREE, QV_CMD_RESTRAIN_X, QV_CMD_RESTRAIN_Y, QV_CMD_RESTRAIN_XY}},
+        // The framework's drawing tools.
+        {QV_IDR_DRAWING_TOOLBAR,
+         {GKT_CMD_TOOL_LINE, GKT_CMD_TOOL_ARROW, GKT_CMD_TOOL_POLYLINE, GKT_CMD_TOOL_RECTANGLE, GKT_CMD_TOOL_CIRCLE,
+          GKT_CMD_TOOL_TEXT_BOX, 0, GKT_CMD_TOOL_MEASURE, GKT_CMD_TOOL_DIM_LENGTH, GKT_CMD_TOOL_DIM_ANGLE, 0,
+          GKT_CMD_TOOL_ERASER}},
+        // No toolbar on screen: the images of commands that only menus show.
+        {QV_IDR_MENU_IMAGES, {QV_CMD_HOME_PAGE, QV_CMD_PREFERENCES}},
+    };
+    return bars;
+}
 
-const unsigned kMainToolbar[] = {
-    plat::ID_FILE_NEW, plat::ID_FILE_OPEN, plat::ID_FILE_SAVE, 0, plat::ID_FILE_PRINT, plat::ID_FILE_PRINT_PREVIEW,
-    0, QV_CMD_HELP_TOPICS,
-};
+plat::Image toolbar_strip(const Toolbar& bar) {
+    int cells = 0;
+    for (const unsigned b : bar.buttons) cells += b != 0;
+    plat::Image strip(16 * cells, 15, plat::kResourceMaskColour);
+    int x = 0;
+    for (const unsigned b : bar.buttons) {
+        if (b == 0) continue;
+        if (std::optional<plat::Image> image = QuarvelButtonImage(b)) strip.blit(x, 0, *image);
+        x += 16;
+    }
+    return strip;
+}
 
-// What the status bar says of each command, and after the line break its tooltip.
+// What the status bar says of a command, and after the line break its
+// tooltip; commands not listed say their menu text.
 const std::pair<unsigned, const char*> kPrompts[] = {
     {plat::ID_FILE_NEW, "Create a new model\nNew"},
     {plat::ID_FILE_OPEN, "Open an existing model\nOpen"},
@@ -70,109 +87,62 @@ const std::pair<unsigned, const char*> kPrompts[] = {
     {plat::ID_FILE_PRINT, "Print the active view\nPrint"},
     {plat::ID_FILE_PRINT_PREVIEW, "Display full pages\nPrint Preview"},
     {plat::ID_FILE_PRINT_SETUP, "Change the printer and printing options\nPrint Setup"},
+    {plat::ID_FILE_PAGE_SETUP, "Change the page's margins, headers and footers\nPage Setup"},
     {GKT_CMD_EDIT_UNDO, "Undo the last action\nUndo"},
     {GKT_CMD_EDIT_REDO, "Redo the previously undone action\nRedo"},
+    {QV_CMD_EDIT_COPY, "Copy the view to the clipboard\nCopy"},
     {plat::ID_APP_EXIT, "Quit the application; prompts to save models\nExit"},
     {plat::ID_APP_ABOUT, "Display program information, version number and copyright\nAbout"},
     {plat::ID_WINDOW_NEW, "Open another window for the active model\nNew Window"},
     {QV_CMD_WINDOW_NEXT, "Switch to the next window\nNext Window"},
     {QV_CMD_HELP_TOPICS, "List Help topics\nHelp Topics"},
+    {QV_CMD_TUTORIALS, "Open the tutorials\nTutorials"},
     {QV_CMD_ZOOM_ALL, "Zoom to show the whole model\nZoom All"},
+    {QV_CMD_ZOOM_IN, "Zoom in about the centre of the view\nZoom In"},
+    {QV_CMD_ZOOM_OUT, "Zoom out about the centre of the view\nZoom Out"},
+    {QV_CMD_ZOOM_WINDOW, "Zoom to a window drawn with the mouse\nZoom Window"},
+    {QV_CMD_ZOOM_MOUSE, "Zoom in and out by moving the mouse\nZoom Mouse"},
+    {QV_CMD_PAN, "Move the view with the mouse\nPan"},
+    {QV_CMD_GRID_SETTINGS, "Set the grid's spacing and look\nGrid"},
+    {QV_CMD_SNAP_SETTINGS, "Set the snapping of points\nSnap"},
+    {QV_CMD_LIMITS, "Set the limits of the view\nLimits"},
+    {QV_CMD_PREFERENCES, "Set the program's preferences\nPreferences"},
+    {QV_CMD_FREE_UPDATES, "Open the download page of updates\nFree Updates"},
+    {QV_CMD_HOME_PAGE, "Open the maker's home page\nHome Page"},
+    {QV_CMD_ORDERING_INFORMATION, "Open the ordering page\nOrdering Information"},
     {QV_CMD_VIEW_TOOLBAR, "Show or hide the toolbar\nToggle Toolbar"},
     {QV_CMD_VIEW_STATUS_BAR, "Show or hide the status bar\nToggle Status Bar"},
     {plat::AFX_IDS_IDLEMESSAGE, "For Help, press F1"},
 };
 
-plat::MenuTemplate main_menu() {
-    plat::MenuTemplate menu;
-    menu.items = {
-        menu_popup("&File",
-                   {menu_command(plat::ID_FILE_NEW, "&New\tCtrl+N"),
-                    menu_command(plat::ID_FILE_OPEN, "&Open...\tCtrl+O"), menu_command(plat::ID_FILE_CLOSE, "&Close"),
-                    menu_separator(), menu_command(plat::ID_FILE_SAVE, "&Save\tCtrl+S"),
-                    menu_command(plat::ID_FILE_SAVE_AS, "Save &As..."),
-                    menu_separator(), menu_command(plat::ID_FILE_PRINT, "&Print...\tCtrl+P"),
-                    menu_command(plat::ID_FILE_PRINT_PREVIEW, "Print Pre&view"),
-                    menu_command(plat::ID_FILE_PRINT_SETUP, "P&rint Setup..."), menu_separator(),
-                    menu_command(plat::ID_FILE_MRU_FILE1, "Recent File", plat::MF_GRAYED),
-                    menu_command(GKT_CMD_RECENT_FOLDER_FIRST, "Recent Folder", plat::MF_GRAYED), menu_separator(),
-                    menu_command(plat::ID_APP_EXIT, "E&xit")}),
-        menu_popup("&Edit", {menu_command(GKT_CMD_EDIT_UNDO, "&Undo\tCtrl+Z"),
-                             menu_command(GKT_CMD_EDIT_REDO, "&Redo\tCtrl+Y")}),
-        menu_popup("&View",
-                   {menu_command(QV_CMD_ZOOM_ALL, "Zoom &All\tF2"), menu_command(GKT_CMD_ZOOM_IN, "Zoom &In\tF5"),
-                    menu_command(GKT_CMD_ZOOM_OUT, "Zoom &Out\tF4"), menu_command(GKT_CMD_ZOOM_WINDOW, "Zoom &Window"),
-                    menu_command(GKT_CMD_ZOOM_MOUSE, "Zoom &Mouse"), menu_command(GKT_CMD_PAN, "&Pan\tF10"),
-                    menu_separator(), menu_command(GKT_CMD_GRID, "&Grid"), menu_command(GKT_CMD_SNAP, "&Snap"),
-                    menu_command(GKT_CMD_ORTHO, "&Ortho"), menu_command(GKT_CMD_OBJECT_SNAP, "O&bject Snap"),
-                    menu_command(GKT_CMD_GRID_SETTINGS, "Grid Se&ttings..."),
-                    menu_command(GKT_CMD_SNAP_SETTINGS, "Snap Setti&ngs..."), menu_separator(),
-                    menu_command(QV_CMD_VIEW_TOOLBAR, "&Toolbar"),
-                    menu_command(QV_CMD_VIEW_STATUS_BAR, "Status &Bar")}),
-        menu_popup("&Draw",
-                   {menu_command(GKT_CMD_TOOL_LINE, "&Line"), menu_command(GKT_CMD_TOOL_ARROW, "&Arrow"),
-                    menu_command(GKT_CMD_TOOL_POLYLINE, "&Polyline"), menu_command(GKT_CMD_TOOL_POLYGON, "Pol&ygon"),
-                    menu_command(GKT_CMD_TOOL_PENCIL, "Pe&ncil"), menu_command(GKT_CMD_TOOL_RECTANGLE, "&Rectangle"),
-                    menu_command(GKT_CMD_TOOL_CIRCLE, "&Circle"), menu_command(GKT_CMD_TOOL_TEXT_BOX, "&Text Box"),
-                    menu_separator(),
-                    menu_popup("&Dimension", {menu_command(GKT_CMD_TOOL_MEASURE, "&Measure"),
-                                              menu_command(GKT_CMD_TOOL_DIM_LENGTH, "&Length"),
-                                              menu_command(GKT_CMD_TOOL_DIM_WIDTH, "&Width"),
-                                              menu_command(GKT_CMD_TOOL_DIM_HEIGHT, "&Height"),
-                                              menu_command(GKT_CMD_TOOL_DIM_ANGLE, "&Angle")}),
-                    menu_command(GKT_CMD_TOOL_AXES, "A&xes"), menu_command(GKT_CMD_TOOL_WATER_LEVEL, "&Water Level"),
-                    menu_command(GKT_CMD_TOOL_LOAD_IMAGE, "&Image..."), menu_separator(),
-                    menu_command(GKT_CMD_TOOL_ERASER, "&Eraser"),
-                    menu_command(GKT_CMD_DELETE_ALL_TOOLS, "Delete All &Drawing Tools"),
-                    menu_command(GKT_CMD_SHOW_TOOLS, "&Show Drawing Tools")}),
-        menu_popup("&Window", {menu_command(plat::ID_WINDOW_NEW, "&New Window"),
-                               menu_command(QV_CMD_WINDOW_NEXT, "Ne&xt")}),
-        menu_popup("&Help", {menu_command(QV_CMD_HELP_TOPICS, "&Help Topics\tF1"), menu_separator(),
-                             menu_command(plat::ID_APP_ABOUT, "&About Quarvel...")}),
-    };
-    return menu;
-}
-
-// The pop-ups of the model objects' right-click menus, found by their names.
-plat::MenuTemplate context_menu() {
-    return {{
-        menu_popup("StressBlock", {menu_command(QV_CMD_STRESS_BLOCK, "Stress &Block && Seismic"),
-                                   menu_command(QV_CMD_SEISMIC_LOADING, "Seismic &Loading...")}),
-    }};
-}
-
-std::vector<AccelEntry> accelerators() {
-    constexpr unsigned char ctrl = AccelEntry::FVIRTKEY | AccelEntry::FCONTROL;
-    constexpr unsigned char key = AccelEntry::FVIRTKEY;
-    // F1 to F24 follow each other.
-    const auto f = [](int n) { return static_cast<unsigned short>(plat::VK_F1 + n - 1); };
-    return {
-        {ctrl, 'N', plat::ID_FILE_NEW},       {ctrl, 'O', plat::ID_FILE_OPEN},      {ctrl, 'S', plat::ID_FILE_SAVE},
-        {ctrl, 'P', plat::ID_FILE_PRINT},     {ctrl, 'Z', GKT_CMD_EDIT_UNDO},       {ctrl, 'Y', GKT_CMD_EDIT_REDO},
-        {key, f(1), QV_CMD_HELP_TOPICS},       {key, f(2), QV_CMD_ZOOM_ALL},
-        {key, f(4), GKT_CMD_ZOOM_OUT},         {key, f(5), GKT_CMD_ZOOM_IN},         {key, f(10), GKT_CMD_PAN},
-        {key, f(9), GKT_CMD_SNAP},             {key, f(8), GKT_CMD_ORTHO},           {key, f(3), GKT_CMD_OBJECT_SNAP},
-        {key, f(7), GKT_CMD_GRID},
-    };
-}
-
-plat::Image toolbar_strip() {
-    int cells = 0;
-    for (const unsigned b : kMainToolbar) cells += b != 0;
-    plat::Image strip(16 * cells, 15, plat::kResourceMaskColour);
-    int x = 0;
-    for (const unsigned b : kMainToolbar) {
-        if (b == 0) continue;
-        for (const GKT_PixelMap& map : kButtons) {
-            if (map.id != b) continue;
-            plat::Loaded<plat::Image> image = decode_pixel_map(map);
-            assert(image && "a toolbar image that does not decode");
-            if (image) strip.blit(x, 0, *image.value);
-        }
-        x += 16;
+// The menu text without its mnemonic, key text or dots: the command's name.
+std::string command_name(const std::string& text) {
+    std::string name;
+    for (std::size_t i = 0; i < text.size() && text[i] != '\t'; ++i) {
+        if (text[i] == '&' && i + 1 < text.size() && text[i + 1] != '&') continue;
+        name += text[i];
     }
-    return strip;
+    while (!name.empty() && name.back() == '.') name.pop_back();
+    return name;
 }
+
+// The framework's own commands keep the framework's prompts.
+void add_menu_names(plat::ResourceTable& table, const std::vector<plat::MenuTemplateItem>& items,
+                    const plat::ResourceChain& framework, std::set<unsigned>& named) {
+    for (const plat::MenuTemplateItem& entry : items) {
+        if (entry.kind == plat::MenuTemplateItem::Kind::popup) add_menu_names(table, entry.items, framework, named);
+        if (entry.kind != plat::MenuTemplateItem::Kind::command || !named.insert(entry.id).second) continue;
+        if (framework.load_string(entry.id)) continue;
+        const std::string name = command_name(entry.text);
+        table.add_string(entry.id, name + "\n" + name);
+    }
+}
+
+// Toolbar buttons that no menu names.
+const std::pair<unsigned, const char*> kButtonNames[] = {
+    {QV_CMD_MAPPED_RECTANGULAR_MESH, "Mapped Rectangular Mesh"},
+    {QV_CMD_MAPPED_TRIANGULAR_MESH, "Mapped Triangular Mesh"},
+};
 
 plat::Image splash_bitmap() {
     plat::Image image(400, 240, plat::rgb(24, 56, 112));
@@ -197,14 +167,32 @@ plat::ResourceTable build() {
     table.add_string(plat::AFX_IDS_APP_TITLE, "Quarvel 6.0");
     table.add_string(QV_IDR_MAINFRAME, "Quarvel 6.0");
     table.add_string(QV_IDR_MODEL, kQuarvelDocString);
-    for (const auto& [id, text] : kPrompts) table.add_string(id, text);
+    std::set<unsigned> named;
+    for (const auto& [id, text] : kPrompts) {
+        table.add_string(id, text);
+        named.insert(id);
+    }
     for (unsigned id = plat::ID_FILE_MRU_FILE1; id <= plat::ID_FILE_MRU_FILE16; ++id)
         table.add_string(id, "Open this model");
-    table.add_menu(QV_IDR_MAINFRAME, main_menu());
-    table.add_menu(QV_IDR_CONTEXT_MENU, context_menu());
-    table.add_accelerators(QV_IDR_MAINFRAME, accelerators());
-    table.add_bitmap(QV_IDR_MAINFRAME, toolbar_strip());
-    table.add_toolbar(QV_IDR_MAINFRAME, {{std::begin(kMainToolbar), std::end(kMainToolbar)}, {16, 15}, 0});
+    const std::pair<unsigned, plat::MenuTemplate> menus[] = {
+        {QV_IDR_MAINFRAME, QuarvelDefaultMenu()},       {QV_IDR_MODEL, QuarvelModelMenu()},
+        {QV_IDR_MODE_MENU, QuarvelModeMenu()},          {QV_IDR_STAGE_TABS_MENU, QuarvelStageTabsMenu()},
+        {QV_IDR_DROPDOWN_MENU, QuarvelDropdownMenu()},  {QV_IDR_CONTEXT_MENU, QuarvelContextMenu()},
+        {QV_IDR_DEVELOPER_MENU, QuarvelDeveloperMenu()},
+    };
+    plat::ResourceChain framework;
+    RegisterFrameworkResources(framework);
+    for (const auto& [id, menu] : menus) {
+        add_menu_names(table, menu.items, framework, named);
+        table.add_menu(id, menu);
+    }
+    for (const auto& [id, text] : kButtonNames)
+        if (named.insert(id).second) table.add_string(id, std::string(text) + "\n" + text);
+    table.add_accelerators(QV_IDR_MAINFRAME, QuarvelAccelerators());
+    for (const Toolbar& bar : toolbars()) {
+        table.add_bitmap(bar.id, toolbar_strip(bar));
+        table.add_toolbar(bar.id, {bar.buttons, {16, 15}, 0});
+    }
     table.add_bitmap(QV_IDB_SPLASH, splash_bitmap());
     return table;
 }
@@ -219,4 +207,15 @@ const plat::ResourceTable& QuarvelResources() {
 void RegisterQuarvelResources(plat::ResourceChain& chain) {
     chain.append(&QuarvelResources());
     RegisterFrameworkResources(chain);
+}
+
+std::vector<plat::BarControl> QuarvelPromptBarTemplate() {
+    using Kind = plat::BarControl::Kind;
+    // The template's sizes at the dialog font's 1.5 pixels a unit: the sample
+    // 113 units, the prompt 396 and the edit 89.
+    plat::BarControl sample{QV_IDC_LENGTH_ANGLE, Kind::static_text, "Length:  888.88     Angle: 888.88", 170};
+    sample.visible = false;
+    return {sample,
+            {QV_IDC_PROMPT_LABEL, Kind::static_text, "", 594},
+            {QV_IDC_COMMAND_EDIT, Kind::edit, "", 133}};
 }

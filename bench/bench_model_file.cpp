@@ -24,6 +24,7 @@
 #include "mesh/model/stage_mesh.h"
 #include "model/objects/groundwater/water_pressure_grid.h"
 #include "model/objects/boundaries/boundary_sets.h"
+#include "model/objects/loads/bolt.h"
 #include "model/objects/settings/project_settings.h"
 
 namespace {
@@ -359,3 +360,56 @@ BENCHMARK(BM_JointElementRows)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisec
 BENCHMARK(BM_JointElementRowsByScan)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The formulation blocks and every stage's property changes of a model with
+// 40 staged materials (a record at each of 300 stages), 20 bolts of every
+// kind, 20 staged liners and 20 staged joints in use, as the write makes
+// them once the marks are known: the mesh size must not matter.
+void BM_WriteFormulations(benchmark::State& state) {
+    Model model(double(state.range(0)), false);
+    if (!model.made) state.SkipWithError("the model did not mesh");
+    CProjectSettings& settings = *model.document.settings;
+    settings.analysis().SetNumStages(300);
+    CModelData& data = settings.model_data();
+    for (CMaterialProperties& m : data.materials) {
+        m.material_type = CMaterialProperties::kPlastic;
+        m.stage_factors_on = 1;
+        for (int s = 0; s < 300; ++s) m.stage_factors[std::size_t(s)].marked = 1;
+    }
+    CMeshElement* e = model.mesh->GetFirstElement();
+    for (int k = 0; k < 20; ++k, e = e->next) {
+        data.bolts[std::size_t(k)].bolt_type = k % 5;
+        auto* bolt = new CSupport_Bolts;
+        bolt->SetPropertyIndex(k);
+        bolt->crossing_count = k;
+        model.document.manager.add_entity(bolt, false);
+        data.liners[std::size_t(k)].staged = 1;
+        data.joints[std::size_t(k)].staged_slip = 1;
+        data.joints[std::size_t(k)].slip_criterion = k % 5;
+        for (int s = 0; s < 300; ++s) {
+            data.liners[std::size_t(k)].stage_factors[std::size_t(s)].marked = 1;
+            data.joints[std::size_t(k)].stage_factors[std::size_t(s)].defined = 1;
+        }
+        model.mesh->SetLinerElement(e->corners[0], e->corners[1], k + 1, 0, k + 1, false);
+        model.mesh->AddJointElement(k + 1, k, e->corners[0], e->corners[1], e->corners[1], e->corners[0], -1, -1);
+    }
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        GKT_TextFile file;
+        file.open_memory_write();
+        CModelFileWriter writer(file, model.document, model.mesh.get(), false, GKT_Units(kUnitsImperialPsi));
+        state.ResumeTiming();
+        bool written = writer.WriteMaterialTypes() && writer.WriteBoltTypes() && writer.WriteTiebackTypes() &&
+                       writer.WriteBeamTypes() && writer.WriteJointTypes() && writer.WriteElementTypes();
+        for (int s = 0; s < 300 && written; ++s)
+            written = writer.WriteJointChanges(s) && writer.WriteBeamChanges(s) && writer.WriteMaterialChanges(s);
+        written = written && writer.WriteLinerStageFactors() && writer.WriteJointStageFactors();
+        if (!written) state.SkipWithError("the write failed");
+        bytes = file.written_text().size();
+        benchmark::DoNotOptimize(file.written_text().data());
+    }
+    state.counters["elements"] = model.elements;
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
+}
+BENCHMARK(BM_WriteFormulations)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);

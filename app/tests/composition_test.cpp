@@ -9,14 +9,21 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/interface_doc.h"
+#include "app/interface_view.h"
+#include "app/model_interfaces.h"
 #include "app/product_app.h"
+#include "app/program/compose.h"
 #include "app/product_resources.h"
 #include "app/tests/program_fixture.h"
 #include "framework/cad/controls/do_modal.h"
+#include "framework/cad/controls/preferences_dialog.h"
+#include "framework/cad/print/print_settings.h"
 #include "framework/cad/controls/program_launcher.h"
 #include "framework/cad/controls/qx_menu.h"
 #include "framework/cad/document/cad_doc.h"
@@ -37,6 +44,7 @@
 #include "plat/system.h"
 #include "plat/types.h"
 #include "plat/window.h"
+#include "ui/analysis/welcome_dialog.h"
 
 namespace {
 
@@ -60,14 +68,26 @@ class CompositionTest : public ProgramFixture {
 protected:
     CompositionTest() : ProgramFixture("composition") {}
 
-    // As main() makes it, with this test's folders for locks and desktop files.
-    QuarvelApp& start() {
-        app = std::make_unique<QuarvelApp>(&store);
+    // As main() makes it, with this test's folders for locks and desktop
+    // files. The Getting Started screen of the start is closed.
+    CQuarvelApp& start() {
+        app = std::make_unique<CQuarvelApp>(&store);
+        ComposeQuarvel(*app);
         app->set_instance_folder(folder / "run");
         app->set_data_folder(folder / "data", false);
         app->set_update_check_switched_off(true);
         app->set_command_line({});
-        EXPECT_TRUE(app->InitInstance());
+        {
+            ScriptedDialogRunner runner;
+            runner.expect(CWelcomeDialog::IDD, [this](DialogDriver& d) {
+                // It stands over the main window, never behind it.
+                EXPECT_EQ(d.dialog().GetParent(), app->main_window());
+                EXPECT_NE(app->main_window(), nullptr);
+                d.click(plat::IDCANCEL);
+            });
+            EXPECT_TRUE(app->InitInstance());
+            EXPECT_EQ(runner.pending_scripts(), 0u) << "the Getting Started screen showed";
+        }
         // A world window of 80 by 60 over the view's 800 by 600 pixels.
         view().get_mapper()->set_world_origin(0.0, 60.0);
         view().get_mapper()->set_world_size(80.0, 60.0);
@@ -87,7 +107,7 @@ protected:
         return texts;
     }
 
-    std::unique_ptr<QuarvelApp> app;
+    std::unique_ptr<CQuarvelApp> app;
 };
 
 TEST_F(CompositionTest, EveryReplaceableHandlerIsTheProgramsOwn) {
@@ -136,8 +156,61 @@ TEST_F(CompositionTest, EveryReplaceableHandlerIsTheProgramsOwn) {
     // need them stay disabled:
     // - colour chooser of the grid dialog (the colour dialog of the controls)
     // - help topic of each dialog id (the main frame's topic table)
-    // - text editor and menu style preferences (the preferences dialog)
+    // - text editor of Open Files in Editor (nothing sets it yet)
     // - MDI tab icons of the document windows (the model's child frame)
+}
+
+// What main() composes: the model's classes and the dialogs the libraries
+// above the shell provide. Each entry is installed, or awaits the library
+// that brings it while its commands stay greyed.
+TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
+    start();
+    const CQuarvelDialogs& d = app->dialogs();
+    struct Entry {
+        const char* name;
+        bool installed;
+        bool expected;
+    };
+    const plat::View* view = doc().GetViews().at(0);
+    const Entry entries[] = {
+        // The shell's layers of the model's document and view serve until
+        // the model's own classes come.
+        {"model document: the shell's interface document", dynamic_cast<CInterfaceDoc*>(&doc()) != nullptr, true},
+        {"model view: the shell's interface view", dynamic_cast<const CInterfaceView*>(view) != nullptr, true},
+        {"model document: the model's own (awaited)", dynamic_cast<CQuarvelDocLink*>(&doc()) != nullptr, false},
+        {"model view: the model's own (awaited)", dynamic_cast<const CQuarvelViewLink*>(view) != nullptr, false},
+        {"services: Preferences", bool(d.services.preferences), true},
+        {"services: seismic loading (its command comes with the model view)", bool(d.services.seismic_loading), true},
+        {"services: search area (its command comes with the model view)", bool(d.services.search_area), true},
+        {"services: Display Options (awaited)", bool(d.services.display_options), false},
+        {"properties: Assign (awaited)", bool(d.properties.assign), false},
+        {"analysis: Getting Started screen", bool(d.analysis.welcome), true},
+        {"analysis: Mesh Setup (awaited)", bool(d.analysis.mesh_setup), false},
+        {"analysis: groundwater conditions (awaited)", bool(d.analysis.groundwater_conditions), false},
+        {"analysis: Show Coordinates (awaited)", bool(d.analysis.show_coordinates), false},
+        {"Info Viewer template (awaited)", app->templates().size() > 1, false},
+        {"the product's print profiles (awaited; the framework's serve)",
+         dynamic_cast<GKT_PrintSettings*>(&app->get_print_settings()) != nullptr &&
+             typeid(app->get_print_settings()) != typeid(GKT_PrintSettings),
+         false},
+    };
+    for (const Entry& e : entries) EXPECT_EQ(e.installed, e.expected) << e.name;
+
+    // An installed dialog reaches the user from its command; an awaited
+    // one's commands are greyed.
+    ScriptedDialogRunner runner;
+    bool shown = false;
+    runner.expect(CPreferencesDialog::IDD, [&shown](DialogDriver& dialog) {
+        shown = true;
+        dialog.click(plat::IDCANCEL);
+    });
+    EXPECT_TRUE(host().update_menu_item(QV_CMD_PREFERENCES).enabled());
+    host().command(QV_CMD_PREFERENCES);
+    EXPECT_TRUE(shown);
+    for (const unsigned id : {QV_CMD_DISPLAY_OPTIONS, QV_CMD_ASSIGN_PROPERTIES, QV_CMD_MESH_SETUP,
+                              QV_CMD_SET_GROUNDWATER_CONDITIONS, QV_CMD_SHOW_COORDINATES, QV_CMD_INFO_VIEWER,
+                              QV_CMD_SEISMIC_LOADING, QV_CMD_DEFINE_SEARCH_AREA})
+        EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
 }
 
 TEST_F(CompositionTest, GridAndSnapSettingsOpenFromTheMenuAndChangeTheDrawingAids) {

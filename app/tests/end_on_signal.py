@@ -33,6 +33,17 @@ def wait_for(condition, seconds):
     return condition()
 
 
+def skip_getting_started(config_home):
+    """The user has switched the Getting Started screen off: the program starts
+    straight into its main window, where the signal is meant to reach it (a
+    signal during a dialog waits for the dialog)."""
+    key = os.path.join(config_home, "Orvexa", "registry", "HKEY_CURRENT_USER", "Software", "Orvexa",
+                       "Quarvel 6.0", "Model", "Preferences")
+    os.makedirs(key)
+    with open(os.path.join(key, ".values"), "w") as values:
+        values.write("QuarvelRegistryKey 1\n3\tGettingStartedScreen\t01000000\nend\n")
+
+
 def run_case(with_display, quarvel, name, whom, sig):
     problems = []
     with tempfile.TemporaryDirectory(prefix="end-on-signal-") as scratch:
@@ -40,6 +51,7 @@ def run_case(with_display, quarvel, name, whom, sig):
         for variable in ("XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"):
             env[variable] = os.path.join(scratch, variable)
             os.makedirs(env[variable], mode=0o700)
+        skip_getting_started(env["XDG_CONFIG_HOME"])
         env["TMPDIR"] = scratch
         env["ASAN_OPTIONS"] = "detect_leaks=0"
         env.pop("DISPLAY", None)

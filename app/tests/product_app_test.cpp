@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/doc_template.h"
 #include "app/product_resources.h"
 #include "framework/cad/controls/mdi_tabs_manager.h"
 #include "framework/cad/document/cad_doc.h"
@@ -33,13 +34,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // The application, noting where and when execute commands arrive.
-class RecordingApp : public QuarvelApp {
+class RecordingApp : public CQuarvelApp {
 public:
-    using QuarvelApp::QuarvelApp;
+    using CQuarvelApp::CQuarvelApp;
     bool OnDDECommand(const std::string& command) override {
         commands.push_back(command);
         threads.push_back(std::this_thread::get_id());
-        return QuarvelApp::OnDDECommand(command);
+        return CQuarvelApp::OnDDECommand(command);
     }
     std::vector<std::string> commands;
     std::vector<std::thread::id> threads;
@@ -84,7 +85,7 @@ TEST_F(ProductAppTest, ProductStringsAndRegistryRoot) {
     EXPECT_EQ(app.registry_root(), "Software\\Orvexa\\Quarvel 6.0\\Model");
     const std::string filter = app.get_product_string(GKT_STR_OPEN_FILTER);
     EXPECT_EQ(filter.rfind("All Quarvel Files (*.fea; *.fez)|*.fea;*.zip;*.fez|", 0), 0u);
-    app.set_import_mode(QuarvelApp::ImportMode::kessa);
+    app.set_import_mode(CQuarvelApp::ImportMode::kessa);
     EXPECT_EQ(app.get_product_string(GKT_STR_OPEN_FILTER), "Kessa File Format (*.kes)|*.kes|All Files (*.*)|*.*|");
     EXPECT_EQ(app.app_name(), "Quarvel 6.0");
 }
@@ -100,12 +101,11 @@ TEST_F(ProductAppTest, FirstStartShowsTheMainWindowWithANewModel) {
     ASSERT_FALSE(host.show_commands().empty());
     EXPECT_EQ(host.show_commands()[1], plat::SW_SHOWMAXIMIZED);
     EXPECT_NE(host.menu(), nullptr);
-    ASSERT_EQ(host.toolbars().size(), 3u);
-    EXPECT_EQ(host.toolbars()[0].spec.id, QV_IDR_MAINFRAME);
-    EXPECT_EQ(host.toolbars()[1].spec.id, GKT_IDR_UNDO_TOOLBAR);
-    EXPECT_EQ(host.toolbars()[2].spec.id, GKT_IDR_DRAWING_TOOLBAR);
+    std::vector<unsigned> toolbars;
+    for (const auto& bar : host.toolbars()) toolbars.push_back(bar.spec.id);
+    EXPECT_EQ(toolbars, std::vector<unsigned>(std::begin(kQuarvelToolbars), std::end(kQuarvelToolbars)));
     EXPECT_EQ(host.panes().size(), 7u);
-    ASSERT_NE(host.dialog_bar(GKT_IDD_PROMPT_BAR), nullptr);
+    ASSERT_NE(host.dialog_bar(QV_IDD_PROMPT_BAR), nullptr);
 
     ASSERT_NE(app->model_template(), nullptr);
     const std::vector<plat::Document*> docs = app->model_template()->GetDocuments();
@@ -137,6 +137,169 @@ TEST_F(ProductAppTest, SplashShowsWithoutAFileOnceGettingStartedIsOff) {
     EXPECT_TRUE(app->splash()->is_shown());
     toolkit.popup_host(0).advance(2500);
     EXPECT_TRUE(app->splash()->is_closed());
+}
+
+// The start: the splash only without a file, with the Getting Started
+// screen off and no results program serving; the screen only without a file
+// while it is on. Ticking its box keeps it away at the next start.
+TEST_F(ProductAppTest, StartUpShowsTheSplashOrTheGettingStartedScreen) {
+    struct Case {
+        bool file;
+        bool screen_on;
+        bool results_running;
+        bool splash;
+        bool screen;
+    };
+    const Case cases[] = {
+        {false, true, false, false, true},  {false, true, true, false, true},   {false, false, false, true, false},
+        {false, false, true, false, false}, {true, true, false, false, false},  {true, false, false, false, false},
+        {true, true, true, false, false},   {true, false, true, false, false},
+    };
+    const fs::path model = file("model.fea");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "file " << c.file << ", screen " << c.screen_on << ", results "
+                                          << c.results_running);
+        {
+            GKT_Registry registry(store);
+            ASSERT_TRUE(registry.open_key("Software\\Orvexa\\Quarvel 6.0\\Model\\Preferences", true,
+                                          plat::KEY_ALL_ACCESS));
+            registry.write_int("GettingStartedScreen", c.screen_on ? 0 : 1);
+        }
+        plat::ExecuteServer results;
+        if (c.results_running)
+            ASSERT_TRUE(results.listen(CQuarvelApp::kResultsTag, [](const std::string&) { return true; },
+                                       folder / "run"));
+        auto app = make_app(c.file ? std::vector<std::string>{model.string()} : std::vector<std::string>{});
+        int shown = 0;
+        std::string title;
+        app->dialogs().analysis.welcome = [&](const std::string& product) {
+            ++shown;
+            title = product;
+            // The documents are there when the screen shows.
+            EXPECT_EQ(app->model_template()->GetDocuments().size(), 1u);
+            return CAnalysisDialogs::WelcomeChoice{};
+        };
+        ASSERT_TRUE(app->InitInstance());
+        EXPECT_EQ(app->splash() != nullptr, c.splash);
+        EXPECT_EQ(shown, c.screen ? 1 : 0);
+        if (c.screen) EXPECT_EQ(title, "Quarvel 6.0");
+        app->ExitInstance();
+    }
+
+    // The box ticked: no screen at the next start, the splash instead; the
+    // Getting Started button opens the program's pages.
+    {
+        GKT_Registry registry(store);
+        ASSERT_TRUE(registry.open_key("Software\\Orvexa\\Quarvel 6.0\\Model\\Preferences", true,
+                                      plat::KEY_ALL_ACCESS));
+        registry.delete_value("GettingStartedScreen");
+    }
+    std::vector<std::string> started;
+    plat::ProcessStarter previous =
+        plat::set_process_starter([&started](const std::string&, const std::vector<std::string>& args) {
+            started.insert(started.end(), args.begin(), args.end());
+            return true;
+        });
+    int shown = 0;
+    boxes.clear();
+    for (int start = 0; start < 2; ++start) {
+        auto app = make_app();
+        app->dialogs().analysis.welcome = [&](const std::string&) {
+            ++shown;
+            return CAnalysisDialogs::WelcomeChoice{true, true};
+        };
+        ASSERT_TRUE(app->InitInstance());
+        EXPECT_EQ(app->splash() != nullptr, start == 1);
+        app->ExitInstance();
+    }
+    plat::set_process_starter(std::move(previous));
+    EXPECT_EQ(shown, 1);
+    // No pages lie beside the test program: nothing starts, the user is told
+    // so, and the start goes on.
+    EXPECT_TRUE(started.empty());
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "Cannot open \"" + CQuarvelApp::GetProgramFolder() +
+                                         "WebHelp/Quarvel.htm\".\n\nThe file does not exist.");
+}
+
+// A start that cannot make its main window says why and ends.
+TEST_F(ProductAppTest, AStartThatCannotMakeItsWindowSaysWhy) {
+    struct NoFrame : plat::MDIFrameWnd {
+        bool LoadFrame(unsigned, plat::CreateContext*) override { return false; }
+    };
+    auto app = make_app();
+    app->set_main_frame_factory([] { return std::make_unique<NoFrame>(); });
+    EXPECT_FALSE(app->InitInstance());
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "The main window of Quarvel 6.0 could not be made.");
+    EXPECT_EQ(boxes.boxes()[0].flags & plat::MB_ICONMASK, unsigned(plat::MB_ICONERROR));
+}
+
+// The settings the start reads: a value of another type leaves the default.
+TEST_F(ProductAppTest, SettingsOfTheWrongTypeKeepTheirDefaults) {
+    struct Case {
+        const char* name;
+        std::function<bool(const CQuarvelApp&)> value;
+        bool preset;
+    };
+    const Case cases[] = {
+        {"Coordinates in tooltips", [](const CQuarvelApp& a) { return a.GetCoordinatesInTooltips(); }, false},
+        {"Draw v5 style vertex", [](const CQuarvelApp& a) { return a.draw_v5_vertex(); }, false},
+        {"show length and angle while drawing", [](const CQuarvelApp& a) { return a.show_length_angle(); }, false},
+        {"automatic liner removal", [](const CQuarvelApp& a) { return a.automatic_liner_removal(); }, true},
+        {"prefer uncompressed format", [](const CQuarvelApp& a) { return a.prefer_uncompressed(); }, false},
+    };
+    GKT_Registry registry(store);
+    ASSERT_TRUE(
+        registry.open_key("Software\\Orvexa\\Quarvel 6.0\\Model\\Preferences", true, plat::KEY_ALL_ACCESS));
+    for (const Case& c : cases) registry.write_string(c.name, c.preset ? "0" : "1");
+    {
+        RecordingApp defaults(&store);
+        for (const Case& c : cases) EXPECT_EQ(c.value(defaults), c.preset) << c.name;
+    }
+    // Written as the program writes them, each is read.
+    for (const Case& c : cases) registry.write_int(c.name, c.preset ? 0 : 1);
+    RecordingApp read(&store);
+    for (const Case& c : cases) EXPECT_EQ(c.value(read), !c.preset) << c.name;
+    // The mesh colour lives beside the results program's display options.
+    EXPECT_EQ(read.mesh_colour_key(), "Software\\Orvexa\\Quarvel 6.0\\Interpret\\DisplayOptionsQuarvel");
+}
+
+// Plain and compressed projects are the model's: its template claims both
+// extensions in any case and offers them in one filter.
+TEST_F(ProductAppTest, TheModelTemplateClaimsBothExtensions) {
+    auto app = make_app();
+    ASSERT_TRUE(app->InitInstance());
+    plat::DocTemplate* model = app->model_template();
+    std::string text;
+    ASSERT_TRUE(model->GetDocString(text, plat::DocTemplate::filterExt));
+    EXPECT_EQ(text, ".fea;*.fez");
+    EXPECT_EQ(model->filter(), "Quarvel Files (*.fea; *.fez)|*.fea;*.fez|");
+    struct Case {
+        const char* name;
+        plat::DocTemplate::Confidence confidence;
+    };
+    const Case cases[] = {
+        {"wall.fea", plat::DocTemplate::yesAttemptNative}, {"WALL.FEZ", plat::DocTemplate::yesAttemptNative},
+        {"wall.Fea", plat::DocTemplate::yesAttemptNative}, {"wall.zip", plat::DocTemplate::yesAttemptForeign},
+        {"wall.fe", plat::DocTemplate::yesAttemptForeign}, {"wall", plat::DocTemplate::yesAttemptForeign},
+        {"wall.fea.bak", plat::DocTemplate::yesAttemptForeign},
+    };
+    for (const Case& c : cases) {
+        plat::Document* match = nullptr;
+        EXPECT_EQ(model->MatchDocType(folder / c.name, match), c.confidence) << c.name;
+    }
+    plat::Document* doc = model->GetDocuments().at(0);
+    const fs::path saved = folder / "saved.fez";
+    ASSERT_TRUE(doc->OnSaveDocument(saved));
+    doc->SetPathName(saved);
+    plat::Document* match = nullptr;
+    EXPECT_EQ(model->MatchDocType(saved, match), plat::DocTemplate::yesAlreadyOpen);
+    EXPECT_EQ(match, doc);
+    std::vector<plat::Document*> documents;
+    EXPECT_EQ(CollectTemplateDocuments(documents, model), 1);
+    EXPECT_EQ(CollectTemplateDocuments(documents, nullptr), 1);
+    app->ExitInstance();
 }
 
 TEST_F(ProductAppTest, SecondStartHandsItsFileToTheFirstThroughTheUserInterfaceThread) {
@@ -382,6 +545,8 @@ TEST_F(ProductAppTest, SaveAsProposesTheTitleWithTheFirstExtension) {
     ASSERT_EQ(dialogs.file_requests().size(), 1u);
     const std::string proposed = dialogs.file_requests()[0].file_name;
     EXPECT_EQ(proposed, doc->GetTitle() + ".fea");
+    EXPECT_EQ(dialogs.file_requests()[0].default_extension, "fea");
+    EXPECT_EQ(dialogs.file_requests()[0].filter.rfind("Quarvel Files (*.fea; *.fez)|*.fea;*.fez|", 0), 0u);
     app->ExitInstance();
 }
 

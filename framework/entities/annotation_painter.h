@@ -51,6 +51,11 @@ public:
         barb_length_ = barb;
         notch_position_ = notch;
     }
+    // Text shows again after a font too small for it.
+    void clear_text_suppressed() { text_suppressed_ = false; }
+    // The shaft's length in units of the along size (2 at first).
+    void set_shaft_length(double length) { shaft_length_ = length; }
+    double get_shaft_length() const { return shaft_length_; }
     void set_label_offset(bool enabled, int dx, int dy);
     // Which barbs the head has, looking along the direction on screen.
     void set_barbs(bool left, bool right);

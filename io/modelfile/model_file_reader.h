@@ -61,6 +61,11 @@ public:
     bool ReadInterface(QXMesh& mesh);
     // The piezometric lines after their "piezos:" line.
     bool ReadPiezos();
+    // The rows after a "liner_stage_factors:" ("joint_stage_factors:") line
+    // into the liner (joint) table: per record its switch line and one row
+    // per stage of the file.
+    bool ReadLinerStageFactors();
+    bool ReadJointStageFactors();
 
     // The model's boundaries to the mesh: the "v6 geometry" list from
     // program version 5.9 on, the boundary table of older files below it.
@@ -84,6 +89,9 @@ protected:
     [[noreturn]] void FailShown(std::string message);
     // Runs a part; a failure inside it becomes its false.
     bool Guard(const std::function<void()>& part);
+    // The stage factor rows, for a reader that runs inside a part.
+    void ReadLinerStageFactorLines();
+    void ReadJointStageFactorLines();
 
 private:
     void ReadSettingsLines(QXMesh* mesh);
@@ -115,7 +123,6 @@ private:
     void ReadJointRows();
     void ReadLinerRows();
     void ReadColorRows();
-    void ReadSupportStageFactorSection(bool joints);
     void ReadCompositeRecords(bool structural);
     void ReadCompositeBeamRows(QXMesh& mesh);
     void ReadStructuralJointRows(QXMesh& mesh);

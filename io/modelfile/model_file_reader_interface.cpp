@@ -96,8 +96,8 @@ void CModelFileReader::ReadInterfaceSection(int key, QXMesh& mesh) {
     case kKeyJointProperties: ReadJointRows(); break;
     case kKeyLinerProperties: ReadLinerRows(); break;
     case kKeyColors: ReadColorRows(); break;
-    case kKeyJointStageFactors: ReadSupportStageFactorSection(true); break;
-    case kKeyLinerStageFactors: ReadSupportStageFactorSection(false); break;
+    case kKeyJointStageFactors: ReadJointStageFactorLines(); break;
+    case kKeyLinerStageFactors: ReadLinerStageFactorLines(); break;
     case kKeyStructuralProperties: ReadCompositeRecords(true); break;
     case kKeyStructuralJoints: ReadStructuralJointRows(mesh); break;
     case kKeyCompositeLinerProperties: ReadCompositeRecords(false); break;

@@ -328,24 +328,6 @@ bool CModelFileWriter::WriteAnalysisSettings() {
     return true;
 }
 
-bool CModelFileWriter::WriteMaterialTypes() {
-    Out("\nmaterial types:\n");
-    return true;
-}
-
-bool CModelFileWriter::WriteBoltTypes() { return true; }
-
-bool CModelFileWriter::WriteTiebackTypes() { return true; }
-
-bool CModelFileWriter::WriteBeamTypes() { return true; }
-
-bool CModelFileWriter::WriteJointTypes() { return true; }
-
-bool CModelFileWriter::WriteElementTypes() {
-    Out("\nelement types:\n");
-    return true;
-}
-
 bool CModelFileWriter::WriteStageData() {
     if (settings_.analysis().IsStrengthReduction()) Out("\nsolve_SRF\n");
     Out("\nquit\n");

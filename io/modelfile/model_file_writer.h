@@ -6,8 +6,15 @@
 
 #include "framework/core/units.h"
 #include "io/modelfile/property_marks.h"
+#include "io/modelfile/solver_number_format.h"
 
+class CBoltProperties;
+class CJointProperties;
+class CLinerProperties;
 class CMaterialMesh;
+class CMaterialProperties;
+struct CJointStageFactors;
+struct CMaterialStageFactors;
 class CModelFileDocument;
 class CProjectSettings;
 class CStageMesh;
@@ -154,6 +161,35 @@ public:
     bool WriteLinerMomentBcs();
     bool WriteLinerHingeBcs();
 
+    // The formulations and their stage changes (model_file_writer_formulations*.cpp).
+    // Each false, naming the property, when a value it would write is not a
+    // finite number.
+
+    // mode 0: the "material types:" block with every factor 1; mode 1: the
+    // materials whose properties change at the stage, by that stage's factors.
+    bool WriteMaterialTypes(int mode, int stage);
+    // "change material prop:" and the changed materials; nothing when no
+    // material's record of the stage is active.
+    bool WriteMaterialChanges(int stage);
+    // The datum-dependent lines of one material: the modulus, and with
+    // strength the cohesion and the friction angle.
+    std::string FormatCutOffs(const CMaterialProperties& material, const CMaterialStageFactors& factors,
+                              bool with_strength);
+    std::string FormatAnchoredBoltType(const CBoltProperties& bolt, int number);
+    std::string FormatQueensBoltType(const CBoltProperties& bolt, int number);
+    std::string FormatTiebackType(const CBoltProperties& bolt, int number);
+    // One joint line; change: the "change joint:" row form. kind: "joint" or
+    // "cjoint".
+    std::string FormatJoint(int number, const CJointProperties& joint, const CJointStageFactors& record, bool change,
+                            const char* kind);
+    // "change material:" (liners) and "change joint:" of a stage.
+    bool WriteBeamChanges(int stage);
+    bool WriteJointChanges(int stage);
+    // The interface part's "liner_stage_factors:" and "joint_stage_factors:"
+    // rows; nothing when no liner (joint) has its stage factors on.
+    bool WriteLinerStageFactors();
+    bool WriteJointStageFactors();
+
 protected:
     // Text with "\n" as its line ends; a piece without one waits for the rest
     // of its line.
@@ -180,16 +216,19 @@ private:
     bool Fail(std::string_view section, std::string_view reason = {});
     bool Step(std::string_view section, bool written);
     CLinerPassDefinitions LinerPassDefinitions() const;
-    // The interface rows that the solver input's writers own: the liners'
-    // and joints' stage factors ("liner_stage_factors", "joint_stage_factors")
-    // and the structural interfaces' and composite liners' sections with
-    // their mesh rows, and the water pressure grid ("gwgrids").
-    bool WriteSupportStageFactorSections();
+    // The structural interfaces' and composite liners' sections with their
+    // mesh rows, and the water pressure grid ("gwgrids").
     bool WriteStructuralAndCompositeSections();
     bool WriteGroundwaterGridSection();
     // A keyed block to the file once its content was filled; false, and
     // nothing written, when filling it failed.
     bool WriteBlock(GKT_FileSection& section, bool filled);
+
+    std::string FormatMaterial(int number, const CMaterialProperties& material, const CMaterialStageFactors& factors,
+                               int mode);
+    std::string FormatLinerChange(const CLinerProperties& liner, int stage);
+    // False, naming the property, when a number of its text was not finite.
+    bool CheckFinite(std::string_view section, std::string_view kind, const std::string& name, int number);
 
     GKT_TextFile& file_;
     CModelFileDocument& document_;
@@ -209,4 +248,5 @@ private:
     CPropertyMarks material_marks_, bolt_marks_, liner_marks_, joint_marks_;
     CPropertyMarks composite_liner_marks_, composite_joint_marks_;
     CPropertyMarks structural_liner_marks_, structural_joint_marks_;
+    CSolverNumberFormat format_;
 };

@@ -44,7 +44,8 @@ bool CModelFileWriter::WriteInterface() {
         !Step("the liner properties", WriteLinerProperties()))
         return false;
     WriteColors();
-    if (!Step("the liner and joint stage factors", WriteSupportStageFactorSections()) ||
+    if (!Step("the joint stage factors", WriteJointStageFactors()) ||
+        !Step("the liner stage factors", WriteLinerStageFactors()) ||
         !Step("the structural interfaces and composite liners", WriteStructuralAndCompositeSections()) ||
         !Step("the loading", WriteLoadingSections()) || !Step("the strength reduction zone", WriteSSRZone()) ||
         !Step("the changed beam nodes", WriteChangedBeamNodes()) || !Step("the stage names", WriteStageNames()) ||

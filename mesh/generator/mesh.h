@@ -67,7 +67,20 @@ enum : int {
     kQualityMaximumAngle = 4,
 };
 
-struct CMeshQualityStatistics;
+// What the statistics hook of a mesh layer fills: how many elements were
+// tested and how many fail each limit, and each measure's values at evenly
+// spaced fractions of the elements counted from the worst (entry 0 is the
+// worst element's).
+struct CMeshQualityStatistics {
+    int poor_count = 0;        // elements failing any limit
+    int element_count = 0;     // elements tested
+    int side_ratio_count = 0;  // elements failing each limit
+    int min_angle_count = 0;
+    int max_angle_count = 0;
+    std::vector<double> min_angles;   // degrees, ascending
+    std::vector<double> max_angles;   // degrees, descending
+    std::vector<double> side_ratios;  // descending
+};
 
 // Walks the neighbours of one node around its ring of edges, counter-clockwise
 // from the node's ring entry. Each walk is its own object, so walks may nest.

@@ -88,10 +88,6 @@ void CFEMesh::draw(plat::Dc& dc, GKT_ViewMapper* mapper) {
     }
 }
 
-void CFEMesh::DrawMeshLayer(plat::Dc&, GKT_ViewMapper*) {}
-
-void CFEMesh::DrawOverlayLayer(plat::Dc&, GKT_ViewMapper*) {}
-
 void CFEMesh::ComputeLabelMargins(int& horizontal, int& vertical) {
     // The same font on the same device every time: measured once.
     static const auto margins = [] {
@@ -194,6 +190,8 @@ plat::Brush CFEMesh::MakeBrush(int index, const GKT_ViewMapper* mapper) const {
 
 void CFEMesh::SetMaterialFill(int index, plat::Colour colour, int hatch) {
     if (index < 0 || index > kMaterialCount) return;
+    // The brushes are made again under the next drawing's colour mode.
+    brush_colour_mode_ = -1;
     const int highest = GetHighestFillIndex();
     if (index > highest) {
         for (int j = highest + 1; j < index; ++j) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/core/dpoint.h"
@@ -88,9 +89,63 @@ public:
     // The same with the source elements found by the grid or by the plain
     // scan, which the grid answers alike.
     void CopyMaterialsFrom(QXMesh* source, CTriangleSearch search);
-    // The two draw passes; nothing here.
+    // The two draw passes at the displayed stage: the mesh's own draws the
+    // elements, the poor elements and the boxes of separate regions; the
+    // overlay draws the node numbers and the selected nodes over everything.
     virtual void DrawMeshLayer(plat::Dc& dc, GKT_ViewMapper* mapper);
     virtual void DrawOverlayLayer(plat::Dc& dc, GKT_ViewMapper* mapper);
+
+    // The pieces of the passes, each on the DC's current font and background
+    // mode unless it makes its own. Numbers count every element inside the
+    // model from 1, drawn or not; an element excavated at the displayed
+    // stage is not drawn.
+    enum : int { kLabelPlain = 0, kLabelTemporary = 1, kLabelPositive = 2, kLabelNegative = 3 };
+    void DrawNodeNumbers(plat::Dc& dc, GKT_ViewMapper* mapper);
+    // Outlines or fills (shrunk by the switch), midside markers of the radii
+    // and element numbers, or with numbers_only the node numbers alone.
+    void DrawElements(plat::Dc& dc, GKT_ViewMapper* mapper, int marker_rx, int marker_ry, plat::Colour node_colour,
+                      plat::Colour element_colour, bool numbers_only);
+    // The node slots (up to 8, -1 when empty) of the element that the
+    // triangle with the number (1-based) is drawn as, at the displayed stage,
+    // from the element array when it is current; the slot count (3, 4, 6 or
+    // 8), 0 for a triangle that is not drawn as an element.
+    int GetElementPoints(const CMeshElement* triangle, int number, int* slots) const;
+    void DrawElementNodeNumbers(plat::Dc& dc, const CMeshElement* triangle, const plat::Point* points,
+                                int count) const;
+    // Centred on x, its top 3 pixels below y (15 on paper).
+    static void DrawLabelBelowPoint(plat::Dc& dc, int x, int y, std::string_view text);
+    // Centred on the mean of the first 4 (quadrilateral) or 3 points.
+    static void DrawElementLabel(plat::Dc& dc, int number, const plat::Point* points, bool quadrilateral, int kind);
+    static void DrawMidsideMarkers(plat::Dc& dc, int rx, int ry, plat::Point a, plat::Point b, plat::Point c,
+                                   plat::Point d, bool fourth);
+    void DrawSelectedNodes(plat::Dc& dc, GKT_ViewMapper* mapper);
+    // Hatched; with the highlight each boxed and the worst three in red,
+    // yellow and green wherever they are. The developer's found lists make
+    // it mark only the found elements.
+    void DrawPoorElements(plat::Dc& dc, GKT_ViewMapper* mapper);
+    // Orange boxes round the regions of the displayed stage when it has more
+    // than one.
+    void DrawMeshRegions(plat::Dc& dc, GKT_ViewMapper* mapper);
+    // Whether the box of the 3 or 4 corners meets the box of the two world
+    // corners (bounds included).
+    static bool IsElementVisible(const DPoint& corner1, const DPoint& corner2, const DPoint* corners,
+                                 bool quadrilateral);
+    // Liners and joints after the elements: the end nodes of interface
+    // liners, the joints' numbers from base + 1 and the liners' after them.
+    void DrawLinerNodeNumbers(plat::Dc& dc, GKT_ViewMapper* mapper, plat::Colour colour);
+    void DrawJointNumbers(plat::Dc& dc, GKT_ViewMapper* mapper, int base);
+    // The liner count.
+    int DrawLinerNumbers(plat::Dc& dc, GKT_ViewMapper* mapper, int base);
+
+    // The quality of the finished elements, each tested with the limits of
+    // its kind: the counts, and per measure its values at the fractions
+    // i / divisions of the elements from the worst. Without divisions or
+    // elements the lists stay as they were.
+    void ComputeQualityStatistics(CMeshQualityStatistics* statistics) override;
+    // The corners of the finished element the triangle belongs to, the
+    // fourth of a quadrilateral from its other half; 3 or 4, and 0 for a
+    // triangle outside the model or the half a quadrilateral is not kept by.
+    int GetElementCorners(const CMeshElement* triangle, DPoint* corners) const;
 
     // The token-file sections. Each reader sets GetFileError() to the section
     // and what was expected before it answers false.

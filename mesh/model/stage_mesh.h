@@ -96,6 +96,38 @@ public:
     // The stages the model has: the settings' count, all 305 without settings.
     int GetModelStageCount() const;
 
+    // The two passes at the displayed stage: the mesh layer's and the
+    // restraints; then over everything the liners, the loads and springs or,
+    // in the groundwater conditions mode, the groundwater conditions
+    // instead, the liner moments and hinges and the numbers.
+    void DrawMeshLayer(plat::Dc& dc, GKT_ViewMapper* mapper) override;
+    void DrawOverlayLayer(plat::Dc& dc, GKT_ViewMapper* mapper) override;
+    // The pieces. Selected nodes get no restraint, load, spring or
+    // groundwater symbol; symbols far off the DC's clip box are not drawn.
+    void DrawRestraints(plat::Dc& dc, GKT_ViewMapper* mapper);
+    void DrawNodeRestraint(plat::Dc& dc, GKT_ViewMapper* mapper, int node, plat::Colour colour);
+    void DrawNodalForces(plat::Dc& dc, GKT_ViewMapper* mapper);
+    void DrawEdgeLoads(plat::Dc& dc, GKT_ViewMapper* mapper);
+    void DrawSprings(plat::Dc& dc, GKT_ViewMapper* mapper);
+    void DrawSpringLabels(plat::Dc& dc, GKT_ViewMapper* mapper, int node, double fx, double fy, double kx,
+                          double ky);
+    void DrawNodalGroundwaterBCs(plat::Dc& dc, GKT_ViewMapper* mapper);
+    void DrawEdgeGroundwaterBCs(plat::Dc& dc, GKT_ViewMapper* mapper);
+    // Liners as thick lines in their property's colour beside their edges,
+    // lightened while absent; a composite liner once.
+    void DrawLiners(plat::Dc& dc, GKT_ViewMapper* mapper);
+    void DrawLinerMoments(plat::Dc& dc, GKT_ViewMapper* mapper);
+    void DrawLinerHinges(plat::Dc& dc, GKT_ViewMapper* mapper);
+    void DrawJointAndLinerNumbers(plat::Dc& dc, GKT_ViewMapper* mapper);
+    // The names the symbol styles are registered under in the draw context.
+    static constexpr const char* kEdgeLoadStyle = "analysis mesh: edge loads";
+    static constexpr const char* kWaterEdgeLoadStyle = "analysis mesh: groundwater edge loads";
+    static constexpr const char* kNodalForceStyle = "analysis mesh: nodal forces";
+    static constexpr const char* kNodalGroundwaterStyle = "analysis mesh: nodal groundwater conditions";
+    static constexpr const char* kEdgeGroundwaterStyle = "analysis mesh: edge groundwater conditions";
+    static constexpr const char* kLinerMomentStyle = "analysis mesh: liner moments";
+    static constexpr const char* kLinerHingeStyle = "analysis mesh: liner hinges";
+
     // Switches the view copies in before drawing.
     bool liner_orientation = false;
     // Liners are picked and drawn to their end nodes, not shortened.

@@ -112,6 +112,10 @@ void FakeDialogBar::set_button_picture(int id, const plat::Image& image) {
     if (Control* c = find(id)) c->picture = {image.width(), image.height()};
 }
 
+void FakeDialogBar::set_text_style(int id, const plat::BarTextStyle& style) {
+    if (Control* c = find(id); c && c->spec.kind == plat::BarControl::Kind::static_text) c->style = style;
+}
+
 void FakeDialogBar::set_button_image(int id, int toolbar_id, int command) {
     if (Control* c = find(id)) {
         c->toolbar_id = toolbar_id;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +97,8 @@ public:
         int command = 0;
         // Size of the picture given; empty when none.
         plat::Size picture;
+        // Set by set_text_style; none: the toolkit's own.
+        std::optional<plat::BarTextStyle> style;
     };
 
     FakeDialogBar(unsigned id, const std::vector<plat::BarControl>& controls, plat::Rect bar);
@@ -108,6 +111,7 @@ public:
     void make_image_button(int id) override;
     void set_button_image(int id, int toolbar_id, int command) override;
     void set_button_picture(int id, const plat::Image& image) override;
+    void set_text_style(int id, const plat::BarTextStyle& style) override;
     plat::Rect get_bar_rect() const override { return bar_; }
     plat::Rect get_control_rect(int id) const override;
     void move_control(int id, const plat::Rect& rect) override;

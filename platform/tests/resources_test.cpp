@@ -40,6 +40,18 @@ TEST_F(ResourcesTest, TheProgramsTablesComeBeforeTheFrameworks) {
     EXPECT_EQ(chain_.tables().size(), 2u);
 }
 
+TEST_F(ResourcesTest, DataOfTheProgramsOwnTypesKeepTheirBytes) {
+    const std::string bytes("\xff\xd8\0text", 7);
+    framework_.add_data("WELCOMESCREEN", "WELCOME_TEXT", "{\\rtf1 framework}");
+    program_.add_data("WELCOMESCREEN", "WELCOME_PICTURE", bytes);
+    program_.add_data("WELCOMESCREEN", "WELCOME_TEXT", "{\\rtf1 program}");
+    ASSERT_NE(chain_.find_data("WELCOMESCREEN", "WELCOME_PICTURE"), nullptr);
+    EXPECT_EQ(*chain_.find_data("WELCOMESCREEN", "WELCOME_PICTURE"), bytes);
+    EXPECT_EQ(*chain_.find_data("WELCOMESCREEN", "WELCOME_TEXT"), "{\\rtf1 program}");
+    EXPECT_EQ(chain_.find_data("WELCOMESCREEN", "NONE"), nullptr);
+    EXPECT_EQ(chain_.find_data("OTHER", "WELCOME_TEXT"), nullptr);
+}
+
 TEST(SplitPrompt, CutsAtTheFirstLineBreak) {
     struct Case {
         const char* text;

@@ -41,12 +41,12 @@ bool installed(Set set) {
     return there;
 }
 
-class CompositionApp : public QuarvelApp {
+class CompositionApp : public CQuarvelApp {
 public:
-    using QuarvelApp::QuarvelApp;
+    using CQuarvelApp::CQuarvelApp;
 
     bool InitInstance() override {
-        if (!QuarvelApp::InitInstance()) return false;
+        if (!CQuarvelApp::InitInstance()) return false;
         check(plat::toolkit() != nullptr, "toolkit: the toolkit's");
         check(plat::dialog_runner() == plat::wx_dialog_runner(), "dialog runner: the toolkit's");
         plat::CommonDialogHandler* dialogs = plat::set_common_dialog_handler(nullptr);

@@ -36,6 +36,7 @@
 
 #include "app/main_frame.h"
 #include "app/product_app.h"
+#include "app/product_resources.h"
 #include "app/tests/display/shell_script.h"
 #include "framework/cad/controls/mdi_tabs_manager.h"
 #include "framework/cad/document/cad_doc.h"
@@ -484,9 +485,11 @@ void EverydayApp::zoom_in_to_the_end() {
     std::fprintf(stderr, "%g world units a pixel; dark pixels of the label %d before, %d after\n",
                  std::fabs(mapper.device_to_world_d(1, 0).x - mapper.device_to_world_d(0, 0).x), dark_before, dark);
     check(dark_before >= 40 && dark >= 40, "after 400 zooms the label still shows at the view's middle");
-    check(!open_menu_item(*host_, GKT_CMD_ZOOM_IN).enabled, "Zoom In is greyed at the finest scale");
+    // The View menu's items, which the view serves through its own zooms.
+    const plat::wx::MenuItemState zoom_in = open_menu_item(*host_, QV_CMD_ZOOM_IN);
+    check(zoom_in.found && !zoom_in.enabled, "Zoom In is greyed at the finest scale");
     close_menu(*host_);
-    check(open_menu_item(*host_, GKT_CMD_ZOOM_OUT).enabled, "and Zoom Out goes back");
+    check(open_menu_item(*host_, QV_CMD_ZOOM_OUT).enabled, "and Zoom Out goes back");
     close_menu(*host_);
     doc->SetModifiedFlag(false);
     command(*host_, plat::ID_FILE_CLOSE);

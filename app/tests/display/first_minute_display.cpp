@@ -8,7 +8,7 @@
 // alone, and after a bad command line the new drawing shows; the undo list
 // closes by Escape, by a click elsewhere and by its own arrow; the restored
 // frame has a usable size; Save As proposes a sound name; the toolbars stand
-// in one row, and prompt and menu texts show whole; under a window manager
+// in rows in their order, and prompt and menu texts show whole; under a window manager
 // the frame's first layout raises no toolkit assertion.
 //
 // Every wait is for a condition, with a time-out: what the script checks
@@ -35,6 +35,7 @@
 
 #include "app/main_frame.h"
 #include "app/product_app.h"
+#include "app/product_resources.h"
 #include "app/tests/display/shell_script.h"
 #include "framework/cad/controls/mdi_tabs_manager.h"
 #include "framework/cad/document/cad_doc.h"
@@ -129,8 +130,9 @@ private:
     void walk_commands();
     // The preview zoomed in scrolls by its scroll bars and its keys.
     void preview_zooms_and_scrolls();
-    // The toolbars stand in one row from the start, before any menu opened.
-    void toolbars_in_one_row();
+    // The toolbars stand in their order, row after row, from the start,
+    // before any menu opened.
+    void toolbars_in_rows();
     // The pan's prompt shows whole, clear of the input-mode button.
     void pan_prompt_fits();
     // The Undo item carries its action's name before its menu opens.
@@ -334,11 +336,15 @@ void collect_commands(const plat::Menu& menu, std::vector<std::pair<unsigned, st
 void FirstMinuteApp::walk_commands() {
     std::fprintf(stderr, "-- menu and toolbar commands\n");
     std::vector<std::pair<unsigned, std::string>> commands;
+    // The menu bar without a model and a model window's, and every toolbar.
     if (const plat::Menu* menu = frame_->menu()) collect_commands(*menu, commands);
+    if (const plat::DocTemplate* model = model_template(); model && model->shared_menu())
+        collect_commands(*model->shared_menu(), commands);
     for (const auto& bar : frame_->get_toolbar_manager().toolbars())
         if (plat::Loaded<plat::ToolbarSpec> spec = resources().load_toolbar(bar->resource_id()); spec)
             for (unsigned id : spec.value->buttons)
-                if (id != 0) commands.emplace_back(id, "toolbar button");
+                if (id != 0)
+                    commands.emplace_back(id, "button " + plat::split_prompt(resources().string_or_empty(id)).second);
     GKT_Doc* doc = ActiveGktDoc();
     // Commands whose handler hands the work to a hook the program installs.
     struct Hooked {
@@ -367,20 +373,30 @@ void FirstMinuteApp::walk_commands() {
         for (const Hooked& h : hooked)
             if (h.id == id) check(h.installed(), (std::string("the handler's hook is installed: ") + h.hook).c_str());
     }
-    check(enabled > 20, "the walk met the program's commands");
+    std::fprintf(stderr, "%d commands, %d enabled\n", int(commands.size()), enabled);
+    check(enabled > 60, "the walk met the program's commands");
 }
 
-void FirstMinuteApp::toolbars_in_one_row() {
-    int shown = 0, top = 0;
-    bool one_row = true;
+void FirstMinuteApp::toolbars_in_rows() {
+    int shown = 0, rows = 0;
+    bool in_order = true;
+    plat::Rect last;
     for (int bar = 0; bar < host_->toolbar_count(); ++bar) {
         if (!host_->toolbar_visible(bar)) continue;
         const plat::Rect r = host_->toolbar_rect(bar);
-        if (shown++ == 0) top = r.top;
-        one_row = one_row && r.top == top;
+        // Each bar stands right of the one before it in its row, or starts
+        // the next row below it.
+        if (shown++ == 0 || r.top >= last.bottom) {
+            ++rows;
+        } else {
+            in_order = in_order && r.top == last.top && r.left >= last.right;
+        }
+        in_order = in_order && r.right <= host_->window_rect().right;
+        last = r;
     }
-    std::fprintf(stderr, "%d toolbars, %s\n", shown, one_row ? "one row" : "several rows");
-    check(shown >= 3 && one_row, "the toolbars stand in one row from the start");
+    std::fprintf(stderr, "%d toolbars in %d rows%s\n", shown, rows, in_order ? "" : ", out of order");
+    check(shown == int(std::size(kQuarvelToolbars)), "every toolbar shows from the start");
+    check(in_order && rows <= 3, "the toolbars stand in their order, row after row, none over another");
 }
 
 void FirstMinuteApp::pan_prompt_fits() {
@@ -395,8 +411,8 @@ void FirstMinuteApp::pan_prompt_fits() {
     std::fprintf(stderr, "pan prompt: %s\n", text.c_str());
     check(text.rfind("Move the mouse", 0) == 0, "the pan's prompt shows");
     const plat::Rect prompt = controls->get_control_rect(bar.get_prompt_id());
-    const plat::Rect button = controls->get_control_rect(bar.get_mode_button_id());
-    check(prompt.right <= button.left, "the prompt ends left of the input-mode button");
+    const plat::Rect button = controls->get_control_rect(bar.get_edit_id());
+    check(prompt.right <= button.left, "the prompt ends left of the command line");
     // Text cut off, or ended by an ellipsis, reaches the prompt's right edge;
     // text that fits ends short of it. Read once the text is drawn, in the
     // prompt's own coordinates.
@@ -604,7 +620,7 @@ void FirstMinuteApp::play() {
         frame_->on_frame_close();
         return;
     }
-    toolbars_in_one_row();
+    toolbars_in_rows();
     check(!open_menu_item(*host_, GKT_CMD_EDIT_UNDO).enabled, "a fresh drawing has nothing to undo");
     close_menu(*host_);
     grid_shows();

@@ -19,6 +19,7 @@
 
 #include "app/main_frame.h"
 #include "app/product_app.h"
+#include "app/product_resources.h"
 #include "app/tests/display/shell_script.h"
 #include "framework/cad/controls/mdi_tabs_manager.h"
 #include "framework/cad/document/cad_doc.h"
@@ -73,6 +74,7 @@ void ShellTestApp::run_script() {
     if (!frame) return;
     plat::FrameHost& host = *frame->frame_host();
 
+    check(welcome_shown == 1, "the first start showed the Getting Started screen once");
     check(open_menu_item(host, plat::ID_FILE_NEW).found, "the menu bar has File New");
     check(open_menu_item(host, GKT_CMD_EDIT_UNDO).label.find("Ctrl+Z") != std::string::npos,
           "Undo shows its accelerator");
@@ -121,14 +123,14 @@ void ShellTestApp::run_script() {
     check(prompt != nullptr, "the prompt line is on screen");
     if (prompt) {
         for (const char* typed : {"0.2,-0.9", "@0.6,0"}) {
-            prompt->focus_control(GKT_IDC_PROMPT_EDIT);
-            prompt->set_control_text(GKT_IDC_PROMPT_EDIT, typed);
+            prompt->focus_control(QV_IDC_COMMAND_EDIT);
+            prompt->set_control_text(QV_IDC_COMMAND_EDIT, typed);
             pump_events(50);
             press_key(plat::VK_RETURN);
             pump_events(100);
             std::fprintf(stderr, "typed %s: %d entities, prompt '%s', input '%s'\n", typed, entities.get_entity_count(),
-                         prompt->get_control_text(GKT_IDC_PROMPT_TEXT).c_str(),
-                         prompt->get_control_text(GKT_IDC_PROMPT_EDIT).c_str());
+                         prompt->get_control_text(QV_IDC_PROMPT_LABEL).c_str(),
+                         prompt->get_control_text(QV_IDC_COMMAND_EDIT).c_str());
         }
     }
     pump_events(200);

@@ -19,6 +19,7 @@
 
 #include "app/main_frame.h"
 #include "app/product_app.h"
+#include "app/program/compose.h"
 #include "framework/cad/view/view_cad.h"
 #include "plat/docview.h"
 #include "plat/frame_host.h"
@@ -28,6 +29,7 @@
 #include "plat/types.h"
 #include "plat/ui_thread.h"
 #include "plat/window.h"
+#include "platform/src/wx/dialog_runner.h"
 #include "platform/src/wx/wx_frame_testing.h"
 #include "platform/src/wx/wx_test_window.h"
 #include "platform/testing/common_dialog_recorder.h"
@@ -174,29 +176,40 @@ private:
     fs::path top_, home_;
 };
 
-// The program's application that plays a script once it has started, and
-// notes the open commands a second start hands over.
-class ScriptedApp : public QuarvelApp {
+// The program's application, composed as main() composes it, that plays a
+// script once it has started, and notes the open commands a second start
+// hands over. The Getting Started screen a first start shows is played by
+// on_welcome (by default its Close button) and counted.
+class ScriptedApp : public CQuarvelApp {
 public:
-    ScriptedApp(const plat::RegistryStore* store, const fs::path& scratch) : QuarvelApp(store) {
+    ScriptedApp(const plat::RegistryStore* store, const fs::path& scratch) : CQuarvelApp(store) {
         set_data_folder(scratch / "data", false);
+        ComposeQuarvel(*this);
+        auto shown = std::move(dialogs().analysis.welcome);
+        dialogs().analysis.welcome = [this, shown](const std::string& title) {
+            ++welcome_shown;
+            plat::set_wx_dialog_script([this](plat::WxDialogUser& user) { on_welcome(user); });
+            return shown(title);
+        };
     }
 
     bool InitInstance() override {
-        if (!QuarvelApp::InitInstance()) return false;
+        if (!CQuarvelApp::InitInstance()) return false;
         plat::post_to_ui([this] { run_script(); });
         return true;
     }
 
     bool OnDDECommand(const std::string& command) override {
         received.push_back(command);
-        return QuarvelApp::OnDDECommand(command);
+        return CQuarvelApp::OnDDECommand(command);
     }
 
     std::vector<std::string> received;
+    int welcome_shown = 0;
 
 protected:
     virtual void run_script() = 0;
+    virtual void on_welcome(plat::WxDialogUser& user) { user.click(plat::IDCANCEL); }
 };
 
 // A scripted program whose message boxes and file dialogs are the script's
@@ -242,17 +255,13 @@ private:
     }
 };
 
-// Runs the scripted program with a home of its own (ScratchHome) and a hard
-// alarm; answers the program's exit code for main. scratch is set before
-// make_app runs. close_after_ms as in plat::ShellOptions.
+// Runs the scripted program in the home the process has, with a hard alarm;
+// answers the program's exit code for main. close_after_ms as in
+// plat::ShellOptions.
 template <class MakeApp>
-int run_scripted(const char* program_name, const char* what, fs::path& scratch, unsigned alarm_seconds,
-                 MakeApp make_app, int close_after_ms = -1) {
-    const ScratchHome home;
-    if (!home.made()) return 2;
-    scratch = home.path();
+int run_scripted_here(const char* program_name, const char* what, unsigned alarm_seconds, MakeApp make_app,
+                      int close_after_ms = -1) {
     ::alarm(alarm_seconds);
-
     plat::RegistryStore store(plat::RegistryStore::default_folder());
     plat::ShellOptions options;
     options.title = "Quarvel 6.0";
@@ -266,6 +275,17 @@ int run_scripted(const char* program_name, const char* what, fs::path& scratch, 
     const bool ok = plat::fake::failed_checks() == 0 && code == 0 && plat::toolkit_assertion_count() == 0;
     std::fprintf(stderr, "%s display test %s\n", what, ok ? "passed" : "FAILED");
     return ok ? 0 : 1;
+}
+
+// The same with a home of its own (ScratchHome), which the programs it
+// starts inherit; scratch is set before make_app runs.
+template <class MakeApp>
+int run_scripted(const char* program_name, const char* what, fs::path& scratch, unsigned alarm_seconds,
+                 MakeApp make_app, int close_after_ms = -1) {
+    const ScratchHome home;
+    if (!home.made()) return 2;
+    scratch = home.path();
+    return run_scripted_here(program_name, what, alarm_seconds, make_app, close_after_ms);
 }
 
 }  // namespace shell_script

@@ -155,16 +155,23 @@ bool CheckRangeByLabel(double value, const std::string& label, std::string& mess
 void DDX_DoubleInRange(plat::DataExchange* pDX, int id, double& value, const char* range_label) {
     plat::DlgItem* edit = pDX->PrepareEditCtrl(id);
     if (pDX->m_bSaveAndValidate) {
-        double read = 0;
-        const std::string text = edit->GetWindowText().substr(0, 31);
-        if (!ParseDouble(text, read) && usable(edit)) {
-            plat::message_box(plat::data_exchange_prompt(plat::AFX_IDP_PARSE_REAL), std::string(),
-                              plat::MB_OK | plat::MB_ICONWARNING);
+        const std::string text = edit->GetWindowText();
+        // The text shown for the value, untouched, keeps the value exactly:
+        // 15 digits do not always read back to the same double.
+        if (text == shown_double(value)) {
+        } else if (double read = 0; ParseDouble(text, read)) {
+            value = read;
+        } else if (usable(edit)) {
+            // Empty, no number or not finite: refused as out of the field's
+            // range, naming the field, and the value stays as it was.
+            std::string message;
+            CheckRangeByLabel(std::numeric_limits<double>::quiet_NaN(), range_label ? range_label : "", message);
+            plat::message_box(message, std::string(), plat::MB_OK | plat::MB_ICONWARNING);
             pDX->Fail();
+        } else if (std::isfinite(read)) {
+            // A hidden or disabled edit takes what its text begins with.
+            value = read;
         }
-        // A hidden or disabled edit takes what its text begins with; a text
-        // that reads as infinite keeps the value it had.
-        if (std::isfinite(read)) value = read;
     } else if (std::string shown = shown_double(value); edit->GetWindowText() != shown) {
         edit->SetWindowText(shown);
     }

@@ -11,6 +11,13 @@ GKT_PromptBarView::~GKT_PromptBarView() = default;
 
 bool IsNumberChar(char c) { return c == '-' || c == '.' || (c >= '0' && c <= '9'); }
 
+std::size_t ExponentMarkAt(const std::string& text, std::size_t i) {
+    if (i >= text.size() || (text[i] != 'e' && text[i] != 'E')) return 0;
+    std::size_t j = i + 1;
+    if (j < text.size() && (text[j] == '-' || text[j] == '+')) ++j;
+    return j < text.size() && text[j] >= '0' && text[j] <= '9' ? j - i : 0;
+}
+
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
@@ -118,7 +125,8 @@ bool GKT_PromptBar::parse_coordinates(const std::string& text, DPoint& point, in
     Scan scan = Scan::before_first;
     std::string first;
     std::string second;
-    for (const char c : work) {
+    for (std::size_t i = 0; i < work.size(); ++i) {
+        const char c = work[i];
         switch (scan) {
         case Scan::before_first:
             if (IsNumberChar(c)) {
@@ -128,8 +136,11 @@ bool GKT_PromptBar::parse_coordinates(const std::string& text, DPoint& point, in
             break;
         case Scan::in_first:
             // A minus sign after the first number's start begins the second
-            // number, so "1-2" is (1, -2).
-            if (c == '-') {
+            // number, so "1-2" is (1, -2); an exponent's sign does not.
+            if (const std::size_t mark = ExponentMarkAt(work, i)) {
+                first += work.substr(i, mark);
+                i += mark - 1;
+            } else if (c == '-') {
                 second += c;
                 scan = Scan::in_second;
             } else if (IsNumberChar(c)) {

@@ -47,6 +47,11 @@ public:
 // True for "-", "." and the digits.
 bool IsNumberChar(char c);
 
+// The exponent mark of a number at text[i] ("e" of "e3", "E-" of "E-1"): its
+// length, 0 when no exponent starts there. The digits after it are number
+// characters, so "1e3,2" reads as (1000, 2).
+std::size_t ExponentMarkAt(const std::string& text, std::size_t i);
+
 // The prompt line: the current state's prompt, the typed-text edit and the
 // input mode of typed coordinates. The host window reports Enter and Escape
 // in the edit through key_pressed, which hands the event code on.

@@ -219,14 +219,26 @@ bool GKT_MainFrame::create_prompt_bar() {
     if (!host) return false;
     plat::DialogBarView* bar = host->create_dialog_bar(GKT_IDD_PROMPT_BAR, PromptBarTemplate());
     if (!bar) return false;
-    prompt_view_ = std::make_unique<GKT_DialogBarPromptView>(*bar);
-    prompt_bar_.set_view(prompt_view_.get());
-    prompt_bar_.bind_controls(GKT_IDC_PROMPT_EDIT, GKT_IDC_PROMPT_TEXT, GKT_IDR_FRAME_MENU, GKT_IDC_PROMPT_MENU);
-    host->recalc_layout();
-    prompt_bar_.layout_controls(coordinates_pane_rect());
-    bind_prompt_line();
+    install_prompt_bar(*bar, GKT_IDC_PROMPT_EDIT, GKT_IDC_PROMPT_TEXT, GKT_IDR_FRAME_MENU, GKT_IDC_PROMPT_MENU);
     return true;
 }
+
+void GKT_MainFrame::install_prompt_bar(plat::DialogBarView& bar, int edit_id, int prompt_id, int menu_id,
+                                       int mode_button_id) {
+    install_prompt_bar(std::make_unique<GKT_DialogBarPromptView>(bar), edit_id, prompt_id, menu_id, mode_button_id);
+}
+
+void GKT_MainFrame::install_prompt_bar(std::unique_ptr<GKT_DialogBarPromptView> view, int edit_id, int prompt_id,
+                                       int menu_id, int mode_button_id) {
+    prompt_view_ = std::move(view);
+    prompt_bar_.set_view(prompt_view_.get());
+    prompt_bar_.bind_controls(edit_id, prompt_id, menu_id, mode_button_id);
+    if (plat::FrameHost* host = frame_host()) host->recalc_layout();
+    layout_prompt_bar();
+    bind_prompt_line();
+}
+
+void GKT_MainFrame::layout_prompt_bar() { prompt_bar_.layout_controls(coordinates_pane_rect()); }
 
 void GKT_MainFrame::after_create() {}
 
@@ -573,7 +585,7 @@ void GKT_MainFrame::close_undo_list() {
 
 void GKT_MainFrame::OnSize(plat::Size) {
     toolbars_.set_relayout_needed(true);
-    prompt_bar_.layout_controls(coordinates_pane_rect());
+    layout_prompt_bar();
     schedule_relayout();
     // The tab strip is laid out for the new width, after the toolkit has
     // given the frame its client: the tabs that fit, the active one among them.

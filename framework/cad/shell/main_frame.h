@@ -113,6 +113,9 @@ public:
     virtual bool set_dropdown_buttons();
     // The prompt line as a dialog bar; false when the host makes none.
     virtual bool create_prompt_bar();
+    // Places the prompt line's controls after a size change; the default
+    // aligns its edit with the coordinates pane.
+    virtual void layout_prompt_bar();
     virtual void after_create();
     // The pop-up under a drop-down button, built in menu; null for none.
     virtual QXMenu* dropdown_menu(QXMenu& menu, unsigned command);
@@ -191,6 +194,17 @@ public:
     // The active CAD view and document of this frame.
     GKT_ViewCAD* active_cad_view() const;
     GKT_Doc* active_gkt_doc() const;
+
+protected:
+    // Makes the bar the prompt line: its edit, prompt text and, with a menu
+    // id, its input-mode button; the drawings' states prompt through it.
+    void install_prompt_bar(plat::DialogBarView& bar, int edit_id, int prompt_id, int menu_id, int mode_button_id);
+    // The same through a view of the product's own, which may draw the
+    // prompt in its own way.
+    void install_prompt_bar(std::unique_ptr<GKT_DialogBarPromptView> view, int edit_id, int prompt_id, int menu_id,
+                            int mode_button_id);
+    // Null until a prompt bar is installed.
+    GKT_DialogBarPromptView* prompt_view() const { return prompt_view_.get(); }
 
 private:
     class ListPopup;

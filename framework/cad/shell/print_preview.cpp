@@ -209,7 +209,11 @@ bool GKT_PrintPreview::on_frame_key(const plat::KeyInput& key, plat::KeyModifier
         close();
         return true;
     }
-    return frame_->on_frame_key(key, modifiers);
+    // The frame's accelerators are off while the pages show, as the class
+    // library's preview takes them away: Page Down, the arrows and the
+    // function keys are the preview's, not commands of the hidden view.
+    (void)modifiers;
+    return false;
 }
 
 void GKT_PrintPreview::on_frame_close() {

@@ -63,6 +63,8 @@ fs::path program_path() {
 
 }  // namespace
 
+fs::path GKT_WinApp::program_file() { return program_path(); }
+
 GKT_WinApp::MainAppPublisher GKT_WinApp::set_main_app_publisher(MainAppPublisher publisher) {
     return std::exchange(main_app_publisher(), std::move(publisher));
 }
@@ -232,10 +234,38 @@ void GKT_WinApp::set_main_menu(plat::Menu menu, std::vector<plat::DocTemplate*> 
     show_main_menu();
 }
 
+void GKT_WinApp::set_template_menu(plat::DocTemplate* doc_template, plat::Menu menu) {
+    std::erase_if(main_menu_sharing_, [doc_template](const plat::DocTemplate* t) { return t == doc_template; });
+    auto it = std::find_if(template_menus_.begin(), template_menus_.end(),
+                           [doc_template](const auto& m) { return m->doc_template == doc_template; });
+    if (it == template_menus_.end()) {
+        template_menus_.push_back(std::make_unique<TemplateMenu>());
+        it = std::prev(template_menus_.end());
+    }
+    (*it)->doc_template = doc_template;
+    (*it)->menu = std::move(menu);
+    show_main_menu();
+}
+
+const plat::Menu* GKT_WinApp::template_menu(const plat::DocTemplate* doc_template) const {
+    for (const auto& m : template_menus_)
+        if (m->doc_template == doc_template) return &m->shown;
+    return nullptr;
+}
+
 void GKT_WinApp::show_main_menu() {
-    if (main_menu_.empty()) return;
     std::vector<std::pair<unsigned, int>> blocks{{plat::ID_FILE_MRU_FILE1, entry_count(recent_file_list())}};
     for (const auto& list : mru_.lists()) blocks.emplace_back(list->first_id(), entry_count(list.get()));
+    for (const auto& m : template_menus_) {
+        m->shown = m->menu;
+        spread_recent_items(m->shown, blocks);
+        if (m->doc_template) m->doc_template->set_shared_menu(&m->shown);
+    }
+    if (main_menu_.empty()) {
+        // The frame shows the active child's menu again, now spread anew.
+        if (plat::FrameWnd* frame = main_window(); frame && !template_menus_.empty()) frame->OnUpdateFrameMenu();
+        return;
+    }
     plat::Menu shown = main_menu_;
     spread_recent_items(shown, blocks);
     main_menu_shown_ = std::move(shown);

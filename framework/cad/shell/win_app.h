@@ -80,6 +80,11 @@ public:
     // each list's first item, and shown again whenever a list changes.
     void set_main_menu(plat::Menu menu, std::vector<plat::DocTemplate*> sharing);
     const plat::Menu& main_menu() const { return main_menu_shown_; }
+    // The menu bar of the template's frames while one is active, shown with
+    // the recent lists as the main menu is; replaces the main menu's there.
+    void set_template_menu(plat::DocTemplate* doc_template, plat::Menu menu);
+    // The template's menu as shown; null when it has none of its own.
+    const plat::Menu* template_menu(const plat::DocTemplate* doc_template) const;
     // The multi-selection File Open in the remembered folder.
     void OnFileOpen() override;
     // Also frees a splash that has closed.
@@ -116,6 +121,8 @@ public:
     GKT_SplashWnd* splash() const { return splash_.get(); }
     void start_update_check();
     CUpdateChecker& update_checker() { return update_checker_; }
+    // The running program's file; empty when it cannot be told.
+    static std::filesystem::path program_file();
     // With it set the update checker asks nothing and never checks.
     void set_update_check_switched_off(bool off) { update_check_off_ = off; }
 
@@ -190,6 +197,13 @@ private:
     plat::Menu main_menu_;
     plat::Menu main_menu_shown_;
     std::vector<plat::DocTemplate*> main_menu_sharing_;
+    struct TemplateMenu {
+        plat::DocTemplate* doc_template = nullptr;
+        plat::Menu menu;
+        plat::Menu shown;
+    };
+    // Held by pointer: the templates keep the address of the menu they show.
+    std::vector<std::unique_ptr<TemplateMenu>> template_menus_;
     // Builds main_menu_shown_ and hands it to the frame and the templates.
     void show_main_menu();
     std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
 #include <string>
 
 #include "framework/core/progress.h"
@@ -9,12 +13,48 @@
 #include "mesh/model/tests/jointed_square.h"
 #include "mesh/model/tests/mesh_compare.h"
 #include "mesh/model/tests/model_mesh_fixture.h"
+#include "model/objects/loads/bolt.h"
+#include "model/objects/settings/model_kinds.h"
 #include "plat/text.h"
 #include "platform/testing/temp_folder.h"
 
 using namespace model_file_test;
 
 namespace {
+
+std::string RoundTripFixture(const char* name) {
+    const std::vector<char> bytes = mesh_compare::FileBytes(std::filesystem::path(QUARVEL_TEST_DATA) / name);
+    return {bytes.begin(), bytes.end()};
+}
+
+// The materials of the later stages, as the stage blocks will carry them.
+void CarryStageMaterials(QXMesh& from, QXMesh& to, int stages) {
+    const int count = from.BuildElementArray();
+    ASSERT_EQ(to.BuildElementArray(), count);
+    int materials[kStageCount];
+    for (int e = 0; e < count; ++e) {
+        ASSERT_TRUE(from.GetElementStageMaterials(e, materials));
+        for (int s = 1; s < stages; ++s) {
+            if (materials[s] != materials[s - 1]) to.SetElementMaterialFromStage(e, materials[s], s);
+        }
+    }
+    from.FreeElementArray();
+    to.FreeElementArray();
+}
+
+// The joint elements and the liners, as the stage blocks will carry them.
+void CarryJointsAndLiners(const QXMesh& from, QXMesh& to) {
+    for (int i = 0; i < from.GetJointElementCount(); ++i) {
+        int install = 0, limit = 0, property = 0;
+        std::array<int, 6> n{};
+        ASSERT_GT(from.GetJointElement(i, -1, install, limit, property, n), 0);
+        ASSERT_GE(to.AddJointElement(i + 1, property, n[0], n[1], n[2], n[3], n[4], n[5]), 0);
+    }
+    for (int i = 0; i < from.GetLinerElementCount(); ++i) {
+        const CMeshLinerElement* liner = from.GetLinerElement(i);
+        ASSERT_GE(to.SetLinerElement(liner->first_node, liner->last_node, liner->property, 0, i + 1, false), 0);
+    }
+}
 
 // The nodes come back bit for bit, with their midside flags: the solver's
 // 15 significant digits grow where they would not read back.
@@ -96,6 +136,7 @@ TEST(ModelFileRoundTrip, DrawnModelComesBackAndWritesTheSameFile) {
         mesh_checks::ExpectConsistent(read);
 
         LoadInto(reader, read, read_document);
+        CarryStageMaterials(*model.mesh, read, 3);
         const std::string again = WriteText(read_document, &read, read_units, &error);
         EXPECT_EQ(again, text) << error;
 
@@ -136,6 +177,7 @@ TEST(ModelFileRoundTrip, JointedModelReadsBackWithWholeRings) {
     mesh_compare::ExpectSameElements(mesh, read, 1);
     mesh_checks::ExpectConsistent(read);
     LoadInto(reader, read, read_document);
+    CarryJointsAndLiners(mesh, read);
     EXPECT_EQ(WriteText(read_document, &read, units, &error), text) << error;
 }
 
@@ -170,6 +212,7 @@ TEST(ModelFileRoundTrip, MappedGridWithItsRegionComesBack) {
     ASSERT_EQ(read.GetMappedRegionCount(), 1);
     EXPECT_EQ(read.GetMappedRegion(0)->corner_nodes, mesh.GetMappedRegion(0)->corner_nodes);
     LoadInto(reader, read, read_document);
+    CarryJointsAndLiners(mesh, read);
     EXPECT_EQ(WriteText(read_document, &read, units, &error), text) << error;
 
     // The lines after the block keep their numbers.
@@ -181,4 +224,85 @@ TEST(ModelFileRoundTrip, MappedGridWithItsRegionComesBack) {
     EXPECT_FALSE(counted.Read(&other, nullptr, false));
     EXPECT_EQ(counted.GetErrorText(),
               "mapped.fea, line " + std::to_string(lines + 3) + ": expected the piezometric line count, found \"many\"");
+}
+
+namespace {
+
+// The liner runs along the excavation's first segment.
+DPoint LinerEnd(const model_mesh_test::TunnelModel& model) {
+    const double pi = model_mesh_test::TunnelModel::kPi;
+    return model.At(50 + 6 * std::cos(2 * pi / 24), 30 + 6 * std::sin(2 * pi / 24));
+}
+
+// Supports and staged properties on the drawn tunnel: a plastic
+// Mohr-Coulomb material below, a Hoek-Brown material above whose modulus
+// changes in stage 2, a staged liner round the excavation's upper half and
+// one bolt of each kind.
+void AddSupports(model_mesh_test::TunnelModel& model) {
+    CModelData& data = model.settings->model_data();
+    CMaterialProperties& below = data.materials[0];
+    below.material_type = CMaterialProperties::kPlastic;
+    below.failure_criterion = CMaterialProperties::kMohrCoulomb;
+    CMaterialProperties& above = data.materials[1];
+    above.material_type = CMaterialProperties::kPlastic;
+    above.failure_criterion = CMaterialProperties::kHoekBrown;
+    above.stage_factors_on = 1;
+    above.stage_factors[1].marked = 1;
+    above.stage_factors[1].Factor(CMaterialStageFactors::kYoungsModulus) = 0.8;
+    CLinerProperties& liner = data.liners[0];
+    liner.staged = 1;
+    liner.stage_factors[2].marked = 1;
+    liner.stage_factors[2].factors[CLinerStageFactors::kThickness] = 2;
+    std::uint8_t presence[kStageCount];
+    std::fill(std::begin(presence), std::end(presence), 1);
+    ASSERT_TRUE(model.mesh->AddLinerAlongPath(model.At(56, 30), LinerEnd(model), 1, presence, false));
+    const int kinds[] = {kBoltEndAnchored, kBoltFullyBonded, kBoltPlainStrandCable, kBoltSwellex, kBoltTieback};
+    for (int k = 0; k < 5; ++k) {
+        data.bolts[std::size_t(k)].bolt_type = kinds[k];
+        auto* bolt = new CSupport_Bolts;
+        bolt->SetPropertyIndex(k);
+        bolt->set_vertex_list({model.At(50 + 7 * k, 37), model.At(52 + 7 * k, 44)});
+        model.manager.add_entity(bolt, false);
+    }
+}
+
+// The second document of a round trip: the property tables, which the
+// test's loader takes only in part, and the liner of the stage blocks.
+void CarrySupports(const model_mesh_test::TunnelModel& model, TestDocument& document, CStageMesh& mesh) {
+    document.GetProjectSettings().model_data() = model.settings->model_data();
+    CarryJointsAndLiners(*model.mesh, mesh);
+}
+
+}  // namespace
+
+// The drawn model with its supports at real-world coordinates: the
+// formulation blocks are the fixture's, and the file read back and written
+// again is the same.
+TEST(ModelFileRoundTrip, DrawnModelWithSupportsWritesItsFormulations) {
+    model_mesh_test::TunnelModel model({500000, 4500000}, 3, kSettingsElementT6);
+    std::string error;
+    ASSERT_TRUE(model.Build(error)) << error;
+    ASSERT_TRUE(model.AssignThreeStages());
+    model.mesh->CopyMaterialsFrom(model.materials.get());
+    AddSupports(model);
+    TestDocument document(model.manager, *model.settings);
+    const GKT_Units units(kUnitsMetricMPa);
+    const std::string text = WriteText(document, model.mesh.get(), units, &error);
+    ASSERT_FALSE(text.empty()) << error;
+    const std::size_t from = text.find("\r\nmaterial types:\r\n");
+    const std::size_t to = text.find("\r\nnodes:\r\n");
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
+    const std::string blocks = text.substr(from, to - from);
+    EXPECT_EQ(blocks, RoundTripFixture("tunnel_formulations.txt"));
+
+    TestDocument read_document;
+    CStageMesh read(&read_document.GetEntityManager());
+    GKT_Units read_units(kUnitsMetricMPa);
+    CModelFileReader reader(text, "tunnel.fea", &read_units);
+    ASSERT_TRUE(reader.Read(&read, nullptr, false)) << reader.GetErrorText();
+    LoadInto(reader, read, read_document);
+    CarrySupports(model, read_document, read);
+    CarryStageMaterials(*model.mesh, read, 3);
+    const std::string again = WriteText(read_document, &read, read_units, &error);
+    EXPECT_TRUE(again == text) << error << " first difference at byte " << std::mismatch(again.begin(), again.end(), text.begin(), text.end()).first - again.begin();
 }

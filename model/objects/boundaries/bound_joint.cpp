@@ -14,7 +14,7 @@
 #include "mesh/generator/mesh.h"
 #include "mesh/generator/staged_values.h"
 #include "model/objects/boundaries/boundary_common.h"
-#include "model/objects/boundaries/offset_liner_line.h"
+#include "model/objects/boundaries/liner_segment.h"
 #include "model/objects/settings/display_options.h"
 #include "model/objects/settings/model_kinds.h"
 #include "model/objects/settings/project_settings.h"
@@ -47,19 +47,20 @@ plat::Point Along(plat::Point a, plat::Point b, double f) {
     return {a.x + int(std::lround((b.x - a.x) * f)), a.y + int(std::lround((b.y - a.y) * f))};
 }
 
-// The band a flat-capped pen of the width covers along the line a-b that
-// DrawOffsetLinerLine draws for the side, filled with the brush.
-void DrawOffsetLinerBand(plat::Dc& dc, plat::Point a, plat::Point b, int width, int side, const plat::Brush& brush) {
+// The band a flat-capped pen of the width covers along the placed line,
+// filled with the brush.
+void DrawLinerBand(plat::Dc& dc, const CLinerSegmentPlacement& placed, int width, const plat::Brush& brush) {
+    const plat::Point a = placed.start, b = placed.end;
     const double ux = b.x - a.x, uy = b.y - a.y;
     const double length = std::hypot(ux, uy);
     if (!(length > 0.0)) return;
-    // The screen's left of a -> b is (uy, -ux), as for the offset line.
+    // Across the device line: the screen's left of a -> b.
     const double lx = uy / length, ly = -ux / length;
     auto at = [&](plat::Point p, double across) {
         return plat::Point{p.x + int(std::lround(lx * across)), p.y + int(std::lround(ly * across))};
     };
-    const double centre = double(side) * width, half = width / 2.0;
-    const plat::Point band[4] = {at(a, centre - half), at(b, centre - half), at(b, centre + half), at(a, centre + half)};
+    const double half = width / 2.0;
+    const plat::Point band[4] = {at(a, -half), at(b, -half), at(b, half), at(a, half)};
     GKT_DcState state(dc);
     dc.SelectObject(plat::stock_pen(plat::NULL_PEN));
     dc.SelectObject(brush);
@@ -479,7 +480,6 @@ void CEnt_StructuralInterface::DrawInterfacePiece(plat::Dc& dc, GKT_ViewMapper& 
                                                   const CModelDisplayOptions& options, const DPoint& a,
                                                   const DPoint& b, const CProjectSettings* settings, int property,
                                                   bool highlighted, bool inactive) {
-    const plat::Point pa = mapper.world_to_device(a), pb = mapper.world_to_device(b);
     GKT_DrawContext& context = mapper.get_draw_context();
     if (!context.get_dc()) context.prepare(dc, mapper);
     GKT_DcState state(dc);
@@ -506,10 +506,11 @@ void CEnt_StructuralInterface::DrawInterfacePiece(plat::Dc& dc, GKT_ViewMapper& 
             const plat::Colour colour = colour_of(*layer.stored);
             if (highlighted) {
                 // A hatched band over the same place a flat-capped pen covers.
-                DrawOffsetLinerBand(dc, pa, pb, width, layer.side, plat::Brush::hatched(plat::HS_DIAGCROSS, colour));
+                DrawLinerBand(dc, PlaceLinerSegment(mapper, a, b, false, layer.side, false, true, width), width,
+                              plat::Brush::hatched(plat::HS_DIAGCROSS, colour));
             } else {
                 dc.SelectObject(plat::Pen{plat::PS_SOLID | plat::PS_GEOMETRIC | plat::PS_ENDCAP_FLAT, width, colour});
-                DrawOffsetLinerLine(dc, pa, pb, width, layer.side);
+                DrawLinerSegment(dc, mapper, a, b, false, false, layer.side, false, true, nullptr);
             }
         }
         dc.SetBkMode(old_mode);

@@ -280,6 +280,7 @@ struct CtlColor {
     int bk_mode = OPAQUE;
     bool hollow_brush = false;
     bool underline = false;
+    bool bold = false;
 };
 
 // Changes of a control that the host puts on screen.

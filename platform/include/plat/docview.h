@@ -234,7 +234,7 @@ public:
     unsigned resource_id() const { return resource_id_; }
     const std::string& doc_string() const { return doc_string_; }
     // False when the string has no such part; an empty part gives true.
-    bool GetDocString(std::string& text, DocStringIndex index) const;
+    virtual bool GetDocString(std::string& text, DocStringIndex index) const;
     // "<filter name>|*<ext>|", or empty when the template has no filter.
     std::string filter() const;
 

@@ -48,6 +48,15 @@ struct BarControl {
     Kind kind = Kind::static_text;
     std::string text;
     int width = -1;  // pixels; -1: the host decides
+    bool visible = true;
+};
+
+// How a static text of a dialog bar draws its text.
+struct BarTextStyle {
+    Colour colour = 0;
+    bool bold = false;
+    bool underline = false;
+    friend bool operator==(const BarTextStyle&, const BarTextStyle&) = default;
 };
 
 // The controls of a dialog bar by id. Ids that are not on the bar answer
@@ -66,6 +75,8 @@ public:
     virtual void set_button_image(int id, int toolbar_id, int command) = 0;
     // A push button shows this image (the resources' mask colour transparent).
     virtual void set_button_picture(int id, const Image& image) = 0;
+    // A static text's colour and weight (the toolkit's own until set).
+    virtual void set_text_style(int id, const BarTextStyle& style) = 0;
     virtual Rect get_bar_rect() const = 0;
     virtual Rect get_control_rect(int id) const = 0;
     virtual void move_control(int id, const Rect& rect) = 0;

@@ -123,6 +123,9 @@ public:
     void add_bitmap_file(unsigned id, std::filesystem::path png);
     void add_cursor(unsigned id, Image image, Point hot_spot);
     void add_cursor_file(unsigned id, std::filesystem::path png, Point hot_spot);
+    // Bytes of a resource of the program's own type, by type and name (a
+    // picture file, a formatted text), kept as they are.
+    void add_data(std::string type, std::string name, std::string bytes);
     void set_folder(std::filesystem::path folder) { folder_ = std::move(folder); }
 
     const std::string* find_string(unsigned id) const;
@@ -131,6 +134,8 @@ public:
     const ToolbarResource* find_toolbar(unsigned id) const;
     const BitmapResource* find_bitmap(unsigned id) const;
     const CursorResource* find_cursor(unsigned id) const;
+    // Null when there is no resource of that type and name.
+    const std::string* find_data(std::string_view type, std::string_view name) const;
 
     // The image of a bitmap or cursor; an error naming it and the file otherwise.
     Loaded<Image> load_bitmap(unsigned id) const;
@@ -147,6 +152,7 @@ private:
     std::map<unsigned, ToolbarResource> toolbars_;
     std::map<unsigned, BitmapResource> bitmaps_;
     std::map<unsigned, CursorResource> cursors_;
+    std::map<std::pair<std::string, std::string>, std::string, std::less<>> data_;
 };
 
 // Looks resources up through tables in order. The tables are not owned and
@@ -172,6 +178,8 @@ public:
     Loaded<ToolbarSpec> load_toolbar(unsigned id) const;
     Loaded<Image> load_bitmap(unsigned id) const;
     Loaded<Cursor> load_cursor(unsigned id) const;
+    // The first table's bytes of that type and name; null when none has them.
+    const std::string* find_data(std::string_view type, std::string_view name) const;
 
 private:
     std::vector<const ResourceTable*> tables_;

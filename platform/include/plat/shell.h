@@ -12,7 +12,8 @@ class WinApp;
 struct ShellOptions {
     std::string title;
     // When not negative, the main window is asked to close this many
-    // milliseconds after start-up (start-up smoke tests).
+    // milliseconds after start-up began (start-up smoke tests); a dialog
+    // shown modally then, even one the start-up shows, is closed first.
     int close_after_ms = -1;
 };
 

@@ -111,6 +111,15 @@ const ToolbarResource* ResourceTable::find_toolbar(unsigned id) const { return f
 const BitmapResource* ResourceTable::find_bitmap(unsigned id) const { return find_in(bitmaps_, id); }
 const CursorResource* ResourceTable::find_cursor(unsigned id) const { return find_in(cursors_, id); }
 
+void ResourceTable::add_data(std::string type, std::string name, std::string bytes) {
+    data_[{std::move(type), std::move(name)}] = std::move(bytes);
+}
+
+const std::string* ResourceTable::find_data(std::string_view type, std::string_view name) const {
+    const auto it = data_.find(std::pair<std::string, std::string>(type, name));
+    return it == data_.end() ? nullptr : &it->second;
+}
+
 Loaded<Image> ResourceTable::load(const BitmapResource& bitmap, const char* what, unsigned id) const {
     Loaded<Image> result;
     if (bitmap.image) {
@@ -226,6 +235,12 @@ Loaded<Cursor> ResourceChain::load_cursor(unsigned id) const {
     for (const ResourceTable* t : tables_)
         if (t->find_cursor(id)) return t->load_cursor(id);
     return {std::nullopt, id_text("cursor", id) + ": not found"};
+}
+
+const std::string* ResourceChain::find_data(std::string_view type, std::string_view name) const {
+    for (const ResourceTable* t : tables_)
+        if (const std::string* bytes = t->find_data(type, name)) return bytes;
+    return nullptr;
 }
 
 }  // namespace plat

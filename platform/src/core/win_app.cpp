@@ -193,7 +193,8 @@ bool WinApp::DoPromptFileName(fs::path& name, const std::string& title, unsigned
     const auto add = [&](const DocTemplate* t) {
         request.filter += t->filter();
         if (request.default_extension.empty() && t->GetDocString(ext, DocTemplate::filterExt) && ext.size() > 1)
-            request.default_extension = ext.substr(1);
+            // Of several extensions (".fea;*.fez") the first.
+            request.default_extension = ext.substr(1, ext.find(';') - 1);
     };
     if (doc_template) {
         add(doc_template);

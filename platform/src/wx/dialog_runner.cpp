@@ -18,6 +18,7 @@
 #include "wx_keys.h"
 #include "wx_mouse.h"
 #include "wx_panel_host.h"
+#include "plat/docview.h"
 #include "plat/gdi.h"
 #include "plat/image.h"
 #include "plat/message_box.h"
@@ -379,6 +380,10 @@ private:
             const wxRect r = d_.GetScreenRect();
             return {r.x, r.y, r.x + r.width, r.y + r.height};
         }
+        std::string owner_title() const override {
+            const wxWindow* owner = d_.GetParent();
+            return owner ? std::string(owner->GetLabel().utf8_str()) : std::string();
+        }
         Rect widget_rect(int id) const override {
             wxWindow* w = d_.widget_for_id(id);
             if (!w) return {};
@@ -567,6 +572,7 @@ void ModelWidget::on_paint(wxPaintEvent&) {
             if (colours.bk_mode == OPAQUE) dc.FillSolidRect(r, colours.background);
             Font font = dialog_font();
             font.underline = colours.underline;
+            if (colours.bold) font.weight = FW_BOLD;
             dc.SelectObject(font);
             dc.SetBkMode(TRANSPARENT);
             dc.SetTextColor(item->IsWindowEnabled() ? colours.text : GetSysColor(COLOR_GRAYTEXT));
@@ -846,6 +852,9 @@ wxWindow* top_level_of(const Wnd* wnd) {
     wxWindow* window = dynamic_cast<wxWindow*>(host);
     if (!window)
         if (auto* panel = dynamic_cast<wx::WxPanelHost*>(host)) window = panel->wx_window();
+    // A frame is on screen through its frame host.
+    if (!window)
+        if (const auto* frame = dynamic_cast<const FrameWnd*>(wnd)) window = dynamic_cast<wxWindow*>(frame->frame_host());
     return window ? wxGetTopLevelParent(window) : nullptr;
 }
 
@@ -864,6 +873,9 @@ public:
         if (window->open()) {
             if (!dialog.ended()) {
                 window->start_script();
+                // Over its owner even when the owner reached the window
+                // manager only just before it (the main window at start).
+                window->CallAfter([window] { window->Raise(); });
                 window->ShowModal();
             }
             result = dialog.result();

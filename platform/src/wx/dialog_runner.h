@@ -33,6 +33,8 @@ public:
     virtual Rect screen_rect() const = 0;
     // Where the control's widget lies in the dialog's client area.
     virtual Rect widget_rect(int id) const = 0;
+    // The title of the window the dialog stands over; empty without one.
+    virtual std::string owner_title() const = 0;
 };
 using WxDialogScript = std::function<void(WxDialogUser&)>;
 

@@ -190,6 +190,10 @@ public:
         previous_toolkit_ = set_toolkit(&toolkit_);
         install_wx_print_dialogs();
         app_ = make_app_ ? make_app_() : nullptr;
+        if (app_ && options_.close_after_ms >= 0) {
+            close_timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { close_on_time(); });
+            close_timer_.StartOnce(std::max(1, options_.close_after_ms));
+        }
         // Watched from here on, the signals wait for the loop to end the program.
         watch_end_signals();
         if (!app_ || !app_->InitInstance()) {
@@ -203,12 +207,7 @@ public:
         // Tasks posted before the toolkit's poster was installed.
         CallAfter([] { run_posted_ui_tasks(); });
         Bind(wxEVT_IDLE, &RunApp::on_idle, this);
-        if (options_.close_after_ms >= 0) {
-            close_timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-                if (app_ && app_->main_window()) app_->main_window()->on_frame_close();
-            });
-            close_timer_.StartOnce(std::max(1, options_.close_after_ms));
-        }
+        started_ = true;
         return true;
     }
 
@@ -226,6 +225,24 @@ public:
     }
 
 private:
+    // The time of close_after_ms is up: the program closes as a user closes
+    // it. A dialog shown modally, even one the start-up shows, is closed
+    // first as by its close box; the main window closes once the start-up
+    // is over and no such dialog is left.
+    void close_on_time() {
+        bool dialog_open = false;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) {
+                dialog->Close();
+                dialog_open = true;
+            }
+        if (dialog_open || !started_) {
+            close_timer_.StartOnce(50);
+            return;
+        }
+        if (app_ && app_->main_window()) app_->main_window()->on_frame_close();
+    }
+
     struct Watch {
         RunApp* app;
         int signal;
@@ -328,6 +345,7 @@ private:
     wxTimer close_timer_;
     std::vector<std::unique_ptr<Watch>> watches_;
     long idle_count_ = 0;
+    bool started_ = false;
     bool quitting_ = false;
     bool loop_running_ = false;
     bool end_asked_ = false;

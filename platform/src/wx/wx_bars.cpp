@@ -381,8 +381,12 @@ void StatusBarWindow::on_mouse(wxMouseEvent& event) {
 }
 
 DialogBarPanel::DialogBarPanel(wxWindow* parent, unsigned bar_id, const std::vector<BarControl>& controls,
-                               FrameListener* const* listener, ButtonImageSource images)
-    : wxPanel(parent, wxID_ANY), bar_id_(bar_id), listener_(listener), images_(std::move(images)) {
+                               FrameListener* const* listener, ButtonImageSource images, ScreenOrigin origin)
+    : wxPanel(parent, wxID_ANY),
+      bar_id_(bar_id),
+      listener_(listener),
+      images_(std::move(images)),
+      origin_(std::move(origin)) {
     for (const BarControl& spec : controls) {
         Control c;
         c.spec = spec;
@@ -417,6 +421,7 @@ DialogBarPanel::DialogBarPanel(wxWindow* parent, unsigned bar_id, const std::vec
                 break;
             }
         }
+        if (!spec.visible) c.window->Hide();
         controls_.push_back(c);
     }
     layout();
@@ -519,11 +524,24 @@ void DialogBarPanel::show_bitmap(Control* c, const wxBitmap& bitmap) {
     }
 }
 
+void DialogBarPanel::set_text_style(int id, const BarTextStyle& style) {
+    Control* c = find(id);
+    if (!c || c->spec.kind != BarControl::Kind::static_text) return;
+    c->window->SetForegroundColour(wxColour(style.colour & 0xFF, (style.colour >> 8) & 0xFF, (style.colour >> 16) & 0xFF));
+    wxFont font = GetFont();
+    font.SetWeight(style.bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
+    font.SetUnderlined(style.underline);
+    c->window->SetFont(font);
+    c->window->Refresh();
+}
+
 // The bar and its controls are given in screen coordinates through the bar's
 // one origin, the inverse of move_control's: each control's own screen
-// position may still be the one before the frame moved.
+// position may still be the one before the frame moved. The origin is the
+// frame's, which stays put while a window manager moves the frame between
+// a layout's reading of a rectangle and its moving a control there.
 Rect DialogBarPanel::get_bar_rect() const {
-    const wxPoint origin = ClientToScreen(wxPoint(0, 0));
+    const wxPoint origin = origin_(this);
     const wxSize size = GetSize();
     return {origin.x, origin.y, origin.x + size.x, origin.y + size.y};
 }
@@ -532,7 +550,7 @@ Rect DialogBarPanel::get_control_rect(int id) const {
     const Control* c = find(id);
     if (!c) return {};
     const wxRect r = c->window->GetRect();
-    const wxPoint origin = ClientToScreen(wxPoint(0, 0));
+    const wxPoint origin = origin_(this);
     return {origin.x + r.x, origin.y + r.y, origin.x + r.x + r.width, origin.y + r.y + r.height};
 }
 
@@ -546,7 +564,7 @@ int DialogBarPanel::min_width(const Control& c) const {
 void DialogBarPanel::move_control(int id, const Rect& rect) {
     Control* c = find(id);
     if (!c) return;
-    const wxPoint at = ScreenToClient(wxPoint(rect.left, rect.top));
+    const wxPoint at = wxPoint(rect.left, rect.top) - origin_(this);
     c->moved = true;
     // Too narrow a button grows to the left, keeping the right edge it was given.
     const int width = std::max(rect.width(), min_width(*c));

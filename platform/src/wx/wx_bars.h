@@ -92,11 +92,14 @@ private:
 
 // Gives the image of a command on a toolbar strip (by toolbar resource id).
 using ButtonImageSource = std::function<wxBitmap(int toolbar_id, int command)>;
+// Where a window's client area lies on the screen, as its frame keeps it
+// (see WxFrameHost::screen_origin_of).
+using ScreenOrigin = std::function<wxPoint(const wxWindow* window)>;
 
 class DialogBarPanel : public wxPanel, public DialogBarView {
 public:
     DialogBarPanel(wxWindow* parent, unsigned bar_id, const std::vector<BarControl>& controls,
-                   FrameListener* const* listener, ButtonImageSource images);
+                   FrameListener* const* listener, ButtonImageSource images, ScreenOrigin origin);
 
     unsigned bar_id() const { return bar_id_; }
 
@@ -108,6 +111,7 @@ public:
     void make_image_button(int id) override;
     void set_button_image(int id, int toolbar_id, int command) override;
     void set_button_picture(int id, const Image& image) override;
+    void set_text_style(int id, const BarTextStyle& style) override;
     Rect get_bar_rect() const override;
     Rect get_control_rect(int id) const override;
     void move_control(int id, const Rect& rect) override;
@@ -132,6 +136,7 @@ private:
     unsigned bar_id_;
     FrameListener* const* listener_;
     ButtonImageSource images_;
+    ScreenOrigin origin_;
     std::vector<Control> controls_;
     int height_ = 0;
 };

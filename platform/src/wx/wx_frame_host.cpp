@@ -177,6 +177,7 @@ WxFrameHost::WxFrameHost()
     };
     Bind(wxEVT_SIZE, [this, note_normal](wxSizeEvent& e) mutable {
         note_normal(e);
+        screen_origin_.reset();
         // The frame's window hears its resizes, as any window does: it lays
         // out what hangs on its size (toolbar rows, the prompt line).
         if (auto* window = destroyed_ ? nullptr : dynamic_cast<Wnd*>(listener_)) {
@@ -186,7 +187,10 @@ WxFrameHost::WxFrameHost()
             window->on_size({std::max(0, client.x), std::max(0, client.y)});
         }
     });
-    Bind(wxEVT_MOVE, [note_normal](wxMoveEvent& e) mutable { note_normal(e); });
+    Bind(wxEVT_MOVE, [this, note_normal](wxMoveEvent& e) mutable {
+        note_normal(e);
+        screen_origin_.reset();
+    });
 }
 
 WxFrameHost::~WxFrameHost() {
@@ -205,6 +209,18 @@ void WxFrameHost::set_listener(FrameListener* listener) {
 }
 
 Rect WxFrameHost::window_rect() const { return rect_of(GetScreenRect()); }
+
+wxPoint WxFrameHost::screen_origin_of(const wxWindow* window) const {
+    // The frame's parts have no borders: a part's client area starts where
+    // the part does in its parent's.
+    wxPoint within;
+    const wxWindow* w = window;
+    for (; w && w != this && !w->IsTopLevel(); w = w->GetParent()) within += w->GetPosition();
+    // Not one of the frame's parts: the server's answer.
+    if (w != this) return window ? window->ClientToScreen(wxPoint(0, 0)) : wxPoint();
+    if (!screen_origin_) screen_origin_ = ClientToScreen(wxPoint(0, 0));
+    return *screen_origin_ + within;
+}
 
 void WxFrameHost::set_title(const std::string& title) { SetTitle(wx_text(title)); }
 
@@ -377,6 +393,7 @@ void WxFrameHost::refresh_menu_texts(wxMenu* menu) {
 
 void WxFrameHost::on_idle(wxIdleEvent& event) {
     event.Skip();
+    screen_origin_.reset();
     wxMenuBar* bar = destroyed_ ? nullptr : GetMenuBar();
     if (!bar || !listener_ || menu_pending_) return;
     for (std::size_t i = 0; i < bar->GetMenuCount() && listener_; ++i) refresh_menu_texts(bar->GetMenu(i));
@@ -542,7 +559,9 @@ bool WxFrameHost::toolbar_visible(int bar) const {
 
 Rect WxFrameHost::toolbar_rect(int bar) const {
     if (bar < 0 || bar >= int(bars_.size())) return {};
-    return rect_of(bars_[bar].window->GetScreenRect());
+    const wxPoint origin = screen_origin_of(bars_[bar].window);
+    const wxSize size = bars_[bar].window->GetSize();
+    return {origin.x, origin.y, origin.x + size.x, origin.y + size.y};
 }
 
 void WxFrameHost::dock_toolbar(int bar, const Rect* at) {
@@ -561,7 +580,7 @@ void WxFrameHost::dock_toolbar(int bar, const Rect* at) {
         layout_dock();
         return;
     }
-    const wxPoint p = dock_->ScreenToClient(wxPoint(at->left, at->top));
+    const wxPoint p = wxPoint(at->left, at->top) - screen_origin_of(dock_);
     b.left = std::max(0, p.x);
     // The row whose band holds the point; above all rows a new first one, below them a new last one.
     int found = p.y < 0 ? first_row - 1 : last_row + 1;
@@ -587,7 +606,7 @@ Rect WxFrameHost::toolbar_button_rect(int bar, unsigned command) const {
     if (bar < 0 || bar >= int(bars_.size())) return {};
     const Rect r = bars_[bar].window->button_rect(command);
     if (r.width() <= 0) return {};
-    const wxPoint origin = bars_[bar].window->ClientToScreen(wxPoint(0, 0));
+    const wxPoint origin = screen_origin_of(bars_[bar].window);
     return {r.left + origin.x, r.top + origin.y, r.right + origin.x, r.bottom + origin.y};
 }
 
@@ -647,7 +666,7 @@ Rect WxFrameHost::status_pane_rect(int pane) const { return status_ ? status_->p
 
 Point WxFrameHost::status_bar_to_screen(Point p) const {
     if (!status_) return p;
-    const wxPoint s = status_->ClientToScreen(wxPoint(p.x, p.y));
+    const wxPoint s = screen_origin_of(status_) + wxPoint(p.x, p.y);
     return {s.x, s.y};
 }
 
@@ -657,8 +676,10 @@ void WxFrameHost::redraw_status_pane(int pane) {
 
 DialogBarView* WxFrameHost::create_dialog_bar(unsigned bar_id, const std::vector<BarControl>& controls) {
     if (destroyed_) return nullptr;
-    auto* bar = new DialogBarPanel(this, bar_id, controls, &listener_,
-                                   [this](int toolbar_id, int command) { return button_image(toolbar_id, command); });
+    auto* bar = new DialogBarPanel(
+        this, bar_id, controls, &listener_,
+        [this](int toolbar_id, int command) { return button_image(toolbar_id, command); },
+        [this](const wxWindow* window) { return screen_origin_of(window); });
     // Above the status bar, the first bar lowest.
     root_->Insert(2, bar, 0, wxEXPAND);
     dialog_bars_.push_back(bar);

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -95,6 +96,16 @@ public:
     Size primary_screen_size() const override;
     Size icon_size() const override;
 
+    // Where the client area of the window (the frame or one of its parts)
+    // lies on the screen. The server's answer changes whenever a window
+    // manager moves or maximises the frame, also between two questions of
+    // one layout (a rectangle read, then a control moved to it): a layout
+    // made of two answers put the prompt line's edit half outside its bar.
+    // So the frame's place is asked once and kept until the frame next hears
+    // of a move or a resize or goes idle; its parts' places within it are
+    // wx's own layout's.
+    wxPoint screen_origin_of(const wxWindow* window) const;
+
     // For display tests: what the bars show.
     const ToolbarWindow* toolbar(int bar) const;
     std::string status_pane_text(int pane) const;
@@ -165,6 +176,8 @@ private:
     std::vector<std::unique_ptr<WxChildHost>> children_;
 
     Rect normal_;
+    // The frame's client origin on the screen while it holds (see screen_origin_of).
+    mutable std::optional<wxPoint> screen_origin_;
 };
 
 // Chooses a tab of a tab window as the user's click does (the listener

@@ -2,6 +2,8 @@
 
 #include <wx/wx.h>
 
+#include <dlfcn.h>
+
 #include "wx_bars.h"
 #include "wx_frame_host.h"
 #include "wx_ids.h"
@@ -51,6 +53,15 @@ std::string closed_menu_item_label(FrameHost& frame, unsigned command) {
     return item ? std::string(item->GetItemLabel().utf8_str()) : std::string();
 }
 
+std::vector<std::string> menu_bar_titles(FrameHost& frame) {
+    std::vector<std::string> titles;
+    WxFrameHost* host = wx_frame(frame);
+    wxMenuBar* bar = host ? host->GetMenuBar() : nullptr;
+    for (size_t i = 0; bar && i < bar->GetMenuCount(); ++i)
+        titles.emplace_back(bar->GetMenuLabelText(i).utf8_str());
+    return titles;
+}
+
 void highlight_menu_item(FrameHost& frame, unsigned command) {
     WxFrameHost* host = wx_frame(frame);
     if (!host) return;
@@ -91,5 +102,28 @@ std::string status_text(const FrameHost& frame, int pane) {
 }
 
 bool click_tab(TabWindowHost& tabs, int index) { return choose_tab(tabs, index); }
+
+void move_frame_on_server(FrameHost& frame, Point by) {
+    WxFrameHost* host = wx_frame(frame);
+    if (!host) return;
+#ifdef __WXGTK3__
+    // GDK moves a top level on the server at once and waits for the server;
+    // its calls are looked up in the running toolkit, which wx does not wrap.
+    using WindowOf = void* (*)(void*);
+    using Move = void (*)(void*, int, int);
+    using Sync = void (*)(void*);
+    static const auto window_of = reinterpret_cast<WindowOf>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    static const auto move = reinterpret_cast<Move>(::dlsym(RTLD_DEFAULT, "gdk_window_move"));
+    static const auto display_of = reinterpret_cast<WindowOf>(::dlsym(RTLD_DEFAULT, "gdk_window_get_display"));
+    static const auto sync = reinterpret_cast<Sync>(::dlsym(RTLD_DEFAULT, "gdk_display_sync"));
+    void* window = window_of ? window_of(host->GetHandle()) : nullptr;
+    if (!window || !move || !display_of || !sync) return;
+    const wxPoint at = host->GetPosition();
+    move(window, at.x + by.x, at.y + by.y);
+    sync(display_of(window));
+#else
+    host->Move(host->GetPosition() + wxPoint(by.x, by.y));
+#endif
+}
 
 }  // namespace plat::wx

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "plat/command.h"
 #include "plat/frame_host.h"
@@ -26,6 +27,8 @@ MenuItemState open_menu_item(FrameHost& frame, unsigned command);
 // The item's label as it stands with its menu closed: the text the toolkit
 // measures the menu by when it next opens.
 std::string closed_menu_item_label(FrameHost& frame, unsigned command);
+// The titles of the menu bar's menus, left to right, as the bar shows them.
+std::vector<std::string> menu_bar_titles(FrameHost& frame);
 
 // The menu item is highlighted (the mouse or the arrow keys rest on it),
 // then its menu closes.
@@ -37,6 +40,11 @@ std::string toolbar_tooltip(const FrameHost& frame, int bar);
 bool toolbar_button_enabled(const FrameHost& frame, int bar, unsigned command);
 int toolbar_button_check(const FrameHost& frame, int bar, unsigned command);
 std::string status_text(const FrameHost& frame, int pane);
+
+// The display server moves the frame by the given offset (as a window
+// manager does while placing or maximising it) and has done so on return;
+// the toolkit hears of it only when its events are next handled.
+void move_frame_on_server(FrameHost& frame, Point by);
 
 // The user clicks the tab of a tab window that the wx frame host made.
 bool click_tab(TabWindowHost& tabs, int index);

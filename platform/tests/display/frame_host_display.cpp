@@ -352,6 +352,33 @@ void TestApp::run_script() {
     release_left();
     check(pump_until([&] { return frame->goes == 1; }, 1000), "the bar's button sends its id");
 
+    // A window manager moves the frame between a layout's reading of a
+    // control's place and its putting the control there: the control stays
+    // where the layout put it in its bar, and the toolbar where it was docked.
+    const plat::Rect bar_before = bar->get_bar_rect();
+    const plat::Rect edit_before = bar->get_control_rect(IDC_PROMPT_EDIT);
+    const plat::Rect docked_before = host.toolbar_rect(1);
+    move_frame_on_server(host, {0, 19});
+    bar->move_control(IDC_PROMPT_EDIT, edit_before);
+    host.dock_toolbar(1, &docked_before);
+    check(pump_until([&] { return bar->get_bar_rect().top == bar_before.top + 19; }, 2000),
+          "the frame's move is heard");
+    const plat::Rect bar_after = bar->get_bar_rect();
+    const plat::Rect edit_after = bar->get_control_rect(IDC_PROMPT_EDIT);
+    std::fprintf(stderr, "edit %d,%d in its bar before the move, %d,%d after\n", edit_before.left - bar_before.left,
+                 edit_before.top - bar_before.top, edit_after.left - bar_after.left, edit_after.top - bar_after.top);
+    check(edit_after.top - bar_after.top == edit_before.top - bar_before.top &&
+              edit_after.left - bar_after.left == edit_before.left - bar_before.left,
+          "a control moved while the frame moves stays in its place in the bar");
+    const plat::Rect docked_after = host.toolbar_rect(1);
+    check(docked_after.top - bar_after.top == docked_before.top - bar_before.top &&
+              docked_after.left == docked_before.left,
+          "a toolbar docked while the frame moves stays in its row");
+    const plat::Rect go_after = bar->get_control_rect(IDC_PROMPT_GO);
+    const std::optional<plat::Colour> go_moved =
+        screen_pixel({(go_after.left + go_after.right) / 2, (go_after.top + go_after.bottom) / 2});
+    check(go_moved && *go_moved == kButtonColour, "the bar's places are the screen's once the move is heard");
+
     // With no page left, a key that only the frame's table binds (no menu shows it) reaches the frame.
     send_menu_command(host, plat::ID_FILE_CLOSE);
     check(pump_until([&] { return frame->children().empty(); }, 2000), "File Close closes the page");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -174,18 +175,25 @@ public:
 TEST(DoubleInRange, RefusesBadTextAndOutOfRangeOnlyInUsableEdits) {
     struct Case {
         const char* name;
-        std::string text;
+        std::optional<std::string> text;  // none: OK with the text as shown
         bool disable;
         int result;
         double value;
         std::vector<std::string> messages;
     };
-    const std::string number_prompt = plat::data_exchange_prompt(plat::AFX_IDP_PARSE_REAL);
+    // What the user reads for a field that holds no number in its range.
+    const std::string refused = "Spacing is out of range. The value should be greater than 0";
+    // 15 digits show it as 0.3, which reads back as another double.
+    const double start = 0.1 + 0.2;
     const Case cases[] = {
         {"a good value", "12", false, plat::IDOK, 12, {}},
-        {"text", "abc", false, 0, 2, {number_prompt}},
-        {"zero", "0", false, 0, 0, {"Value is out of range. The value should be greater than 0"}},
-        {"infinite", "inf", false, 0, 2, {number_prompt}},
+        {"unchanged", std::nullopt, false, plat::IDOK, start, {}},
+        {"empty", "", false, 0, start, {refused}},
+        {"text", "abc", false, 0, start, {refused}},
+        {"overflowing", "1e999", false, 0, start, {refused}},
+        {"not a number", "nan", false, 0, start, {refused}},
+        {"infinite", "inf", false, 0, start, {refused}},
+        {"zero", "0", false, 0, 0, {refused}},
         {"text in a disabled edit", "abc", true, plat::IDOK, 0, {}},
         {"zero in a disabled edit", "0", true, plat::IDOK, 0, {}},
     };
@@ -193,10 +201,12 @@ TEST(DoubleInRange, RefusesBadTextAndOutOfRangeOnlyInUsableEdits) {
         SCOPED_TRACE(c.name);
         plat::fake::MessageBoxRecorder boxes;
         NumberDialog dialog;
+        dialog.value = start;
+        dialog.label = "Spacing (0,inf)";
         ScriptedDialogRunner runner;
         runner.expect(IDD_NUMBER, [&](DialogDriver& d) {
-            EXPECT_EQ(d.item(IDC_NUMBER)->GetWindowText(), "2");
-            d.type(IDC_NUMBER, c.text);
+            EXPECT_EQ(d.item(IDC_NUMBER)->GetWindowText(), "0.3");
+            if (c.text) d.type(IDC_NUMBER, *c.text);
             if (c.disable) d.item(IDC_NUMBER)->EnableWindow(false);
             d.click(plat::IDOK);
             if (!d.dialog().ended()) {

@@ -84,6 +84,11 @@ TEST(PromptBar, ParsesTypedCoordinates) {
         {"10,20abc", GKT_INPUT_ABSOLUTE, ref, true, {10, 20}},
         {"x=3 y=4", GKT_INPUT_ABSOLUTE, ref, true, {3, 4}},
         {"0.5,.25", GKT_INPUT_ABSOLUTE, ref, true, {0.5, 0.25}},
+        // an exponent belongs to its number
+        {"1e3,2", GKT_INPUT_ABSOLUTE, ref, true, {1000, 2}},
+        {"2.5e-1 4", GKT_INPUT_ABSOLUTE, ref, true, {0.25, 4}},
+        {"5.1234E+5,4.5e6", GKT_INPUT_ABSOLUTE, ref, true, {512340, 4500000}},
+        {"1e-2", GKT_INPUT_ABSOLUTE, ref, false, {}},
         // relative
         {"@5,0", GKT_INPUT_ABSOLUTE, ref, true, {6, 2}},
         {" @ -1 , 3 ", GKT_INPUT_ABSOLUTE, ref, true, {0, 5}},

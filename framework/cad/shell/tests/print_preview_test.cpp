@@ -250,6 +250,23 @@ TEST_F(PrintPreviewTest, CloseEscapeAndTheMenuGiveTheFrameBack) {
     EXPECT_FALSE(host.key({plat::VK_ESCAPE}));
 }
 
+// While the preview shows, the frame's keys leave the preview's own keys to
+// it: Page Down scrolls the pages and runs no command of the frame.
+TEST_F(PrintPreviewTest, TheFramesKeysStayOffWhileThePreviewShows) {
+    constexpr unsigned kNextStage = 44275;
+    int ran = 0;
+    main->on_command(kNextStage, [&ran] { ++ran; });
+    main->set_accelerator_table(plat::AccelTable({{plat::AccelEntry::FVIRTKEY, plat::VK_NEXT, kNextStage}}));
+    ASSERT_NE(open_model(), nullptr);
+    host.command(plat::ID_FILE_PRINT_PREVIEW);
+    ASSERT_TRUE(preview.is_active());
+    EXPECT_FALSE(host.key({plat::VK_NEXT})) << "the key goes on to the preview's pages";
+    EXPECT_EQ(ran, 0);
+    host.command(GKT_ID_PREVIEW_CLOSE);
+    EXPECT_TRUE(host.key({plat::VK_NEXT}));
+    EXPECT_EQ(ran, 1);
+}
+
 TEST_F(PrintPreviewTest, PrintClosesThePreviewAndRunsThePrintDialogsJob) {
     open_model();
     int dialogs = 0;

@@ -66,7 +66,7 @@ TEST(SegmentDiscretizationDialog, RefusesOutOfRangeValues) {
     const Case cases[] = {
         {"factor 0", "0", "10", {factor_message}},
         {"negative factor", "-2", "10", {factor_message}},
-        {"text", "abc", "10", {plat::data_exchange_prompt(plat::AFX_IDP_PARSE_REAL)}},
+        {"text", "abc", "10", {factor_message}},
         {"count 0", "2", "0", {count_message}},
         {"count 1001", "2", "1001", {count_message}},
     };

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/rollup_window.h"
+
+class CMainFrame;
+class CPreferencesDialog;
+class CSeismicLoadingDialog;
+class CSSRSearchAreaDialog;
+namespace plat {
+class Document;
+}
+
+// The dialogs of the libraries above the shell, one provider per kind of
+// dialog. An empty entry is a dialog not yet there: its command is greyed.
+// What main() composes fills them (app/program).
+
+// The option dialogs and the view's Display Options.
+struct CServiceDialogs {
+    // Each shows its dialog modally with the caller's values; the answer is
+    // the dialog's (IDOK, IDCANCEL).
+    std::function<int(CPreferencesDialog&)> preferences;
+    std::function<int(CSeismicLoadingDialog&)> seismic_loading;
+    std::function<int(CSSRSearchAreaDialog&)> search_area;
+    // Made, not yet shown; it shows itself once pointed at a view.
+    std::function<std::unique_ptr<CRollupWindow>(CMainFrame&)> display_options;
+};
+
+// The property dialogs.
+struct CPropertyDialogs {
+    std::function<std::unique_ptr<CRollupWindow>(CMainFrame&, plat::Document&)> assign;
+};
+
+// The analysis dialogs.
+struct CAnalysisDialogs {
+    // The Getting Started screen: what the user chose.
+    struct WelcomeChoice {
+        bool dont_show_again = false;
+        bool getting_started = false;
+    };
+    std::function<WelcomeChoice(const std::string& product_title)> welcome;
+    std::function<std::unique_ptr<CRollupWindow>(CMainFrame&, plat::Document&)> mesh_setup;
+    std::function<std::unique_ptr<CRollupWindow>(CMainFrame&, plat::Document&)> groundwater_conditions;
+    // The window clears the frame's slot itself when the user closes it.
+    std::function<std::unique_ptr<CRollupWindow>(CMainFrame&)> show_coordinates;
+};
+
+struct CQuarvelDialogs {
+    CServiceDialogs services;
+    CPropertyDialogs properties;
+    CAnalysisDialogs analysis;
+};

@@ -1,0 +1,43 @@
+#include "app/program/compose.h"
+
+#include <memory>
+
+#include "app/interface_doc.h"
+#include "app/interface_view.h"
+#include "app/product_app.h"
+#include "framework/cad/controls/preferences_dialog.h"
+#include "framework/cad/controls/seismic_loading_dialog.h"
+#include "framework/cad/controls/ssr_search_area_dialog.h"
+#include "ui/analysis/analysis_resources.h"
+#include "ui/analysis/welcome_dialog.h"
+
+namespace {
+
+template <class Dialog>
+int run_modal(Dialog& dialog) {
+    return dialog.DoModal();
+}
+
+}  // namespace
+
+void ComposeQuarvel(CQuarvelApp& app) {
+    // The model's own document and view come with their libraries; until
+    // then the shell's layer of them draws the framework's tools.
+    app.set_model_factories([&app] { return std::make_unique<CInterfaceDoc>(app.doc_services()); },
+                            [] { return std::make_unique<CInterfaceView>(); });
+    RegisterAnalysisResources(app.resources());
+
+    CQuarvelDialogs& dialogs = app.dialogs();
+    dialogs.services.preferences = run_modal<CPreferencesDialog>;
+    dialogs.services.seismic_loading = run_modal<CSeismicLoadingDialog>;
+    dialogs.services.search_area = run_modal<CSSRSearchAreaDialog>;
+    dialogs.analysis.welcome = [&app](const std::string& title) {
+        // Over the main window, which is on screen by now.
+        CWelcomeDialog dialog(title, &app.resources(), app.main_window());
+        dialog.DoModal();
+        CAnalysisDialogs::WelcomeChoice choice;
+        choice.dont_show_again = dialog.m_dont_show != 0;
+        choice.getting_started = dialog.m_getting_started;
+        return choice;
+    };
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cmath>
+#include <string>
+
+#include "plat/text.h"
+
+// printf-style formats of the solver input in the C locale. Each double is
+// checked on its way in: a value that is not finite is noted (the solver
+// would read "inf" or "nan" as some other number), and a negative zero is
+// written as "0".
+class CSolverNumberFormat {
+public:
+    template <class... Args>
+    std::string operator()(const char* format, Args... args) {
+        return plat::format_c(format, Clean(args)...);
+    }
+
+    // False once a value that is not finite went through; Reset() starts a
+    // new check.
+    bool AllFinite() const { return finite_; }
+    void Reset() { finite_ = true; }
+
+private:
+    double Clean(double v) {
+        if (!std::isfinite(v)) finite_ = false;
+        return v == 0.0 ? 0.0 : v;
+    }
+    static int Clean(int v) { return v; }
+    static long Clean(long v) { return v; }
+    static const char* Clean(const char* s) { return s; }
+
+    bool finite_ = true;
+};

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "plat/resources.h"
+
+// The analysis dialogs' resources (the Getting Started screen's picture,
+// text and button icon), appended to the chain.
+void RegisterAnalysisResources(plat::ResourceChain& chain);
