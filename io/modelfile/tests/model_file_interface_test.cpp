@@ -517,3 +517,68 @@ TEST(ModelFileInterface, RefusesACorruptInterfacePartWithOneMessage) {
         EXPECT_EQ(read.boxes, c.shown ? 1 : 0) << c.name;
     }
 }
+
+// A model without a mesh that needs every optional section of the
+// property tables and the settings: written, read into a new document and
+// written again, the second file is the first byte for byte.
+TEST(ModelFileInterface, CarriesEveryOptionalSectionThroughASecondWrite) {
+    TestDocument document;
+    CProjectSettings& settings = document.GetProjectSettings();
+    CAnalysisSettings& a = settings.analysis();
+    a.SetNumStages(3);
+    a.SetStageNames({"Excavate", "", "Support"});
+    a.SetDisplacementResetStages({2, 3});
+    a.SetHasSearchArea(true);
+    a.SetSearchArea(500000.125, 4500000.5, 500010, 4500020.75);
+    a.SetAnalysisText("Tunnel");
+    a.SetAuthor("A. Engineer");
+    CModelData& data = settings.model_data();
+    for (int i = 0; i < CPropertyTables::kMaterialCount; ++i) {
+        CMaterialProperties& m = data.materials[std::size_t(i)];
+        m.youngs_modulus = 1000.0 + i;
+        m.stage_factors_on = i % 2;
+        m.stage_factors[1].marked = 1;
+        m.stage_factors[1].Factor(CMaterialStageFactors::kYoungsModulus) = 0.5 + 0.01 * i;
+        m.hydraulic_stage_factors_on = i % 3 == 0;
+    }
+    data.materials[3].SetCustomFieldStress(true);
+    data.materials[3].own_gravity.ground_elevation = 4500123.25;
+    data.materials[5].load_split_on = 1;
+    data.materials[5].load_split[1] = {0.5, CMaterialLoadSplit::kAdd};
+    data.materials[6].datum_on = 1;
+    data.bolts[2].bolt_type = kBoltPlainStrandCable;
+    data.bolts[2].bulges_on = 1;
+    data.joints[1].staged_slip = 1;
+    data.joints[1].stage_factors[2].defined = 1;
+    data.liners[1].staged = 1;
+    data.liners[1].stage_factors[2].marked = 1;
+    settings.loading().gravity.ground_elevation = 512345.678;
+    settings.groundwater().method = CGroundwaterSettings::kFiniteElement;
+    for (const char* name : {"clay", "silt", "sand"})
+        settings.groundwater().user_functions.push_back({name, {{0.5, 1e-7}, {500000.25, 2}}});
+    document.discretization = std::make_unique<CEnt_Discretization>(&document.GetEntityManager());
+    CPointList outline;
+    for (const DPoint p : {DPoint{500000.1, 4500000.2}, DPoint{500010.3, 4500000.2}, DPoint{500010.3, 4500010}})
+        outline.append(p);
+    ASSERT_TRUE(document.discretization->AddRegion(outline, 0.05, 1.5));
+    document.AddPiezometricLine(1, {{500000, 4500009}, {500010, 4500009.5}});
+    std::string error;
+    const std::string text = WriteText(document, nullptr, GKT_Units(kUnitsMetricMPa), &error);
+    ASSERT_FALSE(text.empty()) << error;
+    const std::vector<std::string> keys = SectionKeys(text);
+    for (const char* key : {"advanced material properties", "material_stage_factors", "groundwater_stage_factors",
+                            "load_split_factors", "datum material properties", "groundwater_material_properties",
+                            "bolt bulges", "joint_stage_factors", "liner_stage_factors", "displacement control",
+                            "piezos", "user defined groundwater function start"})
+        EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
+
+    Read read(text);
+    ASSERT_TRUE(read.read) << read.reader.GetErrorText();
+    TestDocument again;
+    LoadInto(read.reader, read.mesh, again);
+    const std::string second = WriteText(again, nullptr, GKT_Units(kUnitsMetricMPa), &error);
+    ASSERT_FALSE(second.empty()) << error;
+    EXPECT_TRUE(second == text) << "first difference at byte "
+                                << std::mismatch(second.begin(), second.end(), text.begin(), text.end()).first -
+                                       second.begin();
+}
