@@ -352,9 +352,12 @@ TEST(ModelFileInterface, ReadsSupportRowsByLengthAndVersion) {
     }
 }
 
-// Keywords are compared exactly after trimming; "solve" ends the part.
+// Keywords are compared exactly after trimming; lines of no keyword, a
+// block of a later program among them, are skipped; "solve" ends the part.
 TEST(ModelFileInterface, DispatchesSectionsByTheirKeyword) {
     Read read(FileWith("\nSEISMIC:\n9 9 9 9\n\nseismic: \t\n0.1 0.2 1 2\n\nno keyword:\n1 2 3\n"
+                       "\nfuture block start:\n  count: 2\n  rows start:\n    1 2\n  rows end:\nfuture block end:\n"
+                       "\nmesh setup:\n1 2 3 4 0.5 0.25\n"
                        "\nsolve\n\nSSR_zone:\n1 2 3 4 5\n"));
     ASSERT_TRUE(read.read) << read.reader.GetErrorText();
     double horizontal = 0, vertical = 0;
@@ -365,6 +368,7 @@ TEST(ModelFileInterface, DispatchesSectionsByTheirKeyword) {
     EXPECT_EQ(vertical, 0.2);
     EXPECT_TRUE(applied);
     EXPECT_EQ(stage, 2);
+    EXPECT_EQ(read.reader.GetModelValues().gradation, 0.25);
     EXPECT_FALSE(read.reader.GetModelValues().search_area_defined);
 }
 
