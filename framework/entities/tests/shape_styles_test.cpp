@@ -13,6 +13,7 @@
 #include "plat/gdi.h"
 #include "plat/image.h"
 #include "platform/testing/image_probe.h"
+#include "platform/testing/reviewed_picture.h"
 
 namespace {
 
@@ -424,17 +425,9 @@ void draw_scene(Scene& s) {
 }
 
 void expect_like_fixture(const plat::Image& image, const std::string& name) {
-    const std::filesystem::path fixture = std::filesystem::path(QUARVEL_TEST_DATA) / name;
-    const std::filesystem::path rendered = std::filesystem::path(QUARVEL_BINARY_DIR) / ("entities_" + name);
-    ASSERT_TRUE(image.write_png(rendered));
-    if (std::getenv("QUARVEL_UPDATE_FIXTURES") != nullptr) {
-        ASSERT_TRUE(image.write_png(fixture));
-    }
-    std::string error;
-    const std::optional<plat::Image> expected = plat::Image::read_png(fixture, &error);
-    ASSERT_TRUE(expected.has_value()) << error;
-    ASSERT_EQ(expected->width(), image.width());
-    ASSERT_EQ(expected->height(), image.height());
+    std::optional<plat::Image> expected;
+    plat::fake::read_reviewed_copy(image, name, expected);
+    if (!expected) return;
     const int tile = image.width() / 25;
     for (int ty = 0; ty < image.height(); ty += tile)
         for (int tx = 0; tx < image.width(); tx += tile) {
@@ -443,7 +436,7 @@ void expect_like_fixture(const plat::Image& image, const std::string& name) {
                 const int want = count_of(*expected, c, t), got = count_of(image, c, t);
                 EXPECT_LE(std::abs(want - got), 6 + want / 5)
                     << name << ": colour " << std::hex << c << std::dec << " in the tile at " << tx << ", " << ty
-                    << " (rendered: " << rendered << ")";
+                    << " (rendered: " << plat::fake::review_image_path(name) << ")";
             }
         }
 }

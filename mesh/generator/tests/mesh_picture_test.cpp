@@ -16,6 +16,7 @@
 #include "plat/gdi.h"
 #include "plat/image.h"
 #include "platform/testing/image_probe.h"
+#include "platform/testing/reviewed_picture.h"
 
 namespace {
 
@@ -133,17 +134,9 @@ struct MeshPicture {
     // Saved for review; compared tile by tile with the reviewed copy in
     // tests/data (QUARVEL_UPDATE_FIXTURES=1 writes that copy instead).
     void ExpectLikeReviewed(const std::string& file, int tile) const {
-        image.write_png(plat::fake::review_image_path(file));
-        const std::filesystem::path fixture = std::filesystem::path(QUARVEL_TEST_DATA) / file;
-        if (const char* update = std::getenv("QUARVEL_UPDATE_FIXTURES"); update && *update == '1') {
-            ASSERT_TRUE(image.write_png(fixture));
-            return;
-        }
-        std::string error;
-        const std::optional<plat::Image> expected = plat::Image::read_png(fixture, &error);
-        ASSERT_TRUE(expected) << error;
-        ASSERT_EQ(expected->width(), image.width());
-        ASSERT_EQ(expected->height(), image.height());
+        std::optional<plat::Image> expected;
+        plat::fake::read_reviewed_copy(image, file, expected);
+        if (!expected) return;
         for (int y = 0; y < image.height(); y += tile) {
             for (int x = 0; x < image.width(); x += tile) {
                 const plat::Rect r{x, y, x + tile, y + tile};

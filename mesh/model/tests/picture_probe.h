@@ -16,6 +16,7 @@
 
 #include "plat/image.h"
 #include "platform/testing/image_probe.h"
+#include "platform/testing/reviewed_picture.h"
 
 namespace model_mesh_test {
 
@@ -55,17 +56,9 @@ inline std::vector<std::vector<int>> TileCounts(const plat::Image& picture, cons
 // the reviewed picture, give or take 20 and a tenth.
 inline void ExpectLikeReviewedPicture(const plat::Image& picture, const std::string& file,
                                       const std::vector<plat::Rect>& tiles, const std::vector<plat::Colour>& colours) {
-    picture.write_png(plat::fake::review_image_path(file));
-    const std::filesystem::path fixture = std::filesystem::path(QUARVEL_TEST_DATA) / file;
-    if (const char* update = std::getenv("QUARVEL_UPDATE_FIXTURES"); update && *update == '1') {
-        ASSERT_TRUE(picture.write_png(fixture));
-        return;
-    }
-    std::string error;
-    const std::optional<plat::Image> expected = plat::Image::read_png(fixture, &error);
-    ASSERT_TRUE(expected) << error;
-    ASSERT_EQ(expected->width(), picture.width());
-    ASSERT_EQ(expected->height(), picture.height());
+    std::optional<plat::Image> expected;
+    plat::fake::read_reviewed_copy(picture, file, expected);
+    if (!expected) return;
     const std::vector<std::vector<int>> want = TileCounts(*expected, tiles, colours);
     const std::vector<std::vector<int>> have = TileCounts(picture, tiles, colours);
     for (std::size_t t = 0; t < tiles.size(); ++t) {

@@ -15,6 +15,7 @@
 #include "plat/gdi.h"
 #include "plat/image.h"
 #include "platform/testing/image_probe.h"
+#include "platform/testing/reviewed_picture.h"
 
 namespace tool_test {
 
@@ -47,17 +48,9 @@ struct Canvas {
 // rasteriser. QUARVEL_UPDATE_FIXTURES=1 writes the fixture anew.
 inline void expect_like_reviewed_picture(const plat::Image& picture, const std::string& file,
                                          const std::vector<plat::Rect>& tiles) {
-    picture.write_png(plat::fake::review_image_path(file));
-    const std::filesystem::path fixture = std::filesystem::path(QUARVEL_TEST_DATA) / file;
-    if (const char* update = std::getenv("QUARVEL_UPDATE_FIXTURES"); update && *update == '1') {
-        ASSERT_TRUE(picture.write_png(fixture));
-        return;
-    }
-    std::string error;
-    const std::optional<plat::Image> expected = plat::Image::read_png(fixture, &error);
-    ASSERT_TRUE(expected) << error;
-    ASSERT_EQ(expected->width(), picture.width());
-    ASSERT_EQ(expected->height(), picture.height());
+    std::optional<plat::Image> expected;
+    plat::fake::read_reviewed_copy(picture, file, expected);
+    if (!expected) return;
     const plat::Colour white = plat::rgb(255, 255, 255);
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         SCOPED_TRACE("tile " + std::to_string(i));
