@@ -8,6 +8,7 @@
 
 #include "framework/core/progress.h"
 #include "io/modelfile/tests/model_file_test_document.h"
+#include "mesh/generator/groundwater_lists.h"
 #include "mesh/generator/tests/mesh_checks.h"
 #include "mesh/generator/tests/shape_checks.h"
 #include "mesh/model/tests/jointed_square.h"
@@ -266,6 +267,39 @@ void AddSupports(model_mesh_test::TunnelModel& model) {
     }
 }
 
+// The text from the first occurrence of from up to the next occurrence of to.
+std::string Between(const std::string& text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos) return {};
+    return text.substr(at, text.find(to, at) - at);
+}
+
+// What only the interface part and its keyed blocks carry: named stages,
+// the project summary, user functions, and on the external boundary's
+// nodes total heads and staged displacements.
+void AddInterfaceData(model_mesh_test::TunnelModel& model) {
+    CProjectSettings& settings = *model.settings;
+    CAnalysisSettings& a = settings.analysis();
+    a.SetStageNames({"Initial", "", "Excavate"});
+    a.SetAnalysisText("Tunnel");
+    a.SetAuthor("A. Engineer");
+    a.SetComments("first \"cut\"");
+    a.SetCompany("Quarvel");
+    for (const char* name : {"clay", "silt", "sand"})
+        settings.groundwater().user_functions.push_back({name, {{0.5, 1e-7}, {500000.25, 2}}});
+    std::vector<int> nodes;
+    model.mesh->GetExternalBoundaryNodes(nodes);
+    std::vector<CNodalGroundwaterEntry> heads;
+    CStagedRestraint staging;
+    staging.staged = 1;
+    staging.factor1.Set(1, true, 0.5);
+    for (const int n : nodes) {
+        heads.push_back({n, {kGroundwaterTotalHead, 4500012.5, 0, kHeadInterpolationNone}});
+        if (model.mesh->GetNode(n)->y() < 4500000.5) model.mesh->SetNodeRestraintStaged(n, kRestraintXY, 0.01, -0.02, staging);
+    }
+    ASSERT_TRUE(model.mesh->SetNodalGroundwaterBCsFromList(heads));
+}
+
 // The second document of a round trip: the property tables, which the
 // test's loader takes only in part, and the liner of the stage blocks.
 void CarrySupports(const model_mesh_test::TunnelModel& model, TestDocument& document, CStageMesh& mesh) {
@@ -275,9 +309,9 @@ void CarrySupports(const model_mesh_test::TunnelModel& model, TestDocument& docu
 
 }  // namespace
 
-// The drawn model with its supports at real-world coordinates: the
-// formulation blocks are the fixture's, and the file read back and written
-// again is the same.
+// The drawn model with its supports and the interface part's own data at
+// real-world coordinates: the formulation blocks are the fixture's, and the
+// file read back and written again is the same.
 TEST(ModelFileRoundTrip, DrawnModelWithSupportsWritesItsFormulations) {
     model_mesh_test::TunnelModel model({500000, 4500000}, 3, kSettingsElementT6);
     std::string error;
@@ -285,6 +319,7 @@ TEST(ModelFileRoundTrip, DrawnModelWithSupportsWritesItsFormulations) {
     ASSERT_TRUE(model.AssignThreeStages());
     model.mesh->CopyMaterialsFrom(model.materials.get());
     AddSupports(model);
+    AddInterfaceData(model);
     TestDocument document(model.manager, *model.settings);
     const GKT_Units units(kUnitsMetricMPa);
     const std::string text = WriteText(document, model.mesh.get(), units, &error);
@@ -294,6 +329,11 @@ TEST(ModelFileRoundTrip, DrawnModelWithSupportsWritesItsFormulations) {
     ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
     const std::string blocks = text.substr(from, to - from);
     EXPECT_EQ(blocks, RoundTripFixture("tunnel_formulations.txt"));
+    // The heads and the staged displacements are in their blocks.
+    EXPECT_NE(Between(text, "groundwater boundary conditions start:", "groundwater boundary conditions end:")
+                  .find("4500012.5"),
+              std::string::npos);
+    EXPECT_NE(Between(text, "staged displacements start:", "staged displacements end:").find("-0.02"), std::string::npos);
 
     TestDocument read_document;
     CStageMesh read(&read_document.GetEntityManager());
