@@ -109,6 +109,16 @@ void PerElement(benchmark::State& state, int elements) {
         benchmark::Counter(double(elements), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The peer of the readers: the text split into its lines and nothing more.
+std::size_t CountLines(const std::string& text) {
+    GKT_TextFile file;
+    file.open_text(text);
+    std::string line;
+    std::size_t lines = 0;
+    while (file.read_line(line)) ++lines;
+    return lines;
+}
+
 std::string WriteHead(Model& model) {
     GKT_TextFile file;
     file.open_memory_write();
@@ -187,14 +197,7 @@ BENCHMARK(BM_ReadT6Head)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMilliseco
 void BM_SplitLinesOfT6Head(benchmark::State& state) {
     Model model(double(state.range(0)), true);
     const std::string text = WriteHead(model);
-    for (auto _ : state) {
-        GKT_TextFile file;
-        file.open_text(text);
-        std::string line;
-        std::size_t lines = 0;
-        while (file.read_line(line)) ++lines;
-        benchmark::DoNotOptimize(lines);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(CountLines(text));
     PerElement(state, model.elements);
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
 }
@@ -510,14 +513,7 @@ BENCHMARK(BM_ReadInterfacePart)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond
 void BM_SplitLinesOfInterfacePart(benchmark::State& state) {
     InterfaceModel m(double(state.range(0)));
     const std::string text = m.WriteInterface();
-    for (auto _ : state) {
-        GKT_TextFile file;
-        file.open_text(text);
-        std::string line;
-        std::size_t lines = 0;
-        while (file.read_line(line)) ++lines;
-        benchmark::DoNotOptimize(lines);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(CountLines(text));
     InterfaceCounters(state, m, text.size());
 }
 BENCHMARK(BM_SplitLinesOfInterfacePart)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "io/modelfile/model_file_rows.h"
 #include "plat/text.h"
 
 namespace {
@@ -14,19 +15,6 @@ constexpr std::string_view kMaterialRowTypes =
     "dgdggggggggggddggggggggggggggggggdggddggggggggdggggggggggggggdggdggdgddgd";
 static_assert(kMaterialRowTypes.size() == 73);
 
-// The record's stage factors 1 to 70 in the order of a row.
-constexpr std::array<std::array<int, 2>, 12> kStageFactorRuns{{{1, 23},
-                                                               {32, 37},
-                                                               {24, 31},
-                                                               {38, 42},
-                                                               {46, 53},
-                                                               {56, 58},
-                                                               {61, 70},
-                                                               {43, 43},
-                                                               {54, 54},
-                                                               {55, 55},
-                                                               {45, 45},
-                                                               {44, 44}}};
 constexpr int kStageFactorValues = 68;
 constexpr int kMaxPiezoNumber = 20;
 
@@ -223,7 +211,7 @@ void CModelFileReader::ReadMaterialStageFactorRows() {
             // The material and stage numbers: the rows come in order.
             if (n > 2) f.marked = v[2] > 0 ? 1 : 0;
             int at = 3;
-            for (const auto& run : kStageFactorRuns) {
+            for (const auto& run : model_file_rows::kStageFactorRuns) {
                 for (int k = run[0]; k <= run[1] && at < n; ++k, ++at) f.Factor(k) = v[at];
             }
         }

@@ -157,19 +157,6 @@ void CModelFileWriter::WriteAdvancedMaterialProperties() {
 }
 
 void CModelFileWriter::WriteMaterialStageFactors() {
-    // The record's factors 1 to 70 as the rows give them; 59 and 60 have no place.
-    static constexpr std::array<std::array<int, 2>, 12> kRuns{{{1, 23},
-                                                               {32, 37},
-                                                               {24, 31},
-                                                               {38, 42},
-                                                               {46, 53},
-                                                               {56, 58},
-                                                               {61, 70},
-                                                               {43, 43},
-                                                               {54, 54},
-                                                               {55, 55},
-                                                               {45, 45},
-                                                               {44, 44}}};
     const int stages = settings_.analysis().GetStageCount();
     Out("\nmaterial_stage_factors:\n");
     std::string row;
@@ -180,7 +167,7 @@ void CModelFileWriter::WriteMaterialStageFactors() {
         for (int s = 0; s < stages; ++s) {
             const CMaterialStageFactors& f = m.stage_factors[std::size_t(s)];
             row = plat::format_c("%d %d %d", number, s + 1, int(f.marked));
-            for (const auto& run : kRuns) {
+            for (const auto& run : model_file_rows::kStageFactorRuns) {
                 for (int k = run[0]; k <= run[1]; ++k) {
                     row += ' ';
                     row += plat::format_double("%g", f.Factor(k));

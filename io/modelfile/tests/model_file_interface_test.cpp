@@ -84,20 +84,32 @@ std::string Between(const std::string& text, const std::string& from, const std:
     return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
+// The settings with one user of each optional section of the property
+// tables: a material of its own field stress, staged hydraulic factors, its
+// own load split and datum values, a cable with bulges, a staged joint and
+// liner, and finite-element groundwater.
+void NeedEveryOptionalTableSection(CProjectSettings& settings) {
+    CModelData& data = settings.model_data();
+    data.materials[3].SetCustomFieldStress(true);
+    data.materials[3].hydraulic_stage_factors_on = 1;
+    data.materials[5].load_split_on = 1;
+    data.materials[5].load_split[1] = {0.5, CMaterialLoadSplit::kAdd};
+    data.materials[6].datum_on = 1;
+    data.bolts[2].bolt_type = kBoltPlainStrandCable;
+    data.bolts[2].bulges_on = 1;
+    data.joints[1].staged_slip = 1;
+    data.liners[1].staged = 1;
+    settings.groundwater().method = CGroundwaterSettings::kFiniteElement;
+}
+
 // The square crossed by a structural interface, meshed, with a composite
 // liner along the bottom.
 struct LayeredSquare {
     TestDocument document;
     CStageMesh mesh{&document.GetEntityManager()};
     bool made = false;
-    explicit LayeredSquare(bool composite) {
-        std::vector<DPoint> line;
-        for (int k = 0; k <= 10; ++k) line.push_back({double(k), 5});
-        mesh.SetExternalBoundaryPoints(mesh_checks::SquareOutline(), false);
-        const int boundary = mesh.AddInternalBoundaryPoints(line, kLineKindJointOpen);
-        made = mesh.SetJointBoundaryFlag(boundary, 1) && mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false) &&
-               mesh.HasStructuralInterfaces();
-        if (!composite) return;
+    LayeredSquare() {
+        made = MeshSquareWithStructuralInterface(mesh);
         CCompositeProperty& c = document.GetProjectSettings().model_data().composite_properties[0];
         c.SetLinerPropertyIndex(0, 1);
         c.SetLinerPropertyIndex(1, 2);
@@ -117,7 +129,7 @@ TEST(ModelFileInterface, WritesTheHeadByteForByte) {
               std::string::npos);
     EXPECT_EQ(unmeshed.find("composite_node_range"), std::string::npos);
 
-    LayeredSquare layered(true);
+    LayeredSquare layered;
     ASSERT_TRUE(layered.made);
     const int nodes = layered.mesh.GetNodeCount();
     layered.document.GetProjectSettings().SetDiscretized(true);
@@ -156,22 +168,11 @@ TEST(ModelFileInterface, WritesTheSectionsInTheirOrder) {
                                         "project summary text start", "traction groups start",
                                         "discharge sections start"}));
 
-    LayeredSquare full(true);
+    LayeredSquare full;
     ASSERT_TRUE(full.made);
     CProjectSettings& settings = full.document.GetProjectSettings();
-    CModelData& data = settings.model_data();
-    CMaterialProperties& m = data.materials[3];
-    m.SetCustomFieldStress(true);
-    m.stage_factors_on = 1;
-    m.hydraulic_stage_factors_on = 1;
-    data.materials[5].load_split_on = 1;
-    data.materials[5].load_split[1] = {0.5, CMaterialLoadSplit::kAdd};
-    data.materials[6].datum_on = 1;
-    data.bolts[2].bolt_type = kBoltPlainStrandCable;
-    data.bolts[2].bulges_on = 1;
-    data.joints[1].staged_slip = 1;
-    data.liners[1].staged = 1;
-    settings.groundwater().method = CGroundwaterSettings::kFiniteElement;
+    NeedEveryOptionalTableSection(settings);
+    settings.model_data().materials[3].stage_factors_on = 1;
     settings.groundwater().user_functions.push_back({"f", {{0, 1}, {1, 2}}});
     settings.analysis().SetDisplacementResetStages({2});
     auto* grid = new CEnt_WaterPressureGrid;
@@ -545,19 +546,11 @@ TEST(ModelFileInterface, CarriesEveryOptionalSectionThroughASecondWrite) {
         m.stage_factors[1].Factor(CMaterialStageFactors::kYoungsModulus) = 0.5 + 0.01 * i;
         m.hydraulic_stage_factors_on = i % 3 == 0;
     }
-    data.materials[3].SetCustomFieldStress(true);
+    NeedEveryOptionalTableSection(settings);
     data.materials[3].own_gravity.ground_elevation = 4500123.25;
-    data.materials[5].load_split_on = 1;
-    data.materials[5].load_split[1] = {0.5, CMaterialLoadSplit::kAdd};
-    data.materials[6].datum_on = 1;
-    data.bolts[2].bolt_type = kBoltPlainStrandCable;
-    data.bolts[2].bulges_on = 1;
-    data.joints[1].staged_slip = 1;
     data.joints[1].stage_factors[2].defined = 1;
-    data.liners[1].staged = 1;
     data.liners[1].stage_factors[2].marked = 1;
     settings.loading().gravity.ground_elevation = 512345.678;
-    settings.groundwater().method = CGroundwaterSettings::kFiniteElement;
     for (const char* name : {"clay", "silt", "sand"})
         settings.groundwater().user_functions.push_back({name, {{0.5, 1e-7}, {500000.25, 2}}});
     document.discretization = std::make_unique<CEnt_Discretization>(&document.GetEntityManager());

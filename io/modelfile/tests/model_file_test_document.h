@@ -15,6 +15,7 @@
 #include "io/modelfile/model_file_document.h"
 #include "io/modelfile/model_file_reader.h"
 #include "io/modelfile/model_file_writer.h"
+#include "mesh/generator/tests/joint_fixtures.h"
 #include "mesh/model/material_mesh.h"
 #include "mesh/model/stage_mesh.h"
 #include "model/objects/boundaries/boundary_sets.h"
@@ -245,6 +246,17 @@ inline std::string Crlf(std::string_view text) {
         out += c;
     }
     return out;
+}
+
+// The 10 x 10 square crossed at y = 5 by a structural interface, meshed;
+// false when it did not mesh or the interface is missing.
+inline bool MeshSquareWithStructuralInterface(CStageMesh& mesh) {
+    std::vector<DPoint> line;
+    for (int k = 0; k <= 10; ++k) line.push_back({double(k), 5});
+    mesh.SetExternalBoundaryPoints(mesh_checks::SquareOutline(), false);
+    const int boundary = mesh.AddInternalBoundaryPoints(line, kLineKindJointOpen);
+    return mesh.SetJointBoundaryFlag(boundary, 1) && mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false) &&
+           mesh.HasStructuralInterfaces();
 }
 
 }  // namespace model_file_test
