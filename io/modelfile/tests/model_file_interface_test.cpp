@@ -351,6 +351,16 @@ TEST(ModelFileInterface, ReadsSupportRowsByLengthAndVersion) {
         EXPECT_EQ(b.bond_length, c.bond_length) << c.version;
         EXPECT_EQ(b.constant_install, c.constant_install) << c.version;
     }
+    // Below 5.04 a Swellex bolt without the shear stiffness switch (value
+    // 17) had no pre-tension (value 18).
+    for (const auto& [version, pretension] : {std::pair{"5.037", 0.0}, std::pair{"5.04", 18.0}}) {
+        std::string row = "3 ";
+        for (int k = 2; k <= 20; ++k) row += (k == 17 ? std::string("0") : std::to_string(k)) + ' ';
+        Read read(FileWith("\nmaterial_indexing:\n0 1 0 0 0 0\n\nbolt properties:\nSwellex\n" + row + "\n", version));
+        ASSERT_TRUE(read.read) << version << ": " << read.reader.GetErrorText();
+        EXPECT_EQ(read.reader.GetBoltEntry(0).swellex_pretension, pretension) << version;
+        EXPECT_EQ(read.reader.GetBoltEntry(0).constant_install, 1) << version;
+    }
 }
 
 // Keywords are compared exactly after trimming; lines of no keyword, a
