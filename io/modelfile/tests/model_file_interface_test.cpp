@@ -151,6 +151,9 @@ TEST(ModelFileInterface, WritesTheHeadByteForByte) {
     ASSERT_TRUE(read.read) << read.reader.GetErrorText();
     EXPECT_EQ(read.reader.GetModelValues().composite_first, first);
     EXPECT_EQ(read.reader.GetModelValues().composite_end, end);
+    int composite = 0;
+    for (int i = 0; i < read.mesh.GetLinerElementCount(); ++i) composite += read.mesh.GetLinerElement(i)->IsComposite();
+    EXPECT_EQ(composite, 2);
 }
 
 // The sections of a model that needs every optional one, and of a minimal
