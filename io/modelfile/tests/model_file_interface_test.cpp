@@ -187,6 +187,7 @@ TEST(ModelFileInterface, WritesTheSectionsInTheirOrder) {
     moved.changed = 1;
     moved.stored_first = moved.last_node;
     moved.stored_last = moved.first_node;
+    const int first = moved.first_node, last = moved.last_node;
     // The numbers the stage blocks give the structural interface's joints.
     for (int j = 0; j < full.mesh.GetJointElementCount(); ++j) full.mesh.GetJointRecord(j)->number = j + 1;
     std::string error;
@@ -209,6 +210,16 @@ TEST(ModelFileInterface, WritesTheSectionsInTheirOrder) {
                         "traction groups start", "groundwater boundary conditions start", "discharge sections start",
                         "staged displacements start", "liner moment bcs start", "liner hinge bcs start"}))
         << text;
+
+    // Read back, the moved liner is on its stored nodes again.
+    Read read(text);
+    ASSERT_TRUE(read.read) << read.reader.GetErrorText();
+    int restored = 0;
+    for (int i = 0; i < read.mesh.GetLinerElementCount(); ++i) {
+        const CMeshLinerElement* l = read.mesh.GetLinerElement(i);
+        restored += l->first_node == last && l->last_node == first && l->changed;
+    }
+    EXPECT_EQ(restored, 1);
 }
 
 // Fragments as the cases give them: the indexing with its empty line, a
