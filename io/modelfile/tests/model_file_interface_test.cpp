@@ -10,6 +10,7 @@
 #include "io/modelfile/tests/model_file_test_document.h"
 #include "io/modelfile/text_scan.h"
 #include "mesh/generator/tests/liner_pass_checks.h"
+#include "model/objects/lists/tests/listed_objects_fixture.h"
 #include "plat/text.h"
 #include "platform/testing/message_box_recorder.h"
 
@@ -592,6 +593,31 @@ TEST(ModelFileInterface, CarriesEveryOptionalSectionThroughASecondWrite) {
                             "bolt bulges", "joint_stage_factors", "liner_stage_factors", "displacement control",
                             "piezos", "user defined groundwater function start"})
         EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
+
+    Read read(text);
+    ASSERT_TRUE(read.read) << read.reader.GetErrorText();
+    TestDocument again;
+    LoadInto(read.reader, read.mesh, again);
+    const std::string second = WriteText(again, nullptr, GKT_Units(kUnitsMetricMPa), &error);
+    ASSERT_FALSE(second.empty()) << error;
+    EXPECT_TRUE(second == text) << "first difference at byte "
+                                << std::mismatch(second.begin(), second.end(), text.begin(), text.end()).first -
+                                       second.begin();
+}
+
+// Every kind of object the keyed blocks carry (each boundary kind, a joint
+// and a structural interface, bolts, a discharge section, traction groups
+// with their loads) at real-world coordinates: written, read into a new
+// document and written again, the same bytes.
+TEST(ModelFileInterface, CarriesTheListedObjectsThroughASecondWrite) {
+    GKT_EntityManager manager;
+    listed_objects::BuildModel(manager);
+    TestDocument document(manager, *CProjectSettings::Find(manager));
+    std::string error;
+    const std::string text = WriteText(document, nullptr, GKT_Units(kUnitsMetricMPa), &error);
+    ASSERT_FALSE(text.empty()) << error;
+    EXPECT_NE(Between(text, "\r\ndischarge sections start:", "\r\ndischarge sections end:").find("1000050"),
+              std::string::npos);
 
     Read read(text);
     ASSERT_TRUE(read.read) << read.reader.GetErrorText();
