@@ -102,6 +102,7 @@ public:
 struct OurRun {
     double input = 0.0, placement = 0.0, triangulation = 0.0, recovery_marking = 0.0, smoothing = 0.0;
     double total = 0.0;
+    int sweeps = 0;
     long long held_bytes = 0;
     std::vector<Triangle> triangles;
 };
@@ -123,12 +124,49 @@ std::vector<Triangle> InsideTriangles(const QXMesh& mesh) {
     return triangles;
 }
 
-void EnterBoundaries(QXMesh& mesh, const Tunnel& t) {
-    mesh.AddExcavationBoundaryPoints(t.opening);
-    mesh.SetExternalBoundaryPoints(t.outer, 1);
+// A model as every mesher gets it: the outer boundary, the openings (with a
+// point inside each) and the area between.
+struct Model {
+    std::vector<DPoint> outer;
+    std::vector<std::vector<DPoint>> openings;
+    std::vector<DPoint> seeds;
+    double area = 0.0;
+};
+
+Model TunnelAt(double spacing, double dx, double dy) {
+    const Tunnel t = Moved(MakeTunnel(spacing), dx, dy);
+    return {t.outer, {t.opening}, {{kCentreX + dx, kCentreY + dy}}, kWidth * kHeight - kPi * kRadius * kRadius};
 }
 
-OurRun RunOurs(const Tunnel& t) {
+// Points every `spacing` along the closed polygon's sides.
+std::vector<DPoint> Divided(const std::vector<DPoint>& corners, double spacing) {
+    std::vector<DPoint> out;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const DPoint& a = corners[i];
+        const DPoint& b = corners[(i + 1) % corners.size()];
+        const int n = std::max(1, int(std::lround(std::hypot(b.x - a.x, b.y - a.y) / spacing)));
+        for (int k = 0; k < n; ++k) out.push_back({a.x + (b.x - a.x) * k / n, a.y + (b.y - a.y) * k / n});
+    }
+    return out;
+}
+
+// A 4 x 2 box with a 0.5 x 0.5 excavation at its centre, every boundary
+// divided at the spacing.
+Model BoxAt(double spacing, double dx, double dy) {
+    Model m;
+    m.outer = Moved(Divided({{0, 0}, {4, 0}, {4, 2}, {0, 2}}, spacing), dx, dy);
+    m.openings.push_back(Moved(Divided({{1.75, 0.75}, {2.25, 0.75}, {2.25, 1.25}, {1.75, 1.25}}, spacing), dx, dy));
+    m.seeds.push_back({2.0 + dx, 1.0 + dy});
+    m.area = 8.0 - 0.25;
+    return m;
+}
+
+void EnterBoundaries(QXMesh& mesh, const Model& m) {
+    for (const std::vector<DPoint>& opening : m.openings) mesh.AddExcavationBoundaryPoints(opening);
+    mesh.SetExternalBoundaryPoints(m.outer, 1);
+}
+
+OurRun RunOurs(const Model& t) {
     OurRun run;
     const long long base = g_current;
     auto mesh = std::make_unique<TimedMesh>();
@@ -137,10 +175,11 @@ OurRun RunOurs(const Tunnel& t) {
     run.input = Seconds(start);
     const bool generated = mesh->GenerateMesh(1, 0, 0.0, 0);
     run.total = Seconds(start);
-    if (!generated) std::fprintf(stderr, "bench_mesher: the tunnel model was not meshed\n");
+    if (!generated) std::fprintf(stderr, "bench_mesher: the model was not meshed: %s\n", mesh->GetErrorText().c_str());
     run.placement = mesh->Between("Inserting Nodes", "Generating Mesh");
     const double generating = mesh->Between("Generating Mesh", "Smoothing Mesh");
     run.smoothing = mesh->Between("Smoothing Mesh", "Setting Boundary Conditions");
+    run.sweeps = mesh->GetSmoothingSweeps();
     run.held_bytes = g_current - base;
     run.triangles = InsideTriangles(*mesh);
     mesh.reset();
@@ -185,7 +224,7 @@ bool Run(const std::vector<std::string>& args, const std::filesystem::path& log)
 
 // Gmsh on the same boundary points (each boundary segment one mesh segment)
 // with a constant interior size; its time is the 2D meshing time it reports.
-bool GmshOnce(const Tunnel& t, double size, const std::filesystem::path& folder, PeerRun& run) {
+bool GmshOnce(const Model& t, double size, const std::filesystem::path& folder, PeerRun& run) {
     const std::filesystem::path geo = folder / "tunnel.geo", msh = folder / "tunnel.msh", log = folder / "gmsh.log";
     {
         std::ofstream out(geo);
@@ -205,8 +244,10 @@ bool GmshOnce(const Tunnel& t, double size, const std::filesystem::path& folder,
             out << "Curve Loop(" << id << ") = {" << first_line << ":" << line << "};\n";
         };
         loop(t.outer, 1);
-        loop(t.opening, 2);
-        out << "Plane Surface(1) = {1, 2};\n";
+        for (std::size_t i = 0; i < t.openings.size(); ++i) loop(t.openings[i], int(i) + 2);
+        out << "Plane Surface(1) = {1";
+        for (std::size_t i = 0; i < t.openings.size(); ++i) out << ", " << i + 2;
+        out << "};\n";
     }
     if (!Run({"gmsh", "-2", "-algo", "del2d", "-nt", "1", geo.string(), "-format", "msh22", "-o", msh.string()},
              log)) {
@@ -268,9 +309,8 @@ PeerRun Tune(std::size_t target, double size, Once&& once) {
     return run;
 }
 
-// The side of equilateral triangles of which count fill the model.
-double SideForCount(std::size_t count) {
-    const double area = kWidth * kHeight - kPi * kRadius * kRadius;
+// The side of equilateral triangles of which count fill the area.
+double SideForCount(double area, std::size_t count) {
     return std::sqrt(4.0 * area / (std::sqrt(3.0) * double(count)));
 }
 
@@ -284,15 +324,18 @@ using Criteria = CGAL::Delaunay_mesh_size_criteria_2<Cdt>;
 
 // CGAL's constrained Delaunay triangulation of the same points and segments
 // refined with shape bound 0.125 and a size bound; the opening is seeded out.
-bool CgalOnce(const Tunnel& t, double size, PeerRun& run) {
+bool CgalOnce(const Model& t, double size, PeerRun& run) {
     Cdt cdt;
     const auto start = std::chrono::steady_clock::now();
-    for (const auto* points : {&t.outer, &t.opening}) {
+    std::vector<const std::vector<DPoint>*> polygons{&t.outer};
+    for (const std::vector<DPoint>& opening : t.openings) polygons.push_back(&opening);
+    for (const auto* points : polygons) {
         std::vector<Cdt::Vertex_handle> v;
         for (const DPoint& p : *points) v.push_back(cdt.insert(Kernel::Point_2(p.x, p.y)));
         for (std::size_t i = 0; i < v.size(); ++i) cdt.insert_constraint(v[i], v[(i + 1) % v.size()]);
     }
-    const std::vector<Kernel::Point_2> seeds{Kernel::Point_2(kCentreX, kCentreY)};
+    std::vector<Kernel::Point_2> seeds;
+    for (const DPoint& p : t.seeds) seeds.emplace_back(p.x, p.y);
     CGAL::refine_Delaunay_mesh_2(cdt, seeds.begin(), seeds.end(), Criteria(0.125, size), false);
     run.seconds = Seconds(start);
     run.triangles.clear();
@@ -310,79 +353,151 @@ struct Peers {
     PeerRun cgal;
 };
 
-// The peers' runs at one spacing, tuned to our count once per program run.
-const Peers& PeersFor(double spacing, const Tunnel& t, std::size_t ours) {
-    static std::map<double, Peers> cache;
-    auto found = cache.find(spacing);
+// The peers tuned to our count on one model, once per program run.
+Peers& PeersFor(const std::string& key, const Model& t, std::size_t ours, bool with_gmsh) {
+    static std::map<std::string, Peers> cache;
+    auto found = cache.find(key);
     if (found != cache.end()) return found->second;
-    Peers& peers = cache[spacing];
+    Peers& peers = cache[key];
     TempFolder folder("bench_mesher");
-    if (!folder.path.empty()) {
-        peers.gmsh = Tune(ours, SideForCount(ours), [&](double size, PeerRun& run) {
+    if (with_gmsh && !folder.path.empty()) {
+        peers.gmsh = Tune(ours, SideForCount(t.area, ours), [&](double size, PeerRun& run) {
             return GmshOnce(t, size, folder.path, run);
         });
+        if (!peers.gmsh.ran) std::fprintf(stderr, "bench_mesher: gmsh did not run (scripts/install-deps --bench)\n");
     }
-    if (!peers.gmsh.ran) std::fprintf(stderr, "bench_mesher: gmsh did not run (scripts/install-deps --bench)\n");
 #if defined(QUARVEL_HAVE_CGAL)
     // A size bound is an edge length: about 1.3 sides of the mean triangle.
-    peers.cgal = Tune(ours, 1.3 * SideForCount(ours), [&](double size, PeerRun& run) { return CgalOnce(t, size, run); });
+    peers.cgal =
+        Tune(ours, 1.3 * SideForCount(t.area, ours), [&](double size, PeerRun& run) { return CgalOnce(t, size, run); });
 #else
     std::fprintf(stderr, "bench_mesher: CGAL is not installed (scripts/install-deps --bench)\n");
 #endif
     return peers;
 }
 
-// The graded tunnel mesh at a boundary spacing (in thousandths), with each
-// phase's time, the angle figures and the memory per triangle; with peers,
-// the same figures of Gmsh and CGAL at a matching count and the time ratios.
-void BM_TunnelMesh(benchmark::State& state, bool with_peers) {
-    const double spacing = double(state.range(0)) / 1000.0;
-    const Tunnel t = MakeTunnel(spacing);
-    OurRun sum, last;
+// The peer's time for one more run at its tuned size; 0 when it did not run.
+double RunPeerAgain(bool gmsh, const Model& t, const PeerRun& tuned) {
+    PeerRun run;
+    if (gmsh) {
+        TempFolder folder("bench_mesher");
+        if (folder.path.empty() || !GmshOnce(t, tuned.size, folder.path, run)) return 0.0;
+        return run.seconds;
+    }
+#if defined(QUARVEL_HAVE_CGAL)
+    if (CgalOnce(t, tuned.size, run)) return run.seconds;
+#endif
+    return 0.0;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+enum Place { kOrigin, kFar };
+enum Peer { kCgal, kCgalAndGmsh };
+
+// Our graded mesh of the model, with each phase's time, the angle figures
+// and the memory per triangle; beside it the same figures of CGAL (and
+// Gmsh) on the same points at a matching count, per triangle and as ratios.
+// The peers run between our runs, so that a change in the machine's load
+// reaches both alike; every time given is the median of the runs.
+void MeshBenchmark(benchmark::State& state, const Model& t, const std::string& key, bool with_gmsh) {
+    std::vector<double> input, placement, triangulation, recovery_marking, smoothing, total;
+    std::vector<double> peer_seconds[2];  // gmsh, cgal
+    OurRun last;
+    Peers* peers = nullptr;
     for (auto _ : state) {
         last = RunOurs(t);
         state.SetIterationTime(last.total);
-        sum.input += last.input;
-        sum.placement += last.placement;
-        sum.triangulation += last.triangulation;
-        sum.recovery_marking += last.recovery_marking;
-        sum.smoothing += last.smoothing;
-        sum.total += last.total;
+        input.push_back(last.input);
+        placement.push_back(last.placement);
+        triangulation.push_back(last.triangulation);
+        recovery_marking.push_back(last.recovery_marking);
+        smoothing.push_back(last.smoothing);
+        total.push_back(last.total);
+        const bool tuned_now = peers == nullptr;
+        if (tuned_now) peers = &PeersFor(key, t, last.triangles.size(), with_gmsh);
+        const PeerRun* runs[2] = {&peers->gmsh, &peers->cgal};
+        for (int k = 0; k < 2; ++k) {
+            if (!runs[k]->ran) continue;
+            // The tuning's last run is the first.
+            const double seconds = tuned_now && peer_seconds[k].empty() ? runs[k]->seconds
+                                                                        : RunPeerAgain(k == 0, t, *runs[k]);
+            if (seconds > 0.0) peer_seconds[k].push_back(seconds);
+        }
     }
-    const double n = double(state.iterations());
     const double triangles = double(last.triangles.size());
     const AngleFigures ours = Angles(last.triangles);
-    state.counters["boundary_points"] = double(t.outer.size() + t.opening.size());
+    std::size_t boundary_points = t.outer.size();
+    for (const std::vector<DPoint>& opening : t.openings) boundary_points += opening.size();
+    state.counters["boundary_points"] = double(boundary_points);
     state.counters["triangles"] = triangles;
-    state.counters["ms_input"] = 1e3 * sum.input / n;
-    state.counters["ms_placement"] = 1e3 * sum.placement / n;
-    state.counters["ms_triangulation"] = 1e3 * sum.triangulation / n;
-    state.counters["ms_recovery_marking"] = 1e3 * sum.recovery_marking / n;
-    state.counters["ms_smoothing"] = 1e3 * sum.smoothing / n;
-    state.counters["ns_per_tri"] = 1e9 * sum.total / n / triangles;
+    state.counters["ms_input"] = 1e3 * Median(input);
+    state.counters["ms_placement"] = 1e3 * Median(placement);
+    state.counters["ms_triangulation"] = 1e3 * Median(triangulation);
+    state.counters["ms_recovery_marking"] = 1e3 * Median(recovery_marking);
+    state.counters["ms_smoothing"] = 1e3 * Median(smoothing);
+    state.counters["ms_total"] = 1e3 * Median(total);
+    state.counters["smoothing_sweeps"] = last.sweeps;
+    const double ours_per_triangle = Median(total) / triangles;
+    state.counters["ns_per_tri"] = 1e9 * ours_per_triangle;
     state.counters["min_angle"] = ours.smallest;
     state.counters["median_min_angle"] = ours.median;
     state.counters["B_per_tri"] = double(last.held_bytes) / triangles;
-    if (!with_peers) return;
-    const Peers& peers = PeersFor(spacing, t, last.triangles.size());
-    for (const auto& [name, peer] : {std::pair<const char*, const PeerRun*>{"gmsh", &peers.gmsh},
-                                     std::pair<const char*, const PeerRun*>{"cgal", &peers.cgal}}) {
-        if (!peer->ran) continue;
-        const AngleFigures f = Angles(peer->triangles);
-        const std::string p = name;
-        state.counters[p + "_triangles"] = double(peer->triangles.size());
-        state.counters[p + "_ms"] = 1e3 * peer->seconds;
+    if (peers == nullptr) return;
+    const char* names[2] = {"gmsh", "cgal"};
+    const PeerRun* runs[2] = {&peers->gmsh, &peers->cgal};
+    for (int k = 0; k < 2; ++k) {
+        if (!runs[k]->ran || peer_seconds[k].empty()) continue;
+        const PeerRun& peer = *runs[k];
+        const AngleFigures f = Angles(peer.triangles);
+        const std::string p = names[k];
+        const double peer_triangles = double(peer.triangles.size());
+        const double seconds = Median(peer_seconds[k]);
+        state.counters[p + "_triangles"] = peer_triangles;
+        state.counters[p + "_runs"] = double(peer_seconds[k].size());
+        state.counters[p + "_ms"] = 1e3 * seconds;
+        state.counters[p + "_ns_per_tri"] = 1e9 * seconds / peer_triangles;
         state.counters[p + "_min_angle"] = f.smallest;
         state.counters[p + "_median_min_angle"] = f.median;
-        state.counters["ratio_to_" + p] = (sum.total / n) / peer->seconds;
+        // Per triangle: the counts differ by up to kCountMatch.
+        state.counters["ratio_to_" + p] = ours_per_triangle / (seconds / peer_triangles);
     }
+}
+
+// The tunnel model at a boundary spacing (in thousandths), at the origin or
+// at map coordinates.
+void BM_TunnelMesh(benchmark::State& state, Place place, Peer peer) {
+    const double spacing = double(state.range(0)) / 1000.0;
+    const bool far = place == kFar;
+    const Model t = TunnelAt(spacing, far ? kFarX : 0.0, far ? kFarY : 0.0);
+    MeshBenchmark(state, t, "tunnel " + std::to_string(state.range(0)) + (far ? " far" : ""), peer == kCgalAndGmsh);
+}
+
+// The 4 x 2 box with its excavation at a boundary spacing (in thousandths).
+void BM_BoxMesh(benchmark::State& state, Place place) {
+    const double spacing = double(state.range(0)) / 1000.0;
+    const bool far = place == kFar;
+    const Model t = BoxAt(spacing, far ? kFarX : 0.0, far ? kFarY : 0.0);
+    MeshBenchmark(state, t, "box " + std::to_string(state.range(0)) + (far ? " far" : ""), false);
 }
 
 }  // namespace
 
-// The tunnel model at spacings 0.37 (about 176k triangles) and 0.46 (113k), with the peers.
-BENCHMARK_CAPTURE(BM_TunnelMesh, with_peers, true)
-    ->Arg(370)->Arg(460)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-// Time per triangle from about 10k to 1M triangles.
-BENCHMARK_CAPTURE(BM_TunnelMesh, flatness, false)
-    ->Arg(1550)->Arg(490)->Arg(155)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+// The tunnel model at spacings 1.55, 0.49 and 0.155 (about 10k, 100k and 1M
+// triangles), at the origin and at (4.2e5, 6.1e6): time per triangle flat
+// across the sizes and alike at both places, beside CGAL on the same points.
+// Five runs of each, the peers' alternated with ours.
+BENCHMARK_CAPTURE(BM_TunnelMesh, origin, kOrigin, kCgal)
+    ->Arg(1550)->Arg(490)->Arg(155)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TunnelMesh, far, kFar, kCgal)
+    ->Arg(1550)->Arg(490)->Arg(155)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+// At spacing 0.37 (about 176k triangles), beside Gmsh as well.
+BENCHMARK_CAPTURE(BM_TunnelMesh, with_gmsh, kOrigin, kCgalAndGmsh)
+    ->Arg(370)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+// The box at spacing 0.03 (about 36k elements), at both places.
+BENCHMARK_CAPTURE(BM_BoxMesh, origin, kOrigin)->Arg(30)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BoxMesh, far, kFar)->Arg(30)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -11,11 +13,14 @@
 #include <vector>
 
 #include "bench/allocation_counter.h"
+#include "bench/temp_folder.h"
 #include "bench/tunnel_model.h"
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/core/file_section.h"
+#include "io/modelfile/model_file_context.h"
 #include "io/modelfile/model_file_document.h"
 #include "io/modelfile/model_file_reader.h"
+#include "io/modelfile/model_file_service.h"
 #include "io/modelfile/model_file_writer.h"
 #include "io/modelfile/property_marks.h"
 #include "mesh/generator/groundwater_lists.h"
@@ -519,3 +524,117 @@ void BM_SplitLinesOfInterfacePart(benchmark::State& state) {
 BENCHMARK(BM_SplitLinesOfInterfacePart)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// Saving and opening through the model-file service: the project file put
+// in place whole (written, synced, renamed) and read into a new document,
+// and the same as a compressed project; against the plain writing (with a
+// sync) and reading of the same bytes in the same run.
+namespace {
+
+// The saved model's document, or a new one that an open fills.
+class ServiceContext : public CModelFileContext {
+public:
+    explicit ServiceContext(Model& model) : document_(&model.document), analysis_(model.mesh.get()) {}
+    ServiceContext() : own_(std::make_unique<BenchDocument>()), document_(own_.get()) {}
+
+    GKT_EntityManager& GetEntityManager() override { return document().manager; }
+    CProjectSettings& GetProjectSettings() override { return *document().settings; }
+    bool GetAutoLinerRemoval() const override { return true; }
+    bool ComputePorePressures(bool element_values, std::string& error) override {
+        return analysis_ == nullptr || ::ComputePorePressures(*document().settings, document().manager, *analysis_,
+                                                              element_values, error);
+    }
+    std::string GetVersionText() const override { return {}; }
+    CStageMesh* GetAnalysisMesh() override { return analysis_; }
+    CMaterialMesh* GetMaterialMesh() override { return nullptr; }
+    CMaterialMesh* GetBeforeEditMaterialMesh() override { return nullptr; }
+    GKT_Units& GetUnits() override { return units_; }
+    bool UsesFEGroundwater() override { return false; }
+    std::filesystem::path GetGroundwaterPath() const override { return {}; }
+    void SetGroundwaterPath(const std::filesystem::path&) override {}
+    void SelectUnitSystem(int code) override { units_.set_system(code); }
+    void SetAutoLinerRemoval(bool) override {}
+    void TakeMeshes(CStageMesh* analysis, std::unique_ptr<CMaterialMesh>, std::unique_ptr<CMaterialMesh>) override {
+        analysis_ = analysis;
+    }
+
+private:
+    BenchDocument& document() { return *document_; }
+
+    std::unique_ptr<BenchDocument> own_;
+    BenchDocument* document_ = nullptr;
+    CStageMesh* analysis_ = nullptr;
+    GKT_Units units_{kUnitsMetricMPa};
+};
+
+// The bytes written and synced as one plain file, replacing nothing.
+bool WritePlain(const std::filesystem::path& path, const std::string& bytes) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) return false;
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0 &&
+                   ::fsync(::fileno(out)) == 0;
+    return std::fclose(out) == 0 && written;
+}
+
+std::string ReadPlain(const std::filesystem::path& path) {
+    std::string text;
+    if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
+        char buffer[1 << 16];
+        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, in)) text.append(buffer, n);
+        std::fclose(in);
+    }
+    return text;
+}
+
+enum class Road { save, save_plain, open, open_plain, save_compressed, open_compressed };
+
+void ModelFileRoad(benchmark::State& state, Road road) {
+    Model model(double(state.range(0)), true);
+    if (!model.made) state.SkipWithError("the model did not mesh");
+    TempFolder folder("bench_model_file"), temp("bench_model_file_temp");
+    const std::filesystem::path fea = folder.path / "model.fea", fez = folder.path / "model.fez";
+    ServiceContext context(model);
+    CModelFileService service(context, temp.path);
+    if (!service.WriteModelFile(fea, false) || !service.SaveCompressed(fez)) state.SkipWithError("the save failed");
+    const std::string bytes = ReadPlain(fea);
+    long long peak = 0;
+    for (auto _ : state) {
+        const long long before = allocation_counter::g_current;
+        allocation_counter::g_peak = before;
+        bool done = true;
+        switch (road) {
+        case Road::save: done = service.WriteModelFile(fea, false); break;
+        case Road::save_plain: done = WritePlain(folder.path / "plain.fea", bytes); break;
+        case Road::save_compressed: done = service.SaveCompressed(fez); break;
+        case Road::open_plain: done = !ReadPlain(fea).empty(); break;
+        case Road::open:
+        case Road::open_compressed: {
+            ServiceContext opened;
+            CModelFileService opening(opened, temp.path);
+            done = road == Road::open ? opening.ReadModelFile(fea, false) : opening.OpenCompressed(fez);
+            done = done && opened.GetAnalysisMesh() != nullptr;
+            break;
+        }
+        }
+        if (!done) state.SkipWithError("the road failed");
+        peak = std::max(peak, allocation_counter::g_peak - before);
+    }
+    PerElement(state, model.elements);
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
+    state.counters["peak_MB"] = double(peak) / 1e6;
+    state.counters["peak_bytes_per_element"] = double(peak) / std::max(model.elements, 1);
+}
+}  // namespace
+
+void BM_SaveThroughService(benchmark::State& state) { ModelFileRoad(state, Road::save); }
+void BM_SavePlainBytes(benchmark::State& state) { ModelFileRoad(state, Road::save_plain); }
+void BM_SaveCompressed(benchmark::State& state) { ModelFileRoad(state, Road::save_compressed); }
+void BM_OpenThroughService(benchmark::State& state) { ModelFileRoad(state, Road::open); }
+void BM_ReadPlainBytes(benchmark::State& state) { ModelFileRoad(state, Road::open_plain); }
+void BM_OpenCompressed(benchmark::State& state) { ModelFileRoad(state, Road::open_compressed); }
+BENCHMARK(BM_SaveThroughService)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SavePlainBytes)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveCompressed)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenThroughService)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadPlainBytes)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenCompressed)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/allocation_counter.h"
+#include "bench/tunnel_model.h"
 #include "mesh/generator/mesh.h"
 #include "tests/fixtures/mesh_point_sets.h"
 
@@ -23,7 +24,8 @@ namespace {
 using allocation_counter::g_current;
 using allocation_counter::g_peak;
 
-enum PointSet { kJitteredGrid, kUniformRandom, kTunnel };
+// The tunnel's points also at map coordinates, (4.2e5, 6.1e6) from the origin.
+enum PointSet { kJitteredGrid, kUniformRandom, kTunnel, kTunnelFar };
 
 const std::vector<DPoint>& Points(PointSet set, int count) {
     static std::map<std::pair<int, int>, std::vector<DPoint>> cache;
@@ -38,6 +40,9 @@ const std::vector<DPoint>& Points(PointSet set, int count) {
                 break;
             case kTunnel:
                 points = mesh_point_sets::Tunnel(count);
+                break;
+            case kTunnelFar:
+                points = tunnel_model::Moved(mesh_point_sets::Tunnel(count), tunnel_model::kFarX, tunnel_model::kFarY);
                 break;
         }
     }
@@ -118,4 +123,6 @@ BENCHMARK_CAPTURE(BM_Triangulate, jittered_grid, kJitteredGrid)
 BENCHMARK_CAPTURE(BM_Triangulate, uniform_random, kUniformRandom)
     ->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Triangulate, tunnel, kTunnel)
+    ->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Triangulate, tunnel_far, kTunnelFar)
     ->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);

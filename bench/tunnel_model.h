@@ -21,6 +21,9 @@ struct Tunnel {
     std::vector<DPoint> opening;
 };
 
+// Where the benchmarks also place the models: map coordinates.
+constexpr double kFarX = 4.2e5, kFarY = 6.1e6;
+
 inline Tunnel MakeTunnel(double spacing) {
     Tunnel t;
     const double sides[4][4] = {{0, 0, kWidth, 0}, {kWidth, 0, kWidth, kHeight}, {kWidth, kHeight, 0, kHeight},
@@ -37,6 +40,16 @@ inline Tunnel MakeTunnel(double spacing) {
         t.opening.push_back({kCentreX + kRadius * std::cos(a), kCentreY + kRadius * std::sin(a)});
     }
     return t;
+}
+
+// The points moved by (dx, dy).
+inline std::vector<DPoint> Moved(std::vector<DPoint> points, double dx, double dy) {
+    for (DPoint& p : points) p = {p.x + dx, p.y + dy};
+    return points;
+}
+
+inline Tunnel Moved(const Tunnel& t, double dx, double dy) {
+    return {Moved(t.outer, dx, dy), Moved(t.opening, dx, dy)};
 }
 
 }  // namespace tunnel_model

@@ -53,10 +53,14 @@ bool variable_matches(std::string_view line, std::string_view name) {
     return colon + 1 < line.size() && line[colon] == ':' && line.compare(s, name.size(), name) == 0;
 }
 
-std::string save_error_text(int error) {
+}  // namespace
+
+std::string SaveErrorText(int error) {
     return plat::format_c("Windows returned the following error while trying to save file:\n\n%s\n\nSystem Error Code:  %d\n",
                           std::strerror(error), error);
 }
+
+namespace {
 
 // A NUL-terminated copy of a value for the C conversions, on the stack when short.
 class ValueText {
@@ -198,12 +202,12 @@ bool GKT_TextFile::open_write(const fs::path& target, std::string& error) {
     if (ec) target_ = target;
     // A read-only file stays untouched, as an in-place save would leave it.
     if (::access(target_.c_str(), F_OK) == 0 && ::access(target_.c_str(), W_OK) != 0) {
-        error = save_error_text(errno);
+        error = SaveErrorText(errno);
         return false;
     }
     int failure = 0;
     if (!file_.create(target_, failure)) {
-        error = save_error_text(failure);
+        error = SaveErrorText(failure);
         return false;
     }
     buffer_.clear();
@@ -240,12 +244,28 @@ bool GKT_TextFile::flush() {
 }
 
 bool GKT_TextFile::commit(std::string& error, GKT_WriteKind kind) {
+    return prepare_commit(error, kind) && finish_commit(error, kind);
+}
+
+bool GKT_TextFile::prepare_commit(std::string& error, GKT_WriteKind kind) {
     if (!file_.is_open()) return true;
     int failure = 0;
     if (!flush()) failure = write_errno_;
-    if (!failure) file_.commit(kind == GKT_WriteKind::user_save, failure);
+    if (!failure) file_.prepare(kind == GKT_WriteKind::user_save, failure);
     if (failure) {
-        error = save_error_text(failure);
+        error = SaveErrorText(failure);
+        discard();
+        return false;
+    }
+    return true;
+}
+
+bool GKT_TextFile::finish_commit(std::string& error, GKT_WriteKind kind) {
+    if (file_.is_open() && !prepare_commit(error, kind)) return false;
+    if (!file_.is_prepared()) return true;
+    int failure = 0;
+    if (!file_.place(kind == GKT_WriteKind::user_save, failure)) {
+        error = SaveErrorText(failure);
         discard();
         return false;
     }

@@ -32,6 +32,10 @@ enum GKT_VariableType : int {
 // "String", "Quoted String", ... ; "Unknown" for any other code.
 const char* GKT_VariableTypeName(int type);
 
+// The system's message for a file that could not be saved, with the system's
+// text and code of the error.
+std::string SaveErrorText(int error);
+
 // What a written file must survive once it has replaced its target. A user's
 // save waits until the file and its folder are on the disk, so that a power cut
 // loses nothing; an undo snapshot, written after every action, needs only to
@@ -64,6 +68,14 @@ public:
     // Flushes the temporary file and renames it over the target; a user's save
     // syncs the file before and its folder after the rename.
     bool commit(std::string& error, GKT_WriteKind kind);
+    // commit() in its two halves, so that files saved together are all whole
+    // before the first takes its target's place: prepare_commit() writes what
+    // is left and makes the file whole beside its target, finish_commit()
+    // renames it over the target. On failure each discards the file (the
+    // target as it was) and gives the system's text. A memory write has
+    // nothing to do in either.
+    bool prepare_commit(std::string& error, GKT_WriteKind kind);
+    bool finish_commit(std::string& error, GKT_WriteKind kind);
     void discard();
     const std::string& written_text() const { return buffer_; }
 

@@ -115,7 +115,9 @@ bool GKT_ReplacingFile::link_named(int& error) {
     return false;
 }
 
-bool GKT_ReplacingFile::commit(bool durable, int& error) {
+bool GKT_ReplacingFile::commit(bool durable, int& error) { return prepare(durable, error) && place(durable, error); }
+
+bool GKT_ReplacingFile::prepare(bool durable, int& error) {
     if (fd_ < 0) {
         error = EBADF;
         return false;
@@ -126,9 +128,21 @@ bool GKT_ReplacingFile::commit(bool durable, int& error) {
     if (!failure && named_.empty()) link_named(failure);
     if (::close(fd_) != 0 && !failure) failure = errno;
     fd_ = -1;
-    if (!failure && ::rename(named_.c_str(), target_.c_str()) != 0) failure = errno;
     if (failure) {
         error = failure;
+        discard();
+        return false;
+    }
+    return true;
+}
+
+bool GKT_ReplacingFile::place(bool durable, int& error) {
+    if (!is_prepared()) {
+        error = EBADF;
+        return false;
+    }
+    if (::rename(named_.c_str(), target_.c_str()) != 0) {
+        error = errno;
         discard();
         return false;
     }

@@ -32,6 +32,15 @@ public:
     // before and the folder after. False with the errno value in error, the
     // file gone and the target as it was.
     bool commit(bool durable, int& error);
+    // commit() in its two halves, for files that take their targets' places
+    // together: prepare() makes the file whole (durable: on the disk) under a
+    // named temporary beside the target and closes it; place() renames it
+    // over the target (durable: then syncs the folder). Each answers false
+    // with the errno value in error, the file gone and the target as it was.
+    bool prepare(bool durable, int& error);
+    bool place(bool durable, int& error);
+    // Prepared and not yet placed or discarded.
+    bool is_prepared() const { return fd_ < 0 && !named_.empty(); }
     // Closes and removes the file; the target stays as it was.
     void discard();
 

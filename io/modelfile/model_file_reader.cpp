@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 
+#include "framework/core/file_section.h"
 #include "framework/core/progress.h"
 #include "io/modelfile/interface_keywords.h"
 #include "io/modelfile/text_scan.h"
@@ -80,7 +81,7 @@ CModelFileReader::CModelFileReader(const std::filesystem::path& path, GKT_Units*
     : path_(path), document_units_(units) {
     SetDefaults(units);
     if (!lines_.Open(path)) {
-        error_text_ = "Cannot open file " + path.string() + ": " + std::strerror(errno);
+        error_text_ = "Cannot open file \"" + path.string() + "\":\n" + std::strerror(errno);
     }
 }
 
@@ -172,6 +173,7 @@ bool CModelFileReader::Read(CStageMesh* mesh, GKT_ReadProgress* progress, bool i
     if (!ReadInterface(*mesh)) return false;
     if (program_version_ >= 5.9) BuildBoundaryTableFromV6(mesh);
     if (mesh->GetNodeCount() > 0 && !Guard([&] { Finish(*mesh); })) return false;
+    if (!ApplyGroundwaterBoundaryConditions(*mesh)) return false;
     if (document_units_ != nullptr) document_units_->set_system(file_units_.get_system());
     UpdateProgress(progress, true);
     return true;
@@ -433,6 +435,7 @@ void CModelFileReader::ReadInterfaceSections(QXMesh& mesh) {
         }
         case kKeyGeometryInfo:
             // The geometry rows of older files end the interface part.
+            ReadGeometryInfo(mesh);
             finished = true;
             break;
         default: ReadInterfaceSection(key, mesh); break;

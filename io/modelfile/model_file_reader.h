@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,6 +101,9 @@ private:
     void ReadElementLines(QXMesh& mesh, GKT_ReadProgress* progress, bool layered);
     void ReadInterfaceSections(QXMesh& mesh);
     void ReadLegacyInterface(QXMesh& mesh);
+    // The boundary rows of files before program version 5.9, after their
+    // "geometry info" line; nothing for later files.
+    void ReadGeometryInfo(QXMesh& mesh);
     void ReadPiezoLines();
     // A section of the interface part after its keyword line.
     void ReadInterfaceSection(int key, QXMesh& mesh);
@@ -157,6 +161,9 @@ private:
     bool ReadMeshBlock(QXMesh& mesh, const char* name, bool (QXMesh::*exchange)(GKT_FileSection&, int));
     // A keyed block that showed its message fails with it, at its first line.
     bool BlockFailed(int first_line, const std::string& shown);
+    // The groundwater conditions read last: they hang on the boundary nodes,
+    // which the mesh knows only once its boundaries were placed.
+    bool ApplyGroundwaterBoundaryConditions(QXMesh& mesh);
     void ReadMappedRegionLines(QXMesh& mesh);
     // One element line of the kind with its node numbers; the checks that
     // keep the mesh's rings whole come first.
@@ -178,6 +185,9 @@ private:
     int last_node_ = -1;
     int last_element_ = 0;
     std::string line_;
+    // The "groundwater boundary conditions" block as read, and its first line.
+    std::unique_ptr<GKT_FileSection> groundwater_bcs_;
+    int groundwater_bcs_line_ = 0;
     // Per node: 0 unused, 1 an element corner, 2 a midside node.
     std::vector<std::uint8_t> node_roles_;
 };

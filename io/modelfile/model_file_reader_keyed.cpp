@@ -1,5 +1,6 @@
 #include "io/modelfile/model_file_reader.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -184,7 +185,20 @@ bool CModelFileReader::ReadMeshBlock(QXMesh& mesh, const char* name,
 }
 
 bool CModelFileReader::ReadGroundwaterBoundaryConditions(QXMesh& mesh) {
-    return ReadMeshBlock(mesh, "groundwater boundary conditions", &QXMesh::SerializeGroundwaterBCs);
+    if (mesh.GetNodeCount() == 0)
+        Fail("a meshed model for the block \"groundwater boundary conditions\"", line_);
+    groundwater_bcs_line_ = lines_.GetLineNumber();
+    groundwater_bcs_ = std::make_unique<GKT_FileSection>(true, "groundwater boundary conditions start",
+                                                         "groundwater boundary conditions end");
+    ReadBlockLines(*groundwater_bcs_);
+    return true;
+}
+
+bool CModelFileReader::ApplyGroundwaterBoundaryConditions(QXMesh& mesh) {
+    if (groundwater_bcs_ == nullptr) return true;
+    const std::unique_ptr<GKT_FileSection> section = std::move(groundwater_bcs_);
+    return mesh.SerializeGroundwaterBCs(*section, analysis_.stage_count) ||
+           BlockFailed(groundwater_bcs_line_, "the block \"groundwater boundary conditions\" could not be read");
 }
 
 bool CModelFileReader::ReadStagedDisplacements(QXMesh& mesh) {

@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "framework/core/progress.h"
+#include "mesh/generator/robust_predicates.h"
 
 namespace {
 
 // Where the four bounding nodes start, before they are placed around the model.
 constexpr double kBoundingStart = 1e10;
 
-double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
 double Dot(double ax, double ay, double bx, double by) { return ax * bx + ay * by; }
 
 }  // namespace
@@ -214,7 +214,8 @@ void QXMesh::GetNodeExtents(double& min_x, double& min_y, double& max_x, double&
 CMeshEdge* QXMesh::FindEdge(int a, int b) const {
     if (GetNode(a) == nullptr || GetNode(b) == nullptr) return nullptr;
     CMeshEdge* const entry = ring_entries_[std::size_t(a)];
-    if (entry == nullptr) return nullptr;
+    // A midside node's entry is the edge it sits on, which is no ring of its own.
+    if (entry == nullptr || !entry->Touches(a)) return nullptr;
     CMeshEdge* e = entry;
     do {
         if (e->FarNode(a) == b) return e;
@@ -290,16 +291,17 @@ void QXMesh::FindRingWedge(int node, int other, CMeshEdge*& after, CMeshEdge*& b
     const DPoint& p = At(node);
     const DPoint& o = At(other);
     const double nx = o.x - p.x, ny = o.y - p.y;
-    const DPoint& fb = At(before->FarNode(node));
-    double bx = fb.x - p.x, by = fb.y - p.y;
-    double b_cross = Cross(bx, by, nx, ny);
+    const DPoint* fb = &At(before->FarNode(node));
+    double bx = fb->x - p.x, by = fb->y - p.y;
+    // The turns are exact: a wrong sign would link an edge out of its place.
+    double b_cross = robust_predicates::Orient2d(p, *fb, o);
     // A consistent ring always has a wedge; a broken one ends after one turn.
     for (CMeshEdge* start = before;;) {
         after = before->NextAt(node);
         const DPoint& fa = At(after->FarNode(node));
         const double ax = fa.x - p.x, ay = fa.y - p.y;
-        const double w = Cross(bx, by, ax, ay);
-        const double a_cross = Cross(ax, ay, nx, ny);
+        const double w = robust_predicates::Orient2d(p, *fb, fa);
+        const double a_cross = robust_predicates::Orient2d(p, fa, o);
         bool stop;
         if (w > 0.0) {
             stop = b_cross >= 0.0 && a_cross <= 0.0;
@@ -312,6 +314,7 @@ void QXMesh::FindRingWedge(int node, int other, CMeshEdge*& after, CMeshEdge*& b
         }
         if (stop || after == start) return;
         before = after;
+        fb = &fa;
         bx = ax;
         by = ay;
         b_cross = a_cross;

@@ -244,9 +244,13 @@ public:
     // Triangulation.
 
     // Connects every node into counter-clockwise triangles (the bounding nodes
-    // must have been placed). Existing elements are freed first. The nodes
-    // keep their coordinates: the jitter that separates collinear and
-    // cocircular nodes moves a copy.
+    // must have been placed). Existing elements are freed first. Orientation
+    // tests are exact on the nodes' own coordinates, so every triangle turns
+    // counter-clockwise in them. Cocircular nodes are told apart by a
+    // jittered copy: each coordinate measured from the lower left corner of
+    // the real nodes' box moves by up to 1e-10 of itself, so a model
+    // jitters alike wherever it sits. Sets the distance tolerance of the
+    // generation from the nodes' box.
     void Triangulate(GKT_ProgressStep* step);
     // Puts the bounding nodes around the real nodes at 2.5 times their
     // extents; nothing with fewer than five nodes.
@@ -254,26 +258,38 @@ public:
     // 1 when inserted; 0 when the node coincides with a node of the
     // triangulation or no triangle holds it.
     int InsertNode(int node);
-    // The triangle that holds the node, walking from the last inserted node.
+    // The triangle that holds the node, walking across the sides the node lies
+    // beyond from a triangle of the last inserted node; inside when strictly
+    // inside, on_edge (with the side's ends) when on a side within the
+    // distance tolerance.
     CMeshElement* LocateNode(int node, bool& inside, bool& on_edge, int& edge_node1, int& edge_node2);
-    // Strictly inside, or on a side within the area tolerance (the first such
-    // side in the order 0-1, 1-2, 2-0 with its end nodes).
+    // Strictly inside, or on a side within the distance tolerance (the first
+    // such side in the order 0-1, 1-2, 2-0 with its end nodes).
     bool PointInTriangle(int c0, int c1, int c2, int node, bool& inside, bool& on_edge, int& edge_node1,
                          int& edge_node2) const;
-    // The squared circumdiameter of (p, q, r); -1 unless the doubled signed
-    // area is above the area tolerance.
+    // The squared circumdiameter of (p, q, r); -1 for a clockwise triangle or
+    // one whose height over its longest side is within the distance tolerance.
     double CircumDiameterSquared(int p, int q, int r) const;
     void LegalizeQueuedEdges();
-    // Swaps the edge for the other diagonal when that gives the pair with the
-    // smaller circumdiameter; answers whether it swapped.
+    // Swaps the edge for the other diagonal when the far corner of one
+    // triangle lies inside the other's circumcircle and neither new triangle
+    // would be flat within the distance tolerance; answers whether it
+    // swapped.
     bool LegalizeEdge(CMeshEdge* edge);
     // Nodes that the last triangulation left without edges (they coincide
     // with an earlier node), in index order.
     const std::vector<int>& GetUnconnectedNodes() const { return unconnected_nodes_; }
     int GetUnconnectedNodeCount() const { return int(unconnected_nodes_.size()); }
 
-    double GetAreaTolerance() const { return area_tolerance_; }
+    // The distance within which two nodes coincide and a triangle counts as
+    // flat: 1e-9 of the larger side of the real nodes' box, no more than
+    // 1e-9 of their largest coordinate (with which the boundary input merges
+    // points) and no less than the spacing of doubles there. Set by each
+    // triangulation; 1e-9 before the first.
+    double GetDistanceTolerance() const { return distance_tolerance_; }
     double GetBaseTolerance() const { return base_tolerance_; }
+    // Triangles visited by point location in the last triangulation.
+    std::size_t GetLocationSteps() const { return location_steps_; }
     CMeshRandom& GetRandom() { return random_; }
 
     // Interior node placement (graded and uniform mesh types).
@@ -282,10 +298,12 @@ public:
     // boundary, each polygon without its closing segment; answers their mean
     // length. Without segments: shortest sqrt(largest double), longest 0.
     double GetBoundarySegmentLengths(double& shortest, double& longest) const;
-    // Jittered nodes on a grid of the mean segment length; always true.
+    // Jittered nodes on a grid of the mean segment length. False, with the
+    // error text naming the model's size and spacing, when the grid is too
+    // large to hold; nothing is placed then.
     bool InsertUniformNodes();
     // Nodes at the corners of a quadtree refined around the boundary nodes;
-    // sets fractions of the step as it goes. Always true.
+    // sets fractions of the step as it goes. False as for uniform nodes.
     bool InsertGradedNodes(GKT_ProgressStep* step);
     // Whether the point lies too close to a boundary segment to become a
     // graded node.
@@ -409,8 +427,13 @@ public:
     void MarkExcavatedElements();
 
     // Moves every interior node to the mean of its neighbours, sweep by
-    // sweep; boundary and bounding nodes stay.
+    // sweep; boundary and bounding nodes stay. A move that would turn one of
+    // the node's triangles over or flatten it is shortened, or not made.
+    // Stops when no node moved by 1e-4 of the mean length of its edges, or
+    // after 50 sweeps.
     bool SmoothMesh();
+    // The sweeps the last smoothing made.
+    int GetSmoothingSweeps() const { return smoothing_sweeps_; }
     // Turns the triangles inside the external boundary into quadrilaterals
     // (pairs of triangles) with as few triangles left as it can, keeping every
     // boundary node where it is; interior nodes are made anew. The number of
@@ -466,6 +489,8 @@ public:
     // excavation with shrinking rings down to a fan at its centre. Needs an
     // excavation and no external boundary; false with the reason otherwise.
     bool GenerateRadialMesh(double expansion_factor, int quadrilaterals, std::string& error);
+    // Why the radial mesh cannot be built from the boundaries given; empty when it can be tried.
+    std::string RadialInputError(double expansion_factor) const;
 
 protected:
     // The spatial order is the default; the index order is the order of the
@@ -514,27 +539,49 @@ private:
     std::vector<int> InsertionSequence() const;
     std::pair<CMeshElement*, CMeshElement*> FanAcross(int a, int b, int apex, int node);
     CMeshElement* SearchAllElements(int node, bool& inside, bool& on_edge, int& edge_node1, int& edge_node2);
-    bool CoincidesWithCorner(int node, const CMeshElement* element) const;
+    // A corner of the element the node was located in, or of its neighbours,
+    // within the distance tolerance of the node in x and in y; -1 when none.
+    int CoincidentCorner(int node, const CMeshElement* element) const;
+    // Inside, on a side or within the tolerance of one, from the node's
+    // orientations against the sides (none negative).
+    void Classify(const int corner[3], const double d[3], int node, bool& inside, bool& on_edge, int& edge_node1,
+                  int& edge_node2) const;
+    void SetDistanceTolerance();
+    // Whether d lies inside the circle of the counter-clockwise (a, b, c).
+    // While a triangulation runs, points on one circle within rounding are
+    // decided by the jittered copy. Points exactly on one circle count as
+    // lifted onto the paraboloid and raised by amounts that fall steeply
+    // from the largest point (by x, then y) down, a choice that does not
+    // depend on the order of insertion.
+    bool InsideCircle(int a, int b, int c, int d) const;
+    // The size measure of a new triangle; left for the end of a triangulation.
+    double NewTriangleSize(int p, int q, int r) const {
+        return insertion_xy_.empty() ? CircumDiameterSquared(p, q, r) : 0.0;
+    }
     int SplitTriangle(CMeshElement* triangle, int node);
+    int SplitEdge(CMeshEdge* edge, int node, int left_apex, int right_apex);
     static CMeshEdge* SetEdge(CMeshEdge* edge, int tail, int head, CMeshElement* left, CMeshElement* right);
     void LinkInRingAfter(int node, CMeshEdge* edge, CMeshEdge* before);
     static void SetElementOnEdge(CMeshEdge* edge, int from, CMeshElement* element);
     static void SetTriangle(CMeshElement* t, int c0, int c1, int c2, CMeshEdge* e01, CMeshEdge* e12, CMeshEdge* e20,
                             double size);
     static void ResetElement(CMeshElement* t);
-    int InsertStrictlyInside(int node);
     void SwapDiagonal(CMeshEdge* edge, CMeshElement* left, CMeshElement* right, int a, int b, int e, int f,
                       double size1, double size2);
 
     std::vector<CMeshNode> nodes_;
-    // The nodes' coordinates side by side, and their jittered copy while a
-    // triangulation runs; the geometry reads the copy when there is one.
+    // The nodes' coordinates side by side, and while a triangulation runs a
+    // copy and a jittered copy in the order of insertion; the geometry reads
+    // the copy when there is one.
     std::vector<DPoint> xy_;
+    std::vector<DPoint> insertion_xy_;
     std::vector<DPoint> jittered_;
     // Each node's entry into its ring, beside the nodes, where the rings'
     // updates reach it without touching the node records.
     std::vector<CMeshEdge*> ring_entries_;
-    const DPoint& At(int node) const { return jittered_.empty() ? xy_[std::size_t(node)] : jittered_[std::size_t(node)]; }
+    const DPoint& At(int node) const {
+        return insertion_xy_.empty() ? xy_[std::size_t(node)] : insertion_xy_[std::size_t(node)];
+    }
     // A copy of the nodes for local regeneration and mapped meshing.
     std::vector<CMeshNode> snapshot_nodes_;
     GKT_ProgressStep* progress_step_ = nullptr;
@@ -544,12 +591,14 @@ private:
     int element_type_ = kMeshElementT3;
     int joint_flag_ = 0;
     int changed_ = 0;
-    double area_tolerance_ = 1e-9;
+    double distance_tolerance_ = 1e-9;
     double base_tolerance_ = 1e-9;
-    // Scales the area tolerance of models less than a unit across.
-    double tolerance_scale_ = 1.0;
+    std::size_t location_steps_ = 0;
+    // The orientations of the node last located against its triangle's sides.
+    double located_sides_[3] = {0.0, 0.0, 0.0};
+    int smoothing_sweeps_ = 0;
     int last_inserted_ = 0;
-    // While a triangulation runs, its records, the jittered coordinates and
+    // While a triangulation runs, its records, the copied coordinates and
     // the ring entries number the nodes in the order of insertion; this gives
     // each such number's node.
     std::vector<int> insertion_order_nodes_;
@@ -598,6 +647,10 @@ private:
     static int ApexOf(const CMeshElement* triangle, int a, int b);
     void RestrainExternalBoundary();
     bool CheckBoundariesForGeneration(int mesh_type);
+    // What is wrong with a mesh just generated: an element that is not
+    // counter-clockwise, or a boundary segment that is no edge; empty when
+    // nothing is.
+    std::string GeneratedMeshError() const;
     // Interior nodes, triangles, recovery, marks, smoothing and quadrilaterals.
     bool BuildTriangles(int mesh_type, int quadrilateral, GKT_ProgressStep& insertion,
                         GKT_ProgressStep& triangulation, GKT_ProgressStep& quadrilaterals);
@@ -1620,6 +1673,9 @@ private:
     // The element types without and with midside nodes of the same shape.
     static int LinearElementType(int type);
     void RenumberJointNodes(const std::vector<int>& renumber);
+    // Springs, liner moments and hinges, liners and pending liners; those
+    // on a node that goes go with it.
+    void RenumberNodeConditions(const std::vector<int>& renumber);
     void AppendNodeRecord(const CMeshNode& node);
     // The first region of the locator that holds a test point of the
     // element (its corners off the boundaries, its centroid); -1 when none.

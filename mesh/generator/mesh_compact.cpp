@@ -1,12 +1,38 @@
 #include <algorithm>
+#include <array>
 
 #include "mesh/generator/mesh.h"
+#include "mesh/generator/node_pair.h"
 
 namespace {
 
 // The new number of a node, -1 for one that goes or was never a node.
 int Renumbered(const std::vector<int>& renumber, int node) {
     return node >= 0 && node < int(renumber.size()) ? renumber[std::size_t(node)] : -1;
+}
+
+// Keeps the records whose nodes all stay, renumbered; nodes(record) lists
+// the record's node fields (-1 in a field means none). Answers each old
+// record's new place, -1 for those dropped.
+template <class Record, class Nodes>
+std::vector<int> RenumberRecords(const std::vector<int>& renumber, std::vector<Record>& records, Nodes&& nodes) {
+    std::vector<int> places(records.size(), -1);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        Record& r = records[i];
+        bool stays = true;
+        for (int* n : nodes(r)) {
+            if (*n < 0) continue;
+            *n = Renumbered(renumber, *n);
+            stays = stays && *n >= 0;
+        }
+        if (!stays) continue;
+        places[i] = int(kept);
+        if (kept != i) records[kept] = std::move(r);
+        ++kept;
+    }
+    records.erase(records.begin() + std::ptrdiff_t(kept), records.end());
+    return places;
 }
 
 void RenumberList(const std::vector<int>& renumber, std::vector<int>& list) {
@@ -96,10 +122,40 @@ void QXMesh::CompactNodes(const std::vector<int>& renumber) {
                 first < int(renumber.size()) ? renumber[std::size_t(first)] : int(nodes_.size());
         }
     }
+    RenumberNodeConditions(renumber);
     last_inserted_ = std::max(0, Renumbered(renumber, last_inserted_));
     node_index_.Invalidate();
     ForgetExternalPlaces();
     SetChanged(1);
+}
+
+void QXMesh::RenumberNodeConditions(const std::vector<int>& renumber) {
+    RenumberRecords(renumber, springs_, [](CMeshSpring& s) { return std::array<int*, 1>{&s.node}; });
+    springs_by_node_built_ = false;
+    RenumberRecords(renumber, liner_moments_, [](CLinerMoment& m) { return std::array<int*, 1>{&m.node}; });
+    RenumberRecords(renumber, liner_hinges_, [](CLinerHinge& h) { return std::array<int*, 1>{&h.node}; });
+    ForgetLinerConditionPlaces();
+    RenumberRecords(renumber, pending_liners_, [](CPendingLiner& p) {
+        return std::array<int*, 2>{&p.first_node, &p.last_node};
+    });
+    pending_index_.clear();
+    for (int i = 0; i < int(pending_liners_.size()); ++i) {
+        const CPendingLiner& p = pending_liners_[std::size_t(i)];
+        pending_index_.emplace(OrderedNodePairKey(p.first_node, p.last_node), i);
+    }
+    // A liner whose end goes cannot stand; the layers name their base liner by its place.
+    const std::vector<int> places = RenumberRecords(renumber, liners_, [](CMeshLinerElement& l) {
+        return std::array<int*, 4>{&l.first_node, &l.last_node, &l.first_base, &l.last_base};
+    });
+    for (CMeshLinerElement& l : liners_) {
+        for (int* n : {&l.stored_first, &l.stored_last, &l.first_midside, &l.second_midside}) {
+            if (*n >= 0) *n = Renumbered(renumber, *n);
+        }
+        if (l.base_liner >= 0) l.base_liner = Renumbered(places, l.base_liner);
+        l.elements_at_ = ~std::uint64_t(0);
+    }
+    liner_index_.Clear();
+    LinersEdited();
 }
 
 void QXMesh::RenumberJointNodes(const std::vector<int>& renumber) {

@@ -6,6 +6,7 @@
 #include "framework/core/polygon.h"
 #include "framework/core/progress.h"
 #include "mesh/generator/mesh.h"
+#include "mesh/generator/robust_predicates.h"
 
 namespace {
 
@@ -339,6 +340,20 @@ bool QXMesh::CheckBoundariesForGeneration(int mesh_type) {
 
 bool QXMesh::GenerateMesh(int mesh_type, int quadrilateral, double expansion_factor, bool midside) {
     error_text_.clear();
+    // A refused call changes nothing: the mesh there is, its joints and
+    // liners, and the element and mesh types that describe them all stay.
+    if (mesh_type != kMeshTypeNone && mesh_type != kMeshTypeUniform && mesh_type != kMeshTypeGraded &&
+        mesh_type != kMeshTypeRadial) {
+        error_text_ = FormatString("Unknown mesh type %d.", mesh_type);
+        return false;
+    }
+    if (quadrilateral != 0 && quadrilateral != 1) {
+        error_text_ = FormatString("The quadrilateral flag must be 0 or 1, not %d.", quadrilateral);
+        return false;
+    }
+    if (mesh_type == kMeshTypeRadial) error_text_ = RadialInputError(expansion_factor);
+    if (!error_text_.empty() || !CheckBoundariesForGeneration(mesh_type)) return false;
+
     // Liners name nodes and edges of the elements about to go; the document
     // carries them over to the new elements by their coordinates.
     ClearLinerData();
@@ -358,11 +373,10 @@ bool QXMesh::GenerateMesh(int mesh_type, int quadrilateral, double expansion_fac
         std::vector<CMeshBoundary> internals;
         bool restrained;
         bool busy = false;
-        bool started = false;
         bool done = false;
         ~Session() {
             mesh.progress_step_ = nullptr;
-            if (started && !done) {
+            if (!done) {
                 mesh.DiscardGeneration(nodes_before);
                 mesh.external_ = std::move(external);
                 mesh.ForgetExternalPlaces();
@@ -396,12 +410,6 @@ bool QXMesh::GenerateMesh(int mesh_type, int quadrilateral, double expansion_fac
         ProgressEnd();
         return false;
     };
-    if (mesh_type != kMeshTypeNone && mesh_type != kMeshTypeUniform && mesh_type != kMeshTypeGraded &&
-        mesh_type != kMeshTypeRadial) {
-        return fail(FormatString("Unknown mesh type %d.", mesh_type));
-    }
-    if (!CheckBoundariesForGeneration(mesh_type)) return fail("");
-    session.started = true;
 
     if (mesh_type == kMeshTypeRadial) {
         ProgressText("Creating Radial Mesh");
@@ -423,6 +431,9 @@ bool QXMesh::GenerateMesh(int mesh_type, int quadrilateral, double expansion_fac
 
     ProgressText("Setting Boundary Conditions");
     AdvanceProgress();
+    // Whatever the steps did, no mesh with a turned element or a lost
+    // boundary is answered as made.
+    if (std::string error = GeneratedMeshError(); !error.empty()) return fail(std::move(error));
     SetChanged(1);
     MarkMaterialTableStale();
     ProgressEnd();
@@ -430,15 +441,50 @@ bool QXMesh::GenerateMesh(int mesh_type, int quadrilateral, double expansion_fac
     return true;
 }
 
+std::string QXMesh::GeneratedMeshError() const {
+    if (element_head_ != nullptr) {
+        const CMeshElement* t = element_head_;
+        do {
+            const DPoint& a = xy_[std::size_t(t->corners[0])];
+            const DPoint& b = xy_[std::size_t(t->corners[1])];
+            const DPoint& c = xy_[std::size_t(t->corners[2])];
+            if (!(robust_predicates::Orient2d(a, b, c) > 0.0)) {
+                return FormatString(
+                    "The generated mesh has a clockwise or flat element with corners at (%.10g, %.10g), "
+                    "(%.10g, %.10g) and (%.10g, %.10g).",
+                    a.x, a.y, b.x, b.y, c.x, c.y);
+            }
+            t = t->next;
+        } while (t != element_head_);
+    }
+    std::string error;
+    auto chain = [&](const CMeshBoundary& boundary, bool closed) {
+        const int n = boundary.count();
+        const int pairs = closed && n > 2 ? n : n - 1;
+        for (int i = 0; i < pairs && error.empty(); ++i) {
+            int p = boundary.nodes[std::size_t(i)];
+            int q = boundary.nodes[std::size_t((i + 1) % n)];
+            if (p == q || GetNode(p) == nullptr || GetNode(q) == nullptr) continue;
+            const DPoint a = xy_[std::size_t(p)], b = xy_[std::size_t(q)];
+            if (!FindEdgeBetweenNodes(p, q)) {
+                error = FormatString(
+                    "The boundary segment from (%.10g, %.10g) to (%.10g, %.10g) is not an edge of the generated mesh.",
+                    a.x, a.y, b.x, b.y);
+            }
+        }
+    };
+    chain(external_, true);
+    for (const CMeshBoundary& boundary : excavations_) chain(boundary, true);
+    for (const CMeshBoundary& boundary : internals_) chain(boundary, false);
+    return error;
+}
+
 bool QXMesh::BuildTriangles(int mesh_type, int quadrilateral, GKT_ProgressStep& insertion,
                             GKT_ProgressStep& triangulation, GKT_ProgressStep& quadrilaterals) {
     if (mesh_type != kMeshTypeNone) {
         ProgressText("Inserting Nodes");
-        if (mesh_type == kMeshTypeUniform) {
-            InsertUniformNodes();
-        } else {
-            InsertGradedNodes(&insertion);
-        }
+        const bool placed = mesh_type == kMeshTypeUniform ? InsertUniformNodes() : InsertGradedNodes(&insertion);
+        if (!placed) return false;
         insertion.set_fraction(1.0);
         AdvanceProgress();
     }

@@ -223,6 +223,15 @@ void QXMesh::ReadGroundwaterBCs(GKT_FileSection& parent, int stage_count) {
                           ReadChange change;
                           change.stage = stage;
                           change.node = ReadNodeIndex(block, "id", node_count);
+                          // The writer gives the conditions of boundary nodes, and of joint
+                          // copies through their masters: nothing else would be saved again.
+                          const CMeshNode& node = nodes_[std::size_t(change.node)];
+                          if (!node.boundary) {
+                              block.throw_error(plat::format_c("\"id\" %d is not a boundary node", change.node));
+                          }
+                          if (node.duplicate) {
+                              block.throw_error(plat::format_c("\"id\" %d is a copy of a joint node", change.node));
+                          }
                           change.bc = ReadCondition(block, true);
                           changes.push_back(change);
                       });

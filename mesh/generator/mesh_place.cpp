@@ -52,22 +52,26 @@ std::vector<DPoint> QXMesh::RealNodeCoordinates() const {
 }
 
 bool QXMesh::InsertGradedNodes(GKT_ProgressStep* step) {
-    MeshGuardAllocation([&] {
+    std::string error = MeshGuardAllocation([&] {
         const CPlacementBoundaries boundaries = PlacementBoundaries();
         // Placement reads the nodes it was given while the array grows: a copy.
         const std::vector<DPoint> nodes = RealNodeCoordinates();
         PlacementSink sink(*this, step);
-        PlaceGradedNodes(boundaries, nodes.data(), nodes.size(), sink);
+        return PlaceGradedNodes(boundaries, nodes.data(), nodes.size(), sink);
     });
-    return true;
+    if (error.empty()) return true;
+    error_text_ = std::move(error);
+    return false;
 }
 
 bool QXMesh::InsertUniformNodes() {
-    MeshGuardAllocation([&] {
+    std::string error = MeshGuardAllocation([&] {
         const CPlacementBoundaries boundaries = PlacementBoundaries();
         const std::vector<DPoint> nodes = RealNodeCoordinates();
         PlacementSink sink(*this, nullptr);
-        PlaceUniformNodes(boundaries, nodes.data(), nodes.size(), random_, sink);
+        return PlaceUniformNodes(boundaries, nodes.data(), nodes.size(), random_, sink);
     });
-    return true;
+    if (error.empty()) return true;
+    error_text_ = std::move(error);
+    return false;
 }

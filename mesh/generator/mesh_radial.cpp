@@ -56,22 +56,25 @@ CellSplit SplitCell(int a, int b, int c, int e, int i, bool quadrilaterals) {
 
 }  // namespace
 
-bool QXMesh::GenerateRadialMesh(double expansion_factor, int quadrilaterals, std::string& error) {
-    error.clear();
+std::string QXMesh::RadialInputError(double expansion_factor) const {
     const CMeshBoundary* excavation = GetExcavation(0);
     if (excavation == nullptr || excavation->count() < 3) {
-        error = "The radial mesh is built around an excavation boundary; the model has none.";
-        return false;
+        return "The radial mesh is built around an excavation boundary; the model has none.";
     }
     if (GetExternalNodeCount() > 0) {
-        error = "The radial mesh makes its own external boundary; the model already has one.";
-        return false;
+        return "The radial mesh makes its own external boundary; the model already has one.";
     }
     if (!(expansion_factor > 0.0) || !std::isfinite(expansion_factor)) {
-        error = plat::format_c("The expansion factor of the radial mesh must be a positive number, not %g.",
-                               expansion_factor);
-        return false;
+        return plat::format_c("The expansion factor of the radial mesh must be a positive number, not %g.",
+                              expansion_factor);
     }
+    return {};
+}
+
+bool QXMesh::GenerateRadialMesh(double expansion_factor, int quadrilaterals, std::string& error) {
+    error = RadialInputError(expansion_factor);
+    if (!error.empty()) return false;
+    const CMeshBoundary* excavation = GetExcavation(0);
 
     const std::vector<int> excavation_nodes = excavation->nodes;
     const std::size_t vs = excavation_nodes.size();

@@ -6,14 +6,12 @@
 
 #include "framework/core/formatting.h"
 #include "mesh/generator/mesh.h"
+#include "mesh/generator/robust_predicates.h"
 
 namespace {
 
 // Passes of swaps over the edges that cross one segment.
 constexpr int kRecoveryPasses = 100;
-
-// A node closer to a segment than this share of the segment's length lies on it.
-constexpr double kOnSegmentShare = 1e-9;
 
 std::pair<int, int> Unordered(int a, int b) { return a < b ? std::make_pair(a, b) : std::make_pair(b, a); }
 
@@ -21,22 +19,31 @@ bool Joins(const CMeshEdge* e, int a, int b) {
     return (e->tail == a && e->head == b) || (e->tail == b && e->head == a);
 }
 
-// The segment from a to b, with the points measured from a so that models far
+// The segment from a to b; the sides of points are exact, so that models far
 // from the origin lose nothing.
 struct Segment {
-    DPoint a, d;
+    DPoint a, b, d;
     double length2;
+    double tolerance;  // within it of the segment, a point lies on it
 
-    Segment(const DPoint& from, const DPoint& to) : a(from), d{to.x - from.x, to.y - from.y} {
+    Segment(const DPoint& from, const DPoint& to, double distance_tolerance)
+        : a(from), b(to), d{to.x - from.x, to.y - from.y}, tolerance(distance_tolerance) {
         length2 = d.x * d.x + d.y * d.y;
     }
     // Twice the signed area of (a, b, p): positive to the left of a -> b.
-    double Side(const DPoint& p) const { return d.x * (p.y - a.y) - d.y * (p.x - a.x); }
+    double Side(const DPoint& p) const { return robust_predicates::Orient2d(a, b, p); }
     bool OnSegment(const DPoint& p) const {
         const double side = Side(p);
-        if (!(side * side <= kOnSegmentShare * kOnSegmentShare * length2 * length2)) return false;
+        if (!(side * side <= tolerance * tolerance * length2)) return false;
         const double along = d.x * (p.x - a.x) + d.y * (p.y - a.y);
         return along > 0.0 && along < length2;
+    }
+    // Whether the segments cross at a point inside both.
+    bool Crosses(const DPoint& p, const DPoint& q) const {
+        const double sp = Side(p), sq = Side(q);
+        if (!((sp < 0.0 && sq > 0.0) || (sp > 0.0 && sq < 0.0))) return false;
+        const double sa = robust_predicates::Orient2d(p, q, a), sb = robust_predicates::Orient2d(p, q, b);
+        return (sa < 0.0 && sb > 0.0) || (sa > 0.0 && sb < 0.0);
     }
 };
 
@@ -68,7 +75,7 @@ int QXMesh::FindEdgesCrossingSegment(int a, int b, std::vector<CMeshEdge*>& edge
     edges.clear();
     if (on_segment) *on_segment = -1;
     if (GetNode(a) == nullptr || GetNode(b) == nullptr || a == b) return 0;
-    const Segment s(At(a), At(b));
+    const Segment s(At(a), At(b), distance_tolerance_);
     if (!(s.length2 > 0.0)) return 0;
     CMeshEdge* after = nullptr;
     CMeshEdge* before = nullptr;
@@ -127,8 +134,8 @@ CMeshEdge* QXMesh::SwapEdge(CMeshEdge* edge) {
     const int a = edge->tail, b = edge->head;
     const int e = ApexOf(left, a, b), f = ApexOf(right, a, b);
     if (!(DoubledArea(a, f, e) > 0.0) || !(DoubledArea(b, e, f) > 0.0)) return nullptr;
-    // Both new triangles have positive area; their measures use the area
-    // tolerance, as every other triangle's.
+    // Both new triangles turn counter-clockwise (the test is exact); their
+    // measures use the distance tolerance, as every other triangle's.
     SwapDiagonal(edge, left, right, a, b, e, f, CircumDiameterSquared(a, f, e), CircumDiameterSquared(b, e, f));
     return edge;
 }
@@ -159,14 +166,8 @@ bool QXMesh::RecoverSegment(int a, int b, std::vector<std::pair<int, int>>& pend
         // every segment that passes through no node.
         FindEdgesCrossingSegment(a, b, crossing, &through);
         if (through < 0) {
-            const Segment s(At(a), At(b));
-            auto crosses = [&](const CMeshEdge* e) {
-                const double sp = s.Side(At(e->tail)), sq = s.Side(At(e->head));
-                if (!((sp < 0.0 && sq > 0.0) || (sp > 0.0 && sq < 0.0))) return false;
-                const Segment edge_line(At(e->tail), At(e->head));
-                const double sa = edge_line.Side(At(a)), sb = edge_line.Side(At(b));
-                return (sa < 0.0 && sb > 0.0) || (sa > 0.0 && sb < 0.0);
-            };
+            const Segment s(At(a), At(b), distance_tolerance_);
+            auto crosses = [&](const CMeshEdge* e) { return s.Crosses(At(e->tail), At(e->head)); };
             std::deque<CMeshEdge*> work(crossing.begin(), crossing.end());
             std::size_t tries = 0;
             const std::size_t limit = 1000 * (work.size() + 10);
@@ -289,7 +290,43 @@ void QXMesh::SetSegmentError(int a, int b) {
     const DPoint& p = xy_[std::size_t(a)];
     const DPoint& q = xy_[std::size_t(b)];
     error_text_ = FormatString(
-        "The boundary segment from (%.10g, %.10g) to (%.10g, %.10g) could not be made a mesh edge: it crosses "
-        "another boundary segment.",
-        p.x, p.y, q.x, q.y);
+        "The boundary segment from (%.10g, %.10g) to (%.10g, %.10g) could not be made a mesh edge", p.x, p.y, q.x,
+        q.y);
+    // What stands in its way: a boundary segment it crosses, or an end that
+    // the triangulation left out because it lies on another node.
+    const Segment s(p, q, distance_tolerance_);
+    const CMeshBoundary* crossed = nullptr;
+    int crossed_at = -1;
+    auto look = [&](const CMeshBoundary& boundary, bool closed) {
+        const int n = boundary.count();
+        const int pairs = closed && n > 2 ? n : n - 1;
+        for (int i = 0; i < pairs && crossed == nullptr; ++i) {
+            const int c = boundary.nodes[std::size_t(i)];
+            const int d = boundary.nodes[std::size_t((i + 1) % n)];
+            if (GetNode(c) == nullptr || GetNode(d) == nullptr) continue;
+            if (s.Crosses(xy_[std::size_t(c)], xy_[std::size_t(d)])) {
+                crossed = &boundary;
+                crossed_at = i;
+            }
+        }
+    };
+    look(external_, true);
+    for (const CMeshBoundary& boundary : excavations_) look(boundary, true);
+    for (const CMeshBoundary& boundary : internals_) look(boundary, false);
+    if (crossed != nullptr) {
+        const int n = crossed->count();
+        const DPoint& c = xy_[std::size_t(crossed->nodes[std::size_t(crossed_at)])];
+        const DPoint& d = xy_[std::size_t(crossed->nodes[std::size_t((crossed_at + 1) % n)])];
+        error_text_ += FormatString(": it crosses the boundary segment from (%.10g, %.10g) to (%.10g, %.10g).", c.x,
+                                    c.y, d.x, d.y);
+        return;
+    }
+    for (int end : {a, b}) {
+        if (ring_entries_[std::size_t(end)] != nullptr) continue;
+        const DPoint& e = xy_[std::size_t(end)];
+        error_text_ += FormatString(": its end at (%.10g, %.10g) lies within %g of another node.", e.x, e.y,
+                                    distance_tolerance_);
+        return;
+    }
+    error_text_ += ".";
 }

@@ -90,6 +90,21 @@ ReadRestraint ReadStagedNode(GKT_FileSection& node, int node_count) {
     node.exchange_double("uy", r.dy, true);
     if (!std::isfinite(r.dx) || !std::isfinite(r.dy)) node.throw_error("a displacement is not a finite number");
     node.exchange_bool("use both", r.use_both, true);
+    // What the staged setter would refuse or mask, and what the writer
+    // would leave out, is refused: a save would not give it back.
+    if (r.type != kRestraintX && r.type != kRestraintY && r.type != kRestraintXY) {
+        node.throw_error(plat::format_c("\"restraint\" %d is not a staged restraint (1 to 3)", r.type));
+    }
+    if (r.use_both && r.type != kRestraintXY) {
+        node.throw_error("\"use both\" is set for a restraint in one direction");
+    }
+    if (r.type == kRestraintX && r.dy != 0.0) {
+        node.throw_error(plat::format_c("\"uy\" %.17g is given for a restraint in x", r.dy));
+    }
+    if (r.type == kRestraintY && r.dx != 0.0) {
+        node.throw_error(plat::format_c("\"ux\" %.17g is given for a restraint in y", r.dx));
+    }
+    if (r.dx == 0.0 && r.dy == 0.0) node.throw_error("the node has no prescribed displacement");
     r.factor1 = ReadArray<double>(node, "Stage Factor 1");
     r.factor2 = ReadArray<double>(node, "Stage Factor 2");
     r.free1 = ReadArray<std::uint8_t>(node, "Free 1");
@@ -285,29 +300,39 @@ void QXMesh::ReadStagedRestraints(GKT_FileSection& section) {
     if (count < 0) section.throw_error(plat::format_c("\"num staged nodes\" is %d; it cannot be negative", count));
 
     std::vector<ReadRestraint> read;
+    std::vector<std::uint8_t> listed(nodes_.size(), 0);
     for (const int v : section_blocks::NumberedBlocks(section, "node ", count)) {
         GKT_FileSubSection sub(section, "node %d", v);
         if (!sub.begin()) section.throw_error(plat::format_c("\"node %d\" has no end", v));
         try {
             read.push_back(ReadStagedNode(sub, GetNodeCount()));
+            const int id = read.back().id;
+            // The writer lists each node once, and the copies of joint nodes through their masters.
+            if (nodes_[std::size_t(id)].duplicate) {
+                sub.throw_error(plat::format_c("\"id\" %d is a copy of a joint node", id));
+            }
+            if (listed[std::size_t(id)]) sub.throw_error(plat::format_c("\"id\" %d is listed twice", id));
+            listed[std::size_t(id)] = 1;
         } catch (const GKT_FileSectionException& error) {
             throw section_blocks::Nested(section_blocks::Nested(error, sub), section);
         }
     }
 
-    // Everything was read: only now does the mesh change.
+    // Everything was read: only now does the mesh change, and a group
+    // master passes its restraint on as the staged setter does.
     for (const ReadRestraint& r : read) {
-        CMeshNode& n = nodes_[std::size_t(r.id)];
-        n.restraint = std::uint16_t(RestraintCode(r.type, r.side));
-        n.dx = r.dx;
-        n.dy = r.dy;
-        CStagedRestraint& staging = n.EditStaging();
+        const CMeshNode& n = nodes_[std::size_t(r.id)];
+        CStagedRestraint staging = n.GetStaging();
         staging.use_both = r.use_both ? 1 : 0;
         staging.staged = 1;
         ReplaceFromArray(staging.factor1, r.factor1);
         ReplaceFromArray(staging.factor2, r.factor2);
         ReplaceFromArray(staging.free1, r.free1);
         ReplaceFromArray(staging.free2, r.free2);
+        const int code = RestraintCode(r.type, r.side);
+        LeaveInfiniteElements(r.id, r.type);
+        ApplyRestraint(r.id, code, r.dx, r.dy, &staging);
+        if (n.group_master) ApplyRestraintToGroup(r.id, code, r.dx, r.dy, &staging);
     }
 }
 

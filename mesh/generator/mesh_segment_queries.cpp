@@ -5,6 +5,7 @@
 #include "framework/core/geometry.h"
 #include "framework/core/polygon.h"
 #include "mesh/generator/mesh.h"
+#include "mesh/generator/robust_predicates.h"
 
 namespace {
 
@@ -64,7 +65,17 @@ int QXMesh::IntersectSegmentWithPolygon(double x1, double y1, double x2, double 
         hy = far_y.data();
     }
     int hits = 0;
+    const DPoint p1{x1, y1}, p2{x2, y2};
+    double side_of_corner = robust_predicates::Orient2d(p1, p2, corners[0]);
     for (int i = 0; i < n; ++i) {
+        // A side whose ends lie strictly on one side of the segment's line
+        // does not meet it, though the relative tolerance may snap a meeting
+        // just beyond the side's end onto that end: millimetres at map
+        // coordinates, where it would report a corner beyond the segment.
+        const double side_of_next = robust_predicates::Orient2d(p1, p2, corners[i + 1]);
+        const bool apart = (side_of_corner > 0.0 && side_of_next > 0.0) || (side_of_corner < 0.0 && side_of_next < 0.0);
+        side_of_corner = side_of_next;
+        if (apart) continue;
         double xi = 0, yi = 0, t = 0;
         if (IntersectLines(x1, y1, x2, y2, corners[i].x, corners[i].y, corners[i + 1].x, corners[i + 1].y, xi, yi, t,
                            0.0) != kLinesMeetOnBoth) {

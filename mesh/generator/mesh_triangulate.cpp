@@ -7,6 +7,7 @@
 #include "framework/core/progress.h"
 #include "mesh/generator/hilbert_curve.h"
 #include "mesh/generator/mesh.h"
+#include "mesh/generator/robust_predicates.h"
 
 namespace {
 
@@ -14,17 +15,46 @@ namespace {
 constexpr int kStartPolygon[4] = {kBoundingNodeUpperRight, kBoundingNodeLowerRight, kBoundingNodeLowerLeft,
                                   kBoundingNodeUpperLeft};
 
-// Jitter of a coordinate: up to this share of the base tolerance times the coordinate.
-constexpr double kJitterShare = 0.1;
-
 // The bounding box's margin on each side, in widths and heights of the nodes' extents.
 constexpr double kBoundingMargin = 2.5;
 
-double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
 double Dot(double ax, double ay, double bx, double by) { return ax * bx + ay * by; }
+
+// Jitter of a coordinate: up to this share of the base tolerance times the
+// coordinate measured from the lower left corner of the nodes' box.
+constexpr double kJitterShare = 0.1;
+
+// In-circle values within this share of the magnitude of their terms count
+// as points on one circle.
+constexpr double kCircleTieShare = 1e-12;
 
 // Nodes in a round of their own before the rounds of growing density start.
 constexpr std::size_t kSmallestRound = 64;
+
+// The two triangles and three edges that a split adds, all made before any
+// record changes, so that a failed allocation leaves the mesh as it was;
+// freed again unless kept.
+struct SplitRecords {
+    CRecordPool<CMeshElement>& elements;
+    CRecordPool<CMeshEdge>& edges;
+    CMeshElement* triangles[2] = {};
+    CMeshEdge* new_edges[3] = {};
+    bool kept = false;
+    SplitRecords(CRecordPool<CMeshElement>& element_pool, CRecordPool<CMeshEdge>& edge_pool)
+        : elements(element_pool), edges(edge_pool) {}
+    SplitRecords(const SplitRecords&) = delete;
+    SplitRecords& operator=(const SplitRecords&) = delete;
+    void Make() {
+        for (CMeshElement*& t : triangles) t = elements.Make();
+        for (CMeshEdge*& e : new_edges) e = edges.Make();
+        kept = true;
+    }
+    ~SplitRecords() {
+        if (kept) return;
+        for (CMeshElement* t : triangles) elements.Free(t);
+        for (CMeshEdge* e : new_edges) edges.Free(e);
+    }
+};
 
 // A rank that scatters the nodes evenly over the rounds: a hash of the
 // coordinates, so that nodes at one place share it.
@@ -74,10 +104,7 @@ std::uint32_t Quantize(double v, double low, double scale) {
 }  // namespace
 
 double QXMesh::DoubledArea(int p, int q, int r) const {
-    const DPoint& np = At(p);
-    const DPoint& nq = At(q);
-    const DPoint& nr = At(r);
-    return (np.y - nr.y) * (nr.x - nq.x) - (np.x - nr.x) * (nr.y - nq.y);
+    return robust_predicates::Orient2d(At(p), At(q), At(r));
 }
 
 double QXMesh::SquaredLength(int p, int q) const {
@@ -88,8 +115,22 @@ double QXMesh::SquaredLength(int p, int q) const {
 
 double QXMesh::CircumDiameterSquared(int p, int q, int r) const {
     const double m = DoubledArea(p, q, r);
-    if (!(m > area_tolerance_)) return -1.0;
-    return SquaredLength(p, q) * SquaredLength(r, p) * SquaredLength(q, r) / (m * m);
+    if (!(m > 0.0)) return -1.0;
+    const double pq = SquaredLength(p, q), rp = SquaredLength(r, p), qr = SquaredLength(q, r);
+    // The height over the longest side is m over that side's length.
+    const double longest = std::max({pq, rp, qr});
+    if (!(m * m > distance_tolerance_ * distance_tolerance_ * longest)) return -1.0;
+    return pq * rp * qr / (m * m);
+}
+
+void QXMesh::SetDistanceTolerance() {
+    double min_x, min_y, max_x, max_y;
+    GetNodeExtents(min_x, min_y, max_x, max_y);
+    const double extent = std::max(max_x - min_x, max_y - min_y);
+    const double largest = std::max({std::fabs(min_x), std::fabs(max_x), std::fabs(min_y), std::fabs(max_y)});
+    const double spacing = std::nextafter(largest, HUGE_VAL) - largest;
+    distance_tolerance_ = std::max(base_tolerance_ * std::min(extent, largest), spacing);
+    if (!(distance_tolerance_ > 0.0) || !std::isfinite(distance_tolerance_)) distance_tolerance_ = base_tolerance_;
 }
 
 void QXMesh::PlaceBoundingNodes() {
@@ -126,59 +167,118 @@ bool QXMesh::PointInTriangle(int c0, int c1, int c2, int node, bool& inside, boo
     const DPoint& p = At(node);
     double d[3];
     for (int s = 0; s < 3; ++s) {
-        const DPoint& a = At(corner[s]);
-        const DPoint& b = At(corner[(s + 1) % 3]);
-        d[s] = Cross(b.x - a.x, b.y - a.y, p.x - a.x, p.y - a.y);
+        d[s] = robust_predicates::Orient2d(At(corner[s]), At(corner[(s + 1) % 3]), p);
+        if (d[s] < 0.0) return false;
     }
-    if (d[0] > 0.0 && d[1] > 0.0 && d[2] > 0.0) {
-        inside = true;
-        return true;
-    }
+    Classify(corner, d, node, inside, on_edge, edge_node1, edge_node2);
+    return true;
+}
+
+void QXMesh::Classify(const int corner[3], const double d[3], int node, bool& inside, bool& on_edge,
+                      int& edge_node1, int& edge_node2) const {
+    inside = d[0] > 0.0 && d[1] > 0.0 && d[2] > 0.0;
+    on_edge = false;
+    edge_node1 = edge_node2 = -1;
+    // Exactly on a side; two such sides meet at a corner the node is on.
     for (int s = 0; s < 3; ++s) {
-        if (!(std::fabs(d[s]) < area_tolerance_)) continue;
+        if (d[s] != 0.0 || d[(s + 1) % 3] == 0.0 || d[(s + 2) % 3] == 0.0) continue;
+        on_edge = true;
+        edge_node1 = corner[s];
+        edge_node2 = corner[(s + 1) % 3];
+        return;
+    }
+    if (!inside) return;
+    // Within the tolerance of a side, which the node then splits: d is the
+    // distance from the side's line times the side's length.
+    const DPoint& p = At(node);
+    const double t2 = distance_tolerance_ * distance_tolerance_;
+    for (int s = 0; s < 3; ++s) {
         const DPoint& a = At(corner[s]);
         const DPoint& b = At(corner[(s + 1) % 3]);
         const double ex = b.x - a.x, ey = b.y - a.y;
+        const double length2 = Dot(ex, ey, ex, ey);
+        if (!(d[s] * d[s] < t2 * length2)) continue;
         const double along = Dot(ex, ey, p.x - a.x, p.y - a.y);
-        if (along >= 0.0 && along <= Dot(ex, ey, ex, ey)) {
+        if (along >= 0.0 && along <= length2) {
             on_edge = true;
             edge_node1 = corner[s];
             edge_node2 = corner[(s + 1) % 3];
-            return true;
+            return;
         }
     }
-    return false;
 }
 
 CMeshElement* QXMesh::LocateNode(int node, bool& inside, bool& on_edge, int& edge_node1, int& edge_node2) {
     inside = on_edge = false;
     edge_node1 = edge_node2 = -1;
     if (GetNode(node) == nullptr || element_head_ == nullptr) return nullptr;
-    int from = GetNode(last_inserted_) != nullptr ? last_inserted_ : kStartPolygon[0];
-    // Each step moves to another node; a walk longer than the mesh has
-    // elements goes round in circles, and a plain search ends it.
+    CMeshElement* t = nullptr;
+    if (GetNode(last_inserted_) != nullptr) {
+        if (const CMeshEdge* entry = ring_entries_[std::size_t(last_inserted_)]) {
+            if (entry->Touches(last_inserted_)) t = entry->left != nullptr ? entry->left : entry->right;
+        }
+    }
+    if (t == nullptr) t = element_head_;
+    const DPoint& p = At(node);
+    // Each step crosses a side the node lies strictly beyond. In an
+    // empty-circle triangulation such a walk never comes back to a triangle;
+    // one longer than the mesh has elements meets a triangulation that is
+    // not, and a plain search ends it. The side entered by is known to have
+    // the node on its inner side, by the sign the step found.
     const std::size_t limit = elements_.LiveCount() + 16;
+    double d[3] = {0.0, 0.0, 0.0};
+    int entered = -1;
+    double entered_side = 0.0;
+    unsigned turn = 0;
     for (std::size_t steps = 0; steps < limit; ++steps) {
-        CMeshEdge* after = nullptr;
-        CMeshEdge* before = nullptr;
-        FindRingWedge(from, node, after, before);
-        if (before == nullptr) break;
-        CMeshElement* t = before->ElementAfter(from);
-        if (t == nullptr) return nullptr;
-        if (PointInTriangle(t->corners[0], t->corners[1], t->corners[2], node, inside, on_edge, edge_node1,
-                            edge_node2)) {
+        ++location_steps_;
+        // The sides in turn from a rotating start, so that no order of
+        // testing can lead the walk in a circle.
+        const int first = int(turn++ % 3u);
+        int crossing = -1;
+        for (int k = 0; k < 3; ++k) {
+            const int s = (first + k) % 3;
+            if (s == entered) {
+                d[s] = entered_side;
+                continue;
+            }
+            d[s] = robust_predicates::Orient2d(At(t->corners[std::size_t(s)]), At(t->corners[std::size_t((s + 1) % 3)]),
+                                               p);
+            if (d[s] < 0.0) {
+                crossing = s;
+                break;
+            }
+        }
+        if (crossing < 0) {
+            Classify(t->corners.data(), d, node, inside, on_edge, edge_node1, edge_node2);
+            std::copy(std::begin(d), std::end(d), located_sides_);
             return t;
         }
-        from = after->FarNode(from);
+        const CMeshEdge* side = t->edges[std::size_t(crossing)];
+        CMeshElement* next = side->left == t ? side->right : side->left;
+        // Beyond the hull: no triangle of a convex triangulation holds the node.
+        if (next == nullptr) break;
+        entered = next->SideOf(side);
+        entered_side = -d[crossing];
+        t = next;
     }
     return SearchAllElements(node, inside, on_edge, edge_node1, edge_node2);
 }
 
 CMeshElement* QXMesh::SearchAllElements(int node, bool& inside, bool& on_edge, int& edge_node1, int& edge_node2) {
+    const DPoint& p = At(node);
     CMeshElement* t = element_head_;
     do {
-        if (PointInTriangle(t->corners[0], t->corners[1], t->corners[2], node, inside, on_edge, edge_node1,
-                            edge_node2)) {
+        double d[3];
+        bool holds = true;
+        for (int s = 0; s < 3 && holds; ++s) {
+            d[s] = robust_predicates::Orient2d(At(t->corners[std::size_t(s)]), At(t->corners[std::size_t((s + 1) % 3)]),
+                                               p);
+            holds = d[s] >= 0.0;
+        }
+        if (holds) {
+            Classify(t->corners.data(), d, node, inside, on_edge, edge_node1, edge_node2);
+            std::copy(std::begin(d), std::end(d), located_sides_);
             return t;
         }
         t = t->next;
@@ -186,42 +286,44 @@ CMeshElement* QXMesh::SearchAllElements(int node, bool& inside, bool& on_edge, i
     return nullptr;
 }
 
-bool QXMesh::CoincidesWithCorner(int node, const CMeshElement* element) const {
-    // The coordinates before the jitter moved the two apart; the jitter moves
-    // a coordinate by at most a tenth of the base tolerance of it, so nodes
-    // apart by more than that and the tolerance need no look at them.
-    const DPoint& pj = At(node);
-    const DPoint& p = xy_[std::size_t(NodeNumber(node))];
+int QXMesh::CoincidentCorner(int node, const CMeshElement* element) const {
+    const DPoint& p = At(node);
+    auto coincides = [&](int c) {
+        if (c < 0 || c == node) return false;
+        const DPoint& q = At(c);
+        return std::fabs(p.x - q.x) < distance_tolerance_ && std::fabs(p.y - q.y) < distance_tolerance_;
+    };
     for (int c : element->corners) {
-        const DPoint& qj = At(c);
-        const double reach_x = area_tolerance_ + base_tolerance_ * (std::fabs(pj.x) + std::fabs(qj.x));
-        const double reach_y = area_tolerance_ + base_tolerance_ * (std::fabs(pj.y) + std::fabs(qj.y));
-        if (!(std::fabs(pj.x - qj.x) < reach_x && std::fabs(pj.y - qj.y) < reach_y)) continue;
-        const DPoint& q = xy_[std::size_t(NodeNumber(c))];
-        if (std::fabs(p.x - q.x) < area_tolerance_ && std::fabs(p.y - q.y) < area_tolerance_) {
-            return true;
-        }
+        if (coincides(c)) return c;
     }
-    return false;
+    // A node within the tolerance of a corner across a side (in x and in y,
+    // so closer than 1.5 times it) lies as close to that side's line.
+    const double reach2 = 2.25 * distance_tolerance_ * distance_tolerance_;
+    for (int s = 0; s < 3; ++s) {
+        const CMeshEdge* side = element->edges[std::size_t(s)];
+        if (side == nullptr) continue;
+        const DPoint& a = At(element->corners[std::size_t(s)]);
+        const DPoint& b = At(element->corners[std::size_t((s + 1) % 3)]);
+        const double length2 = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+        if (!(located_sides_[s] * located_sides_[s] < reach2 * length2)) continue;
+        const CMeshElement* across = side->left == element ? side->right : side->left;
+        if (across == nullptr) continue;
+        const int apex = ApexOf(across, side->tail, side->head);
+        if (coincides(apex)) return apex;
+    }
+    return -1;
 }
 
 int QXMesh::InsertNode(int node) {
     if (GetNode(node) == nullptr) return 0;
-    const DPoint& p = At(node);
-    area_tolerance_ = std::fabs((p.x + p.y) * base_tolerance_) * tolerance_scale_;
-    if (area_tolerance_ == 0.0) area_tolerance_ = base_tolerance_ * tolerance_scale_ * tolerance_scale_;
     bool inside = false, on_edge = false;
     int n1 = -1, n2 = -1;
     CMeshElement* t = LocateNode(node, inside, on_edge, n1, n2);
     if (t == nullptr) return 0;
-    // A node at the place of a corner, before the jitter moved both apart,
-    // would only make slivers.
-    if (CoincidesWithCorner(node, t)) return 0;
-    if (inside) return SplitTriangle(t, node);
-    for (int end : {n1, n2}) {
-        const DPoint& q = At(end);
-        if (std::fabs(p.x - q.x) < area_tolerance_ && std::fabs(p.y - q.y) < area_tolerance_) return 0;
-    }
+    // A node at the place of a corner would only make slivers.
+    if (CoincidentCorner(node, t) >= 0) return 0;
+    if (inside && !on_edge) return SplitTriangle(t, node);
+    if (!on_edge) return 0;
     CMeshEdge* edge = FindEdge(n1, n2);
     if (edge == nullptr) return 0;
     const int a = edge->tail, b = edge->head;
@@ -229,14 +331,16 @@ int QXMesh::InsertNode(int node) {
     CMeshElement* right = edge->right;
     const int e = left ? ApexOf(left, a, b) : -1;
     const int f = right ? ApexOf(right, a, b) : -1;
-    // The on-edge band is as wide as the area tolerance, which is fixed in
-    // coordinate units: where elements are small against it, the node can lie
-    // beyond a thin neighbour, and the split would turn that one clockwise.
-    // Such a node is inserted into the triangle that strictly holds it.
+    // The node lies on the side or within the tolerance of it, in one of its
+    // triangles: the four triangles around it turn counter-clockwise unless
+    // a neighbour is itself within the tolerance of flat, and then the node
+    // goes into the triangle that holds it.
     if ((left && !(DoubledArea(a, node, e) > 0.0 && DoubledArea(e, node, b) > 0.0)) ||
         (right && !(DoubledArea(b, node, f) > 0.0 && DoubledArea(f, node, a) > 0.0))) {
-        return InsertStrictlyInside(node);
+        if (!inside) return 0;
+        return SplitTriangle(t, node);
     }
+    if (left && right) return SplitEdge(edge, node, e, f);
     DeleteElement(left);
     DeleteElement(right);
     if (left) {
@@ -255,8 +359,8 @@ int QXMesh::InsertNode(int node) {
 // The triangles (a, node, apex) and (apex, node, b) of one side of a split
 // edge, with the sides away from the node queued.
 std::pair<CMeshElement*, CMeshElement*> QXMesh::FanAcross(int a, int b, int apex, int node) {
-    CMeshElement* t1 = CreateTriangleUnqueued(a, node, apex, CircumDiameterSquared(a, node, apex), 0);
-    CMeshElement* t2 = CreateTriangleUnqueued(apex, node, b, CircumDiameterSquared(apex, node, b), 0);
+    CMeshElement* t1 = CreateTriangleUnqueued(a, node, apex, NewTriangleSize(a, node, apex), 0);
+    CMeshElement* t2 = CreateTriangleUnqueued(apex, node, b, NewTriangleSize(apex, node, b), 0);
     QueueEdge(t1->edges[2]);
     QueueEdge(t2->edges[2]);
     return {t1, t2};
@@ -270,32 +374,16 @@ int QXMesh::SplitTriangle(CMeshElement* t, int node) {
     CMeshEdge* e01 = t->edges[0];
     CMeshEdge* e12 = t->edges[1];
     CMeshEdge* e20 = t->edges[2];
-    // Every record first, so that a failed allocation leaves the mesh as it was.
     CMeshElement* ta = t;
-    struct Made {
-        QXMesh& mesh;
-        CMeshElement* tb = nullptr;
-        CMeshElement* tc = nullptr;
-        CMeshEdge* edges[3] = {};
-        bool kept = false;
-        ~Made() {
-            if (kept) return;
-            mesh.elements_.Free(tb);
-            mesh.elements_.Free(tc);
-            for (CMeshEdge* e : edges) mesh.edges_.Free(e);
-        }
-    } made{*this};
-    made.tb = elements_.Make();
-    made.tc = elements_.Make();
-    for (CMeshEdge*& e : made.edges) e = edges_.Make();
-    made.kept = true;
-    CMeshElement* tb = made.tb;
-    CMeshElement* tc = made.tc;
+    SplitRecords made(elements_, edges_);
+    made.Make();
+    CMeshElement* tb = made.triangles[0];
+    CMeshElement* tc = made.triangles[1];
     UnlinkElement(t);
     ResetElement(ta);
-    CMeshEdge* to1 = SetEdge(made.edges[0], c1, node, ta, tb);
-    CMeshEdge* to0 = SetEdge(made.edges[1], node, c0, ta, tc);
-    CMeshEdge* to2 = SetEdge(made.edges[2], c2, node, tb, tc);
+    CMeshEdge* to1 = SetEdge(made.new_edges[0], c1, node, ta, tb);
+    CMeshEdge* to0 = SetEdge(made.new_edges[1], node, c0, ta, tc);
+    CMeshEdge* to2 = SetEdge(made.new_edges[2], c2, node, tb, tc);
     // Around the node: towards c1, c2 and c0, counter-clockwise, from c1.
     to1->NextAt(node) = to2;
     to2->NextAt(node) = to0;
@@ -309,15 +397,94 @@ int QXMesh::SplitTriangle(CMeshElement* t, int node) {
     LinkInRingAfter(c2, to2, e20);
     SetElementOnEdge(e12, c1, tb);
     SetElementOnEdge(e20, c2, tc);
-    SetTriangle(ta, c0, c1, node, e01, to1, to0, CircumDiameterSquared(c0, c1, node));
-    SetTriangle(tb, c1, c2, node, e12, to2, to1, CircumDiameterSquared(c1, c2, node));
-    SetTriangle(tc, c2, c0, node, e20, to0, to2, CircumDiameterSquared(c2, c0, node));
+    SetTriangle(ta, c0, c1, node, e01, to1, to0, NewTriangleSize(c0, c1, node));
+    SetTriangle(tb, c1, c2, node, e12, to2, to1, NewTriangleSize(c1, c2, node));
+    SetTriangle(tc, c2, c0, node, e20, to0, to2, NewTriangleSize(c2, c0, node));
     LinkElementAtEnd(ta);
     LinkElementAtEnd(tb);
     LinkElementAtEnd(tc);
     QueueEdge(e01);
     QueueEdge(e12);
     QueueEdge(e20);
+    return 1;
+}
+
+// The edge a-b of (a, b, e) and (b, a, f) becomes a-node and node-b, and the
+// two triangles four around the node: (a, node, e), (e, node, b), (b, node,
+// f) and (f, node, a). The records, ring places, ring entries, element ring
+// and queue are those that deleting the two and fanning the four from the
+// node would give, without searching the rings for them.
+int QXMesh::SplitEdge(CMeshEdge* ab, int node, int e, int f) {
+    CMeshElement* left = ab->left;
+    CMeshElement* right = ab->right;
+    const int a = ab->tail, b = ab->head;
+    const int sl = left->SideOf(ab), sr = right->SideOf(ab);
+    CMeshEdge* be = left->edges[std::size_t((sl + 1) % 3)];
+    CMeshEdge* ea = left->edges[std::size_t((sl + 2) % 3)];
+    CMeshEdge* af = right->edges[std::size_t((sr + 1) % 3)];
+    CMeshEdge* fb = right->edges[std::size_t((sr + 2) % 3)];
+    SplitRecords made(elements_, edges_);
+    made.Make();
+    CMeshElement* t1 = left;
+    CMeshElement* t2 = made.triangles[0];
+    CMeshElement* t3 = right;
+    CMeshElement* t4 = made.triangles[1];
+    CMeshEdge* nb = made.new_edges[0];
+    CMeshEdge* en = made.new_edges[1];
+    CMeshEdge* fn = made.new_edges[2];
+    // The ends' links of a-b before its record becomes a-node.
+    CMeshEdge* const before_a = ab->PrevAt(a);
+    CMeshEdge* const after_a = ab->NextAt(a);
+    CMeshEdge* const before_b = ab->PrevAt(b);
+    CMeshEdge* const after_b = ab->NextAt(b);
+    UnqueueEdge(ab);
+    UnlinkElement(left);
+    UnlinkElement(right);
+    ResetElement(t1);
+    ResetElement(t3);
+    // The new edge a-node is a new edge: no midside node, loads or conditions.
+    ab->~CMeshEdge();
+    CMeshEdge* an = new (ab) CMeshEdge();
+    SetEdge(an, a, node, t1, t4);
+    SetEdge(nb, node, b, t2, t3);
+    SetEdge(en, node, e, t1, t2);
+    SetEdge(fn, node, f, t3, t4);
+    // At a the new edge keeps the old one's place; at b node-b takes it.
+    an->PrevAt(a) = before_a;
+    an->NextAt(a) = after_a;
+    before_a->NextAt(a) = an;
+    after_a->PrevAt(a) = an;
+    nb->PrevAt(b) = before_b;
+    nb->NextAt(b) = after_b;
+    before_b->NextAt(b) = nb;
+    after_b->PrevAt(b) = nb;
+    // Around the node: towards b, e, a and f, counter-clockwise.
+    CMeshEdge* ring[4] = {nb, en, an, fn};
+    for (int k = 0; k < 4; ++k) {
+        ring[k]->NextAt(node) = ring[(k + 1) % 4];
+        ring[k]->PrevAt(node) = ring[(k + 3) % 4];
+    }
+    LinkInRingAfter(e, en, ea);
+    LinkInRingAfter(f, fn, fb);
+    ring_entries_[std::size_t(a)] = after_a;
+    ring_entries_[std::size_t(b)] = after_b;
+    ring_entries_[std::size_t(node)] = an;
+    SetElementOnEdge(be, b, t2);
+    SetElementOnEdge(af, a, t4);
+    SetTriangle(t1, a, node, e, an, en, ea, NewTriangleSize(a, node, e));
+    SetTriangle(t2, e, node, b, en, nb, be, NewTriangleSize(e, node, b));
+    SetTriangle(t3, b, node, f, nb, fn, fb, NewTriangleSize(b, node, f));
+    SetTriangle(t4, f, node, a, fn, an, af, NewTriangleSize(f, node, a));
+    LinkElementAtEnd(t1);
+    LinkElementAtEnd(t2);
+    LinkElementAtEnd(t3);
+    LinkElementAtEnd(t4);
+    QueueEdge(ea);
+    QueueEdge(be);
+    QueueUnsettled(an);
+    QueueUnsettled(nb);
+    QueueEdge(fb);
+    QueueEdge(af);
     return 1;
 }
 
@@ -362,18 +529,6 @@ void QXMesh::ResetElement(CMeshElement* t) {
     t->corner_joints = {-1, -1, -1};
 }
 
-int QXMesh::InsertStrictlyInside(int node) {
-    CMeshElement* t = element_head_;
-    do {
-        bool inside = false, on_edge = false;
-        int n1 = -1, n2 = -1;
-        PointInTriangle(t->corners[0], t->corners[1], t->corners[2], node, inside, on_edge, n1, n2);
-        if (inside) return CoincidesWithCorner(node, t) ? 0 : SplitTriangle(t, node);
-        t = t->next;
-    } while (t != element_head_);
-    return 0;
-}
-
 // Every edge at a node just inserted satisfies the criterion once its
 // neighbourhood does (the edges that the insertion and its swaps make at the
 // node are those of the empty-circle triangulation), so testing them again
@@ -398,6 +553,56 @@ void QXMesh::LegalizeQueuedEdges() {
     }
 }
 
+bool QXMesh::InsideCircle(int a, int b, int c, int d) const {
+    if (!jittered_.empty()) {
+        // The nodes' own coordinates decide unless the four points lie on
+        // one circle within a share of the determinant's terms far above
+        // the rounding of its evaluation (so the sign is right) and far
+        // below what any real model places: such ties the jitter breaks.
+        const DPoint& pd = At(d);
+        const double adx = At(a).x - pd.x, ady = At(a).y - pd.y;
+        const double bdx = At(b).x - pd.x, bdy = At(b).y - pd.y;
+        const double cdx = At(c).x - pd.x, cdy = At(c).y - pd.y;
+        const double alift = adx * adx + ady * ady;
+        const double blift = bdx * bdx + bdy * bdy;
+        const double clift = cdx * cdx + cdy * cdy;
+        const double bc = bdx * cdy - cdx * bdy, ca = cdx * ady - adx * cdy, ab = adx * bdy - bdx * ady;
+        const double det = alift * bc + blift * ca + clift * ab;
+        const double terms = alift * (std::fabs(bdx * cdy) + std::fabs(cdx * bdy)) +
+                             blift * (std::fabs(cdx * ady) + std::fabs(adx * cdy)) +
+                             clift * (std::fabs(adx * bdy) + std::fabs(bdx * ady));
+        if (std::fabs(det) > kCircleTieShare * terms) return det > 0.0;
+    }
+    const std::vector<DPoint>& xy = jittered_.empty() ? xy_ : jittered_;
+    const DPoint& pa = xy[std::size_t(a)];
+    const DPoint& pb = xy[std::size_t(b)];
+    const DPoint& pc = xy[std::size_t(c)];
+    const DPoint& pd = xy[std::size_t(d)];
+    const double sign = robust_predicates::InCircle(pa, pb, pc, pd);
+    if (sign != 0.0) return sign > 0.0;
+    // On the circle. Raising one lifted point by a small amount changes the
+    // determinant by the orientation of the three others (with a sign by its
+    // place); raising d moves it outside. Each raise is infinitely larger than
+    // those of the points below it, so the largest point decides unless its
+    // three others lie on a line, and then the next.
+    const DPoint* points[4] = {&pa, &pb, &pc, &pd};
+    int order[4] = {0, 1, 2, 3};
+    std::sort(std::begin(order), std::end(order), [&](int i, int j) {
+        return points[i]->x != points[j]->x ? points[i]->x > points[j]->x : points[i]->y > points[j]->y;
+    });
+    for (int i : order) {
+        double o = 0.0;
+        switch (i) {
+            case 0: o = robust_predicates::Orient2d(pd, pb, pc); break;
+            case 1: o = robust_predicates::Orient2d(pa, pd, pc); break;
+            case 2: o = robust_predicates::Orient2d(pa, pb, pd); break;
+            default: o = -robust_predicates::Orient2d(pa, pb, pc); break;
+        }
+        if (o != 0.0) return o > 0.0;
+    }
+    return false;
+}
+
 bool QXMesh::LegalizeEdge(CMeshEdge* edge) {
     if (edge == nullptr) return false;
     CMeshElement* left = edge->left;
@@ -405,18 +610,17 @@ bool QXMesh::LegalizeEdge(CMeshEdge* edge) {
     if (left == nullptr || right == nullptr) return false;
     const int a = edge->tail, b = edge->head;
     const int e = ApexOf(left, a, b), f = ApexOf(right, a, b);
+    // The pair (a, b, e), (b, a, f) becomes (a, f, e), (b, e, f) when f lies
+    // inside the circle of (a, b, e), which is when the new pair's smaller
+    // circumdiameter is below the old pair's.
+    if (!InsideCircle(a, b, e, f)) return false;
     const double m1 = DoubledArea(a, f, e);
     const double m2 = DoubledArea(b, e, f);
-    // Keep the edge unless the quadrilateral a-f-b-e is strictly convex.
-    if (!(m1 > area_tolerance_) || !(m2 > area_tolerance_)) return false;
-    const double ef = SquaredLength(e, f);
-    const double new1 = SquaredLength(a, e) * SquaredLength(a, f) * ef / (m1 * m1);
-    const double new2 = SquaredLength(b, f) * SquaredLength(b, e) * ef / (m2 * m2);
-    const double new_size = std::min(new1, new2);
-    double old_size = std::min(left->size, right->size);
-    if (old_size < 0.0) old_size = std::max(left->size, right->size);
-    if (!(old_size > new_size)) return false;
-    SwapDiagonal(edge, left, right, a, b, e, f, new1, new2);
+    if (!(m1 > 0.0) || !(m2 > 0.0)) return false;
+    // Neither new triangle may be flat within the tolerance over the new edge.
+    const double limit = distance_tolerance_ * distance_tolerance_ * SquaredLength(e, f);
+    if (!(m1 * m1 > limit) || !(m2 * m2 > limit)) return false;
+    SwapDiagonal(edge, left, right, a, b, e, f, NewTriangleSize(a, f, e), NewTriangleSize(b, e, f));
     return true;
 }
 
@@ -474,7 +678,7 @@ void QXMesh::FanStartPolygon() {
         const int np = start_polygon_[std::size_t(p)];
         const int nq = start_polygon_[std::size_t(q)];
         const int nr = start_polygon_[std::size_t(r)];
-        CMeshElement* t = CreateTriangleUnqueued(np, nr, nq, CircumDiameterSquared(np, nr, nq), 0);
+        CMeshElement* t = CreateTriangleUnqueued(np, nr, nq, NewTriangleSize(np, nr, nq), 0);
         QueueEdge(t->edges[1]);
         if (from_r) {
             p = r;
@@ -538,7 +742,7 @@ void QXMesh::AdvanceProgress() {
 void QXMesh::Triangulate(GKT_ProgressStep* step) {
     if (nodes_.size() < std::size_t(kFirstMeshNode)) return;
     // Whatever happens, the records get the nodes' own numbers back, and the
-    // jittered copy and the start polygon go.
+    // copied coordinates and the start polygon go.
     struct Restore {
         QXMesh& mesh;
         ~Restore() {
@@ -550,24 +754,33 @@ void QXMesh::Triangulate(GKT_ProgressStep* step) {
     MeshGuardAllocation([&] {
         if (element_head_ != nullptr || edges_.LiveCount() != 0) ClearElements();
         unconnected_nodes_.clear();
+        location_steps_ = 0;
+        SetDistanceTolerance();
         std::vector<int> order = InsertionSequence();
-        // The jitter is drawn node by node in index order; the copy it moves
-        // is laid out in the order of insertion.
+        // The copies are laid out in the order of insertion; the jitter is
+        // drawn node by node in index order.
+        double min_x, min_y, max_x, max_y;
+        GetNodeExtents(min_x, min_y, max_x, max_y);
+        std::vector<DPoint> ordered(xy_.size());
         std::vector<DPoint> jittered(xy_.size());
         std::vector<int> position(xy_.size());
-        for (std::size_t k = 0; k < order.size(); ++k) position[std::size_t(order[k])] = int(k);
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            position[std::size_t(order[k])] = int(k);
+            ordered[k] = xy_[std::size_t(order[k])];
+        }
         for (std::size_t i = 0; i < xy_.size(); ++i) {
             const double u1 = random_.Uniform();
             const double u2 = random_.Uniform();
-            const DPoint& p = xy_[i];
-            jittered[std::size_t(position[i])] = {p.x + u1 * (kJitterShare * base_tolerance_ * p.x),
-                                                  p.y + u2 * (kJitterShare * base_tolerance_ * p.y)};
+            const DPoint q{xy_[i].x - min_x, xy_[i].y - min_y};
+            jittered[std::size_t(position[i])] = {q.x + u1 * (kJitterShare * base_tolerance_ * q.x),
+                                                  q.y + u2 * (kJitterShare * base_tolerance_ * q.y)};
         }
         {
             Restore restore{*this};
             // While the nodes are numbered by insertion, everything a node's
             // insertion touches lies close together in memory.
             insertion_order_nodes_ = std::move(order);
+            insertion_xy_ = std::move(ordered);
             jittered_ = std::move(jittered);
             start_polygon_.assign(std::begin(kStartPolygon), std::end(kStartPolygon));
             if (step) {
@@ -581,6 +794,10 @@ void QXMesh::Triangulate(GKT_ProgressStep* step) {
             }
             LegalizeQueuedEdges();
             InsertAllNodes(step);
+            // The size measures, left out while swaps replaced triangles.
+            elements_.ForEachLive([&](CMeshElement* t) {
+                t->size = CircumDiameterSquared(t->corners[0], t->corners[1], t->corners[2]);
+            });
             if (step) {
                 step->set_fraction(0.7);
                 AdvanceProgress();
@@ -596,13 +813,6 @@ void QXMesh::Triangulate(GKT_ProgressStep* step) {
 }
 
 void QXMesh::InsertAllNodes(GKT_ProgressStep* step) {
-    // The area tolerance is a length times 1e-9; in a model less than a unit
-    // across it would be as large as the elements' areas, so it shrinks with
-    // the model there.
-    double min_x, min_y, max_x, max_y;
-    GetNodeExtents(min_x, min_y, max_x, max_y);
-    const double extent = std::max(max_x - min_x, max_y - min_y);
-    tolerance_scale_ = extent > 0.0 && extent < 1.0 ? extent : 1.0;
     last_inserted_ = start_polygon_[0];
     const int count = int(nodes_.size());
     for (int k = 0; k < count; ++k) {
@@ -667,6 +877,8 @@ void QXMesh::EndInsertionNumbering() noexcept {
     last_inserted_ = order[std::size_t(last_inserted_)];
     order.clear();
     order.shrink_to_fit();
+    insertion_xy_.clear();
+    insertion_xy_.shrink_to_fit();
     jittered_.clear();
     jittered_.shrink_to_fit();
 }

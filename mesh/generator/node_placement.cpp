@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "framework/core/formatting.h"
 #include "framework/core/geometry.h"
 #include "framework/core/polygon.h"
 #include "mesh/generator/mesh_exception.h"
@@ -21,8 +22,10 @@ constexpr double kExternalNearShare = 0.25;   // of an external segment's length
 constexpr double kInteriorNearShare = 0.51;   // of an excavation or internal segment's length
 constexpr double kUniformClearance = 0.5;     // of the spacing, between uniform nodes
 constexpr int kUniformTries = 5;
-// Grids beyond these cannot be held; they come only from absurd extents.
-constexpr double kLargestGradedSide = 4096.0;
+// Grids beyond these cannot be indexed. Memory runs out well before them:
+// a graded slot holds at least 52 bytes, a uniform grid point 4.
+constexpr double kLargestGradedSide = 1073741824.0;  // 2^30 base cells along a side
+constexpr double kLargestGradedSlots = 1073741824.0;
 constexpr double kLargestUniformGrid = 1e9;
 
 // Each segment of the near-boundary test, in the order the test visits them.
@@ -272,38 +275,58 @@ bool CSegmentProximityIndex::IsNear(double x, double y) const {
     return false;
 }
 
-CGradedGrid::Layout CGradedGrid::LayoutFor(double min_x, double min_y, double max_x, double max_y, double h) {
-    Layout layout;
+bool CGradedGrid::LayoutFor(double min_x, double min_y, double max_x, double max_y, double h, Layout& layout) {
+    layout = Layout{};
     const double width = max_x - min_x, height = max_y - min_y;
     const double cells = std::floor(std::max(width, height) / h) + 1.0;
-    if (!(cells <= kLargestGradedSide)) throw CMeshException(kMeshAllocationFailure);
+    if (!(cells < kLargestGradedSide)) return false;
     int n = int(cells);
     if (n % 2 != 0) ++n;
     const double side = double(n) * h;
-    layout.side = n;
-    layout.cell = h;
-    layout.origin_x = min_x - (side - width) / 2.0;
-    layout.origin_y = min_y - (side - height) / 2.0;
-    return layout;
+    Layout out;
+    out.side = n;
+    out.cell = h;
+    out.origin_x = min_x - (side - width) / 2.0;
+    out.origin_y = min_y - (side - height) / 2.0;
+    // The base cells that reach the nodes' box, and the margin round them.
+    auto held = [&](double low, double high, double origin, int& first, int& count) {
+        const double from = std::max(0.0, std::floor((low - origin) / h) - kMargin);
+        const double to = std::min(double(n - 1), std::floor((high - origin) / h) + kMargin);
+        first = int(from);
+        count = int(to) - first + 1;
+    };
+    held(min_x, max_x, out.origin_x, out.first_column, out.columns);
+    held(min_y, max_y, out.origin_y, out.first_row, out.rows);
+    if (!(double(out.rows) * double(out.columns) <= kLargestGradedSlots)) return false;
+    layout = out;
+    return true;
 }
 
 CGradedGrid::CGradedGrid(const Layout& layout) : side_(layout.side) {
+    const bool window = layout.rows > 0 && layout.columns > 0;
+    first_row_ = window ? layout.first_row : 0;
+    rows_ = window ? layout.rows : side_;
+    first_column_ = window ? layout.first_column : 0;
+    columns_ = window ? layout.columns : side_;
     MeshGuardAllocation([&] {
-        head_.assign(std::size_t(side_) * std::size_t(side_), -1);
+        head_.assign(std::size_t(rows_) * std::size_t(columns_), -1);
         cells_.reserve(head_.size() * 2);
-        // Each line by adding the cell side to the one before, so that
-        // neighbouring cells share their sides bit for bit.
-        line_x_.resize(std::size_t(side_) + 1);
-        line_y_.resize(std::size_t(side_) + 1);
-        line_x_[0] = layout.origin_x;
-        line_y_[0] = layout.origin_y;
-        for (std::size_t i = 1; i <= std::size_t(side_); ++i) {
-            line_x_[i] = line_x_[i - 1] + layout.cell;
-            line_y_[i] = line_y_[i - 1] + layout.cell;
+        // Each line by adding the cell side to the one before, from the
+        // grid's origin, so that neighbouring cells share their sides bit
+        // for bit wherever the held part begins.
+        line_x_.resize(std::size_t(columns_) + 1);
+        line_y_.resize(std::size_t(rows_) + 1);
+        double x = layout.origin_x;
+        for (int j = 0; j <= first_column_ + columns_; ++j, x += layout.cell) {
+            if (j >= first_column_) line_x_[std::size_t(j - first_column_)] = x;
         }
-        for (int row = 0; row < side_; ++row) {
-            for (int col = 0; col < side_; ++col) {
-                const int slot = row * side_ + col;
+        double y = layout.origin_y;
+        for (int i = 0; i <= first_row_ + rows_; ++i, y += layout.cell) {
+            if (i >= first_row_) line_y_[std::size_t(i - first_row_)] = y;
+        }
+        for (int row = 0; row < rows_; ++row) {
+            for (int col = 0; col < columns_; ++col) {
+                const int slot = row * columns_ + col;
                 cells_.push_back({line_x_[std::size_t(col)], line_y_[std::size_t(row)], line_x_[std::size_t(col) + 1],
                                   line_y_[std::size_t(row) + 1], 1, -1, slot, 0});
                 head_[std::size_t(slot)] = int(cells_.size() - 1);
@@ -331,11 +354,11 @@ void CGradedGrid::Split(int cell) {
                                                   {-1, 0}, {-1, 1}, {0, -1}, {-1, -1}};
         for (std::size_t k = 0; k < pending_.size(); ++k) {
             const CGradingCell e = cells_[std::size_t(pending_[k])];
-            const int row = e.slot / side_, col = e.slot % side_;
+            const int row = e.slot / columns_, col = e.slot % columns_;
             for (const auto& d : kNeighbours) {
                 const int r = row + d[0], c = col + d[1];
-                if (r < 0 || c < 0 || r >= side_ || c >= side_) continue;
-                for (int p = head_[std::size_t(r * side_ + c)]; p >= 0; p = cells_[std::size_t(p)].next) {
+                if (r < 0 || c < 0 || r >= rows_ || c >= columns_) continue;
+                for (int p = head_[std::size_t(r * columns_ + c)]; p >= 0; p = cells_[std::size_t(p)].next) {
                     CGradingCell& candidate = cells_[std::size_t(p)];
                     if (candidate.mark == stamp_ || e.level - candidate.level < 1) continue;
                     if (!Touches(e, candidate)) continue;
@@ -444,21 +467,23 @@ private:
 // square: one on the base grid's lines is marked in a bitmap, and only the
 // others, which the refinement made, go through a hash set.
 std::vector<DPoint> UniqueCorners(const CGradedGrid& grid) {
-    const int n = grid.Side();
+    const int rows = grid.Rows(), columns = grid.Columns();
     std::vector<DPoint> corners;
-    corners.reserve(std::size_t(n + 1) * std::size_t(n + 1));
-    std::vector<bool> lattice(std::size_t(n + 1) * std::size_t(n + 1), false);
+    corners.reserve(std::size_t(rows + 1) * std::size_t(columns + 1));
+    std::vector<bool> lattice(std::size_t(rows + 1) * std::size_t(columns + 1), false);
     ExactPointSet others;
     for (int slot = 0; slot < grid.SlotCount(); ++slot) {
-        const int row = slot / n, col = slot % n;
-        const double left = grid.LineX(col), right = grid.LineX(col + 1);
-        const double bottom = grid.LineY(row), top = grid.LineY(row + 1);
+        // In the held part: row and column from its lower left slot.
+        const int row = slot / columns, col = slot % columns;
+        const int base_row = grid.RowOf(slot), base_col = grid.ColumnOf(slot);
+        const double left = grid.LineX(base_col), right = grid.LineX(base_col + 1);
+        const double bottom = grid.LineY(base_row), top = grid.LineY(base_row + 1);
         auto take = [&](double x, double y) {
             const int j = x == left ? col : (x == right ? col + 1 : -1);
             const int i = y == bottom ? row : (y == top ? row + 1 : -1);
             bool first;
             if (i >= 0 && j >= 0) {
-                const std::size_t k = std::size_t(i) * std::size_t(n + 1) + std::size_t(j);
+                const std::size_t k = std::size_t(i) * std::size_t(columns + 1) + std::size_t(j);
                 first = !lattice[k];
                 lattice[k] = true;
             } else {
@@ -479,17 +504,25 @@ std::vector<DPoint> UniqueCorners(const CGradedGrid& grid) {
 
 }  // namespace
 
-void PlaceGradedNodes(const CPlacementBoundaries& boundaries, const DPoint* nodes, std::size_t count,
-                      CPlacementSink& sink) {
+std::string PlaceGradedNodes(const CPlacementBoundaries& boundaries, const DPoint* nodes, std::size_t count,
+                             CPlacementSink& sink) {
     double shortest, longest;
     BoundarySegmentLengths(boundaries, shortest, longest);
     const double h = kCellShare * longest;
     // Without a segment there is no cell size, and no corner could pass the
     // external boundary anyway.
-    if (!(h > 0.0) || !std::isfinite(h)) return;
+    if (!(h > 0.0) || !std::isfinite(h)) return {};
     double min_x, min_y, max_x, max_y;
     Extents(nodes, count, min_x, min_y, max_x, max_y);
-    CGradedGrid grid(CGradedGrid::LayoutFor(min_x, min_y, max_x, max_y, h));
+    CGradedGrid::Layout layout;
+    if (!CGradedGrid::LayoutFor(min_x, min_y, max_x, max_y, h, layout)) {
+        return FormatString(
+            "The model is %.6g by %.6g with boundary segments up to %.6g long: its graded mesh would need a grid of "
+            "%.6g by %.6g cells, more than can be held.",
+            max_x - min_x, max_y - min_y, longest, std::floor((max_x - min_x) / h) + 1.0,
+            std::floor((max_y - min_y) / h) + 1.0);
+    }
+    CGradedGrid grid(layout);
     grid.Refine(nodes, count, kCountTolerance * h, &sink);
 
     // A point's containment does not depend on where it occurs: removing
@@ -517,18 +550,24 @@ void PlaceGradedNodes(const CPlacementBoundaries& boundaries, const DPoint* node
         if ((added + 1) % 20 == 0) sink.Progress();
     }
     sink.SetFraction(0.9);
+    return {};
 }
 
-void PlaceUniformNodes(const CPlacementBoundaries& boundaries, const DPoint* nodes, std::size_t count,
-                       CMeshRandom& random, CPlacementSink& sink) {
+std::string PlaceUniformNodes(const CPlacementBoundaries& boundaries, const DPoint* nodes, std::size_t count,
+                              CMeshRandom& random, CPlacementSink& sink) {
     double shortest, longest;
     const double s = BoundarySegmentLengths(boundaries, shortest, longest);
-    if (!(s > 0.0) || !std::isfinite(s)) return;
+    if (!(s > 0.0) || !std::isfinite(s)) return {};
     double min_x, min_y, max_x, max_y;
     Extents(nodes, count, min_x, min_y, max_x, max_y);
     const double columns_d = std::trunc((max_x - min_x) / s) + 1.0;
     const double rows_d = std::trunc((max_y - min_y) / s) + 1.0;
-    if (!(columns_d * rows_d <= kLargestUniformGrid)) throw CMeshException(kMeshAllocationFailure);
+    if (!(columns_d * rows_d <= kLargestUniformGrid)) {
+        return FormatString(
+            "The model is %.6g by %.6g with boundary segments %.6g long on average: its uniform mesh would need %.6g "
+            "grid points, more than can be held.",
+            max_x - min_x, max_y - min_y, s, columns_d * rows_d);
+    }
     const long columns = long(columns_d), rows = long(rows_d);
     const double clearance = kUniformClearance * s;
 
@@ -567,4 +606,5 @@ void PlaceUniformNodes(const CPlacementBoundaries& boundaries, const DPoint* nod
             if (added % 20 == 0) sink.Progress();
         }
     }
+    return {};
 }

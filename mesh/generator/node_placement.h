@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "framework/core/dpoint.h"
@@ -104,37 +105,55 @@ struct CGradingCell {
     std::uint32_t mark;  // the split that listed it last
 };
 
-// The square cell grid of graded placement: n x n slots in row-major order
-// from the lower left, each a list of cells. A split keeps a cell as its
-// lower-left quarter with the upper-left, upper-right and lower-right
-// quarters behind it, and splits coarser touching cells so that neighbours
-// differ by at most one level across sides and corners.
+// The square cell grid of graded placement: n x n base cells from the lower
+// left, of which the grid holds the rows and columns that reach the nodes
+// (with a margin no split can cross), as slots in row-major order, each a
+// list of cells. A split keeps a cell as its lower-left quarter with the
+// upper-left, upper-right and lower-right quarters behind it, and splits
+// coarser touching cells so that neighbours differ by at most one level
+// across sides and corners. The slots left out hold base cells away from
+// every node, which never split and whose corners lie outside the model.
 class CGradedGrid {
 public:
     // Cells at this level are never split by the refinement.
     static constexpr int kDeepestLevel = 21;
+    // Base cells held beyond the nodes' box on each side.
+    static constexpr int kMargin = 3;
 
     // The layout over node extents for cells of side h: an even number of
-    // cells per side, the grid centred on the extents.
+    // cells per side, the grid centred on the extents; the rows and columns
+    // held (all of them when rows or columns is 0).
     struct Layout {
         int side = 0;
         double cell = 0.0;
         double origin_x = 0.0;
         double origin_y = 0.0;
+        int first_row = 0;
+        int rows = 0;
+        int first_column = 0;
+        int columns = 0;
     };
-    static Layout LayoutFor(double min_x, double min_y, double max_x, double max_y, double h);
+    // False when the grid cannot be held (its cell count overflows the
+    // indices), with the layout left empty.
+    static bool LayoutFor(double min_x, double min_y, double max_x, double max_y, double h, Layout& layout);
 
     explicit CGradedGrid(const Layout& layout);
 
     int Side() const { return side_; }
-    int SlotCount() const { return side_ * side_; }
+    int Rows() const { return rows_; }
+    int Columns() const { return columns_; }
+    int SlotCount() const { return rows_ * columns_; }
+    // The base grid's row and column of a slot.
+    int RowOf(int slot) const { return first_row_ + slot / columns_; }
+    int ColumnOf(int slot) const { return first_column_ + slot % columns_; }
     int First(int slot) const { return head_[std::size_t(slot)]; }
     const CGradingCell& At(int cell) const { return cells_[std::size_t(cell)]; }
     std::size_t CellCount() const { return cells_.size(); }
     int DeepestLevelReached() const { return deepest_; }
-    // The x of the base grid's column line j and the y of its row line i (0 to n).
-    double LineX(int j) const { return line_x_[std::size_t(j)]; }
-    double LineY(int i) const { return line_y_[std::size_t(i)]; }
+    // The x of the base grid's column line j and the y of its row line i,
+    // for the lines of the slots held (first_column to first_column + columns).
+    double LineX(int j) const { return line_x_[std::size_t(j - first_column_)]; }
+    double LineY(int i) const { return line_y_[std::size_t(i - first_row_)]; }
 
     // Splits every cell holding two or more of the points (closed box widened
     // by tolerance), slot by slot, testing each split cell again.
@@ -147,6 +166,10 @@ private:
     void SplitOne(int cell);
 
     int side_ = 0;
+    int first_row_ = 0;
+    int rows_ = 0;
+    int first_column_ = 0;
+    int columns_ = 0;
     std::vector<double> line_x_;
     std::vector<double> line_y_;
     std::vector<int> head_;
@@ -156,10 +179,13 @@ private:
     int deepest_ = 1;
 };
 
-// Graded placement over the given real nodes (those from index 4 on).
-void PlaceGradedNodes(const CPlacementBoundaries& boundaries, const DPoint* nodes, std::size_t count,
-                      CPlacementSink& sink);
+// Graded placement over the given real nodes (those from index 4 on). A grid
+// too large to hold for the model's size and spacing places nothing and
+// answers why; empty otherwise.
+std::string PlaceGradedNodes(const CPlacementBoundaries& boundaries, const DPoint* nodes, std::size_t count,
+                             CPlacementSink& sink);
 
 // Uniform placement over the given real nodes; the draws come from random.
-void PlaceUniformNodes(const CPlacementBoundaries& boundaries, const DPoint* nodes, std::size_t count,
-                       CMeshRandom& random, CPlacementSink& sink);
+// Answers as graded placement does.
+std::string PlaceUniformNodes(const CPlacementBoundaries& boundaries, const DPoint* nodes, std::size_t count,
+                              CMeshRandom& random, CPlacementSink& sink);

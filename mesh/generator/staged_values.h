@@ -79,8 +79,10 @@ public:
         Lookup(stage);
     }
 
-    // Drops every run that starts after the stage.
+    // Drops every run that starts after the stage. A stage before the first
+    // is refused: the run at stage 0 must stay.
     void RemoveAfter(int stage) {
+        if (stage < 0) return;
         for (int i = int(first_stages_.size()) - 1; i >= 0; --i) {
             if (first_stages_[i] > stage) Erase(i);
         }

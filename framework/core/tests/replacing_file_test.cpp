@@ -76,11 +76,14 @@ TEST_P(NamedOrNot, TakesTheTargetsPlaceOnlyWhenComplete) {
     struct Case {
         const char* name;
         bool commit;
+        bool in_halves;    // prepared first, placed after a look at the folder
         std::string then;  // the target's text afterwards
     };
-    const Case cases[] = {{"discarded", false, "old"}, {"committed", true, "new"}};
+    const Case cases[] = {
+        {"discarded", false, false, "old"}, {"committed", true, false, "new"}, {"prepared and placed", true, true, "new"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::ofstream(target, std::ios::binary) << "old";
         GKT_ReplacingFile file;
         int error = 0;
         ASSERT_TRUE(file.create(target, error)) << error;
@@ -91,7 +94,16 @@ TEST_P(NamedOrNot, TakesTheTargetsPlaceOnlyWhenComplete) {
         const std::vector<std::string> beside =
             file.is_unnamed() ? std::vector<std::string>{"model.qvl"} : std::vector<std::string>{"model.qvl", named};
         EXPECT_EQ(names_in(folder.path()), beside);
-        if (c.commit) {
+        if (c.in_halves) {
+            // Whole and named beside the target, which is still the old one.
+            EXPECT_TRUE(file.prepare(true, error)) << error;
+            EXPECT_TRUE(file.is_prepared());
+            EXPECT_EQ(read_all(target), "old");
+            EXPECT_EQ(read_all(folder / named), "new");
+            EXPECT_EQ(names_in(folder.path()), (std::vector<std::string>{"model.qvl", named}));
+            EXPECT_TRUE(file.place(true, error)) << error;
+            EXPECT_FALSE(file.is_prepared());
+        } else if (c.commit) {
             EXPECT_TRUE(file.commit(true, error)) << error;
         } else {
             file.discard();
@@ -113,6 +125,16 @@ TEST_P(NamedOrNot, TakesTheTargetsPlaceOnlyWhenComplete) {
     EXPECT_FALSE(file.commit(false, error));
     EXPECT_NE(error, 0);
     EXPECT_EQ(names_in(folder.path()), (std::vector<std::string>{"busy.qvl", "model.qvl"}));
+    // The same in halves: the rename fails, the prepared file goes.
+    ASSERT_TRUE(file.create(folder / "busy.qvl", error));
+    ASSERT_TRUE(write_text(file, "new"));
+    EXPECT_TRUE(file.prepare(false, error));
+    error = 0;
+    EXPECT_FALSE(file.place(false, error));
+    EXPECT_NE(error, 0);
+    EXPECT_FALSE(file.is_prepared());
+    EXPECT_EQ(names_in(folder.path()), (std::vector<std::string>{"busy.qvl", "model.qvl"}));
+    EXPECT_FALSE(file.place(false, error));
     EXPECT_FALSE(file.create(folder / "no such folder" / "model.qvl", error));
 }
 

@@ -275,4 +275,29 @@ inline void ExpectCoversBox(const QXMesh& mesh) {
     EXPECT_EQ(mesh.GetEdgeCount(), 3 * connected - 7);
 }
 
+// Points every `step` (or a little less) along the polygon's sides, from
+// its first corner; an open path ends at its last corner.
+inline std::vector<DPoint> DividedEvery(const std::vector<DPoint>& corners, double step, bool closed = true) {
+    std::vector<DPoint> out;
+    const std::size_t sides = closed ? corners.size() : corners.size() - 1;
+    for (std::size_t i = 0; i < sides; ++i) {
+        const DPoint& a = corners[i];
+        const DPoint& b = corners[(i + 1) % corners.size()];
+        const int n = std::max(1, int(std::lround(std::hypot(b.x - a.x, b.y - a.y) / step)));
+        for (int k = 0; k < n; ++k) out.push_back({a.x + (b.x - a.x) * k / n, a.y + (b.y - a.y) * k / n});
+    }
+    if (!closed) out.push_back(corners.back());
+    return out;
+}
+
+// n points round a circle, counter-clockwise from its rightmost point.
+inline std::vector<DPoint> Circle(double cx, double cy, double r, int n) {
+    std::vector<DPoint> points;
+    for (int k = 0; k < n; ++k) {
+        const double t = 2.0 * M_PI * k / n;
+        points.push_back({cx + r * std::cos(t), cy + r * std::sin(t)});
+    }
+    return points;
+}
+
 }  // namespace mesh_checks

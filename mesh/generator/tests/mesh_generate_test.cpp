@@ -9,6 +9,7 @@
 #include "framework/core/progress.h"
 #include "mesh/generator/mesh.h"
 #include "mesh/generator/mesh_options.h"
+#include "mesh/generator/tests/joint_fixtures.h"
 #include "mesh/generator/tests/mesh_checks.h"
 #include "mesh/generator/tests/recording_sink.h"
 
@@ -42,19 +43,7 @@ std::vector<DPoint> Rectangle(double x0, double y0, double x1, double y1) {
     return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
 }
 
-// Points every `step` along the closed polygon's sides.
-std::vector<DPoint> Discretize(const std::vector<DPoint>& corners, double step, bool closed = true) {
-    std::vector<DPoint> out;
-    const std::size_t sides = closed ? corners.size() : corners.size() - 1;
-    for (std::size_t i = 0; i < sides; ++i) {
-        const DPoint& a = corners[i];
-        const DPoint& b = corners[(i + 1) % corners.size()];
-        const int n = std::max(1, int(std::lround(std::hypot(b.x - a.x, b.y - a.y) / step)));
-        for (int k = 0; k < n; ++k) out.push_back({a.x + (b.x - a.x) * k / n, a.y + (b.y - a.y) * k / n});
-    }
-    if (!closed) out.push_back(corners.back());
-    return out;
-}
+using mesh_checks::DividedEvery;
 
 // The model of the end-to-end case: a 40 x 20 rectangle, a square opening
 // and a polyline between them.
@@ -63,9 +52,9 @@ void AddModel(QXMesh& mesh, double dx = 0.0, double dy = 0.0) {
         for (DPoint& q : p) q = {q.x + dx, q.y + dy};
         return p;
     };
-    mesh.SetExternalBoundaryPoints(shift(Discretize(Rectangle(0, 0, 40, 20), 1.0)), false);
-    mesh.AddExcavationBoundaryPoints(shift(Discretize(Rectangle(8, 6, 16, 14), 1.0)));
-    mesh.AddInternalBoundaryPoints(shift(Discretize({{24, 2}, {30, 10}, {26, 18}}, 1.0, false)), kLineKindMaterial);
+    mesh.SetExternalBoundaryPoints(shift(DividedEvery(Rectangle(0, 0, 40, 20), 1.0)), false);
+    mesh.AddExcavationBoundaryPoints(shift(DividedEvery(Rectangle(8, 6, 16, 14), 1.0)));
+    mesh.AddInternalBoundaryPoints(shift(DividedEvery({{24, 2}, {30, 10}, {26, 18}}, 1.0, false)), kLineKindMaterial);
 }
 
 // Every segment of every boundary polygon joins its nodes by a mesh edge.
@@ -313,11 +302,142 @@ TEST(MeshGenerate, RefusedGenerationsSayWhyAndKeepTheNodes) {
         EXPECT_NE(mesh.GetErrorText().find(c.message_part), std::string::npos) << mesh.GetErrorText();
         EXPECT_EQ(mesh.GetTriangleCount(), 0);
         ASSERT_EQ(NodePoints(mesh).size(), before.size());
-        EXPECT_EQ(mesh.GetElementType(), kMeshElementQ4);
-        EXPECT_EQ(mesh.GetMeshType(), c.mesh_type);
+        EXPECT_EQ(mesh.GetElementType(), kMeshElementT3);
+        EXPECT_EQ(mesh.GetMeshType(), -1);
         EXPECT_EQ(mesh.GetProgressRoot(), nullptr);
         EXPECT_EQ(sink.busy, 0);
     }
+}
+
+// Whatever a step of the generation did to the mesh, a triangle turned over
+// or a boundary segment lost at the end makes it fail with what it found,
+// and the boundary input stays.
+TEST(MeshGenerate, ADamagedMeshAtTheEndFailsTheGeneration) {
+    enum Damage { kTurnTriangle, kLoseBoundaryEdge };
+    // Damages the mesh as the last step begins.
+    class DamagingMesh : public QXMesh {
+    public:
+        explicit DamagingMesh(Damage damage) : damage_(damage) {}
+        void ProgressText(const std::string& text) override {
+            QXMesh::ProgressText(text);
+            if (text != "Setting Boundary Conditions") return;
+            if (damage_ == kLoseBoundaryEdge) {
+                // The line's first segment becomes the other diagonal of its two triangles.
+                const CMeshBoundary* line = GetInternalBoundary(0);
+                int a = line->nodes[0], b = line->nodes[1];
+                CMeshEdge* edge = nullptr;
+                if (FindEdgeBetweenNodes(a, b, &edge)) damaged = SwapEdge(edge) != nullptr;
+                return;
+            }
+            // An interior node moves across one of its neighbours.
+            for (int n = kFirstMeshNode; n < GetNodeCount(); ++n) {
+                if (IsBoundaryNode(n)) continue;
+                int m;
+                CMeshNeighbourIterator walk(*this, n);
+                if (!walk.Next(m)) continue;
+                const CMeshNode* a = GetNode(n);
+                const CMeshNode* b = GetNode(m);
+                SetNodeXY(n, b->x() + 0.5 * (b->x() - a->x()), b->y() + 0.5 * (b->y() - a->y()));
+                damaged = true;
+                return;
+            }
+        }
+        bool damaged = false;
+
+    private:
+        Damage damage_;
+    };
+    struct Case {
+        const char* name;
+        Damage damage;
+        const char* message_start;
+    };
+    const Case cases[] = {
+        {"a turned triangle", kTurnTriangle, "The generated mesh has a clockwise or flat element with corners at ("},
+        {"a lost boundary edge", kLoseBoundaryEdge, "The boundary segment from (24, 2) to ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DamagingMesh mesh(c.damage);
+        RecordingSink sink;
+        mesh.SetStatusBar(&sink);
+        AddModel(mesh);
+        const std::vector<DPoint> before = NodePoints(mesh);
+        EXPECT_FALSE(mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false));
+        ASSERT_TRUE(mesh.damaged);
+        EXPECT_EQ(mesh.GetErrorText().rfind(c.message_start, 0), 0u) << mesh.GetErrorText();
+        EXPECT_EQ(mesh.GetTriangleCount(), 0);
+        const std::vector<DPoint> after = NodePoints(mesh);
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = kFirstMeshNode; i < after.size(); ++i) {
+            EXPECT_EQ(after[i].x, before[i].x) << i;
+            EXPECT_EQ(after[i].y, before[i].y) << i;
+        }
+        EXPECT_EQ(sink.busy, 0);
+    }
+}
+
+// Everything a generation may change, as text: nodes with their flags and
+// restraints, the triangles with their marks, joints and liners.
+std::string WholeMesh(const QXMesh& mesh) {
+    std::string text = std::to_string(mesh.GetElementType()) + " " + std::to_string(mesh.GetMeshType()) + "\n";
+    for (int i = 0; i < mesh.GetNodeCount(); ++i) {
+        const CMeshNode* n = mesh.GetNode(i);
+        text += std::to_string(n->x()) + "," + std::to_string(n->y()) + " " + std::to_string(n->boundary) +
+                std::to_string(n->duplicate) + std::to_string(n->master) + " " + std::to_string(n->restraint) + "\n";
+    }
+    for (const CMeshElement* e : mesh_checks::Elements(mesh)) {
+        for (int c : e->corners) text += std::to_string(c) + " ";
+        for (int m : e->midsides) text += std::to_string(m) + " ";
+        text += std::to_string(e->outside) + std::to_string(e->inside_excavation) + std::to_string(e->pairing) + "\n";
+    }
+    for (int j = 0; j < mesh.GetJointElementCount(); ++j) {
+        int c1, c2, c3, c4;
+        mesh.GetJointRecord(j)->GetCornerNodes(kJointAllStages, c1, c2, c3, c4);
+        text += "joint " + std::to_string(c1) + " " + std::to_string(c2) + " " + std::to_string(c3) + " " +
+                std::to_string(c4) + "\n";
+    }
+    for (int l = 0; l < mesh.GetLinerElementCount(); ++l) {
+        const CMeshLinerElement* liner = mesh.GetLinerElement(l);
+        text += "liner " + std::to_string(liner->first_node) + " " + std::to_string(liner->last_node) + " " +
+                std::to_string(liner->property) + "\n";
+    }
+    return text;
+}
+
+// A refused call changes nothing: not the elements, the joints, the liners,
+// nor the element and mesh types that describe the elements kept.
+TEST(MeshGenerate, RefusalsLeaveAMeshWithJointsAndLinersAsItWas) {
+    mesh_checks::JointCrossedSquare model;
+    ASSERT_TRUE(model.made) << model.mesh.GetErrorText();
+    QXMesh& mesh = model.mesh;
+    const int a = mesh.FindNodeAt(3, 0, kFirstMeshNode, -1), b = mesh.FindNodeAt(4, 0, kFirstMeshNode, -1);
+    ASSERT_EQ(mesh.SetLinerElement(a, b, 3, 0, -1, false), 1);
+    const std::string before = WholeMesh(mesh);
+    ASSERT_GT(mesh.GetJointElementCount(), 0);
+
+    struct Case {
+        const char* name;
+        int mesh_type, quadrilateral;
+        const char* message_part;
+    };
+    const Case cases[] = {
+        {"mesh type 5", 5, 0, "mesh type 5"},
+        {"quadrilateral flag 2", kMeshTypeGraded, 2, "quadrilateral"},
+        {"quadrilateral flag -1", kMeshTypeNone, -1, "quadrilateral"},
+        {"radial mesh without an excavation", kMeshTypeRadial, 0, "excavation"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(mesh.GenerateMesh(c.mesh_type, c.quadrilateral, 1.5, false));
+        EXPECT_NE(mesh.GetErrorText().find(c.message_part), std::string::npos) << mesh.GetErrorText();
+        EXPECT_EQ(WholeMesh(mesh), before);
+        EXPECT_EQ(mesh.GetProgressRoot(), nullptr);
+    }
+    mesh_checks::ExpectConsistent(mesh);
+    // And the model meshes again as before.
+    ASSERT_TRUE(mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false)) << mesh.GetErrorText();
+    EXPECT_GT(mesh.GetJointElementCount(), 0);
 }
 
 TEST(MeshGenerate, ModelMeshFollowsItsBoundariesAndMarksItsRegions) {
@@ -377,6 +497,49 @@ TEST(MeshGenerate, ModelMeshFollowsItsBoundariesAndMarksItsRegions) {
     const auto elements = mesh_checks::Elements(mesh);
     const auto outside = std::count_if(elements.begin(), elements.end(), [](const CMeshElement* e) { return e->outside != 0; });
     EXPECT_EQ(mesh.GetElementCount(), mesh.GetTriangleCount() - int(outside));
+}
+
+// Boundary points closer than the coincidence tolerance of a 100 x 60
+// model (1e-9 of its largest coordinate) merge; those a little farther
+// apart stay two nodes and are joined by the short edges they force. (The
+// graded placement refines to its deepest level round every pair, which
+// takes its time: one gap with it.)
+TEST(MeshGenerate, CloseBoundaryPointsMergeOrMesh) {
+    for (const double gap : {5e-8, 1.5e-7, 2e-7, 3e-7}) {
+        for (const int type : {kMeshTypeGraded, kMeshTypeNone}) {
+            if (type == kMeshTypeGraded && gap != 1.5e-7) continue;
+            SCOPED_TRACE(testing::Message() << "gap " << gap << ", mesh type " << type);
+            std::vector<DPoint> outline = DividedEvery(Rectangle(0, 0, 100, 60), 2.0);
+            std::vector<DPoint> with_pairs;
+            for (const DPoint& p : outline) {
+                with_pairs.push_back(p);
+                // A twin above each point of the right side, and left of each of the top.
+                if (p.x == 100 && p.y > 0) with_pairs.push_back({100, p.y + gap});
+                if (p.y == 60 && p.x < 100 && p.x > 0) with_pairs.push_back({p.x - gap, 60});
+            }
+            QXMesh mesh;
+            mesh.SetExternalBoundaryPoints(with_pairs, false);
+            mesh.AddExcavationBoundaryPoints(DividedEvery(Rectangle(40, 20, 60, 40), 2.0));
+            const int twins = int(with_pairs.size() - outline.size());
+            ASSERT_GT(twins, 40);
+            EXPECT_EQ(mesh.GetExternalNodeCount(), gap < 1e-7 ? int(outline.size()) : int(with_pairs.size()));
+            ASSERT_TRUE(mesh.GenerateMesh(type, 0, 1.0, false)) << mesh.GetErrorText();
+            mesh_checks::ExpectConsistent(mesh);
+            ExpectBoundariesAreEdges(mesh);
+            EXPECT_EQ(mesh.GetUnconnectedNodeCount(), 0);
+        }
+    }
+}
+
+// A long section's graded grid has more cells along it than a square
+// grid over the whole extent could hold; only the cells that reach the
+// model are kept, and it meshes.
+TEST(MeshGenerate, ALongSectionMeshesAtItsSpacing) {
+    QXMesh mesh;
+    mesh.SetExternalBoundaryPoints(DividedEvery(Rectangle(0, 0, 3000, 1), 1.0), false);
+    ASSERT_TRUE(mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false)) << mesh.GetErrorText();
+    EXPECT_GT(mesh.GetElementCount(), 2 * 3000);
+    ExpectBoundariesAreEdges(mesh);
 }
 
 TEST(MeshGenerate, FreshMeshesOfOneModelAreIdentical) {

@@ -155,6 +155,9 @@ TEST(MeshGroundwaterText, DamagedSectionIsRefusedWithItsMessageAndChangesNothing
     const Case cases[] = {
         {"forged node id", Replace(good, node1, "id: 7", "id: 99999"), "\"id\" 99999 is not a node of the mesh"},
         {"bounding node id", Replace(good, node1, "id: 7", "id: 3"), "\"id\" 3"},
+        // Nodes the writer leaves out: not on a boundary, or a copy of a joint node.
+        {"interior node", Replace(good, node1, "id: 7", "id: 12"), "\"id\" 12 is not a boundary node"},
+        {"copy of a joint node", Replace(good, node1, "id: 7", "id: 11"), "\"id\" 11 is a copy of a joint node"},
         {"negative node id", Replace(good, node1, "id: 7", "id: -7"), "\"id\" -7"},
         {"forged edge node", Replace(good, edges, "node tail: 5", "node tail: 400"), "\"node tail\" 400"},
         {"no edge between the nodes", Replace(good, edges, "node tail: 5", "node tail: 11"),
@@ -174,6 +177,7 @@ TEST(MeshGroundwaterText, DamagedSectionIsRefusedWithItsMessageAndChangesNothing
         SCOPED_TRACE(c.name);
         Strip mesh;
         mesh.mesh.GetNode(mesh.b[1])->EditGroundwater().SetAll(Head(3));
+        mesh.mesh.GetNode(mesh.t[3])->duplicate = 1;
         const std::string before = Write(mesh.mesh, 3);
 
         plat::fake::MessageBoxRecorder boxes;

@@ -232,6 +232,56 @@ TEST(JointCreation, RemovingTheDuplicatesGivesBackTheNodeCount) {
     EXPECT_EQ(m.mesh.RemoveDuplicateJointNodes(), 0);
 }
 
+// Every record that names a node follows the compaction that removes the
+// copies: springs, liner moments and hinges, liners and those still pending
+// keep naming the point they named, and those on a removed node go.
+TEST(JointCreation, RecordsOnNodesFollowTheRemovalOfTheCopies) {
+    mesh_checks::JointCrossedSquare model;
+    ASSERT_TRUE(model.made);
+    QXMesh& mesh = model.mesh;
+    // Midside nodes come after the copies, so the removal moves them down.
+    ASSERT_TRUE(mesh.GenerateMidsideNodes(nullptr)) << mesh.GetErrorText();
+    std::vector<int> boundary_midsides, inner_midsides;
+    for (int i = mesh.GetLastDuplicateNode() + 1; i < mesh.GetNodeCount(); ++i) {
+        if (!mesh.GetNode(i)->midside) continue;
+        (mesh.IsBoundaryNode(i) ? boundary_midsides : inner_midsides).push_back(i);
+    }
+    ASSERT_GE(boundary_midsides.size(), 3u);
+    ASSERT_GE(inner_midsides.size(), 2u);
+    const int copy = mesh.GetLastDuplicateNode();
+    auto point = [&](int n) { return std::make_pair(mesh.GetNode(n)->x(), mesh.GetNode(n)->y()); };
+    const auto spring_at = point(inner_midsides[0]);
+    const auto moment_at = point(boundary_midsides[0]);
+    const auto hinge_at = point(boundary_midsides[1]);
+    const auto liner_at = std::make_pair(point(boundary_midsides[2]), point(inner_midsides[1]));
+    ASSERT_TRUE(mesh.SetNodalSpring(inner_midsides[0], 1e3, 2e3, 0, 0, 0, kStageCount, 7));
+    ASSERT_TRUE(mesh.SetNodalSpring(copy, 1e3, 2e3, 0, 0, 0, kStageCount, 8));
+    CLinerMoment moment;
+    moment.node = boundary_midsides[0];
+    moment.moment = 5.0;
+    ASSERT_TRUE(mesh.AddLinerMoment(moment, false));
+    CLinerHinge hinge;
+    hinge.node = boundary_midsides[1];
+    ASSERT_TRUE(mesh.AddLinerHinge(hinge, false));
+    // No edge joins these two: the liner waits.
+    ASSERT_EQ(mesh.SetLinerElement(boundary_midsides[2], inner_midsides[1], 2, 0, 4, true), -1);
+    ASSERT_EQ(mesh.GetPendingLinerCount(), 1);
+
+    ASSERT_GT(mesh.RemoveDuplicateJointNodes(), 0);
+    ASSERT_EQ(mesh.GetSpringCount(), 1);
+    EXPECT_EQ(point(mesh.GetSpringRecord(0)->node), spring_at);
+    EXPECT_EQ(mesh.GetSpringRecord(0)->id, 7);
+    std::vector<CLinerMoment> moments;
+    std::vector<CLinerHinge> hinges;
+    ASSERT_EQ(mesh.CopyLinerMoments(moments), 1);
+    ASSERT_EQ(mesh.CopyLinerHinges(hinges), 1);
+    EXPECT_EQ(point(moments[0].node), moment_at);
+    EXPECT_EQ(point(hinges[0].node), hinge_at);
+    ASSERT_EQ(mesh.GetPendingLinerCount(), 1);
+    const CPendingLiner* pending = mesh.GetPendingLiner(0);
+    EXPECT_EQ(std::make_pair(point(pending->first_node), point(pending->last_node)), liner_at);
+}
+
 // Joint geometry that is awkward but meshable: the split stays consistent.
 TEST(JointCreation, AwkwardJointGeometrySplitsConsistently) {
     struct Case {

@@ -1,4 +1,5 @@
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -110,19 +111,40 @@ TEST(MeshRecover, LongSegmentAcrossManyEdgesIsRecovered) {
     mesh_checks::ExpectConsistent(mesh);
 }
 
-TEST(MeshRecover, CrossingSegmentsFailNamingTheSegment) {
-    QXMesh mesh;
-    Triangulated(mesh, {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {1, 5}, {9, 5}, {5, 1}, {5, 9}});
-    const int across[] = {8, 9};
-    const int down[] = {10, 11};
-    mesh.AddInternalBoundary(across, 2, kLineKindMaterial);
-    mesh.AddInternalBoundary(down, 2, kLineKindMaterial);
-    EXPECT_FALSE(mesh.RecoverBoundarySegments());
-    const std::string& text = mesh.GetErrorText();
-    const bool names_across = text.find("(1, 5) to (9, 5)") != std::string::npos;
-    const bool names_down = text.find("(5, 1) to (5, 9)") != std::string::npos;
-    EXPECT_TRUE(names_across || names_down) << text;
-    mesh_checks::ExpectConsistent(mesh);
+// A segment that cannot be made an edge is named, and so is what stands in
+// its way: another boundary segment it crosses, or a node its end lies on.
+TEST(MeshRecover, FailedSegmentsSayWhy) {
+    struct Case {
+        const char* name;
+        std::vector<DPoint> points;
+        std::vector<std::vector<int>> lines;  // internal boundaries, as places in points
+        const char* text;
+    };
+    const Case cases[] = {
+        {"crossing lines",
+         {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {1, 5}, {9, 5}, {5, 1}, {5, 9}},
+         {{4, 5}, {6, 7}},
+         "The boundary segment from (1, 5) to (9, 5) could not be made a mesh edge: it crosses the boundary "
+         "segment from (5, 1) to (5, 9)."},
+        {"an end on another node",
+         {{0, 0}, {100, 0}, {100, 60}, {0, 60}, {1, 1}, {1 + 5e-9, 1}, {3, 1}},
+         {{4, 5, 6}},
+         "The boundary segment from (1, 1) to (1.000000005, 1) could not be made a mesh edge: its end at "
+         "(1.000000005, 1) lies within 1e-07 of another node."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QXMesh mesh;
+        Triangulated(mesh, c.points);
+        for (const std::vector<int>& line : c.lines) {
+            std::vector<int> nodes;
+            for (int place : line) nodes.push_back(place + kFirstMeshNode);
+            mesh.AddInternalBoundary(nodes.data(), int(nodes.size()), kLineKindMaterial);
+        }
+        EXPECT_FALSE(mesh.RecoverBoundarySegments());
+        EXPECT_EQ(mesh.GetErrorText(), c.text);
+        mesh_checks::ExpectConsistent(mesh);
+    }
 }
 
 }  // namespace

@@ -321,7 +321,7 @@ TEST(MeshRestraints, DamagedSectionIsRefusedWithItsMessageAndChangesNothing) {
     QXMesh source;
     AddStagedNodes(source);
     const std::string good = Write(source, 300);
-    const std::string node1 = "node 1 start";
+    const std::string node0 = "node 0 start", node1 = "node 1 start";
 
     struct Case {
         const char* name;
@@ -341,11 +341,27 @@ TEST(MeshRestraints, DamagedSectionIsRefusedWithItsMessageAndChangesNothing) {
         {"drawing side", Replace(good, node1, "drawing side: 0", "drawing side: 4"), "drawing side: 4"},
         {"negative count", Replace(good, "", "num staged nodes: 2", "num staged nodes: -2"), "num staged nodes"},
         {"forged array count", Replace(good, node1, "num: 300", "num: 3000000"), "num: 3000000"},
+        // What the staged setter would refuse or mask, and nodes the writer
+        // leaves out: a save could not give them back.
+        {"no displacement", Replace(good, node0, "ux: 0.125", "ux: 0"), "no prescribed displacement"},
+        {"a free node", Replace(good, node0, "restraint: 1", "restraint: 0"),
+         "\"restraint\" 0 is not a staged restraint"},
+        {"a node of infinite elements", Replace(good, node0, "restraint: 1", "restraint: 4"), "\"restraint\" 4"},
+        {"uy on a restraint in x", Replace(good, node0, "uy: 0", "uy: 0.5"),
+         "\"uy\" 0.5 is given for a restraint in x"},
+        {"ux on a restraint in y",
+         Replace(Replace(good, node0, "restraint: 1", "restraint: 2"), node0, "uy: 0", "uy: 1"),
+         "\"ux\" 0.125 is given for a restraint in y"},
+        {"both directions of a restraint in x", Replace(good, node0, "use both: no", "use both: yes"),
+         "\"use both\" is set for a restraint in one"},
+        {"a copy of a joint node", Replace(good, node0, "id: 5", "id: 10"), "\"id\" 10 is a copy of a joint node"},
+        {"a node twice", Replace(good, node1, "id: 9", "id: 5"), "\"id\" 5 is listed twice"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QXMesh mesh;
         for (int i = 0; i < 8; ++i) mesh.AddNode(i, 0.5 * i, false, false);
+        mesh.GetNode(10)->duplicate = 1;
         ASSERT_TRUE(mesh.SetNodeRestraint(5, kRestraintY, 0, 0.5, 3, false));
         const std::string before = Write(mesh, 300);
         const std::uint16_t code = mesh.GetNode(5)->restraint;
@@ -358,11 +374,42 @@ TEST(MeshRestraints, DamagedSectionIsRefusedWithItsMessageAndChangesNothing) {
             << shown;
         EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
 
-        // Node 0 of the file was good, yet nothing of it was applied.
+        // Nothing of the file was applied, not even its good node.
         EXPECT_EQ(mesh.GetNode(5)->restraint, code);
         EXPECT_EQ(mesh.GetNode(5)->dy, 0.5);
-        EXPECT_FALSE(mesh.GetNode(5)->GetStaging().staged);
+        for (int n : {5, 9}) EXPECT_FALSE(mesh.GetNode(n)->GetStaging().staged) << n;
         EXPECT_EQ(Write(mesh, 300), before);
+    }
+}
+
+// Read on a group master, a staged restraint reaches its copies, as the
+// staged setter gives it to them; writing lists the master alone again.
+TEST(MeshRestraints, AMasterReadPassesItsStagingToTheGroup) {
+    auto grouped = [](QXMesh& mesh) {
+        const int master = mesh.AddNode(1, 1, true, false);
+        const int copy = mesh.AddNode(1, 1, true, false);
+        mesh.GetNode(master)->group_master = 1;
+        mesh.GetNode(master)->EditGroup() = {master, copy};
+        mesh.GetNode(copy)->duplicate = 1;
+        mesh.GetNode(copy)->master = master;
+    };
+    QXMesh source, read;
+    grouped(source);
+    grouped(read);
+    CStagedRestraint staging;
+    staging.factor1.Set(4, true, 0.5);
+    staging.staged = 1;
+    ASSERT_TRUE(source.SetNodeRestraintStaged(4, kRestraintY, 0, 0.25, staging));
+    const std::string text = Write(source, 10);
+    ASSERT_TRUE(Read(read, text));
+    EXPECT_EQ(Write(read, 10), text);
+    for (int n : {4, 5}) {
+        SCOPED_TRACE(n);
+        CStagedRestraint got;
+        ASSERT_TRUE(read.GetNodeRestraintStaging(n, got));
+        EXPECT_EQ(read.GetNode(n)->restraint, source.GetNode(n)->restraint);
+        EXPECT_EQ(read.GetNode(n)->dy, 0.25);
+        EXPECT_EQ(*got.factor1.GetAt(4), 0.5);
     }
 }
 

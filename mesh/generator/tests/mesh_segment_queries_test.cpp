@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -214,6 +216,50 @@ TEST(MeshSegmentQueries, SegmentOnASharedEdgeStaysWithOneElement) {
         const Result bolt = Bolt(g.mesh, a, b);
         EXPECT_EQ(bolt.elements, (std::vector<int>{1, 3}));
         ExpectPoints(bolt.points, {{0, 1}, {1, 1}, {1, 1}, {2, 1}});
+    }
+}
+
+// At map coordinates a node a few millimetres beside a section lies within
+// the coordinates' tolerance of it, and a triangle of that node beyond the
+// section reports the node as a crossing. The pieces still count each
+// stretch of the section once: they run one after the other, and their
+// lengths add up to the section's.
+TEST(MeshSegmentQueries, SectionBesideANodeCountsEachStretchOnce) {
+    for (const DPoint& origin : {DPoint{0, 0}, DPoint{5e5, 4.5e6}}) {
+        SCOPED_TRACE(testing::Message() << "origin (" << origin.x << ", " << origin.y << ")");
+        QXMesh mesh;
+        auto node = [&](double x, double y) { return mesh.AddNode(origin.x + x, origin.y + y, false, false); };
+        // The node 2.2 mm to the right of x = 25 and its triangles that the
+        // section crosses, from below round the left to the one on its
+        // right, which the section enters only well above the node.
+        const int beside = node(25.002183695, 42.228990841);
+        const int below_left = node(21.507361711, 41.124557224), below = node(25.403120714, 38.006154229);
+        const int left = node(22.765930894, 44.031658676), above = node(24.985040773, 44.589740707);
+        const int right = node(27.144470182, 44.188055730);
+        mesh.AddTriangle3(beside, below_left, below, 1, false);
+        mesh.AddTriangle3(below_left, beside, left, 1, false);
+        mesh.AddTriangle3(left, beside, above, 1, false);
+        mesh.AddTriangle3(beside, right, above, 1, false);
+        const DPoint a{origin.x + 25.0, origin.y + 38.5}, b{origin.x + 25.0, origin.y + 44.5};
+        const Result section = Section(mesh, a, b);
+        EXPECT_GE(section.count, 3);
+        std::vector<std::pair<double, double>> stretches;
+        double length = 0.0;
+        for (int k = 0; k < section.count; ++k) {
+            const DPoint& p = section.points[std::size_t(2 * k)];
+            const DPoint& q = section.points[std::size_t(2 * k + 1)];
+            length += std::hypot(q.x - p.x, q.y - p.y);
+            stretches.push_back({p.y - origin.y, q.y - origin.y});
+        }
+        // Through the node within the tolerance, the way is longer by far
+        // less than a millimetre.
+        EXPECT_NEAR(length, 6.0, 1e-4);
+        std::sort(stretches.begin(), stretches.end());
+        EXPECT_NEAR(stretches.front().first, 38.5, 1e-6);
+        EXPECT_NEAR(stretches.back().second, 44.5, 1e-6);
+        for (std::size_t k = 1; k < stretches.size(); ++k) {
+            EXPECT_NEAR(stretches[k].first, stretches[k - 1].second, 1e-6) << k;
+        }
     }
 }
 

@@ -1,8 +1,12 @@
+#include <cmath>
+#include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "mesh/generator/mesh.h"
+#include "mesh/generator/mesh_options.h"
 #include "mesh/generator/tests/mesh_checks.h"
 
 namespace {
@@ -60,47 +64,97 @@ TEST(MeshSmooth, MovesOnlyInteriorNodesTowardsTheirNeighbours) {
     mesh_checks::ExpectConsistent(mesh);
 }
 
-TEST(MeshSmooth, StopsOnTheRatioOfXToItsOwnValue) {
-    // The same frame near the origin and at x = 1e6: the ratio to x is a
-    // millionth as large there, and the sweeps stop after the first.
-    struct Case {
-        const char* name;
-        double x0;
-        bool beyond_ten_sweeps;
-    };
-    const Case cases[] = {{"near the origin", 0.0, true}, {"far from the origin", 1e6, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        CountingMesh mesh;
-        // Interior nodes squeezed to the left edge move right for many sweeps.
-        Frame(mesh, c.x0, 0.05);
-        mesh.steps = 0;
-        mesh.SmoothMesh();
-        EXPECT_EQ(mesh.steps > 0, c.beyond_ten_sweeps) << mesh.steps;
-        EXPECT_LE(mesh.steps, 5);
+// The sweeps stop when no node moves by 1e-4 of the mean length of its
+// edges: a frame smooths alike near the origin and far from it (its grid
+// settles slowly and takes every sweep), and a lone node at the mean of its
+// neighbours stops the sweeps after the one that found it there.
+TEST(MeshSmooth, SweepsAlikeWhereverTheModelSits) {
+    CountingMesh at_origin;
+    Frame(at_origin, 0.0, 1.9);
+    at_origin.SmoothMesh();
+    EXPECT_EQ(at_origin.GetSmoothingSweeps(), 50);
+    const std::vector<DPoint> settled = Points(at_origin);
+    for (const double x0 : {1e6, 4.2e5, -5e5}) {
+        SCOPED_TRACE(x0);
+        CountingMesh far;
+        Frame(far, x0, 1.9);
+        far.SmoothMesh();
+        EXPECT_EQ(far.GetSmoothingSweeps(), 50);
+        const std::vector<DPoint> moved = Points(far);
+        for (int i = kFirstMeshNode; i < far.GetNodeCount(); ++i) {
+            ASSERT_NEAR(moved[std::size_t(i)].x - x0, settled[std::size_t(i)].x, 1e-6) << i;
+            ASSERT_NEAR(moved[std::size_t(i)].y, settled[std::size_t(i)].y, 1e-6) << i;
+        }
+    }
+    for (const double x0 : {0.0, 1e6, 4.2e5, -5e5}) {
+        SCOPED_TRACE(x0);
+        QXMesh lone;
+        for (const DPoint p : {DPoint{-1, -1}, DPoint{1, -1}, DPoint{1, 1}, DPoint{-1, 1}}) {
+            lone.AddNode(x0 + p.x, p.y, true, false);
+        }
+        const int n = lone.AddNode(x0 + 0.5, 0.3, false, false);
+        lone.PlaceBoundingNodes();
+        lone.Triangulate(nullptr);
+        lone.SmoothMesh();
+        EXPECT_EQ(lone.GetSmoothingSweeps(), 2);
+        EXPECT_EQ(lone.GetNode(n)->x(), x0);
+        EXPECT_EQ(lone.GetNode(n)->y(), 0.0);
     }
 }
 
-TEST(MeshSmooth, MovesTowardSmallerXAndToZeroEndAfterOneSweep) {
-    struct Case {
-        const char* name;
-        double start_x;
+using mesh_checks::Circle;
+
+// Long undivided outer sides round finely divided openings: the mean of a
+// node's neighbours can lie beyond the opening's boundary, where a move
+// would turn triangles over. Such moves are not made, and a generation
+// that answers true has every triangle counter-clockwise.
+TEST(MeshSmooth, NoMoveTurnsATriangleOver) {
+    struct Model {
+        std::string name;
+        std::vector<DPoint> outer;
+        std::vector<std::vector<DPoint>> openings;
     };
-    // Neighbours at x = -1 and 1: the node's new x is exactly 0.
-    const Case cases[] = {{"from positive x to 0", 0.5}, {"from 0 to 0", 0.0}, {"moving left", 0.4}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QXMesh mesh;
-        mesh.AddNode(-1, -1, true, false);
-        mesh.AddNode(1, -1, true, false);
-        mesh.AddNode(1, 1, true, false);
-        mesh.AddNode(-1, 1, true, false);
-        const int n = mesh.AddNode(c.start_x, 0.3, false, false);
-        mesh.PlaceBoundingNodes();
-        mesh.Triangulate(nullptr);
-        mesh.SmoothMesh();
-        EXPECT_EQ(mesh.GetNode(n)->x(), 0.0);
-        EXPECT_EQ(mesh.GetNode(n)->y(), 0.0);
+    std::vector<Model> models;
+    models.push_back({"100 x 60 by its corners, an opening of radius 5 in 85 points",
+                      {{0, 0}, {100, 0}, {100, 60}, {0, 60}},
+                      {Circle(50, 30, 5, 85)}});
+    // Outer polygons of 5 to 9 corners, 40 to 60 from the centre, round one
+    // to three openings of radius 2 to 5 divided every 0.2 to 0.5.
+    std::mt19937 random(5);
+    auto uniform = [&](double low, double high) {
+        return low + (high - low) * (double(random()) / 4294967296.0);
+    };
+    for (int m = 0; m < 5; ++m) {
+        Model model{"random model " + std::to_string(m), {}, {}};
+        const int corners = 5 + int(random() % 5);
+        for (int k = 0; k < corners; ++k) {
+            const double t = 2.0 * M_PI * (k + uniform(-0.3, 0.3)) / corners;
+            const double r = uniform(40, 60);
+            model.outer.push_back({50 + r * std::cos(t), 50 + r * std::sin(t)});
+        }
+        const int openings = 1 + int(random() % 3);
+        const DPoint centres[3] = {{50, 50}, {40, 45}, {58, 56}};
+        for (int k = 0; k < openings; ++k) {
+            const double r = k == 0 ? uniform(2, 5) : uniform(2, 3);
+            const int n = int(2.0 * M_PI * r / uniform(0.1, 0.4));
+            model.openings.push_back(Circle(centres[k].x, centres[k].y, r, n));
+        }
+        models.push_back(std::move(model));
+    }
+    for (const Model& model : models) {
+        for (const int type : {kMeshTypeGraded, kMeshTypeUniform}) {
+            SCOPED_TRACE(model.name + ", mesh type " + std::to_string(type));
+            QXMesh mesh;
+            mesh.SetExternalBoundaryPoints(model.outer, false);
+            for (const std::vector<DPoint>& opening : model.openings) mesh.AddExcavationBoundaryPoints(opening);
+            ASSERT_TRUE(mesh.GenerateMesh(type, 0, 1.0, false)) << mesh.GetErrorText();
+            int turned = 0;
+            for (const CMeshElement* t : mesh_checks::Elements(mesh)) {
+                if (!(mesh_checks::Area2(mesh, t->corners[0], t->corners[1], t->corners[2]) > 0.0L)) ++turned;
+            }
+            EXPECT_EQ(turned, 0) << "of " << mesh.GetTriangleCount();
+            mesh_checks::ExpectConsistent(mesh);
+        }
     }
 }
 

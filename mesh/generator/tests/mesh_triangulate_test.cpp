@@ -167,20 +167,72 @@ TEST(MeshTriangulate, BoundingNodesLieTwoAndAHalfExtentsOut) {
     EXPECT_EQ(only_bounding.GetNodeCount(), 0);
 }
 
-// The area tolerance of an insertion comes from the inserted node's x + y.
-TEST(MeshTriangulate, AreaToleranceOfTheInsertedNode) {
+// One distance tolerance per triangulation: 1e-9 of the larger side of the
+// nodes' box, no more than 1e-9 of their largest coordinate and no less than
+// the spacing of doubles there.
+TEST(MeshTriangulate, DistanceToleranceComesFromTheModelsSize) {
     struct Case {
-        double x, y, tolerance;
+        const char* name;
+        double x, y, w, h, tolerance;
     };
-    for (const Case& c : {Case{-5, 5, 1e-9}, Case{1000, 1000, 2e-6}, Case{-3, -4, 7e-9}}) {
+    const Case cases[] = {
+        {"100 x 60 at the origin", 0, 0, 100, 60, 1e-7},
+        {"100 x 60 far out", 4.2e5, 6.1e6, 100, 60, 1e-7},
+        {"100 x 60 far out on the other side", -5e5, 5e5, 100, 60, 1e-7},
+        {"100 x 60 round the origin", -50, -30, 100, 60, 5e-8},
+        {"a millimetre wide", 0, 0, 1e-3, 5e-4, 1e-12},
+        {"a micrometre wide far out", 4.2e5, 6.1e6, 1e-6, 1e-6, std::nextafter(6.1e6 + 1e-6, 1e7) - (6.1e6 + 1e-6)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         QXMesh mesh;
-        const int node = mesh.AddNode(c.x, c.y, false, false);
-        mesh.AddNode(c.x + 10, c.y + 10, false, false);
+        Fill(mesh, {{c.x, c.y}, {c.x + c.w, c.y}, {c.x + c.w, c.y + c.h}, {c.x, c.y + c.h},
+                    {c.x + 0.3 * c.w, c.y + 0.6 * c.h}});
         mesh.PlaceBoundingNodes();
-        mesh.CreateTriangleUnqueued(2, 3, 1, 0, 0);
-        mesh.CreateTriangleUnqueued(3, 0, 1, 0, 0);
-        EXPECT_EQ(mesh.InsertNode(node), 1);
-        EXPECT_DOUBLE_EQ(mesh.GetAreaTolerance(), c.tolerance) << c.x << "," << c.y;
+        mesh.Triangulate(nullptr);
+        EXPECT_DOUBLE_EQ(mesh.GetDistanceTolerance(), c.tolerance);
+        EXPECT_EQ(mesh.GetUnconnectedNodeCount(), 0);
+        EXPECT_EQ(mesh.GetTriangleCount(), 2 * 9 - 4 - 2);
+    }
+}
+
+// Points a few millimetres apart triangulate alike wherever the model
+// sits: no node merges with a neighbour, no small triangle counts as flat,
+// and the triangles are those of the same points at the origin.
+TEST(MeshTriangulate, FinePointSetsGiveTheSameTrianglesFarFromTheOrigin) {
+    const std::vector<std::pair<const char*, std::vector<DPoint>>> sets = {
+        {"uniform random, 4.6 mm apart", Scaled(UniformRandom(3000), 2.5e-4, 0.0)},
+        {"jittered grid, 3 mm apart", Scaled(JitteredGrid(2500), 3e-3, 0.0)},
+    };
+    for (const auto& [name, points] : sets) {
+        QXMesh at_origin;
+        ExpectSoundTriangulation(at_origin, points, 0);
+        const auto triangles = mesh_checks::TriangleSet(at_origin);
+        for (const DPoint shift : {DPoint{4.2e5, 6.1e6}, DPoint{-5e5, 5e5}}) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(shift.x) + ", " + std::to_string(shift.y));
+            std::vector<DPoint> moved = points;
+            for (DPoint& p : moved) p = {p.x + shift.x, p.y + shift.y};
+            QXMesh far;
+            ExpectSoundTriangulation(far, moved, 0);
+            EXPECT_EQ(mesh_checks::TriangleSet(far), triangles);
+        }
+    }
+}
+
+// Finding the triangle that holds a node takes a few steps from the last
+// one inserted, also where nodes lie on or close to the sides of triangles:
+// no search of the whole mesh, wherever the model sits.
+TEST(MeshTriangulate, PointLocationStaysShortFarFromTheOrigin) {
+    // The tunnel model at a tenth of its size: 10 x 6 with points 4 cm apart.
+    const std::vector<DPoint> tunnel = Scaled(mesh_point_sets::Tunnel(20000), 0.1, 0.0);
+    for (const DPoint shift : {DPoint{0, 0}, DPoint{4.2e5, 6.1e6}, DPoint{-5e5, 5e5}}) {
+        SCOPED_TRACE(std::to_string(shift.x) + ", " + std::to_string(shift.y));
+        std::vector<DPoint> moved = tunnel;
+        for (DPoint& p : moved) p = {p.x + shift.x, p.y + shift.y};
+        QXMesh mesh;
+        ExpectSoundTriangulation(mesh, moved, 0);
+        const double per_node = double(mesh.GetLocationSteps()) / double(moved.size());
+        EXPECT_LT(per_node, 6.0);
     }
 }
 

@@ -257,19 +257,49 @@ std::vector<CGradingCell> SlotCells(const CGradedGrid& grid, int slot) {
 
 TEST(NodePlacement, GradedGridHasAnEvenCellCountCentredOnTheExtents) {
     // 10 x 4 extents, longest segment 1: floor(10 / 0.7) + 1 = 15 becomes 16.
-    const CGradedGrid::Layout layout = CGradedGrid::LayoutFor(2.0, 5.0, 12.0, 9.0, 0.7 * 1.0);
+    CGradedGrid::Layout layout;
+    ASSERT_TRUE(CGradedGrid::LayoutFor(2.0, 5.0, 12.0, 9.0, 0.7 * 1.0, layout));
     EXPECT_EQ(layout.side, 16);
     EXPECT_DOUBLE_EQ(layout.cell, 0.7);
     EXPECT_NEAR(layout.origin_x, 2.0 - 0.6, 1e-12);
     EXPECT_NEAR(layout.origin_y, 5.0 - 3.6, 1e-12);
+    // Every column; of the rows, those from 1.4 + 5 x 0.7 (three below the
+    // nodes' lowest) to 1.4 + 14 x 0.7 (three above their highest).
+    EXPECT_EQ(layout.first_column, 0);
+    EXPECT_EQ(layout.columns, 16);
+    EXPECT_EQ(layout.first_row, 2);
+    EXPECT_EQ(layout.rows, 12);
     const CGradedGrid grid(layout);
-    EXPECT_EQ(grid.SlotCount(), 256);
+    EXPECT_EQ(grid.SlotCount(), 16 * 12);
     // Row by row from the bottom; neighbours share their sides bit for bit.
-    const CGradingCell& last = grid.At(grid.First(255));
+    const CGradingCell& first = grid.At(grid.First(0));
+    EXPECT_NEAR(first.y0, 5.0 - 3.6 + 1.4, 1e-12);
+    const CGradingCell& last = grid.At(grid.First(16 * 12 - 1));
     EXPECT_NEAR(last.x1, 2.0 - 0.6 + 11.2, 1e-12);
-    EXPECT_NEAR(last.y1, 5.0 - 3.6 + 11.2, 1e-12);
+    EXPECT_NEAR(last.y1, 5.0 - 3.6 + 9.8, 1e-12);
     EXPECT_EQ(grid.At(grid.First(16)).y0, grid.At(grid.First(0)).y1);
     EXPECT_EQ(grid.At(grid.First(1)).x0, grid.At(grid.First(0)).x1);
+    // A grid too large to index is refused, not allocated.
+    EXPECT_FALSE(CGradedGrid::LayoutFor(0.0, 0.0, 1e12, 1.0, 0.7, layout));
+    EXPECT_EQ(layout.side, 0);
+}
+
+// A grid that cannot be held is refused before anything is allocated,
+// with the model's size and spacing; nothing is placed.
+TEST(NodePlacement, GridsTooLargeToHoldNameTheModelsSizeAndSpacing) {
+    Model model;
+    model.external = Rectangle(0, 0, 40000, 40000, 1.0);
+    Recorder graded;
+    EXPECT_EQ(PlaceGradedNodes(model.View(), model.external.data(), model.external.size(), graded),
+              "The model is 40000 by 40000 with boundary segments up to 1 long: its graded mesh would need a grid "
+              "of 57143 by 57143 cells, more than can be held.");
+    EXPECT_TRUE(graded.nodes.empty());
+    CMeshRandom random;
+    Recorder uniform;
+    EXPECT_EQ(PlaceUniformNodes(model.View(), model.external.data(), model.external.size(), random, uniform),
+              "The model is 40000 by 40000 with boundary segments 1 long on average: its uniform mesh would need "
+              "1.60008e+09 grid points, more than can be held.");
+    EXPECT_TRUE(uniform.nodes.empty());
 }
 
 TEST(NodePlacement, RefinementStopsAtLevel21ForNodesCloserThanTheTolerance) {

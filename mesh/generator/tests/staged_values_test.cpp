@@ -100,6 +100,20 @@ TEST(StagedValues, LookupTakesTheGreatestFirstStageAndTheFirstRunOnATie) {
     EXPECT_EQ(list.GetCachedLast(), kLastStage);
 }
 
+// The run at stage 0 never goes: a truncation before the first stage is
+// refused, and every stage still reads a value.
+TEST(StagedValues, RemovingAfterAStageBeforeTheFirstKeepsEveryRun) {
+    for (const int stage : {-1, -300}) {
+        SCOPED_TRACE(stage);
+        CStagedValues<double> list(1.0);
+        list.Set(4, true, 2.0);
+        list.RemoveAfter(stage);
+        EXPECT_EQ(FirstStages(list), (std::vector<int>{0, 4}));
+        EXPECT_EQ(*list.GetAt(0), 1.0);
+        EXPECT_EQ(*list.GetAt(kLastStage), 2.0);
+    }
+}
+
 TEST(StagedValues, ACopyKeepsItsOwnRuns) {
     CStagedValues<std::uint8_t> list(std::uint8_t(0));
     list.Set(3, true, 1);
