@@ -17,6 +17,7 @@
 #include "model/objects/loads/bolt.h"
 #include "model/objects/settings/model_kinds.h"
 #include "plat/text.h"
+#include "platform/testing/message_box_recorder.h"
 #include "platform/testing/temp_folder.h"
 
 using namespace model_file_test;
@@ -345,4 +346,24 @@ TEST(ModelFileRoundTrip, DrawnModelWithSupportsWritesItsFormulations) {
     CarryStageMaterials(*model.mesh, read, 3);
     const std::string again = WriteText(read_document, &read, read_units, &error);
     EXPECT_TRUE(again == text) << error << " first difference at byte " << std::mismatch(again.begin(), again.end(), text.begin(), text.end()).first - again.begin();
+
+    // A head on a node inside the model is refused once the boundaries are
+    // known, with the block's one message and its first line.
+    int inside = kFirstMeshNode;
+    while (model.mesh->IsBoundaryNode(inside)) ++inside;
+    const std::size_t block = text.find("groundwater boundary conditions start:");
+    const std::size_t id = text.find("id: ", block);
+    ASSERT_NE(id, std::string::npos);
+    std::string forged = text;
+    forged.replace(id, forged.find('\r', id) - id, "id: " + std::to_string(inside));
+    plat::fake::MessageBoxRecorder recorder;
+    TestDocument forged_document;
+    CStageMesh forged_mesh(&forged_document.GetEntityManager());
+    CModelFileReader forged_reader(forged, "tunnel.fea", nullptr);
+    EXPECT_FALSE(forged_reader.Read(&forged_mesh, nullptr, false));
+    const int line = int(std::count(text.begin(), text.begin() + std::ptrdiff_t(block), '\n')) + 1;
+    EXPECT_EQ(forged_reader.GetErrorText(), "tunnel.fea, line " + std::to_string(line) +
+                                                ": the block \"groundwater boundary conditions\" could not be read");
+    EXPECT_TRUE(forged_reader.WasErrorShown());
+    EXPECT_EQ(recorder.boxes().size(), 1u);
 }
