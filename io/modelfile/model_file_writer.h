@@ -22,6 +22,7 @@ class CModelFileDocument;
 class CProjectSettings;
 class CStageMesh;
 class CSupport_Bolts;
+class GKT_FileSection;
 class GKT_TextFile;
 struct CLinerPassDefinitions;
 
@@ -123,6 +124,47 @@ public:
     virtual bool WritePiezos();
     virtual void WriteMappedMeshingRegions();
 
+    // The interface part's sections in the order it writes them; each true
+    // when written (a keyed block: false, nothing of it written, when its
+    // content could not be exchanged).
+    bool WriteMaterialIndexing();
+    // "material properties", "material piezos" and the optional material
+    // sections that some material needs.
+    bool WriteMaterialProperties();
+    void WriteAdvancedMaterialProperties();
+    void WriteMaterialStageFactors();
+    void WriteGroundwaterStageFactors();
+    void WriteLoadSplitFactors();
+    void WriteDatumMaterialProperties();
+    // Only for a finite-element groundwater model.
+    void WriteGroundwaterMaterialProperties();
+    // "bolt properties" and, for cables with bulges, "bolt bulges".
+    bool WriteBoltProperties();
+    bool WriteJointProperties();
+    bool WriteLinerProperties();
+    void WriteColors();
+    // "seismic", "field stress", "load split" and "displacement control".
+    bool WriteLoadingSections();
+    bool WriteSSRZone();
+    bool WriteChangedBeamNodes();
+    bool WriteStageNames();
+    bool WriteMeshSetup();
+    void WriteDiscRegions();
+    bool WriteGroundwaterSetup();
+    // The keyed blocks.
+    bool WriteDefaultExteriorBC();
+    bool WriteMaterialsMesh();
+    bool WriteV6Geometry();
+    bool WriteBolts();
+    bool WriteUserDefinedGroundwaterFunctions();
+    bool WriteProjectSummary();
+    bool WriteTractionGroups();
+    bool WriteGroundwaterBoundaryConditions();
+    bool WriteDischargeSections();
+    bool WriteStagedDisplacements();
+    bool WriteLinerMomentBcs();
+    bool WriteLinerHingeBcs();
+
     // The formulations and their stage changes (model_file_writer_formulations*.cpp).
     // Each false, naming the property, when a value it would write is not a
     // finite number.
@@ -201,6 +243,14 @@ private:
     bool Fail(std::string_view section, std::string_view reason = {});
     bool Step(std::string_view section, bool written);
     CLinerPassDefinitions LinerPassDefinitions() const;
+    // The structural interfaces' and composite liners' sections with their
+    // mesh rows, and the water pressure grid ("gwgrids").
+    bool WriteStructuralAndCompositeSections();
+    bool WriteGroundwaterGridSection();
+    // A keyed block to the file once its content was filled; false, and
+    // nothing written, when filling it failed.
+    bool WriteBlock(GKT_FileSection& section, bool filled);
+
     std::string FormatMaterial(int number, const CMaterialProperties& material, const CMaterialStageFactors& factors,
                                int mode);
     std::string FormatLinerChange(const CLinerProperties& liner, int stage);
