@@ -135,8 +135,6 @@ private:
     void ReadCompositeRecords(bool structural);
     void ReadCompositeBeamRows(QXMesh& mesh);
     void ReadStructuralJointRows(QXMesh& mesh);
-    void ReadGroundwaterGridSection();
-    void ReadBoltBulgeSection();
     void ReadSeismicRow();
     void ReadFieldStressRow();
     void ReadLoadSplitRow();

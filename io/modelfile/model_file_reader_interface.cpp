@@ -92,7 +92,7 @@ void CModelFileReader::ReadInterfaceSection(int key, QXMesh& mesh) {
     case kKeyDatumMaterialProperties: ReadDatumMaterialRows(); break;
     case kKeyGroundwaterMaterialProperties: ReadGroundwaterMaterialRows(); break;
     case kKeyBoltProperties: ReadBoltRows(); break;
-    case kKeyBoltBulges: ReadBoltBulgeSection(); break;
+    case kKeyBoltBulges: ReadBoltBulgeLines(); break;
     case kKeyJointProperties: ReadJointRows(); break;
     case kKeyLinerProperties: ReadLinerRows(); break;
     case kKeyColors: ReadColorRows(); break;
@@ -117,7 +117,7 @@ void CModelFileReader::ReadInterfaceSection(int key, QXMesh& mesh) {
     case kKeyWaterAndStress:
     case kKeyToleranceWater:
     case kKeyIterationsWater: ReadGroundwaterValue(key); break;
-    case kKeyGwGrids: ReadGroundwaterGridSection(); break;
+    case kKeyGwGrids: ReadGroundwaterGridLines(); break;
     case kKeyDefaultExteriorBC: read = ReadDefaultExteriorBC(mesh); break;
     case kKeyMaterialsMesh: read = ReadMaterialsMesh(); break;
     case kKeyV6Geometry: read = ReadV6Geometry(); break;

@@ -244,9 +244,8 @@ private:
     bool Step(std::string_view section, bool written);
     CLinerPassDefinitions LinerPassDefinitions() const;
     // The structural interfaces' and composite liners' sections with their
-    // mesh rows, and the water pressure grid ("gwgrids").
+    // mesh rows.
     bool WriteStructuralAndCompositeSections();
-    bool WriteGroundwaterGridSection();
     // A keyed block to the file once its content was filled; false, and
     // nothing written, when filling it failed.
     bool WriteBlock(GKT_FileSection& section, bool filled);
@@ -292,6 +291,10 @@ private:
     void ReverseSeismicBodyForce(bool& first, int element);
     void WriteLinerBodyForces(const std::vector<std::pair<int, double>>& weights);
     void EnsureElementSums();
+    // A bolt line is shortened about its midpoint before it is crossed with
+    // the mesh, so that a bolt ending on an element side is not taken into the
+    // element beyond it.
+    static constexpr double kBoltCrossingScale = 0.999;
     // The tieback's free and bonded parts crossed with the mesh.
     void CutTieback(const CSupport_Bolts& bolt, CSupport_Bolts& free_part, CSupport_Bolts& bonded_part);
 };

@@ -18,14 +18,6 @@
 #include "plat/message_box.h"
 #include "plat/text.h"
 
-namespace {
-
-// The bolt line is shortened about its midpoint so that a bolt ending on an
-// element side is not taken into the element beyond it.
-constexpr double kBoltCrossingScale = 0.999;
-
-}  // namespace
-
 bool CModelFileWriter::WriteInterface() {
     Out("\ninterface:\n");
     Out("Version 2.0");
@@ -54,7 +46,7 @@ bool CModelFileWriter::WriteInterface() {
         return false;
     WriteDiscRegions();
     if (!Step("the groundwater setup", WriteGroundwaterSetup()) || !Step("the piezometric lines", WritePiezos()) ||
-        !Step("the water pressure grid", WriteGroundwaterGridSection()))
+        !Step("the water pressure grid", WriteGroundwaterGrids()))
         return false;
     WriteMappedMeshingRegions();
     return Step("the materials mesh block", WriteMaterialsMesh()) && Step("the geometry block", WriteV6Geometry()) &&

@@ -250,6 +250,27 @@ TEST(ModelFileInterface, WritesAndReadsTheFragmentsOfTheCases) {
     EXPECT_EQ(read.reader.GetModelValues().stage_names, (std::vector<std::string>{" ", "Last"}));
 }
 
+// Bulge lists go to the bolt property their line names, the last of the
+// table included; a property outside the table is skipped with its bulge
+// lines, and a bulge of the largest double is no bulge.
+TEST(ModelFileInterface, ReadsBoltBulgesIntoTheirProperties) {
+    Read read(FileWith("\nbolt bulges:\n num_bolts: 3\n"
+                       "  num_bulges: 2 bolt_property: 0 bulge_type: 2\n  bulge: 1\n  bulge: x\n"
+                       "  num_bulges: 2 bolt_property: 20 bulge_type: 2\n  bulge: 12.5\n  bulge: 1.7976931348623157e308\n"
+                       "  num_bulges: 1 bolt_property: 2\n  bulge: 40\n"));
+    ASSERT_TRUE(read.read) << read.reader.GetErrorText();
+    const CBoltProperties& last = read.reader.GetBoltEntry(19);
+    EXPECT_EQ(last.GetBulges(), std::vector<double>{12.5});
+    EXPECT_EQ(last.bulge_kind, kBulgeNutCase);
+    EXPECT_EQ(last.bulges_on, 1);
+    const CBoltProperties& second = read.reader.GetBoltEntry(1);
+    EXPECT_EQ(second.GetBulges(), std::vector<double>{40});
+    EXPECT_EQ(second.bulge_kind, kBulgeGarfordBulb);
+    // The first entry keeps its default list.
+    EXPECT_EQ(read.reader.GetBoltEntry(0).GetBulges(), std::vector<double>{25});
+    EXPECT_EQ(read.reader.GetBoltEntry(0).bulges_on, 0);
+}
+
 // Material rows of every length the readers know: what a short row does
 // not give takes the stated defaults.
 TEST(ModelFileInterface, ReadsMaterialRowsOfEveryLength) {
@@ -503,6 +524,11 @@ TEST(ModelFileInterface, RefusesACorruptInterfacePartWithOneMessage) {
          "model.fea, line 26: expected a joint row of 11, 23, 25, 26 or 27 values, found 24 values", false},
         {"colors missing a row", "\nmaterial_indexing:\n2 0 0 0 0 0\n\ncolors:\n  materials\n   01   010 020 030\n  joints\n",
          "model.fea, line 27: expected a whole number as value 1 of the colour row, found \"joints\"", false},
+        {"a bulge that is no finite number",
+         "\nbolt bulges:\n num_bolts: 1\n  num_bulges: 2 bolt_property: 1 bulge_type: 1\n  bulge: 10\n  bulge: nan\n",
+         "model.fea, line 25: expected a finite number after \"bulge:\", found \"nan\"", false},
+        {"a forged bulge count", "\nbolt bulges:\n num_bolts: 1\n  num_bulges: " + huge + " bolt_property: 1\n",
+         "model.fea, line 24: expected a line \"bulge:\", found the end of the file", false},
         {"50 materials", "\nmaterial_indexing:\n50 1 1 1 1 1\n",
          "model.fea, line 22: expected a table size from 0 to 41 as value 1 of the table sizes, found \"50\"", false},
         {"a function index of 2000000000",
@@ -519,7 +545,7 @@ TEST(ModelFileInterface, RefusesACorruptInterfacePartWithOneMessage) {
          "the file",
          false},
         {"a forged grid point count", "\ngwgrids:\n1\n" + huge + "\n",
-         "model.fea, line 24: expected a water pressure grid point \"index x y value\", found the end of the file",
+         "model.fea, line 24: expected a water pressure grid row \"i x y value\", found the end of the file",
          false},
         {"a forged structural joint count", "\nstructural joints:\n" + huge + "\n",
          "model.fea, line 23: expected a structural joint row, found the end of the file", false},
