@@ -27,24 +27,35 @@ std::string CompositeRecordLines(const CCompositeProperty& c) {
 
 }  // namespace
 
-bool CModelFileWriter::WriteStructuralAndCompositeSections() {
-    const CModelData& data = settings_.model_data();
-    const int stages = settings_.analysis().GetStageCount();
+bool CModelFileWriter::WriteStructuralProperties() {
     Out("\nstructural properties:\n");
-    for (const CCompositeProperty& s : data.structural_properties) Out(CompositeRecordLines(s));
-    if (mesh_ != nullptr && mesh_->HasStructuralInterfaces()) {
-        std::vector<int> rows;
-        const int count = mesh_->CollectStructuralJoints(rows);
-        if (count > 0) {
-            Out("\nstructural joints:\n");
-            Out(plat::format_c("%d\n", count));
-            for (std::size_t r = 0; r + 5 <= rows.size(); r += 5)
-                Out(plat::format_c("%d %d %d %d %d\n", rows[r], rows[r + 1], rows[r + 2], rows[r + 3], rows[r + 4]));
-        }
-    }
+    for (const CCompositeProperty& s : settings_.model_data().structural_properties) Out(CompositeRecordLines(s));
+    return true;
+}
+
+// The rows carry the joint numbers that the stage blocks gave the joints.
+bool CModelFileWriter::WriteStructuralJoints() {
+    if (mesh_ == nullptr || !mesh_->HasStructuralInterfaces()) return true;
+    std::vector<int> rows;
+    const int count = mesh_->CollectStructuralJoints(rows);
+    if (count <= 0) return true;
+    Out("\nstructural joints:\n");
+    Out(plat::format_c("%d\n", count));
+    for (std::size_t r = 0; r + 5 <= rows.size(); r += 5)
+        Out(plat::format_c("%d %d %d %d %d\n", rows[r], rows[r + 1], rows[r + 2], rows[r + 3], rows[r + 4]));
+    return true;
+}
+
+bool CModelFileWriter::WriteCompositeLinerProperties() {
     Out("\ncomposite liner properties:\n");
-    for (const CCompositeProperty& c : data.composite_properties) Out(CompositeRecordLines(c));
+    for (const CCompositeProperty& c : settings_.model_data().composite_properties) Out(CompositeRecordLines(c));
+    return true;
+}
+
+// The rows carry the liner and slip joint numbers that the stage blocks gave.
+bool CModelFileWriter::WriteCompositeBeams() {
     if (mesh_ == nullptr || !mesh_->HasCompositeLiners()) return true;
+    const int stages = settings_.analysis().GetStageCount();
     std::string rows;
     int count = 0;
     for (int i = 0; i < mesh_->GetLinerElementCount(); ++i) {

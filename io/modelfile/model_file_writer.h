@@ -243,9 +243,12 @@ private:
     bool Fail(std::string_view section, std::string_view reason = {});
     bool Step(std::string_view section, bool written);
     CLinerPassDefinitions LinerPassDefinitions() const;
-    // The structural interfaces' and composite liners' sections with their
+    // The structural interfaces' and composite liners' records and their
     // mesh rows.
-    bool WriteStructuralAndCompositeSections();
+    bool WriteStructuralProperties();
+    bool WriteStructuralJoints();
+    bool WriteCompositeLinerProperties();
+    bool WriteCompositeBeams();
     // A keyed block to the file once its content was filled; false, and
     // nothing written, when filling it failed.
     bool WriteBlock(GKT_FileSection& section, bool filled);

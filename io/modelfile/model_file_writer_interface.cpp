@@ -38,7 +38,10 @@ bool CModelFileWriter::WriteInterface() {
     WriteColors();
     if (!Step("the joint stage factors", WriteJointStageFactors()) ||
         !Step("the liner stage factors", WriteLinerStageFactors()) ||
-        !Step("the structural interfaces and composite liners", WriteStructuralAndCompositeSections()) ||
+        !Step("the structural properties", WriteStructuralProperties()) ||
+        !Step("the structural joints", WriteStructuralJoints()) ||
+        !Step("the composite liner properties", WriteCompositeLinerProperties()) ||
+        !Step("the composite beams", WriteCompositeBeams()) ||
         !Step("the loading", WriteLoadingSections()) || !Step("the strength reduction zone", WriteSSRZone()) ||
         !Step("the changed beam nodes", WriteChangedBeamNodes()) || !Step("the stage names", WriteStageNames()) ||
         !Step("the mesh setup", WriteMeshSetup()) ||
