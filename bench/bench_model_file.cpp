@@ -520,6 +520,8 @@ void BM_ReadWithoutStageBlocks(benchmark::State& state) { ReadStaged(state, fals
 BENCHMARK(BM_ReadWithStageBlocks)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadWithoutStageBlocks)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
+namespace {
+
 // The tunnel with what the interface part carries at scale: 40 materials
 // with factors in each of the 10 stages, boundaries of 2,000 vertices (the
 // outline and a material line across the model), and on every external
