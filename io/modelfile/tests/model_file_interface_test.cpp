@@ -118,6 +118,21 @@ struct LayeredSquare {
     }
 };
 
+// The file read into a new document and written again is the same, byte
+// for byte.
+void ExpectTheSameSecondWrite(const std::string& text) {
+    Read read(text);
+    ASSERT_TRUE(read.read) << read.reader.GetErrorText();
+    TestDocument again;
+    LoadInto(read.reader, read.mesh, again);
+    std::string error;
+    const std::string second = WriteText(again, nullptr, GKT_Units(kUnitsMetricMPa), &error);
+    ASSERT_FALSE(second.empty()) << error;
+    EXPECT_TRUE(second == text) << "first difference at byte "
+                                << std::mismatch(second.begin(), second.end(), text.begin(), text.end()).first -
+                                       second.begin();
+}
+
 }  // namespace
 
 // The head byte for byte: the version line has no line end of its own, and
@@ -620,15 +635,7 @@ TEST(ModelFileInterface, CarriesEveryOptionalSectionThroughASecondWrite) {
                             "piezos", "user defined groundwater function start"})
         EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
 
-    Read read(text);
-    ASSERT_TRUE(read.read) << read.reader.GetErrorText();
-    TestDocument again;
-    LoadInto(read.reader, read.mesh, again);
-    const std::string second = WriteText(again, nullptr, GKT_Units(kUnitsMetricMPa), &error);
-    ASSERT_FALSE(second.empty()) << error;
-    EXPECT_TRUE(second == text) << "first difference at byte "
-                                << std::mismatch(second.begin(), second.end(), text.begin(), text.end()).first -
-                                       second.begin();
+    ExpectTheSameSecondWrite(text);
 }
 
 // Every kind of object the keyed blocks carry (each boundary kind, a joint
@@ -645,13 +652,5 @@ TEST(ModelFileInterface, CarriesTheListedObjectsThroughASecondWrite) {
     EXPECT_NE(Between(text, "\r\ndischarge sections start:", "\r\ndischarge sections end:").find("1000050"),
               std::string::npos);
 
-    Read read(text);
-    ASSERT_TRUE(read.read) << read.reader.GetErrorText();
-    TestDocument again;
-    LoadInto(read.reader, read.mesh, again);
-    const std::string second = WriteText(again, nullptr, GKT_Units(kUnitsMetricMPa), &error);
-    ASSERT_FALSE(second.empty()) << error;
-    EXPECT_TRUE(second == text) << "first difference at byte "
-                                << std::mismatch(second.begin(), second.end(), text.begin(), text.end()).first -
-                                       second.begin();
+    ExpectTheSameSecondWrite(text);
 }
