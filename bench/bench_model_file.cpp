@@ -23,11 +23,14 @@
 #include "io/modelfile/model_file_service.h"
 #include "io/modelfile/model_file_writer.h"
 #include "io/modelfile/property_marks.h"
+#include "mesh/generator/groundwater_lists.h"
 #include "mesh/generator/mesh_boundary.h"
 #include "mesh/generator/mesh_options.h"
 #include "mesh/model/pore_pressure_calculator.h"
 #include "mesh/model/stage_mesh.h"
 #include "model/objects/groundwater/water_pressure_grid.h"
+#include "model/objects/boundaries/bound_external.h"
+#include "model/objects/boundaries/bound_joint_mat_helper.h"
 #include "model/objects/boundaries/boundary_sets.h"
 #include "model/objects/loads/bolt.h"
 #include "model/objects/settings/project_settings.h"
@@ -111,6 +114,16 @@ void PerElement(benchmark::State& state, int elements) {
         benchmark::Counter(double(elements), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The peer of the readers: the text split into its lines and nothing more.
+std::size_t CountLines(const std::string& text) {
+    GKT_TextFile file;
+    file.open_text(text);
+    std::string line;
+    std::size_t lines = 0;
+    while (file.read_line(line)) ++lines;
+    return lines;
+}
+
 std::string WriteHead(Model& model) {
     GKT_TextFile file;
     file.open_memory_write();
@@ -189,14 +202,7 @@ BENCHMARK(BM_ReadT6Head)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMilliseco
 void BM_SplitLinesOfT6Head(benchmark::State& state) {
     Model model(double(state.range(0)), true);
     const std::string text = WriteHead(model);
-    for (auto _ : state) {
-        GKT_TextFile file;
-        file.open_text(text);
-        std::string line;
-        std::size_t lines = 0;
-        while (file.read_line(line)) ++lines;
-        benchmark::DoNotOptimize(lines);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(CountLines(text));
     PerElement(state, model.elements);
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
 }
@@ -513,6 +519,106 @@ void BM_ReadWithStageBlocks(benchmark::State& state) { ReadStaged(state, true); 
 void BM_ReadWithoutStageBlocks(benchmark::State& state) { ReadStaged(state, false); }
 BENCHMARK(BM_ReadWithStageBlocks)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadWithoutStageBlocks)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The tunnel with what the interface part carries at scale: 40 materials
+// with factors in each of the 10 stages, boundaries of 2,000 vertices (the
+// outline and a material line across the model), and on every external
+// boundary node a total head and a staged displacement.
+struct InterfaceModel {
+    Model model;
+    explicit InterfaceModel(double thousands) : model(thousands, false) {
+        if (!model.made) return;
+        CModelData& data = model.document.settings->model_data();
+        for (CMaterialProperties& m : data.materials) {
+            m.stage_factors_on = 1;
+            m.hydraulic_stage_factors_on = 1;
+            for (int s = 0; s < kStages; ++s) {
+                m.stage_factors[std::size_t(s)].marked = 1;
+                m.stage_factors[std::size_t(s)].Factor(CMaterialStageFactors::kYoungsModulus) = 1.0 - 0.01 * s;
+            }
+        }
+        const Tunnel tunnel = MakeTunnel(kBaseSpacing * std::sqrt(kBaseThousands / thousands));
+        auto* external = new CBound_External;
+        CPointList outline;
+        for (const DPoint& p : tunnel.outer) outline.append(p);
+        external->set_vertex_list(outline);
+        model.document.manager.add_entity(external, false);
+        auto* material = new CBound_Material;
+        CPointList across;
+        const int rest = std::max(2, 2000 - int(tunnel.outer.size()));
+        for (int k = 0; k < rest; ++k) across.append({1.0 + 98.0 * k / (rest - 1), 60.0 + std::sin(0.1 * k)});
+        material->set_vertex_list(across);
+        model.document.manager.add_entity(material, false);
+
+        std::vector<int> nodes;
+        model.mesh->GetExternalBoundaryNodes(nodes);
+        std::vector<CNodalGroundwaterEntry> heads;
+        CStagedRestraint staging;
+        staging.staged = 1;
+        for (const int n : nodes) {
+            heads.push_back({n, {kGroundwaterTotalHead, 70.0, 0, kHeadInterpolationNone}});
+            model.mesh->SetNodeRestraintStaged(n, kRestraintXY, 0.0, 0.0, staging);
+        }
+        boundary_nodes = int(nodes.size());
+        made = model.mesh->SetNodalGroundwaterBCsFromList(heads);
+    }
+    std::string WriteInterface() {
+        GKT_TextFile file;
+        file.open_memory_write();
+        CModelFileWriter writer(file, model.document, model.mesh.get(), false, GKT_Units(kUnitsMetricMPa));
+        if (!writer.WriteInterface()) return {};
+        return file.written_text();
+    }
+    int boundary_nodes = 0;
+    bool made = false;
+};
+
+void InterfaceCounters(benchmark::State& state, const InterfaceModel& m, std::size_t bytes) {
+    PerElement(state, m.model.elements);
+    state.counters["boundary_nodes"] = m.boundary_nodes;
+    state.counters["interface_bytes"] = double(bytes);
+}
+
+// The interface part and its keyed blocks written, read back into the
+// model's mesh, and the peer: the same text split into its lines.
+void BM_WriteInterfacePart(benchmark::State& state) {
+    InterfaceModel m(double(state.range(0)));
+    if (!m.made) state.SkipWithError("the model was not made");
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string text = m.WriteInterface();
+        if (text.empty()) state.SkipWithError("the write failed");
+        bytes = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    InterfaceCounters(state, m, bytes);
+}
+BENCHMARK(BM_WriteInterfacePart)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_ReadInterfacePart(benchmark::State& state) {
+    InterfaceModel m(double(state.range(0)));
+    if (!m.made) state.SkipWithError("the model was not made");
+    const std::string text = m.WriteInterface();
+    for (auto _ : state) {
+        CModelFileReader reader(text, "model.fea", nullptr);
+        if (!reader.ReadInterface(*m.model.mesh)) state.SkipWithError(reader.GetErrorText().c_str());
+        benchmark::DoNotOptimize(reader.GetModelValues().table_sizes.data());
+    }
+    InterfaceCounters(state, m, text.size());
+}
+BENCHMARK(BM_ReadInterfacePart)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_SplitLinesOfInterfacePart(benchmark::State& state) {
+    InterfaceModel m(double(state.range(0)));
+    const std::string text = m.WriteInterface();
+    for (auto _ : state) benchmark::DoNotOptimize(CountLines(text));
+    InterfaceCounters(state, m, text.size());
+}
+BENCHMARK(BM_SplitLinesOfInterfacePart)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+}  // namespace
 
 // Saving and opening through the model-file service: the project file put
 // in place whole (written, synced, renamed) and read into a new document,

@@ -358,6 +358,7 @@ public:
     CDistributedLoadTable& distributed_loads() { return distributed_loads_; }
     std::vector<CElementTriangle>& element_materials() { return element_materials_; }
     std::vector<CDiscretizationRegion>& discretization_regions() { return regions_; }
+    const std::vector<CDiscretizationRegion>& discretization_regions() const { return regions_; }
 
     // Whether two points differ in x and in y by less than 1e-9 times the
     // larger magnitude of the first point's coordinates (never less than 1e-9).

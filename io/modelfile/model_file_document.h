@@ -2,6 +2,7 @@
 
 #include <string>
 
+class CEnt_Discretization;
 class CProjectSettings;
 class GKT_EntityManager;
 
@@ -23,4 +24,7 @@ public:
     virtual bool ComputePorePressures(bool element_values, std::string& error) = 0;
     // The program version written into the file; empty: the running program's.
     virtual std::string GetVersionText() const = 0;
+    // The discretization with the model's control regions; null: a model
+    // without any.
+    virtual const CEnt_Discretization* GetDiscretization() const { return nullptr; }
 };

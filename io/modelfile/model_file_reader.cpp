@@ -7,7 +7,9 @@
 #include <cstring>
 #include <exception>
 
+#include "framework/core/file_section.h"
 #include "framework/core/progress.h"
+#include "io/modelfile/interface_keywords.h"
 #include "io/modelfile/text_scan.h"
 #include "mesh/model/stage_mesh.h"
 #include "plat/text.h"
@@ -34,39 +36,6 @@ enum SettingsKey : int {
     kStages, kUnits, kMeshKey, kUnitSystem, kStrengthReduction, kAutoSRF, kChangeInSRF, kInitialSRF, kFinalSRF,
     kBrittleFailure, kMaxIterSRF, kToleranceSRF, kDeltaFS, kAutoLinerRemoval, kAccelerateSRF, kUserDefinedSRF,
     kConvergenceTypeSRF, kConvergenceCriterion,
-};
-
-// The keywords of the interface part in the order whose positions the
-// section readers dispatch on.
-constexpr const char* kInterfaceKeywords[] = {
-    "material properties", "bolt properties", "joint properties", "liner properties", "field stress",
-    "mesh setup", "geometry info", "liner_stage_factors", "gw_interp", "gw_type",
-    "pore_fluid_uw", "piezos", "load split", "material piezos", "seismic",
-    "advanced material properties", "program version", "joint_stage_factors", "composite liner properties",
-    "composite beams", "material_indexing", "glued joints", "disc regions", "colors",
-    "gwgrids", "discretized", "material_stage_factors", "load_split_factors", "mapped meshing regions",
-    "displacement control", "materials mesh start", "v6 geometry start", "bolts start", "stage_names",
-    "traction groups start", "bolt bulges", "datum material properties", "water_and_stress", "tolerance_water",
-    "iterations_water", "groundwater_material_properties", "groundwater_stage_factors",
-    "groundwater boundary conditions start", "user defined groundwater function start",
-    "project summary text start", "discharge sections start", "default exterior boundary condition",
-    "structural properties", "structural joints", "staged displacements start", "liner moment bcs start",
-    "liner hinge bcs start", "SSR_zone", "composite_node_range", "auto_liner_removal", "Changed_Beam_Nodes",
-};
-static_assert(std::size(kInterfaceKeywords) == 56);
-constexpr int kInterfaceKeywordCount = int(std::size(kInterfaceKeywords));
-
-enum InterfaceKey : int {
-    kGeometryInfo = 7,
-    kPiezos = 12,
-    kGroundwaterGrids = 25,
-    kBoltBulges = 36,
-    kProgramVersion = 17,
-    kGluedJoints = 22,
-    kDiscretized = 26,
-    kMappedRegions = 29,
-    kCompositeNodeRange = 54,
-    kInterfaceAutoLinerRemoval = 55,
 };
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
@@ -136,6 +105,16 @@ void CModelFileReader::FailAtEnd(std::string_view expected) const {
                                 std::string(expected) + ", found the end of the file"};
 }
 
+void CModelFileReader::FailAtLine(std::string_view text) const {
+    throw CModelFileReadFailure{plat::format_c("%s, line %d: ", lines_.GetName().c_str(), lines_.GetLineNumber()) +
+                                std::string(text)};
+}
+
+void CModelFileReader::FailShown(std::string message) {
+    error_shown_ = true;
+    throw CModelFileReadFailure{std::move(message)};
+}
+
 bool CModelFileReader::Guard(const std::function<void()>& part) {
     std::string message;
     try {
@@ -194,6 +173,7 @@ bool CModelFileReader::Read(CStageMesh* mesh, GKT_ReadProgress* progress, bool i
     if (!ReadInterface(*mesh)) return false;
     if (program_version_ >= 5.9) BuildBoundaryTableFromV6(mesh);
     if (mesh->GetNodeCount() > 0 && !Guard([&] { Finish(*mesh); })) return false;
+    if (!ApplyGroundwaterBoundaryConditions(*mesh)) return false;
     if (document_units_ != nullptr) document_units_->set_system(file_units_.get_system());
     UpdateProgress(progress, true);
     return true;
@@ -377,7 +357,7 @@ bool CModelFileReader::ReadInterface(QXMesh& mesh) {
         } else {
             ReadInterfaceSections(mesh);
         }
-        // The model's boundaries reach the mesh with the geometry blocks' readers.
+        if (mesh.GetNodeCount() > 0) PlaceBoundariesInMesh(mesh);
     });
 }
 
@@ -390,7 +370,7 @@ void CModelFileReader::ReadInterfaceSections(QXMesh& mesh) {
         if (key <= 0) break;
         bool finished = false;
         switch (key) {
-        case kProgramVersion: {
+        case kKeyProgramVersion: {
             if (!lines_.Next(line_)) FailAtEnd("the program version");
             CTextScan scan(line_);
             double version = 0.0;
@@ -400,7 +380,7 @@ void CModelFileReader::ReadInterfaceSections(QXMesh& mesh) {
             program_version_read = true;
             break;
         }
-        case kDiscretized: {
+        case kKeyDiscretized: {
             int flag = 0;
             if (GetValueAfterKey("discretized:", line_, value)) {
                 if (!ParseWholeInt(value, flag)) Fail("a whole number after \"discretized:\"", value);
@@ -409,7 +389,7 @@ void CModelFileReader::ReadInterfaceSections(QXMesh& mesh) {
             discretized_read = true;
             break;
         }
-        case kCompositeNodeRange: {
+        case kKeyCompositeNodeRange: {
             if (!lines_.Next(line_)) FailAtEnd("the composite node range");
             CTextScan scan(line_);
             int first = 0, end = 0;
@@ -418,11 +398,9 @@ void CModelFileReader::ReadInterfaceSections(QXMesh& mesh) {
             model_.composite_end = end;
             break;
         }
-        case kPiezos: ReadPiezoLines(); break;
-        case kGroundwaterGrids: ReadGroundwaterGridLines(); break;
-        case kBoltBulges: ReadBoltBulgeLines(); break;
-        case kMappedRegions: ReadMappedRegionLines(mesh); break;
-        case kInterfaceAutoLinerRemoval: {
+        case kKeyPiezos: ReadPiezoLines(); break;
+        case kKeyMappedMeshingRegions: ReadMappedRegionLines(mesh); break;
+        case kKeyAutoLinerRemoval: {
             int flag = 0;
             if (GetValueAfterKey(QXMesh::kAutoLinerRemovalKey, line_, value)) {
                 if (!ParseWholeInt(value, flag)) Fail("a whole number after \"auto_liner_removal:\"", value);
@@ -430,7 +408,7 @@ void CModelFileReader::ReadInterfaceSections(QXMesh& mesh) {
             }
             break;
         }
-        case kGluedJoints: {
+        case kKeyGluedJoints: {
             if (mesh.GetNodeCount() == 0) break;
             if (!lines_.Next(line_)) FailAtEnd("the glued joint count");
             int count = 0;
@@ -441,15 +419,12 @@ void CModelFileReader::ReadInterfaceSections(QXMesh& mesh) {
             }
             break;
         }
-        case kGeometryInfo:
+        case kKeyGeometryInfo:
             // The geometry rows of older files end the interface part.
             ReadGeometryInfo(mesh);
             finished = true;
             break;
-        default:
-            // The property, loading, set-up and keyed sections: their rows
-            // are passed over line by line until their readers take them.
-            break;
+        default: ReadInterfaceSection(key, mesh); break;
         }
         if (finished) break;
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,11 +73,26 @@ public:
     // The rows after a "bolt bulges" line into the bolt property table.
     bool ReadBoltBulges();
 
+    // The model's boundaries to the mesh: the "v6 geometry" list from
+    // program version 5.9 on, the boundary table of older files below it.
+    void PlaceBoundariesInMesh(QXMesh& mesh);
+    // The boundary table's rows to the mesh; the number of rows.
+    int ConvertOldBoundaries(QXMesh& mesh);
+    // The discretization regions of "disc regions"; kind 1002 excavation,
+    // 1003 external, -1 user defined. False outside 0 .. count - 1.
+    bool HasDiscRegions() const { return !discretization_regions().empty(); }
+    bool GetDiscRegion(int index, int& kind, double& element_length, double& gradation,
+                       std::vector<DPoint>& points) const;
+
 protected:
     CModelFileLines& lines() { return lines_; }
     // The failure of the line last read.
     [[noreturn]] void Fail(std::string_view expected, std::string_view found) const;
     [[noreturn]] void FailAtEnd(std::string_view expected) const;
+    // The failure of the line last read, in words of its own.
+    [[noreturn]] void FailAtLine(std::string_view text) const;
+    // A failure whose message the user was shown already.
+    [[noreturn]] void FailShown(std::string message);
     // Runs a part; a failure inside it becomes its false.
     bool Guard(const std::function<void()>& part);
     // The stage factor rows, for a reader that runs inside a part.
@@ -113,6 +129,63 @@ private:
     // "geometry info" line; nothing for later files.
     void ReadGeometryInfo(QXMesh& mesh);
     void ReadPiezoLines();
+    // A section of the interface part after its keyword line.
+    void ReadInterfaceSection(int key, QXMesh& mesh);
+    // The next line of a section; the end of the file fails.
+    void NextSectionLine(std::string_view what);
+    // The values of line_ as a scanf format of 'd' integers and 'g' reals
+    // reads them, into values; the number read. A value that is not one
+    // finite number of its kind fails.
+    int ReadRowValues(std::string_view types, double* values, std::string_view row);
+    int TableSize(int table) const;
+    void ReadMaterialIndexing();
+    void ReadMaterialRows();
+    void ReadMaterialPiezoRows();
+    void ReadAdvancedMaterialRows();
+    void ReadMaterialStageFactorRows();
+    void ReadGroundwaterStageFactorRows();
+    void ReadLoadSplitFactorRows();
+    void ReadDatumMaterialRows();
+    void ReadGroundwaterMaterialRows();
+    void ReadBoltRows();
+    void ReadJointRows();
+    void ReadLinerRows();
+    void ReadColorRows();
+    void ReadCompositeRecords(bool structural);
+    void ReadCompositeBeamRows(QXMesh& mesh);
+    void ReadStructuralJointRows(QXMesh& mesh);
+    void ReadSeismicRow();
+    void ReadFieldStressRow();
+    void ReadLoadSplitRow();
+    void ReadDisplacementControl();
+    void ReadSSRZoneRow();
+    void ReadChangedBeamNodeRows(QXMesh& mesh);
+    void ReadStageNameLines();
+    void ReadMeshSetupRow();
+    void ReadDiscRegionLines();
+    void ReadGroundwaterValue(int key);
+    // The keyed blocks; each false after its one message was shown.
+    void ReadBlockLines(GKT_FileSection& section);
+    bool ReadDefaultExteriorBC(QXMesh& mesh);
+    bool ReadMaterialsMesh();
+    bool ReadV6Geometry();
+    bool ReadBolts();
+    bool ReadUserDefinedGroundwaterFunctions();
+    bool ReadProjectSummary();
+    bool ReadTractionGroups();
+    bool ReadGroundwaterBoundaryConditions(QXMesh& mesh);
+    bool ReadDischargeSections();
+    bool ReadStagedDisplacements(QXMesh& mesh);
+    bool ReadLinerMomentBcs(QXMesh& mesh);
+    bool ReadLinerHingeBcs(QXMesh& mesh);
+    // A mesh block: its section read and handed to the exchange with the
+    // mesh; refused in a model without a mesh.
+    bool ReadMeshBlock(QXMesh& mesh, const char* name, bool (QXMesh::*exchange)(GKT_FileSection&, int));
+    // A keyed block that showed its message fails with it, at its first line.
+    bool BlockFailed(int first_line, const std::string& shown);
+    // The groundwater conditions read last: they hang on the boundary nodes,
+    // which the mesh knows only once its boundaries were placed.
+    bool ApplyGroundwaterBoundaryConditions(QXMesh& mesh);
     void ReadMappedRegionLines(QXMesh& mesh);
     // One element line of the kind with its node numbers; the checks that
     // keep the mesh's rings whole come first.
@@ -178,6 +251,9 @@ private:
     bool snapshot_ = false;
     bool stages_ended_ = false;
     std::string line_;
+    // The "groundwater boundary conditions" block as read, and its first line.
+    std::unique_ptr<GKT_FileSection> groundwater_bcs_;
+    int groundwater_bcs_line_ = 0;
     // Per node: 0 unused, 1 an element corner, 2 a midside node.
     std::vector<std::uint8_t> node_roles_;
 };

@@ -521,13 +521,15 @@ void CModelFileReader::ReadBoltBulgeLines() {
         if (!StageInteger("num_bulges:", count) || count < 0) Fail("a line \"num_bulges:\" with a count", line_);
         StageInteger("bolt_property:", property);
         StageInteger("bulge_type:", kind);
+        // A bolt that is not in the table takes its bulge lines with it.
         const bool known = property >= 1 && property <= int(bolts_.size());
         std::vector<double> bulges;
         for (int k = 0; k < count; ++k) {
             next("a line \"bulge:\"");
+            if (!known) continue;
             double value = 0.0;
-            if (known && StageNumber("bulge:", value) && value != std::numeric_limits<double>::max())
-                bulges.push_back(value);
+            if (!StageNumber("bulge:", value)) Fail("a bulge location after \"bulge:\"", line_);
+            if (value != std::numeric_limits<double>::max()) bulges.push_back(value);
         }
         if (!known) continue;
         CBoltProperties& p = bolts_[std::size_t(property - 1)];

@@ -5,7 +5,6 @@
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/core/file_section.h"
 #include "framework/core/formatting.h"
-#include "framework/core/version.h"
 #include "io/modelfile/model_file_document.h"
 #include "mesh/generator/composite_definition.h"
 #include "mesh/generator/mesh_exception.h"
@@ -274,9 +273,6 @@ bool CModelFileWriter::WriteMesh() {
 
 // Sections.
 
-
-bool CModelFileWriter::ComputeBoltCrossings(bool) { return true; }
-
 bool CModelFileWriter::WriteAnalysisSettings() {
     const CAnalysisSettings& a = settings_.analysis();
     const bool fe_groundwater = settings_.groundwater().method == CGroundwaterSettings::kFiniteElement;
@@ -327,20 +323,6 @@ bool CModelFileWriter::WriteAnalysisSettings() {
     Out(std::string("auto_liner_removal: ") + OneZeroText(document_.GetAutoLinerRemoval()) + "\n");
     Out(std::string("use_effective_ratios: ") + OneZeroText(settings_.loading().gravity.effective_ratios) + "\n");
     Out(plat::format_c("convergence_criterion: %d\n", a.GetConvergenceCriterion()));
-    return true;
-}
-
-bool CModelFileWriter::WriteInterface() {
-    Out("\ninterface:\n");
-    Out("Version 2.0");
-    std::string version = document_.GetVersionText();
-    if (version.empty()) version = GetProgramVersionText();
-    Out("\n\nprogram version:\n" + version + "\n");
-    Out(settings_.IsDiscretized() ? "\ndiscretized: 1\n" : "\ndiscretized: 0\n");
-    if (nodes_after_layers_ > nodes_before_layers_)
-        Out(plat::format_c("\ncomposite_node_range:\n%d %d\n", nodes_before_layers_, nodes_after_layers_));
-    if (!Step("the piezometric lines", WritePiezos())) return false;
-    WriteMappedMeshingRegions();
     return true;
 }
 

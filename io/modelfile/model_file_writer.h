@@ -22,6 +22,7 @@ class CModelFileDocument;
 class CProjectSettings;
 class CStageMesh;
 class CSupport_Bolts;
+class GKT_FileSection;
 class GKT_TextFile;
 struct CLinerPassDefinitions;
 
@@ -123,6 +124,47 @@ public:
     virtual bool WritePiezos();
     virtual void WriteMappedMeshingRegions();
 
+    // The interface part's sections in the order it writes them; each true
+    // when written (a keyed block: false, nothing of it written, when its
+    // content could not be exchanged).
+    bool WriteMaterialIndexing();
+    // "material properties", "material piezos" and the optional material
+    // sections that some material needs.
+    bool WriteMaterialProperties();
+    void WriteAdvancedMaterialProperties();
+    void WriteMaterialStageFactors();
+    void WriteGroundwaterStageFactors();
+    void WriteLoadSplitFactors();
+    void WriteDatumMaterialProperties();
+    // Only for a finite-element groundwater model.
+    void WriteGroundwaterMaterialProperties();
+    // "bolt properties" and, for cables with bulges, "bolt bulges".
+    bool WriteBoltProperties();
+    bool WriteJointProperties();
+    bool WriteLinerProperties();
+    void WriteColors();
+    // "seismic", "field stress", "load split" and "displacement control".
+    bool WriteLoadingSections();
+    bool WriteSSRZone();
+    bool WriteChangedBeamNodes();
+    bool WriteStageNames();
+    bool WriteMeshSetup();
+    void WriteDiscRegions();
+    bool WriteGroundwaterSetup();
+    // The keyed blocks.
+    bool WriteDefaultExteriorBC();
+    bool WriteMaterialsMesh();
+    bool WriteV6Geometry();
+    bool WriteBolts();
+    bool WriteUserDefinedGroundwaterFunctions();
+    bool WriteProjectSummary();
+    bool WriteTractionGroups();
+    bool WriteGroundwaterBoundaryConditions();
+    bool WriteDischargeSections();
+    bool WriteStagedDisplacements();
+    bool WriteLinerMomentBcs();
+    bool WriteLinerHingeBcs();
+
     // The formulations and their stage changes (model_file_writer_formulations*.cpp).
     // Each false, naming the property, when a value it would write is not a
     // finite number.
@@ -201,6 +243,16 @@ private:
     bool Fail(std::string_view section, std::string_view reason = {});
     bool Step(std::string_view section, bool written);
     CLinerPassDefinitions LinerPassDefinitions() const;
+    // The structural interfaces' and composite liners' records and their
+    // mesh rows.
+    bool WriteStructuralProperties();
+    bool WriteStructuralJoints();
+    bool WriteCompositeLinerProperties();
+    bool WriteCompositeBeams();
+    // A keyed block to the file once its content was filled; false, and
+    // nothing written, when filling it failed.
+    bool WriteBlock(GKT_FileSection& section, bool filled);
+
     std::string FormatMaterial(int number, const CMaterialProperties& material, const CMaterialStageFactors& factors,
                                int mode);
     std::string FormatLinerChange(const CLinerProperties& liner, int stage);
@@ -242,6 +294,10 @@ private:
     void ReverseSeismicBodyForce(bool& first, int element);
     void WriteLinerBodyForces(const std::vector<std::pair<int, double>>& weights);
     void EnsureElementSums();
+    // A bolt line is shortened about its midpoint before it is crossed with
+    // the mesh, so that a bolt ending on an element side is not taken into the
+    // element beyond it.
+    static constexpr double kBoltCrossingScale = 0.999;
     // The tieback's free and bonded parts crossed with the mesh.
     void CutTieback(const CSupport_Bolts& bolt, CSupport_Bolts& free_part, CSupport_Bolts& bonded_part);
 };

@@ -423,7 +423,8 @@ void CModelFileWriter::CutTieback(const CSupport_Bolts& bolt, CSupport_Bolts& fr
     if (bolt.get_vertex_count() < 2) return;
     DPoint start, end;
     // Shortened a little so that its ends never lie on an element's side.
-    CSupport_Bolts::ScaleAboutMidpoint(bolt.get_vertex_point(0), bolt.get_vertex_point(1), 0.999, start, end);
+    CSupport_Bolts::ScaleAboutMidpoint(bolt.get_vertex_point(0), bolt.get_vertex_point(1), kBoltCrossingScale, start,
+                                       end);
     const CBoltProperties* p = bolt.GetProperties(&settings_);
     const double length = std::hypot(end.x - start.x, end.y - start.y);
     double bonded = 0.0;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "framework/core/geometry.h"
 #include "mesh/generator/mesh.h"
@@ -241,12 +242,20 @@ int QXMesh::CollectStructuralJoints(std::vector<int>& rows) const {
 
 int QXMesh::ReadStructuralJoints(const std::vector<int>& rows) {
     int changed = 0;
+    // A row names a joint by its number or its id: the joints under each.
+    std::unordered_multimap<int, std::size_t> named;
+    named.reserve(2 * joints_.size());
+    for (std::size_t j = 0; j < joints_.size(); ++j) {
+        named.emplace(joints_[j].number, j);
+        if (joints_[j].id != joints_[j].number) named.emplace(joints_[j].id, j);
+    }
     for (std::size_t r = 0; r + 5 <= rows.size(); r += 5) {
         const int number = rows[r];
         const int stage = rows[r + 4];
         if (!ValidStage(stage)) continue;
-        for (CMeshJointElement& joint : joints_) {
-            if (joint.number != number && joint.id != number) continue;
+        const auto range = named.equal_range(number);
+        for (auto it = range.first; it != range.second; ++it) {
+            CMeshJointElement& joint = joints_[it->second];
             joint.SetStructuralInterface(true);
             joint.remove_stage = kJointNeverRemoved;
             joint.interface_liner = rows[r + 1];

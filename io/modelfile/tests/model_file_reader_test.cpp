@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "io/modelfile/interface_keywords.h"
 #include "io/modelfile/model_file_lines.h"
 #include "io/modelfile/tests/model_file_test_document.h"
 #include "mesh/model/tests/jointed_square.h"
 #include "mesh/model/tests/mesh_compare.h"
 #include "mesh/model/tests/model_mesh_fixture.h"
+#include "platform/testing/message_box_recorder.h"
 #include "platform/testing/temp_folder.h"
 
 using namespace model_file_test;
@@ -62,26 +64,42 @@ struct ReadResult {
     bool read = false;
     std::string error;
     bool shown = false;
+    // The message boxes the read put up.
+    int boxes = 0;
 };
 
 ReadResult ReadText(const std::string& text, GKT_Units* units = nullptr, CStageMesh* into = nullptr) {
     GKT_EntityManager manager;
     CStageMesh mesh(&manager);
     CModelFileReader reader(text, "model.fea", units);
+    plat::fake::MessageBoxRecorder boxes;
     ReadResult result;
     result.read = reader.Read(into != nullptr ? into : &mesh, nullptr, false);
     result.error = reader.GetErrorText();
     result.shown = reader.WasErrorShown();
+    result.boxes = int(boxes.boxes().size());
     return result;
 }
 
-// A refusal is one message: the file, the line and what was expected.
+// A refusal is one message: the file, the line and what was expected; or,
+// from a keyed block, the block's own message, shown once and recorded at
+// the block's line.
 void ExpectOneMessage(const ReadResult& result, const std::string& context) {
     EXPECT_FALSE(result.read) << context;
-    EXPECT_TRUE(result.error.starts_with("model.fea")) << context << ": " << result.error;
-    EXPECT_EQ(result.error.find('\n'), std::string::npos) << context << ": " << result.error;
+    EXPECT_TRUE(result.error.starts_with("model.fea, line ")) << context << ": " << result.error;
     EXPECT_EQ(result.error.find("model.fea", 1), std::string::npos) << context << ": " << result.error;
-    EXPECT_FALSE(result.shown) << context;
+    if (result.shown) {
+        EXPECT_EQ(result.boxes, 1) << context << ": " << result.error;
+        return;
+    }
+    EXPECT_EQ(result.error.find('\n'), std::string::npos) << context << ": " << result.error;
+    EXPECT_EQ(result.boxes, 0) << context;
+}
+
+bool IsInterfaceKeywordLine(const std::string& line) {
+    const std::string_view key = LineKey(line);
+    return std::find(kInterfaceKeywords, kInterfaceKeywords + kInterfaceKeywordCount, key) !=
+           kInterfaceKeywords + kInterfaceKeywordCount;
 }
 
 // The reader with access to the values that only sections of later files fill.
@@ -299,37 +317,51 @@ TEST(ModelFileReader, ReadsTheUnmeshedFileWithItsUnitsAndTheDefaults) {
     EXPECT_EQ(g.piezo_counts, std::vector<int>{2});
     EXPECT_EQ(g.piezo_coordinates, (std::vector<double>{500000.125, 4500000.1, 500100.3, 4500010.7}));
 
+    // The rows of the document's tables come back as written.
+    EXPECT_EQ(reader.GetModelValues().table_sizes, (std::array<int, 6>{40, 20, 20, 20, 20, 20}));
+    EXPECT_EQ(reader.GetMaterialEntry(39).name, "Material 40");
+    EXPECT_EQ(reader.GetMaterialEntry(0).shear_modulus, 8333.33);
+    EXPECT_EQ(reader.GetLoadingRecord().custom_field_stress, 1);
+    EXPECT_EQ(reader.GetLoadingRecord().load_split_mode, 0);
+
+    // A file that ends after the interface part's head leaves every default.
+    const std::string text = Fixture("unmeshed_model.fea");
+    const std::string last_head_line = "discretized: 1\r\n";
+    const std::size_t head_end = text.find(last_head_line);
+    ASSERT_NE(head_end, std::string::npos);
+    CModelFileReader head(text.substr(0, head_end + last_head_line.size()), "model.fea", nullptr);
+    ASSERT_TRUE(head.Read(&mesh, nullptr, false)) << head.GetErrorText();
     const CModelFileData defaults;
     for (int i = 0; i < CModelFileData::kMaterialEntries; ++i) {
-        EXPECT_TRUE(reader.GetMaterialEntry(i) == defaults.GetMaterialEntry(i)) << i;
-        EXPECT_EQ(reader.GetMaterialEntry(i).name, "Material " + std::to_string(i + 1));
+        EXPECT_TRUE(head.GetMaterialEntry(i) == defaults.GetMaterialEntry(i)) << i;
+        EXPECT_EQ(head.GetMaterialEntry(i).name, "Material " + std::to_string(i + 1));
     }
-    const CMaterialProperties& m = reader.GetMaterialEntry(0);
+    const CMaterialProperties& m = head.GetMaterialEntry(0);
     EXPECT_EQ(m.youngs_modulus, 20000.0);
     EXPECT_EQ(m.unit_weight, 0.027);
     EXPECT_NEAR(m.shear_modulus, 7692.307692, 1e-6);
-    EXPECT_EQ(reader.GetMaterialEntry(20).colour, reader.GetMaterialEntry(0).colour);
-    EXPECT_NE(reader.GetMaterialEntry(19).colour, reader.GetMaterialEntry(0).colour);
-    EXPECT_EQ(reader.GetMaterialLoadSplit(3, 0).factor, 1.0);
-    EXPECT_EQ(reader.GetMaterialLoadSplit(3, 0).behaviour, CMaterialLoadSplit::kInitialize);
-    EXPECT_EQ(reader.GetMaterialLoadSplit(3, 1).factor, 0.0);
-    EXPECT_EQ(reader.GetMaterialLoadSplit(3, 1).behaviour, CMaterialLoadSplit::kAdd);
+    EXPECT_EQ(head.GetMaterialEntry(20).colour, head.GetMaterialEntry(0).colour);
+    EXPECT_NE(head.GetMaterialEntry(19).colour, head.GetMaterialEntry(0).colour);
+    EXPECT_EQ(head.GetMaterialLoadSplit(3, 0).factor, 1.0);
+    EXPECT_EQ(head.GetMaterialLoadSplit(3, 0).behaviour, CMaterialLoadSplit::kInitialize);
+    EXPECT_EQ(head.GetMaterialLoadSplit(3, 1).factor, 0.0);
+    EXPECT_EQ(head.GetMaterialLoadSplit(3, 1).behaviour, CMaterialLoadSplit::kAdd);
     for (int i = 0; i < CModelFileData::kTableEntries; ++i) {
-        EXPECT_EQ(reader.GetBoltEntry(i).name, "Bolt " + std::to_string(i + 1));
-        EXPECT_EQ(reader.GetBoltEntry(i).GetBulges(), std::vector<double>{25.0});
+        EXPECT_EQ(head.GetBoltEntry(i).name, "Bolt " + std::to_string(i + 1));
+        EXPECT_EQ(head.GetBoltEntry(i).GetBulges(), std::vector<double>{25.0});
         CCompositeProperty structural;
-        ASSERT_TRUE(reader.GetStructuralEntry(i, structural));
+        ASSERT_TRUE(head.GetStructuralEntry(i, structural));
         EXPECT_EQ(structural.GetCompositeType(), CCompositeProperty::kTypeStructuralInterface);
-        EXPECT_TRUE(reader.GetJointEntry(i) == defaults.GetJointEntry(i));
-        EXPECT_TRUE(reader.GetLinerEntry(i) == defaults.GetLinerEntry(i));
+        EXPECT_TRUE(head.GetJointEntry(i) == defaults.GetJointEntry(i));
+        EXPECT_TRUE(head.GetLinerEntry(i) == defaults.GetLinerEntry(i));
     }
     CCompositeProperty outside;
-    EXPECT_FALSE(reader.GetStructuralEntry(CModelFileData::kTableEntries, outside));
-    EXPECT_FALSE(reader.GetCompositeEntry(-1, outside));
-    EXPECT_EQ(reader.GetLoadingRecord().custom_field_stress, 1);
-    EXPECT_EQ(reader.GetLoadingRecord().load_split_mode, -1);
-    EXPECT_EQ(reader.GetMaterialLoadingRecord(0).custom_field_stress, 0);
-    EXPECT_EQ(reader.GetModelValues().table_sizes, (std::array<int, 6>{10, 5, 5, 5, 5, 5}));
+    EXPECT_FALSE(head.GetStructuralEntry(CModelFileData::kTableEntries, outside));
+    EXPECT_FALSE(head.GetCompositeEntry(-1, outside));
+    EXPECT_EQ(head.GetLoadingRecord().custom_field_stress, 1);
+    EXPECT_EQ(head.GetLoadingRecord().load_split_mode, -1);
+    EXPECT_EQ(head.GetMaterialLoadingRecord(0).custom_field_stress, 0);
+    EXPECT_EQ(head.GetModelValues().table_sizes, (std::array<int, 6>{10, 5, 5, 5, 5, 5}));
 }
 
 // The layered variant takes the first layer: nodes to the first repeated
@@ -358,6 +390,8 @@ TEST(ModelFileReader, ReadsTheFirstLayerOfALayeredMesh) {
 TEST(ModelFileReader, RefusesBadInputWithOneMessage) {
     const std::string good = TwoTrianglesFile();
     ASSERT_TRUE(ReadText(good).read) << ReadText(good).error;
+    // A search that runs to the end of the file stops after its last line.
+    const std::string at_end = "model.fea, line " + std::to_string(Lines(good).size() + 1) + ": ";
     struct Case {
         const char* name;
         std::string text;
@@ -376,10 +410,10 @@ TEST(ModelFileReader, RefusesBadInputWithOneMessage) {
         {"a node out of order", Replace(good, "6 x:", "7 x:"),
          "model.fea, line 75: expected the node number 6 (the nodes in order), found \"7\""},
         {"no model description", Replace(good, "model description:", "model:"),
-         "model.fea, line 115: expected the line \"model description:\", found the end of the file"},
+         at_end + "expected the line \"model description:\", found the end of the file"},
         {"no nodes", Replace(good, "\r\nnodes:", "\r\nnode list:"), ""},
         {"no elements", Replace(good, "elements:", "element list:"),
-         "model.fea, line 115: expected the line \"elements:\", found the end of the file"},
+         at_end + "expected the line \"elements:\", found the end of the file"},
         {"two node numbers for lst", Replace(Replace(good, "cst_element nodes: [4,5,6]", "lst_element nodes: [4,5]"),
                                              "cst_element nodes: [4,6,7]", "lst_element nodes: [4,6,7]"),
          "model.fea, line 79: expected 6 node numbers \"[n,...]\" of the lst_element, found \"[4,5]\""},
@@ -453,8 +487,9 @@ TEST(ModelFileReader, RefusesEveryCutFileAndRandomBytes) {
             const ReadResult result = ReadText(FirstLines(text, cut));
             const std::string context = lines[0] + " cut after line " + std::to_string(cut);
             // A cut at a section's start after the head leaves a whole file.
-            const bool whole = cut > head_end && (lines[std::size_t(cut)].empty() ||
-                                                  lines[std::size_t(cut) - 1].empty());
+            const std::string& next = lines[std::size_t(cut)];
+            const bool whole = cut > head_end && (next.empty() || lines[std::size_t(cut) - 1].empty() ||
+                                                  IsInterfaceKeywordLine(next));
             if (whole && result.read) continue;
             ExpectOneMessage(result, context);
         }

@@ -9,6 +9,7 @@
 
 #include "framework/core/progress.h"
 #include "io/modelfile/tests/model_file_test_document.h"
+#include "mesh/generator/groundwater_lists.h"
 #include "mesh/generator/tests/mesh_checks.h"
 #include "mesh/generator/tests/shape_checks.h"
 #include "mesh/model/tests/jointed_square.h"
@@ -17,6 +18,7 @@
 #include "model/objects/loads/bolt.h"
 #include "model/objects/settings/model_kinds.h"
 #include "plat/text.h"
+#include "platform/testing/message_box_recorder.h"
 #include "platform/testing/temp_folder.h"
 
 using namespace model_file_test;
@@ -206,8 +208,7 @@ DPoint LinerEnd(const model_mesh_test::TunnelModel& model) {
 // Supports and staged properties on the drawn tunnel: a plastic
 // Mohr-Coulomb material below, a Hoek-Brown material above whose modulus
 // changes in stage 2, a staged liner round the excavation's upper half and
-// one bolt of each kind (their crossings as the crossing pass will give
-// them).
+// one bolt of each kind.
 void AddSupports(model_mesh_test::TunnelModel& model) {
     CModelData& data = model.settings->model_data();
     CMaterialProperties& below = data.materials[0];
@@ -237,33 +238,57 @@ void AddSupports(model_mesh_test::TunnelModel& model) {
         data.bolts[std::size_t(k)].bolt_type = kinds[k];
         auto* bolt = new CSupport_Bolts;
         bolt->SetPropertyIndex(k);
-        bolt->crossing_count = 2 + k;
         bolt->set_vertex_list({model.At(50 + 7 * k, 37), model.At(52 + 7 * k, 44)});
         model.manager.add_entity(bolt, false);
     }
 }
 
-// The second document of a round trip: what the interface part and the
-// keyed blocks carry (the property tables, the bolts).
+// The text from the first occurrence of from up to the next occurrence of to.
+std::string Between(const std::string& text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos) return {};
+    return text.substr(at, text.find(to, at) - at);
+}
+
+// What only the interface part and its keyed blocks carry: named stages,
+// the project summary, user functions, and on the external boundary's
+// nodes total heads and staged displacements.
+void AddInterfaceData(model_mesh_test::TunnelModel& model) {
+    CProjectSettings& settings = *model.settings;
+    CAnalysisSettings& a = settings.analysis();
+    a.SetStageNames({"Initial", "", "Excavate"});
+    a.SetAnalysisText("Tunnel");
+    a.SetAuthor("A. Engineer");
+    a.SetComments("first \"cut\"");
+    a.SetCompany("Quarvel");
+    for (const char* name : {"clay", "silt", "sand"})
+        settings.groundwater().user_functions.push_back({name, {{0.5, 1e-7}, {500000.25, 2}}});
+    std::vector<int> nodes;
+    model.mesh->GetExternalBoundaryNodes(nodes);
+    std::vector<CNodalGroundwaterEntry> heads;
+    CStagedRestraint staging;
+    staging.staged = 1;
+    staging.factor1.Set(1, true, 0.5);
+    for (const int n : nodes) {
+        heads.push_back({n, {kGroundwaterTotalHead, 4500012.5, 0, kHeadInterpolationNone}});
+        if (model.mesh->GetNode(n)->y() < 4500000.5) model.mesh->SetNodeRestraintStaged(n, kRestraintXY, 0.01, -0.02, staging);
+    }
+    ASSERT_TRUE(model.mesh->SetNodalGroundwaterBCsFromList(heads));
+}
+
+// The second document of a round trip: the property tables, which the
+// test's loader takes only in part.
 void CarrySupports(const model_mesh_test::TunnelModel& model, TestDocument& document) {
     document.GetProjectSettings().model_data() = model.settings->model_data();
-    for (int i = 0; i < model.manager.get_entity_count(); ++i) {
-        const CEntity* e = model.manager.get_entity(i);
-        if (e == nullptr || e->get_type_code() != kTypeBolt) continue;
-        auto* bolt = new CSupport_Bolts;
-        bolt->copy_from(e);
-        bolt->crossing_count = static_cast<const CSupport_Bolts*>(e)->crossing_count;
-        document.GetEntityManager().add_entity(bolt, false);
-    }
 }
 
 }  // namespace
 
-// The drawn model with its supports at real-world coordinates, in three
-// stages: the formulation blocks are the fixture's, the stage blocks carry
-// the excavation, the liner removed in stage 3, the spring from stage 2,
-// the nodal forces and the bolts back, and the file read back and written
-// again is the same.
+// The drawn model with its supports and the interface part's own data at
+// real-world coordinates, in three stages: the formulation blocks are the
+// fixture's, the stage blocks carry the excavation, the liner removed in
+// stage 3, the spring from stage 2, the nodal forces and the bolts back,
+// and the file read back and written again is the same.
 TEST(ModelFileRoundTrip, DrawnModelWithSupportsWritesItsFormulations) {
     model_mesh_test::TunnelModel model({500000, 4500000}, 3, kSettingsElementT6);
     std::string error;
@@ -271,6 +296,7 @@ TEST(ModelFileRoundTrip, DrawnModelWithSupportsWritesItsFormulations) {
     ASSERT_TRUE(model.AssignThreeStages());
     model.mesh->CopyMaterialsFrom(model.materials.get());
     AddSupports(model);
+    AddInterfaceData(model);
     TestDocument document(model.manager, *model.settings);
     const GKT_Units units(kUnitsMetricMPa);
     const std::string text = WriteText(document, model.mesh.get(), units, &error);
@@ -280,6 +306,11 @@ TEST(ModelFileRoundTrip, DrawnModelWithSupportsWritesItsFormulations) {
     ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
     const std::string blocks = text.substr(from, to - from);
     EXPECT_EQ(blocks, RoundTripFixture("tunnel_formulations.txt"));
+    // The heads and the staged displacements are in their blocks.
+    EXPECT_NE(Between(text, "groundwater boundary conditions start:", "groundwater boundary conditions end:")
+                  .find("4500012.5"),
+              std::string::npos);
+    EXPECT_NE(Between(text, "staged displacements start:", "staged displacements end:").find("-0.02"), std::string::npos);
 
     TestDocument read_document;
     CStageMesh read(&read_document.GetEntityManager());
@@ -289,11 +320,11 @@ TEST(ModelFileRoundTrip, DrawnModelWithSupportsWritesItsFormulations) {
     LoadInto(reader, read, read_document);
     CarrySupports(model, read_document);
     const std::string again = WriteText(read_document, &read, read_units, &error);
-    EXPECT_EQ(again, text) << error;
+    EXPECT_TRUE(again == text) << error << " first difference at byte " << std::mismatch(again.begin(), again.end(), text.begin(), text.end()).first - again.begin();
 
     // What the stage blocks carried: the spring from stage 2, the force
     // totals, the liner gone in stage 3 and the bolts the mesh crossed (the
-    // shear bolt's header without crossings, the tieback's two parts).
+    // tieback in its two parts).
     ASSERT_EQ(read.GetSpringCount(), 1);
     EXPECT_EQ(read.GetSpringInstallStage(0), 1);
     for (int s = 0; s < 3; ++s) {
@@ -307,10 +338,17 @@ TEST(ModelFileRoundTrip, DrawnModelWithSupportsWritesItsFormulations) {
         const CMeshLinerElement* liner = read.GetLinerElement(i);
         EXPECT_TRUE(liner->IsPresentAt(1) && !liner->IsPresentAt(2)) << i;
     }
-    ASSERT_EQ(reader.GetBoltRowCount(), 2);
-    EXPECT_EQ(reader.GetBoltRow(0)->kind, CBoltRow::kShear);
-    EXPECT_EQ(reader.GetBoltRow(0)->property, 3);
-    const CBoltRow* tieback = reader.GetBoltRow(1);
+    // One row per bolt, in the order of their blocks.
+    ASSERT_EQ(reader.GetBoltRowCount(), 5);
+    const int kinds[] = {CBoltRow::kAnchored, CBoltRow::kBonded, CBoltRow::kQueens, CBoltRow::kShear,
+                         CBoltRow::kTieback};
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(reader.GetBoltRow(k)->kind, kinds[k]) << k;
+        EXPECT_EQ(reader.GetBoltRow(k)->property, k) << k;
+        // The bonded bolt and the two cable kinds list their crossed elements.
+        if (k >= 1 && k <= 3) EXPECT_FALSE(reader.GetBoltRow(k)->records.empty()) << k;
+    }
+    const CBoltRow* tieback = reader.GetBoltRow(4);
     EXPECT_EQ(tieback->kind, CBoltRow::kTieback);
     EXPECT_EQ(tieback->elements.size(), 2u);
     EXPECT_EQ(tieback->remove_stage, 3);
@@ -318,6 +356,26 @@ TEST(ModelFileRoundTrip, DrawnModelWithSupportsWritesItsFormulations) {
     // coordinates to the last digit written.
     EXPECT_NEAR(tieback->first.x, 500078.001, 1e-9);
     EXPECT_NEAR(tieback->second.y, 4500043.9965, 1e-9);
+
+    // A head on a node inside the model is refused once the boundaries are
+    // known, with the block's one message and its first line.
+    int inside = kFirstMeshNode;
+    while (model.mesh->IsBoundaryNode(inside)) ++inside;
+    const std::size_t block = text.find("groundwater boundary conditions start:");
+    const std::size_t id = text.find("id: ", block);
+    ASSERT_NE(id, std::string::npos);
+    std::string forged = text;
+    forged.replace(id, forged.find('\r', id) - id, "id: " + std::to_string(inside));
+    plat::fake::MessageBoxRecorder recorder;
+    TestDocument forged_document;
+    CStageMesh forged_mesh(&forged_document.GetEntityManager());
+    CModelFileReader forged_reader(forged, "tunnel.fea", nullptr);
+    EXPECT_FALSE(forged_reader.Read(&forged_mesh, nullptr, false));
+    const int line = int(std::count(text.begin(), text.begin() + std::ptrdiff_t(block), '\n')) + 1;
+    EXPECT_EQ(forged_reader.GetErrorText(), "tunnel.fea, line " + std::to_string(line) +
+                                                ": the block \"groundwater boundary conditions\" could not be read");
+    EXPECT_TRUE(forged_reader.WasErrorShown());
+    EXPECT_EQ(recorder.boxes().size(), 1u);
 }
 
 // Liners round the tunnel's opening on quadratic triangles, in five

@@ -586,8 +586,8 @@ TEST(ModelFileStages, JointsInstalledLaterKeepTheirNumbers) {
     EXPECT_EQ(WriteText(read_document, &read, units, &error), text) << error;
 }
 
-// Bolts of three kinds on the grid, their crossings as the crossing pass
-// gives them: a bonded bolt takes one number per crossed element, a cable
+// Bolts of three kinds on the grid, crossed by the writer's crossing pass:
+// a bonded bolt takes one number per crossed element, a cable
 // one number with its rows counted from 0, a Swellex bolt crossing nothing
 // still writes its header; all read back into the bolt table. A crossing
 // point is written with the digits it needs to read back (one of these
@@ -599,39 +599,35 @@ TEST(ModelFileStages, BoltsTakeTheirNumbersAndReadBack) {
     data.bolts[1].bolt_type = kBoltPlainStrandCable;
     data.bolts[2].bolt_type = kBoltSwellex;
     const double x0 = model.origin.x, y0 = model.origin.y;
+    std::vector<const CSupport_Bolts*> bolts;
     for (int k = 0; k < 3; ++k) {
         auto* bolt = new CSupport_Bolts;
         bolt->SetPropertyIndex(k);
-        bolt->set_vertex_list({{x0 + 0.1, y0 + 0.05}, {x0 + 1.9, y0 + 0.3}});
-        bolt->crossing_count = k == 2 ? 0 : 4;
-        bolt->crossed_elements = {0, 1, 2, 3};
-        bolt->crossing_points.clear();
-        for (int i = 0; i <= 4; ++i) {
-            const DPoint p{x0 + 0.1 + 0.45 * i, y0 + 0.05 + 0.0625 * i};
-            if (i > 0) bolt->crossing_points.push_back(p);
-            if (i < 4) bolt->crossing_points.push_back(p);
-        }
+        // The Swellex bolt lies beside the mesh.
+        const double dx = k == 2 ? 3.0 : 0.0;
+        bolt->set_vertex_list({{x0 + 0.1 + dx, y0 + 0.05}, {x0 + 1.9 + dx, y0 + 0.3}});
         model.document.GetEntityManager().add_entity(bolt, false);
+        bolts.push_back(bolt);
     }
     std::string error;
     const std::string text = WriteText(model.document, &model.mesh, GKT_Units(kUnitsMetricMPa), &error);
     ASSERT_FALSE(text.empty()) << error;
+    // The line shortened by 0.999 about its midpoint crosses elements 1, 4
+    // and 3: at x0 + 1 the cells' side, then the second cell's diagonal.
     const std::string expected = Crlf(
         "\nbonded bolts:\n"
-        "9 type: bolt_element element: 1 at: x: 512345.778 y: 4500000.3 and:\n"
-        "   x: 512346.228 y: 4500000.3625 material: bolt1 group: 1\n"
-        "10 element: 2 at: x: 512346.228 y: 4500000.3625 and: x: 512346.678 y: 4500000.425\n"
-        "11 element: 3 at: x: 512346.678 y: 4500000.425 and: x: 512347.12799999997 y: 4500000.4875\n"
-        "12 element: 4 at: x: 512347.12799999997 y: 4500000.4875 and: x: 512347.578 y: 4500000.55\n"
+        "9 type: bolt_element element: 1 at: x: 512345.7789 y: 4500000.300125 and:\n"
+        "   x: 512346.678 y: 4500000.425 material: bolt1 group: 1\n"
+        "10 element: 4 at: x: 512346.678 y: 4500000.425 and: x: 512346.8812258062 y: 4500000.453225806\n"
+        "11 element: 3 at: x: 512346.8812258062 y: 4500000.453225806 and: x: 512347.57710000005 y: 4500000.549875\n"
         "\nqueens bolts:\n"
-        "13 type: queens_bolt material: bolt2 group: 1 numofqbolts: 4\n"
-        "0 element: 1 at: x: 512345.778 y: 4500000.3 and: x: 512346.228 y: 4500000.3625\n"
-        "1 element: 2 at: x: 512346.228 y: 4500000.3625 and: x: 512346.678 y: 4500000.425\n"
-        "2 element: 3 at: x: 512346.678 y: 4500000.425 and: x: 512347.12799999997 y: 4500000.4875\n"
-        "3 element: 4 at: x: 512347.12799999997 y: 4500000.4875 and: x: 512347.578 y: 4500000.55\n"
+        "12 type: queens_bolt material: bolt2 group: 1 numofqbolts: 3\n"
+        "0 element: 1 at: x: 512345.7789 y: 4500000.300125 and: x: 512346.678 y: 4500000.425\n"
+        "1 element: 4 at: x: 512346.678 y: 4500000.425 and: x: 512346.8812258062 y: 4500000.453225806\n"
+        "2 element: 3 at: x: 512346.8812258062 y: 4500000.453225806 and: x: 512347.57710000005 y: 4500000.549875\n"
         "\nshear bolts:\n"
-        "14 type: shear_bolt material: bolt3 group: 1 numofsbolts:0\n"
-        "\nsprings:\n15 nodes:");
+        "13 type: shear_bolt material: bolt3 group: 1 numofsbolts:0\n"
+        "\nsprings:\n14 nodes:");
     EXPECT_NE(text.find(expected), std::string::npos) << text.substr(text.find("bonded bolts:"), 1200);
 
     TestDocument document;
@@ -639,20 +635,24 @@ TEST(ModelFileStages, BoltsTakeTheirNumbersAndReadBack) {
     CModelFileReader reader(text, "grid.fea", nullptr);
     ASSERT_TRUE(reader.Read(&mesh, nullptr, false)) << reader.GetErrorText();
     ASSERT_EQ(reader.GetBoltRowCount(), 3);
+    // Read back to the bit: the points the crossing pass left on the bolts.
+    const std::vector<DPoint>& points = bolts[0]->crossing_points;
+    ASSERT_EQ(points.size(), 6u);
     const CBoltRow* bonded = reader.GetBoltRow(0);
     EXPECT_EQ(bonded->kind, CBoltRow::kBonded);
-    EXPECT_EQ(bonded->elements, (std::vector<int>{9, 10, 11, 12}));
-    ASSERT_EQ(bonded->records.size(), 4u);
-    EXPECT_EQ(bonded->records[3].element, 4);
-    EXPECT_EQ(bonded->first.x, x0 + 0.1);
-    EXPECT_EQ(bonded->second.x, x0 + 0.1 + 0.45 * 4);
+    EXPECT_EQ(bonded->elements, (std::vector<int>{9, 10, 11}));
+    ASSERT_EQ(bonded->records.size(), 3u);
+    EXPECT_EQ(bonded->records[2].element, 3);
+    EXPECT_EQ(bonded->first.x, points.front().x);
+    EXPECT_EQ(bonded->second.x, points.back().x);
     const CBoltRow* queens = reader.GetBoltRow(1);
     EXPECT_EQ(queens->kind, CBoltRow::kQueens);
     EXPECT_EQ(queens->property, 1);
-    EXPECT_EQ(queens->elements, (std::vector<int>{13}));
-    ASSERT_EQ(queens->records.size(), 4u);
+    EXPECT_EQ(queens->elements, (std::vector<int>{12}));
+    ASSERT_EQ(queens->records.size(), 3u);
     EXPECT_EQ(queens->records[2].number, 2);
-    EXPECT_EQ(queens->records[2].entry.y, y0 + 0.05 + 0.0625 * 2);
+    EXPECT_EQ(queens->records[2].entry.y, bolts[1]->crossing_points[4].y);
     EXPECT_EQ(reader.GetBoltRow(2)->kind, CBoltRow::kShear);
     EXPECT_TRUE(reader.GetBoltRow(2)->records.empty());
+    EXPECT_EQ(bolts[2]->crossing_count, 0);
 }

@@ -15,9 +15,15 @@
 #include "io/modelfile/model_file_document.h"
 #include "io/modelfile/model_file_reader.h"
 #include "io/modelfile/model_file_writer.h"
+#include "mesh/generator/tests/joint_fixtures.h"
+#include "mesh/model/material_mesh.h"
 #include "mesh/model/stage_mesh.h"
 #include "model/objects/boundaries/boundary_sets.h"
+#include "model/objects/boundaries/discretization.h"
 #include "model/objects/groundwater/piezometric_line.h"
+#include "model/objects/groundwater/water_pressure_grid.h"
+#include "model/objects/lists/boundary_list.h"
+#include "model/objects/lists/traction_group_list.h"
 #include "model/objects/settings/project_settings.h"
 
 namespace model_file_test {
@@ -46,6 +52,7 @@ public:
         return true;
     }
     std::string GetVersionText() const override { return version_text; }
+    const CEnt_Discretization* GetDiscretization() const override { return discretization.get(); }
 
     void AddPiezometricLine(int number, const CPointList& points) {
         auto* line = new CPiezometricLineEntity;
@@ -62,6 +69,10 @@ public:
     std::vector<bool> pore_pressure_calls;
     std::string pore_pressure_error;
     bool pore_pressure_throws = false;
+    // The regions the file writes; none when null.
+    std::unique_ptr<CEnt_Discretization> discretization;
+    // A user's save writes its materials; a snapshot has none.
+    CMaterialMesh* material_mesh = nullptr;
 
 private:
     std::unique_ptr<GKT_EntityManager> own_manager_;
@@ -77,6 +88,7 @@ std::string WriteText(TestDocument& document, CStageMesh* mesh, const GKT_Units&
     file.open_memory_write();
     Writer writer(file, document, mesh, !binary.empty(), units);
     writer.SetBinaryMeshFile(binary);
+    writer.SetMaterialMesh(document.material_mesh);
     if (!writer.Write()) {
         if (error != nullptr) *error = writer.GetErrorText();
         return {};
@@ -84,12 +96,25 @@ std::string WriteText(TestDocument& document, CStageMesh* mesh, const GKT_Units&
     return file.written_text();
 }
 
-// What a loader takes from the reader for the blocks read so far: the
-// settings, the discretized flag, the piezometric lines and the mesh's
-// liner removal switch, into a new document.
-inline void LoadInto(const CModelFileReader& reader, const CStageMesh& mesh, TestDocument& document) {
+// The groundwater method of the word the file gives for it.
+inline int GroundwaterMethodOfWord(const std::string& word) {
+    if (word == "Total") return CGroundwaterSettings::kTotalHeadGrid;
+    if (word == "Pressure") return CGroundwaterSettings::kPressureHeadGrid;
+    if (word == "Pore") return CGroundwaterSettings::kPorePressureGrid;
+    if (word == "Finite") return CGroundwaterSettings::kFiniteElement;
+    return CGroundwaterSettings::kPiezometricLines;
+}
+
+// What a loader takes from the reader into a new document: the settings,
+// the property tables with their stage factors, the groundwater set-up, the
+// discretization regions, the piezometric lines and the water pressure grid,
+// the entities of the keyed blocks, the mesh's liner removal switch, and,
+// given a material mesh, the materials of its regions.
+inline void LoadInto(CModelFileReader& reader, const CStageMesh& mesh, TestDocument& document,
+                     CMaterialMesh* materials = nullptr) {
     const CFileAnalysisValues& v = reader.GetAnalysisValues();
     CProjectSettings& settings = document.GetProjectSettings();
+    GKT_EntityManager& manager = document.GetEntityManager();
     CAnalysisSettings& a = settings.analysis();
     a.SetTitle(v.title);
     a.SetNumStages(v.stage_count);
@@ -119,15 +144,98 @@ inline void LoadInto(const CModelFileReader& reader, const CStageMesh& mesh, Tes
     a.SetConvergenceTypeSRF(v.srf_convergence_type);
     a.SetBrittleFailure(v.brittle_failure);
     a.SetConvergenceCriterion(v.convergence_criterion);
-    settings.SetDiscretized(reader.GetModelValues().discretized);
-    document.auto_liner_removal = mesh.GetAutoLinerRemoval();
+
+    const CFileModelValues& m = reader.GetModelValues();
+    settings.SetDiscretized(m.discretized);
+    a.SetStageNames(m.stage_names);
+    a.SetDisplacementResetStages(m.displacement_control_stages);
+    a.SetAnalysisText(m.summary_analysis);
+    a.SetAuthor(m.summary_author);
+    a.SetComments(m.summary_comments);
+    a.SetCompany(m.summary_company);
+    a.SetHasSearchArea(m.search_area_defined);
+    a.SetSearchArea(m.search_x1, m.search_y1, m.search_x2, m.search_y2);
+
+    CLoadingSettings& loading = settings.loading();
+    loading.SetSeismicCoefficients(m.seismic_horizontal, m.seismic_vertical);
+    loading.SetSeismicInStage(m.seismic_count > 0);
+    loading.SetSeismicStage(m.seismic_stage);
+    const CFileLoadingRecord& field = reader.GetLoadingRecord();
+    loading.field_stress_type = field.field_stress_type;
+    loading.constant = field.constant;
+    loading.gravity = field.gravity;
+    loading.SetLoadSplit(field.load_split_mode == 1);
+    for (int s = 0; s < v.stage_count; ++s) loading.SetLoadSplitFactor(s, field.load_split[std::size_t(s)]);
+
+    CModelData& data = settings.model_data();
+    data.mesh_type = m.mesh_type;
+    data.element_type = m.element_type;
+    data.excavation_nodes = m.excavation_nodes;
+    data.external_nodes = m.external_nodes;
+    data.expansion_factor = m.radial_expansion;
+    data.gradation_factor = m.gradation;
+    data.advanced_discretization = std::uint8_t(m.region_mode);
+    data.approximate_element_count = m.wanted_element_count;
+    data.default_exterior_condition = m.exterior_pinned ? 0 : 1;
+    data.materials.resize(std::size_t(m.table_sizes[0]));
+    for (int i = 0; i < m.table_sizes[0]; ++i) {
+        CMaterialProperties& material = data.materials[std::size_t(i)];
+        material = reader.GetMaterialEntry(i);
+        const CFileLoadingRecord& own = reader.GetMaterialLoadingRecord(i);
+        material.own_field_stress = std::uint8_t(own.custom_field_stress);
+        material.own_constant = own.constant;
+        material.own_gravity = own.gravity;
+    }
+    data.bolts.resize(std::size_t(m.table_sizes[1]));
+    for (int i = 0; i < m.table_sizes[1]; ++i) data.bolts[std::size_t(i)] = reader.GetBoltEntry(i);
+    data.liners.resize(std::size_t(m.table_sizes[2]));
+    for (int i = 0; i < m.table_sizes[2]; ++i) data.liners[std::size_t(i)] = reader.GetLinerEntry(i);
+    data.joints.resize(std::size_t(m.table_sizes[3]));
+    for (int i = 0; i < m.table_sizes[3]; ++i) data.joints[std::size_t(i)] = reader.GetJointEntry(i);
+    data.composite_properties.resize(std::size_t(m.table_sizes[4]));
+    for (int i = 0; i < m.table_sizes[4]; ++i) reader.GetCompositeEntry(i, data.composite_properties[std::size_t(i)]);
+    data.structural_properties.resize(std::size_t(m.table_sizes[5]));
+    for (int i = 0; i < m.table_sizes[5]; ++i)
+        reader.GetStructuralEntry(i, data.structural_properties[std::size_t(i)]);
+
     const CFileGroundwaterValues& g = reader.GetGroundwaterValues();
+    CGroundwaterSettings& water = settings.groundwater();
+    water.method = GroundwaterMethodOfWord(g.method_word);
+    water.interpolation_method = g.interpolation;
+    water.unit_weight_of_water = g.unit_weight_of_water;
+    water.stress_with_groundwater = g.water_and_stress ? 1 : 0;
+    water.tolerance = g.tolerance;
+    water.iterations = g.iterations;
+    water.user_functions = g.user_functions;
+    document.auto_liner_removal = mesh.GetAutoLinerRemoval();
     std::size_t at = 0;
     for (std::size_t i = 0; i < g.piezo_numbers.size(); ++i) {
         CPointList points;
         for (int k = 0; k < g.piezo_counts[i]; ++k, at += 2)
             points.append({g.piezo_coordinates[at], g.piezo_coordinates[at + 1]});
         document.AddPiezometricLine(g.piezo_numbers[i], points);
+    }
+    if (!g.grid_x.empty()) {
+        auto* grid = new CEnt_WaterPressureGrid;
+        for (std::size_t i = 0; i < g.grid_x.size(); ++i) grid->SetPoint(int(i), g.grid_x[i], g.grid_y[i], g.grid_values[i]);
+        manager.add_entity(grid, false);
+    }
+    if (reader.HasDiscRegions()) {
+        document.discretization = std::make_unique<CEnt_Discretization>(&manager);
+        for (const CDiscretizationRegion& region : reader.discretization_regions())
+            document.discretization->AppendRegion(region);
+    }
+
+    reader.boundary_list().MoveToEntityManager(manager);
+    reader.bolt_list().MoveToEntityManager(manager);
+    reader.traction_groups().MoveToEntityManager(manager);
+    reader.discharge_sections().MoveToEntityManager(manager);
+    settings.DistributedLoadTable() = reader.distributed_loads();
+    if (materials != nullptr && !reader.element_materials().empty()) {
+        materials->SetEntityManager(&manager);
+        std::string error;
+        if (BuildBoundaryMesh(manager, *materials, error)) materials->CopyMaterialsFromTriangles(reader.element_materials());
+        document.material_mesh = materials;
     }
 }
 
@@ -139,6 +247,17 @@ inline std::string Crlf(std::string_view text) {
         out += c;
     }
     return out;
+}
+
+// The 10 x 10 square crossed at y = 5 by a structural interface, meshed;
+// false when it did not mesh or the interface is missing.
+inline bool MeshSquareWithStructuralInterface(CStageMesh& mesh) {
+    std::vector<DPoint> line;
+    for (int k = 0; k <= 10; ++k) line.push_back({double(k), 5});
+    mesh.SetExternalBoundaryPoints(mesh_checks::SquareOutline(), false);
+    const int boundary = mesh.AddInternalBoundaryPoints(line, kLineKindJointOpen);
+    return mesh.SetJointBoundaryFlag(boundary, 1) && mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false) &&
+           mesh.HasStructuralInterfaces();
 }
 
 }  // namespace model_file_test

@@ -139,14 +139,7 @@ struct InterfaceModel {
     TestDocument document;
     CStageMesh mesh{&document.GetEntityManager()};
     bool made = false;
-    InterfaceModel() {
-        std::vector<DPoint> line;
-        for (int k = 0; k <= 10; ++k) line.push_back({double(k), 5});
-        mesh.SetExternalBoundaryPoints(mesh_checks::SquareOutline(), false);
-        const int boundary = mesh.AddInternalBoundaryPoints(line, kLineKindJointOpen);
-        made = mesh.SetJointBoundaryFlag(boundary, 1) && mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false) &&
-               mesh.HasStructuralInterfaces();
-    }
+    InterfaceModel() { made = MeshSquareWithStructuralInterface(mesh); }
 };
 
 }  // namespace

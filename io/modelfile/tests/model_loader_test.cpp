@@ -44,6 +44,17 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
+// The text as a file of an older program version: the version relabelled
+// and the liner rows left out, since their layout changed at 5.9 and a
+// current row is no row of an older file.
+std::string AsOlderFile(std::string text, const std::string& version) {
+    text = Replaced(text, "program version:\r\n6.001", "program version:\r\n" + version);
+    const std::size_t at = text.find("\r\nliner properties:\r\n");
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) text.erase(at, text.find("\r\n\r\n", at + 2) - at);
+    return text;
+}
+
 // The fixture without a mesh read into a new document after the change;
 // the document's settings after the load.
 template <class Change>
@@ -154,7 +165,7 @@ TEST(ModelLoader, ConvertsTheFilesOfOlderVersions) {
     TestContext saved(model);
     TempFolder folder;
     ASSERT_TRUE(CModelFileService(saved).WriteModelFile(folder / "tunnel.fea", false));
-    const std::string meshed = Replaced(FileText(folder / "tunnel.fea"), "program version:\r\n6.001", "program version:\r\n5.8");
+    const std::string meshed = AsOlderFile(FileText(folder / "tunnel.fea"), "5.8");
 
     struct Case {
         const char* name;
@@ -162,7 +173,7 @@ TEST(ModelLoader, ConvertsTheFilesOfOlderVersions) {
         int element_type;
         int expected;
     };
-    const std::string unmeshed = Replaced(Fixture("unmeshed_model.fea"), "6.001", "5.8");
+    const std::string unmeshed = AsOlderFile(Fixture("unmeshed_model.fea"), "5.8");
     const std::vector<Case> cases = {
         {"6-noded, T3", meshed, kSettingsElementT3, kSettingsElementT6},
         {"6-noded, Q4", meshed, kSettingsElementQ4, kSettingsElementQ8},
@@ -256,7 +267,7 @@ TEST(ModelLoader, AnOlderFilesGeometryRowsBecomeItsBoundaries) {
         "1 1 500050.0,4500040.25 0 0 0 0\r\n"
         "2 1 500010.0,4500010.0 0 0 0 0 9\r\n"
         "2 1 500020.0 4500010.0 0 0 0 0\r\n";
-    std::string text = Replaced(Fixture("unmeshed_model.fea"), "program version:\r\n6.001", "program version:\r\n5.8");
+    std::string text = AsOlderFile(Fixture("unmeshed_model.fea"), "5.8");
     text = Replaced(text, "\r\npiezos:", "\r\n" + rows + "\r\npiezos:");
     GKT_Units units(kUnitsMetricMPa);
     TestContext context;
@@ -317,8 +328,8 @@ TEST(ModelLoader, TakesTheBoltRecordsAsTheirVersionGivesThem) {
         CBoltProperties& document = context.GetProjectSettings().model_data().bolts[0];
         document.residual_end_anchored = document.residual_swellex = document.residual_fully_bonded = 0.0;
         document.bond_length = 0.0;
-        const std::string text = Replaced(Fixture("unmeshed_model.fea"), "program version:\r\n6.001",
-                                          std::string("program version:\r\n") + c.version);
+        const std::string fixture = Fixture("unmeshed_model.fea");
+        const std::string text = std::string(c.version) == "6.001" ? fixture : AsOlderFile(fixture, c.version);
         LoadUnmeshed(
             context,
             [&](EditableReader& r) {

@@ -16,6 +16,7 @@
 #include "model/objects/groundwater/discharge_section.h"
 #include "model/objects/lists/boundary_list.h"
 #include "model/objects/lists/model_entity_lists.h"
+#include "model/objects/lists/tests/listed_objects_fixture.h"
 #include "model/objects/lists/traction_group_list.h"
 #include "model/objects/loads/bolt.h"
 #include "model/objects/loads/traction_group.h"
@@ -69,62 +70,6 @@ bool ReadGroups(const std::string& text, CTractionGroupList& list, CDistributedL
     return list.TransferKeyed(section, table, error);
 }
 
-// Every kind of model object the four lists carry, at real-world
-// coordinates, with discretization, per-segment data and loads over three
-// stages.
-void BuildModel(GKT_EntityManager& m) {
-    SetUpModelFilterSlots(m);
-    auto* settings = new CProjectSettings;
-    settings->analysis().SetNumStages(3);
-    m.add_entity(settings, false);
-    const double x = 1e6, y = 5e5;
-    auto* external = Add<CBound_External>(m, square(x, y, 100));
-    external->set_segment_points(1, {{x + 25, y}, {x + 50, y}, {x + 75, y}});
-    Add<CBound_Excavation>(m, square(x + 40, y + 40, 10));
-    Add<CBound_Material>(m, {{x, y + 20}, {x + 100, y + 20}});
-    Add<CBound_Stage>(m, {{x, y + 70}, {x + 100, y + 70}});
-    auto* joint = Add<CBound_Joint>(m, {{x + 10, y + 10}, {x + 30, y + 30}, {x + 30, y + 60}});
-    joint->SetEndCondition(kEndFirstClosedLastOpen);
-    joint->SetSegmentProperty(2, 4);
-    auto* interface = Add<CEnt_StructuralInterface>(m, {{x + 80, y + 10}, {x + 80, y + 90}});
-    interface->SetEndCondition(kEndFirstOpenLastClosed);
-    for (int i = 0; i < 2; ++i) {
-        auto* bolt = new CSupport_Bolts;
-        bolt->set_vertex_list({{x + 45, y + 50 + i}, {x + 45, y + 52 + i}});
-        bolt->SetPropertyIndex(i + 1);
-        bolt->SetInstallStage(i);
-        m.add_entity(bolt, false);
-    }
-    auto* discharge = new CDischargeSection;
-    discharge->set_vertex_list({{x, y + 5}, {x + 50, y + 5}, {x + 100, y + 5}});
-    discharge->SetInterpreterId(0);
-    discharge->SetFirstDischargeId(0);
-    m.add_entity(discharge, false);
-
-    // A uniform load on the external boundary's bottom and a staged
-    // triangular one along the material boundary.
-    external->set_segment_marked(1, 1);
-    CDistributedLoad uniform;
-    uniform.type = CDistributedLoad::kVertical;
-    uniform.magnitude1 = 0.5;
-    AddUniformLoadToMarkedSegments(uniform, m, kSlotBoundariesExceptJoints, *settings, nullptr);
-    external->set_segment_marked(1, 0);
-    CDistributedLoad staged;
-    staged.type = CDistributedLoad::kLocalAngle;
-    staged.angle = 30;
-    staged.triangular = 1;
-    staged.magnitude1 = 1;
-    staged.magnitude2 = 3;
-    staged.is_staged = 1;
-    staged.stage_factors[1] = 0.5;
-    auto* group = new CQuarvel_TractionGroup;
-    m.add_entity(group, false);
-    group->SetLoad(*settings, staged);
-    group->SetPath({{x, y + 20}, {x + 100, y + 20}});
-    group->ApplyToSegments(*settings, m, nullptr);
-    group->AssignToBoundarySegments(*settings, m, nullptr);
-}
-
 struct Blocks {
     std::string boundaries, bolts, discharges, groups;
 };
@@ -173,7 +118,7 @@ const std::string kNamedBoundaries =
 
 TEST(ModelEntityList, AModelsBlocksReadBackToTheSameText) {
     GKT_EntityManager model;
-    BuildModel(model);
+    listed_objects::BuildModel(model);
     const Blocks written = WriteModel(model);
     EXPECT_NE(written.boundaries.find("type: \"pile_geotextile\""), std::string::npos);
     EXPECT_NE(written.bolts.find("num bolts: 2"), std::string::npos);
@@ -295,7 +240,7 @@ TEST(BoundaryList, AFailureShowsOneMessageAndLeavesNothingRead) {
 
 TEST(BoltList, AFailureEmptiesTheBlockAndTheExchangeIsTheSameTransfer) {
     GKT_EntityManager model;
-    BuildModel(model);
+    listed_objects::BuildModel(model);
     const Blocks written = WriteModel(model);
     plat::fake::MessageBoxRecorder boxes;
     CBoltList bolts;
@@ -357,7 +302,7 @@ TEST(BoltList, ABoltWhosePropertyIsOutsideTheTableIsReadDrawnSoftlyAndKept) {
 
 TEST(TractionGroupList, AFailedBlockShowsOneMessageAndChangesNothing) {
     GKT_EntityManager model;
-    BuildModel(model);
+    listed_objects::BuildModel(model);
     const std::string text = WriteModel(model).groups;
     std::string short_factors = text;
     const std::size_t third = short_factors.find("3: 1", short_factors.find("stage factors start"));
@@ -398,7 +343,7 @@ TEST(TractionGroupList, AFailedBlockShowsOneMessageAndChangesNothing) {
 
 TEST(TractionGroupList, LaterRecordsOfAnIdReplaceItsLoadAndUnknownTypesReadAsNone) {
     GKT_EntityManager model;
-    BuildModel(model);
+    listed_objects::BuildModel(model);
     const std::string text = WriteModel(model).groups;
     CDistributedLoadTable table;
     CTractionGroupList list;
@@ -471,7 +416,7 @@ TEST(BoundaryList, MovingNumbersEachKindInListOrder) {
 
 TEST(BoundaryList, AnswersTheModelReadersQuestionsByIndex) {
     GKT_EntityManager model;
-    BuildModel(model);
+    listed_objects::BuildModel(model);
     CBoundaryList list;
     list.CollectFromEntityManager(model);
     const int kinds[] = {0, 1, 3, 4, 2, 2};

@@ -1,0 +1,214 @@
+#include "io/modelfile/model_file_reader.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/core/file_section.h"
+#include "mesh/generator/mesh.h"
+#include "mesh/model/material_mesh.h"
+#include "model/objects/lists/boundary_list.h"
+#include "model/objects/lists/model_entity_lists.h"
+#include "model/objects/lists/traction_group_list.h"
+#include "plat/message_box.h"
+#include "plat/text.h"
+
+namespace {
+
+// Files this program writes number their functions 0, 1, 2, ...; a larger
+// index would only grow the table with empty functions.
+constexpr int kMaxFunctionIndex = 10000;
+
+}  // namespace
+
+// The block's lines after its first one, which the dispatcher took, up to
+// its last line (an empty line when it has no end text): the file stands
+// after the block, the section holds what it read.
+void CModelFileReader::ReadBlockLines(GKT_FileSection& section) {
+    const std::string& end = section.end_text();
+    // The end line as the section itself would take it.
+    const GKT_FileSection end_probe(true, end, std::string());
+    std::string text;
+    for (;;) {
+        if (!lines_.Next(line_)) {
+            // A block without end text may end with the file.
+            if (end.empty()) break;
+            FailAtEnd("the line \"" + end + ":\"");
+        }
+        text += line_;
+        text += '\n';
+        if (end.empty() ? line_.empty() : end_probe.matches_start(line_)) break;
+    }
+    GKT_TextFile file;
+    file.open_text(std::move(text));
+    section.exchange_with_file(file);
+}
+
+bool CModelFileReader::BlockFailed(int first_line, const std::string& shown) {
+    error_text_ = plat::format_c("%s, line %d: ", lines_.GetName().c_str(), first_line) + shown;
+    error_shown_ = true;
+    return false;
+}
+
+// The blocks this reader exchanges itself show their one message as the
+// lists do; the others have shown theirs.
+namespace {
+
+std::string ShowBlockError(const GKT_FileSectionException& error) {
+    std::string text = BlockErrorText(error, true);
+    plat::message_box(text, std::string(), plat::MB_OK | plat::MB_ICONERROR);
+    return text;
+}
+
+}  // namespace
+
+bool CModelFileReader::ReadDefaultExteriorBC(QXMesh& mesh) {
+    const int first = lines_.GetLineNumber();
+    GKT_FileSection section(true, "default exterior boundary condition", "");
+    ReadBlockLines(section);
+    bool pinned = !mesh.HasInfiniteElements();
+    try {
+        section.exchange_bool("pinned", pinned, true);
+    } catch (const GKT_FileSectionException& error) {
+        return BlockFailed(first, ShowBlockError(error));
+    }
+    model_.exterior_pinned = pinned;
+    return true;
+}
+
+bool CModelFileReader::ReadMaterialsMesh() {
+    const int first = lines_.GetLineNumber();
+    GKT_FileSection section(true, "materials mesh");
+    ReadBlockLines(section);
+    int stages = analysis_.stage_count;
+    return CMaterialMesh::SerializeMaterials(section, element_materials(), &stages) ||
+           BlockFailed(first, "the block \"materials mesh\" could not be read");
+}
+
+bool CModelFileReader::ReadV6Geometry() {
+    const int first = lines_.GetLineNumber();
+    GKT_FileSection section(true, "v6 geometry");
+    ReadBlockLines(section);
+    CBoundaryList& boundaries = boundary_list();
+    boundaries.Clear();
+    boundaries.SetStageCount(analysis_.stage_count);
+    std::string shown;
+    return boundaries.TransferKeyed(section, &shown) || BlockFailed(first, shown);
+}
+
+bool CModelFileReader::ReadBolts() {
+    const int first = lines_.GetLineNumber();
+    GKT_FileSection section(true, "bolts");
+    ReadBlockLines(section);
+    bolt_list().Clear();
+    std::string shown;
+    return bolt_list().TransferKeyed(section, &shown) || BlockFailed(first, shown);
+}
+
+bool CModelFileReader::ReadUserDefinedGroundwaterFunctions() {
+    const int first = lines_.GetLineNumber();
+    GKT_FileSection section(true, "user defined groundwater function");
+    ReadBlockLines(section);
+    CUserDefinedFunction function;
+    int index = -1;
+    try {
+        std::vector<DPoint> points;
+        section.exchange_quoted_string("function_name", function.name, true);
+        section.exchange_int("function_index", index, false);
+        section.exchange_point_array("function_points", points, true);
+        if (index > kMaxFunctionIndex)
+            section.throw_error(plat::format_c("\"function_index\" is %d, above the largest index %d", index,
+                                               kMaxFunctionIndex));
+        function.points.reserve(points.size());
+        for (const DPoint& p : points) function.points.push_back({p.x, p.y, {0, 0, 0}});
+    } catch (const GKT_FileSectionException& error) {
+        return BlockFailed(first, ShowBlockError(error));
+    }
+    // A function without its place in the table is dropped.
+    if (index < 0) return true;
+    std::vector<CUserDefinedFunction>& functions = groundwater_.user_functions;
+    if (index > int(functions.size())) functions.resize(std::size_t(index));
+    functions.insert(functions.begin() + index, std::move(function));
+    return true;
+}
+
+bool CModelFileReader::ReadProjectSummary() {
+    const int first = lines_.GetLineNumber();
+    GKT_FileSection section(true, "project summary text");
+    ReadBlockLines(section);
+    std::string analysis, author, comments, company;
+    try {
+        section.exchange_quoted_string("analysis", analysis, true);
+        section.exchange_quoted_string("author", author, true);
+        section.exchange_quoted_string("comments", comments, true);
+        section.exchange_quoted_string("company", company, true);
+    } catch (const GKT_FileSectionException& error) {
+        return BlockFailed(first, ShowBlockError(error));
+    }
+    model_.summary_analysis = std::move(analysis);
+    model_.summary_author = std::move(author);
+    model_.summary_comments = std::move(comments);
+    model_.summary_company = std::move(company);
+    return true;
+}
+
+bool CModelFileReader::ReadTractionGroups() {
+    const int first = lines_.GetLineNumber();
+    GKT_FileSection section(true, "traction groups");
+    ReadBlockLines(section);
+    CTractionGroupList& groups = traction_groups();
+    groups.Clear();
+    groups.SetStageCount(analysis_.stage_count);
+    std::string shown;
+    return groups.TransferKeyed(section, distributed_loads(), &shown) || BlockFailed(first, shown);
+}
+
+bool CModelFileReader::ReadDischargeSections() {
+    const int first = lines_.GetLineNumber();
+    GKT_FileSection section(true, "discharge sections start", "discharge sections end");
+    ReadBlockLines(section);
+    discharge_sections().Clear();
+    std::string shown;
+    return discharge_sections().TransferKeyed(section, &shown) || BlockFailed(first, shown);
+}
+
+bool CModelFileReader::ReadMeshBlock(QXMesh& mesh, const char* name,
+                                     bool (QXMesh::*exchange)(GKT_FileSection&, int)) {
+    // The data hangs on the nodes and elements of the mesh read before it.
+    if (mesh.GetNodeCount() == 0) Fail(std::string("a meshed model for the block \"") + name + "\"", line_);
+    const int first = lines_.GetLineNumber();
+    const std::string start = std::string(name) + " start", end = std::string(name) + " end";
+    GKT_FileSection section(true, start, end);
+    ReadBlockLines(section);
+    return (mesh.*exchange)(section, analysis_.stage_count) ||
+           BlockFailed(first, std::string("the block \"") + name + "\" could not be read");
+}
+
+bool CModelFileReader::ReadGroundwaterBoundaryConditions(QXMesh& mesh) {
+    if (mesh.GetNodeCount() == 0)
+        Fail("a meshed model for the block \"groundwater boundary conditions\"", line_);
+    groundwater_bcs_line_ = lines_.GetLineNumber();
+    groundwater_bcs_ = std::make_unique<GKT_FileSection>(true, "groundwater boundary conditions start",
+                                                         "groundwater boundary conditions end");
+    ReadBlockLines(*groundwater_bcs_);
+    return true;
+}
+
+bool CModelFileReader::ApplyGroundwaterBoundaryConditions(QXMesh& mesh) {
+    if (groundwater_bcs_ == nullptr) return true;
+    const std::unique_ptr<GKT_FileSection> section = std::move(groundwater_bcs_);
+    return mesh.SerializeGroundwaterBCs(*section, analysis_.stage_count) ||
+           BlockFailed(groundwater_bcs_line_, "the block \"groundwater boundary conditions\" could not be read");
+}
+
+bool CModelFileReader::ReadStagedDisplacements(QXMesh& mesh) {
+    return ReadMeshBlock(mesh, "staged displacements", &QXMesh::SerializeStagedRestraints);
+}
+
+bool CModelFileReader::ReadLinerMomentBcs(QXMesh& mesh) {
+    return ReadMeshBlock(mesh, "liner moment bcs", &QXMesh::SerializeLinerMoments);
+}
+
+bool CModelFileReader::ReadLinerHingeBcs(QXMesh& mesh) {
+    return ReadMeshBlock(mesh, "liner hinge bcs", &QXMesh::SerializeLinerHinges);
+}
