@@ -20,6 +20,8 @@
 #include "mesh/model/stage_mesh.h"
 #include "mesh/model/tests/hand_meshes.h"
 #include "mesh/model/tests/mesh_compare.h"
+#include "model/objects/boundaries/bound_external.h"
+#include "model/objects/boundaries/tests/boundary_fixtures.h"
 #include "model/objects/groundwater/piezometric_line.h"
 #include "model/objects/tools/image_tool.h"
 #include "model/objects/tools/line_tools.h"
@@ -100,20 +102,30 @@ protected:
         doc().save_undo_state("Line", true);
         return *line;
     }
-    // The model of the tests: three stages, a title, a piezometric line with
-    // vertices 5 cm apart and a measured line.
-    void make_model() {
+    // The model of the tests: three stages, a title, an external boundary
+    // (unless a hand-made mesh, which it would not fit, comes instead), a
+    // piezometric line with vertices 5 cm apart and a measured line.
+    void make_model(bool with_boundary = true) {
         CAnalysisSettings& analysis = doc().GetSettings()->analysis();
         analysis.SetNumStages(3);
         analysis.SetTitle("Tunnel at the quarry");
         doc().GetChangeFlags().Clear();
         ASSERT_TRUE(doc().CommitEdit("Project Settings"));
+        if (with_boundary) {
+            std::vector<DPoint> clicks;
+            for (const auto& [x, y] : boundary_points) clicks.push_back({x, y});
+            EnterBoundary(manager(), std::make_unique<CBound_External>(), clicks);
+            doc().GetChangeFlags().Clear();
+            doc().GetChangeFlags().MarkGeometryEdited();
+            ASSERT_TRUE(doc().CommitEdit("Add External Boundary"));
+        }
         add_piezo(4, piezo_points);
         add_tool();
     }
 
     const std::vector<DPoint> piezo_points{
         {kX, kY + 40.0}, {kX + 0.05, kY + 40.05}, {kX + 33.333333333333336, kY + 41.1}, {kX + 100.0, kY + 38.7}};
+    const Points boundary_points{{kX, kY}, {kX + 100.0, kY}, {kX + 100.0, kY + 60.05}, {kX + 0.05, kY + 60.0}};
     const fs::path models = folder / "models";
     const fs::path model = models / "tunnel.fea";
     const fs::path tools = models / "tunnel.gkt";
@@ -148,6 +160,10 @@ TEST_F(ModelFileTest, ASavedModelOpensAgainWithNothingLost) {
     EXPECT_EQ(lines[0]->GetNumber(), 4);
     EXPECT_EQ(PolyPoints(*lines[0]), PointsOf(piezo_points));
     EXPECT_TRUE(opened->GetSettings()->groundwater().IsUsed(4));
+    const auto* boundary = dynamic_cast<const CPolyLine*>(opened->GetExternalBoundary());
+    ASSERT_NE(boundary, nullptr);
+    EXPECT_EQ(PolyPoints(*boundary), boundary_points);
+    EXPECT_NE(opened->GetMaterialMesh(), nullptr);
 
     const std::vector<CMeasure_Line*> tools_read = ModelEntitiesOf<CMeasure_Line>(manager);
     ASSERT_EQ(tools_read.size(), 1u);
@@ -186,6 +202,10 @@ TEST_F(ModelFileTest, UndoAndRedoRestoreTheModel) {
         EXPECT_EQ(registered, 1);
         EXPECT_EQ(d.GetToolSettings().spring.kx, 5000.0);
         EXPECT_EQ(d.GetSettings()->analysis().GetTitle(), "Tunnel at the quarry");
+        const auto* boundary = dynamic_cast<const CPolyLine*>(d.GetExternalBoundary());
+        ASSERT_NE(boundary, nullptr);
+        EXPECT_EQ(PolyPoints(*boundary), boundary_points);
+        EXPECT_NE(d.GetMaterialMesh(), nullptr);
     };
     expect_model(7, 2, "after the edits");
     d.undo_redo(1, true);
@@ -215,7 +235,7 @@ TEST_F(ModelFileTest, UndoAndRedoRestoreTheModel) {
 // redo (its binary side file).
 TEST_F(ModelFileTest, TheMeshComesBackThroughOpenUndoAndRedo) {
     start();
-    make_model();
+    make_model(false);
     const auto grid = [](CStageMesh& mesh) { model_mesh_test::AddQuadGrid(mesh, {kX, kY}, 40, 20, 0.05); };
     GKT_EntityManager aside;
     CStageMesh reference(&aside);
