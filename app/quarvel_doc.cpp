@@ -244,9 +244,21 @@ fs::path CQuarvelDoc::ToolsFileBeside(const fs::path& model_file) {
 
 bool CQuarvelDoc::write_to_path(const fs::path& path, bool snapshot) { return WriteModelFile(path, snapshot); }
 
-bool CQuarvelDoc::read_from_path(const fs::path& path, bool snapshot) { return ReadModelFile(path, snapshot); }
+bool CQuarvelDoc::read_from_path(const fs::path& path, bool snapshot) {
+    // Snapshots are never compressed; a recovered one keeps its own road.
+    if (!snapshot && is_zip_path(path)) return OpenCompressed(path);
+    return ReadModelFile(path, snapshot);
+}
 
 bool CQuarvelDoc::WriteModelFile(const fs::path& path, bool snapshot) {
+    return write_with_tools(path, snapshot, [&] { return file_service_->WriteModelFile(path, snapshot); });
+}
+
+bool CQuarvelDoc::SaveCompressed(const fs::path& path) {
+    return write_with_tools(path, false, [&] { return file_service_->SaveCompressed(path); });
+}
+
+bool CQuarvelDoc::write_with_tools(const fs::path& path, bool snapshot, const std::function<bool()>& write_model) {
     const fs::path tools = ToolsFileBeside(path);
     // The old tools stay reachable until the model file has taken its place,
     // so that a failed save puts them back.
@@ -267,7 +279,7 @@ bool CQuarvelDoc::WriteModelFile(const fs::path& path, bool snapshot) {
         plat::message_box(text + "\n" + tools.string(), std::string(), plat::MB_OK | plat::MB_ICONERROR);
         return false;
     }
-    if (!file_service_->WriteModelFile(path, snapshot)) {
+    if (!write_model()) {
         // The service has said why; the tools go back to the old pair.
         if (!kept.empty()) {
             ::rename(kept.c_str(), tools.c_str());
@@ -282,12 +294,25 @@ bool CQuarvelDoc::WriteModelFile(const fs::path& path, bool snapshot) {
 
 bool CQuarvelDoc::OnSaveDocument(const fs::path& path) {
     // A save that failed has said so; the document stays modified.
-    if (!WriteModelFile(path, false)) return false;
+    const bool saved = is_zip_path(path) ? SaveCompressed(path) : WriteModelFile(path, false);
+    if (!saved) return false;
     mark_document_saved();
     return true;
 }
 
 bool CQuarvelDoc::ReadModelFile(const fs::path& path, bool snapshot) {
+    return read_with_tools(path, snapshot, [&](GKT_ReadProgress* progress) {
+        return file_service_->ReadModelFile(path, snapshot, progress);
+    });
+}
+
+bool CQuarvelDoc::OpenCompressed(const fs::path& path) {
+    return read_with_tools(path, false,
+                           [&](GKT_ReadProgress* progress) { return file_service_->OpenCompressed(path, progress); });
+}
+
+bool CQuarvelDoc::read_with_tools(const fs::path& path, bool snapshot,
+                                  const std::function<bool(GKT_ReadProgress*)>& read_model) {
     read_error_.clear();
     if (!is_initialized()) Initialize();
     change_flags_.Clear();
@@ -312,7 +337,7 @@ bool CQuarvelDoc::ReadModelFile(const fs::path& path, bool snapshot) {
     CMainFrame* frame = main_frame();
     GKT_StatusBar* bar = frame ? &frame->get_status_bar() : nullptr;
     GKT_ReadProgress progress(bar, 0.0, kReadPercent);
-    const bool read = file_service_->ReadModelFile(path, snapshot, &progress);
+    const bool read = read_model(&progress);
     if (!read) {
         read_error_ = file_service_->GetErrorText();
         if (bar) bar->hide_progress();
@@ -356,6 +381,10 @@ void CQuarvelDoc::finish_reading(GKT_StatusBar* bar) {
     progress(kMeshTakenPercent);
     // The service hands over an analysis mesh only when it received nodes
     // and elements: a model without them is not meshed.
+    if (settings_) {
+        settings_->SetHasNodalForces(stage_mesh_ && stage_mesh_->HasNodalForces());
+        settings_->SetHasNodalSprings(stage_mesh_ && stage_mesh_->HasSprings());
+    }
     if (stress_block_ && settings_) stress_block_->SetFieldStress(&settings_->loading());
     RebuildPiezoPool();
     ClearStalePiezoNumbers();
@@ -395,8 +424,20 @@ bool CQuarvelDoc::OnNewDocument() {
     if (blank != std::string::npos) title.erase(blank, 1);
     if (settings_) settings_->analysis().SetTitle(title);
     SetTitle(title);
+    LoadDefaultProperties();
     record_first_state("Created New Document");
     return true;
+}
+
+void CQuarvelDoc::LoadDefaultProperties() {
+    const fs::path folder = app_ ? app_->properties_folder() : fs::path(CQuarvelApp::GetProgramFolder());
+    // No file: the built-in tables. A damaged one leaves them too, but the
+    // user who put it there is told.
+    if (!file_service_->LoadDefaultProperties(folder))
+        plat::message_box("The default properties could not be read from \"" +
+                              (folder / CModelFileService::kDefaultPropertiesFile).string() + "\":\n" +
+                              file_service_->GetErrorText(),
+                          std::string(), plat::MB_OK | plat::MB_ICONWARNING);
 }
 
 void CQuarvelDoc::OnCloseDocument() {

@@ -16,6 +16,7 @@
 
 #include "app/quarvel_doc.h"
 #include "app/tests/model_doc_fixture.h"
+#include "io/modelfile/model_file_service.h"
 #include "framework/cad/drawing/drawing_tool_list.h"
 #include "mesh/model/stage_mesh.h"
 #include "mesh/model/tests/hand_meshes.h"
@@ -172,6 +173,82 @@ TEST_F(ModelFileTest, ASavedModelOpensAgainWithNothingLost) {
     // The model's own entities come once: the defaults, the line, the tool.
     EXPECT_EQ(manager.get_entity_count(), doc().get_entity_manager().get_entity_count());
     EXPECT_NE(opened->GetTraceImage(), nullptr);
+}
+
+// A compressed project is a zip archive, not a text file under another
+// name, and opens again with nothing lost; ".zip" is taken as ".fez".
+TEST_F(ModelFileTest, ACompressedProjectIsAnArchiveAndOpensAgain) {
+    start();
+    make_model();
+    for (const char* name : {"tunnel.fez", "MODEL.ZIP"}) {
+        SCOPED_TRACE(name);
+        const fs::path archive = models / name;
+        boxes.clear();
+        ASSERT_TRUE(doc().OnSaveDocument(archive));
+        EXPECT_TRUE(boxes.boxes().empty());
+        EXPECT_FALSE(doc().IsModified());
+        EXPECT_EQ(ModelFileBytes(archive).substr(0, 4), std::string("PK\x03\x04", 4));
+        EXPECT_TRUE(fs::exists(CQuarvelDoc::ToolsFileBeside(archive)));
+
+        auto* opened = dynamic_cast<CQuarvelDoc*>(app->OpenDocumentFile(archive.string()));
+        ASSERT_NE(opened, nullptr);
+        EXPECT_TRUE(boxes.boxes().empty());
+        EXPECT_FALSE(opened->IsModified());
+        EXPECT_EQ(opened->GetSettings()->analysis().GetStageCount(), 3);
+        EXPECT_EQ(opened->GetSettings()->analysis().GetTitle(), "Tunnel at the quarry");
+        GKT_EntityManager& manager = opened->get_entity_manager();
+        const std::vector<CPiezometricLineEntity*> lines = ModelEntitiesOf<CPiezometricLineEntity>(manager);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(PolyPoints(*lines[0]), PointsOf(piezo_points));
+        const auto* boundary = dynamic_cast<const CPolyLine*>(opened->GetExternalBoundary());
+        ASSERT_NE(boundary, nullptr);
+        EXPECT_EQ(PolyPoints(*boundary), boundary_points);
+        EXPECT_EQ(ModelEntitiesOf<CMeasure_Line>(manager).size(), 1u);
+        EXPECT_EQ(manager.get_entity_count(), doc().get_entity_manager().get_entity_count());
+    }
+    // A model file under the archive's name is refused, with one message.
+    ASSERT_TRUE(doc().OnSaveDocument(models / "plain.fea"));
+    fs::rename(models / "plain.fea", models / "plain.fez");
+    const int open = documents();
+    boxes.clear();
+    EXPECT_EQ(app->OpenDocumentFile((models / "plain.fez").string()), nullptr);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "Error:\nCannot read file (.fez format)");
+    EXPECT_EQ(documents(), open);
+}
+
+// A new model takes the property tables of the default properties file in
+// the program folder; without the file it keeps the built-in ones quietly,
+// and a file that does not read is said once and changes nothing.
+TEST_F(ModelFileTest, ANewModelTakesTheDefaultProperties) {
+    const fs::path properties = folder / "program";
+    fs::create_directories(properties);
+    app->set_properties_folder(properties);
+    start();
+    EXPECT_TRUE(boxes.boxes().empty());
+    const CModelData built_in = doc().GetSettings()->model_data();
+    const auto newest = [this] {
+        return dynamic_cast<CQuarvelDoc*>(app->model_template()->GetDocuments().back());
+    };
+
+    doc().GetSettings()->model_data().materials[0].unit_weight = 0.0265;
+    doc().GetSettings()->analysis().SetTitle("Defaults of the office");
+    ASSERT_TRUE(doc().WriteModelFile(properties / CModelFileService::kDefaultPropertiesFile, false));
+    app->OnFileNew();
+    CQuarvelDoc* fresh = newest();
+    ASSERT_NE(fresh, &doc());
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_DOUBLE_EQ(fresh->GetSettings()->model_data().materials[0].unit_weight, 0.0265);
+    EXPECT_NE(fresh->GetSettings()->analysis().GetTitle(), "Defaults of the office");
+    EXPECT_FALSE(fresh->IsModified());
+    EXPECT_EQ(fresh->get_undo_manager().next_action_name(true), "");
+
+    WriteModelFileBytes(properties / CModelFileService::kDefaultPropertiesFile, "model description:\r\nstages: x\r\n");
+    app->OnFileNew();
+    fresh = newest();
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_NE(boxes.boxes()[0].text.find(CModelFileService::kDefaultPropertiesFile), std::string::npos);
+    EXPECT_TRUE(fresh->GetSettings()->model_data() == built_in);
 }
 
 // Undo and redo of model edits restore the model from the snapshots; the
@@ -386,6 +463,38 @@ TEST_F(ModelFileTest, AFileThatDoesNotOpenLeavesTheDocumentAsItWas) {
     }
 }
 
+// Whether the model has nodal forces and nodal springs is what its mesh
+// holds after a read, whatever the settings said when it was saved.
+TEST_F(ModelFileTest, TheNodalLoadFlagsFollowTheMeshThatWasRead) {
+    start();
+    make_model(false);
+    auto made = std::make_unique<CStageMesh>(&manager());
+    model_mesh_test::AddQuadGrid(*made, {kX, kY}, 4, 2, 0.05);
+    ASSERT_TRUE(made->SetNodalForce(kFirstMeshNode, 0, 1.5, -2.0));
+    CStageMesh* mesh = made.get();
+    manager().add_entity(made.release(), false);
+    doc().TakeMeshes(mesh, nullptr, nullptr);
+    CProjectSettings& settings = *doc().GetSettings();
+    settings.SetHasNodalForces(false);
+    settings.SetHasNodalSprings(true);
+    doc().GetChangeFlags().Clear();
+    ASSERT_TRUE(doc().CommitEdit("Mesh"));
+    ASSERT_TRUE(doc().DoSave(model, false));
+    add_piezo(5, {{kX, kY}, {kX + 10.0, kY + 0.05}});
+
+    doc().undo_redo(1, true);
+    ASSERT_NE(doc().GetStageMesh(), nullptr);
+    EXPECT_TRUE(doc().GetSettings()->HasNodalForces());
+    EXPECT_FALSE(doc().GetSettings()->HasNodalSprings());
+
+    auto* opened = dynamic_cast<CQuarvelDoc*>(app->OpenDocumentFile(model.string()));
+    ASSERT_NE(opened, nullptr);
+    ASSERT_NE(opened->GetStageMesh(), nullptr);
+    EXPECT_TRUE(opened->GetSettings()->HasNodalForces());
+    EXPECT_FALSE(opened->GetSettings()->HasNodalSprings());
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
 // A model whose tools file is damaged still opens, without its tools, and
 // says why; a model without a tools file (written by another program) opens
 // quietly.
@@ -406,7 +515,6 @@ TEST_F(ModelFileTest, AModelOpensWithoutItsToolsWhenTheyCannotBeRead) {
             EXPECT_NE(boxes.boxes()[0].text.find("damaged.gkt"), std::string::npos) << boxes.boxes()[0].text;
         EXPECT_EQ(opened->get_entity_manager().filter_list_count(GKT_DrawingToolList::kToolSlot), 0);
         EXPECT_EQ(ModelEntitiesOf<CPiezometricLineEntity>(opened->get_entity_manager()).size(), 1u);
-        opened->OnCloseDocument();
     }
 }
 
