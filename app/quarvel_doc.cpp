@@ -373,6 +373,14 @@ void CQuarvelDoc::TakeMeshes(CStageMesh* analysis, std::unique_ptr<CMaterialMesh
     previous_material_mesh_ = std::move(before_edit);
 }
 
+void CQuarvelDoc::RepairOlderBoundaries() {
+    if (discretization_ && !(settings_ && settings_->IsDiscretized())) discretization_->ResetBoundaryDiscretizations();
+    // Without the optional rules; boundaries a rule refuses stay as read,
+    // for the next edit's validation to report.
+    std::string message;
+    ValidateBoundaries(get_entity_manager(), settings_, false, message);
+}
+
 void CQuarvelDoc::finish_reading(GKT_StatusBar* bar) {
     const auto progress = [bar](int percent) {
         if (bar && bar->is_visible()) bar->set_position(percent);

@@ -495,6 +495,40 @@ TEST_F(ModelFileTest, TheNodalLoadFlagsFollowTheMeshThatWasRead) {
     EXPECT_TRUE(boxes.boxes().empty());
 }
 
+// A file of the oldest form has its boundaries put right by today's rules
+// before the material regions are built from them: an external boundary
+// listed clockwise opens counter-clockwise, with its division point kept
+// (such a file is discretized).
+TEST_F(ModelFileTest, AnOldFileOpensWithItsBoundariesPutRight) {
+    start();
+    std::string text = ModelFileBytes(fs::path(QUARVEL_SOURCE_DIR) / "io/modelfile/tests/data/version_1_0_model.fea");
+    const std::string ccw = "5 4 8 5 6 7 4\n4 4 5 6 7 4\n4 2 0 1 0 1 0 1 0\n";
+    const std::size_t at = text.find(ccw);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, ccw.size(), "5 4 7 6 5 8 4\n4 4 7 6 5 4\n4 1 0 1 0 1 0 2 0\n");
+    const fs::path old = models / "old.fea";
+    WriteModelFileBytes(old, text);
+    auto* opened = dynamic_cast<CQuarvelDoc*>(app->OpenDocumentFile(old.string()));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_LT(opened->GetProgramVersion(), 5.9);
+    const auto* external = dynamic_cast<const CPolyLine*>(opened->GetExternalBoundary());
+    ASSERT_NE(external, nullptr);
+    Points points = PolyPoints(*external);
+    ASSERT_EQ(points.size(), 4u);
+    double area = 0.0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const auto& [x0, y0] = points[i];
+        const auto& [x1, y1] = points[(i + 1) % points.size()];
+        area += (x0 - kX) * (y1 - kY) - (x1 - kX) * (y0 - kY);
+    }
+    EXPECT_GT(area, 0.0);
+    std::size_t division_points = 0;
+    for (int i = 0; i <= external->get_last_index(); ++i) division_points += external->get_segment_points(i).get_count();
+    EXPECT_EQ(division_points, 1u);
+    EXPECT_NE(opened->GetMaterialMesh(), nullptr);
+}
+
 // A model whose tools file is damaged still opens, without its tools, and
 // says why; a model without a tools file (written by another program) opens
 // quietly.
