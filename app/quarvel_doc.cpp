@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <string_view>
+#include <vector>
 
 #include "app/main_frame.h"
 #include "app/product_app.h"
@@ -337,12 +338,25 @@ bool CQuarvelDoc::read_with_tools(const fs::path& path, bool snapshot,
     CMainFrame* frame = main_frame();
     GKT_StatusBar* bar = frame ? &frame->get_status_bar() : nullptr;
     GKT_ReadProgress progress(bar, 0.0, kReadPercent);
+    // A snapshot that does not read fails an undo, whose one message gives
+    // the reason: what the reading would have shown is kept for it.
+    std::vector<std::string> held;
+    plat::MessageBoxHandler shown;
+    if (snapshot)
+        shown = plat::set_message_box_handler([&held](const std::string& text, const std::string&, unsigned flags) {
+            held.push_back(text);
+            return plat::default_message_box_answer(flags);
+        });
     const bool read = read_model(&progress);
+    if (snapshot) plat::set_message_box_handler(std::move(shown));
     if (!read) {
         read_error_ = file_service_->GetErrorText();
+        for (const std::string& text : held)
+            if (text != read_error_) read_error_ += (read_error_.empty() ? "" : "\n") + text;
         if (bar) bar->hide_progress();
         return false;
     }
+    for (const std::string& text : held) plat::message_box(text, std::string(), plat::MB_OK | plat::MB_ICONERROR);
     place_drawing_tools(tools, tools_path, snapshot);
     if (!tools_error.empty())
         plat::message_box("The drawing tools of the model could not be read from \"" + tools_path.string() +

@@ -298,13 +298,28 @@ TEST_F(ModelFileTest, UndoAndRedoRestoreTheModel) {
     // and the undo position stay.
     GKT_UndoManager& undo = d.get_undo_manager();
     const fs::path target = undo.entry(undo.current_index() - 1).snapshot_path;
-    WriteModelFileBytes(CQuarvelDoc::ToolsFileBeside(fs::path(target.string() + ".fea")), "not a drawing\n");
+    const fs::path snapshot_tools = CQuarvelDoc::ToolsFileBeside(fs::path(target.string() + ".fea"));
+    const std::string tools_bytes = ModelFileBytes(snapshot_tools);
+    WriteModelFileBytes(snapshot_tools, "not a drawing\n");
     d.undo_redo(1, true);
     expect_model(7, 2, "a damaged snapshot");
     EXPECT_EQ(undo.next_action_name(true), "Project Settings");
     ASSERT_FALSE(boxes.boxes().empty());
     EXPECT_NE(boxes.boxes().back().text.find("Undo \"Project Settings\" failed"), std::string::npos)
         << boxes.boxes().back().text;
+
+    // So does one whose model file cannot be read: one message, with the
+    // reader's reason in it.
+    WriteModelFileBytes(snapshot_tools, tools_bytes);
+    const fs::path snapshot_model = fs::path(target.string() + ".fea");
+    WriteModelFileBytes(snapshot_model, "model description:\r\nstages: x\r\n");
+    boxes.clear();
+    d.undo_redo(1, true);
+    expect_model(7, 2, "a damaged model snapshot");
+    EXPECT_EQ(undo.next_action_name(true), "Project Settings");
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_NE(boxes.boxes()[0].text.find("Undo \"Project Settings\" failed"), std::string::npos);
+    EXPECT_NE(boxes.boxes()[0].text.find("\n\n"), std::string::npos) << boxes.boxes()[0].text;
 }
 
 // The analysis mesh, elements of 5 cm at real-world coordinates, comes back
