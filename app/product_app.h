@@ -111,6 +111,10 @@ public:
 
     // The folder of the program's files, with its separator at the end.
     static std::string GetProgramFolder();
+    // Where a new model's default property tables are looked for: the
+    // program folder unless set otherwise.
+    const std::filesystem::path& properties_folder() const { return properties_folder_; }
+    void set_properties_folder(std::filesystem::path folder) { properties_folder_ = std::move(folder); }
     // A file below the program folder given with "\\" separators.
     static std::string ProgramFile(const std::string& relative);
     // Opens a page, file or web address through the desktop; when it cannot
@@ -138,6 +142,7 @@ private:
 
     std::filesystem::path instance_folder_ = plat::instance_folder();
     std::filesystem::path data_folder_ = plat::data_home();
+    std::filesystem::path properties_folder_ = GetProgramFolder();
     bool refresh_desktop_ = true;
     MainFrameFactory make_main_frame_ = MakeQuarvelMainFrame;
     plat::DocTemplate::DocumentFactory make_document_;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <string_view>
+#include <vector>
 
 #include "app/main_frame.h"
 #include "app/product_app.h"
@@ -244,9 +245,21 @@ fs::path CQuarvelDoc::ToolsFileBeside(const fs::path& model_file) {
 
 bool CQuarvelDoc::write_to_path(const fs::path& path, bool snapshot) { return WriteModelFile(path, snapshot); }
 
-bool CQuarvelDoc::read_from_path(const fs::path& path, bool snapshot) { return ReadModelFile(path, snapshot); }
+bool CQuarvelDoc::read_from_path(const fs::path& path, bool snapshot) {
+    // Snapshots are never compressed; a recovered one keeps its own road.
+    if (!snapshot && is_zip_path(path)) return OpenCompressed(path);
+    return ReadModelFile(path, snapshot);
+}
 
 bool CQuarvelDoc::WriteModelFile(const fs::path& path, bool snapshot) {
+    return write_with_tools(path, snapshot, [&] { return file_service_->WriteModelFile(path, snapshot); });
+}
+
+bool CQuarvelDoc::SaveCompressed(const fs::path& path) {
+    return write_with_tools(path, false, [&] { return file_service_->SaveCompressed(path); });
+}
+
+bool CQuarvelDoc::write_with_tools(const fs::path& path, bool snapshot, const std::function<bool()>& write_model) {
     const fs::path tools = ToolsFileBeside(path);
     // The old tools stay reachable until the model file has taken its place,
     // so that a failed save puts them back.
@@ -267,7 +280,7 @@ bool CQuarvelDoc::WriteModelFile(const fs::path& path, bool snapshot) {
         plat::message_box(text + "\n" + tools.string(), std::string(), plat::MB_OK | plat::MB_ICONERROR);
         return false;
     }
-    if (!file_service_->WriteModelFile(path, snapshot)) {
+    if (!write_model()) {
         // The service has said why; the tools go back to the old pair.
         if (!kept.empty()) {
             ::rename(kept.c_str(), tools.c_str());
@@ -282,12 +295,25 @@ bool CQuarvelDoc::WriteModelFile(const fs::path& path, bool snapshot) {
 
 bool CQuarvelDoc::OnSaveDocument(const fs::path& path) {
     // A save that failed has said so; the document stays modified.
-    if (!WriteModelFile(path, false)) return false;
+    const bool saved = is_zip_path(path) ? SaveCompressed(path) : WriteModelFile(path, false);
+    if (!saved) return false;
     mark_document_saved();
     return true;
 }
 
 bool CQuarvelDoc::ReadModelFile(const fs::path& path, bool snapshot) {
+    return read_with_tools(path, snapshot, [&](GKT_ReadProgress* progress) {
+        return file_service_->ReadModelFile(path, snapshot, progress);
+    });
+}
+
+bool CQuarvelDoc::OpenCompressed(const fs::path& path) {
+    return read_with_tools(path, false,
+                           [&](GKT_ReadProgress* progress) { return file_service_->OpenCompressed(path, progress); });
+}
+
+bool CQuarvelDoc::read_with_tools(const fs::path& path, bool snapshot,
+                                  const std::function<bool(GKT_ReadProgress*)>& read_model) {
     read_error_.clear();
     if (!is_initialized()) Initialize();
     change_flags_.Clear();
@@ -312,12 +338,25 @@ bool CQuarvelDoc::ReadModelFile(const fs::path& path, bool snapshot) {
     CMainFrame* frame = main_frame();
     GKT_StatusBar* bar = frame ? &frame->get_status_bar() : nullptr;
     GKT_ReadProgress progress(bar, 0.0, kReadPercent);
-    const bool read = file_service_->ReadModelFile(path, snapshot, &progress);
+    // A snapshot that does not read fails an undo, whose one message gives
+    // the reason: what the reading would have shown is kept for it.
+    std::vector<std::string> held;
+    plat::MessageBoxHandler shown;
+    if (snapshot)
+        shown = plat::set_message_box_handler([&held](const std::string& text, const std::string&, unsigned flags) {
+            held.push_back(text);
+            return plat::default_message_box_answer(flags);
+        });
+    const bool read = read_model(&progress);
+    if (snapshot) plat::set_message_box_handler(std::move(shown));
     if (!read) {
         read_error_ = file_service_->GetErrorText();
+        for (const std::string& text : held)
+            if (text != read_error_) read_error_ += (read_error_.empty() ? "" : "\n") + text;
         if (bar) bar->hide_progress();
         return false;
     }
+    for (const std::string& text : held) plat::message_box(text, std::string(), plat::MB_OK | plat::MB_ICONERROR);
     place_drawing_tools(tools, tools_path, snapshot);
     if (!tools_error.empty())
         plat::message_box("The drawing tools of the model could not be read from \"" + tools_path.string() +
@@ -348,6 +387,14 @@ void CQuarvelDoc::TakeMeshes(CStageMesh* analysis, std::unique_ptr<CMaterialMesh
     previous_material_mesh_ = std::move(before_edit);
 }
 
+void CQuarvelDoc::RepairOlderBoundaries() {
+    if (discretization_ && !(settings_ && settings_->IsDiscretized())) discretization_->ResetBoundaryDiscretizations();
+    // Without the optional rules; boundaries a rule refuses stay as read,
+    // for the next edit's validation to report.
+    std::string message;
+    ValidateBoundaries(get_entity_manager(), settings_, false, message);
+}
+
 void CQuarvelDoc::finish_reading(GKT_StatusBar* bar) {
     const auto progress = [bar](int percent) {
         if (bar && bar->is_visible()) bar->set_position(percent);
@@ -356,6 +403,10 @@ void CQuarvelDoc::finish_reading(GKT_StatusBar* bar) {
     progress(kMeshTakenPercent);
     // The service hands over an analysis mesh only when it received nodes
     // and elements: a model without them is not meshed.
+    if (settings_) {
+        settings_->SetHasNodalForces(stage_mesh_ && stage_mesh_->HasNodalForces());
+        settings_->SetHasNodalSprings(stage_mesh_ && stage_mesh_->HasSprings());
+    }
     if (stress_block_ && settings_) stress_block_->SetFieldStress(&settings_->loading());
     RebuildPiezoPool();
     ClearStalePiezoNumbers();
@@ -395,8 +446,20 @@ bool CQuarvelDoc::OnNewDocument() {
     if (blank != std::string::npos) title.erase(blank, 1);
     if (settings_) settings_->analysis().SetTitle(title);
     SetTitle(title);
+    LoadDefaultProperties();
     record_first_state("Created New Document");
     return true;
+}
+
+void CQuarvelDoc::LoadDefaultProperties() {
+    const fs::path folder = app_ ? app_->properties_folder() : fs::path(CQuarvelApp::GetProgramFolder());
+    // No file: the built-in tables. A damaged one leaves them too, but the
+    // user who put it there is told.
+    if (!file_service_->LoadDefaultProperties(folder))
+        plat::message_box("The default properties could not be read from \"" +
+                              (folder / CModelFileService::kDefaultPropertiesFile).string() + "\":\n" +
+                              file_service_->GetErrorText(),
+                          std::string(), plat::MB_OK | plat::MB_ICONWARNING);
 }
 
 void CQuarvelDoc::OnCloseDocument() {

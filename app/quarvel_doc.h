@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -31,6 +32,7 @@ class CQuarvelApp;
 class CQuarvelViewLink;
 class CStageMesh;
 class GKT_PolylineInput;
+class GKT_ReadProgress;
 
 // The model document: one finite-element model. It holds the objects that
 // make the drawing a model (project settings, meshes, discretization, the
@@ -79,6 +81,12 @@ public:
     bool read_from_path(const std::filesystem::path& path, bool snapshot) override;
     bool WriteModelFile(const std::filesystem::path& path, bool snapshot);
     bool ReadModelFile(const std::filesystem::path& path, bool snapshot);
+    // The compressed project (".fez", also ".zip"): the model file packed
+    // with its groundwater input; the drawing tools beside the archive.
+    bool SaveCompressed(const std::filesystem::path& path);
+    bool OpenCompressed(const std::filesystem::path& path);
+    // A compressed path goes to the compressed project, any other to the
+    // model file.
     bool OnSaveDocument(const std::filesystem::path& path) override;
     // The framework's drawing file that holds a model's drawing tools: the
     // model file's base with ".gkt".
@@ -90,8 +98,11 @@ public:
     void cancel_operation() override { CancelOperation(); }
     void CancelOperation();
     bool OnNewDocument() override;
+    // The property tables of the default properties file into the new model.
+    void LoadDefaultProperties();
     void OnCloseDocument() override;
     void SetModifiedFlag(bool modified = true) override;
+    // ".fez" and ".zip": the compressed project.
     bool is_zip_path(const std::filesystem::path& path) const override;
     void write_info_report(CInfoViewer* viewer) override { WriteInfoReport(viewer); }
     void WriteInfoReport(CInfoViewer* viewer);
@@ -161,6 +172,9 @@ public:
     void BeginTakingModel() override;
     void SelectUnitSystem(int code) override;
     void SetAutoLinerRemoval(bool on) override { auto_liner_removal_ = on ? 1 : 0; }
+    // An older file kept boundary divisions for a model never discretized,
+    // and its boundaries predate the geometry rules: both are put right.
+    void RepairOlderBoundaries() override;
     void TakeMeshes(CStageMesh* analysis, std::unique_ptr<CMaterialMesh> current,
                     std::unique_ptr<CMaterialMesh> before_edit) override;
     CProjectSettings& GetProjectSettings() override { return *settings_; }
@@ -211,6 +225,13 @@ private:
     void clear_member_pointers();
     void apply_manager_options();
     void read_unit_system();
+    // The drawing tools written beside the model, then the model; the old
+    // tools come back when the model could not be written.
+    bool write_with_tools(const std::filesystem::path& path, bool snapshot, const std::function<bool()>& write_model);
+    // The tools read aside, then the model; the tools are placed only when
+    // the model was read.
+    bool read_with_tools(const std::filesystem::path& path, bool snapshot,
+                         const std::function<bool(GKT_ReadProgress*)>& read_model);
     // The steps of an open after the model and the tools were taken.
     void finish_reading(GKT_StatusBar* bar);
     std::string snapshot_read_error() override { return read_error_; }

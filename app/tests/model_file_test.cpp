@@ -16,6 +16,7 @@
 
 #include "app/quarvel_doc.h"
 #include "app/tests/model_doc_fixture.h"
+#include "io/modelfile/model_file_service.h"
 #include "framework/cad/drawing/drawing_tool_list.h"
 #include "mesh/model/stage_mesh.h"
 #include "mesh/model/tests/hand_meshes.h"
@@ -174,6 +175,82 @@ TEST_F(ModelFileTest, ASavedModelOpensAgainWithNothingLost) {
     EXPECT_NE(opened->GetTraceImage(), nullptr);
 }
 
+// A compressed project is a zip archive, not a text file under another
+// name, and opens again with nothing lost; ".zip" is taken as ".fez".
+TEST_F(ModelFileTest, ACompressedProjectIsAnArchiveAndOpensAgain) {
+    start();
+    make_model();
+    for (const char* name : {"tunnel.fez", "MODEL.ZIP"}) {
+        SCOPED_TRACE(name);
+        const fs::path archive = models / name;
+        boxes.clear();
+        ASSERT_TRUE(doc().OnSaveDocument(archive));
+        EXPECT_TRUE(boxes.boxes().empty());
+        EXPECT_FALSE(doc().IsModified());
+        EXPECT_EQ(ModelFileBytes(archive).substr(0, 4), std::string("PK\x03\x04", 4));
+        EXPECT_TRUE(fs::exists(CQuarvelDoc::ToolsFileBeside(archive)));
+
+        auto* opened = dynamic_cast<CQuarvelDoc*>(app->OpenDocumentFile(archive.string()));
+        ASSERT_NE(opened, nullptr);
+        EXPECT_TRUE(boxes.boxes().empty());
+        EXPECT_FALSE(opened->IsModified());
+        EXPECT_EQ(opened->GetSettings()->analysis().GetStageCount(), 3);
+        EXPECT_EQ(opened->GetSettings()->analysis().GetTitle(), "Tunnel at the quarry");
+        GKT_EntityManager& manager = opened->get_entity_manager();
+        const std::vector<CPiezometricLineEntity*> lines = ModelEntitiesOf<CPiezometricLineEntity>(manager);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(PolyPoints(*lines[0]), PointsOf(piezo_points));
+        const auto* boundary = dynamic_cast<const CPolyLine*>(opened->GetExternalBoundary());
+        ASSERT_NE(boundary, nullptr);
+        EXPECT_EQ(PolyPoints(*boundary), boundary_points);
+        EXPECT_EQ(ModelEntitiesOf<CMeasure_Line>(manager).size(), 1u);
+        EXPECT_EQ(manager.get_entity_count(), doc().get_entity_manager().get_entity_count());
+    }
+    // A model file under the archive's name is refused, with one message.
+    ASSERT_TRUE(doc().OnSaveDocument(models / "plain.fea"));
+    fs::rename(models / "plain.fea", models / "plain.fez");
+    const int open = documents();
+    boxes.clear();
+    EXPECT_EQ(app->OpenDocumentFile((models / "plain.fez").string()), nullptr);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "Error:\nCannot read file (.fez format)");
+    EXPECT_EQ(documents(), open);
+}
+
+// A new model takes the property tables of the default properties file in
+// the program folder; without the file it keeps the built-in ones quietly,
+// and a file that does not read is said once and changes nothing.
+TEST_F(ModelFileTest, ANewModelTakesTheDefaultProperties) {
+    const fs::path properties = folder / "program";
+    fs::create_directories(properties);
+    app->set_properties_folder(properties);
+    start();
+    EXPECT_TRUE(boxes.boxes().empty());
+    const CModelData built_in = doc().GetSettings()->model_data();
+    const auto newest = [this] {
+        return dynamic_cast<CQuarvelDoc*>(app->model_template()->GetDocuments().back());
+    };
+
+    doc().GetSettings()->model_data().materials[0].unit_weight = 0.0265;
+    doc().GetSettings()->analysis().SetTitle("Defaults of the office");
+    ASSERT_TRUE(doc().WriteModelFile(properties / CModelFileService::kDefaultPropertiesFile, false));
+    app->OnFileNew();
+    CQuarvelDoc* fresh = newest();
+    ASSERT_NE(fresh, &doc());
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_DOUBLE_EQ(fresh->GetSettings()->model_data().materials[0].unit_weight, 0.0265);
+    EXPECT_NE(fresh->GetSettings()->analysis().GetTitle(), "Defaults of the office");
+    EXPECT_FALSE(fresh->IsModified());
+    EXPECT_EQ(fresh->get_undo_manager().next_action_name(true), "");
+
+    WriteModelFileBytes(properties / CModelFileService::kDefaultPropertiesFile, "model description:\r\nstages: x\r\n");
+    app->OnFileNew();
+    fresh = newest();
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_NE(boxes.boxes()[0].text.find(CModelFileService::kDefaultPropertiesFile), std::string::npos);
+    EXPECT_TRUE(fresh->GetSettings()->model_data() == built_in);
+}
+
 // Undo and redo of model edits restore the model from the snapshots; the
 // trace image and the tool settings are the document's, untouched by both.
 TEST_F(ModelFileTest, UndoAndRedoRestoreTheModel) {
@@ -221,13 +298,28 @@ TEST_F(ModelFileTest, UndoAndRedoRestoreTheModel) {
     // and the undo position stay.
     GKT_UndoManager& undo = d.get_undo_manager();
     const fs::path target = undo.entry(undo.current_index() - 1).snapshot_path;
-    WriteModelFileBytes(CQuarvelDoc::ToolsFileBeside(fs::path(target.string() + ".fea")), "not a drawing\n");
+    const fs::path snapshot_tools = CQuarvelDoc::ToolsFileBeside(fs::path(target.string() + ".fea"));
+    const std::string tools_bytes = ModelFileBytes(snapshot_tools);
+    WriteModelFileBytes(snapshot_tools, "not a drawing\n");
     d.undo_redo(1, true);
     expect_model(7, 2, "a damaged snapshot");
     EXPECT_EQ(undo.next_action_name(true), "Project Settings");
     ASSERT_FALSE(boxes.boxes().empty());
     EXPECT_NE(boxes.boxes().back().text.find("Undo \"Project Settings\" failed"), std::string::npos)
         << boxes.boxes().back().text;
+
+    // So does one whose model file cannot be read: one message, with the
+    // reader's reason in it.
+    WriteModelFileBytes(snapshot_tools, tools_bytes);
+    const fs::path snapshot_model = fs::path(target.string() + ".fea");
+    WriteModelFileBytes(snapshot_model, "model description:\r\nstages: x\r\n");
+    boxes.clear();
+    d.undo_redo(1, true);
+    expect_model(7, 2, "a damaged model snapshot");
+    EXPECT_EQ(undo.next_action_name(true), "Project Settings");
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_NE(boxes.boxes()[0].text.find("Undo \"Project Settings\" failed"), std::string::npos);
+    EXPECT_NE(boxes.boxes()[0].text.find("\n\n"), std::string::npos) << boxes.boxes()[0].text;
 }
 
 // The analysis mesh, elements of 5 cm at real-world coordinates, comes back
@@ -386,6 +478,72 @@ TEST_F(ModelFileTest, AFileThatDoesNotOpenLeavesTheDocumentAsItWas) {
     }
 }
 
+// Whether the model has nodal forces and nodal springs is what its mesh
+// holds after a read, whatever the settings said when it was saved.
+TEST_F(ModelFileTest, TheNodalLoadFlagsFollowTheMeshThatWasRead) {
+    start();
+    make_model(false);
+    auto made = std::make_unique<CStageMesh>(&manager());
+    model_mesh_test::AddQuadGrid(*made, {kX, kY}, 4, 2, 0.05);
+    ASSERT_TRUE(made->SetNodalForce(kFirstMeshNode, 0, 1.5, -2.0));
+    CStageMesh* mesh = made.get();
+    manager().add_entity(made.release(), false);
+    doc().TakeMeshes(mesh, nullptr, nullptr);
+    CProjectSettings& settings = *doc().GetSettings();
+    settings.SetHasNodalForces(false);
+    settings.SetHasNodalSprings(true);
+    doc().GetChangeFlags().Clear();
+    ASSERT_TRUE(doc().CommitEdit("Mesh"));
+    ASSERT_TRUE(doc().DoSave(model, false));
+    add_piezo(5, {{kX, kY}, {kX + 10.0, kY + 0.05}});
+
+    doc().undo_redo(1, true);
+    ASSERT_NE(doc().GetStageMesh(), nullptr);
+    EXPECT_TRUE(doc().GetSettings()->HasNodalForces());
+    EXPECT_FALSE(doc().GetSettings()->HasNodalSprings());
+
+    auto* opened = dynamic_cast<CQuarvelDoc*>(app->OpenDocumentFile(model.string()));
+    ASSERT_NE(opened, nullptr);
+    ASSERT_NE(opened->GetStageMesh(), nullptr);
+    EXPECT_TRUE(opened->GetSettings()->HasNodalForces());
+    EXPECT_FALSE(opened->GetSettings()->HasNodalSprings());
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+// A file of the oldest form has its boundaries put right by today's rules
+// before the material regions are built from them: an external boundary
+// listed clockwise opens counter-clockwise, with its division point kept
+// (such a file is discretized).
+TEST_F(ModelFileTest, AnOldFileOpensWithItsBoundariesPutRight) {
+    start();
+    std::string text = ModelFileBytes(fs::path(QUARVEL_SOURCE_DIR) / "io/modelfile/tests/data/version_1_0_model.fea");
+    const std::string ccw = "5 4 8 5 6 7 4\n4 4 5 6 7 4\n4 2 0 1 0 1 0 1 0\n";
+    const std::size_t at = text.find(ccw);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, ccw.size(), "5 4 7 6 5 8 4\n4 4 7 6 5 4\n4 1 0 1 0 1 0 2 0\n");
+    const fs::path old = models / "old.fea";
+    WriteModelFileBytes(old, text);
+    auto* opened = dynamic_cast<CQuarvelDoc*>(app->OpenDocumentFile(old.string()));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_LT(opened->GetProgramVersion(), 5.9);
+    const auto* external = dynamic_cast<const CPolyLine*>(opened->GetExternalBoundary());
+    ASSERT_NE(external, nullptr);
+    Points points = PolyPoints(*external);
+    ASSERT_EQ(points.size(), 4u);
+    double area = 0.0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const auto& [x0, y0] = points[i];
+        const auto& [x1, y1] = points[(i + 1) % points.size()];
+        area += (x0 - kX) * (y1 - kY) - (x1 - kX) * (y0 - kY);
+    }
+    EXPECT_GT(area, 0.0);
+    std::size_t division_points = 0;
+    for (int i = 0; i <= external->get_last_index(); ++i) division_points += external->get_segment_points(i).get_count();
+    EXPECT_EQ(division_points, 1u);
+    EXPECT_NE(opened->GetMaterialMesh(), nullptr);
+}
+
 // A model whose tools file is damaged still opens, without its tools, and
 // says why; a model without a tools file (written by another program) opens
 // quietly.
@@ -406,7 +564,6 @@ TEST_F(ModelFileTest, AModelOpensWithoutItsToolsWhenTheyCannotBeRead) {
             EXPECT_NE(boxes.boxes()[0].text.find("damaged.gkt"), std::string::npos) << boxes.boxes()[0].text;
         EXPECT_EQ(opened->get_entity_manager().filter_list_count(GKT_DrawingToolList::kToolSlot), 0);
         EXPECT_EQ(ModelEntitiesOf<CPiezometricLineEntity>(opened->get_entity_manager()).size(), 1u);
-        opened->OnCloseDocument();
     }
 }
 

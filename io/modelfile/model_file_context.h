@@ -46,6 +46,10 @@ public:
     virtual void SelectUnitSystem(int code) = 0;
     // The automatic liner removal switch the file gives.
     virtual void SetAutoLinerRemoval(bool on) = 0;
+    // A file older than the current geometry sections (program version
+    // below 5.9) with an external boundary: its boundaries as read, before
+    // the material meshes are built from them, for the document's repairs.
+    virtual void RepairOlderBoundaries() {}
     // The last step of an open that succeeded. The analysis mesh (null when
     // the file holds no mesh) is already in the entity manager, which owns
     // it; the material meshes (null for none) are the context's from now

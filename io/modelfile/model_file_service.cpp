@@ -278,6 +278,7 @@ bool CModelFileService::Read(const fs::path& path, bool snapshot, GKT_ReadProgre
         mesh.reset();
     }
     notes_ = taker.GetNotes();
+    if (program_version_ < 5.9 && HasExternalBoundary(manager)) context_.RepairOlderBoundaries();
     if (!HasExternalBoundary(manager)) {
         current.reset();
         before_edit.reset();
