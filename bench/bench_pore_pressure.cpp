@@ -28,6 +28,7 @@
 #include "model/objects/groundwater/piezometric_line.h"
 #include "model/objects/groundwater/water_pressure_grid.h"
 #include "model/objects/settings/project_settings.h"
+#include "plat/system.h"
 
 namespace {
 
@@ -256,7 +257,7 @@ void BM_SplineFirstStageThreads(benchmark::State& state) {
                       elements == model.mesh->GetElementPorePressures(0);
     state.counters["same_as_one_thread"] = same ? 1 : 0;
     state.counters["threads"] =
-        options.threads > 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+        options.threads > 0 ? options.threads : plat::usable_processor_count();
 }
 BENCHMARK(BM_SplineFirstStageThreads)
     ->ArgsProduct({{10, 100}, {1, 2, 0}})

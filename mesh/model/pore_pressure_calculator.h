@@ -22,7 +22,8 @@ class GKT_EntityManager;
 struct CPorePressureOptions {
     CPointSearch search = CPointSearch::kIndexed;
     bool share_across_stages = true;
-    // The most threads a grid interpolation uses; 0 takes one per core.
+    // The most threads a grid interpolation uses; 0 takes one per processor the
+    // program may run on.
     int threads = 0;
 };
 

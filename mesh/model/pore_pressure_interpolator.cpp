@@ -15,6 +15,7 @@
 #include "framework/core/polygon.h"
 #include "mesh/generator/mesh_exception.h"
 #include "mesh/model/tin_mesh.h"
+#include "plat/system.h"
 #include "plat/text.h"
 
 namespace {
@@ -96,7 +97,7 @@ void CPorePressureInterpolator::InterpolateEach(const DPoint* points, std::size_
 }
 
 int CPorePressureInterpolator::ThreadCount() const {
-    return threads_ > 0 ? threads_ : int(std::max(1u, std::thread::hardware_concurrency()));
+    return threads_ > 0 ? threads_ : plat::usable_processor_count();
 }
 
 bool CPorePressureInterpolator::IsSettled() const {

@@ -96,7 +96,7 @@ public:
     // they may be asked in any order, or all at once by InterpolateEach.
     bool IsSettled() const;
     // The most threads InterpolateEach and the global spline's solve use;
-    // 0 takes one per core.
+    // 0 takes one per processor the program may run on.
     void SetThreadCount(int threads) { threads_ = threads; }
 
     // Each method alone: true when it produced a value.

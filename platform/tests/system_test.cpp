@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -112,6 +114,27 @@ TEST(System, PerUserFoldersFollowTheXdgVariables) {
     const ScopedEnv state("XDG_STATE_HOME", nullptr);
     EXPECT_EQ(plat::data_home(), "/home/someone/.local/share");
     EXPECT_EQ(plat::instance_folder(), "/home/someone/.local/state/Orvexa/runtime");
+}
+
+TEST(System, CountsOnlyTheProcessorsTheThreadMayUse) {
+    const int all = plat::usable_processor_count();
+    EXPECT_GE(all, 1);
+    EXPECT_LE(unsigned(all), std::max(1u, std::thread::hardware_concurrency()));
+    // Pinned to one processor, as a program started under taskset would be.
+    int pinned = 0;
+    std::thread([&] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+        int first = 0;
+        while (!CPU_ISSET(first, &set)) ++first;
+        CPU_ZERO(&set);
+        CPU_SET(first, &set);
+        ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+        pinned = plat::usable_processor_count();
+    }).join();
+    EXPECT_EQ(pinned, 1);
+    EXPECT_EQ(plat::usable_processor_count(), all);
 }
 
 TEST(OpenCommand, EscapesQuotesAndBackslashesBothWays) {

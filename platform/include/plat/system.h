@@ -26,6 +26,10 @@ std::string host_name();
 // $USERDOMAIN when set, else the host name.
 std::string user_domain();
 
+// The processors this thread may run on (its affinity mask), at least 1:
+// fewer than the machine has when the program is pinned to some of them.
+int usable_processor_count();
+
 // A named lock shared by every running instance that took it: while any
 // process holds it, a new instance sees already_held(). The kernel lets go
 // when a process ends, however it ends.

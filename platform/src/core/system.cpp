@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pwd.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -294,6 +295,13 @@ std::string user_name() {
     for (const char* variable : {"USER", "LOGNAME"})
         if (const char* v = std::getenv(variable); v && *v) return v;
     return std::string();
+}
+
+int usable_processor_count() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 std::string host_name() {
