@@ -21,13 +21,6 @@ namespace {
 
 constexpr int kCompositeKeyOffset = 21;
 
-// Marks index in the list; false for an index outside it.
-bool MarkInside(CPropertyMarks& marks, int index) {
-    if (index < 0 || index >= int(marks.size())) return false;
-    marks[std::size_t(index)] = 1;
-    return true;
-}
-
 }  // namespace
 
 CModelFileWriter::CModelFileWriter(GKT_TextFile& file, CModelFileDocument& document, CStageMesh* mesh, bool snapshot,
@@ -88,21 +81,11 @@ void CModelFileWriter::MarkPropertiesInUse() {
 
     composite_liner_marks_.assign(data.liners.size(), 0);
     composite_joint_marks_.assign(data.joints.size(), 0);
-    if (mesh_->HasCompositeLiners()) {
-        for (int k = 0; k < int(data.composite_properties.size()); ++k) {
-            if (!mesh_->IsCompositeLinerPropertyUsed(k)) continue;
-            const CCompositeProperty& record = data.composite_properties[std::size_t(k)];
-            bool inside = true;
-            for (int i = 0; i < record.GetJointCount() && inside; ++i)
-                inside = MarkInside(composite_joint_marks_, record.GetJointPropertyIndex(i));
-            for (int i = 0; i < record.GetLinerCount() && inside; ++i)
-                inside = MarkInside(composite_liner_marks_, record.GetLinerPropertyIndex(i));
-            if (!inside) {
-                composite_liner_marks_.clear();
-                composite_joint_marks_.clear();
-                return;
-            }
-        }
+    if (mesh_->HasCompositeLiners() &&
+        !MarkRecordLayers(
+            data.composite_properties, [&](int k) { return mesh_->IsCompositeLinerPropertyUsed(k); },
+            composite_liner_marks_, composite_joint_marks_)) {
+        return;
     }
     MarkCompositeLayersInUse(mesh_, data.structural_properties, structural_liner_marks_, structural_joint_marks_);
 }

@@ -5,6 +5,31 @@
 #include "mesh/generator/mesh.h"
 #include "model/objects/settings/composite_property.h"
 
+bool MarkInside(CPropertyMarks& marks, int index) {
+    if (index < 0 || index >= int(marks.size())) return false;
+    marks[std::size_t(index)] = 1;
+    return true;
+}
+
+bool MarkRecordLayers(const std::vector<CCompositeProperty>& records, const std::function<bool(int)>& used,
+                      CPropertyMarks& liner_marks, CPropertyMarks& joint_marks) {
+    for (int i = 0; i < int(records.size()); ++i) {
+        if (!used(i)) continue;
+        const CCompositeProperty& record = records[std::size_t(i)];
+        bool inside = true;
+        for (int k = 0; k < record.GetJointCount() && inside; ++k)
+            inside = MarkInside(joint_marks, record.GetJointPropertyIndex(k));
+        for (int k = 0; k < record.GetLinerCount() && inside; ++k)
+            inside = MarkInside(liner_marks, record.GetLinerPropertyIndex(k));
+        if (!inside) {
+            liner_marks.clear();
+            joint_marks.clear();
+            return false;
+        }
+    }
+    return true;
+}
+
 void MarkCompositeLayersInUse(const QXMesh* mesh, const std::vector<CCompositeProperty>& structurals,
                               CPropertyMarks& liner_marks, CPropertyMarks& joint_marks) {
     liner_marks.clear();
@@ -12,25 +37,8 @@ void MarkCompositeLayersInUse(const QXMesh* mesh, const std::vector<CCompositePr
     if (mesh == nullptr || !mesh->HasStructuralInterfaces()) return;
     liner_marks.assign(structurals.size(), 0);
     joint_marks.assign(structurals.size(), 0);
-    const auto mark = [](CPropertyMarks& marks, int index) {
-        if (index < 0 || index >= int(marks.size())) return false;
-        marks[std::size_t(index)] = 1;
-        return true;
-    };
-    for (int i = 0; i < int(structurals.size()); ++i) {
-        if (!mesh->IsStructuralPropertyUsed(i, false)) continue;
-        const CCompositeProperty& record = structurals[std::size_t(i)];
-        bool inside = true;
-        for (int k = 0; k < record.GetJointCount() && inside; ++k)
-            inside = mark(joint_marks, record.GetJointPropertyIndex(k));
-        for (int k = 0; k < record.GetLinerCount() && inside; ++k)
-            inside = mark(liner_marks, record.GetLinerPropertyIndex(k));
-        if (!inside) {
-            liner_marks.clear();
-            joint_marks.clear();
-            return;
-        }
-    }
+    MarkRecordLayers(
+        structurals, [&](int i) { return mesh->IsStructuralPropertyUsed(i, false); }, liner_marks, joint_marks);
 }
 
 void MarkMaterialsInUse(QXMesh& mesh, int stage_count, int material_count, CPropertyMarks& marks) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CCompositeProperty;
@@ -8,6 +9,15 @@ class QXMesh;
 
 // Which records of a property table a model uses, one byte per record.
 using CPropertyMarks = std::vector<std::uint8_t>;
+
+// Marks index in the list; false for an index outside it.
+bool MarkInside(CPropertyMarks& marks, int index);
+
+// Marks the joints and liners that each record k with used(k) names, in
+// lists already sized. False, both lists cleared, at the first record that
+// names one outside them.
+bool MarkRecordLayers(const std::vector<CCompositeProperty>& records, const std::function<bool(int)>& used,
+                      CPropertyMarks& liner_marks, CPropertyMarks& joint_marks);
 
 // The liner layers and slip joints of the structural interfaces that the
 // mesh's interface joint elements carry. Both lists end empty without a
