@@ -60,12 +60,7 @@ void CModelFileWriter::MarkPropertiesInUse() {
         if (!material_marks_.empty()) material_marks_[0] = 1;
     }
     bolt_marks_.assign(data.bolts.size(), 0);
-    GKT_EntityManager& manager = document_.GetEntityManager();
-    for (int i = 0; i < manager.get_entity_count(); ++i) {
-        const CEntity* e = manager.get_entity(i);
-        if (e != nullptr && e->get_type_code() == kTypeBolt)
-            MarkInside(bolt_marks_, static_cast<const CSupport_Bolts*>(e)->GetPropertyIndex());
-    }
+    for (const CSupport_Bolts* bolt : ModelBolts()) MarkInside(bolt_marks_, bolt->GetPropertyIndex());
     joint_marks_.clear();
     liner_marks_.clear();
     composite_liner_marks_.clear();
@@ -88,6 +83,16 @@ void CModelFileWriter::MarkPropertiesInUse() {
         return;
     }
     MarkCompositeLayersInUse(mesh_, data.structural_properties, structural_liner_marks_, structural_joint_marks_);
+}
+
+std::vector<CSupport_Bolts*> CModelFileWriter::ModelBolts() const {
+    std::vector<CSupport_Bolts*> bolts;
+    GKT_EntityManager& manager = document_.GetEntityManager();
+    for (int i = 0; i < manager.get_entity_count(); ++i) {
+        CEntity* e = manager.get_entity(i);
+        if (e != nullptr && e->get_type_code() == kTypeBolt) bolts.push_back(static_cast<CSupport_Bolts*>(e));
+    }
+    return bolts;
 }
 
 CLinerPassDefinitions CModelFileWriter::LinerPassDefinitions() const {

@@ -243,6 +243,8 @@ private:
     bool Fail(std::string_view section, std::string_view reason = {});
     bool Step(std::string_view section, bool written);
     CLinerPassDefinitions LinerPassDefinitions() const;
+    // The manager's bolts, in its order.
+    std::vector<CSupport_Bolts*> ModelBolts() const;
     // The structural interfaces' and composite liners' records and their
     // mesh rows.
     bool WriteStructuralProperties();

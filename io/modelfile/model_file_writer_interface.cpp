@@ -186,13 +186,9 @@ bool CModelFileWriter::WriteLinerHingeBcs() {
 // The bolts on the mesh.
 
 bool CModelFileWriter::ComputeBoltCrossings(bool clear) {
-    GKT_EntityManager& manager = document_.GetEntityManager();
     std::vector<int> elements;
     std::vector<DPoint> points;
-    for (int i = 0; i < manager.get_entity_count(); ++i) {
-        CEntity* e = manager.get_entity(i);
-        if (e == nullptr || e->get_type_code() != kTypeBolt) continue;
-        auto* bolt = static_cast<CSupport_Bolts*>(e);
+    for (CSupport_Bolts* bolt : ModelBolts()) {
         bolt->crossed_elements.clear();
         bolt->crossing_points.clear();
         bolt->crossing_count = 0;

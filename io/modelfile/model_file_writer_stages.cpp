@@ -31,11 +31,7 @@ bool IsWeighted(const CMaterialProperties* m) {
 
 bool CModelFileWriter::ResetBoltNumbers() {
     bolt_counter_ = 0;
-    GKT_EntityManager& manager = document_.GetEntityManager();
-    for (int i = 0; i < manager.get_entity_count(); ++i) {
-        CEntity* e = manager.get_entity(i);
-        if (e != nullptr && e->get_type_code() == kTypeBolt) static_cast<CSupport_Bolts*>(e)->SetInterpretId(-1);
-    }
+    for (CSupport_Bolts* bolt : ModelBolts()) bolt->SetInterpretId(-1);
     return true;
 }
 

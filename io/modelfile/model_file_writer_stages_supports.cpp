@@ -35,15 +35,6 @@ std::string NodeList(const int* nodes, int count) {
     return text + "]";
 }
 
-std::vector<CSupport_Bolts*> Bolts(GKT_EntityManager& manager) {
-    std::vector<CSupport_Bolts*> bolts;
-    for (int i = 0; i < manager.get_entity_count(); ++i) {
-        CEntity* e = manager.get_entity(i);
-        if (e != nullptr && e->get_type_code() == kTypeBolt) bolts.push_back(static_cast<CSupport_Bolts*>(e));
-    }
-    return bolts;
-}
-
 }  // namespace
 
 // Restraints, tractions, forces and springs.
@@ -447,7 +438,7 @@ void CModelFileWriter::CutTieback(const CSupport_Bolts& bolt, CSupport_Bolts& fr
 }
 
 bool CModelFileWriter::WriteBolts(int stage) {
-    const std::vector<CSupport_Bolts*> bolts = Bolts(document_.GetEntityManager());
+    const std::vector<CSupport_Bolts*> bolts = ModelBolts();
     bool kinds[5] = {};
     for (CSupport_Bolts* bolt : bolts) {
         if (stage == 0) bolt->solver_elements.assign(1, -1);
@@ -623,7 +614,7 @@ bool CModelFileWriter::WriteDeletions(int stage) {
             if (stage > 0) mesh_->GetElementMaterial(stage - 1, e, before);
             if (now == 0 && before != 0) row(e + 1);
         }
-        for (const CSupport_Bolts* bolt : Bolts(document_.GetEntityManager())) {
+        for (const CSupport_Bolts* bolt : ModelBolts()) {
             if (bolt->GetRemoveStage() != stage) continue;
             for (const int number : bolt->solver_elements) {
                 if (number != -1) row(number);

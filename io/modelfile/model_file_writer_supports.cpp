@@ -309,11 +309,7 @@ bool CModelFileWriter::WriteJointChanges(int stage) {
 
 bool CModelFileWriter::WriteElementTypes() {
     int queens = 0, shear = 0;
-    GKT_EntityManager& manager = document_.GetEntityManager();
-    for (int i = 0; i < manager.get_entity_count(); ++i) {
-        const CEntity* e = manager.get_entity(i);
-        if (e == nullptr || e->get_type_code() != kTypeBolt) continue;
-        const auto* bolt = static_cast<const CSupport_Bolts*>(e);
+    for (const CSupport_Bolts* bolt : ModelBolts()) {
         const int kind = bolt->GetBoltType(&settings_);
         if (kind == kBoltPlainStrandCable) queens = std::max(queens, bolt->crossing_count);
         if (kind == kBoltSwellex || kind == kBoltTieback) shear = std::max(shear, bolt->crossing_count);
