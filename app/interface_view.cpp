@@ -21,7 +21,6 @@ namespace {
 constexpr std::size_t kMaxTypedLength = 256;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool starts_number(char c) { return c == '-' || c == '.' || (c >= '0' && c <= '9'); }
 
 // The whole text is one finite number, blanks after it allowed.
 bool to_number(const std::string& text, double& value) {
@@ -72,13 +71,13 @@ bool ParseCoordinateText(const std::string& input, DPoint& numbers, TypedPointKi
         const char c = text[i];
         switch (scan) {
             case Scan::before_first:
-                if (starts_number(c)) {
+                if (IsNumberChar(c)) {
                     first += c;
                     scan = Scan::in_first;
                 }
                 break;
             case Scan::in_first:
-                if (starts_number(c)) {
+                if (IsNumberChar(c)) {
                     first += c;
                 } else if (const std::size_t length = ExponentMarkAt(text, i)) {
                     first += text.substr(i, length);
@@ -91,7 +90,7 @@ bool ParseCoordinateText(const std::string& input, DPoint& numbers, TypedPointKi
             case Scan::between:
                 if (c == '<') {
                     found = TypedPointKind::distance_angle;
-                } else if (starts_number(c)) {
+                } else if (IsNumberChar(c)) {
                     second += c;
                     scan = Scan::in_second;
                 }

@@ -186,7 +186,7 @@ public:
     CStageMesh* GetStageMesh() const { return stage_mesh_; }
     CMaterialMesh* GetMaterialMesh() const { return material_mesh_; }
     CMaterialMesh* GetPreviousMaterialMesh() const { return previous_material_mesh_.get(); }
-    CEnt_Discretization* GetDiscretization() const { return discretization_; }
+    CEnt_Discretization* GetDiscretization() const override { return discretization_; }
     CEnt_Discretization* GetCustomDivisions() const { return custom_divisions_.get(); }
     CEnt_Ruler* GetRuler() const { return ruler_; }
     C2DPoint* GetReferenceMarker() const { return reference_marker_; }

@@ -173,6 +173,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         bool expected;
     };
     const plat::View* view = doc().GetViews().at(0);
+    const GKT_PrintSettings& print_settings = app->get_print_settings();
     const Entry entries[] = {
         // The shell's layer of the model's view serves until the model's own
         // view comes. The model's analysis report awaits the report library;
@@ -191,9 +192,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"analysis: Show Coordinates (awaited)", bool(d.analysis.show_coordinates), false},
         {"Info Viewer template (awaited)", app->templates().size() > 1, false},
         {"the product's print profiles (awaited; the framework's serve)",
-         dynamic_cast<GKT_PrintSettings*>(&app->get_print_settings()) != nullptr &&
-             typeid(app->get_print_settings()) != typeid(GKT_PrintSettings),
-         false},
+         typeid(print_settings) != typeid(GKT_PrintSettings), false},
     };
     for (const Entry& e : entries) EXPECT_EQ(e.installed, e.expected) << e.name;
 

@@ -42,6 +42,24 @@ long temporary_owner(std::string_view name) {
 
 bool process_runs(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH; }
 
+// The first of this process's named temporaries for target that take(name)
+// claims, going on to the next only while a name is taken (EEXIST); empty,
+// with the errno value in error, when none is claimed.
+template <class Take>
+fs::path claim_temporary(const fs::path& target, int& error, Take&& take) {
+    const long pid = static_cast<long>(::getpid());
+    for (unsigned n = 0; n < kNameAttempts; ++n) {
+        fs::path name = SaveTemporaryName(target, pid, n);
+        if (take(name)) return name;
+        if (errno != EEXIST) {
+            error = errno;
+            return {};
+        }
+    }
+    error = EEXIST;
+    return {};
+}
+
 }  // namespace
 
 fs::path SaveTemporaryName(const fs::path& target, long pid, unsigned n) {
@@ -51,14 +69,11 @@ fs::path SaveTemporaryName(const fs::path& target, long pid, unsigned n) {
 }
 
 fs::path KeepBeside(const fs::path& path) {
-    const long pid = static_cast<long>(::getpid());
-    for (unsigned n = 0; n < 1000; ++n) {
-        const fs::path kept = SaveTemporaryName(path, pid, n);
-        if (::link(path.c_str(), kept.c_str()) == 0) return kept;
-        if (errno != EEXIST) return {};
-    }
-    errno = EEXIST;
-    return {};
+    int error = 0;
+    fs::path kept =
+        claim_temporary(path, error, [&](const fs::path& name) { return ::link(path.c_str(), name.c_str()) == 0; });
+    if (kept.empty()) errno = error;
+    return kept;
 }
 
 int RemoveAbandonedSaveTemporaries(const fs::path& folder) {
@@ -97,33 +112,19 @@ bool GKT_ReplacingFile::create(const fs::path& target, int& error) {
 }
 
 bool GKT_ReplacingFile::create_named(int& error) {
-    const long pid = static_cast<long>(::getpid());
-    for (unsigned n = 0; n < kNameAttempts; ++n) {
-        fs::path name = SaveTemporaryName(target_, pid, n);
+    named_ = claim_temporary(target_, error, [this](const fs::path& name) {
         fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ >= 0) {
-            named_ = std::move(name);
-            return true;
-        }
-        if (errno != EEXIST) break;
-    }
-    error = errno;
-    return false;
+        return fd_ >= 0;
+    });
+    return !named_.empty();
 }
 
 bool GKT_ReplacingFile::link_named(int& error) {
-    const long pid = static_cast<long>(::getpid());
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    for (unsigned n = 0; n < kNameAttempts; ++n) {
-        fs::path name = SaveTemporaryName(target_, pid, n);
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            named_ = std::move(name);
-            return true;
-        }
-        if (errno != EEXIST) break;
-    }
-    error = errno;
-    return false;
+    named_ = claim_temporary(target_, error, [&](const fs::path& name) {
+        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    });
+    return !named_.empty();
 }
 
 bool GKT_ReplacingFile::commit(bool durable, int& error) { return prepare(durable, error) && place(durable, error); }

@@ -67,6 +67,7 @@ TEST(ColorLabel, DrawsBoldInItsColourOnceItsTextIsSet) {
         EXPECT_EQ(dialog.label.tooltip().tools()[0].text, "The whole prompt");
     });
     dialog.DoModal();
+    EXPECT_EQ(runner.pending_scripts(), 0u) << "the dialog never showed";
 }
 
 TEST(ColorLabel, OnADialogBarItSetsTheStaticsTextAndStyle) {
