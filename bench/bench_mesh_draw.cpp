@@ -24,13 +24,11 @@
 
 namespace {
 
-using tunnel_model::MakeTunnel;
-using tunnel_model::Tunnel;
+using tunnel_model::MeshTunnel;
+using tunnel_model::SpacingForThousands;
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
-// The boundary spacing of about 176k triangles; others scale from it.
-constexpr double kBaseSpacing = 0.37, kBaseThousands = 176.0;
 constexpr int kSymbolNodes = 2000;
 constexpr int kLiners = 200;
 
@@ -58,14 +56,7 @@ struct Model {
         manager.add_entity(settings, false);
         settings->SetHasLoads(true);
         mesh = std::make_unique<CStageMesh>(&manager);
-        const Tunnel tunnel = MakeTunnel(kBaseSpacing * std::sqrt(kBaseThousands / thousands));
-        mesh->SetExternalBoundaryPoints(tunnel.outer, true);
-        mesh->AddExcavationBoundaryPoints(tunnel.opening);
-        std::vector<DPoint> line;
-        const int n = std::max(2, int(std::lround(100.0 * std::sqrt(thousands / kBaseThousands) / kBaseSpacing)));
-        for (int i = 0; i <= n; ++i) line.push_back({100.0 * i / n, 45.0});
-        mesh->AddInternalBoundaryPoints(line, kLineKindMaterial);
-        if (!mesh->GenerateMesh(kMeshTypeGraded, 0, 0.0, false)) return;
+        if (!MeshTunnel(*mesh, SpacingForThousands(thousands), false)) return;
         // Material 2 above the material boundary.
         for (CMeshElement* t = mesh->GetFirstElement();;) {
             double y = 0.0;

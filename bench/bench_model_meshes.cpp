@@ -21,28 +21,12 @@
 
 namespace {
 
-using tunnel_model::MakeTunnel;
-using tunnel_model::Tunnel;
+using tunnel_model::MeshTunnel;
+using tunnel_model::SpacingForThousands;
 
 constexpr int kStages = 10;
-// The mesher benchmark's spacing gives about 176k triangles.
-constexpr double kBaseSpacing = 0.37, kBaseThousands = 176.0;
 // The material mesh's spacing: about 2,000 triangles.
 constexpr double kMaterialSpacing = 3.4;
-
-// The tunnel meshed into a mesh of the kind, its opening and a material
-// boundary across it at y = 45: three regions.
-template <class Mesh>
-bool MeshTunnel(Mesh& mesh, double spacing, bool midside) {
-    const Tunnel tunnel = MakeTunnel(spacing);
-    mesh.SetExternalBoundaryPoints(tunnel.outer, true);
-    mesh.AddExcavationBoundaryPoints(tunnel.opening);
-    std::vector<DPoint> line;
-    const int n = std::max(2, int(std::lround(100.0 / spacing)));
-    for (int i = 0; i <= n; ++i) line.push_back({100.0 * i / n, 45.0});
-    mesh.AddInternalBoundaryPoints(line, kLineKindMaterial);
-    return mesh.GenerateMesh(kMeshTypeGraded, 0, 0.0, midside);
-}
 
 // The regions' materials over the stages: the opening dug out at stage 3,
 // the upper layer changed at stage 6.
@@ -72,7 +56,7 @@ struct Model {
         manager.add_entity(settings, false);
         settings->analysis().SetNumStages(kStages);
         mesh = std::make_unique<CStageMesh>(&manager);
-        if (!MeshTunnel(*mesh, kBaseSpacing * std::sqrt(kBaseThousands / thousands), true)) return;
+        if (!MeshTunnel(*mesh, SpacingForThousands(thousands), true)) return;
         if (!MeshTunnel(materials, kMaterialSpacing, false)) return;
         AssignMaterials(materials);
         for (int s = 0; s < kStages; ++s) {
@@ -100,7 +84,7 @@ std::filesystem::path SavedMesh(benchmark::State& state, const Model& model, con
 
 // A material mesh as fine as the analysis mesh of the thousands of elements.
 void MeshFine(benchmark::State& state, const Model& model, CMaterialMesh& fine) {
-    if (model.made && !MeshTunnel(fine, kBaseSpacing * std::sqrt(kBaseThousands / double(state.range(0))), false)) {
+    if (model.made && !MeshTunnel(fine, SpacingForThousands(double(state.range(0))), false)) {
         state.SkipWithError("the fine mesh did not mesh");
     }
 }

@@ -32,34 +32,16 @@
 
 namespace {
 
-using tunnel_model::MakeTunnel;
-using tunnel_model::Tunnel;
+using tunnel_model::MeshTunnel;
+using tunnel_model::SpacingForThousands;
 
 constexpr int kStages = 10;
 constexpr int kGridPoints = 1000;
 // Where the model lies, as real models do.
 constexpr double kX0 = 500000.0, kY0 = 4500000.0;
-// About 176k triangles at this spacing; the spacing for n thousand follows.
-constexpr double kBaseSpacing = 0.37, kBaseThousands = 176.0;
 constexpr double kMaterialSpacing = 3.4;
 
 DPoint At(double x, double y) { return {kX0 + x, kY0 + y}; }
-
-// The tunnel with a material boundary across it at y = 45, at the model's place.
-template <class Mesh>
-bool MeshTunnelAtPlace(Mesh& mesh, double spacing, bool midside) {
-    Tunnel tunnel = MakeTunnel(spacing);
-    for (auto* points : {&tunnel.outer, &tunnel.opening}) {
-        for (DPoint& p : *points) p = At(p.x, p.y);
-    }
-    mesh.SetExternalBoundaryPoints(tunnel.outer, true);
-    mesh.AddExcavationBoundaryPoints(tunnel.opening);
-    std::vector<DPoint> line;
-    const int n = std::max(2, int(std::lround(100.0 / spacing)));
-    for (int i = 0; i <= n; ++i) line.push_back(At(100.0 * i / n, 45.0));
-    mesh.AddInternalBoundaryPoints(line, kLineKindMaterial);
-    return mesh.GenerateMesh(kMeshTypeGraded, 0, 0.0, midside);
-}
 
 // Ten stages on the six-noded analysis mesh of about n thousand elements:
 // material 1 below the boundary under piezometric line 1 with the automatic
@@ -82,8 +64,8 @@ struct Model {
         manager.add_entity(settings, false);
         settings->analysis().SetNumStages(kStages);
         mesh = std::make_unique<CStageMesh>(&manager);
-        if (!MeshTunnelAtPlace(*mesh, kBaseSpacing * std::sqrt(kBaseThousands / thousands), true)) return;
-        if (!MeshTunnelAtPlace(materials, kMaterialSpacing, false)) return;
+        if (!MeshTunnel(*mesh, SpacingForThousands(thousands), true, kX0, kY0)) return;
+        if (!MeshTunnel(materials, kMaterialSpacing, false, kX0, kY0)) return;
         const auto assign = [&](double x, double y, int material, int stage) {
             const DPoint p = At(x, y);
             materials.AssignMaterialToRegions(p.x - 0.01, p.y + 0.01, p.x + 0.01, p.y - 0.01, true, material, stage,

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "framework/core/dpoint.h"
+#include "mesh/generator/mesh_boundary.h"
+#include "mesh/generator/mesh_options.h"
 
 // The benchmarks' tunnel model: a 100 x 60 rectangle with a circular opening
 // of radius 5 at its centre, its boundaries divided at a spacing.
@@ -50,6 +52,24 @@ inline std::vector<DPoint> Moved(std::vector<DPoint> points, double dx, double d
 
 inline Tunnel Moved(const Tunnel& t, double dx, double dy) {
     return {Moved(t.outer, dx, dy), Moved(t.opening, dx, dy)};
+}
+
+// The boundary spacing of about the thousands of triangles asked for: 0.37
+// gives about 176k.
+inline double SpacingForThousands(double thousands) { return 0.37 * std::sqrt(176.0 / thousands); }
+
+// The tunnel moved by (dx, dy) with a material boundary across it at y = 45
+// (three regions), meshed graded into a mesh of the kind.
+template <class Mesh>
+bool MeshTunnel(Mesh& mesh, double spacing, bool midside, double dx = 0.0, double dy = 0.0) {
+    const Tunnel tunnel = Moved(MakeTunnel(spacing), dx, dy);
+    mesh.SetExternalBoundaryPoints(tunnel.outer, true);
+    mesh.AddExcavationBoundaryPoints(tunnel.opening);
+    std::vector<DPoint> line;
+    const int n = std::max(2, int(std::lround(kWidth / spacing)));
+    for (int i = 0; i <= n; ++i) line.push_back({dx + kWidth * i / n, dy + 45.0});
+    mesh.AddInternalBoundaryPoints(line, kLineKindMaterial);
+    return mesh.GenerateMesh(kMeshTypeGraded, 0, 0.0, midside);
 }
 
 }  // namespace tunnel_model

@@ -290,14 +290,4 @@ inline std::vector<DPoint> DividedEvery(const std::vector<DPoint>& corners, doub
     return out;
 }
 
-// n points round a circle, counter-clockwise from its rightmost point.
-inline std::vector<DPoint> Circle(double cx, double cy, double r, int n) {
-    std::vector<DPoint> points;
-    for (int k = 0; k < n; ++k) {
-        const double t = 2.0 * M_PI * k / n;
-        points.push_back({cx + r * std::cos(t), cy + r * std::sin(t)});
-    }
-    return points;
-}
-
 }  // namespace mesh_checks

@@ -9,6 +9,7 @@
 #include "mesh/generator/mesh.h"
 #include "mesh/generator/mesh_options.h"
 #include "mesh/generator/tests/mesh_checks.h"
+#include "tests/fixtures/mesh_point_sets.h"
 
 namespace {
 
@@ -26,7 +27,8 @@ struct Model {
 // lines) and the outer sides stay coarser, as such models are drawn.
 Model Tunnel(double s) {
     const int around = int(std::lround(2.0 * M_PI * 5.0 / s));
-    return {DividedEvery({{0, 0}, {100, 0}, {100, 60}, {0, 60}}, 2.0), {mesh_checks::Circle(50, 30, 5, around)}, {}};
+    return {DividedEvery({{0, 0}, {100, 0}, {100, 60}, {0, 60}}, 2.0), {mesh_point_sets::Circle(50, 30, 5, around)},
+            {}};
 }
 
 Model BoxWithExcavation(double s) {

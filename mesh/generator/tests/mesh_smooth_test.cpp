@@ -8,6 +8,7 @@
 #include "mesh/generator/mesh.h"
 #include "mesh/generator/mesh_options.h"
 #include "mesh/generator/tests/mesh_checks.h"
+#include "tests/fixtures/mesh_point_sets.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ TEST(MeshSmooth, SweepsAlikeWhereverTheModelSits) {
     }
 }
 
-using mesh_checks::Circle;
+using mesh_point_sets::Circle;
 
 // Long undivided outer sides round finely divided openings: the mean of a
 // node's neighbours can lie beyond the opening's boundary, where a move
