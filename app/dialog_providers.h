@@ -46,6 +46,9 @@ struct CAnalysisDialogs {
     std::function<std::unique_ptr<CRollupWindow>(CMainFrame&, plat::Document&)> groundwater_conditions;
     // The window clears the frame's slot itself when the user closes it.
     std::function<std::unique_ptr<CRollupWindow>(CMainFrame&)> show_coordinates;
+    // The warning about coordinates far larger than the model: true when the
+    // user asked not to be warned again.
+    std::function<bool()> large_coordinates;
 };
 
 struct CQuarvelDialogs {
