@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/rollup_window.h"
+#include "framework/core/point_list.h"
 
 class CMainFrame;
 class CPreferencesDialog;
@@ -49,6 +50,15 @@ struct CAnalysisDialogs {
     // The warning about coordinates far larger than the model: true when the
     // user asked not to be warned again.
     std::function<bool()> large_coordinates;
+    // The coordinate table of a boundary's vertices, edited or being drawn.
+    struct CoordinateTable {
+        bool closed = false;      // a polygon (3 points at least), not a polyline (2)
+        bool two_points = false;  // a single line: exactly two rows
+        bool edit = false;        // an existing boundary: the minimums are checked
+        CPointList points;
+    };
+    // True after OK, with the points replaced by the table's.
+    std::function<bool(CoordinateTable&)> enter_coordinates;
 };
 
 struct CQuarvelDialogs {

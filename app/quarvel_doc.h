@@ -24,6 +24,7 @@ class CEnt_Ruler;
 class CEnt_StressBlock;
 class CMainFrame;
 class GKT_StatusBar;
+class GKT_ViewMapper;
 class CMaterialMesh;
 class CMeasure_Image;
 class CModelFileService;
@@ -155,6 +156,13 @@ public:
     // Joints and structural interfaces installed outside the model's stages
     // are installed at stage 0.
     void ClampInstallStages();
+
+    // Editing a boundary's vertices in the coordinate table: the one
+    // selected entity, its vertex numbers shown (through the view's mapper,
+    // when given) while the table is open. True when the vertices changed
+    // and the commit succeeded; nothing is committed without a change. The
+    // caller's mode ends afterwards.
+    bool EditBoundaryCoordinates(GKT_ViewMapper* mapper);
 
     // The link of the main frame.
     void ReturnToIdle() override;

@@ -9,6 +9,8 @@
 #include "framework/cad/controls/seismic_loading_dialog.h"
 #include "framework/cad/controls/ssr_search_area_dialog.h"
 #include "ui/analysis/analysis_resources.h"
+#include "ui/analysis/enter_coordinates_dialog.h"
+#include "ui/analysis/large_coordinates_dialog.h"
 #include "ui/analysis/welcome_dialog.h"
 
 namespace {
@@ -39,5 +41,20 @@ void ComposeQuarvel(CQuarvelApp& app) {
         choice.dont_show_again = dialog.m_dont_show != 0;
         choice.getting_started = dialog.m_getting_started;
         return choice;
+    };
+    dialogs.analysis.large_coordinates = [&app] {
+        CLargeCoordinatesDialog dialog(app.main_window());
+        dialog.DoModal();
+        return dialog.dont_show_again();
+    };
+    dialogs.analysis.enter_coordinates = [&app](CAnalysisDialogs::CoordinateTable& table) {
+        CEnterCoordinatesDialog dialog(app.main_window());
+        dialog.SetClosed(table.closed);
+        dialog.SetTwoPointMode(table.two_points);
+        dialog.SetEditMode(table.edit);
+        dialog.SetPoints(table.points);
+        if (dialog.DoModal() != plat::IDOK) return false;
+        dialog.GetPoints(table.points);
+        return true;
     };
 }

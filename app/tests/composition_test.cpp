@@ -190,6 +190,9 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"analysis: Mesh Setup (awaited)", bool(d.analysis.mesh_setup), false},
         {"analysis: groundwater conditions (awaited)", bool(d.analysis.groundwater_conditions), false},
         {"analysis: Show Coordinates (awaited)", bool(d.analysis.show_coordinates), false},
+        // Opened by the document (its callers come with the boundary commands).
+        {"analysis: the large-coordinates warning", bool(d.analysis.large_coordinates), true},
+        {"analysis: the coordinate table", bool(d.analysis.enter_coordinates), true},
         {"Info Viewer template (awaited)", app->templates().size() > 1, false},
         {"the product's print profiles (awaited; the framework's serve)",
          typeid(print_settings) != typeid(GKT_PrintSettings), false},

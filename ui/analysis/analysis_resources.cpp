@@ -4,6 +4,7 @@
 
 #include "plat/gdi.h"
 #include "plat/image.h"
+#include "ui/analysis/enter_coordinates_dialog.h"
 #include "ui/analysis/welcome_dialog.h"
 #include "ui/analysis/welcome_resource_data.h"
 
@@ -28,11 +29,37 @@ plat::Image getting_started_icon() {
     return image;
 }
 
+// The coordinate table's Import and Export icons: a sheet of text with an
+// arrow into it or out of it.
+plat::Image file_arrow_icon(bool into) {
+    plat::Image image(16, 16, plat::kResourceMaskColour);
+    plat::CairoDc dc(image);
+    dc.SelectObject(plat::Pen{plat::PS_SOLID, 1, plat::rgb(64, 64, 64)});
+    dc.SelectObject(plat::Brush::solid(plat::rgb(255, 255, 255)));
+    dc.Rectangle(6, 1, 15, 15);
+    for (int y : {4, 7, 10}) {
+        dc.MoveTo(8, y);
+        dc.LineTo(13, y);
+    }
+    const plat::Colour arrow = into ? plat::rgb(0, 128, 0) : plat::rgb(0, 70, 190);
+    dc.SelectObject(plat::Pen{plat::PS_SOLID, 2, arrow});
+    dc.MoveTo(0, 12);
+    dc.LineTo(7, 12);
+    // The head points right: into the sheet on import, away from it on export.
+    const int tip = into ? 9 : 5;
+    dc.MoveTo(tip - 3, 9);
+    dc.LineTo(tip, 12);
+    dc.LineTo(tip - 3, 15);
+    return image;
+}
+
 plat::ResourceTable build() {
     plat::ResourceTable table("analysis");
     table.add_data(kWelcomeResourceType, kWelcomePictureName, WelcomePictureBytes());
     table.add_data(kWelcomeResourceType, kWelcomeTextName, WelcomeTextBytes());
     table.add_bitmap(CWelcomeDialog::IDI_GETTING_STARTED, getting_started_icon());
+    table.add_bitmap(CEnterCoordinatesDialog::IDI_IMPORT, file_arrow_icon(true));
+    table.add_bitmap(CEnterCoordinatesDialog::IDI_EXPORT, file_arrow_icon(false));
     return table;
 }
 
