@@ -39,6 +39,15 @@ bool scan_pair(const std::string& line, bool comma, double& x, double& y) {
     return scan_number(p, y) && std::isfinite(x) && std::isfinite(y);
 }
 
+// Only x and y are the table's; the flag bytes are zero.
+CPolyVertex table_point(double x, double y) {
+    CPolyVertex v;
+    v.x = x;
+    v.y = y;
+    v.selected = v.marked = v.visible = 0;
+    return v;
+}
+
 enum class Separator { unknown, comma, blank };
 
 // The points of a coordinate text file, in file order. The first line that
@@ -55,11 +64,7 @@ std::vector<CPolyVertex> read_coordinate_lines(GKT_TextFile& file, std::size_t l
         double x = 0, y = 0;
         if (!scan_pair(line, comma, x, y)) continue;
         if (separator == Separator::unknown) separator = comma ? Separator::comma : Separator::blank;
-        CPolyVertex v;
-        v.x = x;
-        v.y = y;
-        v.selected = v.marked = v.visible = 0;
-        points.push_back(v);
+        points.push_back(table_point(x, y));
     }
     return points;
 }
@@ -114,13 +119,7 @@ plat::DialogTemplate CEnterCoordinatesDialog::make_template() {
 void CEnterCoordinatesDialog::SetPoints(const CPointList& points) {
     points_.clear();
     points_.reserve(points.get_count());
-    for (const DPoint& p : points) {
-        CPolyVertex v;
-        v.x = p.x;
-        v.y = p.y;
-        v.selected = v.marked = v.visible = 0;
-        points_.push_back(v);
-    }
+    for (const DPoint& p : points) points_.push_back(table_point(p.x, p.y));
 }
 
 void CEnterCoordinatesDialog::GetPoints(CPointList& points) const {

@@ -1,6 +1,7 @@
 #include "ui/analysis/enter_coordinates_dialog.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -222,6 +223,12 @@ TEST(EnterCoordinatesDialog, OpensOnTheFirstEmptyRow) {
             if (c.points > 0) EXPECT_EQ(grid.GetItemText(1, 2), "12.25");
             if (c.focus_row > 0) EXPECT_EQ(grid.GetFocusCell(), (plat::CellId{c.focus_row, 1}));
             EXPECT_EQ(grid.band_button(ID_GRID_APPEND)->enabled, !c.two_points);
+            // Made wider, the value columns share the grid's width.
+            const plat::Size client = d.dialog().client_size();
+            d.resize({client.cx + 200, client.cy + 50});
+            const int width = d.item(Dlg::IDC_GRID)->rect().width();
+            EXPECT_EQ(grid.GetColumnWidth(0) + grid.GetColumnWidth(1) + grid.GetColumnWidth(2), width - 1);
+            EXPECT_LE(std::abs(grid.GetColumnWidth(1) - grid.GetColumnWidth(2)), 1);
             d.click(plat::IDCANCEL);
         });
         EXPECT_EQ(dialog.DoModal(), plat::IDCANCEL);
