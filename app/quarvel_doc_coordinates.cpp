@@ -57,8 +57,9 @@ bool CQuarvelDoc::EditBoundaryCoordinates(GKT_ViewMapper* mapper) {
     }
 
     if (mapper) mapper->set_vertex_label_flag(labels_before);
-    // A failed commit has put the boundaries back from their snapshot.
-    if (!failed) boundary->set_show_vertex_numbers(numbers_before);
+    // A failed commit has put the boundaries back from their snapshot, as
+    // they were before the table opened.
+    if (!failed && manager.contains(boundary)) boundary->set_show_vertex_numbers(numbers_before);
     UpdateAllViews(nullptr, 0, nullptr);
     return committed;
 }

@@ -158,6 +158,8 @@ TEST_F(EditCoordinatesTest, RefusedVerticesChangeNothing) {
     CEntity* now = doc().GetExternalBoundary();
     ASSERT_NE(now, nullptr);
     EXPECT_EQ(vertices(dynamic_cast<CPolyLine&>(*now)), before);
+    EXPECT_FALSE(now->get_show_vertex_numbers()) << "put back as it was before the table opened";
+    EXPECT_FALSE(doc().HasBoundarySnapshot());
     EXPECT_EQ(steps(), steps_before);
 }
 

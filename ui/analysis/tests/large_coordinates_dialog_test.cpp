@@ -10,7 +10,7 @@
 
 namespace {
 
-using Dlg = CLargeCoordinatesDialog;
+using Warning = CLargeCoordinatesDialog;
 using plat::fake::DialogDriver;
 using plat::fake::ScriptedDialogRunner;
 
@@ -31,21 +31,21 @@ TEST(LargeCoordinatesDialog, WarnsAndOffersToBeSilenced) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Dlg dialog;
+        Warning dialog;
         ScriptedDialogRunner runner;
-        runner.expect(Dlg::IDD, [&](DialogDriver& d) {
+        runner.expect(Warning::IDD, [&](DialogDriver& d) {
             EXPECT_EQ(d.dialog().GetWindowText(), "Very Large Coordinates");
-            EXPECT_EQ(d.dialog().GetDlgItemText(Dlg::IDC_TEXT),
+            EXPECT_EQ(d.dialog().GetDlgItemText(Warning::IDC_TEXT),
                       "Your model coordinates are too large. The ratio of the model\n"
                       "coordinates to the model dimensions is greater than 10000 : 1.\n\n"
                       "When the dimensions of the model are small in comparison with the\n"
                       "magnitude of the coordinates, this can cause modeling problems\n"
                       "and inaccurate analysis results due to numerical precision issues.\n\n"
                       "To avoid this problem, please move all boundaries closer to the origin (0,0).");
-            EXPECT_EQ(d.dialog().GetDlgItemText(Dlg::IDC_DONT_SHOW), "&Do not show this warning");
-            EXPECT_FALSE(d.dialog().IsDlgButtonChecked(Dlg::IDC_DONT_SHOW));
+            EXPECT_EQ(d.dialog().GetDlgItemText(Warning::IDC_DONT_SHOW), "&Do not show this warning");
+            EXPECT_FALSE(d.dialog().IsDlgButtonChecked(Warning::IDC_DONT_SHOW));
             // The information sign: a blue disc with a white stem.
-            const plat::Image sign = d.paint(Dlg::IDC_ICON);
+            const plat::Image sign = d.paint(Warning::IDC_ICON);
             int blue = 0, white = 0;
             for (int y = 0; y < sign.height(); ++y)
                 for (int x = 0; x < sign.width(); ++x) {
@@ -54,7 +54,7 @@ TEST(LargeCoordinatesDialog, WarnsAndOffersToBeSilenced) {
                 }
             EXPECT_GT(blue, sign.width() * sign.height() / 3);
             EXPECT_GT(white, 10);
-            if (c.tick) EXPECT_TRUE(d.click(Dlg::IDC_DONT_SHOW));
+            if (c.tick) EXPECT_TRUE(d.click(Warning::IDC_DONT_SHOW));
             c.close(d);
         });
         dialog.DoModal();
