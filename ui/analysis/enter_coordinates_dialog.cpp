@@ -14,8 +14,6 @@ namespace {
 
 constexpr int kTwoPointRows = 2;
 constexpr int kTableRows = 100;
-// The decimals the grid shows.
-constexpr int kShownDecimals = 13;
 
 // One number as the C library's "%lg" reads it, blanks before it skipped;
 // false when none starts there.
@@ -155,6 +153,9 @@ void CEnterCoordinatesDialog::fill_grid(bool pad) {
     filled_ = points_;
     grid_.SetPoints(points_, pad);
     grid_.FitColumns();
+    filled_text_.resize(filled_.size());
+    for (std::size_t i = 0; i < filled_.size(); ++i)
+        for (int c = 0; c < 2; ++c) filled_text_[i][c] = grid_.GetItemText(static_cast<int>(i) + 1, c + 1);
 }
 
 bool CEnterCoordinatesDialog::read_grid(std::vector<CPolyVertex>& read) {
@@ -164,8 +165,8 @@ bool CEnterCoordinatesDialog::read_grid(std::vector<CPolyVertex>& read) {
     const std::size_t rows = std::min(read.size(), filled_.size());
     for (std::size_t i = 0; i < rows; ++i) {
         const int row = static_cast<int>(i) + 1;
-        if (grid_.GetItemText(row, 1) == FormatNumber(filled_[i].x, kShownDecimals, true)) read[i].x = filled_[i].x;
-        if (grid_.GetItemText(row, 2) == FormatNumber(filled_[i].y, kShownDecimals, true)) read[i].y = filled_[i].y;
+        if (read[i].x != filled_[i].x && grid_.GetItemText(row, 1) == filled_text_[i][0]) read[i].x = filled_[i].x;
+        if (read[i].y != filled_[i].y && grid_.GetItemText(row, 2) == filled_text_[i][1]) read[i].y = filled_[i].y;
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -72,8 +73,9 @@ private:
     bool two_points_ = false;
     bool edit_ = false;
     std::vector<CPolyVertex> points_;
-    // What the grid was last filled from.
+    // What the grid was last filled from, and the texts it showed for it.
     std::vector<CPolyVertex> filled_;
+    std::vector<std::array<std::string, 2>> filled_text_;
     CCoordinateGrid grid_;
     CImageButton buttons_;
 };
