@@ -18,6 +18,7 @@
 #include "model/objects/boundaries/tests/boundary_fixtures.h"
 #include "platform/testing/scripted_dialog_runner.h"
 #include "ui/analysis/enter_coordinates_dialog.h"
+#include "ui/analysis/large_coordinates_dialog.h"
 
 namespace {
 
@@ -161,6 +162,23 @@ TEST_F(EditCoordinatesTest, RefusedVerticesChangeNothing) {
     EXPECT_FALSE(now->get_show_vertex_numbers()) << "put back as it was before the table opened";
     EXPECT_FALSE(doc().HasBoundarySnapshot());
     EXPECT_EQ(steps(), steps_before);
+}
+
+// The program's warning of coordinates far from the origin: the dialog over
+// the main window, answering whether the user asked not to be warned again.
+TEST_F(EditCoordinatesTest, TheLargeCoordinatesWarningAnswersItsBox) {
+    start();
+    for (const bool tick : {false, true}) {
+        SCOPED_TRACE(tick ? "ticked" : "left");
+        ScriptedDialogRunner runner;
+        runner.expect(CLargeCoordinatesDialog::IDD, [&](DialogDriver& d) {
+            EXPECT_EQ(d.dialog().GetParent(), app->main_window());
+            if (tick) d.click(CLargeCoordinatesDialog::IDC_DONT_SHOW);
+            d.click(plat::IDOK);
+        });
+        EXPECT_EQ(app->dialogs().analysis.large_coordinates(), tick);
+        EXPECT_EQ(runner.pending_scripts(), 0u);
+    }
 }
 
 }  // namespace
