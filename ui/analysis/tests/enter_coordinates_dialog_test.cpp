@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "framework/core/point_list.h"
 #include "platform/testing/common_dialog_recorder.h"
 #include "platform/testing/file_call_faults.h"
@@ -299,7 +301,7 @@ TEST(EnterCoordinatesDialog, FailedFilesLeaveTableAndDiskAsTheyWere) {
         std::string message;
         int fail_rename_errno;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"a missing file", Dlg::IDC_IMPORT, folder / "missing.txt", nullptr, "Could not open file", 0},
         {"a folder", Dlg::IDC_IMPORT, folder.path(), nullptr, "Could not open file", 0},
         {"a folder that does not exist", Dlg::IDC_EXPORT, folder / "none" / "out.txt", nullptr,
@@ -308,6 +310,11 @@ TEST(EnterCoordinatesDialog, FailedFilesLeaveTableAndDiskAsTheyWere) {
         {"a cell that is not a number", Dlg::IDC_EXPORT, kept,
          [](Dlg& d) { d.grid_control().SetItemText(2, 1, "x"); }, "Please enter a number", 0},
     };
+    // Root may write any file.
+    if (::geteuid() != 0)
+        cases.push_back({"a read-only file", Dlg::IDC_EXPORT, kept,
+                         [&kept](Dlg&) { std::filesystem::permissions(kept, std::filesystem::perms::owner_read); },
+                         "Could not open file for writing!", 0});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         plat::fake::FileCallFaults faults(folder.path());
