@@ -96,20 +96,20 @@ plat::DialogTemplate CEnterCoordinatesDialog::make_template() {
     t.id = IDD;
     t.caption = "Enter Coordinates";
     // The template's size is the smallest the user can make it.
-    t.size = {200, 250};
+    t.size = {240, 250};
     t.style |= plat::DS_CONTEXTHELP | plat::WS_THICKFRAME;
     plat::ControlTemplate& grid =
-        t.add(ControlKind::custom, IDC_GRID, "", 7, 7, 186, 196, plat::WS_TABSTOP | plat::WS_BORDER);
+        t.add(ControlKind::custom, IDC_GRID, "", 7, 7, 226, 196, plat::WS_TABSTOP | plat::WS_BORDER);
     grid.class_name = "MFCGridCtrl";
     grid.anchor = plat::ANCHOR_ALL;
     // Import over Export at the bottom left, OK over Cancel at the bottom right.
     t.add(ControlKind::push_button, IDC_IMPORT, "&Import...", 7, 210, 60, 15, plat::WS_TABSTOP).anchor =
         plat::ANCHOR_LEFT | plat::ANCHOR_BOTTOM;
-    t.add(ControlKind::default_push_button, plat::IDOK, "OK", 133, 210, 60, 15, plat::WS_TABSTOP).anchor =
+    t.add(ControlKind::default_push_button, plat::IDOK, "OK", 173, 210, 60, 15, plat::WS_TABSTOP).anchor =
         plat::ANCHOR_RIGHT | plat::ANCHOR_BOTTOM;
     t.add(ControlKind::push_button, IDC_EXPORT, "&Export...", 7, 229, 60, 15, plat::WS_TABSTOP).anchor =
         plat::ANCHOR_LEFT | plat::ANCHOR_BOTTOM;
-    t.add(ControlKind::push_button, plat::IDCANCEL, "Cancel", 133, 229, 60, 15, plat::WS_TABSTOP).anchor =
+    t.add(ControlKind::push_button, plat::IDCANCEL, "Cancel", 173, 229, 60, 15, plat::WS_TABSTOP).anchor =
         plat::ANCHOR_RIGHT | plat::ANCHOR_BOTTOM;
     return t;
 }

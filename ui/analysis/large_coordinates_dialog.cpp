@@ -26,11 +26,12 @@ plat::DialogTemplate CLargeCoordinatesDialog::make_template() {
     plat::DialogTemplate t;
     t.id = IDD;
     t.caption = "Very Large Coordinates";
-    t.size = {290, 132};
+    // Wide enough for the text's longest line.
+    t.size = {340, 114};
     t.add(ControlKind::static_text, IDC_ICON, "", 10, 10, 21, 20);
-    t.add(ControlKind::static_text, IDC_TEXT, "", 42, 10, 242, 88);
-    t.add(ControlKind::check_box, IDC_DONT_SHOW, "&Do not show this warning", 42, 110, 140, 10, plat::WS_TABSTOP);
-    t.add(ControlKind::default_push_button, plat::IDOK, "OK", 232, 108, 50, 14, plat::WS_TABSTOP);
+    t.add(ControlKind::static_text, IDC_TEXT, "", 42, 10, 290, 72);
+    t.add(ControlKind::check_box, IDC_DONT_SHOW, "&Do not show this warning", 42, 94, 140, 10, plat::WS_TABSTOP);
+    t.add(ControlKind::default_push_button, plat::IDOK, "OK", 282, 92, 50, 14, plat::WS_TABSTOP);
     return t;
 }
 
