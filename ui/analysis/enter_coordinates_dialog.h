@@ -61,7 +61,6 @@ public:
     bool ReadCoordinateFile(const std::filesystem::path& path);
 
     CCoordinateGrid& grid_control() { return grid_; }
-    const std::vector<CPolyVertex>& points() const { return points_; }
 
 private:
     // The grid's points with messages on; a cell that still shows the text
