@@ -148,8 +148,8 @@ void CRowEditGrid::FillRows(bool pad) {
     SetRowCount(1);
     SetRowCount(std::max(count, pad ? minimum_rows_ : 0) + 1);
     for (int i = 0; i < count; ++i) {
-        SetItemText(i + 1, 1, FormatNumber(points_[i].x, 13, true));
-        SetItemText(i + 1, 2, FormatNumber(points_[i].y, 13, true));
+        SetItemText(i + 1, 1, FormatRoundTrip(points_[i].x));
+        SetItemText(i + 1, 2, FormatRoundTrip(points_[i].y));
     }
     WriteRowNumbers(1);
 }
@@ -233,8 +233,8 @@ bool CRowEditGrid::GetPoints(std::vector<CPolyVertex>& points, bool report) {
 void CRowEditGrid::SetPoint(int index, double x, double y) {
     const int row = index + 1;
     if (!IsValid(row, 2)) return;
-    SetItemText(row, 1, plat::format_double("%g", x));
-    SetItemText(row, 2, plat::format_double("%g", y));
+    SetItemText(row, 1, FormatRoundTrip(x));
+    SetItemText(row, 2, FormatRoundTrip(y));
     SetSelectedRange(row, 1, row, GetColumnCount() - 1);
     SetFocusCell(row, 1);
     EnsureVisible(row, 1);
@@ -720,9 +720,9 @@ void CNumericGrid::FillRows(bool pad) {
     SetRowCount(1);
     SetRowCount(std::max(count, pad ? minimum_rows() : 0) + 1);
     for (int i = 0; i < count; ++i) {
-        SetItemText(i + 1, 1, plat::format_double("%g", values_[i].x));
-        SetItemText(i + 1, 2, plat::format_double("%g", values_[i].y));
-        SetItemText(i + 1, 3, plat::format_double("%g", values_[i].value));
+        SetItemText(i + 1, 1, FormatRoundTrip(values_[i].x));
+        SetItemText(i + 1, 2, FormatRoundTrip(values_[i].y));
+        SetItemText(i + 1, 3, FormatRoundTrip(values_[i].value));
     }
     WriteRowNumbers(1);
 }

@@ -96,6 +96,51 @@ TEST(RowEditGrid, ReadsPointsAndFormatsThem) {
     EXPECT_EQ(grid.GetFocusCell(), (plat::CellId{1, 1}));
 }
 
+// Whatever a grid shows it reads back as the same double, so opening a table
+// and pressing OK moves nothing, far from the origin too.
+TEST(RowEditGrid, ShowsEveryValueSoThatItReadsBackTheSame) {
+    const double values[][2] = {{512345.678, 4500000.123456789}, {500000.05, 4499999.95}, {0.1, 1e-300}, {-0.0, 2}};
+    std::vector<CPolyVertex> points;
+    std::vector<GridValueRecord> records;
+    for (const auto& v : values) {
+        CPolyVertex p;
+        p.x = v[0];
+        p.y = v[1];
+        points.push_back(p);
+        GridValueRecord r;
+        r.x = v[0];
+        r.y = v[1];
+        r.value = v[0] + 0.25;
+        records.push_back(r);
+    }
+    CRowEditGrid grid;
+    grid.SetPoints(points, true);
+    EXPECT_EQ(grid.GetItemText(1, 1), "512345.678");
+    EXPECT_EQ(grid.GetItemText(1, 2), "4500000.123456789");
+    std::vector<CPolyVertex> read;
+    ASSERT_TRUE(grid.GetPoints(read, false));
+    ASSERT_EQ(read.size(), points.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i].x, points[i].x) << i;
+        EXPECT_EQ(read[i].y, points[i].y) << i;
+    }
+    grid.SetPoint(0, 500000.000001, 4500000.000002);
+    ASSERT_TRUE(grid.GetPoints(read, false));
+    EXPECT_EQ(read[0].x, 500000.000001);
+    EXPECT_EQ(read[0].y, 4500000.000002);
+
+    CNumericGrid numeric;
+    numeric.SetValues(records, true);
+    std::vector<GridValueRecord> back;
+    ASSERT_TRUE(numeric.GetValues(back, false));
+    ASSERT_EQ(back.size(), records.size());
+    for (std::size_t i = 0; i < back.size(); ++i) {
+        EXPECT_EQ(back[i].x, records[i].x) << i;
+        EXPECT_EQ(back[i].y, records[i].y) << i;
+        EXPECT_EQ(back[i].value, records[i].value) << i;
+    }
+}
+
 TEST(RowEditGrid, PastesAndGrowsOnlyWhenRowsAreEditable) {
     struct Case {
         const char* name;
