@@ -3,6 +3,7 @@
 #include <system_error>
 #include <utility>
 
+#include "app/child_frame.h"
 #include "app/doc_template.h"
 #include "app/interface_doc.h"
 #include "app/interface_view.h"
@@ -13,7 +14,6 @@
 #include "framework/cad/controls/qx_menu.h"
 #include "framework/cad/document/cad_doc.h"
 #include "framework/cad/document/crash_recovery.h"
-#include "framework/cad/shell/child_frame.h"
 #include "framework/cad/shell/splash_wnd.h"
 #include "framework/cad/view/view_cad.h"
 #include "framework/core/formatting.h"
@@ -274,7 +274,7 @@ bool CQuarvelApp::InitInstance() {
     if (!make_view_) make_view_ = [] { return std::make_unique<CInterfaceView>(); };
     model_template_ = AddDocTemplate(std::make_unique<CQuarvelDocTemplate>(
         QV_IDR_MODEL, resources().string_or_empty(QV_IDR_MODEL), make_document_,
-        [] { return std::make_unique<GKT_ChildFrame>(); }, make_view_));
+        [] { return std::make_unique<CChildFrame>(); }, make_view_));
 
     if (!create_main_frame())
         return fail_start("The main window of " + std::string(ProductTitle) + " could not be made.");
