@@ -9,6 +9,7 @@
 #include "app/interface_view.h"
 #include "app/main_frame.h"
 #include "app/product_resources.h"
+#include "app/project_text_fields.h"
 #include "framework/cad/controls/do_modal.h"
 #include "framework/cad/controls/preferences_dialog.h"
 #include "framework/cad/controls/qx_menu.h"
@@ -75,6 +76,7 @@ CQuarvelApp::CQuarvelApp(const plat::RegistryStore* store) : GKT_WinApp(store) {
     ExchangeAutoLinerRemovalSetting(automatic_liner_removal_, false);
     ExchangePreferUncompressedSetting(prefer_uncompressed_, false);
     RegisterQuarvelResources(resources());
+    set_print_variables(std::make_unique<CProjectTextFields>(this));
     on_command(plat::ID_APP_ABOUT, [] {
         CDoModal::about_dialog("About Quarvel", GetVersionLabel(true), GetBuildDateTimeText(),
                                GetCopyrightText(kFirstCopyrightYear, kMakerName), QV_IDR_MAINFRAME);
