@@ -18,16 +18,17 @@
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/drawing/offscreen_buffer.h"
 #include "framework/cad/view/view_cad.h"
-#include "framework/entities/polyline_input.h"
 #include "framework/entities/view_mapper.h"
 #include "mesh/model/material_mesh.h"
 #include "mesh/model/stage_mesh.h"
 #include "model/objects/boundaries/bound_excavation.h"
 #include "model/objects/boundaries/bound_external.h"
+#include "model/objects/boundaries/tests/boundary_fixtures.h"
 #include "plat/gdi.h"
 #include "plat/image.h"
 #include "plat/registry_store.h"
 #include "plat/window.h"
+#include "platform/testing/fake_window_host.h"
 
 namespace {
 
@@ -36,36 +37,6 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 // The origin of the real-world models.
 constexpr double kX0 = 500000.0, kY0 = 4500000.0;
-
-class BenchHost : public plat::WindowHost {
-public:
-    plat::Rect client_rect() const override { return {0, 0, kWidth, kHeight}; }
-    void invalidate(const plat::Rect*, bool) override {}
-    void set_capture() override {}
-    void release_capture() override {}
-    bool has_capture() const override { return false; }
-    void set_cursor(int) override {}
-    plat::Point client_to_screen(plat::Point p) const override { return p; }
-    plat::Point screen_to_client(plat::Point p) const override { return p; }
-    void set_timer(int, int) override {}
-    void kill_timer(int) override {}
-    void request_hover() override {}
-    void set_focus() override {}
-    bool has_focus() const override { return true; }
-    bool is_top_level_active() const override { return true; }
-    void update_now() override {}
-    int track_popup_menu(const plat::Menu&, plat::Point) override { return 0; }
-};
-
-void Enter(GKT_EntityManager& manager, std::unique_ptr<CQuarvelMeshablePoly> boundary,
-           const std::vector<DPoint>& points) {
-    GKT_PolylineInput input;
-    input.set_target(std::move(boundary));
-    input.reset();
-    for (const DPoint& p : points) input.add_vertex(p);
-    input.move_rubber_vertex({points.back().x + 1, points.back().y + 1});
-    manager.add_entity(input.take_target().release(), false);
-}
 
 // The tunnel at real-world coordinates with its boundaries and both meshes:
 // every region of material 1, the opening excavated from stage 5 on.
@@ -83,8 +54,8 @@ struct MeshedModel {
         GKT_EntityManager& manager = doc->get_entity_manager();
         const double spacing = tunnel_model::SpacingForThousands(100.0);
         const tunnel_model::Tunnel tunnel = tunnel_model::Moved(tunnel_model::MakeTunnel(spacing), kX0, kY0);
-        Enter(manager, std::make_unique<CBound_External>(), tunnel.outer);
-        Enter(manager, std::make_unique<CBound_Excavation>(), tunnel.opening);
+        EnterBoundary(manager, std::make_unique<CBound_External>(), tunnel.outer);
+        EnterBoundary(manager, std::make_unique<CBound_Excavation>(), tunnel.opening);
 
         auto materials = std::make_unique<CMaterialMesh>();
         auto analysis = std::make_unique<CStageMesh>(&manager);
@@ -142,7 +113,7 @@ struct Shown {
         view.attach_host(nullptr);
     }
     MeshedModel& model;
-    BenchHost host;
+    FakeWindowHost host{plat::Size{kWidth, kHeight}};
     View view;
 };
 
