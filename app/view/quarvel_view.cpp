@@ -38,8 +38,6 @@ constexpr int kColourGreyScale = 103;
 constexpr int kFilterVertexOperation = 18;
 constexpr int kFilterWindowMode = 13;
 
-CProjectSettings* settings_of(const CQuarvelDoc& doc) { return doc.GetSettings(); }
-
 }  // namespace
 
 // The meshes' visibility before the pass.
@@ -113,7 +111,7 @@ void CQuarvelView::ApplyPiezoLineVisibility() {
     if (!doc) return;
     GKT_EntityManager& manager = doc->get_entity_manager();
     const int lines = manager.filter_list_count(kSlotPiezometricLines);
-    const CProjectSettings* settings = settings_of(*doc);
+    const CProjectSettings* settings = doc->GetSettings();
     if (lines == 0 || (settings && settings->analysis().GetStageCount() == 1)) options_.view_piezos_by_stage = false;
     if (lines == 0) {
         options_.piezometric_lines = true;
@@ -143,7 +141,7 @@ void CQuarvelView::apply_vertex_display(CQuarvelDoc& doc) {
 void CQuarvelView::prepare_pass(CQuarvelDoc& doc, MeshVisibility& kept) {
     GKT_ViewMapper& mapper = *get_mapper();
     GKT_EntityManager& manager = doc.get_entity_manager();
-    CProjectSettings* settings = settings_of(doc);
+    CProjectSettings* settings = doc.GetSettings();
 
     // The symbols are scaled by the model's box, grown on every side.
     const plat::Rect margins = GetRulerMargins();
