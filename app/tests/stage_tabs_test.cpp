@@ -186,6 +186,19 @@ TEST_F(StageTabsTest, LeavingForAnotherModelEndsTheOperationButNotForItsOwnSecon
     EXPECT_EQ(cancels, 0) << "posted: the switch settles first";
     plat::run_posted_ui_tasks();
     EXPECT_EQ(cancels, 1) << "another model's window ends it";
+
+    // A window that is no model window (as the Info Viewer's) ends it at once.
+    plat::DocTemplate* other = app->AddDocTemplate(std::make_unique<plat::DocTemplate>(
+        6010, "\nReport\nReport\n\n\n\n", [] { return std::make_unique<plat::Document>(); },
+        [] { return std::make_unique<plat::MDIChildWnd>(); }, [] { return std::make_unique<plat::View>(); }));
+    plat::run_posted_ui_tasks();
+    window(0, 0).MDIActivate();
+    plat::run_posted_ui_tasks();
+    cancels = 0;
+    ASSERT_NE(other->OpenDocumentFile(std::filesystem::path()), nullptr);
+    EXPECT_EQ(cancels, 1) << "sent, not posted";
+    plat::run_posted_ui_tasks();
+    EXPECT_EQ(cancels, 1);
 }
 
 TEST_F(StageTabsTest, TheTitleNamesTheWindowAndTheUnsavedChange) {
