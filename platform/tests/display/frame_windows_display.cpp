@@ -229,6 +229,14 @@ void TestApp::run_script() {
         pump_until([&] { return !doubled.empty(); }, 2000);
         check(doubled == std::vector<int>{0} && !chosen.empty() && chosen.back() == 0,
               "a double click on a tab chooses it and names it");
+        // Three hundred tabs: the strip scrolls to the active one and the
+        // frame keeps its width.
+        const int frame_width = host.window_rect().width();
+        for (int i = labels->tab_count(); i < 300; ++i) labels->add_label_tab("Stage " + std::to_string(i + 1));
+        labels->activate_tab(299);
+        plat::Point on_last;
+        check(pump_until([&] { return tab_screen_point(*labels, 299, on_last); }, 2000), "the last of 300 tabs shows");
+        check(host.window_rect().width() == frame_width, "the frame keeps its width");
         send_menu_command(host, plat::ID_FILE_CLOSE);
         check(pump_until([&] { return frame_->children().empty(); }, 2000), "the strip's page closes");
         check(shared.host() == nullptr, "the shared window lets go of its window");
