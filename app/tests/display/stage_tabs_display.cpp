@@ -128,6 +128,11 @@ void StageTabsApp::play() {
     pump_pending();
     check(window->GetStage() == 2, "Page Down on the last stage stays");
     check(region(*view).same_pixels(third), "and changes nothing");
+    // With Ctrl the keys step once as well, also while the strip has the focus.
+    press_key(plat::VK_PRIOR, plat::AccelEntry::FCONTROL);
+    pump_until([&] { return window->GetStage() != 2; }, 2000);
+    pump_events(200);
+    check(window->GetStage() == 1 && tabs->active_tab() == 1, "Ctrl+Page Up steps back one stage");
 
     // A right click on the first tab chooses it and opens the tabs' menu.
     plat::Point on_tab;
