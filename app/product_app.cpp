@@ -3,17 +3,18 @@
 #include <system_error>
 #include <utility>
 
+#include "app/child_frame.h"
 #include "app/doc_template.h"
 #include "app/interface_doc.h"
 #include "app/interface_view.h"
 #include "app/main_frame.h"
 #include "app/product_resources.h"
+#include "app/project_text_fields.h"
 #include "framework/cad/controls/do_modal.h"
 #include "framework/cad/controls/preferences_dialog.h"
 #include "framework/cad/controls/qx_menu.h"
 #include "framework/cad/document/cad_doc.h"
 #include "framework/cad/document/crash_recovery.h"
-#include "framework/cad/shell/child_frame.h"
 #include "framework/cad/shell/splash_wnd.h"
 #include "framework/cad/view/view_cad.h"
 #include "framework/core/formatting.h"
@@ -75,6 +76,7 @@ CQuarvelApp::CQuarvelApp(const plat::RegistryStore* store) : GKT_WinApp(store) {
     ExchangeAutoLinerRemovalSetting(automatic_liner_removal_, false);
     ExchangePreferUncompressedSetting(prefer_uncompressed_, false);
     RegisterQuarvelResources(resources());
+    set_print_variables(std::make_unique<CProjectTextFields>(this));
     on_command(plat::ID_APP_ABOUT, [] {
         CDoModal::about_dialog("About Quarvel", GetVersionLabel(true), GetBuildDateTimeText(),
                                GetCopyrightText(kFirstCopyrightYear, kMakerName), QV_IDR_MAINFRAME);
@@ -274,7 +276,7 @@ bool CQuarvelApp::InitInstance() {
     if (!make_view_) make_view_ = [] { return std::make_unique<CInterfaceView>(); };
     model_template_ = AddDocTemplate(std::make_unique<CQuarvelDocTemplate>(
         QV_IDR_MODEL, resources().string_or_empty(QV_IDR_MODEL), make_document_,
-        [] { return std::make_unique<GKT_ChildFrame>(); }, make_view_));
+        [] { return std::make_unique<CChildFrame>(); }, make_view_));
 
     if (!create_main_frame())
         return fail_start("The main window of " + std::string(ProductTitle) + " could not be made.");

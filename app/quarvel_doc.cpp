@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/child_frame.h"
 #include "app/main_frame.h"
 #include "app/product_app.h"
 #include "framework/cad/drawing/drawing_tool_list.h"
@@ -407,6 +408,11 @@ void CQuarvelDoc::finish_reading(GKT_StatusBar* bar) {
         settings_->SetHasNodalForces(stage_mesh_ && stage_mesh_->HasNodalForces());
         settings_->SetHasNodalSprings(stage_mesh_ && stage_mesh_->HasSprings());
     }
+    // Every model window shows one tab per stage read (undo follows a
+    // changed stage count).
+    const int stages = settings_ ? settings_->analysis().GetStageCount() : 1;
+    for (plat::View* view : GetViews())
+        if (auto* frame = dynamic_cast<CChildFrame*>(view->GetParentFrame())) frame->SetNumStageTabs(stages);
     if (stress_block_ && settings_) stress_block_->SetFieldStress(&settings_->loading());
     RebuildPiezoPool();
     ClearStalePiezoNumbers();

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "app/interface_view.h"
 #include "app/product_app.h"
 #include "app/quarvel_doc.h"
+#include "app/view/quarvel_view.h"
 #include "framework/cad/controls/preferences_dialog.h"
 #include "framework/cad/controls/seismic_loading_dialog.h"
 #include "framework/cad/controls/ssr_search_area_dialog.h"
@@ -23,10 +23,8 @@ int run_modal(Dialog& dialog) {
 }  // namespace
 
 void ComposeQuarvel(CQuarvelApp& app) {
-    // The model's own view comes with its library; until then the shell's
-    // layer of it draws the model's document with the framework's tools.
     app.set_model_factories([&app] { return std::make_unique<CQuarvelDoc>(app.doc_services(), &app); },
-                            [] { return std::make_unique<CInterfaceView>(); });
+                            [&app] { return std::make_unique<CQuarvelView>(&app); });
     RegisterAnalysisResources(app.resources());
 
     CQuarvelDialogs& dialogs = app.dialogs();

@@ -14,13 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include "app/child_frame.h"
 #include "app/interface_doc.h"
-#include "app/interface_view.h"
+#include "app/main_frame.h"
 #include "app/model_interfaces.h"
 #include "app/product_app.h"
 #include "app/program/compose.h"
 #include "app/quarvel_doc.h"
 #include "app/product_resources.h"
+#include "app/view/quarvel_view.h"
 #include "app/tests/program_fixture.h"
 #include "framework/cad/controls/do_modal.h"
 #include "framework/cad/controls/preferences_dialog.h"
@@ -89,9 +91,10 @@ protected:
             EXPECT_TRUE(app->InitInstance());
             EXPECT_EQ(runner.pending_scripts(), 0u) << "the Getting Started screen showed";
         }
-        // A world window of 80 by 60 over the view's 800 by 600 pixels.
-        view().get_mapper()->set_world_origin(0.0, 60.0);
-        view().get_mapper()->set_world_size(80.0, 60.0);
+        // A tenth of a unit per pixel: the view has 800 by 576 pixels below
+        // the 24 of the stage tabs.
+        view().get_mapper()->set_world_origin(0.0, 57.6);
+        view().get_mapper()->set_world_size(80.0, 57.6);
         return *app;
     }
     void restart() {
@@ -102,6 +105,7 @@ protected:
     GKT_ViewCAD& view() const { return *dynamic_cast<GKT_ViewCAD*>(doc().GetViews().at(0)); }
     GKT_EntityManager& manager() const { return doc().get_entity_manager(); }
     FakeFrameHost& host() { return *toolkit.frames().at(0); }
+    CMainFrame& host_frame() const { return *dynamic_cast<CMainFrame*>(app->main_window()); }
     std::vector<std::string> box_texts() const {
         std::vector<std::string> texts;
         for (const auto& box : boxes.boxes()) texts.push_back(box.text);
@@ -132,6 +136,16 @@ TEST_F(CompositionTest, EveryReplaceableHandlerIsTheProgramsOwn) {
          [&] { return holds(app->update_checker().state().open_address, OpenWebAddress); }},
         {"menus and context menus: the program's resources",
          [&] { return QXMenu::GetResourceChain() == &app->resources(); }},
+        {"window tabs: the model window's icon",
+         [&] {
+             auto* frame = dynamic_cast<CChildFrame*>(view().GetParentFrame());
+             CMDITabBar* bar = host_frame().get_tabs_manager().bar();
+             if (!frame || !bar) return false;
+             host_frame().get_tabs_manager().Update();
+             for (const auto& window : bar->tab_ctrl().windows())
+                 if (window.child == frame) return window.icon.same_pixels(frame->tab_icon());
+             return false;
+         }},
         {"entities: context pop-ups by name (menu-text loader)",
          [] {
              CEnt_StressBlock block;
@@ -158,7 +172,6 @@ TEST_F(CompositionTest, EveryReplaceableHandlerIsTheProgramsOwn) {
     // - colour chooser of the grid dialog (the colour dialog of the controls)
     // - help topic of each dialog id (the main frame's topic table)
     // - text editor of Open Files in Editor (nothing sets it yet)
-    // - MDI tab icons of the document windows (the model's child frame)
 }
 
 // What main() composes: the model's classes and the dialogs the libraries
@@ -175,12 +188,12 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     const plat::View* view = doc().GetViews().at(0);
     const GKT_PrintSettings& print_settings = app->get_print_settings();
     const Entry entries[] = {
-        // The shell's layer of the model's view serves until the model's own
-        // view comes. The model's analysis report awaits the report library;
-        // the framework's report serves in the Info Viewer meanwhile.
+        // The model's analysis report awaits the report library; the
+        // framework's report serves in the Info Viewer meanwhile.
         {"model document: the model's own", dynamic_cast<CQuarvelDoc*>(&doc()) != nullptr, true},
-        {"model view: the shell's interface view", dynamic_cast<const CInterfaceView*>(view) != nullptr, true},
-        {"model view: the model's own (awaited)", dynamic_cast<const CQuarvelViewLink*>(view) != nullptr, false},
+        {"model view: the model's own", dynamic_cast<const CQuarvelView*>(view) != nullptr, true},
+        {"model window: the stage tabs' child frame", dynamic_cast<const CChildFrame*>(view->GetParentFrame()) != nullptr,
+         true},
         {"services: Preferences", bool(d.services.preferences), true},
         {"services: seismic loading (its command comes with the model view)", bool(d.services.seismic_loading), true},
         {"services: search area (its command comes with the model view)", bool(d.services.search_area), true},

@@ -41,9 +41,42 @@ plat::TabWindowHost* FakeChildHost::create_tab_window(unsigned id) {
 }
 
 plat::WindowHost* FakeTabWindow::add_tab(const std::string& label, plat::Wnd& view, unsigned id) {
-    // Tabs along the top take 24 pixels of the page.
-    tabs_.push_back({label, id, &view, std::make_unique<FakeWindowHost>(plat::Size{client_.cx, client_.cy - 24})});
+    tabs_.push_back(
+        {label, id, &view, std::make_unique<FakeWindowHost>(plat::Size{client_.cx, client_.cy - kStripHeight})});
     return tabs_.back().host.get();
+}
+
+plat::WindowHost* FakeTabWindow::set_shared_view(plat::Wnd& view, unsigned id) {
+    if (!shared_) {
+        // Mouse and keys sent to the host reach the view.
+        shared_ = std::make_unique<FakeWindowHost>(plat::Size{client_.cx, client_.cy - kStripHeight}, &view);
+        shared_id_ = id;
+    }
+    return shared_.get();
+}
+
+void FakeTabWindow::add_label_tab(const std::string& label) { tabs_.push_back({label, 0, nullptr, nullptr}); }
+
+void FakeTabWindow::remove_last_tab() {
+    if (tabs_.empty()) return;
+    tabs_.pop_back();
+    if (active_ >= tab_count()) active_ = tab_count() - 1;
+}
+
+std::string FakeTabWindow::tab_label(int index) const {
+    return index >= 0 && index < tab_count() ? tabs_[std::size_t(index)].label : std::string();
+}
+
+void FakeTabWindow::set_tab_label(int index, const std::string& label) {
+    if (index < 0 || index >= tab_count() || tabs_[std::size_t(index)].label == label) return;
+    tabs_[std::size_t(index)].label = label;
+    ++relabels_;
+}
+
+std::vector<std::string> FakeTabWindow::labels() const {
+    std::vector<std::string> all;
+    for (const Tab& tab : tabs_) all.push_back(tab.label);
+    return all;
 }
 
 void FakeTabWindow::activate_tab(int index) {
@@ -54,6 +87,16 @@ void FakeTabWindow::click_tab(int index) {
     if (index < 0 || index >= tab_count()) return;
     active_ = index;
     if (listener_) listener_(index);
+}
+
+void FakeTabWindow::double_click_tab(int index) {
+    if (index < 0 || index >= tab_count()) return;
+    click_tab(index);
+    if (double_click_) double_click_(index);
+}
+
+void FakeTabWindow::right_click(int index, plat::Point screen) {
+    if (right_click_) right_click_(index >= 0 && index < tab_count() ? index : -1, screen);
 }
 
 FakeWindowHost* FakeChildHost::view_window(const plat::Wnd& view) const {

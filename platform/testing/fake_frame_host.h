@@ -24,32 +24,61 @@
 // Tabs that record what was asked and play the user's tab clicks.
 class FakeTabWindow : public plat::TabWindowHost {
 public:
+    // Tabs along the top take this many pixels of the page.
+    static constexpr int kStripHeight = 24;
+
     struct Tab {
         std::string label;
         unsigned id = 0;
-        plat::Wnd* view = nullptr;
+        plat::Wnd* view = nullptr;  // null: the tab shows the shared view
         std::unique_ptr<FakeWindowHost> host;
     };
 
     explicit FakeTabWindow(unsigned id, plat::Size client) : id_(id), client_(client) {}
 
     plat::WindowHost* add_tab(const std::string& label, plat::Wnd& view, unsigned id) override;
+    plat::WindowHost* set_shared_view(plat::Wnd& view, unsigned id) override;
+    void add_label_tab(const std::string& label) override;
+    void remove_last_tab() override;
     int tab_count() const override { return static_cast<int>(tabs_.size()); }
+    std::string tab_label(int index) const override;
+    void set_tab_label(int index, const std::string& label) override;
     int active_tab() const override { return active_; }
     void activate_tab(int index) override;
+    void focus_strip() override { ++strip_focused_; }
     void set_tab_activated(std::function<void(int)> listener) override { listener_ = std::move(listener); }
+    void set_tab_double_clicked(std::function<void(int)> listener) override { double_click_ = std::move(listener); }
+    void set_tab_right_clicked(std::function<void(int, plat::Point)> listener) override {
+        right_click_ = std::move(listener);
+    }
 
     unsigned id() const { return id_; }
     const std::vector<Tab>& tabs() const { return tabs_; }
+    std::vector<std::string> labels() const;
+    // Null until set_shared_view.
+    FakeWindowHost* shared_view() const { return shared_.get(); }
+    unsigned shared_view_id() const { return shared_id_; }
+    int strip_focused() const { return strip_focused_; }
+    // The label of a tab changed this often (set_tab_label with a new text).
+    int relabels() const { return relabels_; }
     // The user clicks a tab: it becomes active and the listener hears it.
     void click_tab(int index);
+    void double_click_tab(int index);
+    // index -1: the strip beside the tabs.
+    void right_click(int index, plat::Point screen);
 
 private:
     unsigned id_;
     plat::Size client_;
     std::vector<Tab> tabs_;
+    std::unique_ptr<FakeWindowHost> shared_;
+    unsigned shared_id_ = 0;
     int active_ = -1;
+    int strip_focused_ = 0;
+    int relabels_ = 0;
     std::function<void(int)> listener_;
+    std::function<void(int)> double_click_;
+    std::function<void(int, plat::Point)> right_click_;
 };
 
 // The window of a view: a fake window host that never detaches the view

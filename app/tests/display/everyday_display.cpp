@@ -163,11 +163,10 @@ private:
     void long_name_asks_in_a_box_that_fits();
     void axes_need_a_box();
     void zoom_in_to_the_end();
-    // Keys pressed once ready answers true, while the next call holds the
-    // loop (a pop-up menu, a message box).
-    void keys_when(std::function<bool()> ready, std::vector<int> keys);
-    // Keys that reach the pop-up menu the next call opens.
-    void keys_for_next_menu(std::vector<int> keys) { keys_when(popup_menu_open, std::move(keys)); }
+    void keys_when(std::function<bool()> ready, std::vector<int> keys) {
+        shell_script::keys_when(std::move(ready), std::move(keys));
+    }
+    void keys_for_next_menu(std::vector<int> keys) { shell_script::keys_for_next_menu(std::move(keys)); }
     std::size_t child_count() const { return frame_->children().size(); }
 };
 
@@ -185,23 +184,6 @@ void EverydayApp::draw_line(double height) {
           "two clicks make a line");
     press_key(plat::VK_ESCAPE);
     pump_pending();
-}
-
-// What comes next holds the event loop, so a watcher asks the loop every few
-// milliseconds whether it is ready yet.
-void EverydayApp::keys_when(std::function<bool()> ready, std::vector<int> keys) {
-    auto pressed = std::make_shared<std::atomic<bool>>(false);
-    std::thread([pressed, ready = std::move(ready), keys = std::move(keys)] {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!*pressed && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            plat::post_to_ui([pressed, ready, keys] {
-                if (*pressed || !ready()) return;
-                *pressed = true;
-                for (const int key : keys) press_key(key);
-            });
-        }
-    }).detach();
 }
 
 // Save As into a folder that cannot be written, and Replace onto a file that

@@ -170,13 +170,21 @@ void FirstMinuteApp::draw_undo_redo(const char* where) {
     check(view && doc, "a drawing is active");
     if (!view || !doc) return;
     const plat::Rect area = shell_script::screen_rect(*view);
-    // Each drawing's line lies apart from those drawn before in the same drawing.
-    const int shift = 40 * lines_drawn_++;
-    const plat::Point from{area.left + area.width() / 3, area.top + area.height() / 3 + shift};
-    const plat::Point to{area.left + area.width() * 2 / 3, area.top + area.height() / 3 + shift + 80};
-    // A box around the middle of the line, clear of grips at its ends.
-    const plat::Point mid{(from.x + to.x) / 2, (from.y + to.y) / 2};
-    const plat::Rect around{mid.x - 20, mid.y - 20, mid.x + 20, mid.y + 20};
+    // Each drawing's line lies apart from those drawn before in the same
+    // drawing, where the view shows nothing yet (a new window shows the
+    // whole drawing zoomed to its own size).
+    plat::Point from, to;
+    plat::Rect around;
+    for (int tries = 0; tries < 6; ++tries) {
+        const int shift = 40 * lines_drawn_++;
+        from = {area.left + area.width() / 3, area.top + area.height() / 3 + shift};
+        to = {area.left + area.width() * 2 / 3, area.top + area.height() / 3 + shift + 80};
+        // A box around the middle of the line, clear of grips at its ends.
+        const plat::Point mid{(from.x + to.x) / 2, (from.y + to.y) / 2};
+        around = {mid.x - 20, mid.y - 20, mid.x + 20, mid.y + 20};
+        const plat::Image shown = shell_script::settled_screen(around);
+        if (shell_script::count_dark(shown, shown.bounds()) == 0) break;
+    }
 
     // The status bar follows the mouse from its first move.
     const int pane = frame_->get_status_bar().coordinates_pane();

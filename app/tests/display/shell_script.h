@@ -9,12 +9,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/main_frame.h"
@@ -145,6 +148,27 @@ inline void click(plat::Point at) {
     plat::wx::press_left();
     plat::wx::release_left();
 }
+
+// Keys pressed once ready answers true, while the next call holds the loop
+// (a pop-up menu, a message box): a watcher asks the loop every few
+// milliseconds whether it is ready yet.
+inline void keys_when(std::function<bool()> ready, std::vector<int> keys) {
+    auto pressed = std::make_shared<std::atomic<bool>>(false);
+    std::thread([pressed, ready = std::move(ready), keys = std::move(keys)] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!*pressed && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            plat::post_to_ui([pressed, ready, keys] {
+                if (*pressed || !ready()) return;
+                *pressed = true;
+                for (const int key : keys) plat::wx::press_key(key);
+            });
+        }
+    }).detach();
+}
+
+// Keys that reach the pop-up menu the next call opens.
+inline void keys_for_next_menu(std::vector<int> keys) { keys_when(plat::wx::popup_menu_open, std::move(keys)); }
 
 // A home of its own while it lives: settings, snapshots, locks and the
 // desktop's files of this run only, which the programs it starts inherit.

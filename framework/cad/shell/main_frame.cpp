@@ -9,6 +9,7 @@
 #include "framework/cad/document/cad_doc.h"
 #include "framework/cad/interaction/event.h"
 #include "framework/cad/interaction/state_machine.h"
+#include "framework/cad/shell/child_frame.h"
 #include "framework/cad/shell/framework_resources.h"
 #include "framework/cad/shell/framework_services.h"
 #include "framework/cad/view/app_services.h"
@@ -264,7 +265,12 @@ bool GKT_MainFrame::create_status_bar(const std::vector<unsigned>& indicators) {
 }
 
 void GKT_MainFrame::create_tab_bar() {
-    tabs_.Init(app() ? app()->registry_store() : nullptr, registry_key(5), this, this, kTabStyle);
+    // A window tab shows the icon its child frame gives.
+    const CMDIWindowIcon icon = [](plat::MDIChildWnd& child) {
+        const auto* frame = dynamic_cast<const GKT_ChildFrame*>(&child);
+        return frame ? frame->tab_icon() : plat::Image();
+    };
+    tabs_.Init(app() ? app()->registry_store() : nullptr, registry_key(5), this, this, kTabStyle, icon);
     const bool shown = tabs_.IsShown();
     tabs_.Show(true);
     tabs_.Show(shown);

@@ -189,6 +189,8 @@ public:
     GKT_StatusBar& get_status_bar() { return status_bar_; }
     GKT_ToolBarManager& get_toolbar_manager() { return toolbars_; }
     CMDITabsManager& get_tabs_manager() { return tabs_; }
+    // Empty once the frame is gone: work posted for later asks it first.
+    std::weak_ptr<GKT_MainFrame*> lifetime() const { return alive_; }
     // Null while the undo list is closed.
     GKT_UndoListPopup* undo_list_popup() const { return undo_popup_; }
     // The active CAD view and document of this frame.

@@ -65,6 +65,12 @@ fs::path program_path() {
 
 fs::path GKT_WinApp::program_file() { return program_path(); }
 
+void GKT_WinApp::set_print_variables(std::unique_ptr<GKT_PrintVariables> variables) {
+    if (!variables) return;
+    variables->set_active_document([this]() -> const plat::Document* { return ActiveGktDocOf(main_window()); });
+    print_variables_ = std::move(variables);
+}
+
 GKT_WinApp::MainAppPublisher GKT_WinApp::set_main_app_publisher(MainAppPublisher publisher) {
     return std::exchange(main_app_publisher(), std::move(publisher));
 }
@@ -74,6 +80,7 @@ GKT_WinApp::GKT_WinApp(const plat::RegistryStore* store) : mru_(*this) {
     set_registry_root("GKT");
     print_settings_.set_printer(&printer_);
     print_preview_.install(print_settings_);
+    set_print_variables(std::make_unique<GKT_PrintVariables>());
     on_command(plat::ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
     on_command(plat::ID_FILE_PAGE_SETUP, [this] { OnFilePrintSetup(); });
 

@@ -12,6 +12,7 @@
 #include "framework/cad/document/crash_recovery.h"
 #include "framework/cad/document/undo_manager.h"
 #include "framework/cad/print/print_settings.h"
+#include "framework/cad/print/print_variables.h"
 #include "framework/cad/shell/print_preview.h"
 #include "framework/cad/view/app_services.h"
 #include "plat/dialog.h"
@@ -98,6 +99,10 @@ public:
     std::string get_product_string(int index) const override;
     GKT_PrintSettings& get_print_settings() override { return print_settings_; }
     GKT_PrintPreview& print_preview() { return print_preview_; }
+    // The "$" variables that printed headers and footers expand; the file
+    // variables name the main window's active document.
+    GKT_PrintVariables& get_print_variables() { return *print_variables_; }
+    void set_print_variables(std::unique_ptr<GKT_PrintVariables> variables);
     plat::PageSetup& printer() { return printer_; }
     // Print Setup (57606, and Page Setup 57605 from the preview): the
     // printer's paper and orientation; the preview shows them at once.
@@ -175,6 +180,7 @@ private:
     std::vector<std::string> args_;
     plat::CommandLineInfo cmd_info_;
     GKT_PrintSettings print_settings_;
+    std::unique_ptr<GKT_PrintVariables> print_variables_;
     // The paper and orientation of print jobs and previews (Print Setup).
     plat::PageSetup printer_;
     // Serves the print previews of every view, with the application's printer.

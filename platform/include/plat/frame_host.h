@@ -206,18 +206,38 @@ public:
 };
 
 // A notebook inside a child frame's page: tabs along one edge, each holding
-// the window of a view.
+// the window of a view (add_tab), or a strip of tabs over one window that
+// all of them show (set_shared_view, add_label_tab).
 class TabWindowHost {
 public:
     virtual ~TabWindowHost() = default;
     // A new last tab; its window is owned by the tab window. Null on failure.
     virtual WindowHost* add_tab(const std::string& label, Wnd& view, unsigned id) = 0;
+    // The window below the strip that every label tab shows; owned by the tab
+    // window. Null on failure; a second call answers the first window.
+    virtual WindowHost* set_shared_view(Wnd& view, unsigned id) = 0;
+    // A new last tab over the shared window, not activated.
+    virtual void add_label_tab(const std::string& label) = 0;
+    // The last tab goes; the active tab moves to the new last one when it
+    // was the last (not reported).
+    virtual void remove_last_tab() = 0;
     virtual int tab_count() const = 0;
+    // Empty for an index without a tab.
+    virtual std::string tab_label(int index) const = 0;
+    virtual void set_tab_label(int index, const std::string& label) = 0;
     // -1 when there is no tab.
     virtual int active_tab() const = 0;
+    // Not reported to the tab-activated listener.
     virtual void activate_tab(int index) = 0;
+    // The strip takes the keyboard focus.
+    virtual void focus_strip() = 0;
     // Called with the tab's index when the user chooses a tab; empty: nobody hears.
     virtual void set_tab_activated(std::function<void(int index)> listener) = 0;
+    // A double click on a tab, with its index.
+    virtual void set_tab_double_clicked(std::function<void(int index)> listener) = 0;
+    // The right button goes down on the strip: the tab under the pointer (-1
+    // when none) and the pointer in screen coordinates.
+    virtual void set_tab_right_clicked(std::function<void(int index, Point screen)> listener) = 0;
 };
 
 // A child frame's page in the notebook of its MDI frame.

@@ -28,11 +28,18 @@ Rect rect_of(const wxRect& r) { return {r.x, r.y, r.x + r.width, r.y + r.height}
 
 }  // namespace
 
-// A notebook filling a child page; its page changes by the user go to the listener.
+// A notebook filling a child page; its page changes by the user go to the
+// listener. With a shared view the notebook is only the strip of tabs: its
+// pages are empty and the view fills the page below it.
 class WxTabWindow : public TabWindowHost {
 public:
-    explicit WxTabWindow(wxWindow* parent) : book_(new wxNotebook(parent, wxID_ANY)) {
+    WxTabWindow(wxWindow* parent, wxSizer* sizer)
+        : parent_(parent), sizer_(sizer), book_(new wxNotebook(parent, wxID_ANY)) {
         book_->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &WxTabWindow::on_changed, this);
+        book_->Bind(wxEVT_LEFT_DCLICK, &WxTabWindow::on_double_click, this);
+        book_->Bind(wxEVT_RIGHT_DOWN, &WxTabWindow::on_right_down, this);
+        sizer_->Add(book_, 1, wxEXPAND);
+        parent_->Layout();
     }
 
     wxNotebook* book() const { return book_; }
@@ -50,7 +57,46 @@ public:
         pages_.push_back(host);
         return host;
     }
+    WindowHost* set_shared_view(Wnd& view, unsigned) override {
+        if (shared_) return shared_;
+        shared_ = new WxWindowHost(parent_, view);
+        // The strip keeps its own height; the view takes the rest.
+        sizer_->GetItem(book_)->SetProportion(0);
+        sizer_->Add(shared_, 1, wxEXPAND);
+        parent_->Layout();
+        return shared_;
+    }
+    void add_label_tab(const std::string& label) override {
+        auto* page = new wxPanel(book_, wxID_ANY, wxDefaultPosition, wxSize(1, 1));
+        page->SetMinSize(wxSize(1, 1));
+        quiet_ = true;
+        book_->AddPage(page, wx_text(label), false);
+        quiet_ = false;
+        parent_->Layout();
+    }
+    void remove_last_tab() override {
+        const int count = tab_count();
+        if (count == 0) return;
+        auto* page = book_->GetPage(size_t(count - 1));
+        const auto it = std::find(pages_.begin(), pages_.end(), page);
+        if (it != pages_.end()) {
+            (*it)->detach();
+            pages_.erase(it);
+        }
+        quiet_ = true;
+        book_->DeletePage(size_t(count - 1));
+        quiet_ = false;
+    }
     int tab_count() const override { return int(book_->GetPageCount()); }
+    std::string tab_label(int index) const override {
+        if (index < 0 || index >= tab_count()) return std::string();
+        return utf8(book_->GetPageText(size_t(index)));
+    }
+    void set_tab_label(int index, const std::string& label) override {
+        if (index < 0 || index >= tab_count()) return;
+        const wxString text = wx_text(label);
+        if (book_->GetPageText(size_t(index)) != text) book_->SetPageText(size_t(index), text);
+    }
     int active_tab() const override { return book_->GetSelection(); }
     void activate_tab(int index) override {
         if (index < 0 || index >= tab_count()) return;
@@ -58,13 +104,23 @@ public:
         book_->ChangeSelection(size_t(index));
         quiet_ = false;
     }
+    void focus_strip() override { book_->SetFocus(); }
     void set_tab_activated(std::function<void(int)> listener) override { listener_ = std::move(listener); }
+    void set_tab_double_clicked(std::function<void(int)> listener) override { double_click_ = std::move(listener); }
+    void set_tab_right_clicked(std::function<void(int, Point)> listener) override {
+        right_click_ = std::move(listener);
+    }
 
     // The notebook goes later than this object: it must not call back.
     void release() {
         listener_ = nullptr;
+        double_click_ = nullptr;
+        right_click_ = nullptr;
         book_->Unbind(wxEVT_NOTEBOOK_PAGE_CHANGED, &WxTabWindow::on_changed, this);
+        book_->Unbind(wxEVT_LEFT_DCLICK, &WxTabWindow::on_double_click, this);
+        book_->Unbind(wxEVT_RIGHT_DOWN, &WxTabWindow::on_right_down, this);
         for (WxWindowHost* page : pages_) page->detach();
+        if (shared_) shared_->detach();
     }
 
     bool choose(int index) {
@@ -72,16 +128,48 @@ public:
         book_->SetSelection(size_t(index));
         return true;
     }
+    // A point inside the tab's label, in screen coordinates; false when the
+    // tab is not on screen.
+    bool tab_point(int index, Point& screen) const {
+        const wxSize size = book_->GetClientSize();
+        for (int y = 2; y < size.y; y += 2)
+            for (int x = 2; x < size.x; x += 2)
+                if (book_->HitTest(wxPoint(x, y)) == index) {
+                    // Inward of the label's first edge.
+                    const wxPoint at = book_->ClientToScreen(wxPoint(x + 6, y + 4));
+                    screen = {at.x, at.y};
+                    return true;
+                }
+        return false;
+    }
 
 private:
     void on_changed(wxBookCtrlEvent& e) {
         e.Skip();
         if (!quiet_ && listener_ && e.GetEventObject() == book_) listener_(e.GetSelection());
     }
+    void on_double_click(wxMouseEvent& e) {
+        e.Skip();
+        const int index = book_->HitTest(e.GetPosition());
+        if (index != wxNOT_FOUND && double_click_) double_click_(index);
+    }
+    void on_right_down(wxMouseEvent& e) {
+        const int index = book_->HitTest(e.GetPosition());
+        const wxPoint at = book_->ClientToScreen(e.GetPosition());
+        if (right_click_)
+            right_click_(index == wxNOT_FOUND ? -1 : index, Point{at.x, at.y});
+        else
+            e.Skip();
+    }
 
+    wxWindow* parent_;
+    wxSizer* sizer_;
     wxNotebook* book_;
+    WxWindowHost* shared_ = nullptr;
     std::vector<WxWindowHost*> pages_;
     std::function<void(int)> listener_;
+    std::function<void(int)> double_click_;
+    std::function<void(int, Point)> right_click_;
     bool quiet_ = false;
 };
 
@@ -120,11 +208,7 @@ public:
         page_->Layout();
     }
     TabWindowHost* create_tab_window(unsigned) override {
-        if (!tabs_) {
-            tabs_ = std::make_unique<WxTabWindow>(page_);
-            sizer_->Add(tabs_->book(), 1, wxEXPAND);
-            page_->Layout();
-        }
+        if (!tabs_) tabs_ = std::make_unique<WxTabWindow>(page_, sizer_);
         return tabs_.get();
     }
 
@@ -848,6 +932,11 @@ Size WxFrameHost::icon_size() const {
 bool choose_tab(TabWindowHost& tabs, int index) {
     auto* ours = dynamic_cast<WxTabWindow*>(&tabs);
     return ours && ours->choose(index);
+}
+
+bool tab_point_on_screen(const TabWindowHost& tabs, int index, Point& screen) {
+    const auto* ours = dynamic_cast<const WxTabWindow*>(&tabs);
+    return ours && ours->tab_point(index, screen);
 }
 
 WxToolkit::~WxToolkit() = default;

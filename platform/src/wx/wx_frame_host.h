@@ -183,6 +183,7 @@ private:
 // Chooses a tab of a tab window as the user's click does (the listener
 // hears it); false when tabs is none of ours or has no such tab.
 bool choose_tab(TabWindowHost& tabs, int index);
+bool tab_point_on_screen(const TabWindowHost& tabs, int index, Point& screen);
 
 class WxToolkit : public Toolkit {
 public:

@@ -103,6 +103,10 @@ std::string status_text(const FrameHost& frame, int pane) {
 
 bool click_tab(TabWindowHost& tabs, int index) { return choose_tab(tabs, index); }
 
+bool tab_screen_point(const TabWindowHost& tabs, int index, Point& screen) {
+    return tab_point_on_screen(tabs, index, screen);
+}
+
 void move_frame_on_server(FrameHost& frame, Point by) {
     WxFrameHost* host = wx_frame(frame);
     if (!host) return;

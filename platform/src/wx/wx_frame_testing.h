@@ -48,5 +48,8 @@ void move_frame_on_server(FrameHost& frame, Point by);
 
 // The user clicks the tab of a tab window that the wx frame host made.
 bool click_tab(TabWindowHost& tabs, int index);
+// A point on the tab's label in screen coordinates, for the mouse to go to;
+// false when the tab is not on screen.
+bool tab_screen_point(const TabWindowHost& tabs, int index, Point& screen);
 
 }  // namespace plat::wx

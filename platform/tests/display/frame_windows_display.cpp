@@ -191,6 +191,58 @@ void TestApp::run_script() {
     }
     pump_events(200);
 
+    // A strip of label tabs over one shared window: labels, removal from the
+    // end, and the user's double and right clicks on a tab.
+    OnFileNew();
+    pump_until([&] { return frame_->MDIGetActive() != nullptr; }, 2000);
+    plat::ChildHost* strip_page = frame_->MDIGetActive() ? frame_->MDIGetActive()->child_host() : nullptr;
+    plat::TabWindowHost* labels = strip_page ? strip_page->create_tab_window(1) : nullptr;
+    check(labels != nullptr, "the label tabs' window is made");
+    if (labels) {
+        SolidWnd shared(kTabColour);
+        check(labels->set_shared_view(shared, 2) != nullptr, "the shared window is made");
+        for (const char* label : {"Stage 1", "Stage 2", "Stage 3"}) labels->add_label_tab(label);
+        labels->set_tab_label(1, "2. Excavate");
+        labels->remove_last_tab();
+        check(labels->tab_count() == 2 && labels->tab_label(1) == "2. Excavate" && labels->tab_label(2).empty(),
+              "labels are set and the last tab goes");
+        std::vector<int> chosen, doubled, right;
+        labels->set_tab_activated([&chosen](int index) { chosen.push_back(index); });
+        labels->set_tab_double_clicked([&doubled](int index) { doubled.push_back(index); });
+        labels->set_tab_right_clicked([&right](int index, plat::Point) { right.push_back(index); });
+        labels->activate_tab(1);
+        check(labels->active_tab() == 1 && chosen.empty(), "the program's activation is not reported");
+        check(pump_until([&] { return shared.paints > 0; }, 2000), "the shared window is painted");
+        pump_events(100);
+        check(shows(centre_on_screen(shared), kTabColour), "the shared window fills the page below the strip");
+        plat::Point on_first;
+        check(tab_screen_point(*labels, 0, on_first), "the first tab is on screen");
+        check(on_first.y < centre_on_screen(shared).y, "the strip lies above the shared window");
+        move_mouse(on_first);
+        click_right();
+        pump_until([&] { return !right.empty(); }, 2000);
+        check(right == std::vector<int>{0}, "a right click on a tab names it");
+        press_left();
+        release_left();
+        press_left();
+        release_left();
+        pump_until([&] { return !doubled.empty(); }, 2000);
+        check(doubled == std::vector<int>{0} && !chosen.empty() && chosen.back() == 0,
+              "a double click on a tab chooses it and names it");
+        // Three hundred tabs: the strip scrolls to the active one and the
+        // frame keeps its width.
+        const int frame_width = host.window_rect().width();
+        for (int i = labels->tab_count(); i < 300; ++i) labels->add_label_tab("Stage " + std::to_string(i + 1));
+        labels->activate_tab(299);
+        plat::Point on_last;
+        check(pump_until([&] { return tab_screen_point(*labels, 299, on_last); }, 2000), "the last of 300 tabs shows");
+        check(host.window_rect().width() == frame_width, "the frame keeps its width");
+        send_menu_command(host, plat::ID_FILE_CLOSE);
+        check(pump_until([&] { return frame_->children().empty(); }, 2000), "the strip's page closes");
+        check(shared.host() == nullptr, "the shared window lets go of its window");
+    }
+    pump_events(200);
+
     // A pop-up window is painted where it was asked for, and goes. It lies
     // beside the frame: under Xvfb without a window manager a top-level
     // window over another one stayed black.

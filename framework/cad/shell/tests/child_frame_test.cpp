@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,57 @@ TEST_F(ChildFrameTest, ChosenTabsReachTheListenerOnlyWhenOneIsSet) {
     frame->tab_window().set_listener(nullptr);
     tabs->click_tab(0);
     EXPECT_EQ(listener.heard, std::vector<int>{0});
+}
+
+// A frame whose tabs all show its one view.
+class SharedTabsFrame : public GKT_ChildFrame {
+public:
+    bool OnCreateClient(plat::CreateContext* context) override {
+        return context && CreateSharedTabView(*context, "Stage 1") != nullptr;
+    }
+};
+
+struct AllClicks : GKT_TabListener {
+    void on_tab_activated(int index) override { heard.push_back("chosen " + std::to_string(index)); }
+    void on_tab_double_clicked(int index) override { heard.push_back("double " + std::to_string(index)); }
+    void on_tab_right_clicked(int index, plat::Point at) override {
+        heard.push_back("right " + std::to_string(index) + " at " + std::to_string(at.x));
+    }
+    std::vector<std::string> heard;
+};
+
+TEST_F(ChildFrameTest, SharedTabsShowTheOneViewBelowTheStripAndReportEveryClick) {
+    plat::DocTemplate* shared = app.AddDocTemplate(std::make_unique<plat::DocTemplate>(
+        6003, kModelDocString, [this] { return std::make_unique<GKT_Doc>(app.doc_services()); },
+        [] { return std::make_unique<SharedTabsFrame>(); }, [] { return std::make_unique<plat::View>(); }));
+    plat::Document* doc = shared->OpenDocumentFile(fs::path());
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->GetViews().size(), 1u);
+    plat::View* view = doc->GetViews().front();
+    auto* frame = dynamic_cast<SharedTabsFrame*>(view->GetParentFrame());
+    ASSERT_NE(frame, nullptr);
+    FakeTabWindow* tabs = page(frame)->tab_window();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->labels(), std::vector<std::string>{"Stage 1"});
+    EXPECT_EQ(tabs->active_tab(), 0);
+    EXPECT_EQ(view->host(), tabs->shared_view());
+    EXPECT_EQ(tabs->shared_view_id(), plat::AFX_IDW_PANE_FIRST + 1);
+    EXPECT_EQ(page(frame)->view_window(*view), nullptr);
+
+    tabs->add_label_tab("Stage 2");
+    AllClicks listener;
+    frame->tab_window().set_listener(&listener);
+    tabs->click_tab(1);
+    tabs->double_click_tab(0);
+    tabs->right_click(1, {40, 5});
+    tabs->right_click(7, {90, 5});
+    EXPECT_EQ(listener.heard, (std::vector<std::string>{"chosen 1", "chosen 0", "double 0", "right 1 at 40",
+                                                        "right -1 at 90"}));
+    frame->tab_window().set_listener(nullptr);
+    tabs->right_click(0, {40, 5});
+    EXPECT_EQ(listener.heard.size(), 5u);
+    doc->OnCloseDocument();
+    app.delete_closed();
 }
 
 TEST_F(ChildFrameTest, ActivationRepaintsTheMainWindow) {

@@ -1,0 +1,314 @@
+#include "app/view/quarvel_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/child_frame.h"
+#include "app/main_frame.h"
+#include "app/product_app.h"
+#include "app/product_resources.h"
+#include "app/quarvel_doc.h"
+#include "framework/cad/drawing/entity_manager.h"
+#include "framework/cad/print/print_settings.h"
+#include "framework/cad/view/app_services.h"
+#include "framework/entities/entity.h"
+#include "framework/entities/polyline_input.h"
+#include "framework/entities/poly_line.h"
+#include "framework/entities/view_mapper.h"
+#include "mesh/model/material_mesh.h"
+#include "mesh/model/stage_mesh.h"
+#include "model/objects/groundwater/piezometric_line.h"
+#include "model/objects/groundwater/water_pressure_grid.h"
+#include "model/objects/settings/field_stress_painter.h"
+#include "model/objects/settings/model_kinds.h"
+#include "model/objects/settings/project_settings.h"
+#include "model/objects/tools/ruler.h"
+#include "plat/command.h"
+#include "plat/gdi.h"
+
+namespace {
+
+// The boundaries whose vertex markers follow "Show Boundary Vertices".
+constexpr int kVertexBoundaryTypes[] = {kTypeExternal, kTypeExcavation,          kTypeMaterial,       kTypeStage,
+                                        kTypeJoint,    kTypeStructuralInterface, kTypePiezometricLine};
+// The mapper's colour modes.
+constexpr int kColourNormal = 101;
+constexpr int kColourGreyScale = 103;
+// The pick filters' vertex operation and the window mode of the first two.
+constexpr int kFilterVertexOperation = 18;
+constexpr int kFilterWindowMode = 13;
+
+}  // namespace
+
+// The meshes' visibility before the pass.
+struct CQuarvelView::MeshVisibility {
+    bool material = false;
+    bool stage = false;
+};
+
+CQuarvelViewOptions::CQuarvelViewOptions() = default;
+
+CQuarvelView::CQuarvelView(CQuarvelApp* app) : app_(app) {
+    GKT_ViewMapper& mapper = *get_mapper();
+    mapper.set_window(this);
+    for (CEntityFilter& filter : filters()) filter.set_vertex_operation(kFilterVertexOperation);
+    filters()[0].set_window_mode(kFilterWindowMode);
+    filters()[1].set_window_mode(kFilterWindowMode);
+    if (app_) app_->ExchangeMeshColour(options_.mesh_line_colour, false);
+    mapper.set_hook(&options_, 0, true);
+
+    on_command(QV_CMD_HIDE_MAIN_MESH, [this] {
+        hide_main_mesh_ = !hide_main_mesh_;
+        Invalidate(true);
+    });
+    on_update(QV_CMD_HIDE_MAIN_MESH, [this](plat::CmdUI& ui) { ui.SetCheck(hide_main_mesh_); });
+    on_command(QV_CMD_VIEW_PIEZOS_BY_STAGE, [this] {
+        options_.view_piezos_by_stage = !options_.view_piezos_by_stage;
+        Invalidate(true);
+    });
+    on_update(QV_CMD_VIEW_PIEZOS_BY_STAGE, [this](plat::CmdUI& ui) {
+        CQuarvelDoc* doc = document();
+        ui.Enable(doc && doc->get_entity_manager().filter_list_count(kSlotPiezometricLines) > 0);
+        ui.SetCheck(options_.view_piezos_by_stage);
+    });
+}
+
+CQuarvelView::~CQuarvelView() = default;
+
+CQuarvelDoc* CQuarvelView::document() const { return dynamic_cast<CQuarvelDoc*>(GetDocument()); }
+
+CMainFrame* CQuarvelView::main_frame() const {
+    auto* child = dynamic_cast<plat::MDIChildWnd*>(GetParentFrame());
+    return child ? dynamic_cast<CMainFrame*>(child->GetMDIFrame()) : nullptr;
+}
+
+void CQuarvelView::InitMapper() {
+    GKT_ViewMapper& mapper = *get_mapper();
+    mapper.set_symbol_scale(kZoomStep);
+    if (!mapper.get_hook(0)) mapper.set_hook(&options_, 0, true);
+    CQuarvelDoc* doc = document();
+    if (!doc) return;
+    if (!mapper.get_hook(1)) mapper.set_hook(&doc->GetSettingsHook(), 1, true);
+    if (!mapper.get_hook(2)) mapper.set_hook(&doc->GetEntityListHook(), 2, true);
+}
+
+int CQuarvelView::GetCurrentStage() const {
+    const auto* frame = dynamic_cast<const CChildFrame*>(GetParentFrame());
+    return frame ? frame->GetStage() : 0;
+}
+
+plat::Rect CQuarvelView::GetRulerMargins() const {
+    const CQuarvelDoc* doc = document();
+    const CEnt_Ruler* ruler = doc ? doc->GetRuler() : nullptr;
+    if (!ruler || !ruler->is_visible()) return {0, 0, 0, 0};
+    plat::Size size{0, 0};
+    ruler->GetPixelSize(size, this);
+    return {size.cx, 0, 0, size.cy};
+}
+
+void CQuarvelView::ApplyPiezoLineVisibility() {
+    CQuarvelDoc* doc = document();
+    if (!doc) return;
+    GKT_EntityManager& manager = doc->get_entity_manager();
+    const int lines = manager.filter_list_count(kSlotPiezometricLines);
+    const CProjectSettings* settings = doc->GetSettings();
+    if (lines == 0 || (settings && settings->analysis().GetStageCount() == 1)) options_.view_piezos_by_stage = false;
+    if (lines == 0) {
+        options_.piezometric_lines = true;
+        return;
+    }
+    const int stage = GetCurrentStage();
+    for (CEntity* e = manager.filter_list_first(kSlotPiezometricLines); e;
+         e = manager.filter_list_next(kSlotPiezometricLines)) {
+        const auto* line = dynamic_cast<const CPiezometricLineEntity*>(e);
+        const bool used = !options_.view_piezos_by_stage || (line && doc->IsPiezoNumberUsed(*line, stage));
+        e->set_visible(options_.piezometric_lines && used);
+    }
+}
+
+void CQuarvelView::apply_vertex_display(CQuarvelDoc& doc) {
+    if (!options_.vertex_display_changed) return;
+    options_.vertex_display_changed = false;
+    for (CEntity* e : doc.get_entity_manager().entities()) {
+        const int type = e->get_type_code();
+        if (std::find(std::begin(kVertexBoundaryTypes), std::end(kVertexBoundaryTypes), type) ==
+            std::end(kVertexBoundaryTypes))
+            continue;
+        if (auto* poly = dynamic_cast<CPolyLine*>(e)) poly->set_show_vertex_markers(options_.show_boundary_vertices);
+    }
+}
+
+void CQuarvelView::prepare_pass(CQuarvelDoc& doc, MeshVisibility& kept) {
+    GKT_ViewMapper& mapper = *get_mapper();
+    GKT_EntityManager& manager = doc.get_entity_manager();
+    CProjectSettings* settings = doc.GetSettings();
+
+    // The symbols are scaled by the model's box, grown on every side.
+    const plat::Rect margins = GetRulerMargins();
+    double left = 0, top = 0, right = 0, bottom = 0;
+    CEntity* external = doc.GetExternalBoundary();
+    if (external) {
+        GKT_ExtentsQuery query;
+        query.set_mapper(&mapper);
+        external->add_to_extents(query);
+        query.get_box(left, top, right, bottom);
+    } else {
+        DPoint top_left, bottom_right;
+        manager.get_extents(&mapper, top_left, bottom_right);
+        left = top_left.x, top = top_left.y, right = bottom_right.x, bottom = bottom_right.y;
+    }
+    if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) || !std::isfinite(bottom) ||
+        left > right || bottom > top)
+        left = top = right = bottom = 0.0;
+    const double dx = kBoxMargin * (right - left), dy = kBoxMargin * (top - bottom);
+    mapper.fit_symbol_factor(left - dx, top + dy, right + dx, bottom - dy, this, &margins);
+    mapper.set_unit_symbol_scale(!(options_.scale_items_on_zoom && external));
+
+    const int stage = GetCurrentStage();
+    options_.current_stage = stage;
+    if (settings && !(settings->groundwater().method == CGroundwaterSettings::kFiniteElement &&
+                      settings->analysis().GetAnalysisType() != CAnalysisSettings::kAxisymmetric))
+        options_.groundwater_conditions = false;
+    CStageMesh* stage_mesh = doc.GetStageMesh();
+    CMaterialMesh* material_mesh = doc.GetMaterialMesh();
+    options_.model_has_no_mesh = stage_mesh == nullptr;
+    options_.material_region_mesh = material_mesh != nullptr;
+    options_.stage_mesh = stage_mesh;
+
+    apply_vertex_display(doc);
+    mapper.set_colour_mode(doc.IsGreyscale() ? kColourGreyScale : kColourNormal);
+
+    if (material_mesh) {
+        kept.material = material_mesh->is_visible();
+        const bool shown = hide_main_mesh_ || !stage_mesh || !stage_mesh->is_visible();
+        material_mesh->set_visible(shown);
+        material_mesh->SetDisplayStage(stage);
+        CMeshDisplaySwitches& d = material_mesh->display();
+        d.shrink_elements = hide_main_mesh_ && options_.shrink_elements;
+        d.element_numbers = hide_main_mesh_ && options_.element_numbers;
+        d.node_numbers = hide_main_mesh_ && options_.node_numbers;
+        d.element_outlines = hide_main_mesh_ && options_.elements;
+        d.material_fill = options_.materials;
+    }
+    if (stage_mesh) {
+        kept.stage = stage_mesh->is_visible();
+        stage_mesh->set_visible(!hide_main_mesh_ && kept.stage);
+        stage_mesh->SetDisplayStage(stage);
+        stage_mesh->liner_orientation = options_.liner_orientation;
+        CMeshDisplaySwitches& d = stage_mesh->display();
+        d.restraints = options_.restraints;
+        d.boundary_condition_values = options_.boundary_condition_values;
+        d.shrink_elements = options_.shrink_elements;
+        d.element_numbers = options_.element_numbers;
+        d.node_numbers = options_.node_numbers;
+        d.liners = options_.liner_elements;
+        d.distributed_loads = options_.distributed_loads;
+        d.load_scale_factor = options_.load_scale_factor;
+        d.relative_load_sizes = options_.relative_load_sizes;
+        d.line_loads_and_springs = options_.line_loads_and_springs;
+        d.midside_nodes = options_.midside_nodes ? 1 : 0;
+        d.groundwater_conditions = options_.groundwater_conditions;
+        d.element_outlines = options_.elements;
+        d.material_fill = options_.materials;
+        const auto& bc = options_.groundwater_bcs;
+        stage_mesh->SetDisplayFlags(bc[0], bc[1], bc[2], bc[3], bc[4]);
+    }
+
+    // The seismic arrow from the stage it is applied in on.
+    if (CEnt_StressBlock* block = doc.GetStressBlock(); block && settings) {
+        const CLoadingSettings& loading = settings->loading();
+        const bool shown =
+            CEnt_StressBlock::SeismicShownInStage(stage, loading.IsSeismicInStage() ? loading.GetSeismicStage() : 0);
+        block->SetShowSeismic(shown);
+        options_.show_seismic = shown;
+    }
+    for (CEntity* e : manager.entities())
+        if (auto* grid = dynamic_cast<CEnt_WaterPressureGrid*>(e)) {
+            grid->set_visible(options_.water_pressure_grid);
+            grid->SetShowValues(options_.show_grid_values);
+            break;
+        }
+    ApplyPiezoLineVisibility();
+    if (CEntity* area = manager.filter_list_first(kSlotSSRSearchArea)) area->set_visible(options_.ssr_search_area);
+    options_.model_has_mesh = stage_mesh != nullptr;
+
+    if (GKT_PolylineInput* input = doc.GetBoundaryInput()) {
+        if (app_) {
+            input->set_show_dimensions(app_->show_length_angle());
+            input->set_show_coordinates(app_->GetCoordinatesInTooltips());
+        }
+    }
+}
+
+void CQuarvelView::OnDraw(plat::Dc& dc) {
+    CQuarvelDoc* doc = document();
+    if (!doc) {
+        CInterfaceView::OnDraw(dc);
+        return;
+    }
+    if (fit_pending()) FitMapperToExtents();
+    MeshVisibility kept;
+    prepare_pass(*doc, kept);
+    CInterfaceView::OnDraw(dc);
+    if (CMaterialMesh* mesh = doc->GetMaterialMesh()) mesh->set_visible(kept.material);
+    if (CStageMesh* mesh = doc->GetStageMesh()) mesh->set_visible(kept.stage);
+}
+
+void CQuarvelView::OnInitialUpdate() {
+    CInterfaceView::OnInitialUpdate();
+    InitMapper();
+    plat::execute_command(*this, QV_CMD_ZOOM_ALL);
+}
+
+void CQuarvelView::OnUpdate(plat::Wnd*, long, plat::Object*) { Invalidate(true); }
+
+void CQuarvelView::OnBeginPrinting(plat::Dc& dc, plat::PrintInfo& info) {
+    CInterfaceView::OnBeginPrinting(dc, info);
+    if (GKT_AppServices* services = AppServicesOf(app_))
+        services->get_print_settings().begin_printing(dc, info, this);
+}
+
+void CQuarvelView::OnEndPrinting(plat::Dc& dc, plat::PrintInfo& info) {
+    CInterfaceView::OnEndPrinting(dc, info);
+    if (GKT_AppServices* services = AppServicesOf(app_))
+        services->get_print_settings().end_printing(this);
+}
+
+void CQuarvelView::draw(plat::Dc& dc, const plat::Rect& rect, plat::PrintInfo&, GKT_PrintSettings&) {
+    GKT_ViewMapper& mapper = *get_mapper();
+    mapper.set_print_rect(rect);
+    mapper.set_device_origin(rect.left, rect.top);
+    mapper.set_device_size_keep_centre(rect.width(), rect.height());
+    OnDraw(dc);
+}
+
+bool CQuarvelView::DispatchModeEvent(int code) {
+    // No interactive mode of the model's own runs yet: the framework's
+    // tools take Enter and Escape from the command line as before.
+    CMainFrame* frame = main_frame();
+    if (!frame) return false;
+    if (code == kFinishEvent) frame->OnPromptEnter();
+    if (code == kCancelEvent) frame->OnPromptEscape();
+    return false;
+}
+
+// F11 is the Hide Image command of the view, wherever the focus is.
+void CQuarvelView::OnHideImage() { plat::execute_command(*this, QV_CMD_HIDE_IMAGE); }
+
+void CQuarvelView::ShowEntity(CEntity& entity) {
+    GKT_ViewMapper& mapper = *get_mapper();
+    GKT_ExtentsQuery query;
+    query.set_mapper(&mapper);
+    entity.add_to_extents(query);
+    double left = 0, top = 0, right = 0, bottom = 0;
+    query.get_box(left, top, right, bottom);
+    if (!(left <= right && bottom <= top)) return;
+    const GKT_ViewMapper::WorldBox shown = mapper.get_visible_window();
+    if (left >= shown.left && right <= shown.right && bottom >= shown.bottom && top <= shown.top) return;
+    left = std::min(left, shown.left), right = std::max(right, shown.right);
+    bottom = std::min(bottom, shown.bottom), top = std::max(top, shown.top);
+    const double dx = kBoxMargin * (right - left), dy = kBoxMargin * (top - bottom);
+    const plat::Rect margins = GetRulerMargins();
+    mapper.zoom_to_window(left - dx, top + dy, right + dx, bottom - dy, this, &margins, false);
+    Invalidate(true);
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <array>
+
+#include "app/interface_view.h"
+#include "app/model_interfaces.h"
+#include "model/objects/settings/display_options.h"
+#include "plat/types.h"
+
+class CEntity;
+class CMainFrame;
+class CQuarvelApp;
+class CQuarvelDoc;
+
+// The model view's display options: what the model objects read through the
+// mapper's hook 0, and the view's own switches beside them.
+class CQuarvelViewOptions : public CModelDisplayOptions {
+public:
+    CQuarvelViewOptions();
+
+    bool view_piezos_by_stage = false;
+    bool materials = true;                // "Materials"
+    bool midside_nodes = true;            // "Midside Nodes"
+    bool scale_items_on_zoom = true;      // "Scale Items on Zoom"
+    bool floating_boundaries = true;      // "Floating Boundaries"
+    bool element_numbers = false;         // "Element Numbers"
+    bool node_numbers = false;            // "Node Numbers"
+    bool restraints = true;               // "Restraints"
+    bool liner_orientation = false;       // "Liner Orientation"
+    std::array<double, 5> scale_values{1.0, 1.0, 1.0, 1.0, 1.0};
+    bool show_boundary_vertices = true;   // "Show Boundary Vertices"
+    // Set when "Show Boundary Vertices" changed; the next drawing applies it.
+    bool vertex_display_changed = false;
+    bool line_loads_and_springs = true;   // "Line Loads / Springs"
+    // "Groundwater BCs": total head, zero pressure, nodal flow, infiltration,
+    // unknown, and the sixth of the roll-up.
+    std::array<bool, 6> groundwater_bcs{true, true, true, true, true, true};
+    bool shrink_elements = false;         // "Shrink Elements"
+    bool elements = true;                 // "Elements"
+    bool liner_elements = true;
+};
+
+// The view of a model window: draws the model at its window's stage with the
+// view's display options, scales symbols to the model, and prints through
+// the application's print settings.
+class CQuarvelView : public CInterfaceView, public CQuarvelViewLink {
+public:
+    static constexpr plat::ClassInfo class_info{"CQuarvelView", &CInterfaceView::class_info, nullptr};
+    const plat::ClassInfo* GetRuntimeClass() const override { return &class_info; }
+
+    // The mapper's stored symbol scale and the zoom-out step.
+    static constexpr double kZoomStep = 1.0 / 0.9;
+    // The share of the model box added on each side for the symbol scale and
+    // when an entity is brought into sight.
+    static constexpr double kBoxMargin = 0.1;
+
+    // app: whose settings the view reads (mesh colour, input tips, print
+    // settings); null: the defaults.
+    explicit CQuarvelView(CQuarvelApp* app = nullptr);
+    ~CQuarvelView() override;
+
+    // Symbol scale and the three hooks (only where the mapper has none):
+    // the view's options, the document's settings and its entity list.
+    void InitMapper();
+    // The window's stage; 0 outside a model window.
+    int GetCurrentStage() const;
+    // The ruler's band: its width on the left and its height at the bottom
+    // while it shows.
+    plat::Rect GetRulerMargins() const;
+    // The piezometric lines shown: all, or by stage only those a material
+    // uses at the current stage.
+    void ApplyPiezoLineVisibility();
+
+    void OnInitialUpdate() override;
+    void OnUpdate(plat::Wnd* sender, long hint, plat::Object* hint_object) override;
+    void OnDraw(plat::Dc& dc) override;
+    void OnBeginPrinting(plat::Dc& dc, plat::PrintInfo& info) override;
+    void OnEndPrinting(plat::Dc& dc, plat::PrintInfo& info) override;
+    // A cell of the page layout: the view drawn into the rectangle about
+    // the world point at its centre.
+    void draw(plat::Dc& dc, const plat::Rect& rect, plat::PrintInfo& info, GKT_PrintSettings& settings) override;
+
+    // The view link.
+    bool DispatchModeEvent(int code) override;
+    void OnHideImage() override;
+    void ShowEntity(CEntity& entity) override;
+    void SetLargestLoadMagnitude(double magnitude) override { options_.largest_load_magnitude = magnitude; }
+
+    CQuarvelViewOptions& options() { return options_; }
+    const CQuarvelViewOptions& options() const { return options_; }
+    bool hide_main_mesh() const { return hide_main_mesh_; }
+    CQuarvelDoc* document() const;
+
+private:
+    // The drawing's switches of this pass into the meshes and the objects;
+    // what it changed of the meshes' visibility is put back afterwards.
+    struct MeshVisibility;
+    void prepare_pass(CQuarvelDoc& doc, MeshVisibility& kept);
+    void apply_vertex_display(CQuarvelDoc& doc);
+    CMainFrame* main_frame() const;
+
+    CQuarvelApp* app_ = nullptr;
+    CQuarvelViewOptions options_;
+    bool hide_main_mesh_ = false;
+};
