@@ -322,6 +322,45 @@ TEST_F(ModelFileTest, UndoAndRedoRestoreTheModel) {
     EXPECT_NE(boxes.boxes()[0].text.find("\n\n"), std::string::npos) << boxes.boxes()[0].text;
 }
 
+// An undo snapshot cut short refuses the undo with one message naming what
+// the reader missed; the model and the undo position stay.
+TEST_F(ModelFileTest, AnUndoSnapshotCutShortRefusesTheUndo) {
+    start();
+    CQuarvelDoc& d = doc();
+    make_model();
+    add_piezo(5, {{kX, kY}, {kX + 10.0, kY + 0.05}});
+    GKT_UndoManager& undo = d.get_undo_manager();
+    const fs::path snapshot = fs::path(undo.entry(undo.current_index() - 1).snapshot_path.string() + ".fea");
+    const std::string whole = ModelFileBytes(snapshot);
+    const std::size_t head = whole.find("\ndiscretized: ");
+    ASSERT_NE(head, std::string::npos);
+    const std::size_t head_end = whole.find('\n', head + 1) + 1;
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"after the interface part's head", whole.substr(0, head_end)},
+        {"to half its length", whole.substr(0, whole.size() / 2)},
+        {"before its last block", whole.substr(0, whole.rfind("discharge sections start:"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteModelFileBytes(snapshot, c.bytes);
+        boxes.clear();
+        d.undo_redo(1, true);
+        EXPECT_EQ(ModelEntitiesOf<CPiezometricLineEntity>(manager()).size(), 2u);
+        EXPECT_EQ(d.GetSettings()->analysis().GetStageCount(), 3);
+        EXPECT_EQ(undo.next_action_name(true), "Add Piezometric Line");
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        const std::string& text = boxes.boxes()[0].text;
+        EXPECT_NE(text.find("Undo \"Add Piezometric Line\" failed"), std::string::npos) << text;
+        EXPECT_NE(text.find("found the end of the file"), std::string::npos) << text;
+    }
+    WriteModelFileBytes(snapshot, whole);
+    d.undo_redo(1, true);
+    EXPECT_EQ(ModelEntitiesOf<CPiezometricLineEntity>(manager()).size(), 1u);
+}
+
 // The analysis mesh, elements of 5 cm at real-world coordinates, comes back
 // node for node through a save and an open (its text) and through undo and
 // redo (its binary side file).

@@ -239,6 +239,16 @@ inline void LoadInto(CModelFileReader& reader, const CStageMesh& mesh, TestDocum
     }
 }
 
+// The empty blocks a whole file of this version ends with: the geometry and
+// the discharge sections, and with a mesh the liner hinges after them.
+inline std::string ClosingBlocks(bool meshed) {
+    std::string blocks =
+        "\nv6 geometry start:\n  num boundaries: 0\nv6 geometry end:\n"
+        "\ndischarge sections start:\n  num discharge sections: 0\ndischarge sections end:\n";
+    if (meshed) blocks += "\nliner hinge bcs start:\n  num beam hinges: 0\nliner hinge bcs end:\n";
+    return blocks;
+}
+
 // Text with every "\n" made a line end as the writer writes it.
 inline std::string Crlf(std::string_view text) {
     std::string out;
