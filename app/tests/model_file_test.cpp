@@ -17,15 +17,21 @@
 #include "app/quarvel_doc.h"
 #include "app/tests/model_doc_fixture.h"
 #include "io/modelfile/model_file_service.h"
+#include "io/modelfile/tests/model_file_context_fixture.h"
 #include "framework/cad/drawing/drawing_tool_list.h"
 #include "mesh/model/stage_mesh.h"
 #include "mesh/model/tests/hand_meshes.h"
 #include "mesh/model/tests/mesh_compare.h"
+#include "mesh/model/tests/model_mesh_fixture.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/tests/boundary_fixtures.h"
 #include "model/objects/groundwater/piezometric_line.h"
+#include "model/objects/loads/traction_group.h"
+#include "model/objects/loads/traction_group_placement.h"
 #include "model/objects/tools/image_tool.h"
 #include "model/objects/tools/line_tools.h"
+#include "model/objects/settings/model_kinds.h"
+#include "plat/text.h"
 #include "platform/testing/file_call_faults.h"
 
 namespace fs = std::filesystem;
@@ -71,6 +77,28 @@ std::vector<Entity*> ModelEntitiesOf(GKT_EntityManager& manager) {
     for (CEntity* entity : manager.entities())
         if (auto* e = dynamic_cast<Entity*>(entity)) found.push_back(e);
     return found;
+}
+
+// The model's boundaries as the vertex rows of a file before the version 6
+// sections: per vertex its kind, the end mark on a boundary's last row, the
+// point and the discretization points of the segment that ends at it.
+std::string GeometryRows(GKT_EntityManager& manager) {
+    std::string rows = "geometry info:\r\n";
+    for (CEntity* entity : manager.entities()) {
+        const int type = entity->get_type_code();
+        const int kind = type == kTypeExternal ? 0 : type == kTypeExcavation ? 1 : type == kTypeMaterial ? 3 : -1;
+        if (kind < 0) continue;
+        const auto& boundary = static_cast<const CPolyLine&>(*entity);
+        for (int k = 0; k < boundary.get_vertex_count(); ++k) {
+            const CPointList& points = boundary.get_segment_points(k);
+            const DPoint p = boundary.get_vertex_point(k);
+            rows += plat::format_c("%d %d %.17g,%.17g %d 0 0\r\n", kind, k + 1 == boundary.get_vertex_count() ? 1 : 0,
+                                   p.x, p.y, int(points.get_count()));
+            for (std::size_t i = 0; i < points.get_count(); ++i)
+                rows += plat::format_c("%.17g,%.17g\r\n", points[i].x, points[i].y);
+        }
+    }
+    return rows;
 }
 
 class ModelFileTest : public ModelDocFixture {
@@ -581,6 +609,95 @@ TEST_F(ModelFileTest, AnOldFileOpensWithItsBoundariesPutRight) {
     for (int i = 0; i <= external->get_last_index(); ++i) division_points += external->get_segment_points(i).get_count();
     EXPECT_EQ(division_points, 1u);
     EXPECT_NE(opened->GetMaterialMesh(), nullptr);
+}
+
+// What an open could not take as it stood is said once, and the model still
+// opens: an old file whose external boundary has collapsed to a line opens
+// with that boundary as read and no material regions.
+TEST_F(ModelFileTest, AnOldFileThatCannotBeTakenWholeOpensWithOneWarning) {
+    start();
+    std::string text = ModelFileBytes(fs::path(QUARVEL_SOURCE_DIR) / "io/modelfile/tests/data/version_1_0_model.fea");
+    // The external boundary's corners 6 and 7 become corner 5 again.
+    const std::string corners = "5 4 8 5 6 7 4\n4 4 5 6 7 4\n";
+    const std::size_t at = text.find(corners);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, corners.size(), "5 4 8 5 5 5 4\n4 4 5 5 5 4\n");
+    const fs::path old = models / "old.fea";
+    WriteModelFileBytes(old, text);
+    auto* opened = dynamic_cast<CQuarvelDoc*>(app->OpenDocumentFile(old.string()));
+    ASSERT_NE(opened, nullptr);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_NE(boxes.boxes()[0].text.find("The material regions could not be rebuilt"), std::string::npos)
+        << boxes.boxes()[0].text;
+    const auto* external = dynamic_cast<const CPolyLine*>(opened->GetExternalBoundary());
+    ASSERT_NE(external, nullptr);
+    EXPECT_EQ(external->get_vertex_count(), 2);
+    EXPECT_EQ(opened->GetMaterialMesh(), nullptr);
+}
+
+// Files before the version 6 sections kept their distributed loads only on
+// the mesh edges: opening one makes them traction groups again. A later file
+// keeps its groups in their own block and gets none from the mesh.
+TEST_F(ModelFileTest, AnOldFilesLoadsOnTheMeshBecomeTractionGroups) {
+    start();
+    model_mesh_test::TunnelModel tunnel({kX, kY}, 2);
+    tunnel.settings->model_data().approximate_element_count = 150;
+    std::string error;
+    ASSERT_TRUE(tunnel.Build(error)) << error;
+    ASSERT_TRUE(AddLoadBetweenPoints(tunnel.At(0, 60), tunnel.At(100, 60), 270.0, 5.0, 5.0, *tunnel.settings,
+                                     tunnel.manager, tunnel.mesh.get()));
+    model_file_test::TestContext context(tunnel);
+    const fs::path written = models / "written.fea";
+    ASSERT_TRUE(CModelFileService(context).WriteModelFile(written, false));
+    std::string text = ModelFileBytes(written);
+    // The old form: no traction groups block, the loads on the mesh alone.
+    const std::string end = "traction groups end:\r\n";
+    const std::size_t block = text.find("traction groups start:");
+    ASSERT_NE(block, std::string::npos);
+    text.erase(block, text.find(end, block) + end.size() - block);
+    // Nor are today's liner rows of that form.
+    const std::size_t liners = text.find("\r\nliner properties:\r\n");
+    ASSERT_NE(liners, std::string::npos);
+    text.erase(liners, text.find("\r\n\r\n", liners + 2) - liners);
+    const std::string version = "program version:\r\n6.001";
+    const std::size_t at = text.find(version);
+    ASSERT_NE(at, std::string::npos);
+
+    // Its boundaries as rows at the end, not as the geometry block.
+    std::string older = text;
+    const std::string geometry_end = "v6 geometry end:\r\n";
+    const std::size_t geometry = older.find("v6 geometry start:");
+    ASSERT_NE(geometry, std::string::npos);
+    older.erase(geometry, older.find(geometry_end, geometry) + geometry_end.size() - geometry);
+    older.replace(at, version.size(), "program version:\r\n5.8");
+    older += GeometryRows(tunnel.manager);
+
+    const struct {
+        const char* version;
+        const std::string& text;
+        std::size_t groups;
+    } cases[] = {{"5.8", older, 1}, {"6.001", text, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        const fs::path old = models / (std::string("loads ") + c.version + ".fea");
+        WriteModelFileBytes(old, c.text);
+        boxes.clear();
+        auto* opened = dynamic_cast<CQuarvelDoc*>(app->OpenDocumentFile(old.string()));
+        ASSERT_NE(opened, nullptr) << (boxes.boxes().empty() ? "" : boxes.boxes()[0].text);
+        EXPECT_TRUE(boxes.boxes().empty());
+        ASSERT_NE(opened->GetStageMesh(), nullptr);
+        const std::vector<CQuarvel_TractionGroup*> groups =
+            ModelEntitiesOf<CQuarvel_TractionGroup>(opened->get_entity_manager());
+        ASSERT_EQ(groups.size(), c.groups);
+        if (groups.empty()) continue;
+        const CDistributedLoad* load = opened->GetSettings()->FindDistributedLoad(groups[0]->GetGroupId());
+        ASSERT_NE(load, nullptr);
+        EXPECT_DOUBLE_EQ(load->magnitude1, 5.0);
+        EXPECT_DOUBLE_EQ(load->magnitude2, 5.0);
+        Points path = PolyPoints(groups[0]->GetPath());
+        std::sort(path.begin(), path.end());
+        EXPECT_EQ(path, (Points{{kX, kY + 60.0}, {kX + 100.0, kY + 60.0}}));
+    }
 }
 
 // A model whose tools file is damaged still opens, without its tools, and
