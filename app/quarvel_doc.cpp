@@ -39,6 +39,7 @@
 #include "model/objects/settings/ssr_search_area.h"
 #include "model/objects/tools/image_tool.h"
 #include "model/objects/tools/ruler.h"
+#include "plat/busy_cursor.h"
 #include "plat/message_box.h"
 #include "plat/registry_store.h"
 
@@ -263,6 +264,7 @@ bool CQuarvelDoc::SaveCompressed(const fs::path& path) {
 }
 
 bool CQuarvelDoc::write_with_tools(const fs::path& path, bool snapshot, const std::function<bool()>& write_model) {
+    const plat::BusyCursor busy;
     const fs::path tools = ToolsFileBeside(path);
     // The old tools stay reachable until the model file has taken its place,
     // so that a failed save puts them back.
@@ -317,6 +319,7 @@ bool CQuarvelDoc::OpenCompressed(const fs::path& path) {
 
 bool CQuarvelDoc::read_with_tools(const fs::path& path, bool snapshot,
                                   const std::function<bool(GKT_ReadProgress*)>& read_model) {
+    const plat::BusyCursor busy;
     read_error_.clear();
     if (!is_initialized()) Initialize();
     change_flags_.Clear();

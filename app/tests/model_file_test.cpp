@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -31,6 +32,7 @@
 #include "model/objects/tools/image_tool.h"
 #include "model/objects/tools/line_tools.h"
 #include "model/objects/settings/model_kinds.h"
+#include "plat/busy_cursor.h"
 #include "plat/text.h"
 #include "platform/testing/file_call_faults.h"
 
@@ -698,6 +700,41 @@ TEST_F(ModelFileTest, AnOldFilesLoadsOnTheMeshBecomeTractionGroups) {
         std::sort(path.begin(), path.end());
         EXPECT_EQ(path, (Points{{kX, kY + 60.0}, {kX + 100.0, kY + 60.0}}));
     }
+}
+
+// Saving, opening, a failed open and an undo each show the busy cursor and
+// take it down again, whichever way they end.
+TEST_F(ModelFileTest, ReadingAndWritingShowTheBusyCursor) {
+    start();
+    make_model();
+    std::vector<bool> shown;
+    const plat::BusyCursorShower previous = plat::set_busy_cursor_shower([&](bool busy) { shown.push_back(busy); });
+    const fs::path bad = models / "bad.fea";
+    WriteModelFileBytes(bad, "model description:\r\n");
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } cases[] = {
+        {"a save", [&] { EXPECT_TRUE(doc().DoSave(model, true)); }},
+        {"an open",
+         [&] {
+             // Another path: the model's own would only bring its window up.
+             fs::copy_file(model, models / "copy.fea");
+             EXPECT_NE(app->OpenDocumentFile((models / "copy.fea").string()), nullptr);
+         }},
+        {"a failed open", [&] { EXPECT_EQ(app->OpenDocumentFile(bad.string()), nullptr); }},
+        {"an undo", [&] { doc().undo_redo(1, true); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        shown.clear();
+        c.run();
+        ASSERT_FALSE(shown.empty());
+        for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], i % 2 == 0) << i;
+        EXPECT_EQ(shown.size() % 2, 0u);
+        EXPECT_EQ(plat::busy_cursor_depth(), 0);
+    }
+    plat::set_busy_cursor_shower(previous);
 }
 
 // A model whose tools file is damaged still opens, without its tools, and
