@@ -154,6 +154,20 @@ protected:
         add_tool();
     }
 
+    // The oldest form's fixture with its rows from replaced by to, opened
+    // through File Open; null when it did not open.
+    CQuarvelDoc* open_old_file(const std::string& from, const std::string& to) {
+        std::string text =
+            ModelFileBytes(fs::path(QUARVEL_SOURCE_DIR) / "io/modelfile/tests/data/version_1_0_model.fea");
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at == std::string::npos) return nullptr;
+        text.replace(at, from.size(), to);
+        const fs::path old = models / "old.fea";
+        WriteModelFileBytes(old, text);
+        return dynamic_cast<CQuarvelDoc*>(app->OpenDocumentFile(old.string()));
+    }
+
     const std::vector<DPoint> piezo_points{
         {kX, kY + 40.0}, {kX + 0.05, kY + 40.05}, {kX + 33.333333333333336, kY + 41.1}, {kX + 100.0, kY + 38.7}};
     const Points boundary_points{{kX, kY}, {kX + 100.0, kY}, {kX + 100.0, kY + 60.05}, {kX + 0.05, kY + 60.0}};
@@ -585,14 +599,8 @@ TEST_F(ModelFileTest, TheNodalLoadFlagsFollowTheMeshThatWasRead) {
 // (such a file is discretized).
 TEST_F(ModelFileTest, AnOldFileOpensWithItsBoundariesPutRight) {
     start();
-    std::string text = ModelFileBytes(fs::path(QUARVEL_SOURCE_DIR) / "io/modelfile/tests/data/version_1_0_model.fea");
-    const std::string ccw = "5 4 8 5 6 7 4\n4 4 5 6 7 4\n4 2 0 1 0 1 0 1 0\n";
-    const std::size_t at = text.find(ccw);
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, ccw.size(), "5 4 7 6 5 8 4\n4 4 7 6 5 4\n4 1 0 1 0 1 0 2 0\n");
-    const fs::path old = models / "old.fea";
-    WriteModelFileBytes(old, text);
-    auto* opened = dynamic_cast<CQuarvelDoc*>(app->OpenDocumentFile(old.string()));
+    CQuarvelDoc* opened = open_old_file("5 4 8 5 6 7 4\n4 4 5 6 7 4\n4 2 0 1 0 1 0 1 0\n",
+                                        "5 4 7 6 5 8 4\n4 4 7 6 5 4\n4 1 0 1 0 1 0 2 0\n");
     ASSERT_NE(opened, nullptr);
     EXPECT_TRUE(boxes.boxes().empty());
     EXPECT_LT(opened->GetProgramVersion(), 5.9);
@@ -618,15 +626,8 @@ TEST_F(ModelFileTest, AnOldFileOpensWithItsBoundariesPutRight) {
 // with that boundary as read and no material regions.
 TEST_F(ModelFileTest, AnOldFileThatCannotBeTakenWholeOpensWithOneWarning) {
     start();
-    std::string text = ModelFileBytes(fs::path(QUARVEL_SOURCE_DIR) / "io/modelfile/tests/data/version_1_0_model.fea");
     // The external boundary's corners 6 and 7 become corner 5 again.
-    const std::string corners = "5 4 8 5 6 7 4\n4 4 5 6 7 4\n";
-    const std::size_t at = text.find(corners);
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, corners.size(), "5 4 8 5 5 5 4\n4 4 5 5 5 4\n");
-    const fs::path old = models / "old.fea";
-    WriteModelFileBytes(old, text);
-    auto* opened = dynamic_cast<CQuarvelDoc*>(app->OpenDocumentFile(old.string()));
+    CQuarvelDoc* opened = open_old_file("5 4 8 5 6 7 4\n4 4 5 6 7 4\n", "5 4 8 5 5 5 4\n4 4 5 5 5 4\n");
     ASSERT_NE(opened, nullptr);
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_NE(boxes.boxes()[0].text.find("The material regions could not be rebuilt"), std::string::npos)

@@ -441,8 +441,8 @@ void CModelFileReader::ReadInterfaceSections(QXMesh& mesh) {
     // before them is refused.
     if (!program_version_read) FailAtEnd("the line \"program version:\"");
     if (!discretized_read) FailAtEnd("the line \"discretized:\"");
-    // The part has no end mark: a file that ends before the blocks its
-    // writer always writes was cut short. The keyed geometry holds the
+    // The interface part has no end mark: a file that ends before the blocks
+    // its writer always writes was cut short. The keyed geometry holds the
     // boundaries of every file from 5.9 on; from 6.001 on the discharge
     // sections close a model without a mesh and the liner hinges one with a
     // mesh. A cut drops the tail, so the last of them is the one to find.
