@@ -34,11 +34,13 @@
 #include "model/objects/groundwater/ponded_water.h"
 #include "model/objects/loads/bolt.h"
 #include "model/objects/loads/bolt_pattern.h"
+#include "model/objects/loads/traction_group_placement.h"
 #include "model/objects/settings/field_stress_painter.h"
 #include "model/objects/settings/ground_elevation_labels.h"
 #include "model/objects/settings/ssr_search_area.h"
 #include "model/objects/tools/image_tool.h"
 #include "model/objects/tools/ruler.h"
+#include "plat/busy_cursor.h"
 #include "plat/message_box.h"
 #include "plat/registry_store.h"
 
@@ -50,6 +52,8 @@ constexpr int kMetricMpa = 2;
 // The status bar's progress while a model file is read: the file itself,
 // then the meshes, then the rest.
 constexpr double kReadPercent = 72.0;
+// The program version from which files carry the keyed model sections.
+constexpr double kFirstKeyedVersion = 5.9;
 constexpr int kMeshTakenPercent = 84;
 constexpr int kDonePercent = 100;
 constexpr int kMarkerExtentsClass = 51;
@@ -261,6 +265,7 @@ bool CQuarvelDoc::SaveCompressed(const fs::path& path) {
 }
 
 bool CQuarvelDoc::write_with_tools(const fs::path& path, bool snapshot, const std::function<bool()>& write_model) {
+    const plat::BusyCursor busy;
     const fs::path tools = ToolsFileBeside(path);
     // The old tools stay reachable until the model file has taken its place,
     // so that a failed save puts them back.
@@ -315,6 +320,7 @@ bool CQuarvelDoc::OpenCompressed(const fs::path& path) {
 
 bool CQuarvelDoc::read_with_tools(const fs::path& path, bool snapshot,
                                   const std::function<bool(GKT_ReadProgress*)>& read_model) {
+    const plat::BusyCursor busy;
     read_error_.clear();
     if (!is_initialized()) Initialize();
     change_flags_.Clear();
@@ -358,6 +364,10 @@ bool CQuarvelDoc::read_with_tools(const fs::path& path, bool snapshot,
         return false;
     }
     for (const std::string& text : held) plat::message_box(text, std::string(), plat::MB_OK | plat::MB_ICONERROR);
+    // What the read could not take as it stood, in one warning.
+    std::string notes;
+    for (const std::string& note : file_service_->GetNotes()) notes += (notes.empty() ? "" : "\n\n") + note;
+    if (!notes.empty()) plat::message_box(notes, std::string(), plat::MB_OK | plat::MB_ICONWARNING);
     place_drawing_tools(tools, tools_path, snapshot);
     if (!tools_error.empty())
         plat::message_box("The drawing tools of the model could not be read from \"" + tools_path.string() +
@@ -388,12 +398,14 @@ void CQuarvelDoc::TakeMeshes(CStageMesh* analysis, std::unique_ptr<CMaterialMesh
     previous_material_mesh_ = std::move(before_edit);
 }
 
-void CQuarvelDoc::RepairOlderBoundaries() {
+std::string CQuarvelDoc::RepairOlderBoundaries() {
     if (discretization_ && !(settings_ && settings_->IsDiscretized())) discretization_->ResetBoundaryDiscretizations();
-    // Without the optional rules; boundaries a rule refuses stay as read,
-    // for the next edit's validation to report.
+    // Without the optional rules. Boundaries a rule refuses stay as read: the
+    // model still opens, and the next edit's validation reports them again.
     std::string message;
-    ValidateBoundaries(get_entity_manager(), settings_, false, message);
+    if (ValidateBoundaries(get_entity_manager(), settings_, false, message)) return {};
+    return "The boundaries of this older file could not be brought up to date and were kept as read" +
+           (message.empty() ? std::string(".") : ":\n" + message);
 }
 
 void CQuarvelDoc::finish_reading(GKT_StatusBar* bar) {
@@ -418,7 +430,13 @@ void CQuarvelDoc::finish_reading(GKT_StatusBar* bar) {
     ClearStalePiezoNumbers();
     progress(kDonePercent);
     GKT_EntityManager& manager = get_entity_manager();
-    if (stage_mesh_) ApplyJointInstallStagesToMesh(manager, settings_, stage_mesh_);
+    if (stage_mesh_) {
+        ApplyJointInstallStagesToMesh(manager, settings_, stage_mesh_);
+        // Files before the version 6 sections kept their distributed loads
+        // only on the mesh edges.
+        if (program_version_ < kFirstKeyedVersion && settings_)
+            RecreateTractionGroupsFromMesh(manager, *settings_, stage_mesh_);
+    }
     UpdateJointStagePresence(manager, material_mesh_, true);
     if (stage_mesh_) RegisterJointStagesInMesh(manager, stage_mesh_);
     change_flags_.loads = 1;

@@ -182,7 +182,7 @@ public:
     void SetAutoLinerRemoval(bool on) override { auto_liner_removal_ = on ? 1 : 0; }
     // An older file kept boundary divisions for a model never discretized,
     // and its boundaries predate the geometry rules: both are put right.
-    void RepairOlderBoundaries() override;
+    std::string RepairOlderBoundaries() override;
     void TakeMeshes(CStageMesh* analysis, std::unique_ptr<CMaterialMesh> current,
                     std::unique_ptr<CMaterialMesh> before_edit) override;
     CProjectSettings& GetProjectSettings() override { return *settings_; }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -17,15 +18,22 @@
 #include "app/quarvel_doc.h"
 #include "app/tests/model_doc_fixture.h"
 #include "io/modelfile/model_file_service.h"
+#include "io/modelfile/tests/model_file_context_fixture.h"
 #include "framework/cad/drawing/drawing_tool_list.h"
 #include "mesh/model/stage_mesh.h"
 #include "mesh/model/tests/hand_meshes.h"
 #include "mesh/model/tests/mesh_compare.h"
+#include "mesh/model/tests/model_mesh_fixture.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/tests/boundary_fixtures.h"
 #include "model/objects/groundwater/piezometric_line.h"
+#include "model/objects/loads/traction_group.h"
+#include "model/objects/loads/traction_group_placement.h"
 #include "model/objects/tools/image_tool.h"
 #include "model/objects/tools/line_tools.h"
+#include "model/objects/settings/model_kinds.h"
+#include "plat/busy_cursor.h"
+#include "plat/text.h"
 #include "platform/testing/file_call_faults.h"
 
 namespace fs = std::filesystem;
@@ -71,6 +79,28 @@ std::vector<Entity*> ModelEntitiesOf(GKT_EntityManager& manager) {
     for (CEntity* entity : manager.entities())
         if (auto* e = dynamic_cast<Entity*>(entity)) found.push_back(e);
     return found;
+}
+
+// The model's boundaries as the vertex rows of a file before the version 6
+// sections: per vertex its kind, the end mark on a boundary's last row, the
+// point and the discretization points of the segment that ends at it.
+std::string GeometryRows(GKT_EntityManager& manager) {
+    std::string rows = "geometry info:\r\n";
+    for (CEntity* entity : manager.entities()) {
+        const int type = entity->get_type_code();
+        const int kind = type == kTypeExternal ? 0 : type == kTypeExcavation ? 1 : type == kTypeMaterial ? 3 : -1;
+        if (kind < 0) continue;
+        const auto& boundary = static_cast<const CPolyLine&>(*entity);
+        for (int k = 0; k < boundary.get_vertex_count(); ++k) {
+            const CPointList& points = boundary.get_segment_points(k);
+            const DPoint p = boundary.get_vertex_point(k);
+            rows += plat::format_c("%d %d %.17g,%.17g %d 0 0\r\n", kind, k + 1 == boundary.get_vertex_count() ? 1 : 0,
+                                   p.x, p.y, int(points.get_count()));
+            for (std::size_t i = 0; i < points.get_count(); ++i)
+                rows += plat::format_c("%.17g,%.17g\r\n", points[i].x, points[i].y);
+        }
+    }
+    return rows;
 }
 
 class ModelFileTest : public ModelDocFixture {
@@ -122,6 +152,20 @@ protected:
         }
         add_piezo(4, piezo_points);
         add_tool();
+    }
+
+    // The oldest form's fixture with its rows from replaced by to, opened
+    // through File Open; null when it did not open.
+    CQuarvelDoc* open_old_file(const std::string& from, const std::string& to) {
+        std::string text =
+            ModelFileBytes(fs::path(QUARVEL_SOURCE_DIR) / "io/modelfile/tests/data/version_1_0_model.fea");
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at == std::string::npos) return nullptr;
+        text.replace(at, from.size(), to);
+        const fs::path old = models / "old.fea";
+        WriteModelFileBytes(old, text);
+        return dynamic_cast<CQuarvelDoc*>(app->OpenDocumentFile(old.string()));
     }
 
     const std::vector<DPoint> piezo_points{
@@ -322,6 +366,45 @@ TEST_F(ModelFileTest, UndoAndRedoRestoreTheModel) {
     EXPECT_NE(boxes.boxes()[0].text.find("\n\n"), std::string::npos) << boxes.boxes()[0].text;
 }
 
+// An undo snapshot cut short refuses the undo with one message naming what
+// the reader missed; the model and the undo position stay.
+TEST_F(ModelFileTest, AnUndoSnapshotCutShortRefusesTheUndo) {
+    start();
+    CQuarvelDoc& d = doc();
+    make_model();
+    add_piezo(5, {{kX, kY}, {kX + 10.0, kY + 0.05}});
+    GKT_UndoManager& undo = d.get_undo_manager();
+    const fs::path snapshot = fs::path(undo.entry(undo.current_index() - 1).snapshot_path.string() + ".fea");
+    const std::string whole = ModelFileBytes(snapshot);
+    const std::size_t head = whole.find("\ndiscretized: ");
+    ASSERT_NE(head, std::string::npos);
+    const std::size_t head_end = whole.find('\n', head + 1) + 1;
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"after the interface part's head", whole.substr(0, head_end)},
+        {"to half its length", whole.substr(0, whole.size() / 2)},
+        {"before its last block", whole.substr(0, whole.rfind("discharge sections start:"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteModelFileBytes(snapshot, c.bytes);
+        boxes.clear();
+        d.undo_redo(1, true);
+        EXPECT_EQ(ModelEntitiesOf<CPiezometricLineEntity>(manager()).size(), 2u);
+        EXPECT_EQ(d.GetSettings()->analysis().GetStageCount(), 3);
+        EXPECT_EQ(undo.next_action_name(true), "Add Piezometric Line");
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        const std::string& text = boxes.boxes()[0].text;
+        EXPECT_NE(text.find("Undo \"Add Piezometric Line\" failed"), std::string::npos) << text;
+        EXPECT_NE(text.find("found the end of the file"), std::string::npos) << text;
+    }
+    WriteModelFileBytes(snapshot, whole);
+    d.undo_redo(1, true);
+    EXPECT_EQ(ModelEntitiesOf<CPiezometricLineEntity>(manager()).size(), 1u);
+}
+
 // The analysis mesh, elements of 5 cm at real-world coordinates, comes back
 // node for node through a save and an open (its text) and through undo and
 // redo (its binary side file).
@@ -516,14 +599,8 @@ TEST_F(ModelFileTest, TheNodalLoadFlagsFollowTheMeshThatWasRead) {
 // (such a file is discretized).
 TEST_F(ModelFileTest, AnOldFileOpensWithItsBoundariesPutRight) {
     start();
-    std::string text = ModelFileBytes(fs::path(QUARVEL_SOURCE_DIR) / "io/modelfile/tests/data/version_1_0_model.fea");
-    const std::string ccw = "5 4 8 5 6 7 4\n4 4 5 6 7 4\n4 2 0 1 0 1 0 1 0\n";
-    const std::size_t at = text.find(ccw);
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, ccw.size(), "5 4 7 6 5 8 4\n4 4 7 6 5 4\n4 1 0 1 0 1 0 2 0\n");
-    const fs::path old = models / "old.fea";
-    WriteModelFileBytes(old, text);
-    auto* opened = dynamic_cast<CQuarvelDoc*>(app->OpenDocumentFile(old.string()));
+    CQuarvelDoc* opened = open_old_file("5 4 8 5 6 7 4\n4 4 5 6 7 4\n4 2 0 1 0 1 0 1 0\n",
+                                        "5 4 7 6 5 8 4\n4 4 7 6 5 4\n4 1 0 1 0 1 0 2 0\n");
     ASSERT_NE(opened, nullptr);
     EXPECT_TRUE(boxes.boxes().empty());
     EXPECT_LT(opened->GetProgramVersion(), 5.9);
@@ -542,6 +619,123 @@ TEST_F(ModelFileTest, AnOldFileOpensWithItsBoundariesPutRight) {
     for (int i = 0; i <= external->get_last_index(); ++i) division_points += external->get_segment_points(i).get_count();
     EXPECT_EQ(division_points, 1u);
     EXPECT_NE(opened->GetMaterialMesh(), nullptr);
+}
+
+// What an open could not take as it stood is said once, and the model still
+// opens: an old file whose external boundary has collapsed to a line opens
+// with that boundary as read and no material regions.
+TEST_F(ModelFileTest, AnOldFileThatCannotBeTakenWholeOpensWithOneWarning) {
+    start();
+    // The external boundary's corners 6 and 7 become corner 5 again.
+    CQuarvelDoc* opened = open_old_file("5 4 8 5 6 7 4\n4 4 5 6 7 4\n", "5 4 8 5 5 5 4\n4 4 5 5 5 4\n");
+    ASSERT_NE(opened, nullptr);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_NE(boxes.boxes()[0].text.find("The material regions could not be rebuilt"), std::string::npos)
+        << boxes.boxes()[0].text;
+    const auto* external = dynamic_cast<const CPolyLine*>(opened->GetExternalBoundary());
+    ASSERT_NE(external, nullptr);
+    EXPECT_EQ(external->get_vertex_count(), 2);
+    EXPECT_EQ(opened->GetMaterialMesh(), nullptr);
+}
+
+// Files before the version 6 sections kept their distributed loads only on
+// the mesh edges: opening one makes them traction groups again. A later file
+// keeps its groups in their own block and gets none from the mesh.
+TEST_F(ModelFileTest, AnOldFilesLoadsOnTheMeshBecomeTractionGroups) {
+    start();
+    model_mesh_test::TunnelModel tunnel({kX, kY}, 2);
+    tunnel.settings->model_data().approximate_element_count = 150;
+    std::string error;
+    ASSERT_TRUE(tunnel.Build(error)) << error;
+    ASSERT_TRUE(AddLoadBetweenPoints(tunnel.At(0, 60), tunnel.At(100, 60), 270.0, 5.0, 5.0, *tunnel.settings,
+                                     tunnel.manager, tunnel.mesh.get()));
+    model_file_test::TestContext context(tunnel);
+    const fs::path written = models / "written.fea";
+    ASSERT_TRUE(CModelFileService(context).WriteModelFile(written, false));
+    std::string text = ModelFileBytes(written);
+    // The old form: no traction groups block, the loads on the mesh alone.
+    const std::string end = "traction groups end:\r\n";
+    const std::size_t block = text.find("traction groups start:");
+    ASSERT_NE(block, std::string::npos);
+    text.erase(block, text.find(end, block) + end.size() - block);
+    // Nor are today's liner rows of that form.
+    const std::size_t liners = text.find("\r\nliner properties:\r\n");
+    ASSERT_NE(liners, std::string::npos);
+    text.erase(liners, text.find("\r\n\r\n", liners + 2) - liners);
+    const std::string version = "program version:\r\n6.001";
+    const std::size_t at = text.find(version);
+    ASSERT_NE(at, std::string::npos);
+
+    // Its boundaries as rows at the end, not as the geometry block.
+    std::string older = text;
+    const std::string geometry_end = "v6 geometry end:\r\n";
+    const std::size_t geometry = older.find("v6 geometry start:");
+    ASSERT_NE(geometry, std::string::npos);
+    older.erase(geometry, older.find(geometry_end, geometry) + geometry_end.size() - geometry);
+    older.replace(at, version.size(), "program version:\r\n5.8");
+    older += GeometryRows(tunnel.manager);
+
+    const struct {
+        const char* version;
+        const std::string& text;
+        std::size_t groups;
+    } cases[] = {{"5.8", older, 1}, {"6.001", text, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        const fs::path old = models / (std::string("loads ") + c.version + ".fea");
+        WriteModelFileBytes(old, c.text);
+        boxes.clear();
+        auto* opened = dynamic_cast<CQuarvelDoc*>(app->OpenDocumentFile(old.string()));
+        ASSERT_NE(opened, nullptr) << (boxes.boxes().empty() ? "" : boxes.boxes()[0].text);
+        EXPECT_TRUE(boxes.boxes().empty());
+        ASSERT_NE(opened->GetStageMesh(), nullptr);
+        const std::vector<CQuarvel_TractionGroup*> groups =
+            ModelEntitiesOf<CQuarvel_TractionGroup>(opened->get_entity_manager());
+        ASSERT_EQ(groups.size(), c.groups);
+        if (groups.empty()) continue;
+        const CDistributedLoad* load = opened->GetSettings()->FindDistributedLoad(groups[0]->GetGroupId());
+        ASSERT_NE(load, nullptr);
+        EXPECT_DOUBLE_EQ(load->magnitude1, 5.0);
+        EXPECT_DOUBLE_EQ(load->magnitude2, 5.0);
+        Points path = PolyPoints(groups[0]->GetPath());
+        std::sort(path.begin(), path.end());
+        EXPECT_EQ(path, (Points{{kX, kY + 60.0}, {kX + 100.0, kY + 60.0}}));
+    }
+}
+
+// Saving, opening, a failed open and an undo each show the busy cursor and
+// take it down again, whichever way they end.
+TEST_F(ModelFileTest, ReadingAndWritingShowTheBusyCursor) {
+    start();
+    make_model();
+    std::vector<bool> shown;
+    const plat::BusyCursorShower previous = plat::set_busy_cursor_shower([&](bool busy) { shown.push_back(busy); });
+    const fs::path bad = models / "bad.fea";
+    WriteModelFileBytes(bad, "model description:\r\n");
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } cases[] = {
+        {"a save", [&] { EXPECT_TRUE(doc().DoSave(model, true)); }},
+        {"an open",
+         [&] {
+             // Another path: the model's own would only bring its window up.
+             fs::copy_file(model, models / "copy.fea");
+             EXPECT_NE(app->OpenDocumentFile((models / "copy.fea").string()), nullptr);
+         }},
+        {"a failed open", [&] { EXPECT_EQ(app->OpenDocumentFile(bad.string()), nullptr); }},
+        {"an undo", [&] { doc().undo_redo(1, true); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        shown.clear();
+        c.run();
+        ASSERT_FALSE(shown.empty());
+        for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], i % 2 == 0) << i;
+        EXPECT_EQ(shown.size() % 2, 0u);
+        EXPECT_EQ(plat::busy_cursor_depth(), 0);
+    }
+    plat::set_busy_cursor_shower(previous);
 }
 
 // A model whose tools file is damaged still opens, without its tools, and

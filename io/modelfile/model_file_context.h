@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "io/modelfile/model_file_document.h"
 
@@ -49,7 +50,9 @@ public:
     // A file older than the current geometry sections (program version
     // below 5.9) with an external boundary: its boundaries as read, before
     // the material meshes are built from them, for the document's repairs.
-    virtual void RepairOlderBoundaries() {}
+    // What the repairs could not put right, for the read's notes; empty when
+    // nothing is left.
+    virtual std::string RepairOlderBoundaries() { return {}; }
     // The last step of an open that succeeded. The analysis mesh (null when
     // the file holds no mesh) is already in the entity manager, which owns
     // it; the material meshes (null for none) are the context's from now

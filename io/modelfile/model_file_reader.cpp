@@ -1,6 +1,7 @@
 #include "io/modelfile/model_file_reader.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -30,6 +31,10 @@ constexpr const char* kSettingsKeywords[] = {
     "accelerate_SRF", "userdefined_SRF", "convergencetype_SRF", "convergence_criterion",
 };
 constexpr int kSettingsKeywordCount = int(std::size(kSettingsKeywords));
+
+// The first program version whose files end with every keyed block their
+// writer always writes.
+constexpr double kAllBlocksVersion = 6.001;
 
 enum SettingsKey : int {
     kTitle = 1, kAnalysis, kMethod, kStrain, kDisplacement, kMaxIter, kTolerance, kPrecision, kSolverType, kOption,
@@ -364,10 +369,14 @@ bool CModelFileReader::ReadInterface(QXMesh& mesh) {
 void CModelFileReader::ReadInterfaceSections(QXMesh& mesh) {
     bool program_version_read = false;
     bool discretized_read = false;
+    bool at_end = false;
+    std::bitset<kInterfaceKeywordCount + 1> read;
     std::string_view value;
     for (;;) {
         const int key = lines_.FindKeyword(kInterfaceKeywords, kInterfaceKeywordCount, line_, "solve");
+        at_end = key == 0;
         if (key <= 0) break;
+        read.set(std::size_t(key));
         bool finished = false;
         switch (key) {
         case kKeyProgramVersion: {
@@ -432,6 +441,16 @@ void CModelFileReader::ReadInterfaceSections(QXMesh& mesh) {
     // before them is refused.
     if (!program_version_read) FailAtEnd("the line \"program version:\"");
     if (!discretized_read) FailAtEnd("the line \"discretized:\"");
+    // The interface part has no end mark: a file that ends before the blocks
+    // its writer always writes was cut short. The keyed geometry holds the
+    // boundaries of every file from 5.9 on; from 6.001 on the discharge
+    // sections close a model without a mesh and the liner hinges one with a
+    // mesh. A cut drops the tail, so the last of them is the one to find.
+    if (!at_end || program_version_ < 5.9) return;
+    if (!read[kKeyV6Geometry]) FailAtEnd("the block \"v6 geometry start:\"");
+    if (program_version_ < kAllBlocksVersion) return;
+    if (!read[kKeyDischargeSections]) FailAtEnd("the block \"discharge sections start:\"");
+    if (mesh.GetNodeCount() > 0 && !read[kKeyLinerHingeBcs]) FailAtEnd("the block \"liner hinge bcs start:\"");
 }
 
 bool CModelFileReader::ReadPiezos() {

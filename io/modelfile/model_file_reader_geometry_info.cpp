@@ -50,8 +50,14 @@ void CModelFileReader::ReadGeometryInfo(QXMesh& mesh) {
     const auto node_at = [&](double x, double y) { return meshed ? mesh.FindNodeAt(x, y, kFirstMeshNode, -1.0) : -1; };
     bool starts = true;
     int order = 0;
-    // The rows end at the first line that is not a vertex row.
-    while (lines_.Next(line_)) {
+    // The rows end at the first line that is not a vertex row. They have no
+    // count: a file that ends inside a boundary, or inside a vertex's
+    // points, was cut short.
+    for (;;) {
+        if (!lines_.Next(line_)) {
+            if (!starts) FailAtEnd("the rest of the boundary's vertex rows");
+            return;
+        }
         GeometryRow row;
         const int values = ScanGeometryRow(line_, row);
         if (values < 7 || row.points < 0) {
@@ -80,7 +86,7 @@ void CModelFileReader::ReadGeometryInfo(QXMesh& mesh) {
         boundary.records.push_back(vertex);
         for (int k = 0; k < row.points; ++k) {
             CBoundaryVertexRecord point;
-            if (!lines_.Next(line_)) break;
+            if (!lines_.Next(line_)) FailAtEnd("the discretization point \"x,y\" of a vertex row");
             if (!ScanPoint(line_, point.x, point.y)) {
                 boundary.records[at].point_count = k;
                 lines_.PutBack(line_);

@@ -278,7 +278,10 @@ bool CModelFileService::Read(const fs::path& path, bool snapshot, GKT_ReadProgre
         mesh.reset();
     }
     notes_ = taker.GetNotes();
-    if (program_version_ < 5.9 && HasExternalBoundary(manager)) context_.RepairOlderBoundaries();
+    if (program_version_ < 5.9 && HasExternalBoundary(manager)) {
+        std::string unrepaired = context_.RepairOlderBoundaries();
+        if (!unrepaired.empty()) notes_.push_back(std::move(unrepaired));
+    }
     if (!HasExternalBoundary(manager)) {
         current.reset();
         before_edit.reset();

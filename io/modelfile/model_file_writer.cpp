@@ -82,7 +82,8 @@ void CModelFileWriter::MarkPropertiesInUse() {
             composite_liner_marks_, composite_joint_marks_)) {
         return;
     }
-    MarkCompositeLayersInUse(mesh_, data.structural_properties, structural_liner_marks_, structural_joint_marks_);
+    MarkCompositeLayersInUse(mesh_, data.structural_properties, int(data.liners.size()), int(data.joints.size()),
+                             structural_liner_marks_, structural_joint_marks_);
 }
 
 std::vector<CSupport_Bolts*> CModelFileWriter::ModelBolts() const {

@@ -286,7 +286,9 @@ void CModelLoader::LoadLoading(const CModelFileReader& reader) {
     loading.SetSeismicCoefficients(horizontal, vertical);
     loading.SetSeismicStage(stage);
     loading.SetSeismicInStage(applied);
-    if (loading.IsLoadSplit() && !materials.empty()) {
+    // The materials' own splits are taken with the global switch off too:
+    // the writer keeps them, and a file opened and saved must as well.
+    if (!materials.empty()) {
         const int stages = std::clamp(reader.GetStageCount(), 0, kStageSlotCount);
         for (std::size_t i = 0; i < materials.size(); ++i) {
             CMaterialProperties& material = materials[i];
@@ -312,6 +314,9 @@ void CModelLoader::LoadAnalysisSettings(const CModelFileReader& reader, GKT_Unit
     analysis.SetCompany(model.summary_company);
     analysis.SetTitle(values.title);
     analysis.SetMaxIterations(values.max_iterations);
+    // The solver's load steps: the writer writes them, so a file opened and
+    // saved keeps them.
+    analysis.SetLoadSteps(values.load_steps);
     analysis.SetConvergenceCriterion(values.convergence_criterion);
     analysis.SetAnalysisType(values.option != CFileAnalysisValues::kPlaneStrain ? CAnalysisSettings::kAxisymmetric
                                                                                  : CAnalysisSettings::kPlaneStrain);

@@ -30,13 +30,14 @@ bool MarkRecordLayers(const std::vector<CCompositeProperty>& records, const std:
     return true;
 }
 
-void MarkCompositeLayersInUse(const QXMesh* mesh, const std::vector<CCompositeProperty>& structurals,
-                              CPropertyMarks& liner_marks, CPropertyMarks& joint_marks) {
+void MarkCompositeLayersInUse(const QXMesh* mesh, const std::vector<CCompositeProperty>& structurals, int liner_count,
+                              int joint_count, CPropertyMarks& liner_marks, CPropertyMarks& joint_marks) {
     liner_marks.clear();
     joint_marks.clear();
     if (mesh == nullptr || !mesh->HasStructuralInterfaces()) return;
-    liner_marks.assign(structurals.size(), 0);
-    joint_marks.assign(structurals.size(), 0);
+    // The records name liner and joint properties: the marks are theirs.
+    liner_marks.assign(std::size_t(std::max(liner_count, 0)), 0);
+    joint_marks.assign(std::size_t(std::max(joint_count, 0)), 0);
     MarkRecordLayers(
         structurals, [&](int i) { return mesh->IsStructuralPropertyUsed(i, false); }, liner_marks, joint_marks);
 }

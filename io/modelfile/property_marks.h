@@ -20,12 +20,12 @@ bool MarkRecordLayers(const std::vector<CCompositeProperty>& records, const std:
                       CPropertyMarks& liner_marks, CPropertyMarks& joint_marks);
 
 // The liner layers and slip joints of the structural interfaces that the
-// mesh's interface joint elements carry. Both lists end empty without a
-// mesh, without interface joints, or when a record names a liner or joint
-// outside the lists; otherwise they hold one mark per record of the
-// structural table.
-void MarkCompositeLayersInUse(const QXMesh* mesh, const std::vector<CCompositeProperty>& structurals,
-                              CPropertyMarks& liner_marks, CPropertyMarks& joint_marks);
+// mesh's interface joint elements carry: one mark per liner and per joint
+// property of the tables of the counts given. Both lists end empty without
+// a mesh, without interface joints, or when a record names a liner or joint
+// outside the tables.
+void MarkCompositeLayersInUse(const QXMesh* mesh, const std::vector<CCompositeProperty>& structurals, int liner_count,
+                              int joint_count, CPropertyMarks& liner_marks, CPropertyMarks& joint_marks);
 
 // Material k (0-based) is in use when an element of the mesh has material
 // id k + 1 in one of the first stage_count stages; the first material always

@@ -64,6 +64,10 @@ public:
         selected_units.push_back(code);
     }
     void SetAutoLinerRemoval(bool on) override { auto_liner_removal = on; }
+    std::string RepairOlderBoundaries() override {
+        ++repairs;
+        return unrepaired;
+    }
     void TakeMeshes(CStageMesh* analysis, std::unique_ptr<CMaterialMesh> current,
                     std::unique_ptr<CMaterialMesh> before_edit) override {
         analysis_ = analysis;
@@ -81,6 +85,9 @@ public:
     std::filesystem::path groundwater_path;
     std::vector<int> selected_units;
     int meshes_taken = 0;
+    // The repairs of older files asked for, and what they leave unrepaired.
+    int repairs = 0;
+    std::string unrepaired;
 
 private:
     std::unique_ptr<GKT_EntityManager> own_manager_;

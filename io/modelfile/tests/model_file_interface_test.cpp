@@ -25,11 +25,22 @@ std::array<std::uint8_t, kStageCount> Always() {
 }
 
 // A file of two stages without a mesh whose interface part, after its head
-// for the program version, is the text given.
-std::string FileWith(const std::string& sections, const std::string& version = "6.001") {
+// for the program version, is the text given, closed (unless asked not to)
+// by the empty blocks a whole file of the version ends with where the text
+// has none.
+std::string FileWith(const std::string& sections, const std::string& version = "6.001", bool closed = true) {
+    const double number = std::stod(version);
+    std::string closing = closed && number >= 5.9 ? ClosingBlocks(false) : std::string();
+    // A block the text gives comes once.
+    for (const char* block : {"v6 geometry", "discharge sections"}) {
+        const std::string start = std::string("\n") + block + " start:";
+        const std::size_t at = closing.find(start);
+        if (at == std::string::npos || sections.find(start) == std::string::npos) continue;
+        closing.erase(at, closing.find(" end:\n", at) + 6 - at);
+    }
     return "model description:\nstages: 2\nmesh: no\n\nmaterial types:\n\nelement types:\n\nnodes:\n\nelements:\n\n"
            "interface:\nVersion 2.0\n\nprogram version:\n" +
-           version + "\n\ndiscretized: 1\n" + sections;
+           version + "\n\ndiscretized: 1\n" + sections + closing;
 }
 
 // The numbers 1 to count as a row, with the number at position first
@@ -580,7 +591,8 @@ TEST(ModelFileInterface, RefusesACorruptInterfacePartWithOneMessage) {
          "model.fea, line 21: Error occurred while reading file in section:\nproject summary text start", true},
     };
     for (const Case& c : cases) {
-        Read read(FileWith(c.sections));
+        // Each file ends where its case does.
+        Read read(FileWith(c.sections, "6.001", false));
         EXPECT_FALSE(read.read) << c.name;
         const std::string& error = read.reader.GetErrorText();
         EXPECT_TRUE(error.starts_with(c.message)) << c.name << ": " << error;

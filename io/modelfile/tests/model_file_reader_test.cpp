@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "io/modelfile/interface_keywords.h"
 #include "io/modelfile/model_file_lines.h"
 #include "io/modelfile/tests/model_file_test_document.h"
 #include "mesh/model/tests/jointed_square.h"
@@ -94,12 +93,6 @@ void ExpectOneMessage(const ReadResult& result, const std::string& context) {
     }
     EXPECT_EQ(result.error.find('\n'), std::string::npos) << context << ": " << result.error;
     EXPECT_EQ(result.boxes, 0) << context;
-}
-
-bool IsInterfaceKeywordLine(const std::string& line) {
-    const std::string_view key = LineKey(line);
-    return std::find(kInterfaceKeywords, kInterfaceKeywords + kInterfaceKeywordCount, key) !=
-           kInterfaceKeywords + kInterfaceKeywordCount;
 }
 
 // The reader with access to the values that only sections of later files fill.
@@ -324,12 +317,14 @@ TEST(ModelFileReader, ReadsTheUnmeshedFileWithItsUnitsAndTheDefaults) {
     EXPECT_EQ(reader.GetLoadingRecord().custom_field_stress, 1);
     EXPECT_EQ(reader.GetLoadingRecord().load_split_mode, 0);
 
-    // A file that ends after the interface part's head leaves every default.
+    // A file whose interface part holds only its head and the blocks that
+    // close it leaves every default.
     const std::string text = Fixture("unmeshed_model.fea");
     const std::string last_head_line = "discretized: 1\r\n";
     const std::size_t head_end = text.find(last_head_line);
     ASSERT_NE(head_end, std::string::npos);
-    CModelFileReader head(text.substr(0, head_end + last_head_line.size()), "model.fea", nullptr);
+    CModelFileReader head(text.substr(0, head_end + last_head_line.size()) + ClosingBlocks(false), "model.fea",
+                          nullptr);
     ASSERT_TRUE(head.Read(&mesh, nullptr, false)) << head.GetErrorText();
     const CModelFileData defaults;
     for (int i = 0; i < CModelFileData::kMaterialEntries; ++i) {
@@ -375,7 +370,8 @@ TEST(ModelFileReader, ReadsTheFirstLayerOfALayeredMesh) {
         "2 type: element_6c nodes: [4,6,7,8,10,11] material: rock2\n"
         "3 type: element_6c nodes: [8,9,10,4,5,6] material: rock1\n"
         "4 type: element_6c nodes: [4,5,6,8,9,10] material: rock1\n"
-        "\nsolve\n\ninterface:\nVersion 2.0\n\nprogram version:\n6.001\n\ndiscretized: 1\n";
+        "\nsolve\n\ninterface:\nVersion 2.0\n\nprogram version:\n6.001\n\ndiscretized: 1\n" +
+        ClosingBlocks(true);
     CModelFileReader reader(text, "model.fea", nullptr);
     GKT_EntityManager manager;
     CStageMesh mesh(&manager);
@@ -469,30 +465,40 @@ TEST(ModelFileReader, RefusesBadInputWithOneMessage) {
     EXPECT_TRUE(missing.GetErrorText().starts_with("Cannot open file ")) << missing.GetErrorText();
 }
 
-// Every fixture cut after every line is refused with one message, except
-// where the cut leaves a whole shorter file: after the interface part's
-// head, between its optional sections.
+// A file cut short anywhere is refused with one message: the interface part
+// has no end mark, so the reader knows a whole file by the blocks that close
+// it. Random bytes are read or refused, never a crash.
 TEST(ModelFileReader, RefusesEveryCutFileAndRandomBytes) {
-    TestDocument document;
-    CStageMesh mesh(&document.GetEntityManager());
-    for (const DPoint p : {DPoint{0, 0}, DPoint{1, 0}, DPoint{1, 1}}) mesh.AddNode(p.x, p.y, false, false);
-    const std::string texts[] = {Fixture("unmeshed_model.fea"), Fixture("snapshot_model.fea"), TwoTrianglesFile()};
-    for (const std::string& text : texts) {
+    // Files without and with a mesh: every cut short of the last line that
+    // is not empty is refused with one message. Cuts inside a line are
+    // taken at every seventh line and along the interface part's tail.
+    struct Case {
+        std::string text;
+        // A snapshot's mesh is in its side file: it never reads alone.
+        bool reads_alone;
+    };
+    const Case cases[] = {
+        {Fixture("unmeshed_model.fea"), true}, {Fixture("snapshot_model.fea"), false}, {TwoTrianglesFile(), true}};
+    for (const auto& [text, reads_alone] : cases) {
         const std::vector<std::string> lines = Lines(text);
-        const int discretized = int(std::find(lines.begin(), lines.end(), "discretized: 1") - lines.begin());
-        const int head_end = std::min(discretized,
-                                      int(std::find(lines.begin(), lines.end(), "discretized: 0") - lines.begin()));
-        ASSERT_LT(head_end, int(lines.size()));
-        for (int cut = 0; cut < int(lines.size()); ++cut) {
-            const ReadResult result = ReadText(FirstLines(text, cut));
+        int last = int(lines.size()) - 1;
+        while (last > 0 && lines[std::size_t(last)].empty()) --last;
+        std::size_t at = 0;
+        for (int cut = 0; cut <= last; ++cut) {
             const std::string context = lines[0] + " cut after line " + std::to_string(cut);
-            // A cut at a section's start after the head leaves a whole file.
+            ExpectOneMessage(ReadText(text.substr(0, at)), context);
             const std::string& next = lines[std::size_t(cut)];
-            const bool whole = cut > head_end && (next.empty() || lines[std::size_t(cut) - 1].empty() ||
-                                                  IsInterfaceKeywordLine(next));
-            if (whole && result.read) continue;
-            ExpectOneMessage(result, context);
+            if (cut % 7 == 0 || cut + 40 > last) {
+                if (next.size() > 1)
+                    ExpectOneMessage(ReadText(text.substr(0, at + next.size() / 2)), context + " and half the next");
+                if (cut < last)
+                    ExpectOneMessage(ReadText(text.substr(0, at + next.size())), context + " and the next, unended");
+            }
+            at = text.find('\n', at) + 1;
         }
+        if (!reads_alone) continue;
+        EXPECT_TRUE(ReadText(text.substr(0, at)).read) << lines[0] << " to its last line";
+        EXPECT_TRUE(ReadText(text.substr(0, at - 1)).read) << lines[0] << " without its last line end";
     }
     // Random bytes, and the good file with random bytes changed: either
     // read or refused with one message, never a crash.

@@ -524,3 +524,27 @@ TEST(ModelFileService, TakesTheUnitSystemTheFileNames) {
         if (!c.opens) EXPECT_NE(service.GetErrorText().find("line 18"), std::string::npos) << service.GetErrorText();
     }
 }
+
+// A file older than the version 6 sections has its boundaries repaired by
+// the document; what the repairs leave is one of the read's notes.
+TEST(ModelFileService, AsksForTheRepairsOfAnOlderFileAndNotesWhatTheyLeave) {
+    struct Case {
+        const char* fixture;
+        const char* unrepaired;
+        int repairs;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {"version_1_0_model.fea", "", 1, {}},
+        {"version_1_0_model.fea", "left as read", 1, {"left as read"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + " " + c.unrepaired);
+        TestContext context;
+        context.unrepaired = c.unrepaired;
+        CModelFileService service(context);
+        ASSERT_TRUE(service.ReadModelFile(fs::path(QUARVEL_TEST_DATA) / c.fixture, false)) << service.GetErrorText();
+        EXPECT_EQ(context.repairs, c.repairs);
+        EXPECT_EQ(service.GetNotes(), c.notes);
+    }
+}

@@ -15,6 +15,7 @@
 #include "io/modelfile/model_file_document.h"
 #include "io/modelfile/model_file_reader.h"
 #include "io/modelfile/model_file_writer.h"
+#include "io/modelfile/model_loader.h"
 #include "mesh/generator/tests/joint_fixtures.h"
 #include "mesh/model/material_mesh.h"
 #include "mesh/model/stage_mesh.h"
@@ -52,7 +53,13 @@ public:
         return true;
     }
     std::string GetVersionText() const override { return version_text; }
-    const CEnt_Discretization* GetDiscretization() const override { return discretization.get(); }
+    // Its own regions when given, else those the manager holds.
+    const CEnt_Discretization* GetDiscretization() const override {
+        if (discretization) return discretization.get();
+        for (CEntity* entity : manager_->entities())
+            if (auto* found = dynamic_cast<const CEnt_Discretization*>(entity)) return found;
+        return nullptr;
+    }
 
     void AddPiezometricLine(int number, const CPointList& points) {
         auto* line = new CPiezometricLineEntity;
@@ -96,147 +103,24 @@ std::string WriteText(TestDocument& document, CStageMesh* mesh, const GKT_Units&
     return file.written_text();
 }
 
-// The groundwater method of the word the file gives for it.
-inline int GroundwaterMethodOfWord(const std::string& word) {
-    if (word == "Total") return CGroundwaterSettings::kTotalHeadGrid;
-    if (word == "Pressure") return CGroundwaterSettings::kPressureHeadGrid;
-    if (word == "Pore") return CGroundwaterSettings::kPorePressureGrid;
-    if (word == "Finite") return CGroundwaterSettings::kFiniteElement;
-    return CGroundwaterSettings::kPiezometricLines;
+// What the program's loader takes from the reader into the document, the
+// mesh staying the test's, and the writer's liner removal switch from the
+// mesh.
+inline void LoadInto(CModelFileReader& reader, CStageMesh& mesh, TestDocument& document) {
+    GKT_EntityManager& manager = document.GetEntityManager();
+    CModelLoader loader(manager);
+    if (loader.TakeModel(mesh, reader, nullptr)) manager.detach_entity(&mesh);
+    document.auto_liner_removal = mesh.GetAutoLinerRemoval();
 }
 
-// What a loader takes from the reader into a new document: the settings,
-// the property tables with their stage factors, the groundwater set-up, the
-// discretization regions, the piezometric lines and the water pressure grid,
-// the entities of the keyed blocks, the mesh's liner removal switch, and,
-// given a material mesh, the materials of its regions.
-inline void LoadInto(CModelFileReader& reader, const CStageMesh& mesh, TestDocument& document,
-                     CMaterialMesh* materials = nullptr) {
-    const CFileAnalysisValues& v = reader.GetAnalysisValues();
-    CProjectSettings& settings = document.GetProjectSettings();
-    GKT_EntityManager& manager = document.GetEntityManager();
-    CAnalysisSettings& a = settings.analysis();
-    a.SetTitle(v.title);
-    a.SetNumStages(v.stage_count);
-    a.SetLoadSteps(v.load_steps);
-    a.SetMaxIterations(v.max_iterations);
-    a.SetTolerance(v.tolerance);
-    a.SetPrecision(v.precision);
-    switch (v.solver) {
-    case CFileAnalysisValues::kSolverGauss: a.SetSolverType(CAnalysisSettings::kSolverGauss); break;
-    case CFileAnalysisValues::kSolverConjugateGradient:
-        a.SetSolverType(CAnalysisSettings::kSolverConjugateGradient);
-        break;
-    default: a.SetSolverType(CAnalysisSettings::kSolverJacobiConjugateGradient); break;
-    }
-    a.SetAnalysisType(v.option == CFileAnalysisValues::kAxisymmetric ? CAnalysisSettings::kAxisymmetric
-                                                                     : CAnalysisSettings::kPlaneStrain);
-    a.SetStrengthReduction(v.strength_reduction);
-    a.SetAutoSRF(v.auto_srf);
-    a.SetSRFStep(v.srf_step);
-    a.SetInitialSRF(v.initial_srf);
-    a.SetFinalSRF(v.final_srf);
-    a.SetMaxIterationsSRF(v.srf_iterations);
-    a.SetToleranceSRF(v.srf_tolerance);
-    a.SetDeltaFS(v.delta_fs);
-    a.SetAccelerateSRF(v.accelerate_srf);
-    a.SetUserDefinedSRF(v.user_defined_srf);
-    a.SetConvergenceTypeSRF(v.srf_convergence_type);
-    a.SetBrittleFailure(v.brittle_failure);
-    a.SetConvergenceCriterion(v.convergence_criterion);
-
-    const CFileModelValues& m = reader.GetModelValues();
-    settings.SetDiscretized(m.discretized);
-    a.SetStageNames(m.stage_names);
-    a.SetDisplacementResetStages(m.displacement_control_stages);
-    a.SetAnalysisText(m.summary_analysis);
-    a.SetAuthor(m.summary_author);
-    a.SetComments(m.summary_comments);
-    a.SetCompany(m.summary_company);
-    a.SetHasSearchArea(m.search_area_defined);
-    a.SetSearchArea(m.search_x1, m.search_y1, m.search_x2, m.search_y2);
-
-    CLoadingSettings& loading = settings.loading();
-    loading.SetSeismicCoefficients(m.seismic_horizontal, m.seismic_vertical);
-    loading.SetSeismicInStage(m.seismic_count > 0);
-    loading.SetSeismicStage(m.seismic_stage);
-    const CFileLoadingRecord& field = reader.GetLoadingRecord();
-    loading.field_stress_type = field.field_stress_type;
-    loading.constant = field.constant;
-    loading.gravity = field.gravity;
-    loading.SetLoadSplit(field.load_split_mode == 1);
-    for (int s = 0; s < v.stage_count; ++s) loading.SetLoadSplitFactor(s, field.load_split[std::size_t(s)]);
-
-    CModelData& data = settings.model_data();
-    data.mesh_type = m.mesh_type;
-    data.element_type = m.element_type;
-    data.excavation_nodes = m.excavation_nodes;
-    data.external_nodes = m.external_nodes;
-    data.expansion_factor = m.radial_expansion;
-    data.gradation_factor = m.gradation;
-    data.advanced_discretization = std::uint8_t(m.region_mode);
-    data.approximate_element_count = m.wanted_element_count;
-    data.default_exterior_condition = m.exterior_pinned ? 0 : 1;
-    data.materials.resize(std::size_t(m.table_sizes[0]));
-    for (int i = 0; i < m.table_sizes[0]; ++i) {
-        CMaterialProperties& material = data.materials[std::size_t(i)];
-        material = reader.GetMaterialEntry(i);
-        const CFileLoadingRecord& own = reader.GetMaterialLoadingRecord(i);
-        material.own_field_stress = std::uint8_t(own.custom_field_stress);
-        material.own_constant = own.constant;
-        material.own_gravity = own.gravity;
-    }
-    data.bolts.resize(std::size_t(m.table_sizes[1]));
-    for (int i = 0; i < m.table_sizes[1]; ++i) data.bolts[std::size_t(i)] = reader.GetBoltEntry(i);
-    data.liners.resize(std::size_t(m.table_sizes[2]));
-    for (int i = 0; i < m.table_sizes[2]; ++i) data.liners[std::size_t(i)] = reader.GetLinerEntry(i);
-    data.joints.resize(std::size_t(m.table_sizes[3]));
-    for (int i = 0; i < m.table_sizes[3]; ++i) data.joints[std::size_t(i)] = reader.GetJointEntry(i);
-    data.composite_properties.resize(std::size_t(m.table_sizes[4]));
-    for (int i = 0; i < m.table_sizes[4]; ++i) reader.GetCompositeEntry(i, data.composite_properties[std::size_t(i)]);
-    data.structural_properties.resize(std::size_t(m.table_sizes[5]));
-    for (int i = 0; i < m.table_sizes[5]; ++i)
-        reader.GetStructuralEntry(i, data.structural_properties[std::size_t(i)]);
-
-    const CFileGroundwaterValues& g = reader.GetGroundwaterValues();
-    CGroundwaterSettings& water = settings.groundwater();
-    water.method = GroundwaterMethodOfWord(g.method_word);
-    water.interpolation_method = g.interpolation;
-    water.unit_weight_of_water = g.unit_weight_of_water;
-    water.stress_with_groundwater = g.water_and_stress ? 1 : 0;
-    water.tolerance = g.tolerance;
-    water.iterations = g.iterations;
-    water.user_functions = g.user_functions;
-    document.auto_liner_removal = mesh.GetAutoLinerRemoval();
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < g.piezo_numbers.size(); ++i) {
-        CPointList points;
-        for (int k = 0; k < g.piezo_counts[i]; ++k, at += 2)
-            points.append({g.piezo_coordinates[at], g.piezo_coordinates[at + 1]});
-        document.AddPiezometricLine(g.piezo_numbers[i], points);
-    }
-    if (!g.grid_x.empty()) {
-        auto* grid = new CEnt_WaterPressureGrid;
-        for (std::size_t i = 0; i < g.grid_x.size(); ++i) grid->SetPoint(int(i), g.grid_x[i], g.grid_y[i], g.grid_values[i]);
-        manager.add_entity(grid, false);
-    }
-    if (reader.HasDiscRegions()) {
-        document.discretization = std::make_unique<CEnt_Discretization>(&manager);
-        for (const CDiscretizationRegion& region : reader.discretization_regions())
-            document.discretization->AppendRegion(region);
-    }
-
-    reader.boundary_list().MoveToEntityManager(manager);
-    reader.bolt_list().MoveToEntityManager(manager);
-    reader.traction_groups().MoveToEntityManager(manager);
-    reader.discharge_sections().MoveToEntityManager(manager);
-    settings.DistributedLoadTable() = reader.distributed_loads();
-    if (materials != nullptr && !reader.element_materials().empty()) {
-        materials->SetEntityManager(&manager);
-        std::string error;
-        if (BuildBoundaryMesh(manager, *materials, error)) materials->CopyMaterialsFromTriangles(reader.element_materials());
-        document.material_mesh = materials;
-    }
+// The empty blocks a whole file of this version ends with: the geometry and
+// the discharge sections, and with a mesh the liner hinges after them.
+inline std::string ClosingBlocks(bool meshed) {
+    std::string blocks =
+        "\nv6 geometry start:\n  num boundaries: 0\nv6 geometry end:\n"
+        "\ndischarge sections start:\n  num discharge sections: 0\ndischarge sections end:\n";
+    if (meshed) blocks += "\nliner hinge bcs start:\n  num beam hinges: 0\nliner hinge bcs end:\n";
+    return blocks;
 }
 
 // Text with every "\n" made a line end as the writer writes it.

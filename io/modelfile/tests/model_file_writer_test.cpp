@@ -437,3 +437,48 @@ TEST(ModelFileWriter, MarksTheMaterialsAndBoltsInUseAsThePlainScans) {
     EXPECT_TRUE(snapshot.IsMaterialInUse(6));
     EXPECT_TRUE(snapshot.IsBoltPropertyInUse(0));
 }
+
+// The layers and slip joints of the structural interface the mesh carries
+// are marked by their liner and joint numbers, whatever the size of the
+// structural table; a record that names a liner outside the liner table
+// marks nothing.
+TEST(ModelFileWriter, MarksTheLayersOfTheStructuralInterfacesInUse) {
+    InterfaceModel model;
+    ASSERT_TRUE(model.made);
+    CModelData& data = model.document.GetProjectSettings().model_data();
+    const int liners = int(data.liners.size());
+    const int joints = int(data.joints.size());
+    ASSERT_GT(liners, 8);
+    ASSERT_GT(joints, 9);
+    struct Case {
+        const char* what;
+        int structurals;
+        int liner;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"a full structural table", 20, 7, true},
+        {"a structural table shorter than the liner number", 2, 7, true},
+        {"a liner outside the liner table", 2, liners, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        data.structural_properties.assign(std::size_t(c.structurals), CCompositeProperty());
+        int used = -1;
+        for (int i = 0; i < c.structurals && used < 0; ++i)
+            if (model.mesh.IsStructuralPropertyUsed(i, false)) used = i;
+        ASSERT_GE(used, 0);
+        CCompositeProperty& record = data.structural_properties[std::size_t(used)];
+        record.SetCompositeType(CCompositeProperty::kTypeStructuralInterface);
+        record.SetLinerPropertyIndex(0, c.liner);
+        record.SetJointPropertyIndex(0, 9);
+        record.SetJointPropertyIndex(1, 9);
+        GKT_TextFile file;
+        file.open_memory_write();
+        CModelFileWriter writer(file, model.document, &model.mesh, false, GKT_Units(kUnitsMetricMPa));
+        EXPECT_EQ(writer.IsLinerLayerInUse(c.liner), c.marked);
+        EXPECT_EQ(writer.IsJointLayerInUse(9), c.marked);
+        EXPECT_FALSE(writer.IsLinerLayerInUse(6));
+        EXPECT_FALSE(writer.IsJointLayerInUse(8));
+    }
+}

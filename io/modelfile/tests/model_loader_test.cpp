@@ -303,6 +303,38 @@ TEST(ModelLoader, AnOlderFilesGeometryRowsBecomeItsBoundaries) {
     EXPECT_EQ(static_cast<CBound_Joint*>(boundaries[kTypeJoint][0])->GetEndCondition(), 9);
 }
 
+// The geometry rows end such a file and have no count: the file read to its
+// end ends inside a boundary or a vertex's points only when it was cut.
+TEST(ModelLoader, AnOlderFileCutInsideItsGeometryRowsIsRefused) {
+    const std::string head = "geometry info:\r\n0 0 500000.0,4500000.0 0 1 0\r\n";
+    struct Case {
+        const char* what;
+        std::string rows;
+        const char* expected;  // empty: the file reads
+    };
+    const Case cases[] = {
+        {"inside a boundary", head, "expected the rest of the boundary's vertex rows, found the end of the file"},
+        {"inside a vertex's points", head + "0 0 500100.0,4500000.0 1 0 0\r\n",
+         "expected the discretization point \"x,y\" of a vertex row, found the end of the file"},
+        {"after a boundary's last row",
+         head + "0 0 500100.0,4500000.0 1 0 0\r\n500100.0,4500030.5\r\n0 1 500000.0,4500060.0 0 0 0\r\n", ""},
+    };
+    const std::string text = AsOlderFile(Fixture("unmeshed_model.fea"), "5.8");
+    const std::size_t piezos = text.find("\r\npiezos:");
+    ASSERT_NE(piezos, std::string::npos);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GKT_Units units(kUnitsMetricMPa);
+        TestContext context;
+        EditableReader reader(text.substr(0, piezos + 2) + c.rows, &units);
+        CStageMesh mesh(&context.GetEntityManager());
+        CModelLoader loader(context.GetEntityManager());
+        const bool read = loader.ReadModel(mesh, reader, nullptr, false);
+        EXPECT_EQ(read, *c.expected == '\0') << reader.GetErrorText();
+        if (!read) EXPECT_NE(reader.GetErrorText().find(c.expected), std::string::npos) << reader.GetErrorText();
+    }
+}
+
 // The bolt records as the file's program version gives them: the residual
 // capacity of older end-anchored and Swellex rows in the shared field, the
 // values that came with 5.9 only from such files, and the switches that

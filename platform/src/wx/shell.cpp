@@ -16,6 +16,7 @@
 
 #include "dialog_runner.h"
 #include "wx_print_dialog.h"
+#include "plat/busy_cursor.h"
 #include "plat/common_dialogs.h"
 #include "plat/docview.h"
 #include "plat/message_box.h"
@@ -366,7 +367,15 @@ int run_app(int argc, char** argv, const AppFactory& make_app, const ShellOption
     Clipboard* previous_clipboard = set_system_clipboard(wx::wx_clipboard());
     MouseButtonQuery previous_buttons = set_mouse_button_query(mouse_buttons_now);
     KeyStateQuery previous_keys = set_key_state_query(key_down_now);
+    BusyCursorShower previous_busy = set_busy_cursor_shower([](bool busy) {
+        if (busy) {
+            wxBeginBusyCursor();
+        } else {
+            wxEndBusyCursor();
+        }
+    });
     const int entry = wxEntry(argc, argv);
+    set_busy_cursor_shower(std::move(previous_busy));
     set_key_state_query(std::move(previous_keys));
     set_mouse_button_query(std::move(previous_buttons));
     set_system_clipboard(previous_clipboard);
