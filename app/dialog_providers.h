@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/rollup_window.h"
+#include "model/objects/settings/distributed_load.h"
 
 class CMainFrame;
 class CPreferencesDialog;
@@ -49,6 +50,21 @@ struct CAnalysisDialogs {
     // The warning about coordinates far larger than the model: true when the
     // user asked not to be warned again.
     std::function<bool()> large_coordinates;
+    // The Stretch Bolts dialog on the length the picked bolt ends move by
+    // (negative shrinks): false on Cancel, the length as the user left it.
+    std::function<bool(double& length)> stretch_bolts;
+    // The distributed-load dialog in its edit form, on a copy of the load:
+    // false on Cancel.
+    struct LoadEdit {
+        int unit_system = 0;
+        int stage_count = 1;
+        // Several traction groups take the load.
+        bool several_groups = false;
+        CDistributedLoad load;
+        // Each group's own direction is to be turned round.
+        bool flip = false;
+    };
+    std::function<bool(LoadEdit&)> edit_load;
 };
 
 struct CQuarvelDialogs {
