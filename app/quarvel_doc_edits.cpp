@@ -386,8 +386,12 @@ bool CQuarvelDoc::StretchBolts() {
         }
         if (first) a = {a.x - length * ux, a.y - length * uy};
         if (second) b = {b.x + length * ux, b.y + length * uy};
-        bolt->set_vertex(0, a.x, a.y);
-        bolt->set_vertex(1, b.x, b.y);
+        // In place: the ends keep their selection and attached data.
+        for (const auto& [index, p] : {std::pair{0, a}, std::pair{1, b}}) {
+            CPolyVertex* v = bolt->get_vertex_ptr(index);
+            v->x = p.x;
+            v->y = p.y;
+        }
         bolt->recalc_extents();
         changed = true;
         const double largest = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)});

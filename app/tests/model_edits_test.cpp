@@ -1,0 +1,658 @@
+// The edits the interactive modes ask the model for: what each refuses, what
+// it changes, and the undo step it leaves under its name.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/interactive_mode.h"
+#include "app/quarvel_doc.h"
+#include "app/tests/model_doc_fixture.h"
+#include "framework/cad/drawing/entity_manager.h"
+#include "framework/cad/view/app_services.h"
+#include "framework/core/registry.h"
+#include "framework/entities/polyline_input.h"
+#include "mesh/generator/mesh_options.h"
+#include "mesh/model/stage_mesh.h"
+#include "model/objects/boundaries/bound_excavation.h"
+#include "model/objects/boundaries/bound_external.h"
+#include "model/objects/boundaries/bound_joint.h"
+#include "model/objects/boundaries/bound_joint_mat_helper.h"
+#include "model/objects/boundaries/boundary_sets.h"
+#include "model/objects/boundaries/discretization.h"
+#include "model/objects/boundaries/discretize_steps.h"
+#include "model/objects/boundaries/tests/boundary_fixtures.h"
+#include "model/objects/groundwater/piezometric_line.h"
+#include "model/objects/loads/bolt.h"
+#include "model/objects/settings/model_kinds.h"
+
+namespace {
+
+using Mode = InteractiveMode;
+
+// A 100 x 60 model at real-world coordinates, two stages.
+class EditsTest : public ModelDocFixture {
+protected:
+    EditsTest() : ModelDocFixture("edits") {}
+
+    static DPoint at(double x, double y) { return {500000.0 + x, 4500000.0 + y}; }
+    static CPointList points(std::initializer_list<DPoint> local) {
+        CPointList out;
+        for (const DPoint& p : local) out.append(at(p.x, p.y));
+        return out;
+    }
+
+    void start_model() {
+        start();
+        doc().GetSettings()->analysis().SetNumStages(2);
+        doc().GetSettings()->model_data().approximate_element_count = 300;
+        external = &EnterBoundary(manager(), std::make_unique<CBound_External>(),
+                                  {at(0, 0), at(100, 0), at(100, 60), at(0, 60)});
+        ASSERT_TRUE(commit_geometry("Add External boundary"));
+    }
+
+    bool commit_geometry(const std::string& name) {
+        doc().GetChangeFlags().Clear();
+        doc().GetChangeFlags().MarkGeometryEdited();
+        return doc().CommitEdit(name);
+    }
+
+    template <class T>
+    T* add(std::initializer_list<DPoint> local) {
+        return Add<T>(manager(), points(local));
+    }
+    CBound_Excavation* add_square(double x, double y) {
+        return add<CBound_Excavation>({{x, y}, {x + 4, y}, {x + 4, y + 4}, {x, y + 4}});
+    }
+
+    // Meshes the boundaries into the document's analysis mesh.
+    CStageMesh& mesh_model() {
+        std::string error;
+        CProjectSettings& settings = *doc().GetSettings();
+        EXPECT_TRUE(ValidateBoundaries(manager(), &settings, true, error)) << error;
+        CEnt_Discretization entity(&manager());
+        CEnt_Discretization store(&manager());
+        EXPECT_TRUE(Discretize(manager(), entity, store, settings.model_data(), error)) << error;
+        auto made = std::make_unique<CStageMesh>(&manager());
+        AddBoundariesToMesh(manager(), *made, true);
+        CMeshGenerationOptions options;
+        EXPECT_TRUE(MeshOptionsFromSettings(settings.model_data().mesh_type, settings.model_data().element_type,
+                                            options));
+        EXPECT_TRUE(made->GenerateMesh(options.mesh_type, options.quadrilateral, 0.0, options.midside))
+            << made->GetErrorText();
+        CStageMesh* mesh = made.get();
+        manager().add_entity(made.release(), false);
+        doc().TakeMeshes(mesh, nullptr, nullptr);
+        return *mesh;
+    }
+
+    int node_at(double x, double y) {
+        const DPoint p = at(x, y);
+        return doc().GetStageMesh()->FindNodeAt(p.x, p.y, 0, -1.0);
+    }
+    int restraint_of(int node) {
+        double dx = 0, dy = 0;
+        return doc().GetStageMesh()->GetNodeRestraint(node, dx, dy);
+    }
+
+    static void select_vertices(CPolyLine& line, std::initializer_list<int> vertices) {
+        for (int i : vertices) line.set_vertex_flags(i, 1, line.is_segment_marked(i) ? 1 : 0);
+    }
+    void clear_selection() {
+        manager().clear_mark(kStateSelected);
+        manager().deselect_all_vertices();
+        manager().clear_all_vertex_marks();
+    }
+
+    // Vertices as comparable pairs.
+    static std::vector<std::pair<double, double>> xy(const CPolyLine& line) {
+        std::vector<std::pair<double, double>> out;
+        for (const DPoint& p : VerticesOf(line)) out.emplace_back(p.x, p.y);
+        return out;
+    }
+    static std::vector<std::pair<double, double>> xy(std::initializer_list<DPoint> local) {
+        std::vector<std::pair<double, double>> out;
+        for (const DPoint& p : local) out.emplace_back(at(p.x, p.y).x, at(p.x, p.y).y);
+        return out;
+    }
+
+    int steps() const { return doc().get_undo_manager().entry_count(); }
+    std::string last_step() const { return doc().get_undo_manager().entry(steps() - 1).action_name; }
+    int count_of(int type) const {
+        int n = 0;
+        for (CEntity* e : manager().entities()) n += e->get_type_code() == type ? 1 : 0;
+        return n;
+    }
+
+    CPolyLine* external = nullptr;
+};
+
+TEST_F(EditsTest, EachModePicksItsKinds) {
+    const std::vector<int> boundaries = {1003, 1002, 1005, 1004, 1007, 1006};
+    const std::vector<int> with_piezo = {1003, 1002, 1005, 1004, 1007, 1006, 1014};
+    struct Case {
+        Mode mode;
+        std::vector<int> kinds;
+    };
+    const Case cases[] = {
+        {Mode::Idle, {}},
+        {Mode::AddBoltPattern, boundaries},
+        {Mode::RestrainByVertices, boundaries},
+        {Mode::RestrainByNodes, {}},
+        {Mode::LinearTotalHead, boundaries},
+        {Mode::SetStructuralProperty, {1006}},
+        {Mode::ReverseStructural, {1006}},
+        {Mode::StretchBolts, {1010}},
+        {Mode::MoveBoltEnds, {1010}},
+        {Mode::AddUniformLoad, {1003, 1002, 1005, 1004, 1006}},
+        {Mode::EditDistributedLoad, {1019}},
+        {Mode::AddLiner, {1003, 1002, 1005, 1004}},
+        {Mode::InstallLinerAtStage, {1003, 1002, 1005, 1004}},
+        {Mode::InstallJointAtStage, {1007}},
+        {Mode::DeleteBoundaries, with_piezo},
+        {Mode::ConvertBoundary, with_piezo},
+        {Mode::CopyBoundaries, {1002, 1005, 1004, 1007, 1006, 1014}},
+        {Mode::DeleteDischargeSections, {1025}},
+        {Mode::MoveSSRCorner, {1026}},
+        {Mode::Pan, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        EXPECT_EQ(CQuarvelDoc::GetPickableKinds(c.mode), c.kinds);
+    }
+    EXPECT_EQ(CQuarvelDoc::TypeNameOfKind(1014, true), "Piezometric lines");
+    EXPECT_EQ(CQuarvelDoc::TypeNameOfKind(1019, false), "");
+}
+
+TEST_F(EditsTest, DeletingBoundariesNamesWhatWent) {
+    start_model();
+    struct Case {
+        const char* name;
+        int excavations;
+        bool joint;
+    };
+    const Case cases[] = {
+        {"Delete Excavation boundary", 1, false},
+        {"Delete 3 Excavation boundaries", 3, false},
+        {"Delete 2 boundaries", 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int k = 0; k < c.excavations; ++k) add_square(10 + 10 * k, 10)->change_state_flag(kOpSet, kStateSelected);
+        if (c.joint) add<CBound_Joint>({{10, 40}, {30, 40}})->change_state_flag(kOpSet, kStateSelected);
+        ASSERT_TRUE(commit_geometry("Add"));
+        const int before = steps();
+        ASSERT_TRUE(doc().DeleteSelectedBoundaries());
+        EXPECT_EQ(steps(), before + 1);
+        EXPECT_EQ(last_step(), c.name);
+        EXPECT_EQ(count_of(kTypeExcavation) + count_of(kTypeJoint), 0);
+        EXPECT_EQ(count_of(kTypeExternal), 1);
+    }
+    EXPECT_FALSE(doc().DeleteSelectedBoundaries());
+}
+
+TEST_F(EditsTest, VertexDeletionKeepsTheMinimumAndNamesTheKind) {
+    start_model();
+    doc().mode = int(Mode::DeleteVertices);
+    struct Case {
+        const char* name;
+        std::vector<int> excavation;  // selected vertices of a 4-vertex excavation
+        std::vector<int> joint;       // of a 3-vertex joint
+        bool allowed;
+        int excavation_left, joint_left;
+        const char* action;
+    };
+    const Case cases[] = {
+        {"one of a closed four", {2}, {}, true, 3, 3, "Delete Excavation boundary vertex"},
+        {"two of a closed four", {0, 2}, {}, false, 4, 3, "Delete Excavation boundary vertices"},
+        {"one of an open three", {}, {1}, true, 4, 2, "Delete Joint boundary vertex"},
+        {"two of an open three", {}, {0, 2}, false, 4, 3, "Delete Joint boundary vertices"},
+        {"mixed kinds", {1}, {2}, true, 3, 2, "Delete boundary vertices"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBound_Excavation* excavation = add_square(10, 10);
+        auto* joint = add<CBound_Joint>({{40, 40}, {50, 42}, {60, 40}});
+        ASSERT_TRUE(commit_geometry("Add"));
+        for (int i : c.excavation) select_vertices(*excavation, {i});
+        for (int i : c.joint) select_vertices(*joint, {i});
+        boxes.clear();
+        EXPECT_EQ(doc().CheckVertexDeletion(), c.allowed);
+        ASSERT_EQ(boxes.boxes().size(), c.allowed ? 0u : 1u);
+        if (!c.allowed)
+            EXPECT_EQ(boxes.boxes()[0].text,
+                      "Cannot delete vertices.\n\nMinimum number of vertices is 3 for closed \nboundaries and 2 for "
+                      "non-closed.");
+        ASSERT_TRUE(doc().DeleteSelectedVertices());
+        EXPECT_EQ(last_step(), c.action);
+        EXPECT_EQ(excavation->get_vertex_count(), c.excavation_left);
+        EXPECT_EQ(joint->get_vertex_count(), c.joint_left);
+        clear_selection();
+        manager().remove_entity(excavation, false);
+        manager().remove_entity(joint, false);
+    }
+    EXPECT_FALSE(doc().DeleteSelectedVertices());
+    EXPECT_FALSE(doc().MoveSelectedVertices());
+}
+
+// One pass leaves what deleting one vertex after another, last first, leaves:
+// the same vertices with their flags and every segment's own property.
+TEST_F(EditsTest, VerticesGoInOnePassWithTheirSegmentData) {
+    start_model();
+    doc().mode = int(Mode::DeleteVertices);
+    CPointList zigzag;
+    for (int i = 0; i < 12; ++i) zigzag.append(at(5 + 7 * i, 20 + (i % 2) * 3));
+    auto* joint = Add<CBound_Joint>(manager(), zigzag);
+    for (int i = 1; i < 12; ++i) joint->SetSegmentProperty(i, i % 5);
+    joint->set_segment_marked(6, 1);
+    ASSERT_TRUE(commit_geometry("Add Joint"));
+    const std::vector<int> doomed = {0, 4, 5, 9, 11};
+    CBound_Joint reference;
+    reference.copy_from(joint);
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) reference.delete_vertex(*it);
+    for (int i : doomed) select_vertices(*joint, {i});
+    ASSERT_TRUE(doc().DeleteSelectedVertices());
+    EXPECT_EQ(last_step(), "Delete Joint boundary vertices");
+    ASSERT_EQ(xy(*joint), xy(reference));
+    for (int i = 0; i < joint->get_vertex_count(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(joint->GetSegmentProperty(i), reference.GetSegmentProperty(i));
+        EXPECT_EQ(joint->get_vertex(i).get_flag_word(), reference.get_vertex(i).get_flag_word());
+    }
+}
+
+TEST_F(EditsTest, JointEndsOpenAndCloseOnlyWhereSelected) {
+    start_model();
+    enum Ends { start_end, last_end, both };
+    struct Case {
+        const char* name;
+        int before;
+        Ends ends;
+        bool close;
+        int after;
+    };
+    const Case cases[] = {
+        {"open the start of a closed joint", kEndsClosed, start_end, false, kEndFirstOpenLastClosed},
+        {"open the end of a closed joint", kEndsClosed, last_end, false, kEndFirstClosedLastOpen},
+        {"close the end of an open joint", kEndsOpen, last_end, true, kEndFirstOpenLastClosed},
+        {"then close its start", kEndFirstOpenLastClosed, start_end, true, kEndsClosed},
+        {"open both ends", kEndFirstClosedLastOpen, both, false, kEndsOpen},
+        {"close closed ends: nothing", kEndsClosed, both, true, kEndsClosed},
+        {"open an open start: nothing", kEndFirstOpenLastClosed, start_end, false, kEndFirstOpenLastClosed},
+    };
+    // One segment: its start and end are its only vertices.
+    auto* joint = add<CBound_Joint>({{20, 30}, {40, 30}});
+    ASSERT_TRUE(commit_geometry("Add Joint"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_selection();
+        joint->SetEndCondition(c.before);
+        if (c.ends != last_end) select_vertices(*joint, {0});
+        if (c.ends != start_end) select_vertices(*joint, {1});
+        const int before = steps();
+        const bool changed = c.after != c.before;
+        EXPECT_EQ(doc().ChangeJointEndCondition(c.close), changed);
+        EXPECT_EQ(joint->GetEndCondition(), c.after);
+        EXPECT_EQ(steps(), before + (changed ? 1 : 0));
+        if (changed) EXPECT_EQ(last_step(), "Change Joint End Condition");
+    }
+    // The radio marks: the picked ends agree or not.
+    struct Common {
+        int condition;
+        Ends ends;
+        bool agree, open;
+    };
+    const Common commons[] = {
+        {kEndsOpen, both, true, true},
+        {kEndsClosed, both, true, false},
+        {kEndFirstOpenLastClosed, both, false, false},
+        {kEndFirstOpenLastClosed, start_end, true, true},
+        {kEndFirstClosedLastOpen, last_end, true, true},
+    };
+    for (const Common& c : commons) {
+        SCOPED_TRACE(c.condition * 10 + int(c.ends));
+        clear_selection();
+        joint->SetEndCondition(c.condition);
+        if (c.ends != last_end) select_vertices(*joint, {0});
+        if (c.ends != start_end) select_vertices(*joint, {1});
+        bool open = !c.open;
+        EXPECT_EQ(doc().GetSelectedJointEndsOpen(open), c.agree);
+        if (c.agree) EXPECT_EQ(open, c.open);
+    }
+    clear_selection();
+    bool open = false;
+    EXPECT_FALSE(doc().GetSelectedJointEndsOpen(open));
+}
+
+TEST_F(EditsTest, RestraintsReachCoincidentNodesAndNameTheTool) {
+    start_model();
+    // The joint's middle vertex becomes two nodes, one on either side.
+    auto* joint = add<CBound_Joint>({{30, 30}, {50, 30}, {70, 30}});
+    joint->SetEndCondition(kEndsOpen);
+    ASSERT_TRUE(commit_geometry("Add Joint"));
+    CStageMesh& mesh = mesh_model();
+    const DPoint middle = at(50, 30);
+    std::vector<int> copies;
+    for (int k = mesh.FindNodeAt(middle.x, middle.y, 0, -1.0); k >= 0; k = mesh.FindNodeAt(middle.x, middle.y, k + 1, -1.0))
+        copies.push_back(k);
+    ASSERT_GE(copies.size(), 2u);
+
+    CToolSettings::RestraintTool& tool = doc().GetToolSettings().restraint;
+    // Nothing picked: refused, nothing committed.
+    tool.pick_mode = 1;
+    tool.option = 1;
+    tool.restraint = 3;
+    const int before = steps();
+    EXPECT_FALSE(doc().ApplyRestraints());
+    EXPECT_EQ(steps(), before);
+
+    const int far_corner = node_at(100, 60);
+    const int far_restraint = restraint_of(far_corner);
+    struct Case {
+        int pick_mode, option, code;
+        const char* name;
+    };
+    const Case cases[] = {
+        {1, 1, 3, "Restrain vertices in X,Y directions"},
+        {0, 1, 1, "Restrain segments in X direction"},
+        {2, 0, 2, "Set displacement on nodes in Y direction"},
+        {0, 0, 3, "Set displacement on segments in X,Y directions"},
+        {1, 1, 0, "Free boundary vertices"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_selection();
+        mesh.ClearNodeSelection();
+        tool.pick_mode = c.pick_mode;
+        tool.option = c.option;
+        tool.restraint = c.code;
+        if (c.pick_mode == 1) select_vertices(*joint, {1});
+        if (c.pick_mode == 0) joint->set_segment_marked(2, 1);
+        if (c.pick_mode == 2) ASSERT_TRUE(mesh.SelectNodeAt(middle));
+        ASSERT_TRUE(doc().ApplyRestraints());
+        EXPECT_EQ(last_step(), c.name);
+        for (int node : copies) EXPECT_EQ(restraint_of(node), c.code) << node;
+        if (c.pick_mode == 0) EXPECT_EQ(restraint_of(node_at(70, 30)), c.code);
+        EXPECT_EQ(restraint_of(far_corner), far_restraint);
+    }
+    tool.pick_mode = 3;
+    EXPECT_FALSE(doc().ApplyRestraints());
+}
+
+TEST_F(EditsTest, InfiltrationNeedsSegmentsAndNodalFlowRefusesThem) {
+    start_model();
+    mesh_model();
+    CToolSettings::GroundwaterTool& tool = doc().GetToolSettings().groundwater;
+    struct Case {
+        Mode mode;
+        int type;
+        const char* name;  // null: refused
+    };
+    const Case cases[] = {
+        {Mode::GroundwaterByVertices, 5, nullptr},
+        {Mode::GroundwaterByNodes, 6, nullptr},
+        {Mode::GroundwaterBySegments, 4, nullptr},
+        {Mode::GroundwaterBySegments, 1, "Set Total Head"},
+        {Mode::GroundwaterBySegments, 5, "Set Normal Infiltration"},
+        {Mode::GroundwaterByVertices, 4, "Set Nodal Flow"},
+        {Mode::GroundwaterByVertices, 0, "Remove Groundwater BC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.mode) * 10 + c.type);
+        doc().mode = int(c.mode);
+        tool.type = c.type;
+        tool.value = 10.0;
+        external->set_segment_marked(1, 1);
+        select_vertices(*external, {1});
+        boxes.clear();
+        const int before = steps();
+        EXPECT_EQ(doc().SetGroundwaterCondition(), c.name != nullptr);
+        EXPECT_TRUE(boxes.boxes().empty());
+        EXPECT_EQ(steps(), before + (c.name ? 1 : 0));
+        if (c.name) {
+            EXPECT_EQ(last_step(), c.name);
+            // The picks are used up.
+            EXPECT_EQ(external->count_selected_vertices() + external->count_marked_segments(), 0);
+        }
+        clear_selection();
+    }
+}
+
+TEST_F(EditsTest, StretchingMovesPickedEndsAndDropsVanishedBolts) {
+    start_model();
+    double asked = 0.0;
+    double answer = 0.0;
+    bool ok = true;
+    app->dialogs().analysis.stretch_bolts = [&](double& length) {
+        asked = length;
+        length = answer;
+        return ok;
+    };
+    const auto bolt_from = [&](double x) {
+        auto* bolt = add<CSupport_Bolts>({{x, 10}, {x, 20}});
+        return bolt;
+    };
+    CSupport_Bolts* both = bolt_from(20);
+    select_vertices(*both, {0, 1});
+    CSupport_Bolts* top = bolt_from(40);
+    select_vertices(*top, {1});
+    CSupport_Bolts* untouched = bolt_from(60);
+    answer = 2.0;
+    ASSERT_TRUE(doc().StretchBolts());
+    EXPECT_EQ(asked, 1.0);
+    EXPECT_EQ(doc().GetToolSettings().bolt_stretch, 2.0);
+    EXPECT_EQ(last_step(), "Stretch Bolts");
+    EXPECT_EQ(xy(*both), xy({{20, 8}, {20, 22}}));
+    EXPECT_EQ(xy(*top), xy({{40, 10}, {40, 22}}));
+    EXPECT_EQ(xy(*untouched), xy({{60, 10}, {60, 20}}));
+
+    // Shortened by its own length, the bolt is gone.
+    answer = -12.0;
+    ASSERT_TRUE(doc().StretchBolts());
+    EXPECT_EQ(count_of(kTypeBolt), 2);
+    EXPECT_FALSE(manager().contains(top));
+
+    // Cancel, or nothing picked: nothing changes.
+    const int before = steps();
+    ok = false;
+    EXPECT_FALSE(doc().StretchBolts());
+    clear_selection();
+    ok = true;
+    EXPECT_FALSE(doc().StretchBolts());
+    EXPECT_EQ(steps(), before);
+    app->dialogs().analysis.stretch_bolts = nullptr;
+    EXPECT_FALSE(doc().StretchBolts());
+}
+
+TEST_F(EditsTest, ConvertingToPiezometricLinesNeedsFreeNumbersFirst) {
+    start_model();
+    std::vector<CBound_Material*> lines;
+    for (int k = 0; k < 3; ++k) lines.push_back(add<CBound_Material>({{0, 10.0 + 10 * k}, {100, 12.0 + 10 * k}}));
+    ASSERT_TRUE(commit_geometry("Add Material boundaries"));
+    // Eighteen of the twenty numbers in use.
+    for (int n = 1; n <= 18; ++n) add<CPiezometricLineEntity>({{0, 1.0 * n}, {5, 1.0 * n}})->SetNumber(n);
+    doc().RebuildPiezoPool();
+    const CPiezoNumberPool& pool = doc().GetSettings()->groundwater();
+    for (CBound_Material* line : lines) line->change_state_flag(kOpSet, kStateSelected);
+    doc().GetToolSettings().conversion_target = kTypePiezometricLine;
+    const int before = steps();
+    EXPECT_FALSE(doc().ConvertBoundaries());
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text,
+              "Could not convert boundaries to Piezometric lines.\nOnly maximum of 20 piezo lines is allowed");
+    EXPECT_EQ(steps(), before);
+    EXPECT_EQ(count_of(kTypeMaterial), 3);
+    EXPECT_EQ(count_of(kTypePiezometricLine), 18);
+    EXPECT_EQ(pool.CountFree(), 2);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(xy(*lines[std::size_t(k)]), xy({{0, 10.0 + 10 * k}, {100, 12.0 + 10 * k}}));
+
+    // Two fit; each takes the lowest free number.
+    manager().remove_entity(lines[0], false);
+    for (CBound_Material* line : {lines[1], lines[2]}) line->change_state_flag(kOpSet, kStateSelected);
+    ASSERT_TRUE(doc().ConvertBoundaries());
+    EXPECT_EQ(last_step(), "Convert to Piezometric lines");
+    std::vector<int> numbers;
+    for (CEntity* e : manager().entities())
+        if (auto* piezo = dynamic_cast<CPiezometricLineEntity*>(e); piezo && piezo->GetNumber() > 18)
+            numbers.push_back(piezo->GetNumber());
+    EXPECT_EQ(numbers, (std::vector<int>{19, 20}));
+    EXPECT_EQ(pool.CountFree(), 0);
+    EXPECT_EQ(count_of(kTypeMaterial), 0);
+
+    doc().GetToolSettings().conversion_target = kTypeExternal;
+    EXPECT_FALSE(doc().ConvertBoundaries());
+}
+
+TEST_F(EditsTest, ADrawnBoundaryJoinsTheModelOnlyWhenValid) {
+    start_model();
+    GKT_PolylineInput& input = *doc().GetBoundaryInput();
+    const auto draw = [&](std::unique_ptr<CPolyLine> target, std::initializer_list<DPoint> clicks) {
+        input.set_target(std::move(target));
+        input.reset();
+        for (const DPoint& p : clicks) input.add_vertex(at(p.x, p.y));
+        input.move_rubber_vertex(at(1, 1));
+        return doc().AddDrawnBoundary();
+    };
+    EXPECT_FALSE(doc().AddDrawnBoundary());
+    doc().GetToolSettings().new_joint.property_index = 3;
+    doc().GetToolSettings().new_joint.install_stage = 1;
+    ASSERT_TRUE(draw(std::make_unique<CBound_Joint>(), {{10, 50}, {30, 50}, {50, 52}}));
+    EXPECT_EQ(last_step(), "Add Joint boundary");
+    CBound_Joint* joint = nullptr;
+    for (CEntity* e : manager().entities())
+        if (e->get_type_code() == kTypeJoint) joint = dynamic_cast<CBound_Joint*>(e);
+    ASSERT_NE(joint, nullptr);
+    EXPECT_EQ(joint->GetSegmentProperty(1), 3);
+    EXPECT_EQ(joint->GetSegmentProperty(2), 3);
+    EXPECT_EQ(joint->GetInstallStage(), 1);
+
+    // Drawn clockwise, an excavation is turned round.
+    ASSERT_TRUE(draw(std::make_unique<CBound_Excavation>(), {{10, 10}, {10, 20}, {20, 20}, {20, 10}}));
+    EXPECT_EQ(last_step(), "Add Excavation");
+    for (CEntity* e : manager().entities())
+        if (e->get_type_code() == kTypeExcavation) EXPECT_FALSE(dynamic_cast<CPolyLine*>(e)->is_clockwise());
+
+    // Outside the external boundary: reported, and gone again.
+    const int before = steps();
+    boxes.clear();
+    EXPECT_FALSE(draw(std::make_unique<CBound_Material>(), {{200, 10}, {220, 10}}));
+    EXPECT_EQ(steps(), before);
+    EXPECT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(count_of(kTypeMaterial), 0);
+    EXPECT_TRUE(input.is_visible());
+}
+
+TEST_F(EditsTest, JointsAreInstalledOnlyInTheirMode) {
+    start_model();
+    auto* joint = add<CBound_Joint>({{20, 30}, {40, 30}});
+    ASSERT_TRUE(commit_geometry("Add Joint"));
+    joint->change_state_flag(kOpSet, kStateSelected);
+    doc().mode = int(Mode::InstallStructuralAtStage);
+    EXPECT_FALSE(doc().InstallInterfacesAtStage(1));
+    doc().mode = int(Mode::InstallJointAtStage);
+    ASSERT_TRUE(doc().InstallInterfacesAtStage(1));
+    EXPECT_EQ(last_step(), "Install joint(s) at stage 2");
+    EXPECT_EQ(joint->GetInstallStage(), 1);
+    EXPECT_FALSE(joint->test_state_flag(kStateSelected));
+    EXPECT_FALSE(doc().InstallInterfacesAtStage(1));
+}
+
+TEST_F(EditsTest, APanRestoresTheModeItInterrupted) {
+    start();
+    doc().mode = int(Mode::MoveVertices);
+    doc().mode_state = 4;
+    EXPECT_FALSE(doc().HasInterruptedMode());
+    doc().SaveModeForInterrupt();
+    EXPECT_TRUE(doc().HasInterruptedMode());
+    doc().mode = int(Mode::Pan);
+    doc().mode_state = 0;
+    doc().RestoreInterruptedMode();
+    EXPECT_FALSE(doc().HasInterruptedMode());
+    EXPECT_EQ(doc().mode, int(Mode::MoveVertices));
+    EXPECT_EQ(doc().mode_state, 4);
+}
+
+TEST_F(EditsTest, BoundaryEditsResetTheMesh) {
+    start_model();
+    EXPECT_FALSE(doc().ResetMeshAndDiscretization(false, false));
+    mesh_model();
+    CBound_Excavation* excavation = add_square(10, 10);
+    ASSERT_TRUE(commit_geometry("Add"));
+    excavation->change_state_flag(kOpSet, kStateSelected);
+    ASSERT_TRUE(doc().DeleteSelectedBoundaries());
+    EXPECT_EQ(doc().GetStageMesh(), nullptr);
+    EXPECT_EQ(count_of(kTypeStageMesh), 0);
+    EXPECT_FALSE(doc().ResetMeshAndDiscretization(false, false));
+}
+
+// A model far from the origin for its size loses precision in the solver.
+TEST_F(EditsTest, LargeCoordinatesWarnUntilSilenced) {
+    start();
+    int warnings = 0;
+    bool silence = false;
+    app->dialogs().analysis.large_coordinates = [&] {
+        ++warnings;
+        return silence;
+    };
+    struct Case {
+        const char* name;
+        double left, bottom, width, height;
+        bool warns;
+    };
+    const Case cases[] = {
+        {"9 wide at x = 100000", 100000, 0, 9, 9, true},
+        {"9 wide about x = 0", -4.5, 0, 9, 9, false},
+        {"9 high at y = 100000", 0, 100000, 9, 9, true},
+        {"no width", 100000, 0, 0, 9, false},
+        {"no height", 0, 100000, 9, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (CEntity* e : std::vector<CEntity*>(manager().entities()))
+            if (e->get_type_code() == kTypeExternal) manager().remove_entity(e, false);
+        const double l = c.left, b = c.bottom, r = c.left + c.width, t = c.bottom + c.height;
+        Add<CBound_External>(manager(), {{l, b}, {r, b}, {r, t}, {l, t}});
+        warnings = 0;
+        doc().CheckLargeCoordinates();
+        EXPECT_EQ(warnings, c.warns ? 1 : 0);
+    }
+    // Asked not to warn again: the box is not shown again, and the choice is kept.
+    for (CEntity* e : std::vector<CEntity*>(manager().entities()))
+        if (e->get_type_code() == kTypeExternal) manager().remove_entity(e, false);
+    Add<CBound_External>(manager(), {{100000, 0}, {100009, 0}, {100009, 9}, {100000, 9}});
+    silence = true;
+    warnings = 0;
+    doc().CheckLargeCoordinates();
+    doc().CheckLargeCoordinates();
+    EXPECT_EQ(warnings, 1);
+    EXPECT_FALSE(doc().WarnLargeCoordinatesSetting(false));
+    GKT_Registry registry(store);
+    ASSERT_TRUE(registry.open_key(app->get_registry_key(GKT_KEY_PROMPTS), false, plat::KEY_READ));
+    EXPECT_EQ(registry.read_int("Warn Large Coordinates", 0), 1);
+}
+
+// A drawn external boundary is checked like an imported one.
+TEST_F(EditsTest, ADrawnExternalBoundaryWarnsOfLargeCoordinates) {
+    start();
+    int warnings = 0;
+    app->dialogs().analysis.large_coordinates = [&] {
+        ++warnings;
+        return false;
+    };
+    GKT_PolylineInput& input = *doc().GetBoundaryInput();
+    input.set_target(std::make_unique<CBound_External>());
+    input.reset();
+    for (const DPoint& p : {at(0, 0), at(0, 9), at(9, 9), at(9, 0)}) input.add_vertex(p);
+    input.move_rubber_vertex(at(1, 1));
+    ASSERT_TRUE(doc().AddDrawnBoundary());
+    EXPECT_EQ(last_step(), "Add External boundary");
+    EXPECT_EQ(warnings, 1);
+    CPolyLine* made = dynamic_cast<CPolyLine*>(manager().filter_list_first(kSlotExternalBoundaries));
+    ASSERT_NE(made, nullptr);
+    EXPECT_FALSE(made->is_clockwise());
+}
+
+}  // namespace
