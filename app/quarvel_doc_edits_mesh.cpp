@@ -149,6 +149,14 @@ private:
     std::map<std::pair<double, double>, std::vector<std::pair<CPolyLine*, int>>> at_;
 };
 
+std::vector<CQuarvel_TractionGroup*> selected_groups(GKT_EntityManager& manager) {
+    std::vector<CQuarvel_TractionGroup*> groups;
+    for (CEntity* e : manager.entities())
+        if (e->get_type_code() == kTypeTractionGroup && is_selected(*e))
+            if (auto* group = dynamic_cast<CQuarvel_TractionGroup*>(e)) groups.push_back(group);
+    return groups;
+}
+
 }  // namespace
 
 bool CQuarvelDoc::ApplyRestraintToSegment(const CPolyLine& line, int segment, bool restrain, int code, double x,
@@ -260,13 +268,14 @@ bool CQuarvelDoc::InstallInterfacesAtStage(int stage) {
 
 bool CQuarvelDoc::DeleteDistributedLoads() {
     GKT_EntityManager& manager = get_entity_manager();
-    std::vector<CQuarvel_TractionGroup*> groups;
-    for (CEntity* e : manager.entities())
-        if (e->get_type_code() == kTypeTractionGroup && is_selected(*e))
-            if (auto* group = dynamic_cast<CQuarvel_TractionGroup*>(e)) groups.push_back(group);
+    const std::vector<CQuarvel_TractionGroup*> groups = selected_groups(manager);
     if (groups.empty()) return false;
-    for (CQuarvel_TractionGroup* group : groups) group->ClearFromBoundaries(manager, stage_mesh_);
-    manager.delete_marked(kStateSelected, false);
+    CEntityMark doomed;
+    for (CQuarvel_TractionGroup* group : groups) {
+        group->ClearFromBoundaries(manager, stage_mesh_);
+        group->change_state_flag(kOpSet, doomed.get_id());
+    }
+    manager.delete_marked(doomed.get_id(), false);
     UpdateLoadScale();
     return CommitEdit("Delete Distributed Load(s)");
 }
@@ -274,10 +283,7 @@ bool CQuarvelDoc::DeleteDistributedLoads() {
 bool CQuarvelDoc::EditDistributedLoads() {
     if (!settings_ || !app_ || !app_->dialogs().analysis.edit_load) return false;
     GKT_EntityManager& manager = get_entity_manager();
-    std::vector<CQuarvel_TractionGroup*> groups;
-    for (CEntity* e : manager.entities())
-        if (e->get_type_code() == kTypeTractionGroup && is_selected(*e))
-            if (auto* group = dynamic_cast<CQuarvel_TractionGroup*>(e)) groups.push_back(group);
+    const std::vector<CQuarvel_TractionGroup*> groups = selected_groups(manager);
     if (groups.empty()) return false;
     const int shown = tool_settings_.edited_group != -1 ? tool_settings_.edited_group : groups.front()->GetGroupId();
     CAnalysisDialogs::LoadEdit edit;

@@ -26,6 +26,7 @@
 #include "model/objects/boundaries/tests/boundary_fixtures.h"
 #include "model/objects/groundwater/piezometric_line.h"
 #include "model/objects/loads/bolt.h"
+#include "model/objects/loads/traction_group.h"
 #include "model/objects/settings/model_kinds.h"
 
 namespace {
@@ -558,6 +559,79 @@ TEST_F(EditsTest, JointsAreInstalledOnlyInTheirMode) {
     EXPECT_EQ(joint->GetInstallStage(), 1);
     EXPECT_FALSE(joint->test_state_flag(kStateSelected));
     EXPECT_FALSE(doc().InstallInterfacesAtStage(1));
+}
+
+// Two uniform loads on the bottom and the right side of the model.
+class LoadEditsTest : public EditsTest {
+protected:
+    CQuarvel_TractionGroup* place(double magnitude, std::uint8_t flip, std::initializer_list<DPoint> path) {
+        CDistributedLoad load;
+        load.type = CDistributedLoad::kNormal;
+        load.magnitude1 = load.magnitude2 = magnitude;
+        load.flip_angle = flip;
+        CProjectSettings& settings = *doc().GetSettings();
+        auto* group = new CQuarvel_TractionGroup;
+        manager().add_entity(group, false);
+        group->SetLoad(settings, load);
+        group->SetPath(points(path));
+        group->ApplyToSegments(settings, manager(), nullptr);
+        group->AssignToBoundarySegments(settings, manager(), nullptr);
+        return group;
+    }
+    const CDistributedLoad& load_of(const CQuarvel_TractionGroup* group) const {
+        return *doc().GetSettings()->FindDistributedLoad(group->GetGroupId());
+    }
+};
+
+TEST_F(LoadEditsTest, EditingGivesEveryPickedGroupTheLoadAndTurnsEachOwnWay) {
+    start_model();
+    CQuarvel_TractionGroup* bottom = place(5.0, 1, {{0, 0}, {100, 0}});
+    CQuarvel_TractionGroup* side = place(8.0, 0, {{100, 0}, {100, 60}});
+    bottom->change_state_flag(kOpSet, kStateSelected);
+    side->change_state_flag(kOpSet, kStateSelected);
+    CAnalysisDialogs::LoadEdit shown;
+    bool ok = true;
+    app->dialogs().analysis.edit_load = [&](CAnalysisDialogs::LoadEdit& edit) {
+        shown = edit;
+        edit.load.magnitude1 = edit.load.magnitude2 = 7.0;
+        edit.flip = true;
+        return ok;
+    };
+    ASSERT_TRUE(doc().EditDistributedLoads());
+    EXPECT_EQ(last_step(), "Edit Distributed Load(s)");
+    // The first picked group's load was shown, for several groups.
+    EXPECT_EQ(shown.load.magnitude1, 5.0);
+    EXPECT_TRUE(shown.several_groups);
+    EXPECT_EQ(shown.stage_count, 2);
+    EXPECT_EQ(load_of(bottom).magnitude1, 7.0);
+    EXPECT_EQ(load_of(side).magnitude1, 7.0);
+    EXPECT_EQ(load_of(bottom).flip_angle, 0);
+    EXPECT_EQ(load_of(side).flip_angle, 1);
+    EXPECT_EQ(doc().GetToolSettings().distributed_load.magnitude1, 7.0);
+    EXPECT_EQ(doc().GetToolSettings().distributed_load.flip_angle, 0);
+
+    const int before = steps();
+    ok = false;
+    EXPECT_FALSE(doc().EditDistributedLoads());
+    app->dialogs().analysis.edit_load = nullptr;
+    EXPECT_FALSE(doc().EditDistributedLoads());
+    EXPECT_EQ(steps(), before);
+    EXPECT_EQ(load_of(bottom).magnitude1, 7.0);
+}
+
+TEST_F(LoadEditsTest, DeletingTakesOnlyThePickedGroups) {
+    start_model();
+    EXPECT_FALSE(doc().DeleteDistributedLoads());
+    CQuarvel_TractionGroup* bottom = place(5.0, 0, {{0, 0}, {100, 0}});
+    CQuarvel_TractionGroup* side = place(8.0, 0, {{100, 0}, {100, 60}});
+    bottom->change_state_flag(kOpSet, kStateSelected);
+    ASSERT_TRUE(doc().DeleteDistributedLoads());
+    EXPECT_EQ(last_step(), "Delete Distributed Load(s)");
+    EXPECT_FALSE(manager().contains(bottom));
+    EXPECT_TRUE(manager().contains(side));
+    // The remaining group still finds its path after a geometry edit.
+    ASSERT_TRUE(commit_geometry("Edit"));
+    EXPECT_EQ(count_of(kTypeTractionGroup), 1);
 }
 
 TEST_F(EditsTest, APanRestoresTheModeItInterrupted) {
