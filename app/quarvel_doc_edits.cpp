@@ -17,12 +17,10 @@
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/entities/mark_pool.h"
 #include "framework/entities/polyline_input.h"
-#include "model/objects/boundaries/bound_excavation.h"
-#include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/bound_joint.h"
-#include "model/objects/boundaries/bound_joint_mat_helper.h"
 #include "model/objects/groundwater/discharge_section.h"
 #include "model/objects/groundwater/piezometric_line.h"
+#include "model/objects/lists/boundary_list.h"
 #include "model/objects/loads/bolt.h"
 #include "model/objects/settings/model_kinds.h"
 #include "model/objects/settings/ssr_search_area.h"
@@ -143,13 +141,8 @@ void remove_selected_vertices(CPolyLine& line) {
 }
 
 std::unique_ptr<CPolyLine> make_entity(int kind) {
+    if (std::unique_ptr<CPolyLine> boundary = CBoundaryList::CreateBoundary(kind)) return boundary;
     switch (kind) {
-        case kTypeExcavation: return std::make_unique<CBound_Excavation>();
-        case kTypeExternal: return std::make_unique<CBound_External>();
-        case kTypeStage: return std::make_unique<CBound_Stage>();
-        case kTypeMaterial: return std::make_unique<CBound_Material>();
-        case kTypeStructuralInterface: return std::make_unique<CEnt_StructuralInterface>();
-        case kTypeJoint: return std::make_unique<CBound_Joint>();
         case kTypeBolt: return std::make_unique<CSupport_Bolts>();
         case kTypePiezometricLine: return std::make_unique<CPiezometricLineEntity>();
         case kTypeDischargeSection: return std::make_unique<CDischargeSection>();

@@ -149,6 +149,16 @@ private:
     std::map<std::pair<double, double>, std::vector<std::pair<CPolyLine*, int>>> at_;
 };
 
+// The command on the stretch between two points, its nodes looked up there.
+void between(CGroundwaterBCCommand& command, const DPoint& a, const DPoint& b) {
+    command.nodes_resolved = 0;
+    command.first_node = command.second_node = -1;
+    command.x1 = a.x;
+    command.y1 = a.y;
+    command.x2 = b.x;
+    command.y2 = b.y;
+}
+
 std::vector<CQuarvel_TractionGroup*> selected_groups(GKT_EntityManager& manager) {
     std::vector<CQuarvel_TractionGroup*> groups;
     for (CEntity* e : manager.entities())
@@ -316,12 +326,7 @@ void CQuarvelDoc::ClearInfiltrationAtSelection(int selection_mode) {
     command.stage = tool.stage;
     command.from_stage_on = tool.later_stages;
     const auto clear = [&](const DPoint& a, const DPoint& b) {
-        command.nodes_resolved = 0;
-        command.first_node = command.second_node = -1;
-        command.x1 = a.x;
-        command.y1 = a.y;
-        command.x2 = b.x;
-        command.y2 = b.y;
+        between(command, a, b);
         stage_mesh_->RemoveEdgeInfiltration(command);
     };
     const std::vector<CPolyLine*> lines = boundaries(get_entity_manager());
@@ -396,12 +401,7 @@ bool CQuarvelDoc::SetGroundwaterCondition() {
                 for_each_marked_segment(*line, [&](int i) {
                     const DPoint a = line->get_vertex_point(segment_start(*line, i));
                     const DPoint b = line->get_vertex_point(i);
-                    command.nodes_resolved = 0;
-                    command.first_node = command.second_node = -1;
-                    command.x1 = a.x;
-                    command.y1 = a.y;
-                    command.x2 = b.x;
-                    command.y2 = b.y;
+                    between(command, a, b);
                     applied |= stage_mesh_->ApplyGroundwaterBCAlongPath(command);
                 });
             }
