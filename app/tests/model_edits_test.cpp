@@ -194,6 +194,40 @@ TEST_F(EditsTest, DeletingBoundariesNamesWhatWent) {
     EXPECT_FALSE(doc().DeleteSelectedBoundaries());
 }
 
+// The move and copy modes have moved or copied already; the edit commits
+// what they did under its name.
+TEST_F(EditsTest, MovesAndCopiesAreNamedByMode) {
+    start_model();
+    CBound_Excavation* first = add_square(10, 10);
+    CBound_Excavation* second = add_square(30, 10);
+    auto* joint = add<CBound_Joint>({{40, 40}, {60, 40}});
+    ASSERT_TRUE(commit_geometry("Add"));
+    struct Case {
+        Mode mode;
+        std::vector<CEntity*> selected;
+        const char* name;
+    };
+    const Case cases[] = {
+        {Mode::MoveBoundaries, {first, second}, "Move 2 Excavation boundaries"},
+        {Mode::CopyBoundaries, {joint}, "Copy Joint boundary"},
+        {Mode::CopyBoundaries, {first, joint}, "Copy 2 boundaries"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_selection();
+        doc().mode = int(c.mode);
+        for (CEntity* e : c.selected) e->change_state_flag(kOpSet, kStateSelected);
+        ASSERT_TRUE(doc().CopyMoveBoundaries());
+        EXPECT_EQ(last_step(), c.name);
+    }
+    clear_selection();
+    EXPECT_FALSE(doc().CopyMoveBoundaries());
+    doc().mode = int(Mode::MoveVertices);
+    select_vertices(*second, {1});
+    ASSERT_TRUE(doc().MoveSelectedVertices());
+    EXPECT_EQ(last_step(), "Move Excavation boundary vertex");
+}
+
 TEST_F(EditsTest, VertexDeletionKeepsTheMinimumAndNamesTheKind) {
     start_model();
     doc().mode = int(Mode::DeleteVertices);
@@ -708,7 +742,7 @@ TEST_F(EditsTest, LargeCoordinatesWarnUntilSilenced) {
     EXPECT_EQ(registry.read_int("Warn Large Coordinates", 0), 1);
 }
 
-// A drawn external boundary is checked like an imported one.
+// A drawn external boundary is accepted like an imported one.
 TEST_F(EditsTest, ADrawnExternalBoundaryWarnsOfLargeCoordinates) {
     start();
     int warnings = 0;
@@ -716,6 +750,7 @@ TEST_F(EditsTest, ADrawnExternalBoundaryWarnsOfLargeCoordinates) {
         ++warnings;
         return false;
     };
+    doc().GetSettings()->model_data().mesh_type = kSettingsMeshRadial;
     GKT_PolylineInput& input = *doc().GetBoundaryInput();
     input.set_target(std::make_unique<CBound_External>());
     input.reset();
@@ -724,6 +759,8 @@ TEST_F(EditsTest, ADrawnExternalBoundaryWarnsOfLargeCoordinates) {
     ASSERT_TRUE(doc().AddDrawnBoundary());
     EXPECT_EQ(last_step(), "Add External boundary");
     EXPECT_EQ(warnings, 1);
+    // A radial mesh is built around an opening, not inside a drawn boundary.
+    EXPECT_EQ(doc().GetSettings()->model_data().mesh_type, kSettingsMeshGraded);
     CPolyLine* made = dynamic_cast<CPolyLine*>(manager().filter_list_first(kSlotExternalBoundaries));
     ASSERT_NE(made, nullptr);
     EXPECT_FALSE(made->is_clockwise());
