@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -33,9 +34,9 @@ using Mode = InteractiveMode;
 const char kVertexMinimumMessage[] =
     "Cannot delete vertices.\n\nMinimum number of vertices is 3 for closed \nboundaries and 2 for non-closed.";
 
-// The smallest normal single-precision number: a shorter bolt direction is
-// used as it is.
-constexpr double kSmallestNormalFloat = 1.1754943508222875e-38;
+// A bolt direction no longer than the smallest normal single-precision
+// number is used as it is.
+constexpr double kSmallestNormalFloat = std::numeric_limits<float>::min();
 
 bool is_selected(const CEntity& entity) { return entity.test_state_flag(kStateSelected); }
 
@@ -135,7 +136,8 @@ void remove_selected_vertices(CPolyLine& line) {
     for (const CPolyVertex& v : vertices) line.append_vertex(v);
     for (int c = 0; c < kVertexDataChannelCount; ++c) {
         if (!line.get_data_channel(c).is_active()) continue;
-        for (std::size_t k = 0; k < kept.size(); ++k) line.get_channel_item(c, int(k)) = std::move(items[std::size_t(c)][k]);
+        for (std::size_t k = 0; k < kept.size(); ++k)
+            line.get_channel_item(c, int(k)) = std::move(items[std::size_t(c)][k]);
     }
     line.recalc_extents();
 }
@@ -419,7 +421,8 @@ bool CQuarvelDoc::ConvertBoundaries() {
         if (free < int(sources.size())) {
             char text[160];
             std::snprintf(text, sizeof text,
-                          "Could not convert boundaries to Piezometric lines.\nOnly maximum of %d piezo lines is allowed",
+                          "Could not convert boundaries to Piezometric lines.\n"
+                          "Only maximum of %d piezo lines is allowed",
                           int(CPiezoNumberPool::kLast));
             plat::message_box(text, std::string(), plat::MB_OK);
             CancelOperation();

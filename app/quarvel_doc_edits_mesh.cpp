@@ -122,6 +122,11 @@ bool restrain_between(CStageMesh& mesh, const DPoint& a, const DPoint& b, bool i
     return !nodes.empty();
 }
 
+// Every segment of the points, ends included.
+void restrain_along(CStageMesh& mesh, const CPointList& points, const Restraint& r) {
+    for (std::size_t i = 1; i < points.get_count(); ++i) restrain_between(mesh, points[i - 1], points[i], true, r);
+}
+
 bool restrain_at(CStageMesh& mesh, const DPoint& p, const Restraint& r) {
     const int node = mesh.FindNodeAt(p.x, p.y, 0, kRelativeTolerance);
     if (node < 0) return false;
@@ -224,23 +229,21 @@ bool CQuarvelDoc::ApplyRestraints() {
 
 void CQuarvelDoc::FreeAlongPolyline(const CPointList& points) {
     if (!stage_mesh_) return;
-    const Restraint r = make_restraint(true, kRestraintFree, 0.0, 0.0, nullptr);
-    for (std::size_t i = 1; i < points.get_count(); ++i) restrain_between(*stage_mesh_, points[i - 1], points[i], true, r);
+    restrain_along(*stage_mesh_, points, make_restraint(true, kRestraintFree, 0.0, 0.0, nullptr));
 }
 
 void CQuarvelDoc::PinFourPointPolyline(const CPointList& points) {
     if (!stage_mesh_ || points.get_count() != 4) return;
-    const Restraint r = make_restraint(true, kRestraintXY, 0.0, 0.0, nullptr);
-    for (std::size_t i = 1; i < points.get_count(); ++i) restrain_between(*stage_mesh_, points[i - 1], points[i], true, r);
+    restrain_along(*stage_mesh_, points, make_restraint(true, kRestraintXY, 0.0, 0.0, nullptr));
 }
 
 void CQuarvelDoc::PinAlongPolyline(const CPointList& points) {
     if (!stage_mesh_) return;
     const Restraint r = make_restraint(true, kRestraintXY, 0.0, 0.0, nullptr);
     const std::size_t n = points.get_count();
+    restrain_along(*stage_mesh_, points, r);
     std::size_t first_level = n, last_level = n;
     for (std::size_t i = 1; i < n; ++i) {
-        restrain_between(*stage_mesh_, points[i - 1], points[i], true, r);
         if (std::fabs(points[i].x - points[i - 1].x) > std::fabs(points[i].y - points[i - 1].y)) {
             if (first_level == n) first_level = i;
             last_level = i;

@@ -283,6 +283,9 @@ TEST_F(EditsTest, VerticesGoInOnePassWithTheirSegmentData) {
     for (int i = 1; i < 12; ++i) joint->SetSegmentProperty(i, i % 5);
     joint->set_segment_marked(6, 1);
     ASSERT_TRUE(commit_geometry("Add Joint"));
+    // Every channel in step with the vertices, as edits keep them.
+    for (int c = 0; c < kVertexDataChannelCount; ++c)
+        if (joint->get_data_channel(c).is_active()) ASSERT_EQ(joint->get_data_channel(c).get_count(), 12u) << c;
     const std::vector<int> doomed = {0, 4, 5, 9, 11};
     CBound_Joint reference;
     reference.copy_from(joint);
@@ -370,7 +373,8 @@ TEST_F(EditsTest, RestraintsReachCoincidentNodesAndNameTheTool) {
     CStageMesh& mesh = mesh_model();
     const DPoint middle = at(50, 30);
     std::vector<int> copies;
-    for (int k = mesh.FindNodeAt(middle.x, middle.y, 0, -1.0); k >= 0; k = mesh.FindNodeAt(middle.x, middle.y, k + 1, -1.0))
+    for (int k = mesh.FindNodeAt(middle.x, middle.y, 0, -1.0); k >= 0;
+         k = mesh.FindNodeAt(middle.x, middle.y, k + 1, -1.0))
         copies.push_back(k);
     ASSERT_GE(copies.size(), 2u);
 
@@ -414,6 +418,30 @@ TEST_F(EditsTest, RestraintsReachCoincidentNodesAndNameTheTool) {
     }
     tool.pick_mode = 3;
     EXPECT_FALSE(doc().ApplyRestraints());
+}
+
+// An imported model's restraints go on without an undo step of their own.
+TEST_F(EditsTest, ImportedPolylinesFreeAndPinTheirNodes) {
+    start_model();
+    mesh_model();
+    const int before = steps();
+    const int bottom_left = node_at(0, 0), bottom_right = node_at(100, 0), top_left = node_at(0, 60);
+    doc().FreeAlongPolyline(points({{0, 60}, {0, 0}, {100, 0}}));
+    EXPECT_EQ(restraint_of(top_left), 0);
+    EXPECT_EQ(restraint_of(bottom_left), 0);
+    EXPECT_EQ(restraint_of(bottom_right), 0);
+    // Only a polyline of four points is pinned.
+    doc().PinFourPointPolyline(points({{0, 60}, {0, 0}, {100, 0}}));
+    EXPECT_EQ(restraint_of(bottom_left), 0);
+    doc().PinFourPointPolyline(points({{0, 60}, {0, 0}, {100, 0}, {100, 60}}));
+    EXPECT_EQ(restraint_of(top_left), 3);
+    EXPECT_EQ(restraint_of(bottom_right), 3);
+    doc().FreeAlongPolyline(points({{0, 60}, {0, 0}, {100, 0}}));
+    doc().PinAlongPolyline(points({{0, 0}, {100, 0}}));
+    EXPECT_EQ(restraint_of(bottom_left), 3);
+    EXPECT_EQ(restraint_of(bottom_right), 3);
+    EXPECT_EQ(restraint_of(top_left), 0);
+    EXPECT_EQ(steps(), before);
 }
 
 TEST_F(EditsTest, InfiltrationNeedsSegmentsAndNodalFlowRefusesThem) {
