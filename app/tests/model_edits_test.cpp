@@ -68,6 +68,15 @@ protected:
         return add<CBound_Excavation>({{x, y}, {x + 4, y}, {x + 4, y + 4}, {x, y + 4}});
     }
 
+    // A joint across the middle of the model, open at both ends, so that
+    // its middle vertex becomes two nodes, one on either side.
+    CBound_Joint* add_open_joint() {
+        auto* joint = add<CBound_Joint>({{30, 30}, {50, 30}, {70, 30}});
+        joint->SetEndCondition(kEndsOpen);
+        EXPECT_TRUE(commit_geometry("Add Joint"));
+        return joint;
+    }
+
     // Meshes the boundaries into the document's analysis mesh.
     CStageMesh& mesh_model() {
         std::string error;
@@ -366,10 +375,7 @@ TEST_F(EditsTest, JointEndsOpenAndCloseOnlyWhereSelected) {
 
 TEST_F(EditsTest, RestraintsReachCoincidentNodesAndNameTheTool) {
     start_model();
-    // The joint's middle vertex becomes two nodes, one on either side.
-    auto* joint = add<CBound_Joint>({{30, 30}, {50, 30}, {70, 30}});
-    joint->SetEndCondition(kEndsOpen);
-    ASSERT_TRUE(commit_geometry("Add Joint"));
+    CBound_Joint* joint = add_open_joint();
     CStageMesh& mesh = mesh_model();
     const DPoint middle = at(50, 30);
     std::vector<int> copies;
@@ -442,6 +448,16 @@ TEST_F(EditsTest, ImportedPolylinesFreeAndPinTheirNodes) {
     EXPECT_EQ(restraint_of(bottom_right), 3);
     EXPECT_EQ(restraint_of(top_left), 0);
     EXPECT_EQ(steps(), before);
+}
+
+TEST_F(EditsTest, JointElementsTakeTheirSegmentsProperties) {
+    start_model();
+    CBound_Joint* joint = add_open_joint();
+    CStageMesh& mesh = mesh_model();
+    joint->SetSegmentProperty(2, 4);
+    EXPECT_FALSE(mesh.IsJointPropertyUsed(4, 0, false));
+    doc().ApplyJointPropertiesToMesh();
+    EXPECT_TRUE(mesh.IsJointPropertyUsed(4, 0, false));
 }
 
 TEST_F(EditsTest, InfiltrationNeedsSegmentsAndNodalFlowRefusesThem) {
