@@ -194,7 +194,9 @@ bool CQuarvelDoc::ApplyRestraints() {
         return false;
     const bool restrain = tool.option == 1;
     const int stages = settings_ ? settings_->analysis().GetStageCount() : 1;
-    const CStagedRestraint* staged = !restrain && tool.staged != 0 && stages > 1 ? &tool.displacement : nullptr;
+    // A release is never staged.
+    const CStagedRestraint* staged =
+        !restrain && tool.restraint != kRestraintFree && tool.staged != 0 && stages > 1 ? &tool.displacement : nullptr;
     bool applied = false;
     if (tool.pick_mode == 2) {
         const Restraint r = make_restraint(restrain, tool.restraint, tool.dx, tool.dy, staged);

@@ -397,14 +397,16 @@ TEST_F(EditsTest, RestraintsReachCoincidentNodesAndNameTheTool) {
     const int far_restraint = restraint_of(far_corner);
     struct Case {
         int pick_mode, option, code;
+        bool staged;
         const char* name;
     };
     const Case cases[] = {
-        {1, 1, 3, "Restrain vertices in X,Y directions"},
-        {0, 1, 1, "Restrain segments in X direction"},
-        {2, 0, 2, "Set displacement on nodes in Y direction"},
-        {0, 0, 3, "Set displacement on segments in X,Y directions"},
-        {1, 1, 0, "Free boundary vertices"},
+        {1, 1, 3, false, "Restrain vertices in X,Y directions"},
+        {0, 1, 1, false, "Restrain segments in X direction"},
+        {2, 0, 2, false, "Set displacement on nodes in Y direction"},
+        {0, 0, 3, false, "Set displacement on segments in X,Y directions"},
+        {1, 0, 1, true, "Set displacement on vertices in X direction"},
+        {1, 1, 0, false, "Free boundary vertices"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -413,6 +415,7 @@ TEST_F(EditsTest, RestraintsReachCoincidentNodesAndNameTheTool) {
         tool.pick_mode = c.pick_mode;
         tool.option = c.option;
         tool.restraint = c.code;
+        tool.staged = c.staged ? 1 : 0;
         if (c.pick_mode == 1) select_vertices(*joint, {1});
         if (c.pick_mode == 0) joint->set_segment_marked(2, 1);
         if (c.pick_mode == 2) ASSERT_TRUE(mesh.SelectNodeAt(middle));
