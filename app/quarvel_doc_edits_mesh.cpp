@@ -28,7 +28,6 @@
 #include "model/objects/boundaries/discretization.h"
 #include "model/objects/loads/traction_group.h"
 #include "model/objects/settings/model_kinds.h"
-#include "plat/message_box.h"
 
 namespace {
 
