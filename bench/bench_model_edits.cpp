@@ -1,6 +1,6 @@
 // Deleting every other vertex of a long polyline through the document, at
 // 10,000 and 100,000 vertices: the whole edit with its undo step, beside the
-// undo step alone and a copy of the vertex list on the same model (the
+// undo step alone of the halved line and a copy of the full vertex list (the
 // baselines), and beside deleting the vertices one by one (the peer it
 // replaces). Equal time per vertex at both sizes shows the edit is linear.
 #include <benchmark/benchmark.h>
@@ -66,9 +66,10 @@ void BM_DeleteSelectedVertices(benchmark::State& state) {
     PerVertex(state, model.count);
 }
 
-// Baseline: the edit's undo step alone, on the full line.
+// Baseline: the edit's undo step alone, on the line as the edit leaves it.
 void BM_UndoStepAlone(benchmark::State& state) {
     LongLine model(int(state.range(0)));
+    model.doc->DeleteSelectedVertices();
     for (auto _ : state) {
         model.doc->GetChangeFlags().Clear();
         benchmark::DoNotOptimize(model.doc->CommitEdit("Edit"));
