@@ -19,6 +19,7 @@
 #include "model/objects/settings/project_settings.h"
 
 class C2DPoint;
+struct DPoint;
 class CPointList;
 class CPolyLine;
 struct CStagedRestraint;
@@ -213,6 +214,10 @@ public:
     // the discretization and its control regions; whether anything went.
     bool ResetMeshAndDiscretization(bool keep_discretizations, bool keep_regions);
     void ApplyJointPropertiesToMesh();
+    // The analysis mesh refined inside the window of the two corners (in
+    // any order), its supports, loads and joints carried over; false, and
+    // nothing done, without a mesh or an element centre in the window.
+    bool IncreaseElementDensity(const DPoint& corner1, const DPoint& corner2);
     // An imported or newly drawn external boundary: the model validated
     // (false with the rule's message), a radial mesh made graded when
     // asked, and the large-coordinates warning.

@@ -1,7 +1,7 @@
 // The edits that act on the analysis mesh (restraints, groundwater
-// conditions, joint installation, distributed loads), the reset of the mesh
-// and discretization that boundary edits need, and the checks an imported
-// or new external boundary passes.
+// conditions, joint installation, distributed loads, refinement), the reset
+// of the mesh and discretization that boundary edits need, and the checks an
+// imported or new external boundary passes.
 #include "app/quarvel_doc.h"
 
 #include <algorithm>
@@ -20,14 +20,17 @@
 #include "framework/core/units.h"
 #include "framework/entities/mark_pool.h"
 #include "mesh/generator/groundwater_bc.h"
+#include "mesh/generator/mesh_exception.h"
 #include "mesh/generator/mesh_options.h"
 #include "mesh/generator/staged_values.h"
 #include "mesh/model/material_mesh.h"
 #include "mesh/model/stage_mesh.h"
 #include "model/objects/boundaries/bound_joint.h"
 #include "model/objects/boundaries/discretization.h"
+#include "model/objects/boundaries/joint_stages.h"
 #include "model/objects/loads/traction_group.h"
 #include "model/objects/settings/model_kinds.h"
+#include "plat/message_box.h"
 
 namespace {
 
@@ -169,6 +172,23 @@ std::vector<CQuarvel_TractionGroup*> selected_groups(GKT_EntityManager& manager)
         if (e->get_type_code() == kTypeTractionGroup && is_selected(*e))
             if (auto* group = dynamic_cast<CQuarvel_TractionGroup*>(e)) groups.push_back(group);
     return groups;
+}
+
+// Whether some element's centre (the mean of all its nodes, as the mesh's
+// refinement takes it) lies in the closed box.
+bool has_element_centre_in(QXMesh& mesh, double left, double bottom, double right, double top) {
+    const int entries = mesh.BuildElementArray();
+    bool found = false;
+    for (int entry = 0; entry < entries && !found; ++entry) {
+        int material = 0;
+        int nodes[8];
+        const int count = mesh.GetElementNodesRaw(entry, 0, material, nodes);
+        DPoint centre;
+        if (count == 0 || !mesh.GetNodesCentroid(count, nodes, centre)) continue;
+        found = centre.x >= left && centre.x <= right && centre.y >= bottom && centre.y <= top;
+    }
+    mesh.FreeElementArray();
+    return found;
 }
 
 }  // namespace
@@ -478,6 +498,39 @@ void CQuarvelDoc::ApplyJointPropertiesToMesh() {
                 stage_mesh_->SetJointElementProperty(run[k - 1].x, run[k - 1].y, run[k].x, run[k].y, property);
         }
     }
+}
+
+bool CQuarvelDoc::IncreaseElementDensity(const DPoint& corner1, const DPoint& corner2) {
+    if (!stage_mesh_ || !settings_) return false;
+    const double left = std::min(corner1.x, corner2.x), right = std::max(corner1.x, corner2.x);
+    const double bottom = std::min(corner1.y, corner2.y), top = std::max(corner1.y, corner2.y);
+    // A window over no element would regenerate nothing: no undo step for it.
+    if (!has_element_centre_in(*stage_mesh_, left, bottom, right, top)) return false;
+    const int stages = settings_->analysis().GetStageCount();
+    // The regeneration makes new edges and drops the liners: what the user
+    // put on the mesh goes back by position and segment.
+    mesh_data_.Capture(*stage_mesh_, stages);
+    bool refined = true;
+    try {
+        stage_mesh_->IncreaseElementDensity(left, top, right, bottom);
+    } catch (const CMeshException&) {
+        refined = false;
+    }
+    // A regeneration that fails leaves the nodes without elements: that is
+    // said, and never recorded as a step.
+    if (!refined || stage_mesh_->GetElementCount() == 0) {
+        std::string text = "The element density could not be increased.";
+        if (!stage_mesh_->GetErrorText().empty()) text += "\n\n" + stage_mesh_->GetErrorText();
+        plat::message_box(text, std::string(), plat::MB_OK | plat::MB_ICONERROR);
+        UpdateAllViews(nullptr, 0, nullptr);
+        return false;
+    }
+    if (material_mesh_) stage_mesh_->CopyMaterialsFrom(material_mesh_);
+    mesh_data_.Apply(*stage_mesh_, stages);
+    ApplyTractionsToMesh(false);
+    ApplyJointInstallStagesToMesh(get_entity_manager(), settings_, stage_mesh_);
+    ApplyJointPropertiesToMesh();
+    return CommitEdit("Increase element density");
 }
 
 bool CQuarvelDoc::AcceptImportedModel(CEntity*, std::string& message, bool radial_to_graded) {

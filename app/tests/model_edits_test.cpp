@@ -1,5 +1,6 @@
 // The edits the interactive modes ask the model for: what each refuses, what
 // it changes, and the undo step it leaves under its name.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -10,12 +11,17 @@
 #include "app/interactive_mode.h"
 #include "app/quarvel_doc.h"
 #include "app/tests/model_doc_fixture.h"
+#include "framework/cad/controls/progress_dialog.h"
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/view/app_services.h"
 #include "framework/core/registry.h"
 #include "framework/entities/polyline_input.h"
+#include "mesh/generator/edge_load.h"
+#include "mesh/generator/groundwater_bc.h"
 #include "mesh/generator/mesh_options.h"
+#include "mesh/model/material_mesh.h"
 #include "mesh/model/stage_mesh.h"
+#include "mesh/model/tests/mesh_compare.h"
 #include "model/objects/boundaries/bound_excavation.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/bound_joint.h"
@@ -77,7 +83,8 @@ protected:
         return joint;
     }
 
-    // Meshes the boundaries into the document's analysis mesh.
+    // Meshes the boundaries into the document's analysis mesh, which takes
+    // the materials of the regions.
     CStageMesh& mesh_model() {
         std::string error;
         CProjectSettings& settings = *doc().GetSettings();
@@ -94,7 +101,13 @@ protected:
             << made->GetErrorText();
         CStageMesh* mesh = made.get();
         manager().add_entity(made.release(), false);
-        doc().TakeMeshes(mesh, nullptr, nullptr);
+        std::unique_ptr<CMaterialMesh> regions;
+        if (CMaterialMesh* current = doc().GetMaterialMesh()) {
+            mesh->CopyMaterialsFrom(current);
+            manager().detach_entity(current);
+            regions.reset(current);
+        }
+        doc().TakeMeshes(mesh, std::move(regions), nullptr);
         return *mesh;
     }
 
@@ -741,6 +754,211 @@ TEST_F(EditsTest, BoundaryEditsResetTheMesh) {
     EXPECT_EQ(doc().GetStageMesh(), nullptr);
     EXPECT_EQ(count_of(kTypeStageMesh), 0);
     EXPECT_FALSE(doc().ResetMeshAndDiscretization(false, false));
+}
+
+// Element centres (the mean of all an element's nodes) in a box of model
+// coordinates.
+int CentresIn(QXMesh& mesh, DPoint low, DPoint high) {
+    int count = 0;
+    const int entries = mesh.BuildElementArray();
+    for (int entry = 0; entry < entries; ++entry) {
+        int material = 0;
+        int nodes[8];
+        const int n = mesh.GetElementNodesRaw(entry, 0, material, nodes);
+        DPoint c;
+        if (n == 0 || !mesh.GetNodesCentroid(n, nodes, c)) continue;
+        count += c.x >= low.x && c.x <= high.x && c.y >= low.y && c.y <= high.y ? 1 : 0;
+    }
+    mesh.FreeElementArray();
+    return count;
+}
+
+// The sorted positions of the nodes that keep says to keep.
+template <class Keep>
+std::vector<std::pair<double, double>> NodePositions(const QXMesh& mesh, Keep keep) {
+    std::vector<std::pair<double, double>> out;
+    for (int i = kFirstMeshNode; i < mesh.GetNodeCount(); ++i) {
+        const CMeshNode* node = mesh.GetNode(i);
+        if (keep(*node)) out.emplace_back(node->x(), node->y());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+std::vector<std::pair<double, double>> RestrainedPositions(const QXMesh& mesh) {
+    return NodePositions(mesh, [](const CMeshNode& n) { return n.GetRestraintType() == 3; });
+}
+std::vector<std::pair<double, double>> BoundaryPositions(const QXMesh& mesh) {
+    return NodePositions(mesh, [](const CMeshNode& n) { return n.boundary != 0; });
+}
+
+// The number of mesh edges with an infiltration at stage 0, and its sum.
+std::pair<int, double> Infiltration(QXMesh& mesh) {
+    std::vector<CInfiltrationSide> sides;
+    mesh.BuildElementArray();
+    mesh.CollectGroundwaterBCs(0, sides);
+    mesh.FreeElementArray();
+    double sum = 0.0;
+    for (const CInfiltrationSide& side : sides) sum += side.qn;
+    return {int(sides.size()), sum};
+}
+
+// The left side restrained, a load and an infiltration along the bottom,
+// all put on the mesh before a window over the bottom-left corner is refined.
+TEST_F(LoadEditsTest, RefiningAWindowKeepsWhatTheMeshCarries) {
+    start_model();
+    place(5.0, 0, {{0, 0}, {100, 0}});
+    CStageMesh& mesh = mesh_model();
+    doc().ApplyTractionsToMesh(false);
+    CToolSettings::RestraintTool& tool = doc().GetToolSettings().restraint;
+    tool.pick_mode = 0;
+    tool.option = 1;
+    tool.restraint = 3;
+    // Marks the segments of the external boundary whose two ends are on the side.
+    const auto mark = [&](auto on_side) {
+        for (int i = 0; i < external->get_vertex_count(); ++i) {
+            const DPoint a = external->get_vertex_point(i == 0 ? external->get_last_index() : i - 1);
+            if (on_side(a) && on_side(external->get_vertex_point(i))) external->set_segment_marked(i, 1);
+        }
+    };
+    mark([&](const DPoint& p) { return p.x == at(0, 0).x; });
+    ASSERT_TRUE(doc().ApplyRestraints());
+    clear_selection();
+    doc().mode = int(Mode::GroundwaterBySegments);
+    CToolSettings::GroundwaterTool& water = doc().GetToolSettings().groundwater;
+    water.type = 5;
+    water.value = 10.0;
+    mark([&](const DPoint& p) { return p.y == at(0, 0).y; });
+    ASSERT_TRUE(doc().SetGroundwaterCondition());
+    doc().mode = 0;
+    const std::pair<int, double> infiltration = Infiltration(mesh);
+    ASSERT_GT(infiltration.first, 0);
+    const auto restrained = RestrainedPositions(mesh);
+    ASSERT_GE(restrained.size(), 3u);
+    ASSERT_TRUE(mesh.HasEdgeLoads());
+    const double load_range = mesh.ComputeEdgeLoadRange(2, nullptr);
+    ASSERT_GT(load_range, 0.0);
+
+    const DPoint low = at(0, 0), high = at(30, 30);
+    const DPoint far_low = at(60, 0), far_high = at(100, 60);
+    const int in_window = CentresIn(mesh, low, high);
+    const int far_away = CentresIn(mesh, far_low, far_high);
+    ASSERT_GT(in_window, 0);
+    const int nodes = mesh.GetNodeCount();
+    const auto boundary = BoundaryPositions(mesh);
+    const std::filesystem::path before_file = folder / "before.bin";
+    ASSERT_TRUE(mesh.SaveMesh(before_file));
+    const int before = steps();
+
+    // The corners come as the user dragged them: top right first.
+    ASSERT_TRUE(doc().IncreaseElementDensity(high, low));
+    ASSERT_EQ(doc().GetStageMesh(), &mesh);
+    EXPECT_EQ(steps(), before + 1);
+    EXPECT_EQ(last_step(), "Increase element density");
+    EXPECT_GT(CentresIn(mesh, low, high), in_window);
+    // One new node per element there, none elsewhere; the boundaries keep
+    // their nodes. The regeneration smooths the interior nodes, so the far
+    // side's elements shift a little but keep their number within 2%.
+    EXPECT_EQ(mesh.GetNodeCount(), nodes + in_window);
+    EXPECT_EQ(BoundaryPositions(mesh), boundary);
+    EXPECT_NEAR(CentresIn(mesh, far_low, far_high), far_away, far_away / 50);
+    EXPECT_EQ(RestrainedPositions(mesh), restrained);
+    EXPECT_TRUE(mesh.HasEdgeLoads());
+    EXPECT_EQ(mesh.ComputeEdgeLoadRange(2, nullptr), load_range);
+    EXPECT_EQ(Infiltration(mesh).first, infiltration.first);
+    EXPECT_DOUBLE_EQ(Infiltration(mesh).second, infiltration.second);
+
+    // One undo step takes it all back.
+    doc().undo_redo(1, true);
+    ASSERT_NE(doc().GetStageMesh(), nullptr);
+    const std::filesystem::path undone_file = folder / "undone.bin";
+    ASSERT_TRUE(doc().GetStageMesh()->SaveMesh(undone_file));
+    EXPECT_EQ(mesh_compare::FileBytes(undone_file), mesh_compare::FileBytes(before_file));
+}
+
+// The regeneration makes the joint elements anew: they take their
+// segments' properties again.
+TEST_F(EditsTest, RefinedJointElementsKeepTheirProperties) {
+    start_model();
+    CBound_Joint* joint = add_open_joint();
+    joint->SetSegmentProperty(2, 4);
+    CStageMesh& mesh = mesh_model();
+    doc().ApplyJointPropertiesToMesh();
+    ASSERT_TRUE(mesh.IsJointPropertyUsed(4, 0, false));
+    ASSERT_TRUE(doc().IncreaseElementDensity(at(40, 20), at(80, 40)));
+    EXPECT_TRUE(mesh.IsJointPropertyUsed(4, 0, false));
+}
+
+// The new elements take the materials of the regions they lie in.
+TEST_F(EditsTest, RefinedElementsTakeTheirRegionsMaterials) {
+    start_model();
+    add_square(20, 20);
+    ASSERT_TRUE(commit_geometry("Add Excavation"));
+    const DPoint low = at(20, 20), high = at(24, 24);
+    ASSERT_TRUE(doc().GetMaterialMesh()->AssignMaterialToRegions(low.x, high.y, high.x, low.y, false, 3, 0, false));
+    CStageMesh& mesh = mesh_model();
+    const auto materials = [&] {
+        std::vector<int> found;
+        const int entries = mesh.BuildElementArray();
+        for (int entry = 0; entry < entries; ++entry) {
+            int material = 0, nodes[8];
+            const int n = mesh.GetElementNodesRaw(entry, 0, material, nodes);
+            DPoint c;
+            if (n > 0 && mesh.GetNodesCentroid(n, nodes, c) && c.x > low.x && c.x < high.x && c.y > low.y &&
+                c.y < high.y)
+                found.push_back(material);
+        }
+        mesh.FreeElementArray();
+        return found;
+    };
+    const std::vector<int> before = materials();
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(std::count(before.begin(), before.end(), 3), std::ptrdiff_t(before.size()));
+    ASSERT_TRUE(doc().IncreaseElementDensity(at(15, 15), at(30, 30)));
+    const std::vector<int> after = materials();
+    EXPECT_GT(after.size(), before.size());
+    EXPECT_EQ(std::count(after.begin(), after.end(), 3), std::ptrdiff_t(after.size()));
+}
+
+TEST_F(EditsTest, AWindowOverNoElementCentreCommitsNothing) {
+    start_model();
+    const int unmeshed = steps();
+    EXPECT_FALSE(doc().IncreaseElementDensity(at(0, 0), at(100, 60)));
+    EXPECT_EQ(steps(), unmeshed);
+
+    CStageMesh& mesh = mesh_model();
+    const int nodes = mesh.GetNodeCount();
+    const int before = steps();
+    struct Case {
+        const char* name;
+        DPoint a, b;
+    };
+    const Case cases[] = {
+        {"beside the model", at(120, 0), at(150, 60)},
+        {"a sliver at the corner", at(0, 0), at(0.01, 0.01)},
+        {"a point", at(50, 30), at(50, 30)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(doc().IncreaseElementDensity(c.a, c.b));
+        EXPECT_EQ(steps(), before);
+        EXPECT_EQ(mesh.GetNodeCount(), nodes);
+    }
+}
+
+// A refinement cancelled from the progress window is no edit.
+TEST_F(EditsTest, ACancelledRefinementSaysSoAndRecordsNothing) {
+    start_model();
+    CStageMesh& mesh = mesh_model();
+    CProgressDialog progress;
+    mesh.SetProgressDialog(&progress);
+    mesh.SetCancelRequested(true);
+    const int before = steps();
+    boxes.clear();
+    EXPECT_FALSE(doc().IncreaseElementDensity(at(0, 0), at(50, 30)));
+    mesh.SetProgressDialog(nullptr);
+    EXPECT_EQ(steps(), before);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "The element density could not be increased.");
 }
 
 // A model far from the origin for its size loses precision in the solver.
