@@ -516,13 +516,16 @@ bool CQuarvelDoc::IncreaseElementDensity(const DPoint& corner1, const DPoint& co
     } catch (const CMeshException&) {
         refined = false;
     }
-    // A regeneration that fails leaves the nodes without elements: that is
-    // said, and never recorded as a step.
+    // A regeneration that fails leaves the nodes without elements: the
+    // model goes back to what the last step recorded, and that is said.
     if (!refined || stage_mesh_->GetElementCount() == 0) {
         std::string text = "The element density could not be increased.";
         if (!stage_mesh_->GetErrorText().empty()) text += "\n\n" + stage_mesh_->GetErrorText();
+        if (!revert_to_current_step()) {
+            text += "\n\nThe mesh has to be generated again.";
+            UpdateAllViews(nullptr, 0, nullptr);
+        }
         plat::message_box(text, std::string(), plat::MB_OK | plat::MB_ICONERROR);
-        UpdateAllViews(nullptr, 0, nullptr);
         return false;
     }
     if (material_mesh_) stage_mesh_->CopyMaterialsFrom(material_mesh_);

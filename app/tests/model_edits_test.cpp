@@ -945,20 +945,30 @@ TEST_F(EditsTest, AWindowOverNoElementCentreCommitsNothing) {
     }
 }
 
-// A refinement cancelled from the progress window is no edit.
-TEST_F(EditsTest, ACancelledRefinementSaysSoAndRecordsNothing) {
+// A refinement cancelled from the progress window is no edit: the mesh
+// comes back as the last step recorded it.
+TEST_F(EditsTest, ACancelledRefinementSaysSoAndKeepsTheMesh) {
     start_model();
     CStageMesh& mesh = mesh_model();
+    doc().GetChangeFlags().Clear();
+    ASSERT_TRUE(doc().CommitEdit("Mesh"));
+    const std::filesystem::path before_file = folder / "before.bin";
+    ASSERT_TRUE(mesh.SaveMesh(before_file));
     CProgressDialog progress;
     mesh.SetProgressDialog(&progress);
     mesh.SetCancelRequested(true);
     const int before = steps();
     boxes.clear();
     EXPECT_FALSE(doc().IncreaseElementDensity(at(0, 0), at(50, 30)));
-    mesh.SetProgressDialog(nullptr);
     EXPECT_EQ(steps(), before);
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, "The element density could not be increased.");
+    ASSERT_NE(doc().GetStageMesh(), nullptr);
+    EXPECT_EQ(doc().GetStageMesh()->GetProgressDialog(), nullptr);
+    const std::filesystem::path after_file = folder / "after.bin";
+    ASSERT_TRUE(doc().GetStageMesh()->SaveMesh(after_file));
+    EXPECT_EQ(mesh_compare::FileBytes(after_file), mesh_compare::FileBytes(before_file));
+    EXPECT_EQ(count_of(kTypeStageMesh), 1);
 }
 
 // A model far from the origin for its size loses precision in the solver.
