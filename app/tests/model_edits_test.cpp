@@ -756,10 +756,10 @@ TEST_F(EditsTest, BoundaryEditsResetTheMesh) {
     EXPECT_FALSE(doc().ResetMeshAndDiscretization(false, false));
 }
 
-// Element centres (the mean of all an element's nodes) in a box of model
-// coordinates.
-int CentresIn(QXMesh& mesh, DPoint low, DPoint high) {
-    int count = 0;
+// The stage-0 materials of the elements whose centres (the mean of all an
+// element's nodes) lie in a box of model coordinates.
+std::vector<int> MaterialsIn(QXMesh& mesh, DPoint low, DPoint high) {
+    std::vector<int> found;
     const int entries = mesh.BuildElementArray();
     for (int entry = 0; entry < entries; ++entry) {
         int material = 0;
@@ -767,11 +767,12 @@ int CentresIn(QXMesh& mesh, DPoint low, DPoint high) {
         const int n = mesh.GetElementNodesRaw(entry, 0, material, nodes);
         DPoint c;
         if (n == 0 || !mesh.GetNodesCentroid(n, nodes, c)) continue;
-        count += c.x >= low.x && c.x <= high.x && c.y >= low.y && c.y <= high.y ? 1 : 0;
+        if (c.x >= low.x && c.x <= high.x && c.y >= low.y && c.y <= high.y) found.push_back(material);
     }
     mesh.FreeElementArray();
-    return count;
+    return found;
 }
+int CentresIn(QXMesh& mesh, DPoint low, DPoint high) { return int(MaterialsIn(mesh, low, high).size()); }
 
 // The sorted positions of the nodes that keep says to keep.
 template <class Keep>
@@ -896,20 +897,7 @@ TEST_F(EditsTest, RefinedElementsTakeTheirRegionsMaterials) {
     const DPoint low = at(20, 20), high = at(24, 24);
     ASSERT_TRUE(doc().GetMaterialMesh()->AssignMaterialToRegions(low.x, high.y, high.x, low.y, false, 3, 0, false));
     CStageMesh& mesh = mesh_model();
-    const auto materials = [&] {
-        std::vector<int> found;
-        const int entries = mesh.BuildElementArray();
-        for (int entry = 0; entry < entries; ++entry) {
-            int material = 0, nodes[8];
-            const int n = mesh.GetElementNodesRaw(entry, 0, material, nodes);
-            DPoint c;
-            if (n > 0 && mesh.GetNodesCentroid(n, nodes, c) && c.x > low.x && c.x < high.x && c.y > low.y &&
-                c.y < high.y)
-                found.push_back(material);
-        }
-        mesh.FreeElementArray();
-        return found;
-    };
+    const auto materials = [&] { return MaterialsIn(mesh, at(20.01, 20.01), at(23.99, 23.99)); };
     const std::vector<int> before = materials();
     ASSERT_FALSE(before.empty());
     ASSERT_EQ(std::count(before.begin(), before.end(), 3), std::ptrdiff_t(before.size()));
