@@ -6,6 +6,7 @@
 
 #include "app/rollup_window.h"
 #include "framework/core/point_list.h"
+#include "model/objects/settings/distributed_load.h"
 
 class CMainFrame;
 class CPreferencesDialog;
@@ -59,6 +60,21 @@ struct CAnalysisDialogs {
     };
     // True after OK, with the points replaced by the table's.
     std::function<bool(CoordinateTable&)> enter_coordinates;
+    // The Stretch Bolts dialog on the length the picked bolt ends move by
+    // (negative shrinks): false on Cancel, the length as the user left it.
+    std::function<bool(double& length)> stretch_bolts;
+    // The distributed-load dialog in its edit form, on a copy of the load:
+    // false on Cancel.
+    struct LoadEdit {
+        int unit_system = 0;
+        int stage_count = 1;
+        // Several traction groups take the load.
+        bool several_groups = false;
+        CDistributedLoad load;
+        // Each group's own direction is to be turned round.
+        bool flip = false;
+    };
+    std::function<bool(LoadEdit&)> edit_load;
 };
 
 struct CQuarvelDialogs {

@@ -5,8 +5,10 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/doc_change_flags.h"
+#include "app/interactive_mode.h"
 #include "app/interface_doc.h"
 #include "app/model_interfaces.h"
 #include "app/tool_settings.h"
@@ -17,6 +19,10 @@
 #include "model/objects/settings/project_settings.h"
 
 class C2DPoint;
+struct DPoint;
+class CPointList;
+class CPolyLine;
+struct CStagedRestraint;
 class CEnt_Discretization;
 class CEnt_GroundElevation;
 class CEnt_QuarvelBoltPattern;
@@ -157,6 +163,70 @@ public:
     // are installed at stage 0.
     void ClampInstallStages();
 
+    // The edits the interactive modes ask for once the user has picked what
+    // they apply to. A refusal answers false and changes nothing; everything
+    // else ends in CommitEdit under a readable name.
+    //
+    // The entity kinds a mode may pick; none for a mode that picks nothing.
+    static std::vector<int> GetPickableKinds(InteractiveMode mode);
+    // The singular or plural type name of an entity kind; empty for a kind
+    // that names no model entity.
+    static std::string TypeNameOfKind(int kind, bool plural);
+    // A boundary is selected or has a selected vertex.
+    bool HasSelectedBoundaryGeometry();
+    bool DeleteSelectedBoundaries();
+    // False, after saying so, when deleting the selected vertices would leave
+    // a polyline of the pickable kinds too few (3 closed, 2 open).
+    bool CheckVertexDeletion();
+    bool DeleteSelectedVertices();
+    bool MoveSelectedVertices();
+    bool CopyMoveBoundaries();
+    // The drawing input's polyline as a new entity of its target's kind.
+    bool AddDrawnBoundary();
+    // The restraint tool on the picked segments, vertices or mesh nodes.
+    bool ApplyRestraints();
+    // The mesh nodes along a segment (ending at the vertex) or at a vertex,
+    // with the nodes coincident with them; staged may be null. Whether any
+    // node took the restraint.
+    bool ApplyRestraintToSegment(const CPolyLine& line, int segment, bool restrain, int code, double x, double y,
+                                 bool include_ends, const CStagedRestraint* staged);
+    bool ApplyRestraintAtVertex(const CPolyLine& line, int vertex, bool restrain, int code, double x, double y,
+                                const CStagedRestraint* staged);
+    // The restraints an imported model brings along its polylines; no commit.
+    void FreeAlongPolyline(const CPointList& points);
+    void PinFourPointPolyline(const CPointList& points);
+    void PinAlongPolyline(const CPointList& points);
+    bool InstallInterfacesAtStage(int stage);
+    bool DeleteDistributedLoads();
+    bool EditDistributedLoads();
+    // The groundwater tool on the picked segments (mode 75), vertices (76)
+    // or mesh nodes (77).
+    bool SetGroundwaterCondition();
+    void ClearInfiltrationAtSelection(int selection_mode);
+    bool StretchBolts();
+    bool ConvertBoundaries();
+    bool ChangeJointEndCondition(bool close);
+    // Whether the picked joint ends agree; open tells how.
+    bool GetSelectedJointEndsOpen(bool& open);
+    void SaveModeForInterrupt();
+    void RestoreInterruptedMode();
+    bool HasInterruptedMode() const { return mode_saved_ != 0; }
+    // The analysis mesh (its data kept for the next one) and, unless kept,
+    // the discretization and its control regions; whether anything went.
+    bool ResetMeshAndDiscretization(bool keep_discretizations, bool keep_regions);
+    void ApplyJointPropertiesToMesh();
+    // The analysis mesh refined inside the window of the two corners (in
+    // any order), its supports, loads and joints carried over; false, and
+    // nothing done, without a mesh or an element centre in the window.
+    bool IncreaseElementDensity(const DPoint& corner1, const DPoint& corner2);
+    // An imported or newly drawn external boundary: the model validated
+    // (false with the rule's message), a radial mesh made graded when
+    // asked, and the large-coordinates warning.
+    bool AcceptImportedModel(CEntity* external, std::string& message, bool radial_to_graded);
+    // Read: whether to warn. Write: never warn again (answers false).
+    bool WarnLargeCoordinatesSetting(bool write);
+    void CheckLargeCoordinates();
+
     // Editing a boundary's vertices in the coordinate table: the one
     // selected entity, its vertex numbers shown (through the view's mapper,
     // when given) while the table is open. True when the vertices changed
@@ -278,6 +348,7 @@ private:
     std::uint8_t greyscale_ = 0;
     std::uint8_t auto_liner_removal_ = 1;
     std::uint8_t unit_summary_ = 0;
+    std::uint8_t mode_saved_ = 0;
 
     inline static const plat::ClassRegistrar plat_class_registrar_{class_info};
 };

@@ -212,6 +212,15 @@ void GKT_Doc::undo_redo(int steps, bool undo) {
     undo_.update_recovery_record(previous, GetTitle());
 }
 
+bool GKT_Doc::revert_to_current_step() {
+    const int current = undo_.current_index();
+    if (current < 0 || current >= undo_.entry_count()) return false;
+    const std::filesystem::path& snapshot = undo_.entry(current).snapshot_path;
+    if (snapshot.empty() || !read_from_path(snapshot_file(snapshot), true)) return false;
+    UpdateAllViews(nullptr, 0, nullptr);
+    return true;
+}
+
 std::string GKT_Doc::snapshot_read_error() {
     const GKT_SectionedFile* file = get_sectioned_file();
     return file ? file->get_error_text() : std::string();

@@ -122,6 +122,10 @@ public:
     // The snapshot of the step is read before it replaces the drawing; one
     // that cannot be read leaves drawing and undo position, and says so.
     virtual void undo_redo(int steps, bool undo);
+    // Reads back the current step's snapshot, for an operation that failed
+    // half way: the drawing is again what the last step recorded. False,
+    // nothing changed, without a snapshot or when it cannot be read.
+    bool revert_to_current_step();
     void open_recovered(const std::string& name, const std::string& extension) override;
     // path: the model file; side files lie on its base with their own
     // extensions. snapshot: written for undo, not for the user. Neither

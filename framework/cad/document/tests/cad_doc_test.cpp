@@ -401,6 +401,31 @@ TEST_F(CadDocTest, AnUnreadableSnapshotLeavesTheDrawingAndTheUndoPosition) {
     }
 }
 
+// An operation that failed half way goes back to what the last step
+// recorded, without moving the undo position.
+TEST_F(CadDocTest, RevertingReadsBackTheCurrentStep) {
+    LineDoc doc(services);
+    EXPECT_FALSE(doc.revert_to_current_step()) << "no step yet";
+    ASSERT_TRUE(doc.OnNewDocument());
+    doc.act(1);
+    doc.act(2);
+    doc.add_line(3, 0, 3, 1);
+    const int position = doc.get_undo_manager().current_index();
+    ASSERT_TRUE(doc.revert_to_current_step());
+    EXPECT_EQ(doc.xs(), (std::vector<double>{1, 2}));
+    EXPECT_EQ(doc.get_undo_manager().current_index(), position);
+
+    // A snapshot that cannot be read leaves the drawing.
+    doc.add_line(3, 0, 3, 1);
+    {
+        std::ofstream bin(with_extension(doc.get_undo_manager().entry(position).snapshot_path, "bin"),
+                          std::ios::binary | std::ios::trunc);
+        bin << "xx";
+    }
+    EXPECT_FALSE(doc.revert_to_current_step());
+    EXPECT_EQ(doc.xs(), (std::vector<double>{1, 2, 3}));
+}
+
 TEST_F(CadDocTest, DestructionDeletesTheSnapshots) {
     {
         LineDoc doc(services);
