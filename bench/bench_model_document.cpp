@@ -3,14 +3,19 @@
 // the material regions from the boundaries, the bolts against them), the
 // validation alone, and one undo with one redo. Each runs at two sizes; the
 // ratio of their times per element shows whether the commit stays linear.
+// The meshed cases run on the tunnel with both meshes of 10 stages and the
+// 500 bolts: the snapshot (undo step alone, with its bytes), a geometry
+// edit's commit, one undo and one redo.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/quarvel_doc.h"
+#include "bench/meshed_tunnel_document.h"
 #include "bench/temp_folder.h"
 #include "bench/tunnel_model.h"
 #include "framework/cad/document/undo_manager.h"
@@ -28,6 +33,21 @@ constexpr int kStages = 10;
 constexpr int kBolts = 500;
 // The origin of the real-world models.
 constexpr double kX0 = 500000.0, kY0 = 4500000.0;
+
+// 500 bolts above the opening.
+void AddBolts(GKT_EntityManager& manager) {
+    for (int i = 0; i < kBolts; ++i) {
+        auto bolt = std::make_unique<CSupport_Bolts>();
+        const double x = 10.0 + 80.0 * i / kBolts;
+        for (const double y : {40.0, 55.0}) {
+            CPolyVertex v;
+            v.x = kX0 + x;
+            v.y = kY0 + y;
+            bolt->append_vertex(v);
+        }
+        manager.add_entity(bolt.release(), false);
+    }
+}
 
 void Enter(GKT_EntityManager& manager, std::unique_ptr<CQuarvelMeshablePoly> boundary,
            const std::vector<DPoint>& points) {
@@ -51,17 +71,7 @@ struct LargeModel {
         const tunnel_model::Tunnel tunnel = tunnel_model::MakeTunnel(spacing);
         Enter(manager, std::make_unique<CBound_External>(), tunnel.outer);
         Enter(manager, std::make_unique<CBound_Excavation>(), tunnel.opening);
-        for (int i = 0; i < kBolts; ++i) {
-            auto bolt = std::make_unique<CSupport_Bolts>();
-            const double x = 10.0 + 80.0 * i / kBolts;
-            for (const double y : {40.0, 55.0}) {
-                CPolyVertex v;
-                v.x = kX0 + x;
-                v.y = kY0 + y;
-                bolt->append_vertex(v);
-            }
-            manager.add_entity(bolt.release(), false);
-        }
+        AddBolts(manager);
         doc->GetChangeFlags().MarkGeometryEdited();
         if (!doc->CommitChanges(true, &error)) return;
         if (!doc->GetMaterialMesh()) {
@@ -136,7 +146,87 @@ void BM_ValidateModel(benchmark::State& state) {
     Count(state, *model);
 }
 
+// The meshed tunnel with its bolts, one undo step recorded; null, the run
+// skipped with the reason, when it could not be made.
+std::unique_ptr<bench_document::MeshedTunnelDocument> MakeMeshed(benchmark::State& state) {
+    auto model = std::make_unique<bench_document::MeshedTunnelDocument>(double(state.range(0)), kStages,
+                                                                        "quarvel_bench_meshed");
+    if (model->error.empty()) {
+        AddBolts(model->doc->get_entity_manager());
+        if (model->doc->CommitEdit("Bolts")) return model;
+        model->error = "the bolts could not be committed";
+    }
+    state.SkipWithError(model->error.c_str());
+    return nullptr;
+}
+
+std::uintmax_t FolderBytes(const std::filesystem::path& folder) {
+    std::uintmax_t bytes = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec))
+        if (entry.is_regular_file(ec)) bytes += entry.file_size(ec);
+    return bytes;
+}
+
+void CountMeshed(benchmark::State& state, const bench_document::MeshedTunnelDocument& model) {
+    state.counters["elements"] = model.elements;
+    state.counters["per_element"] = benchmark::Counter(
+        double(model.elements), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// geometry false: the snapshot alone; true: a geometry edit's whole commit.
+void BM_MeshedCommit(benchmark::State& state, bool geometry) {
+    const auto model = MakeMeshed(state);
+    if (!model) return;
+    CQuarvelDoc& doc = *model->doc;
+    std::uintmax_t before = FolderBytes(model->undo.temp_folder), added = 0;
+    std::int64_t steps = 0;
+    for (auto _ : state) {
+        doc.GetChangeFlags().Clear();
+        if (geometry) doc.GetChangeFlags().MarkGeometryEdited();
+        if (!doc.CommitEdit("Edit")) {
+            state.SkipWithError("the commit was refused");
+            return;
+        }
+        ++steps;
+        state.PauseTiming();
+        const std::uintmax_t now = FolderBytes(model->undo.temp_folder);
+        added += now > before ? now - before : 0;
+        before = now;
+        state.ResumeTiming();
+    }
+    CountMeshed(state, *model);
+    if (steps) state.counters["snapshot_bytes"] = double(added) / double(steps);
+}
+
+// undo true: one undo of the last step; false: one redo of it.
+void BM_MeshedUndoOrRedo(benchmark::State& state, bool undo) {
+    const auto model = MakeMeshed(state);
+    if (!model) return;
+    CQuarvelDoc& doc = *model->doc;
+    doc.CommitEdit("Edit");
+    for (auto _ : state) {
+        if (!undo) {
+            state.PauseTiming();
+            doc.undo_redo(1, true);
+            state.ResumeTiming();
+        }
+        doc.undo_redo(1, undo);
+        if (undo) {
+            state.PauseTiming();
+            doc.undo_redo(1, false);
+            state.ResumeTiming();
+        }
+    }
+    CountMeshed(state, *model);
+}
+
 }  // namespace
+
+BENCHMARK_CAPTURE(BM_MeshedCommit, snapshot, false)->Arg(10)->Arg(100)->Arg(300)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MeshedCommit, geometry_edited, true)->Arg(10)->Arg(100)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MeshedUndoOrRedo, undo, true)->Arg(10)->Arg(100)->Arg(300)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MeshedUndoOrRedo, redo, false)->Arg(10)->Arg(100)->Arg(300)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(BM_Commit, undo_step_only, false)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Commit, geometry_edited, true)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);

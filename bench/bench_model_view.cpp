@@ -13,20 +13,14 @@
 
 #include "app/quarvel_doc.h"
 #include "app/view/quarvel_view.h"
-#include "bench/temp_folder.h"
+#include "bench/meshed_tunnel_document.h"
 #include "bench/tunnel_model.h"
 #include "framework/cad/drawing/entity_manager.h"
-#include "framework/cad/drawing/offscreen_buffer.h"
 #include "framework/cad/view/view_cad.h"
 #include "framework/entities/view_mapper.h"
-#include "mesh/model/material_mesh.h"
 #include "mesh/model/stage_mesh.h"
-#include "model/objects/boundaries/bound_excavation.h"
-#include "model/objects/boundaries/bound_external.h"
-#include "model/objects/boundaries/tests/boundary_fixtures.h"
 #include "plat/gdi.h"
 #include "plat/image.h"
-#include "plat/registry_store.h"
 #include "plat/window.h"
 #include "platform/testing/fake_window_host.h"
 
@@ -35,63 +29,13 @@ namespace {
 constexpr int kStages = 10;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
-// The origin of the real-world models.
-constexpr double kX0 = 500000.0, kY0 = 4500000.0;
 
-// The tunnel at real-world coordinates with its boundaries and both meshes:
-// every region of material 1, the opening excavated from stage 5 on.
-struct MeshedModel {
-    MeshedModel() : store(temp.path / "registry") {
-        undo.temp_folder = temp.path / "undo";
-        undo.recovery_key = "Software\\Orvexa\\Bench\\";
-        undo.settings_key = "Software\\Orvexa\\Bench\\Preferences";
-        services.undo_settings = &undo;
-        services.store = &store;
-        services.shared_buffer = &buffer;
-        doc = std::make_unique<CQuarvelDoc>(services);
-        doc->OnNewDocument();
-        doc->GetSettings()->analysis().SetNumStages(kStages);
-        GKT_EntityManager& manager = doc->get_entity_manager();
-        const double spacing = tunnel_model::SpacingForThousands(100.0);
-        const tunnel_model::Tunnel tunnel = tunnel_model::Moved(tunnel_model::MakeTunnel(spacing), kX0, kY0);
-        EnterBoundary(manager, std::make_unique<CBound_External>(), tunnel.outer);
-        EnterBoundary(manager, std::make_unique<CBound_Excavation>(), tunnel.opening);
-
-        auto materials = std::make_unique<CMaterialMesh>();
-        auto analysis = std::make_unique<CStageMesh>(&manager);
-        if (!tunnel_model::MeshTunnel(*materials, spacing, false, kX0, kY0) ||
-            !tunnel_model::MeshTunnel(*analysis, spacing, false, kX0, kY0)) {
-            error = "the tunnel could not be meshed";
-            return;
-        }
-        const auto region = [&](double x, double y, int material, int stage) {
-            materials->AssignMaterialToRegions(kX0 + x - 0.01, kY0 + y + 0.01, kX0 + x + 0.01, kY0 + y - 0.01, true,
-                                               material, stage, true);
-        };
-        region(20.0, 15.0, 1, 0);
-        region(20.0, 55.0, 2, 0);
-        region(tunnel_model::kCentreX, tunnel_model::kCentreY, 1, 0);
-        region(tunnel_model::kCentreX, tunnel_model::kCentreY, 0, 5);
-        analysis->CopyMaterialsFrom(materials.get());
-        elements = analysis->GetElementCount();
-        CStageMesh* stage_mesh = analysis.get();
-        manager.add_entity(analysis.release(), false);
-        doc->TakeMeshes(stage_mesh, std::move(materials), nullptr);
-        manager.sort_by_draw_order();
-    }
-
-    TempFolder temp{"bench_model_view"};
-    plat::RegistryStore store;
-    GKT_UndoSettings undo;
-    GKT_DocServices services;
-    GKT_OffscreenBuffer buffer;
-    std::unique_ptr<CQuarvelDoc> doc;
-    int elements = 0;
-    std::string error;
-};
+using MeshedModel = bench_document::MeshedTunnelDocument;
+using bench_document::kX0;
+using bench_document::kY0;
 
 MeshedModel& Model() {
-    static MeshedModel model;
+    static MeshedModel model(100.0, kStages, "bench_model_view");
     return model;
 }
 
