@@ -175,6 +175,7 @@ void CQuarvelView::prepare_pass(CQuarvelDoc& doc, MeshVisibility& kept) {
     options_.material_region_mesh = material_mesh != nullptr;
     options_.stage_mesh = stage_mesh;
 
+    mapper.set_cross_vertex_markers(app_ && app_->draw_v5_vertex());
     apply_vertex_display(doc);
     mapper.set_colour_mode(doc.IsGreyscale() ? kColourGreyScale : kColourNormal);
 
@@ -237,6 +238,14 @@ void CQuarvelView::prepare_pass(CQuarvelDoc& doc, MeshVisibility& kept) {
             input->set_show_dimensions(app_->show_length_angle());
             input->set_show_coordinates(app_->GetCoordinatesInTooltips());
         }
+    }
+
+    // The marker shows over a hidden material mesh: the mesh is drawn for
+    // it, the marker alone.
+    if (material_mesh && material_mesh->IsMarkerOn()) {
+        const bool hidden = !material_mesh->is_visible();
+        material_mesh->set_visible(true);
+        material_mesh->SetMarkerDrawnAlone(hidden);
     }
 }
 

@@ -304,6 +304,56 @@ TEST_F(QuarvelViewTest, ShowBoundaryVerticesReachesTheBoundariesOncePerChange) {
     EXPECT_EQ(external.get_show_vertex_markers(), before);
 }
 
+// The preference from Preferences reaches the mapper at every pass.
+TEST_F(QuarvelViewTest, TheVertexStylePreferenceReachesTheMapperAtTheNextPass) {
+    for (const bool crosses : {true, false}) {
+        app->set_draw_v5_vertex(crosses);
+        EXPECT_EQ(mapper().get_cross_vertex_markers(), !crosses) << "the last pass's";
+        paint();
+        EXPECT_EQ(mapper().get_cross_vertex_markers(), crosses);
+    }
+}
+
+// The developer's marker over the material mesh shows at its stage whether
+// the mesh is shown or not; a hidden mesh draws the marker alone and is
+// hidden again after the pass.
+TEST_F(QuarvelViewTest, TheMaterialMeshMarkerShowsAloneOverAHiddenMesh) {
+    add_external();
+    add_stage_mesh();
+    doc().GetSettings()->analysis().SetNumStages(3);
+    window().SetNumStageTabs(3);
+    window().SetStage(1);
+    CMaterialMesh& mesh = *doc().GetMaterialMesh();
+    const DPoint inside = at(50, 30);
+    ASSERT_TRUE(mesh.AssignMaterialToRegions(inside.x - 0.01, inside.y + 0.01, inside.x + 0.01, inside.y - 0.01,
+                                             true, 0, 1, true));
+    ASSERT_TRUE(mesh.ToggleMarker());
+    show_window();
+    struct Case {
+        const char* name;
+        bool hide_main_mesh;
+        bool mesh_shown;  // by the pass's own rule
+    };
+    // The first case draws the marker for the first time: its rectangle
+    // comes from that drawing.
+    const Case cases[] = {{"below the shown main mesh", false, false}, {"with the main mesh hidden", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (view().hide_main_mesh() != c.hide_main_mesh) plat::execute_command(view(), QV_CMD_HIDE_MAIN_MESH);
+        mesh.SetMarkerDrawnAlone(c.mesh_shown);
+        mesh.set_visible(false);
+        const plat::Rect client = view().GetClientRect();
+        RecordingDc dc({client.width(), client.height()});
+        dc.set_printing(true);
+        view().OnDraw(dc);
+        plat::Rect covered{};
+        ASSERT_TRUE(mesh.GetMarkerRect(covered));
+        EXPECT_FALSE(covered.is_empty()) << "the marker is drawn";
+        EXPECT_EQ(mesh.IsMarkerDrawnAlone(), !c.mesh_shown);
+        EXPECT_FALSE(mesh.is_visible()) << "the visibility the pass found is put back";
+    }
+}
+
 TEST_F(QuarvelViewTest, TheSeismicArrowShowsFromItsStageOn) {
     CEnt_StressBlock& block = *doc().GetStressBlock();
     CLoadingSettings& loading = doc().GetSettings()->loading();
