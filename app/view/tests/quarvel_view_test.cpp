@@ -2,6 +2,7 @@
 // the view toggles and printing.
 #include "app/view/quarvel_view.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@
 #include "app/quarvel_doc.h"
 #include "app/tests/program_fixture.h"
 #include "framework/cad/drawing/entity_manager.h"
+#include "framework/cad/print/header_footer_text.h"
+#include "framework/cad/print/page_layout.h"
+#include "framework/cad/print/print_settings.h"
 #include "framework/entities/line.h"
 #include "framework/entities/view_mapper.h"
 #include "mesh/generator/mesh_options.h"
@@ -397,6 +401,80 @@ TEST_F(QuarvelViewTest, PrintingAndDrawingIntoAPageCellLeaveTheZoomAsItWas) {
     EXPECT_EQ(mapper().get_world_size().x, size.x);
     EXPECT_EQ(mapper().get_world_size().y, size.y);
     EXPECT_EQ(mapper().get_device_size(), device);
+}
+
+// A printer's page: the recording device with its paper as large as what it
+// prints on.
+class PrinterPage : public RecordingDc {
+public:
+    using RecordingDc::RecordingDc;
+    int GetDeviceCaps(int index) const override {
+        if (index == plat::PHYSICALWIDTH) return RecordingDc::GetDeviceCaps(plat::HORZRES);
+        if (index == plat::PHYSICALHEIGHT) return RecordingDc::GetDeviceCaps(plat::VERTRES);
+        return RecordingDc::GetDeviceCaps(index);
+    }
+};
+
+// The model's printout on a page with a header line: the header's
+// "$StageName" reads the window's stage, and the view is drawn below it.
+// A layout without the view's cell leaves the page to the view alone.
+TEST_F(QuarvelViewTest, APreviewedHeaderReadsTheWindowsStageOverTheModel) {
+    add_external();
+    show_window();
+    CAnalysisSettings& analysis = doc().GetSettings()->analysis();
+    analysis.SetNumStages(3);
+    analysis.SetStageNames({"Stage 1", "Excavate", "Stage 3"});
+    window().SetNumStageTabs(3);
+    GKT_PrintSettings& settings = app->get_print_settings();
+    constexpr int kHeaderBand = 4;
+    constexpr int kDpi = 600;
+    GKT_PageLayout page(1, "Model View");
+    page.add_child(GKT_LayoutCell(kHeaderBand, GKT_LayoutCell::size_absolute, 0.25));
+    page.add_child(GKT_LayoutCell(CQuarvelView::kModelViewPrintout, GKT_LayoutCell::size_share, -1.0));
+    settings.add_profile(page);
+    settings.select_profile(settings.get_profile_count() - 1, false);
+    GKT_HeaderFooterText header;
+    header.set_band_number(kHeaderBand);
+    header.set_left_text("$StageName");
+    header.set_variables(&app->get_print_variables());
+
+    struct Case {
+        const char* name;
+        bool with_layout;
+        int stage;
+        const char* header;  // null: no header printed
+    };
+    const Case cases[] = {{"the first stage", true, 0, "Stage 1"},
+                          {"a named stage", true, 1, "Excavate"},
+                          {"no layout shows the view", false, 0, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.with_layout) settings.remove_all_profiles();
+        window().SetStage(c.stage);
+        PrinterPage printer({4800, 6600}, kDpi);
+        printer.set_printing(true);
+        plat::PrintInfo info;
+        info.preview = true;
+        ASSERT_TRUE(view().OnPreparePrinting(info));
+        // As the product's print settings attach the printout's header.
+        settings.add_band(&header);
+        view().OnBeginPrinting(printer, info);
+        view().OnPrepareDC(printer, &info);
+        mapper().set_print_rect({0, 0, 0, 0});
+        view().OnPrint(printer, info);
+        const plat::Rect cell = mapper().get_print_rect();
+        view().OnEndPrinting(printer, info);
+        const std::vector<std::string> texts = printer.texts();
+        if (c.header) {
+            EXPECT_NE(std::find(texts.begin(), texts.end(), c.header), texts.end());
+            EXPECT_GE(cell.top, kDpi / 4) << "the model below the header line";
+            EXPECT_GT(cell.height(), 6600 / 2);
+        } else {
+            EXPECT_TRUE(std::none_of(texts.begin(), texts.end(), [](const std::string& t) { return t == "Stage 1"; }));
+            EXPECT_TRUE(cell.is_empty()) << "the view draws straight onto the page";
+        }
+        EXPECT_FALSE(printer.find("Polygon").empty() && printer.find("LineTo").empty()) << "the model is printed";
+    }
 }
 
 TEST_F(QuarvelViewTest, ShowEntityWidensTheWindowOnlyForWhatLiesOutside) {
