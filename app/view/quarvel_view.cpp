@@ -38,6 +38,13 @@ constexpr int kColourGreyScale = 103;
 constexpr int kFilterVertexOperation = 18;
 constexpr int kFilterWindowMode = 13;
 
+// Whether a leaf of the layout shows the band.
+bool ShowsBand(const GKT_LayoutCell& cell, int band) {
+    if (!cell.is_split()) return cell.get_band() == band;
+    return std::any_of(cell.children().begin(), cell.children().end(),
+                       [band](const GKT_LayoutCell& child) { return ShowsBand(child, band); });
+}
+
 }  // namespace
 
 // The meshes' visibility before the pass.
@@ -56,6 +63,7 @@ CQuarvelView::CQuarvelView(CQuarvelApp* app) : app_(app) {
     filters()[1].set_window_mode(kFilterWindowMode);
     if (app_) app_->ExchangeMeshColour(options_.mesh_line_colour, false);
     mapper.set_hook(&options_, 0, true);
+    set_band_number(kModelViewPrintout);
 
     on_command(QV_CMD_HIDE_MAIN_MESH, [this] {
         hide_main_mesh_ = !hide_main_mesh_;
@@ -175,6 +183,7 @@ void CQuarvelView::prepare_pass(CQuarvelDoc& doc, MeshVisibility& kept) {
     options_.material_region_mesh = material_mesh != nullptr;
     options_.stage_mesh = stage_mesh;
 
+    mapper.set_cross_vertex_markers(app_ && app_->draw_v5_vertex());
     apply_vertex_display(doc);
     mapper.set_colour_mode(doc.IsGreyscale() ? kColourGreyScale : kColourNormal);
 
@@ -238,6 +247,14 @@ void CQuarvelView::prepare_pass(CQuarvelDoc& doc, MeshVisibility& kept) {
             input->set_show_coordinates(app_->GetCoordinatesInTooltips());
         }
     }
+
+    // The marker shows over a hidden material mesh: the mesh is drawn for
+    // it, the marker alone.
+    if (material_mesh && material_mesh->IsMarkerOn()) {
+        const bool hidden = !material_mesh->is_visible();
+        material_mesh->set_visible(true);
+        material_mesh->SetMarkerDrawnAlone(hidden);
+    }
 }
 
 void CQuarvelView::OnDraw(plat::Dc& dc) {
@@ -261,6 +278,34 @@ void CQuarvelView::OnInitialUpdate() {
 }
 
 void CQuarvelView::OnUpdate(plat::Wnd*, long, plat::Object*) { Invalidate(true); }
+
+bool CQuarvelView::OnPreparePrinting(plat::PrintInfo& info) {
+    if (GKT_AppServices* services = AppServicesOf(app_))
+        return services->get_print_settings().prepare_printing(this, this, info);
+    return CInterfaceView::OnPreparePrinting(info);
+}
+
+void CQuarvelView::OnPrepareDC(plat::Dc& dc, plat::PrintInfo* info) {
+    CInterfaceView::OnPrepareDC(dc, info);
+    if (GKT_AppServices* services = AppServicesOf(app_); services && info)
+        services->get_print_settings().measure_page(dc, *info);
+}
+
+void CQuarvelView::OnPrint(plat::Dc& dc, plat::PrintInfo& info) {
+    if (GKT_AppServices* services = AppServicesOf(app_)) {
+        GKT_PrintSettings& settings = services->get_print_settings();
+        if (settings.has_current_profile()) {
+            GKT_PageLayout layout;
+            settings.get_profile(settings.get_current_profile(), layout);
+            // A layout without the view's cell would print an empty page.
+            if (ShowsBand(layout, get_band_number())) {
+                settings.print_page(dc, info);
+                return;
+            }
+        }
+    }
+    CInterfaceView::OnPrint(dc, info);
+}
 
 void CQuarvelView::OnBeginPrinting(plat::Dc& dc, plat::PrintInfo& info) {
     CInterfaceView::OnBeginPrinting(dc, info);

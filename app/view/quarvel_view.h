@@ -53,6 +53,9 @@ public:
     // The share of the model box added on each side for the symbol scale and
     // when an entity is brought into sight.
     static constexpr double kBoxMargin = 0.1;
+    // The printout the model view is: the page layouts that print it show
+    // this band in their body cell.
+    static constexpr int kModelViewPrintout = 1;
 
     // app: whose settings the view reads (mesh colour, input tips, print
     // settings); null: the defaults.
@@ -74,7 +77,12 @@ public:
     void OnInitialUpdate() override;
     void OnUpdate(plat::Wnd* sender, long hint, plat::Object* hint_object) override;
     void OnDraw(plat::Dc& dc) override;
+    bool OnPreparePrinting(plat::PrintInfo& info) override;
     void OnBeginPrinting(plat::Dc& dc, plat::PrintInfo& info) override;
+    void OnPrepareDC(plat::Dc& dc, plat::PrintInfo* info) override;
+    // The page of the current page layout, with its headers and footers,
+    // when that layout shows the view; else the view alone.
+    void OnPrint(plat::Dc& dc, plat::PrintInfo& info) override;
     void OnEndPrinting(plat::Dc& dc, plat::PrintInfo& info) override;
     // A cell of the page layout: the view drawn into the rectangle about
     // the world point at its centre.

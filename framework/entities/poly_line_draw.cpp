@@ -181,6 +181,20 @@ void CPolyLine::draw_vertex_markers(bool, plat::Dc& dc, GKT_ViewMapper* mapper) 
     if (n < 2) return;
     const int g = dc.IsPrinting() ? int(get_line_width() * mapper->printer_scale(dc) * 0.75)
                                   : int(mapper->get_symbol_scale() * 3.0 + 0.5);
+    if (mapper->get_cross_vertex_markers()) {
+        // Dark crosses on light lines, light red ones on dark lines.
+        double hue = 0, saturation = 0, lightness = 0;
+        GKT_ViewMapper::ColourToHsl(get_line_colour(), hue, saturation, lightness);
+        const plat::Colour colour = lightness >= 0.5 ? plat::rgb(0, 0, 0) : plat::rgb(255, 128, 128);
+        const plat::Pen old = dc.SelectObject(
+            plat::Pen{plat::PS_SOLID, mapper->get_draw_context().get_device_width(1), mapper->map_colour(colour)});
+        for (const CPolyVertex& v : m_vertices) {
+            const plat::Point p = mapper->world_to_device(v.point());
+            DrawCrossMarker(dc, p.x, p.y, g);
+        }
+        dc.SelectObject(old);
+        return;
+    }
     const plat::Colour normal = mapper->map_colour(get_vertex_colour());
     const plat::Colour highlight = mapper->map_colour(get_highlight_colour());
     const plat::Brush old_brush = dc.SelectObject(plat::Brush::solid(mapper->map_colour(kWhite)));

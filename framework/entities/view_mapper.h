@@ -128,6 +128,10 @@ public:
     void set_snap_state(std::uint8_t state) { snap_state_ = state; }
     bool is_metafile_output() const { return metafile_output_; }
     void set_metafile_output(bool on) { metafile_output_ = on; }
+    // Polylines mark their vertices with crosses instead of circles: the
+    // user's preference, which the view copies in before it draws.
+    bool get_cross_vertex_markers() const { return cross_vertex_markers_; }
+    void set_cross_vertex_markers(bool on) { cross_vertex_markers_ = on; }
     // The device rectangle of the page cell a printed view is drawn into;
     // all zero when none.
     void set_print_rect(const plat::Rect& rect) { print_rect_ = rect; }
@@ -347,6 +351,7 @@ private:
     bool ready_ = false;
 
     bool metafile_output_ = false;
+    bool cross_vertex_markers_ = false;
     plat::Rect print_rect_{0, 0, 0, 0};
     double symbol_scale_ = 1.0;
     double symbol_extents_factor_ = 1.0;

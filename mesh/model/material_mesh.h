@@ -96,6 +96,7 @@ public:
     bool IsMarkerOn() const { return marker_.on; }
     // The view draws only the marker while the mesh itself is hidden.
     void SetMarkerDrawnAlone(bool alone) { marker_.alone = alone; }
+    bool IsMarkerDrawnAlone() const { return marker_.alone; }
     const DPoint& GetMarkerCentre() const { return marker_.centre; }
     double GetMarkerRadius() const { return marker_.radius; }
     bool IsMarkerShownAt(int stage) const;

@@ -2,6 +2,7 @@
 // the view toggles and printing.
 #include "app/view/quarvel_view.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@
 #include "app/quarvel_doc.h"
 #include "app/tests/program_fixture.h"
 #include "framework/cad/drawing/entity_manager.h"
+#include "framework/cad/print/header_footer_text.h"
+#include "framework/cad/print/page_layout.h"
+#include "framework/cad/print/print_settings.h"
 #include "framework/entities/line.h"
 #include "framework/entities/view_mapper.h"
 #include "mesh/generator/mesh_options.h"
@@ -304,6 +308,56 @@ TEST_F(QuarvelViewTest, ShowBoundaryVerticesReachesTheBoundariesOncePerChange) {
     EXPECT_EQ(external.get_show_vertex_markers(), before);
 }
 
+// The preference from Preferences reaches the mapper at every pass.
+TEST_F(QuarvelViewTest, TheVertexStylePreferenceReachesTheMapperAtTheNextPass) {
+    for (const bool crosses : {true, false}) {
+        app->set_draw_v5_vertex(crosses);
+        EXPECT_EQ(mapper().get_cross_vertex_markers(), !crosses) << "the last pass's";
+        paint();
+        EXPECT_EQ(mapper().get_cross_vertex_markers(), crosses);
+    }
+}
+
+// The developer's marker over the material mesh shows at its stage whether
+// the mesh is shown or not; a hidden mesh draws the marker alone and is
+// hidden again after the pass.
+TEST_F(QuarvelViewTest, TheMaterialMeshMarkerShowsAloneOverAHiddenMesh) {
+    add_external();
+    add_stage_mesh();
+    doc().GetSettings()->analysis().SetNumStages(3);
+    window().SetNumStageTabs(3);
+    window().SetStage(1);
+    CMaterialMesh& mesh = *doc().GetMaterialMesh();
+    const DPoint inside = at(50, 30);
+    ASSERT_TRUE(mesh.AssignMaterialToRegions(inside.x - 0.01, inside.y + 0.01, inside.x + 0.01, inside.y - 0.01,
+                                             true, 0, 1, true));
+    ASSERT_TRUE(mesh.ToggleMarker());
+    show_window();
+    struct Case {
+        const char* name;
+        bool hide_main_mesh;
+        bool mesh_shown;  // by the pass's own rule
+    };
+    // The first case draws the marker for the first time: its rectangle
+    // comes from that drawing.
+    const Case cases[] = {{"below the shown main mesh", false, false}, {"with the main mesh hidden", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (view().hide_main_mesh() != c.hide_main_mesh) plat::execute_command(view(), QV_CMD_HIDE_MAIN_MESH);
+        mesh.SetMarkerDrawnAlone(c.mesh_shown);
+        mesh.set_visible(false);
+        const plat::Rect client = view().GetClientRect();
+        RecordingDc dc({client.width(), client.height()});
+        dc.set_printing(true);
+        view().OnDraw(dc);
+        plat::Rect covered{};
+        ASSERT_TRUE(mesh.GetMarkerRect(covered));
+        EXPECT_FALSE(covered.is_empty()) << "the marker is drawn";
+        EXPECT_EQ(mesh.IsMarkerDrawnAlone(), !c.mesh_shown);
+        EXPECT_FALSE(mesh.is_visible()) << "the visibility the pass found is put back";
+    }
+}
+
 TEST_F(QuarvelViewTest, TheSeismicArrowShowsFromItsStageOn) {
     CEnt_StressBlock& block = *doc().GetStressBlock();
     CLoadingSettings& loading = doc().GetSettings()->loading();
@@ -347,6 +401,80 @@ TEST_F(QuarvelViewTest, PrintingAndDrawingIntoAPageCellLeaveTheZoomAsItWas) {
     EXPECT_EQ(mapper().get_world_size().x, size.x);
     EXPECT_EQ(mapper().get_world_size().y, size.y);
     EXPECT_EQ(mapper().get_device_size(), device);
+}
+
+// A printer's page: the recording device with its paper as large as what it
+// prints on.
+class PrinterPage : public RecordingDc {
+public:
+    using RecordingDc::RecordingDc;
+    int GetDeviceCaps(int index) const override {
+        if (index == plat::PHYSICALWIDTH) return RecordingDc::GetDeviceCaps(plat::HORZRES);
+        if (index == plat::PHYSICALHEIGHT) return RecordingDc::GetDeviceCaps(plat::VERTRES);
+        return RecordingDc::GetDeviceCaps(index);
+    }
+};
+
+// The model's printout on a page with a header line: the header's
+// "$StageName" reads the window's stage, and the view is drawn below it.
+// A layout without the view's cell leaves the page to the view alone.
+TEST_F(QuarvelViewTest, APreviewedHeaderReadsTheWindowsStageOverTheModel) {
+    add_external();
+    show_window();
+    CAnalysisSettings& analysis = doc().GetSettings()->analysis();
+    analysis.SetNumStages(3);
+    analysis.SetStageNames({"Stage 1", "Excavate", "Stage 3"});
+    window().SetNumStageTabs(3);
+    GKT_PrintSettings& settings = app->get_print_settings();
+    constexpr int kHeaderBand = 4;
+    constexpr int kDpi = 600;
+    GKT_PageLayout page(1, "Model View");
+    page.add_child(GKT_LayoutCell(kHeaderBand, GKT_LayoutCell::size_absolute, 0.25));
+    page.add_child(GKT_LayoutCell(CQuarvelView::kModelViewPrintout, GKT_LayoutCell::size_share, -1.0));
+    settings.add_profile(page);
+    settings.select_profile(settings.get_profile_count() - 1, false);
+    GKT_HeaderFooterText header;
+    header.set_band_number(kHeaderBand);
+    header.set_left_text("$StageName");
+    header.set_variables(&app->get_print_variables());
+
+    struct Case {
+        const char* name;
+        bool with_layout;
+        int stage;
+        const char* header;  // null: no header printed
+    };
+    const Case cases[] = {{"the first stage", true, 0, "Stage 1"},
+                          {"a named stage", true, 1, "Excavate"},
+                          {"no layout shows the view", false, 0, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.with_layout) settings.remove_all_profiles();
+        window().SetStage(c.stage);
+        PrinterPage printer({4800, 6600}, kDpi);
+        printer.set_printing(true);
+        plat::PrintInfo info;
+        info.preview = true;
+        ASSERT_TRUE(view().OnPreparePrinting(info));
+        // As the product's print settings attach the printout's header.
+        settings.add_band(&header);
+        view().OnBeginPrinting(printer, info);
+        view().OnPrepareDC(printer, &info);
+        mapper().set_print_rect({0, 0, 0, 0});
+        view().OnPrint(printer, info);
+        const plat::Rect cell = mapper().get_print_rect();
+        view().OnEndPrinting(printer, info);
+        const std::vector<std::string> texts = printer.texts();
+        if (c.header) {
+            EXPECT_NE(std::find(texts.begin(), texts.end(), c.header), texts.end());
+            EXPECT_GE(cell.top, kDpi / 4) << "the model below the header line";
+            EXPECT_GT(cell.height(), 6600 / 2);
+        } else {
+            EXPECT_TRUE(std::none_of(texts.begin(), texts.end(), [](const std::string& t) { return t == "Stage 1"; }));
+            EXPECT_TRUE(cell.is_empty()) << "the view draws straight onto the page";
+        }
+        EXPECT_FALSE(printer.find("Polygon").empty() && printer.find("LineTo").empty()) << "the model is printed";
+    }
 }
 
 TEST_F(QuarvelViewTest, ShowEntityWidensTheWindowOnlyForWhatLiesOutside) {

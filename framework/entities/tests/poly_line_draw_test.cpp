@@ -227,3 +227,38 @@ TEST(PolyLineDraw, RedrawRectGrowsForVertexLabels) {
     EXPECT_EQ(labelled.top, plain.top - 80);
     EXPECT_EQ(labelled.bottom, plain.bottom + 80);
 }
+
+TEST(PolyLineDraw, CrossMarkerOptionDrawsCrossesDarkOnLightLinesAndLightRedOnDark) {
+    constexpr plat::Colour kLightRed = plat::rgb(255, 128, 128);
+    struct Case {
+        const char* name;
+        bool crosses;
+        plat::Colour line;
+        plat::Colour marker;  // the colour found beyond a circle's reach
+    };
+    const Case cases[] = {
+        {"circles by default", false, kBlue, kBlack},
+        {"blue is light enough for black crosses", true, kBlue, kBlack},
+        {"navy gets light red crosses", true, plat::rgb(0, 0, 128), kLightRed},
+        {"dark green gets light red crosses", true, plat::rgb(0, 100, 0), kLightRed},
+        {"yellow gets black crosses", true, plat::rgb(255, 255, 0), kBlack},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas canvas;
+        canvas.mapper.set_cross_vertex_markers(c.crosses);
+        CPolyLine line;
+        line.set_line_colour(c.line);
+        // The vertex at pixel (10, 50); the line leaves it up and to the right.
+        build(line, {{1, 5}, {5, 9}});
+        line.draw(canvas.dc, &canvas.mapper);
+        // A cross's arm reaches pixel 7, left of where a circle's edge lies.
+        const plat::Rect left_arm{5, 49, 8, 52};
+        EXPECT_EQ(canvas.count(c.marker, left_arm) > 0, c.crosses);
+        if (c.crosses) {
+            EXPECT_GT(canvas.count(c.marker, {9, 51, 12, 55}), 1);  // the arm below the vertex
+        } else {
+            EXPECT_GT(canvas.count(kBlack, {5, 45, 16, 56}), 4);  // the circle's outline
+        }
+    }
+}
