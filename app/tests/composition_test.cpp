@@ -158,6 +158,12 @@ TEST_F(CompositionTest, EveryReplaceableHandlerIsTheProgramsOwn) {
              // No help is installed beside the test program.
              return !boxes.boxes().empty() && boxes.boxes().front().text.rfind("Help is not installed.", 0) == 0;
          }},
+        {"help: the topic of each dialog id (the main frame's topic table)",
+         [&] {
+             // The framework's own Grid Settings dialog has the product's page.
+             auto* shell = dynamic_cast<GKT_MainFrame*>(app->main_window());
+             return shell && shell->help_topic(CDoModal::IDD_GRID) == "quarvel_model\\grid.htm";
+         }},
     };
     for (const Hook& hook : hooks) EXPECT_TRUE(hook.installed()) << hook.name;
 
@@ -170,7 +176,6 @@ TEST_F(CompositionTest, EveryReplaceableHandlerIsTheProgramsOwn) {
     // Installed by subsystems still to come; until then the controls that
     // need them stay disabled:
     // - colour chooser of the grid dialog (the colour dialog of the controls)
-    // - help topic of each dialog id (the main frame's topic table)
     // - text editor of Open Files in Editor (nothing sets it yet)
 }
 
