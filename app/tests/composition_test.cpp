@@ -74,12 +74,8 @@ protected:
     // As main() makes it, with this test's folders for locks and desktop
     // files. The Getting Started screen of the start is closed.
     CQuarvelApp& start() {
-        app = std::make_unique<CQuarvelApp>(&store);
+        app = new_program_app();
         ComposeQuarvel(*app);
-        app->set_instance_folder(folder / "run");
-        app->set_data_folder(folder / "data", false);
-        app->set_update_check_switched_off(true);
-        app->set_command_line({});
         {
             ScriptedDialogRunner runner;
             runner.expect(CWelcomeDialog::IDD, [this](DialogDriver& d) {

@@ -82,11 +82,7 @@ protected:
 
     // The program with the stand-ins; links: the model's own document and view.
     void start(bool links = true) {
-        app = std::make_unique<CQuarvelApp>(&store);
-        app->set_instance_folder(folder / "run");
-        app->set_data_folder(folder / "data", false);
-        app->set_update_check_switched_off(true);
-        app->set_command_line({});
+        app = new_program_app();
         if (links) {
             CQuarvelApp* a = app.get();
             app->set_model_factories([a] { return std::make_unique<LinkDoc>(a->doc_services()); },

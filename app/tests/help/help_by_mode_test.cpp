@@ -41,12 +41,8 @@ protected:
     }
 
     void start() {
-        app = std::make_unique<CQuarvelApp>(&store);
+        app = new_program_app();
         ComposeQuarvel(*app);
-        app->set_instance_folder(folder / "run");
-        app->set_data_folder(folder / "data", false);
-        app->set_update_check_switched_off(true);
-        app->set_command_line({});
         plat::fake::ScriptedDialogRunner runner;
         runner.expect(CWelcomeDialog::IDD, [](plat::fake::DialogDriver& d) { d.click(plat::IDCANCEL); });
         ASSERT_TRUE(app->InitInstance());

@@ -49,11 +49,7 @@ DPoint at(double x, double y) { return {kX0 + x, kY0 + y}; }
 class ModePickFilterTest : public ProgramFixture {
 protected:
     ModePickFilterTest() : ProgramFixture("mode_pick_filter") {
-        app = std::make_unique<CQuarvelApp>(&store);
-        app->set_instance_folder(folder / "run");
-        app->set_data_folder(folder / "data", false);
-        app->set_update_check_switched_off(true);
-        app->set_command_line({});
+        app = new_program_app();
         app->set_model_factories([this] { return std::make_unique<CQuarvelDoc>(app->doc_services(), app.get()); },
                                  [this] { return std::make_unique<CQuarvelView>(app.get()); });
         EXPECT_TRUE(app->InitInstance());
