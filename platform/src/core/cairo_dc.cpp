@@ -135,8 +135,12 @@ void line_pixels(int x0, int y0, int x1, int y1, const Rect& clip, Plot&& plot) 
     end = std::min(end, n);
     if (begin >= end) return;
     const std::int64_t two_major = 2 * n, step = 2 * minor_len;
-    const __int128 num = __int128(2) * begin * minor_len + n;
-    std::int64_t q = std::int64_t(num / two_major), r = std::int64_t(num % two_major);
+    // A line that starts in the clip, as most do, needs no division.
+    std::int64_t q = 0, r = n;
+    if (begin > 0) {
+        const __int128 num = __int128(2) * begin * minor_len + n;
+        q = std::int64_t(num / two_major), r = std::int64_t(num % two_major);
+    }
     for (std::int64_t i = begin; i < end; ++i) {
         const std::int64_t mn = n0 + smin * q;
         if (mn >= nlo && mn <= nhi) {
@@ -195,41 +199,62 @@ void convex_spans(const DPt* pts, int n, const Rect& clip, Span&& span) {
 // right or steeply to the left, just left of one falling gently to the left.
 template <class Span>
 void cairo_fill_spans(const Point* pts, int n, const Rect& clip, Span&& span) {
+    // Each edge from its top down. In units of 1 / (2 dy) pixel the crossing
+    // of row y (centre y + 1/2) is num = 2 top.x dy + (2 (y - top.y) + 1) dx
+    // and the centre of pixel i is (2 i + 1) dy: q, the last pixel whose
+    // centre is not right of the crossing, and r, how far past that centre
+    // the crossing is, step down the rows without a division.
+    // Left unset but for the polygon's edges, set below.
+    struct Edge {
+        int top, bottom;
+        std::int64_t q, r, dq, dr, den;
+        bool centre_left_on_tie, started;
+        std::int64_t x, dx, dy;
+    };
+    constexpr int kMostEdges = 16;
+    if (n > kMostEdges) return;
+    Edge edges[kMostEdges];
     int ymin = pts[0].y, ymax = pts[0].y;
-    for (int i = 1; i < n; ++i) ymin = std::min(ymin, pts[i].y), ymax = std::max(ymax, pts[i].y);
+    for (int i = 0; i < n; ++i) {
+        Point top = pts[i], bottom = pts[(i + 1) % n];
+        if (top.y > bottom.y) std::swap(top, bottom);
+        Edge& e = edges[i];
+        e.top = top.y, e.bottom = bottom.y;
+        e.x = top.x, e.dx = std::int64_t(bottom.x) - top.x, e.dy = std::int64_t(bottom.y) - top.y;
+        e.den = 2 * e.dy;
+        e.centre_left_on_tie = e.dx < 0 && -e.dx >= e.dy;
+        e.started = false;
+        e.q = e.r = e.dq = e.dr = 0;
+        ymin = std::min(ymin, top.y), ymax = std::max(ymax, bottom.y);
+    }
+    auto floor_div = [](std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
     const int y0 = std::max(clip.top, ymin), y1 = std::min(clip.bottom, ymax);
     for (int y = y0; y < y1; ++y) {
-        // Twice the centre's row, and the crossings as the first pixel past
-        // each: from the left edge the first inside, from the right the
-        // first outside.
-        const std::int64_t yc2 = 2 * std::int64_t(y) + 1;
+        // The crossings as the first pixel right of each: from the left
+        // edge the first inside, from the right the first outside.
         std::int64_t begin = 0, end = 0;
         int found = 0;
         for (int i = 0; i < n && found < 2; ++i) {
-            Point top = pts[i], bottom = pts[(i + 1) % n];
-            if (top.y > bottom.y) std::swap(top, bottom);
-            if (!(2 * std::int64_t(top.y) < yc2 && yc2 < 2 * std::int64_t(bottom.y))) continue;
-            const std::int64_t dx = std::int64_t(bottom.x) - top.x, dy = std::int64_t(bottom.y) - top.y;
-            // The crossing is x = top.x + (yc2 / 2 - top.y) dx / dy; in
-            // units of half a pixel times 2 dy: num / (2 dy) pixels, and the
-            // centre of pixel i at (2 i + 1) dy / (2 dy).
-            const std::int64_t num = 2 * std::int64_t(top.x) * dy + (yc2 - 2 * std::int64_t(top.y)) * dx;
-            const std::int64_t den = 2 * dy;
-            // Pixel i's centre is left of the crossing when (2i + 1) dy < num;
-            // on it, the edge's side decides.
-            const bool centre_left_on_tie = dx < 0 && -dx >= dy;
-            auto floor_div = [](std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
-            // The first pixel whose centre is right of the crossing:
-            // (2i + 1) dy > num, or equal and the centre counted right.
-            const std::int64_t q = floor_div(num - dy, den);  // largest i with (2i + 1) dy <= num
-            const bool tie = (2 * q + 1) * dy == num;
-            const std::int64_t first_right = tie && !centre_left_on_tie ? q : q + 1;
+            Edge& e = edges[i];
+            if (y < e.top || y >= e.bottom) continue;
+            if (!e.started) {
+                const std::int64_t num = 2 * e.x * e.dy + (2 * (std::int64_t(y) - e.top) + 1) * e.dx;
+                e.q = floor_div(num - e.dy, e.den);
+                e.r = num - e.dy - e.q * e.den;
+                e.dq = floor_div(2 * e.dx, e.den);
+                e.dr = 2 * e.dx - e.dq * e.den;
+                e.started = true;
+            } else {
+                e.q += e.dq;
+                e.r += e.dr;
+                if (e.r >= e.den) e.r -= e.den, ++e.q;
+            }
+            // On a centre the edge's side decides.
+            const std::int64_t first_right = e.r == 0 && !e.centre_left_on_tie ? e.q : e.q + 1;
             if (found == 0) {
                 begin = first_right;
             } else {
                 end = first_right;
-                // Which crossing is left: lower pixel first, the tie decides
-                // between equal ones (the span is then empty either way).
                 if (end < begin) std::swap(begin, end);
             }
             ++found;
@@ -528,7 +553,14 @@ struct CairoDc::Impl {
     void cosmetic_path(PathView path, const Rect& clip, std::int64_t& pos, Plot&& plot) {
         const PixelPattern pat = pixel_pattern();
         const std::size_t n = path.n;
-        auto ip = [](double v) { return int(std::lround(v)); };
+        // Most points are whole pixels already.
+        auto ip = [](double v) {
+            if (v > -1e9 && v < 1e9) {
+                const int i = int(v);
+                if (double(i) == v) return i;
+            }
+            return int(std::lround(v));
+        };
         if (n == 1) {
             const int x = ip(path.pts[0].x), y = ip(path.pts[0].y);
             if (clip.contains({x, y})) plot(x, y, true);
