@@ -234,7 +234,8 @@ void cairo_fill_spans(const Point* pts, int n, const Rect& clip, Span&& span) {
         // edge the first inside, from the right the first outside.
         std::int64_t begin = 0, end = 0;
         int found = 0;
-        for (int i = 0; i < n && found < 2; ++i) {
+        // Every edge the row crosses steps, so that each is on its row.
+        for (int i = 0; i < n; ++i) {
             Edge& e = edges[i];
             if (y < e.top || y >= e.bottom) continue;
             if (!e.started) {
@@ -253,7 +254,7 @@ void cairo_fill_spans(const Point* pts, int n, const Rect& clip, Span&& span) {
             const std::int64_t first_right = e.r == 0 && !e.centre_left_on_tie ? e.q : e.q + 1;
             if (found == 0) {
                 begin = first_right;
-            } else {
+            } else if (found == 1) {
                 end = first_right;
                 if (end < begin) std::swap(begin, end);
             }
