@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -265,6 +267,60 @@ TEST(CairoDc, PolygonFillModes) {
         dc.Polygon(star);
         EXPECT_EQ(img.pixel(50, 50), mode == WINDING ? kRed : kWhite) << mode;
         EXPECT_EQ(img.pixel(50, 20), kRed) << mode;
+    }
+}
+
+// Small polygons are written straight onto the raster: pixel for pixel what
+// cairo's fill of the same region and the closed outline draw, for convex,
+// concave and crossed outlines, pens and brushes, inside and across the clip.
+TEST(CairoDc, PolygonDrawsItsFillAndThenItsOutline) {
+    std::uint32_t seed = 12345;
+    auto next = [&](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % std::uint32_t(range));
+    };
+    struct Style {
+        Pen pen;
+        Brush brush;
+    };
+    const Style styles[] = {
+        {Pen{PS_SOLID, 1, kBlack}, Brush::solid(kRed)},
+        {Pen{PS_NULL, 1, kBlack}, Brush::solid(kRed)},
+        {Pen{PS_SOLID, 1, kBlack}, Brush::null()},
+        {Pen{PS_DOT, 1, kBlack}, Brush::solid(kRed)},
+        {Pen{PS_SOLID, 1, kBlack}, Brush::hatched(HS_CROSS, kBlue)},
+    };
+    for (int shape = 0; shape < 2000; ++shape) {
+        // Sizes of a pixel or two to tens of pixels; corners often shared
+        // rows and columns, some past the clip.
+        const int size = 2 + next(shape % 3 == 0 ? 40 : 6);
+        const int count = 3 + next(4);
+        std::vector<Point> points;
+        const int x0 = next(48) - 4, y0 = next(48) - 4;
+        for (int k = 0; k < count; ++k) points.push_back({x0 + next(size), y0 + next(size)});
+        const Style& style = styles[std::size_t(shape) % std::size(styles)];
+        const int fill_mode = shape % 2 == 0 ? ALTERNATE : WINDING;
+        Image have(48, 48), want(48, 48);
+        for (Image* img : {&have, &want}) {
+            CairoDc dc(img == &have ? have : want);
+            dc.IntersectClipRect(2, 3, 45, 44);
+            dc.SelectObject(style.pen);
+            dc.SelectObject(style.brush);
+            dc.SetBkColor(kBlue);
+            dc.SetPolyFillMode(fill_mode);
+            if (img == &have) {
+                dc.Polygon(points);
+                continue;
+            }
+            if (style.brush.kind != Brush::Kind::null) dc.FillPolygonRgn(points.data(), count, fill_mode, style.brush);
+            std::vector<Point> closed = points;
+            closed.push_back(points.front());
+            dc.Polyline(closed);
+        }
+        int differ = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 48; ++x) differ += have.pixel(x, y) != want.pixel(x, y);
+        ASSERT_EQ(differ, 0) << "shape " << shape;
     }
 }
 

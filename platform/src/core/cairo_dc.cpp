@@ -44,10 +44,19 @@ struct DPt {
     double y;
 };
 
+// Points of a pen path held elsewhere.
+struct PathView {
+    const DPt* pts;
+    std::size_t n;
+    bool closed;
+};
+
 // A pen path in pixel-index coordinates: (x, y) is the centre of pixel (x, y).
 struct Path {
     std::vector<DPt> pts;
     bool closed = false;
+
+    operator PathView() const { return {pts.data(), pts.size(), closed}; }
 };
 
 // A brush area in edge coordinates: pixel (x, y) covers [x, x + 1) x [y, y + 1).
@@ -126,8 +135,12 @@ void line_pixels(int x0, int y0, int x1, int y1, const Rect& clip, Plot&& plot) 
     end = std::min(end, n);
     if (begin >= end) return;
     const std::int64_t two_major = 2 * n, step = 2 * minor_len;
-    const __int128 num = __int128(2) * begin * minor_len + n;
-    std::int64_t q = std::int64_t(num / two_major), r = std::int64_t(num % two_major);
+    // A line that starts in the clip, as most do, needs no division.
+    std::int64_t q = 0, r = n;
+    if (begin > 0) {
+        const __int128 num = __int128(2) * begin * minor_len + n;
+        q = std::int64_t(num / two_major), r = std::int64_t(num % two_major);
+    }
     for (std::int64_t i = begin; i < end; ++i) {
         const std::int64_t mn = n0 + smin * q;
         if (mn >= nlo && mn <= nhi) {
@@ -175,6 +188,80 @@ void convex_spans(const DPt* pts, int n, const Rect& clip, Span&& span) {
         }
         if (xl > xr) continue;
         const int xa = std::max(clip.left, int(std::ceil(xl - 0.5))), xb = std::min(clip.right, int(std::ceil(xr - 0.5)));
+        if (xa < xb) span(y, xa, xb);
+    }
+}
+
+// The pixels cairo fills without antialiasing for a polygon of integer
+// corners that every row crosses twice, row by row: span(y, x_begin, x_end).
+// A pixel is filled when its centre is inside; a centre on an edge is taken
+// as cairo's edge stepping leaves it: just right of an edge falling to the
+// right or steeply to the left, just left of one falling gently to the left.
+template <class Span>
+void cairo_fill_spans(const Point* pts, int n, const Rect& clip, Span&& span) {
+    // Each edge from its top down. In units of 1 / (2 dy) pixel the crossing
+    // of row y (centre y + 1/2) is num = 2 top.x dy + (2 (y - top.y) + 1) dx
+    // and the centre of pixel i is (2 i + 1) dy: q, the last pixel whose
+    // centre is not right of the crossing, and r, how far past that centre
+    // the crossing is, step down the rows without a division.
+    // Left unset but for the polygon's edges, set below.
+    struct Edge {
+        int top, bottom;
+        std::int64_t q, r, dq, dr, den;
+        bool centre_left_on_tie, started;
+        std::int64_t x, dx, dy;
+    };
+    constexpr int kMostEdges = 16;
+    if (n > kMostEdges) return;
+    Edge edges[kMostEdges];
+    int ymin = pts[0].y, ymax = pts[0].y;
+    for (int i = 0; i < n; ++i) {
+        Point top = pts[i], bottom = pts[(i + 1) % n];
+        if (top.y > bottom.y) std::swap(top, bottom);
+        Edge& e = edges[i];
+        e.top = top.y, e.bottom = bottom.y;
+        e.x = top.x, e.dx = std::int64_t(bottom.x) - top.x, e.dy = std::int64_t(bottom.y) - top.y;
+        e.den = 2 * e.dy;
+        e.centre_left_on_tie = e.dx < 0 && -e.dx >= e.dy;
+        e.started = false;
+        e.q = e.r = e.dq = e.dr = 0;
+        ymin = std::min(ymin, top.y), ymax = std::max(ymax, bottom.y);
+    }
+    auto floor_div = [](std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    const int y0 = std::max(clip.top, ymin), y1 = std::min(clip.bottom, ymax);
+    for (int y = y0; y < y1; ++y) {
+        // The crossings as the first pixel right of each: from the left
+        // edge the first inside, from the right the first outside.
+        std::int64_t begin = 0, end = 0;
+        int found = 0;
+        // Every edge the row crosses steps, so that each is on its row.
+        for (int i = 0; i < n; ++i) {
+            Edge& e = edges[i];
+            if (y < e.top || y >= e.bottom) continue;
+            if (!e.started) {
+                const std::int64_t num = 2 * e.x * e.dy + (2 * (std::int64_t(y) - e.top) + 1) * e.dx;
+                e.q = floor_div(num - e.dy, e.den);
+                e.r = num - e.dy - e.q * e.den;
+                e.dq = floor_div(2 * e.dx, e.den);
+                e.dr = 2 * e.dx - e.dq * e.den;
+                e.started = true;
+            } else {
+                e.q += e.dq;
+                e.r += e.dr;
+                if (e.r >= e.den) e.r -= e.den, ++e.q;
+            }
+            // On a centre the edge's side decides.
+            const std::int64_t first_right = e.r == 0 && !e.centre_left_on_tie ? e.q : e.q + 1;
+            if (found == 0) {
+                begin = first_right;
+            } else if (found == 1) {
+                end = first_right;
+                if (end < begin) std::swap(begin, end);
+            }
+            ++found;
+        }
+        if (found < 2) continue;
+        const int xa = int(std::max<std::int64_t>(clip.left, begin)), xb = int(std::min<std::int64_t>(clip.right, end));
         if (xa < xb) span(y, xa, xb);
     }
 }
@@ -432,6 +519,19 @@ struct CairoDc::Impl {
     bool cosmetic_raster() const { return raster && st.pen.width <= 1; }
     PixelPattern pixel_pattern() const { return PixelPattern(pattern_of(pen_style(), geometric()), 1); }
 
+    // The pixels of the path's points grown on each side.
+    static Rect point_bounds(PathView path, int grow) {
+        if (path.n == 0) return {};
+        double l = path.pts[0].x, t = path.pts[0].y, r = l, b = t;
+        for (std::size_t i = 1; i < path.n; ++i) {
+            l = std::min(l, path.pts[i].x), t = std::min(t, path.pts[i].y);
+            r = std::max(r, path.pts[i].x), b = std::max(b, path.pts[i].y);
+        }
+        auto clampi = [](double v) { return int(std::clamp(v, -1e9, 1e9)); };
+        return {clampi(std::floor(l)) - grow, clampi(std::floor(t)) - grow, clampi(std::ceil(r + 1)) + grow,
+                clampi(std::ceil(b + 1)) + grow};
+    }
+
     Rect path_bounds(const std::vector<Path>& paths, const Area* area, int grow) const {
         double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
         for (const Path& p : paths)
@@ -451,10 +551,17 @@ struct CairoDc::Impl {
 
     // Cosmetic one-pixel pen on the raster: plot(x, y, on) per pixel.
     template <class Plot>
-    void cosmetic_path(const Path& path, const Rect& clip, std::int64_t& pos, Plot&& plot) {
+    void cosmetic_path(PathView path, const Rect& clip, std::int64_t& pos, Plot&& plot) {
         const PixelPattern pat = pixel_pattern();
-        const std::size_t n = path.pts.size();
-        auto ip = [](double v) { return int(std::lround(v)); };
+        const std::size_t n = path.n;
+        // Most points are whole pixels already.
+        auto ip = [](double v) {
+            if (v > -1e9 && v < 1e9) {
+                const int i = int(v);
+                if (double(i) == v) return i;
+            }
+            return int(std::lround(v));
+        };
         if (n == 1) {
             const int x = ip(path.pts[0].x), y = ip(path.pts[0].y);
             if (clip.contains({x, y})) plot(x, y, true);
@@ -796,6 +903,59 @@ struct CairoDc::Impl {
         end_pixels(box);
     }
 
+    // A small polygon whose every row crosses its outline twice (convex ones
+    // among them), a solid or no brush and a cosmetic or no pen, copied onto
+    // the raster: its fill is the span between the crossings by either fill
+    // mode, so it is written here, pixel for pixel as cairo fills it, without
+    // the path, the allocations and the compositing of a cairo fill, which
+    // cost many times the few pixels of a mesh element. False when the
+    // polygon is not such a one.
+    bool fast_polygon(const Point* points, int count) {
+        constexpr int kMostPoints = 16;
+        if (!raster || st.rop != R2_COPYPEN || count > kMostPoints || st.brush.kind == Brush::Kind::hatch) return false;
+        const bool pen = !pen_null();
+        if (pen && st.pen.width > 1) return false;
+        // Rows cross twice when the outline turns between rising and falling
+        // twice at most; past cairo's fixed-point range its own fill holds.
+        constexpr int kFixedRange = 1 << 23;
+        int turns = 0, first = 0, last = 0;
+        for (int i = 0; i < count; ++i) {
+            const Point& p = points[i];
+            if (p.x < -kFixedRange || p.x > kFixedRange || p.y < -kFixedRange || p.y > kFixedRange) return false;
+            const int dy = points[(i + 1) % count].y - points[i].y;
+            if (dy == 0) continue;
+            const int sign = dy > 0 ? 1 : -1;
+            if (first == 0) first = sign;
+            if (last != 0 && sign != last) ++turns;
+            last = sign;
+        }
+        if (last != first) ++turns;
+        if (turns > 2) return false;
+        DPt pts[kMostPoints];
+        for (int i = 0; i < count; ++i) pts[i] = {double(points[i].x), double(points[i].y)};
+        const PathView outline{pts, std::size_t(count), true};
+        const Rect box = intersect(point_bounds(outline, 1), st.clip);
+        if (box.is_empty()) return true;
+        begin_pixels();
+        if (st.brush.kind == Brush::Kind::solid) {
+            const std::uint32_t fill = to_native(st.brush.colour) | 0xff000000u;
+            cairo_fill_spans(points, count, st.clip, [&](int y, int xa, int xb) { std::fill(&px(xa, y), &px(xb, y), fill); });
+        }
+        if (pen) {
+            const std::uint32_t on = to_native(st.pen.colour), gap = to_native(st.bk);
+            const bool opaque = st.bk_mode == OPAQUE;
+            std::int64_t pos = 0;
+            cosmetic_path(outline, box, pos, [&](int x, int y, bool is_on) {
+                if (is_on)
+                    px(x, y) = on | 0xff000000u;
+                else if (opaque)
+                    px(x, y) = gap | 0xff000000u;
+            });
+        }
+        end_pixels(box);
+        return true;
+    }
+
     // Ellipse points in pixel-index coordinates, counter-clockwise on screen.
     std::vector<DPt> ellipse_points(const Rect& box, double t0, double sweep, bool full) const {
         const double cx = (box.left + box.right - 1) / 2.0, cy = (box.top + box.bottom - 1) / 2.0;
@@ -1100,6 +1260,7 @@ bool CairoDc::Polyline(const Point* points, int count) {
 
 bool CairoDc::Polygon(const Point* points, int count) {
     if (!points || count < 2) return false;
+    if (impl_->fast_polygon(points, count)) return true;
     Path path;
     path.closed = true;
     Area area;
