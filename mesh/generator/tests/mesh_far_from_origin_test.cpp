@@ -68,25 +68,45 @@ std::vector<DPoint> Moved(std::vector<DPoint> points, const DPoint& by) {
     return points;
 }
 
+// The element kinds of the mesh set-up: quadrilateral flag, midside flag.
+struct Kind {
+    const char* name;
+    int quadrilateral;
+    bool midside;
+};
+constexpr Kind kKinds[] = {
+    {"3-noded triangles", 0, false},
+    {"6-noded triangles", 0, true},
+    {"4-noded quadrilaterals", 1, false},
+    {"8-noded quadrilaterals", 1, true},
+};
+
+// Enters the model moved by `at`, its external boundary restrained as the
+// document enters it, and generates its mesh.
+void Generate(QXMesh& mesh, const Model& model, const DPoint& at, int mesh_type, const Kind& kind) {
+    mesh.SetExternalBoundaryPoints(Moved(model.external, at), true);
+    for (const std::vector<DPoint>& opening : model.openings) mesh.AddExcavationBoundaryPoints(Moved(opening, at));
+    for (const auto& [points, kind_of_line] : model.lines) {
+        mesh.AddInternalBoundaryPoints(Moved(points, at), kind_of_line);
+    }
+    EXPECT_TRUE(mesh.GenerateMesh(mesh_type, kind.quadrilateral, 1.0, kind.midside)) << mesh.GetErrorText();
+}
+
 struct Figures {
     int elements = 0;
     double smallest_angle = 180.0;  // degrees, of the elements of the model
     double median_smallest = 0.0;
 };
 
+// The angle at p between the directions to q and r, in degrees.
+double AngleAt(const DPoint& p, const DPoint& q, const DPoint& r) {
+    const double ux = q.x - p.x, uy = q.y - p.y, vx = r.x - p.x, vy = r.y - p.y;
+    return std::atan2(std::fabs(ux * vy - uy * vx), ux * vx + uy * vy) * 180.0 / M_PI;
+}
+
 // The smallest angle of the triangle, in degrees.
 double SmallestAngle(const DPoint& a, const DPoint& b, const DPoint& c) {
-    const DPoint corner[3] = {a, b, c};
-    double smallest = 180.0;
-    for (int i = 0; i < 3; ++i) {
-        const DPoint& p = corner[i];
-        const DPoint& q = corner[(i + 1) % 3];
-        const DPoint& r = corner[(i + 2) % 3];
-        const double ux = q.x - p.x, uy = q.y - p.y, vx = r.x - p.x, vy = r.y - p.y;
-        const double angle = std::atan2(std::fabs(ux * vy - uy * vx), ux * vx + uy * vy) * 180.0 / M_PI;
-        smallest = std::min(smallest, angle);
-    }
-    return smallest;
+    return std::min({AngleAt(a, b, c), AngleAt(b, c, a), AngleAt(c, a, b)});
 }
 
 // Meshes the model moved by `at` and checks what must hold wherever it
@@ -94,14 +114,9 @@ double SmallestAngle(const DPoint& a, const DPoint& b, const DPoint& c) {
 Figures MeshAndCheck(const Model& model, const DPoint& at) {
     Figures figures;
     QXMesh mesh;
-    mesh.SetExternalBoundaryPoints(Moved(model.external, at), false);
+    Generate(mesh, model, at, kMeshTypeGraded, kKinds[0]);
     std::vector<std::vector<DPoint>> openings;
-    for (const std::vector<DPoint>& opening : model.openings) {
-        openings.push_back(Moved(opening, at));
-        mesh.AddExcavationBoundaryPoints(openings.back());
-    }
-    for (const auto& [points, kind] : model.lines) mesh.AddInternalBoundaryPoints(Moved(points, at), kind);
-    EXPECT_TRUE(mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false)) << mesh.GetErrorText();
+    for (const std::vector<DPoint>& opening : model.openings) openings.push_back(Moved(opening, at));
     if (mesh.GetTriangleCount() == 0) return figures;
 
     // Every boundary segment an edge.
@@ -182,28 +197,6 @@ TEST(MeshFarFromOrigin, ModelsMeshAsAtTheOrigin) {
     }
 }
 
-// The element kinds of the mesh set-up: quadrilateral flag, midside flag.
-struct Kind {
-    const char* name;
-    int quadrilateral;
-    bool midside;
-};
-constexpr Kind kKinds[] = {
-    {"3-noded triangles", 0, false},
-    {"6-noded triangles", 0, true},
-    {"4-noded quadrilaterals", 1, false},
-    {"8-noded quadrilaterals", 1, true},
-};
-
-void Generate(QXMesh& mesh, const Model& model, const DPoint& at, int mesh_type, const Kind& kind) {
-    mesh.SetExternalBoundaryPoints(Moved(model.external, at), true);
-    for (const std::vector<DPoint>& opening : model.openings) mesh.AddExcavationBoundaryPoints(Moved(opening, at));
-    for (const auto& [points, kind_of_line] : model.lines) {
-        mesh.AddInternalBoundaryPoints(Moved(points, at), kind_of_line);
-    }
-    EXPECT_TRUE(mesh.GenerateMesh(mesh_type, kind.quadrilateral, 1.0, kind.midside)) << mesh.GetErrorText();
-}
-
 // The smallest corner angle of the faces in the ground (a quadrilateral
 // whole, without its diagonal), in degrees, measured from `at`.
 double SmallestFaceAngle(const QXMesh& mesh, const DPoint& at) {
@@ -212,9 +205,8 @@ double SmallestFaceAngle(const QXMesh& mesh, const DPoint& at) {
         const std::size_t n = f.nodes.size();
         for (std::size_t i = 0; i < n; ++i) {
             auto place = [&](int node) { return DPoint{mesh.GetNode(node)->x() - at.x, mesh.GetNode(node)->y() - at.y}; };
-            const DPoint v = place(f.nodes[i]), a = place(f.nodes[(i + 1) % n]), b = place(f.nodes[(i + n - 1) % n]);
-            const double ux = a.x - v.x, uy = a.y - v.y, wx = b.x - v.x, wy = b.y - v.y;
-            smallest = std::min(smallest, std::atan2(std::fabs(ux * wy - uy * wx), ux * wx + uy * wy) * 180.0 / M_PI);
+            smallest = std::min(
+                smallest, AngleAt(place(f.nodes[i]), place(f.nodes[(i + 1) % n]), place(f.nodes[(i + n - 1) % n])));
         }
     }
     return smallest;
