@@ -537,6 +537,10 @@ private:
         return insertion_order_nodes_.empty() ? node : insertion_order_nodes_[std::size_t(node)];
     }
     std::vector<int> InsertionSequence() const;
+    // Turns each element's corners to start at its lowest node (bounding
+    // nodes last) and relinks the element ring by the corners: the order
+    // then follows the triangulation alone, not the order in which it was made.
+    void OrderElementRing();
     std::pair<CMeshElement*, CMeshElement*> FanAcross(int a, int b, int apex, int node);
     CMeshElement* SearchAllElements(int node, bool& inside, bool& on_edge, int& edge_node1, int& edge_node2);
     // A corner of the element the node was located in, or of its neighbours,
@@ -650,7 +654,7 @@ private:
     // What is wrong with a mesh just generated: an element that is not
     // counter-clockwise, or a boundary segment that is no edge; empty when
     // nothing is.
-    std::string GeneratedMeshError() const;
+    std::string GeneratedMeshError();
     // Interior nodes, triangles, recovery, marks, smoothing and quadrilaterals.
     bool BuildTriangles(int mesh_type, int quadrilateral, GKT_ProgressStep& insertion,
                         GKT_ProgressStep& triangulation, GKT_ProgressStep& quadrilaterals);

@@ -441,14 +441,22 @@ bool QXMesh::GenerateMesh(int mesh_type, int quadrilateral, double expansion_fac
     return true;
 }
 
-std::string QXMesh::GeneratedMeshError() const {
-    if (element_head_ != nullptr) {
+std::string QXMesh::GeneratedMeshError() {
+    auto turned = [this](const CMeshElement* t) {
+        return !(robust_predicates::Orient2d(xy_[std::size_t(t->corners[0])], xy_[std::size_t(t->corners[1])],
+                                              xy_[std::size_t(t->corners[2])]) > 0.0);
+    };
+    // Looked for in the order of memory, far quicker than the ring's; the
+    // element named is the ring's first, wherever the records lie.
+    bool any_turned = false;
+    elements_.ForEachLive([&](const CMeshElement* t) { any_turned = any_turned || turned(t); });
+    if (any_turned) {
         const CMeshElement* t = element_head_;
         do {
             const DPoint& a = xy_[std::size_t(t->corners[0])];
             const DPoint& b = xy_[std::size_t(t->corners[1])];
             const DPoint& c = xy_[std::size_t(t->corners[2])];
-            if (!(robust_predicates::Orient2d(a, b, c) > 0.0)) {
+            if (turned(t)) {
                 return FormatString(
                     "The generated mesh has a clockwise or flat element with corners at (%.10g, %.10g), "
                     "(%.10g, %.10g) and (%.10g, %.10g).",
@@ -500,13 +508,11 @@ bool QXMesh::BuildTriangles(int mesh_type, int quadrilateral, GKT_ProgressStep& 
     AdvanceProgress();
     MarkOutsideElements();
     if (external_.count() >= 3) {
-        for (const CMeshElement* e = element_head_; e != nullptr;) {
-            if (e->outside && e->inside_excavation) {
-                error_text_ = "An excavation boundary lies partly outside the external boundary.";
-                return false;
-            }
-            e = e->next;
-            if (e == element_head_) break;
+        bool crossing = false;
+        elements_.ForEachLive([&](const CMeshElement* e) { crossing = crossing || (e->outside && e->inside_excavation); });
+        if (crossing) {
+            error_text_ = "An excavation boundary lies partly outside the external boundary.";
+            return false;
         }
     }
     ProgressText("Smoothing Mesh");

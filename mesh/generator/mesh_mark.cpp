@@ -17,8 +17,8 @@ void QXMesh::MarkOutsideElements() {
     const CPolygonCrossingIndex index = test ? MeshGuardAllocation([&] { return CPolygonCrossingIndex(external_.points); })
                                              : CPolygonCrossingIndex();
     long counted = 0;
-    CMeshElement* e = element_head_;
-    do {
+    // Each element on its own: in the order of memory, far quicker than the ring's.
+    elements_.ForEachLive([&](CMeshElement* e) {
         e->outside = 0;
         if (test) {
             const DPoint& p = xy_[std::size_t(e->corners[0])];
@@ -27,8 +27,7 @@ void QXMesh::MarkOutsideElements() {
             if (!index.Contains((p.x + q.x + r.x) / 3.0, (p.y + q.y + r.y) / 3.0)) e->outside = 1;
         }
         if (IsProgressPoint(counted++)) AdvanceProgress();
-        e = e->next;
-    } while (e != element_head_);
+    });
 }
 
 void QXMesh::MarkExcavatedElements() {
@@ -40,8 +39,7 @@ void QXMesh::MarkExcavatedElements() {
         return out;
     });
     long counted = 0;
-    CMeshElement* e = element_head_;
-    do {
+    elements_.ForEachLive([&](CMeshElement* e) {
         e->inside_excavation = 0;
         if (!indexes.empty()) {
             const DPoint& p = xy_[std::size_t(e->corners[0])];
@@ -56,6 +54,5 @@ void QXMesh::MarkExcavatedElements() {
             }
         }
         if (IsProgressPoint(counted++)) AdvanceProgress();
-        e = e->next;
-    } while (e != element_head_);
+    });
 }

@@ -296,11 +296,24 @@ bool QuadConverter::Build() {
         if (i < data_.fixed.size() && data_.fixed[i]) vx_.back().boundary = 1;
     }
     he_.reserve(3 * data_.triangles.size() + data_.triangles.size());
+    // Where a walk around a vertex starts, and so which of several equal
+    // choices the passes take, follows the order of the half-edges: built
+    // from the triangles sorted by their corners, the result depends on the
+    // triangulation alone, not on the order in which it was made (which
+    // differs with the place of the model).
+    std::vector<std::array<int, 3>> sorted;
+    sorted.reserve(data_.triangles.size());
     for (const std::array<int, 3>& t : data_.triangles) {
         for (int c : t) {
             if (c < 0 || std::size_t(c) >= n) return false;
         }
         if (t[0] == t[1] || t[1] == t[2] || t[2] == t[0]) return false;
+        std::array<int, 3> r = t;
+        std::rotate(r.begin(), std::min_element(r.begin(), r.end()), r.end());
+        sorted.push_back(r);
+    }
+    std::sort(sorted.begin(), sorted.end());
+    for (const std::array<int, 3>& t : sorted) {
         const int a = NewHalfEdge(t[0]), b = NewHalfEdge(t[1]), c = NewHalfEdge(t[2]);
         Link(a, b);
         Link(b, c);

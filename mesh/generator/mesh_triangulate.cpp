@@ -1,7 +1,7 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <new>
 
 #include "framework/core/progress.h"
@@ -57,12 +57,12 @@ struct SplitRecords {
 };
 
 // A rank that scatters the nodes evenly over the rounds: a hash of the
-// coordinates, so that nodes at one place share it.
-std::uint32_t ScatterRank(double x, double y) {
-    std::uint64_t bx, by;
-    std::memcpy(&bx, &x, sizeof bx);
-    std::memcpy(&by, &y, sizeof by);
-    std::uint64_t z = bx * 0x9E3779B97F4A7C15ull ^ (by + 0x632BE59BD9B4E019ull);
+// node's place on the curve, so that nodes at one place share it. The place
+// is measured from the nodes' box, never the raw coordinates, so that a model
+// moved elsewhere is inserted in the same order and its elements come out in
+// the same order.
+std::uint32_t ScatterRank(std::uint32_t curve_key) {
+    std::uint64_t z = curve_key * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return std::uint32_t((z ^ (z >> 31)) >> 32);
@@ -715,7 +715,7 @@ std::vector<int> QXMesh::InsertionSequence() const {
     for (std::size_t i = 0; i < m; ++i) {
         const DPoint& p = xy_[i + kFirstMeshNode];
         curve[i] = hilbert_curve::Key(Quantize(p.x, min_x, sx), Quantize(p.y, min_y, sy));
-        keys[i] = (std::uint64_t(ScatterRank(p.x, p.y)) << 32) | std::uint64_t(i);
+        keys[i] = (std::uint64_t(ScatterRank(curve[i])) << 32) | std::uint64_t(i);
     }
     SortByHighHalf(keys);
     for (std::uint64_t& k : keys) {
@@ -803,6 +803,7 @@ void QXMesh::Triangulate(GKT_ProgressStep* step) {
                 AdvanceProgress();
             }
         }
+        OrderElementRing();
         SetChanged(1);
         if (step) {
             step->set_fraction(0.8);
@@ -810,6 +811,56 @@ void QXMesh::Triangulate(GKT_ProgressStep* step) {
         }
         return 0;
     });
+}
+
+void QXMesh::OrderElementRing() {
+    if (element_head_ == nullptr) return;
+    // The bounding nodes rank after every real node, so that the model's
+    // elements come first and each element starts at a node of the model.
+    const std::size_t count = nodes_.size();
+    auto rank = [count](int node) {
+        return node < kFirstMeshNode ? std::size_t(node) + count : std::size_t(node);
+    };
+    struct Keyed {
+        std::array<std::size_t, 3> ranks;
+        CMeshElement* element;
+    };
+    // Counting by first rank, then the few elements of each by their other two.
+    std::vector<int> start(count + kFirstMeshNode + 1, 0);
+    std::vector<Keyed> keyed;
+    keyed.reserve(elements_.LiveCount());
+    // Gathered in the order of memory, far quicker than following the ring.
+    elements_.ForEachLive([&](CMeshElement* e) {
+        const std::array<std::size_t, 3> r{rank(e->corners[0]), rank(e->corners[1]), rank(e->corners[2])};
+        const std::ptrdiff_t lowest = std::min_element(r.begin(), r.end()) - r.begin();
+        // The sides turn with the corners: side k runs from corner k to k + 1.
+        std::rotate(e->corners.begin(), e->corners.begin() + lowest, e->corners.end());
+        std::rotate(e->edges.begin(), e->edges.begin() + lowest, e->edges.end());
+        std::rotate(e->midsides.begin(), e->midsides.begin() + lowest, e->midsides.end());
+        std::rotate(e->corner_joints.begin(), e->corner_joints.begin() + lowest, e->corner_joints.end());
+        Keyed k{r, e};
+        std::rotate(k.ranks.begin(), k.ranks.begin() + lowest, k.ranks.end());
+        keyed.push_back(k);
+        ++start[k.ranks[0] + 1];
+    });
+    const std::size_t buckets = start.size() - 1;
+    for (std::size_t b = 0; b < buckets; ++b) start[b + 1] += start[b];
+    std::vector<Keyed> sorted(keyed.size());
+    {
+        std::vector<int> fill(start.begin(), start.end() - 1);
+        for (const Keyed& k : keyed) sorted[std::size_t(fill[k.ranks[0]]++)] = k;
+    }
+    for (std::size_t b = 0; b < buckets; ++b) {
+        std::sort(sorted.begin() + start[b], sorted.begin() + start[b + 1],
+                  [](const Keyed& a, const Keyed& b) { return a.ranks < b.ranks; });
+    }
+    const std::size_t m = sorted.size();
+    for (std::size_t i = 0; i < m; ++i) {
+        sorted[i].element->next = sorted[(i + 1) % m].element;
+        sorted[i].element->prev = sorted[(i + m - 1) % m].element;
+    }
+    element_head_ = sorted[0].element;
+    ElementsChanged();
 }
 
 void QXMesh::InsertAllNodes(GKT_ProgressStep* step) {

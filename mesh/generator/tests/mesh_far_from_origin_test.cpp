@@ -9,6 +9,7 @@
 #include "mesh/generator/mesh.h"
 #include "mesh/generator/mesh_options.h"
 #include "mesh/generator/tests/mesh_checks.h"
+#include "mesh/generator/tests/shape_checks.h"
 #include "tests/fixtures/mesh_point_sets.h"
 
 namespace {
@@ -29,6 +30,12 @@ Model Tunnel(double s) {
     const int around = int(std::lround(2.0 * M_PI * 5.0 / s));
     return {DividedEvery({{0, 0}, {100, 0}, {100, 60}, {0, 60}}, 2.0), {mesh_point_sets::Circle(50, 30, 5, around)},
             {}};
+}
+
+Model TunnelWithMaterialLine(double s) {
+    Model m = Tunnel(s);
+    m.lines.push_back({DividedEvery({{0, 45}, {100, 45}}, s, false), kLineKindMaterial});
+    return m;
 }
 
 Model BoxWithExcavation(double s) {
@@ -61,25 +68,45 @@ std::vector<DPoint> Moved(std::vector<DPoint> points, const DPoint& by) {
     return points;
 }
 
+// The element kinds of the mesh set-up: quadrilateral flag, midside flag.
+struct Kind {
+    const char* name;
+    int quadrilateral;
+    bool midside;
+};
+constexpr Kind kKinds[] = {
+    {"3-noded triangles", 0, false},
+    {"6-noded triangles", 0, true},
+    {"4-noded quadrilaterals", 1, false},
+    {"8-noded quadrilaterals", 1, true},
+};
+
+// Enters the model moved by `at`, its external boundary restrained as the
+// document enters it, and generates its mesh.
+void Generate(QXMesh& mesh, const Model& model, const DPoint& at, int mesh_type, const Kind& kind) {
+    mesh.SetExternalBoundaryPoints(Moved(model.external, at), true);
+    for (const std::vector<DPoint>& opening : model.openings) mesh.AddExcavationBoundaryPoints(Moved(opening, at));
+    for (const auto& [points, kind_of_line] : model.lines) {
+        mesh.AddInternalBoundaryPoints(Moved(points, at), kind_of_line);
+    }
+    EXPECT_TRUE(mesh.GenerateMesh(mesh_type, kind.quadrilateral, 1.0, kind.midside)) << mesh.GetErrorText();
+}
+
 struct Figures {
     int elements = 0;
     double smallest_angle = 180.0;  // degrees, of the elements of the model
     double median_smallest = 0.0;
 };
 
+// The angle at p between the directions to q and r, in degrees.
+double AngleAt(const DPoint& p, const DPoint& q, const DPoint& r) {
+    const double ux = q.x - p.x, uy = q.y - p.y, vx = r.x - p.x, vy = r.y - p.y;
+    return std::atan2(std::fabs(ux * vy - uy * vx), ux * vx + uy * vy) * 180.0 / M_PI;
+}
+
 // The smallest angle of the triangle, in degrees.
 double SmallestAngle(const DPoint& a, const DPoint& b, const DPoint& c) {
-    const DPoint corner[3] = {a, b, c};
-    double smallest = 180.0;
-    for (int i = 0; i < 3; ++i) {
-        const DPoint& p = corner[i];
-        const DPoint& q = corner[(i + 1) % 3];
-        const DPoint& r = corner[(i + 2) % 3];
-        const double ux = q.x - p.x, uy = q.y - p.y, vx = r.x - p.x, vy = r.y - p.y;
-        const double angle = std::atan2(std::fabs(ux * vy - uy * vx), ux * vx + uy * vy) * 180.0 / M_PI;
-        smallest = std::min(smallest, angle);
-    }
-    return smallest;
+    return std::min({AngleAt(a, b, c), AngleAt(b, c, a), AngleAt(c, a, b)});
 }
 
 // Meshes the model moved by `at` and checks what must hold wherever it
@@ -87,14 +114,9 @@ double SmallestAngle(const DPoint& a, const DPoint& b, const DPoint& c) {
 Figures MeshAndCheck(const Model& model, const DPoint& at) {
     Figures figures;
     QXMesh mesh;
-    mesh.SetExternalBoundaryPoints(Moved(model.external, at), false);
+    Generate(mesh, model, at, kMeshTypeGraded, kKinds[0]);
     std::vector<std::vector<DPoint>> openings;
-    for (const std::vector<DPoint>& opening : model.openings) {
-        openings.push_back(Moved(opening, at));
-        mesh.AddExcavationBoundaryPoints(openings.back());
-    }
-    for (const auto& [points, kind] : model.lines) mesh.AddInternalBoundaryPoints(Moved(points, at), kind);
-    EXPECT_TRUE(mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false)) << mesh.GetErrorText();
+    for (const std::vector<DPoint>& opening : model.openings) openings.push_back(Moved(opening, at));
     if (mesh.GetTriangleCount() == 0) return figures;
 
     // Every boundary segment an edge.
@@ -171,6 +193,76 @@ TEST(MeshFarFromOrigin, ModelsMeshAsAtTheOrigin) {
                 EXPECT_NEAR(far.smallest_angle, origin.smallest_angle, 1.0);
                 EXPECT_NEAR(far.median_smallest, origin.median_smallest, 1.0);
             }
+        }
+    }
+}
+
+// The smallest corner angle of the faces in the ground (a quadrilateral
+// whole, without its diagonal), in degrees, measured from `at`.
+double SmallestFaceAngle(const QXMesh& mesh, const DPoint& at) {
+    double smallest = 180.0;
+    for (const shape_checks::Face& f : shape_checks::Faces(mesh, false)) {
+        const std::size_t n = f.nodes.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            auto place = [&](int node) { return DPoint{mesh.GetNode(node)->x() - at.x, mesh.GetNode(node)->y() - at.y}; };
+            smallest = std::min(
+                smallest, AngleAt(place(f.nodes[i]), place(f.nodes[(i + 1) % n]), place(f.nodes[(i + n - 1) % n])));
+        }
+    }
+    return smallest;
+}
+
+// Every element kind gives far out the mesh it gives at the origin, moved:
+// the same nodes in the same order at the same places (within a rounding of
+// the far coordinates), the same elements with the same corners, pairing and
+// midside nodes in the same order, and so the same smallest angle (to a
+// ten-thousandth of a degree: the far coordinates' rounding over the
+// shortest sides).
+TEST(MeshFarFromOrigin, EveryElementKindGivesTheOriginsMeshMoved) {
+    struct Entry {
+        const char* name;
+        Model model;
+        int mesh_type;
+    };
+    const Entry models[] = {
+        {"tunnel with a material line", TunnelWithMaterialLine(0.5), kMeshTypeUniform},
+        {"box at 0.05", BoxWithExcavation(0.05), kMeshTypeGraded},
+        {"slope with three material lines", SlopeWithThreeMaterialLines(0.05), kMeshTypeGraded},
+        {"jointed", Jointed(0.1), kMeshTypeUniform},
+    };
+    const DPoint far{5e5, 4.5e6};
+    for (const Entry& entry : models) {
+        for (const Kind& kind : kKinds) {
+            SCOPED_TRACE(testing::Message() << entry.name << ", " << kind.name);
+            QXMesh origin, moved;
+            Generate(origin, entry.model, {0, 0}, entry.mesh_type, kind);
+            Generate(moved, entry.model, far, entry.mesh_type, kind);
+            ASSERT_GT(origin.GetTriangleCount(), 0);
+            EXPECT_EQ(moved.GetElementType(), origin.GetElementType());
+            ASSERT_EQ(moved.GetNodeCount(), origin.GetNodeCount());
+            ASSERT_EQ(moved.GetTriangleCount(), origin.GetTriangleCount());
+            int misplaced = 0;
+            for (int i = 4; i < origin.GetNodeCount(); ++i) {
+                const CMeshNode* o = origin.GetNode(i);
+                const CMeshNode* m = moved.GetNode(i);
+                if (std::fabs(m->x() - far.x - o->x()) > 1e-6 || std::fabs(m->y() - far.y - o->y()) > 1e-6 ||
+                    m->midside != o->midside) {
+                    ++misplaced;
+                }
+            }
+            EXPECT_EQ(misplaced, 0) << "nodes not at the origin's places moved";
+            const std::vector<const CMeshElement*> a = mesh_checks::Elements(origin), b = mesh_checks::Elements(moved);
+            ASSERT_EQ(a.size(), b.size());
+            int unlike = 0;
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                if (a[i]->corners != b[i]->corners || a[i]->pairing != b[i]->pairing ||
+                    a[i]->midsides != b[i]->midsides || a[i]->outside != b[i]->outside ||
+                    a[i]->inside_excavation != b[i]->inside_excavation) {
+                    ++unlike;
+                }
+            }
+            EXPECT_EQ(unlike, 0) << "elements unlike the origin's";
+            EXPECT_NEAR(SmallestFaceAngle(moved, far), SmallestFaceAngle(origin, {0, 0}), 1e-4);
         }
     }
 }

@@ -505,9 +505,15 @@ TEST(MeshGroundwater, ImportedListsAreAppliedWholeOrNotAtAll) {
     ASSERT_EQ(s.mesh.CollectGroundwaterBCs(0, sides), 3);
     for (const CInfiltrationSide& side : sides) {
         SCOPED_TRACE(side.element);
-        if (side.element == 1 && side.side == 1) EXPECT_EQ(side.qy, 2.0);
-        if (side.element == 3) EXPECT_EQ(side.qn, 5.0);
-        if (side.element == 2) EXPECT_EQ(side.qn, -6.0);
+        if (side.element == 1 && side.side == 1) {
+            EXPECT_EQ(side.qy, 2.0);
+        }
+        if (side.element == 3) {
+            EXPECT_EQ(side.qn, 5.0);
+        }
+        if (side.element == 2) {
+            EXPECT_EQ(side.qn, -6.0);
+        }
     }
 
     const std::vector<CEdgeGroundwaterEntry> refused[] = {

@@ -62,7 +62,9 @@ TEST(MeshInterfaceLiners, SegmentsInARowShareTheirInterfaceNode) {
         joint.GetInterfaceNodes(a, b, m);
         EXPECT_GE(a, nodes);
         EXPECT_EQ(m, -1);
-        if (previous_last >= 0) EXPECT_EQ(a, previous_last);
+        if (previous_last >= 0) {
+            EXPECT_EQ(a, previous_last);
+        }
         previous_last = b;
         EXPECT_EQ(mesh.GetNode(a)->x(), joint.first_x);
         // The copy joins the group of the base node it stands beside.

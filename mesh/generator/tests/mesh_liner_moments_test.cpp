@@ -289,7 +289,9 @@ TEST_F(MeshLinerMomentsTest, DamagedBlocksAreRefusedWithTheirMessageAndChangeNot
             << shown;
         EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
         EXPECT_EQ(Write(3, &into), ready);
-        if (moments_block) EXPECT_EQ(ready, before);
+        if (moments_block) {
+            EXPECT_EQ(ready, before);
+        }
     }
 }
 

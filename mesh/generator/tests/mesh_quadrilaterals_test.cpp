@@ -43,7 +43,9 @@ void ExpectNoInteriorDoublet(const QXMesh& mesh) {
         ++sides_at[side.second];
     }
     for (const auto& [node, count] : sides_at) {
-        if (!mesh.IsBoundaryNode(node)) EXPECT_GE(count, 3) << "node " << node;
+        if (!mesh.IsBoundaryNode(node)) {
+            EXPECT_GE(count, 3) << "node " << node;
+        }
     }
 }
 
@@ -219,7 +221,9 @@ TEST(Quadrilaterals, ExcavationsAreConvertedAndFlaggedAgain) {
         }
         const bool in = cx > 6 && cx < 14 && cy > 6 && cy < 14;
         EXPECT_EQ(bool(f.first->inside_excavation), in) << cx << "," << cy;
-        if (f.second != nullptr) EXPECT_EQ(f.second->inside_excavation, f.first->inside_excavation);
+        if (f.second != nullptr) {
+            EXPECT_EQ(f.second->inside_excavation, f.first->inside_excavation);
+        }
         if (in) {
             ++inside;
             EXPECT_TRUE(f.quad());

@@ -95,7 +95,9 @@ TEST(MeshRadial, OuterRingLiesTheFactorTimesTheLargerSideAway) {
             EXPECT_GT(step / (perimeter / v), 0.75);
             EXPECT_LT(step / (perimeter / v), 1.25);
             previous = step;
-            if (k + 1 < rings.size()) EXPECT_FALSE(r.mesh.IsBoundaryNode(r.Slot(rings[k], 0)));
+            if (k + 1 < rings.size()) {
+                EXPECT_FALSE(r.mesh.IsBoundaryNode(r.Slot(rings[k], 0)));
+            }
         }
         mesh_checks::ExpectConsistent(r.mesh);
     }

@@ -176,7 +176,9 @@ void ExpectConditionsInPlace(TunnelModel& model, QXMesh& mesh) {
             for (int s = 0; s < kStages; ++s) {
                 const CGroundwaterBC bc = node.GetGroundwater(s);
                 ASSERT_EQ(bc.type, top ? kGroundwaterTotalHead : kGroundwaterNone) << "stage " << s;
-                if (top) ASSERT_EQ(bc.value, kHead);
+                if (top) {
+                    ASSERT_EQ(bc.value, kHead);
+                }
             }
         }
         ASSERT_EQ(node.forces != nullptr, IsLoaded(p));

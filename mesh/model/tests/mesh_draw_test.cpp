@@ -58,7 +58,9 @@ TEST(MeshDrawing, ElementsGoRoundTheirNodesInOrderAsOutlinesOrFills) {
                 RecordedView view(false, 96, origin);
                 CFEMesh mesh;
                 c.build(mesh, view);
-                if (array) ASSERT_EQ(mesh.BuildElementArray(), 1);
+                if (array) {
+                    ASSERT_EQ(mesh.BuildElementArray(), 1);
+                }
                 std::vector<plat::Point> expected;
                 for (const P& p : c.outline) expected.push_back(RecordedView::Device(p[0], p[1]));
 

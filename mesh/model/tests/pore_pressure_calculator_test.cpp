@@ -264,7 +264,9 @@ TEST(PorePressureCalculator, GridValuesByTypeStageAndFirstStageMaterials) {
                              : c.type == CGroundwaterSettings::kPressureHeadGrid ? 70
                                                                                  : 7;
         EXPECT_NEAR(calculator.GetElementResult(block.entry[Block::A]), lower, 1e-12);
-        if (c.stage > 0) EXPECT_NEAR(calculator.GetElementResult(block.entry[Block::D]), 0.5 * 0.02 * (10 - 25.0 / 3), 1e-12);
+        if (c.stage > 0) {
+            EXPECT_NEAR(calculator.GetElementResult(block.entry[Block::D]), 0.5 * 0.02 * (10 - 25.0 / 3), 1e-12);
+        }
     }
 }
 

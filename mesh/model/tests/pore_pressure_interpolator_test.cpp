@@ -312,7 +312,9 @@ TEST(PorePressureInterpolator, ChughTakesTheNearestPointOfEachQuadrant) {
                 const bool answered = modified ? interpolator.InterpolateModifiedChugh(at.x + c.x, at.y + c.y, v)
                                                : interpolator.InterpolateChugh(at.x + c.x, at.y + c.y, v);
                 EXPECT_EQ(answered, c.answers) << modified;
-                if (answered) EXPECT_NEAR(v, modified ? c.modified : c.chugh, 1e-9) << modified;
+                if (answered) {
+                    EXPECT_NEAR(v, modified ? c.modified : c.chugh, 1e-9) << modified;
+                }
             }
         }
     }

@@ -231,7 +231,9 @@ TEST(StageMeshDrawing, ARestraintShowsWhatIsLeftOfItAtTheDisplayedStage) {
         mesh.display().restraints = true;
         mesh.DrawMeshLayer(view.dc, &view.mapper);
         EXPECT_EQ(SeenSupport(view), c.seen);
-        if (!c.label.empty()) EXPECT_TRUE(HasText(view, c.label));
+        if (!c.label.empty()) {
+            EXPECT_TRUE(HasText(view, c.label));
+        }
         // A selected node shows its selection instead.
         mesh.SelectNodeAt(view.World(10, 10));
         view.dc.clear();
