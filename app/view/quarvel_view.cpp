@@ -1,17 +1,24 @@
 #include "app/view/quarvel_view.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <string>
 
 #include "app/child_frame.h"
 #include "app/main_frame.h"
 #include "app/product_app.h"
 #include "app/product_resources.h"
 #include "app/quarvel_doc.h"
+#include "app/view/mode_table.h"
+#include "framework/cad/interaction/event.h"
+#include "framework/cad/view/frame_services.h"
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/print/print_settings.h"
 #include "framework/cad/view/app_services.h"
+#include "framework/core/number_formats.h"
 #include "framework/entities/entity.h"
+#include "framework/entities/point_entity.h"
 #include "framework/entities/polyline_input.h"
 #include "framework/entities/poly_line.h"
 #include "framework/entities/view_mapper.h"
@@ -328,13 +335,160 @@ void CQuarvelView::draw(plat::Dc& dc, const plat::Rect& rect, plat::PrintInfo&, 
 }
 
 bool CQuarvelView::DispatchModeEvent(int code) {
-    // No interactive mode of the model's own runs yet: the framework's
-    // tools take Enter and Escape from the command line as before.
-    CMainFrame* frame = main_frame();
-    if (!frame) return false;
-    if (code == kFinishEvent) frame->OnPromptEnter();
-    if (code == kCancelEvent) frame->OnPromptEscape();
+    GKT_Event event(code, 0);
+    if (DispatchModeEvent(event)) return true;
+    // What the mode leaves of Enter and Escape goes to the framework's tools.
+    if (CMainFrame* frame = main_frame()) {
+        if (code == kFinishEvent) frame->OnPromptEnter();
+        if (code == kCancelEvent) frame->OnPromptEscape();
+    }
     return false;
+}
+
+bool CQuarvelView::DispatchModeEvent(GKT_Event& event) {
+    switch (event.get_code()) {
+    case kModeDoubleClick:
+    case kModeWheel:
+    case kModeKeyDown:
+    case kModeKeyUp: return false;
+    default: break;
+    }
+    const CQuarvelDoc* doc = document();
+    const ModeRow* row = doc ? FindModeRow(doc->mode) : nullptr;
+    if (!row || !row->handler) return false;
+    return (this->*row->handler)(event);
+}
+
+InteractiveMode CQuarvelView::GetMode() const {
+    const CQuarvelDoc* doc = document();
+    return static_cast<InteractiveMode>(doc ? doc->mode : 0);
+}
+
+void CQuarvelView::ShowModePrompt() {
+    GKT_Event prompt(kModePrompt, 0);
+    GKT_Event options(kModeOptions, 0);
+    std::string text;
+    if (DispatchModeEvent(prompt)) text = prompt.get_prompt_text();
+    if (DispatchModeEvent(options) && !options.get_prompt_text().empty())
+        text += " [" + options.get_prompt_text() + "]";
+    if (CMainFrame* frame = main_frame()) frame->SetPromptText(text);
+}
+
+CEntity* CQuarvelView::snap_filter() {
+    const InteractiveMode mode = GetMode();
+    if (mode != InteractiveMode::Rotate && mode != InteractiveMode::Scale) return nullptr;
+    return document()->GetReferenceMarker();
+}
+
+bool CQuarvelView::mode_running() const { return GetMode() != InteractiveMode::Idle || CInterfaceView::mode_running(); }
+
+// Both take only the requests the table answers for them.
+bool CQuarvelView::ModeIdle(GKT_Event& event) { return AnswerFromModeTable(GetMode(), document()->mode_state, event); }
+
+bool CQuarvelView::ModeModelessDialog(GKT_Event& event) {
+    return AnswerFromModeTable(GetMode(), document()->mode_state, event);
+}
+
+void CQuarvelView::on_mouse(const plat::MouseInput& input) {
+    using Kind = plat::MouseInput::Kind;
+    switch (input.kind) {
+    case Kind::move: mouse_move(input); return;
+    case Kind::left_down:
+    case Kind::left_up: {
+        GKT_Event event(this, get_mapper(), input.kind == Kind::left_down ? kModeButtonDown : kModeButtonUp,
+                        input.flags, input.point.x, input.point.y);
+        if (DispatchModeEvent(event)) {
+            set_cursor_point(input.point);
+            data_tip().relay(input);
+            return;
+        }
+        break;
+    }
+    case Kind::right_down:
+        // What the user types after a right click goes to the command line.
+        if (CMainFrame* frame = main_frame()) frame->FocusPromptBar();
+        break;
+    default: break;
+    }
+    CInterfaceView::on_mouse(input);
+}
+
+void CQuarvelView::mouse_move(const plat::MouseInput& input) {
+    CMainFrame* frame = main_frame();
+    if (frame) frame->reported_point = {DBL_MAX, DBL_MAX};
+    GKT_Event event(this, get_mapper(), kModeMove, input.flags, input.point.x, input.point.y);
+    if (DispatchModeEvent(event)) {
+        set_cursor_point(input.point);
+        data_tip().relay(input);
+        show_move_coordinates(event);
+        update_data_tip(input.flags, input.point);
+        track_mouse_hover();
+        return;
+    }
+    CInterfaceView::on_mouse(input);
+    // The framework showed its own point; a mode's point comes before it.
+    const bool reported = frame && frame->reported_point.x != DBL_MAX && frame->reported_point.y != DBL_MAX;
+    if (event.has_world_point() || reported) show_move_coordinates(event);
+}
+
+void CQuarvelView::show_move_coordinates(const GKT_Event& move) {
+    GKT_FrameServices* services = frame_services();
+    const GKT_NumberFormats* formats = get_context().get_number_formats();
+    if (!services || !formats) return;
+    DPoint point = get_mapper()->device_to_world(move.get_device_point());
+    const CMainFrame* frame = main_frame();
+    if (move.has_world_point())
+        point = move.get_world_point();
+    else if (frame && frame->reported_point.x != DBL_MAX && frame->reported_point.y != DBL_MAX)
+        point = frame->reported_point;
+    services->set_coordinates_text(formats->format_point(point.x, point.y, std::string(), ",  ", std::string()));
+}
+
+void CQuarvelView::on_key(const plat::KeyInput& key) {
+    // Enter and Escape end the running operation before the framework sees
+    // the key.
+    if (key.down)
+        if (CMainFrame* frame = main_frame()) {
+            if (key.vk == plat::VK_RETURN) frame->OnFinishOperation();
+            if (key.vk == plat::VK_ESCAPE) frame->OnCancelOperation();
+        }
+    CInterfaceView::on_key(key);
+}
+
+bool CQuarvelView::on_set_cursor(int hit_test, int mouse_message) {
+    // While a menu is up no mode is asked.
+    if (menu_up_) return set_cursor_by_id(50006);
+    GKT_Event event(this, get_mapper(), kModeCursor, this, hit_test, mouse_message);
+    if (!DispatchModeEvent(event)) return CInterfaceView::on_set_cursor(hit_test, mouse_message);
+    set_cursor_by_id(event.get_cursor());
+    return true;
+}
+
+plat::Menu* CQuarvelView::build_context_menu(GKT_ContextMenu& menu, int x, int y) {
+    if (GetMode() == InteractiveMode::Idle) return CInterfaceView::build_context_menu(menu, x, y);
+    GKT_Event event(this, get_mapper(), kModePopup, 0u, x, y);
+    const bool named = DispatchModeEvent(event) && !event.get_prompt_text().empty();
+    if (!menu.LoadMenu(kModeMenu)) return nullptr;
+    plat::Menu* popup = named ? menu.FindPopupByText(event.get_prompt_text()) : nullptr;
+    return popup ? popup : menu.FindPopupByText("Default");
+}
+
+void CQuarvelView::show_context_menu(int x, int y) {
+    menu_up_ = true;
+    CInterfaceView::show_context_menu(x, y);
+    menu_up_ = false;
+}
+
+bool CQuarvelView::set_cursor_by_id(int cursor_id) {
+    if (cursor_id > 49999) return CInterfaceView::set_cursor_by_id(cursor_id);
+    auto [it, fresh] = cursor_loads_.try_emplace(cursor_id, false);
+    if (fresh) {
+        const plat::ResourceChain* chain = resources();
+        it->second = cursor_id > 0 && chain && chain->load_cursor(unsigned(cursor_id)).ok();
+    }
+    if (!it->second) return false;
+    SetCursor(cursor_id);
+    return true;
 }
 
 // F11 is the Hide Image command of the view, wherever the focus is.

@@ -1,0 +1,266 @@
+// The interactive modes: the mode table, the dispatcher's rules and how the
+// view routes its input through the running mode.
+#include "app/view/mode_table.h"
+
+#include <cfloat>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/product_resources.h"
+#include "app/view/tests/view_fixture.h"
+#include "framework/cad/interaction/event.h"
+#include "framework/cad/view/frame_services.h"
+#include "framework/entities/point_entity.h"
+#include "platform/testing/fake_window_host.h"
+
+namespace {
+
+constexpr double kX0 = 500000.0, kY0 = 4500000.0;
+
+// What a mode answered: the request's text or cursor, or nothing.
+struct Answer {
+    bool taken = false;
+    std::string text;
+    int cursor = 0;
+};
+
+class ModeDispatchTest : public ModelViewFixture {
+protected:
+    ModeDispatchTest() : ModelViewFixture("mode_dispatch") {}
+
+    void set_mode(int code, int sub_state = 0) {
+        doc().mode = code;
+        doc().mode_state = sub_state;
+    }
+    Answer ask(int code) {
+        GKT_Event event(code, 0);
+        Answer answer;
+        answer.taken = view().DispatchModeEvent(event);
+        answer.text = event.get_prompt_text();
+        answer.cursor = event.get_cursor();
+        return answer;
+    }
+    FakeWindowHost& host() const { return *dynamic_cast<FakeWindowHost*>(view().host()); }
+    // 1000 by 720 units over the view's 800 by 576 pixels.
+    void show_window() {
+        mapper().set_world_origin(kX0 - 450, kY0 + 330);
+        mapper().set_world_size(1000.0, 720.0);
+    }
+};
+
+class RecordedCoordinates : public GKT_FrameServices {
+public:
+    void set_coordinates_text(const std::string& text) override { shown.push_back(text); }
+    std::vector<std::string> shown;
+};
+
+// The modes whose handlers are built, over the sub-states they may be in.
+TEST_F(ModeDispatchTest, BuiltHandlersAnswerTheirRequestsInEverySubState) {
+    const Answer none;
+    struct Case {
+        int mode;
+        Answer cursor, prompt, options, popup;
+    };
+    const Case cases[] = {
+        {0, {true, "", 50006}, {true, "", 50000}, {true, "", 50000}, none},
+        {40, {true, "", 50006}, none, none, {true, "Default", 50000}},
+        {43, {true, "", 50006}, none, none, {true, "Default", 50000}},
+    };
+    for (const Case& c : cases)
+        for (const int sub_state : {0, 2, 3, 10, 11}) {
+            SCOPED_TRACE("mode " + std::to_string(c.mode) + " sub-state " + std::to_string(sub_state));
+            set_mode(c.mode, sub_state);
+            const Answer cursor = ask(kModeCursor), prompt = ask(kModePrompt), options = ask(kModeOptions),
+                         popup = ask(kModePopup);
+            EXPECT_EQ(cursor.taken, c.cursor.taken);
+            EXPECT_EQ(cursor.cursor, c.cursor.taken ? c.cursor.cursor : 50000);
+            EXPECT_EQ(prompt.taken, c.prompt.taken);
+            EXPECT_EQ(prompt.text, c.prompt.text);
+            EXPECT_EQ(options.taken, c.options.taken);
+            EXPECT_EQ(options.text, c.options.text);
+            EXPECT_EQ(popup.taken, c.popup.taken);
+            EXPECT_EQ(popup.text, c.popup.text);
+            // Clicks, moves, Escape, Enter and entering are left to the caller.
+            for (const int other : {kModeButtonDown, kModeButtonUp, kModeMove, kModeEscape, kModeEnter, kModeEntering})
+                EXPECT_FALSE(ask(other).taken) << other;
+        }
+}
+
+// The rows whose handlers come later are in the table and take nothing, so
+// the framework gets all their input; the test lists them as awaiting.
+TEST_F(ModeDispatchTest, RowsAwaitingTheirHandlersTakeNoEvent) {
+    const std::set<int> built{0, 40, 43};
+    std::set<std::string> awaiting;
+    for (const ModeRow& row : ModeRows()) {
+        const int code = static_cast<int>(row.code);
+        EXPECT_EQ(row.handler != nullptr, built.count(code) == 1) << row.name;
+        if (row.handler) continue;
+        awaiting.insert(row.handler_name);
+        set_mode(code, 2);
+        for (const int event : {kModeCursor, kModePrompt, kModeOptions, kModePopup, kModeButtonDown, kModeEscape})
+            EXPECT_FALSE(ask(event).taken) << row.name << " " << event;
+    }
+    std::string list;
+    for (const std::string& name : awaiting) list += name + " ";
+    RecordProperty("awaiting", list);
+}
+
+// Spot checks of the table's rows beyond the built handlers, where a step
+// of a sub-state and the mode's common step combine.
+TEST_F(ModeDispatchTest, TheTableCombinesASubStatesStepWithTheModesCommonStep) {
+    struct Case {
+        InteractiveMode mode;
+        int sub_state;
+        const char* prompt;
+        const char* options;
+        const char* popup;
+        int cursor;
+    };
+    const Case cases[] = {
+        {InteractiveMode::Pan, 0, "Pan with mouse (hold left mouse button down)", "enter,esc=done", "Done", 50004},
+        {InteractiveMode::ZoomWindow, 10, "Enter first corner of window", "esc = quit", "CancelOnly", 50001},
+        {InteractiveMode::ZoomWindow, 11, "Enter second corner of window", "esc = quit", "CancelOnly", 50001},
+        {InteractiveMode::DeleteBoundaries, 2, "Select boundary(s) to delete", "enter=done, esc=cancel",
+         "Selection_All", 50003},
+        // Outside the pick phase a pick mode names neither pop-up nor cursor.
+        {InteractiveMode::DeleteBoundaries, 0, "Select boundary(s) to delete", "enter=done, esc=cancel", nullptr, 0},
+        {InteractiveMode::MoveVertices, 3, "Move from point [@=relative, esc=quit]:", "", "FullSnap", 50005},
+        {InteractiveMode::Rotate, 5, "Enter rotation origin point", "enter=done, esc=cancel", "FullSnap", 50005},
+        {InteractiveMode::Scale, 8, "Enter scaling factors in x and y directions (x,y)", "enter=done, esc=cancel",
+         "CancelOnly", 50006},
+        {InteractiveMode::LinearTotalHead, 2, "Pick starting vertex", "esc=cancel", "CancelOnly", 50003},
+        {InteractiveMode::LinearTotalHead, 0, "Pick ending vertex", "esc=cancel", "CancelOnly", 50006},
+        {InteractiveMode::MeshSetupNewRegion, 0, nullptr, nullptr, "Default", 23064},
+        {InteractiveMode::ManualMappedMesh, 0, "Click inside a triangular or quadrilateral region to map mesh it",
+         "esc=cancel", "CancelOnly", 16005},
+    };
+    const auto same = [](const char* a, const char* b) {
+        return (a == nullptr) == (b == nullptr) && (!a || std::string(a) == b);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(FindModeRow(static_cast<int>(c.mode))->name + (" " + std::to_string(c.sub_state)));
+        const ModeAnswers a = LookupModeAnswers(c.mode, c.sub_state);
+        EXPECT_TRUE(same(a.prompt, c.prompt));
+        EXPECT_TRUE(same(a.options, c.options));
+        EXPECT_TRUE(same(a.popup, c.popup));
+        EXPECT_EQ(a.cursor, c.cursor);
+    }
+    EXPECT_EQ(FindModeRow(-1), nullptr);
+    EXPECT_EQ(FindModeRow(85), nullptr);
+}
+
+// A code left outside the modes takes nothing and ends like any other mode.
+TEST_F(ModeDispatchTest, ACodeOutsideTheModesTakesNothing) {
+    for (const int code : {-1, 85, 1000}) {
+        set_mode(code);
+        for (const int event : {kModeCursor, kModePrompt, kModeOptions, kModePopup, kModeButtonDown, kModeEnter})
+            EXPECT_FALSE(ask(event).taken) << code << " " << event;
+        view().on_key({plat::VK_ESCAPE, true, 1});
+        EXPECT_EQ(doc().mode, 0) << code;
+    }
+}
+
+// Escape and Enter pressed in the view reach the running mode through the
+// main frame; what the mode leaves gets the frame's defaults.
+TEST_F(ModeDispatchTest, EscapeAndEnterInTheViewReachTheModeBeforeTheFramework) {
+    // Escape left by the mode: the full reset ends it.
+    set_mode(static_cast<int>(InteractiveMode::MeshSetupPickRegions), 3);
+    frame().SetPromptText("Pick regions");
+    view().on_key({plat::VK_ESCAPE, true, 1});
+    EXPECT_EQ(doc().mode, 0);
+    EXPECT_EQ(doc().mode_state, 0);
+
+    // Enter left by the mode: the command line keeps its text.
+    set_mode(static_cast<int>(InteractiveMode::AssignOpen));
+    frame().SetCommandText("12, 3");
+    view().on_key({plat::VK_RETURN, true, 1});
+    EXPECT_EQ(frame().GetCommandText(), "12, 3");
+    EXPECT_EQ(doc().mode, static_cast<int>(InteractiveMode::AssignOpen));
+    // A key going up ends nothing.
+    view().on_key({plat::VK_ESCAPE, false, 1});
+    EXPECT_EQ(doc().mode, static_cast<int>(InteractiveMode::AssignOpen));
+}
+
+TEST_F(ModeDispatchTest, ThePromptLineShowsNoBracketsForEmptyOptions) {
+    for (const int mode : {0, 40}) {
+        set_mode(mode);
+        frame().SetPromptText("left over");
+        view().ShowModePrompt();
+        const auto* bar = toolkit.frames().at(0)->dialog_bar(QV_IDD_PROMPT_BAR);
+        ASSERT_NE(bar, nullptr);
+        const auto* label = bar->control(QV_IDC_PROMPT_LABEL);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text, "") << mode;
+    }
+}
+
+// The cursor of the running mode; the framework's where the mode names none.
+TEST_F(ModeDispatchTest, TheCursorComesFromTheModeThenTheFramework) {
+    set_mode(static_cast<int>(InteractiveMode::AssignOpen));
+    EXPECT_TRUE(view().on_set_cursor(plat::HTCLIENT, 0));
+    EXPECT_EQ(host().cursor(), int(plat::IDC_ARROW));
+    // A program cursor that is not among the resources leaves the cursor be.
+    EXPECT_FALSE(view().set_cursor_by_id(16005));
+    EXPECT_FALSE(view().set_cursor_by_id(0));
+    EXPECT_EQ(host().cursor(), int(plat::IDC_ARROW));
+    EXPECT_TRUE(view().set_cursor_by_id(50005));
+    EXPECT_EQ(host().cursor(), 50005);
+}
+
+// The status bar shows the mouse's point as the mapper gives it; a point a
+// mode reported at an earlier move does not stay.
+TEST_F(ModeDispatchTest, TheStatusBarShowsTheMousePointUnlessAModeReportsOne) {
+    show_window();
+    RecordedCoordinates recorded;
+    view().set_frame_services(&recorded);
+    for (const int mode : {0, 41}) {
+        set_mode(mode);
+        recorded.shown.clear();
+        frame().reported_point = {1.0, 2.0};
+        host().send_mouse({plat::MouseInput::Kind::move, {80, 40}, 0});
+        ASSERT_FALSE(recorded.shown.empty()) << mode;
+        EXPECT_EQ(recorded.shown.back(), "499650.000,  4500280.000");
+        EXPECT_EQ(frame().reported_point.x, DBL_MAX);
+    }
+    view().set_frame_services(nullptr);
+}
+
+// Events out of order, in modes with and without handlers and outside the
+// modes: nothing is taken, nothing breaks, the mode stays.
+TEST_F(ModeDispatchTest, EventsOutOfOrderAreLeftToTheFramework) {
+    using Kind = plat::MouseInput::Kind;
+    const std::vector<plat::MouseInput> sequence{
+        {Kind::left_up, {100, 100}, 0},
+        {Kind::move, {120, 110}, plat::MK_LBUTTON},
+        {Kind::left_down, {120, 110}, plat::MK_LBUTTON},
+        {Kind::left_down, {130, 110}, plat::MK_LBUTTON},
+        {Kind::right_down, {130, 110}, plat::MK_RBUTTON},
+        {Kind::left_up, {130, 110}, 0},
+        {Kind::left_up, {130, 110}, 0},
+    };
+    for (const int mode : {0, 40, 59, 85, -7}) {
+        set_mode(mode, 2);
+        const std::size_t entities = manager().entities().size();
+        for (const plat::MouseInput& input : sequence) host().send_mouse(input);
+        view().on_set_cursor(plat::HTCLIENT, 0);
+        EXPECT_EQ(doc().mode, mode);
+        EXPECT_EQ(manager().entities().size(), entities) << mode;
+    }
+}
+
+// Rotating and scaling leave their origin marker out of the snap.
+TEST_F(ModeDispatchTest, TheOriginMarkerIsTheSnapFilterWhileRotatingOrScaling) {
+    ASSERT_NE(doc().GetReferenceMarker(), nullptr);
+    for (const InteractiveMode mode : {InteractiveMode::Idle, InteractiveMode::Rotate, InteractiveMode::Scale,
+                                       InteractiveMode::MoveBoundaries}) {
+        set_mode(static_cast<int>(mode));
+        const bool filtered = mode == InteractiveMode::Rotate || mode == InteractiveMode::Scale;
+        EXPECT_EQ(view().snap_filter(), filtered ? static_cast<CEntity*>(doc().GetReferenceMarker()) : nullptr);
+        EXPECT_EQ(view().mode_running(), mode != InteractiveMode::Idle);
+    }
+}
+
+}  // namespace
