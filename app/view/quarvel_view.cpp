@@ -86,6 +86,32 @@ CQuarvelView::CQuarvelView(CQuarvelApp* app) : app_(app) {
         ui.Enable(doc && doc->get_entity_manager().filter_list_count(kSlotPiezometricLines) > 0);
         ui.SetCheck(options_.view_piezos_by_stage);
     });
+    add_operation_commands();
+}
+
+// The pop-ups' Done and Cancel: Enter and Escape for the running mode.
+void CQuarvelView::add_operation_commands() {
+    const auto finish = [this] {
+        if (CMainFrame* frame = main_frame()) frame->OnFinishOperation();
+    };
+    const auto cancel = [this] {
+        if (CMainFrame* frame = main_frame()) frame->OnCancelOperation();
+    };
+    for (const unsigned id : {QV_CMD_DONE_SELECTION_NODES, QV_CMD_DONE_SELECTION_RESTRAINTS, QV_CMD_DONE,
+                              QV_CMD_DONE_SELECTION_PICK})
+        on_command(id, finish);
+    on_update(QV_CMD_DONE, [](plat::CmdUI& ui) { ui.Enable(true); });
+    // Done with the typed text dropped: the mode finishes on what was picked.
+    on_command(QV_CMD_DONE_EMPTY_COMMAND, [this, finish] {
+        if (CMainFrame* frame = main_frame()) frame->SetCommandText(std::string());
+        finish();
+    });
+    for (const unsigned id : {QV_CMD_CANCEL_OPERATION, QV_CMD_CANCEL_ADDING_BOLTS, QV_CMD_DONE_ADDING_BOLTS})
+        on_command(id, cancel);
+    // Ending the Add Bolt mode; the mode's own count of entered bolts tells
+    // the two apart once it lands.
+    for (const unsigned id : {QV_CMD_CANCEL_ADDING_BOLTS, QV_CMD_DONE_ADDING_BOLTS})
+        on_update(id, [this](plat::CmdUI& ui) { ui.Enable(GetMode() == InteractiveMode::AddBolt); });
 }
 
 CQuarvelView::~CQuarvelView() = default;

@@ -15,6 +15,7 @@
 #include "framework/cad/view/frame_services.h"
 #include "framework/entities/point_entity.h"
 #include "platform/testing/fake_window_host.h"
+#include "plat/command.h"
 
 namespace {
 
@@ -248,6 +249,46 @@ TEST_F(ModeDispatchTest, EventsOutOfOrderAreLeftToTheFramework) {
         view().on_set_cursor(plat::HTCLIENT, 0);
         EXPECT_EQ(doc().mode, mode);
         EXPECT_EQ(manager().entities().size(), entities) << mode;
+    }
+}
+
+// The pop-ups' Done commands are Enter for the running mode, the Cancel
+// commands Escape.
+TEST_F(ModeDispatchTest, DoneAndCancelCommandsFinishOrEndTheRunningMode) {
+    const int assign = static_cast<int>(InteractiveMode::AssignOpen);
+    const int bolts = static_cast<int>(InteractiveMode::AddBolt);
+    struct Case {
+        unsigned command;
+        int mode;
+        bool ends;
+        const char* text_after;
+    };
+    const Case cases[] = {
+        {QV_CMD_DONE_SELECTION_NODES, assign, false, "7, 8"},
+        {QV_CMD_DONE_SELECTION_RESTRAINTS, assign, false, "7, 8"},
+        {QV_CMD_DONE, assign, false, "7, 8"},
+        {QV_CMD_DONE_SELECTION_PICK, assign, false, "7, 8"},
+        {QV_CMD_DONE_EMPTY_COMMAND, assign, false, ""},
+        {QV_CMD_CANCEL_OPERATION, assign, true, ""},
+        {QV_CMD_CANCEL_ADDING_BOLTS, bolts, true, ""},
+        {QV_CMD_DONE_ADDING_BOLTS, bolts, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        set_mode(c.mode);
+        frame().SetCommandText("7, 8");
+        plat::execute_command(view(), c.command);
+        EXPECT_EQ(doc().mode, c.ends ? 0 : c.mode);
+        EXPECT_EQ(frame().GetCommandText(), c.text_after);
+    }
+    // Done is always there; the Add Bolt pair only while that mode runs.
+    for (const int mode : {0, static_cast<int>(InteractiveMode::AddBolt)}) {
+        set_mode(mode);
+        for (const unsigned command : {QV_CMD_DONE, QV_CMD_CANCEL_ADDING_BOLTS, QV_CMD_DONE_ADDING_BOLTS}) {
+            plat::CmdUI ui(command);
+            plat::route_update(view(), ui);
+            EXPECT_EQ(ui.enabled(), command == QV_CMD_DONE || mode != 0) << mode << " " << command;
+        }
     }
 }
 
