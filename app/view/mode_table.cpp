@@ -249,7 +249,7 @@ constexpr ModeRow kRows[] = {
     {M::GroundwaterByVertices, "GroundwaterByVertices", "ModeGroundwaterConditions", nullptr},
     {M::GroundwaterByNodes, "GroundwaterByNodes", "ModeGroundwaterConditions", nullptr},
     {M::GroundwaterConditionValue, "GroundwaterConditionValue", "ModeGroundwaterConditionValue", nullptr},
-    {M::Pan, "Pan", "ModePan", nullptr},
+    {M::Pan, "Pan", "ModePan", &CQuarvelView::ModePan},
     {M::ZoomWindow, "ZoomWindow", "ModeZoomWindow", nullptr},
     {M::ZoomMouse, "ZoomMouse", "ModeZoomMouse", nullptr},
     {M::ShowCoordinates, "ShowCoordinates", "ModeShowCoordinates", nullptr},

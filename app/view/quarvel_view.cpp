@@ -87,6 +87,11 @@ CQuarvelView::CQuarvelView(CQuarvelApp* app) : app_(app) {
         ui.SetCheck(options_.view_piezos_by_stage);
     });
     add_operation_commands();
+    on_command(QV_CMD_PAN, [this] { OnPan(); });
+    on_update(QV_CMD_PAN, [this](plat::CmdUI& ui) {
+        ui.Enable(true);
+        ui.SetCheck(GetMode() == InteractiveMode::Pan);
+    });
 }
 
 // The pop-ups' Done and Cancel: Enter and Escape for the running mode.
@@ -415,10 +420,97 @@ bool CQuarvelView::ModeModelessDialog(GKT_Event& event) {
     return AnswerFromModeTable(GetMode(), document()->mode_state, event);
 }
 
+bool CQuarvelView::ModePan(GKT_Event& event) {
+    const plat::Point point = event.get_device_point();
+    switch (event.get_code()) {
+    case kModeButtonDown:
+    case kModeButtonUp:
+    case kModeMove:
+        get_mapper()->track_pan_drag(event.get_code(), this, point.x, point.y);
+        if (event.get_code() == kModeMove)
+            if (CMainFrame* frame = main_frame()) frame->reported_point = get_mapper()->device_to_world(point);
+        return true;
+    case kModeEscape:
+    case kModeEnter: {
+        // Escape puts a drag back where it began; Enter keeps it.
+        get_mapper()->track_pan_drag(event.get_code(), this, point.x, point.y);
+        CQuarvelDoc* doc = document();
+        if (doc->HasInterruptedMode()) {
+            doc->RestoreInterruptedMode();
+            ShowModePrompt();
+            RefreshCursor();
+            return true;
+        }
+        doc->mode = doc->mode_state = 0;
+        if (CMainFrame* frame = main_frame()) frame->OnCancelOperation();
+        return true;
+    }
+    default: return AnswerFromModeTable(InteractiveMode::Pan, document()->mode_state, event);
+    }
+}
+
+void CQuarvelView::OnPan() {
+    CQuarvelDoc* doc = document();
+    if (!doc) return;
+    const bool running = GetMode() == InteractiveMode::Pan;
+    doc->CancelOperation();
+    if (running) return;
+    doc->mode = static_cast<int>(InteractiveMode::Pan);
+    doc->mode_state = 0;
+    ShowModePrompt();
+    RefreshCursor();
+}
+
+void CQuarvelView::OnMButtonDown(unsigned flags, plat::Point point) {
+    CQuarvelDoc* doc = document();
+    if (!doc || GetMode() == InteractiveMode::Pan || doc->HasInterruptedMode()) return;
+    doc->SaveModeForInterrupt();
+    doc->mode = static_cast<int>(InteractiveMode::Pan);
+    doc->mode_state = 0;
+    on_set_cursor(plat::HTCLIENT, 0);
+    GKT_Event down(this, get_mapper(), kModeButtonDown, flags | plat::MK_LBUTTON, point.x, point.y);
+    DispatchModeEvent(down);
+}
+
+void CQuarvelView::OnMButtonUp(unsigned flags, plat::Point point) { end_interrupting_pan(flags, point); }
+
+bool CQuarvelView::interrupting_pan() const {
+    const CQuarvelDoc* doc = document();
+    return doc && GetMode() == InteractiveMode::Pan && doc->HasInterruptedMode();
+}
+
+void CQuarvelView::end_interrupting_pan(unsigned flags, plat::Point point) {
+    if (!interrupting_pan()) return;
+    GKT_Event up(this, get_mapper(), kModeButtonUp, flags, point.x, point.y);
+    DispatchModeEvent(up);
+    document()->RestoreInterruptedMode();
+    on_set_cursor(plat::HTCLIENT, 0);
+}
+
+// Without the mouse no release will come: the interrupted mode returns as
+// on the release.
+void CQuarvelView::on_kill_focus() {
+    CInterfaceView::on_kill_focus();
+    end_interrupting_pan(0, cursor_point());
+}
+
+void CQuarvelView::on_capture_lost() {
+    CInterfaceView::on_capture_lost();
+    end_interrupting_pan(0, cursor_point());
+}
+
 void CQuarvelView::on_mouse(const plat::MouseInput& input) {
     using Kind = plat::MouseInput::Kind;
     switch (input.kind) {
     case Kind::move: mouse_move(input); return;
+    case Kind::middle_down:
+        set_cursor_point(input.point);
+        OnMButtonDown(input.flags, input.point);
+        return;
+    case Kind::middle_up:
+        set_cursor_point(input.point);
+        OnMButtonUp(input.flags, input.point);
+        return;
     case Kind::left_down:
     case Kind::left_up: {
         GKT_Event event(this, get_mapper(), input.kind == Kind::left_down ? kModeButtonDown : kModeButtonUp,
@@ -440,6 +532,8 @@ void CQuarvelView::on_mouse(const plat::MouseInput& input) {
 }
 
 void CQuarvelView::mouse_move(const plat::MouseInput& input) {
+    // A move without the middle button: its release was lost.
+    if ((input.flags & plat::MK_MBUTTON) == 0) end_interrupting_pan(input.flags, input.point);
     CMainFrame* frame = main_frame();
     if (frame) frame->reported_point = {DBL_MAX, DBL_MAX};
     GKT_Event event(this, get_mapper(), kModeMove, input.flags, input.point.x, input.point.y);

@@ -114,6 +114,16 @@ public:
     bool ModeIdle(GKT_Event& event);
     // A tool window is open and writes the prompt line itself.
     bool ModeModelessDialog(GKT_Event& event);
+    // Dragging with the left button pans; Enter or Escape ends the mode, or
+    // returns to the mode a middle-button pan interrupted.
+    bool ModePan(GKT_Event& event);
+    // Pan (F10): a toggle; it ends the running mode rather than saving it.
+    void OnPan();
+    // The middle button pans in the middle of any mode and returns to it.
+    void OnMButtonDown(unsigned flags, plat::Point point);
+    void OnMButtonUp(unsigned flags, plat::Point point);
+    void on_kill_focus() override;
+    void on_capture_lost() override;
 
     // Input: each event goes to the running mode first, and the framework
     // gets only what the mode leaves.
@@ -144,6 +154,9 @@ private:
     void apply_vertex_display(CQuarvelDoc& doc);
     CMainFrame* main_frame() const;
     void mouse_move(const plat::MouseInput& input);
+    // The middle-button pan runs over a saved mode.
+    bool interrupting_pan() const;
+    void end_interrupting_pan(unsigned flags, plat::Point point);
     void show_move_coordinates(const GKT_Event& move);
     void add_operation_commands();
 

@@ -3,6 +3,7 @@
 #include "app/view/mode_table.h"
 
 #include <cfloat>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ class ModeDispatchTest : public ModelViewFixture {
 protected:
     ModeDispatchTest() : ModelViewFixture("mode_dispatch") {}
 
+    std::string prompt_text() {
+        const auto* label = toolkit.frames().at(0)->dialog_bar(QV_IDD_PROMPT_BAR)->control(QV_IDC_PROMPT_LABEL);
+        return label ? label->text : std::string("no label");
+    }
     void set_mode(int code, int sub_state = 0) {
         doc().mode = code;
         doc().mode_state = sub_state;
@@ -69,6 +74,8 @@ TEST_F(ModeDispatchTest, BuiltHandlersAnswerTheirRequestsInEverySubState) {
         {0, {true, "", 50006}, {true, "", 50000}, {true, "", 50000}, none},
         {40, {true, "", 50006}, none, none, {true, "Default", 50000}},
         {43, {true, "", 50006}, none, none, {true, "Default", 50000}},
+        {79, {true, "", 50004}, {true, "Pan with mouse (hold left mouse button down)", 50000},
+         {true, "enter,esc=done", 50000}, {true, "Done", 50000}},
     };
     for (const Case& c : cases)
         for (const int sub_state : {0, 2, 3, 10, 11}) {
@@ -84,7 +91,9 @@ TEST_F(ModeDispatchTest, BuiltHandlersAnswerTheirRequestsInEverySubState) {
             EXPECT_EQ(options.text, c.options.text);
             EXPECT_EQ(popup.taken, c.popup.taken);
             EXPECT_EQ(popup.text, c.popup.text);
-            // Clicks, moves, Escape, Enter and entering are left to the caller.
+            // The idle and tool-window modes leave clicks, moves, Escape,
+            // Enter and entering to the caller.
+            if (c.mode == 79) continue;
             for (const int other : {kModeButtonDown, kModeButtonUp, kModeMove, kModeEscape, kModeEnter, kModeEntering})
                 EXPECT_FALSE(ask(other).taken) << other;
         }
@@ -93,7 +102,7 @@ TEST_F(ModeDispatchTest, BuiltHandlersAnswerTheirRequestsInEverySubState) {
 // The rows whose handlers come later are in the table and take nothing, so
 // the framework gets all their input; the test lists them as awaiting.
 TEST_F(ModeDispatchTest, RowsAwaitingTheirHandlersTakeNoEvent) {
-    const std::set<int> built{0, 40, 43};
+    const std::set<int> built{0, 40, 43, 79};
     std::set<std::string> awaiting;
     for (const ModeRow& row : ModeRows()) {
         const int code = static_cast<int>(row.code);
@@ -190,11 +199,7 @@ TEST_F(ModeDispatchTest, ThePromptLineShowsNoBracketsForEmptyOptions) {
         set_mode(mode);
         frame().SetPromptText("left over");
         view().ShowModePrompt();
-        const auto* bar = toolkit.frames().at(0)->dialog_bar(QV_IDD_PROMPT_BAR);
-        ASSERT_NE(bar, nullptr);
-        const auto* label = bar->control(QV_IDC_PROMPT_LABEL);
-        ASSERT_NE(label, nullptr);
-        EXPECT_EQ(label->text, "") << mode;
+        EXPECT_EQ(prompt_text(), "") << mode;
     }
 }
 
@@ -290,6 +295,92 @@ TEST_F(ModeDispatchTest, DoneAndCancelCommandsFinishOrEndTheRunningMode) {
             EXPECT_EQ(ui.enabled(), command == QV_CMD_DONE || mode != 0) << mode << " " << command;
         }
     }
+}
+
+// Pan (F10): the prompt with its options, a left drag moves the drawing
+// by the drag, Enter ends the mode; the command again ends it too.
+TEST_F(ModeDispatchTest, PanDragsTheViewAndEndsOnEnter) {
+    using Kind = plat::MouseInput::Kind;
+    show_window();
+    plat::execute_command(view(), QV_CMD_PAN);
+    EXPECT_EQ(doc().mode, static_cast<int>(InteractiveMode::Pan));
+    EXPECT_EQ(prompt_text(), "Pan with mouse (hold left mouse button down) [enter,esc=done]");
+    plat::CmdUI ui(QV_CMD_PAN);
+    plat::route_update(view(), ui);
+    EXPECT_EQ(ui.check(), plat::CmdUI::checked);
+
+    const DPoint before = mapper().device_to_world(100, 100);
+    host().send_mouse({Kind::left_down, {100, 100}, plat::MK_LBUTTON});
+    host().send_mouse({Kind::move, {140, 80}, plat::MK_LBUTTON});
+    host().send_mouse({Kind::left_up, {140, 80}, 0});
+    // What lay under the press lies under the release.
+    const DPoint after = mapper().device_to_world(140, 80);
+    EXPECT_NEAR(after.x, before.x, 1e-6);
+    EXPECT_NEAR(after.y, before.y, 1e-6);
+
+    view().on_key({plat::VK_RETURN, true, 1});
+    EXPECT_EQ(doc().mode, 0);
+    plat::execute_command(view(), QV_CMD_PAN);
+    plat::execute_command(view(), QV_CMD_PAN);
+    EXPECT_EQ(doc().mode, 0);
+}
+
+// The middle button interrupts the running mode and returns to it: on its
+// release, or on Escape during the pan; a second Escape then ends the mode.
+TEST_F(ModeDispatchTest, TheMiddleButtonPanReturnsToTheInterruptedMode) {
+    using Kind = plat::MouseInput::Kind;
+    show_window();
+    const int regions = static_cast<int>(InteractiveMode::MeshSetupPickRegions);
+    set_mode(regions, 3);
+    host().send_mouse({Kind::middle_down, {100, 100}, plat::MK_MBUTTON});
+    EXPECT_EQ(doc().mode, static_cast<int>(InteractiveMode::Pan));
+    EXPECT_TRUE(doc().HasInterruptedMode());
+    // A second press changes nothing.
+    host().send_mouse({Kind::middle_down, {110, 100}, plat::MK_MBUTTON});
+    EXPECT_EQ(doc().saved_mode, regions);
+    const DPoint before = mapper().device_to_world(100, 100);
+    host().send_mouse({Kind::move, {130, 120}, plat::MK_MBUTTON});
+    host().send_mouse({Kind::middle_up, {130, 120}, 0});
+    EXPECT_NEAR(mapper().device_to_world(130, 120).x, before.x, 1e-6);
+    EXPECT_EQ(doc().mode, regions);
+    EXPECT_EQ(doc().mode_state, 3);
+    EXPECT_FALSE(doc().HasInterruptedMode());
+    // A release without a saved mode changes nothing.
+    host().send_mouse({Kind::middle_up, {130, 120}, 0});
+    EXPECT_EQ(doc().mode, regions);
+
+    host().send_mouse({Kind::middle_down, {100, 100}, plat::MK_MBUTTON});
+    view().on_key({plat::VK_ESCAPE, true, 1});
+    EXPECT_EQ(doc().mode, regions);
+    EXPECT_EQ(doc().mode_state, 3);
+    EXPECT_FALSE(doc().HasInterruptedMode());
+    view().on_key({plat::VK_ESCAPE, true, 1});
+    EXPECT_EQ(doc().mode, 0);
+
+    // The mouse lost to another window, the focus gone or the release
+    // missed: the interrupted mode returns all the same.
+    const std::vector<std::function<void()>> losses{
+        [&] { host().send_capture_lost(); },
+        [&] { view().on_kill_focus(); },
+        [&] { host().send_mouse({Kind::move, {150, 120}, 0}); },
+    };
+    for (std::size_t i = 0; i < losses.size(); ++i) {
+        set_mode(regions, 3);
+        host().send_mouse({Kind::middle_down, {100, 100}, plat::MK_MBUTTON});
+        ASSERT_EQ(doc().mode, static_cast<int>(InteractiveMode::Pan));
+        losses[i]();
+        EXPECT_EQ(doc().mode, regions) << i;
+        EXPECT_EQ(doc().mode_state, 3) << i;
+        EXPECT_FALSE(doc().HasInterruptedMode()) << i;
+        EXPECT_FALSE(host().has_capture()) << i;
+    }
+
+    // Pan chosen during a mode ends it: nothing is saved to return to.
+    set_mode(regions, 3);
+    plat::execute_command(view(), QV_CMD_PAN);
+    EXPECT_FALSE(doc().HasInterruptedMode());
+    view().on_key({plat::VK_ESCAPE, true, 1});
+    EXPECT_EQ(doc().mode, 0);
 }
 
 // Rotating and scaling leave their origin marker out of the snap.
