@@ -251,7 +251,7 @@ constexpr ModeRow kRows[] = {
     {M::GroundwaterConditionValue, "GroundwaterConditionValue", "ModeGroundwaterConditionValue", nullptr},
     {M::Pan, "Pan", "ModePan", &CQuarvelView::ModePan},
     {M::ZoomWindow, "ZoomWindow", "ModeZoomWindow", nullptr},
-    {M::ZoomMouse, "ZoomMouse", "ModeZoomMouse", nullptr},
+    {M::ZoomMouse, "ZoomMouse", "ModeZoomMouse", &CQuarvelView::ModeZoomMouse},
     {M::ShowCoordinates, "ShowCoordinates", "ModeShowCoordinates", nullptr},
     {M::DefineSSRArea, "DefineSSRArea", "ModeDefineSSRArea", nullptr},
     {M::LinearTotalHead, "LinearTotalHead", "ModeLinearTotalHead", nullptr},

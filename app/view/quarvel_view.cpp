@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "app/child_frame.h"
 #include "app/main_frame.h"
@@ -88,10 +89,13 @@ CQuarvelView::CQuarvelView(CQuarvelApp* app) : app_(app) {
     });
     add_operation_commands();
     on_command(QV_CMD_PAN, [this] { OnPan(); });
-    on_update(QV_CMD_PAN, [this](plat::CmdUI& ui) {
-        ui.Enable(true);
-        ui.SetCheck(GetMode() == InteractiveMode::Pan);
-    });
+    on_command(QV_CMD_ZOOM_MOUSE, [this] { OnZoomMouse(); });
+    for (const auto [id, mode] : {std::pair{QV_CMD_PAN, InteractiveMode::Pan},
+                                  std::pair{QV_CMD_ZOOM_MOUSE, InteractiveMode::ZoomMouse}})
+        on_update(id, [this, mode](plat::CmdUI& ui) {
+            ui.Enable(true);
+            ui.SetCheck(GetMode() == mode);
+        });
 }
 
 // The pop-ups' Done and Cancel: Enter and Escape for the running mode.
@@ -449,17 +453,36 @@ bool CQuarvelView::ModePan(GKT_Event& event) {
     }
 }
 
-void CQuarvelView::OnPan() {
+bool CQuarvelView::ModeZoomMouse(GKT_Event& event) {
+    const plat::Point point = event.get_device_point();
+    switch (event.get_code()) {
+    case kModeButtonDown:
+    case kModeButtonUp:
+    case kModeMove: get_mapper()->zoom_drag(event.get_code(), this, point.x, point.y); return true;
+    case kModeEnter:
+        get_mapper()->zoom_drag(kModeEnter, this, point.x, point.y);
+        if (CMainFrame* frame = main_frame()) frame->OnCancelOperation();
+        return true;
+    // Escape is the general reset's, which stops the tracker.
+    default: return AnswerFromModeTable(InteractiveMode::ZoomMouse, document()->mode_state, event);
+    }
+}
+
+void CQuarvelView::toggle_mode(InteractiveMode mode, int sub_state) {
     CQuarvelDoc* doc = document();
     if (!doc) return;
-    const bool running = GetMode() == InteractiveMode::Pan;
+    const bool running = GetMode() == mode;
     doc->CancelOperation();
     if (running) return;
-    doc->mode = static_cast<int>(InteractiveMode::Pan);
-    doc->mode_state = 0;
+    doc->mode = static_cast<int>(mode);
+    doc->mode_state = sub_state;
     ShowModePrompt();
     RefreshCursor();
 }
+
+void CQuarvelView::OnPan() { toggle_mode(InteractiveMode::Pan, 0); }
+
+void CQuarvelView::OnZoomMouse() { toggle_mode(InteractiveMode::ZoomMouse, 0); }
 
 void CQuarvelView::OnMButtonDown(unsigned flags, plat::Point point) {
     CQuarvelDoc* doc = document();

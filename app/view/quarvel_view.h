@@ -117,8 +117,12 @@ public:
     // Dragging with the left button pans; Enter or Escape ends the mode, or
     // returns to the mode a middle-button pan interrupted.
     bool ModePan(GKT_Event& event);
-    // Pan (F10): a toggle; it ends the running mode rather than saving it.
+    // Dragging up zooms in, down zooms out; Enter ends the mode.
+    bool ModeZoomMouse(GKT_Event& event);
+    // Pan (F10) and Zoom Mouse: toggles; they end the running mode rather
+    // than save it.
     void OnPan();
+    void OnZoomMouse();
     // The middle button pans in the middle of any mode and returns to it.
     void OnMButtonDown(unsigned flags, plat::Point point);
     void OnMButtonUp(unsigned flags, plat::Point point);
@@ -159,6 +163,9 @@ private:
     void end_interrupting_pan(unsigned flags, plat::Point point);
     void show_move_coordinates(const GKT_Event& move);
     void add_operation_commands();
+    // A toggle command: ends the running mode, and unless that was its own,
+    // enters the mode.
+    void toggle_mode(InteractiveMode mode, int sub_state);
 
     CQuarvelApp* app_ = nullptr;
     CQuarvelViewOptions options_;

@@ -76,6 +76,9 @@ TEST_F(ModeDispatchTest, BuiltHandlersAnswerTheirRequestsInEverySubState) {
         {43, {true, "", 50006}, none, none, {true, "Default", 50000}},
         {79, {true, "", 50004}, {true, "Pan with mouse (hold left mouse button down)", 50000},
          {true, "enter,esc=done", 50000}, {true, "Done", 50000}},
+        {81, {true, "", 50002},
+         {true, "Move mouse up or down (while holding down button) to zoom in and out", 50000},
+         {true, "enter/esc = quit", 50000}, {true, "Done", 50000}},
     };
     for (const Case& c : cases)
         for (const int sub_state : {0, 2, 3, 10, 11}) {
@@ -93,7 +96,7 @@ TEST_F(ModeDispatchTest, BuiltHandlersAnswerTheirRequestsInEverySubState) {
             EXPECT_EQ(popup.text, c.popup.text);
             // The idle and tool-window modes leave clicks, moves, Escape,
             // Enter and entering to the caller.
-            if (c.mode == 79) continue;
+            if (c.mode == 79 || c.mode == 81) continue;
             for (const int other : {kModeButtonDown, kModeButtonUp, kModeMove, kModeEscape, kModeEnter, kModeEntering})
                 EXPECT_FALSE(ask(other).taken) << other;
         }
@@ -102,7 +105,7 @@ TEST_F(ModeDispatchTest, BuiltHandlersAnswerTheirRequestsInEverySubState) {
 // The rows whose handlers come later are in the table and take nothing, so
 // the framework gets all their input; the test lists them as awaiting.
 TEST_F(ModeDispatchTest, RowsAwaitingTheirHandlersTakeNoEvent) {
-    const std::set<int> built{0, 40, 43, 79};
+    const std::set<int> built{0, 40, 43, 79, 81};
     std::set<std::string> awaiting;
     for (const ModeRow& row : ModeRows()) {
         const int code = static_cast<int>(row.code);
@@ -322,6 +325,37 @@ TEST_F(ModeDispatchTest, PanDragsTheViewAndEndsOnEnter) {
     EXPECT_EQ(doc().mode, 0);
     plat::execute_command(view(), QV_CMD_PAN);
     plat::execute_command(view(), QV_CMD_PAN);
+    EXPECT_EQ(doc().mode, 0);
+}
+
+// Zoom Mouse: dragging up zooms in, down zooms out; Enter ends the mode,
+// and so does Escape through the general reset.
+TEST_F(ModeDispatchTest, ZoomMouseZoomsByTheDragAndEndsOnEnterOrEscape) {
+    using Kind = plat::MouseInput::Kind;
+    show_window();
+    for (const int key : {plat::VK_RETURN, plat::VK_ESCAPE}) {
+        SCOPED_TRACE(key);
+        plat::execute_command(view(), QV_CMD_ZOOM_MOUSE);
+        EXPECT_EQ(doc().mode, static_cast<int>(InteractiveMode::ZoomMouse));
+        EXPECT_EQ(prompt_text(),
+                  "Move mouse up or down (while holding down button) to zoom in and out [enter/esc = quit]");
+        const double before = mapper().get_world_size().x;
+        host().send_mouse({Kind::left_down, {400, 300}, plat::MK_LBUTTON});
+        host().send_mouse({Kind::move, {400, 200}, plat::MK_LBUTTON});
+        host().send_mouse({Kind::left_up, {400, 200}, 0});
+        const double up = mapper().get_world_size().x;
+        EXPECT_LT(up, before);
+        host().send_mouse({Kind::left_down, {400, 200}, plat::MK_LBUTTON});
+        host().send_mouse({Kind::move, {400, 350}, plat::MK_LBUTTON});
+        host().send_mouse({Kind::left_up, {400, 350}, 0});
+        EXPECT_GT(mapper().get_world_size().x, up);
+        view().on_key({key, true, 1});
+        EXPECT_EQ(doc().mode, 0);
+        EXPECT_FALSE(host().has_capture());
+    }
+    // A second use of the command ends the mode.
+    plat::execute_command(view(), QV_CMD_ZOOM_MOUSE);
+    plat::execute_command(view(), QV_CMD_ZOOM_MOUSE);
     EXPECT_EQ(doc().mode, 0);
 }
 
