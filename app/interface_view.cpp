@@ -31,6 +31,69 @@ bool to_number(const std::string& text, double& value) {
     return *end == '\0';
 }
 
+// A number at the start of the text; what follows it is ignored. False
+// when no number starts there, or it is not finite.
+bool to_leading_number(const std::string& text, double& value) {
+    const char* end = nullptr;
+    value = plat::parse_double(text.c_str(), &end);
+    return end != text.c_str() && std::isfinite(value);
+}
+
+// Typed text short enough to be a point, without control characters.
+bool is_typed_text(const std::string& text) {
+    if (text.size() > kMaxTypedLength) return false;
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F) return false;
+    return true;
+}
+
+// The two numbers of a typed point as text: the first run of number
+// characters with its exponent, and everything from where the next run
+// starts after another character. A "<" after the first run marks a
+// distance and an angle.
+struct NumberRuns {
+    std::string first;
+    std::string second;
+    bool angle = false;
+};
+NumberRuns scan_number_runs(const std::string& text) {
+    enum class Scan { before_first, in_first, between, in_second };
+    Scan scan = Scan::before_first;
+    NumberRuns runs;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        switch (scan) {
+            case Scan::before_first:
+                if (IsNumberChar(c)) {
+                    runs.first += c;
+                    scan = Scan::in_first;
+                }
+                break;
+            case Scan::in_first:
+                if (IsNumberChar(c)) {
+                    runs.first += c;
+                } else if (const std::size_t length = ExponentMarkAt(text, i)) {
+                    runs.first += text.substr(i, length);
+                    i += length - 1;
+                } else {
+                    if (c == '<') runs.angle = true;
+                    scan = Scan::between;
+                }
+                break;
+            case Scan::between:
+                if (c == '<') {
+                    runs.angle = true;
+                } else if (IsNumberChar(c)) {
+                    runs.second += c;
+                    scan = Scan::in_second;
+                }
+                break;
+            case Scan::in_second: runs.second += c; break;
+        }
+    }
+    return runs;
+}
+
 // The model view's commands that the framework's view already serves; the
 // model view replaces them with its own.
 const std::pair<unsigned, unsigned> kServedCommands[] = {
@@ -50,9 +113,7 @@ const std::pair<unsigned, int> kPanKeys[] = {
 }  // namespace
 
 bool ParseCoordinateText(const std::string& input, DPoint& numbers, TypedPointKind* kind) {
-    if (input.size() > kMaxTypedLength) return false;
-    for (const char c : input)
-        if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F) return false;
+    if (!is_typed_text(input)) return false;
     std::string text = input;
     TypedPointKind found = TypedPointKind::absolute;
     if (const std::size_t at = text.find('@'); at != std::string::npos) {
@@ -63,46 +124,21 @@ bool ParseCoordinateText(const std::string& input, DPoint& numbers, TypedPointKi
         text.erase(0, lead);
         found = text.find('<') != std::string::npos ? TypedPointKind::distance_angle : TypedPointKind::relative;
     }
-
-    enum class Scan { before_first, in_first, between, in_second };
-    Scan scan = Scan::before_first;
-    std::string first, second;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        switch (scan) {
-            case Scan::before_first:
-                if (IsNumberChar(c)) {
-                    first += c;
-                    scan = Scan::in_first;
-                }
-                break;
-            case Scan::in_first:
-                if (IsNumberChar(c)) {
-                    first += c;
-                } else if (const std::size_t length = ExponentMarkAt(text, i)) {
-                    first += text.substr(i, length);
-                    i += length - 1;
-                } else {
-                    if (c == '<') found = TypedPointKind::distance_angle;
-                    scan = Scan::between;
-                }
-                break;
-            case Scan::between:
-                if (c == '<') {
-                    found = TypedPointKind::distance_angle;
-                } else if (IsNumberChar(c)) {
-                    second += c;
-                    scan = Scan::in_second;
-                }
-                break;
-            case Scan::in_second: second += c; break;
-        }
-    }
-    if (first.empty() || second.empty()) return false;
+    const NumberRuns runs = scan_number_runs(text);
+    if (runs.first.empty() || runs.second.empty()) return false;
     double a = 0.0, b = 0.0;
-    if (!to_number(first, a) || !to_number(second, b)) return false;
+    if (!to_number(runs.first, a) || !to_number(runs.second, b)) return false;
     numbers = DPoint{a, b};
-    if (kind) *kind = found;
+    if (kind) *kind = runs.angle ? TypedPointKind::distance_angle : found;
+    return true;
+}
+
+bool ParsePlainPointText(const std::string& text, DPoint& point) {
+    if (!is_typed_text(text) || text.find('@') != std::string::npos) return false;
+    const NumberRuns runs = scan_number_runs(text);
+    double x = 0.0, y = 0.0;
+    if (!to_leading_number(runs.first, x) || !to_leading_number(runs.second, y)) return false;
+    point = DPoint{x, y};
     return true;
 }
 

@@ -16,6 +16,12 @@ enum class TypedPointKind : int { absolute = 1, relative = 2, distance_angle = 3
 // allowed). An exponent belongs to its number ("1e3,2" is 1000 and 2);
 // "inf", "nan" and numbers beyond a double are refused.
 bool ParseCoordinateText(const std::string& text, DPoint& numbers, TypedPointKind* kind);
+// The plain reader of two typed numbers (a zoom window's corners, a point
+// to add): no "@"; the first number is x and the next one, after another
+// character, is y, whatever follows it. An exponent belongs to its number;
+// "inf", "nan" and numbers beyond a double are refused, as is a text
+// without two numbers.
+bool ParsePlainPointText(const std::string& text, DPoint& point);
 
 // The model view's first layer: the framework's CAD view with the modeler's
 // world window, the fit of the drawing to the window, the typed points of

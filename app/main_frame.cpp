@@ -9,6 +9,7 @@
 #include "app/model_interfaces.h"
 #include "app/product_app.h"
 #include "app/product_resources.h"
+#include "app/quarvel_doc.h"
 #include "framework/cad/controls/preferences_dialog.h"
 #include "framework/cad/controls/qx_menu.h"
 #include "framework/cad/shell/status_bar.h"
@@ -78,6 +79,161 @@ const DropdownPopup kDropdownPopups[] = {
 // A wheel turn is being handed on: a second one is not.
 bool wheel_forwarding = false;
 
+// The help pages lie in this folder below the help folder.
+constexpr const char kHelpPageFolder[] = "quarvel_model\\";
+
+// The help of a mode: its own page, or the page of the dialog (or other
+// help id) that belongs to it.
+struct ModeHelp {
+    int first;
+    int last;
+    const char* page;
+    unsigned via;
+};
+constexpr ModeHelp kModeHelp[] = {
+    {1, 1, nullptr, 10069},
+    {2, 2, nullptr, 10047},
+    {3, 3, "delete_line_load.htm", 0},
+    {4, 4, nullptr, 10023},
+    {5, 5, "delete_springs.htm", 0},
+    {10, 12, nullptr, 10027},
+    {13, 13, nullptr, 10075},
+    {14, 14, nullptr, 10001},
+    {15, 15, nullptr, 10085},
+    {16, 16, "delete_loads.htm", 0},
+    {17, 17, nullptr, 10088},
+    {18, 18, nullptr, 10084},
+    {19, 19, nullptr, 10050},
+    {20, 20, "delete_liner.htm", 0},
+    {21, 21, nullptr, 10026},
+    {22, 22, "reverse_liner_orientation.htm", 0},
+    {23, 24, nullptr, 10026},
+    {25, 27, nullptr, 10029},
+    {28, 30, nullptr, 10079},
+    {31, 31, "Structural_Interface_Overview.htm", 0},
+    {34, 34, nullptr, 10002},
+    {37, 37, "manual_mapped_meshing.htm", 0},
+    {38, 38, "increase_mesh_density.htm", 0},
+    {40, 40, nullptr, 10030},
+    {42, 42, "advanced_discretization.htm", 0},
+    {44, 44, nullptr, 10028},
+    {45, 45, "add_vertices.htm", 0},
+    {46, 46, "discharge_sections.htm", 0},
+    {47, 47, nullptr, 10072},
+    {48, 48, "add_excavation.htm", 0},
+    {49, 49, "add_stage.htm", 0},
+    {50, 50, nullptr, 10073},
+    {51, 51, nullptr, 10078},
+    {52, 52, "add_piezometric_line.htm", 0},
+    {53, 53, "add_material.htm", 0},
+    {54, 54, nullptr, 10011},
+    {55, 55, "delete_boundaries.htm", 0},
+    {56, 56, "delete_bolts.htm", 0},
+    {57, 57, "delete_vertices.htm", 0},
+    {58, 58, "discharge_sections.htm", 0},
+    {59, 59, "move_boundaries.htm", 0},
+    {60, 60, "move_bolt_ends.htm", 0},
+    {61, 61, "move_vertices.htm", 0},
+    {62, 62, "discharge_sections.htm", 0},
+    {64, 64, "copy_boundary.htm", 0},
+    {65, 65, "rotate_boundaries.htm", 0},
+    {66, 66, "scale_boundaries.htm", 0},
+    {67, 67, nullptr, 10068},
+    {68, 68, nullptr, 10082},
+    {69, 71, "applying_restraints.htm", 0},
+    {72, 74, nullptr, 10019},
+    {75, 78, nullptr, 10056},
+    {79, 79, "pan.htm", 0},
+    {82, 82, nullptr, 10096},
+    {84, 84, nullptr, 22118},
+};
+
+// The pages of the dialogs by template id, and of the other help ids.
+struct IdHelp {
+    unsigned id;
+    const char* page;
+};
+constexpr IdHelp kIdHelp[] = {
+    {10001, "add_triangular_load.htm"},
+    {10002, "custom_discretize.htm"},
+    {10003, "define_joints.htm"},
+    {10004, "display_options.htm"},
+    {10006, "water_pressure_grid.htm"},
+    {10007, "seismic_loading.htm"},
+    {10008, "Define_Hydraulic_Properties.htm"},
+    {10011, "add_external.htm"},
+    {10013, "project_settings.htm"},
+    {10014, "define_materials.htm"},
+    {10015, "define_liners.htm"},
+    {10016, "define_bolts.htm"},
+    {10017, "field_stress.htm"},
+    {10018, "default_external.htm"},
+    {10019, "set_displacement.htm"},
+    {10020, "add_liner_moment.htm"},
+    {10022, "import_properties.htm"},
+    {10023, "add_springs.htm"},
+    {10024, "define_composite_liner.htm"},
+    {10025, "mesh_quality.htm"},
+    {10026, "assign_liners.htm"},
+    {10027, "assign_bolts.htm"},
+    {10028, "assign_materials.htm"},
+    {10029, "assign_joints.htm"},
+    {10030, "mesh_setup.htm"},
+    {10032, "assign_composite_liners.htm"},
+    {10033, "Staged_Material_Properties.htm"},
+    {10034, "Staged_Material_Properties.htm"},
+    {10035, "Staged_Material_Properties.htm"},
+    {10036, "load_splitting.htm"},
+    {10043, "reset_all_displacements.htm"},
+    {10044, "selection_filter.htm"},
+    {10045, "define_structural_interface.htm"},
+    {10046, "General_Project_Settings.htm"},
+    {10047, "add_line_load.htm"},
+    {10050, "add_liner.htm"},
+    {10054, "plain_strand_cable.htm"},
+    {10055, "datum_dependent_properties.htm"},
+    {10056, "set_boundary_conditions.htm"},
+    {10058, "Define_Hydraulic_Properties_(Seepage_Analysis).htm"},
+    {10060, "Define_Hydraulic_Properties_(Seepage_Analysis).htm"},
+    {10061, "Staged_Material_Properties.htm"},
+    {10062, "Import_Kessa_File.htm"},
+    {10064, "Define_Hydraulic_Properties_(Seepage_Analysis).htm"},
+    {10068, "edit_coordinates.htm"},
+    {10069, "add_bolt_pattern.htm"},
+    {10070, "drawing_arc_segments.htm"},
+    {10071, "drawing_circles.htm"},
+    {10072, "add_bolt.htm"},
+    {10073, "add_joint.htm"},
+    {10074, "Automatic_Mapped_Mesh.htm"},
+    {10075, "Stretch_Bolts.htm"},
+    {10078, "add_structural_interface.htm"},
+    {10079, "assign_structural_interface.htm"},
+    {10080, "set_displacement.htm"},
+    {10082, "convert_boundary.htm"},
+    {10084, "add_ponded_water_load.htm"},
+    {10085, "add_uniform_load.htm"},
+    {10086, "export_dxf.htm"},
+    {10087, "import_dxf.htm"},
+    {10088, "edit_loads.htm"},
+    {10089, "Define_Hydraulic_Properties.htm"},
+    {10090, "add_liner_hinge.htm"},
+    {10092, "add_liner_moment.htm"},
+    {10094, "SSR_Seaarch_Area.htm"},
+    {10096, "Show_Coordinates.htm"},
+    {16899, "import_dxf.htm"},
+    {22015, "limits.htm"},
+    {22017, "grid.htm"},
+    {22018, "snap.htm"},
+    {22118, "set_linear_varied_total_head.htm"},
+};
+
+// The page of a help id; null when it has none of the program's own.
+const char* id_help_page(unsigned id) {
+    for (const IdHelp& entry : kIdHelp)
+        if (entry.id == id) return entry.page;
+    return nullptr;
+}
+
 }  // namespace
 
 CMainFrame::CMainFrame() {
@@ -93,6 +249,9 @@ CMainFrame::CMainFrame() {
     add_link(QV_CMD_HOME_PAGE, kHomePage);
     add_link(QV_CMD_ORDERING_INFORMATION, kOrderingPage);
     add_link(QV_CMD_TUTORIALS, CQuarvelApp::ProgramFile(kTutorialsPage));
+    // Help Topics (F1) opens the page of the running mode; without one, or
+    // for a mode without a page, the help's start page.
+    on_command(QV_CMD_HELP_TOPICS, [this] { WinHelp(plat::HID_BASE_RESOURCE, HELP_FINDER); });
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -272,6 +431,26 @@ CQuarvelViewLink* CMainFrame::GetActiveQuarvelView() const {
     const plat::MDIChildWnd* child = MDIGetActive();
     return child ? dynamic_cast<CQuarvelViewLink*>(child->GetActiveView()) : nullptr;
 }
+
+std::string CMainFrame::ModeHelpTopic(int mode) {
+    for (const ModeHelp& entry : kModeHelp) {
+        if (mode < entry.first || mode > entry.last) continue;
+        const char* page = entry.page ? entry.page : id_help_page(entry.via);
+        return page ? kHelpPageFolder + std::string(page) : std::string();
+    }
+    return {};
+}
+
+std::string CMainFrame::GetHelpTopic(unsigned id) {
+    if (id == 0) {
+        const auto* doc = dynamic_cast<const CQuarvelDoc*>(GetActiveQuarvelDoc());
+        return doc ? ModeHelpTopic(doc->mode) : std::string();
+    }
+    if (const char* page = id_help_page(id)) return kHelpPageFolder + std::string(page);
+    return GKT_MainFrame::help_topic(static_cast<int>(id));
+}
+
+std::string CMainFrame::help_topic(int help_id) { return GetHelpTopic(static_cast<unsigned>(help_id)); }
 
 CQuarvelDocLink* CMainFrame::GetActiveQuarvelDoc() const {
     const plat::MDIChildWnd* child = MDIGetActive();

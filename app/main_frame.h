@@ -42,6 +42,14 @@ public:
     bool register_toolbars() override;
     bool set_dropdown_buttons() override;
     QXMenu* dropdown_menu(QXMenu& menu, unsigned command) override;
+    // The help page below the help folder: id 0 the running mode's, else
+    // the dialog's of that template id; empty when the program has no page
+    // of its own (no model window, no mode, or a mode without one). An id
+    // without a page goes to the framework, which says the topic is missing.
+    std::string GetHelpTopic(unsigned id);
+    std::string help_topic(int help_id) override;
+    // The page of a mode's help; empty for a mode without one.
+    static std::string ModeHelpTopic(int mode);
     bool create_status_bar(const std::vector<unsigned>& indicators) override;
     void OnClose() override;
     void on_wheel(const plat::WheelInput& wheel) override;

@@ -74,12 +74,8 @@ protected:
     // As main() makes it, with this test's folders for locks and desktop
     // files. The Getting Started screen of the start is closed.
     CQuarvelApp& start() {
-        app = std::make_unique<CQuarvelApp>(&store);
+        app = new_program_app();
         ComposeQuarvel(*app);
-        app->set_instance_folder(folder / "run");
-        app->set_data_folder(folder / "data", false);
-        app->set_update_check_switched_off(true);
-        app->set_command_line({});
         {
             ScriptedDialogRunner runner;
             runner.expect(CWelcomeDialog::IDD, [this](DialogDriver& d) {
@@ -158,6 +154,12 @@ TEST_F(CompositionTest, EveryReplaceableHandlerIsTheProgramsOwn) {
              // No help is installed beside the test program.
              return !boxes.boxes().empty() && boxes.boxes().front().text.rfind("Help is not installed.", 0) == 0;
          }},
+        {"help: the topic of each dialog id (the main frame's topic table)",
+         [&] {
+             // The framework's own Grid Settings dialog has the product's page.
+             auto* shell = dynamic_cast<GKT_MainFrame*>(app->main_window());
+             return shell && shell->help_topic(CDoModal::IDD_GRID) == "quarvel_model\\grid.htm";
+         }},
     };
     for (const Hook& hook : hooks) EXPECT_TRUE(hook.installed()) << hook.name;
 
@@ -170,7 +172,6 @@ TEST_F(CompositionTest, EveryReplaceableHandlerIsTheProgramsOwn) {
     // Installed by subsystems still to come; until then the controls that
     // need them stay disabled:
     // - colour chooser of the grid dialog (the colour dialog of the controls)
-    // - help topic of each dialog id (the main frame's topic table)
     // - text editor of Open Files in Editor (nothing sets it yet)
 }
 

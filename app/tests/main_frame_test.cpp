@@ -82,11 +82,7 @@ protected:
 
     // The program with the stand-ins; links: the model's own document and view.
     void start(bool links = true) {
-        app = std::make_unique<CQuarvelApp>(&store);
-        app->set_instance_folder(folder / "run");
-        app->set_data_folder(folder / "data", false);
-        app->set_update_check_switched_off(true);
-        app->set_command_line({});
+        app = new_program_app();
         if (links) {
             CQuarvelApp* a = app.get();
             app->set_model_factories([a] { return std::make_unique<LinkDoc>(a->doc_services()); },
@@ -393,6 +389,58 @@ TEST_F(MainFrameTest, TheHelpMenusPagesOpenThroughTheDesktop) {
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, "Cannot open \"" + CQuarvelApp::GetProgramFolder() +
                                          "WebHelp/Tutorials/Quarvel_Tutorials.htm\".\n\nThe file does not exist.");
+}
+
+// Help by what runs: a mode's own page or its dialog's, a dialog's page by
+// its template id; no page of the program's own is an empty topic, and an
+// id the program does not know is the framework's missing topic.
+TEST_F(MainFrameTest, HelpTopicsOfModesAndDialogs) {
+    start();
+    struct ModeCase {
+        int mode;
+        std::string topic;
+    };
+    const ModeCase modes[] = {
+        {0, ""},
+        {79, "quarvel_model\\pan.htm"},
+        {80, ""},
+        {81, ""},
+        {84, "quarvel_model\\set_linear_varied_total_head.htm"},
+        {72, "quarvel_model\\set_displacement.htm"},
+        {78, "quarvel_model\\set_boundary_conditions.htm"},
+        {62, "quarvel_model\\discharge_sections.htm"},
+        {33, ""},
+        {-1, ""},
+        {85, ""},
+    };
+    for (const ModeCase& c : modes) EXPECT_EQ(CMainFrame::ModeHelpTopic(c.mode), c.topic) << "mode " << c.mode;
+
+    struct IdCase {
+        unsigned id;
+        std::string topic;
+        bool missing;
+    };
+    const IdCase ids[] = {
+        {22118, "quarvel_model\\set_linear_varied_total_head.htm", false},
+        {16899, "quarvel_model\\import_dxf.htm", false},
+        {10094, "quarvel_model\\SSR_Seaarch_Area.htm", false},
+        {10058, "quarvel_model\\Define_Hydraulic_Properties_(Seepage_Analysis).htm", false},
+        // Not the model's document: no mode of its own.
+        {0, "", false},
+        {22016, "", true},
+        {10005, "", true},
+    };
+    for (const IdCase& c : ids) {
+        boxes.clear();
+        EXPECT_EQ(frame->GetHelpTopic(c.id), c.topic) << "id " << c.id;
+        const std::vector<std::string> expected =
+            c.missing ? std::vector<std::string>{"Help Topic Missing for ID: " + std::to_string(c.id) +
+                                                 "\nPlease contact Orvexa Technical Support with this information"}
+                      : std::vector<std::string>{};
+        std::vector<std::string> texts;
+        for (const auto& box : boxes.boxes()) texts.push_back(box.text);
+        EXPECT_EQ(texts, expected) << "id " << c.id;
+    }
 }
 
 // The prompt bar: the label says what the tool wants, bold in its colour,

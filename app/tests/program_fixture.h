@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/product_app.h"
 #include "platform/testing/common_dialog_recorder.h"
 #include "platform/testing/fake_toolkit.h"
 #include "platform/testing/message_box_recorder.h"
@@ -39,6 +41,17 @@ protected:
             else
                 ::unsetenv(variable.c_str());
         }
+    }
+
+    // The program's application kept to this test's folders (instance
+    // locks, data), without an update check or a command line to act on.
+    std::unique_ptr<CQuarvelApp> new_program_app() {
+        auto made = std::make_unique<CQuarvelApp>(&store);
+        made->set_instance_folder(folder / "run");
+        made->set_data_folder(folder / "data", false);
+        made->set_update_check_switched_off(true);
+        made->set_command_line({});
+        return made;
     }
 
     TempFolder folder;

@@ -96,4 +96,43 @@ TEST(TypedPointTest, TheFormsAreReadAndEverythingElseIsExplained) {
     EXPECT_TRUE(boxes.boxes().empty());
 }
 
+// The plain reader of two numbers: what follows the second number is
+// ignored, "@" and whatever gives no two finite numbers is refused.
+TEST(TypedPointTest, ThePlainReaderTakesTwoNumbersOnly) {
+    struct PlainCase {
+        std::string text;
+        std::optional<DPoint> point;
+    };
+    const PlainCase cases[] = {
+        {"2.5, 10.4", DPoint{2.5, 10.4}},
+        {"2.5 10.4", DPoint{2.5, 10.4}},
+        {"1e3,2", DPoint{1000, 2}},
+        {"500000.125, 4500000.0625", DPoint{500000.125, 4500000.0625}},
+        {"x=-3 y=4 m", DPoint{-3, 4}},
+        {"1,2,3", DPoint{1, 2}},
+        {"5<30", DPoint{5, 30}},
+        {"@1,2", std::nullopt},
+        {"1", std::nullopt},
+        {"-", std::nullopt},
+        {"-,5", std::nullopt},
+        {"1,-", std::nullopt},
+        {"1e999,0", std::nullopt},
+        {"0,-1e999", std::nullopt},
+        {"1,-inf", std::nullopt},
+        {"a,b", std::nullopt},
+        {"", std::nullopt},
+        {std::string(10000, '1') + ",2", std::nullopt},
+    };
+    plat::fake::MessageBoxRecorder boxes;
+    for (const PlainCase& c : cases) {
+        SCOPED_TRACE(c.text.size() > 40 ? c.text.substr(0, 40) + "..." : c.text);
+        DPoint point{-7, -7};
+        EXPECT_EQ(ParsePlainPointText(c.text, point), c.point.has_value());
+        const DPoint expected = c.point.value_or(DPoint{-7, -7});
+        EXPECT_EQ(point.x, expected.x);
+        EXPECT_EQ(point.y, expected.y);
+    }
+    EXPECT_TRUE(boxes.boxes().empty()) << "the reader's callers decide what to tell";
+}
+
 }  // namespace
