@@ -11,6 +11,7 @@
 #include "app/product_app.h"
 #include "app/product_resources.h"
 #include "app/quarvel_doc.h"
+#include "app/view/mode_pick_filter.h"
 #include "app/view/mode_table.h"
 #include "framework/cad/interaction/event.h"
 #include "framework/cad/view/frame_services.h"
@@ -110,6 +111,24 @@ void CQuarvelView::add_operation_commands() {
                               QV_CMD_DONE_SELECTION_PICK})
         on_command(id, finish);
     on_update(QV_CMD_DONE, [](plat::CmdUI& ui) { ui.Enable(true); });
+    // Done Selection when the running mode's pick filter holds something.
+    on_update(QV_CMD_DONE_SELECTION_PICK, [this](plat::CmdUI& ui) {
+        const CEntityFilter* filter = GetModePickFilter(*this, GetMode());
+        CQuarvelDoc* doc = document();
+        if (!filter || !doc) return;
+        const GKT_EntityManager& manager = doc->get_entity_manager();
+        switch (filter->get_mode()) {
+        case kFilterWholeEntities: ui.Enable(manager.count_marked(kStateSelected) > 0); break;
+        case kFilterSegmentMarks:
+            ui.Enable(manager.count_marked_vertices(kAnyDrawOrder, kAnyType, kAnyGroup) > 0);
+            break;
+        case kFilterVertexSelection:
+            ui.Enable(manager.count_selected_vertices(kAnyDrawOrder, kAnyType, kAnyGroup) > 0);
+            break;
+        case kFilterDataLinks: ui.Enable(manager.any_vertex_data_attached(kAnyDrawOrder, kAnyType, kAnyGroup)); break;
+        default: ui.Enable(false); break;
+        }
+    });
     // Done with the typed text dropped: the mode finishes on what was picked.
     on_command(QV_CMD_DONE_EMPTY_COMMAND, [this, finish] {
         if (CMainFrame* frame = main_frame()) frame->SetCommandText(std::string());
@@ -397,6 +416,25 @@ bool CQuarvelView::DispatchModeEvent(GKT_Event& event) {
 InteractiveMode CQuarvelView::GetMode() const {
     const CQuarvelDoc* doc = document();
     return static_cast<InteractiveMode>(doc ? doc->mode : 0);
+}
+
+void CQuarvelView::BeginPickPhase() {
+    CQuarvelDoc* doc = document();
+    if (!doc) return;
+    doc->mode_state = 2;
+    const InteractiveMode mode = GetMode();
+    FilterSelection(*this, mode, CQuarvelDoc::GetPickableKinds(mode));
+    ShowModePrompt();
+    RefreshCursor();
+}
+
+void CQuarvelView::StartBoundaryPick(bool mark_geometry) {
+    CQuarvelDoc* doc = document();
+    if (!doc) return;
+    doc->GetChangeFlags().Clear();
+    if (mark_geometry) doc->GetChangeFlags().MarkGeometryEdited();
+    doc->TakeBoundarySnapshot();
+    BeginPickPhase();
 }
 
 void CQuarvelView::ShowModePrompt() {

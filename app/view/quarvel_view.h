@@ -102,6 +102,13 @@ public:
     // are not empty.
     void ShowModePrompt();
     InteractiveMode GetMode() const;
+    // The pick phase of the running mode: sub-state 2, the pick filter and
+    // the selection kept to what the mode may pick, prompt and cursor.
+    void BeginPickPhase();
+    // For commands that edit boundary geometry: the edit's change flags
+    // anew (geometry marked edited when asked) and the boundary snapshot
+    // that Escape puts back, then the pick phase.
+    void StartBoundaryPick(bool mark_geometry);
     // The entity snap and pick queries leave aside: the reference-point
     // marker while rotating or scaling.
     CEntity* snap_filter() override;

@@ -15,6 +15,8 @@
 #include "framework/cad/interaction/event.h"
 #include "framework/cad/view/frame_services.h"
 #include "framework/entities/point_entity.h"
+#include "model/objects/boundaries/bound_external.h"
+#include "model/objects/boundaries/tests/boundary_fixtures.h"
 #include "platform/testing/fake_window_host.h"
 #include "plat/command.h"
 
@@ -415,6 +417,39 @@ TEST_F(ModeDispatchTest, TheMiddleButtonPanReturnsToTheInterruptedMode) {
     EXPECT_FALSE(doc().HasInterruptedMode());
     view().on_key({plat::VK_ESCAPE, true, 1});
     EXPECT_EQ(doc().mode, 0);
+}
+
+// A pick phase keeps the selection of what the mode may pick, so that
+// Enter can finish at once; Done Selection is there only while the mode's
+// filter holds something. A boundary pick puts the boundaries back on
+// Escape.
+TEST_F(ModeDispatchTest, APickPhaseKeepsThePickableSelectionAndEscapePutsTheBoundariesBack) {
+    CQuarvelMeshablePoly& external = EnterBoundary(
+        manager(), std::make_unique<CBound_External>(),
+        {{kX0, kY0}, {kX0 + 100, kY0}, {kX0 + 100, kY0 + 60}, {kX0, kY0 + 60}});
+    const auto done_enabled = [this] {
+        plat::CmdUI ui(QV_CMD_DONE_SELECTION_PICK);
+        plat::route_update(view(), ui);
+        return ui.enabled();
+    };
+    set_mode(static_cast<int>(InteractiveMode::DeleteBoundaries));
+    view().StartBoundaryPick(true);
+    EXPECT_EQ(doc().mode_state, 2);
+    EXPECT_EQ(doc().GetChangeFlags().rebuildRegions, 1);
+    // Until the delete mode's handler lands its prompt line stays empty.
+    EXPECT_EQ(prompt_text(), "");
+    EXPECT_FALSE(done_enabled());
+    manager().apply_mark_to_entity(&external, kOpSet, kStateSelected);
+    EXPECT_TRUE(done_enabled());
+    view().BeginPickPhase();
+    EXPECT_TRUE(external.test_state_flag(kStateSelected));
+
+    // An edit the mode began, then Escape.
+    manager().remove_entity(&external);
+    ASSERT_EQ(doc().GetExternalBoundary(), nullptr);
+    view().on_key({plat::VK_ESCAPE, true, 1});
+    EXPECT_EQ(doc().mode, 0);
+    ASSERT_NE(doc().GetExternalBoundary(), nullptr);
 }
 
 // Rotating and scaling leave their origin marker out of the snap.

@@ -20,11 +20,7 @@
 class ModelViewFixture : public ProgramFixture {
 protected:
     explicit ModelViewFixture(const std::string& name) : ProgramFixture(name) {
-        app = std::make_unique<CQuarvelApp>(&store);
-        app->set_instance_folder(folder / "run");
-        app->set_data_folder(folder / "data", false);
-        app->set_update_check_switched_off(true);
-        app->set_command_line({});
+        app = new_program_app();
         app->set_model_factories([this] { return std::make_unique<CQuarvelDoc>(app->doc_services(), app.get()); },
                                  [this] { return std::make_unique<CQuarvelView>(app.get()); });
         EXPECT_TRUE(app->InitInstance());
