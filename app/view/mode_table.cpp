@@ -250,7 +250,7 @@ constexpr ModeRow kRows[] = {
     {M::GroundwaterByNodes, "GroundwaterByNodes", "ModeGroundwaterConditions", nullptr},
     {M::GroundwaterConditionValue, "GroundwaterConditionValue", "ModeGroundwaterConditionValue", nullptr},
     {M::Pan, "Pan", "ModePan", &CQuarvelView::ModePan},
-    {M::ZoomWindow, "ZoomWindow", "ModeZoomWindow", nullptr},
+    {M::ZoomWindow, "ZoomWindow", "ModeZoomWindow", &CQuarvelView::ModeZoomWindow},
     {M::ZoomMouse, "ZoomMouse", "ModeZoomMouse", &CQuarvelView::ModeZoomMouse},
     {M::ShowCoordinates, "ShowCoordinates", "ModeShowCoordinates", nullptr},
     {M::DefineSSRArea, "DefineSSRArea", "ModeDefineSSRArea", nullptr},

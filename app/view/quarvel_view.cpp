@@ -91,8 +91,10 @@ CQuarvelView::CQuarvelView(CQuarvelApp* app) : app_(app) {
     add_operation_commands();
     on_command(QV_CMD_PAN, [this] { OnPan(); });
     on_command(QV_CMD_ZOOM_MOUSE, [this] { OnZoomMouse(); });
-    for (const auto [id, mode] : {std::pair{QV_CMD_PAN, InteractiveMode::Pan},
-                                  std::pair{QV_CMD_ZOOM_MOUSE, InteractiveMode::ZoomMouse}})
+    on_command(QV_CMD_ZOOM_WINDOW, [this] { OnZoomWindow(); });
+    for (const auto [id, mode] :
+         {std::pair{QV_CMD_PAN, InteractiveMode::Pan}, std::pair{QV_CMD_ZOOM_MOUSE, InteractiveMode::ZoomMouse},
+          std::pair{QV_CMD_ZOOM_WINDOW, InteractiveMode::ZoomWindow}})
         on_update(id, [this, mode](plat::CmdUI& ui) {
             ui.Enable(true);
             ui.SetCheck(GetMode() == mode);
@@ -491,6 +493,54 @@ bool CQuarvelView::ModePan(GKT_Event& event) {
     }
 }
 
+bool CQuarvelView::ModeZoomWindow(GKT_Event& event) {
+    const plat::Point point = event.get_device_point();
+    CQuarvelDoc* doc = document();
+    switch (event.get_code()) {
+    case kModeButtonDown: zoom_window_corner(point); return true;
+    // A release away from the first corner completes a drag.
+    case kModeButtonUp:
+        if (doc->mode_state == 11) zoom_window_corner(point);
+        return true;
+    case kModeMove: {
+        const plat::Rect margins = GetRulerMargins();
+        get_mapper()->track_zoom_box(kModeMove, this, point.x, point.y, &margins);
+        if (CMainFrame* frame = main_frame()) frame->reported_point = get_mapper()->device_to_world(point);
+        return true;
+    }
+    case kModeEnter: {
+        // A typed corner counts as a click there; unreadable text is ignored.
+        CMainFrame* frame = main_frame();
+        DPoint typed;
+        if (frame && ParsePlainPointText(frame->GetCommandText(), typed))
+            zoom_window_corner(get_mapper()->world_to_device(typed));
+        return true;
+    }
+    case kModeEscape: {
+        const plat::Rect margins = GetRulerMargins();
+        get_mapper()->track_zoom_box(kModeEscape, this, point.x, point.y, &margins);
+        doc->mode = doc->mode_state = 0;
+        if (CMainFrame* frame = main_frame()) frame->OnCancelOperation();
+        return true;
+    }
+    default: return AnswerFromModeTable(InteractiveMode::ZoomWindow, doc->mode_state, event);
+    }
+}
+
+void CQuarvelView::zoom_window_corner(plat::Point point) {
+    CQuarvelDoc* doc = document();
+    const plat::Rect margins = GetRulerMargins();
+    if (get_mapper()->track_zoom_box(kModeButtonDown, this, point.x, point.y, &margins)) {
+        doc->mode = doc->mode_state = 0;
+        if (CMainFrame* frame = main_frame()) frame->OnCancelOperation();
+        return;
+    }
+    if (doc->mode_state == 10) {
+        doc->mode_state = 11;
+        ShowModePrompt();
+    }
+}
+
 bool CQuarvelView::ModeZoomMouse(GKT_Event& event) {
     const plat::Point point = event.get_device_point();
     switch (event.get_code()) {
@@ -521,6 +571,8 @@ void CQuarvelView::toggle_mode(InteractiveMode mode, int sub_state) {
 void CQuarvelView::OnPan() { toggle_mode(InteractiveMode::Pan, 0); }
 
 void CQuarvelView::OnZoomMouse() { toggle_mode(InteractiveMode::ZoomMouse, 0); }
+
+void CQuarvelView::OnZoomWindow() { toggle_mode(InteractiveMode::ZoomWindow, 10); }
 
 void CQuarvelView::OnMButtonDown(unsigned flags, plat::Point point) {
     CQuarvelDoc* doc = document();

@@ -124,12 +124,16 @@ public:
     // Dragging with the left button pans; Enter or Escape ends the mode, or
     // returns to the mode a middle-button pan interrupted.
     bool ModePan(GKT_Event& event);
+    // Two corners by a drag, two clicks or typed points; the mode ends when
+    // the window is zoomed to, or on Escape.
+    bool ModeZoomWindow(GKT_Event& event);
     // Dragging up zooms in, down zooms out; Enter ends the mode.
     bool ModeZoomMouse(GKT_Event& event);
     // Pan (F10) and Zoom Mouse: toggles; they end the running mode rather
     // than save it.
     void OnPan();
     void OnZoomMouse();
+    void OnZoomWindow();
     // The middle button pans in the middle of any mode and returns to it.
     void OnMButtonDown(unsigned flags, plat::Point point);
     void OnMButtonUp(unsigned flags, plat::Point point);
@@ -173,6 +177,8 @@ private:
     // A toggle command: ends the running mode, and unless that was its own,
     // enters the mode.
     void toggle_mode(InteractiveMode mode, int sub_state);
+    // A corner of the zoom window at the device point.
+    void zoom_window_corner(plat::Point point);
 
     CQuarvelApp* app_ = nullptr;
     CQuarvelViewOptions options_;

@@ -98,7 +98,7 @@ TEST_F(ModeDispatchTest, BuiltHandlersAnswerTheirRequestsInEverySubState) {
             EXPECT_EQ(popup.text, c.popup.text);
             // The idle and tool-window modes leave clicks, moves, Escape,
             // Enter and entering to the caller.
-            if (c.mode == 79 || c.mode == 81) continue;
+            if (c.mode >= 79) continue;
             for (const int other : {kModeButtonDown, kModeButtonUp, kModeMove, kModeEscape, kModeEnter, kModeEntering})
                 EXPECT_FALSE(ask(other).taken) << other;
         }
@@ -107,7 +107,7 @@ TEST_F(ModeDispatchTest, BuiltHandlersAnswerTheirRequestsInEverySubState) {
 // The rows whose handlers come later are in the table and take nothing, so
 // the framework gets all their input; the test lists them as awaiting.
 TEST_F(ModeDispatchTest, RowsAwaitingTheirHandlersTakeNoEvent) {
-    const std::set<int> built{0, 40, 43, 79, 81};
+    const std::set<int> built{0, 40, 43, 79, 80, 81};
     std::set<std::string> awaiting;
     for (const ModeRow& row : ModeRows()) {
         const int code = static_cast<int>(row.code);
@@ -327,6 +327,82 @@ TEST_F(ModeDispatchTest, PanDragsTheViewAndEndsOnEnter) {
     EXPECT_EQ(doc().mode, 0);
     plat::execute_command(view(), QV_CMD_PAN);
     plat::execute_command(view(), QV_CMD_PAN);
+    EXPECT_EQ(doc().mode, 0);
+}
+
+// Zoom Window: a drag or two clicks at least 6 pixels apart in both
+// directions, or typed corners; the mode ends when the window is zoomed to.
+TEST_F(ModeDispatchTest, ZoomWindowTakesADragTwoClicksOrTypedCorners) {
+    using Kind = plat::MouseInput::Kind;
+    const auto enter_mode = [this] {
+        show_window();
+        plat::execute_command(view(), QV_CMD_ZOOM_WINDOW);
+        ASSERT_EQ(doc().mode, static_cast<int>(InteractiveMode::ZoomWindow));
+        ASSERT_EQ(doc().mode_state, 10);
+    };
+    const double whole = 1000.0;
+
+    enter_mode();
+    EXPECT_EQ(prompt_text(), "Enter first corner of window [esc = quit]");
+    EXPECT_EQ(ask(kModeCursor).cursor, 50001);
+    EXPECT_EQ(ask(kModePopup).text, "CancelOnly");
+    host().send_mouse({Kind::left_down, {100, 100}, plat::MK_LBUTTON});
+    EXPECT_EQ(prompt_text(), "Enter second corner of window [esc = quit]");
+    host().send_mouse({Kind::move, {300, 250}, plat::MK_LBUTTON});
+    host().send_mouse({Kind::left_up, {300, 250}, 0});
+    EXPECT_EQ(doc().mode, 0);
+    EXPECT_LT(mapper().get_world_size().x, whole / 2) << "the drag's window fills the view";
+
+    // Two clicks; a second one nearer than 6 pixels in y keeps waiting.
+    enter_mode();
+    for (const plat::Point p : {plat::Point{100, 100}, plat::Point{300, 104}}) {
+        host().send_mouse({Kind::left_down, p, plat::MK_LBUTTON});
+        host().send_mouse({Kind::left_up, p, 0});
+    }
+    EXPECT_EQ(doc().mode_state, 11);
+    host().send_mouse({Kind::left_down, {300, 250}, plat::MK_LBUTTON});
+    EXPECT_EQ(doc().mode, 0);
+
+    // Typed corners near the model; text that is no plain pair is refused.
+    enter_mode();
+    for (const char* refused : {"@1,2", "1", "a,b", "1e999,0"}) {
+        frame().SetCommandText(refused);
+        view().on_key({plat::VK_RETURN, true, 1});
+        EXPECT_EQ(doc().mode_state, 10) << refused;
+    }
+    frame().SetCommandText("499600, 4500300");
+    view().on_key({plat::VK_RETURN, true, 1});
+    EXPECT_EQ(doc().mode_state, 11);
+    frame().SetCommandText("499700 4500200");
+    view().on_key({plat::VK_RETURN, true, 1});
+    EXPECT_EQ(doc().mode, 0);
+    const DPoint centre = mapper().device_to_world(400, 288);
+    EXPECT_NEAR(centre.x, 499650.0, 5.0);
+    EXPECT_NEAR(centre.y, 4500250.0, 5.0);
+
+    // Escape in the middle of a drag ends the mode and lets go of the mouse.
+    enter_mode();
+    host().send_mouse({Kind::left_down, {100, 100}, plat::MK_LBUTTON});
+    view().on_key({plat::VK_ESCAPE, true, 1});
+    EXPECT_EQ(doc().mode, 0);
+    EXPECT_FALSE(host().has_capture());
+    EXPECT_NEAR(mapper().get_world_size().x, whole, 1e-6);
+}
+
+// Zoom Window chosen in the middle of a move ends the move, whose edit is
+// put back; the zoom does not return to it.
+TEST_F(ModeDispatchTest, ZoomWindowDuringAMoveEndsTheMove) {
+    EnterBoundary(manager(), std::make_unique<CBound_External>(),
+                  {{kX0, kY0}, {kX0 + 100, kY0}, {kX0 + 100, kY0 + 60}, {kX0, kY0 + 60}});
+    set_mode(static_cast<int>(InteractiveMode::MoveBoundaries));
+    view().StartBoundaryPick(true);
+    doc().mode_state = 4;
+    manager().remove_entity(doc().GetExternalBoundary());
+    plat::execute_command(view(), QV_CMD_ZOOM_WINDOW);
+    EXPECT_EQ(doc().mode, static_cast<int>(InteractiveMode::ZoomWindow));
+    EXPECT_FALSE(doc().HasInterruptedMode());
+    EXPECT_NE(doc().GetExternalBoundary(), nullptr);
+    view().on_key({plat::VK_ESCAPE, true, 1});
     EXPECT_EQ(doc().mode, 0);
 }
 
