@@ -203,7 +203,7 @@ void CInterfaceView::on_mouse(const plat::MouseInput& input) {
 
 void CInterfaceView::on_wheel(const plat::WheelInput& wheel) {
     // A running tool takes the wheel as the framework gives it.
-    if (operation_running()) {
+    if (mode_running()) {
         GKT_ViewCAD::on_wheel(wheel);
         return;
     }
@@ -259,22 +259,23 @@ bool CInterfaceView::OnMouseWheel(unsigned flags, int delta, plat::Point screen)
     return true;
 }
 
-bool CInterfaceView::operation_running() const {
+bool CInterfaceView::mode_running() const {
     const GKT_Doc* doc = get_cad_document();
     return doc && !doc->is_idle();
 }
 
 bool CInterfaceView::OsnapHover(int x, int y) {
-    if (!operation_running()) return false;
+    if (!mode_running()) return false;
     GKT_Doc* doc = get_cad_document();
-    if (!doc->get_entity_manager().osnap_hover(get_mapper(), x, y, nullptr, nullptr)) return false;
+    if (!doc || !doc->get_entity_manager().osnap_hover(get_mapper(), x, y, snap_filter(), nullptr)) return false;
     Invalidate();
     return true;
 }
 
 void CInterfaceView::RefreshCursor() {
-    OnMouseMove(0, cursor_);
-    OnSetCursor(this, plat::HTCLIENT, 0);
+    // Through the hooks, so that a derived view's routing sees them.
+    on_mouse({plat::MouseInput::Kind::move, cursor_, 0});
+    on_set_cursor(plat::HTCLIENT, 0);
 }
 
 DPoint CInterfaceView::GetCursorWorldPoint() { return get_mapper()->device_to_world(cursor_.x, cursor_.y); }
@@ -293,6 +294,7 @@ DPoint CInterfaceView::GetSnappedPoint(plat::Point device, bool all_entities, bo
     query.set_include_anchors(true);
     query.set_show_marker(show_marker);
     query.set_distance_limit(false, kSnapDistance);
+    query.set_excluded_entities(snap_filter(), nullptr);
     GKT_Doc* doc = get_cad_document();
     return doc ? doc->get_entity_manager().snap_point(&query) : get_mapper()->device_to_world(device.x, device.y);
 }

@@ -78,9 +78,17 @@ public:
     // editing states; emptied when an interaction ends.
     std::array<CEntityFilter, 4>& filters() { return filters_; }
     void reset_filters();
+    // The entity that snap and pick queries leave aside; none here.
+    virtual CEntity* snap_filter() { return nullptr; }
+    // Whether an operation runs: the framework's tool, or a derived view's
+    // mode.
+    virtual bool mode_running() const;
+
+protected:
+    // Where the mouse is, for views that route its messages themselves.
+    void set_cursor_point(plat::Point point) { cursor_ = point; }
 
 private:
-    bool operation_running() const;
 
     std::array<CEntityFilter, 4> filters_;
     bool fit_pending_ = true;

@@ -424,6 +424,32 @@ TEST_F(CompositionTest, TheSnapMarkerStaysHiddenWhileTheMiddleButtonPans) {
     plat::set_mouse_button_query(std::move(previous));
 }
 
+// F10 starts the model's own Pan: its prompt, a left drag that moves the
+// drawing by the drag, Enter to end it.
+TEST_F(CompositionTest, F10PansTheModelViewUntilEnter) {
+    using Kind = plat::MouseInput::Kind;
+    start();
+    auto& model = dynamic_cast<CQuarvelDoc&>(doc());
+    EXPECT_TRUE(host().key({plat::VK_F1 + 9, true}));
+    EXPECT_EQ(model.mode, static_cast<int>(InteractiveMode::Pan));
+    const auto* label = host().dialog_bar(QV_IDD_PROMPT_BAR)->control(QV_IDC_PROMPT_LABEL);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text, "Pan with mouse (hold left mouse button down) [enter,esc=done]");
+
+    FakeWindowHost* window = dynamic_cast<FakeWindowHost*>(view().host());
+    ASSERT_NE(window, nullptr);
+    const DPoint grabbed = view().get_mapper()->device_to_world(200, 200);
+    window->send_mouse({Kind::left_down, {200, 200}, plat::MK_LBUTTON});
+    window->send_mouse({Kind::move, {260, 230}, plat::MK_LBUTTON});
+    window->send_mouse({Kind::left_up, {260, 230}, 0});
+    const DPoint now = view().get_mapper()->device_to_world(260, 230);
+    EXPECT_NEAR(now.x, grabbed.x, 1e-9);
+    EXPECT_NEAR(now.y, grabbed.y, 1e-9);
+
+    view().on_key({plat::VK_RETURN, true, 1});
+    EXPECT_EQ(model.mode, 0);
+}
+
 TEST_F(CompositionTest, LaunchersOpenTheModelsFolderAndFilesInTheEditor) {
     start();
     EXPECT_FALSE(host().update_menu_item(GKT_CMD_OPEN_FOLDER).enabled()) << "nothing to open before a save";

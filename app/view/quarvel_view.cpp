@@ -1,17 +1,26 @@
 #include "app/view/quarvel_view.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "app/child_frame.h"
 #include "app/main_frame.h"
 #include "app/product_app.h"
 #include "app/product_resources.h"
 #include "app/quarvel_doc.h"
+#include "app/view/mode_pick_filter.h"
+#include "app/view/mode_table.h"
+#include "framework/cad/interaction/event.h"
+#include "framework/cad/view/frame_services.h"
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/print/print_settings.h"
 #include "framework/cad/view/app_services.h"
+#include "framework/core/number_formats.h"
 #include "framework/entities/entity.h"
+#include "framework/entities/point_entity.h"
 #include "framework/entities/polyline_input.h"
 #include "framework/entities/poly_line.h"
 #include "framework/entities/view_mapper.h"
@@ -79,6 +88,60 @@ CQuarvelView::CQuarvelView(CQuarvelApp* app) : app_(app) {
         ui.Enable(doc && doc->get_entity_manager().filter_list_count(kSlotPiezometricLines) > 0);
         ui.SetCheck(options_.view_piezos_by_stage);
     });
+    add_operation_commands();
+    on_command(QV_CMD_PAN, [this] { OnPan(); });
+    on_command(QV_CMD_ZOOM_MOUSE, [this] { OnZoomMouse(); });
+    on_command(QV_CMD_ZOOM_WINDOW, [this] { OnZoomWindow(); });
+    for (const auto [id, mode] :
+         {std::pair{QV_CMD_PAN, InteractiveMode::Pan}, std::pair{QV_CMD_ZOOM_MOUSE, InteractiveMode::ZoomMouse},
+          std::pair{QV_CMD_ZOOM_WINDOW, InteractiveMode::ZoomWindow}})
+        on_update(id, [this, mode](plat::CmdUI& ui) {
+            ui.Enable(true);
+            ui.SetCheck(GetMode() == mode);
+        });
+}
+
+// The pop-ups' Done and Cancel: Enter and Escape for the running mode.
+void CQuarvelView::add_operation_commands() {
+    const auto finish = [this] {
+        if (CMainFrame* frame = main_frame()) frame->OnFinishOperation();
+    };
+    const auto cancel = [this] {
+        if (CMainFrame* frame = main_frame()) frame->OnCancelOperation();
+    };
+    for (const unsigned id : {QV_CMD_DONE_SELECTION_NODES, QV_CMD_DONE_SELECTION_RESTRAINTS, QV_CMD_DONE,
+                              QV_CMD_DONE_SELECTION_PICK})
+        on_command(id, finish);
+    on_update(QV_CMD_DONE, [](plat::CmdUI& ui) { ui.Enable(true); });
+    // Done Selection when the running mode's pick filter holds something.
+    on_update(QV_CMD_DONE_SELECTION_PICK, [this](plat::CmdUI& ui) {
+        const CEntityFilter* filter = GetModePickFilter(*this, GetMode());
+        CQuarvelDoc* doc = document();
+        if (!filter || !doc) return;
+        const GKT_EntityManager& manager = doc->get_entity_manager();
+        switch (filter->get_mode()) {
+        case kFilterWholeEntities: ui.Enable(manager.count_marked(kStateSelected) > 0); break;
+        case kFilterSegmentMarks:
+            ui.Enable(manager.count_marked_vertices(kAnyDrawOrder, kAnyType, kAnyGroup) > 0);
+            break;
+        case kFilterVertexSelection:
+            ui.Enable(manager.count_selected_vertices(kAnyDrawOrder, kAnyType, kAnyGroup) > 0);
+            break;
+        case kFilterDataLinks: ui.Enable(manager.any_vertex_data_attached(kAnyDrawOrder, kAnyType, kAnyGroup)); break;
+        default: ui.Enable(false); break;
+        }
+    });
+    // Done with the typed text dropped: the mode finishes on what was picked.
+    on_command(QV_CMD_DONE_EMPTY_COMMAND, [this, finish] {
+        if (CMainFrame* frame = main_frame()) frame->SetCommandText(std::string());
+        finish();
+    });
+    for (const unsigned id : {QV_CMD_CANCEL_OPERATION, QV_CMD_CANCEL_ADDING_BOLTS, QV_CMD_DONE_ADDING_BOLTS})
+        on_command(id, cancel);
+    // Ending the Add Bolt mode; the mode's own count of entered bolts tells
+    // the two apart once it lands.
+    for (const unsigned id : {QV_CMD_CANCEL_ADDING_BOLTS, QV_CMD_DONE_ADDING_BOLTS})
+        on_update(id, [this](plat::CmdUI& ui) { ui.Enable(GetMode() == InteractiveMode::AddBolt); });
 }
 
 CQuarvelView::~CQuarvelView() = default;
@@ -328,13 +391,337 @@ void CQuarvelView::draw(plat::Dc& dc, const plat::Rect& rect, plat::PrintInfo&, 
 }
 
 bool CQuarvelView::DispatchModeEvent(int code) {
-    // No interactive mode of the model's own runs yet: the framework's
-    // tools take Enter and Escape from the command line as before.
-    CMainFrame* frame = main_frame();
-    if (!frame) return false;
-    if (code == kFinishEvent) frame->OnPromptEnter();
-    if (code == kCancelEvent) frame->OnPromptEscape();
+    GKT_Event event(code, 0);
+    if (DispatchModeEvent(event)) return true;
+    // What the mode leaves of Enter and Escape goes to the framework's tools.
+    if (CMainFrame* frame = main_frame()) {
+        if (code == kFinishEvent) frame->OnPromptEnter();
+        if (code == kCancelEvent) frame->OnPromptEscape();
+    }
     return false;
+}
+
+bool CQuarvelView::DispatchModeEvent(GKT_Event& event) {
+    switch (event.get_code()) {
+    case kModeDoubleClick:
+    case kModeWheel:
+    case kModeKeyDown:
+    case kModeKeyUp: return false;
+    default: break;
+    }
+    const CQuarvelDoc* doc = document();
+    const ModeRow* row = doc ? FindModeRow(doc->mode) : nullptr;
+    if (!row || !row->handler) return false;
+    return (this->*row->handler)(event);
+}
+
+InteractiveMode CQuarvelView::GetMode() const {
+    const CQuarvelDoc* doc = document();
+    return static_cast<InteractiveMode>(doc ? doc->mode : 0);
+}
+
+void CQuarvelView::BeginPickPhase() {
+    CQuarvelDoc* doc = document();
+    if (!doc) return;
+    doc->mode_state = 2;
+    const InteractiveMode mode = GetMode();
+    FilterSelection(*this, mode, CQuarvelDoc::GetPickableKinds(mode));
+    ShowModePrompt();
+    RefreshCursor();
+}
+
+void CQuarvelView::StartBoundaryPick(bool mark_geometry) {
+    CQuarvelDoc* doc = document();
+    if (!doc) return;
+    doc->GetChangeFlags().Clear();
+    if (mark_geometry) doc->GetChangeFlags().MarkGeometryEdited();
+    doc->TakeBoundarySnapshot();
+    BeginPickPhase();
+}
+
+void CQuarvelView::ShowModePrompt() {
+    GKT_Event prompt(kModePrompt, 0);
+    GKT_Event options(kModeOptions, 0);
+    std::string text;
+    if (DispatchModeEvent(prompt)) text = prompt.get_prompt_text();
+    if (DispatchModeEvent(options) && !options.get_prompt_text().empty())
+        text += " [" + options.get_prompt_text() + "]";
+    if (CMainFrame* frame = main_frame()) frame->SetPromptText(text);
+}
+
+CEntity* CQuarvelView::snap_filter() {
+    const InteractiveMode mode = GetMode();
+    if (mode != InteractiveMode::Rotate && mode != InteractiveMode::Scale) return nullptr;
+    return document()->GetReferenceMarker();
+}
+
+bool CQuarvelView::mode_running() const { return GetMode() != InteractiveMode::Idle || CInterfaceView::mode_running(); }
+
+// Both take only the requests the table answers for them.
+bool CQuarvelView::ModeIdle(GKT_Event& event) { return AnswerFromModeTable(GetMode(), document()->mode_state, event); }
+
+bool CQuarvelView::ModeModelessDialog(GKT_Event& event) {
+    return AnswerFromModeTable(GetMode(), document()->mode_state, event);
+}
+
+bool CQuarvelView::ModePan(GKT_Event& event) {
+    const plat::Point point = event.get_device_point();
+    switch (event.get_code()) {
+    case kModeButtonDown:
+    case kModeButtonUp:
+    case kModeMove:
+        get_mapper()->track_pan_drag(event.get_code(), this, point.x, point.y);
+        if (event.get_code() == kModeMove)
+            if (CMainFrame* frame = main_frame()) frame->reported_point = get_mapper()->device_to_world(point);
+        return true;
+    case kModeEscape:
+    case kModeEnter: {
+        // Escape puts a drag back where it began; Enter keeps it.
+        get_mapper()->track_pan_drag(event.get_code(), this, point.x, point.y);
+        CQuarvelDoc* doc = document();
+        if (doc->HasInterruptedMode()) {
+            doc->RestoreInterruptedMode();
+            ShowModePrompt();
+            RefreshCursor();
+            return true;
+        }
+        doc->mode = doc->mode_state = 0;
+        if (CMainFrame* frame = main_frame()) frame->OnCancelOperation();
+        return true;
+    }
+    default: return AnswerFromModeTable(InteractiveMode::Pan, document()->mode_state, event);
+    }
+}
+
+bool CQuarvelView::ModeZoomWindow(GKT_Event& event) {
+    const plat::Point point = event.get_device_point();
+    CQuarvelDoc* doc = document();
+    switch (event.get_code()) {
+    case kModeButtonDown: zoom_window_corner(point); return true;
+    // A release away from the first corner completes a drag.
+    case kModeButtonUp:
+        if (doc->mode_state == 11) zoom_window_corner(point);
+        return true;
+    case kModeMove: {
+        const plat::Rect margins = GetRulerMargins();
+        get_mapper()->track_zoom_box(kModeMove, this, point.x, point.y, &margins);
+        if (CMainFrame* frame = main_frame()) frame->reported_point = get_mapper()->device_to_world(point);
+        return true;
+    }
+    case kModeEnter: {
+        // A typed corner counts as a click there; unreadable text is ignored.
+        CMainFrame* frame = main_frame();
+        DPoint typed;
+        if (frame && ParsePlainPointText(frame->GetCommandText(), typed))
+            zoom_window_corner(get_mapper()->world_to_device(typed));
+        return true;
+    }
+    case kModeEscape: {
+        const plat::Rect margins = GetRulerMargins();
+        get_mapper()->track_zoom_box(kModeEscape, this, point.x, point.y, &margins);
+        doc->mode = doc->mode_state = 0;
+        if (CMainFrame* frame = main_frame()) frame->OnCancelOperation();
+        return true;
+    }
+    default: return AnswerFromModeTable(InteractiveMode::ZoomWindow, doc->mode_state, event);
+    }
+}
+
+void CQuarvelView::zoom_window_corner(plat::Point point) {
+    CQuarvelDoc* doc = document();
+    const plat::Rect margins = GetRulerMargins();
+    if (get_mapper()->track_zoom_box(kModeButtonDown, this, point.x, point.y, &margins)) {
+        doc->mode = doc->mode_state = 0;
+        if (CMainFrame* frame = main_frame()) frame->OnCancelOperation();
+        return;
+    }
+    if (doc->mode_state == 10) {
+        doc->mode_state = 11;
+        ShowModePrompt();
+    }
+}
+
+bool CQuarvelView::ModeZoomMouse(GKT_Event& event) {
+    const plat::Point point = event.get_device_point();
+    switch (event.get_code()) {
+    case kModeButtonDown:
+    case kModeButtonUp:
+    case kModeMove: get_mapper()->zoom_drag(event.get_code(), this, point.x, point.y); return true;
+    case kModeEnter:
+        get_mapper()->zoom_drag(kModeEnter, this, point.x, point.y);
+        if (CMainFrame* frame = main_frame()) frame->OnCancelOperation();
+        return true;
+    // Escape is the general reset's, which stops the tracker.
+    default: return AnswerFromModeTable(InteractiveMode::ZoomMouse, document()->mode_state, event);
+    }
+}
+
+void CQuarvelView::toggle_mode(InteractiveMode mode, int sub_state) {
+    CQuarvelDoc* doc = document();
+    if (!doc) return;
+    const bool running = GetMode() == mode;
+    doc->CancelOperation();
+    if (running) return;
+    doc->mode = static_cast<int>(mode);
+    doc->mode_state = sub_state;
+    ShowModePrompt();
+    RefreshCursor();
+}
+
+void CQuarvelView::OnPan() { toggle_mode(InteractiveMode::Pan, 0); }
+
+void CQuarvelView::OnZoomMouse() { toggle_mode(InteractiveMode::ZoomMouse, 0); }
+
+void CQuarvelView::OnZoomWindow() { toggle_mode(InteractiveMode::ZoomWindow, 10); }
+
+void CQuarvelView::OnMButtonDown(unsigned flags, plat::Point point) {
+    CQuarvelDoc* doc = document();
+    if (!doc || GetMode() == InteractiveMode::Pan || doc->HasInterruptedMode()) return;
+    doc->SaveModeForInterrupt();
+    doc->mode = static_cast<int>(InteractiveMode::Pan);
+    doc->mode_state = 0;
+    on_set_cursor(plat::HTCLIENT, 0);
+    GKT_Event down(this, get_mapper(), kModeButtonDown, flags | plat::MK_LBUTTON, point.x, point.y);
+    DispatchModeEvent(down);
+}
+
+void CQuarvelView::OnMButtonUp(unsigned flags, plat::Point point) { end_interrupting_pan(flags, point); }
+
+bool CQuarvelView::interrupting_pan() const {
+    const CQuarvelDoc* doc = document();
+    return doc && GetMode() == InteractiveMode::Pan && doc->HasInterruptedMode();
+}
+
+void CQuarvelView::end_interrupting_pan(unsigned flags, plat::Point point) {
+    if (!interrupting_pan()) return;
+    GKT_Event up(this, get_mapper(), kModeButtonUp, flags, point.x, point.y);
+    DispatchModeEvent(up);
+    document()->RestoreInterruptedMode();
+    on_set_cursor(plat::HTCLIENT, 0);
+}
+
+// Without the mouse no release will come: the interrupted mode returns as
+// on the release.
+void CQuarvelView::on_kill_focus() {
+    CInterfaceView::on_kill_focus();
+    end_interrupting_pan(0, cursor_point());
+}
+
+void CQuarvelView::on_capture_lost() {
+    CInterfaceView::on_capture_lost();
+    end_interrupting_pan(0, cursor_point());
+}
+
+void CQuarvelView::on_mouse(const plat::MouseInput& input) {
+    using Kind = plat::MouseInput::Kind;
+    switch (input.kind) {
+    case Kind::move: mouse_move(input); return;
+    case Kind::middle_down:
+        set_cursor_point(input.point);
+        OnMButtonDown(input.flags, input.point);
+        return;
+    case Kind::middle_up:
+        set_cursor_point(input.point);
+        OnMButtonUp(input.flags, input.point);
+        return;
+    case Kind::left_down:
+    case Kind::left_up: {
+        GKT_Event event(this, get_mapper(), input.kind == Kind::left_down ? kModeButtonDown : kModeButtonUp,
+                        input.flags, input.point.x, input.point.y);
+        if (DispatchModeEvent(event)) {
+            set_cursor_point(input.point);
+            data_tip().relay(input);
+            return;
+        }
+        break;
+    }
+    case Kind::right_down:
+        // What the user types after a right click goes to the command line.
+        if (CMainFrame* frame = main_frame()) frame->FocusPromptBar();
+        break;
+    default: break;
+    }
+    CInterfaceView::on_mouse(input);
+}
+
+void CQuarvelView::mouse_move(const plat::MouseInput& input) {
+    // A move without the middle button: its release was lost.
+    if ((input.flags & plat::MK_MBUTTON) == 0) end_interrupting_pan(input.flags, input.point);
+    CMainFrame* frame = main_frame();
+    if (frame) frame->reported_point = {DBL_MAX, DBL_MAX};
+    GKT_Event event(this, get_mapper(), kModeMove, input.flags, input.point.x, input.point.y);
+    if (DispatchModeEvent(event)) {
+        set_cursor_point(input.point);
+        data_tip().relay(input);
+        show_move_coordinates(event);
+        update_data_tip(input.flags, input.point);
+        track_mouse_hover();
+        return;
+    }
+    CInterfaceView::on_mouse(input);
+    // The framework showed its own point; a mode's point comes before it.
+    const bool reported = frame && frame->reported_point.x != DBL_MAX && frame->reported_point.y != DBL_MAX;
+    if (event.has_world_point() || reported) show_move_coordinates(event);
+}
+
+void CQuarvelView::show_move_coordinates(const GKT_Event& move) {
+    GKT_FrameServices* services = frame_services();
+    const GKT_NumberFormats* formats = get_context().get_number_formats();
+    if (!services || !formats) return;
+    DPoint point = get_mapper()->device_to_world(move.get_device_point());
+    const CMainFrame* frame = main_frame();
+    if (move.has_world_point())
+        point = move.get_world_point();
+    else if (frame && frame->reported_point.x != DBL_MAX && frame->reported_point.y != DBL_MAX)
+        point = frame->reported_point;
+    services->set_coordinates_text(formats->format_point(point.x, point.y, std::string(), ",  ", std::string()));
+}
+
+void CQuarvelView::on_key(const plat::KeyInput& key) {
+    // Enter and Escape end the running operation before the framework sees
+    // the key.
+    if (key.down)
+        if (CMainFrame* frame = main_frame()) {
+            if (key.vk == plat::VK_RETURN) frame->OnFinishOperation();
+            if (key.vk == plat::VK_ESCAPE) frame->OnCancelOperation();
+        }
+    CInterfaceView::on_key(key);
+}
+
+bool CQuarvelView::on_set_cursor(int hit_test, int mouse_message) {
+    // While a menu is up no mode is asked.
+    if (menu_up_) return set_cursor_by_id(50006);
+    GKT_Event event(this, get_mapper(), kModeCursor, this, hit_test, mouse_message);
+    if (!DispatchModeEvent(event)) return CInterfaceView::on_set_cursor(hit_test, mouse_message);
+    set_cursor_by_id(event.get_cursor());
+    return true;
+}
+
+plat::Menu* CQuarvelView::build_context_menu(GKT_ContextMenu& menu, int x, int y) {
+    if (GetMode() == InteractiveMode::Idle) return CInterfaceView::build_context_menu(menu, x, y);
+    GKT_Event event(this, get_mapper(), kModePopup, 0u, x, y);
+    const bool named = DispatchModeEvent(event) && !event.get_prompt_text().empty();
+    if (!menu.LoadMenu(kModeMenu)) return nullptr;
+    plat::Menu* popup = named ? menu.FindPopupByText(event.get_prompt_text()) : nullptr;
+    return popup ? popup : menu.FindPopupByText("Default");
+}
+
+void CQuarvelView::show_context_menu(int x, int y) {
+    menu_up_ = true;
+    CInterfaceView::show_context_menu(x, y);
+    menu_up_ = false;
+}
+
+bool CQuarvelView::set_cursor_by_id(int cursor_id) {
+    if (cursor_id > 49999) return CInterfaceView::set_cursor_by_id(cursor_id);
+    auto [it, fresh] = cursor_loads_.try_emplace(cursor_id, false);
+    if (fresh) {
+        const plat::ResourceChain* chain = resources();
+        it->second = cursor_id > 0 && chain && chain->load_cursor(unsigned(cursor_id)).ok();
+    }
+    if (!it->second) return false;
+    SetCursor(cursor_id);
+    return true;
 }
 
 // F11 is the Hide Image command of the view, wherever the focus is.

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <map>
 
 #include "app/interface_view.h"
+#include "app/interactive_mode.h"
 #include "app/model_interfaces.h"
 #include "model/objects/settings/display_options.h"
 #include "plat/types.h"
@@ -11,6 +13,7 @@ class CEntity;
 class CMainFrame;
 class CQuarvelApp;
 class CQuarvelDoc;
+class GKT_Event;
 
 // The model view's display options: what the model objects read through the
 // mapper's hook 0, and the view's own switches beside them.
@@ -88,8 +91,67 @@ public:
     // the world point at its centre.
     void draw(plat::Dc& dc, const plat::Rect& rect, plat::PrintInfo& info, GKT_PrintSettings& settings) override;
 
-    // The view link.
+    // The view link: a plain event of the code (Escape, Enter) to the
+    // running mode; what the mode leaves goes to the framework's tools.
     bool DispatchModeEvent(int code) override;
+    // Offers the event to the handler of the document's mode; false for a
+    // mode without a handler, a code outside the modes, and the events that
+    // never reach modes (double click, wheel, keys).
+    bool DispatchModeEvent(GKT_Event& event);
+    // The prompt line: the mode's prompt, then " [options]" when its options
+    // are not empty.
+    void ShowModePrompt();
+    InteractiveMode GetMode() const;
+    // The pick phase of the running mode: sub-state 2, the pick filter and
+    // the selection kept to what the mode may pick, prompt and cursor.
+    void BeginPickPhase();
+    // For commands that edit boundary geometry: the edit's change flags
+    // anew (geometry marked edited when asked) and the boundary snapshot
+    // that Escape puts back, then the pick phase.
+    void StartBoundaryPick(bool mark_geometry);
+    // The entity snap and pick queries leave aside: the reference-point
+    // marker while rotating or scaling.
+    CEntity* snap_filter() override;
+    bool mode_running() const override;
+    // Whether a pop-up menu is up over the view.
+    bool menu_up() const { return menu_up_; }
+
+    // Mode handlers (the mode table names them).
+    // No mode: the arrow and an empty prompt.
+    bool ModeIdle(GKT_Event& event);
+    // A tool window is open and writes the prompt line itself.
+    bool ModeModelessDialog(GKT_Event& event);
+    // Dragging with the left button pans; Enter or Escape ends the mode, or
+    // returns to the mode a middle-button pan interrupted.
+    bool ModePan(GKT_Event& event);
+    // Two corners by a drag, two clicks or typed points; the mode ends when
+    // the window is zoomed to, or on Escape.
+    bool ModeZoomWindow(GKT_Event& event);
+    // Dragging up zooms in, down zooms out; Enter ends the mode.
+    bool ModeZoomMouse(GKT_Event& event);
+    // Pan (F10) and Zoom Mouse: toggles; they end the running mode rather
+    // than save it.
+    void OnPan();
+    void OnZoomMouse();
+    void OnZoomWindow();
+    // The middle button pans in the middle of any mode and returns to it.
+    void OnMButtonDown(unsigned flags, plat::Point point);
+    void OnMButtonUp(unsigned flags, plat::Point point);
+    void on_kill_focus() override;
+    void on_capture_lost() override;
+
+    // Input: each event goes to the running mode first, and the framework
+    // gets only what the mode leaves.
+    void on_mouse(const plat::MouseInput& input) override;
+    void on_key(const plat::KeyInput& key) override;
+    bool on_set_cursor(int hit_test, int mouse_message) override;
+    void show_context_menu(int x, int y) override;
+    // While a mode runs: the pop-up of the mode menu the mode names, else
+    // its "Default" pop-up.
+    plat::Menu* build_context_menu(GKT_ContextMenu& menu, int x, int y) override;
+    // Ids from 50000 up are the framework's cursors, others the program's
+    // cursor resources; false when none loads.
+    bool set_cursor_by_id(int cursor_id) override;
     void OnHideImage() override;
     void ShowEntity(CEntity& entity) override;
     void SetLargestLoadMagnitude(double magnitude) override { options_.largest_load_magnitude = magnitude; }
@@ -106,8 +168,22 @@ private:
     void prepare_pass(CQuarvelDoc& doc, MeshVisibility& kept);
     void apply_vertex_display(CQuarvelDoc& doc);
     CMainFrame* main_frame() const;
+    void mouse_move(const plat::MouseInput& input);
+    // The middle-button pan runs over a saved mode.
+    bool interrupting_pan() const;
+    void end_interrupting_pan(unsigned flags, plat::Point point);
+    void show_move_coordinates(const GKT_Event& move);
+    void add_operation_commands();
+    // A toggle command: ends the running mode, and unless that was its own,
+    // enters the mode.
+    void toggle_mode(InteractiveMode mode, int sub_state);
+    // A corner of the zoom window at the device point.
+    void zoom_window_corner(plat::Point point);
 
     CQuarvelApp* app_ = nullptr;
     CQuarvelViewOptions options_;
     bool hide_main_mesh_ = false;
+    bool menu_up_ = false;
+    // Whether each program cursor resource loads; asked once per id.
+    std::map<int, bool> cursor_loads_;
 };

@@ -118,6 +118,12 @@ void FakeWindowHost::send_leave() {
     if (window_) window_->on_leave();
 }
 
+void FakeWindowHost::send_capture_lost() {
+    if (!captured_) return;
+    captured_ = false;
+    if (window_) window_->on_capture_lost();
+}
+
 int FakeWindowHost::track_popup_menu(const plat::Menu& popup, plat::Point screen) {
     int answer = 0;
     if (!popup_answers_.empty()) {

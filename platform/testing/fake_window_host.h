@@ -82,6 +82,8 @@ public:
     // The mouse leaves the window: on_leave when a hover request was made
     // since the last leave (whether or not the hover came).
     void send_leave();
+    // Another window takes the capture this one holds.
+    void send_capture_lost();
 
     // Another window took the focus, or the focus comes back.
     void set_focused(bool focused) { focused_ = focused; }

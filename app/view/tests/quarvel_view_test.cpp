@@ -13,7 +13,7 @@
 #include "app/product_app.h"
 #include "app/product_resources.h"
 #include "app/quarvel_doc.h"
-#include "app/tests/program_fixture.h"
+#include "app/view/tests/view_fixture.h"
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/print/header_footer_text.h"
 #include "framework/cad/print/page_layout.h"
@@ -37,37 +37,10 @@ namespace {
 constexpr double kX0 = 500000.0, kY0 = 4500000.0;
 DPoint at(double x, double y) { return {kX0 + x, kY0 + y}; }
 
-class QuarvelViewTest : public ProgramFixture {
+class QuarvelViewTest : public ModelViewFixture {
 protected:
-    QuarvelViewTest() : ProgramFixture("quarvel_view") {
-        app = std::make_unique<CQuarvelApp>(&store);
-        app->set_instance_folder(folder / "run");
-        app->set_data_folder(folder / "data", false);
-        app->set_update_check_switched_off(true);
-        app->set_command_line({});
-        app->set_model_factories([this] { return std::make_unique<CQuarvelDoc>(app->doc_services(), app.get()); },
-                                 [this] { return std::make_unique<CQuarvelView>(app.get()); });
-        EXPECT_TRUE(app->InitInstance());
-        // The ruler's band aside, one unit is 1.25 pixels across the view.
-        doc().GetRuler()->set_visible(false);
-        paint();
-    }
-    ~QuarvelViewTest() override {
-        for (plat::Document* d : app->model_template()->GetDocuments()) d->SetModifiedFlag(false);
-        app->ExitInstance();
-    }
+    QuarvelViewTest() : ModelViewFixture("quarvel_view") {}
 
-    CQuarvelDoc& doc() const { return dynamic_cast<CQuarvelDoc&>(*app->model_template()->GetDocuments().at(0)); }
-    CQuarvelView& view() const { return *dynamic_cast<CQuarvelView*>(doc().GetViews().at(0)); }
-    CChildFrame& window() const { return *dynamic_cast<CChildFrame*>(view().GetParentFrame()); }
-    GKT_EntityManager& manager() const { return doc().get_entity_manager(); }
-    GKT_ViewMapper& mapper() const { return *view().get_mapper(); }
-
-    void paint() {
-        const plat::Rect client = view().GetClientRect();
-        RecordingDc dc({client.width(), client.height()});
-        view().OnDraw(dc);
-    }
     // 1000 by 720 units over the view's 800 by 576 pixels.
     void show_window() {
         mapper().set_world_origin(kX0 - 450, kY0 + 330);
@@ -107,8 +80,6 @@ protected:
         if (old) manager().remove_entity(old);
         return *made;
     }
-
-    std::unique_ptr<CQuarvelApp> app;
 };
 
 TEST_F(QuarvelViewTest, OptionsStartWithTheirDefaultsAndReachTheModelThroughTheMapper) {

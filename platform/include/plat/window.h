@@ -229,6 +229,9 @@ public:
     // The window lost the keyboard focus. Called from the toolkit's event:
     // a window that goes away because of it must not delete itself here.
     virtual void on_kill_focus() {}
+    // Another window took the mouse capture from this one (a grab, a menu):
+    // no button release will come.
+    virtual void on_capture_lost() {}
     // The mouse rested after a hover request: the client point and MK_* flags.
     virtual void on_hover(Point /*client*/, unsigned /*flags*/) {}
     // The mouse left the window after a hover request.

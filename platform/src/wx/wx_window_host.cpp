@@ -167,8 +167,10 @@ WxWindowHost::WxWindowHost(wxWindow* parent, Wnd& window, wxWindowID id)
     Bind(wxEVT_LEAVE_WINDOW, &WxWindowHost::on_leave, this);
     Bind(wxEVT_CONTEXT_MENU, &WxWindowHost::on_context_menu, this);
     // The capture may be taken away (another window, a menu): the trackers
-    // see it as not held on their next message.
-    Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
+    // see it as not held on their next message, and the window is told.
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
+        if (window_) window_->on_capture_lost();
+    });
     hover_timer_.Bind(wxEVT_TIMER, &WxWindowHost::on_hover_timer, this);
     if (HasFlag(wxHSCROLL | wxVSCROLL)) keep_scroll_bars_beside_client(*this);
     window.attach_host(this);

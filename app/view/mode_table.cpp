@@ -1,0 +1,332 @@
+#include "app/view/mode_table.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "app/view/quarvel_view.h"
+#include "framework/cad/interaction/event.h"
+
+namespace {
+
+using M = InteractiveMode;
+constexpr std::int32_t kAny = kAnySubState;
+// The pick phase, where pick modes show their pop-up and cursor.
+constexpr std::int32_t kPick = 2;
+
+constexpr const char* kDoneCancel = "enter=done, esc=cancel";
+constexpr const char* kEscCancel = "esc=cancel";
+constexpr const char* kSelectionAll = "Selection_All";
+constexpr const char* kCancelOnly = "CancelOnly";
+constexpr const char* kFullSnap = "FullSnap";
+constexpr const char* kDefault = "Default";
+
+constexpr int kZoomWindowCursor = 50001;
+constexpr int kZoomMouseCursor = 50002;
+constexpr int kPickCursor = 50003;
+constexpr int kPanCursor = 50004;
+constexpr int kHiddenCursor = 50005;
+constexpr int kArrowCursor = 50006;
+constexpr int kRegionCursor = 16005;
+constexpr int kNewRegionCursor = 23064;
+
+constexpr std::int32_t c(M mode) { return static_cast<std::int32_t>(mode); }
+
+// A pick mode: its prompt and options in every sub-state, its pop-up and
+// cursor in the pick phase.
+#define PICK(mode, prompt, options) {c(mode), kPick, nullptr, nullptr, kSelectionAll, kPickCursor}, \
+                                    {c(mode), kAny, prompt, options, nullptr, 0}
+// A mode that answers the same in every sub-state.
+#define ALWAYS(mode, prompt, options, popup, cursor) {c(mode), kAny, prompt, options, popup, cursor}
+// A node or segment pick whose pop-up and cursor hold throughout.
+#define NODES(mode, prompt, popup) ALWAYS(mode, prompt, kDoneCancel, popup, kPickCursor)
+// The drawing modes compose their prompt with the options inside it.
+#define DRAW(mode, popup) ALWAYS(mode, "Enter vertex", "", popup, kHiddenCursor)
+// A move: the pick with its options inside the prompt, then the two points.
+#define MOVE(mode, pick_prompt)                                                        \
+    {c(mode), kPick, pick_prompt, nullptr, kSelectionAll, kPickCursor},                \
+        {c(mode), 3, "Move from point [@=relative, esc=quit]:", nullptr, kFullSnap, kHiddenCursor}, \
+        {c(mode), 4, nullptr, nullptr, kFullSnap, kHiddenCursor}, {c(mode), kAny, nullptr, "", nullptr, 0}
+
+// Sorted by code; a code may have several steps.
+constexpr ModeStep kSteps[] = {
+    ALWAYS(M::Idle, "", "", nullptr, kArrowCursor),
+    {c(M::AddBoltPattern), 1, "Pick starting vertex", kEscCancel, kFullSnap, kHiddenCursor},
+    {c(M::AddBoltPattern), 2, "Pick ending vertex", kEscCancel, kCancelOnly, kPickCursor},
+    {c(M::AddBoltPattern), 9, "Enter drill point ", kEscCancel, "AddBoltPattern", kArrowCursor},
+    NODES(M::AddLineLoad, "Select mesh nodes to add line loads", "Selection_ForcesSprings"),
+    NODES(M::DeleteLineLoad, "Select mesh nodes to delete line loads", "Selection_ForcesSprings"),
+    NODES(M::AddSpring, "Select mesh nodes to add springs", "Selection_ForcesSprings"),
+    NODES(M::DeleteSpring, "Select mesh nodes to delete springs", "Selection_ForcesSprings"),
+    NODES(M::AddLinerMoment, "Select liner nodes to add moments", "Selection_LinerMomentsHinges"),
+    NODES(M::DeleteLinerMoment, "Select liner nodes to delete moments", "Selection_LinerMomentsHinges"),
+    NODES(M::AddLinerHinge, "Select liner nodes to add hinges", "Selection_LinerMomentsHinges"),
+    NODES(M::DeleteLinerHinge, "Select liner nodes to delete hinges", "Selection_LinerMomentsHinges"),
+    PICK(M::SetBoltProperty, "Select bolt(s) to set '%s' property", kDoneCancel),
+    PICK(M::RemoveBoltsAtStage, "Select bolt(s) to remove at current stage", kDoneCancel),
+    PICK(M::InstallBoltsAtStage, "Select bolt(s) to install at current stage", kDoneCancel),
+    PICK(M::StretchBolts, "Select bolt ends to stretch", kDoneCancel),
+    {c(M::AddTriangularLoad), kPick, "Pick starting vertex", kEscCancel, kCancelOnly, kPickCursor},
+    {c(M::AddTriangularLoad), 9, "Pick ending vertex", kEscCancel, "TractionAddTriangular", kArrowCursor},
+    PICK(M::AddUniformLoad, "Select boundary segments to set distributed load", kDoneCancel),
+    PICK(M::DeleteDistributedLoad, "Select distributed load to delete", kDoneCancel),
+    PICK(M::EditDistributedLoad, "Select distributed load to edit", kDoneCancel),
+    PICK(M::AddPondedWaterLoad, "Select boundary segments with ponded water", kDoneCancel),
+    PICK(M::AddLiner, "Select boundary segments to add liners to", kDoneCancel),
+    PICK(M::DeleteLiner, "Select liners to delete", kDoneCancel),
+    PICK(M::SetLinerProperty, "Select liners to '%s' property", kDoneCancel),
+    PICK(M::ReverseLiner, "Select liners to reverse their orientation", kDoneCancel),
+    PICK(M::RemoveLinerAtStage, "Select liners to remove at this stage", kDoneCancel),
+    PICK(M::InstallLinerAtStage, "Select liners to install at this stage", kDoneCancel),
+    PICK(M::SetJointProperty, "Select joints to set '%s' property", kDoneCancel),
+    PICK(M::SetJointSegmentProperty, "Select joint segments to set '%s' property", kDoneCancel),
+    PICK(M::InstallJointAtStage, "Select joints to install at current stage", kDoneCancel),
+    PICK(M::SetStructuralProperty, "Select structural interfaces to set '%s' property", kDoneCancel),
+    PICK(M::SetStructuralSegmentProperty, "Select structural interface segments to set '%s' property", kDoneCancel),
+    PICK(M::InstallStructuralAtStage, "Select structural interfaces to install at current stage", kDoneCancel),
+    PICK(M::ReverseStructural, "Select structural interface to reverse its direction", kDoneCancel),
+    {c(M::ScaleImage), 10, "Pick 1st point on the image", nullptr, nullptr, 0},
+    {c(M::ScaleImage), 11, "Pick 2nd point on the image", nullptr, nullptr, 0},
+    ALWAYS(M::ScaleImage, nullptr, kEscCancel, kCancelOnly, kHiddenCursor),
+    {c(M::ScaleImageFromDialog), 10, "Pick 1st point on the image", nullptr, nullptr, 0},
+    {c(M::ScaleImageFromDialog), 11, "Pick 2nd point on the image", nullptr, nullptr, 0},
+    ALWAYS(M::ScaleImageFromDialog, nullptr, kEscCancel, kCancelOnly, kHiddenCursor),
+    PICK(M::CustomDiscretize, "Select segments to discretize", kDoneCancel),
+    PICK(M::MapFourSided, "Select the 4 segments bounding the region to re-mesh", kDoneCancel),
+    PICK(M::MapThreeSided, "Select the 3 segments bounding the region to re-mesh", kDoneCancel),
+    ALWAYS(M::ManualMappedMesh, "Click inside a triangular or quadrilateral region to map mesh it", kEscCancel,
+           kCancelOnly, kRegionCursor),
+    ALWAYS(M::IncreaseDiscretizationDensity, "Draw a window around the desired area", "esc=quit", kCancelOnly,
+           kZoomWindowCursor),
+    ALWAYS(M::IncreaseElementDensity, "Draw a window around the desired area", "esc=quit", kCancelOnly,
+           kZoomWindowCursor),
+    ALWAYS(M::MeshSetupOpen, nullptr, nullptr, kDefault, kArrowCursor),
+    ALWAYS(M::MeshSetupPickRegions, nullptr, nullptr, kDefault, kArrowCursor),
+    ALWAYS(M::MeshSetupNewRegion, nullptr, nullptr, kDefault, kNewRegionCursor),
+    ALWAYS(M::AssignOpen, nullptr, nullptr, kDefault, kArrowCursor),
+    ALWAYS(M::AssignMaterial, "Select region(s) to set '%s' property", "esc=cancel, right-click for more options",
+           "AssignMaterial", kRegionCursor),
+    ALWAYS(M::AddVertices, "Enter vertex on boundary", "enter/esc=done", "VertexAdd", kArrowCursor),
+    DRAW(M::AddDischargeSection, "DrawVertex"),
+    DRAW(M::AddBolt, "AddSpotBolt"),
+    DRAW(M::AddExcavation, "DrawVertex"),
+    DRAW(M::AddStage, "DrawVertex"),
+    DRAW(M::AddJoint, "DrawVertex"),
+    DRAW(M::AddStructuralInterface, "DrawVertex"),
+    DRAW(M::AddPiezometricLine, "DrawVertex"),
+    DRAW(M::AddMaterialBoundary, "DrawVertex"),
+    DRAW(M::AddExternal, "DrawVertex"),
+    PICK(M::DeleteBoundaries, "Select boundary(s) to delete", kDoneCancel),
+    PICK(M::DeleteBolts, "Select bolt(s) to delete", kDoneCancel),
+    {c(M::DeleteVertices), kPick, nullptr, nullptr, nullptr, kPickCursor},
+    ALWAYS(M::DeleteVertices, "Select boundary vertices to delete", kDoneCancel, kSelectionAll, 0),
+    PICK(M::DeleteDischargeSections, "Select discharge section(s) to delete", kDoneCancel),
+    MOVE(M::MoveBoundaries, "Select boundaries to move [enter=done, esc=cancel]:"),
+    MOVE(M::MoveBoltEnds, "Select bolt vertices to move [enter=done, esc=cancel]:"),
+    MOVE(M::MoveVertices, "Select boundary vertices to move [enter=done, esc=cancel]:"),
+    MOVE(M::MoveDischargeVertices, "Select discharge sections vertices to move [enter=done, esc=cancel]:"),
+    MOVE(M::MoveSSRCorner, "Select SSR Search Area corner to move [enter=done, esc=cancel]:"),
+    PICK(M::CopyBoundaries, "Select boundary(s) to copy", kDoneCancel),
+    {c(M::Rotate), kPick, "Select boundary(s) to rotate", nullptr, kSelectionAll, kPickCursor},
+    {c(M::Rotate), 5, "Enter rotation origin point", nullptr, kFullSnap, kHiddenCursor},
+    {c(M::Rotate), 6, "Enter rotation degrees counter-clockwise from horizontal axis", nullptr, kCancelOnly,
+     kArrowCursor},
+    ALWAYS(M::Rotate, nullptr, kDoneCancel, nullptr, 0),
+    {c(M::Scale), kPick, "Select boundary(s) to scale", nullptr, kSelectionAll, kPickCursor},
+    {c(M::Scale), 7, "Enter scaling origin point", nullptr, kFullSnap, kHiddenCursor},
+    {c(M::Scale), 8, "Enter scaling factors in x and y directions (x,y)", nullptr, kCancelOnly, kArrowCursor},
+    ALWAYS(M::Scale, nullptr, kDoneCancel, nullptr, 0),
+    PICK(M::EditCoordinates, "Select a boundary to edit its coordinates", kDoneCancel),
+    PICK(M::ConvertBoundary, "Select a boundary(s) to convert", kDoneCancel),
+    NODES(M::RestrainBySegments, "Select boundary segments to restrain", "Selection_Restraints"),
+    NODES(M::RestrainByVertices, "Select boundary vertices to restrain", "Selection_Restraints"),
+    NODES(M::RestrainByNodes, "Select boundary nodes to restrain", "Selection_Restraints"),
+    NODES(M::DisplaceBySegments, "Select boundary segments to set displacement", "Selection_Restraints"),
+    NODES(M::DisplaceByVertices, "Select boundary vertices to set displacement", "Selection_Restraints"),
+    NODES(M::DisplaceByNodes, "Select boundary nodes to set displacement", "Selection_Restraints"),
+    NODES(M::GroundwaterBySegments, "Select boundary segments to %s", "Selection_GWBC"),
+    NODES(M::GroundwaterByVertices, "Select boundary vertices to %s", "Selection_GWBC"),
+    NODES(M::GroundwaterByNodes, "Select boundary nodes to %s", "Selection_GWBC"),
+    ALWAYS(M::GroundwaterConditionValue, "Enter %s value", kDoneCancel, kCancelOnly, kArrowCursor),
+    ALWAYS(M::Pan, "Pan with mouse (hold left mouse button down)", "enter,esc=done", "Done", kPanCursor),
+    {c(M::ZoomWindow), 10, "Enter first corner of window", nullptr, nullptr, 0},
+    {c(M::ZoomWindow), 11, "Enter second corner of window", nullptr, nullptr, 0},
+    ALWAYS(M::ZoomWindow, nullptr, "esc = quit", kCancelOnly, kZoomWindowCursor),
+    ALWAYS(M::ZoomMouse, "Move mouse up or down (while holding down button) to zoom in and out", "enter/esc = quit",
+           "Done", kZoomMouseCursor),
+    // Every other event goes to the Show Coordinates roll-up.
+    ALWAYS(M::ShowCoordinates, "Pick objects to display their coordinates", kEscCancel, kCancelOnly, 0),
+    {c(M::DefineSSRArea), 10, "Pick first corner of the Search Area or enter as X,Y", nullptr, nullptr, 0},
+    ALWAYS(M::DefineSSRArea, "Pick second corner of the Search Area or enter as X,Y", kEscCancel, kCancelOnly,
+           kZoomWindowCursor),
+    {c(M::LinearTotalHead), kPick, "Pick starting vertex", nullptr, nullptr, kPickCursor},
+    ALWAYS(M::LinearTotalHead, "Pick ending vertex", kEscCancel, kCancelOnly, kArrowCursor),
+};
+
+#undef PICK
+#undef ALWAYS
+#undef NODES
+#undef DRAW
+#undef MOVE
+
+constexpr ModeRow kRows[] = {
+    {M::Idle, "Idle", "ModeIdle", &CQuarvelView::ModeIdle},
+    {M::AddBoltPattern, "AddBoltPattern", "ModeAddBoltPattern", nullptr},
+    {M::AddLineLoad, "AddLineLoad", "ModeNodeLoadsSprings", nullptr},
+    {M::DeleteLineLoad, "DeleteLineLoad", "ModeNodeLoadsSprings", nullptr},
+    {M::AddSpring, "AddSpring", "ModeNodeLoadsSprings", nullptr},
+    {M::DeleteSpring, "DeleteSpring", "ModeNodeLoadsSprings", nullptr},
+    {M::AddLinerMoment, "AddLinerMoment", "ModeLinerMomentsHinges", nullptr},
+    {M::DeleteLinerMoment, "DeleteLinerMoment", "ModeLinerMomentsHinges", nullptr},
+    {M::AddLinerHinge, "AddLinerHinge", "ModeLinerMomentsHinges", nullptr},
+    {M::DeleteLinerHinge, "DeleteLinerHinge", "ModeLinerMomentsHinges", nullptr},
+    {M::SetBoltProperty, "SetBoltProperty", "ModeBoltSetProperty", nullptr},
+    {M::RemoveBoltsAtStage, "RemoveBoltsAtStage", "ModeBoltRemoveAtStage", nullptr},
+    {M::InstallBoltsAtStage, "InstallBoltsAtStage", "ModeBoltInstallAtStage", nullptr},
+    {M::StretchBolts, "StretchBolts", "ModeStretchBolts", nullptr},
+    {M::AddTriangularLoad, "AddTriangularLoad", "ModeTriangularLoad", nullptr},
+    {M::AddUniformLoad, "AddUniformLoad", "ModeUniformLoad", nullptr},
+    {M::DeleteDistributedLoad, "DeleteDistributedLoad", "ModeEditDeleteLoad", nullptr},
+    {M::EditDistributedLoad, "EditDistributedLoad", "ModeEditDeleteLoad", nullptr},
+    {M::AddPondedWaterLoad, "AddPondedWaterLoad", "ModePondedWaterLoad", nullptr},
+    {M::AddLiner, "AddLiner", "ModeLiners", nullptr},
+    {M::DeleteLiner, "DeleteLiner", "ModeLiners", nullptr},
+    {M::SetLinerProperty, "SetLinerProperty", "ModeLiners", nullptr},
+    {M::ReverseLiner, "ReverseLiner", "ModeLiners", nullptr},
+    {M::RemoveLinerAtStage, "RemoveLinerAtStage", "ModeLiners", nullptr},
+    {M::InstallLinerAtStage, "InstallLinerAtStage", "ModeLiners", nullptr},
+    {M::SetJointProperty, "SetJointProperty", "ModeJoints", nullptr},
+    {M::SetJointSegmentProperty, "SetJointSegmentProperty", "ModeJoints", nullptr},
+    {M::InstallJointAtStage, "InstallJointAtStage", "ModeJoints", nullptr},
+    {M::SetStructuralProperty, "SetStructuralProperty", "ModeStructuralInterfaces", nullptr},
+    {M::SetStructuralSegmentProperty, "SetStructuralSegmentProperty", "ModeStructuralInterfaces", nullptr},
+    {M::InstallStructuralAtStage, "InstallStructuralAtStage", "ModeStructuralInterfaces", nullptr},
+    {M::ReverseStructural, "ReverseStructural", "ModeReverseStructuralInterface", nullptr},
+    {M::ScaleImage, "ScaleImage", "ModeScaleImage", nullptr},
+    {M::ScaleImageFromDialog, "ScaleImageFromDialog", "ModeScaleImage", nullptr},
+    {M::CustomDiscretize, "CustomDiscretize", "ModeCustomDiscretize", nullptr},
+    {M::MapFourSided, "MapFourSided", "ModeManualMappedMesh", nullptr},
+    {M::MapThreeSided, "MapThreeSided", "ModeManualMappedMesh", nullptr},
+    {M::ManualMappedMesh, "ManualMappedMesh", "ModeMappedMeshByClick", nullptr},
+    {M::IncreaseDiscretizationDensity, "IncreaseDiscretizationDensity", "ModeIncreaseDensity", nullptr},
+    {M::IncreaseElementDensity, "IncreaseElementDensity", "ModeIncreaseDensity", nullptr},
+    {M::MeshSetupOpen, "MeshSetupOpen", "ModeModelessDialog", &CQuarvelView::ModeModelessDialog},
+    {M::MeshSetupPickRegions, "MeshSetupPickRegions", "ModeMeshSetupPickRegions", nullptr},
+    {M::MeshSetupNewRegion, "MeshSetupNewRegion", "ModeMeshSetupNewRegion", nullptr},
+    {M::AssignOpen, "AssignOpen", "ModeModelessDialog", &CQuarvelView::ModeModelessDialog},
+    {M::AssignMaterial, "AssignMaterial", "ModeAssignMaterial", nullptr},
+    {M::AddVertices, "AddVertices", "ModeAddVertex", nullptr},
+    {M::AddDischargeSection, "AddDischargeSection", "ModeDrawPolyline", nullptr},
+    {M::AddBolt, "AddBolt", "ModeAddSpotBolts", nullptr},
+    {M::AddExcavation, "AddExcavation", "ModeDrawPolyline", nullptr},
+    {M::AddStage, "AddStage", "ModeDrawPolyline", nullptr},
+    {M::AddJoint, "AddJoint", "ModeDrawPolyline", nullptr},
+    {M::AddStructuralInterface, "AddStructuralInterface", "ModeDrawPolyline", nullptr},
+    {M::AddPiezometricLine, "AddPiezometricLine", "ModeDrawPiezoLine", nullptr},
+    {M::AddMaterialBoundary, "AddMaterialBoundary", "ModeDrawPolyline", nullptr},
+    {M::AddExternal, "AddExternal", "ModeDrawPolyline", nullptr},
+    {M::DeleteBoundaries, "DeleteBoundaries", "ModeDelete", nullptr},
+    {M::DeleteBolts, "DeleteBolts", "ModeDelete", nullptr},
+    {M::DeleteVertices, "DeleteVertices", "ModeDeleteVertices", nullptr},
+    {M::DeleteDischargeSections, "DeleteDischargeSections", "ModeDelete", nullptr},
+    {M::MoveBoundaries, "MoveBoundaries", "ModeMoveBoundaries", nullptr},
+    {M::MoveBoltEnds, "MoveBoltEnds", "ModeMoveBoltVertices", nullptr},
+    {M::MoveVertices, "MoveVertices", "ModeMoveBoundaryVertices", nullptr},
+    {M::MoveDischargeVertices, "MoveDischargeVertices", "ModeMoveDischargeVertices", nullptr},
+    {M::MoveSSRCorner, "MoveSSRCorner", "ModeMoveSSRCorner", nullptr},
+    {M::CopyBoundaries, "CopyBoundaries", "ModeCopyBoundaries", nullptr},
+    {M::Rotate, "Rotate", "ModeRotate", nullptr},
+    {M::Scale, "Scale", "ModeScale", nullptr},
+    {M::EditCoordinates, "EditCoordinates", "ModeEditCoordinates", nullptr},
+    {M::ConvertBoundary, "ConvertBoundary", "ModeConvertBoundary", nullptr},
+    {M::RestrainBySegments, "RestrainBySegments", "ModeRestraints", nullptr},
+    {M::RestrainByVertices, "RestrainByVertices", "ModeRestraints", nullptr},
+    {M::RestrainByNodes, "RestrainByNodes", "ModeRestraints", nullptr},
+    {M::DisplaceBySegments, "DisplaceBySegments", "ModeRestraints", nullptr},
+    {M::DisplaceByVertices, "DisplaceByVertices", "ModeRestraints", nullptr},
+    {M::DisplaceByNodes, "DisplaceByNodes", "ModeRestraints", nullptr},
+    {M::GroundwaterBySegments, "GroundwaterBySegments", "ModeGroundwaterConditions", nullptr},
+    {M::GroundwaterByVertices, "GroundwaterByVertices", "ModeGroundwaterConditions", nullptr},
+    {M::GroundwaterByNodes, "GroundwaterByNodes", "ModeGroundwaterConditions", nullptr},
+    {M::GroundwaterConditionValue, "GroundwaterConditionValue", "ModeGroundwaterConditionValue", nullptr},
+    {M::Pan, "Pan", "ModePan", &CQuarvelView::ModePan},
+    {M::ZoomWindow, "ZoomWindow", "ModeZoomWindow", &CQuarvelView::ModeZoomWindow},
+    {M::ZoomMouse, "ZoomMouse", "ModeZoomMouse", &CQuarvelView::ModeZoomMouse},
+    {M::ShowCoordinates, "ShowCoordinates", "ModeShowCoordinates", nullptr},
+    {M::DefineSSRArea, "DefineSSRArea", "ModeDefineSSRArea", nullptr},
+    {M::LinearTotalHead, "LinearTotalHead", "ModeLinearTotalHead", nullptr},
+};
+static_assert(std::size(kRows) == kInteractiveModeCount);
+
+constexpr bool RowsInCodeOrder() {
+    for (std::size_t i = 0; i < std::size(kRows); ++i)
+        if (c(kRows[i].code) != static_cast<std::int32_t>(i)) return false;
+    return true;
+}
+static_assert(RowsInCodeOrder());
+
+constexpr bool StepsSortedAndCovering() {
+    std::int32_t previous = 0;
+    std::array<bool, kInteractiveModeCount> seen{};
+    for (const ModeStep& step : kSteps) {
+        if (step.code < previous || step.code >= kInteractiveModeCount) return false;
+        previous = step.code;
+        seen[static_cast<std::size_t>(step.code)] = true;
+    }
+    return std::all_of(seen.begin(), seen.end(), [](bool s) { return s; });
+}
+static_assert(StepsSortedAndCovering());
+
+}  // namespace
+
+std::span<const ModeRow> ModeRows() { return kRows; }
+
+const ModeRow* FindModeRow(std::int32_t code) {
+    if (code < 0 || code >= kInteractiveModeCount) return nullptr;
+    return &kRows[static_cast<std::size_t>(code)];
+}
+
+std::span<const ModeStep> ModeSteps(InteractiveMode mode) {
+    const auto [first, last] = std::equal_range(
+        std::begin(kSteps), std::end(kSteps), ModeStep{c(mode), 0, nullptr, nullptr, nullptr, 0},
+        [](const ModeStep& a, const ModeStep& b) { return a.code < b.code; });
+    return {first, last};
+}
+
+ModeAnswers LookupModeAnswers(InteractiveMode mode, std::int32_t sub_state) {
+    ModeAnswers answers;
+    const std::span<const ModeStep> steps = ModeSteps(mode);
+    // The sub-state's own step first, then the step for every sub-state.
+    for (const bool own : {true, false})
+        for (const ModeStep& step : steps) {
+            if (own ? step.sub_state != sub_state : step.sub_state != kAny) continue;
+            if (!answers.prompt) answers.prompt = step.prompt;
+            if (!answers.options) answers.options = step.options;
+            if (!answers.popup) answers.popup = step.popup;
+            if (!answers.cursor) answers.cursor = step.cursor;
+        }
+    return answers;
+}
+
+bool AnswerFromModeTable(InteractiveMode mode, std::int32_t sub_state, GKT_Event& event) {
+    const ModeAnswers answers = LookupModeAnswers(mode, sub_state);
+    switch (event.get_code()) {
+    case kModeCursor:
+        if (!answers.cursor) return false;
+        event.set_cursor(answers.cursor);
+        return true;
+    case kModePrompt:
+        if (!answers.prompt) return false;
+        event.set_prompt_text(answers.prompt);
+        return true;
+    case kModeOptions:
+        if (!answers.options) return false;
+        event.set_prompt_text(answers.options);
+        return true;
+    case kModePopup:
+        if (!answers.popup) return false;
+        event.set_prompt(kModeMenu, answers.popup);
+        return true;
+    default: return false;
+    }
+}

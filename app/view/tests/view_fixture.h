@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/child_frame.h"
+#include "app/main_frame.h"
+#include "app/product_app.h"
+#include "app/quarvel_doc.h"
+#include "app/tests/program_fixture.h"
+#include "app/view/quarvel_view.h"
+#include "framework/cad/drawing/entity_manager.h"
+#include "framework/entities/view_mapper.h"
+#include "model/objects/tools/ruler.h"
+#include "platform/testing/recording_dc.h"
+
+// The program as main() composes it, with one new model window.
+class ModelViewFixture : public ProgramFixture {
+protected:
+    explicit ModelViewFixture(const std::string& name) : ProgramFixture(name) {
+        app = new_program_app();
+        app->set_model_factories([this] { return std::make_unique<CQuarvelDoc>(app->doc_services(), app.get()); },
+                                 [this] { return std::make_unique<CQuarvelView>(app.get()); });
+        EXPECT_TRUE(app->InitInstance());
+        // The ruler's band aside, one unit is 1.25 pixels across the view.
+        doc().GetRuler()->set_visible(false);
+        paint();
+    }
+    ~ModelViewFixture() override {
+        for (plat::Document* d : app->model_template()->GetDocuments()) d->SetModifiedFlag(false);
+        app->ExitInstance();
+    }
+
+    CQuarvelDoc& doc() const { return dynamic_cast<CQuarvelDoc&>(*app->model_template()->GetDocuments().at(0)); }
+    CQuarvelView& view() const { return *dynamic_cast<CQuarvelView*>(doc().GetViews().at(0)); }
+    CChildFrame& window() const { return *dynamic_cast<CChildFrame*>(view().GetParentFrame()); }
+    CMainFrame& frame() const { return *dynamic_cast<CMainFrame*>(app->main_window()); }
+    GKT_EntityManager& manager() const { return doc().get_entity_manager(); }
+    GKT_ViewMapper& mapper() const { return *view().get_mapper(); }
+
+    void paint() {
+        const plat::Rect client = view().GetClientRect();
+        RecordingDc dc({client.width(), client.height()});
+        view().OnDraw(dc);
+    }
+
+    std::unique_ptr<CQuarvelApp> app;
+};
