@@ -31,6 +31,7 @@
 #include "model/objects/settings/field_stress_painter.h"
 #include "model/objects/settings/model_kinds.h"
 #include "model/objects/settings/project_settings.h"
+#include "model/objects/tools/image_tool.h"
 #include "model/objects/tools/ruler.h"
 #include "plat/command.h"
 #include "plat/gdi.h"
@@ -89,9 +90,14 @@ CQuarvelView::CQuarvelView(CQuarvelApp* app) : app_(app) {
         ui.SetCheck(options_.view_piezos_by_stage);
     });
     add_operation_commands();
+    add_image_commands();
     on_command(QV_CMD_PAN, [this] { OnPan(); });
     on_command(QV_CMD_ZOOM_MOUSE, [this] { OnZoomMouse(); });
     on_command(QV_CMD_ZOOM_WINDOW, [this] { OnZoomWindow(); });
+    on_command(QV_CMD_PAN_UP, [this] { OnPanUp(); });
+    on_command(QV_CMD_PAN_DOWN, [this] { OnPanDown(); });
+    on_command(QV_CMD_PAN_LEFT, [this] { OnPanLeft(); });
+    on_command(QV_CMD_PAN_RIGHT, [this] { OnPanRight(); });
     for (const auto [id, mode] :
          {std::pair{QV_CMD_PAN, InteractiveMode::Pan}, std::pair{QV_CMD_ZOOM_MOUSE, InteractiveMode::ZoomMouse},
           std::pair{QV_CMD_ZOOM_WINDOW, InteractiveMode::ZoomWindow}})
@@ -142,6 +148,60 @@ void CQuarvelView::add_operation_commands() {
     // the two apart once it lands.
     for (const unsigned id : {QV_CMD_CANCEL_ADDING_BOLTS, QV_CMD_DONE_ADDING_BOLTS})
         on_update(id, [this](plat::CmdUI& ui) { ui.Enable(GetMode() == InteractiveMode::AddBolt); });
+}
+
+void CQuarvelView::add_image_commands() {
+    on_command(QV_CMD_HIDE_IMAGE, [this] {
+        CMeasure_Image* image = loaded_image();
+        if (!image) return;
+        image->set_visible(!image->is_visible());
+        document()->UpdateAllViews(nullptr, 0, nullptr);
+    });
+    on_update(QV_CMD_HIDE_IMAGE, [this](plat::CmdUI& ui) {
+        const CMeasure_Image* image = loaded_image();
+        ui.Enable(image != nullptr);
+        ui.SetCheck(image && !image->is_visible());
+    });
+    on_command(QV_CMD_DELETE_IMAGE, [this] { OnDeleteImage(); });
+    on_update(QV_CMD_DELETE_IMAGE, [this](plat::CmdUI& ui) { ui.Enable(loaded_image() != nullptr); });
+    // The wizard and the scaling's point entry are still to come.
+    for (const unsigned id : {QV_CMD_IMPORT_IMAGE_WIZARD, QV_CMD_IMAGE_PROPERTIES, QV_CMD_SCALE_IMAGE})
+        on_update(id, [](plat::CmdUI& ui) { ui.Enable(false); });
+}
+
+CMeasure_Image* CQuarvelView::loaded_image() const {
+    const CQuarvelDoc* doc = document();
+    CMeasure_Image* image = doc ? doc->GetTraceImage() : nullptr;
+    return image && image->GetBitmap() ? image : nullptr;
+}
+
+void CQuarvelView::OnDeleteImage() {
+    CMeasure_Image* image = loaded_image();
+    if (!image) return;
+    image->FreeBitmap();
+    image->hide();
+    options_.materials = true;
+    document()->UpdateAllViews(nullptr, 0, nullptr);
+}
+
+bool CQuarvelView::FitImageToView(CMeasure_Image& image) {
+    const plat::Size bitmap = image.GetBitmapSize();
+    if (!image.GetBitmap() || bitmap.cx <= 0 || bitmap.cy <= 0) return false;
+    const plat::Rect client = GetClientRect();
+    const int width = std::max(client.width(), 1), height = std::max(client.height(), 1);
+    const double scale = std::max(double(bitmap.cx) / width, double(bitmap.cy) / height);
+    // At least a pixel each way, so that a thin image keeps a box to draw.
+    const int placed_width = std::max(int(0.9 * bitmap.cx / scale), 1);
+    const int placed_height = std::max(int(0.9 * bitmap.cy / scale), 1);
+    const int mx = (width - placed_width) / 2, my = (height - placed_height) / 2;
+    const GKT_ViewMapper& mapper = *get_mapper();
+    const DPoint first = mapper.device_to_world(plat::Point{mx, my});
+    const DPoint second = mapper.device_to_world(plat::Point{width - mx, height - my});
+    image.SetFirstPoint(first.x, first.y);
+    image.SetSecondPoint(second.x, second.y);
+    image.SetImageScaleStyle(kImageScaleSecond);
+    image.recalc_extents();
+    return true;
 }
 
 CQuarvelView::~CQuarvelView() = default;
@@ -573,6 +633,15 @@ void CQuarvelView::OnPan() { toggle_mode(InteractiveMode::Pan, 0); }
 void CQuarvelView::OnZoomMouse() { toggle_mode(InteractiveMode::ZoomMouse, 0); }
 
 void CQuarvelView::OnZoomWindow() { toggle_mode(InteractiveMode::ZoomWindow, 10); }
+
+// The step leaves the running mode and its drag as they are.
+void CQuarvelView::OnPanUp() { get_mapper()->track_pan_drag(GKT_TRACK_UP_ARROW_KEY, this, 0, 0); }
+
+void CQuarvelView::OnPanDown() { get_mapper()->track_pan_drag(GKT_TRACK_DOWN_ARROW_KEY, this, 0, 0); }
+
+void CQuarvelView::OnPanLeft() { get_mapper()->track_pan_drag(GKT_TRACK_LEFT_ARROW_KEY, this, 0, 0); }
+
+void CQuarvelView::OnPanRight() { get_mapper()->track_pan_drag(GKT_TRACK_RIGHT_ARROW_KEY, this, 0, 0); }
 
 void CQuarvelView::OnMButtonDown(unsigned flags, plat::Point point) {
     CQuarvelDoc* doc = document();

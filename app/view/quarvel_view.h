@@ -11,6 +11,7 @@
 
 class CEntity;
 class CMainFrame;
+class CMeasure_Image;
 class CQuarvelApp;
 class CQuarvelDoc;
 class GKT_Event;
@@ -134,6 +135,11 @@ public:
     void OnPan();
     void OnZoomMouse();
     void OnZoomWindow();
+    // The arrow keys: one pan step of the view, whatever mode runs.
+    void OnPanUp();
+    void OnPanDown();
+    void OnPanLeft();
+    void OnPanRight();
     // The middle button pans in the middle of any mode and returns to it.
     void OnMButtonDown(unsigned flags, plat::Point point);
     void OnMButtonUp(unsigned flags, plat::Point point);
@@ -152,7 +158,13 @@ public:
     // Ids from 50000 up are the framework's cursors, others the program's
     // cursor resources; false when none loads.
     bool set_cursor_by_id(int cursor_id) override;
+    // F11 and the Hide Image command: shows or hides the trace image.
     void OnHideImage() override;
+    // Frees the trace image's bitmap; the materials show again in its place.
+    void OnDeleteImage();
+    // Places the image at 90 % of the client area, centred, keeping its
+    // aspect, stretched over the placed box. False without a bitmap.
+    bool FitImageToView(CMeasure_Image& image);
     void ShowEntity(CEntity& entity) override;
     void SetLargestLoadMagnitude(double magnitude) override { options_.largest_load_magnitude = magnitude; }
 
@@ -174,11 +186,14 @@ private:
     void end_interrupting_pan(unsigned flags, plat::Point point);
     void show_move_coordinates(const GKT_Event& move);
     void add_operation_commands();
+    void add_image_commands();
     // A toggle command: ends the running mode, and unless that was its own,
     // enters the mode.
     void toggle_mode(InteractiveMode mode, int sub_state);
     // A corner of the zoom window at the device point.
     void zoom_window_corner(plat::Point point);
+    // The document's trace image while it holds a bitmap, else null.
+    CMeasure_Image* loaded_image() const;
 
     CQuarvelApp* app_ = nullptr;
     CQuarvelViewOptions options_;

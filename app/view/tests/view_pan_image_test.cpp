@@ -1,0 +1,146 @@
+// The view commands that move the view by steps and those of the trace
+// image.
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "model/objects/tools/image_tool.h"
+#include "model/objects/tools/measure.h"
+#include "platform/testing/fake_window_host.h"
+
+#include "app/product_resources.h"
+#include "app/view/tests/view_fixture.h"
+#include "plat/command.h"
+
+namespace {
+
+constexpr double kX0 = 500000.0, kY0 = 4500000.0;
+
+class ViewPanImageTest : public ModelViewFixture {
+protected:
+    ViewPanImageTest() : ModelViewFixture("view_pan_image") {}
+
+    // 1000 by 720 units over the view's 800 by 576 pixels.
+    void show_window() {
+        mapper().set_world_origin(kX0 - 450, kY0 + 330);
+        mapper().set_world_size(1000.0, 720.0);
+    }
+    CMeasure_Image& image() const { return *doc().GetTraceImage(); }
+    void load_image(int width, int height) {
+        image().SetBitmap(std::make_unique<plat::Image>(width, height));
+        image().show();
+    }
+    plat::CmdUI state(unsigned command) {
+        plat::CmdUI ui(command);
+        plat::route_update(view(), ui);
+        return ui;
+    }
+};
+
+// Each arrow key moves the drawing by a twentieth of the view, in the running
+// mode too, and leaves that mode where it was.
+TEST_F(ViewPanImageTest, TheArrowKeysPanByOneStepInAnyMode) {
+    struct Case {
+        int key;
+        unsigned command;
+        double dx, dy;  // pixels the drawing moves
+    };
+    const Case cases[] = {
+        {plat::VK_LEFT, QV_CMD_PAN_LEFT, -40.0, 0.0},
+        {plat::VK_RIGHT, QV_CMD_PAN_RIGHT, 40.0, 0.0},
+        {plat::VK_UP, QV_CMD_PAN_UP, 0.0, -28.8},
+        {plat::VK_DOWN, QV_CMD_PAN_DOWN, 0.0, 28.8},
+    };
+    // Idle, Pan, the second corner of Zoom Window, a mode still to come.
+    const std::pair<int, int> modes[] = {{0, 0}, {79, 0}, {80, 11}, {46, 0}};
+    for (const Case& c : cases)
+        for (const auto& [mode, sub_state] : modes)
+            for (const bool by_key : {true, false}) {
+                show_window();
+                doc().mode = mode;
+                doc().mode_state = sub_state;
+                const DPoint seen = mapper().device_to_world(400, 288);
+                if (by_key)
+                    EXPECT_TRUE(toolkit.frames().at(0)->key({c.key, true}));
+                else
+                    plat::execute_command(view(), c.command);
+                const plat::Point now = mapper().world_to_device(seen);
+                EXPECT_NEAR(now.x, 400 + c.dx, 1.0) << c.command << " in mode " << mode;
+                EXPECT_NEAR(now.y, 288 + c.dy, 1.0) << c.command << " in mode " << mode;
+                EXPECT_EQ(doc().mode, mode);
+                EXPECT_EQ(doc().mode_state, sub_state);
+            }
+}
+
+// The placed box in pixels for a bitmap in a client area: 90 % of the
+// client across the bitmap's larger share, centred with integer margins, and
+// at least a pixel each way.
+TEST_F(ViewPanImageTest, AnImageFitsNinetyPercentOfTheViewCentred) {
+    struct Case {
+        plat::Size bitmap, client;
+        plat::Rect placed;
+    };
+    const Case cases[] = {
+        {{2000, 1000}, {1000, 800}, {50, 175, 950, 625}},
+        {{1000, 2000}, {1000, 800}, {320, 40, 680, 760}},
+        {{100, 50}, {1000, 800}, {50, 175, 950, 625}},  // a small image grows
+        {{20000, 1}, {1000, 800}, {50, 399, 950, 401}},
+        {{1, 1}, {1, 1}, {0, 0, 1, 1}},
+        {{20000, 1}, {1, 1}, {0, 0, 1, 1}},
+        {{1, 1}, {0, 0}, {0, 0, 1, 1}},  // a window shrunk to nothing
+    };
+    for (const Case& c : cases) {
+        show_window();
+        dynamic_cast<FakeWindowHost&>(*view().host()).set_client_size(c.client);
+        load_image(c.bitmap.cx, c.bitmap.cy);
+        image().SetImageScaleStyle(kImageScaleFirst);
+        ASSERT_TRUE(view().FitImageToView(image()));
+        const plat::Point first = mapper().world_to_device(image().GetFirstPoint());
+        const plat::Point second = mapper().world_to_device(image().GetSecondPoint());
+        const plat::Rect placed{first.x, first.y, second.x, second.y};
+        EXPECT_EQ(placed, c.placed) << c.bitmap.cx << " x " << c.bitmap.cy << " in " << c.client.cx << " x "
+                                    << c.client.cy;
+        EXPECT_EQ(image().GetImageScaleStyle(), kImageScaleSecond);
+    }
+}
+
+TEST_F(ViewPanImageTest, AnImageWithoutABitmapIsNotPlaced) {
+    show_window();
+    const DPoint first = image().GetFirstPoint(), second = image().GetSecondPoint();
+    EXPECT_FALSE(view().FitImageToView(image()));
+    EXPECT_EQ(image().GetFirstPoint().x, first.x);
+    EXPECT_EQ(image().GetFirstPoint().y, first.y);
+    EXPECT_EQ(image().GetSecondPoint().x, second.x);
+    EXPECT_EQ(image().GetSecondPoint().y, second.y);
+}
+
+// Hide (F11) and Delete act on an imported image only; the wizard's
+// commands wait for the wizard.
+TEST_F(ViewPanImageTest, HideAndDeleteImageNeedABitmap) {
+    const unsigned awaiting[] = {QV_CMD_IMPORT_IMAGE_WIZARD, QV_CMD_IMAGE_PROPERTIES, QV_CMD_SCALE_IMAGE};
+    for (const unsigned command : {QV_CMD_HIDE_IMAGE, QV_CMD_DELETE_IMAGE})
+        EXPECT_FALSE(state(command).enabled()) << command;
+    EXPECT_FALSE(plat::execute_command(view(), QV_CMD_HIDE_IMAGE));
+    EXPECT_FALSE(image().is_visible());
+
+    load_image(40, 30);
+    EXPECT_TRUE(state(QV_CMD_HIDE_IMAGE).enabled());
+    EXPECT_EQ(state(QV_CMD_HIDE_IMAGE).check(), plat::CmdUI::unchecked);
+    EXPECT_TRUE(toolkit.frames().at(0)->key({plat::VK_F1 + 10, true}));
+    EXPECT_FALSE(image().is_visible());
+    EXPECT_EQ(state(QV_CMD_HIDE_IMAGE).check(), plat::CmdUI::checked);
+    EXPECT_TRUE(plat::execute_command(view(), QV_CMD_HIDE_IMAGE));
+    EXPECT_TRUE(image().is_visible());
+    for (const unsigned command : awaiting) EXPECT_FALSE(state(command).enabled()) << command;
+
+    view().options().materials = false;
+    EXPECT_TRUE(state(QV_CMD_DELETE_IMAGE).enabled());
+    EXPECT_TRUE(plat::execute_command(view(), QV_CMD_DELETE_IMAGE));
+    EXPECT_EQ(image().GetBitmap(), nullptr);
+    EXPECT_FALSE(image().is_visible());
+    EXPECT_TRUE(view().options().materials);
+    for (const unsigned command : {QV_CMD_HIDE_IMAGE, QV_CMD_DELETE_IMAGE})
+        EXPECT_FALSE(state(command).enabled()) << command;
+}
+
+}  // namespace
