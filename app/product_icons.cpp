@@ -327,6 +327,46 @@ void paint_mark(plat::Dc& dc, const Icon& icon) {
     }
 }
 
+// The arrow over a region: click inside a region.
+const char* const kRegionCursor[] = {
+    "................................",
+    ".k..............................",
+    ".kk.............................",
+    ".kwk............................",
+    ".kwwk...........................",
+    ".kwwwk..........................",
+    ".kwwwwk.........................",
+    ".kwwwwwk........................",
+    ".kwwwwwwk.......................",
+    ".kwwwwwwwk......................",
+    ".kwwwwwwwwk.....................",
+    ".kwwwwwkkkkk....................",
+    ".kwwkwwk........................",
+    ".kwk.kwwk.......................",
+    ".kk..kwwk.......................",
+    ".k....kwwk................kkkk..",
+    "......kwwk........kkkkkkkk...k..",
+    ".......kk.....kkkk...........k..",
+    "..............k..............k..",
+    "..............k..............k..",
+    "...............k.............k..",
+    "...............k....kkkk.....k..",
+    "...............k....kkkk......k.",
+    "...............k....kkkk......k.",
+    "................k...kkkk......k.",
+    "................k.............k.",
+    "................k.............k.",
+    "................k.............k.",
+    ".................k............k.",
+    ".................k......kkkkkkk.",
+    ".................kkkkkkk........",
+    "................................",
+};
+
+const GKT_PixelMap kCursorImages[] = {
+    {QV_CURSOR_REGION, kRegionCursor, 32, 32, {1, 1}},
+};
+
 }  // namespace
 
 std::optional<plat::Image> QuarvelButtonImage(unsigned command) {
@@ -352,3 +392,5 @@ std::optional<plat::Image> QuarvelButtonImage(unsigned command) {
     }
     return std::nullopt;
 }
+
+std::span<const GKT_PixelMap> QuarvelCursorImages() { return kCursorImages; }

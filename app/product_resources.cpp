@@ -1,5 +1,6 @@
 #include "app/product_resources.h"
 
+#include <cassert>
 #include <set>
 #include <string>
 #include <utility>
@@ -194,6 +195,11 @@ plat::ResourceTable build() {
         table.add_toolbar(bar.id, {bar.buttons, {16, 15}, 0});
     }
     table.add_bitmap(QV_IDB_SPLASH, splash_bitmap());
+    for (const GKT_PixelMap& map : QuarvelCursorImages()) {
+        plat::Loaded<plat::Image> image = decode_pixel_map(map);
+        assert(image && "a cursor that does not decode");
+        if (image) table.add_cursor(map.id, std::move(*image.value), map.hot_spot);
+    }
     return table;
 }
 

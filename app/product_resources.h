@@ -12,6 +12,8 @@
 // framework's come from plat/docview.h and framework_ids.h.
 enum : unsigned {
     QV_IDB_SPLASH = 5001,
+    // The program's cursor for a click inside a region.
+    QV_CURSOR_REGION = 16005,
     // Menu (no document open), accelerators, title string and standard toolbar.
     QV_IDR_MAINFRAME = 6000,
     // The model window's menu and the model template's document string.

@@ -98,7 +98,7 @@ CQuarvelView::CQuarvelView(CQuarvelApp* app) : app_(app) {
     on_command(QV_CMD_PAN_DOWN, [this] { OnPanDown(); });
     on_command(QV_CMD_PAN_LEFT, [this] { OnPanLeft(); });
     on_command(QV_CMD_PAN_RIGHT, [this] { OnPanRight(); });
-    for (const auto [id, mode] :
+    for (const auto& [id, mode] :
          {std::pair{QV_CMD_PAN, InteractiveMode::Pan}, std::pair{QV_CMD_ZOOM_MOUSE, InteractiveMode::ZoomMouse},
           std::pair{QV_CMD_ZOOM_WINDOW, InteractiveMode::ZoomWindow}})
         on_update(id, [this, mode](plat::CmdUI& ui) {

@@ -214,7 +214,7 @@ TEST_F(ModeDispatchTest, TheCursorComesFromTheModeThenTheFramework) {
     EXPECT_TRUE(view().on_set_cursor(plat::HTCLIENT, 0));
     EXPECT_EQ(host().cursor(), int(plat::IDC_ARROW));
     // A program cursor that is not among the resources leaves the cursor be.
-    EXPECT_FALSE(view().set_cursor_by_id(16005));
+    EXPECT_FALSE(view().set_cursor_by_id(16004));
     EXPECT_FALSE(view().set_cursor_by_id(0));
     EXPECT_EQ(host().cursor(), int(plat::IDC_ARROW));
     EXPECT_TRUE(view().set_cursor_by_id(50005));

@@ -143,4 +143,28 @@ TEST_F(ViewPanImageTest, HideAndDeleteImageNeedABitmap) {
         EXPECT_FALSE(state(command).enabled()) << command;
 }
 
+// The cursors the modes name load by id: the program's own, and the
+// framework's resources and cursors in the same chain.
+TEST_F(ViewPanImageTest, TheModesCursorsLoadById) {
+    auto& host = dynamic_cast<FakeWindowHost&>(*view().host());
+    struct Case {
+        int id;
+        int shown;  // what the window is asked for; 0 when nothing loads
+    };
+    const Case cases[] = {
+        {16005, 16005}, {23064, 23064}, {23065, 23065}, {23066, 23066}, {23071, 23071},
+        {50001, 23064}, {50004, 23065}, {50006, int(plat::IDC_ARROW)},
+        {16004, 0},     {0, 0},         {-3, 0},
+    };
+    for (const Case& c : cases) {
+        host.set_cursor(0);
+        EXPECT_EQ(view().set_cursor_by_id(c.id), c.shown != 0) << c.id;
+        EXPECT_EQ(host.cursor(), c.shown) << c.id;
+    }
+    const plat::Loaded<plat::Cursor> region = QuarvelResources().load_cursor(QV_CURSOR_REGION);
+    ASSERT_TRUE(region.ok()) << region.error;
+    EXPECT_EQ(region.value->image.width(), 32);
+    EXPECT_EQ(region.value->hot_spot, (plat::Point{1, 1}));
+}
+
 }  // namespace
