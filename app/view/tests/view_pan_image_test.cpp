@@ -1,6 +1,8 @@
 // The view commands that move the view by steps and those of the trace
 // image.
 #include <memory>
+#include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +167,28 @@ TEST_F(ViewPanImageTest, TheModesCursorsLoadById) {
     ASSERT_TRUE(region.ok()) << region.error;
     EXPECT_EQ(region.value->image.width(), 32);
     EXPECT_EQ(region.value->hot_spot, (plat::Point{1, 1}));
+}
+
+// What the status bar shows over the commands, and the toolbar's tip after
+// the line break; the arrow keys have no text.
+TEST_F(ViewPanImageTest, TheCommandsPromptsAreTheProgramsOwn) {
+    const std::pair<unsigned, const char*> cases[] = {
+        {QV_CMD_IMPORT_IMAGE_WIZARD,
+         "Import an image file to use as a guide when adding boundaries\nImport Image Wizard"},
+        {QV_CMD_DELETE_IMAGE, "Deletes the image that you have imported"},
+        {QV_CMD_HIDE_IMAGE, "Toggles the image visibility (hide the image temporarily)\nHide Image"},
+        {QV_CMD_IMAGE_PROPERTIES, "Change the transparency and alpha values of the image"},
+        {QV_CMD_SCALE_IMAGE, "Scales the Image to a particular size (for tracing)\nScale Image"},
+        {QV_CMD_PAN, "Pan with mouse (click and hold left mouse button)\nPan"},
+        {QV_CMD_ZOOM_WINDOW, "Zoom-in to user-defined window\nZoom Window"},
+        {QV_CMD_ZOOM_MOUSE, "Zoom with mouse\nZoom Mouse"},
+    };
+    for (const auto& [command, text] : cases) {
+        const std::string* found = QuarvelResources().find_string(command);
+        EXPECT_EQ(found ? *found : std::string("none"), text) << command;
+    }
+    for (const unsigned command : {QV_CMD_PAN_UP, QV_CMD_PAN_DOWN, QV_CMD_PAN_LEFT, QV_CMD_PAN_RIGHT})
+        EXPECT_EQ(QuarvelResources().find_string(command), nullptr) << command;
 }
 
 }  // namespace
