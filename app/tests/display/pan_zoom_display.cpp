@@ -84,6 +84,11 @@ private:
         GKT_PromptBarView* controls = bar.get_view();
         return controls ? controls->get_control_text(bar.get_prompt_id()) : std::string();
     }
+    plat::Rect prompt_rect() const {
+        GKT_PromptBar& bar = frame_->get_prompt_bar();
+        GKT_PromptBarView* controls = bar.get_view();
+        return controls ? controls->get_control_rect(bar.get_prompt_id()) : plat::Rect{};
+    }
     // The view's drawing inside its rulers, once it has settled.
     static plat::Rect inner(GKT_ViewCAD& view) {
         const plat::Rect r = shell_script::screen_rect(view);
@@ -115,11 +120,15 @@ void PanZoomApp::pan(GKT_ViewCAD& view, CQuarvelDoc& doc) {
     pump_pending();
     const plat::Rect area = inner(view);
     const plat::Image before = shell_script::settled_screen(area);
+    const plat::Rect label = prompt_rect();
+    const int idle_ink = shell_script::count_dark(shell_script::settled_screen(label), {0, 0, 1 << 15, 1 << 15});
     press_key(plat::VK_F1 + 9);
     pump_until([&] { return prompt() == kPanPrompt; }, 2000);
-    std::fprintf(stderr, "prompt: %s\n", prompt().c_str());
+    const int pan_ink = shell_script::count_dark(shell_script::settled_screen(label), {0, 0, 1 << 15, 1 << 15});
+    std::fprintf(stderr, "prompt: %s (dark pixels %d, %d before)\n", prompt().c_str(), pan_ink, idle_ink);
     check(doc.mode == static_cast<int>(InteractiveMode::Pan), "F10 starts Pan");
     check(prompt() == kPanPrompt, "with its prompt and options in the prompt bar");
+    check(pan_ink > idle_ink + 200, "and the prompt's text on the screen");
 
     // A drag that starts away from the model's lines.
     constexpr int kDx = 45, kDy = 30;
