@@ -17,15 +17,10 @@
 #include "app/product_resources.h"
 #include "app/quarvel_doc.h"
 #include "app/tests/display/shell_script.h"
-#include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/interaction/prompt_bar.h"
 #include "framework/cad/view/view_cad.h"
 #include "framework/core/formatting.h"
 #include "framework/entities/view_mapper.h"
-#include "mesh/model/material_mesh.h"
-#include "model/objects/boundaries/bound_external.h"
-#include "model/objects/boundaries/bound_joint_mat_helper.h"
-#include "model/objects/boundaries/tests/boundary_fixtures.h"
 #include "plat/system.h"
 #include "platform/testing/display_checks.h"
 
@@ -43,29 +38,6 @@ constexpr double kX0 = 500000.0, kY0 = 4500000.0;
 DPoint at(double x, double y) { return {kX0 + x, kY0 + y}; }
 
 constexpr const char* kPanPrompt = "Pan with mouse (hold left mouse button down) [enter,esc=done]";
-
-// The first session makes the model: two regions meshed, saved, then closed.
-class MakerApp : public shell_script::RecordedApp {
-public:
-    explicit MakerApp(const plat::RegistryStore* store) : RecordedApp(store, scratch) {}
-
-private:
-    void play() override {
-        check(wait_for_new_view(nullptr) != nullptr, "the start shows a model");
-        auto* doc = dynamic_cast<CQuarvelDoc*>(ActiveGktDoc());
-        check(doc != nullptr, "the start's model is the model's own document");
-        if (doc) {
-            GKT_EntityManager& manager = doc->get_entity_manager();
-            EnterBoundary(manager, std::make_unique<CBound_External>(), {at(0, 0), at(100, 0), at(100, 60), at(0, 60)});
-            EnterBoundary(manager, std::make_unique<CBound_Material>(), {at(0, 30), at(100, 30)});
-            doc->GetChangeFlags().Clear();
-            doc->GetChangeFlags().MarkGeometryEdited();
-            check(doc->CommitEdit("Add External Boundary") && doc->GetMaterialMesh(), "the model is meshed");
-            check(doc->DoSave(model_file), "the model is saved");
-        }
-        close_all();
-    }
-};
 
 class PanZoomApp : public shell_script::RecordedApp {
 public:
@@ -218,24 +190,8 @@ void PanZoomApp::play() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 3 && std::string(argv[1]) == "--open") {
-        model_file = argv[2];
-        return shell_script::run_scripted(argv[0], "pan and zoom", scratch, 90, [](const plat::RegistryStore& store) {
-            return std::make_unique<PanZoomApp>(&store);
-        });
-    }
-    char pattern[] = "/tmp/quarvel-pan-XXXXXX";
-    if (!::mkdtemp(pattern)) return 2;
-    const fs::path files = pattern;
-    model_file = files / "two regions.fea";
-    int code = shell_script::run_scripted(argv[0], "making the meshed model", scratch, 60,
-                                          [](const plat::RegistryStore& store) {
-                                              return std::make_unique<MakerApp>(&store);
-                                          });
-    if (code == 0)
-        code = shell_script::run_program(fs::canonical("/proc/self/exe"), {"--open", model_file.string()}) == 0 ? 0 : 1;
-    std::error_code ec;
-    fs::remove_all(files, ec);
-    std::fprintf(stderr, "pan and zoom display test %s\n", code == 0 ? "passed" : "FAILED");
-    return code;
+    return shell_script::made_then_opened(
+        argc, argv, "pan and zoom", scratch, model_file, "two regions.fea",
+        [](CQuarvelDoc& doc) { check(shell_script::EnterTwoRegions(doc, at(0, 0)), "the model is meshed"); },
+        [](const plat::RegistryStore& store) { return std::make_unique<PanZoomApp>(&store); });
 }
