@@ -61,7 +61,7 @@ private:
         GKT_PromptBarView* controls = bar.get_view();
         return controls ? controls->get_control_rect(bar.get_prompt_id()) : plat::Rect{};
     }
-    // The view's drawing inside its rulers, once it has settled.
+    // The view's drawing, clear of its rulers.
     static plat::Rect inner(GKT_ViewCAD& view) {
         const plat::Rect r = shell_script::screen_rect(view);
         return {r.left + 60, r.top + 60, r.right - 60, r.bottom - 60};
@@ -92,11 +92,14 @@ void PanZoomApp::pan(GKT_ViewCAD& view, CQuarvelDoc& doc) {
     pump_pending();
     const plat::Rect area = inner(view);
     const plat::Image before = shell_script::settled_screen(area);
-    const plat::Rect label = prompt_rect();
-    const int idle_ink = shell_script::count_dark(shell_script::settled_screen(label), {0, 0, 1 << 15, 1 << 15});
+    const auto prompt_ink = [label = prompt_rect()] {
+        const plat::Image shown = shell_script::settled_screen(label);
+        return shell_script::count_dark(shown, shown.bounds());
+    };
+    const int idle_ink = prompt_ink();
     press_key(plat::VK_F1 + 9);
     pump_until([&] { return prompt() == kPanPrompt; }, 2000);
-    const int pan_ink = shell_script::count_dark(shell_script::settled_screen(label), {0, 0, 1 << 15, 1 << 15});
+    const int pan_ink = prompt_ink();
     std::fprintf(stderr, "prompt: %s (dark pixels %d, %d before)\n", prompt().c_str(), pan_ink, idle_ink);
     check(doc.mode == static_cast<int>(InteractiveMode::Pan), "F10 starts Pan");
     check(prompt() == kPanPrompt, "with its prompt and options in the prompt bar");
