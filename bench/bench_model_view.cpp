@@ -5,7 +5,8 @@
 // repaint. The peer is the framework's CAD view painting the same document
 // (the same meshes shown) in the same run: the model view's ratio to it is
 // the cost of its pass (stage, switches, visibility put back) over the
-// framework's drawing.
+// framework's drawing. A pan step is one move of a pan drag through the
+// mapper's tracker, as the Pan mode sends it, and the repaint it asks for.
 #include <memory>
 #include <string>
 
@@ -39,6 +40,9 @@ MeshedModel& Model() {
     return model;
 }
 
+// The whole model in view, and a window of 12 units across the opening.
+constexpr double kZoomedOut = 130.0, kZoomedIn = 12.0;
+
 // A view of the model on the bench's window, showing world_width units
 // across the model's centre at the stage.
 template <class View>
@@ -51,6 +55,9 @@ struct Shown {
         const double height = world_width * kHeight / kWidth;
         view.get_mapper()->set_visible_window(cx - world_width / 2, cy - height / 2, cx + world_width / 2,
                                               cy + height / 2);
+        // The model view shows the material mesh only in place of the
+        // analysis mesh: the peer draws the same.
+        model.doc->GetMaterialMesh()->set_visible(false);
     }
     ~Shown() {
         model.doc->RemoveView(&view);
@@ -61,32 +68,58 @@ struct Shown {
     View view;
 };
 
-template <class View>
-void Paint(benchmark::State& state, double world_width, bool first) {
+// The model, or null with the benchmark skipped when it could not be made.
+MeshedModel* ReadyModel(benchmark::State& state) {
     MeshedModel& model = Model();
     if (!model.error.empty()) {
         state.SkipWithError(model.error.c_str());
-        return;
+        return nullptr;
     }
-    Shown<View> shown(model, world_width);
+    state.counters["elements"] = model.elements;
+    return &model;
+}
+
+template <class View>
+void PaintWhole(Shown<View>& shown, plat::Image& screen) {
+    plat::CairoDc dc(screen);
+    dc.IntersectClipRect(0, 0, kWidth, kHeight);
+    shown.view.paint(dc);
+    benchmark::ClobberMemory();
+}
+
+template <class View>
+void Paint(benchmark::State& state, double world_width, bool first) {
+    MeshedModel* model = ReadyModel(state);
+    if (!model) return;
+    Shown<View> shown(*model, world_width);
     plat::Image screen(kWidth, kHeight);
-    GKT_EntityManager& manager = model.doc->get_entity_manager();
-    // The model view shows the material mesh only in place of the analysis
-    // mesh: the peer draws the same.
-    model.doc->GetMaterialMesh()->set_visible(false);
+    GKT_EntityManager& manager = model->doc->get_entity_manager();
     for (auto _ : state) {
         // A first paint makes the shared off-screen cache anew.
         if (first) manager.set_draw_cache_mode(kBufferStale);
-        plat::CairoDc dc(screen);
-        dc.IntersectClipRect(0, 0, kWidth, kHeight);
-        shown.view.paint(dc);
-        benchmark::ClobberMemory();
+        PaintWhole(shown, screen);
     }
-    state.counters["elements"] = model.elements;
 }
 
-// The whole model in view, and a window of 12 units across the opening.
-constexpr double kZoomedOut = 130.0, kZoomedIn = 12.0;
+// One pan drag held over the whole model: each step moves the cursor by a
+// few pixels (back and forth, so the model stays in view) and repaints.
+template <class View>
+void PanStep(benchmark::State& state, double world_width) {
+    MeshedModel* model = ReadyModel(state);
+    if (!model) return;
+    Shown<View> shown(*model, world_width);
+    plat::Image screen(kWidth, kHeight);
+    GKT_ViewMapper* mapper = shown.view.get_mapper();
+    constexpr int kX = kWidth / 2, kY = kHeight / 2, kStep = 7;
+    mapper->track_pan_drag(GKT_TRACK_LEFT_BUTTON_DOWN, &shown.view, kX, kY);
+    int step = 0;
+    for (auto _ : state) {
+        const int dx = (++step & 1) ? kStep : 0;
+        mapper->track_pan_drag(GKT_TRACK_MOUSE_MOVE, &shown.view, kX + dx, kY + dx);
+        PaintWhole(shown, screen);
+    }
+    mapper->track_pan_drag(GKT_TRACK_LEFT_BUTTON_UP, &shown.view, kX, kY);
+}
 
 void BM_ModelView_ZoomedOut_Repaint(benchmark::State& s) { Paint<CQuarvelView>(s, kZoomedOut, false); }
 void BM_CadView_ZoomedOut_Repaint(benchmark::State& s) { Paint<GKT_ViewCAD>(s, kZoomedOut, false); }
@@ -96,6 +129,8 @@ void BM_ModelView_ZoomedIn_Repaint(benchmark::State& s) { Paint<CQuarvelView>(s,
 void BM_CadView_ZoomedIn_Repaint(benchmark::State& s) { Paint<GKT_ViewCAD>(s, kZoomedIn, false); }
 void BM_ModelView_ZoomedIn_FirstPaint(benchmark::State& s) { Paint<CQuarvelView>(s, kZoomedIn, true); }
 void BM_CadView_ZoomedIn_FirstPaint(benchmark::State& s) { Paint<GKT_ViewCAD>(s, kZoomedIn, true); }
+void BM_ModelView_ZoomedOut_PanStep(benchmark::State& s) { PanStep<CQuarvelView>(s, kZoomedOut); }
+void BM_CadView_ZoomedOut_PanStep(benchmark::State& s) { PanStep<GKT_ViewCAD>(s, kZoomedOut); }
 
 BENCHMARK(BM_ModelView_ZoomedOut_Repaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CadView_ZoomedOut_Repaint)->Unit(benchmark::kMillisecond);
@@ -105,5 +140,7 @@ BENCHMARK(BM_ModelView_ZoomedIn_Repaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CadView_ZoomedIn_Repaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModelView_ZoomedIn_FirstPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CadView_ZoomedIn_FirstPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelView_ZoomedOut_PanStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CadView_ZoomedOut_PanStep)->Unit(benchmark::kMillisecond);
 
 }  // namespace

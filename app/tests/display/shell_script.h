@@ -23,7 +23,12 @@
 #include "app/main_frame.h"
 #include "app/product_app.h"
 #include "app/program/compose.h"
+#include "app/quarvel_doc.h"
+#include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/view/view_cad.h"
+#include "model/objects/boundaries/bound_external.h"
+#include "model/objects/boundaries/bound_joint_mat_helper.h"
+#include "model/objects/boundaries/tests/boundary_fixtures.h"
 #include "plat/docview.h"
 #include "plat/frame_host.h"
 #include "plat/image.h"
@@ -310,6 +315,69 @@ int run_scripted(const char* program_name, const char* what, fs::path& scratch, 
     if (!home.made()) return 2;
     scratch = home.path();
     return run_scripted_here(program_name, what, alarm_seconds, make_app, close_after_ms);
+}
+
+// Two regions, 100 wide and 30 high each, one above the other from corner:
+// an external boundary split by a material boundary, committed as the
+// user's edit, so the model has its regions meshed.
+inline bool EnterTwoRegions(CQuarvelDoc& doc, DPoint corner) {
+    const auto at = [corner](double x, double y) { return DPoint{corner.x + x, corner.y + y}; };
+    GKT_EntityManager& manager = doc.get_entity_manager();
+    EnterBoundary(manager, std::make_unique<CBound_External>(), {at(0, 0), at(100, 0), at(100, 60), at(0, 60)});
+    EnterBoundary(manager, std::make_unique<CBound_Material>(), {at(0, 30), at(100, 30)});
+    doc.GetChangeFlags().Clear();
+    doc.GetChangeFlags().MarkGeometryEdited();
+    return doc.CommitEdit("Add External Boundary") && doc.GetMaterialMesh();
+}
+
+// The first session of a test on a saved model: make builds the start's
+// model, which is saved to file before the program closes.
+class ModelMakerApp : public RecordedApp {
+public:
+    ModelMakerApp(const plat::RegistryStore* store, const fs::path& scratch, fs::path file,
+                  std::function<void(CQuarvelDoc&)> make)
+        : RecordedApp(store, scratch), file_(std::move(file)), make_(std::move(make)) {}
+
+private:
+    void play() override {
+        plat::fake::check(wait_for_new_view(nullptr) != nullptr, "the start shows a model");
+        auto* doc = dynamic_cast<CQuarvelDoc*>(ActiveGktDoc());
+        plat::fake::check(doc != nullptr, "the start's model is the model's own document");
+        if (doc) {
+            make_(*doc);
+            plat::fake::check(doc->DoSave(file_), "the model is saved");
+        }
+        close_all();
+    }
+
+    fs::path file_;
+    std::function<void(CQuarvelDoc&)> make_;
+};
+
+// A test on a model that one session makes and saves, opened from the
+// command line of a fresh start: this program again with "--open" and the
+// file, where the opener's script plays. model_file is named file_name in a
+// folder of its own, removed at the end. Answers main's exit code.
+template <class MakeOpener>
+int made_then_opened(int argc, char** argv, const char* what, fs::path& scratch, fs::path& model_file,
+                     const char* file_name, std::function<void(CQuarvelDoc&)> make, MakeOpener make_opener) {
+    if (argc >= 3 && std::string(argv[1]) == "--open") {
+        model_file = argv[2];
+        return run_scripted(argv[0], what, scratch, 90, make_opener);
+    }
+    char pattern[] = "/tmp/quarvel-model-XXXXXX";
+    if (!::mkdtemp(pattern)) return 2;
+    const fs::path files = pattern;
+    model_file = files / file_name;
+    const std::string making = std::string("making the model of the ") + what;
+    int code = run_scripted(argv[0], making.c_str(), scratch, 60, [&](const plat::RegistryStore& store) {
+        return std::make_unique<ModelMakerApp>(&store, scratch, model_file, make);
+    });
+    if (code == 0) code = run_program(fs::canonical("/proc/self/exe"), {"--open", model_file.string()}) == 0 ? 0 : 1;
+    std::error_code ec;
+    fs::remove_all(files, ec);
+    std::fprintf(stderr, "%s display test %s\n", what, code == 0 ? "passed" : "FAILED");
+    return code;
 }
 
 }  // namespace shell_script

@@ -14,14 +14,10 @@
 #include "app/product_app.h"
 #include "app/quarvel_doc.h"
 #include "app/tests/display/shell_script.h"
-#include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/view/framework_ids.h"
 #include "framework/cad/view/view_cad.h"
 #include "framework/entities/view_mapper.h"
 #include "mesh/model/material_mesh.h"
-#include "model/objects/boundaries/bound_external.h"
-#include "model/objects/boundaries/bound_joint_mat_helper.h"
-#include "model/objects/boundaries/tests/boundary_fixtures.h"
 #include "plat/frame_host.h"
 #include "plat/print.h"
 #include "platform/testing/display_checks.h"
@@ -42,36 +38,18 @@ DPoint at(double x, double y) { return {kX0 + x, kY0 + y}; }
 // A point inside the upper region, which stage 2 excavates.
 const DPoint kInUpper{kX0 + 50.0, kY0 + 45.0};
 
-// The first session makes the model: three stages, the second named, the
-// upper of two regions excavated from the second on; saved, then closed.
-class MakerApp : public shell_script::RecordedApp {
-public:
-    explicit MakerApp(const plat::RegistryStore* store) : RecordedApp(store, scratch) {}
-
-private:
-    void play() override {
-        check(wait_for_new_view(nullptr) != nullptr, "the start shows a model");
-        auto* doc = dynamic_cast<CQuarvelDoc*>(ActiveGktDoc());
-        check(doc != nullptr, "the start's model is the model's own document");
-        if (doc) {
-            CAnalysisSettings& analysis = doc->GetSettings()->analysis();
-            analysis.SetNumStages(3);
-            analysis.SetStageNames({"Stage 1", "Excavate", "Stage 3"});
-            GKT_EntityManager& manager = doc->get_entity_manager();
-            EnterBoundary(manager, std::make_unique<CBound_External>(), {at(0, 0), at(100, 0), at(100, 60), at(0, 60)});
-            EnterBoundary(manager, std::make_unique<CBound_Material>(), {at(0, 30), at(100, 30)});
-            doc->GetChangeFlags().Clear();
-            doc->GetChangeFlags().MarkGeometryEdited();
-            check(doc->CommitEdit("Add External Boundary") && doc->GetMaterialMesh(), "the model has its regions");
-            if (CMaterialMesh* mesh = doc->GetMaterialMesh())
-                check(mesh->AssignMaterialToRegions(kInUpper.x - 0.01, kInUpper.y + 0.01, kInUpper.x + 0.01,
-                                                    kInUpper.y - 0.01, true, 0, 1, true),
-                      "the upper region is excavated from stage 2 on");
-            check(doc->DoSave(model_file), "the model is saved");
-        }
-        close_all();
-    }
-};
+// The model: three stages, the second named, the upper of two regions
+// excavated from the second on.
+void MakeStagedModel(CQuarvelDoc& doc) {
+    CAnalysisSettings& analysis = doc.GetSettings()->analysis();
+    analysis.SetNumStages(3);
+    analysis.SetStageNames({"Stage 1", "Excavate", "Stage 3"});
+    check(shell_script::EnterTwoRegions(doc, at(0, 0)), "the model has its regions");
+    if (CMaterialMesh* mesh = doc.GetMaterialMesh())
+        check(mesh->AssignMaterialToRegions(kInUpper.x - 0.01, kInUpper.y + 0.01, kInUpper.x + 0.01, kInUpper.y - 0.01,
+                                            true, 0, 1, true),
+              "the upper region is excavated from stage 2 on");
+}
 
 class StageTabsApp : public shell_script::RecordedApp {
 public:
@@ -161,25 +139,8 @@ void StageTabsApp::play() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 3 && std::string(argv[1]) == "--open") {
-        model_file = argv[2];
-        return shell_script::run_scripted(argv[0], "stage tabs", scratch, 90, [](const plat::RegistryStore& store) {
-            return std::make_unique<StageTabsApp>(&store);
-        });
-    }
-    char pattern[] = "/tmp/quarvel-stages-XXXXXX";
-    if (!::mkdtemp(pattern)) return 2;
-    const fs::path files = pattern;
-    model_file = files / "three stages.fea";
-    int code = shell_script::run_scripted(argv[0], "making the staged model", scratch, 60,
-                                          [](const plat::RegistryStore& store) {
-                                              return std::make_unique<MakerApp>(&store);
+    return shell_script::made_then_opened(argc, argv, "stage tabs", scratch, model_file, "three stages.fea",
+                                          MakeStagedModel, [](const plat::RegistryStore& store) {
+                                              return std::make_unique<StageTabsApp>(&store);
                                           });
-    // The program started afresh with the model on its command line.
-    if (code == 0)
-        code = shell_script::run_program(fs::canonical("/proc/self/exe"), {"--open", model_file.string()}) == 0 ? 0 : 1;
-    std::error_code ec;
-    fs::remove_all(files, ec);
-    std::fprintf(stderr, "stage tabs display test %s\n", code == 0 ? "passed" : "FAILED");
-    return code;
 }
