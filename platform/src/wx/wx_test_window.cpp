@@ -174,6 +174,16 @@ void release_left() {
     deliver_mouse([] { return !wxGetMouseState().LeftIsDown(); });
 }
 
+void press_middle() {
+    simulator().MouseDown(wxMOUSE_BTN_MIDDLE);
+    deliver_mouse([] { return wxGetMouseState().MiddleIsDown(); });
+}
+
+void release_middle() {
+    simulator().MouseUp(wxMOUSE_BTN_MIDDLE);
+    deliver_mouse([] { return !wxGetMouseState().MiddleIsDown(); });
+}
+
 void click_right() {
     simulator().MouseDown(wxMOUSE_BTN_RIGHT);
     simulator().MouseUp(wxMOUSE_BTN_RIGHT);

@@ -61,6 +61,8 @@ bool mouse_held();
 void move_mouse(Point screen);
 void press_left();
 void release_left();
+void press_middle();
+void release_middle();
 // A right click; a pop-up menu that it opens holds the event loop until it closes.
 void click_right();
 // Whether a pop-up menu is open and holds the keyboard, so that keys pressed
