@@ -1,7 +1,9 @@
 // Panning and zooming a meshed model on the display, as main() composes the
 // program: F10 starts Pan with its prompt, a left drag moves the drawing by
 // the drag and Enter ends the mode; F1 while panning opens the Pan page of
-// the help; one drag of Zoom Window enlarges the drawing; the image wizard,
+// the help; one drag of Zoom Window enlarges the drawing; a middle drag
+// pans in the middle of Zoom Window, which returns when the button is
+// released, even outside the view; the Right key pans; the image wizard,
 // not built yet, is greyed. The help pages are installed beside this test
 // program, which lies in a folder of its own so that no other test sees them.
 #include <algorithm>
@@ -50,6 +52,8 @@ private:
     void pan(GKT_ViewCAD& view, CQuarvelDoc& doc);
     void help_while_panning(GKT_ViewCAD& view, CQuarvelDoc& doc);
     void zoom_window(GKT_ViewCAD& view, CQuarvelDoc& doc);
+    void middle_pan_in_zoom_window(GKT_ViewCAD& view, CQuarvelDoc& doc);
+    void right_key(GKT_ViewCAD& view, CQuarvelDoc& doc);
 
     std::string prompt() const {
         GKT_PromptBar& bar = frame_->get_prompt_bar();
@@ -71,19 +75,35 @@ private:
     }
 };
 
-// The dark pixels of before that are dark in after moved by (dx, dy), in
-// tenths of a percent of before's dark pixels.
-int dark_kept_at(const plat::Image& before, const plat::Image& after, int dx, int dy) {
-    int dark = 0, kept = 0;
+// The ink pixels of before that are ink in after moved by (dx, dy), in
+// tenths of a percent of before's ink pixels.
+template <class Ink>
+int kept_at(const plat::Image& before, const plat::Image& after, int dx, int dy, Ink is_ink) {
+    int ink = 0, kept = 0;
     for (int y = 0; y < before.height(); ++y)
         for (int x = 0; x < before.width(); ++x) {
-            if (!shell_script::is_dark(before.pixel(x, y))) continue;
+            if (!is_ink(before.pixel(x, y))) continue;
             const int ax = x + dx, ay = y + dy;
             if (ax < 0 || ay < 0 || ax >= after.width() || ay >= after.height()) continue;
-            ++dark;
-            kept += shell_script::is_dark(after.pixel(ax, ay));
+            ++ink;
+            kept += is_ink(after.pixel(ax, ay));
         }
-    return dark == 0 ? 0 : static_cast<int>(1000LL * kept / dark);
+    return ink == 0 ? 0 : static_cast<int>(1000LL * kept / ink);
+}
+
+int dark_kept_at(const plat::Image& before, const plat::Image& after, int dx, int dy) {
+    return kept_at(before, after, dx, dy, shell_script::is_dark);
+}
+
+// The boundaries' strong colours, and not the pale fill, the white around it
+// or a data tip's grey.
+bool is_vivid(plat::Colour c) {
+    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    return std::max({r, g, b}) - std::min({r, g, b}) > 80;
+}
+
+int vivid_kept_at(const plat::Image& before, const plat::Image& after, int dx, int dy) {
+    return kept_at(before, after, dx, dy, is_vivid);
 }
 
 void PanZoomApp::pan(GKT_ViewCAD& view, CQuarvelDoc& doc) {
@@ -174,6 +194,74 @@ void PanZoomApp::zoom_window(GKT_ViewCAD& view, CQuarvelDoc& doc) {
     check(!after.same_pixels(before), "on the screen");
 }
 
+void PanZoomApp::middle_pan_in_zoom_window(GKT_ViewCAD& view, CQuarvelDoc& doc) {
+    std::fprintf(stderr, "-- middle drag in zoom window\n");
+    const plat::Rect area = inner(view);
+    // The whole model, with the pointer off the view so that no data tip shows.
+    const plat::Rect label = prompt_rect();
+    const plat::Point outside = {(label.left + label.right) / 2, (label.top + label.bottom) / 2};
+    move_mouse(outside);
+    shell_script::command(*host_, QV_CMD_ZOOM_ALL);
+    shell_script::command(*host_, QV_CMD_ZOOM_WINDOW);
+    pump_pending();
+    const std::string zoom_prompt = prompt();
+    check(doc.mode == static_cast<int>(InteractiveMode::ZoomWindow), "Zoom Window starts again");
+    check(!zoom_prompt.empty(), "with its prompt");
+    const plat::Image before = shell_script::settled_screen(area);
+
+    constexpr int kDx = -40, kDy = 25;
+    const plat::Point from = {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+    move_mouse(from);
+    press_middle();
+    const int mode_while_held = doc.mode;
+    for (int i = 1; i <= 5; ++i) move_mouse({from.x + kDx * i / 5, from.y + kDy * i / 5});
+    const plat::Image dragged = shell_script::settled_screen(area);
+    const int shifted = vivid_kept_at(before, dragged, kDx, kDy), unshifted = vivid_kept_at(before, dragged, 0, 0);
+    std::fprintf(stderr, "mode %d while held; boundary pixels kept: %d/1000 moved by the drag, %d/1000 in place\n",
+                 mode_while_held, shifted, unshifted);
+    check(mode_while_held == static_cast<int>(InteractiveMode::Pan), "the middle button pans in Zoom Window");
+    check(shifted > 900, "the drawing moves with the middle drag");
+    check(unshifted < 500, "and leaves where it was");
+
+    // Released over the prompt bar, outside the view.
+    const plat::Rect shown = shell_script::screen_rect(view);
+    check(outside.y >= shown.bottom || outside.y < shown.top, "the release point lies outside the view");
+    move_mouse(outside);
+    release_middle();
+    pump_until([&] { return doc.mode == static_cast<int>(InteractiveMode::ZoomWindow); }, 2000);
+    std::fprintf(stderr, "after the release: mode %d, prompt: %s\n", doc.mode, prompt().c_str());
+    check(doc.mode == static_cast<int>(InteractiveMode::ZoomWindow), "a release outside the view returns to Zoom Window");
+    check(prompt() == zoom_prompt, "with its prompt");
+
+    view.SetFocus();
+    press_key(plat::VK_ESCAPE);
+    pump_until([&] { return doc.mode == 0; }, 2000);
+    check(doc.mode == 0, "Escape then ends Zoom Window");
+    check(prompt() != zoom_prompt, "and its prompt");
+}
+
+void PanZoomApp::right_key(GKT_ViewCAD& view, CQuarvelDoc& doc) {
+    std::fprintf(stderr, "-- right key\n");
+    const plat::Rect area = inner(view);
+    view.SetFocus();
+    pump_pending();
+    const plat::Image before = shell_script::settled_screen(area);
+    const plat::Point origin = screen_point(view, at(0, 0));
+    press_key(plat::VK_RIGHT);
+    pump_until([&] { return screen_point(view, at(0, 0)).x != origin.x; }, 2000);
+    const plat::Image after = shell_script::settled_screen(area);
+    const plat::Point moved = screen_point(view, at(0, 0));
+    const int dx = moved.x - origin.x, dy = moved.y - origin.y;
+    const int shifted = dark_kept_at(before, after, dx, dy);
+    std::fprintf(stderr, "Right moves the model by (%d, %d) in a view %d wide; dark pixels kept there: %d/1000\n", dx,
+                 dy, shell_script::screen_rect(view).width(), shifted);
+    // One step is a twentieth of the view's width.
+    const int step = shell_script::screen_rect(view).width() / 20;
+    check(dx >= step - 2 && dx <= step + 2 && dy == 0, "the Right key moves the model a step to the right");
+    check(shifted > 900, "and the drawing with it");
+    check(doc.mode == 0, "without starting a mode");
+}
+
 void PanZoomApp::play() {
     GKT_ViewCAD* view = wait_for_new_view(nullptr);
     check(view != nullptr, "the model opened from the command line shows");
@@ -187,6 +275,8 @@ void PanZoomApp::play() {
     pan(*view, *doc);
     help_while_panning(*view, *doc);
     zoom_window(*view, *doc);
+    middle_pan_in_zoom_window(*view, *doc);
+    right_key(*view, *doc);
     close_all();
 }
 
