@@ -197,7 +197,8 @@ void PanZoomApp::zoom_window(GKT_ViewCAD& view, CQuarvelDoc& doc) {
 void PanZoomApp::middle_pan_in_zoom_window(GKT_ViewCAD& view, CQuarvelDoc& doc) {
     std::fprintf(stderr, "-- middle drag in zoom window\n");
     const plat::Rect area = inner(view);
-    // The whole model, with the pointer off the view so that no data tip shows.
+    // The whole model, with the pointer off the view. A data tip may stay
+    // shown where it was; the boundaries are told from it by their colours.
     const plat::Rect label = prompt_rect();
     const plat::Point outside = {(label.left + label.right) / 2, (label.top + label.bottom) / 2};
     move_mouse(outside);
@@ -230,7 +231,8 @@ void PanZoomApp::middle_pan_in_zoom_window(GKT_ViewCAD& view, CQuarvelDoc& doc) 
     release_middle();
     pump_until([&] { return doc.mode == static_cast<int>(InteractiveMode::ZoomWindow); }, 2000);
     std::fprintf(stderr, "after the release: mode %d, prompt: %s\n", doc.mode, prompt().c_str());
-    check(doc.mode == static_cast<int>(InteractiveMode::ZoomWindow), "a release outside the view returns to Zoom Window");
+    check(doc.mode == static_cast<int>(InteractiveMode::ZoomWindow),
+          "a release outside the view returns to Zoom Window");
     check(prompt() == zoom_prompt, "with its prompt");
 
     view.SetFocus();
@@ -252,9 +254,9 @@ void PanZoomApp::right_key(GKT_ViewCAD& view, CQuarvelDoc& doc) {
     const plat::Image after = shell_script::settled_screen(area);
     const plat::Point moved = screen_point(view, at(0, 0));
     const int dx = moved.x - origin.x, dy = moved.y - origin.y;
-    const int shifted = dark_kept_at(before, after, dx, dy);
-    std::fprintf(stderr, "Right moves the model by (%d, %d) in a view %d wide; dark pixels kept there: %d/1000\n", dx,
-                 dy, shell_script::screen_rect(view).width(), shifted);
+    const int shifted = vivid_kept_at(before, after, dx, dy);
+    std::fprintf(stderr, "Right moves the model by (%d, %d) in a view %d wide; boundary pixels kept there: %d/1000\n",
+                 dx, dy, shell_script::screen_rect(view).width(), shifted);
     // One step is a twentieth of the view's width.
     const int step = shell_script::screen_rect(view).width() / 20;
     check(dx >= step - 2 && dx <= step + 2 && dy == 0, "the Right key moves the model a step to the right");
