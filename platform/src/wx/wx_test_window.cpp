@@ -157,6 +157,16 @@ void deliver_mouse(const std::function<bool()>& arrived) {
     pump_pending();
 }
 
+void press(wxMouseButton button) {
+    simulator().MouseDown(button);
+    deliver_mouse([button] { return wxGetMouseState().ButtonIsDown(button); });
+}
+
+void release(wxMouseButton button) {
+    simulator().MouseUp(button);
+    deliver_mouse([button] { return !wxGetMouseState().ButtonIsDown(button); });
+}
+
 }  // namespace
 
 void move_mouse(Point screen) {
@@ -164,25 +174,13 @@ void move_mouse(Point screen) {
     deliver_mouse([screen] { return wxGetMousePosition() == wxPoint(screen.x, screen.y); });
 }
 
-void press_left() {
-    simulator().MouseDown(wxMOUSE_BTN_LEFT);
-    deliver_mouse([] { return wxGetMouseState().LeftIsDown(); });
-}
+void press_left() { press(wxMOUSE_BTN_LEFT); }
 
-void release_left() {
-    simulator().MouseUp(wxMOUSE_BTN_LEFT);
-    deliver_mouse([] { return !wxGetMouseState().LeftIsDown(); });
-}
+void release_left() { release(wxMOUSE_BTN_LEFT); }
 
-void press_middle() {
-    simulator().MouseDown(wxMOUSE_BTN_MIDDLE);
-    deliver_mouse([] { return wxGetMouseState().MiddleIsDown(); });
-}
+void press_middle() { press(wxMOUSE_BTN_MIDDLE); }
 
-void release_middle() {
-    simulator().MouseUp(wxMOUSE_BTN_MIDDLE);
-    deliver_mouse([] { return !wxGetMouseState().MiddleIsDown(); });
-}
+void release_middle() { release(wxMOUSE_BTN_MIDDLE); }
 
 void click_right() {
     simulator().MouseDown(wxMOUSE_BTN_RIGHT);
