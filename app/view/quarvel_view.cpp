@@ -312,7 +312,8 @@ void CQuarvelView::end_image_scale(int wizard_page) {
     const bool from_wizard = GetMode() == InteractiveMode::ScaleImageFromDialog;
     if (from_wizard) doc->mode = doc->mode_state = 0;
     doc->CancelOperation();
-    if (from_wizard) RunImageWizard(wizard_page, false);
+    // A model closing ends the scaling without its wizard.
+    if (from_wizard && !doc->IsClosing()) RunImageWizard(wizard_page, false);
 }
 
 CMeasure_Image* CQuarvelView::loaded_image() const {

@@ -272,4 +272,16 @@ TEST_F(ViewImageWizardTest, CancelEscapeAndAPointInLineEndOrKeepTheScaling) {
     }
 }
 
+// Closing the model ends a scaling started from the wizard without opening
+// the wizard again over the closing model.
+TEST_F(ViewImageWizardTest, ClosingTheModelDuringTheScalingOpensNoWizard) {
+    load_image(200, 100);
+    script_points({});
+    script_wizard({});
+    view().BeginImageScale(true);
+    doc().OnCloseDocument();
+    EXPECT_TRUE(openings.empty());
+    EXPECT_TRUE(app->model_template()->GetDocuments().empty());
+}
+
 }  // namespace
