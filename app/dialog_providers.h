@@ -1,17 +1,21 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "app/rollup_window.h"
+#include "framework/core/dpoint.h"
 #include "framework/core/point_list.h"
 #include "model/objects/settings/distributed_load.h"
 
 class CMainFrame;
+class CMeasure_Image;
 class CPreferencesDialog;
 class CSeismicLoadingDialog;
 class CSSRSearchAreaDialog;
+class GKT_Units;
 namespace plat {
 class Document;
 }
@@ -75,6 +79,29 @@ struct CAnalysisDialogs {
         bool flip = false;
     };
     std::function<bool(LoadEdit&)> edit_load;
+    // The Import Image wizard, editing the trace image in place; the path and
+    // the flag come back as the user left them.
+    struct ImageWizard {
+        // A title and a description for each of the three pages.
+        std::array<std::string, 6> page_texts;
+        int start_page = 1;            // 1 the file, 2 the scaling, 3 the drawing options
+        bool from_properties = false;  // opened on an image already there
+        // Places a newly chosen picture in the view.
+        std::function<bool(CMeasure_Image&)> fit_to_view;
+        const GKT_Units* units = nullptr;
+        std::string image_path;
+        CMeasure_Image* image = nullptr;
+        bool turn_off_materials_fill = false;
+    };
+    // The wizard's answer for its "&Scale Image" button; IDOK is Finish.
+    static constexpr int kImageWizardScaleImage = 16860;
+    std::function<int(ImageWizard&)> image_wizard;
+    // The world coordinates of a point just picked on the trace image.
+    struct PointEntry {
+        DPoint world;
+    };
+    // False on Cancel.
+    std::function<bool(PointEntry&)> point_entry;
 };
 
 struct CQuarvelDialogs {

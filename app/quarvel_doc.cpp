@@ -487,6 +487,7 @@ void CQuarvelDoc::LoadDefaultProperties() {
 }
 
 void CQuarvelDoc::OnCloseDocument() {
+    closing_ = true;
     CancelOperation();
     if (CMainFrame* frame = main_frame()) frame->CloseRollups();
     CInterfaceDoc::OnCloseDocument();

@@ -283,6 +283,8 @@ public:
     double GetProgramVersion() const { return program_version_; }
     bool IsGreyscale() const { return greyscale_ != 0; }
     void SetGreyscale(bool on) { greyscale_ = on ? 1 : 0; }
+    // From the start of closing on: the modes end without opening anything anew.
+    bool IsClosing() const { return closing_; }
     bool IsUnitSummaryAsked() const { return unit_summary_ != 0; }
     void SetUnitSummaryAsked(bool on) { unit_summary_ = on ? 1 : 0; }
 
@@ -318,6 +320,7 @@ private:
     CMainFrame* main_frame() const;
 
     CQuarvelApp* app_ = nullptr;
+    bool closing_ = false;
     std::unique_ptr<SettingsHook> settings_hook_;
     std::unique_ptr<EntityListHook> entity_list_hook_;
     std::filesystem::path groundwater_path_;

@@ -164,9 +164,156 @@ void CQuarvelView::add_image_commands() {
     });
     on_command(QV_CMD_DELETE_IMAGE, [this] { OnDeleteImage(); });
     on_update(QV_CMD_DELETE_IMAGE, [this](plat::CmdUI& ui) { ui.Enable(loaded_image() != nullptr); });
-    // The wizard and the scaling's point entry are still to come.
-    for (const unsigned id : {QV_CMD_IMPORT_IMAGE_WIZARD, QV_CMD_IMAGE_PROPERTIES, QV_CMD_SCALE_IMAGE})
-        on_update(id, [](plat::CmdUI& ui) { ui.Enable(false); });
+    on_command(QV_CMD_IMPORT_IMAGE_WIZARD, [this] { OnImportImageWizard(); });
+    on_command(QV_CMD_IMAGE_PROPERTIES, [this] { OnImageProperties(); });
+    on_command(QV_CMD_SCALE_IMAGE, [this] { OnScaleImage(); });
+    // Greyed while the program has no wizard, or no point entry to scale with.
+    const auto wizard = [this] { return app_ && app_->dialogs().analysis.image_wizard; };
+    const auto point_entry = [this] { return app_ && app_->dialogs().analysis.point_entry; };
+    on_update(QV_CMD_IMPORT_IMAGE_WIZARD, [wizard](plat::CmdUI& ui) { ui.Enable(wizard()); });
+    on_update(QV_CMD_IMAGE_PROPERTIES, [this, wizard](plat::CmdUI& ui) { ui.Enable(wizard() && loaded_image()); });
+    on_update(QV_CMD_SCALE_IMAGE, [this, point_entry](plat::CmdUI& ui) {
+        ui.Enable(point_entry() && loaded_image());
+        const InteractiveMode mode = GetMode();
+        ui.SetCheck(mode == InteractiveMode::ScaleImage || mode == InteractiveMode::ScaleImageFromDialog);
+    });
+}
+
+void CQuarvelView::OnImportImageWizard() {
+    if (CQuarvelDoc* doc = document()) doc->CancelOperation();
+    RunImageWizard(1, false);
+}
+
+void CQuarvelView::OnImageProperties() {
+    if (!loaded_image()) return;
+    document()->CancelOperation();
+    RunImageWizard(3, true);
+}
+
+void CQuarvelView::OnScaleImage() {
+    if (!loaded_image() || !app_ || !app_->dialogs().analysis.point_entry) return;
+    document()->CancelOperation();
+    BeginImageScale(false);
+}
+
+bool CQuarvelView::RunImageWizard(int start_page, bool from_properties) {
+    CQuarvelDoc* doc = document();
+    CMeasure_Image* image = doc ? doc->GetTraceImage() : nullptr;
+    if (!image || !app_ || !app_->dialogs().analysis.image_wizard) return false;
+    CAnalysisDialogs::ImageWizard wizard;
+    wizard.page_texts = {
+        "Select Image File",
+        "Select an image file to use as a drawing guide while adding boundaries. Supported image types are BMP, JPG "
+        "and GIF.",
+        "Scale Image",
+        "To scale and position the image click on the \"Scale Image\" button. Pick any two points on the image that "
+        "are not on the same horizontal or vertical line. Then enter world coordinates for these points.",
+        "Image Drawing Options",
+        "Select how image should be drawn with respect to geometry. When drawing above geometry, \"Pseudo "
+        "Transparent\" option will give the best results in most cases allowing you to see both the image and the "
+        "boundaries.",
+    };
+    wizard.start_page = start_page;
+    wizard.from_properties = from_properties;
+    wizard.fit_to_view = [this](CMeasure_Image& placed) { return FitImageToView(placed); };
+    wizard.units = &doc->GetUnits();
+    wizard.image_path = image_path_;
+    wizard.image = image;
+    wizard.turn_off_materials_fill = turn_off_materials_fill_;
+    image->show();
+    const int answer = app_->dialogs().analysis.image_wizard(wizard);
+    if (answer != plat::IDOK && answer != CAnalysisDialogs::kImageWizardScaleImage) return true;
+    image_path_ = wizard.image_path;
+    turn_off_materials_fill_ = wizard.turn_off_materials_fill;
+    // Scaling needs the point entry; without it the wizard's button only keeps the wizard's changes.
+    if (answer == CAnalysisDialogs::kImageWizardScaleImage && app_->dialogs().analysis.point_entry)
+        BeginImageScale(!from_properties);
+    return true;
+}
+
+void CQuarvelView::BeginImageScale(bool return_to_wizard) {
+    CQuarvelDoc* doc = document();
+    if (!doc) return;
+    const InteractiveMode mode = return_to_wizard ? InteractiveMode::ScaleImageFromDialog : InteractiveMode::ScaleImage;
+    doc->mode = static_cast<int>(mode);
+    doc->mode_state = 10;
+    if (C2DPoint* marker = doc->GetReferenceMarker()) {
+        marker->set_marker_size(1);
+        marker->activate();
+    }
+    if (CMeasure_Image* image = doc->GetTraceImage()) image->ResetReferencePoints();
+    RefreshCursor();
+    ShowModePrompt();
+}
+
+bool CQuarvelView::ModeScaleImage(GKT_Event& event) {
+    CQuarvelDoc* doc = document();
+    const bool from_wizard = GetMode() == InteractiveMode::ScaleImageFromDialog;
+    CMeasure_Image* image = loaded_image();
+    switch (event.get_code()) {
+    case kModeButtonUp:
+    case kModeMove: {
+        const DPoint picked = get_mapper()->device_to_world(event.get_device_point());
+        if (C2DPoint* marker = doc->GetReferenceMarker()) marker->set_point(picked.x, picked.y);
+        doc->UpdateAllViews(nullptr, 0, nullptr);
+        if (event.get_code() == kModeButtonUp && image) scale_image_point(*image, picked);
+        return true;
+    }
+    case kModeEscape:
+        if (image) {
+            image->SetShowReferencePoints(false);
+            image->ResetReferencePoints();
+        }
+        if (!from_wizard) return false;
+        end_image_scale(2);
+        return true;
+    default: return AnswerFromModeTable(GetMode(), doc->mode_state, event);
+    }
+}
+
+void CQuarvelView::scale_image_point(CMeasure_Image& image, const DPoint& picked) {
+    CQuarvelDoc* doc = document();
+    const auto point_entry = app_ ? app_->dialogs().analysis.point_entry : nullptr;
+    if (doc->mode_state == 10) {
+        image.SetImagePoint(0, picked);
+        image.SetShowReferencePoints(true);
+        CAnalysisDialogs::PointEntry entry;
+        if (!point_entry || !point_entry(entry)) {
+            doc->CancelOperation();
+            return;
+        }
+        image_world_first_ = entry.world;
+        doc->mode_state = 11;
+        ShowModePrompt();
+        return;
+    }
+    // The image says why it refuses a point; the same point is asked again.
+    if (!image.SetImagePoint(1, picked)) {
+        image.ClearPickedPixel();
+        return;
+    }
+    CAnalysisDialogs::PointEntry entry;
+    if (!point_entry || !point_entry(entry)) {
+        doc->CancelOperation();
+        return;
+    }
+    if (!image.SetWorldPoints(image_world_first_, entry.world)) {
+        image.ClearPickedPixel();
+        return;
+    }
+    image.SetShowReferencePoints(false);
+    image.ResetReferencePoints();
+    plat::execute_command(*this, QV_CMD_ZOOM_ALL);
+    end_image_scale(3);
+}
+
+void CQuarvelView::end_image_scale(int wizard_page) {
+    CQuarvelDoc* doc = document();
+    const bool from_wizard = GetMode() == InteractiveMode::ScaleImageFromDialog;
+    if (from_wizard) doc->mode = doc->mode_state = 0;
+    doc->CancelOperation();
+    // A model closing ends the scaling without its wizard.
+    if (from_wizard && !doc->IsClosing()) RunImageWizard(wizard_page, false);
 }
 
 CMeasure_Image* CQuarvelView::loaded_image() const {

@@ -2,10 +2,12 @@
 
 #include <array>
 #include <map>
+#include <string>
 
 #include "app/interface_view.h"
 #include "app/interactive_mode.h"
 #include "app/model_interfaces.h"
+#include "framework/core/dpoint.h"
 #include "model/objects/settings/display_options.h"
 #include "plat/types.h"
 
@@ -130,6 +132,8 @@ public:
     bool ModeZoomWindow(GKT_Event& event);
     // Dragging up zooms in, down zooms out; Enter ends the mode.
     bool ModeZoomMouse(GKT_Event& event);
+    // Picks two points on the trace image and takes their world coordinates.
+    bool ModeScaleImage(GKT_Event& event);
     // Pan (F10) and Zoom Mouse: toggles; they end the running mode rather
     // than save it.
     void OnPan();
@@ -165,6 +169,14 @@ public:
     // Places the image at 90 % of the client area, centred, keeping its
     // aspect, stretched over the placed box. False without a bitmap.
     bool FitImageToView(CMeasure_Image& image);
+    // The Import Image wizard from a page (1 to 3); from_properties when the
+    // image is already there. False while the wizard is not there.
+    bool RunImageWizard(int start_page, bool from_properties);
+    // The two-point scaling; return_to_wizard reopens the wizard afterwards.
+    void BeginImageScale(bool return_to_wizard);
+    void OnImportImageWizard();
+    void OnImageProperties();
+    void OnScaleImage();
     void ShowEntity(CEntity& entity) override;
     void SetLargestLoadMagnitude(double magnitude) override { options_.largest_load_magnitude = magnitude; }
 
@@ -194,9 +206,18 @@ private:
     void zoom_window_corner(plat::Point point);
     // The document's trace image while it holds a bitmap, else null.
     CMeasure_Image* loaded_image() const;
+    // The scaling's picked point taken at a button release.
+    void scale_image_point(CMeasure_Image& image, const DPoint& picked);
+    // Ends the scaling: back to the wizard at a page when it started there.
+    void end_image_scale(int wizard_page);
 
     CQuarvelApp* app_ = nullptr;
     CQuarvelViewOptions options_;
+    // The wizard's file and its Turn Off Materials Fill, kept between openings.
+    std::string image_path_;
+    bool turn_off_materials_fill_ = false;
+    // The world point typed for the first picked image point.
+    DPoint image_world_first_;
     bool hide_main_mesh_ = false;
     bool menu_up_ = false;
     // Whether each program cursor resource loads; asked once per id.
