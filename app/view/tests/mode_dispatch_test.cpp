@@ -262,6 +262,43 @@ TEST_F(ModeDispatchTest, EventsOutOfOrderAreLeftToTheFramework) {
     }
 }
 
+// Double clicks, wheel turns and keys stay with the framework even in a mode
+// that takes every mouse event: they neither reach it nor break its drag.
+TEST_F(ModeDispatchTest, DoubleClicksWheelAndKeysNeverReachARunningMode) {
+    set_mode(static_cast<int>(InteractiveMode::Pan));
+    struct Case {
+        int code;
+        bool after_press;  // sent during a drag begun at (100, 100)
+        bool taken;
+        bool view_follows;  // a following move to (130, 80) drags the view
+    };
+    const Case cases[] = {
+        {kModeDoubleClick, true, false, true}, {kModeWheel, true, false, true},
+        {kModeKeyDown, true, false, true},     {kModeKeyUp, true, false, true},
+        {kModeButtonDown, false, true, true},  {kModeButtonUp, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        show_window();
+        const DPoint pressed = mapper().device_to_world(100, 100);
+        if (c.after_press) {
+            GKT_Event press(&view(), &mapper(), kModeButtonDown, plat::MK_LBUTTON, 100, 100);
+            ASSERT_TRUE(view().DispatchModeEvent(press));
+        }
+        GKT_Event event(&view(), &mapper(), c.code, plat::MK_LBUTTON, 100, 100);
+        EXPECT_EQ(view().DispatchModeEvent(event), c.taken);
+        GKT_Event move(&view(), &mapper(), kModeMove, plat::MK_LBUTTON, 130, 80);
+        ASSERT_TRUE(view().DispatchModeEvent(move));
+        GKT_Event release(&view(), &mapper(), kModeButtonUp, 0u, 130, 80);
+        ASSERT_TRUE(view().DispatchModeEvent(release));
+        const DPoint under = mapper().device_to_world(c.view_follows ? 130 : 100, c.view_follows ? 80 : 100);
+        EXPECT_NEAR(under.x, pressed.x, 1e-6);
+        EXPECT_NEAR(under.y, pressed.y, 1e-6);
+        EXPECT_EQ(doc().mode, static_cast<int>(InteractiveMode::Pan));
+    }
+    set_mode(0);
+}
+
 // The pop-ups' Done commands are Enter for the running mode, the Cancel
 // commands Escape.
 TEST_F(ModeDispatchTest, DoneAndCancelCommandsFinishOrEndTheRunningMode) {
