@@ -872,12 +872,23 @@ void CQuarvelView::mouse_move(const plat::MouseInput& input) {
         show_move_coordinates(event);
         update_data_tip(input.flags, input.point);
         track_mouse_hover();
+        repaint_marker_under_mouse();
         return;
     }
     CInterfaceView::on_mouse(input);
     // The framework showed its own point; a mode's point comes before it.
     const bool reported = frame && frame->reported_point.x != DBL_MAX && frame->reported_point.y != DBL_MAX;
     if (event.has_world_point() || reported) show_move_coordinates(event);
+    repaint_marker_under_mouse();
+}
+
+// The marker follows the mouse: only its own rectangle is drawn again.
+void CQuarvelView::repaint_marker_under_mouse() {
+    CQuarvelDoc* doc = document();
+    CMaterialMesh* mesh = doc ? doc->GetMaterialMesh() : nullptr;
+    if (!mesh || !mesh->IsMarkerOn()) return;
+    plat::Rect covered{};
+    if (mesh->GetMarkerRect(covered)) InvalidateRect(covered, false);
 }
 
 void CQuarvelView::show_move_coordinates(const GKT_Event& move) {

@@ -197,6 +197,7 @@ private:
     bool interrupting_pan() const;
     void end_interrupting_pan(unsigned flags, plat::Point point);
     void show_move_coordinates(const GKT_Event& move);
+    void repaint_marker_under_mouse();
     void add_operation_commands();
     void add_image_commands();
     // A toggle command: ends the running mode, and unless that was its own,

@@ -28,6 +28,7 @@
 #include "model/objects/groundwater/piezometric_line.h"
 #include "model/objects/settings/field_stress_painter.h"
 #include "model/objects/tools/ruler.h"
+#include "platform/testing/fake_window_host.h"
 #include "platform/testing/recording_dc.h"
 #include "plat/command.h"
 
@@ -327,6 +328,40 @@ TEST_F(QuarvelViewTest, TheMaterialMeshMarkerShowsAloneOverAHiddenMesh) {
         EXPECT_EQ(mesh.IsMarkerDrawnAlone(), !c.mesh_shown);
         EXPECT_FALSE(mesh.is_visible()) << "the visibility the pass found is put back";
     }
+}
+
+// A mouse move repaints the marker's own rectangle, without erasing, in the
+// idle mode and in a mode that takes the move; nothing while it is off.
+TEST_F(QuarvelViewTest, AMouseMoveRepaintsOnlyTheMarkerWhileItIsOn) {
+    add_external();
+    add_stage_mesh();
+    CMaterialMesh& mesh = *doc().GetMaterialMesh();
+    const DPoint inside = at(50, 30);
+    ASSERT_TRUE(mesh.AssignMaterialToRegions(inside.x - 0.01, inside.y + 0.01, inside.x + 0.01, inside.y - 0.01,
+                                             true, 0, 0, true));
+    ASSERT_TRUE(mesh.ToggleMarker());
+    show_window();
+    paint();
+    plat::Rect covered{};
+    ASSERT_TRUE(mesh.GetMarkerRect(covered));
+    ASSERT_FALSE(covered.is_empty());
+    auto& host = *dynamic_cast<FakeWindowHost*>(view().host());
+    struct Case {
+        int mode;
+        bool marker_on;
+    };
+    const Case cases[] = {{0, true}, {static_cast<int>(InteractiveMode::Pan), true}, {0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.marker_on ? " on" : " off"));
+        if (mesh.IsMarkerOn() != c.marker_on) mesh.ToggleMarker();
+        doc().mode = c.mode;
+        host.clear_invalidations();
+        host.send_mouse({plat::MouseInput::Kind::move, {300, 200}, 0});
+        const FakeWindowHost::Invalidation marker{covered, false, false};
+        const auto& log = host.invalidations();
+        EXPECT_EQ(std::count(log.begin(), log.end(), marker), c.marker_on ? 1 : 0);
+    }
+    doc().mode = 0;
 }
 
 TEST_F(QuarvelViewTest, TheSeismicArrowShowsFromItsStageOn) {
