@@ -929,8 +929,22 @@ plat::Menu* CQuarvelView::build_context_menu(GKT_ContextMenu& menu, int x, int y
     GKT_Event event(this, get_mapper(), kModePopup, 0u, x, y);
     const bool named = DispatchModeEvent(event) && !event.get_prompt_text().empty();
     if (!menu.LoadMenu(kModeMenu)) return nullptr;
+    PrepareMenu(menu);
     plat::Menu* popup = named ? menu.FindPopupByText(event.get_prompt_text()) : nullptr;
-    return popup ? popup : menu.FindPopupByText("Default");
+    return popup ? popup : DefaultPopup(menu);
+}
+
+plat::Menu* CQuarvelView::DefaultPopup(GKT_ContextMenu& menu) {
+    if (!menu.LoadMenu(kModeMenu)) return nullptr;
+    PrepareMenu(menu);
+    return menu.FindPopupByText("Default");
+}
+
+void CQuarvelView::PrepareMenu(GKT_ContextMenu& menu) {
+    auto* owner_drawn = dynamic_cast<GKT_QXContextMenu*>(&menu);
+    if (!owner_drawn) return;
+    owner_drawn->menu().AddToolbarImages(QV_IDR_MENU_IMAGES);
+    owner_drawn->menu().AddToolbarImages(QV_IDR_LOADING_TOOLBAR);
 }
 
 void CQuarvelView::show_context_menu(int x, int y) {

@@ -159,6 +159,11 @@ public:
     // While a mode runs: the pop-up of the mode menu the mode names, else
     // its "Default" pop-up.
     plat::Menu* build_context_menu(GKT_ContextMenu& menu, int x, int y) override;
+    // The mode menu's "Default" pop-up, loaded into menu; null when missing.
+    plat::Menu* DefaultPopup(GKT_ContextMenu& menu);
+    // Gives a loaded owner-drawn menu the images of the menu-only and the
+    // loading toolbars.
+    void PrepareMenu(GKT_ContextMenu& menu);
     // Ids from 50000 up are the framework's cursors, others the program's
     // cursor resources; false when none loads.
     bool set_cursor_by_id(int cursor_id) override;

@@ -14,11 +14,13 @@
 #include "app/view/tests/view_fixture.h"
 #include "framework/cad/interaction/event.h"
 #include "framework/cad/view/frame_services.h"
+#include "framework/cad/view/view_cad.h"
 #include "framework/entities/point_entity.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/tests/boundary_fixtures.h"
 #include "platform/testing/fake_window_host.h"
 #include "plat/command.h"
+#include "plat/resources.h"
 
 namespace {
 
@@ -295,6 +297,41 @@ TEST_F(ModeDispatchTest, DoubleClicksWheelAndKeysNeverReachARunningMode) {
         EXPECT_NEAR(under.x, pressed.x, 1e-6);
         EXPECT_NEAR(under.y, pressed.y, 1e-6);
         EXPECT_EQ(doc().mode, static_cast<int>(InteractiveMode::Pan));
+    }
+    set_mode(0);
+}
+
+// The "Default" pop-up of the mode menu, asked for alone or taken by a mode
+// whose pop-up is missing; nothing when the menu itself is missing.
+TEST_F(ModeDispatchTest, TheDefaultPopUpComesFromTheModeMenu) {
+    plat::ResourceTable table("modes");
+    table.add_menu(kModeMenu, {{plat::menu_popup("Other", {plat::menu_command(QV_CMD_ZOOM_ALL, "All")}),
+                                plat::menu_popup("Default", {plat::menu_command(QV_CMD_HOME_PAGE, "Home"),
+                                                             plat::menu_command(QV_CMD_FIELD_STRESS, "Stress")})}});
+    plat::ResourceChain chain;
+    chain.append(&table);
+    plat::ResourceChain empty;
+    struct Case {
+        const char* name;
+        int mode;  // 0: the operation alone
+        const plat::ResourceChain* resources;
+        bool found;
+    };
+    const Case cases[] = {{"alone", 0, &chain, true},
+                          {"mode 40 names it", 40, &chain, true},
+                          {"a mode without its handler", 59, &chain, true},
+                          {"no mode menu", 0, &empty, false},
+                          {"no mode menu in a mode", 40, &empty, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_mode(c.mode, 2);
+        GKT_QXContextMenu menu(c.resources);
+        const plat::Menu* popup = c.mode ? view().build_context_menu(menu, 10, 10) : view().DefaultPopup(menu);
+        ASSERT_EQ(popup != nullptr, c.found);
+        if (!popup) continue;
+        ASSERT_EQ(popup->item_count(), 2);
+        EXPECT_EQ(popup->item_at(0)->id, QV_CMD_HOME_PAGE);
+        EXPECT_EQ(popup->item_at(1)->id, QV_CMD_FIELD_STRESS);
     }
     set_mode(0);
 }
