@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -221,8 +222,29 @@ void BM_MeshedUndoOrRedo(benchmark::State& state, bool undo) {
     CountMeshed(state, *model);
 }
 
+// The baseline of the snapshot: writing as many bytes as one undo step adds
+// to the undo folder, in one piece, into the same folder.
+void BM_MeshedSnapshotBytesWritten(benchmark::State& state) {
+    const auto model = MakeMeshed(state);
+    if (!model) return;
+    const std::uintmax_t before = FolderBytes(model->undo.temp_folder);
+    model->doc->CommitEdit("Edit");
+    const std::uintmax_t after = FolderBytes(model->undo.temp_folder);
+    const std::string bytes(after > before ? after - before : 0, 'x');
+    const std::filesystem::path file = model->undo.temp_folder / "baseline.bin";
+    for (auto _ : state) {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        out.close();
+        benchmark::DoNotOptimize(out.good());
+    }
+    CountMeshed(state, *model);
+    state.counters["snapshot_bytes"] = double(bytes.size());
+}
+
 }  // namespace
 
+BENCHMARK(BM_MeshedSnapshotBytesWritten)->Arg(10)->Arg(100)->Arg(300)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MeshedCommit, snapshot, false)->Arg(10)->Arg(100)->Arg(300)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MeshedCommit, geometry_edited, true)->Arg(10)->Arg(100)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MeshedUndoOrRedo, undo, true)->Arg(10)->Arg(100)->Arg(300)->Iterations(5)->Unit(benchmark::kMillisecond);
