@@ -64,6 +64,21 @@ struct CAnalysisDialogs {
     };
     // True after OK, with the points replaced by the table's.
     std::function<bool(CoordinateTable&)> enter_coordinates;
+    // The question before a boundary edit throws the mesh away: true on OK;
+    // dont_show as the user left the box (read on OK and Cancel alike).
+    std::function<bool(const std::string& message, bool& dont_show)> reset_mesh;
+    // The notice that mapped meshing left regions unmeshed.
+    std::function<void(const std::string& message)> auto_map_mesh;
+    // The shape of a new external boundary around the excavations: type 0 Box,
+    // 1 Circle, 2 Hull, 3 User Defined; false on Cancel.
+    struct CreateExternal {
+        int type = 0;
+        double expansion_factor = 3.0;
+    };
+    std::function<bool(CreateExternal&)> create_external;
+    // The default external boundary: 0 fixed/pinned, 1 infinite elements;
+    // false on Cancel.
+    std::function<bool(int& choice)> default_external;
     // The Stretch Bolts dialog on the length the picked bolt ends move by
     // (negative shrinks): false on Cancel, the length as the user left it.
     std::function<bool(double& length)> stretch_bolts;
