@@ -211,6 +211,13 @@ public:
     void SaveModeForInterrupt();
     void RestoreInterruptedMode();
     bool HasInterruptedMode() const { return mode_saved_ != 0; }
+    // Before a boundary edit on a discretized or meshed model: the question
+    // whether to reset them, unless switched off; on yes both are reset and
+    // committed. False when the edit must not start.
+    bool ConfirmResetMesh();
+    // The registry's "Prompts", "Ask Reset Mesh".
+    static bool IsResetMeshPromptOn();
+    static void SetResetMeshPromptOn(bool on);
     // The analysis mesh (its data kept for the next one) and, unless kept,
     // the discretization and its control regions; whether anything went.
     bool ResetMeshAndDiscretization(bool keep_discretizations, bool keep_regions);

@@ -1,6 +1,8 @@
 #include "app/view/quarvel_view.h"
 
 #include <algorithm>
+#include <array>
+#include <initializer_list>
 #include <cfloat>
 #include <cmath>
 #include <string>
@@ -627,6 +629,24 @@ InteractiveMode CQuarvelView::GetMode() const {
     return static_cast<InteractiveMode>(doc ? doc->mode : 0);
 }
 
+bool CQuarvelView::HasBoundaryOfKinds(int set) const {
+    static constexpr std::array<std::initializer_list<int>, 4> kSets{{
+        {kTypeExternal, kTypeExcavation, kTypeMaterial, kTypeJoint, kTypeStructuralInterface, kTypeStage,
+         kTypePiezometricLine},
+        {kTypeExternal, kTypeExcavation, kTypeMaterial, kTypeJoint, kTypeStructuralInterface, kTypeStage},
+        {kTypeExcavation, kTypeMaterial, kTypeJoint, kTypeStructuralInterface, kTypeStage, kTypePiezometricLine},
+        {kTypeExternal, kTypeExcavation, kTypeMaterial, kTypeStage},
+    }};
+    CQuarvelDoc* doc = document();
+    if (!doc || set < 0 || set >= int(kSets.size())) return false;
+    const std::initializer_list<int>& types = kSets[std::size_t(set)];
+    for (const CEntity* e : doc->get_entity_manager().entities())
+        if (e->get_draw_order() == kDrawOrderBoundary &&
+            std::find(types.begin(), types.end(), e->get_type_code()) != types.end())
+            return true;
+    return false;
+}
+
 void CQuarvelView::BeginPickPhase() {
     CQuarvelDoc* doc = document();
     if (!doc) return;
@@ -814,6 +834,12 @@ void CQuarvelView::end_interrupting_pan(unsigned flags, plat::Point point) {
     DispatchModeEvent(up);
     document()->RestoreInterruptedMode();
     on_set_cursor(plat::HTCLIENT, 0);
+}
+
+void CQuarvelView::on_set_focus(bool by_click) {
+    CInterfaceView::on_set_focus(by_click);
+    if (!document() || by_click) return;
+    if (CMainFrame* frame = main_frame()) frame->FocusPromptBar();
 }
 
 // Without the mouse no release will come: the interrupted mode returns as

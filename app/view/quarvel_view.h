@@ -112,6 +112,16 @@ public:
     // anew (geometry marked edited when asked) and the boundary snapshot
     // that Escape puts back, then the pick phase.
     void StartBoundaryPick(bool mark_geometry);
+    // Whether some boundary has a type of the set: 0 every boundary kind, 1
+    // without piezometric lines, 2 without the external boundary, 3 the
+    // region boundaries (external, excavation, material, stage). False for
+    // any other set.
+    bool HasBoundaryOfKinds(int set) const;
+    // The pick step of a pick mode: a click or a window marks, a second
+    // pick toggles; true when the event was taken.
+    bool PickByWindow(GKT_Event& event);
+    // The move of the picked boundaries: from-point, then destination.
+    bool ModeMoveBoundaries(GKT_Event& event);
     // The entity snap and pick queries leave aside: the reference-point
     // marker while rotating or scaling.
     CEntity* snap_filter() override;
@@ -147,6 +157,9 @@ public:
     // The middle button pans in the middle of any mode and returns to it.
     void OnMButtonDown(unsigned flags, plat::Point point);
     void OnMButtonUp(unsigned flags, plat::Point point);
+    // Typing goes to the command line, unless a click in the view gave the
+    // focus: moving it then would end the drag the click starts.
+    void on_set_focus(bool by_click) override;
     void on_kill_focus() override;
     void on_capture_lost() override;
 

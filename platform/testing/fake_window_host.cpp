@@ -124,6 +124,11 @@ void FakeWindowHost::send_capture_lost() {
     if (window_) window_->on_capture_lost();
 }
 
+void FakeWindowHost::send_set_focus(bool by_click) {
+    focused_ = true;
+    if (window_) window_->on_set_focus(by_click);
+}
+
 int FakeWindowHost::track_popup_menu(const plat::Menu& popup, plat::Point screen) {
     int answer = 0;
     if (!popup_answers_.empty()) {

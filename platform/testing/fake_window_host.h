@@ -87,6 +87,8 @@ public:
 
     // Another window took the focus, or the focus comes back.
     void set_focused(bool focused) { focused_ = focused; }
+    // The window gains the focus, from a click in it or otherwise.
+    void send_set_focus(bool by_click);
     void set_top_level_active(bool active) { active_ = active; }
     int update_count() const { return updates_; }
 

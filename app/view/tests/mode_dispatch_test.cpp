@@ -569,6 +569,29 @@ TEST_F(ModeDispatchTest, TheMiddleButtonPanReturnsToTheInterruptedMode) {
     EXPECT_EQ(doc().mode, 0);
 }
 
+// The view hands the keyboard on to the command line when it gains the
+// focus, but not when a click in it gave it: the middle-button pan that the
+// click starts goes on.
+TEST_F(ModeDispatchTest, AFocusFromOutsideGoesToTheCommandLineAndAClicksFocusStays) {
+    using Kind = plat::MouseInput::Kind;
+    FakeDialogBar& bar = *toolkit.frames().at(0)->dialog_bar(QV_IDD_PROMPT_BAR);
+    bar.set_focus(0);
+    host().send_set_focus(false);
+    EXPECT_EQ(bar.focus(), int(QV_IDC_COMMAND_EDIT));
+
+    show_window();
+    const int regions = static_cast<int>(InteractiveMode::MeshSetupPickRegions);
+    set_mode(regions, 3);
+    bar.set_focus(0);
+    host().send_mouse({Kind::middle_down, {100, 100}, plat::MK_MBUTTON});
+    host().send_set_focus(true);
+    EXPECT_EQ(bar.focus(), 0);
+    EXPECT_EQ(doc().mode, static_cast<int>(InteractiveMode::Pan));
+    EXPECT_TRUE(doc().HasInterruptedMode());
+    host().send_mouse({Kind::middle_up, {100, 100}, 0});
+    EXPECT_EQ(doc().mode, regions);
+}
+
 // A pick phase keeps the selection of what the mode may pick, so that
 // Enter can finish at once; Done Selection is there only while the mode's
 // filter holds something. A boundary pick puts the boundaries back on

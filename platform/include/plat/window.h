@@ -226,6 +226,9 @@ public:
     // The user moved a scroll bar (its arrows, trough or thumb) to position.
     virtual void on_scroll(ScrollBar /*bar*/, int /*position*/) {}
     virtual void on_timer(int /*id*/) {}
+    // The window gained the keyboard focus; by_click when a button press in
+    // it gave the focus (the press goes on to the window next).
+    virtual void on_set_focus(bool /*by_click*/) {}
     // The window lost the keyboard focus. Called from the toolkit's event:
     // a window that goes away because of it must not delete itself here.
     virtual void on_kill_focus() {}

@@ -156,6 +156,10 @@ WxWindowHost::WxWindowHost(wxWindow* parent, Wnd& window, wxWindowID id)
     Bind(wxEVT_MOUSEWHEEL, &WxWindowHost::on_wheel, this);
     Bind(wxEVT_KEY_DOWN, &WxWindowHost::on_key, this);
     Bind(wxEVT_KEY_UP, &WxWindowHost::on_key, this);
+    Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+        if (window_) window_->on_set_focus(button_held_);
+        event.Skip();
+    });
     Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
         if (window_) window_->on_kill_focus();
         event.Skip();
@@ -169,6 +173,7 @@ WxWindowHost::WxWindowHost(wxWindow* parent, Wnd& window, wxWindowID id)
     // The capture may be taken away (another window, a menu): the trackers
     // see it as not held on their next message, and the window is told.
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
+        button_held_ = false;
         if (window_) window_->on_capture_lost();
     });
     hover_timer_.Bind(wxEVT_TIMER, &WxWindowHost::on_hover_timer, this);
@@ -265,6 +270,8 @@ void WxWindowHost::on_mouse(wxMouseEvent& event) {
     mouse_flags_ = input.flags;
     using Kind = MouseInput::Kind;
     if (input.kind == Kind::move) {
+        // A release outside the window without the capture comes as a move without buttons.
+        if ((input.flags & (MK_LBUTTON | MK_MBUTTON | MK_RBUTTON)) == 0) button_held_ = false;
         // The mouse did not rest: a pending hover waits its full time again.
         if (hover_pending_ && moved) hover_timer_.StartOnce(kDefaultHoverTimeMs);
         // The cursor is asked for before each move, as the system does.
@@ -272,7 +279,10 @@ void WxWindowHost::on_mouse(wxMouseEvent& event) {
         if (tip_shown()) place_tip();
     } else if (input.kind == Kind::left_down || input.kind == Kind::middle_down || input.kind == Kind::right_down) {
         // A click gives the window the keyboard, as the class library's views take it.
+        button_held_ = true;
         SetFocus();
+    } else if (input.kind == Kind::left_up || input.kind == Kind::middle_up || input.kind == Kind::right_up) {
+        button_held_ = false;
     }
     window_->on_mouse(input);
     // Right buttons go on to make the context-menu request.

@@ -99,6 +99,9 @@ private:
     bool leave_tracked_ = false;
     Point mouse_;
     unsigned mouse_flags_ = 0;
+    // A button went down in the window and has not come up: a focus gained
+    // now came from the click.
+    bool button_held_ = false;
     wxPopupWindow* tip_ = nullptr;
     wxStaticText* tip_label_ = nullptr;
 };
