@@ -286,9 +286,9 @@ bool CQuarvelView::fix_draw_point(const DPoint& point) {
         input->add_vertex(point);
         return input->is_lines_only() ? input->can_finish() : input->meets_first();
     case kFirstConstruction: {
+        // The input builds the figure from the first point on, complete or not.
         const GKT_ArcOptions& options = input->get_arc_options();
-        const bool complete = options.circle ? options.circle_construction == 0 : options.arc_construction == 2;
-        if (complete && FigureSegments(*input, point, point) > kMaxFigureSegments) break;
+        if (FigureSegments(*input, point, point) > kMaxFigureSegments) break;
         input->begin_arc(point, true);
         sync_draw_sub_state();
         if (doc->mode_state != kLineEntry) return false;
