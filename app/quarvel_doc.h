@@ -19,6 +19,7 @@
 #include "model/objects/settings/project_settings.h"
 
 class C2DPoint;
+class CBound_External;
 struct DPoint;
 class CPointList;
 class CPolyLine;
@@ -183,6 +184,11 @@ public:
     bool CopyMoveBoundaries();
     // The drawing input's polyline as a new entity of its target's kind.
     bool AddDrawnBoundary();
+    // The external boundary built around the excavations (kind 0 box, 1
+    // circle, 2 hull) or as it is (3), added and committed; any other kind,
+    // or a shape that cannot be built (said why), deletes it and answers
+    // false.
+    bool AddExternalBoundary(std::unique_ptr<CBound_External> boundary, int kind);
     // The restraint tool on the picked segments, vertices or mesh nodes.
     bool ApplyRestraints();
     // The mesh nodes along a segment (ending at the vertex) or at a vertex,

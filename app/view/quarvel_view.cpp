@@ -92,6 +92,7 @@ CQuarvelView::CQuarvelView(CQuarvelApp* app) : app_(app) {
         ui.SetCheck(options_.view_piezos_by_stage);
     });
     add_operation_commands();
+    add_drawing_commands();
     add_image_commands();
     on_command(QV_CMD_PAN, [this] { OnPan(); });
     on_command(QV_CMD_ZOOM_MOUSE, [this] { OnZoomMouse(); });

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "app/interface_view.h"
@@ -12,6 +13,8 @@
 #include "plat/types.h"
 
 class CEntity;
+class CPolyLine;
+struct GKT_ArcOptions;
 class CMainFrame;
 class CMeasure_Image;
 class CQuarvelApp;
@@ -203,7 +206,64 @@ public:
     bool hide_main_mesh() const { return hide_main_mesh_; }
     CQuarvelDoc* document() const;
 
+    // Drawing boundaries.
+    //
+    // The snapped point of the interface layer with the drawing's reference
+    // point among the candidates: the last fixed vertex in line entry, an
+    // arc's start (not while a 3-point arc awaits its third point), none
+    // for a circle.
+    DPoint GetSnappedPoint(plat::Point device, bool all_entities, bool show_marker);
+    // The drawing modes' engine over the document's boundary input.
+    bool ModeDrawPolyline(GKT_Event& event);
+    // Drawing a piezometric line: the drawing engine, with the materials'
+    // assignments taken back when the line is not added.
+    bool ModeDrawPiezoLine(GKT_Event& event);
+    // The drawing commands' guards (they grey the pop-up items too).
+    bool CanCloseDrawnBoundary() const;
+    bool CanDrawArc() const;
+    bool CanDrawCircle() const;
+    bool CanFinishDrawing() const;
+    bool CanReverseArcDirection() const;
+    bool CanMirrorAndClose() const;
+    bool CanUndoDrawnVertex() const;
+    void OnDrawArc();
+    void OnDrawCircle();
+    void OnCloseDrawnBoundary();
+    void OnDrawDone();
+    void OnDrawCoordinateTable();
+    void OnReverseArcDirection();
+    void OnMirrorAndClose();
+    void OnUndoDrawnVertex();
+    // The arc or circle confirmed in its options dialog: stored in the tool
+    // settings and handed to the input. False, with the reason shown, when
+    // the input cannot take it.
+    bool StartArcOrCircle(const GKT_ArcOptions& options);
+    // The most segments one arc or circle may have.
+    static constexpr int kMaxFigureSegments = 100000;
+    // The add-boundary commands.
+    void OnAddExcavation();
+    void OnAddExternal();
+    void OnAddMaterial();
+    void OnAddStage();
+    // A new boundary handed to the input, and the drawing mode entered.
+    void BeginBoundaryDrawing(InteractiveMode mode, std::unique_ptr<CPolyLine> boundary, bool closed);
+
 private:
+    void add_drawing_commands();
+    void add_boundary_commands();
+    // The sub-state follows the input's entry state.
+    void sync_draw_sub_state();
+    // A point fixed in the current sub-state, as a click there; true when
+    // it asks to finish.
+    bool fix_draw_point(const DPoint& point);
+    void draw_enter(const std::string& text);
+    // Commits the input when it can finish, then ends the mode.
+    void finish_drawing();
+    void after_draw_step();
+    // The add-boundary toggle: false when the command's own mode ran and
+    // was ended, or the mesh reset was refused.
+    bool start_add_command(InteractiveMode mode, bool ask_reset);
+
     // The drawing's switches of this pass into the meshes and the objects;
     // what it changed of the meshes' visibility is put back afterwards.
     struct MeshVisibility;
