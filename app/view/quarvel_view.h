@@ -203,7 +203,26 @@ public:
     bool hide_main_mesh() const { return hide_main_mesh_; }
     CQuarvelDoc* document() const;
 
+    // Scaling, rotating, copying, editing coordinates.
+    // Scale and Rotate: the pick, the origin (clicked, snapped or typed; the
+    // reference-point marker shows it), then the factors or the angle typed.
+    bool ModeScale(GKT_Event& event);
+    bool ModeRotate(GKT_Event& event);
+    // Enter opens the coordinate table of the one picked boundary.
+    bool ModeEditCoordinates(GKT_Event& event);
+    // Enter copies the picked boundaries; the copies then move as a move's.
+    bool ModeCopyBoundaries(GKT_Event& event);
+
 private:
+    void add_transform_commands();
+    // The toggle commands: the running mode ends, and unless it was this
+    // one and the reset question allows it, the mode's pick phase starts.
+    void start_boundary_edit(InteractiveMode mode);
+    // The object menus' forms: the right-clicked object is the pick.
+    void edit_context_boundary(InteractiveMode mode);
+    bool transform_event(GKT_Event& event, bool scale);
+    void set_transform_origin(const DPoint& origin);
+
     // The drawing's switches of this pass into the meshes and the objects;
     // what it changed of the meshes' visibility is put back afterwards.
     struct MeshVisibility;
