@@ -93,6 +93,7 @@ CQuarvelView::CQuarvelView(CQuarvelApp* app) : app_(app) {
     });
     add_operation_commands();
     add_image_commands();
+    add_pick_commands();
     add_transform_commands();
     on_command(QV_CMD_PAN, [this] { OnPan(); });
     on_command(QV_CMD_ZOOM_MOUSE, [this] { OnZoomMouse(); });

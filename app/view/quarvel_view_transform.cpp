@@ -63,53 +63,34 @@ void CQuarvelView::add_transform_commands() {
     };
     for (const Toggle& t :
          {Toggle{QV_CMD_SCALE_BOUNDARIES, M::Scale, 0}, Toggle{QV_CMD_ROTATE_BOUNDARIES, M::Rotate, 0},
-          Toggle{QV_CMD_EDIT_COORDINATES, M::EditCoordinates, 0},
           Toggle{QV_CMD_COPY_BOUNDARIES, M::CopyBoundaries, 2}}) {
-        on_command(t.id, [this, mode = t.mode] { start_boundary_edit(mode); });
+        on_command(t.id, [this, mode = t.mode] { start_edit_pick(mode); });
         on_update(t.id, [this, t](plat::CmdUI& ui) {
             ui.Enable(HasBoundaryOfKinds(t.boundary_set));
             ui.SetCheck(GetMode() == t.mode);
         });
     }
-    struct Context {
-        unsigned id;
-        InteractiveMode mode;
-    };
-    for (const Context& c :
-         {Context{QV_CMD_SCALE_BOUNDARY_HERE, M::Scale}, Context{QV_CMD_ROTATE_BOUNDARY_HERE, M::Rotate},
-          Context{QV_CMD_COPY_BOUNDARY_HERE, M::CopyBoundaries},
-          Context{QV_CMD_EDIT_COORDINATES_HERE, M::EditCoordinates}}) {
-        on_command(c.id, [this, mode = c.mode] { edit_context_boundary(mode); });
-        on_update(c.id, [this](plat::CmdUI& ui) {
-            CQuarvelDoc* doc = document();
-            ui.Enable(doc && FirstEditableEntity(doc->get_entity_manager()) != nullptr);
-        });
-    }
-}
+    // The table edits one boundary: its pick keeps the last object picked.
+    on_command(QV_CMD_EDIT_COORDINATES, [this] {
+        start_edit_pick(M::EditCoordinates);
+        if (GetMode() == M::EditCoordinates) filters()[0].set_enabled(true);
+    });
+    on_update(QV_CMD_EDIT_COORDINATES, [this](plat::CmdUI& ui) {
+        ui.Enable(HasBoundaryOfKinds(0));
+        ui.SetCheck(GetMode() == M::EditCoordinates);
+    });
 
-void CQuarvelView::start_boundary_edit(InteractiveMode mode) {
-    CQuarvelDoc* doc = document();
-    if (!doc) return;
-    const bool running = GetMode() == mode;
-    doc->CancelOperation();
-    if (running || !doc->ConfirmResetMesh()) return;
-    doc->mode = static_cast<int>(mode);
-    StartBoundaryPick(true);
-    if (mode == M::EditCoordinates) filters()[0].set_enabled(true);
-}
-
-void CQuarvelView::edit_context_boundary(InteractiveMode mode) {
-    CQuarvelDoc* doc = document();
-    if (!doc) return;
-    CEntity* object = FirstEditableEntity(doc->get_entity_manager());
-    // Editing coordinates needs a polyline, and ends its mode whatever the table did.
-    const bool edits = mode != M::EditCoordinates || dynamic_cast<CPolyLine*>(object);
-    if (edits) {
-        doc->mode = static_cast<int>(mode);
-        StartBoundaryPick(true);
-        if (CMainFrame* frame = main_frame()) frame->OnFinishOperation();
-    }
-    if (mode == M::EditCoordinates) doc->CancelOperation();
+    on_command(QV_CMD_SCALE_BOUNDARY_HERE, [this] { start_context_pick(M::Scale); });
+    on_command(QV_CMD_ROTATE_BOUNDARY_HERE, [this] { start_context_pick(M::Rotate); });
+    on_command(QV_CMD_COPY_BOUNDARY_HERE, [this] { start_context_pick(M::CopyBoundaries); });
+    // Only a polyline has coordinates to edit; the mode ends whatever the table did.
+    on_command(QV_CMD_EDIT_COORDINATES_HERE, [this] {
+        if (dynamic_cast<CPolyLine*>(GetContextObject())) start_context_pick(M::EditCoordinates);
+        if (CQuarvelDoc* doc = document()) doc->CancelOperation();
+    });
+    for (const unsigned id : {QV_CMD_SCALE_BOUNDARY_HERE, QV_CMD_ROTATE_BOUNDARY_HERE, QV_CMD_COPY_BOUNDARY_HERE,
+                              QV_CMD_EDIT_COORDINATES_HERE})
+        on_update(id, [this](plat::CmdUI& ui) { ui.Enable(GetContextObject() != nullptr); });
 }
 
 bool CQuarvelView::ModeScale(GKT_Event& event) { return transform_event(event, true); }
