@@ -388,6 +388,69 @@ TEST_F(TransformModesTest, CopyStopsAtTwentyPiezometricLines) {
     }
 }
 
+// The pick phase of these modes: a window from any corner takes what lies
+// inside it and a click adds what it touches; Edit Coordinates keeps only
+// the last boundary picked.
+TEST_F(TransformModesTest, ThePickPhaseTakesWindowsAndClicks) {
+    using Kind = plat::MouseInput::Kind;
+    ASSERT_NO_FATAL_FAILURE(build_model());
+    show_window();
+    const auto drag = [this](const DPoint& from, const DPoint& to) {
+        const plat::Point a = mapper().world_to_device(from), b = mapper().world_to_device(to);
+        host().send_mouse({Kind::left_down, a, plat::MK_LBUTTON});
+        host().send_mouse({Kind::move, b, plat::MK_LBUTTON});
+        host().send_mouse({Kind::left_up, b, 0});
+    };
+    // Copy never takes the external boundary.
+    for (const auto& [command, after_click] :
+         {std::pair{QV_CMD_SCALE_BOUNDARIES, 2u}, std::pair{QV_CMD_ROTATE_BOUNDARIES, 2u},
+          std::pair{QV_CMD_COPY_BOUNDARIES, 1u}}) {
+        SCOPED_TRACE(command);
+        plat::execute_command(view(), command);
+        drag(at(55, 15), at(35, 35));
+        EXPECT_EQ(selected(), std::vector<CEntity*>{&excavation()});
+        const plat::Point edge = mapper().world_to_device(at(70, 0));
+        host().send_mouse({Kind::left_down, edge, plat::MK_LBUTTON});
+        host().send_mouse({Kind::left_up, edge, 0});
+        EXPECT_EQ(selected().size(), after_click) << "a click on the external boundary";
+        escape();
+    }
+    plat::execute_command(view(), QV_CMD_EDIT_COORDINATES);
+    drag(at(-10, -10), at(110, 70));
+    EXPECT_EQ(selected().size(), 1u);
+}
+
+// The copies move as a move's selection does: "@20,0" at the from-point
+// puts them 20 to the right, clear of their sources, in one step under the
+// copy's name; the sources stay.
+TEST_F(TransformModesTest, CopiesMoveIntoPlaceAsOneStep) {
+    ASSERT_NO_FATAL_FAILURE(build_model());
+    const std::vector<DPoint> square = VerticesOf(excavation());
+    plat::execute_command(view(), QV_CMD_COPY_BOUNDARIES);
+    select(excavation());
+    CPolyLine* source = &excavation();
+    const int steps_before = steps();
+    enter("");
+    EXPECT_EQ(doc().mode_state, 3);
+    EXPECT_EQ(prompt_text(), "Move from point [@=relative, esc=quit]:");
+    enter("@20,0");
+    EXPECT_EQ(doc().mode, 0);
+    for (const auto& box : boxes.boxes()) ADD_FAILURE() << "refused: " << box.text;
+    ASSERT_EQ(steps(), steps_before + 1);
+    EXPECT_EQ(last_step().rfind("Copy ", 0), 0u) << last_step();
+    ASSERT_EQ(count_of(kTypeExcavation), 2);
+    for (const CEntity* e : manager().entities()) {
+        if (e->get_type_code() != kTypeExcavation) continue;
+        const auto& line = dynamic_cast<const CPolyLine&>(*e);
+        std::vector<DPoint> expected = square;
+        if (e != source)
+            for (DPoint& p : expected) p.x += 20;
+        ExpectVertices(line, expected, 1e-9);
+    }
+    doc().undo_redo(1, true);
+    EXPECT_EQ(count_of(kTypeExcavation), 1);
+}
+
 // The toggles are there with the boundaries they work on, checked while
 // their mode runs and ended by a second use; the object menus' forms need
 // the right-clicked object; the DXF exchange stays greyed.
