@@ -217,7 +217,8 @@ TEST_F(TransformModesTest, AClickFixesTheOriginTheMouseShows) {
 
 // What the value steps refuse: the mode waits in its step with the model
 // as it was; a rotation's refused text is emptied. Factors that parse but
-// collapse the boundary are refused by the commit, which puts it back.
+// collapse the boundary or throw it beyond a double are refused by the
+// commit, which puts it back.
 TEST_F(TransformModesTest, RefusedValuesLeaveTheModelAsItWas) {
     ASSERT_NO_FATAL_FAILURE(build_model());
     struct Case {
@@ -236,6 +237,7 @@ TEST_F(TransformModesTest, RefusedValuesLeaveTheModelAsItWas) {
         {QV_CMD_ROTATE_BOUNDARIES, "abc", true, "Please enter number of degrees to rotate boundary"},
         {QV_CMD_ROTATE_BOUNDARIES, "", true, "Please enter number of degrees to rotate boundary"},
         {QV_CMD_SCALE_BOUNDARIES, "0,0", false, nullptr},
+        {QV_CMD_SCALE_BOUNDARIES, "1e308,1", false, nullptr},
     };
     const std::vector<DPoint> square = VerticesOf(excavation());
     for (const Case& c : cases) {
