@@ -248,9 +248,9 @@ bool CQuarvelView::ModeCopyBoundaries(GKT_Event& event) {
         if (auto* line = dynamic_cast<CPiezometricLineEntity*>(copy))
             line->SetNumber(settings->groundwater().Allocate());
         manager.add_entity(copy);
-        doc->SetModifiedFlag();
         // The copy keeps the selection, so that the move takes it.
         source->change_state_flag(kOpClear, kStateSelected);
     }
+    doc->SetModifiedFlag();
     return ModeMoveBoundaries(event);
 }
