@@ -353,4 +353,110 @@ TEST_F(PickMoveTest, ThePreviewMovesTheBoundaryItselfAndEscapePutsItBack) {
     expect_near(VerticesOf(*excavation()), before, 0.0);
 }
 
+// The menu's edit commands: greyed without a boundary, checked while their
+// mode runs, and a second use ends the mode; the window-mode radio items
+// only where whole objects or segments are picked.
+TEST_F(PickMoveTest, TheEditCommandsToggleTheirModesAndNeedABoundary) {
+    struct Case {
+        unsigned id;
+        Mode mode;
+        bool windowed;
+    };
+    const Case cases[] = {
+        {QV_CMD_DELETE_BOUNDARIES, Mode::DeleteBoundaries, true},
+        {QV_CMD_MOVE_BOUNDARIES, Mode::MoveBoundaries, true},
+        {QV_CMD_MOVE_VERTICES, Mode::MoveVertices, false},
+        {QV_CMD_DELETE_VERTICES, Mode::DeleteVertices, false},
+    };
+    for (const Case& c : cases) EXPECT_FALSE(state(c.id).enabled()) << c.id;
+    EXPECT_FALSE(state(QV_CMD_SELECT_INSIDE_ONLY).enabled()) << "no mode, no filter";
+    add_model();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_TRUE(state(c.id).enabled());
+        EXPECT_EQ(state(c.id).check(), plat::CmdUI::unchecked);
+        command(c.id);
+        EXPECT_EQ(view().GetMode(), c.mode);
+        EXPECT_EQ(doc().mode_state, 2);
+        EXPECT_EQ(state(c.id).check(), plat::CmdUI::checked);
+        EXPECT_EQ(state(QV_CMD_SELECT_INSIDE_OR_CROSSING).enabled(), c.windowed);
+        EXPECT_EQ(state(QV_CMD_SELECT_INSIDE_ONLY).enabled(), c.windowed);
+        command(c.id);
+        EXPECT_EQ(view().GetMode(), Mode::Idle);
+    }
+}
+
+// The forms of a boundary's menu act on the right-clicked boundary at once:
+// Delete Boundary deletes it, Move Boundary goes on to the from-point, and
+// Delete Vertex is there only with a picked vertex.
+TEST_F(PickMoveTest, TheMenuFormsActOnTheRightClickedBoundary) {
+    add_model();
+    EXPECT_FALSE(state(QV_CMD_DELETE_BOUNDARY_HERE).enabled()) << "no object right-clicked";
+    make_context_object(*excavation());
+    EXPECT_TRUE(state(QV_CMD_MOVE_BOUNDARY_HERE).enabled());
+    EXPECT_FALSE(state(QV_CMD_DELETE_VERTEX_HERE).enabled());
+    command(QV_CMD_MOVE_BOUNDARY_HERE);
+    EXPECT_EQ(view().GetMode(), Mode::MoveBoundaries);
+    EXPECT_EQ(doc().mode_state, 3);
+    enter("@0,5");
+    expect_near(local(*excavation()), {{40, 25}, {60, 25}, {60, 45}, {40, 45}}, 1e-6);
+
+    make_context_object(*excavation());
+    excavation()->get_vertex_ptr(2)->selected = 1;
+    EXPECT_TRUE(state(QV_CMD_DELETE_VERTEX_HERE).enabled());
+    command(QV_CMD_DELETE_VERTEX_HERE);
+    EXPECT_EQ(view().GetMode(), Mode::Idle);
+    expect_near(local(*excavation()), {{40, 25}, {60, 25}, {40, 45}}, 1e-6);
+
+    make_context_object(*excavation());
+    command(QV_CMD_DELETE_BOUNDARY_HERE);
+    EXPECT_EQ(view().GetMode(), Mode::Idle);
+    EXPECT_EQ(excavation(), nullptr);
+    EXPECT_NE(external(), nullptr);
+}
+
+// Move To from a vertex's menu: the vertex goes from its own place to the
+// clicked point, whatever the cursor was when the menu opened.
+TEST_F(PickMoveTest, MoveToTakesTheVertexToTheClickedPoint) {
+    add_model();
+    // Closer in, so that the click lies far from every point it could snap to.
+    mapper().set_world_origin(kX0 - 10, kY0 + 70);
+    mapper().set_world_size(250.0, 180.0);
+    move_to(30, 50);
+    make_context_object(*excavation());
+    excavation()->get_vertex_ptr(1)->selected = 1;
+    command(QV_CMD_MOVE_TO);
+    EXPECT_NEAR(view().GetMoveOrigin().x, kX0 + 60, 1e-9);
+    EXPECT_NEAR(view().GetMoveOrigin().y, kY0 + 20, 1e-9);
+    click(85, 45);
+    const DPoint moved = excavation()->get_vertex_point(1);
+    EXPECT_NEAR(moved.x - kX0, 85, 0.32);
+    EXPECT_NEAR(moved.y - kY0, 45, 0.32);
+    expect_near({excavation()->get_vertex_point(0)}, {at(40, 20)}, 0.0);
+    EXPECT_EQ(view().GetMode(), Mode::Idle);
+}
+
+// Clear Selection drops every sort of selection and the mode goes on;
+// Close Menu drops the right click's selection only when no mode runs.
+TEST_F(PickMoveTest, ClearSelectionAndCloseMenu) {
+    add_model();
+    command(QV_CMD_DELETE_BOUNDARIES);
+    drag(35, 15, 65, 45);
+    external()->get_vertex_ptr(0)->selected = 1;
+    ASSERT_TRUE(selected(excavation()));
+    command(QV_CMD_CLEAR_SELECTION);
+    EXPECT_FALSE(selected(excavation()));
+    EXPECT_EQ(external()->count_selected_vertices(), 0);
+    EXPECT_EQ(view().GetMode(), Mode::DeleteBoundaries);
+
+    make_context_object(*excavation());
+    command(QV_CMD_CLOSE_MENU);
+    EXPECT_TRUE(selected(excavation())) << "a mode runs: the menu just closes";
+    frame().OnCancelOperation();
+    make_context_object(*excavation());
+    command(QV_CMD_CLOSE_MENU);
+    EXPECT_FALSE(selected(excavation()));
+    EXPECT_EQ(view().GetContextObject(), nullptr);
+}
+
 }  // namespace
