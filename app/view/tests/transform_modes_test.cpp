@@ -516,6 +516,8 @@ TEST_F(TransformModesTest, TheObjectMenuFormsStartFromTheRightClickedBoundary) {
         {QV_CMD_SCALE_BOUNDARY_HERE, 66, 7, 0},
         {QV_CMD_ROTATE_BOUNDARY_HERE, 65, 5, 0},
         {QV_CMD_EDIT_COORDINATES_HERE, 0, 0, 1},
+        // The copy made at once, its move at the from-point.
+        {QV_CMD_COPY_BOUNDARY_HERE, 64, 3, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -527,7 +529,9 @@ TEST_F(TransformModesTest, TheObjectMenuFormsStartFromTheRightClickedBoundary) {
         EXPECT_EQ(doc().mode, c.mode);
         EXPECT_EQ(doc().mode_state, c.sub_state);
         EXPECT_EQ(opened, c.tables);
+        EXPECT_EQ(count_of(kTypeExcavation), c.mode == 64 ? 2 : 1);
         escape();
+        EXPECT_EQ(count_of(kTypeExcavation), 1);
         excavation().set_grip_edit(false);
     }
 }
