@@ -248,6 +248,16 @@ public:
     // A new boundary handed to the input, and the drawing mode entered.
     void BeginBoundaryDrawing(InteractiveMode mode, std::unique_ptr<CPolyLine> boundary, bool closed);
 
+    // Scaling, rotating, copying, editing coordinates.
+    // Scale and Rotate: the pick, the origin (clicked, snapped or typed; the
+    // reference-point marker shows it), then the factors or the angle typed.
+    bool ModeScale(GKT_Event& event);
+    bool ModeRotate(GKT_Event& event);
+    // Enter opens the coordinate table of the one picked boundary.
+    bool ModeEditCoordinates(GKT_Event& event);
+    // Enter copies the picked boundaries; the copies then move as a move's.
+    bool ModeCopyBoundaries(GKT_Event& event);
+
 private:
     void add_drawing_commands();
     void add_boundary_commands();
@@ -263,6 +273,9 @@ private:
     // The add-boundary toggle: false when the command's own mode ran and
     // was ended, or the mesh reset was refused.
     bool start_add_command(InteractiveMode mode, bool ask_reset);
+    void add_transform_commands();
+    bool transform_event(GKT_Event& event, bool scale);
+    void set_transform_origin(const DPoint& origin);
 
     // The drawing's switches of this pass into the meshes and the objects;
     // what it changed of the meshes' visibility is put back afterwards.
@@ -301,4 +314,67 @@ private:
     bool menu_up_ = false;
     // Whether each program cursor resource loads; asked once per id.
     std::map<int, bool> cursor_loads_;
+
+    // Picking, deleting and moving.
+public:
+    // The pick window of a drag in world and device coordinates; a click is
+    // a rectangle without width and height.
+    struct PickWindow {
+        DPoint corner1, corner2;
+        plat::Rect device{};
+        bool click = false;
+    };
+    // The rubber band of a pick: a press starts it, a move with the left
+    // button held drags its corner, the release ends it. True only at the
+    // release, with the window filled in.
+    bool TrackPickWindow(GKT_Event& event, PickWindow& window);
+    // Boundaries, bolts or discharge sections picked, then deleted on Enter.
+    bool ModeDelete(GKT_Event& event);
+    // Boundary vertices picked, then deleted on Enter unless a boundary
+    // would keep too few.
+    bool ModeDeleteVertices(GKT_Event& event);
+    bool ModeMoveBoltVertices(GKT_Event& event);
+    bool ModeMoveBoundaryVertices(GKT_Event& event);
+    bool ModeMoveDischargeVertices(GKT_Event& event);
+    // The move shared by the move modes: the pick, the from-point, then the
+    // destination by a click or typed in the move kind's form. The
+    // selection itself follows the mouse; Escape's reset puts it back.
+    bool HandleMoveEvent(GKT_Event& event);
+    // The move of the right-clicked object's vertex, straight to its
+    // destination: 1 to a point, 2 by a typed offset, 3 by a distance and
+    // an angle.
+    void StartVertexMove(int move_kind);
+    // Every selection cleared; the running mode goes on.
+    void OnClearSelection();
+    void OnSelectInsideOrCrossing();
+    void OnSelectInsideOnly();
+    void OnCloseMenu();
+    // The entity the last right click marked for its menu; null when none.
+    CEntity* GetContextObject() const;
+    // The boundary whose vertices alone a vertex pick may select (the
+    // vertex commands of a boundary's menu); null: any boundary's.
+    CEntity* GetVertexPickBoundary() const { return vertex_pick_boundary_; }
+    void SetVertexPickBoundary(CEntity* boundary) { vertex_pick_boundary_ = boundary; }
+    const DPoint& GetMoveOrigin() const { return move_origin_; }
+    const DPoint& GetMoveLastPoint() const { return move_last_; }
+
+private:
+    void add_pick_commands();
+    // A toggle edit command: ends the running mode, and unless that was its
+    // own, asks the reset question and starts the mode's pick phase.
+    void start_edit_pick(InteractiveMode mode);
+    // A context form: the mode's pick over what the right click selected,
+    // then Enter.
+    void start_context_pick(InteractiveMode mode);
+    // The vertex commands of a boundary's menu: the pick kept to that
+    // boundary.
+    void start_boundary_vertex_pick(InteractiveMode mode);
+    // The preview of the move: the selection by the step from the last point.
+    void move_preview_to(const DPoint& point, bool vertex_move);
+    void finish_move(const DPoint& destination, bool vertex_move);
+    void set_move_origin(const DPoint& origin);
+
+    DPoint move_origin_;
+    DPoint move_last_;
+    CEntity* vertex_pick_boundary_ = nullptr;
 };
