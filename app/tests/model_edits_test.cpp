@@ -34,6 +34,8 @@
 #include "model/objects/loads/bolt.h"
 #include "model/objects/loads/traction_group.h"
 #include "model/objects/settings/model_kinds.h"
+#include "platform/testing/scripted_dialog_runner.h"
+#include "ui/analysis/reset_mesh_dialog.h"
 
 namespace {
 
@@ -754,6 +756,83 @@ TEST_F(EditsTest, BoundaryEditsResetTheMesh) {
     EXPECT_EQ(doc().GetStageMesh(), nullptr);
     EXPECT_EQ(count_of(kTypeStageMesh), 0);
     EXPECT_FALSE(doc().ResetMeshAndDiscretization(false, false));
+}
+
+// Before a boundary edit: the question only on a discretized or meshed
+// model and while it is switched on; its box switches it off whatever the
+// answer; yes resets and commits, anything else refuses the edit.
+TEST_F(EditsTest, TheResetQuestionGuardsBoundaryEdits) {
+    using plat::fake::DialogDriver;
+    using plat::fake::ScriptedDialogRunner;
+    constexpr char kMeshQuestion[] =
+        "Before editing or adding any boundary (with exception of Piezo Lines) the mesh and discretizations have to "
+        "be reset.\n\n\nReset mesh and continue?";
+    start_model();
+    struct Case {
+        const char* name;
+        bool meshed;
+        bool discretized;
+        bool prompt_on;
+        const char* question;  // null: not asked
+        bool tick;
+        int answer;
+        bool go_on;
+        const char* step;  // null: none
+    };
+    const Case cases[] = {
+        {"neither meshed nor discretized", false, false, true, nullptr, false, 0, true, nullptr},
+        {"discretized, yes", false, true, true, "Reset discretizations and continue?", false, plat::IDOK, true,
+         "Reset discretizations"},
+        {"discretized, ticked and no", false, true, true, "Reset discretizations and continue?", true,
+         plat::IDCANCEL, false, nullptr},
+        {"discretized, switched off", false, true, false, nullptr, false, 0, true, "Reset discretizations"},
+        {"meshed, no", true, true, true, kMeshQuestion, false, plat::IDCANCEL, false, nullptr},
+        {"meshed, ticked and yes", true, false, true, kMeshQuestion, true, plat::IDOK, true,
+         "Reset mesh and discretizations"},
+        {"meshed, switched off", true, true, false, nullptr, false, 0, true, "Reset mesh and discretizations"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc().ResetMeshAndDiscretization(false, false);
+        if (c.meshed) mesh_model();
+        doc().GetSettings()->SetDiscretized(c.discretized);
+        doc().SetResetMeshPromptOn(c.prompt_on);
+        const int before = steps();
+        ScriptedDialogRunner runner;
+        if (c.question)
+            runner.expect(CResetMeshDialog::IDD, [&](DialogDriver& d) {
+                EXPECT_EQ(d.dialog().GetDlgItemText(CResetMeshDialog::IDC_TEXT), c.question);
+                if (c.tick) d.click(CResetMeshDialog::IDC_DONT_SHOW);
+                d.click(c.answer);
+            });
+        EXPECT_EQ(doc().ConfirmResetMesh(), c.go_on);
+        EXPECT_EQ(runner.shown().size(), c.question ? 1u : 0u);
+        EXPECT_EQ(doc().IsResetMeshPromptOn(), c.prompt_on && !c.tick);
+        EXPECT_EQ(steps(), before + (c.step ? 1 : 0));
+        if (c.step) EXPECT_EQ(last_step(), c.step);
+        // A refusal leaves the model as it was.
+        EXPECT_EQ(doc().GetStageMesh() != nullptr, c.meshed && !c.go_on);
+        EXPECT_EQ(doc().GetSettings()->IsDiscretized(), c.discretized && !c.go_on);
+    }
+    // The switch lives in the registry's prompts, where Preferences' Reset finds it.
+    GKT_Registry registry(store);
+    ASSERT_TRUE(registry.open_key(app->get_registry_key(GKT_KEY_PROMPTS), false, plat::KEY_READ));
+    EXPECT_EQ(registry.read_int("Ask Reset Mesh", 1), 0);
+}
+
+// The reset is an undo step of its own: undoing it brings the mesh back.
+TEST_F(EditsTest, UndoingTheResetBringsTheMeshBack) {
+    start_model();
+    const int elements = mesh_model().GetElementCount();
+    ASSERT_TRUE(doc().CommitEdit("Mesh"));
+    plat::fake::ScriptedDialogRunner runner;
+    runner.expect(CResetMeshDialog::IDD, [](plat::fake::DialogDriver& d) { d.click(plat::IDOK); });
+    ASSERT_TRUE(doc().ConfirmResetMesh());
+    EXPECT_EQ(last_step(), "Reset mesh and discretizations");
+    EXPECT_EQ(doc().GetStageMesh(), nullptr);
+    doc().undo_redo(1, true);
+    ASSERT_NE(doc().GetStageMesh(), nullptr);
+    EXPECT_EQ(doc().GetStageMesh()->GetElementCount(), elements);
 }
 
 // The stage-0 materials of the elements whose centres (the mean of all an
