@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "app/interactive_mode.h"
+#include "app/product_resources.h"
 #include "app/quarvel_doc.h"
 #include "app/tests/model_doc_fixture.h"
+#include "app/view/quarvel_view.h"
 #include "framework/cad/controls/progress_dialog.h"
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/view/app_services.h"
@@ -35,6 +37,7 @@
 #include "model/objects/loads/traction_group.h"
 #include "model/objects/settings/model_kinds.h"
 #include "platform/testing/scripted_dialog_runner.h"
+#include "ui/analysis/default_external_dialog.h"
 #include "ui/analysis/reset_mesh_dialog.h"
 
 namespace {
@@ -833,6 +836,65 @@ TEST_F(EditsTest, UndoingTheResetBringsTheMeshBack) {
     doc().undo_redo(1, true);
     ASSERT_NE(doc().GetStageMesh(), nullptr);
     EXPECT_EQ(doc().GetStageMesh()->GetElementCount(), elements);
+}
+
+// Default External from the menu: the mesh set-up's choice in its dialog;
+// a change makes or removes the mesh's infinite elements as one undo step,
+// the same choice again records none. The running mode ends first and the
+// groundwater display goes off.
+TEST_F(EditsTest, DefaultExternalSwitchesTheInfiniteElements) {
+    using Dlg = CDefaultExternalDialog;
+    start_model();
+    mesh_model();
+    ASSERT_TRUE(doc().CommitEdit("Mesh"));
+    auto& view = dynamic_cast<CQuarvelView&>(*doc().GetViews().at(0));
+    FakeFrameHost& host = *toolkit.frames().at(0);
+    EXPECT_TRUE(host.update_menu_item(QV_CMD_DEFAULT_EXTERNAL).enabled());
+    struct Case {
+        const char* name;
+        int click;  // 0: none
+        int button;
+        int shown;
+        int stored;
+        bool step;
+    };
+    const Case cases[] = {
+        {"cancelled", Dlg::IDC_INFINITE, plat::IDCANCEL, Dlg::kFixedPinned, 0, false},
+        {"to infinite elements", Dlg::IDC_INFINITE, plat::IDOK, Dlg::kFixedPinned, 1, true},
+        {"infinite elements again", 0, plat::IDOK, Dlg::kInfiniteElements, 1, false},
+        {"back to fixed/pinned", Dlg::IDC_FIXED, plat::IDOK, Dlg::kInfiniteElements, 0, true},
+        {"to infinite elements once more", Dlg::IDC_INFINITE, plat::IDOK, Dlg::kFixedPinned, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc().mode = int(Mode::ZoomWindow);
+        view.options().groundwater_conditions = true;
+        const int before = steps();
+        plat::fake::ScriptedDialogRunner runner;
+        runner.expect(Dlg::IDD, [&](plat::fake::DialogDriver& d) {
+            EXPECT_EQ(doc().mode, 0);
+            EXPECT_TRUE(d.dialog().IsDlgButtonChecked(c.shown == Dlg::kFixedPinned ? Dlg::IDC_FIXED : Dlg::IDC_INFINITE));
+            if (c.click) d.click(c.click);
+            d.click(c.button);
+        });
+        host.command(QV_CMD_DEFAULT_EXTERNAL);
+        EXPECT_EQ(runner.shown().size(), 1u);
+        EXPECT_FALSE(view.options().groundwater_conditions);
+        EXPECT_EQ(doc().GetSettings()->model_data().default_exterior_condition, c.stored);
+        ASSERT_NE(doc().GetStageMesh(), nullptr);
+        EXPECT_EQ(doc().GetStageMesh()->HasInfiniteElements(), c.stored == 1);
+        EXPECT_EQ(steps(), before + (c.step ? 1 : 0));
+        if (c.step) EXPECT_EQ(last_step(), "Set default external");
+    }
+    // Undone, the mesh is fixed again; redone, its infinite elements are back.
+    doc().undo_redo(1, true);
+    EXPECT_EQ(doc().GetSettings()->model_data().default_exterior_condition, 0);
+    ASSERT_NE(doc().GetStageMesh(), nullptr);
+    EXPECT_FALSE(doc().GetStageMesh()->HasInfiniteElements());
+    doc().undo_redo(1, false);
+    EXPECT_EQ(doc().GetSettings()->model_data().default_exterior_condition, 1);
+    ASSERT_NE(doc().GetStageMesh(), nullptr);
+    EXPECT_TRUE(doc().GetStageMesh()->HasInfiniteElements());
 }
 
 // The stage-0 materials of the elements whose centres (the mean of all an
