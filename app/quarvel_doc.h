@@ -221,13 +221,18 @@ public:
     // whether to reset them, unless switched off; on yes both are reset and
     // committed. False when the edit must not start.
     bool ConfirmResetMesh();
-    // The registry's "Prompts", "Ask Reset Mesh".
-    static bool IsResetMeshPromptOn();
-    static void SetResetMeshPromptOn(bool on);
+    // The registry's "Prompts", "Ask Reset Mesh": on unless the value is
+    // there and false.
+    bool IsResetMeshPromptOn() const;
+    void SetResetMeshPromptOn(bool on);
     // The analysis mesh (its data kept for the next one) and, unless kept,
     // the discretization and its control regions; whether anything went.
     bool ResetMeshAndDiscretization(bool keep_discretizations, bool keep_regions);
     void ApplyJointPropertiesToMesh();
+    // The analysis mesh's infinite elements on its external boundary, made
+    // or removed; nothing without a mesh.
+    void AddInfiniteElements();
+    void RemoveInfiniteElements();
     // The analysis mesh refined inside the window of the two corners (in
     // any order), its supports, loads and joints carried over; false, and
     // nothing done, without a mesh or an element centre in the window.

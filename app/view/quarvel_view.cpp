@@ -13,6 +13,7 @@
 #include "app/product_app.h"
 #include "app/product_resources.h"
 #include "app/quarvel_doc.h"
+#include "app/view/default_external_command.h"
 #include "app/view/mode_pick_filter.h"
 #include "app/view/mode_table.h"
 #include "framework/cad/interaction/event.h"
@@ -96,6 +97,7 @@ CQuarvelView::CQuarvelView(CQuarvelApp* app) : app_(app) {
     add_image_commands();
     add_pick_commands();
     add_transform_commands();
+    AddDefaultExternalCommand(*this, app_);
     on_command(QV_CMD_PAN, [this] { OnPan(); });
     on_command(QV_CMD_ZOOM_MOUSE, [this] { OnZoomMouse(); });
     on_command(QV_CMD_ZOOM_WINDOW, [this] { OnZoomWindow(); });
