@@ -37,6 +37,9 @@ using namespace plat::wx;
 
 fs::path scratch;
 
+// Longer than the toolkit's double-click time.
+constexpr int kDoubleClickMs = 700;
+
 // The boundaries of the model, of the type, in the entity manager's order.
 std::vector<CPolyLine*> boundaries(CQuarvelDoc& doc, int type) {
     std::vector<CPolyLine*> found;
@@ -96,6 +99,10 @@ private:
         const plat::Point a = screen_point({0, 0}), b = screen_point({1, 0});
         return std::abs(double(b.x - a.x));
     }
+    plat::Colour colour_at(const DPoint& world) const {
+        const plat::Point p = screen_point(world);
+        return shell_script::settled_screen({p.x, p.y, p.x + 1, p.y + 1}).pixel(0, 0);
+    }
     int mode() const { return doc_ ? doc_->mode : -1; }
     bool wait_for_mode(InteractiveMode wanted) {
         return pump_until([&] { return mode() == static_cast<int>(wanted); }, 2000);
@@ -103,15 +110,15 @@ private:
     bool wait_for_idle() {
         return pump_until([&] { return mode() == 0; }, 2000);
     }
-    // The dark pixels along the segment from a to b, as a share of its
-    // length in pixels.
-    double dark_along(const DPoint& a, const DPoint& b) const {
+    // The share of the segment from a to b, in pixels, that has a pixel of
+    // neither plain colour near it: the line drawn along it.
+    double drawn_along(const DPoint& a, const DPoint& b, const std::vector<plat::Colour>& plain) const {
         const plat::Point pa = screen_point(a), pb = screen_point(b);
         const plat::Rect r{std::min(pa.x, pb.x) - 2, std::min(pa.y, pb.y) - 2, std::max(pa.x, pb.x) + 3,
                            std::max(pa.y, pb.y) + 3};
         const plat::Image shown = shell_script::settled_screen(r);
         const int steps = std::max(std::abs(pb.x - pa.x), std::abs(pb.y - pa.y));
-        int dark = 0;
+        int drawn = 0;
         for (int i = 0; i <= steps; ++i) {
             const int x = pa.x + (pb.x - pa.x) * i / std::max(1, steps) - r.left;
             const int y = pa.y + (pb.y - pa.y) * i / std::max(1, steps) - r.top;
@@ -120,12 +127,12 @@ private:
                 for (int dx = -2; dx <= 2 && !near; ++dx) {
                     const int px = x + dx, py = y + dy;
                     if (px >= 0 && py >= 0 && px < shown.width() && py < shown.height() &&
-                        shell_script::is_dark(shown.pixel(px, py)) )
+                        std::find(plain.begin(), plain.end(), shown.pixel(px, py)) == plain.end())
                         near = true;
                 }
-            dark += near;
+            drawn += near;
         }
-        return double(dark) / double(steps + 1);
+        return double(drawn) / double(steps + 1);
     }
 
     GKT_ViewCAD* view_ = nullptr;
@@ -185,8 +192,11 @@ void DrawingApp::external_by_clicks() {
         check(std::any_of(got.begin(), got.end(),
                           [&](const DPoint& v) { return std::abs(v.x - clicked.x) <= pixel && std::abs(v.y - clicked.y) <= pixel; }),
               "each where its click fell");
+    // Beside the model, and inside it clear of its sides.
+    const std::vector<plat::Colour> plain{colour_at({-30, -30}), colour_at({20, 20})};
+    std::fprintf(stderr, "background %06x, inside %06x\n", plain[0], plain[1]);
     for (std::size_t i = 0; i < external_.size(); ++i) {
-        const double drawn = dark_along(external_[i], external_[(i + 1) % external_.size()]);
+        const double drawn = drawn_along(external_[i], external_[(i + 1) % external_.size()], plain);
         std::fprintf(stderr, "side %zu drawn over %.0f %%\n", i, 100 * drawn);
         check(drawn > 0.9, "its sides are on the screen");
     }
@@ -257,10 +267,11 @@ void DrawingApp::move_a_vertex() {
     shell_script::command(*host_, QV_CMD_MOVE_VERTICES);
     check(wait_for_mode(InteractiveMode::MoveVertices), "Move Vertices picks vertices");
     std::fprintf(stderr, "prompt: %s\n", prompt().c_str());
-    // The excavation's corner at (30, 30) goes to (35, 35).
+    // The excavation's corner at (30, 30) goes to (35, 35); the clicks on
+    // the same spot wait out the double-click time.
     shell_script::click(screen_point({30, 30}));
     press_key(plat::VK_RETURN);
-    pump_pending();
+    pump_events(kDoubleClickMs);
     std::fprintf(stderr, "prompt: %s\n", prompt().c_str());
     shell_script::click(screen_point({30, 30}));
     pump_pending();
@@ -322,14 +333,20 @@ void DrawingApp::box_round_a_far_excavation() {
     for (const char* line : {"500010,4500010", "@20,0", "@0,20", "@-20,0"}) enter_line(line);
     press_key(plat::VK_RETURN);
     check(wait_for_idle() && boundaries(*doc_, kTypeExcavation).size() == 1, "the excavation is there");
-    int answered = 0;
+    int answered = 0, warned = 0;
     plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
         ++answered;
+        // Then the warning that the coordinates are far larger than the model.
+        plat::set_wx_dialog_script([&](plat::WxDialogUser& warning) {
+            ++warned;
+            warning.click(plat::IDOK);
+        });
         user.click(plat::IDOK);  // Box, the first shape
     });
     press_key('2', plat::AccelEntry::FCONTROL);
     pump_until([&] { return !boundaries(*doc_, kTypeExternal).empty(); }, 3000);
     check(answered == 1, "Ctrl+2 asks for the external boundary's shape");
+    check(warned == 1, "and warns of the large coordinates");
     const std::vector<CPolyLine*> external = boundaries(*doc_, kTypeExternal);
     check(external.size() == 1 && mode() == 0, "Box builds it at once");
     if (external.size() != 1) return;
