@@ -504,3 +504,36 @@ TEST_F(DrawPolylineTest, AFigureOfTooManySegmentsIsRefused) {
 }
 
 }  // namespace
+
+// With Ortho on, the point snaps into line with the drawing's reference
+// point: the last fixed vertex, an arc's start, nothing for a circle or the
+// third point of a 3-point arc.
+TEST_F(DrawPolylineTest, TheSnappedPointLinesUpWithTheReferencePoint) {
+    manager().set_option(kOptionOrtho, kActionOn, false);
+    struct Case {
+        const char* figure;
+        int form;
+        int construction_points;
+        bool lined_up;
+    };
+    const Case cases[] = {
+        {"", 0, 0, true}, {"a", 1, 0, true}, {"a", 0, 0, true}, {"a", 0, 1, false}, {"i", 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.figure) + " " + std::to_string(c.form) + " " +
+                     std::to_string(c.construction_points));
+        GKT_ArcOptions settings;
+        settings.arc_construction = settings.circle_construction = c.form;
+        script_arc_dialog(settings);
+        start(QV_CMD_ADD_STAGE);
+        type_points({{0, 0}});
+        if (*c.figure) type(c.figure);
+        if (c.construction_points) type_points({{50, 80}});
+        const DPoint snapped = view().GetSnappedPoint(mapper().world_to_device(DPoint{kX0 + 200, kY0 + 2}), false, false);
+        EXPECT_EQ(snapped.y == kY0, c.lined_up) << snapped.y - kY0;
+        view().on_key({plat::VK_ESCAPE, true, 1});
+    }
+    // Without a drawing the interface layer's point.
+    const plat::Point device = mapper().world_to_device(DPoint{kX0 + 200, kY0 + 2});
+    EXPECT_TRUE(Near(view().GetSnappedPoint(device, false, false), view().CInterfaceView::GetSnappedPoint(device, false, false)));
+}
