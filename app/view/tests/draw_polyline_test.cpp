@@ -398,6 +398,17 @@ TEST_F(DrawPolylineTest, TheCoordinateTableCommitsAClosedRingOrContinues) {
     const CPolyLine* excavation = boundary(kTypeExcavation);
     ASSERT_NE(excavation, nullptr);
     EXPECT_GE(excavation->get_vertex_count(), 3);
+
+    // A long table goes in whole, one undo step.
+    rows = CPointList();
+    for (int i = 0; i < 100000; ++i) rows.append({kX0 + 0.05 * i, kY0 + 100 + (i % 2) * 0.05});
+    start(QV_CMD_ADD_STAGE);
+    type("t");
+    ASSERT_EQ(input().get_vertex_count(), 100001);
+    EXPECT_TRUE(Near(input().get_last_fixed(), {kX0 + 0.05 * 99999, kY0 + 100.05}, 1e-9));
+    type("u");
+    EXPECT_EQ(input().get_vertex_count(), 1);
+    view().on_key({plat::VK_ESCAPE, true, 1});
 }
 
 // The arc and circle constructions with the dialogs' settings, and the
@@ -438,6 +449,10 @@ TEST_F(DrawPolylineTest, ArcsAndCirclesFollowTheirSettings) {
     script_arc_dialog(radius);
     start(QV_CMD_ADD_MATERIAL);
     type("i");
+    // Previewed under the mouse before it is fixed.
+    host().send_mouse({plat::MouseInput::Kind::move, mapper().world_to_device(DPoint{kX0 + 30, kY0 + 30}), 0});
+    EXPECT_GT(input().get_vertex_count(), 10);
+    EXPECT_EQ(doc().mode_state, 13);
     type_points({{50, 50}});
     EXPECT_EQ(doc().mode, 0);
     const CPolyLine* ring = boundary(kTypeMaterial);
@@ -484,6 +499,9 @@ TEST_F(DrawPolylineTest, AFigureOfTooManySegmentsIsRefused) {
         ASSERT_EQ(doc().mode_state, 13);
         boxes.clear();
         const int before = input().get_vertex_count();
+        // Nor is it previewed under the mouse.
+        host().send_mouse({plat::MouseInput::Kind::move, mapper().world_to_device(DPoint{kX0 + 30, kY0 + 30}), 0});
+        EXPECT_EQ(input().get_vertex_count(), before);
         type_points({{10, 10}});
         // A circle through a point is known at its second point only.
         if (c.circle && c.form == 1) {
