@@ -217,8 +217,9 @@ TEST_F(DrawPolylineTest, TypedAndClickedVerticesAndTheFinishRules) {
     EXPECT_EQ(fixed().size(), 3u);
     EXPECT_TRUE(enabled(QV_CMD_CLOSE_BOUNDARY));
     EXPECT_TRUE(enabled(QV_CMD_DRAW_DONE));
-    type("");
+    plat::execute_command(view(), QV_CMD_CLOSE_BOUNDARY);
     EXPECT_EQ(doc().mode, 0);
+    EXPECT_EQ(frame().GetCommandText(), "");
     const CPolyLine* excavation = boundary(kTypeExcavation);
     ASSERT_NE(excavation, nullptr);
     EXPECT_EQ(excavation->get_vertex_count(), 3);
@@ -227,14 +228,43 @@ TEST_F(DrawPolylineTest, TypedAndClickedVerticesAndTheFinishRules) {
     EXPECT_NE(std::find(names.begin(), names.end(), "Add Excavation"), names.end());
 
     // An open input ends on Enter once it has two vertices, and on "c".
-    for (const char* ending : {"", "C"}) {
+    // Done in the pop-up is an empty Enter.
+    const auto end = [this](const std::string& ending) {
+        if (ending == "Done")
+            plat::execute_command(view(), QV_CMD_DRAW_DONE);
+        else
+            type(ending);
+    };
+    for (const char* ending : {"", "C", "Done"}) {
         start(QV_CMD_ADD_STAGE);
         type("500000,4500030");
-        type(ending);
+        end(ending);
         EXPECT_EQ(doc().mode, static_cast<int>(InteractiveMode::AddStage)) << ending;
         type("@30,0");
-        type(ending);
+        end(ending);
         EXPECT_EQ(doc().mode, 0) << ending;
+    }
+
+    // A two-point input ends by itself at its second point, and from a
+    // table of two rows.
+    app->dialogs().analysis.enter_coordinates = [](CAnalysisDialogs::CoordinateTable& table) {
+        EXPECT_TRUE(table.two_points);
+        table.points = {{kX0, kY0 + 70}, {kX0 + 30, kY0 + 70}};
+        return true;
+    };
+    const auto stages = [this] {
+        return std::count_if(manager().entities().begin(), manager().entities().end(),
+                             [](const CEntity* e) { return e->get_type_code() == kTypeStage; });
+    };
+    for (const char* second : {"@10,0", "t"}) {
+        const auto before = stages();
+        start(QV_CMD_ADD_STAGE);
+        input().set_lines_only(true);
+        type("500000,4500060");
+        EXPECT_EQ(doc().mode, static_cast<int>(InteractiveMode::AddStage)) << second;
+        type(second);
+        EXPECT_EQ(doc().mode, 0) << second;
+        EXPECT_EQ(stages(), before + 1) << second;
     }
 }
 
