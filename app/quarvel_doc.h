@@ -219,7 +219,8 @@ public:
     bool HasInterruptedMode() const { return mode_saved_ != 0; }
     // Before a boundary edit on a discretized or meshed model: the question
     // whether to reset them, unless switched off; on yes both are reset and
-    // committed. False when the edit must not start.
+    // committed. False when the edit must not start. The reset commits a
+    // step of its own: the edit takes its boundary snapshot afterwards.
     bool ConfirmResetMesh();
     // The registry's "Prompts", "Ask Reset Mesh": on unless the value is
     // there and false.

@@ -18,13 +18,6 @@ constexpr int kInfiniteElements = 1;
 
 bool HasDialog(const CQuarvelApp* app) { return app && bool(app->dialogs().analysis.default_external); }
 
-}  // namespace
-
-void AddDefaultExternalCommand(CQuarvelView& view, CQuarvelApp* app) {
-    view.on_command(QV_CMD_DEFAULT_EXTERNAL, [&view, app] { OnDefaultExternal(view, app); });
-    view.on_update(QV_CMD_DEFAULT_EXTERNAL, [app](plat::CmdUI& ui) { ui.Enable(HasDialog(app)); });
-}
-
 void OnDefaultExternal(CQuarvelView& view, CQuarvelApp* app) {
     CQuarvelDoc* doc = view.document();
     if (!doc || !doc->GetSettings() || !HasDialog(app)) return;
@@ -50,3 +43,11 @@ void OnDefaultExternal(CQuarvelView& view, CQuarvelApp* app) {
     }
     doc->CommitEdit("Set default external");
 }
+
+}  // namespace
+
+void AddDefaultExternalCommand(CQuarvelView& view, CQuarvelApp* app) {
+    view.on_command(QV_CMD_DEFAULT_EXTERNAL, [&view, app] { OnDefaultExternal(view, app); });
+    view.on_update(QV_CMD_DEFAULT_EXTERNAL, [app](plat::CmdUI& ui) { ui.Enable(HasDialog(app)); });
+}
+

@@ -8,4 +8,3 @@ class CQuarvelView;
 // application's dialog. A change makes or removes the mesh's infinite
 // elements as one undo step; the same choice again records none.
 void AddDefaultExternalCommand(CQuarvelView& view, CQuarvelApp* app);
-void OnDefaultExternal(CQuarvelView& view, CQuarvelApp* app);

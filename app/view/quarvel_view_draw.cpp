@@ -36,9 +36,11 @@ constexpr int kSecondConstruction = 14;
 constexpr int kHiddenCursor = 50005;
 constexpr int kArrowCursor = 50006;
 constexpr int kHitClient = 1;
-// The arc forms: three points on the arc, start, centre and end.
+// The arc forms: three points on the arc; start, centre and end; start,
+// centre and sweep.
 constexpr int kArcThreePoints = 0;
 constexpr int kArcCentreEnd = 1;
+constexpr int kArcCentreSweep = 2;
 
 int SubStateOf(int input_mode) {
     switch (input_mode) {
@@ -88,7 +90,7 @@ long FigureSegments(const GKT_PolylineInput& input, const DPoint& first, const D
         ArcThrough3Points(a, b, a, 20, run);
     } else if (options.arc_construction == kArcCentreEnd) {
         ArcFromCenterAndEndpoints(start, second, first, 20, run, options.counter_clockwise);
-    } else if (options.arc_construction == 2) {
+    } else if (options.arc_construction == kArcCentreSweep) {
         ArcFromCenterStartSweep(start, first, options.sweep, 20, run);
     } else {
         ArcThrough3Points(start, first, second, 20, run);
@@ -287,12 +289,12 @@ bool CQuarvelView::fix_draw_point(const DPoint& point) {
         return input->is_lines_only() ? input->can_finish() : input->meets_first();
     case kFirstConstruction: {
         // The input builds the figure from the first point on, complete or not.
-        const GKT_ArcOptions& options = input->get_arc_options();
         if (FigureSegments(*input, point, point) > kMaxFigureSegments) break;
+        const bool circle = input->get_arc_options().circle;
         input->begin_arc(point, true);
         sync_draw_sub_state();
         if (doc->mode_state != kLineEntry) return false;
-        return options.circle || input->meets_first();
+        return circle || input->meets_first();
     }
     case kSecondConstruction: {
         if (FigureSegments(*input, input->get_arc_point(1), point) > kMaxFigureSegments) break;

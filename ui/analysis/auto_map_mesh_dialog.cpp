@@ -17,7 +17,7 @@ plat::DialogTemplate CAutoMapMeshDialog::make_template() {
     // The link opens the dialog's own help topic.
     t.style |= plat::DS_CONTEXTHELP;
     t.add(ControlKind::static_text, IDC_ICON, "", 10, 10, 21, 20);
-    t.add(ControlKind::static_text, IDC_TEXT, "", 42, 10, 210, 56);
+    CWrappedText::add_to(t, IDC_TEXT, 42, 10, 210, 56);
     t.add(ControlKind::static_text, IDC_LINK, "Click here for more information", 42, 72, 120, 8);
     t.add(ControlKind::default_push_button, plat::IDOK, "OK", 202, 80, 50, 14);
     return t;
@@ -26,6 +26,7 @@ plat::DialogTemplate CAutoMapMeshDialog::make_template() {
 bool CAutoMapMeshDialog::OnInitDialog() {
     CTipsDialog::OnInitDialog();
     icon_.SubclassDlgItem(IDC_ICON, this);
+    text_.SubclassDlgItem(IDC_TEXT, this);
     link_.SubclassDlgItem(IDC_LINK, this);
     link_.SetLinkCursor(IDC_LINK_CURSOR);
     // No target: the tooltip stays empty.

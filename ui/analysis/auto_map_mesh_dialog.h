@@ -6,6 +6,7 @@
 #include "framework/cad/controls/image_button.h"
 #include "framework/cad/controls/tips_dialog.h"
 #include "plat/dialog.h"
+#include "ui/analysis/wrapped_text.h"
 #include "ui/analysis/large_coordinates_dialog.h"
 
 // A link whose click goes to its dialog as a command, rather than opening
@@ -33,6 +34,7 @@ public:
 
 private:
     std::string message_;
+    CWrappedText text_;
     CInformationIcon icon_;
     CHyperlinkLabel link_;
     CImageButton buttons_;

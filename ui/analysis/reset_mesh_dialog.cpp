@@ -29,7 +29,7 @@ plat::DialogTemplate CResetMeshDialog::make_template() {
     t.caption = "Reset Mesh";
     t.size = {280, 100};
     t.add(ControlKind::static_text, IDC_ICON, "", 10, 10, 21, 20);
-    t.add(ControlKind::static_text, IDC_TEXT, "", 42, 10, 230, 58);
+    CWrappedText::add_to(t, IDC_TEXT, 42, 10, 230, 58);
     t.add(ControlKind::check_box, IDC_DONT_SHOW, "&Do not show this warning", 42, 80, 110, 10);
     t.add(ControlKind::default_push_button, plat::IDOK, "OK", 166, 78, 50, 14);
     t.add(ControlKind::push_button, plat::IDCANCEL, "Cancel", 222, 78, 50, 14);
@@ -39,6 +39,7 @@ plat::DialogTemplate CResetMeshDialog::make_template() {
 bool CResetMeshDialog::OnInitDialog() {
     CTipsDialog::OnInitDialog();
     icon_.SubclassDlgItem(IDC_ICON, this);
+    text_.SubclassDlgItem(IDC_TEXT, this);
     SubclassDialogButtons(buttons_, this, -1);
     SetDlgItemText(IDC_TEXT, message_);
     return true;

@@ -5,6 +5,7 @@
 #include "framework/cad/controls/image_button.h"
 #include "framework/cad/controls/tips_dialog.h"
 #include "plat/dialog.h"
+#include "ui/analysis/wrapped_text.h"
 
 // The system's warning sign: a yellow triangle with a black "!".
 class CWarningIcon : public plat::ControlWnd {
@@ -33,6 +34,7 @@ private:
     void read_box() { dont_show_ = IsDlgButtonChecked(IDC_DONT_SHOW); }
 
     std::string message_;
+    CWrappedText text_;
     int dont_show_ = 0;
     CWarningIcon icon_;
     CImageButton buttons_;

@@ -217,8 +217,9 @@ TEST_F(DrawPolylineTest, TypedAndClickedVerticesAndTheFinishRules) {
     EXPECT_EQ(fixed().size(), 3u);
     EXPECT_TRUE(enabled(QV_CMD_CLOSE_BOUNDARY));
     EXPECT_TRUE(enabled(QV_CMD_DRAW_DONE));
-    type("");
+    plat::execute_command(view(), QV_CMD_CLOSE_BOUNDARY);
     EXPECT_EQ(doc().mode, 0);
+    EXPECT_EQ(frame().GetCommandText(), "");
     const CPolyLine* excavation = boundary(kTypeExcavation);
     ASSERT_NE(excavation, nullptr);
     EXPECT_EQ(excavation->get_vertex_count(), 3);
@@ -227,14 +228,43 @@ TEST_F(DrawPolylineTest, TypedAndClickedVerticesAndTheFinishRules) {
     EXPECT_NE(std::find(names.begin(), names.end(), "Add Excavation"), names.end());
 
     // An open input ends on Enter once it has two vertices, and on "c".
-    for (const char* ending : {"", "C"}) {
+    // Done in the pop-up is an empty Enter.
+    const auto end = [this](const std::string& ending) {
+        if (ending == "Done")
+            plat::execute_command(view(), QV_CMD_DRAW_DONE);
+        else
+            type(ending);
+    };
+    for (const char* ending : {"", "C", "Done"}) {
         start(QV_CMD_ADD_STAGE);
         type("500000,4500030");
-        type(ending);
+        end(ending);
         EXPECT_EQ(doc().mode, static_cast<int>(InteractiveMode::AddStage)) << ending;
         type("@30,0");
-        type(ending);
+        end(ending);
         EXPECT_EQ(doc().mode, 0) << ending;
+    }
+
+    // A two-point input ends by itself at its second point, and from a
+    // table of two rows.
+    app->dialogs().analysis.enter_coordinates = [](CAnalysisDialogs::CoordinateTable& table) {
+        EXPECT_TRUE(table.two_points);
+        table.points = {{kX0, kY0 + 70}, {kX0 + 30, kY0 + 70}};
+        return true;
+    };
+    const auto stages = [this] {
+        return std::count_if(manager().entities().begin(), manager().entities().end(),
+                             [](const CEntity* e) { return e->get_type_code() == kTypeStage; });
+    };
+    for (const char* second : {"@10,0", "t"}) {
+        const auto before = stages();
+        start(QV_CMD_ADD_STAGE);
+        input().set_lines_only(true);
+        type("500000,4500060");
+        EXPECT_EQ(doc().mode, static_cast<int>(InteractiveMode::AddStage)) << second;
+        type(second);
+        EXPECT_EQ(doc().mode, 0) << second;
+        EXPECT_EQ(stages(), before + 1) << second;
     }
 }
 
@@ -398,6 +428,17 @@ TEST_F(DrawPolylineTest, TheCoordinateTableCommitsAClosedRingOrContinues) {
     const CPolyLine* excavation = boundary(kTypeExcavation);
     ASSERT_NE(excavation, nullptr);
     EXPECT_GE(excavation->get_vertex_count(), 3);
+
+    // A long table goes in whole, one undo step.
+    rows = CPointList();
+    for (int i = 0; i < 100000; ++i) rows.append({kX0 + 0.05 * i, kY0 + 100 + (i % 2) * 0.05});
+    start(QV_CMD_ADD_STAGE);
+    type("t");
+    ASSERT_EQ(input().get_vertex_count(), 100001);
+    EXPECT_TRUE(Near(input().get_last_fixed(), {kX0 + 0.05 * 99999, kY0 + 100.05}, 1e-9));
+    type("u");
+    EXPECT_EQ(input().get_vertex_count(), 1);
+    view().on_key({plat::VK_ESCAPE, true, 1});
 }
 
 // The arc and circle constructions with the dialogs' settings, and the
@@ -438,6 +479,10 @@ TEST_F(DrawPolylineTest, ArcsAndCirclesFollowTheirSettings) {
     script_arc_dialog(radius);
     start(QV_CMD_ADD_MATERIAL);
     type("i");
+    // Previewed under the mouse before it is fixed.
+    host().send_mouse({plat::MouseInput::Kind::move, mapper().world_to_device(DPoint{kX0 + 30, kY0 + 30}), 0});
+    EXPECT_GT(input().get_vertex_count(), 10);
+    EXPECT_EQ(doc().mode_state, 13);
     type_points({{50, 50}});
     EXPECT_EQ(doc().mode, 0);
     const CPolyLine* ring = boundary(kTypeMaterial);
@@ -484,6 +529,9 @@ TEST_F(DrawPolylineTest, AFigureOfTooManySegmentsIsRefused) {
         ASSERT_EQ(doc().mode_state, 13);
         boxes.clear();
         const int before = input().get_vertex_count();
+        // Nor is it previewed under the mouse.
+        host().send_mouse({plat::MouseInput::Kind::move, mapper().world_to_device(DPoint{kX0 + 30, kY0 + 30}), 0});
+        EXPECT_EQ(input().get_vertex_count(), before);
         type_points({{10, 10}});
         // A circle through a point is known at its second point only.
         if (c.circle && c.form == 1) {
@@ -504,3 +552,36 @@ TEST_F(DrawPolylineTest, AFigureOfTooManySegmentsIsRefused) {
 }
 
 }  // namespace
+
+// With Ortho on, the point snaps into line with the drawing's reference
+// point: the last fixed vertex, an arc's start, nothing for a circle or the
+// third point of a 3-point arc.
+TEST_F(DrawPolylineTest, TheSnappedPointLinesUpWithTheReferencePoint) {
+    manager().set_option(kOptionOrtho, kActionOn, false);
+    struct Case {
+        const char* figure;
+        int form;
+        int construction_points;
+        bool lined_up;
+    };
+    const Case cases[] = {
+        {"", 0, 0, true}, {"a", 1, 0, true}, {"a", 0, 0, true}, {"a", 0, 1, false}, {"i", 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.figure) + " " + std::to_string(c.form) + " " +
+                     std::to_string(c.construction_points));
+        GKT_ArcOptions settings;
+        settings.arc_construction = settings.circle_construction = c.form;
+        script_arc_dialog(settings);
+        start(QV_CMD_ADD_STAGE);
+        type_points({{0, 0}});
+        if (*c.figure) type(c.figure);
+        if (c.construction_points) type_points({{50, 80}});
+        const DPoint snapped = view().GetSnappedPoint(mapper().world_to_device(DPoint{kX0 + 200, kY0 + 2}), false, false);
+        EXPECT_EQ(snapped.y == kY0, c.lined_up) << snapped.y - kY0;
+        view().on_key({plat::VK_ESCAPE, true, 1});
+    }
+    // Without a drawing the interface layer's point.
+    const plat::Point device = mapper().world_to_device(DPoint{kX0 + 200, kY0 + 2});
+    EXPECT_TRUE(Near(view().GetSnappedPoint(device, false, false), view().CInterfaceView::GetSnappedPoint(device, false, false)));
+}

@@ -58,4 +58,32 @@ TEST(ResetMeshDialog, AsksTheCallersQuestionAndReadsTheBoxOnEveryAnswer) {
     }
 }
 
+// The question wraps to the dialog's width, as the system's statics do: its
+// first sentence alone is far wider than the dialog.
+TEST(ResetMeshDialog, TheQuestionWrapsToTheDialogsWidth) {
+    const std::string question =
+        "Before editing or adding any boundary (with exception of Piezo Lines) the mesh and discretizations have to be "
+        "reset.";
+    Dlg dialog;
+    dialog.SetMessage(question);
+    ScriptedDialogRunner runner;
+    runner.expect(Dlg::IDD, [&](DialogDriver& d) {
+        EXPECT_EQ(d.dialog().GetDlgItemText(Dlg::IDC_TEXT), question);
+        const plat::Image text = d.paint(Dlg::IDC_TEXT);
+        const plat::Colour ink = plat::GetSysColor(plat::COLOR_BTNTEXT);
+        // The rows with ink: the first line's, and a second line's below it.
+        int inked = 0, lowest = -1;
+        for (int y = 0; y < text.height(); ++y)
+            for (int x = 0; x < text.width(); ++x)
+                if (text.pixel(x, y) == ink) {
+                    ++inked;
+                    lowest = y;
+                }
+        EXPECT_GT(inked, 100);
+        EXPECT_GE(lowest, 16);
+        d.click(plat::IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(), plat::IDOK);
+}
+
 }  // namespace
