@@ -208,11 +208,10 @@ public:
 
     // Drawing boundaries.
     //
-    // The snapped point of the interface layer with the drawing's reference
-    // point among the candidates: the last fixed vertex in line entry, an
-    // arc's start (not while a 3-point arc awaits its third point), none
-    // for a circle.
-    DPoint GetSnappedPoint(plat::Point device, bool all_entities, bool show_marker);
+    // While a boundary is drawn, its reference point is a snap candidate:
+    // the last fixed vertex in line entry, an arc's start (not while a
+    // 3-point arc awaits its third point), none for a circle.
+    void add_snap_candidates(GKT_PickQuery& query) override;
     // The drawing modes' engine over the document's boundary input.
     bool ModeDrawPolyline(GKT_Event& event);
     // Drawing a piezometric line: the drawing engine, with the materials'

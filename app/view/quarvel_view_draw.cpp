@@ -123,23 +123,16 @@ void CQuarvelView::add_drawing_commands() {
     add_boundary_commands();
 }
 
-DPoint CQuarvelView::GetSnappedPoint(plat::Point device, bool all_entities, bool show_marker) {
+void CQuarvelView::add_snap_candidates(GKT_PickQuery& query) {
     CQuarvelDoc* doc = document();
     const GKT_PolylineInput* input = doc ? doc->GetBoundaryInput() : nullptr;
-    if (!input || !input->is_visible()) return CInterfaceView::GetSnappedPoint(device, all_entities, show_marker);
-    GKT_PickQuery query(get_mapper(), device.x, device.y);
-    query.set_all_entities(all_entities);
-    query.set_include_anchors(true);
-    query.set_show_marker(show_marker);
-    query.set_distance_limit(false, kSnapDistance);
-    query.set_excluded_entities(snap_filter(), nullptr);
+    if (!input || !input->is_visible()) return;
     if (input->is_line_mode()) {
         if (input->get_vertex_count() >= 2) query.add_candidate(input->get_last_fixed());
     } else if (input->is_arc_input() && !(input->get_arc_options().arc_construction == kArcThreePoints &&
                                           input->get_mode() == kInputModeArcPointFixed)) {
         query.add_candidate(input->get_vertex_point(input->get_arc_start()));
     }
-    return doc->get_entity_manager().snap_point(&query);
 }
 
 void CQuarvelView::sync_draw_sub_state() {

@@ -581,7 +581,7 @@ TEST_F(DrawPolylineTest, TheSnappedPointLinesUpWithTheReferencePoint) {
         EXPECT_EQ(snapped.y == kY0, c.lined_up) << snapped.y - kY0;
         view().on_key({plat::VK_ESCAPE, true, 1});
     }
-    // Without a drawing the interface layer's point.
+    // Without a drawing nothing to line up with: the point under the mouse.
     const plat::Point device = mapper().world_to_device(DPoint{kX0 + 200, kY0 + 2});
-    EXPECT_TRUE(Near(view().GetSnappedPoint(device, false, false), view().CInterfaceView::GetSnappedPoint(device, false, false)));
+    EXPECT_TRUE(Near(view().GetSnappedPoint(device, false, false), mapper().device_to_world(device.x, device.y)));
 }
