@@ -459,4 +459,27 @@ TEST_F(PickMoveTest, ClearSelectionAndCloseMenu) {
     EXPECT_EQ(view().GetContextObject(), nullptr);
 }
 
+// A move the model cannot take, the excavation put 10^9 away and out of
+// the external boundary: the commit refuses it with its message, and the
+// boundaries are as before the command.
+TEST_F(PickMoveTest, AMoveTheModelRefusesLeavesTheBoundariesAsTheyWere) {
+    add_model();
+    const std::vector<DPoint> before = local(*excavation());
+    std::vector<std::string> undo_before, undo_after;
+    doc().get_undo_names(undo_before, true);
+    command(QV_CMD_MOVE_BOUNDARIES);
+    drag(35, 15, 65, 45);
+    enter();
+    enter("@1e9,0");
+    EXPECT_EQ(view().GetMode(), Mode::Idle);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_NE(boxes_shown().front(), "Move origin and destination points cannot be the same");
+    RecordProperty("refusal", boxes_shown().front());
+    doc().get_undo_names(undo_after, true);
+    EXPECT_EQ(undo_after, undo_before) << "no step recorded";
+    ASSERT_NE(excavation(), nullptr) << "the excavation is not deleted";
+    expect_near(local(*excavation()), before, 0.0);
+    expect_near(local(*external()), {{0, 0}, {100, 0}, {100, 60}, {0, 60}}, 0.0);
+}
+
 }  // namespace
