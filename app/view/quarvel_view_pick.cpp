@@ -45,6 +45,20 @@ const char* DestinationPrompt(int move_kind) {
     }
 }
 
+// The pick of a delete mode: the mouse goes to the pick step, and the pick
+// cursor shows in the pick phase (the request is taken in any sub-state).
+bool TakeDeletePick(CQuarvelView& view, GKT_Event& event, int state) {
+    switch (event.get_code()) {
+    case kModeButtonDown:
+    case kModeButtonUp:
+    case kModeMove: view.PickByWindow(event); return true;
+    case kModeCursor:
+        if (state == kPickPhase) event.set_cursor(kPickCursor);
+        return true;
+    default: return false;
+    }
+}
+
 }  // namespace
 
 CEntity* CQuarvelView::GetContextObject() const {
@@ -110,18 +124,13 @@ bool CQuarvelView::PickByWindow(GKT_Event& event) {
 bool CQuarvelView::ModeDelete(GKT_Event& event) {
     CQuarvelDoc* doc = document();
     const int state = doc->mode_state;
+    if (TakeDeletePick(*this, event, state)) return true;
     switch (event.get_code()) {
     case kModeEnter:
         if (doc->get_entity_manager().count_marked(kStateSelected) > 0) {
             doc->DeleteSelectedBoundaries();
             doc->CancelOperation();
         }
-        return true;
-    case kModeButtonDown:
-    case kModeButtonUp:
-    case kModeMove: PickByWindow(event); return true;
-    case kModeCursor:
-        if (state == kPickPhase) event.set_cursor(kPickCursor);
         return true;
     case kModePrompt:
     case kModePopup:
@@ -133,6 +142,7 @@ bool CQuarvelView::ModeDelete(GKT_Event& event) {
 bool CQuarvelView::ModeDeleteVertices(GKT_Event& event) {
     CQuarvelDoc* doc = document();
     const int state = doc->mode_state;
+    if (TakeDeletePick(*this, event, state)) return true;
     switch (event.get_code()) {
     case kModeEnter:
         if (doc->get_entity_manager().count_selected_vertices(kAnyDrawOrder, kAnyType, kAnyGroup) == 0) return true;
@@ -142,12 +152,6 @@ bool CQuarvelView::ModeDeleteVertices(GKT_Event& event) {
         doc->CancelOperation();
         return true;
     case kModeEscape: vertex_pick_boundary_ = nullptr; return false;
-    case kModeButtonDown:
-    case kModeButtonUp:
-    case kModeMove: PickByWindow(event); return true;
-    case kModeCursor:
-        if (state == kPickPhase) event.set_cursor(kPickCursor);
-        return true;
     default: return AnswerFromModeTable(GetMode(), state, event);
     }
 }
@@ -190,6 +194,9 @@ void CQuarvelView::finish_move(const DPoint& destination, bool vertex_move) {
         doc->CancelOperation();
         return;
     }
+    // A boundary moved out of the external one is reported and the move
+    // refused, rather than the boundary deleted by the commit.
+    doc->GetChangeFlags().reportOnly = 1;
     if (vertex_move)
         doc->MoveSelectedVertices();
     else
@@ -323,7 +330,6 @@ void CQuarvelView::OnClearSelection() {
     GKT_EntityManager& manager = doc->get_entity_manager();
     for (CEntity* entity : manager.entities())
         if (entity->test_state_flag(kStateSelected)) manager.apply_mark_to_entity(entity, kOpClear, kStateSelected);
-    manager.clear_mark(kStateSelected);
     manager.clear_all_vertex_marks();
     manager.deselect_all_vertices();
     manager.detach_all_vertex_data();
