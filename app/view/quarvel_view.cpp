@@ -72,8 +72,10 @@ CQuarvelView::CQuarvelView(CQuarvelApp* app) : app_(app) {
     GKT_ViewMapper& mapper = *get_mapper();
     mapper.set_window(this);
     for (CEntityFilter& filter : filters()) filter.set_vertex_operation(kFilterVertexOperation);
-    filters()[0].set_window_mode(kFilterWindowMode);
-    filters()[1].set_window_mode(kFilterWindowMode);
+    // Objects and segments are picked inside a window; vertices and their
+    // data are tested one by one.
+    filters()[kWholeObjectFilter].set_window_mode(kFilterWindowMode);
+    filters()[kSegmentFilter].set_window_mode(kFilterWindowMode);
     if (app_) app_->ExchangeMeshColour(options_.mesh_line_colour, false);
     mapper.set_hook(&options_, 0, true);
     set_band_number(kModelViewPrintout);

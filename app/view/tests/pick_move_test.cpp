@@ -167,6 +167,18 @@ TEST_F(PickMoveTest, ThePickStepSelectsByClickAndWindowAndToggles) {
     }
 }
 
+// A fresh view picks objects and segments inside the window: a mode of
+// either filter shows Select Inside Only marked before the user chose.
+TEST_F(PickMoveTest, ObjectAndSegmentPicksStartInsideTheWindow) {
+    for (const Mode mode : {Mode::DeleteBoundaries, Mode::RestrainBySegments}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        doc().mode = static_cast<int>(mode);
+        doc().mode_state = 2;
+        EXPECT_TRUE(state(QV_CMD_SELECT_INSIDE_ONLY).radio());
+        EXPECT_FALSE(state(QV_CMD_SELECT_INSIDE_OR_CROSSING).radio());
+    }
+}
+
 // Vertices picked by a window over both boundaries: all of them, unless a
 // boundary's menu started the pick, which keeps it to that boundary.
 TEST_F(PickMoveTest, AVertexPickFromABoundarysMenuKeepsToThatBoundary) {
