@@ -390,9 +390,9 @@ TEST_F(TransformModesTest, CopyStopsAtTwentyPiezometricLines) {
     }
 }
 
-// The pick phase of these modes: a window from any corner takes what lies
-// inside it and a click adds what it touches; Edit Coordinates keeps only
-// the last boundary picked.
+// The pick phase of these modes: Enter waits for a pick, a window from any
+// corner takes what lies inside it and a click adds what it touches; Edit
+// Coordinates keeps only the last boundary picked.
 TEST_F(TransformModesTest, ThePickPhaseTakesWindowsAndClicks) {
     using Kind = plat::MouseInput::Kind;
     ASSERT_NO_FATAL_FAILURE(build_model());
@@ -409,6 +409,8 @@ TEST_F(TransformModesTest, ThePickPhaseTakesWindowsAndClicks) {
           std::pair{QV_CMD_COPY_BOUNDARIES, 1u}}) {
         SCOPED_TRACE(command);
         plat::execute_command(view(), command);
+        enter("");
+        EXPECT_EQ(doc().mode_state, 2) << "Enter without a pick waits for one";
         drag(at(55, 15), at(35, 35));
         EXPECT_EQ(selected(), std::vector<CEntity*>{&excavation()});
         const plat::Point edge = mapper().world_to_device(at(70, 0));
