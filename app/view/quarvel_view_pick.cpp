@@ -45,6 +45,20 @@ const char* DestinationPrompt(int move_kind) {
     }
 }
 
+// The pick of a delete mode: the mouse goes to the pick step, and the pick
+// cursor shows in the pick phase (the request is taken in any sub-state).
+bool TakeDeletePick(CQuarvelView& view, GKT_Event& event, int state) {
+    switch (event.get_code()) {
+    case kModeButtonDown:
+    case kModeButtonUp:
+    case kModeMove: view.PickByWindow(event); return true;
+    case kModeCursor:
+        if (state == kPickPhase) event.set_cursor(kPickCursor);
+        return true;
+    default: return false;
+    }
+}
+
 }  // namespace
 
 CEntity* CQuarvelView::GetContextObject() const {
@@ -110,18 +124,13 @@ bool CQuarvelView::PickByWindow(GKT_Event& event) {
 bool CQuarvelView::ModeDelete(GKT_Event& event) {
     CQuarvelDoc* doc = document();
     const int state = doc->mode_state;
+    if (TakeDeletePick(*this, event, state)) return true;
     switch (event.get_code()) {
     case kModeEnter:
         if (doc->get_entity_manager().count_marked(kStateSelected) > 0) {
             doc->DeleteSelectedBoundaries();
             doc->CancelOperation();
         }
-        return true;
-    case kModeButtonDown:
-    case kModeButtonUp:
-    case kModeMove: PickByWindow(event); return true;
-    case kModeCursor:
-        if (state == kPickPhase) event.set_cursor(kPickCursor);
         return true;
     case kModePrompt:
     case kModePopup:
@@ -133,6 +142,7 @@ bool CQuarvelView::ModeDelete(GKT_Event& event) {
 bool CQuarvelView::ModeDeleteVertices(GKT_Event& event) {
     CQuarvelDoc* doc = document();
     const int state = doc->mode_state;
+    if (TakeDeletePick(*this, event, state)) return true;
     switch (event.get_code()) {
     case kModeEnter:
         if (doc->get_entity_manager().count_selected_vertices(kAnyDrawOrder, kAnyType, kAnyGroup) == 0) return true;
@@ -142,12 +152,6 @@ bool CQuarvelView::ModeDeleteVertices(GKT_Event& event) {
         doc->CancelOperation();
         return true;
     case kModeEscape: vertex_pick_boundary_ = nullptr; return false;
-    case kModeButtonDown:
-    case kModeButtonUp:
-    case kModeMove: PickByWindow(event); return true;
-    case kModeCursor:
-        if (state == kPickPhase) event.set_cursor(kPickCursor);
-        return true;
     default: return AnswerFromModeTable(GetMode(), state, event);
     }
 }
