@@ -51,8 +51,6 @@ struct Shown {
                                           true);
         grid.doc->mode = int(mode);
         view.BeginPickPhase();
-        // Whole objects picked many at a time, as the edit commands start them.
-        view.filters()[0].set_enabled(false);
     }
     ~Shown() {
         grid.doc->get_entity_manager().clear_mark(kStateSelected);

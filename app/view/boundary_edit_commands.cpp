@@ -89,9 +89,6 @@ void CQuarvelView::start_edit_pick(InteractiveMode mode) {
     frame->OnCancelOperation();
     if (running || !doc->ConfirmResetMesh()) return;
     doc->mode = static_cast<int>(mode);
-    // The reset leaves the filters picking one object at a time; these
-    // modes pick many.
-    if (CEntityFilter* filter = GetModePickFilter(*this, mode)) filter->set_enabled(false);
     StartBoundaryPick(true);
 }
 
@@ -100,7 +97,6 @@ void CQuarvelView::start_context_pick(InteractiveMode mode) {
     CMainFrame* frame = main_frame();
     if (!doc || !frame) return;
     doc->mode = static_cast<int>(mode);
-    if (CEntityFilter* filter = GetModePickFilter(*this, mode)) filter->set_enabled(false);
     StartBoundaryPick(true);
     frame->OnFinishOperation();
 }

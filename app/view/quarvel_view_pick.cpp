@@ -194,6 +194,9 @@ void CQuarvelView::finish_move(const DPoint& destination, bool vertex_move) {
         doc->CancelOperation();
         return;
     }
+    // A boundary moved out of the external one is reported and the move
+    // refused, rather than the boundary deleted by the commit.
+    doc->GetChangeFlags().reportOnly = 1;
     if (vertex_move)
         doc->MoveSelectedVertices();
     else
@@ -327,7 +330,6 @@ void CQuarvelView::OnClearSelection() {
     GKT_EntityManager& manager = doc->get_entity_manager();
     for (CEntity* entity : manager.entities())
         if (entity->test_state_flag(kStateSelected)) manager.apply_mark_to_entity(entity, kOpClear, kStateSelected);
-    manager.clear_mark(kStateSelected);
     manager.clear_all_vertex_marks();
     manager.deselect_all_vertices();
     manager.detach_all_vertex_data();

@@ -11,7 +11,9 @@
 #include "app/interface_view.h"
 #include "app/product_resources.h"
 #include "app/view/mode_pick_filter.h"
+#include "app/view/mode_table.h"
 #include "app/view/tests/view_fixture.h"
+#include "framework/cad/interaction/event.h"
 #include "framework/entities/entity_filter.h"
 #include "framework/entities/poly_line.h"
 #include "model/objects/boundaries/bound_excavation.h"
@@ -457,6 +459,63 @@ TEST_F(PickMoveTest, ClearSelectionAndCloseMenu) {
     command(QV_CMD_CLOSE_MENU);
     EXPECT_FALSE(selected(excavation()));
     EXPECT_EQ(view().GetContextObject(), nullptr);
+}
+
+// A move the model cannot take, the excavation put 10^9 away and out of
+// the external boundary: the commit refuses it with its message, and the
+// boundaries are as before the command.
+TEST_F(PickMoveTest, AMoveTheModelRefusesLeavesTheBoundariesAsTheyWere) {
+    add_model();
+    const std::vector<DPoint> before = local(*excavation());
+    std::vector<std::string> undo_before, undo_after;
+    doc().get_undo_names(undo_before, true);
+    command(QV_CMD_MOVE_BOUNDARIES);
+    drag(35, 15, 65, 45);
+    enter();
+    enter("@1e9,0");
+    EXPECT_EQ(view().GetMode(), Mode::Idle);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_NE(boxes_shown().front(), "Move origin and destination points cannot be the same");
+    RecordProperty("refusal", boxes_shown().front());
+    doc().get_undo_names(undo_after, true);
+    EXPECT_EQ(undo_after, undo_before) << "no step recorded";
+    ASSERT_NE(excavation(), nullptr) << "the excavation is not deleted";
+    expect_near(local(*excavation()), before, 0.0);
+    expect_near(local(*external()), {{0, 0}, {100, 0}, {100, 60}, {0, 60}}, 0.0);
+}
+
+// What the move modes answer in each step: prompt, cursor and pop-up, the
+// destination's prompt by the move kind.
+TEST_F(PickMoveTest, TheMoveStepsAnswerTheirPromptsCursorsAndPopups) {
+    struct Case {
+        Mode mode;
+        int sub_state, move_kind;
+        const char* prompt;
+        int cursor;
+        const char* popup;
+    };
+    const Case cases[] = {
+        {Mode::MoveBoundaries, 2, 1, "Select boundaries to move [enter=done, esc=cancel]:", 50003, "Selection_All"},
+        {Mode::MoveBoltEnds, 2, 1, "Select bolt vertices to move [enter=done, esc=cancel]:", 50003, "Selection_All"},
+        {Mode::MoveDischargeVertices, 2, 1, "Select discharge sections vertices to move [enter=done, esc=cancel]:",
+         50003, "Selection_All"},
+        {Mode::MoveVertices, 3, 1, "Move from point [@=relative, esc=quit]:", 50005, "FullSnap"},
+        {Mode::MoveVertices, 4, 1, "Move to point [esc=quit]:", 50005, "FullSnap"},
+        {Mode::MoveBoundaries, 4, 2, "Enter relative coordinates to move to [esc=quit]:", 50005, "FullSnap"},
+        {Mode::MoveBoltEnds, 4, 3, "Enter distance and angle to move by [esc=quit]:", 50005, "FullSnap"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.mode)) + " in " + std::to_string(c.sub_state));
+        doc().mode = int(c.mode);
+        doc().mode_state = c.sub_state;
+        doc().set_move_input_kind(c.move_kind);
+        GKT_Event prompt(kModePrompt, 0), options(kModeOptions, 0), cursor(kModeCursor, 0), popup(kModePopup, 0);
+        for (GKT_Event* event : {&prompt, &options, &cursor, &popup}) EXPECT_TRUE(view().DispatchModeEvent(*event));
+        EXPECT_EQ(prompt.get_prompt_text(), c.prompt);
+        EXPECT_EQ(options.get_prompt_text(), "");
+        EXPECT_EQ(cursor.get_cursor(), c.cursor);
+        EXPECT_EQ(popup.get_prompt_text(), c.popup);
+    }
 }
 
 }  // namespace
