@@ -4,8 +4,11 @@
 // one step of a move's preview with 10,000 selected vertices, the vertices
 // moved through the entity manager and the view repainted. The baseline is
 // the repaint of the same view alone, in the same run; the pick's other
-// peer is the entity manager's selection alone, without the tracking.
+// peer is the entity manager's selection alone, without the tracking. The
+// copy of 1,000 picked excavations through the copy mode's Enter stands
+// beside the copies made alone, outside the model.
 #include <memory>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +19,7 @@
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/interaction/event.h"
 #include "framework/entities/entity_filter.h"
+#include "model/objects/boundaries/bound_excavation.h"
 #include "framework/entities/view_mapper.h"
 #include "plat/gdi.h"
 #include "plat/image.h"
@@ -152,6 +156,53 @@ void BM_MovePreviewStep(benchmark::State& state) { MovePreview(state, true); }
 // The step without its repaint: the snap, the move and the invalidation.
 void BM_MovePreviewWithoutRepaint(benchmark::State& state) { MovePreview(state, false); }
 
+constexpr int kCopied = 1000;
+
+// The Enter of the copy mode over 1,000 picked excavations: each copied
+// with its vertices, added to the model and selected in its source's place,
+// then the move of the copies begun. The copies go again between runs.
+void BM_CopyBoundaries(benchmark::State& state) {
+    Grid& grid = Model();
+    Shown shown(grid, InteractiveMode::CopyBoundaries);
+    GKT_EntityManager& manager = grid.doc->get_entity_manager();
+    const std::vector<CBound_Excavation*> sources(grid.excavations.begin(), grid.excavations.begin() + kCopied);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (CBound_Excavation* source : sources) manager.apply_mark_to_entity(source, kOpSet, kStateSelected);
+        grid.doc->mode_state = 2;
+        state.ResumeTiming();
+        GKT_Event enter(302, 0);
+        shown.view.DispatchModeEvent(enter);
+        state.PauseTiming();
+        if (manager.count_marked(kStateSelected) != kCopied) state.SkipWithError("the copies are not the selection");
+        std::vector<CEntity*> copies;
+        for (CEntity* e : manager.entities())
+            if (e->test_state_flag(kStateSelected)) copies.push_back(e);
+        for (CEntity* copy : copies) manager.remove_entity(copy, false);
+        state.ResumeTiming();
+    }
+    state.counters["copied"] = kCopied;
+}
+
+// Baseline: the same 1,000 copies made alone, each a new excavation with
+// the source's vertices, not added to the model.
+void BM_CopiesAlone(benchmark::State& state) {
+    Grid& grid = Model();
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<CBound_Excavation>> copies;
+        copies.reserve(kCopied);
+        for (int i = 0; i < kCopied; ++i) {
+            copies.push_back(std::make_unique<CBound_Excavation>());
+            copies.back()->copy_from(grid.excavations[std::size_t(i)]);
+        }
+        benchmark::DoNotOptimize(copies.data());
+        // The copy step's runs remove their copies untimed too.
+        state.PauseTiming();
+        copies.clear();
+        state.ResumeTiming();
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_Repaint)->Unit(benchmark::kMillisecond);
@@ -160,3 +211,5 @@ BENCHMARK(BM_WindowPick)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplySelectionAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MovePreviewStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MovePreviewWithoutRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyBoundaries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopiesAlone)->Unit(benchmark::kMillisecond);

@@ -9,9 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/product_resources.h"
-#include "app/view/mode_table.h"
 #include "app/view/tests/view_fixture.h"
-#include "framework/cad/interaction/event.h"
 #include "framework/entities/point_entity.h"
 #include "model/objects/boundaries/bound_excavation.h"
 #include "model/objects/boundaries/bound_external.h"
@@ -34,14 +32,10 @@ class TransformModesTest : public ModelViewFixture {
 protected:
     TransformModesTest() : ModelViewFixture("transform_modes") {}
 
-    void build_model(bool with_excavation = true) {
+    void build_model() {
         EnterBoundary(manager(), std::make_unique<CBound_External>(), {at(0, 0), at(100, 0), at(100, 60), at(0, 60)});
-        if (with_excavation)
-            EnterBoundary(manager(), std::make_unique<CBound_Excavation>(),
-                          {at(40, 20), at(50, 20), at(50, 30), at(40, 30)});
-        commit_model();
-    }
-    void commit_model() {
+        EnterBoundary(manager(), std::make_unique<CBound_Excavation>(),
+                      {at(40, 20), at(50, 20), at(50, 30), at(40, 30)});
         doc().GetChangeFlags().Clear();
         doc().GetChangeFlags().MarkGeometryEdited();
         ASSERT_TRUE(doc().CommitEdit("Build the model"));
@@ -261,7 +255,7 @@ TEST_F(TransformModesTest, RefusedValuesLeaveTheModelAsItWas) {
             if (mode == 65) EXPECT_EQ(frame().GetCommandText(), "");
             escape();
         } else {
-            // The commit's own message names what the collapsed boundary breaks.
+            // The commit says what the scaled boundary breaks.
             EXPECT_EQ(doc().mode, 0);
             EXPECT_FALSE(boxes.boxes().empty());
         }
@@ -390,9 +384,9 @@ TEST_F(TransformModesTest, CopyStopsAtTwentyPiezometricLines) {
     }
 }
 
-// The pick phase of these modes: a window from any corner takes what lies
-// inside it and a click adds what it touches; Edit Coordinates keeps only
-// the last boundary picked.
+// The pick phase of these modes: Enter waits for a pick, a window from any
+// corner takes what lies inside it and a click adds what it touches; Edit
+// Coordinates keeps only the last boundary picked.
 TEST_F(TransformModesTest, ThePickPhaseTakesWindowsAndClicks) {
     using Kind = plat::MouseInput::Kind;
     ASSERT_NO_FATAL_FAILURE(build_model());
@@ -409,6 +403,8 @@ TEST_F(TransformModesTest, ThePickPhaseTakesWindowsAndClicks) {
           std::pair{QV_CMD_COPY_BOUNDARIES, 1u}}) {
         SCOPED_TRACE(command);
         plat::execute_command(view(), command);
+        enter("");
+        EXPECT_EQ(doc().mode_state, 2) << "Enter without a pick waits for one";
         drag(at(55, 15), at(35, 35));
         EXPECT_EQ(selected(), std::vector<CEntity*>{&excavation()});
         const plat::Point edge = mapper().world_to_device(at(70, 0));
