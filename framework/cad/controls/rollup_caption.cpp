@@ -440,7 +440,7 @@ void CRollupCaption::draw_button(plat::Dc& dc, Button button) const {
     const plat::Rect glyph = offset(deflated(r, 2), push, push);
     dc.FillSolidRect(glyph, face_);
     if (button == roll) {
-        int width = glyph.width() - 2;
+        int width = glyph.width();
         if (width % 2 == 0) --width;
         const int half = width / 2;
         const int mid_x = glyph.left + glyph.width() / 2;
@@ -452,7 +452,7 @@ void CRollupCaption::draw_button(plat::Dc& dc, Button button) const {
             dc.FillSolidRect({mid_x - reach, y, mid_x + reach + 1, y + 1}, arrow_);
         }
     } else if (button == close) {
-        const int size = std::min(glyph.width(), glyph.height()) - 4;
+        const int size = std::min(glyph.width(), glyph.height());
         const int x0 = glyph.left + (glyph.width() - size) / 2, y0 = glyph.top + (glyph.height() - size) / 2;
         for (int i = 0; i < size; ++i) {
             dc.FillSolidRect({x0 + i, y0 + i, x0 + i + 2, y0 + i + 1}, text_);
