@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "framework/cad/controls/dialog_utils.h"
 #include "framework/cad/controls/tips_dialog.h"
 #include "framework/core/registry.h"
 #include "plat/docview.h"
@@ -30,18 +31,6 @@ constexpr const char* kRolledUp = "rolled up";
 plat::Rect deflated(const plat::Rect& r, int by) { return {r.left + by, r.top + by, r.right - by, r.bottom - by}; }
 
 plat::Rect offset(const plat::Rect& r, int dx, int dy) { return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
-
-// The text cut with an ellipsis to fit the width.
-std::string fitted(plat::Dc& dc, const std::string& text, int width) {
-    if (dc.GetTextExtent(text).cx <= width) return text;
-    std::string cut = text;
-    while (!cut.empty()) {
-        cut.pop_back();
-        while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80) cut.pop_back();
-        if (dc.GetTextExtent(cut + "...").cx <= width) return cut + "...";
-    }
-    return std::string();
-}
 
 }  // namespace
 
@@ -486,7 +475,7 @@ void CRollupCaption::Paint(plat::Dc& dc) {
         dc.SelectObject(active_ && bold_when_active_ ? bold_font_ : normal_font_);
         dc.SetTextColor(text_);
         dc.SetBkMode(plat::TRANSPARENT);
-        const std::string text = fitted(dc, window_->GetWindowText(), text_area.width());
+        const std::string text = EndEllipsis(dc, window_->GetWindowText(), text_area.width());
         plat::Rect r = text_area;
         dc.DrawText(text, r, plat::DT_LEFT | plat::DT_VCENTER | plat::DT_SINGLELINE | plat::DT_NOPREFIX);
         const int grip_left = text_area.left + dc.GetTextExtent(text).cx + 4;
