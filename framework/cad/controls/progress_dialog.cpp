@@ -81,7 +81,9 @@ CProgressDialog::CProgressDialog() = default;
 
 CProgressDialog::CProgressDialog(const std::string& title, int* cancel_flag, bool cancel_allowed,
                                  bool keep_main_window_disabled, bool show_now)
-    : cancel_flag_(cancel_flag), cancel_allowed_(cancel_allowed), keep_main_window_disabled_(keep_main_window_disabled) {
+    : cancel_flag_(cancel_flag),
+      cancel_allowed_(cancel_allowed),
+      keep_main_window_disabled_(keep_main_window_disabled) {
     if (plat::MessagePump* pump = plat::message_pump()) main_window_ = pump->main_window();
     if (main_window_) main_was_enabled_ = main_window_->EnableWindow(false);
     shown_ = show_now;

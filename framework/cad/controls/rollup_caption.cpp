@@ -30,7 +30,9 @@ constexpr const char* kRolledUp = "rolled up";
 
 plat::Rect deflated(const plat::Rect& r, int by) { return {r.left + by, r.top + by, r.right - by, r.bottom - by}; }
 
-plat::Rect offset(const plat::Rect& r, int dx, int dy) { return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+plat::Rect offset(const plat::Rect& r, int dx, int dy) {
+    return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
 
 }  // namespace
 

@@ -77,7 +77,8 @@ TEST_F(RollupTest, ThePlaceAndTheRolledStateComeBackAtTheNextOpen) {
     auto dialog = open();
     const plat::Size size = dialog->client_size();
     // The band sits above the template's controls, which moved below it.
-    EXPECT_EQ(dialog->GetDlgItem(1001)->rect().top, dialog->caption().BandHeight() + dialog->dialog_to_pixels({10, 10, 60, 24}).top);
+    EXPECT_EQ(dialog->GetDlgItem(1001)->rect().top,
+              dialog->caption().BandHeight() + dialog->dialog_to_pixels({10, 10, 60, 24}).top);
     // Dragged by the band, then rolled up by its button.
     const plat::Rect before = dialog->GetClientScreenRect();
     driver(*dialog).mouse(Kind::left_down, {20, 10});
@@ -129,7 +130,8 @@ TEST_F(RollupTest, ARestoredWindowStaysOnTheScreen) {
         registry.write_double("relative_y", c.y);
         auto dialog = open();
         const plat::Rect r = dialog->GetClientScreenRect();
-        const int centre_x = kParent.left + int(kParent.width() * c.x), centre_y = kParent.top + int(kParent.height() * c.y);
+        const int centre_x = kParent.left + int(kParent.width() * c.x);
+        const int centre_y = kParent.top + int(kParent.height() * c.y);
         if (c.right_edge) {
             EXPECT_EQ(r.right, 1919);
         } else if (c.left >= 0) {

@@ -1,13 +1,15 @@
 // A roll-up shown by the wx runner without the desktop's title bar: its own
 // caption band is painted at the top of its window (the dark line under the
 // band, the caption text, the Roll button's triangle), and rolling it up
-// leaves the band alone on screen. Its screenshot goes to the review images.
+// leaves the band alone on screen. Then a progress window shown at once
+// fills its bar to the percent. The screenshots go to the review images.
 #include <unistd.h>
 
 #include <cstdio>
 #include <optional>
 #include <string>
 
+#include "framework/cad/controls/progress_dialog.h"
 #include "framework/cad/controls/rollup_dialog.h"
 #include "plat/dialog.h"
 #include "platform/src/wx/dialog_runner.h"
@@ -79,6 +81,25 @@ int run() {
         check(changed > below.width() * below.height() / 2, "what lay below the band is no longer the window");
     }
     dialog.DestroyWindow();
+
+    CProgressDialog progress("Creating Mesh ...", nullptr, false, false, true);
+    check(progress.GetWindow() != nullptr, "the progress window is made");
+    progress.SetProgress(1, 2, "Stage 1");
+    progress.PumpMessages();
+    if (std::optional<plat::Image> shot = screen(); shot && progress.GetWindow()) {
+        shot->write_png(plat::fake::review_image_path("progress_dialog.png"));
+        const plat::Rect bar = progress.GetWindow()->GetDlgItem(CProgressDialog::kProgressBarId)->rect();
+        const int middle = (bar.left + bar.right) / 2;
+        const plat::Colour fill = plat::GetSysColor(plat::COLOR_HIGHLIGHT);
+        const plat::Dialog& window = *progress.GetWindow();
+        const int left =
+            plat::fake::count_colour(*shot, fill, on_screen(window, {bar.left, bar.top, middle - 2, bar.bottom}));
+        const int right =
+            plat::fake::count_colour(*shot, fill, on_screen(window, {middle + 2, bar.top, bar.right, bar.bottom}));
+        std::fprintf(stderr, "progress bar: %d filled pixels left of the middle, %d right\n", left, right);
+        check(left > (middle - 2 - bar.left) * (bar.height() - 2) * 9 / 10 && right == 0,
+              "50 % fills the bar's left half");
+    }
     return plat::fake::failed_checks() == 0 ? 0 : 1;
 }
 
