@@ -207,7 +207,7 @@ TEST_F(RollupTest, TheCaptionButtonsFollowTheMouse) {
     EXPECT_TRUE(tip_found);
 }
 
-TEST_F(RollupTest, NewSystemColoursRepaintTheCaption) {
+TEST_F(RollupTest, NewSystemColoursAndActivationRepaintTheCaption) {
     auto dialog = open();
     const plat::Colour face = plat::GetSysColor(plat::COLOR_BTNFACE);
     const plat::Point inside{dialog->caption().metrics().frame_width + 1, dialog->caption().metrics().frame_height + 1};
@@ -218,6 +218,11 @@ TEST_F(RollupTest, NewSystemColoursRepaintTheCaption) {
     const plat::Image after = driver(*dialog).paint(CRollupCaption::kBandId);
     plat::set_sys_color(plat::COLOR_BTNFACE, face);
     EXPECT_EQ(after.pixel(inside.x, inside.y), red);
+    // The window's activation goes to the caption (the bold caption font).
+    dialog->user_activate(false);
+    EXPECT_FALSE(dialog->caption().IsActive());
+    dialog->user_activate(true);
+    EXPECT_TRUE(dialog->caption().IsActive());
 }
 
 }  // namespace
