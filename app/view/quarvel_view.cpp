@@ -93,6 +93,7 @@ CQuarvelView::CQuarvelView(CQuarvelApp* app) : app_(app) {
     });
     add_operation_commands();
     add_image_commands();
+    add_mesh_commands();
     on_command(QV_CMD_PAN, [this] { OnPan(); });
     on_command(QV_CMD_ZOOM_MOUSE, [this] { OnZoomMouse(); });
     on_command(QV_CMD_ZOOM_WINDOW, [this] { OnZoomWindow(); });
