@@ -203,4 +203,20 @@ TEST_F(MeshTest, ARadialMeshRebuildsTheExternalBoundaryOrKeepsTheDrawnOne) {
     EXPECT_EQ(int(VerticesOf(*rebuilt).size()), doc().GetStageMesh()->GetExternalNodeCount());
 }
 
+// Without an external boundary the generator refuses: its own text is
+// shown and no mesh is left.
+TEST_F(MeshTest, AGeneratorFailureShowsTheGeneratorsText) {
+    start();
+    Add<CBound_Excavation>(manager(), square_at(40, 40, 30));
+    ASSERT_TRUE(doc().Discretize());
+    boxes.clear();
+    EXPECT_FALSE(doc().CreateMesh());
+    EXPECT_EQ(doc().GetStageMesh(), nullptr);
+    EXPECT_EQ(count_of(kTypeStageMesh), 0);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_NE(boxes.boxes()[0].text, "The mesh could not be generated.");
+    EXPECT_FALSE(boxes.boxes()[0].text.empty());
+    EXPECT_EQ(message_pane().rfind("Elements:", 0), std::string::npos);
+}
+
 }  // namespace
