@@ -12,6 +12,7 @@
 #include "framework/cad/controls/progress_dialog.h"
 #include "framework/cad/drawing/entity_manager.h"
 #include "mesh/generator/mesh_options.h"
+#include "mesh/generator/mesh_records.h"
 #include "mesh/model/stage_mesh.h"
 #include "model/objects/boundaries/bound_excavation.h"
 #include "model/objects/boundaries/bound_external.h"
@@ -217,6 +218,30 @@ TEST_F(MeshTest, AGeneratorFailureShowsTheGeneratorsText) {
     EXPECT_NE(boxes.boxes()[0].text, "The mesh could not be generated.");
     EXPECT_FALSE(boxes.boxes()[0].text.empty());
     EXPECT_EQ(message_pane().rfind("Elements:", 0), std::string::npos);
+}
+
+// What the user put on the old mesh comes back on the new one where the
+// coordinates still match.
+TEST_F(MeshTest, ARemeshKeepsTheSupportsOfTheOldMesh) {
+    CPolyLine& external = start_with_external();
+    ASSERT_TRUE(doc().Discretize());
+    ASSERT_TRUE(doc().CreateMesh());
+    const auto corner_restraint = [&] {
+        CStageMesh& mesh = *doc().GetStageMesh();
+        const int node = mesh.FindNodeAt(kX0, kY0, 0, -1.0);
+        double dx = 0, dy = 0;
+        return node < 0 ? -1 : mesh.GetNodeRestraint(node, dx, dy);
+    };
+    const int pinned = corner_restraint();
+    ASSERT_NE(pinned, kRestraintFree);
+    ASSERT_TRUE(doc().ApplyRestraintAtVertex(external, 0, true, kRestraintFree, 0.0, 0.0, nullptr));
+    ASSERT_EQ(corner_restraint(), kRestraintFree);
+
+    ASSERT_TRUE(doc().ResetMeshAndDiscretization(true, true));
+    EXPECT_FALSE(doc().GetMeshDataTransfer().IsEmpty());
+    ASSERT_TRUE(doc().CreateMesh());
+    EXPECT_EQ(corner_restraint(), kRestraintFree);
+    EXPECT_TRUE(doc().GetMeshDataTransfer().IsEmpty()) << "the record is used once";
 }
 
 }  // namespace
