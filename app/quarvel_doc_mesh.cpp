@@ -171,8 +171,9 @@ bool CQuarvelDoc::CreateMesh(CProgressDialog& progress) {
     mesh_data_.Clear();
     settings_->SetHasNodalForces(stage_mesh_->HasNodalForces());
     settings_->SetHasNodalSprings(stage_mesh_->HasSprings());
+    // The load scale follows in the caller's commit, which the loads flag
+    // below sends through it: a second walk of the mesh here would change nothing.
     ApplyTractionsToMesh(false);
-    UpdateLoadScale();
     ApplyJointInstallStagesToMesh(manager, settings_, stage_mesh_);
     ApplyJointPropertiesToMesh();
 
