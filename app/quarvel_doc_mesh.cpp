@@ -96,6 +96,8 @@ bool CQuarvelDoc::CreateMesh() {
 
 bool CQuarvelDoc::CreateMesh(CProgressDialog& progress) {
     if (!settings_) return false;
+    // One analysis mesh at a time: an old one goes first, its data recorded.
+    if (stage_mesh_) ResetMeshAndDiscretization(true, true);
     GKT_EntityManager& manager = get_entity_manager();
     const CModelData& setup = settings_->model_data();
     const bool radial = setup.mesh_type == kSettingsMeshRadial;

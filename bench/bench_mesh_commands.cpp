@@ -120,6 +120,55 @@ void BM_DiscretizeAndMesh(benchmark::State& state) {
     state.counters["document_to_generator"] = document / generator;
 }
 
+// Mesh on a meshed model: the old mesh's data recorded, the new mesh built
+// with it put back (the external boundary's supports, the restraint on a
+// corner of the opening), and the commit. The generator alone on the same
+// boundaries is the peer.
+void BM_Remesh(benchmark::State& state) {
+    std::string said;
+    const plat::MessageBoxHandler before =
+        plat::set_message_box_handler([&said](const std::string& text, const std::string&, unsigned flags) {
+            said = text;
+            return plat::default_message_box_answer(flags);
+        });
+    TunnelDocument model(int(state.range(0)));
+    CQuarvelDoc& doc = *model.doc;
+    if (!doc.Discretize() || !doc.CreateMesh()) {
+        state.SkipWithError(("the tunnel was not meshed: " + said).c_str());
+        plat::set_message_box_handler(before);
+        return;
+    }
+    double document = 0, generator = 0;
+    for (auto _ : state) {
+        doc.GetChangeFlags().Clear();
+        const Clock::time_point t0 = Clock::now();
+        doc.ResetMeshAndDiscretization(true, true);
+        const bool meshed = doc.CreateMesh();
+        doc.CommitEdit("Mesh the model");
+        const double step = Seconds(t0);
+        state.SetIterationTime(step);
+        if (!meshed) {
+            state.SkipWithError(("the tunnel was not meshed again: " + said).c_str());
+            break;
+        }
+        CStageMesh alone(&doc.get_entity_manager());
+        AddBoundariesToMesh(doc.get_entity_manager(), alone, true);
+        CMeshGenerationOptions options;
+        MeshOptionsFromSettings(kSettingsMeshUniform, kSettingsElementT3, options);
+        const Clock::time_point t1 = Clock::now();
+        alone.GenerateMesh(options.mesh_type, options.quadrilateral, 0.0, options.midside);
+        const double own = Seconds(t1);
+        generator += own;
+        document += step - own;
+    }
+    plat::set_message_box_handler(before);
+    const double runs = double(state.iterations());
+    if (runs == 0 || generator <= 0) return;
+    state.counters["ms_generator"] = 1e3 * generator / runs;
+    state.counters["ms_document_share"] = 1e3 * document / runs;
+    state.counters["document_to_generator"] = document / generator;
+}
+
 }  // namespace
 
 // Three runs at each size; the iteration time is the whole command.
@@ -129,3 +178,4 @@ BENCHMARK(BM_DiscretizeAndMesh)
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Remesh)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
