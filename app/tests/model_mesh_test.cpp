@@ -220,6 +220,21 @@ TEST_F(MeshTest, AGeneratorFailureShowsTheGeneratorsText) {
     EXPECT_EQ(message_pane().rfind("Elements:", 0), std::string::npos);
 }
 
+// The default exterior condition decides whether the new mesh ends in
+// infinite elements.
+TEST_F(MeshTest, TheExteriorConditionGivesInfiniteElements) {
+    start_with_external();
+    for (const int condition : {1, 0}) {
+        SCOPED_TRACE(condition);
+        setup().default_exterior_condition = condition;
+        ASSERT_TRUE(doc().Discretize());
+        ASSERT_TRUE(doc().CreateMesh());
+        EXPECT_EQ(doc().GetStageMesh()->HasInfiniteElements(), condition != 0);
+        EXPECT_EQ(doc().GetStageMesh()->GetInfiniteElementCount() > 0, condition != 0);
+        ASSERT_TRUE(doc().ResetMeshAndDiscretization(false, true));
+    }
+}
+
 // What the user put on the old mesh comes back on the new one where the
 // coordinates still match.
 TEST_F(MeshTest, ARemeshKeepsTheSupportsOfTheOldMesh) {

@@ -133,6 +133,16 @@ TEST_F(MeshCommandsTest, EachCommandLeavesOneStepNamedByWhatItDid) {
     run(QV_CMD_MESH);
     EXPECT_EQ(last_step(), "Mesh the model");
     EXPECT_NE(doc().GetStageMesh(), nullptr);
+
+    // Undo takes the mesh and then the discretization away; redo brings both.
+    doc().undo_redo(1, true);
+    EXPECT_EQ(doc().GetStageMesh(), nullptr);
+    EXPECT_TRUE(doc().GetSettings()->IsDiscretized());
+    doc().undo_redo(1, true);
+    EXPECT_FALSE(doc().GetSettings()->IsDiscretized());
+    doc().undo_redo(2, false);
+    ASSERT_NE(doc().GetStageMesh(), nullptr);
+    EXPECT_GT(doc().GetStageMesh()->GetElementCount(), 100);
 }
 
 // A mesher that fails says why; what did change (the discretization) is
