@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/product_resources.h"
 #include "app/quarvel_doc.h"
 #include "app/tests/model_doc_fixture.h"
 #include "framework/cad/controls/progress_dialog.h"
@@ -21,6 +22,7 @@
 #include "model/objects/boundaries/discretize_steps.h"
 #include "model/objects/boundaries/tests/boundary_fixtures.h"
 #include "model/objects/settings/model_kinds.h"
+#include "plat/command.h"
 
 namespace {
 
@@ -218,6 +220,17 @@ TEST_F(MeshTest, AGeneratorFailureShowsTheGeneratorsText) {
     EXPECT_NE(boxes.boxes()[0].text, "The mesh could not be generated.");
     EXPECT_FALSE(boxes.boxes()[0].text.empty());
     EXPECT_EQ(message_pane().rfind("Elements:", 0), std::string::npos);
+}
+
+// The program as main() composes it: the main window's Discretize and Mesh
+// reaches the model window's command.
+TEST_F(MeshTest, TheMainWindowsCommandMeshesTheModel) {
+    start_with_external();
+    const int steps = doc().get_undo_manager().entry_count();
+    plat::route_command(frame(), QV_CMD_DISCRETIZE_AND_MESH);
+    ASSERT_NE(doc().GetStageMesh(), nullptr);
+    ASSERT_EQ(doc().get_undo_manager().entry_count(), steps + 1);
+    EXPECT_EQ(doc().get_undo_manager().entry(steps).action_name, "Discretize and mesh model");
 }
 
 // The default exterior condition decides whether the new mesh ends in
