@@ -15,6 +15,7 @@ class CMeasure_Image;
 class CPreferencesDialog;
 class CSeismicLoadingDialog;
 class CSSRSearchAreaDialog;
+struct GKT_ArcOptions;
 class GKT_Units;
 namespace plat {
 class Document;
@@ -33,6 +34,9 @@ struct CServiceDialogs {
     std::function<int(CSSRSearchAreaDialog&)> search_area;
     // Made, not yet shown; it shows itself once pointed at a view.
     std::function<std::unique_ptr<CRollupWindow>(CMainFrame&)> display_options;
+    // The Arc Options dialog (circle false) or the Circle Options dialog on
+    // a copy of the arc and circle record: false on Cancel.
+    std::function<bool(GKT_ArcOptions& options, bool circle)> arc_options;
 };
 
 // The property dialogs.

@@ -295,6 +295,7 @@ DPoint CInterfaceView::GetSnappedPoint(plat::Point device, bool all_entities, bo
     query.set_show_marker(show_marker);
     query.set_distance_limit(false, kSnapDistance);
     query.set_excluded_entities(snap_filter(), nullptr);
+    add_snap_candidates(query);
     GKT_Doc* doc = get_cad_document();
     return doc ? doc->get_entity_manager().snap_point(&query) : get_mapper()->device_to_world(device.x, device.y);
 }

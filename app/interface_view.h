@@ -9,6 +9,8 @@
 
 // How a typed point is meant: the point itself, a step from the last
 // point, or a distance and an angle in degrees from it.
+class GKT_PickQuery;
+
 enum class TypedPointKind : int { absolute = 1, relative = 2, distance_angle = 3 };
 
 // The typed numbers of "x,y", "@dx,dy" or "@dist<angle"; false when the
@@ -80,6 +82,8 @@ public:
     void reset_filters();
     // The entity that snap and pick queries leave aside; none here.
     virtual CEntity* snap_filter() { return nullptr; }
+    // Points a snap may also land on besides the entities'; none here.
+    virtual void add_snap_candidates(GKT_PickQuery& /*query*/) {}
     // Whether an operation runs: the framework's tool, or a derived view's
     // mode.
     virtual bool mode_running() const;

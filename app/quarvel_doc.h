@@ -19,6 +19,7 @@
 #include "model/objects/settings/project_settings.h"
 
 class C2DPoint;
+class CBound_External;
 struct DPoint;
 class CPointList;
 class CPolyLine;
@@ -184,6 +185,11 @@ public:
     bool CopyMoveBoundaries();
     // The drawing input's polyline as a new entity of its target's kind.
     bool AddDrawnBoundary();
+    // The external boundary built around the excavations (kind 0 box, 1
+    // circle, 2 hull) or as it is (3), added and committed; any other kind,
+    // or a shape that cannot be built (said why), deletes it and answers
+    // false.
+    bool AddExternalBoundary(std::unique_ptr<CBound_External> boundary, int kind);
     // The restraint tool on the picked segments, vertices or mesh nodes.
     bool ApplyRestraints();
     // The mesh nodes along a segment (ending at the vertex) or at a vertex,
@@ -214,15 +220,21 @@ public:
     bool HasInterruptedMode() const { return mode_saved_ != 0; }
     // Before a boundary edit on a discretized or meshed model: the question
     // whether to reset them, unless switched off; on yes both are reset and
-    // committed. False when the edit must not start.
+    // committed. False when the edit must not start. The reset commits a
+    // step of its own: the edit takes its boundary snapshot afterwards.
     bool ConfirmResetMesh();
-    // The registry's "Prompts", "Ask Reset Mesh".
-    static bool IsResetMeshPromptOn();
-    static void SetResetMeshPromptOn(bool on);
+    // The registry's "Prompts", "Ask Reset Mesh": on unless the value is
+    // there and false.
+    bool IsResetMeshPromptOn() const;
+    void SetResetMeshPromptOn(bool on);
     // The analysis mesh (its data kept for the next one) and, unless kept,
     // the discretization and its control regions; whether anything went.
     bool ResetMeshAndDiscretization(bool keep_discretizations, bool keep_regions);
     void ApplyJointPropertiesToMesh();
+    // The analysis mesh's infinite elements on its external boundary, made
+    // or removed; nothing without a mesh.
+    void AddInfiniteElements();
+    void RemoveInfiniteElements();
     // The analysis mesh refined inside the window of the two corners (in
     // any order), its supports, loads and joints carried over; false, and
     // nothing done, without a mesh or an element centre in the window.
@@ -261,8 +273,6 @@ public:
     // interface or stage boundary.
     bool QualifiesForRadialMesh();
     bool RebuildExternalFromRadialMesh();
-    void AddInfiniteElements();
-    void RemoveInfiniteElements();
     // The main frame's message pane.
     void ShowMessageText(const std::string& text);
 

@@ -9,8 +9,12 @@
 #include "framework/cad/controls/seismic_loading_dialog.h"
 #include "framework/cad/controls/ssr_search_area_dialog.h"
 #include "ui/analysis/analysis_resources.h"
+#include "ui/analysis/auto_map_mesh_dialog.h"
+#include "ui/analysis/create_external_dialog.h"
+#include "ui/analysis/default_external_dialog.h"
 #include "ui/analysis/enter_coordinates_dialog.h"
 #include "ui/analysis/large_coordinates_dialog.h"
+#include "ui/analysis/reset_mesh_dialog.h"
 #include "ui/analysis/welcome_dialog.h"
 
 namespace {
@@ -53,6 +57,34 @@ void ComposeQuarvel(CQuarvelApp& app) {
         dialog.SetPoints(table.points);
         if (dialog.DoModal() != plat::IDOK) return false;
         dialog.GetPoints(table.points);
+        return true;
+    };
+    dialogs.analysis.reset_mesh = [&app](const std::string& message, bool& dont_show) {
+        CResetMeshDialog dialog(app.main_window());
+        dialog.SetMessage(message);
+        const bool ok = dialog.DoModal() == plat::IDOK;
+        dont_show = dialog.GetDontShowAgain();
+        return ok;
+    };
+    dialogs.analysis.auto_map_mesh = [&app](const std::string& message) {
+        CAutoMapMeshDialog dialog(app.main_window());
+        dialog.SetMessage(message);
+        dialog.DoModal();
+    };
+    dialogs.analysis.create_external = [&app](CAnalysisDialogs::CreateExternal& choice) {
+        CCreateExternalDialog dialog(app.main_window());
+        dialog.SetBoundaryType(choice.type);
+        dialog.SetExpansionFactor(choice.expansion_factor);
+        if (dialog.DoModal() != plat::IDOK) return false;
+        choice.type = dialog.GetBoundaryType();
+        choice.expansion_factor = dialog.GetExpansionFactor();
+        return true;
+    };
+    dialogs.analysis.default_external = [&app](int& choice) {
+        CDefaultExternalDialog dialog(app.main_window());
+        dialog.m_choice = choice;
+        if (dialog.DoModal() != plat::IDOK) return false;
+        choice = dialog.m_choice;
         return true;
     };
 }

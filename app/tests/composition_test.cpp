@@ -207,6 +207,11 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         // Opened by the document (its callers come with the boundary commands).
         {"analysis: the large-coordinates warning", bool(d.analysis.large_coordinates), true},
         {"analysis: the coordinate table", bool(d.analysis.enter_coordinates), true},
+        {"analysis: the reset-mesh question", bool(d.analysis.reset_mesh), true},
+        {"analysis: Create External Boundary", bool(d.analysis.create_external), true},
+        {"analysis: Default External", bool(d.analysis.default_external), true},
+        // Its caller is the mapped meshing, which comes with the meshing commands.
+        {"analysis: the mapped-meshing notice", bool(d.analysis.auto_map_mesh), true},
         {"Info Viewer template (awaited)", app->templates().size() > 1, false},
         {"the product's print profiles (awaited; the framework's serve)",
          typeid(print_settings) != typeid(GKT_PrintSettings), false},

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "app/interactive_mode.h"
+#include "app/product_resources.h"
 #include "app/quarvel_doc.h"
 #include "app/tests/model_doc_fixture.h"
+#include "app/view/quarvel_view.h"
 #include "framework/cad/controls/progress_dialog.h"
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/view/app_services.h"
@@ -34,6 +36,9 @@
 #include "model/objects/loads/bolt.h"
 #include "model/objects/loads/traction_group.h"
 #include "model/objects/settings/model_kinds.h"
+#include "platform/testing/scripted_dialog_runner.h"
+#include "ui/analysis/default_external_dialog.h"
+#include "ui/analysis/reset_mesh_dialog.h"
 
 namespace {
 
@@ -754,6 +759,142 @@ TEST_F(EditsTest, BoundaryEditsResetTheMesh) {
     EXPECT_EQ(doc().GetStageMesh(), nullptr);
     EXPECT_EQ(count_of(kTypeStageMesh), 0);
     EXPECT_FALSE(doc().ResetMeshAndDiscretization(false, false));
+}
+
+// Before a boundary edit: the question only on a discretized or meshed
+// model and while it is switched on; its box switches it off whatever the
+// answer; yes resets and commits, anything else refuses the edit.
+TEST_F(EditsTest, TheResetQuestionGuardsBoundaryEdits) {
+    using plat::fake::DialogDriver;
+    using plat::fake::ScriptedDialogRunner;
+    constexpr char kMeshQuestion[] =
+        "Before editing or adding any boundary (with exception of Piezo Lines) the mesh and discretizations have to "
+        "be reset.\n\n\nReset mesh and continue?";
+    start_model();
+    struct Case {
+        const char* name;
+        bool meshed;
+        bool discretized;
+        bool prompt_on;
+        const char* question;  // null: not asked
+        bool tick;
+        int answer;
+        bool go_on;
+        const char* step;  // null: none
+    };
+    const Case cases[] = {
+        {"neither meshed nor discretized", false, false, true, nullptr, false, 0, true, nullptr},
+        {"discretized, yes", false, true, true, "Reset discretizations and continue?", false, plat::IDOK, true,
+         "Reset discretizations"},
+        {"discretized, ticked and no", false, true, true, "Reset discretizations and continue?", true,
+         plat::IDCANCEL, false, nullptr},
+        {"discretized, switched off", false, true, false, nullptr, false, 0, true, "Reset discretizations"},
+        {"meshed, no", true, true, true, kMeshQuestion, false, plat::IDCANCEL, false, nullptr},
+        {"meshed, ticked and yes", true, false, true, kMeshQuestion, true, plat::IDOK, true,
+         "Reset mesh and discretizations"},
+        {"meshed, switched off", true, true, false, nullptr, false, 0, true, "Reset mesh and discretizations"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc().ResetMeshAndDiscretization(false, false);
+        if (c.meshed) mesh_model();
+        doc().GetSettings()->SetDiscretized(c.discretized);
+        doc().SetResetMeshPromptOn(c.prompt_on);
+        const int before = steps();
+        ScriptedDialogRunner runner;
+        if (c.question)
+            runner.expect(CResetMeshDialog::IDD, [&](DialogDriver& d) {
+                EXPECT_EQ(d.dialog().GetDlgItemText(CResetMeshDialog::IDC_TEXT), c.question);
+                if (c.tick) d.click(CResetMeshDialog::IDC_DONT_SHOW);
+                d.click(c.answer);
+            });
+        EXPECT_EQ(doc().ConfirmResetMesh(), c.go_on);
+        EXPECT_EQ(runner.shown().size(), c.question ? 1u : 0u);
+        EXPECT_EQ(doc().IsResetMeshPromptOn(), c.prompt_on && !c.tick);
+        EXPECT_EQ(steps(), before + (c.step ? 1 : 0));
+        if (c.step) EXPECT_EQ(last_step(), c.step);
+        // A refusal leaves the model as it was.
+        EXPECT_EQ(doc().GetStageMesh() != nullptr, c.meshed && !c.go_on);
+        EXPECT_EQ(doc().GetSettings()->IsDiscretized(), c.discretized && !c.go_on);
+    }
+    // The switch lives in the registry's prompts, where Preferences' Reset finds it.
+    GKT_Registry registry(store);
+    ASSERT_TRUE(registry.open_key(app->get_registry_key(GKT_KEY_PROMPTS), false, plat::KEY_READ));
+    EXPECT_EQ(registry.read_int("Ask Reset Mesh", 1), 0);
+}
+
+// The reset is an undo step of its own: undoing it brings the mesh back.
+TEST_F(EditsTest, UndoingTheResetBringsTheMeshBack) {
+    start_model();
+    const int elements = mesh_model().GetElementCount();
+    ASSERT_TRUE(doc().CommitEdit("Mesh"));
+    plat::fake::ScriptedDialogRunner runner;
+    runner.expect(CResetMeshDialog::IDD, [](plat::fake::DialogDriver& d) { d.click(plat::IDOK); });
+    ASSERT_TRUE(doc().ConfirmResetMesh());
+    EXPECT_EQ(last_step(), "Reset mesh and discretizations");
+    EXPECT_EQ(doc().GetStageMesh(), nullptr);
+    doc().undo_redo(1, true);
+    ASSERT_NE(doc().GetStageMesh(), nullptr);
+    EXPECT_EQ(doc().GetStageMesh()->GetElementCount(), elements);
+}
+
+// Default External from the menu: the mesh set-up's choice in its dialog;
+// a change makes or removes the mesh's infinite elements as one undo step,
+// the same choice again records none. The running mode ends first and the
+// groundwater display goes off.
+TEST_F(EditsTest, DefaultExternalSwitchesTheInfiniteElements) {
+    using Dlg = CDefaultExternalDialog;
+    start_model();
+    mesh_model();
+    ASSERT_TRUE(doc().CommitEdit("Mesh"));
+    auto& view = dynamic_cast<CQuarvelView&>(*doc().GetViews().at(0));
+    FakeFrameHost& host = *toolkit.frames().at(0);
+    EXPECT_TRUE(host.update_menu_item(QV_CMD_DEFAULT_EXTERNAL).enabled());
+    struct Case {
+        const char* name;
+        int click;  // 0: none
+        int button;
+        int shown;
+        int stored;
+        bool step;
+    };
+    const Case cases[] = {
+        {"cancelled", Dlg::IDC_INFINITE, plat::IDCANCEL, Dlg::kFixedPinned, 0, false},
+        {"to infinite elements", Dlg::IDC_INFINITE, plat::IDOK, Dlg::kFixedPinned, 1, true},
+        {"infinite elements again", 0, plat::IDOK, Dlg::kInfiniteElements, 1, false},
+        {"back to fixed/pinned", Dlg::IDC_FIXED, plat::IDOK, Dlg::kInfiniteElements, 0, true},
+        {"to infinite elements once more", Dlg::IDC_INFINITE, plat::IDOK, Dlg::kFixedPinned, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc().mode = int(Mode::ZoomWindow);
+        view.options().groundwater_conditions = true;
+        const int before = steps();
+        plat::fake::ScriptedDialogRunner runner;
+        runner.expect(Dlg::IDD, [&](plat::fake::DialogDriver& d) {
+            EXPECT_EQ(doc().mode, 0);
+            EXPECT_TRUE(d.dialog().IsDlgButtonChecked(c.shown == Dlg::kFixedPinned ? Dlg::IDC_FIXED : Dlg::IDC_INFINITE));
+            if (c.click) d.click(c.click);
+            d.click(c.button);
+        });
+        host.command(QV_CMD_DEFAULT_EXTERNAL);
+        EXPECT_EQ(runner.shown().size(), 1u);
+        EXPECT_FALSE(view.options().groundwater_conditions);
+        EXPECT_EQ(doc().GetSettings()->model_data().default_exterior_condition, c.stored);
+        ASSERT_NE(doc().GetStageMesh(), nullptr);
+        EXPECT_EQ(doc().GetStageMesh()->HasInfiniteElements(), c.stored == 1);
+        EXPECT_EQ(steps(), before + (c.step ? 1 : 0));
+        if (c.step) EXPECT_EQ(last_step(), "Set default external");
+    }
+    // Undone, the mesh is fixed again; redone, its infinite elements are back.
+    doc().undo_redo(1, true);
+    EXPECT_EQ(doc().GetSettings()->model_data().default_exterior_condition, 0);
+    ASSERT_NE(doc().GetStageMesh(), nullptr);
+    EXPECT_FALSE(doc().GetStageMesh()->HasInfiniteElements());
+    doc().undo_redo(1, false);
+    EXPECT_EQ(doc().GetSettings()->model_data().default_exterior_condition, 1);
+    ASSERT_NE(doc().GetStageMesh(), nullptr);
+    EXPECT_TRUE(doc().GetStageMesh()->HasInfiniteElements());
 }
 
 // The stage-0 materials of the elements whose centres (the mean of all an

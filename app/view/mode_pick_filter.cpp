@@ -57,6 +57,9 @@ void FilterSelection(CInterfaceView& view, InteractiveMode mode, const std::vect
     CEntityFilter* filter = GetModePickFilter(view, mode);
     if (!filter) return;
     filter->clear();
+    // A pick phase picks many objects; a mode that wants one at a time
+    // switches the filter on after it starts.
+    filter->set_enabled(false);
     for (const int kind : kinds) filter->add_type(kind);
     GKT_Doc* doc = view.get_cad_document();
     if (!doc) return;

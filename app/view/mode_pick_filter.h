@@ -25,5 +25,6 @@ CEntityFilter* GetModePickFilter(CInterfaceView& view, InteractiveMode mode);
 // accepts loses the selection of the filter's sort (whole entities their
 // selected mark, segments their marks, vertices their selection, vertex data
 // its selection), so that nothing stays selected that the mode cannot pick.
-// Nothing for a mode that picks nothing.
+// The filter picks many objects at a time. Nothing for a mode that picks
+// nothing.
 void FilterSelection(CInterfaceView& view, InteractiveMode mode, const std::vector<int>& kinds);

@@ -13,6 +13,7 @@
 #include "app/product_app.h"
 #include "app/product_resources.h"
 #include "app/quarvel_doc.h"
+#include "app/view/default_external_command.h"
 #include "app/view/mode_pick_filter.h"
 #include "app/view/mode_table.h"
 #include "framework/cad/interaction/event.h"
@@ -71,8 +72,10 @@ CQuarvelView::CQuarvelView(CQuarvelApp* app) : app_(app) {
     GKT_ViewMapper& mapper = *get_mapper();
     mapper.set_window(this);
     for (CEntityFilter& filter : filters()) filter.set_vertex_operation(kFilterVertexOperation);
-    filters()[0].set_window_mode(kFilterWindowMode);
-    filters()[1].set_window_mode(kFilterWindowMode);
+    // Objects and segments are picked inside a window; vertices and their
+    // data are tested one by one.
+    filters()[kWholeObjectFilter].set_window_mode(kFilterWindowMode);
+    filters()[kSegmentFilter].set_window_mode(kFilterWindowMode);
     if (app_) app_->ExchangeMeshColour(options_.mesh_line_colour, false);
     mapper.set_hook(&options_, 0, true);
     set_band_number(kModelViewPrintout);
@@ -92,7 +95,11 @@ CQuarvelView::CQuarvelView(CQuarvelApp* app) : app_(app) {
         ui.SetCheck(options_.view_piezos_by_stage);
     });
     add_operation_commands();
+    add_drawing_commands();
     add_image_commands();
+    add_pick_commands();
+    add_transform_commands();
+    AddDefaultExternalCommand(*this, app_);
     add_mesh_commands();
     on_command(QV_CMD_PAN, [this] { OnPan(); });
     on_command(QV_CMD_ZOOM_MOUSE, [this] { OnZoomMouse(); });

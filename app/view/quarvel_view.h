@@ -2,6 +2,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "app/interface_view.h"
@@ -12,6 +13,8 @@
 #include "plat/types.h"
 
 class CEntity;
+class CPolyLine;
+struct GKT_ArcOptions;
 class CMainFrame;
 class CMeasure_Image;
 class CQuarvelApp;
@@ -203,7 +206,76 @@ public:
     bool hide_main_mesh() const { return hide_main_mesh_; }
     CQuarvelDoc* document() const;
 
+    // Drawing boundaries.
+    //
+    // While a boundary is drawn, its reference point is a snap candidate:
+    // the last fixed vertex in line entry, an arc's start (not while a
+    // 3-point arc awaits its third point), none for a circle.
+    void add_snap_candidates(GKT_PickQuery& query) override;
+    // The drawing modes' engine over the document's boundary input.
+    bool ModeDrawPolyline(GKT_Event& event);
+    // Drawing a piezometric line: the drawing engine, with the materials'
+    // assignments taken back when the line is not added.
+    bool ModeDrawPiezoLine(GKT_Event& event);
+    // The drawing commands' guards (they grey the pop-up items too).
+    bool CanCloseDrawnBoundary() const;
+    bool CanDrawArc() const;
+    bool CanDrawCircle() const;
+    bool CanFinishDrawing() const;
+    bool CanReverseArcDirection() const;
+    bool CanMirrorAndClose() const;
+    bool CanUndoDrawnVertex() const;
+    void OnDrawArc();
+    void OnDrawCircle();
+    void OnCloseDrawnBoundary();
+    void OnDrawDone();
+    void OnDrawCoordinateTable();
+    void OnReverseArcDirection();
+    void OnMirrorAndClose();
+    void OnUndoDrawnVertex();
+    // The arc or circle confirmed in its options dialog: stored in the tool
+    // settings and handed to the input. False, with the reason shown, when
+    // the input cannot take it.
+    bool StartArcOrCircle(const GKT_ArcOptions& options);
+    // The most segments one arc or circle may have.
+    static constexpr int kMaxFigureSegments = 100000;
+    // The add-boundary commands.
+    void OnAddExcavation();
+    void OnAddExternal();
+    void OnAddMaterial();
+    void OnAddStage();
+    // A new boundary handed to the input, and the drawing mode entered.
+    void BeginBoundaryDrawing(InteractiveMode mode, std::unique_ptr<CPolyLine> boundary, bool closed);
+
+    // Scaling, rotating, copying, editing coordinates.
+    // Scale and Rotate: the pick, the origin (clicked, snapped or typed; the
+    // reference-point marker shows it), then the factors or the angle typed.
+    bool ModeScale(GKT_Event& event);
+    bool ModeRotate(GKT_Event& event);
+    // Enter opens the coordinate table of the one picked boundary.
+    bool ModeEditCoordinates(GKT_Event& event);
+    // Enter copies the picked boundaries; the copies then move as a move's.
+    bool ModeCopyBoundaries(GKT_Event& event);
+
 private:
+    void add_drawing_commands();
+    void add_boundary_commands();
+    // The sub-state follows the input's entry state.
+    void sync_draw_sub_state();
+    // A point fixed in the current sub-state, as a click there; true when
+    // it asks to finish.
+    bool fix_draw_point(const DPoint& point);
+    void draw_enter(const std::string& text);
+    // Commits the input when it can finish, then ends the mode.
+    void finish_drawing();
+    void after_draw_step();
+    // The add-boundary toggle: false when the command's own mode ran and
+    // was ended, or the mesh reset was refused.
+    bool start_add_command(InteractiveMode mode, bool ask_reset);
+    void add_transform_commands();
+    bool transform_event(GKT_Event& event, bool scale);
+    void set_transform_origin(const DPoint& origin);
+
     // The drawing's switches of this pass into the meshes and the objects;
     // what it changed of the meshes' visibility is put back afterwards.
     struct MeshVisibility;
@@ -247,4 +319,67 @@ private:
     bool menu_up_ = false;
     // Whether each program cursor resource loads; asked once per id.
     std::map<int, bool> cursor_loads_;
+
+    // Picking, deleting and moving.
+public:
+    // The pick window of a drag in world and device coordinates; a click is
+    // a rectangle without width and height.
+    struct PickWindow {
+        DPoint corner1, corner2;
+        plat::Rect device{};
+        bool click = false;
+    };
+    // The rubber band of a pick: a press starts it, a move with the left
+    // button held drags its corner, the release ends it. True only at the
+    // release, with the window filled in.
+    bool TrackPickWindow(GKT_Event& event, PickWindow& window);
+    // Boundaries, bolts or discharge sections picked, then deleted on Enter.
+    bool ModeDelete(GKT_Event& event);
+    // Boundary vertices picked, then deleted on Enter unless a boundary
+    // would keep too few.
+    bool ModeDeleteVertices(GKT_Event& event);
+    bool ModeMoveBoltVertices(GKT_Event& event);
+    bool ModeMoveBoundaryVertices(GKT_Event& event);
+    bool ModeMoveDischargeVertices(GKT_Event& event);
+    // The move shared by the move modes: the pick, the from-point, then the
+    // destination by a click or typed in the move kind's form. The
+    // selection itself follows the mouse; Escape's reset puts it back.
+    bool HandleMoveEvent(GKT_Event& event);
+    // The move of the right-clicked object's vertex, straight to its
+    // destination: 1 to a point, 2 by a typed offset, 3 by a distance and
+    // an angle.
+    void StartVertexMove(int move_kind);
+    // Every selection cleared; the running mode goes on.
+    void OnClearSelection();
+    void OnSelectInsideOrCrossing();
+    void OnSelectInsideOnly();
+    void OnCloseMenu();
+    // The entity the last right click marked for its menu; null when none.
+    CEntity* GetContextObject() const;
+    // The boundary whose vertices alone a vertex pick may select (the
+    // vertex commands of a boundary's menu); null: any boundary's.
+    CEntity* GetVertexPickBoundary() const { return vertex_pick_boundary_; }
+    void SetVertexPickBoundary(CEntity* boundary) { vertex_pick_boundary_ = boundary; }
+    const DPoint& GetMoveOrigin() const { return move_origin_; }
+    const DPoint& GetMoveLastPoint() const { return move_last_; }
+
+private:
+    void add_pick_commands();
+    // A toggle edit command: ends the running mode, and unless that was its
+    // own, asks the reset question and starts the mode's pick phase.
+    void start_edit_pick(InteractiveMode mode);
+    // A context form: the mode's pick over what the right click selected,
+    // then Enter.
+    void start_context_pick(InteractiveMode mode);
+    // The vertex commands of a boundary's menu: the pick kept to that
+    // boundary.
+    void start_boundary_vertex_pick(InteractiveMode mode);
+    // The preview of the move: the selection by the step from the last point.
+    void move_preview_to(const DPoint& point, bool vertex_move);
+    void finish_move(const DPoint& destination, bool vertex_move);
+    void set_move_origin(const DPoint& origin);
+
+    DPoint move_origin_;
+    DPoint move_last_;
+    CEntity* vertex_pick_boundary_ = nullptr;
 };

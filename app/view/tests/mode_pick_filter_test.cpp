@@ -82,8 +82,10 @@ protected:
 TEST_F(ModePickFilterTest, ThePickPhaseKeepsOnlyTheSelectionOfTheAcceptedKinds) {
     for (CEntity* entity : {static_cast<CEntity*>(external), static_cast<CEntity*>(excavation), drawing})
         entity->set_state_flag(kStateSelected);
+    view().filters()[kWholeObjectFilter].set_enabled(true);
     FilterSelection(view(), Mode::DeleteBoundaries, {kTypeExcavation});
     const CEntityFilter& whole = view().filters()[kWholeObjectFilter];
+    EXPECT_FALSE(whole.is_enabled()) << "a pick phase picks many objects";
     EXPECT_EQ(whole.get_triple_count(), 1);
     EXPECT_TRUE(whole.has_type(kTypeExcavation));
     EXPECT_FALSE(external->test_state_flag(kStateSelected));

@@ -956,6 +956,10 @@ struct CairoDc::Impl {
         return true;
     }
 
+    // The cosines and sines of whole ellipses' points, by their count.
+    static constexpr int kMaxCachedEllipsePoints = 256;
+    mutable std::unordered_map<int, std::vector<DPt>> unit_circles_;
+
     // Ellipse points in pixel-index coordinates, counter-clockwise on screen.
     std::vector<DPt> ellipse_points(const Rect& box, double t0, double sweep, bool full) const {
         const double cx = (box.left + box.right - 1) / 2.0, cy = (box.top + box.bottom - 1) / 2.0;
@@ -963,9 +967,30 @@ struct CairoDc::Impl {
         const int n = std::max(8, int(std::ceil(sweep * std::max(rx, ry) / 1.5)));
         std::vector<DPt> pts;
         const int last = full ? n - 1 : n;
+        // Markers are drawn by the thousand at a few sizes: small whole
+        // ellipses keep the cosines and sines of their point count.
+        const bool whole = full && t0 == 0 && sweep == 2 * kPi && n <= kMaxCachedEllipsePoints;
+        const std::vector<DPt>* unit = nullptr;
+        if (whole) {
+            std::vector<DPt>& cached = unit_circles_[n];
+            if (cached.empty())
+                for (int i = 0; i < n; ++i) {
+                    const double a = t0 + sweep * i / n;
+                    cached.push_back({std::cos(a), std::sin(a)});
+                }
+            unit = &cached;
+        }
         for (int i = 0; i <= last; ++i) {
-            const double a = t0 + sweep * i / n;
-            DPt q{cx + rx * std::cos(a), cy - ry * std::sin(a)};
+            double c = 0, s = 0;
+            if (unit) {
+                c = (*unit)[std::size_t(i)].x;
+                s = (*unit)[std::size_t(i)].y;
+            } else {
+                const double a = t0 + sweep * i / n;
+                c = std::cos(a);
+                s = std::sin(a);
+            }
+            DPt q{cx + rx * c, cy - ry * s};
             if (cosmetic_raster()) q = {double(std::lround(q.x)), double(std::lround(q.y))};
             if (!pts.empty() && pts.back().x == q.x && pts.back().y == q.y) continue;
             pts.push_back(q);

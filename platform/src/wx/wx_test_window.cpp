@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <string_view>
 #include <utility>
 
 #include "plat/command.h"
@@ -284,6 +285,31 @@ void press_key(int vk, unsigned char modifiers) {
     if (modifiers & AccelEntry::FALT) mods |= wxMOD_ALT;
     // Letters go as the lower-case key, as the keyboard sends them.
     simulator().Char(key >= 'A' && key <= 'Z' ? key - 'A' + 'a' : key, mods);
+    pump_events(kDeliveryMs);
+}
+
+namespace {
+
+// The key under a character that needs Shift, on the test display's US
+// keyboard; 0 for a character typed as it is.
+char unshifted_key(char c) {
+    if (c >= 'A' && c <= 'Z') return char(c - 'A' + 'a');
+    static constexpr std::string_view kShifted = "~!@#$%^&*()_+{}|:\"<>?";
+    static constexpr std::string_view kBase = "`1234567890-=[]\\;',./";
+    const std::size_t at = kShifted.find(c);
+    return at == std::string_view::npos ? 0 : kBase[at];
+}
+
+}  // namespace
+
+void type_text(const std::string& text) {
+    for (const char c : text) {
+        if (const char base = unshifted_key(c))
+            simulator().Char(static_cast<unsigned char>(base), wxMOD_SHIFT);
+        else
+            simulator().Char(static_cast<unsigned char>(c));
+        pump_events(kDeliveryMs / 4);
+    }
     pump_events(kDeliveryMs);
 }
 

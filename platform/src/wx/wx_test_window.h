@@ -75,5 +75,8 @@ Rect shown_message_box();
 void press_key(int vk);
 // The key with Shift, Ctrl and Alt (FSHIFT, FCONTROL, FALT of AccelEntry) held.
 void press_key(int vk, unsigned char modifiers);
+// The text typed key by key into what has the keyboard focus, with Shift
+// for the characters that need it.
+void type_text(const std::string& text);
 
 }  // namespace plat::wx

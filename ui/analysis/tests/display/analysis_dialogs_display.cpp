@@ -1,0 +1,158 @@
+// The external-boundary, default-external, reset-mesh and mapping-notice
+// dialogs shown by the wx runner and used through the display server: a
+// refused and an accepted factor, a radio chosen, the reset question
+// wrapped on screen with its box ticked and Cancel, and the notice's link
+// clicked with the mouse. Their screenshots go to the review images.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/cad/controls/tips_dialog.h"
+#include "plat/dialog.h"
+#include "platform/src/wx/dialog_runner.h"
+#include "platform/src/wx/wx_test_window.h"
+#include "platform/testing/display_checks.h"
+#include "platform/testing/image_probe.h"
+#include "ui/analysis/auto_map_mesh_dialog.h"
+#include "ui/analysis/create_external_dialog.h"
+#include "ui/analysis/default_external_dialog.h"
+#include "ui/analysis/reset_mesh_dialog.h"
+
+namespace {
+
+using plat::fake::check;
+
+constexpr char kMeshQuestion[] =
+    "Before editing or adding any boundary (with exception of Piezo Lines) the mesh and discretizations have to be "
+    "reset.\n\n\nReset mesh and continue?";
+
+// The dialog's client area as the display shows it.
+plat::Image client_pixels(plat::Dialog& dialog, plat::WxDialogUser& user) {
+    const plat::Size size = user.window_client_size();
+    const plat::Point origin = dialog.dialog_host()->client_to_screen({0, 0});
+    return plat::wx::read_screen({origin.x, origin.y, origin.x + size.cx, origin.y + size.cy});
+}
+
+void shoot(plat::Dialog& dialog, plat::WxDialogUser& user, const char* name) {
+    plat::wx::pump_events(300);
+    client_pixels(dialog, user).write_png(plat::fake::review_image_path(name));
+}
+
+// The rows of the rectangle that hold dark pixels: text drawn there.
+int inked_rows(const plat::Image& image, const plat::Rect& r) {
+    int rows = 0;
+    for (int y = std::max(0, r.top); y < std::min(image.height(), r.bottom); ++y) {
+        bool inked = false;
+        for (int x = std::max(0, r.left); x < std::min(image.width(), r.right) && !inked; ++x) {
+            const plat::Colour c = image.pixel(x, y);
+            inked = plat::red_of(c) + plat::green_of(c) + plat::blue_of(c) < 3 * 96;
+        }
+        rows += inked ? 1 : 0;
+    }
+    return rows;
+}
+
+void create_external_dialog() {
+    using Dlg = CCreateExternalDialog;
+    Dlg dialog;
+    dialog.SetExpansionFactor(0.0);
+    plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
+        check(user.widget_text(Dlg::IDC_FACTOR) == "3", "a factor of 0 shows as 3");
+        user.type(Dlg::IDC_FACTOR, "0.1");
+        user.click(plat::IDOK);
+        check(!dialog.ended(), "a factor of 0.1 keeps the dialog open");
+        user.type(Dlg::IDC_FACTOR, "12.5");
+        shoot(dialog, user, "create_external_dialog.png");
+        user.click(plat::IDOK);
+        if (!dialog.ended()) user.click(plat::IDCANCEL);
+    });
+    check(dialog.DoModal() == plat::IDOK, "OK ends the Create External dialog");
+    check(dialog.GetExpansionFactor() == 12.5 && dialog.GetBoundaryType() == Dlg::kBox, "the factor comes back");
+}
+
+void default_external_dialog() {
+    using Dlg = CDefaultExternalDialog;
+    Dlg dialog;
+    dialog.m_choice = Dlg::kFixedPinned;
+    plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
+        // The radio clicked with the mouse, as a user clicks it.
+        const plat::Rect radio = user.widget_rect(Dlg::IDC_INFINITE);
+        plat::wx::move_mouse(dialog.dialog_host()->client_to_screen({radio.left + 6, (radio.top + radio.bottom) / 2}));
+        plat::wx::press_left();
+        plat::wx::release_left();
+        plat::wx::pump_events(100);
+        shoot(dialog, user, "default_external_dialog.png");
+        user.click(plat::IDOK);
+        if (!dialog.ended()) user.click(plat::IDCANCEL);
+    });
+    check(dialog.DoModal() == plat::IDOK, "OK ends the Default External dialog");
+    check(dialog.m_choice == Dlg::kInfiniteElements, "infinite elements chosen");
+}
+
+void reset_mesh_dialog() {
+    using Dlg = CResetMeshDialog;
+    Dlg dialog;
+    dialog.SetMessage(kMeshQuestion);
+    plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
+        plat::wx::pump_events(300);
+        const plat::Image screen = client_pixels(dialog, user);
+        const plat::Rect text = user.widget_rect(Dlg::IDC_TEXT);
+        // The first sentence runs over two lines at least, and the question
+        // below them is on screen too: more text rows than two lines hold.
+        const int rows = inked_rows(screen, text);
+        std::fprintf(stderr, "reset question: %d text rows in a %d pixel high box\n", rows, text.height());
+        check(rows > 24, "the question is wrapped into the dialog");
+        const plat::Rect below{text.left, text.bottom, text.right, user.widget_rect(Dlg::IDC_DONT_SHOW).top};
+        check(inked_rows(screen, below) == 0, "nothing of the text runs below its box");
+        user.click(Dlg::IDC_DONT_SHOW);
+        shoot(dialog, user, "reset_mesh_dialog.png");
+        user.click(plat::IDCANCEL);
+    });
+    check(dialog.DoModal() == plat::IDCANCEL, "Cancel ends the Reset Mesh dialog");
+    check(dialog.GetDontShowAgain(), "the ticked box is read on Cancel");
+}
+
+void auto_map_mesh_dialog() {
+    using Dlg = CAutoMapMeshDialog;
+    std::vector<unsigned long> topics;
+    plat::WinHelpHandler previous =
+        plat::set_win_help_handler([&](unsigned long data, unsigned) { topics.push_back(data); });
+    Dlg dialog;
+    dialog.SetMessage(
+        "Mapped meshing was applied to 2 region(s). Some regions could not be map meshed.\n\nOnly 3-sided or (convex) "
+        "4-sided regions can be map meshed, and the boundaries must be appropriately discretized.");
+    plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
+        shoot(dialog, user, "auto_map_mesh_dialog.png");
+        const plat::Rect link = user.widget_rect(Dlg::IDC_LINK);
+        plat::wx::move_mouse(dialog.dialog_host()->client_to_screen({link.left + 4, (link.top + link.bottom) / 2}));
+        plat::wx::press_left();
+        plat::wx::release_left();
+        plat::wx::pump_until([&] { return dialog.ended(); }, 2000);
+        if (!dialog.ended()) user.click(plat::IDOK);
+    });
+    check(dialog.DoModal() == plat::IDOK, "the link closes the notice as OK");
+    plat::set_win_help_handler(std::move(previous));
+    check(topics == std::vector<unsigned long>{plat::HID_BASE_RESOURCE + Dlg::IDD}, "the link opens the help topic");
+}
+
+int run() {
+    CTipsManager::SetHtmlHelpMode(true);
+    create_external_dialog();
+    default_external_dialog();
+    reset_mesh_dialog();
+    auto_map_mesh_dialog();
+    return plat::fake::failed_checks() == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    alarm(90);  // an unattended run must never hang
+    const int code = plat::run_with_wx_dialogs(argc, argv, run);
+    std::fprintf(stderr, "analysis dialogs display test: %s\n", code == 0 ? "passed" : "failed");
+    return code;
+}
