@@ -89,8 +89,9 @@ bool CQuarvelDoc::CreateMeshFromSetup() {
 }
 
 bool CQuarvelDoc::CreateMesh() {
-    // The window bound to the mesh's cancel flag; it has no Cancel button.
-    CProgressDialog progress;
+    // Long runs show their progress after the window's delay; there is no
+    // Cancel button, so the mesh's own cancel flag is the only way out.
+    CProgressDialog progress("Creating Mesh ...", nullptr, false, false, false);
     return CreateMesh(progress);
 }
 
