@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/quarvel_doc.h"
+#include "bench/new_document.h"
 #include "bench/temp_folder.h"
 #include "bench/tunnel_model.h"
 #include "framework/cad/drawing/entity_manager.h"
@@ -34,16 +35,8 @@ double Seconds(Clock::time_point since) { return std::chrono::duration<double>(C
 
 // A new model with the tunnel's two boundaries as drawn (its corners and
 // the opening's outline), committed, for a uniform mesh of about n elements.
-struct TunnelDocument {
-    explicit TunnelDocument(int elements) : temp("quarvel_bench_mesh_commands"), store(temp.path / "registry") {
-        undo.temp_folder = temp.path / "undo";
-        undo.recovery_key = "Software\\Orvexa\\Bench\\";
-        undo.settings_key = "Software\\Orvexa\\Bench\\Preferences";
-        services.undo_settings = &undo;
-        services.store = &store;
-        services.shared_buffer = &buffer;
-        doc = std::make_unique<CQuarvelDoc>(services);
-        doc->OnNewDocument();
+struct TunnelDocument : bench_document::NewDocument {
+    explicit TunnelDocument(int elements) : NewDocument("quarvel_bench_mesh_commands") {
         CModelData& setup = doc->GetSettings()->model_data();
         setup.mesh_type = kSettingsMeshUniform;
         setup.approximate_element_count = elements;
@@ -56,12 +49,6 @@ struct TunnelDocument {
         doc->CommitEdit("Add boundaries");
     }
 
-    TempFolder temp;
-    plat::RegistryStore store;
-    GKT_UndoSettings undo;
-    GKT_DocServices services;
-    GKT_OffscreenBuffer buffer;
-    std::unique_ptr<CQuarvelDoc> doc;
 };
 
 // Any message would stop a benchmark run: the last one is kept for the

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/quarvel_doc.h"
+#include "bench/new_document.h"
 #include "bench/temp_folder.h"
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/drawing/offscreen_buffer.h"
@@ -24,19 +25,11 @@ namespace bench_document {
 constexpr double kGridX0 = 500000.0, kGridY0 = 4500000.0;
 constexpr double kPitch = 10.0;
 
-struct BoundaryGridDocument {
+struct BoundaryGridDocument : NewDocument {
     // columns x rows excavations of vertices_each vertices, a radius of 4
     // units at a pitch of 10, inside an external box with a margin of 10.
     BoundaryGridDocument(int columns, int rows, int vertices_each, const std::string& folder)
-        : temp(folder), store(temp.path / "registry"), columns(columns), rows(rows) {
-        undo.temp_folder = temp.path / "undo";
-        undo.recovery_key = "Software\\Orvexa\\Bench\\";
-        undo.settings_key = "Software\\Orvexa\\Bench\\Preferences";
-        services.undo_settings = &undo;
-        services.store = &store;
-        services.shared_buffer = &buffer;
-        doc = std::make_unique<CQuarvelDoc>(services);
-        doc->OnNewDocument();
+        : NewDocument(folder), columns(columns), rows(rows) {
         GKT_EntityManager& manager = doc->get_entity_manager();
         const double width = columns * kPitch, height = rows * kPitch;
         EnterBoundary(manager, std::make_unique<CBound_External>(),
@@ -62,12 +55,6 @@ struct BoundaryGridDocument {
         upper_right = {lower_left.x + kPitch * across, lower_left.y + kPitch * up};
     }
 
-    TempFolder temp;
-    plat::RegistryStore store;
-    GKT_UndoSettings undo;
-    GKT_DocServices services;
-    GKT_OffscreenBuffer buffer;
-    std::unique_ptr<CQuarvelDoc> doc;
     int columns = 0, rows = 0;
     // In grid order, row by row.
     std::vector<CBound_Excavation*> excavations;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/quarvel_doc.h"
+#include "bench/new_document.h"
 #include "bench/temp_folder.h"
 #include "bench/tunnel_model.h"
 #include "framework/cad/drawing/entity_manager.h"
@@ -24,18 +25,10 @@ namespace bench_document {
 // The origin of the real-world models.
 constexpr double kX0 = 500000.0, kY0 = 4500000.0;
 
-struct MeshedTunnelDocument {
+struct MeshedTunnelDocument : NewDocument {
     // About the thousands of elements in each mesh.
     MeshedTunnelDocument(double thousands, int stages, const std::string& folder)
-        : temp(folder), store(temp.path / "registry") {
-        undo.temp_folder = temp.path / "undo";
-        undo.recovery_key = "Software\\Orvexa\\Bench\\";
-        undo.settings_key = "Software\\Orvexa\\Bench\\Preferences";
-        services.undo_settings = &undo;
-        services.store = &store;
-        services.shared_buffer = &buffer;
-        doc = std::make_unique<CQuarvelDoc>(services);
-        doc->OnNewDocument();
+        : NewDocument(folder) {
         doc->GetSettings()->analysis().SetNumStages(stages);
         GKT_EntityManager& manager = doc->get_entity_manager();
         const double spacing = tunnel_model::SpacingForThousands(thousands);
@@ -66,12 +59,6 @@ struct MeshedTunnelDocument {
         manager.sort_by_draw_order();
     }
 
-    TempFolder temp;
-    plat::RegistryStore store;
-    GKT_UndoSettings undo;
-    GKT_DocServices services;
-    GKT_OffscreenBuffer buffer;
-    std::unique_ptr<CQuarvelDoc> doc;
     int elements = 0;
     // Why the model could not be made; empty when it was.
     std::string error;
