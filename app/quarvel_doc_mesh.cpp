@@ -58,6 +58,14 @@ bool CQuarvelDoc::SetAutomaticDiscretization(CEnt_Discretization& entity) {
 bool CQuarvelDoc::Discretize() {
     if (!settings_ || !discretization_ || !custom_divisions_) return false;
     ResetMeshAndDiscretization(false, true);
+    // Boundaries that only an old file or an import could leave crossing
+    // would mesh into nonsense: the edits' own rules refuse them first (they
+    // hold only until the model is discretized).
+    std::string invalid;
+    if (!ValidateModel(invalid)) {
+        plat::message_box(invalid, std::string(), plat::MB_OK | plat::MB_ICONWARNING);
+        return false;
+    }
     std::string status;
     if (!::Discretize(get_entity_manager(), *discretization_, *custom_divisions_, settings_->model_data(), status)) {
         show_error(status);

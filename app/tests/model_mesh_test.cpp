@@ -300,3 +300,26 @@ TEST_F(MeshTest, ARemeshKeepsTheSupportsOfTheOldMesh) {
 }
 
 }  // namespace
+
+namespace {
+
+// Boundaries that the edits would have refused (here crossing excavations,
+// as an old file may hold them) are refused before they are discretized,
+// with the edits' own message: no mesh and no step.
+TEST_F(MeshTest, CrossingExcavationsAreRefusedBeforeMeshing) {
+    start_with_external();
+    Add<CBound_Excavation>(manager(), square_at(20, 20, 30));
+    Add<CBound_Excavation>(manager(), square_at(35, 35, 30));
+    const int steps = doc().get_undo_manager().entry_count();
+    boxes.clear();
+    std::string message;
+    EXPECT_FALSE(doc().ValidateModel(message));
+    EXPECT_FALSE(doc().Discretize());
+    EXPECT_FALSE(doc().GetSettings()->IsDiscretized());
+    EXPECT_EQ(doc().GetStageMesh(), nullptr);
+    EXPECT_EQ(count_of(kTypeStageMesh), 0);
+    EXPECT_EQ(box_texts(), std::vector<std::string>{message});
+    EXPECT_EQ(doc().get_undo_manager().entry_count(), steps);
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+// Meshing a model on the display, as main() composes the program: a saved
+// model with an external boundary and an excavation, at real-world
+// coordinates, opened from the command line; Ctrl+M meshes it (the mesh's
+// lines inside the external boundary and none in the excavation, the counts
+// in the status bar); Mesh Setup's 6-noded triangles remesh it; undo and
+// redo walk the steps; Ctrl+R removes mesh and discretization; a model whose
+// excavations cross cannot be meshed, and says so.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/product_app.h"
+#include "app/product_resources.h"
+#include "app/quarvel_doc.h"
+#include "app/tests/display/shell_script.h"
+#include "framework/cad/view/view_cad.h"
+#include "framework/entities/view_mapper.h"
+#include "mesh/model/material_mesh.h"
+#include "mesh/model/stage_mesh.h"
+#include "model/objects/boundaries/bound_excavation.h"
+#include "model/objects/boundaries/bound_external.h"
+#include "model/objects/boundaries/tests/boundary_fixtures.h"
+#include "plat/types.h"
+#include "platform/testing/display_checks.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using plat::fake::check;
+using namespace plat::wx;
+
+fs::path scratch;
+fs::path model_file;
+
+constexpr double kX0 = 500000.0, kY0 = 4500000.0;
+DPoint at(double x, double y) { return {kX0 + x, kY0 + y}; }
+
+std::vector<DPoint> square(double x, double y, double side) {
+    return {at(x, y), at(x + side, y), at(x + side, y + side), at(x, y + side)};
+}
+
+// A box of 100 with a square excavation of 30 in its middle, as the user's edit.
+void MakeModel(CQuarvelDoc& doc) {
+    GKT_EntityManager& manager = doc.get_entity_manager();
+    EnterBoundary(manager, std::make_unique<CBound_External>(), square(0, 0, 100));
+    EnterBoundary(manager, std::make_unique<CBound_Excavation>(), square(35, 35, 30));
+    doc.GetChangeFlags().Clear();
+    doc.GetChangeFlags().MarkGeometryEdited();
+    check(doc.CommitEdit("Add boundaries"), "the model has its boundaries");
+    // The excavation dug out from the start, as Assign Properties would.
+    CMaterialMesh* regions = doc.GetMaterialMesh();
+    check(regions != nullptr, "the model has its regions");
+    if (!regions) return;
+    regions->AssignMaterialToRegions(kX0 + 49.99, kY0 + 50.01, kX0 + 50.01, kY0 + 49.99, true, 0, 0, true);
+    doc.GetChangeFlags().Clear();
+    check(doc.CommitEdit("Excavate"), "and its excavation is dug out");
+}
+
+class MeshingApp : public shell_script::RecordedApp {
+public:
+    explicit MeshingApp(const plat::RegistryStore* store) : RecordedApp(store, scratch) {
+        set_command_line({model_file.string()});
+    }
+
+private:
+    void play() override;
+    void mesh_with_ctrl_m();
+    void undo_redo_and_remove();
+    void crossing_excavations();
+
+    plat::Point screen_point(const DPoint& world) const {
+        return view_->ClientToScreen(view_->get_mapper()->world_to_device(world));
+    }
+    // The screen box between two model points.
+    plat::Rect box(const DPoint& a, const DPoint& b) const {
+        const plat::Point p = screen_point(a), q = screen_point(b);
+        return {std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)};
+    }
+    // Pixels of the box unlike its commonest colour: lines over a fill.
+    static int ink(const plat::Rect& r) {
+        const plat::Image shown = shell_script::settled_screen(r);
+        std::vector<std::pair<plat::Colour, int>> counts;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const plat::Colour c = shown.pixel(x, y);
+                auto it = std::find_if(counts.begin(), counts.end(), [c](const auto& e) { return e.first == c; });
+                if (it == counts.end())
+                    counts.emplace_back(c, 1);
+                else
+                    ++it->second;
+            }
+        int most = 0;
+        for (const auto& e : counts) most = std::max(most, e.second);
+        return shown.width() * shown.height() - most;
+    }
+    std::string message_pane() const { return status_text(*host_, 0); }
+    std::string last_step() const {
+        std::vector<std::string> names;
+        doc_->get_undo_names(names, true);
+        return names.empty() ? std::string() : names.front();
+    }
+    int steps() const {
+        std::vector<std::string> names;
+        doc_->get_undo_names(names, true);
+        return int(names.size());
+    }
+
+    GKT_ViewCAD* view_ = nullptr;
+    CQuarvelDoc* doc_ = nullptr;
+};
+
+void MeshingApp::play() {
+    view_ = wait_for_new_view(nullptr);
+    doc_ = view_ ? dynamic_cast<CQuarvelDoc*>(view_->GetDocument()) : nullptr;
+    check(doc_ != nullptr && doc_->GetStageMesh() == nullptr, "the saved model opens without a mesh");
+    if (!doc_) return close_all();
+    move_mouse(view_->ClientToScreen({5, 5}));
+    mesh_with_ctrl_m();
+    undo_redo_and_remove();
+    crossing_excavations();
+    close_all();
+}
+
+void MeshingApp::mesh_with_ctrl_m() {
+    std::fprintf(stderr, "-- Ctrl+M\n");
+    const plat::Rect ground = box(at(5, 5), at(30, 30)), opening = box(at(40, 40), at(60, 60));
+    const int ground_before = ink(ground), opening_before = ink(opening);
+    press_key('M', plat::AccelEntry::FCONTROL);
+    check(pump_until([&] { return doc_->GetStageMesh() != nullptr; }, 10000), "Ctrl+M meshes the model");
+    const int ground_after = ink(ground), opening_after = ink(opening);
+    std::fprintf(stderr, "ink in the ground %d -> %d, in the opening %d -> %d\n", ground_before, ground_after,
+                 opening_before, opening_after);
+    check(ground_after > ground_before + 50, "the mesh's lines show inside the external boundary");
+    check(opening_after <= opening_before + 5, "and none inside the excavation");
+    std::fprintf(stderr, "status: %s\n", message_pane().c_str());
+    check(message_pane().rfind("Elements: ", 0) == 0 && message_pane().find("Nodes: ") != std::string::npos,
+          "the status bar gives the element and node counts");
+    check(last_step() == "Discretize and mesh model", "one step records it");
+}
+
+void MeshingApp::undo_redo_and_remove() {
+    std::fprintf(stderr, "-- undo, redo, remove\n");
+    press_key('Z', plat::AccelEntry::FCONTROL);
+    check(pump_until([&] { return doc_->GetStageMesh() == nullptr; }, 5000), "Ctrl+Z takes the mesh away");
+    press_key('Y', plat::AccelEntry::FCONTROL);
+    check(pump_until([&] { return doc_->GetStageMesh() != nullptr; }, 5000), "Ctrl+Y brings it back");
+    press_key('R', plat::AccelEntry::FCONTROL);
+    check(pump_until([&] { return doc_->GetStageMesh() == nullptr; }, 5000), "Ctrl+R removes the mesh");
+    check(last_step() == "Reset mesh and discretizations", "and the discretization, as one step");
+}
+
+void MeshingApp::crossing_excavations() {
+    std::fprintf(stderr, "-- crossing excavations\n");
+    shell_script::command(*host_, plat::ID_FILE_NEW);
+    GKT_ViewCAD* old = view_;
+    view_ = wait_for_new_view(old);
+    doc_ = view_ ? dynamic_cast<CQuarvelDoc*>(view_->GetDocument()) : nullptr;
+    if (!doc_) return check(false, "a new model shows");
+    GKT_EntityManager& manager = doc_->get_entity_manager();
+    EnterBoundary(manager, std::make_unique<CBound_External>(), square(0, 0, 100));
+    EnterBoundary(manager, std::make_unique<CBound_Excavation>(), square(20, 20, 30));
+    EnterBoundary(manager, std::make_unique<CBound_Excavation>(), square(35, 35, 30));
+    const int before = steps();
+    boxes_.clear();
+    press_key('M', plat::AccelEntry::FCONTROL);
+    pump_until([&] { return !boxes_.boxes().empty(); }, 10000);
+    check(!boxes_.boxes().empty(), "meshing crossing excavations shows a message");
+    if (!boxes_.boxes().empty()) std::fprintf(stderr, "message: %s\n", boxes_.boxes().back().text.c_str());
+    check(doc_->GetStageMesh() == nullptr, "and leaves no mesh");
+    std::vector<std::string> names;
+    doc_->get_undo_names(names, true);
+    const bool mesh_step = std::any_of(names.begin(), names.begin() + std::max(0, steps() - before),
+                                       [](const std::string& n) { return n == "Discretize and mesh model"; });
+    check(!mesh_step, "no mesh step is recorded");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return shell_script::made_then_opened(argc, argv, "meshing", scratch, model_file, "box.fea", MakeModel,
+                                          [](const plat::RegistryStore& store) {
+                                              return std::make_unique<MeshingApp>(&store);
+                                          });
+}
