@@ -25,6 +25,7 @@
 #include "mesh/model/tests/hand_meshes.h"
 #include "plat/system.h"
 #include "plat/types.h"
+#include "platform/testing/process_recorder.h"
 
 namespace {
 
@@ -55,10 +56,7 @@ public:
 class DeveloperConsoleTest : public ModelDocFixture {
 protected:
     DeveloperConsoleTest() : ModelDocFixture("developer-console") { start(); }
-    ~DeveloperConsoleTest() override {
-        if (recording_) plat::set_process_starter(previous_);
-        CProgramLauncher::SetTextEditor({});
-    }
+    ~DeveloperConsoleTest() override { CProgramLauncher::SetTextEditor({}); }
 
     // Enter on the typed text: true when the console took it (the line is emptied).
     bool type(const std::string& text) {
@@ -89,21 +87,6 @@ protected:
         if (selected) line->set_state_flag(kStateSelected);
         return *line;
     }
-    void record_starts() {
-        recording_ = true;
-        previous_ = plat::set_process_starter([this](const std::string& program, const std::vector<std::string>& args) {
-            std::vector<std::string> start{program};
-            start.insert(start.end(), args.begin(), args.end());
-            starts.push_back(start);
-            return true;
-        });
-    }
-
-    std::vector<std::vector<std::string>> starts;
-
-private:
-    bool recording_ = false;
-    plat::ProcessStarter previous_;
 };
 
 TEST_F(DeveloperConsoleTest, ListsItsCommandsForHelpAndForUnknownWords) {
@@ -223,7 +206,8 @@ TEST_F(DeveloperConsoleTest, ShorterThanListsTheSelectedSegmentsBelowTheLength) 
 }
 
 TEST_F(DeveloperConsoleTest, NotepadOpensTheFileInTheTextEditorAsOneArgument) {
-    record_starts();
+    plat::fake::ProcessRecorder recorder;
+    std::vector<std::vector<std::string>>& starts = recorder.starts;
     CProgramLauncher::SetTextEditor({"/usr/bin/editor", "--new-window"});
     const fs::path model = folder / "open pit \"a\".fea";
     ASSERT_TRUE(doc().WriteModelFile(model, false));
@@ -246,9 +230,26 @@ TEST_F(DeveloperConsoleTest, NotepadOpensTheFileInTheTextEditorAsOneArgument) {
     EXPECT_TRUE(box_texts().empty());
 }
 
-TEST_F(DeveloperConsoleTest, EyesNeedAMaterialMesh) {
+TEST_F(DeveloperConsoleTest, AnEditorThatCannotStartIsReported) {
+    CProgramLauncher::SetTextEditor({(folder / "no editor").string()});
+    const fs::path model = folder / "pit.fea";
+    ASSERT_TRUE(doc().WriteModelFile(model, false));
+    doc().SetPathName(model, false);
+    EXPECT_TRUE(type("Notepad"));
+    EXPECT_EQ(box_texts(), std::vector<std::string>{"Could not start the text editor for " + model.string() +
+                                                    ": No such file or directory"});
+}
+
+TEST_F(DeveloperConsoleTest, EyesNeedAMaterialMeshWithAnExcavation) {
     EXPECT_TRUE(type("show me your eyes"));
     EXPECT_EQ(box_texts(), std::vector<std::string>{"I need something to look at! Call me later."});
+    // Regions, but none excavated: the eyes find no place.
+    auto regions = std::make_unique<CMaterialMesh>();
+    model_mesh_test::AddQuadGrid(*regions, {kX0, kY0}, 2, 2, 1.0);
+    doc().TakeMeshes(nullptr, std::move(regions), nullptr);
+    EXPECT_TRUE(type("EYES"));
+    EXPECT_EQ(box_texts(), std::vector<std::string>{"I like excavations! Call me later when you have one."});
+    EXPECT_FALSE(doc().GetMaterialMesh()->IsMarkerOn());
 }
 
 TEST_F(DeveloperConsoleTest, CopyFolderRewritesEveryModelIntoTheSameSubFolders) {

@@ -19,12 +19,14 @@
 #include "app/tests/model_doc_fixture.h"
 #include "framework/cad/view/app_services.h"
 #include "framework/core/registry.h"
+#include "framework/core/zip_archive.h"
 #include "mesh/model/material_mesh.h"
 #include "mesh/model/stage_mesh.h"
 #include "mesh/model/tests/hand_meshes.h"
 #include "plat/system.h"
 #include "plat/types.h"
 #include "platform/testing/fake_frame_host.h"
+#include "platform/testing/process_recorder.h"
 
 namespace {
 
@@ -67,18 +69,6 @@ private:
 class LaunchProgramTest : public ModelDocFixture {
 protected:
     LaunchProgramTest() : ModelDocFixture("launch-program") {}
-    ~LaunchProgramTest() override {
-        if (recording_) plat::set_process_starter(previous_);
-    }
-    void record_starts() {
-        recording_ = true;
-        previous_ = plat::set_process_starter([this](const std::string& program, const std::vector<std::string>& args) {
-            std::vector<std::string> start{program};
-            start.insert(start.end(), args.begin(), args.end());
-            starts.push_back(start);
-            return true;
-        });
-    }
     void configure(const char* program, const std::string& path) {
         key(GKT_KEY_ROOT).write_string(CQuarvelApp::ProgramPathValue(program), path);
     }
@@ -96,16 +86,12 @@ protected:
         doc().TakeMeshes(mesh, nullptr, nullptr);
     }
 
-    Starts starts;
-
-private:
-    bool recording_ = false;
-    plat::ProcessStarter previous_;
 };
 
 TEST_F(LaunchProgramTest, TheProgramGetsThePathAsItsOneArgument) {
     start();
-    record_starts();
+    plat::fake::ProcessRecorder recorder;
+    Starts& starts = recorder.starts;
     const std::string folder_name = CQuarvelApp::GetProgramFolder();
     const std::vector<std::string> paths = {
         "/models/open pit.fea", "/models/\"quoted\" and \\back\\slashed.fea", "/models/$(rm -rf ~).fea",
@@ -128,7 +114,8 @@ TEST_F(LaunchProgramTest, TheProgramGetsThePathAsItsOneArgument) {
 
 TEST_F(LaunchProgramTest, ARunningProgramIsSentTheOpenCommandAndALongPathStartsAnother) {
     start();
-    record_starts();
+    plat::fake::ProcessRecorder recorder;
+    Starts& starts = recorder.starts;
     TestPeer peer("Interpret 6.0", folder / "run");
     ASSERT_TRUE(peer.listening);
     EXPECT_TRUE(app->LaunchProgram("Interpret", "/m/\"q\" \\y.fea", "Interpret 6.0", false));
@@ -196,6 +183,32 @@ TEST_F(LaunchProgramTest, ComputeStartsTheConfiguredSolverWithTheModelPath) {
     EXPECT_EQ(box_texts(), std::vector<std::string>{"Could not start " + (folder / "gone").string() +
                                                     ": No such file or directory"});
     EXPECT_EQ(documents(), 1);
+}
+
+// Interpret on a project with results: a results program already running
+// is sent the project, and nothing is started.
+TEST_F(LaunchProgramTest, InterpretHandsTheProjectToTheRunningResultsProgram) {
+    start();
+    mesh();
+    const fs::path entry = folder / "pit.r01";
+    std::ofstream(entry) << "results";
+    const fs::path project = folder / "pit \"east\".fez";
+    {
+        GKT_ZipArchive zip(folder / "zip-temp");
+        ASSERT_TRUE(zip.open(project, GKT_ZipArchive::write_mode));
+        ASSERT_TRUE(zip.add_file(entry, "pit.r01"));
+        ASSERT_TRUE(zip.close());
+    }
+    doc().SetPathName(project, false);
+    doc().SetModifiedFlag(false);
+    plat::fake::ProcessRecorder recorder;
+    TestPeer peer("Interpret 6.0", folder / "run");
+    ASSERT_TRUE(peer.listening);
+    ASSERT_TRUE(host().update_menu_item(QV_CMD_INTERPRET).enabled());
+    host().command(QV_CMD_INTERPRET);
+    EXPECT_EQ(peer.commands, std::vector<std::string>{plat::format_open_command(project.string())});
+    EXPECT_TRUE(recorder.starts.empty());
+    EXPECT_TRUE(boxes.boxes().empty());
 }
 
 TEST_F(LaunchProgramTest, UpdateChecksWaitForSavedModelsAndTheAutomaticSwitchShowsItsState) {

@@ -20,6 +20,7 @@
 #include "model/objects/settings/material_properties.h"
 #include "model/objects/settings/project_settings.h"
 #include "plat/command.h"
+#include "platform/testing/process_recorder.h"
 #include "plat/system.h"
 #include "plat/types.h"
 
@@ -38,15 +39,7 @@ void write_file(const fs::path& path, const std::string& bytes) {
 
 class ComputeTest : public ModelViewFixture {
 protected:
-    ComputeTest() : ModelViewFixture("compute") {
-        previous_ = plat::set_process_starter([this](const std::string& program, const std::vector<std::string>& args) {
-            std::vector<std::string> start{program};
-            start.insert(start.end(), args.begin(), args.end());
-            starts.push_back(start);
-            return true;
-        });
-    }
-    ~ComputeTest() override { plat::set_process_starter(previous_); }
+    ComputeTest() : ModelViewFixture("compute") {}
 
     void mesh() {
         auto made = std::make_unique<CStageMesh>(&manager());
@@ -76,10 +69,8 @@ protected:
     CProjectSettings& settings() const { return *doc().GetSettings(); }
     std::string program(const char* name) const { return app->GetProgramPath(name); }
 
-    std::vector<std::vector<std::string>> starts;
-
-private:
-    plat::ProcessStarter previous_;
+    plat::fake::ProcessRecorder recorder;
+    std::vector<std::vector<std::string>>& starts = recorder.starts;
 };
 
 TEST_F(ComputeTest, ResultsAreFilesBesideAProjectOrEntriesOfAnArchive) {
