@@ -382,7 +382,9 @@ bool CMainFrame::CopyFolder(const std::string& key, CProgressDialog* progress) {
         bool copied = doc.ReadModelFile(file, false);
         if (copied) {
             shown.SetProgress(i - 1, n, plat::format_c("File %d of %d: %s - Writing", i, n, relative.c_str()));
-            doc.SetVersionText(plat::format_double("%.3f", doc.GetProgramVersion()));
+            // The copy says what the original said; a file without a version keeps the writer's own.
+            if (doc.GetProgramVersion() != CQuarvelDoc::kNoProgramVersion)
+                doc.SetVersionText(plat::format_double("%.3f", doc.GetProgramVersion()));
             fs::create_directories(target.parent_path(), ec);
             copied = !ec && doc.WriteModelFile(target, false);
             if (ec)

@@ -42,6 +42,16 @@ const std::string kUsage =
     "Usage:   \"ShorterThan 2.0\"\nwill show all segments shorter than 2.0 (metres or feet depending on current "
     "units)\non selected entities (TIP: use move entity to select the entities)";
 
+// The line after "program version:" in a model file.
+std::string program_version(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("program version:", 0) == 0 && std::getline(in, line))
+            return line.empty() || line.back() != '\r' ? line : line.substr(0, line.size() - 1);
+    return {};
+}
+
 // The progress texts a copy shows.
 class RecordingProgress : public CProgressDialog {
 public:
@@ -257,6 +267,7 @@ TEST_F(DeveloperConsoleTest, CopyFolderRewritesEveryModelIntoTheSameSubFolders) 
     const fs::path to = from / "copies";  // inside "From": earlier copies are not copied again
     fs::create_directories(from / "sub" / "deeper");
     fs::create_directories(to);
+    doc().SetVersionText("6.000");  // made by an older program: the copies keep its version
     ASSERT_TRUE(doc().WriteModelFile(from / "a.fea", false));
     ASSERT_TRUE(doc().WriteModelFile(from / "sub" / "b.fea", false));
     std::ofstream(from / "sub" / "deeper" / "broken.fea") << "not a model\n";
@@ -279,6 +290,8 @@ TEST_F(DeveloperConsoleTest, CopyFolderRewritesEveryModelIntoTheSameSubFolders) 
         EXPECT_TRUE(fs::is_regular_file(to / "a.fea"));
         EXPECT_TRUE(fs::is_regular_file(to / "sub" / "b.fea"));
         EXPECT_FALSE(fs::exists(to / "sub" / "deeper" / "broken.fea"));
+        EXPECT_EQ(program_version(to / "sub" / "b.fea"), program_version(from / "sub" / "b.fea"));
+        EXPECT_EQ(program_version(to / "sub" / "b.fea"), "6.000");
         const std::vector<std::string> texts = box_texts();
         ASSERT_FALSE(texts.empty());
         EXPECT_EQ(texts.back(), "2 of 3 files copied, 1 failed.\nsub/deeper/broken.fea");
