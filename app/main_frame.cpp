@@ -17,6 +17,7 @@
 #include "framework/cad/view/framework_ids.h"
 #include "framework/cad/view/view_cad.h"
 #include "framework/core/registry.h"
+#include "framework/core/zip_archive.h"
 
 namespace {
 
@@ -241,6 +242,7 @@ CMainFrame::CMainFrame() {
     on_command(plat::IDOK, [this] { OnFinishOperation(); });
     on_command(QV_CMD_FINISH_OPERATION, [this] { OnFinishOperation(); });
     on_command(QV_CMD_PREFERENCES, [this] { OnPreferences(); });
+    on_command(QV_CMD_COPY_FOLDER, [this] { OnCopyFolder(); });
     on_update(QV_CMD_PREFERENCES, [this](plat::CmdUI& ui) {
         const CQuarvelApp* app = quarvel_app();
         ui.Enable(app && app->dialogs().services.preferences);
@@ -499,7 +501,7 @@ void CMainFrame::OnFinishOperation() {
         return;
     }
     GKT_PromptBar& bar = get_prompt_bar();
-    if (is_developer_keyword(bar.get_input_text())) {
+    if (RunDeveloperCommand()) {
         bar.clear_input();
         return;
     }

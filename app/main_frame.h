@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,9 +11,12 @@
 #include "app/rollup_window.h"
 #include "plat/menu.h"
 
+class CProgressDialog;
 class CQuarvelApp;
+class CQuarvelDoc;
 class CQuarvelDocLink;
 class CQuarvelViewLink;
+class GKT_ZipArchive;
 class QXMenu;
 
 // The program's main window: the menus and the eleven toolbars of the
@@ -82,6 +86,23 @@ public:
     CQuarvelViewLink* GetActiveQuarvelView() const;
     CQuarvelDocLink* GetActiveQuarvelDoc() const;
 
+    // The developer console: the command line's text as a developer's
+    // command; true when it was one (the command line is then emptied).
+    // Other text goes to the running mode.
+    bool RunDeveloperCommand();
+    // Notepad and Wordpad: the model file (or its groundwater input) in the
+    // desktop's text editor.
+    void OpenModelInTextEditor(CQuarvelDoc& doc, const std::string& text);
+    // Copy Folder: every model file below a "From" folder read and written
+    // to the same place below a "To" folder, the folders kept under the key.
+    // progress: where the files' texts go; null: the status bar. False when
+    // it was cancelled or stopped before every file was visited.
+    void OnCopyFolder();
+    bool CopyFolder(const std::string& key, CProgressDialog* progress = nullptr);
+    void ExchangeCopyFolders(const std::string& key, bool storing);
+    const std::filesystem::path& copy_folder_from() const { return folder_one_; }
+    const std::filesystem::path& copy_folder_to() const { return folder_two_; }
+
     // Writes the process's folder; false when it could not be written.
     bool StoreCurrentFolder();
     void ReadFrameSettings();
@@ -104,4 +125,8 @@ private:
     double dxf_epsilon_ = kDefaultDxfEpsilon;
     int infoviewer_coordinates_ = 0;
     std::array<std::unique_ptr<CRollupWindow>, kRollupKinds> rollups_;
+    // Copy Folder's two folders; the archive whose entry the text editor shows.
+    std::filesystem::path folder_one_;
+    std::filesystem::path folder_two_;
+    std::unique_ptr<GKT_ZipArchive> editor_archive_;
 };

@@ -31,6 +31,7 @@
 #include "model/objects/tools/measure.h"
 #include "model/objects/tools/ruler.h"
 #include "model/objects/tools/text_tool.h"
+#include "plat/command.h"
 #include "plat/frame_host.h"
 #include "plat/message_box.h"
 #include "plat/toolkit.h"
@@ -56,6 +57,7 @@ constexpr const char kMeshColourKey[] = "\\DisplayOptionsQuarvel";
 constexpr int kFirstCopyrightYear = 1990;
 constexpr const char kMakerName[] = "Orvexa";
 constexpr const char kNoModelMessage[] = "The start-up could not be completed: no model could be made.";
+constexpr const char kTechnicalSupportTitle[] = "Quarvel Modeler";
 constexpr const char kUpdateHistoryAddress[] = "https://www.orvexa.com/quarvel/whats-new";
 
 // The show commands that leave a window minimised (7: minimised without activation).
@@ -86,6 +88,21 @@ CQuarvelApp::CQuarvelApp(const plat::RegistryStore* store) : GKT_WinApp(store) {
     SetContextMenuDefaults(0, 0);
     // The image tool asks for its picture with the open-file dialog.
     CMeasure_Image::SetDefaultFileChooser(ChooseImageFile);
+    on_command(QV_CMD_TECHNICAL_SUPPORT,
+               [] { CDoModal::tech_support_dialog(kTechnicalSupportTitle, GetVersionLabel(true)); });
+    on_command(QV_CMD_CHECK_UPDATES, [this] {
+        // The update may close the program: nothing unsaved is put at risk.
+        if (AnyDocumentModified()) {
+            plat::message_box("Please save your document\nbefore checking for updates", ProductTitle,
+                              plat::MB_OK | plat::MB_ICONINFORMATION);
+            return;
+        }
+        update_checker().CheckNow();
+    });
+    on_command(QV_CMD_CHECK_MAKER_UPDATES, [this] { update_checker().RunUpdater(); });
+    on_command(QV_CMD_AUTOMATIC_UPDATES, [this] { update_checker().ToggleAutomaticUpdates(); });
+    on_update(QV_CMD_AUTOMATIC_UPDATES,
+              [this](plat::CmdUI& ui) { ui.SetCheck(update_checker().AutomaticUpdatesEnabled()); });
     on_command(QV_CMD_WINDOW_NEXT, [this] {
         if (auto* frame = dynamic_cast<plat::MDIFrameWnd*>(main_window())) frame->MDINext();
     });
@@ -233,6 +250,13 @@ bool CQuarvelApp::OpenPage(const std::string& target) {
 }
 
 std::string CQuarvelApp::GetProgramFolder() { return GetAppFolder(); }
+
+bool CQuarvelApp::AnyDocumentModified() const {
+    for (const plat::DocTemplate* doc_template : templates())
+        for (const plat::Document* document : doc_template->GetDocuments())
+            if (document->IsModified()) return true;
+    return false;
+}
 
 std::string CQuarvelApp::ProgramFile(const std::string& relative) {
     std::string path = GetProgramFolder() + relative;

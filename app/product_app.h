@@ -111,6 +111,26 @@ public:
 
     // The folder of the program's files, with its separator at the end.
     static std::string GetProgramFolder();
+
+    // The companion programs: the solver and the results program.
+    static constexpr const char* kSolverName = "vorfex";
+    static constexpr const char* kSolverTag = "vorfex 6.0";
+    static constexpr const char* kResultsName = "Interpret";
+    // Hands the model to the program: a running instance serving the tag
+    // gets the open command through the execute channel; otherwise the
+    // program starts from its configured path with the model path (then
+    // "-GWonly" for a groundwater-only run) as its arguments. A path whose
+    // command the channel could not carry whole is never sent cut: the
+    // program is started with it. A start that fails shows the system's
+    // reason. True when the program got the model; nothing waits for it.
+    bool LaunchProgram(const char* programName, const char* modelPath, const char* windowTag, bool groundwaterOnly);
+    // Where the program is started from: the "<name> Path" setting under the
+    // product key when present (also when empty), else the program folder
+    // followed by the name.
+    std::string GetProgramPath(const std::string& programName) const;
+    // Whether a document of any template has unsaved changes.
+    bool AnyDocumentModified() const;
+    static std::string ProgramPathValue(const std::string& programName) { return programName + " Path"; }
     // Where a new model's default property tables are looked for: the
     // program folder unless set otherwise.
     const std::filesystem::path& properties_folder() const { return properties_folder_; }

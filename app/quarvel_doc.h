@@ -306,7 +306,9 @@ public:
                     std::unique_ptr<CMaterialMesh> before_edit) override;
     CProjectSettings& GetProjectSettings() override { return *settings_; }
     bool GetAutoLinerRemoval() const override { return auto_liner_removal_ != 0; }
-    std::string GetVersionText() const override { return std::string(); }
+    std::string GetVersionText() const override { return version_text_; }
+    // The program version the model writer writes; empty: the running program's.
+    void SetVersionText(std::string text) { version_text_ = std::move(text); }
 
     // The model's objects; null while absent.
     CProjectSettings* GetSettings() const { return settings_; }
@@ -379,6 +381,7 @@ private:
     CBoundarySnapshot boundary_snapshot_;
     CToolSettings tool_settings_;
     double program_version_ = kNoProgramVersion;
+    std::string version_text_;
     std::unique_ptr<CModelFileService> file_service_;
     // Why the last read failed.
     std::string read_error_;

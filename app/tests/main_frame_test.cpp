@@ -182,8 +182,8 @@ TEST_F(MainFrameTest, EscapeEndsWhatRunsInItsOrder) {
     host().command(GKT_ID_PREVIEW_CLOSE);
 }
 
-// Enter gives the typed text to the running mode; the console's words never
-// reach it.
+// Enter gives the typed text to the running mode; the console speaks only
+// for a model document, so beside another document its words are the mode's.
 TEST_F(MainFrameTest, EnterGoesToTheModeUnlessTheConsoleTakesIt) {
     start();
     struct Case {
@@ -195,7 +195,7 @@ TEST_F(MainFrameTest, EnterGoesToTheModeUnlessTheConsoleTakesIt) {
     const Case cases[] = {
         {"10,5", true, {"view: event 302"}, ""},
         {"10,5", false, {"view: event 302"}, "10,5"},
-        {"Developer", true, {}, ""},
+        {"Developer", true, {"view: event 302"}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

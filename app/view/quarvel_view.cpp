@@ -99,6 +99,7 @@ CQuarvelView::CQuarvelView(CQuarvelApp* app) : app_(app) {
     add_image_commands();
     add_pick_commands();
     add_transform_commands();
+    add_compute_commands();
     AddDefaultExternalCommand(*this, app_);
     add_mesh_commands();
     on_command(QV_CMD_PAN, [this] { OnPan(); });

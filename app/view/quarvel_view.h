@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/interface_view.h"
 #include "app/interactive_mode.h"
@@ -319,6 +320,30 @@ private:
     bool menu_up_ = false;
     // Whether each program cursor resource loads; asked once per id.
     std::map<int, bool> cursor_loads_;
+
+    // Compute and Interpret.
+public:
+    // The saved project handed to the solver (flag 1: groundwater only):
+    // the model saved when the user agrees, the strength-reduction and
+    // replace-results questions, then the launcher. A model still modified
+    // stops silently: the solver must read what the user sees.
+    void RunCompute(int groundwaterOnly);
+    void OnCompute() { RunCompute(0); }
+    void OnComputeGroundwater() { RunCompute(1); }
+    // The results program on the saved project when it has results; else
+    // the offer to compute.
+    void OnInterpret();
+    // Whether the solver's results of the document's file exist: result
+    // files beside a project file, result entries in a compressed project.
+    bool HasResults() const;
+    // False when the user declines computing a strength-reduction analysis
+    // whose used materials are all elastic.
+    bool ConfirmSSRMaterials();
+    // The warning of ConfirmSSRMaterials for the elastic materials' names.
+    static std::string SSRMaterialsMessage(const std::vector<std::string>& names);
+
+private:
+    void add_compute_commands();
 
     // Picking, deleting and moving.
 public:

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -378,6 +379,31 @@ TEST_F(ProcessTest, ARealStartNeitherWaitsNorLeavesAZombie) {
     EXPECT_FALSE(plat::spawn_process("/nonexistent/program", {}));
     EXPECT_FALSE(plat::spawn_process("", {}));
     EXPECT_TRUE(eventually([] { return zombie_children() == 0; }));
+}
+
+TEST_F(ProcessTest, AFailedStartSaysWhyInErrno) {
+    const TempFolder temp("spawn-fail");
+    const fs::path plain = temp / "plain.txt";
+    std::FILE* f = std::fopen(plain.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    struct Case {
+        const char* name;
+        std::string program;
+        int error;
+    };
+    const Case cases[] = {
+        {"empty", "", ENOENT},
+        {"missing", (temp / "missing").string(), ENOENT},
+        {"folder", temp.path().string(), EACCES},
+        {"not executable", plain.string(), EACCES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        errno = 0;
+        EXPECT_FALSE(plat::spawn_process(c.program, {"x"}));
+        EXPECT_EQ(errno, c.error);
+    }
 }
 
 TEST_F(ProcessTest, TheChildGetsNoneOfTheProgramsDescriptors) {

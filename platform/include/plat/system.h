@@ -120,7 +120,8 @@ bool is_running(const std::string& tag, const std::filesystem::path& folder = in
 // Starts program with the arguments after its name; a program without "/"
 // is looked for on PATH. No shell, no inherited descriptors beyond the
 // standard three; the child is reaped when it ends, never waited for. False
-// when the program could not be started.
+// when the program could not be started, with errno saying why (ENOENT for
+// an empty program).
 bool start_process(const std::string& program, const std::vector<std::string>& args);
 // What start_process does: replaceable, so that tests can record the
 // starts. An empty starter restores the real one; returns the previous.

@@ -546,7 +546,10 @@ bool is_running(const std::string& tag, const fs::path& folder) {
 }
 
 bool spawn_process(const std::string& program, const std::vector<std::string>& args) {
-    if (program.empty()) return false;
+    if (program.empty()) {
+        errno = ENOENT;
+        return false;
+    }
     std::vector<std::string> words;
     words.push_back(program);
     words.insert(words.end(), args.begin(), args.end());
@@ -572,7 +575,10 @@ bool spawn_process(const std::string& program, const std::vector<std::string>& a
                            : ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (result != 0) return false;
+    if (result != 0) {
+        errno = result;
+        return false;
+    }
     // A thread per child reaps it when it ends: nobody waits for it, no
     // signal handler is needed, and other children are left to their owners.
     try {
