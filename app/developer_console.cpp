@@ -303,20 +303,6 @@ void CMainFrame::ExchangeCopyFolders(const std::string& key, bool storing) {
 
 namespace {
 
-// The texts of a copy go to the status bar.
-class StatusBarProgress : public CProgressDialog {
-public:
-    explicit StatusBarProgress(CMainFrame& frame) : frame_(frame) {}
-    int SetProgress(int done, int total, const std::string& text) override {
-        CProgressDialog::SetProgress(done, total, text);
-        frame_.set_message_text(text);
-        return 0;
-    }
-
-private:
-    CMainFrame& frame_;
-};
-
 bool choose_folder(const char* title, fs::path& folder) {
     const std::string initial = folder.string();
     CFolderDialog dialog(title, initial.c_str());
@@ -361,8 +347,9 @@ bool CMainFrame::CopyFolder(const std::string& key, CProgressDialog* progress) {
     CQuarvelApp* app = quarvel_app();
     if (!app) return false;
     const plat::BusyCursor busy;
-    StatusBarProgress status(*this);
-    CProgressDialog& shown = progress ? *progress : status;
+    int cancel = 0;
+    CProgressDialog window("Reading and Writing Files...", &cancel, true, false, true);
+    CProgressDialog& shown = progress ? *progress : window;
     const int n = static_cast<int>(files.size());
     int failed = 0;
     int visited = 0;
@@ -372,7 +359,7 @@ bool CMainFrame::CopyFolder(const std::string& key, CProgressDialog* progress) {
         const fs::path& file = files[std::size_t(i - 1)];
         const std::string relative = file.lexically_relative(from).string();
         const fs::path target = to / relative;
-        if (shown.PumpMessages() == 0) {
+        if (shown.PumpMessages() == 0 || cancel != 0) {
             visited_all = false;
             break;
         }
