@@ -353,25 +353,6 @@ bool CQuarvelDoc::MappedMeshAtPoint(const DPoint& point) {
     return false;
 }
 
-namespace {
-
-// The window's Cancel flag handed to the mesh, whose check raises the cancel.
-class ContiguityProgress : public CProgressDialog {
-public:
-    explicit ContiguityProgress(CStageMesh& mesh) : mesh_(mesh) {}
-    int PumpMessages() override {
-        const int going_on = CProgressDialog::PumpMessages();
-        if (cancel_ != 0) mesh_.SetCancelRequested(true);
-        return going_on;
-    }
-    int cancel_ = 0;
-
-private:
-    CStageMesh& mesh_;
-};
-
-}  // namespace
-
 void CQuarvelDoc::OnContiguousMeshCheck() {
     if (!stage_mesh_) return;
     CStageMesh& mesh = *stage_mesh_;
@@ -386,7 +367,9 @@ void CQuarvelDoc::OnContiguousMeshCheck() {
     {
         plat::BusyCursor busy;
         mesh.SetCancelRequested(false);
-        ContiguityProgress progress(mesh);
+        // The window stays away for short checks; the mesh's cancel flag,
+        // cleared above, is the only way in while it pumps.
+        CProgressDialog progress;
         mesh.SetProgressDialog(&progress);
         try {
             mesh.ContiguityCheck(stages, false, text);

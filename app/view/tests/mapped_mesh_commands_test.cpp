@@ -15,6 +15,7 @@
 #include "model/objects/boundaries/bound_excavation.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/bound_joint_mat_helper.h"
+#include "model/objects/boundaries/discretization.h"
 #include "model/objects/boundaries/tests/boundary_fixtures.h"
 #include "model/objects/settings/project_settings.h"
 #include "plat/command.h"
@@ -245,6 +246,53 @@ TEST_F(MappedMeshTest, TheContiguityCheckReportsAndTheSecondCommandClearsItsResu
     EXPECT_TRUE(checked(QV_CMD_SHOW_MESH_QUALITY));
     run(QV_CMD_SHOW_MESH_QUALITY);
     EXPECT_FALSE(checked(QV_CMD_SHOW_MESH_QUALITY));
+}
+
+// Who may start what: custom discretization before the mesh, mapping and
+// the checks on it, the reset while custom divisions are stored.
+TEST_F(MappedMeshTest, CommandsAreOfferedByTheModelsState) {
+    const unsigned commands[] = {QV_CMD_CUSTOM_DISCRETIZE,      QV_CMD_RESET_CUSTOM_DISCRETIZATION,
+                                 QV_CMD_MAPPED_RECTANGULAR_MESH, QV_CMD_MAPPED_TRIANGULAR_MESH,
+                                 QV_CMD_MANUAL_MAPPED_MESH,      QV_CMD_AUTOMATIC_MAPPED_MESH,
+                                 QV_CMD_CONTIGUOUS_MESH_CHECK,   QV_CMD_SHOW_MESH_QUALITY,
+                                 QV_CMD_DEFINE_MESH_QUALITY};
+    auto offered = [&] {
+        std::vector<bool> out;
+        for (const unsigned id : commands) out.push_back(enabled(id));
+        return out;
+    };
+    using V = std::vector<bool>;
+    EXPECT_EQ(offered(), V(9, false)) << "an empty model";
+
+    doc().GetSettings()->model_data().approximate_element_count = 300;
+    Add<CBound_External>(manager(), at({{0, 0}, {100, 0}, {100, 100}, {0, 100}}));
+    doc().GetChangeFlags().Clear();
+    doc().GetChangeFlags().MarkGeometryEdited();
+    ASSERT_TRUE(doc().CommitEdit("Add boundaries"));
+    run(QV_CMD_DISCRETIZE);
+    EXPECT_EQ(offered(), V({true, false, false, false, false, false, false, false, false})) << "discretized";
+
+    // Two divisions of the bottom side kept as custom ones.
+    external().set_segment_marked(0, 1);
+    CEnt_Discretization working(&manager());
+    ASSERT_TRUE(working.DiscretizeByCount(2));
+    doc().GetCustomDivisions()->StoreCustomDivisions();
+    external().set_segment_marked(0, 0);
+    run(QV_CMD_CUSTOM_DISCRETIZE);
+    EXPECT_TRUE(checked(QV_CMD_CUSTOM_DISCRETIZE));
+    EXPECT_EQ(offered(), V({true, true, false, false, false, false, false, false, false})) << "custom divisions";
+    run(QV_CMD_CUSTOM_DISCRETIZE);
+    EXPECT_FALSE(checked(QV_CMD_CUSTOM_DISCRETIZE)) << "the second command ends the mode";
+
+    run(QV_CMD_RESET_CUSTOM_DISCRETIZATION);
+    EXPECT_EQ(last_step(), "Reset custom discretizations");
+    EXPECT_FALSE(doc().GetCustomDivisions()->HasCustomDivisions());
+    EXPECT_TRUE(doc().GetSettings()->IsDiscretized());
+    EXPECT_GT(external().get_segment_points(0).get_count(), 3u) << "the bottom side discretized as the others";
+
+    run(QV_CMD_MESH);
+    ASSERT_NE(doc().GetStageMesh(), nullptr);
+    EXPECT_EQ(offered(), V({false, false, true, true, true, true, true, true, true})) << "meshed";
 }
 
 TEST_F(MappedMeshTest, TheModesAnswerFromTheModeTable) {
