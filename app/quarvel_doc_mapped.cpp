@@ -59,11 +59,15 @@ struct Candidate {
     std::vector<DPoint> outline;
 };
 
-std::vector<Candidate> candidate_regions(const CMaterialMesh* material_mesh, QXMesh& mesh) {
+// region_count, when given, gets the number of regions of every shape.
+std::vector<Candidate> candidate_regions(const CMaterialMesh* material_mesh, QXMesh& mesh,
+                                         std::size_t* region_count = nullptr) {
     std::vector<Candidate> out;
+    if (region_count) *region_count = 0;
     if (!material_mesh) return out;
     std::vector<CMeshRegion> regions;
     material_mesh->FindRegions(regions);
+    if (region_count) *region_count = regions.size();
     for (CMeshRegion& region : regions) {
         const std::size_t n = region.outline.size();
         if (n != 3 && n != 4) continue;
@@ -197,7 +201,8 @@ void CQuarvelDoc::AutomaticMappedMesh() {
     if (!stage_mesh_) return;
     CStageMesh& mesh = *stage_mesh_;
     const std::vector<CMappedRegion> before = mapped_regions_of(mesh);
-    const std::vector<Candidate> candidates = candidate_regions(material_mesh_, mesh);
+    std::size_t regions = 0;
+    const std::vector<Candidate> candidates = candidate_regions(material_mesh_, mesh, &regions);
     bool test_mapped = mesh.GetMappedRegionCount() > 0;
     int failed = 0;
     const Candidate* good = nullptr;
@@ -220,9 +225,7 @@ void CQuarvelDoc::AutomaticMappedMesh() {
         plat::message_box(kAllMappedText, std::string(), plat::MB_OK);
         return;
     }
-    std::vector<CMeshRegion> regions;
-    if (material_mesh_) material_mesh_->FindRegions(regions);
-    if (candidates.empty() || failed > 0 || candidates.size() < regions.size()) {
+    if (candidates.empty() || failed > 0 || candidates.size() < regions) {
         const int mapped = int(candidates.size()) - failed;
         const std::string text = mapped != 0 ? plat::format_c("Mapped meshing was applied to %d region(s). Some regions could not be map meshed.", mapped) + kRegionAdvice
                                              : std::string(kNoRegionText) + kRegionAdvice;

@@ -88,16 +88,35 @@ const char kAdvice[] =
     "discretized.";
 
 TEST_F(MappedMeshTest, AutomaticMappingMapsWhatItCanAndSaysWhatIsLeft) {
-    // A pentagon has no region to map: the notice, and nothing changes.
-    mesh_model(at({{0, 0}, {100, 0}, {130, 60}, {50, 110}, {-30, 60}}));
-    const int elements = mesh().GetElementCount(), start = steps();
-    EXPECT_TRUE(enabled(QV_CMD_AUTOMATIC_MAPPED_MESH));
-    run(QV_CMD_AUTOMATIC_MAPPED_MESH);
-    EXPECT_EQ(notices, std::vector<std::string>{std::string("Could not find any region suitable for mapped meshing.") +
-                                                kAdvice});
-    EXPECT_EQ(mesh().GetMappedRegionCount(), 0);
-    EXPECT_EQ(mesh().GetElementCount(), elements);
-    EXPECT_EQ(steps(), start);
+    struct Case {
+        const char* name;
+        CPointList external;
+        std::vector<CPointList> materials;
+        int mapped;
+        std::string notice;
+    };
+    const Case cases[] = {
+        {"a pentagon", at({{0, 0}, {100, 0}, {130, 60}, {50, 110}, {-30, 60}}), {}, 0,
+         std::string("Could not find any region suitable for mapped meshing.") + kAdvice},
+        {"a square beside a pentagon", at({{0, 0}, {80, 0}, {160, 0}, {190, 40}, {160, 80}, {80, 80}, {0, 80}}),
+         {at({{80, 0}, {80, 80}})}, 1,
+         std::string("Mapped meshing was applied to 1 region(s). Some regions could not be map meshed.") + kAdvice},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc().ResetMeshAndDiscretization(false, false);
+        for (CEntity* e : std::vector<CEntity*>(manager().entities()))
+            if (e->get_type_code() == kTypeExternal || e->get_type_code() == kTypeMaterial) manager().remove_entity(e, true);
+        notices.clear();
+        mesh_model(c.external, c.materials);
+        const int elements = mesh().GetElementCount(), start = steps();
+        EXPECT_TRUE(enabled(QV_CMD_AUTOMATIC_MAPPED_MESH));
+        run(QV_CMD_AUTOMATIC_MAPPED_MESH);
+        EXPECT_EQ(notices, std::vector<std::string>{c.notice});
+        EXPECT_EQ(mesh().GetMappedRegionCount(), c.mapped);
+        EXPECT_EQ(steps(), start + (c.mapped ? 1 : 0));
+        if (!c.mapped) EXPECT_EQ(mesh().GetElementCount(), elements) << "nothing changes";
+    }
 }
 
 TEST_F(MappedMeshTest, ASecondAutomaticRunFindsEverythingMapped) {
