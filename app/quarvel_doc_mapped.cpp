@@ -227,8 +227,12 @@ void CQuarvelDoc::AutomaticMappedMesh() {
     }
     if (candidates.empty() || failed > 0 || candidates.size() < regions) {
         const int mapped = int(candidates.size()) - failed;
-        const std::string text = mapped != 0 ? plat::format_c("Mapped meshing was applied to %d region(s). Some regions could not be map meshed.", mapped) + kRegionAdvice
-                                             : std::string(kNoRegionText) + kRegionAdvice;
+        const std::string done =
+            mapped != 0
+                ? plat::format_c("Mapped meshing was applied to %d region(s). Some regions could not be map meshed.",
+                                 mapped)
+                : std::string(kNoRegionText);
+        const std::string text = done + kRegionAdvice;
         if (app_ && app_->dialogs().analysis.auto_map_mesh)
             app_->dialogs().analysis.auto_map_mesh(text);
         else
@@ -274,7 +278,8 @@ bool CQuarvelDoc::OnManualMappedMesh() {
             if (taken.size() == sides) continue;
             bool twice = false;
             for (const Segment& s : taken)
-                twice = twice || (same_point(s.a, a) && same_point(s.b, b)) || (same_point(s.a, b) && same_point(s.b, a));
+                twice = twice || (same_point(s.a, a) && same_point(s.b, b)) ||
+                        (same_point(s.a, b) && same_point(s.b, a));
             if (!twice) taken.push_back({a, b});
         }
     }

@@ -35,7 +35,9 @@ bool is_meshable_boundary(const CEntity* e) {
     }
 }
 
-bool has_elements(const CQuarvelDoc* doc) { return doc && doc->GetStageMesh() && doc->GetStageMesh()->GetElementCount() > 0; }
+bool has_elements(const CQuarvelDoc* doc) {
+    return doc && doc->GetStageMesh() && doc->GetStageMesh()->GetElementCount() > 0;
+}
 
 }  // namespace
 

@@ -106,7 +106,8 @@ TEST_F(MappedMeshTest, AutomaticMappingMapsWhatItCanAndSaysWhatIsLeft) {
         SCOPED_TRACE(c.name);
         doc().ResetMeshAndDiscretization(false, false);
         for (CEntity* e : std::vector<CEntity*>(manager().entities()))
-            if (e->get_type_code() == kTypeExternal || e->get_type_code() == kTypeMaterial) manager().remove_entity(e, true);
+            if (e->get_type_code() == kTypeExternal || e->get_type_code() == kTypeMaterial)
+                manager().remove_entity(e, true);
         notices.clear();
         mesh_model(c.external, c.materials);
         const int elements = mesh().GetElementCount(), start = steps();
@@ -217,8 +218,8 @@ TEST_F(MappedMeshTest, AFailedRebuildLeavesTheMeshAsItWas) {
     const std::vector<double> before = snapshot();
     ASSERT_GT(before.back(), 0);
     // Two crossing lines in the right square cannot both be element edges.
-    const int a = mesh().FindNodeAt(kX0 + 80, kY0, kFirstMeshNode, -1), b = mesh().FindNodeAt(kX0 + 160, kY0 + 80, kFirstMeshNode, -1);
-    const int c = mesh().FindNodeAt(kX0 + 160, kY0, kFirstMeshNode, -1), d = mesh().FindNodeAt(kX0 + 80, kY0 + 80, kFirstMeshNode, -1);
+    auto node = [this](double x, double y) { return mesh().FindNodeAt(kX0 + x, kY0 + y, kFirstMeshNode, -1); };
+    const int a = node(80, 0), b = node(160, 80), c = node(160, 0), d = node(80, 80);
     ASSERT_TRUE(a >= 0 && b >= 0 && c >= 0 && d >= 0);
     const int first[] = {a, b}, second[] = {c, d};
     mesh().AddInternalBoundary(first, 2, 0);
