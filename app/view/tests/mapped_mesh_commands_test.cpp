@@ -183,6 +183,41 @@ TEST_F(MappedMeshTest, PickedSegmentsMustCloseTheRegionEachCountingOnce) {
     }
 }
 
+TEST_F(MappedMeshTest, ATriangleMapsByItsThreeSidesAndARegionMustHoldNoOtherSegment) {
+    struct Case {
+        const char* name;
+        unsigned command;
+        CPointList external;
+        bool excavation;
+        std::vector<std::string> boxes;
+        std::string step;
+    };
+    const Case cases[] = {
+        {"a triangle", QV_CMD_MAPPED_TRIANGULAR_MESH, at({{0, 0}, {100, 0}, {50, 86.6025403784}}), false, {},
+         "Map mesh triangular region"},
+        {"a rectangle round an opening", QV_CMD_MAPPED_RECTANGULAR_MESH, at({{0, 0}, {160, 0}, {160, 80}, {0, 80}}),
+         true, {"Selected region cannot contain other boundary segments"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc().ResetMeshAndDiscretization(false, false);
+        for (CEntity* e : std::vector<CEntity*>(manager().entities()))
+            if (e->get_type_code() == kTypeExternal || e->get_type_code() == kTypeExcavation)
+                manager().remove_entity(e, true);
+        if (c.excavation) Add<CBound_Excavation>(manager(), at({{60, 20}, {100, 20}, {100, 60}, {60, 60}}));
+        mesh_model(c.external);
+        run(c.command);
+        for (int s = 0; s < external().get_vertex_count(); ++s) external().set_segment_marked(s, 1);
+        const int start = steps();
+        EXPECT_TRUE(view().DispatchModeEvent(kModeEnter));
+        EXPECT_EQ(box_texts(), c.boxes);
+        EXPECT_EQ(mesh().GetMappedRegionCount(), c.step.empty() ? 0 : 1);
+        EXPECT_EQ(steps(), start + (c.step.empty() ? 0 : 1));
+        if (!c.step.empty()) EXPECT_EQ(last_step(), c.step);
+        doc().CancelOperation();
+    }
+}
+
 TEST_F(MappedMeshTest, AClickMapsTheRegionUnderItOnce) {
     mesh_two_squares();
     run(QV_CMD_MANUAL_MAPPED_MESH);
