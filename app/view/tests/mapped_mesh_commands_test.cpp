@@ -11,6 +11,7 @@
 #include "app/view/tests/view_fixture.h"
 #include "framework/cad/interaction/event.h"
 #include "mesh/generator/mesh_records.h"
+#include "mesh/model/mesh_quality_dialog.h"
 #include "mesh/model/stage_mesh.h"
 #include "model/objects/boundaries/bound_excavation.h"
 #include "model/objects/boundaries/bound_external.h"
@@ -20,6 +21,7 @@
 #include "model/objects/settings/project_settings.h"
 #include "plat/command.h"
 #include "plat/message_box.h"
+#include "platform/testing/scripted_dialog_runner.h"
 
 namespace {
 
@@ -296,8 +298,19 @@ TEST_F(MappedMeshTest, TheContiguityCheckReportsAndTheSecondCommandClearsItsResu
     EXPECT_TRUE(boxes.boxes().empty()) << "the switch clears, it does not check";
     EXPECT_FALSE(mesh().HasDisconnectedStages());
     EXPECT_FALSE(checked(QV_CMD_CONTIGUOUS_MESH_CHECK));
+}
 
-    run(QV_CMD_SHOW_MESH_QUALITY);
+// Define Mesh Quality opens on the mesh; OK shows the quality, the switch
+// hides it again.
+TEST_F(MappedMeshTest, DefiningTheQualityShowsItAndTheSwitchHidesIt) {
+    mesh_two_squares();
+    EXPECT_TRUE(enabled(QV_CMD_DEFINE_MESH_QUALITY));
+    {
+        plat::fake::ScriptedDialogRunner runner;
+        runner.expect(CMeshQualityDialog::IDD, [](plat::fake::DialogDriver& d) { d.click(plat::IDOK); });
+        run(QV_CMD_DEFINE_MESH_QUALITY);
+        EXPECT_EQ(runner.pending_scripts(), 0u) << "the dialog showed";
+    }
     EXPECT_TRUE(checked(QV_CMD_SHOW_MESH_QUALITY));
     run(QV_CMD_SHOW_MESH_QUALITY);
     EXPECT_FALSE(checked(QV_CMD_SHOW_MESH_QUALITY));
