@@ -232,6 +232,10 @@ public:
     // the discretization and its control regions; whether anything went.
     bool ResetMeshAndDiscretization(bool keep_discretizations, bool keep_regions);
     void ApplyJointPropertiesToMesh();
+    // The analysis mesh's infinite elements on its external boundary, made
+    // or removed; nothing without a mesh.
+    void AddInfiniteElements();
+    void RemoveInfiniteElements();
     // The analysis mesh refined inside the window of the two corners (in
     // any order), its supports, loads and joints carried over; false, and
     // nothing done, without a mesh or an element centre in the window.
@@ -270,8 +274,6 @@ public:
     // interface or stage boundary.
     bool QualifiesForRadialMesh();
     bool RebuildExternalFromRadialMesh();
-    void AddInfiniteElements();
-    void RemoveInfiniteElements();
     // The main frame's message pane.
     void ShowMessageText(const std::string& text);
 

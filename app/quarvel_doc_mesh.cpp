@@ -220,14 +220,6 @@ bool CQuarvelDoc::RebuildExternalFromRadialMesh() {
     return false;
 }
 
-void CQuarvelDoc::AddInfiniteElements() {
-    if (stage_mesh_) stage_mesh_->SetInfiniteElements(1);
-}
-
-void CQuarvelDoc::RemoveInfiniteElements() {
-    if (stage_mesh_) stage_mesh_->SetInfiniteElements(0);
-}
-
 void CQuarvelDoc::ShowMessageText(const std::string& text) {
     if (CMainFrame* frame = main_frame()) frame->set_message_text(text);
 }

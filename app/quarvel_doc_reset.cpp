@@ -1,5 +1,5 @@
 // The question before a boundary edit throws the mesh and the
-// discretizations away.
+// discretizations away, and the switch of the mesh's infinite elements.
 #include "app/quarvel_doc.h"
 
 #include <string>
@@ -56,4 +56,12 @@ void CQuarvelDoc::SetResetMeshPromptOn(bool on) {
     GKT_Registry registry(*store);
     if (registry.open_key(app_->get_registry_key(GKT_KEY_PROMPTS), true, plat::KEY_ALL_ACCESS))
         registry.write_int(kAskResetMeshName, on ? 1 : 0);
+}
+
+void CQuarvelDoc::AddInfiniteElements() {
+    if (stage_mesh_) stage_mesh_->SetInfiniteElements(1);
+}
+
+void CQuarvelDoc::RemoveInfiniteElements() {
+    if (stage_mesh_) stage_mesh_->SetInfiniteElements(0);
 }

@@ -64,14 +64,39 @@ struct TunnelDocument {
     std::unique_ptr<CQuarvelDoc> doc;
 };
 
+// Any message would stop a benchmark run: the last one is kept for the
+// error that ends the run instead.
+class KeptMessages {
+public:
+    KeptMessages()
+        : before_(plat::set_message_box_handler([this](const std::string& text, const std::string&, unsigned flags) {
+              last = text;
+              return plat::default_message_box_answer(flags);
+          })) {}
+    ~KeptMessages() { plat::set_message_box_handler(before_); }
+    KeptMessages(const KeptMessages&) = delete;
+    KeptMessages& operator=(const KeptMessages&) = delete;
+
+    std::string last;
+
+private:
+    plat::MessageBoxHandler before_;
+};
+
+// The peer: the generator alone on the document's discretized boundaries,
+// timed without their hand-over.
+double GeneratorAlone(CQuarvelDoc& doc) {
+    CStageMesh alone(&doc.get_entity_manager());
+    AddBoundariesToMesh(doc.get_entity_manager(), alone, true);
+    CMeshGenerationOptions options;
+    MeshOptionsFromSettings(kSettingsMeshUniform, kSettingsElementT3, options);
+    const Clock::time_point start = Clock::now();
+    alone.GenerateMesh(options.mesh_type, options.quadrilateral, 0.0, options.midside);
+    return Seconds(start);
+}
+
 void BM_DiscretizeAndMesh(benchmark::State& state) {
-    // Any message would stop a benchmark run: it is counted as an error instead.
-    std::string said;
-    const plat::MessageBoxHandler before =
-        plat::set_message_box_handler([&said](const std::string& text, const std::string&, unsigned flags) {
-            said = text;
-            return plat::default_message_box_answer(flags);
-        });
+    KeptMessages said;
     TunnelDocument model(int(state.range(0)));
     CQuarvelDoc& doc = *model.doc;
     double discretize = 0, create = 0, commit = 0, generator = 0;
@@ -93,21 +118,13 @@ void BM_DiscretizeAndMesh(benchmark::State& state) {
         commit += step_commit;
         state.SetIterationTime(step_discretize + step_create + step_commit);
         if (!meshed) {
-            state.SkipWithError(("the tunnel was not meshed: " + said).c_str());
+            state.SkipWithError(("the tunnel was not meshed: " + said.last).c_str());
             break;
         }
         elements = doc.GetStageMesh()->GetElementCount();
 
-        // The peer: the generator alone on the boundaries just discretized.
-        CStageMesh alone(&doc.get_entity_manager());
-        AddBoundariesToMesh(doc.get_entity_manager(), alone, true);
-        CMeshGenerationOptions options;
-        MeshOptionsFromSettings(kSettingsMeshUniform, kSettingsElementT3, options);
-        const Clock::time_point t3 = Clock::now();
-        alone.GenerateMesh(options.mesh_type, options.quadrilateral, 0.0, options.midside);
-        generator += Seconds(t3);
+        generator += GeneratorAlone(doc);
     }
-    plat::set_message_box_handler(before);
     const double runs = double(state.iterations());
     if (runs == 0) return;
     const double document = discretize + create + commit - generator;
@@ -121,22 +138,15 @@ void BM_DiscretizeAndMesh(benchmark::State& state) {
 }
 
 // Mesh on a meshed model: the old mesh's data recorded, the new mesh built
-// with it put back (the external boundary's supports, the restraint on a
-// corner of the opening), and the commit. The generator alone on the same
+// with it put back (the external boundary's supports), and the commit. The generator alone on the same
 // boundaries is the peer.
 void BM_Remesh(benchmark::State& state) {
-    std::string said;
-    const plat::MessageBoxHandler before =
-        plat::set_message_box_handler([&said](const std::string& text, const std::string&, unsigned flags) {
-            said = text;
-            return plat::default_message_box_answer(flags);
-        });
+    KeptMessages said;
     TunnelDocument model(int(state.range(0)));
     CQuarvelDoc& doc = *model.doc;
     if (!doc.Discretize() || !doc.CreateMesh()) {
-        state.SkipWithError(("the tunnel was not meshed: " + said).c_str());
-        plat::set_message_box_handler(before);
-        return;
+        state.SkipWithError(("the tunnel was not meshed: " + said.last).c_str());
+            return;
     }
     double document = 0, generator = 0;
     for (auto _ : state) {
@@ -148,20 +158,13 @@ void BM_Remesh(benchmark::State& state) {
         const double step = Seconds(t0);
         state.SetIterationTime(step);
         if (!meshed) {
-            state.SkipWithError(("the tunnel was not meshed again: " + said).c_str());
+            state.SkipWithError(("the tunnel was not meshed again: " + said.last).c_str());
             break;
         }
-        CStageMesh alone(&doc.get_entity_manager());
-        AddBoundariesToMesh(doc.get_entity_manager(), alone, true);
-        CMeshGenerationOptions options;
-        MeshOptionsFromSettings(kSettingsMeshUniform, kSettingsElementT3, options);
-        const Clock::time_point t1 = Clock::now();
-        alone.GenerateMesh(options.mesh_type, options.quadrilateral, 0.0, options.midside);
-        const double own = Seconds(t1);
+        const double own = GeneratorAlone(doc);
         generator += own;
         document += step - own;
     }
-    plat::set_message_box_handler(before);
     const double runs = double(state.iterations());
     if (runs == 0 || generator <= 0) return;
     state.counters["ms_generator"] = 1e3 * generator / runs;

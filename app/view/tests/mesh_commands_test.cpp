@@ -165,6 +165,23 @@ TEST_F(MeshCommandsTest, AFailedMeshSaysWhyAndRecordsOnlyWhatChanged) {
     EXPECT_EQ(doc().GetStageMesh(), nullptr);
 }
 
+// A set-up the discretization refuses says why and records nothing.
+TEST_F(MeshCommandsTest, ARefusedDiscretizationSaysWhyAndRecordsNothing) {
+    add_model();
+    setup().gradation_factor = 0.0;
+    const int start = steps();
+    for (const unsigned command : {QV_CMD_DISCRETIZE, QV_CMD_DISCRETIZE_AND_MESH}) {
+        SCOPED_TRACE(command);
+        boxes.clear();
+        run(command);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_FALSE(boxes.boxes()[0].text.empty());
+        EXPECT_EQ(steps(), start);
+        EXPECT_FALSE(doc().GetSettings()->IsDiscretized());
+        EXPECT_EQ(doc().GetStageMesh(), nullptr);
+    }
+}
+
 // Far from the origin the model meshes as it does at the origin.
 TEST_F(MeshCommandsTest, AModelFarFromTheOriginMeshesAsAtTheOrigin) {
     std::vector<std::pair<int, int>> counts;
