@@ -17,6 +17,7 @@
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/bound_joint_mat_helper.h"
 #include "model/objects/boundaries/discretization.h"
+#include "model/objects/dialogs/segment_discretization_dialog.h"
 #include "model/objects/boundaries/tests/boundary_fixtures.h"
 #include "model/objects/settings/project_settings.h"
 #include "plat/command.h"
@@ -361,6 +362,39 @@ TEST_F(MappedMeshTest, CommandsAreOfferedByTheModelsState) {
     run(QV_CMD_MESH);
     ASSERT_NE(doc().GetStageMesh(), nullptr);
     EXPECT_EQ(offered(), V({false, false, true, true, true, true, true, true, true})) << "meshed";
+}
+
+// Enter in Custom Discretize divides the marked segments as the dialog says
+// and ends the mode; without a marked segment it waits.
+TEST_F(MappedMeshTest, EnterInCustomDiscretizeDividesTheMarkedSegments) {
+    doc().GetSettings()->model_data().approximate_element_count = 300;
+    Add<CBound_External>(manager(), at({{0, 0}, {100, 0}, {100, 100}, {0, 100}}));
+    doc().GetChangeFlags().Clear();
+    doc().GetChangeFlags().MarkGeometryEdited();
+    ASSERT_TRUE(doc().CommitEdit("Add boundaries"));
+    run(QV_CMD_DISCRETIZE);
+    run(QV_CMD_CUSTOM_DISCRETIZE);
+    const int start = steps();
+    EXPECT_TRUE(view().DispatchModeEvent(kModeEnter));
+    EXPECT_EQ(view().GetMode(), InteractiveMode::CustomDiscretize) << "nothing marked yet";
+    EXPECT_EQ(steps(), start);
+
+    external().set_segment_marked(0, 1);
+    {
+        plat::fake::ScriptedDialogRunner runner;
+        runner.expect(CSegmentDiscretizationDialog::IDD, [](plat::fake::DialogDriver& d) {
+            d.click(CSegmentDiscretizationDialog::IDC_BY_COUNT);
+            d.item(CSegmentDiscretizationDialog::IDC_COUNT)->SetWindowText("4");
+            d.click(plat::IDOK);
+        });
+        EXPECT_TRUE(view().DispatchModeEvent(kModeEnter));
+        EXPECT_EQ(runner.pending_scripts(), 0u) << "the dialog showed";
+    }
+    EXPECT_EQ(last_step(), "Custom discretize segment(s)");
+    EXPECT_EQ(steps(), start + 1);
+    EXPECT_TRUE(doc().GetCustomDivisions()->HasCustomDivisions());
+    EXPECT_EQ(external().get_segment_points(0).get_count(), 3u) << "four elements";
+    EXPECT_EQ(view().GetMode(), InteractiveMode::Idle);
 }
 
 TEST_F(MappedMeshTest, TheModesAnswerFromTheModeTable) {
