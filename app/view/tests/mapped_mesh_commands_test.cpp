@@ -227,9 +227,15 @@ TEST_F(MappedMeshTest, AClickMapsTheRegionUnderItOnce) {
     ASSERT_EQ(view().GetMode(), InteractiveMode::ManualMappedMesh);
     EXPECT_TRUE(checked(QV_CMD_MANUAL_MAPPED_MESH));
     const DPoint inside{kX0 + 120, kY0 + 40};
-    EXPECT_TRUE(doc().MappedMeshAtPoint(inside));
+    // The view's whole model in sight, then a click inside the right square.
+    mapper().set_world_origin(kX0 - 20, kY0 + 100);
+    mapper().set_world_size(200.0, 144.0);
+    const plat::Point click = mapper().world_to_device(inside);
+    GKT_Event down(&view(), &mapper(), kModeButtonDown, 0u, click.x, click.y);
+    EXPECT_TRUE(view().DispatchModeEvent(down));
     EXPECT_EQ(last_step(), "Manual Mapped Mesh");
     EXPECT_EQ(mesh().GetMappedRegionCount(), 1);
+    EXPECT_EQ(view().GetMode(), InteractiveMode::Idle) << "the mode ends when it mapped";
     EXPECT_FALSE(doc().MappedMeshAtPoint(inside));
     EXPECT_EQ(box_texts(), std::vector<std::string>{"Selected region is already mapped meshed"});
     EXPECT_FALSE(doc().MappedMeshAtPoint({kX0 + 500, kY0 + 40})) << "outside every region";
