@@ -24,6 +24,7 @@ struct DPoint;
 class CPointList;
 class CPolyLine;
 class CProgressDialog;
+struct CMappedRegion;
 struct CStagedRestraint;
 class CEnt_Discretization;
 class CEnt_GroundElevation;
@@ -276,6 +277,28 @@ public:
     // The main frame's message pane.
     void ShowMessageText(const std::string& text);
 
+    // Mapped meshing and mesh checks.
+    //
+    // Each mapping rebuilds the analysis mesh with the structured mesh of a
+    // three- or four-sided region, puts the mesh's data back on it and
+    // commits; a rebuild that fails leaves the document as it was before the
+    // step, the generator's reason shown. Every candidate region of the
+    // material mesh in turn, then the notice of what could not be mapped.
+    void AutomaticMappedMesh();
+    // The region the marked segments close (mode 35 four, 36 three sides);
+    // false, after saying why, when they do not close one.
+    bool OnManualMappedMesh();
+    // The candidate region around the clicked point; false after the notice.
+    bool MappedMeshAtPoint(const DPoint& point);
+    // Checks every stage for pieces that hang apart; after a check that
+    // found some it clears them instead.
+    void OnContiguousMeshCheck();
+    void OnShowMeshQuality();
+    void OnDefineMeshQuality();
+    // Forgets the custom divisions and discretizes again when discretized.
+    void ResetCustomDiscretization();
+    bool CanResetCustomDiscretization() const;
+
     // Editing a boundary's vertices in the coordinate table: the one
     // selected entity, its vertex numbers shown (through the view's mapper,
     // when given) while the table is open. True when the vertices changed
@@ -350,6 +373,10 @@ public:
     CEntity* second_mode_entity = nullptr;
 
 private:
+    // The mapping's rebuild for the region just added to the mesh's list
+    // (mapped meshing regions before: what a refusal puts back), with its
+    // undo name.
+    bool BuildMappedRegion(const std::vector<CMappedRegion>& regions_before, const std::string& undo_name);
     class SettingsHook;
     class EntityListHook;
 

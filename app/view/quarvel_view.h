@@ -297,6 +297,21 @@ private:
     // external boundary, or for a radial mesh one excavation and no other
     // boundary.
     static bool CanDiscretize(CQuarvelDoc& doc);
+    // Mapped meshing and mesh checks.
+    void add_mapped_mesh_commands();
+    // The segment pick of modes 34 to 36: the mouse picks, the rest is the
+    // mode table's.
+    bool take_segment_pick(GKT_Event& event);
+
+public:
+    // Enter re-discretizes the marked segments (mode 34), or maps the region
+    // they close (35, 36) and ends the mode when it could.
+    bool ModeCustomDiscretize(GKT_Event& event);
+    bool ModeManualMappedMesh(GKT_Event& event);
+    // A click maps the region under it and ends the mode when it could.
+    bool ModeMappedMeshByClick(GKT_Event& event);
+
+private:
     // A toggle command: ends the running mode, and unless that was its own,
     // enters the mode.
     void toggle_mode(InteractiveMode mode, int sub_state);
