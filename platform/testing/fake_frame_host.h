@@ -200,6 +200,7 @@ public:
     bool is_minimised() const override { return minimised_; }
     void set_foreground() override { ++foreground_; }
     void destroy() override { destroyed_ = true; }
+    void enable_window(bool enable) override { enabled_ = enable; }
     void recalc_layout() override { ++layouts_; }
     void set_menu(const plat::Menu* menu) override;
     void set_accelerators(const plat::AccelTable* table) override { accelerators_ = table; }
@@ -257,6 +258,7 @@ public:
     void set_minimised(bool on) { minimised_ = on; }
     int foreground_count() const { return foreground_; }
     bool destroyed() const { return destroyed_; }
+    bool window_enabled() const { return enabled_; }
     int layout_count() const { return layouts_; }
     const plat::Menu* menu() const { return menu_; }
     int menu_changes() const { return menu_changes_; }
@@ -304,6 +306,7 @@ private:
     bool minimised_ = false;
     int foreground_ = 0;
     bool destroyed_ = false;
+    bool enabled_ = true;
     int layouts_ = 0;
     const plat::Menu* menu_ = nullptr;
     int menu_changes_ = 0;

@@ -64,6 +64,12 @@ public:
     void tips_changed() override {}
     void message_beep(unsigned) override { ++beeps_; }
     void end_dialog(int result) override;
+    // The window moves (its client area's corner to offset) and takes its size.
+    void move_window(Point screen) override { offset_ = screen; }
+    void resize_client(Size client) override { resized_to_.push_back(client); }
+    void show_window(bool shown) override { shown_ = shown; }
+    const std::vector<Size>& client_resizes() const { return resized_to_; }
+    bool window_shown() const { return shown_; }
 
 private:
     struct Timer {
@@ -88,6 +94,8 @@ private:
     int caption_changes_ = 0;
     bool ended_ = false;
     int result_ = 0;
+    std::vector<Size> resized_to_;
+    bool shown_ = true;
 };
 
 // What a user does to a dialog that is shown. Each action goes through the

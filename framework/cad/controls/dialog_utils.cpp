@@ -311,3 +311,14 @@ bool GetOpenFilePaths(std::vector<std::filesystem::path>& paths, const std::stri
     }
     return true;
 }
+
+std::string EndEllipsis(const plat::Dc& dc, const std::string& text, int width) {
+    if (dc.GetTextExtent(text).cx <= width) return text;
+    std::string cut = text;
+    while (!cut.empty()) {
+        cut.pop_back();
+        while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80) cut.pop_back();
+        if (dc.GetTextExtent(cut + "...").cx <= width) return cut + "...";
+    }
+    return "...";
+}

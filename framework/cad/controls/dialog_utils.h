@@ -9,6 +9,7 @@
 
 namespace plat {
 class DataExchange;
+class Dc;
 class Dialog;
 class DlgItem;
 class ImageList;
@@ -85,3 +86,7 @@ bool GetSaveFilePath(std::filesystem::path& path, const std::string& filter, con
 // with the chosen files' full paths.
 bool GetOpenFilePaths(std::vector<std::filesystem::path>& paths, const std::string& filter, unsigned flags,
                       const std::filesystem::path& initial_folder);
+
+// The text cut to width with "..." at its end when it does not fit (whole
+// UTF-8 characters); "..." alone when nothing of it fits.
+std::string EndEllipsis(const plat::Dc& dc, const std::string& text, int width);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "framework/cad/controls/dialog_utils.h"
 #include "framework/entities/view_mapper.h"
 #include "plat/text.h"
 
@@ -65,18 +66,6 @@ std::string word_wrapped(const Dc& dc, const std::string& text, int width) {
         while (i < text.size() && text[i] == ' ') ++i;
     }
     return out + line;
-}
-
-// The text cut to width with "..." at its end when it does not fit.
-std::string end_ellipsis(const Dc& dc, const std::string& text, int width) {
-    if (dc.GetTextExtent(text).cx <= width) return text;
-    std::string cut = text;
-    while (!cut.empty()) {
-        cut.pop_back();
-        while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80) cut.pop_back();
-        if (dc.GetTextExtent(cut + "...").cx <= width) return cut + "...";
-    }
-    return "...";
 }
 
 bool opaque(const Image& mask, int x, int y) { return mask.empty() || mask.pixel(x, y) != kWhite; }
@@ -643,7 +632,7 @@ void CHoverButton::DrawItem(plat::DrawItemStruct& dis) {
     if (!caption.empty()) {
         Rect text_rect{caption_only ? r.left + 2 : content_right + 4, r.top, r.right - 2, r.bottom};
         dc.SetTextColor(hot_ ? colours_[kHighlight] : (checked_ ? colours_[kText] : colours_[kDimText]));
-        const std::string shown = end_ellipsis(dc, caption, text_rect.width());
+        const std::string shown = EndEllipsis(dc, caption, text_rect.width());
         unsigned format = plat::DT_SINGLELINE | plat::DT_VCENTER | plat::DT_NOPREFIX;
         if (caption_only) format |= plat::DT_CENTER;
         dc.DrawText(shown, text_rect, format);

@@ -38,6 +38,10 @@ enum : unsigned {
     DS_MODALFRAME = 0x80,
     DS_CONTEXTHELP = 0x2000,
     WS_EX_CONTEXTHELP = 0x400,
+    // The project's own: a window without the desktop's title bar, whose
+    // dialog draws a caption of its own in its client area and places and
+    // sizes the window itself (the roll-ups).
+    WS_EX_OWNCAPTION = 0x80000000,
 };
 
 enum : unsigned {
@@ -334,6 +338,13 @@ public:
     virtual void message_beep(unsigned type) = 0;
     // EndDialog ran: a modal run ends, a modeless window goes.
     virtual void end_dialog(int result) = 0;
+    // A window without the desktop's title bar (WS_EX_OWNCAPTION): its client
+    // area's top-left corner goes to a screen point, its client area takes a
+    // new size. Hosts of other windows need not follow.
+    virtual void move_window(Point screen) { (void)screen; }
+    // A modeless window shown or hidden by its dialog.
+    virtual void show_window(bool shown) { (void)shown; }
+    virtual void resize_client(Size client) { (void)client; }
 };
 
 // Shows dialogs. Installed once by the GUI (and by tests); without one,
@@ -789,6 +800,18 @@ public:
     Rect dialog_to_pixels(const Rect& dlu) const;
     // The client area's size: the template's until the user resizes it.
     Size client_size() const;
+    // The program places and sizes a window without the desktop's title bar
+    // (WS_EX_OWNCAPTION): the client area's top-left corner at a screen point,
+    // and a new client size that the controls do not follow. Nothing without
+    // a window.
+    void MoveClientTo(Point screen);
+    // Answers whether the window was visible. A modeless window shows when
+    // it is made, unless its OnInitDialog hid it.
+    bool ShowWindow(int show_command);
+    bool IsWindowVisible() const { return has_window() && visible_; }
+    void SetClientSize(Size client);
+    // The client area in screen coordinates; empty without a window.
+    Rect GetClientScreenRect() const;
     // A resizable dialog (WS_THICKFRAME) is never made smaller than its template.
     bool is_resizable() const { return (template_.style & WS_THICKFRAME) != 0; }
     Size min_client_size() const;
@@ -856,6 +879,7 @@ private:
     WindowHandle handle_ = 0;
     bool modal_ = false;
     bool ended_ = false;
+    bool visible_ = false;
     int result_ = 0;
     bool context_help_mode_ = false;
     Size base_units_{6, 13};

@@ -302,6 +302,10 @@ public:
     // Not owned; the frame becomes the host's listener. Null detaches.
     void attach_frame_host(FrameHost* host);
     FrameHost* frame_host() const { return frame_host_; }
+    // A disabled frame takes no commands, keys or close requests from its
+    // host while a long operation keeps the thread; answers the previous state.
+    bool EnableWindow(bool enable = true);
+    bool IsWindowEnabled() const { return enabled_; }
     // True when the host shows at least one of its toolbars.
     bool any_toolbar_visible() const;
 
@@ -450,6 +454,7 @@ private:
     int window_number_ = 0;
     bool destroyed_ = false;
     bool auto_menu_enable_ = true;
+    bool enabled_ = true;
     bool in_preview_ = false;
     AccelTable accelerators_;
     const Menu* menu_ = nullptr;

@@ -134,6 +134,8 @@ public:
     virtual void set_foreground() = 0;
     // The window goes away; nothing is reported after this.
     virtual void destroy() = 0;
+    // The window takes input (menus, bars, keys, its views' mouse) or not.
+    virtual void enable_window(bool enable) { (void)enable; }
     // Lays the bars and the client area out again now.
     virtual void recalc_layout() = 0;
 

@@ -341,6 +341,7 @@ bool Dialog::create_window(DialogHost& host, bool modal) {
     attach_host(&host);
     modal_ = modal;
     ended_ = false;
+    visible_ = true;
     result_ = 0;
     context_help_mode_ = false;
     focus_ = 0;
@@ -405,6 +406,30 @@ Size Dialog::min_client_size() const {
 }
 
 Size Dialog::client_size() const { return has_window() ? client_ : min_client_size(); }
+
+bool Dialog::ShowWindow(int show_command) {
+    const bool was = IsWindowVisible();
+    if (!has_window()) return false;
+    visible_ = show_command != SW_HIDE;
+    if (host_ && was != visible_) host_->show_window(visible_);
+    return was;
+}
+
+void Dialog::MoveClientTo(Point screen) {
+    if (has_window() && host_) host_->move_window(screen);
+}
+
+void Dialog::SetClientSize(Size client) {
+    if (!has_window()) return;
+    client_ = client;
+    if (host_) host_->resize_client(client);
+}
+
+Rect Dialog::GetClientScreenRect() const {
+    if (!has_window() || !host_) return {};
+    const Point origin = host_->client_to_screen({0, 0});
+    return {origin.x, origin.y, origin.x + client_.cx, origin.y + client_.cy};
+}
 
 void Dialog::user_resize(Size client) {
     if (!has_window() || !is_resizable()) return;

@@ -367,16 +367,30 @@ std::string FrameWnd::GetToolTipText(unsigned id) {
     return prompt ? split_prompt(*prompt).second : std::string();
 }
 
-void FrameWnd::on_frame_command(unsigned id) { execute_command(*this, id); }
+bool FrameWnd::EnableWindow(bool enable) {
+    const bool was = enabled_;
+    enabled_ = enable;
+    if (frame_host_ && was != enable) frame_host_->enable_window(enable);
+    return was;
+}
+
+void FrameWnd::on_frame_command(unsigned id) {
+    if (enabled_) execute_command(*this, id);
+}
 
 void FrameWnd::on_frame_update(CmdUI& ui) {
     // System commands (0xF000 and up) are never disabled for want of a handler.
     route_update(*this, ui, auto_menu_enable_ && ui.id() < 0xF000);
 }
 
-bool FrameWnd::on_frame_key(const KeyInput& key, KeyModifiers modifiers) { return PreTranslateKey(key, modifiers); }
+bool FrameWnd::on_frame_key(const KeyInput& key, KeyModifiers modifiers) {
+    // A disabled window swallows its keys: none may reach a view.
+    return !enabled_ || PreTranslateKey(key, modifiers);
+}
 
-void FrameWnd::on_frame_close() { OnClose(); }
+void FrameWnd::on_frame_close() {
+    if (enabled_) OnClose();
+}
 
 void FrameWnd::on_status_pane_mouse(int pane, const MouseInput& mouse) { OnStatusPaneMouse(pane, mouse); }
 

@@ -95,7 +95,9 @@ class ModelDialog : public wxDialog, public DialogHost {
 public:
     ModelDialog(wxWindow* parent, Dialog& dialog, bool modal)
         : wxDialog(parent, wxID_ANY, wx_text(dialog.GetWindowText()), wxDefaultPosition, wxDefaultSize,
-                   wxDEFAULT_DIALOG_STYLE | ((dialog.GetStyle() & WS_THICKFRAME) ? wxRESIZE_BORDER : 0)),
+                   (dialog.GetExStyle() & WS_EX_OWNCAPTION)
+                       ? long(wxBORDER_NONE)
+                       : wxDEFAULT_DIALOG_STYLE | ((dialog.GetStyle() & WS_THICKFRAME) ? wxRESIZE_BORDER : 0)),
           dialog_(&dialog),
           modal_(modal) {
         // The dialog font of the model, so that its measured texts fit the widgets.
@@ -149,7 +151,7 @@ public:
             const Size least = dialog_->min_client_size();
             SetMinClientSize(wxSize(least.cx, least.cy));
         }
-        CentreOnParent();
+        if (!placed_) CentreOnParent();
         if (DlgItem* focus = dialog_->GetFocus()) item_changed(*focus, ITEM_FOCUS);
         return true;
     }
@@ -329,6 +331,14 @@ public:
         }
     }
 
+    // The window has no frame of the desktop's: its position is the client area's.
+    void move_window(Point screen) override {
+        placed_ = true;
+        Move(screen.x, screen.y);
+    }
+    void resize_client(Size client) override { SetClientSize(client.cx, client.cy); }
+    void show_window(bool shown) override { Show(shown); }
+
 private:
     class User : public WxDialogUser {
     public:
@@ -474,6 +484,7 @@ private:
     Dialog* dialog_;
     bool modal_;
     bool closing_ = false;
+    bool placed_ = false;
     bool pushing_ = false;
     std::map<WindowHandle, wxWindow*> widgets_;
     std::map<std::pair<WindowHandle, unsigned>, std::unique_ptr<wxTimer>> timers_;
@@ -893,7 +904,7 @@ public:
             window->Destroy();
             return false;
         }
-        window->Show();
+        if (dialog.IsWindowVisible()) window->Show();
         window->start_script();
         windows_[&dialog] = window;
         return true;

@@ -1,5 +1,6 @@
 #include "plat/shell.h"
 
+#include <wx/evtloop.h>
 #include <wx/wx.h>
 
 #include <dlfcn.h>
@@ -19,6 +20,7 @@
 #include "plat/busy_cursor.h"
 #include "plat/common_dialogs.h"
 #include "plat/docview.h"
+#include "plat/message_pump.h"
 #include "plat/message_box.h"
 #include "plat/system_clipboard.h"
 #include "plat/toolkit.h"
@@ -175,7 +177,7 @@ constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
 // installed before InitInstance, idle time goes to OnIdle, and the loop ends
 // when the application asks to quit, its main window has gone, or a signal
 // asks the program to end.
-class RunApp : public wxApp {
+class RunApp : public wxApp, public MessagePump {
 public:
     RunApp(const AppFactory& make_app, const ShellOptions& options, int& code)
         : make_app_(make_app), options_(options), code_(code) {}
@@ -189,6 +191,7 @@ public:
             if (wxTheApp) wxTheApp->CallAfter([task = std::move(task)] { task(); });
         });
         previous_toolkit_ = set_toolkit(&toolkit_);
+        previous_pump_ = set_message_pump(this);
         install_wx_print_dialogs();
         app_ = make_app_ ? make_app_() : nullptr;
         if (app_ && options_.close_after_ms >= 0) {
@@ -224,6 +227,35 @@ public:
         finish();
         return wxApp::OnExit();
     }
+
+    // The pump of a long operation that keeps the thread inside a handler.
+    bool pending() override {
+        wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+        return loop && loop->Pending();
+    }
+
+    bool dispatch_one() override {
+        wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+        bool going = true;
+        if (loop) {
+            ++pumping_;
+            going = loop->Dispatch();
+            --pumping_;
+        }
+        return going && !quitting_ && !(app_ && app_->quit_requested());
+    }
+
+    // The request stays with the application, whose loop ends at its next idle time.
+    void post_quit() override { wxWakeUpIdle(); }
+
+    bool idle(long) override {
+        ++pumping_;
+        const bool more = ProcessIdle();
+        --pumping_;
+        return more;
+    }
+
+    FrameWnd* main_window() const override { return app_ ? app_->main_window() : nullptr; }
 
 private:
     // The time of close_after_ms is up: the program closes as a user closes
@@ -304,7 +336,8 @@ private:
     void on_idle(wxIdleEvent& event) {
         event.Skip();
         if (!app_ || quitting_) return;
-        if (end_asked_ && !inside_a_dialog()) {
+        // Never in the middle of an operation that pumps: its document stays.
+        if (end_asked_ && !inside_a_dialog() && pumping_ == 0) {
             end_session();
             return;
         }
@@ -332,6 +365,7 @@ private:
     void finish() {
         toolkit_.destroy_popups();
         app_.reset();
+        set_message_pump(previous_pump_);
         set_toolkit(previous_toolkit_);
         set_ui_poster(std::move(previous_poster_));
     }
@@ -341,6 +375,8 @@ private:
     int& code_;
     wx::WxToolkit toolkit_;
     Toolkit* previous_toolkit_ = nullptr;
+    MessagePump* previous_pump_ = nullptr;
+    int pumping_ = 0;
     UiPoster previous_poster_;
     std::unique_ptr<WinApp> app_;
     wxTimer close_timer_;

@@ -49,6 +49,8 @@ public:
     bool is_minimised() const override;
     void set_foreground() override;
     void destroy() override;
+    // Insensitive with all its children: no menu, key or mouse input reaches the views.
+    void enable_window(bool enable) override { Enable(enable); }
     void recalc_layout() override;
 
     void set_menu(const Menu* menu) override;

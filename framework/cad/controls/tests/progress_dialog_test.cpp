@@ -2,6 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <stdexcept>
+
+#include "plat/dialog.h"
+#include "plat/docview.h"
+#include "plat/message_pump.h"
+#include "platform/testing/fake_frame_host.h"
+#include "platform/testing/scripted_dialog_runner.h"
+
 namespace {
 
 TEST(ProgressDialog, PercentIsTruncatedAndClamped) {
@@ -20,6 +31,188 @@ TEST(ProgressDialog, PercentIsTruncatedAndClamped) {
         EXPECT_EQ(dialog.GetStatusText(), "Creating Mesh ...");
     }
     EXPECT_EQ(dialog.PumpMessages(), 1);
+}
+
+// A queue of messages (a message answers false for the request to end), an
+// idle handler and the main window, on a manual clock.
+class FakePump : public plat::MessagePump {
+public:
+    FakePump() : previous_(plat::set_message_pump(this)) {
+        previous_ticks_ = plat::set_tick_source([this] { return now; });
+    }
+    ~FakePump() override {
+        plat::set_message_pump(previous_);
+        plat::set_tick_source(std::move(previous_ticks_));
+    }
+    bool pending() override { return !queue.empty(); }
+    bool dispatch_one() override {
+        const std::function<bool()> message = std::move(queue.front());
+        queue.pop_front();
+        return message();
+    }
+    void post_quit() override {
+        ++quits_put_back;
+        queue.push_back([] { return false; });
+    }
+    bool idle(long) override {
+        ++idle_rounds;
+        return idle_wants_more;
+    }
+    plat::FrameWnd* main_window() const override { return main; }
+
+    std::deque<std::function<bool()>> queue;
+    bool idle_wants_more = false;
+    int idle_rounds = 0;
+    int quits_put_back = 0;
+    plat::FrameWnd* main = nullptr;
+    std::uint32_t now = 1000;
+
+private:
+    plat::MessagePump* previous_;
+    plat::TickSource previous_ticks_;
+};
+
+class ProgressWindowTest : public testing::Test {
+protected:
+    ProgressWindowTest() {
+        frame.attach_frame_host(&frame_host);
+        frame.on_command(kCommand, [this] { ++commands; });
+        pump.main = &frame;
+    }
+    ~ProgressWindowTest() override { frame.attach_frame_host(nullptr); }
+
+    bool main_enabled() const { return frame.IsWindowEnabled() && frame_host.window_enabled(); }
+    bool window_visible(const CProgressDialog& dialog) const {
+        return dialog.GetWindow() != nullptr && dialog.GetWindow()->IsWindowVisible();
+    }
+
+    static constexpr unsigned kCommand = 44077;
+    plat::fake::ScriptedDialogRunner runner;
+    FakeFrameHost frame_host;
+    plat::FrameWnd frame;
+    FakePump pump;
+    int commands = 0;
+};
+
+TEST_F(ProgressWindowTest, HiddenForItsDelayUnlessShownAtOnce) {
+    struct Case {
+        bool show_now;
+        std::uint32_t start, elapsed;
+        bool shown;
+    };
+    const Case cases[] = {
+        {false, 1000, 0, false},
+        {false, 1000, 1500, false},
+        {false, 1000, 1501, true},
+        // The tick count wrapped past its end since the start.
+        {false, 0xFFFFFF00u, 0x200, true},
+        {true, 1000, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "show now " << c.show_now << ", " << c.elapsed << " ms");
+        pump.now = c.start;
+        CProgressDialog dialog("Progress", nullptr, false, false, c.show_now);
+        ASSERT_NE(dialog.GetWindow(), nullptr);
+        EXPECT_EQ(dialog.IsShown(), c.show_now);
+        EXPECT_EQ(window_visible(dialog), c.show_now);
+        pump.now = c.start + c.elapsed;
+        EXPECT_EQ(dialog.PumpMessages(), 1);
+        EXPECT_EQ(dialog.IsShown(), c.shown);
+        EXPECT_EQ(window_visible(dialog), c.shown);
+    }
+}
+
+TEST_F(ProgressWindowTest, TheBarAndTextFollowTheProgressUntilClosed) {
+    CProgressDialog dialog("Creating Mesh ...", nullptr, false, false, true);
+    plat::Dialog* window = dialog.GetWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetWindowText(), "Creating Mesh ...");
+    EXPECT_FALSE(window->GetDlgItem(plat::IDCANCEL)->IsWindowVisible());
+    dialog.SetProgress(1, 3, "Stage 1");
+    EXPECT_EQ(window->GetDlgItemText(CProgressDialog::kStatusTextId), "Stage 1");
+    EXPECT_EQ(dialog.GetPercent(), 33);
+    dialog.Close();
+    EXPECT_EQ(dialog.GetWindow(), nullptr);
+    dialog.SetProgress(3, 3, "Stage 3");
+    EXPECT_EQ(dialog.GetPercent(), 33);
+    EXPECT_EQ(dialog.GetStatusText(), "Stage 1");
+}
+
+// While the window exists nothing the user does to the main window reaches
+// the document; the cancel flag is the only way in.
+TEST_F(ProgressWindowTest, TheMainWindowTakesNoInputWhileTheWindowExists) {
+    int cancelled = 0;
+    {
+        CProgressDialog dialog("Contiguous mesh check ...", &cancelled, true, false, false);
+        EXPECT_FALSE(main_enabled());
+        pump.queue.push_back([&] {
+            frame.on_frame_command(kCommand);
+            frame.on_frame_close();
+            return true;
+        });
+        EXPECT_EQ(dialog.PumpMessages(), 1);
+        EXPECT_EQ(commands, 0);
+        EXPECT_FALSE(frame_host.destroyed());
+        ASSERT_TRUE(dialog.GetWindow()->GetDlgItem(plat::IDCANCEL)->IsWindowVisible());
+        runner.driver_of(*dialog.GetWindow()).escape();
+        EXPECT_EQ(cancelled, 1);
+        EXPECT_FALSE(dialog.IsOpen());
+        EXPECT_TRUE(main_enabled());
+        dialog.SetProgress(5, 10, "later");
+        EXPECT_EQ(dialog.GetPercent(), -1);
+    }
+    frame.on_frame_command(kCommand);
+    EXPECT_EQ(commands, 1);
+    // Without Cancel the flag stays; a window that is to keep the main
+    // window disabled leaves it so.
+    cancelled = 0;
+    {
+        CProgressDialog dialog("Creating Mesh ...", &cancelled, false, true, true);
+        runner.driver_of(*dialog.GetWindow()).escape();
+        EXPECT_EQ(cancelled, 0);
+        EXPECT_TRUE(dialog.IsOpen());
+    }
+    EXPECT_FALSE(main_enabled());
+    frame.EnableWindow(true);
+}
+
+TEST_F(ProgressWindowTest, AnOperationEndingByAnExceptionClosesTheWindow) {
+    const plat::Dialog* window = nullptr;
+    try {
+        CProgressDialog dialog("Creating Mesh ...", nullptr, false, false, true);
+        window = dialog.GetWindow();
+        ASSERT_NE(runner.host_of(*window), nullptr);
+        ASSERT_FALSE(main_enabled());
+        throw std::runtime_error("mesher failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_TRUE(main_enabled());
+    EXPECT_EQ(runner.host_of(*window), nullptr);
+    frame.on_frame_command(kCommand);
+    EXPECT_EQ(commands, 1);
+    // A second window over a main window that was disabled already leaves it so.
+    frame.EnableWindow(false);
+    { CProgressDialog inner("Progress", nullptr, false, false, true); }
+    EXPECT_FALSE(main_enabled());
+    frame.EnableWindow(true);
+}
+
+TEST_F(ProgressWindowTest, PumpingIsBoundedAndPutsTheEndBack) {
+    CProgressDialog dialog("Progress", nullptr, false, false, true);
+    // An idle handler that always wants more gets a bounded share.
+    pump.idle_wants_more = true;
+    EXPECT_EQ(dialog.PumpMessages(), 1);
+    EXPECT_EQ(pump.idle_rounds, CProgressDialog::kIdleRoundsPerPump);
+    int dispatched = 0;
+    pump.queue.push_back([&] { return ++dispatched, true; });
+    pump.queue.push_back([] { return false; });
+    pump.queue.push_back([&] { return ++dispatched, true; });
+    EXPECT_EQ(dialog.PumpMessages(), 0);
+    EXPECT_EQ(dispatched, 1);
+    EXPECT_EQ(pump.quits_put_back, 1);
+    // The request is back in the queue, after what was waiting.
+    ASSERT_EQ(pump.queue.size(), 2u);
+    EXPECT_FALSE(pump.queue.back()());
 }
 
 }  // namespace
