@@ -23,6 +23,7 @@ class CBound_External;
 struct DPoint;
 class CPointList;
 class CPolyLine;
+class CProgressDialog;
 struct CStagedRestraint;
 class CEnt_Discretization;
 class CEnt_GroundElevation;
@@ -245,6 +246,35 @@ public:
     // Read: whether to warn. Write: never warn again (answers false).
     bool WarnLargeCoordinatesSetting(bool write);
     void CheckLargeCoordinates();
+
+    // Discretizing and meshing.
+    //
+    // The entity's control regions replaced by the mesh set-up's defaults;
+    // false, after showing why, when the set-up refuses them.
+    bool SetAutomaticDiscretization(CEnt_Discretization& entity);
+    // Every boundary discretized by the set-up after the mesh and the old
+    // divisions went (regions kept), the counts in the status bar; false,
+    // after showing why, when refused. The caller commits.
+    bool Discretize();
+    // The Segment Discretization dialog on the marked segments, recorded
+    // as custom divisions and committed; false on Cancel or refusal.
+    bool CustomDiscretizeSegments();
+    // The generator on the analysis mesh with the set-up's codes; false on
+    // failure, a cancel, or a refused radial external boundary.
+    bool CreateMeshFromSetup();
+    // The analysis mesh built from the discretized boundaries with the data
+    // of the previous mesh put back; the progress goes to the window given.
+    // False, the model unmeshed and its external boundary as it was, when
+    // no mesh results (the generator's reason shown, a cancel silent). The
+    // caller commits.
+    bool CreateMesh();
+    bool CreateMesh(CProgressDialog& progress);
+    // The radial rule: one excavation and no material, joint, structural
+    // interface or stage boundary.
+    bool QualifiesForRadialMesh();
+    bool RebuildExternalFromRadialMesh();
+    // The main frame's message pane.
+    void ShowMessageText(const std::string& text);
 
     // Editing a boundary's vertices in the coordinate table: the one
     // selected entity, its vertex numbers shown (through the view's mapper,

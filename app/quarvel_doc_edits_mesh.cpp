@@ -19,7 +19,9 @@
 #include "framework/core/registry.h"
 #include "framework/core/units.h"
 #include "framework/entities/mark_pool.h"
+#include "mesh/generator/coincident_point_index.h"
 #include "mesh/generator/groundwater_bc.h"
+#include "mesh/generator/joint_element.h"
 #include "mesh/generator/mesh_exception.h"
 #include "mesh/generator/mesh_options.h"
 #include "mesh/generator/staged_values.h"
@@ -190,6 +192,39 @@ bool has_element_centre_in(QXMesh& mesh, double left, double bottom, double righ
     mesh.FreeElementArray();
     return found;
 }
+
+// The mesh's joint elements by their two end points, so that each segment
+// of a joint finds its element in one look-up: the first element in index
+// order whose ends coincide with the points, in either direction.
+class JointElementsByEnds {
+public:
+    explicit JointElementsByEnds(QXMesh& mesh) : mesh_(mesh) {
+        const int count = mesh.GetJointElementCount();
+        for (int j = 0; j < count; ++j) {
+            const CMeshJointElement& joint = *mesh.GetJointRecord(j);
+            ends_.Add({joint.first_x, joint.first_y}, 2 * j);
+            ends_.Add({joint.last_x, joint.last_y}, 2 * j + 1);
+        }
+        for (int j = 0; j < count; ++j) {
+            const CMeshJointElement& joint = *mesh.GetJointRecord(j);
+            by_ends_.emplace(Key(ends_.Find({joint.first_x, joint.first_y}), ends_.Find({joint.last_x, joint.last_y})),
+                             j);
+        }
+    }
+    CMeshJointElement* Find(const DPoint& a, const DPoint& b) {
+        const int first = ends_.Find(a), last = ends_.Find(b);
+        if (first < 0 || last < 0) return nullptr;
+        const auto it = by_ends_.find(Key(first, last));
+        return it == by_ends_.end() ? nullptr : mesh_.GetJointRecord(it->second);
+    }
+
+private:
+    static std::pair<int, int> Key(int a, int b) { return {std::min(a, b), std::max(a, b)}; }
+
+    QXMesh& mesh_;
+    CCoincidentPointIndex ends_;
+    std::map<std::pair<int, int>, int> by_ends_;
+};
 
 }  // namespace
 
@@ -481,7 +516,8 @@ bool CQuarvelDoc::ResetMeshAndDiscretization(bool keep_discretizations, bool kee
 }
 
 void CQuarvelDoc::ApplyJointPropertiesToMesh() {
-    if (!stage_mesh_) return;
+    if (!stage_mesh_ || stage_mesh_->GetJointElementCount() == 0) return;
+    JointElementsByEnds joints(*stage_mesh_);
     CFilterSlotIterator slot(get_entity_manager(), kSlotAllBoundaries);
     for (CEntity* e = slot.First(); e; e = slot.Next()) {
         auto* joint = dynamic_cast<CBound_Joint*>(e);
@@ -495,7 +531,7 @@ void CQuarvelDoc::ApplyJointPropertiesToMesh() {
             const DPoint end = joint->get_vertex_point(i);
             if (end.x != run.back().x || end.y != run.back().y) run.push_back(end);
             for (std::size_t k = 1; k < run.size(); ++k)
-                stage_mesh_->SetJointElementProperty(run[k - 1].x, run[k - 1].y, run[k].x, run[k].y, property);
+                if (CMeshJointElement* element = joints.Find(run[k - 1], run[k])) element->property = property;
         }
     }
 }

@@ -290,6 +290,12 @@ private:
     void repaint_marker_under_mouse();
     void add_operation_commands();
     void add_image_commands();
+    // Discretizing and meshing.
+    void add_mesh_commands();
+    // Discretize and Discretize and Mesh: a model not yet discretized with an
+    // external boundary, or for a radial mesh one excavation and no other
+    // boundary.
+    static bool CanDiscretize(CQuarvelDoc& doc);
     // A toggle command: ends the running mode, and unless that was its own,
     // enters the mode.
     void toggle_mode(InteractiveMode mode, int sub_state);

@@ -1,0 +1,275 @@
+// Discretizing and meshing the model through the document: the default
+// spacing, the set-up's codes reaching the generator, the radial rule, and
+// what a cancelled or failed generation leaves behind.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/product_resources.h"
+#include "app/quarvel_doc.h"
+#include "app/tests/model_doc_fixture.h"
+#include "framework/cad/controls/progress_dialog.h"
+#include "framework/cad/drawing/entity_manager.h"
+#include "mesh/generator/mesh_options.h"
+#include "mesh/generator/mesh_records.h"
+#include "mesh/model/stage_mesh.h"
+#include "model/objects/boundaries/bound_excavation.h"
+#include "model/objects/boundaries/bound_external.h"
+#include "model/objects/boundaries/bound_joint_mat_helper.h"
+#include "model/objects/boundaries/discretization.h"
+#include "model/objects/boundaries/discretize_steps.h"
+#include "model/objects/boundaries/tests/boundary_fixtures.h"
+#include "model/objects/settings/model_kinds.h"
+#include "plat/command.h"
+
+namespace {
+
+constexpr double kX0 = 500000.0, kY0 = 4500000.0;
+
+// Cancels the generation at its first report, as a cancel from the window would.
+class CancellingProgress : public CProgressDialog {
+public:
+    explicit CancellingProgress(CQuarvelDoc& doc) : doc_(doc) {}
+    int PumpMessages() override {
+        ++pumps;
+        if (CStageMesh* mesh = doc_.GetStageMesh()) mesh->SetCancelRequested(true);
+        return 1;
+    }
+    int pumps = 0;
+
+private:
+    CQuarvelDoc& doc_;
+};
+
+class MeshTest : public ModelDocFixture {
+protected:
+    MeshTest() : ModelDocFixture("mesh") {}
+
+    static CPointList square_at(double x, double y, double side) {
+        return square(kX0 + x, kY0 + y, side);
+    }
+    // A 150 square (perimeter 600) at real-world coordinates, committed.
+    CPolyLine& start_with_external() {
+        start();
+        doc().GetSettings()->model_data().approximate_element_count = 300;
+        CPolyLine& line = *Add<CBound_External>(manager(), square_at(0, 0, 150));
+        commit("Add External boundary");
+        return line;
+    }
+    void commit(const std::string& name) {
+        doc().GetChangeFlags().Clear();
+        doc().GetChangeFlags().MarkGeometryEdited();
+        ASSERT_TRUE(doc().CommitEdit(name));
+    }
+    CModelData& setup() { return doc().GetSettings()->model_data(); }
+    int count_of(int type) const {
+        int n = 0;
+        for (CEntity* e : manager().entities()) n += e->get_type_code() == type ? 1 : 0;
+        return n;
+    }
+    std::string message_pane() { return frame().status_panes().empty() ? "" : frame().status_panes()[0].text; }
+    std::vector<std::string> box_texts() const {
+        std::vector<std::string> out;
+        for (const auto& box : boxes.boxes()) out.push_back(box.text);
+        return out;
+    }
+};
+
+TEST_F(MeshTest, DefaultRegionComesFromTheExternalPerimeterUnlessTheFactorIsRefused) {
+    start_with_external();
+    struct Case {
+        int external_nodes;
+        double gradation_factor;
+        bool accepted;
+        double spacing;
+    };
+    for (const Case& c : {Case{0, 0.1, true, 10.0}, Case{30, 0.1, true, 20.0}, Case{60, 0.0, false, 0.0}}) {
+        SCOPED_TRACE(c.external_nodes);
+        boxes.clear();
+        setup().external_nodes = c.external_nodes;
+        setup().gradation_factor = c.gradation_factor;
+        CEnt_Discretization& entity = *doc().GetDiscretization();
+        EXPECT_EQ(doc().SetAutomaticDiscretization(entity), c.accepted);
+        if (c.accepted) {
+            ASSERT_EQ(entity.GetRegionCount(), 1);
+            EXPECT_DOUBLE_EQ(entity.GetRegion(0)->element_length, c.spacing);
+            EXPECT_TRUE(boxes.boxes().empty());
+        } else {
+            EXPECT_EQ(entity.GetRegionCount(), 0);
+            ASSERT_EQ(boxes.boxes().size(), 1u) << "the refusal gives its reason";
+            EXPECT_FALSE(boxes.boxes()[0].text.empty());
+        }
+    }
+}
+
+TEST_F(MeshTest, AdvancedDiscretizationUsesItsRegionsAndIgnoresCustomDivisions) {
+    CPolyLine& external = start_with_external();
+    CEnt_Discretization& store = *doc().GetCustomDivisions();
+    external.set_segment_marked(1, 1);
+    CEnt_Discretization working(&manager());
+    ASSERT_TRUE(working.DiscretizeByCount(2));
+    store.StoreCustomDivisions();
+    external.set_segment_marked(1, 0);
+    ASSERT_TRUE(doc().GetDiscretization()->AddRegion(square_at(-10, -10, 170), 15.0, 1.0));
+
+    setup().advanced_discretization = 1;
+    ASSERT_TRUE(doc().Discretize());
+    EXPECT_EQ(external.get_segment_points(1).get_count(), 9u) << "150 at 15 apart";
+    EXPECT_EQ(doc().GetDiscretization()->GetRegionCount(), 1);
+    EXPECT_TRUE(doc().GetSettings()->IsDiscretized());
+    EXPECT_EQ(message_pane(), "Discretizations:   Excavation: 0  External: 40");
+    EXPECT_EQ(doc().GetChangeFlags().loads, 1);
+
+    setup().advanced_discretization = 0;
+    ASSERT_TRUE(doc().Discretize());
+    EXPECT_EQ(external.get_segment_points(1).get_count(), 1u) << "the custom division is back";
+}
+
+// The set-up's mesh type reaches the generator by its own code.
+TEST_F(MeshTest, MeshTypesReachTheGeneratorByItsCodes) {
+    start_with_external();
+    struct Case {
+        int settings_type;
+        int generator_type;
+    };
+    for (const Case& c : {Case{kSettingsMeshGraded, kMeshTypeGraded}, Case{kSettingsMeshUniform, kMeshTypeUniform},
+                          Case{kSettingsMeshNone, kMeshTypeNone}}) {
+        SCOPED_TRACE(c.settings_type);
+        setup().mesh_type = c.settings_type;
+        ASSERT_TRUE(doc().Discretize());
+        ASSERT_TRUE(doc().CreateMesh()) << (box_texts().empty() ? "" : box_texts().back());
+        ASSERT_NE(doc().GetStageMesh(), nullptr);
+        EXPECT_EQ(doc().GetStageMesh()->GetMeshType(), c.generator_type);
+        EXPECT_EQ(count_of(kTypeStageMesh), 1);
+        EXPECT_TRUE(doc().GetStageMesh()->is_visible());
+        int nodes = 0, elements = 0;
+        doc().GetStageMesh()->CountStageElementsAndNodes(0, nodes, elements);
+        EXPECT_GT(elements, 0);
+        EXPECT_EQ(message_pane(),
+                  "Elements: " + std::to_string(elements) + "      Nodes: " + std::to_string(nodes));
+        ASSERT_TRUE(doc().ResetMeshAndDiscretization(false, true));
+    }
+}
+
+TEST_F(MeshTest, ACancelledGenerationLeavesNoMeshAndNoText) {
+    start_with_external();
+    ASSERT_TRUE(doc().Discretize());
+    const std::string before = message_pane();
+    CancellingProgress progress(doc());
+    EXPECT_FALSE(doc().CreateMesh(progress));
+    EXPECT_GT(progress.pumps, 0);
+    EXPECT_EQ(doc().GetStageMesh(), nullptr);
+    EXPECT_EQ(count_of(kTypeStageMesh), 0);
+    EXPECT_EQ(message_pane(), before);
+    EXPECT_TRUE(boxes.boxes().empty()) << "a cancel is not an error";
+}
+
+TEST_F(MeshTest, RadialMeshNeedsASingleExcavationAndNothingElse) {
+    start();
+    setup().mesh_type = kSettingsMeshRadial;
+    Add<CBound_External>(manager(), square_at(0, 0, 150));
+    Add<CBound_Excavation>(manager(), square_at(60, 60, 10));
+    Add<CBound_Material>(manager(), {{kX0, kY0 + 30}, {kX0 + 150, kY0 + 30}});
+    commit("Add boundaries");
+    ASSERT_TRUE(doc().Discretize());
+    EXPECT_FALSE(doc().CreateMesh());
+    EXPECT_EQ(box_texts(), std::vector<std::string>{"Radial mesh can only be applied for a model with a single excavation"});
+    EXPECT_EQ(doc().GetStageMesh(), nullptr);
+    EXPECT_EQ(count_of(kTypeExternal), 1) << "nothing changes";
+}
+
+// The radial mesher makes the external boundary; whenever no mesh results,
+// the one drawn is back as it was.
+TEST_F(MeshTest, ARadialMeshRebuildsTheExternalBoundaryOrKeepsTheDrawnOne) {
+    start();
+    setup().mesh_type = kSettingsMeshRadial;
+    CPolyLine* drawn = Add<CBound_External>(manager(), square_at(0, 0, 150));
+    Add<CBound_Excavation>(manager(), square_at(60, 60, 10));
+    commit("Add boundaries");
+    const std::vector<DPoint> drawn_vertices = VerticesOf(*drawn);
+
+    ASSERT_TRUE(doc().Discretize());
+    CancellingProgress progress(doc());
+    EXPECT_FALSE(doc().CreateMesh(progress));
+    EXPECT_EQ(doc().GetStageMesh(), nullptr);
+    ASSERT_EQ(count_of(kTypeExternal), 1);
+    EXPECT_EQ(doc().GetExternalBoundary(), drawn);
+    EXPECT_EQ(VerticesOf(*drawn).size(), drawn_vertices.size());
+
+    ASSERT_TRUE(doc().CreateMesh()) << (box_texts().empty() ? "" : box_texts().back());
+    ASSERT_NE(doc().GetStageMesh(), nullptr);
+    EXPECT_EQ(count_of(kTypeExternal), 1);
+    auto* rebuilt = dynamic_cast<CPolyLine*>(doc().GetExternalBoundary());
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(int(VerticesOf(*rebuilt).size()), doc().GetStageMesh()->GetExternalNodeCount());
+}
+
+// Without an external boundary the generator refuses: its own text is
+// shown and no mesh is left.
+TEST_F(MeshTest, AGeneratorFailureShowsTheGeneratorsText) {
+    start();
+    Add<CBound_Excavation>(manager(), square_at(40, 40, 30));
+    ASSERT_TRUE(doc().Discretize());
+    boxes.clear();
+    EXPECT_FALSE(doc().CreateMesh());
+    EXPECT_EQ(doc().GetStageMesh(), nullptr);
+    EXPECT_EQ(count_of(kTypeStageMesh), 0);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_NE(boxes.boxes()[0].text, "The mesh could not be generated.");
+    EXPECT_FALSE(boxes.boxes()[0].text.empty());
+    EXPECT_EQ(message_pane().rfind("Elements:", 0), std::string::npos);
+}
+
+// The program as main() composes it: the main window's Discretize and Mesh
+// reaches the model window's command.
+TEST_F(MeshTest, TheMainWindowsCommandMeshesTheModel) {
+    start_with_external();
+    const int steps = doc().get_undo_manager().entry_count();
+    plat::route_command(frame(), QV_CMD_DISCRETIZE_AND_MESH);
+    ASSERT_NE(doc().GetStageMesh(), nullptr);
+    ASSERT_EQ(doc().get_undo_manager().entry_count(), steps + 1);
+    EXPECT_EQ(doc().get_undo_manager().entry(steps).action_name, "Discretize and mesh model");
+}
+
+// The default exterior condition decides whether the new mesh ends in
+// infinite elements.
+TEST_F(MeshTest, TheExteriorConditionGivesInfiniteElements) {
+    start_with_external();
+    for (const int condition : {1, 0}) {
+        SCOPED_TRACE(condition);
+        setup().default_exterior_condition = condition;
+        ASSERT_TRUE(doc().Discretize());
+        ASSERT_TRUE(doc().CreateMesh());
+        EXPECT_EQ(doc().GetStageMesh()->HasInfiniteElements(), condition != 0);
+        EXPECT_EQ(doc().GetStageMesh()->GetInfiniteElementCount() > 0, condition != 0);
+        ASSERT_TRUE(doc().ResetMeshAndDiscretization(false, true));
+    }
+}
+
+// What the user put on the old mesh comes back on the new one where the
+// coordinates still match.
+TEST_F(MeshTest, ARemeshKeepsTheSupportsOfTheOldMesh) {
+    CPolyLine& external = start_with_external();
+    ASSERT_TRUE(doc().Discretize());
+    ASSERT_TRUE(doc().CreateMesh());
+    const auto corner_restraint = [&] {
+        CStageMesh& mesh = *doc().GetStageMesh();
+        const int node = mesh.FindNodeAt(kX0, kY0, 0, -1.0);
+        double dx = 0, dy = 0;
+        return node < 0 ? -1 : mesh.GetNodeRestraint(node, dx, dy);
+    };
+    const int pinned = corner_restraint();
+    ASSERT_NE(pinned, kRestraintFree);
+    ASSERT_TRUE(doc().ApplyRestraintAtVertex(external, 0, true, kRestraintFree, 0.0, 0.0, nullptr));
+    ASSERT_EQ(corner_restraint(), kRestraintFree);
+
+    ASSERT_TRUE(doc().ResetMeshAndDiscretization(true, true));
+    EXPECT_FALSE(doc().GetMeshDataTransfer().IsEmpty());
+    ASSERT_TRUE(doc().CreateMesh());
+    EXPECT_EQ(corner_restraint(), kRestraintFree);
+    EXPECT_TRUE(doc().GetMeshDataTransfer().IsEmpty()) << "the record is used once";
+}
+
+}  // namespace
