@@ -368,7 +368,8 @@ void CMeshSetupDialog::OnDestroy() {
         doc_->mode = 0;
         doc_->mode_state = 0;
         refresh_cursors();
-        if (applied_) doc_->CommitEdit(kUndoName);
+        // A model that closes records no step of its own.
+        if (applied_ && !doc_->IsClosing()) doc_->CommitEdit(kUndoName);
         repaint_views();
     }
     CModeless_Rollup_Dialog::OnDestroy();
