@@ -76,6 +76,8 @@ public:
     }
 
     void OnTimer(unsigned id) override { caption_.OnTimer(id); }
+    // The window's activation reaches its controls; the caption shows it.
+    void OnParentActivate(bool active) override { caption_.OnNcActivate(active); }
 
 private:
     CRollupCaption& caption_;

@@ -378,6 +378,18 @@ void WxFrameHost::set_foreground() {
     if (!destroyed_) Raise();
 }
 
+void WxFrameHost::enable_window(bool enable) {
+    if (!enable) {
+        wxWindow* focus = FindFocus();
+        focus_before_disable_ = focus && wxGetTopLevelParent(focus) == this ? focus : nullptr;
+        Enable(false);
+        return;
+    }
+    Enable(true);
+    if (wxWindow* focus = focus_before_disable_.get()) focus->SetFocus();
+    focus_before_disable_ = nullptr;
+}
+
 void WxFrameHost::destroy() {
     if (destroyed_) return;
     destroyed_ = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <wx/frame.h>
+#include <wx/weakref.h>
 
 #include <map>
 #include <memory>
@@ -49,8 +50,9 @@ public:
     bool is_minimised() const override;
     void set_foreground() override;
     void destroy() override;
-    // Insensitive with all its children: no menu, key or mouse input reaches the views.
-    void enable_window(bool enable) override { Enable(enable); }
+    // Insensitive with all its children: no menu, key or mouse input reaches
+    // the views. Enabled again, the window that had the focus gets it back.
+    void enable_window(bool enable) override;
     void recalc_layout() override;
 
     void set_menu(const Menu* menu) override;
@@ -114,6 +116,7 @@ public:
     bool destroyed() const { return destroyed_; }
 
 private:
+    wxWeakRef<wxWindow> focus_before_disable_;
     struct Edge {
         Wnd* wnd = nullptr;
         WxWindowHost* window = nullptr;

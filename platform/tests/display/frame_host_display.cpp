@@ -16,6 +16,7 @@
 #include "plat/docview.h"
 #include "plat/gdi.h"
 #include "plat/image.h"
+#include "plat/message_pump.h"
 #include "plat/shell.h"
 #include "plat/toolkit.h"
 #include "plat/ui_thread.h"
@@ -385,6 +386,27 @@ void TestApp::run_script() {
     pump_events(100);
     press_key(plat::VK_F1 + 4);
     check(pump_until([&] { return frame->refreshes == 1; }, 1000), "a table-only key reaches the frame without a page");
+
+    // A long operation inside a handler pumps through the shell's pump while
+    // the main window is disabled: the key is dispatched but reaches no command.
+    plat::MessagePump* pump = plat::message_pump();
+    check(pump && pump->main_window() == frame, "the shell serves the pump with its main window");
+    if (pump) {
+        frame->EnableWindow(false);
+        press_key(plat::VK_F1 + 4);
+        for (int round = 0; round < 30; ++round) {
+            while (pump->pending())
+                if (!pump->dispatch_one()) break;
+            for (long count = 0; count < 4 && pump->idle(count); ++count) {
+            }
+            usleep(10000);
+        }
+        check(frame->refreshes == 1, "a disabled main window takes no key");
+        frame->EnableWindow(true);
+        pump_events(100);
+        press_key(plat::VK_F1 + 4);
+        check(pump_until([&] { return frame->refreshes == 2; }, 1000), "enabled again it takes the key");
+    }
 
     frame->on_frame_close();
 }

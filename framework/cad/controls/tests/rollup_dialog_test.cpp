@@ -184,8 +184,20 @@ TEST_F(RollupTest, TheCaptionButtonsFollowTheMouse) {
     EXPECT_FALSE(driver(*dialog).host().timer_running(*band, CRollupCaption::close));
     dialog.reset();
 
-    // The context-help style brings the Help button and its tip.
-    auto helped = open(plat::WS_EX_CONTEXTHELP);
+    // The context-help style brings the Help button and its tip; pressing it
+    // asks the window's help.
+    struct HelpedRollup : CModeless_Rollup_Dialog {
+        HelpedRollup() : CModeless_Rollup_Dialog(kName) {}
+        bool OnHelpInfo(const plat::HelpInfo& info) override {
+            helps += info.context_type == plat::HELPINFO_WINDOW && info.item == GetSafeHwnd();
+            return true;
+        }
+        int helps = 0;
+    };
+    auto helped = std::make_unique<HelpedRollup>();
+    ASSERT_TRUE(helped->CreateRollup(rollup_template(plat::WS_EX_CONTEXTHELP), &frame));
+    click(*helped, centre(*helped, CRollupCaption::help));
+    EXPECT_EQ(helped->helps, 1);
     EXPECT_TRUE(helped->caption().HasHelpButton());
     EXPECT_GT(helped->caption().ButtonRect(CRollupCaption::help).width(), 0);
     EXPECT_EQ(helped->caption().HelpTip(), "Help");
@@ -193,6 +205,24 @@ TEST_F(RollupTest, TheCaptionButtonsFollowTheMouse) {
     for (const TipRecord& tip : helped->m_tips.tips())
         tip_found = tip_found || (tip.text == "Help" && tip.rect == helped->caption().ButtonRect(CRollupCaption::help));
     EXPECT_TRUE(tip_found);
+}
+
+TEST_F(RollupTest, NewSystemColoursAndActivationRepaintTheCaption) {
+    auto dialog = open();
+    const plat::Colour face = plat::GetSysColor(plat::COLOR_BTNFACE);
+    const plat::Point inside{dialog->caption().metrics().frame_width + 1, dialog->caption().metrics().frame_height + 1};
+    EXPECT_EQ(driver(*dialog).paint(CRollupCaption::kBandId).pixel(inside.x, inside.y), face);
+    const plat::Colour red = plat::rgb(200, 0, 0);
+    plat::set_sys_color(plat::COLOR_BTNFACE, red);
+    dialog->sys_colour_change();
+    const plat::Image after = driver(*dialog).paint(CRollupCaption::kBandId);
+    plat::set_sys_color(plat::COLOR_BTNFACE, face);
+    EXPECT_EQ(after.pixel(inside.x, inside.y), red);
+    // The window's activation goes to the caption (the bold caption font).
+    dialog->user_activate(false);
+    EXPECT_FALSE(dialog->caption().IsActive());
+    dialog->user_activate(true);
+    EXPECT_TRUE(dialog->caption().IsActive());
 }
 
 }  // namespace
