@@ -12,11 +12,13 @@
 #include "app/tests/model_doc_fixture.h"
 #include "framework/cad/controls/progress_dialog.h"
 #include "framework/cad/drawing/entity_manager.h"
+#include "mesh/generator/joint_element.h"
 #include "mesh/generator/mesh_options.h"
 #include "mesh/generator/mesh_records.h"
 #include "mesh/model/stage_mesh.h"
 #include "model/objects/boundaries/bound_excavation.h"
 #include "model/objects/boundaries/bound_external.h"
+#include "model/objects/boundaries/bound_joint.h"
 #include "model/objects/boundaries/bound_joint_mat_helper.h"
 #include "model/objects/boundaries/discretization.h"
 #include "model/objects/boundaries/discretize_steps.h"
@@ -246,6 +248,31 @@ TEST_F(MeshTest, TheExteriorConditionGivesInfiniteElements) {
         EXPECT_EQ(doc().GetStageMesh()->GetInfiniteElementCount() > 0, condition != 0);
         ASSERT_TRUE(doc().ResetMeshAndDiscretization(false, true));
     }
+}
+
+// The joints' segments give their properties to the new mesh's joint
+// elements, segment by segment.
+TEST_F(MeshTest, JointElementsTakeTheirSegmentsPropertiesWhenMeshed) {
+    start_with_external();
+    auto* joint = Add<CBound_Joint>(manager(), {{kX0 + 30, kY0 + 70}, {kX0 + 75, kY0 + 70}, {kX0 + 120, kY0 + 70}});
+    commit("Add Joint");
+    joint->SetSegmentProperty(1, 3);
+    joint->SetSegmentProperty(2, 4);
+    ASSERT_TRUE(doc().Discretize());
+    ASSERT_TRUE(doc().CreateMesh());
+    CStageMesh& mesh = *doc().GetStageMesh();
+    ASSERT_GT(mesh.GetJointElementCount(), 2);
+    int third = 0, fourth = 0;
+    for (int j = 0; j < mesh.GetJointElementCount(); ++j) {
+        const CMeshJointElement& element = *mesh.GetJointRecord(j);
+        const double middle_x = (element.first_x + element.last_x) / 2;
+        // The first segment runs to x = 75, the second from there.
+        EXPECT_EQ(element.property, middle_x < kX0 + 75 ? 3 : 4) << j;
+        (element.property == 3 ? third : fourth) += 1;
+    }
+    EXPECT_EQ(third + fourth, mesh.GetJointElementCount());
+    EXPECT_GT(third, 0);
+    EXPECT_GT(fourth, 0);
 }
 
 // What the user put on the old mesh comes back on the new one where the
