@@ -894,6 +894,7 @@ void CMeshSetupDialog::OnReset() {
 
 void CMeshSetupDialog::OnDiscretize() {
     if (!doc_ || !ValidateMeshSettings() || !ValidateRegionLengths()) return;
+    const Busy busy(busy_);
     doc_->ResetMeshAndDiscretization(false, true);
     doc_->Discretize();
     doc_->CommitChanges(false, nullptr);
@@ -916,6 +917,7 @@ void CMeshSetupDialog::OnMesh() {
     if (discretization_changed &&
         ask("Discretization settings changed, would you like to apply new discretizations first?"))
         OnDiscretize();
+    const Busy busy(busy_);
     m_caption.SetRolledUp(true);
     doc_->ResetMeshAndDiscretization(true, true);
     doc_->CreateMesh();
@@ -930,7 +932,7 @@ void CMeshSetupDialog::OnMesh() {
 }
 
 void CMeshSetupDialog::OnOK() {
-    if (!doc_) return;
+    if (!doc_ || busy_ > 0) return;
     const auto [discretization_changed, mesh_changed] = DetectSettingChanges();
     if (!ValidateRegionLengths() || !ValidateMeshSettings()) return;
     const bool meshed = doc_->GetStageMesh() != nullptr;
@@ -955,6 +957,9 @@ void CMeshSetupDialog::OnOK() {
 }
 
 void CMeshSetupDialog::OnCancel() {
+    // The progress window pumps messages while the mesh is made: the
+    // window stays until its own operation is over.
+    if (busy_ > 0) return;
     // Escape while a region is drawn is the frame's cancel, which closes the window.
     if (doc_ && doc_->mode == static_cast<int>(InteractiveMode::MeshSetupNewRegion)) {
         post_frame_cancel();

@@ -174,6 +174,15 @@ private:
     // Per row: the node count and element length last committed.
     std::vector<std::pair<double, double>> row_values_;
     int suppress_ = 0;
+    // Raised while Discretize or Mesh runs.
+    int busy_ = 0;
+    struct Busy {
+        explicit Busy(int& counter) : counter_(counter) { ++counter_; }
+        ~Busy() { --counter_; }
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+        int& counter_;
+    };
     bool applied_ = false;
     std::array<bool, 4> allowed_{};
     bool node_timer_pending_ = false;
