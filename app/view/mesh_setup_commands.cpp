@@ -5,6 +5,7 @@
 
 #include "app/main_frame.h"
 #include "app/mesh_setup_window.h"
+#include "app/product_app.h"
 #include "app/product_resources.h"
 #include "app/quarvel_doc.h"
 #include "app/view/mode_table.h"
@@ -53,12 +54,12 @@ void CQuarvelView::add_mesh_setup_commands() {
         RefreshCursor();
     });
     on_update(QV_CMD_MESH_SETUP, [this](plat::CmdUI& ui) {
-        const CQuarvelDoc* doc = document();
-        const CQuarvelApp* app = app_;
-        GKT_EntityManager* manager = doc ? &document()->get_entity_manager() : nullptr;
+        CQuarvelDoc* doc = document();
+        GKT_EntityManager* manager = doc ? &doc->get_entity_manager() : nullptr;
         const bool boundary = manager && (manager->has_entity(kDrawOrderBoundary, kTypeExternal, kAnyGroup) ||
                                           manager->has_entity(kDrawOrderBoundary, kTypeExcavation, kAnyGroup));
-        ui.Enable(boundary && app && app->dialogs().analysis.mesh_setup);
+        // Greyed while no window is there to open.
+        ui.Enable(boundary && app_ && app_->dialogs().analysis.mesh_setup);
         ui.SetCheck(doc && mesh_setup_running(*doc));
     });
 }
@@ -74,7 +75,8 @@ bool CQuarvelView::ModeMeshSetupPickRegions(GKT_Event& event) {
         window.corner1 = {x1, y1};
         window.corner2 = {x2, y2};
     }
-    if (CEnt_Discretization* regions = doc->GetDiscretization()) regions->ToggleRegionsInBox(window.corner1, window.corner2);
+    if (CEnt_Discretization* regions = doc->GetDiscretization())
+        regions->ToggleRegionsInBox(window.corner1, window.corner2);
     if (CMeshSetupWindow* setup = mesh_setup_window(main_frame())) setup->SyncSelectionFromModel();
     doc->UpdateAllViews(nullptr, 0, nullptr);
     return true;

@@ -151,9 +151,10 @@ plat::DialogTemplate CMeshSetupDialog::make_template(bool panel_shown) {
     t.size = {200, 272};
     t.style |= plat::DS_CONTEXTHELP;
     t.add(ControlKind::static_text, -1, "Mesh &Type:", 7, 9, 70, 8);
-    t.add(ControlKind::combo_box, IDC_MESH_TYPE, "", 80, 7, 113, 60, unsigned(plat::CBS_DROPDOWNLIST) | plat::WS_TABSTOP);
+    const unsigned drop_list = unsigned(plat::CBS_DROPDOWNLIST) | plat::WS_TABSTOP;
+    t.add(ControlKind::combo_box, IDC_MESH_TYPE, "", 80, 7, 113, 60, drop_list);
     t.add(ControlKind::static_text, -1, "&Element Type:", 7, 27, 70, 8);
-    t.add(ControlKind::combo_box, IDC_ELEMENT_TYPE, "", 80, 25, 113, 60, unsigned(plat::CBS_DROPDOWNLIST) | plat::WS_TABSTOP);
+    t.add(ControlKind::combo_box, IDC_ELEMENT_TYPE, "", 80, 25, 113, 60, drop_list);
     t.add(ControlKind::static_text, IDC_FACTOR_LABEL, "Gradation Factor:", 7, 45, 124, 8);
     t.add(ControlKind::edit, IDC_FACTOR, "", 133, 43, 60, 12, plat::WS_TABSTOP);
     t.add(ControlKind::static_text, IDC_NODES_LABEL, "Default Number of Nodes on External:", 7, 63, 124, 8);
@@ -209,7 +210,9 @@ void CMeshSetupDialog::Destroy() { DestroyWindow(); }
 
 CEnt_Discretization* CMeshSetupDialog::discretization() const { return doc_ ? doc_->GetDiscretization() : nullptr; }
 
-bool CMeshSetupDialog::discretized() const { return doc_ && doc_->GetSettings() && doc_->GetSettings()->IsDiscretized(); }
+bool CMeshSetupDialog::discretized() const {
+    return doc_ && doc_->GetSettings() && doc_->GetSettings()->IsDiscretized();
+}
 
 bool CMeshSetupDialog::has_excavation() const {
     return doc_ && doc_->get_entity_manager().has_entity_of_kind(kTypeExcavation);
@@ -630,10 +633,11 @@ bool CMeshSetupDialog::ValidateRegionLengths() {
         if (text == format_g(region.element_length)) {
             length = region.element_length;
         } else if (!read_double(text, length) || length <= 0.0) {
-            ShowGridInputError(grid_, r, CRegionGrid::kLength, kLengthRefusal, [this](plat::GridModel&, int row, int col) {
+            const auto open_edit = [this](plat::GridModel&, int row, int col) {
                 grid_.SetFocus();
                 grid_.EditCell(row, col);
-            });
+            };
+            ShowGridInputError(grid_, r, CRegionGrid::kLength, kLengthRefusal, open_edit);
             return false;
         }
         region.element_length = length;
@@ -908,8 +912,7 @@ void CMeshSetupDialog::OnDiscretize() {
 void CMeshSetupDialog::OnMesh() {
     if (!doc_) return;
     BeginWaitCursor();
-    const auto [discretization_changed, mesh_changed] = DetectSettingChanges();
-    (void)mesh_changed;
+    const bool discretization_changed = DetectSettingChanges().first;
     if (!ValidateRegionLengths() || !ValidateMeshSettings()) {
         EndWaitCursor();
         return;

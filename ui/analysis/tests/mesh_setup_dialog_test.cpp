@@ -4,6 +4,7 @@
 #include "ui/analysis/mesh_setup_dialog.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -54,7 +55,8 @@ protected:
     // real-world origin of the models.
     void add_model(bool external, int excavations) {
         if (external) Add<CBound_External>(manager(), square(kX0, kY0, 100));
-        for (int i = 0; i < excavations; ++i) Add<CBound_Excavation>(manager(), square(kX0 + 20 + 30 * i, kY0 + 45, 10));
+        for (int i = 0; i < excavations; ++i)
+            Add<CBound_Excavation>(manager(), square(kX0 + 20 + 30 * i, kY0 + 45, 10));
         doc().GetChangeFlags().Clear();
         doc().GetChangeFlags().MarkGeometryEdited();
         ASSERT_TRUE(doc().CommitEdit("Add boundaries"));
@@ -90,6 +92,25 @@ protected:
 
     plat::fake::ScriptedDialogRunner runner;
 };
+
+// Mesh Setup is offered once there is an external boundary or an
+// excavation, and is checked while its window is open.
+TEST_F(MeshSetupTest, TheCommandNeedsAnExternalBoundaryOrAnExcavation) {
+    const auto state = [this] {
+        plat::CmdUI ui(QV_CMD_MESH_SETUP);
+        plat::route_update(view(), ui);
+        return std::pair{ui.enabled(), ui.check() == plat::CmdUI::checked};
+    };
+    EXPECT_EQ(state(), std::pair(false, false));
+    add_model(false, 1);
+    EXPECT_EQ(state(), std::pair(true, false));
+    open();
+    EXPECT_EQ(state(), std::pair(true, true));
+    for (const int mode : {kPick, kNewRegion}) {
+        doc().mode = mode;
+        EXPECT_TRUE(state().second) << mode;
+    }
+}
 
 TEST_F(MeshSetupTest, WithoutAnExternalBoundaryOnlyRadialMeshingApplies) {
     add_model(false, 1);
@@ -320,7 +341,8 @@ TEST_F(MeshSetupTest, OkWithoutRegionsAsksForTheDefaultOnes) {
     EXPECT_EQ(regions().GetRegionCount(), 0);
     EXPECT_EQ(dialog()->grid().GetRowCount(), 1);
     EXPECT_FALSE(enabled(plat::IDCANCEL));  // a change was applied
-    const char* question = "No discretization regions defined. Set default regions (excavations or external boundary) ?";
+    const char* question =
+        "No discretization regions defined. Set default regions (excavations or external boundary) ?";
     boxes.answer_next(plat::IDNO);
     dialog()->OnOK();
     EXPECT_EQ(last_box(), question);
