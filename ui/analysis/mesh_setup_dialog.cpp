@@ -104,12 +104,52 @@ void CRegionGrid::FitColumns() {
     item()->Invalidate();
 }
 
+void CRegionGrid::MarkRows(const std::vector<std::uint8_t>& rows) {
+    ClearSelection();
+    marked_ = rows;
+    if (item()) item()->Invalidate();
+}
+
+void CRegionGrid::ClearRows() {
+    ClearSelection();
+    marked_.clear();
+    if (item()) item()->Invalidate();
+}
+
 bool CRegionGrid::IsRowSelected(int row) const {
+    if (row >= 1 && row <= int(marked_.size()) && marked_[std::size_t(row - 1)]) return true;
     const plat::CellRange range = GetSelectedRange();
     return range.valid() && row >= range.min_row && row <= range.max_row;
 }
 
+void CRegionGrid::on_paint(plat::Dc& dc) {
+    CRowEditGrid::on_paint(dc);
+    const plat::Rect cells = cells_rect();
+    const int h = GetRowHeight();
+    const int first = std::max(first_visible_row(), 1);
+    dc.SaveDC();
+    dc.IntersectClipRect(cells);
+    dc.SetBkMode(plat::TRANSPARENT);
+    dc.SetTextColor(plat::GetSysColor(plat::COLOR_HIGHLIGHTTEXT));
+    for (int r = first; r <= int(marked_.size()) && r < GetRowCount(); ++r) {
+        if (!marked_[std::size_t(r - 1)]) continue;
+        const int top = cells.top + h + (r - first) * h;
+        if (top >= cells.bottom) break;
+        for (int c = 0; c < GetColumnCount(); ++c) {
+            const int left = ColumnLeft(c);
+            // Inside the cell's lines, which stay.
+            const plat::Rect cell{left, top, left + GetColumnWidth(c) - 1, top + h - 1};
+            dc.FillSolidRect(cell, plat::GetSysColor(plat::COLOR_HIGHLIGHT));
+            plat::Rect text{cell.left + 2, cell.top, cell.right - 2, cell.bottom};
+            dc.DrawText(GetItemText(r, c), text, plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE);
+        }
+    }
+    dc.RestoreDC(-1);
+}
+
 void CRegionGrid::on_mouse(const plat::MouseInput& input) {
+    // A click in the cells starts the grid's own selection afresh.
+    if (input.kind == plat::MouseInput::Kind::left_down) marked_.clear();
     CRowEditGrid::on_mouse(input);
     if (input.kind == plat::MouseInput::Kind::left_down && on_click) on_click();
 }
@@ -282,7 +322,7 @@ void CMeshSetupDialog::fill_region_grid() {
         grid_.SetRowCount(d->GetRegionCount() + 1);
         for (int i = 0; i < d->GetRegionCount(); ++i) fill_row(i + 1, *d->GetRegion(i));
     }
-    grid_.ClearSelection();
+    grid_.ClearRows();
     grid_.FitColumns();
     selected_.assign(std::size_t(grid_.GetRowCount() - 1), 0);
     --suppress_;
@@ -492,7 +532,7 @@ void CMeshSetupDialog::UpdateMeshTypeControls(bool follow_advanced) {
         notice_.SetTooltip(type >= 0 && type < 4 ? kReasons[type] : "", true);
     }
     for (const int id : {IDC_HATCHED, IDC_ADD, IDC_DELETE, IDC_RESET, IDC_GRID}) enable(id, usable);
-    grid_.ClearSelection();
+    grid_.ClearRows();
     const bool hatched = follow_advanced && usable && advanced;
     CheckDlgButton(IDC_HATCHED, hatched ? 1 : 0);
     set_mode(static_cast<int>(hatched ? InteractiveMode::MeshSetupPickRegions : InteractiveMode::MeshSetupOpen));
@@ -726,23 +766,14 @@ void CMeshSetupDialog::SyncSelectionFromModel() {
     CEnt_Discretization* d = discretization();
     const int rows = std::min(grid_.GetRowCount() - 1, d ? d->GetRegionCount() : 0);
     selected_.assign(std::size_t(std::max(rows, 0)), 0);
-    // The grid holds one selected range: from the first picked row to the
-    // last, the rows between it being picked as well.
-    int first = 0, last = 0;
+    int first = 0;
     for (int r = 1; r <= rows; ++r) {
         if (!d->GetRegionFlag(r - 1)) continue;
         selected_[r - 1] = 1;
         if (!first) first = r;
-        last = r;
     }
-    for (int r = first; first && r <= last; ++r)
-        if (!selected_[r - 1]) d->SetRegionFlag(r - 1, (selected_[r - 1] = 1) != 0);
-    if (first) {
-        grid_.SetSelectedRange(first, 0, last, 3);
-        scroll_to(first);
-    } else {
-        grid_.ClearSelection();
-    }
+    grid_.MarkRows(selected_);
+    if (first) scroll_to(first);
     enable(IDC_DELETE, first != 0);
 }
 
@@ -761,6 +792,7 @@ void CMeshSetupDialog::AddRegionRow() {
     fill_row(row, *d->GetRegion(row - 1));
     commit_grid_values();
     selected_.resize(std::size_t(row), 0);
+    grid_.ClearRows();
     grid_.SetSelectedRange(row, 0, row, 3);
     grid_.SetFocusCell(row, CRegionGrid::kNodes);
     SyncSelectionFlags();
@@ -851,7 +883,7 @@ bool CMeshSetupDialog::OnNotify(plat::NotifyMessage& message, long& result) {
 }
 
 void CMeshSetupDialog::OnAdd() {
-    grid_.ClearSelection();
+    grid_.ClearRows();
     enable(IDC_GRID, false);
     set_mode(static_cast<int>(InteractiveMode::MeshSetupNewRegion));
     if (frame_) {
@@ -874,7 +906,7 @@ void CMeshSetupDialog::OnDelete() {
         removed = true;
     }
     if (removed) {
-        grid_.ClearSelection();
+        grid_.ClearRows();
         selected_.assign(std::size_t(std::max(grid_.GetRowCount() - 1, 0)), 0);
         commit_grid_values();
         renumber_rows();

@@ -33,14 +33,24 @@ public:
 
     // Every column shares the grid's width.
     void FitColumns();
-    // Row r (1-based) of every cell selected, or the region rows cleared.
+    // The grid's one selected range holds a run of rows; the regions picked
+    // in the view may be any rows: those are marked, each row whole.
+    void MarkRows(const std::vector<std::uint8_t>& rows);
+    // No range and no marks.
+    void ClearRows();
+    // A row counts as selected when it is marked or any cell of it lies in
+    // the range.
     bool IsRowSelected(int row) const;
 
     void SetupColumns() override;
     void FillRows(bool) override {}
     int value_columns() const override { return 3; }
     void on_mouse(const plat::MouseInput& input) override;
+    void on_paint(plat::Dc& dc) override;
     void OnTimer(unsigned id) override;
+
+private:
+    std::vector<std::uint8_t> marked_;
 };
 
 // The Mesh Setup tool window: mesh and element type, the gradation or

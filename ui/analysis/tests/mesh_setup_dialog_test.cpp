@@ -432,6 +432,36 @@ TEST_F(MeshSetupTest, EscapeWhileDrawingARegionLeavesTheDrawingFromTheViewAndClo
     EXPECT_EQ(last_step(), D::kUndoName);
 }
 
+// Regions picked in the view select their rows and no others; Delete takes
+// away exactly those.
+TEST_F(MeshSetupTest, RegionsPickedInTheViewAreTheRowsDeleteRemoves) {
+    using Kind = plat::MouseInput::Kind;
+    add_model(true, 3);
+    set_regions({40, 20, 10});
+    setup().advanced_discretization = 1;
+    mapper().set_world_origin(kX0 - 450, kY0 + 330);
+    mapper().set_world_size(1000.0, 720.0);
+    open();
+    ASSERT_EQ(doc().mode, kPick);
+    for (const int region : {0, 2}) {
+        const plat::Point at = mapper().world_to_device(DPoint{kX0 + 25 + 30 * region, kY0 + 50});
+        view_host().send_mouse({Kind::left_down, at, plat::MK_LBUTTON});
+        view_host().send_mouse({Kind::left_up, at, 0});
+    }
+    const bool picked[] = {true, false, true};
+    for (int r = 1; r <= 3; ++r) {
+        EXPECT_EQ(regions().GetRegionFlag(r - 1), picked[r - 1]) << r;
+        EXPECT_EQ(dialog()->grid().IsRowSelected(r), picked[r - 1]) << r;
+    }
+    driver().click(D::IDC_DELETE);
+    ASSERT_EQ(regions().GetRegionCount(), 1);
+    EXPECT_EQ(regions().GetRegion(0)->element_length, 2.0);
+    EXPECT_EQ(dialog()->grid().GetRowCount(), 2);
+    EXPECT_EQ(cell(1, CRegionGrid::kNumber), "1");
+    EXPECT_EQ(cell(1, CRegionGrid::kNodes), "20");
+    EXPECT_FALSE(enabled(D::IDC_DELETE));
+}
+
 TEST_F(MeshSetupTest, ThePlaceAndTheRolledStateComeBackAtTheNextOpen) {
     add_model(true, 1);
     // The place is kept relative to the main window.
