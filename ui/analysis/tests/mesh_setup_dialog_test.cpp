@@ -355,6 +355,52 @@ TEST_F(MeshSetupTest, OkWithoutRegionsAsksForTheDefaultOnes) {
     EXPECT_EQ(doc().mode, 0);
 }
 
+// OK asks to apply what changed by what the model has; a No still stores
+// the values and closes the window.
+TEST_F(MeshSetupTest, OkAsksToApplyWhatChangedByWhatTheModelHas) {
+    add_model(true, 1);
+    setup().approximate_element_count = 300;
+    struct Case {
+        bool discretized, meshed;
+        int field;  // the edit changed, or the element-type list
+        const char* question;
+    };
+    const char* both = "Discretization and/or mesh settings changed, would you like to apply new discretizations and new "
+                       "mesh?";
+    const Case cases[] = {
+        {false, false, D::IDC_FACTOR, nullptr},
+        {true, false, D::IDC_FACTOR, "Discretization settings changed, would you like to apply new discretizations?"},
+        {true, false, D::IDC_ELEMENT_TYPE, nullptr},  // a mesh change without a mesh
+        {true, true, D::IDC_ELEMENT_TYPE, "Mesh settings changed, would you like to apply new mesh?"},
+        {true, true, D::IDC_NODES, both},
+        {true, true, D::IDC_FACTOR, both},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.discretized << c.meshed << " " << c.field);
+        doc().ResetMeshAndDiscretization(false, true);
+        setup().gradation_factor = 0.1;
+        setup().excavation_nodes = 75;
+        setup().element_type = kSettingsElementT3;
+        if (c.discretized) ASSERT_TRUE(doc().Discretize());
+        if (c.meshed) ASSERT_TRUE(doc().CreateMesh());
+        open();
+        if (c.field == D::IDC_ELEMENT_TYPE)
+            driver().select(D::IDC_ELEMENT_TYPE, 2);
+        else
+            driver().type(c.field, c.field == D::IDC_FACTOR ? "0.2" : "60");
+        boxes.clear();
+        boxes.answer_next(plat::IDNO);
+        close_by_ok();
+        EXPECT_EQ(boxes.boxes().empty() ? std::string() : boxes.boxes()[0].text, c.question ? c.question : "");
+        EXPECT_EQ(dialog(), nullptr);
+        EXPECT_EQ(setup().gradation_factor, c.field == D::IDC_FACTOR ? 0.2 : 0.1);
+        EXPECT_EQ(setup().excavation_nodes, c.field == D::IDC_NODES ? 60 : 75);
+        EXPECT_EQ(setup().element_type, c.field == D::IDC_ELEMENT_TYPE ? kSettingsElementQ4 : kSettingsElementT3);
+        // No: the model keeps what it had.
+        EXPECT_EQ(doc().GetStageMesh() != nullptr, c.meshed);
+    }
+}
+
 // The window's stay is one undo step, even when OK finds nothing changed;
 // a Cancel before any change records nothing.
 TEST_F(MeshSetupTest, ClosingRecordsOneStepAfterOkAndNoneAfterCancel) {
