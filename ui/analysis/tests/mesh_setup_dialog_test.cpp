@@ -540,6 +540,14 @@ TEST_F(MeshSetupTest, SixNodedTrianglesAndMeshGiveASixNodedMesh) {
     EXPECT_TRUE(boxes.boxes().empty()) << last_box();
     ASSERT_NE(doc().GetStageMesh(), nullptr);
     EXPECT_EQ(doc().GetStageMesh()->GetElementType(), kMeshElementT6);
+    // A changed gradation asks to discretize again first; Yes does.
+    driver().type(D::IDC_FACTOR, "0.3");
+    boxes.answer_next(plat::IDYES);
+    driver().click(D::IDC_MESH);
+    EXPECT_EQ(last_box(), "Discretization settings changed, would you like to apply new discretizations first?");
+    EXPECT_EQ(setup().gradation_factor, 0.3);
+    ASSERT_NE(doc().GetStageMesh(), nullptr);
+    EXPECT_EQ(doc().GetStageMesh()->GetElementType(), kMeshElementT6);
     EXPECT_EQ(setup().element_type, kSettingsElementT6);
     EXPECT_FALSE(dialog()->caption().IsRolledUp());
     EXPECT_EQ(dialog()->caption().CloseTip(), "Close and save changes");
