@@ -470,6 +470,23 @@ TEST_F(MeshSetupTest, EscapeWhileDrawingARegionLeavesTheDrawingFromTheViewAndClo
     EXPECT_TRUE(dialog()->grid().IsRowSelected(2));
     EXPECT_TRUE(enabled(D::IDC_DELETE));
 
+    // A click outside every material region adds nothing and waits; a
+    // click inside one takes its outline.
+    driver().click(D::IDC_ADD);
+    ASSERT_NE(doc().GetMaterialMesh(), nullptr);
+    for (const DPoint& p : {DPoint{kX0 - 100, kY0 - 100}, DPoint{kX0 + 5, kY0 + 5}}) {
+        const plat::Point at = mapper().world_to_device(p);
+        view_host().send_mouse({Kind::left_down, at, plat::MK_LBUTTON});
+        view_host().send_mouse({Kind::left_up, at, 0});
+        if (p.x < kX0) {
+            EXPECT_EQ(regions().GetRegionCount(), 2);
+            EXPECT_EQ(doc().mode, kNewRegion);
+        }
+    }
+    EXPECT_EQ(regions().GetRegionCount(), 3);
+    EXPECT_EQ(dialog()->grid().GetRowCount(), 4);
+    EXPECT_EQ(doc().mode, kPick);
+
     driver().click(D::IDC_ADD);
     driver().escape();
     plat::run_posted_ui_tasks();
