@@ -14,6 +14,7 @@
 #include "ui/analysis/default_external_dialog.h"
 #include "ui/analysis/enter_coordinates_dialog.h"
 #include "ui/analysis/large_coordinates_dialog.h"
+#include "ui/analysis/mesh_setup_dialog.h"
 #include "ui/analysis/reset_mesh_dialog.h"
 #include "ui/analysis/welcome_dialog.h"
 
@@ -49,6 +50,7 @@ void ComposeQuarvel(CQuarvelApp& app) {
         dialog.DoModal();
         return dialog.dont_show_again();
     };
+    dialogs.analysis.mesh_setup = OpenMeshSetupDialog;
     dialogs.analysis.enter_coordinates = [&app](CAnalysisDialogs::CoordinateTable& table) {
         CEnterCoordinatesDialog dialog(app.main_window());
         dialog.SetClosed(table.closed);

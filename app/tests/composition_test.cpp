@@ -201,7 +201,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"services: Display Options (awaited)", bool(d.services.display_options), false},
         {"properties: Assign (awaited)", bool(d.properties.assign), false},
         {"analysis: Getting Started screen", bool(d.analysis.welcome), true},
-        {"analysis: Mesh Setup (awaited)", bool(d.analysis.mesh_setup), false},
+        {"analysis: Mesh Setup", bool(d.analysis.mesh_setup), true},
         {"analysis: groundwater conditions (awaited)", bool(d.analysis.groundwater_conditions), false},
         {"analysis: Show Coordinates (awaited)", bool(d.analysis.show_coordinates), false},
         // Opened by the document (its callers come with the boundary commands).
@@ -229,8 +229,8 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     EXPECT_TRUE(host().update_menu_item(QV_CMD_PREFERENCES).enabled());
     host().command(QV_CMD_PREFERENCES);
     EXPECT_TRUE(shown);
-    for (const unsigned id : {QV_CMD_DISPLAY_OPTIONS, QV_CMD_ASSIGN_PROPERTIES, QV_CMD_MESH_SETUP,
-                              QV_CMD_SET_GROUNDWATER_CONDITIONS, QV_CMD_SHOW_COORDINATES, QV_CMD_INFO_VIEWER,
+    for (const unsigned id : {QV_CMD_DISPLAY_OPTIONS, QV_CMD_ASSIGN_PROPERTIES, QV_CMD_SET_GROUNDWATER_CONDITIONS,
+                              QV_CMD_SHOW_COORDINATES, QV_CMD_INFO_VIEWER,
                               QV_CMD_SEISMIC_LOADING, QV_CMD_DEFINE_SEARCH_AREA})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
 }

@@ -422,4 +422,17 @@ private:
     DPoint move_origin_;
     DPoint move_last_;
     CEntity* vertex_pick_boundary_ = nullptr;
+
+    // Mesh Setup.
+public:
+    // Mode 41: a click or a window inverts the selection of the regions it
+    // meets, and the window's rows follow.
+    bool ModeMeshSetupPickRegions(GKT_Event& event);
+    // Mode 42: a window adds a rectangular region, a click the outline of
+    // the material region under it; then back to mode 41.
+    bool ModeMeshSetupNewRegion(GKT_Event& event);
+
+private:
+    // Mesh Setup opens its window over mode 40, or closes it when open.
+    void add_mesh_setup_commands();
 };

@@ -5,6 +5,7 @@
 #include "plat/gdi.h"
 #include "plat/image.h"
 #include "ui/analysis/enter_coordinates_dialog.h"
+#include "ui/analysis/mesh_setup_dialog.h"
 #include "ui/analysis/welcome_dialog.h"
 #include "ui/analysis/welcome_resource_data.h"
 
@@ -53,6 +54,53 @@ plat::Image file_arrow_icon(bool into) {
     return image;
 }
 
+// Mesh Setup's buttons: a plus (Add), a cross (Delete), a turning arrow
+// (Reset), a divided line (Discretize) and a triangle split in four (Mesh).
+plat::Image mesh_setup_icon(int id) {
+    plat::Image image(16, 16, plat::kResourceMaskColour);
+    plat::CairoDc dc(image);
+    const plat::Colour ink = id == CMeshSetupDialog::IDI_DELETE ? plat::rgb(190, 0, 0) : plat::rgb(31, 58, 104);
+    dc.SelectObject(plat::Pen{plat::PS_SOLID, 2, ink});
+    dc.SelectStockObject(plat::NULL_BRUSH);
+    switch (id) {
+    case CMeshSetupDialog::IDI_ADD:
+        dc.MoveTo(8, 2);
+        dc.LineTo(8, 14);
+        dc.MoveTo(2, 8);
+        dc.LineTo(14, 8);
+        break;
+    case CMeshSetupDialog::IDI_DELETE:
+        dc.MoveTo(3, 3);
+        dc.LineTo(13, 13);
+        dc.MoveTo(13, 3);
+        dc.LineTo(3, 13);
+        break;
+    case CMeshSetupDialog::IDI_RESET:
+        dc.Arc({2, 2, 14, 14}, {14, 8}, {8, 2});
+        dc.MoveTo(8, 2);
+        dc.LineTo(11, 0);
+        dc.MoveTo(8, 2);
+        dc.LineTo(11, 5);
+        break;
+    case CMeshSetupDialog::IDI_DISCRETIZE:
+        dc.MoveTo(1, 8);
+        dc.LineTo(15, 8);
+        for (int x : {2, 6, 10, 14}) {
+            dc.MoveTo(x, 5);
+            dc.LineTo(x, 11);
+        }
+        break;
+    default: {
+        const plat::Point outer[] = {{1, 14}, {15, 14}, {8, 2}};
+        dc.Polygon(outer, 3);
+        const plat::Point inner[] = {{4, 8}, {12, 8}, {8, 14}};
+        dc.Polygon(inner, 3);
+        break;
+    }
+    }
+    return image;
+}
+
 plat::ResourceTable build() {
     plat::ResourceTable table("analysis");
     table.add_data(kWelcomeResourceType, kWelcomePictureName, WelcomePictureBytes());
@@ -60,6 +108,9 @@ plat::ResourceTable build() {
     table.add_bitmap(CWelcomeDialog::IDI_GETTING_STARTED, getting_started_icon());
     table.add_bitmap(CEnterCoordinatesDialog::IDI_IMPORT, file_arrow_icon(true));
     table.add_bitmap(CEnterCoordinatesDialog::IDI_EXPORT, file_arrow_icon(false));
+    for (const int id : {CMeshSetupDialog::IDI_ADD, CMeshSetupDialog::IDI_DELETE, CMeshSetupDialog::IDI_RESET,
+                         CMeshSetupDialog::IDI_DISCRETIZE, CMeshSetupDialog::IDI_MESH})
+        table.add_bitmap(id, mesh_setup_icon(id));
     return table;
 }
 

@@ -77,6 +77,8 @@ TEST_F(ModeDispatchTest, BuiltHandlersAnswerTheirRequestsInEverySubState) {
     const Case cases[] = {
         {0, {true, "", 50006}, {true, "", 50000}, {true, "", 50000}, none},
         {40, {true, "", 50006}, none, none, {true, "Default", 50000}},
+        {41, {true, "", 50006}, none, none, {true, "Default", 50000}},
+        {42, {true, "", 23064}, none, none, {true, "Default", 50000}},
         {43, {true, "", 50006}, none, none, {true, "Default", 50000}},
         {79, {true, "", 50004}, {true, "Pan with mouse (hold left mouse button down)", 50000},
          {true, "enter,esc=done", 50000}, {true, "Done", 50000}},
@@ -99,8 +101,13 @@ TEST_F(ModeDispatchTest, BuiltHandlersAnswerTheirRequestsInEverySubState) {
             EXPECT_EQ(popup.taken, c.popup.taken);
             EXPECT_EQ(popup.text, c.popup.text);
             // The idle and tool-window modes leave clicks, moves, Escape,
-            // Enter and entering to the caller.
+            // Enter and entering to the caller; the region modes take the
+            // mouse.
             if (c.mode >= 79) continue;
+            if (c.mode == 41 || c.mode == 42) {
+                for (const int other : {kModeEscape, kModeEnter, kModeEntering}) EXPECT_FALSE(ask(other).taken) << other;
+                continue;
+            }
             for (const int other : {kModeButtonDown, kModeButtonUp, kModeMove, kModeEscape, kModeEnter, kModeEntering})
                 EXPECT_FALSE(ask(other).taken) << other;
         }
@@ -109,7 +116,8 @@ TEST_F(ModeDispatchTest, BuiltHandlersAnswerTheirRequestsInEverySubState) {
 // The rows whose handlers come later are in the table and take nothing, so
 // the framework gets all their input; the test lists them as awaiting.
 TEST_F(ModeDispatchTest, RowsAwaitingTheirHandlersTakeNoEvent) {
-    const std::set<int> built{0, 32, 33, 34, 35, 36, 37, 40, 43, 46, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 64, 65, 66, 67, 79, 80, 81};
+    const std::set<int> built{0, 32, 33, 34, 35, 36, 37, 40, 41, 42, 43, 46, 48, 49, 50, 51, 52, 53,
+                              54, 55, 56, 57, 58, 59, 60, 61, 62, 64, 65, 66, 67, 79, 80, 81};
     std::set<std::string> awaiting;
     for (const ModeRow& row : ModeRows()) {
         const int code = static_cast<int>(row.code);
