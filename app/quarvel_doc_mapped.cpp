@@ -361,6 +361,27 @@ bool CQuarvelDoc::MappedMeshAtPoint(const DPoint& point) {
     return false;
 }
 
+namespace {
+
+// The contiguity check's window: Cancel sets the mesh's cancel flag, which
+// the check reads.
+class CancelBridge : public CProgressDialog {
+public:
+    explicit CancelBridge(CStageMesh& mesh)
+        : CProgressDialog("Contiguous mesh check ...", &cancel_, true, false, false), mesh_(mesh) {}
+    int PumpMessages() override {
+        const int going_on = CProgressDialog::PumpMessages();
+        if (cancel_ != 0) mesh_.SetCancelRequested(true);
+        return going_on;
+    }
+
+private:
+    int cancel_ = 0;
+    CStageMesh& mesh_;
+};
+
+}  // namespace
+
 void CQuarvelDoc::OnContiguousMeshCheck() {
     if (!stage_mesh_) return;
     CStageMesh& mesh = *stage_mesh_;
@@ -375,9 +396,9 @@ void CQuarvelDoc::OnContiguousMeshCheck() {
     {
         plat::BusyCursor busy;
         mesh.SetCancelRequested(false);
-        // The window stays away for short checks; the mesh's cancel flag,
-        // cleared above, is the only way in while it pumps.
-        CProgressDialog progress;
+        // The window stays away for short checks; its Cancel reaches the
+        // check through the mesh's own flag at the next pump.
+        CancelBridge progress(mesh);
         mesh.SetProgressDialog(&progress);
         try {
             mesh.ContiguityCheck(stages, false, text);
