@@ -57,7 +57,10 @@ void CQuarvelDoc::RegisterDocumentCommands() {
     plat::CmdTarget::on_command(QV_CMD_ALL_MATERIALS_ELASTIC, [this] { OnAllMaterialsElastic(); });
     plat::CmdTarget::on_update(QV_CMD_ALL_MATERIALS_ELASTIC, [this](plat::CmdUI& ui) { ui.Enable(mode == 0 && mode_state == 0); });
     plat::CmdTarget::on_command(QV_CMD_GRAYSCALE, [this] { OnGrayscale(); });
-    plat::CmdTarget::on_update(QV_CMD_GRAYSCALE, [this](plat::CmdUI& ui) { ui.SetCheck(IsGreyscale() ? 1 : 0); });
+    plat::CmdTarget::on_update(QV_CMD_GRAYSCALE, [this](plat::CmdUI& ui) {
+        ui.Enable(true);
+        ui.SetCheck(IsGreyscale() ? 1 : 0);
+    });
     plat::CmdTarget::on_command(QV_CMD_AUTOMATIC_LINER_REMOVAL, [this] { OnAutomaticLinerRemoval(); });
     plat::CmdTarget::on_update(QV_CMD_AUTOMATIC_LINER_REMOVAL, [this](plat::CmdUI& ui) {
         ui.Enable(true);
