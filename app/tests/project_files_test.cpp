@@ -133,6 +133,21 @@ TEST_F(ProjectFilesTest, SaveAsOffersTheFilterOfThePathOrTheSetting) {
     EXPECT_EQ(Entries(models / "tunnel.fez"), std::vector<std::string>{"tunnel.fea"});
 }
 
+// Save and Save As end the running operation before anything else, also
+// when the dialog is then cancelled.
+TEST_F(ProjectFilesTest, SaveAndSaveAsEndTheRunningOperationFirst) {
+    start();
+    for (const unsigned id : {unsigned(plat::ID_FILE_SAVE), unsigned(plat::ID_FILE_SAVE_AS)}) {
+        SCOPED_TRACE(id);
+        doc().mode_state = 3;
+        dialogs.cancel_next_file();
+        const std::size_t asked = dialogs.file_requests().size();
+        toolkit.frames().at(0)->command(id);
+        EXPECT_EQ(dialogs.file_requests().size(), asked + 1);
+        EXPECT_EQ(doc().mode_state, 0);
+    }
+}
+
 // A compressed save keeps results and logs of the archive there before
 // only while the model file is byte for byte the one they were computed
 // for; the sibling files and unknown entries always, the groundwater input
