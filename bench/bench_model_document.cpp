@@ -342,8 +342,9 @@ void BM_DocumentFileRoad(benchmark::State& state, FileRoad road) {
     }
 }
 
-// The properties in use on the meshed tunnel of 300 stages, beside one
-// pass over every element's stage runs: the least any answer must read.
+// The properties in use on the meshed tunnel of 300 stages, beside the
+// material-region mesh's own pass over its elements' stage runs that
+// rebuilds its table of materials per stage: the least any answer reads.
 void BM_CollectUsedProperties(benchmark::State& state, bool baseline) {
     bench_document::MeshedTunnelDocument model(double(state.range(0)), 300, "quarvel_bench_used");
     if (!model.error.empty()) {
@@ -356,16 +357,13 @@ void BM_CollectUsedProperties(benchmark::State& state, bool baseline) {
     for (auto* list : {&used.joints, &used.bolts, &used.liners, &used.composites, &used.structurals})
         list->assign(20, 0);
     for (auto _ : state) {
+        // A changed model: the mesh's table of materials per stage is built anew.
+        state.PauseTiming();
+        doc.GetMaterialMesh()->MarkMaterialTableStale();
+        state.ResumeTiming();
         if (baseline) {
-            long long runs = 0;
-            for (const CMeshElement* e : doc.GetMaterialMesh()->FinishedElements())
-                e->materials.ForEachRun([&](int, int, int m) { runs += m; });
-            benchmark::DoNotOptimize(runs);
+            benchmark::DoNotOptimize(doc.GetMaterialMesh()->IsMaterialPresent(1, 0));
         } else {
-            // A changed model: the mesh's table of materials per stage is built anew.
-            state.PauseTiming();
-            doc.GetMaterialMesh()->MarkMaterialTableStale();
-            state.ResumeTiming();
             doc.CollectUsedProperties(used);
             benchmark::DoNotOptimize(used.materials.data());
         }
@@ -381,7 +379,7 @@ BENCHMARK_CAPTURE(BM_DocumentFileRoad, service_save_fez, FileRoad::service_save_
 BENCHMARK_CAPTURE(BM_DocumentFileRoad, doc_save_as_fez_with_results, FileRoad::doc_save_fez)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DocumentFileRoad, service_open, FileRoad::service_open)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DocumentFileRoad, doc_file_open_with_commit, FileRoad::doc_open)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_CollectUsedProperties, one_pass_over_stage_runs, true)->Arg(100)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CollectUsedProperties, material_table_rebuild_alone, true)->Arg(100)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CollectUsedProperties, collect_300_stages, false)->Arg(100)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_MeshedSnapshotBytesWritten)->Arg(10)->Arg(100)->Arg(300)->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -18,9 +18,7 @@
 #include "app/tests/display/shell_script.h"
 #include "framework/cad/view/view_cad.h"
 #include "framework/entities/view_mapper.h"
-#include "mesh/model/material_mesh.h"
 #include "mesh/model/stage_mesh.h"
-#include "mesh/model/tests/hand_meshes.h"
 #include "plat/docview.h"
 #include "platform/src/wx/wx_frame_testing.h"
 #include "platform/testing/display_checks.h"
@@ -38,23 +36,7 @@ fs::path model_file;
 constexpr double kX0 = 500000.0, kY0 = 4500000.0;
 DPoint at(double x, double y) { return {kX0 + x, kY0 + y}; }
 
-void MakeMeshedModel(CQuarvelDoc& doc) {
-    check(shell_script::EnterTwoRegions(doc, at(0, 0)), "the model has its regions");
-    GKT_EntityManager& manager = doc.get_entity_manager();
-    auto made = std::make_unique<CStageMesh>(&manager);
-    model_mesh_test::AddQuadGrid(*made, at(0, 0), 10, 6, 10.0);
-    CStageMesh* mesh = made.get();
-    manager.add_entity(made.release(), false);
-    doc.TakeMeshes(mesh, nullptr, nullptr);
-    doc.GetChangeFlags().Clear();
-    check(doc.CommitEdit("Mesh") && doc.GetStageMesh() != nullptr, "the model is meshed");
-}
-
-int document_count(plat::WinApp& app) {
-    int n = 0;
-    for (plat::DocTemplate* t : app.templates()) n += int(t->GetDocuments().size());
-    return n;
-}
+void MakeMeshedModel(CQuarvelDoc& doc) { shell_script::MakeMeshedRegions(doc, at(0, 0)); }
 
 class ProjectArchiveApp : public shell_script::RecordedApp {
 public:
@@ -109,8 +91,8 @@ void ProjectArchiveApp::play() {
     check(doc->GetPathName() == archive && !doc->IsModified(), "under the chosen name, saved");
 
     shell_script::command(*host_, plat::ID_FILE_CLOSE);
-    pump_until([&] { return document_count(*this) == 0; }, 2000);
-    check(document_count(*this) == 0 && boxes_.boxes().empty(), "the saved model closes without a question");
+    pump_until([&] { return shell_script::DocumentCount(*this) == 0; }, 2000);
+    check(shell_script::DocumentCount(*this) == 0 && boxes_.boxes().empty(), "the saved model closes without a question");
 
     dialogs_.answer_files({archive});
     shell_script::command(*host_, plat::ID_FILE_OPEN);
