@@ -179,6 +179,31 @@ TEST_F(ProjectFilesTest, ACompressedSaveCarriesResultsOnlyForTheSameModel) {
     EXPECT_EQ(Entries(models / "copy.fez"), std::vector<std::string>{"copy.fea"});
 }
 
+// An entry of the archive there before that no longer extracts is left
+// out, said once by its name; the rest is saved.
+TEST_F(ProjectFilesTest, ADamagedOldEntryIsLeftOutWithANote) {
+    start();
+    make_model(doc(), "Tunnel");
+    const fs::path archive = models / "tunnel.fez";
+    ASSERT_TRUE(doc().DoSave(archive, true));
+    std::string noise(20000, '\0');
+    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = char(i * 7919 % 251);
+    ASSERT_NO_FATAL_FAILURE(add_entries(archive, {{"damaged.txt", noise}, {"tunnel.r01", "stage 1 results"}}));
+    std::string bytes = Bytes(archive);
+    // The entry's data follows its name in its local header.
+    const std::size_t at = bytes.find("damaged.txt");
+    ASSERT_NE(at, std::string::npos);
+    for (std::size_t i = at + 200; i < at + 400; ++i) bytes[i] = char(~bytes[i]);
+    WriteBytes(archive, bytes);
+
+    boxes.clear();
+    ASSERT_TRUE(doc().DoSave(archive, true));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_NE(boxes.boxes()[0].text.find("damaged.txt"), std::string::npos) << boxes.boxes()[0].text;
+    EXPECT_EQ(Entries(archive), (std::vector<std::string>{"tunnel.fea", "tunnel.r01"}));
+    EXPECT_FALSE(doc().IsModified());
+}
+
 // A save that cannot be made says so naming the file, leaves what is at
 // the target as it was, and the document modified under its old name.
 TEST_F(ProjectFilesTest, AFailedSaveKeepsTheDocumentModifiedAndTheTargetAsItWas) {
