@@ -139,12 +139,14 @@ TEST_F(ProjectFilesTest, SaveAndSaveAsEndTheRunningOperationFirst) {
     start();
     for (const unsigned id : {unsigned(plat::ID_FILE_SAVE), unsigned(plat::ID_FILE_SAVE_AS)}) {
         SCOPED_TRACE(id);
-        doc().mode_state = 3;
+        // F10: the model's own Pan, running until it is ended.
+        ASSERT_TRUE(toolkit.frames().at(0)->key({plat::VK_F1 + 9, true}));
+        ASSERT_NE(doc().mode, 0);
         dialogs.cancel_next_file();
         const std::size_t asked = dialogs.file_requests().size();
         toolkit.frames().at(0)->command(id);
         EXPECT_EQ(dialogs.file_requests().size(), asked + 1);
-        EXPECT_EQ(doc().mode_state, 0);
+        EXPECT_EQ(doc().mode, 0);
     }
 }
 
