@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 class CMainFrame;
 class CMeasure_Image;
 class CPreferencesDialog;
+class CQuarvelDoc;
 class CSeismicLoadingDialog;
 class CSSRSearchAreaDialog;
 struct GKT_ArcOptions;
@@ -42,6 +44,15 @@ struct CServiceDialogs {
 // The property dialogs.
 struct CPropertyDialogs {
     std::function<std::unique_ptr<CRollupWindow>(CMainFrame&, plat::Document&)> assign;
+    // The Properties Import dialog: the check list of the property groups,
+    // all checked to start; false on Cancel.
+    struct PropertiesImport {
+        static constexpr std::array<const char*, 4> kGroupNames{" Material", " Bolt", " Liner and Composites",
+                                                                " Joint"};
+        enum : int { kMaterials = 0, kBolts = 1, kLiners = 2, kJoints = 3 };
+        std::array<bool, 4> groups{true, true, true, true};
+    };
+    std::function<bool(PropertiesImport&)> properties_import;
 };
 
 // The analysis dialogs.
@@ -123,8 +134,18 @@ struct CAnalysisDialogs {
     std::function<bool(PointEntry&)> point_entry;
 };
 
+// The importers of the sibling programs' models: each fills the new
+// document from the file (its options dialog included) and answers false,
+// having said why, when it did not. An empty entry: the import is not
+// available and its commands are greyed.
+struct CModelImporters {
+    std::function<bool(CQuarvelDoc& document, const std::filesystem::path& path)> kessa;
+    std::function<bool(CQuarvelDoc& document, const std::filesystem::path& path)> vantle;
+};
+
 struct CQuarvelDialogs {
     CServiceDialogs services;
     CPropertyDialogs properties;
     CAnalysisDialogs analysis;
+    CModelImporters importers;
 };

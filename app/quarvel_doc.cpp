@@ -98,6 +98,7 @@ CQuarvelDoc::CQuarvelDoc(const GKT_DocServices& services, CQuarvelApp* app)
     custom_divisions_ = std::make_unique<CEnt_Discretization>(&get_entity_manager());
     greyscale_ = 0;
     auto_liner_removal_ = !app_ || app_->automatic_liner_removal() ? 1 : 0;
+    RegisterDocumentCommands();
 }
 
 CQuarvelDoc::~CQuarvelDoc() {
@@ -261,7 +262,12 @@ bool CQuarvelDoc::WriteModelFile(const fs::path& path, bool snapshot) {
 }
 
 bool CQuarvelDoc::SaveCompressed(const fs::path& path) {
-    return write_with_tools(path, false, [&] { return file_service_->SaveCompressed(path); });
+    if (!write_with_tools(path, false, [&] { return file_service_->SaveCompressed(path); })) return false;
+    // Old entries that could not be carried over were left out: said once.
+    std::string notes;
+    for (const std::string& note : file_service_->GetNotes()) notes += (notes.empty() ? "" : "\n") + note;
+    if (!notes.empty()) plat::message_box(notes, std::string(), plat::MB_OK | plat::MB_ICONWARNING);
+    return true;
 }
 
 bool CQuarvelDoc::write_with_tools(const fs::path& path, bool snapshot, const std::function<bool()>& write_model) {
@@ -300,6 +306,7 @@ bool CQuarvelDoc::write_with_tools(const fs::path& path, bool snapshot, const st
 }
 
 bool CQuarvelDoc::OnSaveDocument(const fs::path& path) {
+    CancelOperation();
     // A save that failed has said so; the document stays modified.
     const bool saved = is_zip_path(path) ? SaveCompressed(path) : WriteModelFile(path, false);
     if (!saved) return false;

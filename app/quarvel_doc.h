@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -299,6 +300,40 @@ public:
     void ResetCustomDiscretization();
     bool CanResetCustomDiscretization() const;
 
+    // Opening and saving: the road by extension, the save dialog's filters,
+    // the sibling programs' imports and the property import.
+    bool OnOpenDocument(const std::filesystem::path& path) override;
+    bool DoSave(const std::filesystem::path& path, bool replace = true) override;
+    struct SaveFilter {
+        std::string filter;
+        std::string extension;
+    };
+    // The save dialog's filter and default extension: by the document's path
+    // when it has one of the model's extensions, else by the setting.
+    static SaveFilter ChooseSaveFilter(const std::filesystem::path& path, bool prefer_uncompressed);
+    // A model of the sibling programs (".kes", ".vnt") through the importer
+    // the program installed; without one the user is told that the import
+    // is not available.
+    bool ImportKessaModel(const std::filesystem::path& path);
+    bool ImportVantleModel(const std::filesystem::path& path);
+    // After an import: the title takes ".fez", the path is cleared and the
+    // model is modified, so that the next Save asks for a name.
+    void RenameImportedModel();
+    void OnImportProperties();
+    // A composite liner of a kind with joint layers (3 to 6).
+    bool HasJointedCompositeLiners() const;
+
+    // The document's own commands and the properties in use.
+    void OnAllMaterialsElastic();
+    void OnGrayscale();
+    void OnAutomaticLinerRemoval();
+    // One byte per table record, the lists sized by the caller (materials:
+    // entry j for material number j + 1).
+    struct UsedProperties {
+        std::vector<std::uint8_t> materials, joints, bolts, liners, composites, structurals;
+    };
+    void CollectUsedProperties(UsedProperties& used);
+
     // Editing a boundary's vertices in the coordinate table: the one
     // selected entity, its vertex numbers shown (through the view's mapper,
     // when given) while the table is open. True when the vertices changed
@@ -381,6 +416,7 @@ private:
     class EntityListHook;
 
     void clear_member_pointers();
+    void RegisterDocumentCommands();
     void apply_manager_options();
     void read_unit_system();
     // The drawing tools written beside the model, then the model; the old

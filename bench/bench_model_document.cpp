@@ -8,7 +8,10 @@
 // edit's commit, one undo and one redo.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,11 +19,14 @@
 #include <vector>
 
 #include "app/quarvel_doc.h"
+#include "bench/allocation_counter.h"
 #include "bench/meshed_tunnel_document.h"
 #include "bench/temp_folder.h"
 #include "bench/tunnel_model.h"
 #include "framework/cad/document/undo_manager.h"
 #include "framework/cad/drawing/entity_manager.h"
+#include "framework/core/zip_archive.h"
+#include "io/modelfile/model_file_service.h"
 #include "framework/entities/polyline_input.h"
 #include "mesh/model/material_mesh.h"
 #include "model/objects/boundaries/bound_excavation.h"
@@ -242,7 +248,139 @@ void BM_MeshedSnapshotBytesWritten(benchmark::State& state) {
     state.counters["snapshot_bytes"] = double(bytes.size());
 }
 
+// Opening and saving the meshed tunnel through the document's own roads
+// (File Open with its commit, Save, Save As ".fez" over an archive with
+// results to carry), beside the model-file service's own save and read of
+// the same model in the same run: the document's share is the ratio.
+enum class FileRoad { doc_open, doc_save, doc_save_fez, service_open, service_save, service_save_fez };
+
+std::string FileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The archive holds stage results while the model is the same: the save
+// carries them over.
+bool AddResults(const std::filesystem::path& archive, const std::filesystem::path& scratch, int stages) {
+    GKT_ZipArchive old(scratch), made(scratch);
+    std::vector<std::string> names;
+    if (!old.open(archive, GKT_ZipArchive::read_mode) || !old.list_entries(names, false)) return false;
+    if (!made.open(archive, GKT_ZipArchive::write_mode)) return false;
+    for (const std::string& name : names) {
+        std::filesystem::path file;
+        if (!old.extract_entry(name, file, true) || !made.add_file(file, name)) return false;
+    }
+    const std::string results(1 << 20, 'r');
+    for (int s = 1; s <= stages; ++s) {
+        const std::filesystem::path file = made.make_temp_path("txt");
+        std::ofstream(file, std::ios::binary) << results;
+        char name[32];
+        std::snprintf(name, sizeof name, "model.r%02d", s);
+        if (!made.add_file(file, name)) return false;
+    }
+    old.close();
+    return made.close();
+}
+
+void BM_DocumentFileRoad(benchmark::State& state, FileRoad road) {
+    const auto model = MakeMeshed(state);
+    if (!model) return;
+    CQuarvelDoc& doc = *model->doc;
+    const std::filesystem::path fea = model->temp.path / "model.fea", fez = model->temp.path / "model.fez";
+    const std::filesystem::path scratch = model->temp.path / "scratch";
+    std::filesystem::create_directories(scratch);
+    CModelFileService service(doc, scratch);
+    if (!doc.DoSave(fea, false) || !doc.DoSave(fez, false) || !AddResults(fez, scratch, kStages)) {
+        state.SkipWithError("the model could not be saved");
+        return;
+    }
+    const std::size_t bytes = FileText(fea).size();
+    long long peak = 0;
+    for (auto _ : state) {
+        const long long before = allocation_counter::g_current;
+        allocation_counter::g_peak = before;
+        bool done = true;
+        switch (road) {
+        case FileRoad::doc_save: done = doc.DoSave(fea, false); break;
+        case FileRoad::doc_save_fez: done = doc.DoSave(fez, false); break;
+        case FileRoad::service_save: done = service.WriteModelFile(fea, false); break;
+        case FileRoad::service_save_fez: done = service.SaveCompressed(fez); break;
+        case FileRoad::doc_open:
+        case FileRoad::service_open: {
+            state.PauseTiming();
+            auto opened = std::make_unique<CQuarvelDoc>(model->services);
+            opened->OnNewDocument();
+            state.ResumeTiming();
+            if (road == FileRoad::doc_open) {
+                done = opened->OnOpenDocument(fea);
+            } else {
+                CModelFileService reading(*opened, scratch);
+                done = reading.ReadModelFile(fea, false);
+            }
+            done = done && opened->GetStageMesh() != nullptr;
+            state.PauseTiming();
+            opened.reset();
+            state.ResumeTiming();
+            break;
+        }
+        }
+        if (!done) {
+            state.SkipWithError("the road failed");
+            return;
+        }
+        peak = std::max(peak, allocation_counter::g_peak - before);
+    }
+    CountMeshed(state, *model);
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
+    state.counters["peak_bytes_per_element"] = double(peak) / std::max(model->elements, 1);
+    if (road == FileRoad::doc_save_fez || road == FileRoad::service_save_fez) {
+        GKT_ZipArchive archive(scratch);
+        std::vector<std::string> names;
+        archive.open(fez, GKT_ZipArchive::read_mode);
+        archive.list_entries(names, false);
+        state.counters["entries"] = double(names.size());
+    }
+}
+
+// The properties in use on the meshed tunnel of 300 stages, beside the
+// material-region mesh's own pass over its elements' stage runs that
+// rebuilds its table of materials per stage: the least any answer reads.
+void BM_CollectUsedProperties(benchmark::State& state, bool baseline) {
+    bench_document::MeshedTunnelDocument model(double(state.range(0)), 300, "quarvel_bench_used");
+    if (!model.error.empty()) {
+        state.SkipWithError(model.error.c_str());
+        return;
+    }
+    CQuarvelDoc& doc = *model.doc;
+    CQuarvelDoc::UsedProperties used;
+    used.materials.assign(41, 0);
+    for (auto* list : {&used.joints, &used.bolts, &used.liners, &used.composites, &used.structurals})
+        list->assign(20, 0);
+    for (auto _ : state) {
+        // A changed model: the mesh's table of materials per stage is built anew.
+        state.PauseTiming();
+        doc.GetMaterialMesh()->MarkMaterialTableStale();
+        state.ResumeTiming();
+        if (baseline) {
+            benchmark::DoNotOptimize(doc.GetMaterialMesh()->IsMaterialPresent(1, 0));
+        } else {
+            doc.CollectUsedProperties(used);
+            benchmark::DoNotOptimize(used.materials.data());
+        }
+    }
+    CountMeshed(state, model);
+}
+
 }  // namespace
+
+BENCHMARK_CAPTURE(BM_DocumentFileRoad, service_save, FileRoad::service_save)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DocumentFileRoad, doc_save, FileRoad::doc_save)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DocumentFileRoad, service_save_fez, FileRoad::service_save_fez)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DocumentFileRoad, doc_save_as_fez_with_results, FileRoad::doc_save_fez)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DocumentFileRoad, service_open, FileRoad::service_open)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DocumentFileRoad, doc_file_open_with_commit, FileRoad::doc_open)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CollectUsedProperties, material_table_rebuild_alone, true)->Arg(100)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CollectUsedProperties, collect_300_stages, false)->Arg(100)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_MeshedSnapshotBytesWritten)->Arg(10)->Arg(100)->Arg(300)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MeshedCommit, snapshot, false)->Arg(10)->Arg(100)->Arg(300)->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -556,6 +556,7 @@ void CQuarvelView::OnDraw(plat::Dc& dc) {
 
 void CQuarvelView::OnInitialUpdate() {
     CInterfaceView::OnInitialUpdate();
+    if (CQuarvelDoc* doc = document()) doc->RenameImportedModel();
     InitMapper();
     plat::execute_command(*this, QV_CMD_ZOOM_ALL);
 }

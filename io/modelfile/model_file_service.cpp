@@ -311,8 +311,24 @@ bool CModelFileService::LoadDefaultProperties(const fs::path& folder) {
     GKT_Units units(context_.GetUnits().get_system());
     CModelFileReader reader(folder / kDefaultPropertiesFile, &units);
     if (!reader.IsOpen()) return true;
+    return ImportFrom(reader, true, true, true, true);
+}
+
+bool CModelFileService::ImportProperties(const fs::path& file, bool materials, bool joints, bool bolts, bool liners) {
+    error_text_.clear();
+    notes_.clear();
+    GKT_Units units(context_.GetUnits().get_system());
+    CModelFileReader reader(file, &units);
+    if (!reader.IsOpen()) {
+        error_text_ = reader.GetErrorText().empty() ? file.string() + ": the file cannot be opened" : reader.GetErrorText();
+        return false;
+    }
+    return ImportFrom(reader, materials, joints, bolts, liners);
+}
+
+bool CModelFileService::ImportFrom(CModelFileReader& reader, bool materials, bool joints, bool bolts, bool liners) {
     CModelLoader loader(context_.GetEntityManager());
-    if (!loader.ImportProperties(reader, true, true, true, true)) {
+    if (!loader.ImportProperties(reader, materials, joints, bolts, liners)) {
         error_text_ = reader.GetErrorText();
         return false;
     }

@@ -55,6 +55,12 @@ public:
     // nothing: false with the reason in GetErrorText() when the file did not
     // read.
     bool LoadDefaultProperties(const std::filesystem::path& folder);
+    // The chosen property groups of a model file; nothing else of the
+    // document changes. Shows nothing: false with the reason in
+    // GetErrorText() when the file did not open or read.
+    bool ImportProperties(const std::filesystem::path& file, bool materials, bool joints, bool bolts, bool liners);
+    // Where the compressed roads unpack; empty when none can be made.
+    const std::filesystem::path& TemporaryFolder() { return TempFolder(); }
 
     // The message of the last call that failed; empty after a success.
     const std::string& GetErrorText() const { return error_text_; }
@@ -78,6 +84,7 @@ private:
     bool Read(const std::filesystem::path& path, bool snapshot, GKT_ReadProgress* progress, const std::string& name);
     bool Fail(std::string message);
     bool FailOnce(const CModelFileReader& reader);
+    bool ImportFrom(CModelFileReader& reader, bool materials, bool joints, bool bolts, bool liners);
     const std::filesystem::path& TempFolder();
 
     CModelFileContext& context_;

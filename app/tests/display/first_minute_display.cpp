@@ -646,12 +646,14 @@ void FirstMinuteApp::play() {
     host_->show(plat::SW_SHOWMAXIMIZED);
     pump_pending();
 
-    // Save As proposes the title with the first extension.
+    // Save As proposes the title, the dialog adding the preferred format's
+    // extension (the compressed project unless the setting says otherwise).
     dialogs_.cancel_next_file();
     command(*host_, plat::ID_FILE_SAVE_AS);
     check(!dialogs_.file_requests().empty() &&
-              dialogs_.file_requests().back().file_name == ActiveGktDoc()->GetTitle() + ".fea",
-          "Save As proposes the title and .fea");
+              dialogs_.file_requests().back().file_name == ActiveGktDoc()->GetTitle() &&
+              dialogs_.file_requests().back().default_extension == "fez",
+          "Save As proposes the title and .fez");
 
     undo_list_closes();
     walk_commands();

@@ -21,7 +21,6 @@
 #include "framework/entities/view_mapper.h"
 #include "mesh/model/material_mesh.h"
 #include "mesh/model/stage_mesh.h"
-#include "mesh/model/tests/hand_meshes.h"
 #include "plat/docview.h"
 #include "plat/types.h"
 #include "platform/testing/display_checks.h"
@@ -45,25 +44,7 @@ std::string file_bytes(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The two regions with an analysis mesh over them: squares of 10 m, as
-// the user's edit.
-void MakeMeshedModel(CQuarvelDoc& doc) {
-    check(shell_script::EnterTwoRegions(doc, at(0, 0)), "the model has its regions");
-    GKT_EntityManager& manager = doc.get_entity_manager();
-    auto made = std::make_unique<CStageMesh>(&manager);
-    model_mesh_test::AddQuadGrid(*made, at(0, 0), 10, 6, 10.0);
-    CStageMesh* mesh = made.get();
-    manager.add_entity(made.release(), false);
-    doc.TakeMeshes(mesh, nullptr, nullptr);
-    doc.GetChangeFlags().Clear();
-    check(doc.CommitEdit("Mesh") && doc.GetStageMesh() != nullptr, "the model is meshed");
-}
-
-int document_count(plat::WinApp& app) {
-    int n = 0;
-    for (plat::DocTemplate* t : app.templates()) n += int(t->GetDocuments().size());
-    return n;
-}
+void MakeMeshedModel(CQuarvelDoc& doc) { shell_script::MakeMeshedRegions(doc, at(0, 0)); }
 
 // What a box of the screen holds beside its plain colours (the view's
 // background, a region's fill): how many pixels, and how many of its rows
@@ -195,14 +176,14 @@ void ModelDocumentApp::play() {
     boxes_.clear();
     boxes_.answer_next(plat::IDNO);
     shell_script::command(*host_, plat::ID_FILE_CLOSE);
-    pump_until([&] { return document_count(*this) == 0; }, 2000);
+    pump_until([&] { return shell_script::DocumentCount(*this) == 0; }, 2000);
     for (const auto& b : boxes_.boxes()) std::fprintf(stderr, "asked: %s\n", b.text.c_str());
     check(boxes_.boxes().size() == 1 &&
               boxes_.boxes()[0].text == "Save changes to " + model_file.filename().string() + "?",
           "File Close asks whether to save the model, by its file's name");
     check(!boxes_.boxes().empty() && (boxes_.boxes()[0].flags & 0xF) == plat::MB_YESNOCANCEL,
           "with Yes, No and Cancel");
-    check(document_count(*this) == 0, "No closes the model");
+    check(shell_script::DocumentCount(*this) == 0, "No closes the model");
     check(file_bytes(model_file) == saved, "and leaves its file as it was");
     close_all();
 }

@@ -26,6 +26,9 @@
 #include "app/quarvel_doc.h"
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/view/view_cad.h"
+#include "mesh/model/material_mesh.h"
+#include "mesh/model/stage_mesh.h"
+#include "mesh/model/tests/hand_meshes.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/bound_joint_mat_helper.h"
 #include "model/objects/boundaries/tests/boundary_fixtures.h"
@@ -328,6 +331,26 @@ inline bool EnterTwoRegions(CQuarvelDoc& doc, DPoint corner) {
     doc.GetChangeFlags().Clear();
     doc.GetChangeFlags().MarkGeometryEdited();
     return doc.CommitEdit("Add External Boundary") && doc.GetMaterialMesh();
+}
+
+// The two regions of EnterTwoRegions at corner with an analysis mesh of
+// squares of 10 m over them, as the user's edit.
+inline void MakeMeshedRegions(CQuarvelDoc& doc, DPoint corner) {
+    plat::fake::check(EnterTwoRegions(doc, corner), "the model has its regions");
+    GKT_EntityManager& manager = doc.get_entity_manager();
+    auto made = std::make_unique<CStageMesh>(&manager);
+    model_mesh_test::AddQuadGrid(*made, corner, 10, 6, 10.0);
+    CStageMesh* mesh = made.get();
+    manager.add_entity(made.release(), false);
+    doc.TakeMeshes(mesh, nullptr, nullptr);
+    doc.GetChangeFlags().Clear();
+    plat::fake::check(doc.CommitEdit("Mesh") && doc.GetStageMesh() != nullptr, "the model is meshed");
+}
+
+inline int DocumentCount(plat::WinApp& app) {
+    int n = 0;
+    for (plat::DocTemplate* t : app.templates()) n += int(t->GetDocuments().size());
+    return n;
 }
 
 // The first session of a test on a saved model: make builds the start's

@@ -1,0 +1,126 @@
+// The document's road between files and the model: which reader a path
+// goes to, the save dialog, and the imports of the sibling programs' models.
+#include "app/quarvel_doc.h"
+
+#include "app/dialog_providers.h"
+#include "app/product_app.h"
+#include "framework/cad/controls/dialog_utils.h"
+#include "framework/core/file_names.h"
+#include "plat/busy_cursor.h"
+#include "plat/docview.h"
+#include "plat/message_box.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUncompressedFirst = "Quarvel Files (*.fea)|*.fea|Compressed Quarvel Files (*.fez)|*.fez||";
+constexpr const char* kCompressedFirst = "Compressed Quarvel Files (*.fez)|*.fez|Quarvel Files (*.fea)|*.fea||";
+constexpr const char* kZipFirst =
+    "Compressed Quarvel Files (*.zip)|*.zip|Compressed Quarvel Files (*.fez)|*.fez|Quarvel Files (*.fea)|*.fea||";
+
+using Importer = std::function<bool(CQuarvelDoc&, const fs::path&)>;
+
+// The importer fills the document; the commit then builds what depends on
+// the imported objects, without an undo step of its own (the open records
+// the first one).
+bool ImportSibling(CQuarvelDoc& doc, const Importer& importer, const fs::path& path, const char* program,
+                   bool ponded_water) {
+    if (!importer) {
+        plat::message_box("\"" + path.filename().string() + "\" is a " + program + " model: importing " + program +
+                              " models is not available in this version.",
+                          std::string(), plat::MB_OK | plat::MB_ICONWARNING);
+        return false;
+    }
+    if (!importer(doc, path)) return false;
+    const plat::BusyCursor busy;
+    CDocChangeFlags& flags = doc.GetChangeFlags();
+    flags.loads = 1;
+    flags.materialColours = 1;
+    if (ponded_water) flags.pondedWater = 1;
+    doc.CommitChanges(false, nullptr);
+    return true;
+}
+
+std::string WithoutExtension(const std::string& title) {
+    const std::size_t dot = title.rfind('.');
+    return dot == std::string::npos || dot == 0 ? title : title.substr(0, dot);
+}
+
+}  // namespace
+
+bool CQuarvelDoc::OnOpenDocument(const fs::path& path) {
+    if (!is_initialized()) Initialize();
+    // A recovered snapshot is only read: its undo list comes with it.
+    if (services().opening_recovered && services().opening_recovered()) return ReadModelFile(path, true);
+    const std::string name = path.filename().string();
+    bool opened = false;
+    if (is_zip_path(path)) {
+        opened = OpenCompressed(path);
+    } else if (HasFileExtension(name, "kes")) {
+        opened = ImportKessaModel(path);
+    } else if (HasFileExtension(name, "vnt")) {
+        opened = ImportVantleModel(path);
+    } else {
+        opened = ReadModelFile(path, false);
+    }
+    if (!opened) return false;
+
+    // The untouched empty model the program opened at start gives way.
+    if (plat::DocTemplate* own = GetDocTemplate(); own && own->app()) {
+        for (plat::DocTemplate* doc_template : own->app()->templates())
+            for (plat::Document* other : doc_template->GetDocuments())
+                if (other != this && other->GetPathName().empty() && !other->IsModified()) other->OnCloseDocument();
+    }
+    record_first_state("Open Document");
+    UpdateAllViews(nullptr, 0, nullptr);
+    return true;
+}
+
+CQuarvelDoc::SaveFilter CQuarvelDoc::ChooseSaveFilter(const fs::path& path, bool prefer_uncompressed) {
+    SaveFilter uncompressed{kUncompressedFirst, "fea"}, compressed{kCompressedFirst, "fez"};
+    const std::string name = path.filename().string();
+    if (HasFileExtension(name, "fea")) return uncompressed;
+    if (HasFileExtension(name, "fez")) return compressed;
+    if (HasFileExtension(name, "zip")) return {kZipFirst, "zip"};
+    return prefer_uncompressed ? uncompressed : compressed;
+}
+
+bool CQuarvelDoc::DoSave(const fs::path& path, bool replace) {
+    fs::path target = path;
+    if (target.empty()) {
+        const SaveFilter choice = ChooseSaveFilter(GetPathName(), app_ && app_->prefer_uncompressed());
+        target = WithoutExtension(GetTitle());
+        if (!GetSaveFilePath(target, choice.filter, choice.extension, GetPathName().parent_path())) return false;
+    }
+    // A save that failed has said why; the document stays as it was.
+    if (!OnSaveDocument(target)) return false;
+    if (replace) {
+        SetPathName(target);
+        if (plat::DocTemplate* own = GetDocTemplate(); own && own->app())
+            own->app()->AddToRecentFileList(target.string());
+    }
+    return true;
+}
+
+bool CQuarvelDoc::ImportKessaModel(const fs::path& path) {
+    return ImportSibling(*this, app_ ? app_->dialogs().importers.kessa : Importer(), path, "Kessa", true);
+}
+
+bool CQuarvelDoc::ImportVantleModel(const fs::path& path) {
+    return ImportSibling(*this, app_ ? app_->dialogs().importers.vantle : Importer(), path, "Vantle2D", false);
+}
+
+void CQuarvelDoc::RenameImportedModel() {
+    const std::string path = GetPathName().string();
+    const std::string title = GetTitle();
+    for (const char* extension : {"kes", "vnt"}) {
+        if (!HasFileExtension(path, extension)) continue;
+        if (!HasFileExtension(title, extension)) return;
+        const std::string renamed = ChangeFileExtension(title, "fez");
+        SetPathName(fs::path(), false);
+        SetTitle(renamed);
+        SetModifiedFlag(true);
+        return;
+    }
+}
