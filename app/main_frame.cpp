@@ -10,6 +10,7 @@
 #include "app/product_app.h"
 #include "app/product_resources.h"
 #include "app/quarvel_doc.h"
+#include "framework/cad/controls/rollup_caption.h"
 #include "framework/cad/controls/preferences_dialog.h"
 #include "framework/cad/controls/qx_menu.h"
 #include "framework/cad/shell/status_bar.h"
@@ -256,7 +257,7 @@ CMainFrame::CMainFrame() {
     on_command(QV_CMD_HELP_TOPICS, [this] { WinHelp(plat::HID_BASE_RESOURCE, HELP_FINDER); });
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() { SetRollupRegistryStore(nullptr); }
 
 void CMainFrame::add_link(unsigned id, std::string target) {
     on_command(id, [target = std::move(target)] { CQuarvelApp::OpenPage(target); });
@@ -273,6 +274,11 @@ int CMainFrame::OnCreate(plat::CreateContext* context) {
     ReadFrameSettings();
     create_tab_bar();
     init_undo_settings();
+    // The roll-ups keep their places under the application's key.
+    if (auto* app = dynamic_cast<GKT_WinApp*>(this->app()); app && app->registry_store()) {
+        SetRollupRegistryStore(app->registry_store());
+        SetRollupRegistryRoot(app->get_registry_key(0) + "Rollup\\");
+    }
     return 0;
 }
 

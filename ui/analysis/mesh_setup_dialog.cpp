@@ -1012,12 +1012,6 @@ void CMeshSetupDialog::OnCancel() {
 std::unique_ptr<CRollupWindow> OpenMeshSetupDialog(CMainFrame& frame, plat::Document& document) {
     auto* doc = dynamic_cast<CQuarvelDoc*>(&document);
     if (!doc) return nullptr;
-    // The roll-ups keep their places under the application's key (set at
-    // each opening: the store is the running application's).
-    if (auto* app = dynamic_cast<GKT_WinApp*>(frame.app()); app && app->registry_store()) {
-        SetRollupRegistryStore(app->registry_store());
-        SetRollupRegistryRoot(app->get_registry_key(0) + "Rollup\\");
-    }
     auto dialog = std::make_unique<CMeshSetupDialog>(&frame);
     dialog->SetDocument(doc);
     if (!dialog->Create()) return nullptr;
