@@ -67,7 +67,12 @@ bool CModelFileService::SaveCompressed(const fs::path& target) {
     std::vector<std::string> entries;
     std::uint32_t previous_crc = 0;
     const bool existed = PathExists(target);
-    if (existed && previous.open(target, GKT_ZipArchive::read_mode) && previous.list_entries(entries, false)) {
+    if (existed) {
+        // What the file there holds (results, notes) would go with it: a file
+        // that is no archive is left for the user to deal with.
+        if (!previous.open(target, GKT_ZipArchive::read_mode) || !previous.list_entries(entries, false))
+            return Fail(target.string() + ": the file there cannot be read as an archive (" + previous.last_error() +
+                        "); it was left as it was. Save under another name.");
         fs::path model;
         if (previous.extract_by_extension("fea", model, true)) previous_crc = FileCrc32(model);
     }

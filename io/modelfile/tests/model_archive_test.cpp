@@ -309,4 +309,16 @@ TEST(ModelArchive, AFailedCompressedSaveLeavesTheOldArchive) {
     }
     ASSERT_TRUE(service.SaveCompressed(archive)) << service.GetErrorText();
     EXPECT_FALSE(FileText(archive) == old);
+
+    // A file there that is no archive (or a cut one) is not replaced: what
+    // it held would be lost with it.
+    for (const std::string& there : {std::string("not an archive"), FileText(archive).substr(0, 100)}) {
+        WriteFileText(archive, there);
+        plat::fake::MessageBoxRecorder boxes;
+        EXPECT_FALSE(service.SaveCompressed(archive));
+        EXPECT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_NE(service.GetErrorText().find(archive.string()), std::string::npos) << service.GetErrorText();
+        EXPECT_TRUE(FileText(archive) == there);
+        EXPECT_EQ(FolderNames(target_folder), std::vector<std::string>{"tunnel.fez"});
+    }
 }
