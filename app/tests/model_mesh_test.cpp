@@ -323,3 +323,25 @@ TEST_F(MeshTest, CrossingExcavationsAreRefusedBeforeMeshing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A uniform set-up asks for no more elements than the generator can hold:
+// 0 or a billion are refused when discretizing, with the reason, and
+// nothing is discretized or meshed.
+TEST_F(MeshTest, AUniformCountOutOfRangeIsRefused) {
+    start_with_external();
+    setup().mesh_type = kSettingsMeshUniform;
+    for (const int count : {0, 1000000000}) {
+        SCOPED_TRACE(count);
+        setup().approximate_element_count = count;
+        boxes.clear();
+        EXPECT_FALSE(doc().Discretize());
+        EXPECT_FALSE(doc().GetSettings()->IsDiscretized());
+        ASSERT_EQ(box_texts().size(), 1u);
+        EXPECT_NE(box_texts()[0].find("must be between 1 and 2000000"), std::string::npos) << box_texts()[0];
+        EXPECT_EQ(doc().GetStageMesh(), nullptr);
+    }
+}
+
+}  // namespace

@@ -706,8 +706,9 @@ bool CEnt_Discretization::Discretize() {
 
 bool CEnt_Discretization::DiscretizeUniform(int kind, int element_type, int count) {
     m_error.clear();
-    if (count < 1) {
-        m_error = "The number of mesh elements must be at least 1: the boundaries were not discretized.";
+    if (count < 1 || count > kMaxUniformElements) {
+        m_error = "The number of mesh elements must be between 1 and " + std::to_string(kMaxUniformElements) +
+                  ": the boundaries were not discretized.";
         return false;
     }
     if (element_type < kMeshElementT3 || element_type > kMeshElementQ8) {

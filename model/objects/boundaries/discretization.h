@@ -27,6 +27,9 @@ constexpr int kDrawOrderDiscretization = 2009;
 // more than kMaxDiscretizationPoints on all of them, is refused: such a count
 // comes from an element length far too small for the model.
 constexpr int kMaxSegmentPoints = 1000000;
+// The most elements a uniform mesh may be asked for: a few times the largest
+// models, short of what the generator cannot hold.
+constexpr int kMaxUniformElements = 2000000;
 constexpr long long kMaxDiscretizationPoints = 20000000;
 
 // Region choice and element length of one boundary vertex during an operation.

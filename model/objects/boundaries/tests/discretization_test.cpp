@@ -299,7 +299,13 @@ TEST(Discretization, RefusedOperationsChangeNothingAndSaySo) {
              m.add(kTypeExternal, true, square(-5, -5, 20));
              return m.disc.DiscretizeUniform(kTypeExternal, kMeshElementT3, 0);
          },
-         "at least 1"},
+         "between 1 and"},
+        {"uniform with a billion elements",
+         [](Model& m) {
+             m.add(kTypeExternal, true, square(-5, -5, 20));
+             return m.disc.DiscretizeUniform(kTypeExternal, kMeshElementT3, 1000000000);
+         },
+         "between 1 and"},
         {"region length edited to zero",
          [](Model& m) {
              m.disc.AddRegion(square(-5, -5, 20), 1.0, 2.0);
