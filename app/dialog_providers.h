@@ -5,10 +5,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/rollup_window.h"
 #include "framework/core/dpoint.h"
 #include "framework/core/point_list.h"
+#include "model/objects/settings/analysis_settings.h"
 #include "model/objects/settings/distributed_load.h"
 
 class CMainFrame;
@@ -94,6 +96,43 @@ struct CAnalysisDialogs {
     // The default external boundary: 0 fixed/pinned, 1 infinite elements;
     // false on Cancel.
     std::function<bool(int& choice)> default_external;
+    // The Project Settings dialog on copies of the model-wide settings; the
+    // facts about the model tell it what to warn about or offer. False on
+    // Cancel; after OK the values as the user left them, the chosen unit
+    // system and the kinds of object the user agreed to remove.
+    struct ProjectSettings {
+        const GKT_Units* units = nullptr;  // the document's, read only
+        int unit_system = 0;               // the document's code; the chosen one after OK
+        int current_stage = 0;             // 0-based, of the calling view
+        CAnalysisSettings analysis;
+        // The groundwater settings the dialog shows.
+        int groundwater_method = 0;
+        int interpolation_method = 1;
+        double pore_fluid_unit_weight = 0.0;
+        int stress_with_groundwater = 1;
+        int groundwater_iterations = 500;
+        double groundwater_tolerance = 1e-6;
+        // Facts about the model.
+        bool stage_mesh_exists = false;
+        bool cam_clay_materials = false;
+        bool joints_exist = false;  // joints or structural interfaces
+        bool bolts_exist = false;
+        bool slip_composites_exist = false;
+        bool piezo_lines_exist = false;
+        bool pressure_grid_exists = false;
+        bool load_split = false;
+        bool non_isotropic_materials = false;
+        // Entity types to remove (1006, 1007, 1010, 1013, 1014), filled on OK.
+        std::vector<int> delete_types;
+    };
+    std::function<bool(ProjectSettings&)> project_settings;
+    // The Rename Stages dialog on a copy of the stage names, the current
+    // stage's name focused; false on Cancel, the edited names after OK.
+    struct RenameStages {
+        int current_stage = 0;  // 0-based
+        std::vector<std::string> names;
+    };
+    std::function<bool(RenameStages&)> rename_stages;
     // The Stretch Bolts dialog on the length the picked bolt ends move by
     // (negative shrinks): false on Cancel, the length as the user left it.
     std::function<bool(double& length)> stretch_bolts;
