@@ -2,9 +2,11 @@
 // model with an external boundary and an excavation, at real-world
 // coordinates, opened from the command line; Ctrl+M meshes it (the mesh's
 // lines inside the external boundary and none in the excavation, the counts
-// in the status bar); Mesh Setup's 6-noded triangles remesh it; undo and
-// redo walk the steps; Ctrl+R removes mesh and discretization; a model whose
-// excavations cross cannot be meshed, and says so.
+// in the status bar); Mesh Setup's 6-noded triangles remesh it, with the
+// midside nodes marked as the view's option says; undo and redo walk back to
+// the 3-noded mesh and to none, and forward again; Ctrl+R removes mesh and
+// discretization; a model whose excavations cross cannot be meshed, and says
+// so.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -140,6 +142,9 @@ private:
         }
         return n;
     }
+    // Each marker is a white disc of four pixels in a grey ring, over the
+    // material's fill, which is never white: the pixels of most of them.
+    int marked() const { return 2 * int(midsides_.size()); }
     // Redraws the view until the marker pixels at the points satisfy done; the last count.
     int markers_when(const std::function<bool(int)>& done) {
         int n = marker_pixels(midsides_);
@@ -226,13 +231,11 @@ void MeshingApp::six_noded_from_mesh_setup() {
     view_->SetFocus();
     pump_pending();
 
-    // Each marker is a white disc in a grey ring over the material's fill,
-    // which is never white.
     midsides_ = midside_points(at(5, 5), at(30, 30), 8);
     check(midsides_.size() == 8, "the 6-noded mesh has midside nodes in the ground");
-    const int shown = markers_when([&](int n) { return n >= 2 * int(midsides_.size()); });
+    const int shown = markers_when([&](int n) { return n >= marked(); });
     std::fprintf(stderr, "marker pixels at %zu midside nodes: %d\n", midsides_.size(), shown);
-    check(view_->options().midside_nodes && shown >= 2 * int(midsides_.size()),
+    check(view_->options().midside_nodes && shown >= marked(),
           "the view, whose options show midside nodes, marks them");
     view_->options().midside_nodes = false;
     view_->Invalidate();
@@ -252,11 +255,12 @@ void MeshingApp::undo_redo_and_remove() {
     press_key('Z', plat::AccelEntry::FCONTROL);
     check(pump_until([&] { return doc_->GetStageMesh() == nullptr; }, 5000), "a second Ctrl+Z takes the mesh away");
     press_key('Y', plat::AccelEntry::FCONTROL);
-    check(pump_until([&] { return element_type() == kMeshElementT3; }, 5000), "Ctrl+Y brings the 3-noded mesh back");
+    check(pump_until([&] { return element_type() == kMeshElementT3; }, 5000) &&
+              doc_->GetStageMesh()->GetElementCount() == linear_elements_,
+          "Ctrl+Y brings the 3-noded mesh back");
     press_key('Y', plat::AccelEntry::FCONTROL);
     check(pump_until([&] { return element_type() == kMeshElementT6; }, 5000), "and a second the 6-noded one");
-    const int markers = 2 * int(midsides_.size());
-    check(markers_when([&](int n) { return n >= markers; }) >= markers, "with its markers");
+    check(markers_when([&](int n) { return n >= marked(); }) >= marked(), "with its markers");
     press_key('R', plat::AccelEntry::FCONTROL);
     check(pump_until([&] { return doc_->GetStageMesh() == nullptr; }, 5000), "Ctrl+R removes the mesh");
     check(last_step() == "Reset mesh and discretizations", "and the discretization, as one step");
