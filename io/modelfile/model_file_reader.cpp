@@ -198,6 +198,15 @@ void CModelFileReader::Finish(QXMesh& mesh) {
             if (mesh.GetNodeRestraintStaging(n, staging)) continue;
             mesh.SetNodeRestraint(n, type, dx, dy, mesh.GetRestraintSide(n), false);
         }
+        // The file keeps no side for the restraint symbols, and the external
+        // boundary they face away from comes after the restraints: the sides
+        // are found now, as the mesh's own restraints found them.
+        for (int n = kFirstMeshNode; n < mesh.GetNodeCount(); ++n) {
+            CMeshNode& node = *mesh.GetNode(n);
+            const int type = node.GetRestraintType();
+            if (type >= kRestraintX && type <= kRestraintXY)
+                node.restraint = std::uint16_t(mesh.ComputeRestraintSide(n, type) << 8 | type);
+        }
     }
     if (import_ || program_version_ < 5.9) BuildJointLines(mesh, program_version_);
     mesh.BuildLinerChains(*this);

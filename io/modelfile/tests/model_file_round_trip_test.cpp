@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "framework/core/progress.h"
@@ -435,4 +437,45 @@ TEST(ModelFileRoundTrip, LinersRemovedAndInstalledAgain) {
     LoadInto(reader, read, read_document);
     read_document.GetProjectSettings().model_data() = data;
     EXPECT_EQ(WriteText(read_document, &read, read_units, &error), text) << error;
+}
+
+// Restraints on the external boundary, read back from the text, which keeps
+// no drawing side: each symbol faces the side its boundary gave it when
+// written, at the origin and at real-world coordinates.
+TEST(ModelFileRoundTrip, RestraintSymbolsKeepTheirSides) {
+    for (const DPoint origin : {DPoint{0, 0}, DPoint{500000, 4500000}}) {
+        SCOPED_TRACE(origin.x);
+        model_mesh_test::TunnelModel model(origin, 1, kSettingsElementT3);
+        std::string error;
+        ASSERT_TRUE(model.Build(error)) << error;
+        std::vector<int> nodes;
+        model.mesh->GetExternalBoundaryNodes(nodes);
+        double left = DBL_MAX, right = -DBL_MAX, bottom = DBL_MAX;
+        for (const int n : nodes) {
+            left = std::min(left, model.mesh->GetNode(n)->x());
+            right = std::max(right, model.mesh->GetNode(n)->x());
+            bottom = std::min(bottom, model.mesh->GetNode(n)->y());
+        }
+        for (const int n : nodes) {
+            const CMeshNode& node = *model.mesh->GetNode(n);
+            const int type = node.y() == bottom ? kRestraintXY : node.x() == left || node.x() == right ? kRestraintX : 0;
+            if (type != 0) ASSERT_TRUE(model.mesh->SetNodeRestraint(n, type, 0.0, 0.0, 255, false));
+        }
+        TestDocument document(model.manager, *model.settings);
+        const GKT_Units units(kUnitsMetricKPa);
+        const std::string text = WriteText(document, model.mesh.get(), units, &error);
+        ASSERT_FALSE(text.empty()) << error;
+
+        TestDocument read_document;
+        CStageMesh read(&read_document.GetEntityManager());
+        CModelFileReader reader(text, "tunnel.fea", nullptr);
+        ASSERT_TRUE(reader.Read(&read, nullptr, false)) << reader.GetErrorText();
+        ASSERT_EQ(read.GetNodeCount(), model.mesh->GetNodeCount());
+        std::set<int> sides;
+        for (int n = kFirstMeshNode; n < read.GetNodeCount(); ++n) {
+            EXPECT_EQ(read.GetNode(n)->restraint, model.mesh->GetNode(n)->restraint) << "node " << n;
+            if (model.mesh->GetNode(n)->GetRestraintType() != 0) sides.insert(model.mesh->GetRestraintSide(n));
+        }
+        EXPECT_GE(sides.size(), 3u) << "the bottom and both sides face their own ways";
+    }
 }
