@@ -194,6 +194,7 @@ void CInterfaceView::on_size(plat::Size size) {
 
 void CInterfaceView::on_mouse(const plat::MouseInput& input) {
     cursor_ = input.point;
+    pointer_inside_ = true;
     // After a click the command line takes what the user types next.
     if (input.kind == plat::MouseInput::Kind::left_up)
         if (plat::MDIChildWnd* child = dynamic_cast<plat::MDIChildWnd*>(GetParentFrame()))
@@ -273,9 +274,18 @@ bool CInterfaceView::OsnapHover(int x, int y) {
 }
 
 void CInterfaceView::RefreshCursor() {
+    // With the mouse gone from the view, a move replayed at its last point
+    // would leave the data tip and the operation's cursor there, where the
+    // mouse no longer is; they follow it when it comes back.
+    if (!pointer_inside_) return;
     // Through the hooks, so that a derived view's routing sees them.
     on_mouse({plat::MouseInput::Kind::move, cursor_, 0});
     on_set_cursor(plat::HTCLIENT, 0);
+}
+
+void CInterfaceView::on_leave() {
+    pointer_inside_ = false;
+    GKT_ViewCAD::on_leave();
 }
 
 DPoint CInterfaceView::GetCursorWorldPoint() { return get_mapper()->device_to_world(cursor_.x, cursor_.y); }

@@ -55,6 +55,7 @@ public:
     void on_mouse(const plat::MouseInput& input) override;
     void on_wheel(const plat::WheelInput& wheel) override;
     void on_hover(plat::Point client, unsigned flags) override;
+    void on_leave() override;
 
     // The whole drawing in the window: the extents' top-left at the
     // window's, scaled so that the drawing fits. Extents without an area
@@ -68,7 +69,7 @@ public:
     // nearest the point; true when it moved.
     bool OsnapHover(int x, int y);
     // The running operation redraws its rubber band and cursor where the
-    // mouse last was.
+    // mouse is, while it is over the view.
     void RefreshCursor();
     plat::Point cursor_point() const { return cursor_; }
     DPoint GetCursorWorldPoint();
@@ -90,7 +91,10 @@ public:
 
 protected:
     // Where the mouse is, for views that route its messages themselves.
-    void set_cursor_point(plat::Point point) { cursor_ = point; }
+    void set_cursor_point(plat::Point point) {
+        cursor_ = point;
+        pointer_inside_ = true;
+    }
 
 private:
 
@@ -98,4 +102,6 @@ private:
     bool fit_pending_ = true;
     // Where the mouse last was over the view (client coordinates).
     plat::Point cursor_{0, 0};
+    // The mouse is over the view: it has moved there since it last left.
+    bool pointer_inside_ = false;
 };
