@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/main_frame.h"
@@ -112,6 +113,36 @@ inline plat::Image settled_screen(const plat::Rect& r, int timeout_ms = 2000) {
         },
         timeout_ms);
     return last;
+}
+
+// Pixels of the rectangle unlike its commonest colour, once the screen has
+// settled there: lines drawn over a fill.
+inline int ink(const plat::Rect& r) {
+    const plat::Image shown = settled_screen(r);
+    std::vector<std::pair<plat::Colour, int>> counts;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const plat::Colour c = shown.pixel(x, y);
+            auto it = std::find_if(counts.begin(), counts.end(), [c](const auto& e) { return e.first == c; });
+            if (it == counts.end())
+                counts.emplace_back(c, 1);
+            else
+                ++it->second;
+        }
+    int most = 0;
+    for (const auto& e : counts) most = std::max(most, e.second);
+    return shown.width() * shown.height() - most;
+}
+
+// A rectangle of the dialog's client area on the screen: its window without
+// the frame.
+inline plat::Rect client_on_screen(plat::WxDialogUser& user, const plat::Rect& in_client) {
+    const plat::Rect window = user.screen_rect();
+    const plat::Size client = user.window_client_size();
+    const int side = std::max(0, (window.width() - client.cx) / 2);
+    const int left = window.left + side;
+    const int top = window.bottom - side - client.cy;
+    return {left + in_client.left, top + in_client.top, left + in_client.right, top + in_client.bottom};
 }
 
 inline plat::Rect screen_rect(const plat::Wnd& wnd) {
