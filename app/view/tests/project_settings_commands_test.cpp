@@ -276,12 +276,18 @@ TEST_F(ProjectSettingsTest, AxisymmetricRemovesTheExcludedKindsWithTheMesh) {
     EXPECT_EQ(last_step(), "Project Settings");
 }
 
-// Leaving the finite-element method: the groundwater conditions are
-// cleared and the display goes off; the groundwater values go back.
-TEST_F(ProjectSettingsTest, GroundwaterValuesGoBack) {
+// The analysis and groundwater values go back and the search area is
+// drawn from them; leaving the finite-element method turns the groundwater
+// display off. A model of nothing tells the dialog of nothing.
+TEST_F(ProjectSettingsTest, TheValuesGoBack) {
     settings().groundwater().method = CGroundwaterSettings::kFiniteElement;
     view().options().groundwater_conditions = true;
     script([](Settings& s) {
+        s.analysis.SetTitle("Tunnel");
+        s.analysis.SetLoadSteps(12);
+        s.analysis.SetStrengthReduction(true);
+        s.analysis.SetHasSearchArea(true);
+        s.analysis.SetSearchArea(kX0, kY0, kX0 + 10, kY0 + 5);
         s.groundwater_method = CGroundwaterSettings::kPressureHeadGrid;
         s.interpolation_method = 4;
         s.pore_fluid_unit_weight = 0.01;
@@ -290,6 +296,13 @@ TEST_F(ProjectSettingsTest, GroundwaterValuesGoBack) {
         s.groundwater_tolerance = 1e-4;
     });
     run(QV_CMD_PROJECT_SETTINGS);
+    const bool facts[] = {shown.stage_mesh_exists,     shown.cam_clay_materials,    shown.joints_exist,
+                          shown.bolts_exist,           shown.slip_composites_exist, shown.piezo_lines_exist,
+                          shown.pressure_grid_exists,  shown.load_split,            shown.non_isotropic_materials};
+    for (const bool fact : facts) EXPECT_FALSE(fact);
+    EXPECT_EQ(settings().analysis().GetTitle(), "Tunnel");
+    EXPECT_EQ(settings().analysis().GetLoadSteps(), 12);
+    EXPECT_EQ(count_of(kTypeSSRSearchArea), 1);
     const CGroundwaterSettings& water = settings().groundwater();
     EXPECT_EQ(shown.groundwater_method, CGroundwaterSettings::kFiniteElement);
     EXPECT_EQ(water.method, CGroundwaterSettings::kPressureHeadGrid);
