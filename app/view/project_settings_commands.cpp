@@ -33,26 +33,26 @@ constexpr const char kUnitChangeQuestion[] =
     "appropriate for the new units?\n\n(this will reset the Field Stress settings, and ALL\n properties for "
     "Materials, Bolts, Liners and Joints)\n";
 
-CAnalysisDialogs* Dialogs(CQuarvelApp* app) { return app ? &app->dialogs().analysis : nullptr; }
+CAnalysisDialogs* AnalysisDialogsOf(CQuarvelApp* app) { return app ? &app->dialogs().analysis : nullptr; }
 
-CMainFrame* MainFrame(CQuarvelView& view) {
+CMainFrame* MainFrameOfView(CQuarvelView& view) {
     auto* child = dynamic_cast<plat::MDIChildWnd*>(view.GetParentFrame());
     return child ? dynamic_cast<CMainFrame*>(child->GetMDIFrame()) : nullptr;
 }
 
 // No interactive mode runs while a settings dialog is open.
-void CancelOperation(CQuarvelView& view) {
-    if (CMainFrame* frame = MainFrame(view)) frame->OnCancelOperation();
+void CancelRunningOperation(CQuarvelView& view) {
+    if (CMainFrame* frame = MainFrameOfView(view)) frame->OnCancelOperation();
 }
 
-void GroundwaterDisplayOff(CQuarvelView& view) {
+void SwitchGroundwaterDisplayOff(CQuarvelView& view) {
     if (!view.options().groundwater_conditions) return;
     view.options().groundwater_conditions = false;
     view.Invalidate(true);
 }
 
 // The model windows of the document, each with its stage tabs.
-std::vector<CChildFrame*> ModelWindows(CQuarvelDoc& doc) {
+std::vector<CChildFrame*> ModelWindowsOf(CQuarvelDoc& doc) {
     std::vector<CChildFrame*> frames;
     for (plat::View* v : doc.GetViews())
         if (auto* frame = dynamic_cast<CChildFrame*>(v->GetParentFrame())) frames.push_back(frame);
@@ -66,9 +66,9 @@ bool IsGridMethod(int method) {
 
 void OnProjectSettings(CQuarvelView& view, CQuarvelApp* app) {
     CQuarvelDoc* doc = view.document();
-    CAnalysisDialogs* dialogs = Dialogs(app);
+    CAnalysisDialogs* dialogs = AnalysisDialogsOf(app);
     if (!doc || !doc->GetSettings() || !dialogs || !dialogs->project_settings) return;
-    CancelOperation(view);
+    CancelRunningOperation(view);
     CProjectSettings& settings = *doc->GetSettings();
     GKT_EntityManager& manager = doc->get_entity_manager();
     GKT_Units& units = doc->get_units();
@@ -124,7 +124,7 @@ void OnProjectSettings(CQuarvelView& view, CQuarvelApp* app) {
     if (water.unit_weight_of_water != old_weight || units_changed) flags.loads = 1;
 
     const bool axisymmetric = settings.analysis().GetAnalysisType() == CAnalysisSettings::kAxisymmetric;
-    if (left_finite_element || axisymmetric) GroundwaterDisplayOff(view);
+    if (left_finite_element || axisymmetric) SwitchGroundwaterDisplayOff(view);
     if (axisymmetric)
         for (CMaterialProperties& material : settings.model_data().materials)
             material.elastic_type = CMaterialProperties::kIsotropic;
@@ -132,12 +132,12 @@ void OnProjectSettings(CQuarvelView& view, CQuarvelApp* app) {
     doc->RemoveExcludedKinds(edit.delete_types);
 
     if (stages == old_stages) {
-        for (CChildFrame* frame : ModelWindows(*doc)) frame->RelabelStageTabs();
+        for (CChildFrame* frame : ModelWindowsOf(*doc)) frame->RelabelStageTabs();
     } else {
         doc->ApplyStageCountChange(old_stages);
         doc->UpdateAllViews(nullptr, 0, nullptr);
         // A window showing a stage beyond the new count shows the new last one.
-        for (CChildFrame* frame : ModelWindows(*doc)) frame->SetNumStageTabs(stages);
+        for (CChildFrame* frame : ModelWindowsOf(*doc)) frame->SetNumStageTabs(stages);
     }
     doc->ClearStageMarksFrom(stages);
 
@@ -156,10 +156,10 @@ void OnProjectSettings(CQuarvelView& view, CQuarvelApp* app) {
 
 void OnFieldStress(CQuarvelView& view, CQuarvelApp* app) {
     CQuarvelDoc* doc = view.document();
-    CAnalysisDialogs* dialogs = Dialogs(app);
+    CAnalysisDialogs* dialogs = AnalysisDialogsOf(app);
     if (!doc || !doc->GetSettings() || !dialogs || !dialogs->field_stress) return;
-    CancelOperation(view);
-    GroundwaterDisplayOff(view);
+    CancelRunningOperation(view);
+    SwitchGroundwaterDisplayOff(view);
     CProjectSettings& settings = *doc->GetSettings();
     CLoadingSettings& loading = settings.loading();
     CAnalysisDialogs::FieldStress edit;
@@ -195,10 +195,10 @@ void OnFieldStress(CQuarvelView& view, CQuarvelApp* app) {
 
 void OnLoadSplit(CQuarvelView& view, CQuarvelApp* app) {
     CQuarvelDoc* doc = view.document();
-    CAnalysisDialogs* dialogs = Dialogs(app);
+    CAnalysisDialogs* dialogs = AnalysisDialogsOf(app);
     if (!doc || !doc->GetSettings() || !dialogs || !dialogs->load_split) return;
-    CancelOperation(view);
-    GroundwaterDisplayOff(view);
+    CancelRunningOperation(view);
+    SwitchGroundwaterDisplayOff(view);
     CProjectSettings& settings = *doc->GetSettings();
     CLoadingSettings& loading = settings.loading();
     CAnalysisDialogs::LoadSplit edit;
@@ -227,7 +227,7 @@ bool CanEditWaterPressureGrid(const CQuarvelDoc* doc) {
 void OnWaterPressureGrid(CQuarvelView& view) {
     CQuarvelDoc* doc = view.document();
     if (!CanEditWaterPressureGrid(doc)) return;
-    CancelOperation(view);
+    CancelRunningOperation(view);
     if (!view.options().water_pressure_grid) {
         view.options().water_pressure_grid = true;
         view.Invalidate(true);
@@ -241,7 +241,7 @@ void OnWaterPressureGrid(CQuarvelView& view) {
     }
     const CGroundwaterSettings& water = doc->GetSettings()->groundwater();
     CWaterPressureGridDialog dialog(doc->get_units().get_system(), &manager, water.method, water.unit_weight_of_water,
-                                    MainFrame(view));
+                                    MainFrameOfView(view));
     dialog.SetGrid(grid);
     dialog.SetDocumentPath(doc->GetPathName());
     if (dialog.DoModal() != plat::IDOK) return;
@@ -264,14 +264,14 @@ bool CQuarvelView::HasCamClayMaterial() const {
 void AddProjectSettingsCommands(CQuarvelView& view, CQuarvelApp* app) {
     view.on_command(QV_CMD_PROJECT_SETTINGS, [&view, app] { OnProjectSettings(view, app); });
     view.on_update(QV_CMD_PROJECT_SETTINGS,
-                   [app](plat::CmdUI& ui) { ui.Enable(Dialogs(app) && bool(Dialogs(app)->project_settings)); });
+                   [app](plat::CmdUI& ui) { ui.Enable(AnalysisDialogsOf(app) && bool(AnalysisDialogsOf(app)->project_settings)); });
     view.on_command(QV_CMD_FIELD_STRESS, [&view, app] { OnFieldStress(view, app); });
     view.on_update(QV_CMD_FIELD_STRESS,
-                   [app](plat::CmdUI& ui) { ui.Enable(Dialogs(app) && bool(Dialogs(app)->field_stress)); });
+                   [app](plat::CmdUI& ui) { ui.Enable(AnalysisDialogsOf(app) && bool(AnalysisDialogsOf(app)->field_stress)); });
     view.on_command(QV_CMD_LOAD_SPLIT, [&view, app] { OnLoadSplit(view, app); });
     view.on_update(QV_CMD_LOAD_SPLIT, [&view, app](plat::CmdUI& ui) {
         const CQuarvelDoc* doc = view.document();
-        ui.Enable(Dialogs(app) && bool(Dialogs(app)->load_split) && doc && doc->GetSettings() &&
+        ui.Enable(AnalysisDialogsOf(app) && bool(AnalysisDialogsOf(app)->load_split) && doc && doc->GetSettings() &&
                   doc->GetSettings()->analysis().GetStageCount() > 1);
     });
     view.on_command(QV_CMD_WATER_PRESSURE_GRID, [&view] { OnWaterPressureGrid(view); });
