@@ -112,7 +112,9 @@ void OnProjectSettings(CQuarvelView& view, CQuarvelApp* app) {
     water.stress_with_groundwater = edit.stress_with_groundwater;
     water.iterations = edit.groundwater_iterations;
     water.tolerance = edit.groundwater_tolerance;
-    const bool units_changed = edit.unit_system != old_units;
+    // A code of no system keeps the document's.
+    const bool units_changed = edit.unit_system != old_units && edit.unit_system >= kUnitsMetricTonnes &&
+                               edit.unit_system <= kUnitsMetricKPa;
     if (units_changed) units.set_system(edit.unit_system);
     RebuildSSRSearchArea(manager, &settings);
 

@@ -352,11 +352,16 @@ TEST_F(ProjectSettingsTest, AChangeOfUnitsAsksWhetherToResetTheValues) {
         EXPECT_EQ(doc().GetRuler()->GetDecimalTicks(), c.ticks);
         EXPECT_EQ(last_step(), "Project Settings");
     }
-    // The same system again asks nothing.
-    boxes.clear();
-    script(nullptr);
-    run(QV_CMD_PROJECT_SETTINGS);
-    EXPECT_TRUE(boxes.boxes().empty());
+    // The same system again, or a code of no system, changes nothing and
+    // asks nothing.
+    for (const int system : {int(kUnitsMetricMPa), 0, 99}) {
+        SCOPED_TRACE(system);
+        boxes.clear();
+        script([system](Settings& s) { s.unit_system = system; });
+        run(QV_CMD_PROJECT_SETTINGS);
+        EXPECT_EQ(doc().get_units().get_system(), kUnitsMetricMPa);
+        EXPECT_TRUE(boxes.boxes().empty());
+    }
 }
 
 // Cancel changes nothing of the model, whatever the dialog's copies were
