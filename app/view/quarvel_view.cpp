@@ -16,6 +16,7 @@
 #include "app/view/default_external_command.h"
 #include "app/view/mode_pick_filter.h"
 #include "app/view/mode_table.h"
+#include "app/view/project_settings_commands.h"
 #include "framework/cad/interaction/event.h"
 #include "framework/cad/view/frame_services.h"
 #include "framework/cad/drawing/entity_manager.h"
@@ -101,6 +102,7 @@ CQuarvelView::CQuarvelView(CQuarvelApp* app) : app_(app) {
     add_transform_commands();
     add_compute_commands();
     AddDefaultExternalCommand(*this, app_);
+    AddProjectSettingsCommands(*this, app_);
     add_mesh_commands();
     add_mapped_mesh_commands();
     add_mesh_setup_commands();
