@@ -55,6 +55,27 @@ void CStageNameGrid::FitColumns() {
     item()->Invalidate();
 }
 
+bool CStageNameGrid::PasteText(const std::string& text) {
+    const plat::CellId start = GetFocusCell();
+    if (!IsCellEditable(start.row, start.col) || text.empty()) return false;
+    int row = start.row;
+    for (std::size_t from = 0; from < text.size() && row < GetRowCount(); ++row) {
+        const std::size_t end = std::min(text.find('\n', from), text.size());
+        std::string name = text.substr(from, std::min(text.find('\t', from), end) - from);
+        from = end + 1;
+        if (!name.empty() && name.back() == '\r') name.pop_back();
+        // A copied empty cell is one blank.
+        SetItemText(row, start.col, name == " " ? std::string() : name);
+    }
+    SetSelectedRange(start.row, start.col, row - 1, start.col);
+    SetFocusCell(start.row, start.col);
+    EnsureVisible(start.row, start.col);
+    RefreshButtons();
+    NotifyParent(plat::GVN_CONTENTSCHANGED);
+    SetModified(true);
+    return true;
+}
+
 void CStageNameGrid::on_size(plat::Size) { FitColumns(); }
 
 CRenameStagesDialog::CRenameStagesDialog(int current_stage, plat::Wnd* parent)

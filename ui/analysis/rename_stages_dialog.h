@@ -22,6 +22,9 @@ public:
     // cell's edit open.
     void ReportNameError(int row, const std::string& message) { ReportCellError(row, 1, message); }
 
+    // One name a line from the focus cell down, as far as there are stages;
+    // a tab ends a line's name. Commas are part of a name.
+    bool PasteText(const std::string& text) override;
     void on_size(plat::Size size) override;
 
 protected:

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing/message_box_recorder.h"
+#include "platform/testing/recording_clipboard.h"
 #include "platform/testing/scripted_dialog_runner.h"
+#include "plat/system_clipboard.h"
 #include "plat/text.h"
 
 namespace {
@@ -216,6 +218,42 @@ TEST(RenameStagesDialog, ProviderCarriesTheNames) {
         });
         EXPECT_EQ(RunRenameStagesDialog(request, nullptr), button == plat::IDOK);
         EXPECT_EQ(request.names, button == plat::IDOK ? Names({"Stage 1", "Support"}) : default_names(2));
+    }
+}
+
+// Names pasted into the grid fill one row a line from the focus cell down,
+// commas and all, and stop at the last stage: the rows stay the stages'.
+TEST(RenameStagesDialog, PastedLinesAreNames) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int focus_row;
+        Names expected;
+    };
+    const Case cases[] = {
+        {"a comma is part of a name", "Dig, phase 2", 2, {"A", "Dig, phase 2", "C"}},
+        {"one name a line, CR LF or LF", "Dig\r\nLine\nBolt", 1, {"Dig", "Line", "Bolt"}},
+        {"lines beyond the last stage are dropped", "X\nY\nZ", 2, {"A", "X", "Y"}},
+        {"a tab ends the name", "Dig\tmore\r\nLine", 1, {"Dig", "Line", "C"}},
+        {"a last line end adds nothing", "Dig\r\n", 1, {"Dig", "B", "C"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::RecordingClipboard clipboard;
+        plat::Clipboard* previous = plat::set_system_clipboard(&clipboard);
+        clipboard.put_text(c.text);
+        Dlg dialog(c.focus_row - 1);
+        dialog.m_names = {"A", "B", "C"};
+        ScriptedDialogRunner runner;
+        runner.expect(Dlg::IDD, [&](DialogDriver& d) {
+            CStageNameGrid& grid = dialog.grid_control();
+            EXPECT_TRUE(grid.OnGridCommand(ID_GRID_PASTE));
+            EXPECT_EQ(grid.GetRowCount(), 4);
+            d.click(plat::IDOK);
+        });
+        EXPECT_EQ(dialog.DoModal(), plat::IDOK);
+        EXPECT_EQ(dialog.m_names, c.expected);
+        plat::set_system_clipboard(previous);
     }
 }
 
