@@ -66,10 +66,11 @@ TEST(RenameStagesDialog, OpensOnTheCurrentStagesName) {
             EXPECT_FALSE(grid.band_button(ID_GRID_INSERT)->enabled);
             EXPECT_FALSE(grid.band_button(ID_GRID_DELETE)->enabled);
             EXPECT_FALSE(grid.band_button(ID_GRID_APPEND)->enabled);
+            const std::string reset_text = "Sets selected row(s) back to the default names\ne.g. \"Stage 1\"";
+            const plat::WindowHandle reset = d.item(Dlg::IDC_RESET)->GetSafeHwnd();
             bool reset_tip = false;
             for (const TipRecord& tip : dialog.m_tips.tips())
-                reset_tip = reset_tip || (tip.window == d.item(Dlg::IDC_RESET)->GetSafeHwnd() &&
-                                          tip.text == "Sets selected row(s) back to the default names\ne.g. \"Stage 1\"");
+                reset_tip = reset_tip || (tip.window == reset && tip.text == reset_text);
             EXPECT_TRUE(reset_tip);
 
             const plat::Rect grid_before = d.item(Dlg::IDC_GRID)->rect();
@@ -171,7 +172,10 @@ TEST(RenameStagesDialog, ResetSetsTheSelectedRowsBack) {
         Names expected;
     };
     const Case cases[] = {
-        {"nothing selected", {}, "Select row(s) in the grid\nto set back to the default name", {"A", "B", "C", "D", "E"}},
+        {"nothing selected",
+         {},
+         "Select row(s) in the grid\nto set back to the default name",
+         {"A", "B", "C", "D", "E"}},
         {"rows 2 to 4", {2, 1, 4, 1}, "", {"A", "Stage 2", "Stage 3", "Stage 4", "E"}},
         {"one cell of the numbers", {5, 0, 5, 0}, "", {"A", "B", "C", "D", "Stage 5"}},
         {"everything, the titles kept", {0, 0, 5, 1}, "", {"Stage 1", "Stage 2", "Stage 3", "Stage 4", "Stage 5"}},
