@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "framework/cad/controls/dialog_layout.h"
 #include "framework/cad/controls/dialog_utils.h"
 #include "framework/cad/controls/ssr_search_area_dialog.h"
 #include "framework/core/unit_conversions.h"
@@ -13,10 +14,11 @@
 #include "model/objects/settings/analysis_settings.h"
 #include "plat/message_box.h"
 #include "plat/text.h"
+#include "ui/analysis/rename_stages_dialog.h"
 
 namespace {
 
-constexpr int kPageWidth = 238;
+constexpr int kPageWidth = 318;
 constexpr int kPageHeight = 156;
 
 struct PageFrame {
@@ -25,30 +27,11 @@ struct PageFrame {
     int x, y;  // where the template puts it, away from the tab strip
 };
 constexpr PageFrame kPages[] = {
-    {CProjectSettingsDialog::IDC_GENERAL_PAGE, "General", 270, 7},
-    {CProjectSettingsDialog::IDC_STRESS_PAGE, "Stress Analysis", 514, 7},
-    {CProjectSettingsDialog::IDC_GROUNDWATER_PAGE, "Groundwater ", 758, 7},
-    {CProjectSettingsDialog::IDC_STRENGTH_REDUCTION_PAGE, "Strength Reduction", 270, 170},
-    {CProjectSettingsDialog::IDC_SUMMARY_PAGE, "Project Summary", 514, 170},
-};
-
-// The controls of the groundwater page, which the analysis type switches as
-// a whole.
-constexpr std::initializer_list<int> kGroundwaterPageControls = {
-    CProjectSettingsDialog::IDC_METHOD_LABEL,
-    CProjectSettingsDialog::IDC_METHOD,
-    CProjectSettingsDialog::IDC_PORE_FLUID_LABEL,
-    CProjectSettingsDialog::IDC_PORE_FLUID,
-    CProjectSettingsDialog::IDC_PORE_FLUID_UNIT,
-    CProjectSettingsDialog::IDC_INTERPOLATION_LABEL,
-    CProjectSettingsDialog::IDC_INTERPOLATION,
-    CProjectSettingsDialog::IDC_COMPUTE_LABEL,
-    CProjectSettingsDialog::IDC_GROUNDWATER_ONLY,
-    CProjectSettingsDialog::IDC_GROUNDWATER_AND_STRESS,
-    CProjectSettingsDialog::IDC_GROUNDWATER_ITERATIONS_LABEL,
-    CProjectSettingsDialog::IDC_GROUNDWATER_ITERATIONS,
-    CProjectSettingsDialog::IDC_GROUNDWATER_TOLERANCE_LABEL,
-    CProjectSettingsDialog::IDC_GROUNDWATER_TOLERANCE,
+    {CProjectSettingsDialog::IDC_GENERAL_PAGE, "General", 350, 7},
+    {CProjectSettingsDialog::IDC_STRESS_PAGE, "Stress Analysis", 680, 7},
+    {CProjectSettingsDialog::IDC_GROUNDWATER_PAGE, "Groundwater ", 1010, 7},
+    {CProjectSettingsDialog::IDC_STRENGTH_REDUCTION_PAGE, "Strength Reduction", 350, 170},
+    {CProjectSettingsDialog::IDC_SUMMARY_PAGE, "Project Summary", 680, 170},
 };
 
 struct ListItem {
@@ -107,8 +90,10 @@ plat::DialogTemplate CProjectSettingsDialog::make_template() {
     plat::DialogTemplate t;
     t.id = IDD;
     t.caption = "Project Settings";
-    t.size = {1002, 333};
+    t.size = {1336, 333};
     t.style |= plat::DS_CONTEXTHELP;
+    // The pages are stacked on the anchor, inside the strip, when the dialog opens.
+    t.add(ControlKind::tab, IDC_TABS, "", 7, 7, 330, 178);
     t.add(ControlKind::static_text, IDC_ANCHOR, "ANCHOR", 13, 25, 20, 8).style &= ~unsigned(plat::WS_VISIBLE);
 
     int ox = 0, oy = 0;
@@ -134,7 +119,7 @@ plat::DialogTemplate CProjectSettingsDialog::make_template() {
     at(ControlKind::combo_box, IDC_SOLVER_TYPE, "", 84, 54, 138, 60);
     at(ControlKind::static_text, -1, "Units:", 8, 74, 72, 8);
     at(ControlKind::combo_box, IDC_UNITS, "", 84, 72, 138, 90);
-    at(ControlKind::static_text, IDC_UNITS_SUMMARY, "", 8, 92, 214, 20, plat::SS_NOTIFY);
+    at(ControlKind::static_text, IDC_UNITS_SUMMARY, "", 8, 92, 300, 20, plat::SS_NOTIFY);
 
     page(kStressPage);
     at(ControlKind::static_text, -1, "Maximum Number of Iterations:", 8, 16, 112, 8);
@@ -186,7 +171,7 @@ plat::DialogTemplate CProjectSettingsDialog::make_template() {
     page(kSummaryPage);
     const auto text_field = [&](const char* label, int id, int y, int cy, unsigned extra) {
         at(ControlKind::static_text, -1, label, 8, y + 2, 56, 8);
-        at(ControlKind::edit, id, "", 66, y, 164, cy, extra);
+        at(ControlKind::edit, id, "", 66, y, 244, cy, extra);
     };
     text_field("Project Title:", IDC_TITLE, 14, 12, 0);
     text_field("Analysis:", IDC_ANALYSIS_TEXT, 32, 12, 0);
@@ -195,8 +180,8 @@ plat::DialogTemplate CProjectSettingsDialog::make_template() {
     text_field("Author:", IDC_AUTHOR, 104, 12, 0);
     text_field("Company:", IDC_COMPANY, 122, 12, 0);
 
-    t.add(ControlKind::default_push_button, plat::IDOK, "OK", 152, 190, 50, 14, plat::WS_GROUP);
-    t.add(ControlKind::push_button, plat::IDCANCEL, "Cancel", 207, 190, 50, 14);
+    t.add(ControlKind::default_push_button, plat::IDOK, "OK", 232, 190, 50, 14, plat::WS_GROUP);
+    t.add(ControlKind::push_button, plat::IDCANCEL, "Cancel", 287, 190, 50, 14);
     return t;
 }
 
@@ -300,8 +285,26 @@ bool CProjectSettingsDialog::OnInitDialog() {
     m_tips.AddTips("Final multiplication factor for shear strength calculation", IDC_FINAL_SRF_LABEL,
                    IDC_FINAL_SRF);
 
+    pages_.InitTabbed(this, IDC_ANCHOR, GetDlgItem(IDC_TABS));
+    for (const PageFrame& frame : kPages) {
+        pages_.AddTabbedGroup(frame.id);
+        GetDlgItem(frame.id)->ShowWindow(plat::SW_HIDE);
+    }
+    m_tips.RefreshTips();
     SelectPage(remembered_page_);
     UpdateGroundwaterControls(selected_method(), m_analysis_type);
+    FitDialogToControlWithMargin(this, plat::IDCANCEL, IDC_TABS);
+    return true;
+}
+
+bool CProjectSettingsDialog::OnNotify(plat::NotifyMessage& message, long& result) {
+    if (message.id_from != IDC_TABS) return CTipsDialog::OnNotify(message, result);
+    if (message.code == plat::TCN_SELCHANGING) {
+        // A page is left only with its values readable.
+        result = UpdateData(true) ? 0 : 1;
+        return true;
+    }
+    if (message.code == plat::TCN_SELCHANGE) pages_.SelectGroup(GetCurrentPage());
     return true;
 }
 
@@ -351,6 +354,9 @@ void CProjectSettingsDialog::OnLoadStepsChange() {
 void CProjectSettingsDialog::OnRenameStages() {
     if (!UpdateData(true)) return;
     ResizeStageNames(m_stage_names, m_stage_count);
+    CRenameStagesDialog rename(current_stage_, this);
+    rename.m_names = m_stage_names;
+    if (rename.DoModal() == plat::IDOK) m_stage_names = std::move(rename.m_names);
 }
 
 void CProjectSettingsDialog::OnDefineSearchArea() {
@@ -386,7 +392,7 @@ int CProjectSettingsDialog::selected_method() const {
 
 void CProjectSettingsDialog::UpdateGroundwaterControls(int method, int analysis_type) {
     const bool plane_strain = analysis_type != CAnalysisSettings::kAxisymmetric;
-    EnableControls(this, kGroundwaterPageControls, plane_strain);
+    pages_.EnableGroup(kGroundwaterPage, plane_strain);
     if (!plane_strain) return;
     EnableControls(this, {IDC_INTERPOLATION_LABEL, IDC_INTERPOLATION}, is_grid_method(method));
     EnableControls(this,
@@ -488,10 +494,17 @@ bool CProjectSettingsDialog::ValidateAnalysisChange() {
 }
 
 void CProjectSettingsDialog::SelectPage(int page) {
-    page_ = std::clamp(page, 0, static_cast<int>(kSummaryPage));
+    plat::DlgItem* tabs = GetDlgItem(IDC_TABS);
+    if (!tabs) return;
+    page = std::clamp(page, 0, tabs->GetItemCount() - 1);
+    tabs->SetCurSel(page);
+    pages_.SelectGroup(page);
 }
 
-int CProjectSettingsDialog::GetCurrentPage() const { return page_; }
+int CProjectSettingsDialog::GetCurrentPage() const {
+    const plat::DlgItem* tabs = GetDlgItem(IDC_TABS);
+    return tabs ? std::max(0, tabs->GetCurSel()) : kGeneralPage;
+}
 
 bool RunProjectSettingsDialog(CAnalysisDialogs::ProjectSettings& settings, plat::Wnd* parent) {
     GKT_Units units = settings.units ? *settings.units : GKT_Units(settings.unit_system);

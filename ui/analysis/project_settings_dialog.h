@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/dialog_providers.h"
+#include "framework/cad/controls/control_groups.h"
 #include "framework/cad/controls/image_button.h"
 #include "framework/cad/controls/tips_dialog.h"
 #include "plat/dialog.h"
@@ -98,6 +99,7 @@ public:
     bool OnInitDialog() override;
     void DoDataExchange(plat::DataExchange* pDX) override;
     bool OnCommand(int id, int code) override;
+    bool OnNotify(plat::NotifyMessage& message, long& result) override;
     void OnOK() override;
     void OnCancel() override;
 
@@ -169,8 +171,8 @@ private:
     bool non_isotropic_exist_ = false;
     // Keeps the load-steps edit from answering its own "Auto".
     bool load_steps_guard_ = false;
-    int page_ = kGeneralPage;
     CImageButton buttons_;
+    CControlGroups pages_;
     inline static int remembered_page_ = kGeneralPage;
 };
 

@@ -7,6 +7,7 @@
 
 #include "framework/cad/controls/ssr_search_area_dialog.h"
 #include "framework/core/units.h"
+#include "ui/analysis/rename_stages_dialog.h"
 #include "platform/testing/message_box_recorder.h"
 #include "platform/testing/scripted_dialog_runner.h"
 
@@ -20,8 +21,10 @@ using Settings = CAnalysisDialogs::ProjectSettings;
 
 Dlg& dialog_of(DialogDriver& d) { return dynamic_cast<Dlg&>(d.dialog()); }
 
-// Shows a page as the user would.
-void show_page(DialogDriver& d, int page) { dialog_of(d).SelectPage(page); }
+// Shows a page as the user does, by its tab.
+void show_page(DialogDriver& d, int page) {
+    if (d.item(Dlg::IDC_TABS)->GetCurSel() != page) ASSERT_TRUE(d.click_tab(Dlg::IDC_TABS, page));
+}
 
 class ProjectSettingsDialogTest : public testing::Test {
 protected:
@@ -530,6 +533,112 @@ TEST_F(ProjectSettingsDialogTest, ExcludedObjectsAreAskedAboutInOrder) {
         for (int page : pages) EXPECT_EQ(page, c.page);
         EXPECT_EQ(left, c.deleted);
         if (ok) EXPECT_EQ(s.delete_types, c.deleted);
+    }
+}
+
+// The pages are tabs in their order, one shown at a time inside the strip;
+// the dialog ends a margin beyond Cancel.
+TEST_F(ProjectSettingsDialogTest, PagesAreTabsShownOneAtATime) {
+    const int page_fields[] = {Dlg::IDC_STAGES, Dlg::IDC_STRESS_TOLERANCE, Dlg::IDC_PORE_FLUID, Dlg::IDC_INITIAL_SRF,
+                               Dlg::IDC_TITLE};
+    Settings s = new_model();
+    run(s, [&](DialogDriver& d) {
+        const plat::DlgItem* tabs = d.item(Dlg::IDC_TABS);
+        ASSERT_EQ(tabs->GetItemCount(), 5);
+        const char* captions[] = {"General", "Stress Analysis", "Groundwater ", "Strength Reduction",
+                                  "Project Summary"};
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(tabs->GetItemText(i, 0), captions[i]);
+        for (int frame : {Dlg::IDC_GENERAL_PAGE, Dlg::IDC_STRESS_PAGE, Dlg::IDC_GROUNDWATER_PAGE,
+                          Dlg::IDC_STRENGTH_REDUCTION_PAGE, Dlg::IDC_SUMMARY_PAGE, Dlg::IDC_ANCHOR})
+            EXPECT_FALSE(d.item(frame)->IsWindowVisible()) << frame;
+        const plat::Rect strip = tabs->rect();
+        plat::Rect last;
+        ASSERT_TRUE(tabs->GetItemRect(4, last));
+        EXPECT_LE(last.right, strip.width()) << "every tab fits the strip";
+        for (int page = 4; page >= 0; --page) {
+            SCOPED_TRACE(page);
+            show_page(d, page);
+            for (int i = 0; i < 5; ++i) EXPECT_EQ(d.item(page_fields[i])->IsWindowVisible(), i == page);
+            const plat::Rect field = d.item(page_fields[page])->rect();
+            EXPECT_TRUE(strip.contains({field.left, field.top}) && strip.contains({field.right - 1, field.bottom - 1}));
+        }
+        const plat::Rect cancel = d.item(plat::IDCANCEL)->rect();
+        EXPECT_EQ(d.dialog().client_size().cx, cancel.right + strip.left);
+        EXPECT_EQ(d.dialog().client_size().cy, cancel.bottom + strip.left);
+    });
+}
+
+// A page with a value that cannot be read keeps its tab.
+TEST_F(ProjectSettingsDialogTest, ABadValueKeepsItsPage) {
+    Settings s = new_model();
+    run(s, [&](DialogDriver& d) {
+        show_page(d, Dlg::kStressPage);
+        d.type(Dlg::IDC_STRESS_ITERATIONS, "many");
+        ASSERT_TRUE(d.click_tab(Dlg::IDC_TABS, Dlg::kGeneralPage));
+        EXPECT_EQ(d.item(Dlg::IDC_TABS)->GetCurSel(), Dlg::kStressPage);
+        EXPECT_TRUE(d.item(Dlg::IDC_STRESS_ITERATIONS)->IsWindowVisible());
+        EXPECT_FALSE(d.item(Dlg::IDC_STAGES)->IsWindowVisible());
+        EXPECT_EQ(d.dialog().GetFocus(), d.item(Dlg::IDC_STRESS_ITERATIONS));
+    });
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].text, "Please enter an integer.");
+}
+
+// The tab showing when the dialog closed, by OK or Cancel, opens next time.
+TEST_F(ProjectSettingsDialogTest, TheLastTabShownReopens) {
+    struct Step {
+        int page;
+        int button;
+    };
+    const Step steps[] = {{Dlg::kStrengthReductionPage, plat::IDCANCEL},
+                          {Dlg::kGroundwaterPage, plat::IDOK},
+                          {Dlg::kGeneralPage, plat::IDCANCEL}};
+    int expected = -1;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.page);
+        Settings s = new_model();
+        run(s, [&](DialogDriver& d) {
+            if (expected >= 0) {
+                EXPECT_EQ(d.item(Dlg::IDC_TABS)->GetCurSel(), expected);
+                EXPECT_EQ(dialog_of(d).GetCurrentPage(), expected);
+            }
+            show_page(d, step.page);
+            d.click(step.button);
+        });
+        expected = step.page;
+        EXPECT_EQ(Dlg::RememberedPage(), expected);
+    }
+}
+
+// "Rename Stages..." works on the number of stages entered so far, from the
+// calling view's stage; its names come back with OK only.
+TEST_F(ProjectSettingsDialogTest, RenameStagesSeesTheEnteredStageCount) {
+    for (const int button : {plat::IDOK, plat::IDCANCEL}) {
+        SCOPED_TRACE(button == plat::IDOK ? "OK" : "Cancel");
+        Settings s = new_model();
+        s.analysis.SetNumStages(2);
+        s.analysis.SetStageNames({"Dig", "Bolt"});
+        s.current_stage = 1;
+        ScriptedDialogRunner runner;
+        runner.expect(Dlg::IDD, [](DialogDriver& d) {
+            show_page(d, Dlg::kGeneralPage);
+            d.type(Dlg::IDC_STAGES, "3");
+            ASSERT_TRUE(d.click(Dlg::IDC_RENAME_STAGES));
+            d.click(plat::IDOK);
+        });
+        runner.expect(CRenameStagesDialog::IDD, [button](DialogDriver& d) {
+            EXPECT_EQ(dynamic_cast<CRenameStagesDialog&>(d.dialog()).m_names,
+                      (std::vector<std::string>{"Dig", "Bolt", "Stage 3"}));
+            EXPECT_TRUE(d.chars(CRenameStagesDialog::IDC_GRID, "Anchor"));
+            d.click(button);
+        });
+        ASSERT_TRUE(RunProjectSettingsDialog(s, nullptr));
+        EXPECT_EQ(runner.pending_scripts(), 0u);
+        const std::vector<std::string> expected =
+            button == plat::IDOK ? std::vector<std::string>{"Dig", "Anchor", "Stage 3"}
+                                 : std::vector<std::string>{"Dig", "Bolt", "Stage 3"};
+        EXPECT_EQ(s.analysis.GetStageNames(), expected);
+        EXPECT_EQ(s.analysis.GetStageCount(), 3);
     }
 }
 
