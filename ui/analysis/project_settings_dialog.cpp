@@ -301,7 +301,7 @@ bool CProjectSettingsDialog::OnNotify(plat::NotifyMessage& message, long& result
     if (message.id_from != IDC_TABS) return CTipsDialog::OnNotify(message, result);
     if (message.code == plat::TCN_SELCHANGING) {
         // A page is left only with its values readable.
-        result = UpdateData(true) ? 0 : 1;
+        result = read_back() ? 0 : 1;
         return true;
     }
     if (message.code == plat::TCN_SELCHANGE) pages_.SelectGroup(GetCurrentPage());
@@ -333,7 +333,7 @@ bool CProjectSettingsDialog::OnCommand(int id, int code) {
         case IDC_STEP_AUTOMATIC:
         case IDC_STEP_CUSTOM: UpdateStrengthReductionControls(); return true;
         case IDC_LIMIT_SEARCH_AREA:
-            UpdateData(true);
+            read_back();
             UpdateStrengthReductionControls();
             return true;
         case IDC_DEFINE_SEARCH_AREA: OnDefineSearchArea(); return true;
@@ -352,7 +352,7 @@ void CProjectSettingsDialog::OnLoadStepsChange() {
 }
 
 void CProjectSettingsDialog::OnRenameStages() {
-    if (!UpdateData(true)) return;
+    if (!read_back()) return;
     ResizeStageNames(m_stage_names, m_stage_count);
     CRenameStagesDialog rename(current_stage_, this);
     rename.m_names = m_stage_names;
@@ -372,8 +372,22 @@ void CProjectSettingsDialog::OnDefineSearchArea() {
     m_search_max_y = area.m_max_y;
 }
 
+bool CProjectSettingsDialog::read_back() {
+    if (UpdateData(true)) return true;
+    // The refused field may lie on another page (a stored value out of its
+    // range): that page is shown, with the field selected.
+    if (const plat::DlgItem* focus = GetFocus())
+        for (const auto& group : pages_.groups())
+            if (std::find(group->windows.begin(), group->windows.end(), focus->GetSafeHwnd()) !=
+                group->windows.end()) {
+                if (group->key != GetCurrentPage()) SelectPage(group->key);
+                break;
+            }
+    return false;
+}
+
 void CProjectSettingsDialog::OnOK() {
-    if (!UpdateData(true)) return;
+    if (!read_back()) return;
     if (!ValidateAnalysisChange()) return;
     if (const long system = ComboGetSelData(GetDlgItem(IDC_UNITS)); system > 0) units_.set_system(system);
     remembered_page_ = GetCurrentPage();

@@ -155,6 +155,8 @@ public:
     std::vector<int> m_delete_types;
 
 private:
+    // UpdateData, showing the page of a field it refused.
+    bool read_back();
     void OnLoadStepsChange();
     void OnRenameStages();
     void OnDefineSearchArea();

@@ -642,4 +642,61 @@ TEST_F(ProjectSettingsDialogTest, RenameStagesSeesTheEnteredStageCount) {
     }
 }
 
+// A stored value the dialog refuses is shown on its own page, whichever
+// page the user is on, and must be mended before any other page shows.
+TEST_F(ProjectSettingsDialogTest, AStoredValueOutOfRangeShowsItsPage) {
+    Settings s = new_model();
+    s.analysis.SetLoadSteps(31);
+    EXPECT_TRUE(run(s, [](DialogDriver& d) {
+        const int other = dialog_of(d).GetCurrentPage() == Dlg::kSummaryPage ? Dlg::kGeneralPage : Dlg::kSummaryPage;
+        d.click_tab(Dlg::IDC_TABS, other);
+        EXPECT_EQ(dialog_of(d).GetCurrentPage(), Dlg::kStressPage);
+        EXPECT_TRUE(d.item(Dlg::IDC_LOAD_STEPS)->IsWindowVisible());
+        EXPECT_EQ(d.dialog().GetFocus(), d.item(Dlg::IDC_LOAD_STEPS));
+        d.type(Dlg::IDC_LOAD_STEPS, "12");
+        d.click(plat::IDOK);
+    }));
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].text, "Please enter an integer between 0 and 30.");
+    EXPECT_EQ(s.analysis.GetLoadSteps(), 12);
+}
+
+// The tips of the fields; the determine box explains itself only when Cam
+// Clay materials grey it, and the units summary lists the selected system's
+// units.
+TEST_F(ProjectSettingsDialogTest, TipsExplainTheFields) {
+    const std::string step = "Step size for reducing the multiplication factor\n"
+                             "i.e. \"Initial Estimate of SRF\" is changed by \"Step Size\" until \"Final\" is reached";
+    const std::string initial = "Initial multiplication factor for shear strength calculation\n"
+                                "(typically 1.0, i.e. start with existing strength";
+    const std::string final_srf = "Final multiplication factor for shear strength calculation";
+    const std::string cam_clay = "\"Determine Strength Reduction Factor\" is not available when\n"
+                                 "Cam Clay or Modified Cam Clay materials exist in your model";
+    for (const bool with_cam_clay : {false, true}) {
+        SCOPED_TRACE(with_cam_clay);
+        Settings s = new_model();
+        s.cam_clay_materials = with_cam_clay;
+        run(s, [&](DialogDriver& d) {
+            const auto tip_of = [&](int id) {
+                for (const TipRecord& tip : dialog_of(d).m_tips.tips())
+                    if (tip.window == d.item(id)->GetSafeHwnd()) return tip.text;
+                return std::string("(none)");
+            };
+            const std::pair<int, std::string> tips[] = {
+                {Dlg::IDC_STEP_SIZE_LABEL, step},      {Dlg::IDC_STEP_SIZE, step},
+                {Dlg::IDC_INITIAL_SRF_LABEL, initial}, {Dlg::IDC_INITIAL_SRF, initial},
+                {Dlg::IDC_FINAL_SRF_LABEL, final_srf}, {Dlg::IDC_FINAL_SRF, final_srf},
+                {Dlg::IDC_DETERMINE_SRF, with_cam_clay ? cam_clay : "(none)"},
+            };
+            for (const auto& [id, text] : tips) EXPECT_EQ(tip_of(id), text) << id;
+            EXPECT_EQ(tip_of(Dlg::IDC_GROUNDWATER_ONLY).rfind("Select \"Groundwater Only\" if you are\n", 0), 0u);
+            EXPECT_EQ(tip_of(Dlg::IDC_GROUNDWATER_AND_STRESS).rfind("Select \"Groundwater AND Stress\"", 0), 0u);
+            EXPECT_EQ(tip_of(Dlg::IDC_UNITS_SUMMARY), GKT_Units(kUnitsMetricMPa).units_list_text());
+            show_page(d, Dlg::kGeneralPage);
+            d.select(Dlg::IDC_UNITS, "Imperial, stress as ksf");
+            EXPECT_EQ(tip_of(Dlg::IDC_UNITS_SUMMARY), GKT_Units(kUnitsImperialKsf).units_list_text());
+        });
+    }
+}
+
 }  // namespace
