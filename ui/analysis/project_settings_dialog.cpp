@@ -111,8 +111,8 @@ plat::DialogTemplate CProjectSettingsDialog::make_template() {
     page(kGeneralPage);
     at(ControlKind::static_text, -1, "Number of Stages:", 8, 16, 72, 8);
     at(ControlKind::edit, IDC_STAGES, "", 84, 14, 36, 12, plat::ES_NUMBER);
-    at(ControlKind::spin, IDC_STAGES_SPIN, "", 120, 14, 10, 12);
-    at(ControlKind::push_button, IDC_RENAME_STAGES, "Rename Stages...", 142, 13, 80, 14);
+    at(ControlKind::spin, IDC_STAGES_SPIN, "", 120, 14, 22, 12);
+    at(ControlKind::push_button, IDC_RENAME_STAGES, "Rename Stages...", 150, 13, 80, 14);
     at(ControlKind::static_text, -1, "Analysis Type:", 8, 38, 72, 8);
     at(ControlKind::combo_box, IDC_ANALYSIS_TYPE, "", 84, 36, 138, 60);
     at(ControlKind::static_text, -1, "Solver Type:", 8, 56, 72, 8);
@@ -128,7 +128,7 @@ plat::DialogTemplate CProjectSettingsDialog::make_template() {
     at(ControlKind::edit, IDC_STRESS_TOLERANCE, "", 124, 32, 60, 12);
     at(ControlKind::static_text, -1, "Number of Load Steps:", 8, 52, 112, 8);
     at(ControlKind::edit, IDC_LOAD_STEPS, "", 124, 50, 50, 12);
-    at(ControlKind::spin, IDC_LOAD_STEPS_SPIN, "", 174, 50, 10, 12);
+    at(ControlKind::spin, IDC_LOAD_STEPS_SPIN, "", 174, 50, 22, 12);
     at(ControlKind::static_text, -1, "Convergence Type:", 8, 70, 112, 8);
     at(ControlKind::combo_box, IDC_CONVERGENCE, "", 124, 68, 100, 60);
     at(ControlKind::check_box, IDC_TENSILE_FAILURE, "Tensile failure reduces shear strength to residual ", 8, 90,
@@ -169,16 +169,15 @@ plat::DialogTemplate CProjectSettingsDialog::make_template() {
     at(ControlKind::push_button, IDC_ADVANCED, "Advanced...", 8, 134, 60, 14);
 
     page(kSummaryPage);
-    const auto text_field = [&](const char* label, int id, int y, int cy, unsigned extra) {
+    const auto text_field = [&](const char* label, int id, int y) {
         at(ControlKind::static_text, -1, label, 8, y + 2, 56, 8);
-        at(ControlKind::edit, id, "", 66, y, 244, cy, extra);
+        at(ControlKind::edit, id, "", 66, y, 244, 12);
     };
-    text_field("Project Title:", IDC_TITLE, 14, 12, 0);
-    text_field("Analysis:", IDC_ANALYSIS_TEXT, 32, 12, 0);
-    text_field("Comments:", IDC_COMMENTS, 50, 48,
-               plat::ES_MULTILINE | plat::ES_WANTRETURN | plat::WS_VSCROLL);
-    text_field("Author:", IDC_AUTHOR, 104, 12, 0);
-    text_field("Company:", IDC_COMPANY, 122, 12, 0);
+    text_field("Project Title:", IDC_TITLE, 14);
+    text_field("Analysis:", IDC_ANALYSIS_TEXT, 32);
+    text_field("Comments:", IDC_COMMENTS, 50);
+    text_field("Author:", IDC_AUTHOR, 68);
+    text_field("Company:", IDC_COMPANY, 86);
 
     t.add(ControlKind::default_push_button, plat::IDOK, "OK", 232, 190, 50, 14, plat::WS_GROUP);
     t.add(ControlKind::push_button, plat::IDCANCEL, "Cancel", 287, 190, 50, 14);
