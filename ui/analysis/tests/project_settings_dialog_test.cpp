@@ -235,6 +235,21 @@ TEST_F(ProjectSettingsDialogTest, TypedStageCountKeepsOnlyItsDigits) {
     EXPECT_EQ(s.analysis.GetStageNames()[34], "Stage 35");
 }
 
+// The stage-count spin cannot leave 1 to 300.
+TEST_F(ProjectSettingsDialogTest, TheStageSpinStaysWithinItsRange) {
+    Settings s = new_model();
+    run(s, [](DialogDriver& d) {
+        show_page(d, Dlg::kGeneralPage);
+        d.spin(Dlg::IDC_STAGES_SPIN, -1);
+        EXPECT_EQ(d.dialog().GetDlgItemText(Dlg::IDC_STAGES), "1");
+        d.spin(Dlg::IDC_STAGES_SPIN, 1);
+        EXPECT_EQ(d.dialog().GetDlgItemText(Dlg::IDC_STAGES), "2");
+        d.type(Dlg::IDC_STAGES, "300");
+        d.spin(Dlg::IDC_STAGES_SPIN, 1);
+        EXPECT_EQ(d.dialog().GetDlgItemText(Dlg::IDC_STAGES), "300");
+    });
+}
+
 // Load steps of 0 show as "Auto"; text without leading digits turns into
 // "Auto" as it is typed; an empty edit reads as 0.
 TEST_F(ProjectSettingsDialogTest, LoadStepsOfNoneShowAsAuto) {
