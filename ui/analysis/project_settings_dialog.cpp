@@ -39,12 +39,12 @@ struct ListItem {
     int code;
 };
 constexpr ListItem kMethods[] = {
-    {"Piezometric Lines", 0},       {"Grid (Total Head)", 2},         {"Grid (Pressure Head)", 3},
-    {"Grid (Pore Pressure)", 4},    {"Finite Element Analysis", 5},
+    {"Piezometric Lines", 0},    {"Grid (Total Head)", 2},       {"Grid (Pressure Head)", 3},
+    {"Grid (Pore Pressure)", 4}, {"Finite Element Analysis", 5},
 };
 constexpr ListItem kInterpolations[] = {
-    {"Modified Chugh", 1},          {"Chugh", 6},       {"Thin-Plate Spline", 0}, {"Local Thin-Plate Spline", 2},
-    {"TIN Triangulation", 3},       {"Inverse Distance", 4}, {"Linear By Elevation", 5},
+    {"Modified Chugh", 1},    {"Chugh", 6},            {"Thin-Plate Spline", 0},   {"Local Thin-Plate Spline", 2},
+    {"TIN Triangulation", 3}, {"Inverse Distance", 4}, {"Linear By Elevation", 5},
 };
 constexpr int kFiniteElementMethod = 5;
 
