@@ -76,6 +76,45 @@ bool CStageNameGrid::PasteText(const std::string& text) {
     return true;
 }
 
+int CStageNameGrid::RowAt(plat::Point point) const {
+    const int h = std::max(1, GetRowHeight());
+    if (point.y < band_height()) return -1;
+    const int shown = (point.y - band_height()) / h;
+    if (shown == 0) return -1;
+    const int row = shown + std::max(first_visible_row(), 1) - 1;
+    return row < GetRowCount() ? row : -1;
+}
+
+void CStageNameGrid::SelectRows(int first, int last) {
+    SetSelectedRange(std::min(first, last), 0, std::max(first, last), GetColumnCount() - 1);
+    RefreshButtons();
+    if (item()) item()->Invalidate();
+}
+
+void CStageNameGrid::on_mouse(const plat::MouseInput& input) {
+    using Kind = plat::MouseInput::Kind;
+    const int row = RowAt(input.point);
+    if (input.kind == Kind::left_down && row >= 1) {
+        const bool extend = (input.flags & plat::MK_SHIFT) && anchor_row_ >= 1 && anchor_row_ < GetRowCount();
+        const bool on_number = input.point.x < GetColumnWidth(0);
+        CRowEditGrid::on_mouse(input);
+        if (!extend) anchor_row_ = row;
+        SetFocusCell(row, 1);
+        if (extend || on_number) SelectRows(anchor_row_, row);
+        dragging_ = true;
+        return;
+    }
+    if (input.kind == Kind::move && dragging_ && (input.flags & plat::MK_LBUTTON)) {
+        if (row >= 1 && anchor_row_ >= 1 && row != anchor_row_) {
+            SetFocusCell(row, 1);
+            SelectRows(anchor_row_, row);
+        }
+        return;
+    }
+    if (input.kind == Kind::left_up || input.kind == Kind::move) dragging_ = false;
+    CRowEditGrid::on_mouse(input);
+}
+
 void CStageNameGrid::on_size(plat::Size) { FitColumns(); }
 
 CRenameStagesDialog::CRenameStagesDialog(int current_stage, plat::Wnd* parent)

@@ -25,6 +25,9 @@ public:
     // One name a line from the focus cell down, as far as there are stages;
     // a tab ends a line's name. Commas are part of a name.
     bool PasteText(const std::string& text) override;
+    // Rows are chosen as the user expects of a table: a click on a stage
+    // number chooses its row, Shift and a click or a drag the rows between.
+    void on_mouse(const plat::MouseInput& input) override;
     void on_size(plat::Size size) override;
 
 protected:
@@ -32,7 +35,15 @@ protected:
     void FillRows(bool pad) override;
 
 private:
+    // The data row under a point of the control; -1 above the rows or below them.
+    int RowAt(plat::Point point) const;
+    // The name cells of the rows from first to last, either way round.
+    void SelectRows(int first, int last);
+
     std::vector<std::string> names_;
+    // Where a click last started a choice of rows; -1 when none.
+    int anchor_row_ = -1;
+    bool dragging_ = false;
 };
 
 // Edits the names of the stages, one row per stage. The opener fills

@@ -138,7 +138,7 @@ void StageTabsApp::play() {
     int renames = 0;
     plat::set_wx_dialog_script([&renames](plat::WxDialogUser& user) {
         ++renames;
-        type_text("Support");
+        type_text("Rock bolts");
         user.click(plat::IDOK);
     });
     move_mouse(third_tab);
@@ -149,13 +149,13 @@ void StageTabsApp::play() {
     check(pump_until([&renames] { return renames > 0; }, 3000), "the double click opens Rename Stages");
     pump_pending();
     std::fprintf(stderr, "third tab: '%s'\n", tabs->tab_label(2).c_str());
-    check(tabs->tab_label(2) == "3. Support", "the typed name labels the third tab");
+    check(tabs->tab_label(2) == "3. Rock bolts", "the typed name, its blank too, labels the third tab");
     check(window->GetStage() == 2, "on the double-clicked stage");
     if (auto* doc = dynamic_cast<CQuarvelDoc*>(view->GetDocument())) {
         std::vector<std::string> steps;
         doc->get_undo_names(steps, true);
         check(!steps.empty() && steps.front() == "Rename Stage Tabs", "one undo step renames the stage");
-        check(doc->GetSettings()->analysis().GetStageName(2) == "Support", "the model has the name");
+        check(doc->GetSettings()->analysis().GetStageName(2) == "Rock bolts", "the model has the name");
     }
     view->SetFocus();
     press_key('Z', plat::AccelEntry::FCONTROL);

@@ -76,7 +76,10 @@ TEST_F(RenameStagesTest, OkRenamesEveryWindowsTabsAsOneStep) {
         Names names;
         Labels labels;
     };
+    const std::string long_name(300, 'x');
     const Case cases[] = {
+        {"a name of 300 characters whole", true, {long_name, "Stage 2", "Stage 3"}, {long_name, "Stage 2", "Stage 3"},
+         {"1. " + long_name, "Stage 2", "Stage 3"}},
         {"renamed", true, {"Dig", "Stage 2", "Support"}, {"Dig", "Stage 2", "Support"},
          {"1. Dig", "Stage 2", "3. Support"}},
         {"two stages alike", true, {"Dig", "Dig", "Stage 3"}, {"Dig", "Dig", "Stage 3"},

@@ -261,4 +261,58 @@ TEST(RenameStagesDialog, PastedLinesAreNames) {
     }
 }
 
+// Rows chosen with the mouse, as Reset then sees them: a click on a name or
+// on a stage number, Shift and a click, a drag across the names.
+TEST(RenameStagesDialog, MouseChoosesTheRowsReset) {
+    using Kind = plat::MouseInput::Kind;
+    struct Press {
+        Kind kind;
+        int row;
+        bool on_number;
+        unsigned flags;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Press> presses;
+        Names expected;
+    };
+    const Case cases[] = {
+        {"a click on a name", {{Kind::left_down, 3, false, 0}, {Kind::left_up, 3, false, 0}},
+         {"A", "B", "Stage 3", "D", "E"}},
+        {"a click on a stage number", {{Kind::left_down, 2, true, 0}, {Kind::left_up, 2, true, 0}},
+         {"A", "Stage 2", "C", "D", "E"}},
+        {"Shift and a click",
+         {{Kind::left_down, 4, false, 0}, {Kind::left_up, 4, false, 0}, {Kind::left_down, 2, false, plat::MK_SHIFT}},
+         {"A", "Stage 2", "Stage 3", "Stage 4", "E"}},
+        {"a drag down the names",
+         {{Kind::left_down, 2, false, 0},
+          {Kind::move, 3, false, plat::MK_LBUTTON},
+          {Kind::move, 5, false, plat::MK_LBUTTON},
+          {Kind::left_up, 5, false, 0}},
+         {"A", "Stage 2", "Stage 3", "Stage 4", "Stage 5"}},
+        {"a move after the button went up chooses nothing more",
+         {{Kind::left_down, 1, false, 0}, {Kind::left_up, 1, false, 0}, {Kind::move, 4, false, 0}},
+         {"Stage 1", "B", "C", "D", "E"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dlg dialog(0);
+        dialog.m_names = {"A", "B", "C", "D", "E"};
+        ScriptedDialogRunner runner;
+        runner.expect(Dlg::IDD, [&](DialogDriver& d) {
+            CStageNameGrid& grid = dialog.grid_control();
+            const plat::Rect at = d.item(Dlg::IDC_GRID)->rect();
+            for (const Press& p : c.presses) {
+                const int x = p.on_number ? grid.GetColumnWidth(0) / 2 : grid.GetColumnWidth(0) + 10;
+                const int y = grid.band_height() + grid.GetRowHeight() * p.row + grid.GetRowHeight() / 2;
+                d.mouse(p.kind, {at.left + x, at.top + y}, p.flags);
+            }
+            EXPECT_TRUE(d.click(Dlg::IDC_RESET));
+            d.click(plat::IDOK);
+        });
+        EXPECT_EQ(dialog.DoModal(), plat::IDOK);
+        EXPECT_EQ(dialog.m_names, c.expected);
+    }
+}
+
 }  // namespace
