@@ -2,8 +2,9 @@
 // composes it, in a fresh home, with the user's own input only: the
 // Getting Started screen closed by a click; an external boundary clicked
 // and an excavation typed; Ctrl+M meshes, Mesh Setup remeshes with 6-noded
-// triangles; undo walks every edit back to the empty model and redo forward
-// again; the model saved as a ".fea" and as a ".fez", closed and opened again
+// triangles; Project Settings gives the model three stages, whose tabs a
+// click and Page Up choose and a double click renames; undo walks every
+// edit back to the empty model and redo forward again; the model saved as a ".fea" and as a ".fez", closed and opened again
 // from each as it was; Ctrl+T hands the saved model to the solver (a
 // stand-in that records its arguments) and File Exit ends the program
 // without a question. After each step the document and the view's pixels
@@ -43,6 +44,7 @@
 #include "platform/src/wx/wx_test_window.h"
 #include "platform/testing/display_checks.h"
 #include "ui/analysis/mesh_setup_dialog.h"
+#include "ui/analysis/project_settings_dialog.h"
 
 namespace fs = std::filesystem;
 
@@ -56,6 +58,8 @@ fs::path scratch;
 // Where the external boundary's corners are clicked, round the excavation
 // typed from (10, 10) to (30, 30).
 constexpr double kLeft = -15, kRight = 50, kBottom = -10, kTop = 40;
+// Longer than the toolkit's double-click time.
+constexpr int kDoubleClickMs = 700;
 // F2, Zoom All.
 constexpr int kZoomAllKey = plat::VK_F1 + 1;
 
@@ -74,6 +78,7 @@ bool same_outlines(const std::vector<Outline>& a, const std::vector<Outline>& b)
 // mesh and boundaries, the window's tabs and the view's pixels.
 struct Shown {
     int stages = 0;
+    std::vector<std::string> stage_names;
     std::vector<std::string> tabs;
     int elements = 0;
     int element_type = -1;  // -1 without a mesh
@@ -101,6 +106,7 @@ private:
     void mesh_with_ctrl_m();
     void six_noded_from_mesh_setup();
     void awaited_commands_greyed();
+    void three_stages();
     void undo_and_redo_every_edit();
     void save_as_model_and_archive();
     void close_and_open(const fs::path& file);
@@ -110,8 +116,8 @@ private:
     bool take_new_view(GKT_ViewCAD* old) {
         view_ = dynamic_cast<CQuarvelView*>(wait_for_new_view(old));
         doc_ = view_ ? dynamic_cast<CQuarvelDoc*>(view_->GetDocument()) : nullptr;
-        auto* window = view_ ? dynamic_cast<CChildFrame*>(view_->GetParentFrame()) : nullptr;
-        tabs_ = window ? window->tab_window().host() : nullptr;
+        window_ = view_ ? dynamic_cast<CChildFrame*>(view_->GetParentFrame()) : nullptr;
+        tabs_ = window_ ? window_->tab_window().host() : nullptr;
         if (view_) park_mouse();
         return doc_ && tabs_;
     }
@@ -176,6 +182,7 @@ private:
 
     CQuarvelView* view_ = nullptr;
     CQuarvelDoc* doc_ = nullptr;
+    CChildFrame* window_ = nullptr;
     plat::TabWindowHost* tabs_ = nullptr;
     bool welcome_clicked_ = false;
     // The external boundary's corners, where the clicks fell.
@@ -198,7 +205,9 @@ void RoadApp::on_welcome(plat::WxDialogUser& user) {
 Shown RoadApp::shown_now() const {
     park_mouse();
     Shown s;
-    s.stages = doc_->GetSettings()->analysis().GetStageCount();
+    const CAnalysisSettings& analysis = doc_->GetSettings()->analysis();
+    s.stages = analysis.GetStageCount();
+    for (int i = 0; i < s.stages; ++i) s.stage_names.push_back(analysis.GetStageName(i));
     s.tabs = tab_labels();
     if (const CStageMesh* mesh = doc_->GetStageMesh()) {
         s.elements = mesh->GetElementCount();
@@ -224,7 +233,8 @@ void RoadApp::check_shown(const Shown& wanted, const std::string& what) {
     std::fprintf(stderr, "%s: %d stages, tabs%s, %d elements of type %d, %zu external, %zu excavation\n",
                  what.c_str(), now.stages, joined(now.tabs).c_str(), now.elements, now.element_type,
                  now.externals.size(), now.excavations.size());
-    check(now.stages == wanted.stages && now.tabs == wanted.tabs, what + ": the stages and their tabs");
+    check(now.stages == wanted.stages && now.stage_names == wanted.stage_names && now.tabs == wanted.tabs,
+          what + ": the stages, their names and their tabs");
     check(now.elements == wanted.elements && now.element_type == wanted.element_type, what + ": the mesh");
     check(now.restraints == wanted.restraints, what + ": the mesh's restraints");
     if (now.restraints != wanted.restraints && now.restraints.size() == wanted.restraints.size())
@@ -252,6 +262,7 @@ void RoadApp::play() {
     mesh_with_ctrl_m();
     six_noded_from_mesh_setup();
     awaited_commands_greyed();
+    three_stages();
     undo_and_redo_every_edit();
     save_as_model_and_archive();
     close_and_open(archive_);
@@ -391,6 +402,58 @@ void RoadApp::awaited_commands_greyed() {
         check(item.found && !item.enabled, "a command whose dialog is still to come is greyed");
         close_menu(*host_);
     }
+}
+
+void RoadApp::three_stages() {
+    std::fprintf(stderr, "-- Project Settings, three stages\n");
+    int shown = 0;
+    plat::set_wx_dialog_script([&shown](plat::WxDialogUser& user) {
+        ++shown;
+        user.type(CProjectSettingsDialog::IDC_STAGES, "3");
+        user.click(plat::IDOK);
+    });
+    press_key('J', plat::AccelEntry::FCONTROL);
+    check(pump_until([&] { return shown == 1 && tabs_->tab_count() == 3; }, 3000), "Ctrl+J opens Project Settings");
+    pump_pending();
+    const Shown now = shown_now();
+    std::fprintf(stderr, "tabs%s\n", joined(now.tabs).c_str());
+    check(now.stages == 3 && now.tabs == std::vector<std::string>{"Stage 1", "Stage 2", "Stage 3"},
+          "three stages typed give three tabs");
+    check(last_step() == "Project Settings", "recorded as one step");
+    road_.emplace_back("Project Settings", now);
+
+    plat::Point third;
+    check(tab_screen_point(*tabs_, 2, third), "the third tab is on screen");
+    shell_script::click(third);
+    check(pump_until([&] { return window_->GetStage() == 2; }, 2000), "a click on the third tab shows stage 3");
+    view_->SetFocus();
+    press_key(plat::VK_PRIOR);
+    check(pump_until([&] { return window_->GetStage() == 1; }, 2000) && tabs_->active_tab() == 1,
+          "and Page Up stage 2");
+
+    // Apart from the click before it by more than the double-click time.
+    pump_events(kDoubleClickMs);
+    int renames = 0;
+    plat::set_wx_dialog_script([&renames](plat::WxDialogUser& user) {
+        ++renames;
+        type_text("Excavate");
+        user.click(plat::IDOK);
+    });
+    plat::Point second;
+    check(tab_screen_point(*tabs_, 1, second), "the second tab is on screen");
+    move_mouse(second);
+    press_left();
+    release_left();
+    press_left();
+    release_left();
+    check(pump_until([&renames] { return renames > 0; }, 3000), "a double click on the second tab renames its stage");
+    pump_pending();
+    const Shown renamed = shown_now();
+    std::fprintf(stderr, "tabs%s\n", joined(renamed.tabs).c_str());
+    check(renamed.tabs == std::vector<std::string>{"Stage 1", "2. Excavate", "Stage 3"},
+          "\"Excavate\" typed labels it \"2. Excavate\"");
+    check(last_step() == "Rename Stage Tabs", "recorded as one step");
+    road_.emplace_back("Rename Stage Tabs", renamed);
 }
 
 void RoadApp::undo_and_redo_every_edit() {
