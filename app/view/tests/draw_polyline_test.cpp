@@ -188,6 +188,26 @@ TEST_F(DrawPolylineTest, TheCursorHidesOverTheClientAreaOnly) {
     }
 }
 
+// The mouse gone from the view while a boundary is drawn: undoing a vertex
+// redraws the drawing's cursor without bringing the data tip back at the
+// mouse's last point; a move over the view brings it.
+TEST_F(DrawPolylineTest, UndoingAVertexWithTheMouseOffTheViewBringsNoTip) {
+    host().set_top_level_active(true);
+    start(QV_CMD_ADD_EXTERNAL);
+    for (const DPoint& corner : {DPoint{kX0, kY0}, DPoint{kX0 + 100, kY0}, DPoint{kX0 + 100, kY0 + 100}})
+        click(corner);
+    const plat::Point last = mapper().world_to_device({kX0 + 100, kY0 + 100});
+    host().send_mouse({plat::MouseInput::Kind::move, last, 0});
+    ASSERT_TRUE(view().data_tip().shown());
+    host().send_leave();
+    EXPECT_FALSE(view().data_tip().shown());
+    plat::execute_command(view(), QV_CMD_UNDO_VERTEX);
+    EXPECT_EQ(fixed().size(), 2u);
+    EXPECT_FALSE(view().data_tip().shown());
+    host().send_mouse({plat::MouseInput::Kind::move, last, 0});
+    EXPECT_TRUE(view().data_tip().shown());
+}
+
 // Typed points: absolute, relative and by distance and angle; a relative
 // first vertex is refused; a repeated click fixes one vertex; Enter with
 // too few vertices does nothing.
