@@ -56,16 +56,6 @@ using namespace plat::wx;
 fs::path scratch;
 const auto started_at = std::chrono::steady_clock::now();
 
-// The dialog's client area on the screen: the window without its frame.
-plat::Rect client_on_screen(plat::WxDialogUser& user, const plat::Rect& in_client) {
-    const plat::Rect window = user.screen_rect();
-    const plat::Size client = user.window_client_size();
-    const int side = std::max(0, (window.width() - client.cx) / 2);
-    const int left = window.left + side;
-    const int top = window.bottom - side - client.cy;
-    return {left + in_client.left, top + in_client.top, left + in_client.right, top + in_client.bottom};
-}
-
 int distinct_colours(const plat::Image& image) {
     std::set<plat::Colour> colours;
     for (int y = 0; y < image.height(); ++y)
@@ -97,8 +87,8 @@ void FirstStartApp::on_welcome(plat::WxDialogUser& user) {
     box_text_ = user.widget_text(CWelcomeDialog::IDC_DONT_SHOW);
     owner_ = user.owner_title();
     button_width_ = user.widget_rect(CWelcomeDialog::IDC_GETTING_STARTED).width();
-    const plat::Rect picture = client_on_screen(user, user.widget_rect(CWelcomeDialog::IDC_PICTURE));
-    const plat::Rect text = client_on_screen(user, user.widget_rect(CWelcomeDialog::IDC_TEXT_PANE));
+    const plat::Rect picture = shell_script::client_on_screen(user, user.widget_rect(CWelcomeDialog::IDC_PICTURE));
+    const plat::Rect text = shell_script::client_on_screen(user, user.widget_rect(CWelcomeDialog::IDC_TEXT_PANE));
     const plat::Image shot = shell_script::settled_screen(picture);
     picture_colours_ = distinct_colours(shot);
     const plat::Image words = shell_script::settled_screen(text);

@@ -89,23 +89,6 @@ private:
         const plat::Point p = screen_point(a), q = screen_point(b);
         return {std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)};
     }
-    // Pixels of the box unlike its commonest colour: lines over a fill.
-    static int ink(const plat::Rect& r) {
-        const plat::Image shown = shell_script::settled_screen(r);
-        std::vector<std::pair<plat::Colour, int>> counts;
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x) {
-                const plat::Colour c = shown.pixel(x, y);
-                auto it = std::find_if(counts.begin(), counts.end(), [c](const auto& e) { return e.first == c; });
-                if (it == counts.end())
-                    counts.emplace_back(c, 1);
-                else
-                    ++it->second;
-            }
-        int most = 0;
-        for (const auto& e : counts) most = std::max(most, e.second);
-        return shown.width() * shown.height() - most;
-    }
     CMeshSetupDialog* rollup() const {
         return dynamic_cast<CMeshSetupDialog*>(frame_->rollup(RollupKind::mesh_setup));
     }
@@ -187,10 +170,10 @@ void MeshingApp::play() {
 void MeshingApp::mesh_with_ctrl_m() {
     std::fprintf(stderr, "-- Ctrl+M\n");
     const plat::Rect ground = box(at(5, 5), at(30, 30)), opening = box(at(40, 40), at(60, 60));
-    const int ground_before = ink(ground), opening_before = ink(opening);
+    const int ground_before = shell_script::ink(ground), opening_before = shell_script::ink(opening);
     press_key('M', plat::AccelEntry::FCONTROL);
     check(pump_until([&] { return doc_->GetStageMesh() != nullptr; }, 10000), "Ctrl+M meshes the model");
-    const int ground_after = ink(ground), opening_after = ink(opening);
+    const int ground_after = shell_script::ink(ground), opening_after = shell_script::ink(opening);
     std::fprintf(stderr, "ink in the ground %d -> %d, in the opening %d -> %d\n", ground_before, ground_after,
                  opening_before, opening_after);
     check(ground_after > ground_before + 50, "the mesh's lines show inside the external boundary");
