@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <utility>
+#include <unordered_map>
 #include <vector>
 
 #include "app/main_frame.h"
@@ -119,18 +119,10 @@ inline plat::Image settled_screen(const plat::Rect& r, int timeout_ms = 2000) {
 // settled there: lines drawn over a fill.
 inline int ink(const plat::Rect& r) {
     const plat::Image shown = settled_screen(r);
-    std::vector<std::pair<plat::Colour, int>> counts;
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x) {
-            const plat::Colour c = shown.pixel(x, y);
-            auto it = std::find_if(counts.begin(), counts.end(), [c](const auto& e) { return e.first == c; });
-            if (it == counts.end())
-                counts.emplace_back(c, 1);
-            else
-                ++it->second;
-        }
+    std::unordered_map<plat::Colour, int> counts;
     int most = 0;
-    for (const auto& e : counts) most = std::max(most, e.second);
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) most = std::max(most, ++counts[shown.pixel(x, y)]);
     return shown.width() * shown.height() - most;
 }
 
