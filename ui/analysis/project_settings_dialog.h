@@ -116,9 +116,6 @@ public:
     void SelectPage(int page);
     int GetCurrentPage() const;
 
-    // The tab shown when the dialog last closed, for the life of the process.
-    static int RememberedPage() { return remembered_page_; }
-
     int m_stage_count = 1;
     std::vector<std::string> m_stage_names;
     int m_analysis_type = 0;  // 0 plane strain, 1 axisymmetric
@@ -175,6 +172,7 @@ private:
     bool load_steps_guard_ = false;
     CImageButton buttons_;
     CControlGroups pages_;
+    // The tab shown when the dialog last closed, for the life of the process.
     inline static int remembered_page_ = kGeneralPage;
 };
 
