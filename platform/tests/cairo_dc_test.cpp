@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,41 @@ TEST(CairoDc, WidePenCoversItsWidth) {
         EXPECT_EQ(count(img, kBlue, {40, 0, 41, 100}), c.rows);
         EXPECT_EQ(count(img, kBlue) + count(img, kWhite), 100 * 100) << "no other colours: antialiasing is off";
     }
+}
+
+// A Dc keeps the round caps of the steps it has drawn: a boundary drawn in
+// many short steps, some repeated, some sharing a place in that store, draws
+// each step as a Dc drawing it alone does.
+TEST(CairoDc, ShortWideStepsDrawAsEachAlone) {
+    std::uint32_t seed = 99;
+    auto next = [&](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % std::uint32_t(range));
+    };
+    Image walked(80, 80);
+    CairoDc dc(walked);
+    dc.SetROP2(R2_XORPEN);  // overlapping steps stay apart in the picture
+    Image alone(80, 80);
+    Point at{40, 40};
+    for (int step = 0; step < 600; ++step) {
+        const int width = 2 + next(9);  // round caps up to 10 pixels
+        const Point to{std::clamp(at.x + next(13) - 6, 5, 75), std::clamp(at.y + next(13) - 6, 5, 75)};
+        const Pen pen{PS_SOLID, width, rgb(next(256), next(256), next(256))};
+        for (CairoDc* d : {&dc, static_cast<CairoDc*>(nullptr)}) {
+            std::optional<CairoDc> fresh;
+            if (!d) {
+                fresh.emplace(alone);
+                fresh->SetROP2(R2_XORPEN);
+                d = &*fresh;
+            }
+            d->SelectObject(pen);
+            d->MoveTo(at.x, at.y);
+            d->LineTo(to.x, to.y);
+        }
+        at = to;
+    }
+    EXPECT_TRUE(walked.same_pixels(alone));
+    EXPECT_FALSE(walked.same_pixels(Image(80, 80)));
 }
 
 TEST(CairoDc, RectanglesAndEllipsesExcludeRightAndBottom) {
@@ -321,6 +358,57 @@ TEST(CairoDc, PolygonDrawsItsFillAndThenItsOutline) {
         for (int y = 0; y < 48; ++y)
             for (int x = 0; x < 48; ++x) differ += have.pixel(x, y) != want.pixel(x, y);
         ASSERT_EQ(differ, 0) << "shape " << shape;
+    }
+}
+
+// Small ellipses are stamped onto the raster from pixels found once per
+// size: pixel for pixel what cairo's fill and the cosmetic outline draw.
+// The reference takes that general path through a hatch brush whose lines
+// and gaps have the fill's colour (white on white for no brush). Sizes of a
+// pixel to tens of pixels, whole and across the clip, at negative corners
+// (which round their outline otherwise), one Dc drawing them all in turn.
+TEST(CairoDc, SmallEllipsesDrawAsTheirFillAndOutline) {
+    std::uint32_t seed = 777;
+    auto next = [&](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % std::uint32_t(range));
+    };
+    struct Style {
+        Pen pen;
+        Brush brush;
+    };
+    const Style styles[] = {
+        {Pen{PS_SOLID, 1, kBlack}, Brush::solid(kRed)},
+        {Pen{PS_NULL, 1, kBlack}, Brush::solid(kRed)},
+        {Pen{PS_SOLID, 0, kBlue}, Brush::null()},
+        {Pen{PS_DOT, 1, kBlack}, Brush::solid(kRed)},
+        {Pen{PS_DASHDOT, 1, kBlack}, Brush::null()},
+        {Pen{PS_DOT | PS_GEOMETRIC, 1, kBlack}, Brush::solid(kBlue)},
+    };
+    constexpr int kSide = 48;
+    const Rect clip{2, 3, 45, 44};
+    for (const Style& style : styles) {
+        Image have(kSide, kSide), want(kSide, kSide);
+        CairoDc fast(have), general(want);
+        const Colour fill = style.brush.kind == Brush::Kind::solid ? style.brush.colour : kWhite;
+        for (CairoDc* dc : {&fast, &general}) {
+            dc->IntersectClipRect(clip.left, clip.top, clip.right, clip.bottom);
+            dc->SelectObject(style.pen);
+            dc->SelectObject(dc == &fast ? style.brush : Brush::hatched(HS_CROSS, fill));
+            dc->SetBkColor(fill);
+        }
+        for (int shape = 0; shape < 700; ++shape) {
+            // Every marker size in turn, then any box up to 40 pixels.
+            const int w = shape < 24 ? 1 + shape / 2 : 1 + next(shape % 2 == 0 ? 12 : 40);
+            const int h = shape < 24 ? w + shape % 2 : (shape % 3 == 0 ? w : 1 + next(40));
+            const int x = next(kSide + w + 8) - w - 4, y = next(kSide + h + 8) - h - 4;
+            for (CairoDc* dc : {&fast, &general}) {
+                dc->FillSolidRect({0, 0, kSide, kSide}, kWhite);
+                dc->Ellipse(x, y, x + w, y + h);
+            }
+            ASSERT_TRUE(have.same_pixels(want)) << "style " << (&style - styles) << ", " << w << " by " << h
+                                                << " at (" << x << ", " << y << ")";
+        }
     }
 }
 

@@ -836,6 +836,49 @@ struct CairoDc::Impl {
         end_pixels(dirty);
     }
 
+    // The corners of a wide line's round caps from its ends: k + 1 around the
+    // start, then k + 1 around the end. (nx, ny) is the line's normal of
+    // length h.
+    static void cap_offsets(DPt* out, int k, double nx, double ny, double h) {
+        const double base = std::atan2(ny, nx);
+        for (int i = 0; i <= k; ++i) {
+            const double t = base + kPi * i / k;
+            out[i] = {h * std::cos(t), h * std::sin(t)};
+        }
+        for (int i = 0; i <= k; ++i) {
+            const double t = base + kPi + kPi * i / k;
+            out[k + 1 + i] = {h * std::cos(t), h * std::sin(t)};
+        }
+    }
+
+    // Cap corners kept by the line's step and width: a boundary's segments
+    // are often a few pixels long, where the cosines and sines cost more
+    // than the pixels, and such steps repeat. Null for wider pens.
+    static constexpr int kMostCachedCapWidth = 8;
+    struct RoundCaps {
+        std::int64_t dx = 0, dy = 0;
+        int width = 0;  // 0: empty
+        DPt offsets[2 * kMostCachedCapWidth + 2];
+    };
+    static constexpr std::size_t kRoundCapSlots = 128;
+    std::vector<RoundCaps> round_caps_;  // made on first use
+
+    const DPt* round_cap_offsets(std::int64_t dx, std::int64_t dy, int width, int k, double nx, double ny, double h) {
+        constexpr std::int64_t kMostStep = 1 << 20;
+        if (width > kMostCachedCapWidth || k > kMostCachedCapWidth || dx < -kMostStep || dx > kMostStep ||
+            dy < -kMostStep || dy > kMostStep)
+            return nullptr;
+        if (round_caps_.empty()) round_caps_.resize(kRoundCapSlots);
+        const unsigned slot =
+            (unsigned(dx) * 73856093u ^ unsigned(dy) * 19349663u ^ unsigned(width) * 83492791u) % kRoundCapSlots;
+        RoundCaps& caps = round_caps_[slot];
+        if (caps.width != width || caps.dx != dx || caps.dy != dy) {
+            cap_offsets(caps.offsets, k, nx, ny, h);
+            caps.dx = dx, caps.dy = dy, caps.width = width;
+        }
+        return caps.offsets;
+    }
+
     // A solid wide LineTo on the raster: the stroke outline of one segment is
     // convex, so its pixels are set once, for every ROP2.
     bool wide_solid_line(int x0, int y0, int x1, int y1) {
@@ -851,15 +894,15 @@ struct CairoDc::Impl {
         if (ec == PS_ENDCAP_ROUND) {
             // Half circles around both ends, fine enough for the width.
             const int k = std::clamp(int(w), 4, 32);
-            const double base = std::atan2(ny, nx);
-            for (int i = 0; i <= k; ++i) {
-                const double t = base + kPi * i / k;
-                poly[n++] = {a.x + h * std::cos(t), a.y + h * std::sin(t)};
+            const DPt* offsets =
+                round_cap_offsets(std::int64_t(x1) - x0, std::int64_t(y1) - y0, st.pen.width, k, nx, ny, h);
+            DPt made[2 * 32 + 2];
+            if (!offsets) {
+                cap_offsets(made, k, nx, ny, h);
+                offsets = made;
             }
-            for (int i = 0; i <= k; ++i) {
-                const double t = base + kPi + kPi * i / k;
-                poly[n++] = {b.x + h * std::cos(t), b.y + h * std::sin(t)};
-            }
+            for (int i = 0; i <= k; ++i) poly[n++] = {a.x + offsets[i].x, a.y + offsets[i].y};
+            for (int i = k + 1; i <= 2 * k + 1; ++i) poly[n++] = {b.x + offsets[i].x, b.y + offsets[i].y};
         } else {
             if (len == 0 && ec == PS_ENDCAP_FLAT) return true;
             const double ex = ec == PS_ENDCAP_SQUARE ? ux * h : 0, ey = ec == PS_ENDCAP_SQUARE ? uy * h : 0;
@@ -962,10 +1005,15 @@ struct CairoDc::Impl {
 
     // Ellipse points in pixel-index coordinates, counter-clockwise on screen.
     std::vector<DPt> ellipse_points(const Rect& box, double t0, double sweep, bool full) const {
+        std::vector<DPt> pts;
+        ellipse_points(box, t0, sweep, full, pts);
+        return pts;
+    }
+    void ellipse_points(const Rect& box, double t0, double sweep, bool full, std::vector<DPt>& pts) const {
         const double cx = (box.left + box.right - 1) / 2.0, cy = (box.top + box.bottom - 1) / 2.0;
         const double rx = (box.width() - 1) / 2.0, ry = (box.height() - 1) / 2.0;
         const int n = std::max(8, int(std::ceil(sweep * std::max(rx, ry) / 1.5)));
-        std::vector<DPt> pts;
+        pts.clear();
         const int last = full ? n - 1 : n;
         // Markers are drawn by the thousand at a few sizes: small whole
         // ellipses keep the cosines and sines of their point count.
@@ -996,7 +1044,118 @@ struct CairoDc::Impl {
             pts.push_back(q);
         }
         if (full && pts.size() > 1 && pts.front().x == pts.back().x && pts.front().y == pts.back().y) pts.pop_back();
-        return pts;
+    }
+
+    // A small whole ellipse with a solid or no brush and a cosmetic or no pen
+    // copied onto the raster: markers are drawn by the thousand at a few
+    // sizes, and a cairo fill with its path and allocations costs many times
+    // their few pixels. The pixels its fill and outline set, relative to its
+    // box, are found once per outline and then stamped inside the clip; an
+    // outline whose rounding differs at another place makes its own. False
+    // when the ellipse is not such a one.
+    struct EllipseStamp {
+        struct Span {
+            int y, x_begin, x_end;
+        };
+        struct Dot {
+            int x, y;
+            std::int64_t style_pos;  // below 0: on whatever the style
+        };
+        std::vector<DPt> corners;  // the rounded outline, relative to the box
+        std::vector<Span> fill;
+        std::vector<Dot> outline;
+    };
+    std::unordered_map<std::uint64_t, EllipseStamp> ellipse_stamps_;
+    std::vector<DPt> ellipse_scratch_;
+
+    bool fast_ellipse(const Rect& box) {
+        constexpr int kMostSize = 64;
+        // Past cairo's fixed-point range its own fill holds.
+        constexpr int kFixedRange = 1 << 23;
+        if (!cosmetic_raster() || st.rop != R2_COPYPEN || st.brush.kind == Brush::Kind::hatch) return false;
+        if (box.width() > kMostSize || box.height() > kMostSize || box.left < -kFixedRange || box.top < -kFixedRange ||
+            box.right > kFixedRange || box.bottom > kFixedRange)
+            return false;
+        const bool brush = st.brush.kind == Brush::Kind::solid, pen = !pen_null();
+        // The outline's points lie in the box and the fill inside them.
+        const Rect visible = intersect(box, st.clip);
+        if (visible.is_empty() || (!brush && !pen)) return true;
+        ellipse_points(box, 0, 2 * kPi, true, ellipse_scratch_);
+        for (DPt& q : ellipse_scratch_) q = {q.x - box.left, q.y - box.top};
+        EllipseStamp& stamp =
+            ellipse_stamps_[(std::uint64_t(std::uint32_t(box.width())) << 32) | std::uint32_t(box.height())];
+        const auto same = [](const DPt& a, const DPt& b) { return a.x == b.x && a.y == b.y; };
+        if (!std::equal(stamp.corners.begin(), stamp.corners.end(), ellipse_scratch_.begin(), ellipse_scratch_.end(),
+                        same))
+            make_stamp(stamp, box.width(), box.height());
+        begin_pixels();
+        if (brush) {
+            const std::uint32_t fill = to_native(st.brush.colour) | 0xff000000u;
+            for (const EllipseStamp::Span& span : stamp.fill) {
+                const int y = box.top + span.y;
+                if (y < visible.top || y >= visible.bottom) continue;
+                const int xa = std::max(visible.left, box.left + span.x_begin);
+                const int xb = std::min(visible.right, box.left + span.x_end);
+                std::uint32_t* row = data + std::ptrdiff_t(y) * stride;
+                if (xa < xb) std::fill(row + xa, row + xb, fill);
+            }
+        }
+        if (pen) {
+            const PixelPattern pat = pixel_pattern();
+            const std::uint32_t on = to_native(st.pen.colour) | 0xff000000u, gap = to_native(st.bk) | 0xff000000u;
+            const bool opaque = st.bk_mode == OPAQUE;
+            for (const EllipseStamp::Dot& dot : stamp.outline) {
+                const int x = box.left + dot.x, y = box.top + dot.y;
+                if (!visible.contains({x, y})) continue;
+                if (dot.style_pos < 0 || pat.at(dot.style_pos))
+                    px(x, y) = on;
+                else if (opaque)
+                    px(x, y) = gap;
+            }
+        }
+        end_pixels(visible);
+        return true;
+    }
+
+    // The stamp of the outline in ellipse_scratch_ (relative to a box of
+    // w by h): cairo's fill of it and the cosmetic pen's pixels along it.
+    void make_stamp(EllipseStamp& stamp, int w, int h) {
+        stamp.corners = ellipse_scratch_;
+        stamp.fill.clear();
+        stamp.outline.clear();
+        const Rect frame{-1, -1, w + 1, h + 1};
+        const Area area = centre_area(stamp.corners);
+        const std::vector<std::uint8_t> cov = coverage(frame, [&](cairo_t* c) {
+            build_area(c, area);
+            cairo_fill(c);
+        });
+        const int fw = frame.width();
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < fw;) {
+                if (!cov[std::size_t(y) * fw + x]) {
+                    ++x;
+                    continue;
+                }
+                int end = x;
+                while (end < fw && cov[std::size_t(y) * fw + end]) ++end;
+                stamp.fill.push_back({y + frame.top, x + frame.left, end + frame.left});
+                x = end;
+            }
+        const std::vector<DPt>& c = stamp.corners;
+        if (c.size() == 1) {
+            stamp.outline.push_back({int(c[0].x), int(c[0].y), -1});
+            return;
+        }
+        // As the cosmetic pen walks a closed path, its style running on.
+        std::int64_t pos = 0;
+        for (std::size_t i = 0; i < c.size(); ++i) {
+            const DPt& a = c[i];
+            const DPt& b = c[(i + 1) % c.size()];
+            const int x0 = int(a.x), y0 = int(a.y), x1 = int(b.x), y1 = int(b.y);
+            line_pixels(x0, y0, x1, y1, frame,
+                        [&](int x, int y, std::int64_t k) { stamp.outline.push_back({x, y, pos + k}); });
+            pos += std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+        }
     }
 
     // The parametric angle of the point where the ray from the box centre
@@ -1328,6 +1487,7 @@ bool CairoDc::Ellipse(int left, int top, int right, int bottom) {
     Impl& d = *impl_;
     const Rect r = normalised(left, top, right, bottom);
     if (r.width() < 1 || r.height() < 1) return true;
+    if (d.fast_ellipse(r)) return true;
     const Path path{d.ellipse_points(r, 0, 2 * kPi, true), true};
     const Area area = Impl::centre_area(path.pts);
     d.draw_shape(&area, {path});
