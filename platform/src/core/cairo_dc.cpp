@@ -33,6 +33,15 @@ void set_source(cairo_t* cr, Colour c) {
     cairo_set_source_rgb(cr, red_of(c) / 255.0, green_of(c) / 255.0, blue_of(c) / 255.0);
 }
 
+// std::lround, rounding half away from zero, without the library call for
+// the values of pixels: below 2^30 a value less its truncation is exact.
+double rounded(double v) {
+    if (!(v > -1e9 && v < 1e9)) return double(std::lround(v));
+    const std::int64_t t = std::int64_t(v);
+    const double f = v - double(t);
+    return double(f >= 0.5 ? t + 1 : f <= -0.5 ? t - 1 : t);
+}
+
 Rect intersect(const Rect& a, const Rect& b) {
     return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
@@ -180,7 +189,7 @@ void convex_spans(const DPt* pts, int n, const Rect& clip, Span&& span) {
         double xl = 1e300, xr = -1e300;
         for (int i = 0; i < n; ++i) {
             const DPt& p = pts[i];
-            const DPt& q = pts[(i + 1) % n];
+            const DPt& q = pts[i + 1 < n ? i + 1 : 0];
             if ((p.y <= yc && yc < q.y) || (q.y <= yc && yc < p.y)) {
                 const double x = p.x + (yc - p.y) * (q.x - p.x) / (q.y - p.y);
                 xl = std::min(xl, x), xr = std::max(xr, x);
@@ -853,7 +862,8 @@ struct CairoDc::Impl {
 
     // Cap corners kept by the line's step and width: a boundary's segments
     // are often a few pixels long, where the cosines and sines cost more
-    // than the pixels, and such steps repeat. Null for wider pens.
+    // than the pixels, and such steps repeat. A slot per step and width, the
+    // last one there kept; none for wider pens.
     static constexpr int kMostCachedCapWidth = 8;
     struct RoundCaps {
         std::int64_t dx = 0, dy = 0;
@@ -863,20 +873,15 @@ struct CairoDc::Impl {
     static constexpr std::size_t kRoundCapSlots = 128;
     std::vector<RoundCaps> round_caps_;  // made on first use
 
-    const DPt* round_cap_offsets(std::int64_t dx, std::int64_t dy, int width, int k, double nx, double ny, double h) {
+    RoundCaps* round_caps_for(std::int64_t dx, std::int64_t dy, int width) {
         constexpr std::int64_t kMostStep = 1 << 20;
-        if (width > kMostCachedCapWidth || k > kMostCachedCapWidth || dx < -kMostStep || dx > kMostStep ||
-            dy < -kMostStep || dy > kMostStep)
+        if (width > kMostCachedCapWidth || dx < -kMostStep || dx > kMostStep || dy < -kMostStep || dy > kMostStep)
             return nullptr;
         if (round_caps_.empty()) round_caps_.resize(kRoundCapSlots);
-        const unsigned slot =
-            (unsigned(dx) * 73856093u ^ unsigned(dy) * 19349663u ^ unsigned(width) * 83492791u) % kRoundCapSlots;
-        RoundCaps& caps = round_caps_[slot];
-        if (caps.width != width || caps.dx != dx || caps.dy != dy) {
-            cap_offsets(caps.offsets, k, nx, ny, h);
-            caps.dx = dx, caps.dy = dy, caps.width = width;
-        }
-        return caps.offsets;
+        const std::uint32_t mixed =
+            (std::uint32_t(dx) * 0x9e3779b1u + std::uint32_t(dy)) * 0x85ebca6bu + std::uint32_t(width) * 0xc2b2ae35u;
+        const std::size_t slot = (mixed >> 16) % kRoundCapSlots;
+        return &round_caps_[slot];
     }
 
     // A solid wide LineTo on the raster: the stroke outline of one segment is
@@ -884,43 +889,59 @@ struct CairoDc::Impl {
     bool wide_solid_line(int x0, int y0, int x1, int y1) {
         if (!raster || pen_style() != PS_SOLID || st.pen.width <= 1) return false;
         const double w = st.pen.width, h = w / 2, off = stroke_offset();
+        const Rect dirty = intersect({std::min(x0, x1) - int(w) - 1, std::min(y0, y1) - int(w) - 1,
+                                      std::max(x0, x1) + int(w) + 2, std::max(y0, y1) + int(w) + 2},
+                                     st.clip);
+        if (dirty.is_empty()) return true;
         const DPt a{x0 + off, y0 + off}, b{x1 + off, y1 + off};
-        const double len = std::hypot(b.x - a.x, b.y - a.y);
         const int ec = geometric() ? (st.pen.style & PS_ENDCAP_MASK) : PS_ENDCAP_ROUND;
-        const double ux = len > 0 ? (b.x - a.x) / len : 1, uy = len > 0 ? (b.y - a.y) / len : 0;
-        const double nx = -uy * h, ny = ux * h;
+        // The direction and the normal of length h.
+        struct Axes {
+            double len, ux, uy, nx, ny;
+        };
+        const auto axes = [&] {
+            const double len = std::hypot(b.x - a.x, b.y - a.y);
+            const double ux = len > 0 ? (b.x - a.x) / len : 1, uy = len > 0 ? (b.y - a.y) / len : 0;
+            return Axes{len, ux, uy, -uy * h, ux * h};
+        };
         DPt poly[72];
         int n = 0;
         if (ec == PS_ENDCAP_ROUND) {
             // Half circles around both ends, fine enough for the width.
             const int k = std::clamp(int(w), 4, 32);
-            const DPt* offsets =
-                round_cap_offsets(std::int64_t(x1) - x0, std::int64_t(y1) - y0, st.pen.width, k, nx, ny, h);
+            const std::int64_t dx = std::int64_t(x1) - x0, dy = std::int64_t(y1) - y0;
+            RoundCaps* kept = round_caps_for(dx, dy, st.pen.width);
+            const DPt* offsets = nullptr;
             DPt made[2 * 32 + 2];
-            if (!offsets) {
-                cap_offsets(made, k, nx, ny, h);
-                offsets = made;
+            if (kept && kept->width == st.pen.width && kept->dx == dx && kept->dy == dy) {
+                offsets = kept->offsets;
+            } else {
+                const Axes u = axes();
+                DPt* out = kept ? kept->offsets : made;
+                cap_offsets(out, k, u.nx, u.ny, h);
+                if (kept) kept->dx = dx, kept->dy = dy, kept->width = st.pen.width;
+                offsets = out;
             }
             for (int i = 0; i <= k; ++i) poly[n++] = {a.x + offsets[i].x, a.y + offsets[i].y};
             for (int i = k + 1; i <= 2 * k + 1; ++i) poly[n++] = {b.x + offsets[i].x, b.y + offsets[i].y};
         } else {
-            if (len == 0 && ec == PS_ENDCAP_FLAT) return true;
-            const double ex = ec == PS_ENDCAP_SQUARE ? ux * h : 0, ey = ec == PS_ENDCAP_SQUARE ? uy * h : 0;
-            poly[n++] = {a.x - ex + nx, a.y - ey + ny};
-            poly[n++] = {a.x - ex - nx, a.y - ey - ny};
-            poly[n++] = {b.x + ex - nx, b.y + ey - ny};
-            poly[n++] = {b.x + ex + nx, b.y + ey + ny};
+            const Axes u = axes();
+            if (u.len == 0 && ec == PS_ENDCAP_FLAT) return true;
+            const double ex = ec == PS_ENDCAP_SQUARE ? u.ux * h : 0, ey = ec == PS_ENDCAP_SQUARE ? u.uy * h : 0;
+            poly[n++] = {a.x - ex + u.nx, a.y - ey + u.ny};
+            poly[n++] = {a.x - ex - u.nx, a.y - ey - u.ny};
+            poly[n++] = {b.x + ex - u.nx, b.y + ey - u.ny};
+            poly[n++] = {b.x + ex + u.nx, b.y + ey + u.ny};
         }
-        const Rect dirty = intersect({std::min(x0, x1) - int(w) - 1, std::min(y0, y1) - int(w) - 1,
-                                      std::max(x0, x1) + int(w) + 2, std::max(y0, y1) + int(w) + 2},
-                                     st.clip);
-        if (dirty.is_empty()) return true;
         const std::uint32_t c = to_native(st.pen.colour);
         const int rop = st.rop;
         begin_pixels();
         convex_spans(poly, n, dirty, [&](int y, int xa, int xb) {
-            std::uint32_t* row = &px(0, y);
-            for (int x = xa; x < xb; ++x) apply_rop(row[x], rop, c);
+            std::uint32_t* row = data + std::ptrdiff_t(y) * stride;
+            if (rop == R2_COPYPEN)
+                std::fill(row + xa, row + xb, c | 0xff000000u);
+            else
+                for (int x = xa; x < xb; ++x) apply_rop(row[x], rop, c);
         });
         end_pixels(dirty);
         return true;
@@ -1001,7 +1022,7 @@ struct CairoDc::Impl {
 
     // The cosines and sines of whole ellipses' points, by their count.
     static constexpr int kMaxCachedEllipsePoints = 256;
-    mutable std::unordered_map<int, std::vector<DPt>> unit_circles_;
+    mutable std::vector<std::vector<DPt>> unit_circles_;  // by count
 
     // Ellipse points in pixel-index coordinates, counter-clockwise on screen.
     std::vector<DPt> ellipse_points(const Rect& box, double t0, double sweep, bool full) const {
@@ -1014,13 +1035,15 @@ struct CairoDc::Impl {
         const double rx = (box.width() - 1) / 2.0, ry = (box.height() - 1) / 2.0;
         const int n = std::max(8, int(std::ceil(sweep * std::max(rx, ry) / 1.5)));
         pts.clear();
+        const bool to_pixels = cosmetic_raster();
         const int last = full ? n - 1 : n;
         // Markers are drawn by the thousand at a few sizes: small whole
         // ellipses keep the cosines and sines of their point count.
         const bool whole = full && t0 == 0 && sweep == 2 * kPi && n <= kMaxCachedEllipsePoints;
         const std::vector<DPt>* unit = nullptr;
         if (whole) {
-            std::vector<DPt>& cached = unit_circles_[n];
+            if (unit_circles_.size() <= std::size_t(n)) unit_circles_.resize(std::size_t(n) + 1);
+            std::vector<DPt>& cached = unit_circles_[std::size_t(n)];
             if (cached.empty())
                 for (int i = 0; i < n; ++i) {
                     const double a = t0 + sweep * i / n;
@@ -1039,7 +1062,7 @@ struct CairoDc::Impl {
                 s = std::sin(a);
             }
             DPt q{cx + rx * c, cy - ry * s};
-            if (cosmetic_raster()) q = {double(std::lround(q.x)), double(std::lround(q.y))};
+            if (to_pixels) q = {rounded(q.x), rounded(q.y)};
             if (!pts.empty() && pts.back().x == q.x && pts.back().y == q.y) continue;
             pts.push_back(q);
         }
@@ -1065,7 +1088,9 @@ struct CairoDc::Impl {
         std::vector<Span> fill;
         std::vector<Dot> outline;
     };
-    std::unordered_map<std::uint64_t, EllipseStamp> ellipse_stamps_;
+    std::unordered_map<std::uint64_t, EllipseStamp> ellipse_stamps_;  // by width and height
+    EllipseStamp* last_stamp_ = nullptr;
+    std::uint64_t last_stamp_key_ = 0;
     std::vector<DPt> ellipse_scratch_;
 
     bool fast_ellipse(const Rect& box) {
@@ -1082,8 +1107,12 @@ struct CairoDc::Impl {
         if (visible.is_empty() || (!brush && !pen)) return true;
         ellipse_points(box, 0, 2 * kPi, true, ellipse_scratch_);
         for (DPt& q : ellipse_scratch_) q = {q.x - box.left, q.y - box.top};
-        EllipseStamp& stamp =
-            ellipse_stamps_[(std::uint64_t(std::uint32_t(box.width())) << 32) | std::uint32_t(box.height())];
+        const std::uint64_t key = (std::uint64_t(std::uint32_t(box.width())) << 32) | std::uint32_t(box.height());
+        if (!last_stamp_ || key != last_stamp_key_) {
+            last_stamp_ = &ellipse_stamps_[key];
+            last_stamp_key_ = key;
+        }
+        EllipseStamp& stamp = *last_stamp_;
         const auto same = [](const DPt& a, const DPt& b) { return a.x == b.x && a.y == b.y; };
         if (!std::equal(stamp.corners.begin(), stamp.corners.end(), ellipse_scratch_.begin(), ellipse_scratch_.end(),
                         same))
@@ -1100,7 +1129,13 @@ struct CairoDc::Impl {
                 if (xa < xb) std::fill(row + xa, row + xb, fill);
             }
         }
-        if (pen) {
+        if (pen && pen_style() == PS_SOLID) {
+            const std::uint32_t on = to_native(st.pen.colour) | 0xff000000u;
+            for (const EllipseStamp::Dot& dot : stamp.outline) {
+                const int x = box.left + dot.x, y = box.top + dot.y;
+                if (visible.contains({x, y})) px(x, y) = on;
+            }
+        } else if (pen) {
             const PixelPattern pat = pixel_pattern();
             const std::uint32_t on = to_native(st.pen.colour) | 0xff000000u, gap = to_native(st.bk) | 0xff000000u;
             const bool opaque = st.bk_mode == OPAQUE;
