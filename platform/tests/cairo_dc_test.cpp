@@ -148,6 +148,37 @@ TEST(CairoDc, ShortWideStepsDrawAsEachAlone) {
     EXPECT_FALSE(walked.same_pixels(Image(80, 80)));
 }
 
+// A wide line is the same drawn whole or band by band under clips of a few
+// rows, as a view repaints what was hidden, for every cap, width and
+// direction.
+TEST(CairoDc, WideLinesDrawTheSameInBands) {
+    std::uint32_t seed = 4242;
+    auto next = [&](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % std::uint32_t(range));
+    };
+    const int caps[] = {PS_SOLID, PS_SOLID | PS_GEOMETRIC | PS_ENDCAP_FLAT, PS_SOLID | PS_GEOMETRIC | PS_ENDCAP_SQUARE};
+    constexpr int kSide = 160, kBand = 13;
+    Image whole(kSide, kSide), banded(kSide, kSide);
+    CairoDc one(whole), bands(banded);
+    for (int line = 0; line < 300; ++line) {
+        const Pen pen{caps[line % 3], 2 + next(11), rgb(next(256), next(256), next(256))};
+        const Point a{next(kSide + 40) - 20, next(kSide + 40) - 20}, b{next(kSide + 40) - 20, next(kSide + 40) - 20};
+        one.SelectObject(pen);
+        one.MoveTo(a.x, a.y);
+        one.LineTo(b.x, b.y);
+        bands.SelectObject(pen);
+        for (int top = 0; top < kSide; top += kBand) {
+            const int saved = bands.SaveDC();
+            bands.IntersectClipRect(0, top, kSide, top + kBand);
+            bands.MoveTo(a.x, a.y);
+            bands.LineTo(b.x, b.y);
+            bands.RestoreDC(saved);
+        }
+        ASSERT_TRUE(banded.same_pixels(whole)) << "line " << line;
+    }
+}
+
 TEST(CairoDc, RectanglesAndEllipsesExcludeRightAndBottom) {
     Image img(60, 40);
     CairoDc dc(img);
