@@ -50,6 +50,25 @@ Image scene(int w = 120, int h = 90) {
     return img;
 }
 
+// Reproducible pseudo-random numbers in [0, range) for generated cases.
+class Random {
+public:
+    explicit Random(std::uint32_t seed) : seed_(seed) {}
+    int operator()(int range) {
+        seed_ = seed_ * 1664525u + 1013904223u;
+        return int((seed_ >> 8) % std::uint32_t(range));
+    }
+
+private:
+    std::uint32_t seed_;
+};
+
+// The pen and brush a generated shape is drawn with.
+struct ShapeStyle {
+    Pen pen;
+    Brush brush;
+};
+
 Font arial(int height) {
     Font f;
     f.face = "Arial";
@@ -117,11 +136,7 @@ TEST(CairoDc, WidePenCoversItsWidth) {
 // many short steps, some repeated, some sharing a place in that store, draws
 // each step as a Dc drawing it alone does.
 TEST(CairoDc, ShortWideStepsDrawAsEachAlone) {
-    std::uint32_t seed = 99;
-    auto next = [&](int range) {
-        seed = seed * 1664525u + 1013904223u;
-        return int((seed >> 8) % std::uint32_t(range));
-    };
+    Random next(99);
     Image walked(80, 80);
     CairoDc dc(walked);
     dc.SetROP2(R2_XORPEN);  // overlapping steps stay apart in the picture
@@ -152,11 +167,7 @@ TEST(CairoDc, ShortWideStepsDrawAsEachAlone) {
 // rows, as a view repaints what was hidden, for every cap, width and
 // direction.
 TEST(CairoDc, WideLinesDrawTheSameInBands) {
-    std::uint32_t seed = 4242;
-    auto next = [&](int range) {
-        seed = seed * 1664525u + 1013904223u;
-        return int((seed >> 8) % std::uint32_t(range));
-    };
+    Random next(4242);
     const int caps[] = {PS_SOLID, PS_SOLID | PS_GEOMETRIC | PS_ENDCAP_FLAT, PS_SOLID | PS_GEOMETRIC | PS_ENDCAP_SQUARE};
     constexpr int kSide = 160, kBand = 13;
     Image whole(kSide, kSide), banded(kSide, kSide);
@@ -342,16 +353,8 @@ TEST(CairoDc, PolygonFillModes) {
 // cairo's fill of the same region and the closed outline draw, for convex,
 // concave and crossed outlines, pens and brushes, inside and across the clip.
 TEST(CairoDc, PolygonDrawsItsFillAndThenItsOutline) {
-    std::uint32_t seed = 12345;
-    auto next = [&](int range) {
-        seed = seed * 1664525u + 1013904223u;
-        return int((seed >> 8) % std::uint32_t(range));
-    };
-    struct Style {
-        Pen pen;
-        Brush brush;
-    };
-    const Style styles[] = {
+    Random next(12345);
+    const ShapeStyle styles[] = {
         {Pen{PS_SOLID, 1, kBlack}, Brush::solid(kRed)},
         {Pen{PS_NULL, 1, kBlack}, Brush::solid(kRed)},
         {Pen{PS_SOLID, 1, kBlack}, Brush::null()},
@@ -366,7 +369,7 @@ TEST(CairoDc, PolygonDrawsItsFillAndThenItsOutline) {
         std::vector<Point> points;
         const int x0 = next(48) - 4, y0 = next(48) - 4;
         for (int k = 0; k < count; ++k) points.push_back({x0 + next(size), y0 + next(size)});
-        const Style& style = styles[std::size_t(shape) % std::size(styles)];
+        const ShapeStyle& style = styles[std::size_t(shape) % std::size(styles)];
         const int fill_mode = shape % 2 == 0 ? ALTERNATE : WINDING;
         Image have(48, 48), want(48, 48);
         for (Image* img : {&have, &want}) {
@@ -399,16 +402,8 @@ TEST(CairoDc, PolygonDrawsItsFillAndThenItsOutline) {
 // pixel to tens of pixels, whole and across the clip, at negative corners
 // (which round their outline otherwise), one Dc drawing them all in turn.
 TEST(CairoDc, SmallEllipsesDrawAsTheirFillAndOutline) {
-    std::uint32_t seed = 777;
-    auto next = [&](int range) {
-        seed = seed * 1664525u + 1013904223u;
-        return int((seed >> 8) % std::uint32_t(range));
-    };
-    struct Style {
-        Pen pen;
-        Brush brush;
-    };
-    const Style styles[] = {
+    Random next(777);
+    const ShapeStyle styles[] = {
         {Pen{PS_SOLID, 1, kBlack}, Brush::solid(kRed)},
         {Pen{PS_NULL, 1, kBlack}, Brush::solid(kRed)},
         {Pen{PS_SOLID, 0, kBlue}, Brush::null()},
@@ -418,7 +413,7 @@ TEST(CairoDc, SmallEllipsesDrawAsTheirFillAndOutline) {
     };
     constexpr int kSide = 48;
     const Rect clip{2, 3, 45, 44};
-    for (const Style& style : styles) {
+    for (const ShapeStyle& style : styles) {
         Image have(kSide, kSide), want(kSide, kSide);
         CairoDc fast(have), general(want);
         const Colour fill = style.brush.kind == Brush::Kind::solid ? style.brush.colour : kWhite;
