@@ -39,7 +39,8 @@ double rounded(double v) {
     if (!(v > -1e9 && v < 1e9)) return double(std::lround(v));
     const std::int64_t t = std::int64_t(v);
     const double f = v - double(t);
-    return double(f >= 0.5 ? t + 1 : f <= -0.5 ? t - 1 : t);
+    // Without branches: the halves fall either way.
+    return double(t + std::int64_t(f >= 0.5) - std::int64_t(f <= -0.5));
 }
 
 Rect intersect(const Rect& a, const Rect& b) {
@@ -1131,9 +1132,14 @@ struct CairoDc::Impl {
         }
         if (pen && pen_style() == PS_SOLID) {
             const std::uint32_t on = to_native(st.pen.colour) | 0xff000000u;
-            for (const EllipseStamp::Dot& dot : stamp.outline) {
-                const int x = box.left + dot.x, y = box.top + dot.y;
-                if (visible.contains({x, y})) px(x, y) = on;
+            if (visible == box) {
+                std::uint32_t* const corner = data + std::ptrdiff_t(box.top) * stride + box.left;
+                for (const EllipseStamp::Dot& dot : stamp.outline) corner[std::ptrdiff_t(dot.y) * stride + dot.x] = on;
+            } else {
+                for (const EllipseStamp::Dot& dot : stamp.outline) {
+                    const int x = box.left + dot.x, y = box.top + dot.y;
+                    if (visible.contains({x, y})) px(x, y) = on;
+                }
             }
         } else if (pen) {
             const PixelPattern pat = pixel_pattern();
