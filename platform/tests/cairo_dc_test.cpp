@@ -163,6 +163,44 @@ TEST(CairoDc, ShortWideStepsDrawAsEachAlone) {
     EXPECT_FALSE(walked.same_pixels(Image(80, 80)));
 }
 
+// A Dc keeps the rows of the short wide steps it has drawn and draws them
+// again elsewhere between the same powers of two (across them the
+// arithmetic rounds otherwise): one Dc drawing every step, among those it
+// drew before, draws each as a fresh Dc drawing it alone. Few steps and
+// pens, so that they repeat and share places in the store; diagonals, whose
+// outlines cross pixel centres; places on both sides of 128 and 256.
+TEST(CairoDc, KeptWideStepsDrawAsAFreshDcDoes) {
+    Random next(2718);
+    const int caps[] = {PS_SOLID, PS_SOLID | PS_GEOMETRIC | PS_ENDCAP_FLAT, PS_SOLID | PS_GEOMETRIC | PS_ENDCAP_SQUARE};
+    constexpr int kSide = 300, kReach = 24;
+    Image kept(kSide, kSide), fresh(kSide, kSide);
+    CairoDc many(kept);
+    int drawn = 0;
+    for (int step = 0; step < 1000; ++step) {
+        const Pen pen{caps[next(3)], 2 + next(7), rgb(next(256), next(256), next(200))};
+        const int dx = next(9) - 4, dy = step % 2 == 0 ? dx * (next(2) * 2 - 1) * (1 + next(2)) : next(9) - 4;
+        const Point a{100 + next(190), 100 + next(190)};
+        CairoDc alone(fresh);
+        for (CairoDc* dc : {&many, &alone}) {
+            dc->SelectObject(pen);
+            dc->MoveTo(a.x, a.y);
+            dc->LineTo(a.x + dx, a.y + dy);
+        }
+        int differ = 0, inked = 0;
+        for (int y = a.y - kReach; y < a.y + kReach; ++y)
+            for (int x = a.x - kReach; x < a.x + kReach; ++x) {
+                differ += kept.pixel(x, y) != fresh.pixel(x, y);
+                inked += kept.pixel(x, y) != kWhite;
+            }
+        ASSERT_EQ(differ, 0) << "step " << step << ": (" << dx << ", " << dy << ") with " << pen.width << " at ("
+                             << a.x << ", " << a.y << ")";
+        drawn += inked > 0;
+        many.FillSolidRect({a.x - kReach, a.y - kReach, a.x + kReach, a.y + kReach}, kWhite);
+        alone.FillSolidRect({a.x - kReach, a.y - kReach, a.x + kReach, a.y + kReach}, kWhite);
+    }
+    EXPECT_GT(drawn, 900);  // all but flat steps of no length
+}
+
 // A wide line is the same drawn whole or band by band under clips of a few
 // rows, as a view repaints what was hidden, for every cap, width and
 // direction.

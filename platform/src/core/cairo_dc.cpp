@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -885,6 +886,43 @@ struct CairoDc::Impl {
         return &round_caps_[slot];
     }
 
+    // The rows a short wide line sets, relative to its start, kept by its
+    // step, its pen and the binades its coordinates lie in. Inside one binade
+    // every coordinate of its outline and crossings is its start plus the
+    // same multiple of that binade's grid step, rounded on the same grid: the
+    // line elsewhere in the binades gives the same rows, moved.
+    static constexpr int kMostKeptRows = 32;
+    struct LineRows {
+        struct Row {
+            int y, x_begin, x_end;
+        };
+        std::int64_t dx = 0, dy = 0;
+        int style = 0, width = 0;  // width 0: empty
+        int x_binade = 0, y_binade = 0;
+        int count = 0;
+        Row rows[kMostKeptRows];
+    };
+    static constexpr std::size_t kLineRowSlots = 256;
+    std::vector<LineRows> line_rows_;  // made on first use
+
+    // The slot for a line from (x0, y0) over (dx, dy) with a rectangle
+    // around every coordinate it computes; null when it may not be kept.
+    LineRows* line_rows_for(std::int64_t dx, std::int64_t dy, const Rect& around, int& x_binade, int& y_binade) {
+        constexpr int kMostStep = 12, kMostCoordinate = 1 << 20;
+        if (st.pen.width > kMostCachedCapWidth || dx < -kMostStep || dx > kMostStep || dy < -kMostStep ||
+            dy > kMostStep || around.left < 1 || around.top < 1 || around.right > kMostCoordinate ||
+            around.bottom > kMostCoordinate)
+            return nullptr;
+        const auto binade = [](int v) { return int(std::bit_width(unsigned(v))); };
+        x_binade = binade(around.left), y_binade = binade(around.top);
+        if (binade(around.right) != x_binade || binade(around.bottom) != y_binade) return nullptr;
+        if (line_rows_.empty()) line_rows_.resize(kLineRowSlots);
+        std::uint32_t mixed = std::uint32_t(dx) * 0x9e3779b1u + std::uint32_t(dy);
+        mixed = mixed * 0x85ebca6bu + std::uint32_t(st.pen.width) * 0xc2b2ae35u + std::uint32_t(st.pen.style);
+        mixed = mixed * 0x27d4eb2fu + std::uint32_t(x_binade * 64 + y_binade);
+        return &line_rows_[(mixed >> 16) % kLineRowSlots];
+    }
+
     // A solid wide LineTo on the raster: the stroke outline of one segment is
     // convex, so its pixels are set once, for every ROP2.
     bool wide_solid_line(int x0, int y0, int x1, int y1) {
@@ -894,6 +932,37 @@ struct CairoDc::Impl {
                                       std::max(x0, x1) + int(w) + 2, std::max(y0, y1) + int(w) + 2},
                                      st.clip);
         if (dirty.is_empty()) return true;
+        const std::uint32_t c = to_native(st.pen.colour);
+        const int rop = st.rop;
+        const auto fill_row = [&](int y, int xa, int xb) {
+            std::uint32_t* row = data + std::ptrdiff_t(y) * stride;
+            if (rop == R2_COPYPEN)
+                std::fill(row + xa, row + xb, c | 0xff000000u);
+            else
+                for (int x = xa; x < xb; ++x) apply_rop(row[x], rop, c);
+        };
+        // Every coordinate computed lies within w + 2 of the ends.
+        const int wi = st.pen.width;
+        const Rect around{std::min(x0, x1) - wi - 2, std::min(y0, y1) - wi - 2, std::max(x0, x1) + wi + 2,
+                          std::max(y0, y1) + wi + 2};
+        const auto draw_rows = [&](const LineRows& kept) {
+            begin_pixels();
+            for (int i = 0; i < kept.count; ++i) {
+                const LineRows::Row& r = kept.rows[i];
+                const int y = y0 + r.y;
+                if (y < dirty.top || y >= dirty.bottom) continue;
+                const int xa = std::max(dirty.left, x0 + r.x_begin), xb = std::min(dirty.right, x0 + r.x_end);
+                if (xa < xb) fill_row(y, xa, xb);
+            }
+            end_pixels(dirty);
+        };
+        int x_binade = 0, y_binade = 0;
+        LineRows* rows = line_rows_for(std::int64_t(x1) - x0, std::int64_t(y1) - y0, around, x_binade, y_binade);
+        if (rows && rows->width == wi && rows->style == st.pen.style && rows->dx == std::int64_t(x1) - x0 &&
+            rows->dy == std::int64_t(y1) - y0 && rows->x_binade == x_binade && rows->y_binade == y_binade) {
+            draw_rows(*rows);
+            return true;
+        }
         const DPt a{x0 + off, y0 + off}, b{x1 + off, y1 + off};
         const int ec = geometric() ? (st.pen.style & PS_ENDCAP_MASK) : PS_ENDCAP_ROUND;
         // The direction and the normal of length h.
@@ -934,16 +1003,28 @@ struct CairoDc::Impl {
             poly[n++] = {b.x + ex - u.nx, b.y + ey - u.ny};
             poly[n++] = {b.x + ex + u.nx, b.y + ey + u.ny};
         }
-        const std::uint32_t c = to_native(st.pen.colour);
-        const int rop = st.rop;
+        if (rows) {
+            // Kept whole, then drawn from what is kept.
+            rows->width = 0;
+            int count = 0;
+            bool fits = true;
+            convex_spans(poly, n, around, [&](int y, int xa, int xb) {
+                if (count < kMostKeptRows)
+                    rows->rows[count++] = {y - y0, xa - x0, xb - x0};
+                else
+                    fits = false;
+            });
+            if (fits) {
+                rows->count = count;
+                rows->dx = std::int64_t(x1) - x0, rows->dy = std::int64_t(y1) - y0;
+                rows->style = st.pen.style, rows->width = wi;
+                rows->x_binade = x_binade, rows->y_binade = y_binade;
+                draw_rows(*rows);
+                return true;
+            }
+        }
         begin_pixels();
-        convex_spans(poly, n, dirty, [&](int y, int xa, int xb) {
-            std::uint32_t* row = data + std::ptrdiff_t(y) * stride;
-            if (rop == R2_COPYPEN)
-                std::fill(row + xa, row + xb, c | 0xff000000u);
-            else
-                for (int x = xa; x < xb; ++x) apply_rop(row[x], rop, c);
-        });
+        convex_spans(poly, n, dirty, fill_row);
         end_pixels(dirty);
         return true;
     }
