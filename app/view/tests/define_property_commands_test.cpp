@@ -12,6 +12,7 @@
 #include "app/product_resources.h"
 #include "app/view/tests/view_fixture.h"
 #include "mesh/generator/liner_element.h"
+#include "mesh/model/material_mesh.h"
 #include "mesh/model/stage_mesh.h"
 #include "model/objects/boundaries/bound_excavation.h"
 #include "model/objects/boundaries/bound_external.h"
@@ -372,7 +373,7 @@ TEST_F(DefinePropertyCommandsTest, TheDialogsAreToldAboutTheModel) {
 
 // A meshed model with a liner of the given number on the first segment of
 // its excavation, which is the picked boundary with that segment marked.
-class LinerContextTest : public DefinePropertyCommandsTest {
+class MeshedModelTest : public DefinePropertyCommandsTest {
 protected:
     void mesh_with_liner(int property) {
         tables().approximate_element_count = 300;
@@ -396,7 +397,7 @@ protected:
     CBound_Excavation* excavation = nullptr;
 };
 
-TEST_F(LinerContextTest, TheLinersNumberOpensTheLinerOrCompositeDialogOnItsRecord) {
+TEST_F(MeshedModelTest, TheLinersNumberOpensTheLinerOrCompositeDialogOnItsRecord) {
     struct Case {
         const char* name;
         int property;
@@ -440,7 +441,7 @@ TEST_F(LinerContextTest, TheLinersNumberOpensTheLinerOrCompositeDialogOnItsRecor
     }
 }
 
-TEST_F(LinerContextTest, NoLinerOnThePickedSegmentLeavesTheCommandGreyed) {
+TEST_F(MeshedModelTest, NoLinerOnThePickedSegmentLeavesTheCommandGreyed) {
     install_all();
     mesh_with_liner(5);
     EXPECT_TRUE(enabled(QV_CMD_LINER_PROPERTIES_HERE));
@@ -495,6 +496,24 @@ TEST_F(DefinePropertyCommandsTest, AJointOpensOnItsPropertyWhenAllSegmentsShareI
         EXPECT_EQ(c.structural ? last_rows().structural : last_rows().joint, c.row);
         EXPECT_FALSE(joint->get_grip_edit()) << "the pick ends with the command";
         manager().remove_entity(joint, true);
+    }
+}
+
+TEST_F(MeshedModelTest, TheMeshesTakeTheMaterialColoursOnOK) {
+    install_all();
+    mesh_with_liner(1);
+    const plat::Colour before = doc().GetStageMesh()->GetFillColour(1);
+    const plat::Colour chosen = plat::rgb(10, 20, 30);
+    ASSERT_NE(PlainColour(before), chosen);
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok);
+        script = {};
+        script.ok = ok;
+        script.materials = [&](Dialogs::DefineMaterials& m) { m.materials.records.at(0).colour = chosen; };
+        run(QV_CMD_DEFINE_MATERIALS);
+        for (const CFEMesh* mesh : {static_cast<const CFEMesh*>(doc().GetStageMesh()),
+                                    static_cast<const CFEMesh*>(doc().GetMaterialMesh())})
+            EXPECT_EQ(PlainColour(mesh->GetFillColour(1)), ok ? chosen : PlainColour(before));
     }
 }
 
