@@ -83,14 +83,14 @@ void WriteBack(std::vector<Record>& table, const Dialogs::TableCopy<Record>& edi
 // The row a dialog handed back, kept inside its table.
 int RowIn(int row, std::size_t count) { return count == 0 ? 0 : std::clamp(row, 0, int(count) - 1); }
 
-bool HasCamClayMaterial(const CModelData& tables) {
+bool HasCamClayRecord(const CModelData& tables) {
     return std::any_of(tables.materials.begin(), tables.materials.end(), [](const CMaterialProperties& m) {
         return m.failure_criterion == CMaterialProperties::kCamClay ||
                m.failure_criterion == CMaterialProperties::kModifiedCamClay;
     });
 }
 
-bool UsesFEGroundwater(const CQuarvelDoc* doc) {
+bool IsFEGroundwaterModel(const CQuarvelDoc* doc) {
     return doc && doc->GetSettings() &&
            doc->GetSettings()->groundwater().method == CGroundwaterSettings::kFiniteElement;
 }
@@ -98,7 +98,7 @@ bool UsesFEGroundwater(const CQuarvelDoc* doc) {
 const std::function<bool(Dialogs::DefineHydraulic&)>* HydraulicSlot(const CQuarvelApp* app, const CQuarvelDoc* doc) {
     const Dialogs* dialogs = DialogsOf(app);
     if (!dialogs) return nullptr;
-    return UsesFEGroundwater(doc) ? &dialogs->define_fe_hydraulic : &dialogs->define_hydraulic;
+    return IsFEGroundwaterModel(doc) ? &dialogs->define_fe_hydraulic : &dialogs->define_hydraulic;
 }
 
 void DefineMaterials(CQuarvelView& view, CQuarvelApp* app) {
@@ -116,12 +116,12 @@ void DefineMaterials(CQuarvelView& view, CQuarvelApp* app) {
     dialog.colours = tables.material_colours;
     dialog.last_index = last.material;
     dialog.strength_reduction = settings.analysis().IsStrengthReduction();
-    dialog.fe_groundwater = UsesFEGroundwater(doc);
+    dialog.fe_groundwater = IsFEGroundwaterModel(doc);
     if (!dialogs->define_materials(dialog)) return;
     WriteBack(tables.materials, dialog.materials);
     last.material = RowIn(dialog.last_index, tables.materials.size());
     // The strength-reduction search cannot run with a Cam-Clay material.
-    if (HasCamClayMaterial(tables)) settings.analysis().SetStrengthReduction(false);
+    if (HasCamClayRecord(tables)) settings.analysis().SetStrengthReduction(false);
     doc->GetChangeFlags().materialColours = 1;
     doc->CommitEdit("Define material properties");
 }
@@ -133,7 +133,7 @@ void DefineHydraulic(CQuarvelView& view, CQuarvelApp* app) {
     CProjectSettings& settings = *doc->GetSettings();
     CModelData& tables = settings.model_data();
     LastRows& last = doc->GetToolSettings().last_rows;
-    const bool fe = UsesFEGroundwater(doc);
+    const bool fe = IsFEGroundwaterModel(doc);
     Dialogs::DefineHydraulic dialog;
     dialog.document = doc;
     dialog.materials = CopyOf(tables.materials, CollectUsed(*doc).materials);
