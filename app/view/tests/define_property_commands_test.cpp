@@ -11,7 +11,6 @@
 #include "app/dialog_providers.h"
 #include "app/product_resources.h"
 #include "app/view/tests/view_fixture.h"
-#include "mesh/generator/liner_element.h"
 #include "mesh/model/material_mesh.h"
 #include "mesh/model/stage_mesh.h"
 #include "model/objects/boundaries/bound_excavation.h"
