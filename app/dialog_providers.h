@@ -13,6 +13,8 @@
 #include "framework/core/point_list.h"
 #include "model/objects/settings/analysis_settings.h"
 #include "model/objects/settings/distributed_load.h"
+#include "model/objects/settings/loading_settings.h"
+#include "model/objects/settings/material_properties.h"
 #include "model/objects/settings/property_tables.h"
 #include "model/objects/settings/user_defined_function.h"
 
@@ -212,6 +214,29 @@ struct CAnalysisDialogs {
         std::vector<std::string> names;
     };
     std::function<bool(RenameStages&)> rename_stages;
+    // The Field Stress dialog on copies of the model's field stress and of
+    // the material table (each material's own field stress): false on
+    // Cancel, the values as the user left them after OK.
+    struct FieldStress {
+        int unit_system = 0;
+        bool axisymmetric = false;
+        int type = CLoadingSettings::kConstantFieldStress;
+        CConstantFieldStress constant;
+        // With "Use actual ground surface" and "Use effective stress ratio".
+        CGravityFieldStress gravity;
+        std::vector<CMaterialProperties> materials;
+    };
+    std::function<bool(FieldStress&)> field_stress;
+    // The Load Split dialog on copies of the split factors by stage index,
+    // its switch and the material table (each material's own split): false
+    // on Cancel, the values as the user left them after OK.
+    struct LoadSplit {
+        int stage_count = 1;
+        bool enabled = false;
+        std::vector<double> factors;
+        std::vector<CMaterialProperties> materials;
+    };
+    std::function<bool(LoadSplit&)> load_split;
     // The Stretch Bolts dialog on the length the picked bolt ends move by
     // (negative shrinks): false on Cancel, the length as the user left it.
     std::function<bool(double& length)> stretch_bolts;
