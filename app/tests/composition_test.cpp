@@ -223,6 +223,8 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"analysis: the reset-mesh question", bool(d.analysis.reset_mesh), true},
         {"analysis: Create External Boundary", bool(d.analysis.create_external), true},
         {"analysis: Default External", bool(d.analysis.default_external), true},
+        {"analysis: Field Stress (awaited)", bool(d.analysis.field_stress), false},
+        {"analysis: Load Split (awaited)", bool(d.analysis.load_split), false},
         // Its caller is the mapped meshing, which comes with the meshing commands.
         {"analysis: the mapped-meshing notice", bool(d.analysis.auto_map_mesh), true},
         {"Info Viewer template (awaited)", app->templates().size() > 1, false},
@@ -248,7 +250,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
     for (const unsigned id : {QV_CMD_DEFINE_MATERIALS, QV_CMD_DEFINE_HYDRAULIC, QV_CMD_DEFINE_LINERS,
                               QV_CMD_DEFINE_COMPOSITE, QV_CMD_DEFINE_JOINTS, QV_CMD_DEFINE_STRUCTURAL_INTERFACE,
-                              QV_CMD_DEFINE_BOLTS})
+                              QV_CMD_DEFINE_BOLTS, QV_CMD_FIELD_STRESS, QV_CMD_LOAD_SPLIT})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
 }
 

@@ -83,13 +83,6 @@ void WriteBack(std::vector<Record>& table, const Dialogs::TableCopy<Record>& edi
 // The row a dialog handed back, kept inside its table.
 int RowIn(int row, std::size_t count) { return count == 0 ? 0 : std::clamp(row, 0, int(count) - 1); }
 
-bool HasCamClayRecord(const CModelData& tables) {
-    return std::any_of(tables.materials.begin(), tables.materials.end(), [](const CMaterialProperties& m) {
-        return m.failure_criterion == CMaterialProperties::kCamClay ||
-               m.failure_criterion == CMaterialProperties::kModifiedCamClay;
-    });
-}
-
 bool IsFEGroundwaterModel(const CQuarvelDoc* doc) {
     return doc && doc->GetSettings() &&
            doc->GetSettings()->groundwater().method == CGroundwaterSettings::kFiniteElement;
@@ -121,7 +114,7 @@ void DefineMaterials(CQuarvelView& view, CQuarvelApp* app) {
     WriteBack(tables.materials, dialog.materials);
     last.material = RowIn(dialog.last_index, tables.materials.size());
     // The strength-reduction search cannot run with a Cam-Clay material.
-    if (HasCamClayRecord(tables)) settings.analysis().SetStrengthReduction(false);
+    if (view.HasCamClayMaterial()) settings.analysis().SetStrengthReduction(false);
     doc->GetChangeFlags().materialColours = 1;
     doc->CommitEdit("Define material properties");
 }
