@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,25 @@ Image scene(int w = 120, int h = 90) {
         for (int x = 0; x < w; ++x) img.set_pixel(x, y, rgb(x * 7 + y, y * 5 + 3 * x, (x ^ y) * 11));
     return img;
 }
+
+// Reproducible pseudo-random numbers in [0, range) for generated cases.
+class Random {
+public:
+    explicit Random(std::uint32_t seed) : seed_(seed) {}
+    int operator()(int range) {
+        seed_ = seed_ * 1664525u + 1013904223u;
+        return int((seed_ >> 8) % std::uint32_t(range));
+    }
+
+private:
+    std::uint32_t seed_;
+};
+
+// The pen and brush a generated shape is drawn with.
+struct ShapeStyle {
+    Pen pen;
+    Brush brush;
+};
 
 Font arial(int height) {
     Font f;
@@ -108,6 +129,102 @@ TEST(CairoDc, WidePenCoversItsWidth) {
         EXPECT_EQ(box.left, c.left);
         EXPECT_EQ(count(img, kBlue, {40, 0, 41, 100}), c.rows);
         EXPECT_EQ(count(img, kBlue) + count(img, kWhite), 100 * 100) << "no other colours: antialiasing is off";
+    }
+}
+
+// A Dc keeps the round caps of the steps it has drawn: a boundary drawn in
+// many short steps, some repeated, some sharing a place in that store, draws
+// each step as a Dc drawing it alone does.
+TEST(CairoDc, ShortWideStepsDrawAsEachAlone) {
+    Random next(99);
+    Image walked(80, 80);
+    CairoDc dc(walked);
+    dc.SetROP2(R2_XORPEN);  // overlapping steps stay apart in the picture
+    Image alone(80, 80);
+    Point at{40, 40};
+    for (int step = 0; step < 600; ++step) {
+        const int width = 2 + next(9);  // round caps up to 10 pixels
+        const Point to{std::clamp(at.x + next(13) - 6, 5, 75), std::clamp(at.y + next(13) - 6, 5, 75)};
+        const Pen pen{PS_SOLID, width, rgb(next(256), next(256), next(256))};
+        for (CairoDc* d : {&dc, static_cast<CairoDc*>(nullptr)}) {
+            std::optional<CairoDc> fresh;
+            if (!d) {
+                fresh.emplace(alone);
+                fresh->SetROP2(R2_XORPEN);
+                d = &*fresh;
+            }
+            d->SelectObject(pen);
+            d->MoveTo(at.x, at.y);
+            d->LineTo(to.x, to.y);
+        }
+        at = to;
+    }
+    EXPECT_TRUE(walked.same_pixels(alone));
+    EXPECT_FALSE(walked.same_pixels(Image(80, 80)));
+}
+
+// A Dc keeps the rows of the short wide steps it has drawn and draws them
+// again elsewhere between the same powers of two (across them the
+// arithmetic rounds otherwise): one Dc drawing every step, among those it
+// drew before, draws each as a fresh Dc drawing it alone. Few steps and
+// pens, so that they repeat and share places in the store; diagonals, whose
+// outlines cross pixel centres; places on both sides of 128 and 256.
+TEST(CairoDc, KeptWideStepsDrawAsAFreshDcDoes) {
+    Random next(2718);
+    const int caps[] = {PS_SOLID, PS_SOLID | PS_GEOMETRIC | PS_ENDCAP_FLAT, PS_SOLID | PS_GEOMETRIC | PS_ENDCAP_SQUARE};
+    constexpr int kSide = 300, kReach = 24;
+    Image kept(kSide, kSide), fresh(kSide, kSide);
+    CairoDc many(kept);
+    int drawn = 0;
+    for (int step = 0; step < 1000; ++step) {
+        const Pen pen{caps[next(3)], 2 + next(7), rgb(next(256), next(256), next(200))};
+        const int dx = next(9) - 4, dy = step % 2 == 0 ? dx * (next(2) * 2 - 1) * (1 + next(2)) : next(9) - 4;
+        const Point a{100 + next(190), 100 + next(190)};
+        CairoDc alone(fresh);
+        for (CairoDc* dc : {&many, &alone}) {
+            dc->SelectObject(pen);
+            dc->MoveTo(a.x, a.y);
+            dc->LineTo(a.x + dx, a.y + dy);
+        }
+        int differ = 0, inked = 0;
+        for (int y = a.y - kReach; y < a.y + kReach; ++y)
+            for (int x = a.x - kReach; x < a.x + kReach; ++x) {
+                differ += kept.pixel(x, y) != fresh.pixel(x, y);
+                inked += kept.pixel(x, y) != kWhite;
+            }
+        ASSERT_EQ(differ, 0) << "step " << step << ": (" << dx << ", " << dy << ") with " << pen.width << " at ("
+                             << a.x << ", " << a.y << ")";
+        drawn += inked > 0;
+        many.FillSolidRect({a.x - kReach, a.y - kReach, a.x + kReach, a.y + kReach}, kWhite);
+        alone.FillSolidRect({a.x - kReach, a.y - kReach, a.x + kReach, a.y + kReach}, kWhite);
+    }
+    EXPECT_GT(drawn, 900);  // all but flat steps of no length
+}
+
+// A wide line is the same drawn whole or band by band under clips of a few
+// rows, as a view repaints what was hidden, for every cap, width and
+// direction.
+TEST(CairoDc, WideLinesDrawTheSameInBands) {
+    Random next(4242);
+    const int caps[] = {PS_SOLID, PS_SOLID | PS_GEOMETRIC | PS_ENDCAP_FLAT, PS_SOLID | PS_GEOMETRIC | PS_ENDCAP_SQUARE};
+    constexpr int kSide = 160, kBand = 13;
+    Image whole(kSide, kSide), banded(kSide, kSide);
+    CairoDc one(whole), bands(banded);
+    for (int line = 0; line < 300; ++line) {
+        const Pen pen{caps[line % 3], 2 + next(11), rgb(next(256), next(256), next(256))};
+        const Point a{next(kSide + 40) - 20, next(kSide + 40) - 20}, b{next(kSide + 40) - 20, next(kSide + 40) - 20};
+        one.SelectObject(pen);
+        one.MoveTo(a.x, a.y);
+        one.LineTo(b.x, b.y);
+        bands.SelectObject(pen);
+        for (int top = 0; top < kSide; top += kBand) {
+            const int saved = bands.SaveDC();
+            bands.IntersectClipRect(0, top, kSide, top + kBand);
+            bands.MoveTo(a.x, a.y);
+            bands.LineTo(b.x, b.y);
+            bands.RestoreDC(saved);
+        }
+        ASSERT_TRUE(banded.same_pixels(whole)) << "line " << line;
     }
 }
 
@@ -274,16 +391,8 @@ TEST(CairoDc, PolygonFillModes) {
 // cairo's fill of the same region and the closed outline draw, for convex,
 // concave and crossed outlines, pens and brushes, inside and across the clip.
 TEST(CairoDc, PolygonDrawsItsFillAndThenItsOutline) {
-    std::uint32_t seed = 12345;
-    auto next = [&](int range) {
-        seed = seed * 1664525u + 1013904223u;
-        return int((seed >> 8) % std::uint32_t(range));
-    };
-    struct Style {
-        Pen pen;
-        Brush brush;
-    };
-    const Style styles[] = {
+    Random next(12345);
+    const ShapeStyle styles[] = {
         {Pen{PS_SOLID, 1, kBlack}, Brush::solid(kRed)},
         {Pen{PS_NULL, 1, kBlack}, Brush::solid(kRed)},
         {Pen{PS_SOLID, 1, kBlack}, Brush::null()},
@@ -298,7 +407,7 @@ TEST(CairoDc, PolygonDrawsItsFillAndThenItsOutline) {
         std::vector<Point> points;
         const int x0 = next(48) - 4, y0 = next(48) - 4;
         for (int k = 0; k < count; ++k) points.push_back({x0 + next(size), y0 + next(size)});
-        const Style& style = styles[std::size_t(shape) % std::size(styles)];
+        const ShapeStyle& style = styles[std::size_t(shape) % std::size(styles)];
         const int fill_mode = shape % 2 == 0 ? ALTERNATE : WINDING;
         Image have(48, 48), want(48, 48);
         for (Image* img : {&have, &want}) {
@@ -321,6 +430,49 @@ TEST(CairoDc, PolygonDrawsItsFillAndThenItsOutline) {
         for (int y = 0; y < 48; ++y)
             for (int x = 0; x < 48; ++x) differ += have.pixel(x, y) != want.pixel(x, y);
         ASSERT_EQ(differ, 0) << "shape " << shape;
+    }
+}
+
+// Small ellipses are stamped onto the raster from pixels found once per
+// size: pixel for pixel what cairo's fill and the cosmetic outline draw.
+// The reference takes that general path through a hatch brush whose lines
+// and gaps have the fill's colour (white on white for no brush). Sizes of a
+// pixel to tens of pixels, whole and across the clip, at negative corners
+// (which round their outline otherwise), one Dc drawing them all in turn.
+TEST(CairoDc, SmallEllipsesDrawAsTheirFillAndOutline) {
+    Random next(777);
+    const ShapeStyle styles[] = {
+        {Pen{PS_SOLID, 1, kBlack}, Brush::solid(kRed)},
+        {Pen{PS_NULL, 1, kBlack}, Brush::solid(kRed)},
+        {Pen{PS_SOLID, 0, kBlue}, Brush::null()},
+        {Pen{PS_DOT, 1, kBlack}, Brush::solid(kRed)},
+        {Pen{PS_DASHDOT, 1, kBlack}, Brush::null()},
+        {Pen{PS_DOT | PS_GEOMETRIC, 1, kBlack}, Brush::solid(kBlue)},
+    };
+    constexpr int kSide = 48;
+    const Rect clip{2, 3, 45, 44};
+    for (const ShapeStyle& style : styles) {
+        Image have(kSide, kSide), want(kSide, kSide);
+        CairoDc fast(have), general(want);
+        const Colour fill = style.brush.kind == Brush::Kind::solid ? style.brush.colour : kWhite;
+        for (CairoDc* dc : {&fast, &general}) {
+            dc->IntersectClipRect(clip.left, clip.top, clip.right, clip.bottom);
+            dc->SelectObject(style.pen);
+            dc->SelectObject(dc == &fast ? style.brush : Brush::hatched(HS_CROSS, fill));
+            dc->SetBkColor(fill);
+        }
+        for (int shape = 0; shape < 700; ++shape) {
+            // Every marker size in turn, then any box up to 40 pixels.
+            const int w = shape < 24 ? 1 + shape / 2 : 1 + next(shape % 2 == 0 ? 12 : 40);
+            const int h = shape < 24 ? w + shape % 2 : (shape % 3 == 0 ? w : 1 + next(40));
+            const int x = next(kSide + w + 8) - w - 4, y = next(kSide + h + 8) - h - 4;
+            for (CairoDc* dc : {&fast, &general}) {
+                dc->FillSolidRect({0, 0, kSide, kSide}, kWhite);
+                dc->Ellipse(x, y, x + w, y + h);
+            }
+            ASSERT_TRUE(have.same_pixels(want)) << "style " << (&style - styles) << ", " << w << " by " << h
+                                                << " at (" << x << ", " << y << ")";
+        }
     }
 }
 

@@ -11,7 +11,9 @@
 #include "framework/cad/controls/ssr_search_area_dialog.h"
 #include "framework/core/unit_conversions.h"
 #include "framework/core/units.h"
+#include "model/objects/groundwater/water_pressure_grid.h"
 #include "model/objects/settings/analysis_settings.h"
+#include "model/objects/settings/model_kinds.h"
 #include "plat/message_box.h"
 #include "plat/text.h"
 #include "ui/analysis/rename_stages_dialog.h"
@@ -448,14 +450,14 @@ bool CProjectSettingsDialog::ValidateAnalysisChange() {
         std::string name;
         if (m_groundwater_method == 0) {
             name = "Water pressure grid";
-            if (pressure_grid_exists_) m_delete_types.push_back(kPressureGrid);
+            if (pressure_grid_exists_) m_delete_types.push_back(CEnt_WaterPressureGrid::kTypeCode);
         } else if (is_grid_method(m_groundwater_method)) {
             name = "Piezometric lines";
-            if (piezo_lines_exist_) m_delete_types.push_back(kPiezoLine);
+            if (piezo_lines_exist_) m_delete_types.push_back(kTypePiezometricLine);
         } else if (m_groundwater_method == kFiniteElementMethod) {
             name = "Piezometric lines or Water pressure grid";
-            if (piezo_lines_exist_) m_delete_types.push_back(kPiezoLine);
-            if (pressure_grid_exists_) m_delete_types.push_back(kPressureGrid);
+            if (piezo_lines_exist_) m_delete_types.push_back(kTypePiezometricLine);
+            if (pressure_grid_exists_) m_delete_types.push_back(CEnt_WaterPressureGrid::kTypeCode);
         }
         if (m_delete_types.empty()) return true;
         SelectPage(kGroundwaterPage);
@@ -484,20 +486,20 @@ bool CProjectSettingsDialog::ValidateAnalysisChange() {
     std::vector<std::string> names;
     if (joints_exist_) {
         names.push_back("Joints, Piles or Geotextiles");
-        m_delete_types.push_back(kJoint);
-        m_delete_types.push_back(kStructuralInterface);
+        m_delete_types.push_back(kTypeJoint);
+        m_delete_types.push_back(kTypeStructuralInterface);
     }
     if (bolts_exist_) {
         names.push_back("Bolts");
-        m_delete_types.push_back(kBolts);
+        m_delete_types.push_back(kTypeBolt);
     }
     if (piezo_lines_exist_) {
         names.push_back("Piezometric lines");
-        m_delete_types.push_back(kPiezoLine);
+        m_delete_types.push_back(kTypePiezometricLine);
     }
     if (pressure_grid_exists_) {
         names.push_back("Water pressure grid");
-        m_delete_types.push_back(kPressureGrid);
+        m_delete_types.push_back(CEnt_WaterPressureGrid::kTypeCode);
     }
     if (names.empty()) return true;
     SelectPage(kGeneralPage);

@@ -78,8 +78,6 @@ public:
     };
     // The pages, in the order of their tabs.
     enum : int { kGeneralPage = 0, kStressPage = 1, kGroundwaterPage = 2, kStrengthReductionPage = 3, kSummaryPage = 4 };
-    // The entity types the OK check may put on the delete list.
-    enum : int { kStructuralInterface = 1006, kJoint = 1007, kBolts = 1010, kPressureGrid = 1013, kPiezoLine = 1014 };
     static constexpr int kMaxLoadSteps = 30;
 
     // The units are the document's; current_stage (0-based) is the calling
@@ -116,9 +114,6 @@ public:
     void SelectPage(int page);
     int GetCurrentPage() const;
 
-    // The tab shown when the dialog last closed, for the life of the process.
-    static int RememberedPage() { return remembered_page_; }
-
     int m_stage_count = 1;
     std::vector<std::string> m_stage_names;
     int m_analysis_type = 0;  // 0 plane strain, 1 axisymmetric
@@ -151,7 +146,8 @@ public:
     std::string m_author;
     std::string m_company;
     CAdvancedSSRDialog m_advanced;
-    // Entity types the user agreed to remove; filled by OK.
+    // Entity types the user agreed to remove (structural interfaces, joints,
+    // bolts, water pressure grids, piezometric lines); filled by OK.
     std::vector<int> m_delete_types;
 
 private:
@@ -175,6 +171,7 @@ private:
     bool load_steps_guard_ = false;
     CImageButton buttons_;
     CControlGroups pages_;
+    // The tab shown when the dialog last closed, for the life of the process.
     inline static int remembered_page_ = kGeneralPage;
 };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -31,6 +32,16 @@ std::uint32_t to_native(Colour c) { return (red_of(c) << 16) | (green_of(c) << 8
 
 void set_source(cairo_t* cr, Colour c) {
     cairo_set_source_rgb(cr, red_of(c) / 255.0, green_of(c) / 255.0, blue_of(c) / 255.0);
+}
+
+// std::lround, rounding half away from zero, without the library call for
+// the values of pixels: below 2^30 a value less its truncation is exact.
+double rounded(double v) {
+    if (!(v > -1e9 && v < 1e9)) return double(std::lround(v));
+    const std::int64_t t = std::int64_t(v);
+    const double f = v - double(t);
+    // Without branches: the halves fall either way.
+    return double(t + std::int64_t(f >= 0.5) - std::int64_t(f <= -0.5));
 }
 
 Rect intersect(const Rect& a, const Rect& b) {
@@ -180,7 +191,7 @@ void convex_spans(const DPt* pts, int n, const Rect& clip, Span&& span) {
         double xl = 1e300, xr = -1e300;
         for (int i = 0; i < n; ++i) {
             const DPt& p = pts[i];
-            const DPt& q = pts[(i + 1) % n];
+            const DPt& q = pts[i + 1 < n ? i + 1 : 0];
             if ((p.y <= yc && yc < q.y) || (q.y <= yc && yc < p.y)) {
                 const double x = p.x + (yc - p.y) * (q.x - p.x) / (q.y - p.y);
                 xl = std::min(xl, x), xr = std::max(xr, x);
@@ -836,49 +847,184 @@ struct CairoDc::Impl {
         end_pixels(dirty);
     }
 
+    // The corners of a wide line's round caps from its ends: k + 1 around the
+    // start, then k + 1 around the end. (nx, ny) is the line's normal of
+    // length h.
+    static void cap_offsets(DPt* out, int k, double nx, double ny, double h) {
+        const double base = std::atan2(ny, nx);
+        for (int i = 0; i <= k; ++i) {
+            const double t = base + kPi * i / k;
+            out[i] = {h * std::cos(t), h * std::sin(t)};
+        }
+        for (int i = 0; i <= k; ++i) {
+            const double t = base + kPi + kPi * i / k;
+            out[k + 1 + i] = {h * std::cos(t), h * std::sin(t)};
+        }
+    }
+
+    // Cap corners kept by the line's step and width: a boundary's segments
+    // are often a few pixels long, where the cosines and sines cost more
+    // than the pixels, and such steps repeat. A slot per step and width, the
+    // last one there kept; none for wider pens.
+    static constexpr int kMostCachedCapWidth = 8;
+    struct RoundCaps {
+        std::int64_t dx = 0, dy = 0;
+        int width = 0;  // 0: empty
+        DPt offsets[2 * kMostCachedCapWidth + 2];
+    };
+    static constexpr std::size_t kRoundCapSlots = 128;
+    std::vector<RoundCaps> round_caps_;  // made on first use
+
+    RoundCaps* round_caps_for(std::int64_t dx, std::int64_t dy, int width) {
+        constexpr std::int64_t kMostStep = 1 << 20;
+        if (width > kMostCachedCapWidth || dx < -kMostStep || dx > kMostStep || dy < -kMostStep || dy > kMostStep)
+            return nullptr;
+        if (round_caps_.empty()) round_caps_.resize(kRoundCapSlots);
+        const std::uint32_t mixed =
+            (std::uint32_t(dx) * 0x9e3779b1u + std::uint32_t(dy)) * 0x85ebca6bu + std::uint32_t(width) * 0xc2b2ae35u;
+        const std::size_t slot = (mixed >> 16) % kRoundCapSlots;
+        return &round_caps_[slot];
+    }
+
+    // The rows a short wide line sets, relative to its start, kept by its
+    // step, its pen and the binades its coordinates lie in. Inside one binade
+    // every coordinate of its outline and crossings is its start plus the
+    // same multiple of that binade's grid step, rounded on the same grid: the
+    // line elsewhere in the binades gives the same rows, moved.
+    static constexpr int kMostKeptRows = 32;
+    struct LineRows {
+        struct Row {
+            int y, x_begin, x_end;
+        };
+        std::int64_t dx = 0, dy = 0;
+        int style = 0, width = 0;  // width 0: empty
+        int x_binade = 0, y_binade = 0;
+        int count = 0;
+        Row rows[kMostKeptRows];
+    };
+    static constexpr std::size_t kLineRowSlots = 256;
+    std::vector<LineRows> line_rows_;  // made on first use
+
+    // The slot for a line from (x0, y0) over (dx, dy) with a rectangle
+    // around every coordinate it computes; null when it may not be kept.
+    LineRows* line_rows_for(std::int64_t dx, std::int64_t dy, const Rect& around, int& x_binade, int& y_binade) {
+        constexpr int kMostStep = 12, kMostCoordinate = 1 << 20;
+        if (st.pen.width > kMostCachedCapWidth || dx < -kMostStep || dx > kMostStep || dy < -kMostStep ||
+            dy > kMostStep || around.left < 1 || around.top < 1 || around.right > kMostCoordinate ||
+            around.bottom > kMostCoordinate)
+            return nullptr;
+        const auto binade = [](int v) { return int(std::bit_width(unsigned(v))); };
+        x_binade = binade(around.left), y_binade = binade(around.top);
+        if (binade(around.right) != x_binade || binade(around.bottom) != y_binade) return nullptr;
+        if (line_rows_.empty()) line_rows_.resize(kLineRowSlots);
+        std::uint32_t mixed = std::uint32_t(dx) * 0x9e3779b1u + std::uint32_t(dy);
+        mixed = mixed * 0x85ebca6bu + std::uint32_t(st.pen.width) * 0xc2b2ae35u + std::uint32_t(st.pen.style);
+        mixed = mixed * 0x27d4eb2fu + std::uint32_t(x_binade * 64 + y_binade);
+        return &line_rows_[(mixed >> 16) % kLineRowSlots];
+    }
+
     // A solid wide LineTo on the raster: the stroke outline of one segment is
     // convex, so its pixels are set once, for every ROP2.
     bool wide_solid_line(int x0, int y0, int x1, int y1) {
         if (!raster || pen_style() != PS_SOLID || st.pen.width <= 1) return false;
         const double w = st.pen.width, h = w / 2, off = stroke_offset();
-        const DPt a{x0 + off, y0 + off}, b{x1 + off, y1 + off};
-        const double len = std::hypot(b.x - a.x, b.y - a.y);
-        const int ec = geometric() ? (st.pen.style & PS_ENDCAP_MASK) : PS_ENDCAP_ROUND;
-        const double ux = len > 0 ? (b.x - a.x) / len : 1, uy = len > 0 ? (b.y - a.y) / len : 0;
-        const double nx = -uy * h, ny = ux * h;
-        DPt poly[72];
-        int n = 0;
-        if (ec == PS_ENDCAP_ROUND) {
-            // Half circles around both ends, fine enough for the width.
-            const int k = std::clamp(int(w), 4, 32);
-            const double base = std::atan2(ny, nx);
-            for (int i = 0; i <= k; ++i) {
-                const double t = base + kPi * i / k;
-                poly[n++] = {a.x + h * std::cos(t), a.y + h * std::sin(t)};
-            }
-            for (int i = 0; i <= k; ++i) {
-                const double t = base + kPi + kPi * i / k;
-                poly[n++] = {b.x + h * std::cos(t), b.y + h * std::sin(t)};
-            }
-        } else {
-            if (len == 0 && ec == PS_ENDCAP_FLAT) return true;
-            const double ex = ec == PS_ENDCAP_SQUARE ? ux * h : 0, ey = ec == PS_ENDCAP_SQUARE ? uy * h : 0;
-            poly[n++] = {a.x - ex + nx, a.y - ey + ny};
-            poly[n++] = {a.x - ex - nx, a.y - ey - ny};
-            poly[n++] = {b.x + ex - nx, b.y + ey - ny};
-            poly[n++] = {b.x + ex + nx, b.y + ey + ny};
-        }
         const Rect dirty = intersect({std::min(x0, x1) - int(w) - 1, std::min(y0, y1) - int(w) - 1,
                                       std::max(x0, x1) + int(w) + 2, std::max(y0, y1) + int(w) + 2},
                                      st.clip);
         if (dirty.is_empty()) return true;
         const std::uint32_t c = to_native(st.pen.colour);
         const int rop = st.rop;
+        const auto fill_row = [&](int y, int xa, int xb) {
+            std::uint32_t* row = data + std::ptrdiff_t(y) * stride;
+            if (rop == R2_COPYPEN)
+                std::fill(row + xa, row + xb, c | 0xff000000u);
+            else
+                for (int x = xa; x < xb; ++x) apply_rop(row[x], rop, c);
+        };
+        // Every coordinate computed lies within w + 2 of the ends.
+        const int wi = st.pen.width;
+        const Rect around{std::min(x0, x1) - wi - 2, std::min(y0, y1) - wi - 2, std::max(x0, x1) + wi + 2,
+                          std::max(y0, y1) + wi + 2};
+        const auto draw_rows = [&](const LineRows& kept) {
+            begin_pixels();
+            for (int i = 0; i < kept.count; ++i) {
+                const LineRows::Row& r = kept.rows[i];
+                const int y = y0 + r.y;
+                if (y < dirty.top || y >= dirty.bottom) continue;
+                const int xa = std::max(dirty.left, x0 + r.x_begin), xb = std::min(dirty.right, x0 + r.x_end);
+                if (xa < xb) fill_row(y, xa, xb);
+            }
+            end_pixels(dirty);
+        };
+        int x_binade = 0, y_binade = 0;
+        LineRows* rows = line_rows_for(std::int64_t(x1) - x0, std::int64_t(y1) - y0, around, x_binade, y_binade);
+        if (rows && rows->width == wi && rows->style == st.pen.style && rows->dx == std::int64_t(x1) - x0 &&
+            rows->dy == std::int64_t(y1) - y0 && rows->x_binade == x_binade && rows->y_binade == y_binade) {
+            draw_rows(*rows);
+            return true;
+        }
+        const DPt a{x0 + off, y0 + off}, b{x1 + off, y1 + off};
+        const int ec = geometric() ? (st.pen.style & PS_ENDCAP_MASK) : PS_ENDCAP_ROUND;
+        // The direction and the normal of length h.
+        struct Axes {
+            double len, ux, uy, nx, ny;
+        };
+        const auto axes = [&] {
+            const double len = std::hypot(b.x - a.x, b.y - a.y);
+            const double ux = len > 0 ? (b.x - a.x) / len : 1, uy = len > 0 ? (b.y - a.y) / len : 0;
+            return Axes{len, ux, uy, -uy * h, ux * h};
+        };
+        DPt poly[72];
+        int n = 0;
+        if (ec == PS_ENDCAP_ROUND) {
+            // Half circles around both ends, fine enough for the width.
+            const int k = std::clamp(int(w), 4, 32);
+            const std::int64_t dx = std::int64_t(x1) - x0, dy = std::int64_t(y1) - y0;
+            RoundCaps* kept = round_caps_for(dx, dy, st.pen.width);
+            const DPt* offsets = nullptr;
+            DPt made[2 * 32 + 2];
+            if (kept && kept->width == st.pen.width && kept->dx == dx && kept->dy == dy) {
+                offsets = kept->offsets;
+            } else {
+                const Axes u = axes();
+                DPt* out = kept ? kept->offsets : made;
+                cap_offsets(out, k, u.nx, u.ny, h);
+                if (kept) kept->dx = dx, kept->dy = dy, kept->width = st.pen.width;
+                offsets = out;
+            }
+            for (int i = 0; i <= k; ++i) poly[n++] = {a.x + offsets[i].x, a.y + offsets[i].y};
+            for (int i = k + 1; i <= 2 * k + 1; ++i) poly[n++] = {b.x + offsets[i].x, b.y + offsets[i].y};
+        } else {
+            const Axes u = axes();
+            if (u.len == 0 && ec == PS_ENDCAP_FLAT) return true;
+            const double ex = ec == PS_ENDCAP_SQUARE ? u.ux * h : 0, ey = ec == PS_ENDCAP_SQUARE ? u.uy * h : 0;
+            poly[n++] = {a.x - ex + u.nx, a.y - ey + u.ny};
+            poly[n++] = {a.x - ex - u.nx, a.y - ey - u.ny};
+            poly[n++] = {b.x + ex - u.nx, b.y + ey - u.ny};
+            poly[n++] = {b.x + ex + u.nx, b.y + ey + u.ny};
+        }
+        if (rows) {
+            // Kept whole, then drawn from what is kept.
+            rows->width = 0;
+            int count = 0;
+            bool fits = true;
+            convex_spans(poly, n, around, [&](int y, int xa, int xb) {
+                if (count < kMostKeptRows)
+                    rows->rows[count++] = {y - y0, xa - x0, xb - x0};
+                else
+                    fits = false;
+            });
+            if (fits) {
+                rows->count = count;
+                rows->dx = std::int64_t(x1) - x0, rows->dy = std::int64_t(y1) - y0;
+                rows->style = st.pen.style, rows->width = wi;
+                rows->x_binade = x_binade, rows->y_binade = y_binade;
+                draw_rows(*rows);
+                return true;
+            }
+        }
         begin_pixels();
-        convex_spans(poly, n, dirty, [&](int y, int xa, int xb) {
-            std::uint32_t* row = &px(0, y);
-            for (int x = xa; x < xb; ++x) apply_rop(row[x], rop, c);
-        });
+        convex_spans(poly, n, dirty, fill_row);
         end_pixels(dirty);
         return true;
     }
@@ -958,21 +1104,28 @@ struct CairoDc::Impl {
 
     // The cosines and sines of whole ellipses' points, by their count.
     static constexpr int kMaxCachedEllipsePoints = 256;
-    mutable std::unordered_map<int, std::vector<DPt>> unit_circles_;
+    mutable std::vector<std::vector<DPt>> unit_circles_;  // by count
 
     // Ellipse points in pixel-index coordinates, counter-clockwise on screen.
     std::vector<DPt> ellipse_points(const Rect& box, double t0, double sweep, bool full) const {
+        std::vector<DPt> pts;
+        ellipse_points(box, t0, sweep, full, pts);
+        return pts;
+    }
+    void ellipse_points(const Rect& box, double t0, double sweep, bool full, std::vector<DPt>& pts) const {
         const double cx = (box.left + box.right - 1) / 2.0, cy = (box.top + box.bottom - 1) / 2.0;
         const double rx = (box.width() - 1) / 2.0, ry = (box.height() - 1) / 2.0;
         const int n = std::max(8, int(std::ceil(sweep * std::max(rx, ry) / 1.5)));
-        std::vector<DPt> pts;
+        pts.clear();
+        const bool to_pixels = cosmetic_raster();
         const int last = full ? n - 1 : n;
         // Markers are drawn by the thousand at a few sizes: small whole
         // ellipses keep the cosines and sines of their point count.
         const bool whole = full && t0 == 0 && sweep == 2 * kPi && n <= kMaxCachedEllipsePoints;
         const std::vector<DPt>* unit = nullptr;
         if (whole) {
-            std::vector<DPt>& cached = unit_circles_[n];
+            if (unit_circles_.size() <= std::size_t(n)) unit_circles_.resize(std::size_t(n) + 1);
+            std::vector<DPt>& cached = unit_circles_[std::size_t(n)];
             if (cached.empty())
                 for (int i = 0; i < n; ++i) {
                     const double a = t0 + sweep * i / n;
@@ -991,12 +1144,140 @@ struct CairoDc::Impl {
                 s = std::sin(a);
             }
             DPt q{cx + rx * c, cy - ry * s};
-            if (cosmetic_raster()) q = {double(std::lround(q.x)), double(std::lround(q.y))};
+            if (to_pixels) q = {rounded(q.x), rounded(q.y)};
             if (!pts.empty() && pts.back().x == q.x && pts.back().y == q.y) continue;
             pts.push_back(q);
         }
         if (full && pts.size() > 1 && pts.front().x == pts.back().x && pts.front().y == pts.back().y) pts.pop_back();
-        return pts;
+    }
+
+    // A small whole ellipse with a solid or no brush and a cosmetic or no pen
+    // copied onto the raster: markers are drawn by the thousand at a few
+    // sizes, and a cairo fill with its path and allocations costs many times
+    // their few pixels. The pixels its fill and outline set, relative to its
+    // box, are found once per outline and then stamped inside the clip; an
+    // outline whose rounding differs at another place makes its own. False
+    // when the ellipse is not such a one.
+    struct EllipseStamp {
+        struct Span {
+            int y, x_begin, x_end;
+        };
+        struct Dot {
+            int x, y;
+            std::int64_t style_pos;  // below 0: on whatever the style
+        };
+        std::vector<DPt> corners;  // the rounded outline, relative to the box
+        std::vector<Span> fill;
+        std::vector<Dot> outline;
+    };
+    std::unordered_map<std::uint64_t, EllipseStamp> ellipse_stamps_;  // by width and height
+    EllipseStamp* last_stamp_ = nullptr;
+    std::uint64_t last_stamp_key_ = 0;
+    std::vector<DPt> ellipse_scratch_;
+
+    bool fast_ellipse(const Rect& box) {
+        constexpr int kMostSize = 64;
+        // Past cairo's fixed-point range its own fill holds.
+        constexpr int kFixedRange = 1 << 23;
+        if (!cosmetic_raster() || st.rop != R2_COPYPEN || st.brush.kind == Brush::Kind::hatch) return false;
+        if (box.width() > kMostSize || box.height() > kMostSize || box.left < -kFixedRange || box.top < -kFixedRange ||
+            box.right > kFixedRange || box.bottom > kFixedRange)
+            return false;
+        const bool brush = st.brush.kind == Brush::Kind::solid, pen = !pen_null();
+        // The outline's points lie in the box and the fill inside them.
+        const Rect visible = intersect(box, st.clip);
+        if (visible.is_empty() || (!brush && !pen)) return true;
+        ellipse_points(box, 0, 2 * kPi, true, ellipse_scratch_);
+        for (DPt& q : ellipse_scratch_) q = {q.x - box.left, q.y - box.top};
+        const std::uint64_t key = (std::uint64_t(std::uint32_t(box.width())) << 32) | std::uint32_t(box.height());
+        if (!last_stamp_ || key != last_stamp_key_) {
+            last_stamp_ = &ellipse_stamps_[key];
+            last_stamp_key_ = key;
+        }
+        EllipseStamp& stamp = *last_stamp_;
+        const auto same = [](const DPt& a, const DPt& b) { return a.x == b.x && a.y == b.y; };
+        if (!std::equal(stamp.corners.begin(), stamp.corners.end(), ellipse_scratch_.begin(), ellipse_scratch_.end(),
+                        same))
+            make_stamp(stamp, box.width(), box.height());
+        begin_pixels();
+        if (brush) {
+            const std::uint32_t fill = to_native(st.brush.colour) | 0xff000000u;
+            for (const EllipseStamp::Span& span : stamp.fill) {
+                const int y = box.top + span.y;
+                if (y < visible.top || y >= visible.bottom) continue;
+                const int xa = std::max(visible.left, box.left + span.x_begin);
+                const int xb = std::min(visible.right, box.left + span.x_end);
+                std::uint32_t* row = data + std::ptrdiff_t(y) * stride;
+                if (xa < xb) std::fill(row + xa, row + xb, fill);
+            }
+        }
+        if (pen && pen_style() == PS_SOLID) {
+            const std::uint32_t on = to_native(st.pen.colour) | 0xff000000u;
+            if (visible == box) {
+                std::uint32_t* const corner = data + std::ptrdiff_t(box.top) * stride + box.left;
+                for (const EllipseStamp::Dot& dot : stamp.outline) corner[std::ptrdiff_t(dot.y) * stride + dot.x] = on;
+            } else {
+                for (const EllipseStamp::Dot& dot : stamp.outline) {
+                    const int x = box.left + dot.x, y = box.top + dot.y;
+                    if (visible.contains({x, y})) px(x, y) = on;
+                }
+            }
+        } else if (pen) {
+            const PixelPattern pat = pixel_pattern();
+            const std::uint32_t on = to_native(st.pen.colour) | 0xff000000u, gap = to_native(st.bk) | 0xff000000u;
+            const bool opaque = st.bk_mode == OPAQUE;
+            for (const EllipseStamp::Dot& dot : stamp.outline) {
+                const int x = box.left + dot.x, y = box.top + dot.y;
+                if (!visible.contains({x, y})) continue;
+                if (dot.style_pos < 0 || pat.at(dot.style_pos))
+                    px(x, y) = on;
+                else if (opaque)
+                    px(x, y) = gap;
+            }
+        }
+        end_pixels(visible);
+        return true;
+    }
+
+    // The stamp of the outline in ellipse_scratch_ (relative to a box of
+    // w by h): cairo's fill of it and the cosmetic pen's pixels along it.
+    void make_stamp(EllipseStamp& stamp, int w, int h) {
+        stamp.corners = ellipse_scratch_;
+        stamp.fill.clear();
+        stamp.outline.clear();
+        const Rect frame{-1, -1, w + 1, h + 1};
+        const Area area = centre_area(stamp.corners);
+        const std::vector<std::uint8_t> cov = coverage(frame, [&](cairo_t* c) {
+            build_area(c, area);
+            cairo_fill(c);
+        });
+        const int fw = frame.width();
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < fw;) {
+                if (!cov[std::size_t(y) * fw + x]) {
+                    ++x;
+                    continue;
+                }
+                int end = x;
+                while (end < fw && cov[std::size_t(y) * fw + end]) ++end;
+                stamp.fill.push_back({y + frame.top, x + frame.left, end + frame.left});
+                x = end;
+            }
+        const std::vector<DPt>& c = stamp.corners;
+        if (c.size() == 1) {
+            stamp.outline.push_back({int(c[0].x), int(c[0].y), -1});
+            return;
+        }
+        // As the cosmetic pen walks a closed path, its style running on.
+        std::int64_t pos = 0;
+        for (std::size_t i = 0; i < c.size(); ++i) {
+            const DPt& a = c[i];
+            const DPt& b = c[(i + 1) % c.size()];
+            const int x0 = int(a.x), y0 = int(a.y), x1 = int(b.x), y1 = int(b.y);
+            line_pixels(x0, y0, x1, y1, frame,
+                        [&](int x, int y, std::int64_t k) { stamp.outline.push_back({x, y, pos + k}); });
+            pos += std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+        }
     }
 
     // The parametric angle of the point where the ray from the box centre
@@ -1345,6 +1626,7 @@ bool CairoDc::Ellipse(int left, int top, int right, int bottom) {
     Impl& d = *impl_;
     const Rect r = normalised(left, top, right, bottom);
     if (r.width() < 1 || r.height() < 1) return true;
+    if (d.fast_ellipse(r)) return true;
     const Path path{d.ellipse_points(r, 0, 2 * kPi, true), true};
     const Area area = Impl::centre_area(path.pts);
     d.draw_shape(&area, {path});

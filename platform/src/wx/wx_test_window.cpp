@@ -82,7 +82,11 @@ void pump_pending() {
 bool mouse_held() { return wxWindow::GetCapture() != nullptr; }
 
 bool pump_until(const std::function<bool()>& done, int timeout_ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    // A display test's times are what a quiet desktop needs; a loaded test
+    // machine (sanitizers, parallel tests, two cores) takes several times that.
+    // Met conditions return at once, so only a failing wait pays for the margin.
+    constexpr int kLoadedMachineFactor = 8;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms) * kLoadedMachineFactor;
     while (!done()) {
         if (std::chrono::steady_clock::now() >= end) return done();
         wxTheApp->Yield(true);

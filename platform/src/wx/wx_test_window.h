@@ -42,7 +42,8 @@ private:
 
 // Handles events for the time given.
 void pump_events(int ms);
-// Handles events until done answers true, or the time runs out; the last answer.
+// Handles events until done answers true, or the time runs out (several times
+// the time given, for loaded machines); the last answer.
 bool pump_until(const std::function<bool()>& done, int timeout_ms);
 // Handles the events that are waiting now, and those they post, without waiting for more.
 void pump_pending();

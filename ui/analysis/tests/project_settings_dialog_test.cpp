@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "app/product_resources.h"
+#include "app/view/tests/view_fixture.h"
 #include "framework/cad/controls/ssr_search_area_dialog.h"
 #include "framework/core/units.h"
 #include "ui/analysis/rename_stages_dialog.h"
 #include "platform/testing/message_box_recorder.h"
 #include "platform/testing/scripted_dialog_runner.h"
+#include "plat/command.h"
 
 namespace {
 
@@ -621,7 +624,6 @@ TEST_F(ProjectSettingsDialogTest, TheLastTabShownReopens) {
             d.click(step.button);
         });
         expected = step.page;
-        EXPECT_EQ(Dlg::RememberedPage(), expected);
     }
 }
 
@@ -711,6 +713,57 @@ TEST_F(ProjectSettingsDialogTest, TipsExplainTheFields) {
             d.select(Dlg::IDC_UNITS, "Imperial, stress as ksf");
             EXPECT_EQ(tip_of(Dlg::IDC_UNITS_SUMMARY), GKT_Units(kUnitsImperialKsf).units_list_text());
         });
+    }
+}
+
+// The dialog behind the model view's command, as main() installs it: OK
+// makes one "Project Settings" step of what was entered, the unit system
+// included; Cancel leaves the model and its undo list alone.
+class ProjectSettingsCommandTest : public ModelViewFixture {
+protected:
+    ProjectSettingsCommandTest() : ModelViewFixture("project_settings_command") {
+        app->dialogs().analysis.project_settings = [this](Settings& settings) {
+            return RunProjectSettingsDialog(settings, app->main_window());
+        };
+    }
+    int steps() const { return doc().get_undo_manager().entry_count(); }
+    const CAnalysisSettings& analysis() const { return doc().GetSettings()->analysis(); }
+};
+
+TEST_F(ProjectSettingsCommandTest, OkCommitsWhatWasEnteredAndCancelNothing) {
+    for (const int button : {plat::IDCANCEL, plat::IDOK}) {
+        SCOPED_TRACE(button == plat::IDOK ? "OK" : "Cancel");
+        const int before = steps();
+        const std::string title = analysis().GetTitle();
+        MessageBoxRecorder boxes;
+        boxes.answer_next(plat::IDNO);  // keep the values under the new units
+        ScriptedDialogRunner runner;
+        runner.expect(Dlg::IDD, [button](DialogDriver& d) {
+            show_page(d, Dlg::kGeneralPage);
+            d.type(Dlg::IDC_STAGES, "3");
+            d.select(Dlg::IDC_UNITS, "Metric, stress as kPa");
+            show_page(d, Dlg::kSummaryPage);
+            d.type(Dlg::IDC_TITLE, "Shaft");
+            d.click(button);
+        });
+        ASSERT_TRUE(plat::execute_command(view(), QV_CMD_PROJECT_SETTINGS));
+        EXPECT_EQ(runner.pending_scripts(), 0u);
+        if (button == plat::IDCANCEL) {
+            EXPECT_EQ(steps(), before);
+            EXPECT_EQ(analysis().GetStageCount(), 1);
+            EXPECT_EQ(doc().get_units().get_system(), kUnitsMetricMPa);
+            EXPECT_EQ(analysis().GetTitle(), title);
+            EXPECT_TRUE(boxes.boxes().empty());
+        } else {
+            EXPECT_EQ(steps(), before + 1);
+            EXPECT_EQ(doc().get_undo_manager().entry(steps() - 1).action_name, "Project Settings");
+            EXPECT_EQ(analysis().GetStageCount(), 3);
+            EXPECT_EQ(analysis().GetStageName(2), "Stage 3");
+            EXPECT_EQ(doc().get_units().get_system(), kUnitsMetricKPa);
+            EXPECT_EQ(analysis().GetTitle(), "Shaft");
+            ASSERT_EQ(boxes.boxes().size(), 1u);
+            EXPECT_EQ(boxes.boxes()[0].text.rfind("Warning: The unit system has changed.", 0), 0u);
+        }
     }
 }
 
