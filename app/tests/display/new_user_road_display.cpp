@@ -171,12 +171,13 @@ private:
     // The document and the pixels as shown, waiting for the view to draw
     // what the document holds; what differs is told under what.
     void check_shown(const Shown& wanted, const std::string& what);
-    // The File menu's item picked from the keyboard: Alt+F, then the item's
-    // underlined letter.
+    // The File menu's item picked from the keyboard: Alt+F, then, once the
+    // menu is open, the item's underlined letter.
     void file_menu(int letter) {
         press_key('F', plat::AccelEntry::FALT);
-        pump_pending();
-        press_key(letter);
+        const bool open = pump_until(popup_menu_open, 5000);
+        check(open, "Alt+F opens the File menu");
+        if (open) press_key(letter);
         pump_pending();
     }
 
@@ -528,8 +529,10 @@ void RoadApp::compute_then_exit() {
     pump_events(200);
     check(shell_script::DocumentCount(*this) == 1 && boxes_.boxes().empty(), "and the program goes on");
     file_menu('X');
-    pump_until([&] { return shell_script::DocumentCount(*this) == 0; }, 3000);
-    check(shell_script::DocumentCount(*this) == 0 && boxes_.boxes().empty(), "File Exit closes it without a question");
+    pump_until([&] { return shell_script::DocumentCount(*this) == 0; }, 5000);
+    const bool ended = shell_script::DocumentCount(*this) == 0;
+    check(ended && boxes_.boxes().empty(), "File Exit closes it without a question");
+    if (!ended) close_all();
 }
 
 }  // namespace
