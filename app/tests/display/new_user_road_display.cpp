@@ -19,6 +19,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/child_frame.h"
@@ -396,11 +397,16 @@ void RoadApp::six_noded_from_mesh_setup() {
 
 void RoadApp::awaited_commands_greyed() {
     // Their dialogs are not in the program yet.
-    for (const unsigned id : {QV_CMD_DEFINE_MATERIALS, QV_CMD_DEFINE_JOINTS, QV_CMD_DEFINE_BOLTS, QV_CMD_FIELD_STRESS,
-                              QV_CMD_LOAD_SPLIT}) {
+    const std::pair<unsigned, const char*> awaited[] = {
+        {QV_CMD_DEFINE_MATERIALS, "Define &Materials..."}, {QV_CMD_DEFINE_JOINTS, "Define &Joints..."},
+        {QV_CMD_DEFINE_BOLTS, "Define &Bolts..."},         {QV_CMD_FIELD_STRESS, "Field &Stress..."},
+        {QV_CMD_LOAD_SPLIT, "L&oad Split..."},
+    };
+    for (const auto& [id, label] : awaited) {
         const MenuItemState item = open_menu_item(*host_, id);
         std::fprintf(stderr, "%s: %s\n", item.label.c_str(), item.enabled ? "enabled" : "greyed");
-        check(item.found && !item.enabled, "a command whose dialog is still to come is greyed");
+        check(item.found && item.label == label && !item.enabled,
+              std::string(label) + " is greyed: its dialog is still to come");
         close_menu(*host_);
     }
 }
@@ -426,10 +432,10 @@ void RoadApp::three_stages() {
     plat::Point third;
     check(tab_screen_point(*tabs_, 2, third), "the third tab is on screen");
     shell_script::click(third);
-    check(pump_until([&] { return window_->GetStage() == 2; }, 2000), "a click on the third tab shows stage 3");
+    check(pump_until([&] { return view_->GetCurrentStage() == 2; }, 2000), "a click on the third tab shows stage 3");
     view_->SetFocus();
     press_key(plat::VK_PRIOR);
-    check(pump_until([&] { return window_->GetStage() == 1; }, 2000) && tabs_->active_tab() == 1,
+    check(pump_until([&] { return view_->GetCurrentStage() == 1; }, 2000) && tabs_->active_tab() == 1,
           "and Page Up stage 2");
 
     // Apart from the click before it by more than the double-click time.
