@@ -17,16 +17,18 @@ public:
         return plat::format_c(format, Clean(args)...);
     }
 
-    // Appends the value as "%g" writes it, checked as above: the text of
-    // operator() without its printf, for the rows written once per node.
-    void AppendGeneral(std::string& text, double v) {
+    // Appends the value as "%.<precision>g" writes it, checked as above: the
+    // text of operator() without its printf, for the rows written once per
+    // node or element.
+    void AppendGeneral(std::string& text, double v, int precision = 6) {
         v = Clean(v);
         if (!std::isfinite(v)) {
-            text += plat::format_c("%g", v);
+            text += plat::format_c("%.*g", precision, v);
             return;
         }
-        char digits[32];
-        text.append(digits, std::to_chars(digits, digits + sizeof digits, v, std::chars_format::general, 6).ptr);
+        char digits[48];
+        text.append(digits,
+                    std::to_chars(digits, digits + sizeof digits, v, std::chars_format::general, precision).ptr);
     }
 
     // False once a value that is not finite went through; Reset() starts a

@@ -11,7 +11,7 @@
 
 namespace {
 
-// The appended text is "%g"'s, byte for byte, with the same check of the
+// The appended text is printf's, byte for byte, with the same check of the
 // values on their way in.
 TEST(SolverNumberFormat, AppendsTheTextOfTheFormat) {
     const double inf = std::numeric_limits<double>::infinity();
@@ -31,14 +31,19 @@ TEST(SolverNumberFormat, AppendsTheTextOfTheFormat) {
         std::string text = "u: ";
         format.AppendGeneral(text, v);
         EXPECT_EQ(text, "u: " + CSolverNumberFormat()("%g", v)) << std::hexfloat << v;
+        text = "sxx: ";
+        format.AppendGeneral(text, v, 12);
+        EXPECT_EQ(text, "sxx: " + CSolverNumberFormat()("%.12g", v)) << std::hexfloat << v;
         EXPECT_TRUE(format.AllFinite());
     }
     for (const double v : {inf, -inf, std::numeric_limits<double>::quiet_NaN()}) {
-        CSolverNumberFormat format;
-        std::string text;
-        format.AppendGeneral(text, v);
-        EXPECT_EQ(text, plat::format_c("%g", v));
-        EXPECT_FALSE(format.AllFinite()) << text;
+        for (const int precision : {6, 12}) {
+            CSolverNumberFormat format;
+            std::string text;
+            format.AppendGeneral(text, v, precision);
+            EXPECT_EQ(text, plat::format_c("%.*g", precision, v));
+            EXPECT_FALSE(format.AllFinite()) << text;
+        }
     }
 }
 
