@@ -225,6 +225,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"analysis: Default External", bool(d.analysis.default_external), true},
         {"analysis: Field Stress (awaited)", bool(d.analysis.field_stress), false},
         {"analysis: Load Split (awaited)", bool(d.analysis.load_split), false},
+        {"analysis: Rename Stages", bool(d.analysis.rename_stages), true},
         // Its caller is the mapped meshing, which comes with the meshing commands.
         {"analysis: the mapped-meshing notice", bool(d.analysis.auto_map_mesh), true},
         {"Info Viewer template (awaited)", app->templates().size() > 1, false},

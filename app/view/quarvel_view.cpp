@@ -18,6 +18,7 @@
 #include "app/view/mode_pick_filter.h"
 #include "app/view/mode_table.h"
 #include "app/view/project_settings_commands.h"
+#include "app/view/rename_stages_command.h"
 #include "framework/cad/interaction/event.h"
 #include "framework/cad/view/frame_services.h"
 #include "framework/cad/drawing/entity_manager.h"
@@ -105,6 +106,7 @@ CQuarvelView::CQuarvelView(CQuarvelApp* app) : app_(app) {
     AddDefaultExternalCommand(*this, app_);
     AddDefinePropertyCommands(*this, app_);
     AddProjectSettingsCommands(*this, app_);
+    AddRenameStageTabsCommand(*this, app_);
     add_mesh_commands();
     add_mapped_mesh_commands();
     add_mesh_setup_commands();

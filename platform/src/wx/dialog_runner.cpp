@@ -619,8 +619,11 @@ ModelWidget::ModelWidget(wxWindow* parent, int id, const wxPoint& pos, const wxS
         Refresh(false);
         e.Skip();
     });
+    // Space and Return press an owner-drawn button; a control drawn by its
+    // class (a grid) takes them as keys and characters.
     Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
-        if (e.GetKeyCode() == WXK_SPACE || e.GetKeyCode() == WXK_RETURN)
+        const DlgItem* item = owner_.item_of(item_);
+        if ((e.GetKeyCode() == WXK_SPACE || e.GetKeyCode() == WXK_RETURN) && item && item->class_name() == "Button")
             owner_.click(item_);
         else
             e.Skip();
