@@ -223,9 +223,10 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"analysis: the reset-mesh question", bool(d.analysis.reset_mesh), true},
         {"analysis: Create External Boundary", bool(d.analysis.create_external), true},
         {"analysis: Default External", bool(d.analysis.default_external), true},
+        {"analysis: Project Settings", bool(d.analysis.project_settings), true},
+        {"analysis: Rename Stages", bool(d.analysis.rename_stages), true},
         {"analysis: Field Stress (awaited)", bool(d.analysis.field_stress), false},
         {"analysis: Load Split (awaited)", bool(d.analysis.load_split), false},
-        {"analysis: Rename Stages", bool(d.analysis.rename_stages), true},
         // Its caller is the mapped meshing, which comes with the meshing commands.
         {"analysis: the mapped-meshing notice", bool(d.analysis.auto_map_mesh), true},
         {"Info Viewer template (awaited)", app->templates().size() > 1, false},
