@@ -235,6 +235,16 @@ bool CModelFileService::Read(const fs::path& path, bool snapshot, GKT_ReadProgre
     mesh->SetAutoLinerRemoval(context_.GetAutoLinerRemoval());
     CModelLoader loader(manager);
     if (loader.GetSettings() == nullptr) return Fail(path.string() + ": the model has no project settings to read into");
+    // Rows leave values out (a bolt row holds only its type's): an undo keeps
+    // the document's own, an open a new model's in the file's unit system.
+    const int file_system = code > 0 ? code : kUnitsMetricMPa;
+    if (snapshot && file_system == context_.GetUnits().get_system()) {
+        reader->SetPropertyBase(loader.GetSettings()->model_data());
+    } else {
+        CProjectSettings fresh;
+        fresh.ApplyUnitSystemDefaults(GKT_Units(file_system));
+        reader->SetPropertyBase(fresh.model_data());
+    }
     const fs::path base = MeshFilesBase(path);
     if (snapshot) loader.SetBinaryMeshFile(AnalysisMeshFile(base));
     if (!loader.ReadModel(*mesh, *reader, progress, false)) {
