@@ -456,26 +456,6 @@ TEST(ModelFileInterface, ReadsRowsOverTheBaseRecords) {
         std::function<void(const CModelFileData&)> check;
     };
     const Case cases[] = {
-        {"a Swellex bolt", "\nbolt properties:\nSwellex\n" + CountingRow(24, 1, "3") + "\n", "6.001",
-         [](const CModelFileData& d) {
-             const CBoltProperties& b = d.GetBoltEntry(0);
-             EXPECT_EQ(b.residual_swellex, 5);
-             EXPECT_EQ(b.tributary_area, 12);
-             EXPECT_EQ(b.pull_force, 16);
-             EXPECT_EQ(b.borehole_diameter, 62);
-             // Only a cable's bulges are in the file.
-             EXPECT_EQ(b.bulges_on, 1);
-             EXPECT_EQ(d.GetBoltEntry(1).GetName(), "past the table");
-             EXPECT_EQ(d.GetBoltEntry(1).borehole_diameter, 62);
-         }},
-        {"an end-anchored bolt", "\nbolt properties:\nAnchored\n" + CountingRow(24, 1, "0") + "\n", "6.001",
-         [](const CModelFileData& d) {
-             const CBoltProperties& b = d.GetBoltEntry(0);
-             EXPECT_EQ(b.borehole_diameter, 8);
-             EXPECT_EQ(b.residual_swellex, 61);
-             EXPECT_EQ(b.tributary_area, 63);
-             EXPECT_EQ(b.pull_force, 64);
-         }},
         {"an older cable's short row", "\nbolt properties:\nCable\n" + CountingRow(24, 1, "2") + "\n", "4.0",
          [](const CModelFileData& d) {
              EXPECT_EQ(d.GetBoltEntry(0).cable_spacing, 13);
@@ -510,6 +490,28 @@ TEST(ModelFileInterface, ReadsRowsOverTheBaseRecords) {
         Read read(FileWith("\nmaterial_indexing:\n1 1 1 1 0 0\n" + c.sections, c.version), "model.fea", &base);
         ASSERT_TRUE(read.read) << read.reader.GetErrorText();
         c.check(read.reader);
+    }
+
+    // A Swellex row gives its residual, tributary area and pull force, an
+    // end-anchored one its borehole diameter; the bulges are a cable's only.
+    struct BoltCase {
+        const char* type;
+        double residual_swellex, borehole_diameter, tributary_area, pull_force;
+    };
+    const BoltCase bolts[] = {{"3", 5, 62, 12, 16}, {"0", 61, 8, 63, 64}};
+    for (const BoltCase& c : bolts) {
+        SCOPED_TRACE(c.type);
+        Read read(FileWith("\nmaterial_indexing:\n0 1 0 0 0 0\n\nbolt properties:\nBolt\n" +
+                           CountingRow(24, 1, c.type) + "\n"),
+                  "model.fea", &base);
+        ASSERT_TRUE(read.read) << read.reader.GetErrorText();
+        const CBoltProperties& b = read.reader.GetBoltEntry(0);
+        EXPECT_EQ(b.residual_swellex, c.residual_swellex);
+        EXPECT_EQ(b.borehole_diameter, c.borehole_diameter);
+        EXPECT_EQ(b.tributary_area, c.tributary_area);
+        EXPECT_EQ(b.pull_force, c.pull_force);
+        EXPECT_EQ(b.bulges_on, 1);
+        EXPECT_TRUE(read.reader.GetBoltEntry(1) == base.bolts[1]);
     }
 }
 
