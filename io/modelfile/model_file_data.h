@@ -232,7 +232,7 @@ struct CJointLine {
 // default when the file does not give it. Defaults are numbers of the Metric
 // MPa system and are never converted to the file's units (a file written by
 // the program always gives its rows). The property tables are the document's
-// records.
+// records; those of a property base (SetPropertyBase) replace their defaults.
 class CModelFileData : public CBoundaryTable {
 public:
     enum : int { kMaterialEntries = 41, kTableEntries = 20 };
