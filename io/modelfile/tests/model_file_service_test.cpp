@@ -512,11 +512,15 @@ TEST(ModelFileService, AnUndoGivesBackEveryPropertyRecordAsSaved) {
         {"a cable's bulges", [](CModelData& d) { d.bolts[2].bulges_on = 1; }},
         {"a material's colour", [](CModelData& d) { d.materials[0].colour = plat::rgb(1, 2, 3); }},
     };
-    for (const int system : {kUnitsMetricMPa, kUnitsMetricKPa, kUnitsImperialKsi}) {
+    // The hydraulic properties are in the file for finite-element groundwater only.
+    const std::pair<int, bool> models[] = {
+        {kUnitsMetricMPa, false}, {kUnitsMetricKPa, true}, {kUnitsImperialKsi, false}};
+    for (const auto& [system, finite_element] : models) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::to_string(system) + ", " + c.edit);
+            SCOPED_TRACE(std::to_string(system) + (finite_element ? " finite-element, " : ", ") + c.edit);
             TestContext context;
             context.SelectUnitSystem(system);
+            if (finite_element) context.GetProjectSettings().groundwater().method = CGroundwaterSettings::kFiniteElement;
             CModelData& data = context.GetProjectSettings().model_data();
             // Each type's record with values that only the other types' rows hold.
             const int types[] = {kBoltEndAnchored, kBoltFullyBonded, kBoltPlainStrandCable, kBoltSwellex,
@@ -534,8 +538,9 @@ TEST(ModelFileService, AnUndoGivesBackEveryPropertyRecordAsSaved) {
                 b.swellex_pretension = 5;
                 b.pull_force = 6;
             }
-            // Hydraulic properties the file holds only for finite-element groundwater.
+            // A simple model's conductivity, and a value of another model.
             data.materials[4].GetHydraulic().ks *= 3;
+            data.materials[4].GetHydraulic().fredlund_a *= 2;
             data.liners[1].liner_type = CLinerProperties::kGeosynthetic;
             data.composite_properties[0].SetCompositeType(2);
             const CModelData saved = data;
