@@ -306,13 +306,19 @@ TEST_F(CommitTest, ResettingKeepsTheTraceImageAndDropsTheKeptRegions) {
 // An undo reads its snapshot back over the model: every property record
 // comes back as it was, the values a bolt row leaves out for its type (a
 // Swellex bolt's borehole diameter, an end-anchored one's tributary area)
-// and the colours' palette marks too; a redo gives back the edit.
+// the stage values past the model's stages and the colours' palette marks
+// too; a redo gives back the edit.
 TEST_F(CommitTest, UndoAndRedoGiveBackEveryPropertyRecord) {
     start();
     for (const int system : {kUnitsMetricMPa, kUnitsImperialKsi}) {
         SCOPED_TRACE(system);
         doc().SelectUnitSystem(system);
-        doc().GetSettings()->model_data().bolts[1].bolt_type = kBoltSwellex;
+        CModelData& data = doc().GetSettings()->model_data();
+        data.bolts[1].bolt_type = kBoltSwellex;
+        // Stage values past the model's stages, which the file does not hold.
+        data.materials[0].stage_factors[200].Factor(CMaterialStageFactors::kUnitWeight) = 2;
+        data.liners[0].stage_factors[200].factors[CLinerStageFactors::kThickness] = 3;
+        data.joints[0].stage_factors[200].factors[CJointStageFactors::kCohesion] = 4;
         ASSERT_TRUE(doc().CommitEdit("A"));
         const CPropertyTables before = doc().GetSettings()->model_data();
         doc().GetSettings()->model_data().liners[0].SetName("renamed");
