@@ -305,7 +305,7 @@ TEST_F(CommitTest, ResettingKeepsTheTraceImageAndDropsTheKeptRegions) {
 
 // An undo reads its snapshot back over the model: every property record
 // comes back as it was, the values a bolt row leaves out for its type (a
-// Swellex bolt's borehole diameter, an end-anchored one's tributary area)
+// Swellex bolt's borehole diameter, an end-anchored one's tributary area),
 // the stage values past the model's stages and the colours' palette marks
 // too; a redo gives back the edit.
 TEST_F(CommitTest, UndoAndRedoGiveBackEveryPropertyRecord) {
