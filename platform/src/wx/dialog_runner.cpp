@@ -7,13 +7,13 @@
 #include <wx/statbox.h>
 #include <wx/tooltip.h>
 
-#include <atomic>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "wx_assertions.h"
 #include "wx_dialog_controls.h"
 #include "wx_keys.h"
 #include "wx_mouse.h"
@@ -927,14 +927,6 @@ private:
     std::map<const Dialog*, ModelDialog*> windows_;
 };
 
-std::atomic<int> assertions{0};
-
-void log_assertion(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
-    ++assertions;
-    std::fprintf(stderr, "wx assertion failed: %s:%d %s: %s %s\n", file.utf8_str().data(), line,
-                 func.utf8_str().data(), cond.utf8_str().data(), msg.utf8_str().data());
-}
-
 class DialogsApp : public wxApp {
 public:
     DialogsApp(const std::function<int()>& body, int& result) : body_(body), result_(result) {}
@@ -986,7 +978,7 @@ void read_wx_system_colours() {
 void set_wx_dialog_script(WxDialogScript script) { pending_script() = std::move(script); }
 
 int run_with_wx_dialogs(int argc, char** argv, const std::function<int()>& body) {
-    wxSetAssertHandler(log_assertion);
+    wx::watch_toolkit_assertions();
     int result = 2;
     wxApp::SetInstance(new DialogsApp(body, result));
     DialogRunner* previous_runner = set_dialog_runner(wx_dialog_runner());
@@ -998,8 +990,9 @@ int run_with_wx_dialogs(int argc, char** argv, const std::function<int()>& body)
     const int code = wxEntry(argc, argv);
     set_message_box_handler(std::move(previous_boxes));
     set_dialog_runner(previous_runner);
+    const bool failed = wx::report_toolkit_assertions() != 0;
     if (code != 0 && result == 2) return 2;
-    return assertions.load() == 0 ? result : 3;
+    return failed ? 3 : result;
 }
 
 }  // namespace plat
