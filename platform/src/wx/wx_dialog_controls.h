@@ -21,15 +21,14 @@ public:
     SpinArrows(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, bool tab_stop,
                std::function<void(int)> step);
     bool AcceptsFocus() const override { return tab_stop_; }
-    // The arrow held down, +1 or -1, or 0; the upper and lower arrow's rectangles.
-    int held() const { return held_; }
-    wxRect arrow_rect(int direction) const;
 
+private:
     // The pause before a held arrow repeats, and the time between repeats.
     static constexpr int kFirstRepeatMs = 400;
     static constexpr int kRepeatMs = 60;
 
-private:
+    // The upper (+1) or lower (-1) arrow's rectangle.
+    wxRect arrow_rect(int direction) const;
     void on_paint(wxPaintEvent&);
     void on_press(wxMouseEvent& e);
     void on_motion(wxMouseEvent& e);
@@ -45,6 +44,7 @@ private:
     bool tab_stop_;
     std::function<void(int)> step_;
     wxTimer repeat_;
+    // The arrow held down and the arrow under the mouse: +1, -1 or 0.
     int held_ = 0;
     int hovered_ = 0;
 };

@@ -27,6 +27,7 @@ enum : int {
     IDC_COUNT_SPIN = 1006,
     IDC_EACH = 1007,
     IDC_EVERY = 1008,
+    IDC_LEVEL_SPIN = 1009,
 };
 
 class FactorDialog : public plat::Dialog {
@@ -71,14 +72,16 @@ private:
 
 using plat::fake::check;
 
-// A count stepped by a spin at the templates' usual 10 by 12 units, and
-// radio buttons, one with a text wider than its box in the toolkit's font.
+// A count stepped by a spin at the templates' usual 10 by 12 units, a spin
+// of its own in the tab order, and radio buttons, one with a text wider
+// than its box in the toolkit's font.
 class CountDialog : public plat::Dialog {
 public:
     CountDialog() : plat::Dialog(make()) {}
 
     bool OnInitDialog() override {
         GetDlgItem(IDC_COUNT_SPIN)->SetRange32(0, 1000);
+        GetDlgItem(IDC_LEVEL_SPIN)->SetRange32(0, 10);
         return plat::Dialog::OnInitDialog();
     }
     void DoDataExchange(plat::DataExchange* pDX) override { plat::DDX_Text(pDX, IDC_COUNT, count); }
@@ -101,6 +104,8 @@ private:
         t.add(plat::ControlKind::spin, IDC_COUNT_SPIN, "", 90, 8, 10, 12);
         t.add(plat::ControlKind::radio, IDC_EACH, "&Each", 8, 26, 40, 10, plat::WS_GROUP | plat::WS_TABSTOP);
         t.add(plat::ControlKind::radio, IDC_EVERY, "Every element of every segment of the boundary", 8, 38, 70, 10);
+        t.add(plat::ControlKind::spin, IDC_LEVEL_SPIN, "", 90, 26, 10, 12, plat::WS_TABSTOP).style &=
+            ~(plat::UDS_AUTOBUDDY | plat::UDS_SETBUDDYINT);
         t.add(plat::ControlKind::default_push_button, plat::IDOK, "OK", 50, 52, 50, 14);
         t.add(plat::ControlKind::push_button, plat::IDCANCEL, "Cancel", 105, 52, 50, 14);
         return t;
@@ -176,11 +181,11 @@ int run() {
         plat::wx::release_left();
         check(count() == "501" && counted.deltas == std::vector<int>{1}, "a click on the upper arrow steps up once");
         plat::wx::move_mouse(centre(lower));
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < 3; ++i) {
             plat::wx::press_left();
             plat::wx::release_left();
         }
-        check(count() == "499", "two quick clicks on the lower arrow step down twice");
+        check(count() == "498", "three quick clicks on the lower arrow step down three times");
 
         // A held arrow repeats until it is let go, and pauses while the mouse is off it.
         plat::wx::press_left();
@@ -196,10 +201,10 @@ int run() {
         plat::wx::release_left();
         const std::string held = count();
         plat::wx::pump_events(300);
-        check(count() == held && held == std::to_string(499 - (static_cast<int>(counted.deltas.size()) - 3)),
+        check(count() == held && held == std::to_string(498 - (static_cast<int>(counted.deltas.size()) - 4)),
               "every step of the hold reached the model, and none after it was let go");
         bool only_down = true;
-        for (std::size_t i = 3; i < counted.deltas.size(); ++i) only_down = only_down && counted.deltas[i] == -1;
+        for (std::size_t i = 4; i < counted.deltas.size(); ++i) only_down = only_down && counted.deltas[i] == -1;
         check(only_down, "the held lower arrow only steps down");
 
         // The up and down keys in the buddy step the spin.
@@ -212,6 +217,17 @@ int run() {
         plat::wx::press_key(plat::VK_UP);
         plat::wx::press_key(plat::VK_DOWN);
         check(count() == "21", "the up and down keys in the buddy step the spin");
+
+        // A spin in the tab order takes the focus with a click; then the keys step it.
+        plat::DlgItem* level = counted.GetDlgItem(IDC_LEVEL_SPIN);
+        plat::wx::move_mouse(centre({level->rect().left, level->rect().top, level->rect().right,
+                                     level->rect().top + level->rect().height() / 2}));
+        plat::wx::press_left();
+        plat::wx::release_left();
+        plat::wx::press_key(plat::VK_UP);
+        plat::wx::press_key(plat::VK_UP);
+        plat::wx::press_key(plat::VK_DOWN);
+        check(level->GetPos32() == 2 && count() == "21", "a focused spin steps by its keys, and only itself");
 
         // A disabled spin does not step.
         counted.GetDlgItem(IDC_COUNT_SPIN)->EnableWindow(false);
