@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -12,10 +13,15 @@
 #include "framework/core/point_list.h"
 #include "model/objects/settings/analysis_settings.h"
 #include "model/objects/settings/distributed_load.h"
+#include "model/objects/settings/loading_settings.h"
+#include "model/objects/settings/material_properties.h"
+#include "model/objects/settings/property_tables.h"
+#include "model/objects/settings/user_defined_function.h"
 
 class CMainFrame;
 class CMeasure_Image;
 class CPreferencesDialog;
+class CProjectSettings;
 class CQuarvelDoc;
 class CSeismicLoadingDialog;
 class CSSRSearchAreaDialog;
@@ -55,6 +61,81 @@ struct CPropertyDialogs {
         std::array<bool, 4> groups{true, true, true, true};
     };
     std::function<bool(PropertiesImport&)> properties_import;
+
+    // The Define Properties dialogs, each on copies of the tables it shows
+    // and opened on the record selected last. False on Cancel; after OK the
+    // tables as the user left them and the record selected last.
+    template <class Record>
+    struct TableCopy {
+        std::vector<Record> records;
+        // One byte per record: 1 when the model uses it.
+        std::vector<std::uint8_t> used;
+    };
+    struct DefineMaterials {
+        const CQuarvelDoc* document = nullptr;  // read only, as are the units
+        const GKT_Units* units = nullptr;
+        TableCopy<CMaterialProperties> materials;
+        std::vector<plat::Colour> colours;
+        int last_index = 0;
+        bool strength_reduction = false;
+        bool fe_groundwater = false;  // the groundwater method is finite element
+    };
+    std::function<bool(DefineMaterials&)> define_materials;
+    // The hydraulic properties of the materials: for piezometric lines and
+    // grids, or for finite-element groundwater, whose dialog also edits the
+    // permeability functions.
+    struct DefineHydraulic {
+        const CQuarvelDoc* document = nullptr;
+        TableCopy<CMaterialProperties> materials;
+        int last_index = 0;
+        std::vector<CUserDefinedFunction> functions;  // finite element only
+    };
+    std::function<bool(DefineHydraulic&)> define_hydraulic;
+    std::function<bool(DefineHydraulic&)> define_fe_hydraulic;
+    struct DefineLiners {
+        const CQuarvelDoc* document = nullptr;
+        const GKT_Units* units = nullptr;
+        TableCopy<CLinerProperties> liners;
+        std::vector<plat::Colour> colours;
+        int last_index = 0;
+    };
+    std::function<bool(DefineLiners&)> define_liners;
+    // Composite liners are made of liner and joint records, which the
+    // dialog edits too.
+    struct DefineComposites {
+        const CQuarvelDoc* document = nullptr;
+        TableCopy<CCompositeProperty> composites;
+        TableCopy<CLinerProperties> liners;
+        TableCopy<CJointProperties> joints;
+        bool allow_slip_types = true;  // plane strain only
+        int last_index = 0;
+    };
+    std::function<bool(DefineComposites&)> define_composites;
+    struct DefineJoints {
+        const CProjectSettings* settings = nullptr;
+        const GKT_Units* units = nullptr;
+        TableCopy<CJointProperties> joints;
+        std::vector<plat::Colour> colours;
+        int stage_count = 1;
+        int last_index = 0;
+    };
+    std::function<bool(DefineJoints&)> define_joints;
+    struct DefineStructurals {
+        std::string caption;
+        TableCopy<CCompositeProperty> structurals;
+        TableCopy<CLinerProperties> liners;
+        TableCopy<CJointProperties> joints;
+        int last_index = 0;
+    };
+    std::function<bool(DefineStructurals&)> define_structurals;
+    struct DefineBolts {
+        const GKT_Units* units = nullptr;
+        TableCopy<CBoltProperties> bolts;
+        std::vector<plat::Colour> colours;
+        int last_index = 0;
+        bool bolts_exist = false;
+    };
+    std::function<bool(DefineBolts&)> define_bolts;
 };
 
 // The analysis dialogs.
@@ -133,6 +214,29 @@ struct CAnalysisDialogs {
         std::vector<std::string> names;
     };
     std::function<bool(RenameStages&)> rename_stages;
+    // The Field Stress dialog on copies of the model's field stress and of
+    // the material table (each material's own field stress): false on
+    // Cancel, the values as the user left them after OK.
+    struct FieldStress {
+        int unit_system = 0;
+        bool axisymmetric = false;
+        int type = CLoadingSettings::kConstantFieldStress;
+        CConstantFieldStress constant;
+        // With "Use actual ground surface" and "Use effective stress ratio".
+        CGravityFieldStress gravity;
+        std::vector<CMaterialProperties> materials;
+    };
+    std::function<bool(FieldStress&)> field_stress;
+    // The Load Split dialog on copies of the split factors by stage index,
+    // its switch and the material table (each material's own split): false
+    // on Cancel, the values as the user left them after OK.
+    struct LoadSplit {
+        int stage_count = 1;
+        bool enabled = false;
+        std::vector<double> factors;
+        std::vector<CMaterialProperties> materials;
+    };
+    std::function<bool(LoadSplit&)> load_split;
     // The Stretch Bolts dialog on the length the picked bolt ends move by
     // (negative shrinks): false on Cancel, the length as the user left it.
     std::function<bool(double& length)> stretch_bolts;

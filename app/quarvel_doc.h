@@ -167,6 +167,25 @@ public:
     // are installed at stage 0.
     void ClampInstallStages();
 
+    // What a change of the project settings does to the model beside the
+    // settings themselves; the caller commits.
+    //
+    // The stage count changed from old_count: the seismic stage kept within
+    // the stages, bolts removed at the old count (never removed) now removed
+    // at the new one, displacement resets beyond the count dropped.
+    void ApplyStageCountChange(int old_count);
+    // The per-stage marks of every material, joint and liner record from the
+    // stage index on cleared, so that no stage beyond the last carries one.
+    void ClearStageMarksFrom(int first_stage);
+    // Every object of the kinds given that the settings no longer allow
+    // (structural interfaces, joints, bolts, water pressure grids,
+    // piezometric lines; other codes are ignored) removed; joints and
+    // interfaces take the mesh and the discretization with its regions.
+    void RemoveExcludedKinds(const std::vector<int>& kinds);
+    // The document's unit system becomes the one new models take; nothing
+    // when the key cannot be opened.
+    void StoreUnitSystemForNewModels();
+
     // The edits the interactive modes ask for once the user has picked what
     // they apply to. A refusal answers false and changes nothing; everything
     // else ends in CommitEdit under a readable name.

@@ -5,7 +5,8 @@
 // ratio of their times per element shows whether the commit stays linear.
 // The meshed cases run on the tunnel with both meshes of 10 stages and the
 // 500 bolts: the snapshot (undo step alone, with its bytes), a geometry
-// edit's commit, one undo and one redo.
+// edit's commit, one undo and one redo; and a change of its stage count
+// from 300 to 10 and back beside plain commits.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -371,8 +372,54 @@ void BM_CollectUsedProperties(benchmark::State& state, bool baseline) {
     CountMeshed(state, model);
 }
 
+// The meshed tunnel of 300 stages taken down to 10 stages and back, as
+// Project Settings does it to the model (the stage-dependent records, the
+// per-stage marks cleared beyond the last stage, the install stages, the
+// commit with its snapshot), beside two plain commits of the same model.
+void BM_ChangeStageCount(benchmark::State& state, bool baseline) {
+    constexpr int kMany = 300, kFew = 10;
+    bench_document::MeshedTunnelDocument model(double(state.range(0)), kMany, "quarvel_bench_stages");
+    if (!model.error.empty()) {
+        state.SkipWithError(model.error.c_str());
+        return;
+    }
+    CQuarvelDoc& doc = *model.doc;
+    AddBolts(doc.get_entity_manager());
+    for (CEntity* e : doc.get_entity_manager().entities())
+        if (auto* bolt = dynamic_cast<CSupport_Bolts*>(e)) bolt->SetRemoveStage(kMany);
+    for (CMaterialProperties& material : doc.GetSettings()->model_data().materials) {
+        material.stage_factors_on = 1;
+        for (int s = 0; s < kMany; s += 7) material.stage_factors[std::size_t(s)].marked = 1;
+    }
+    if (!doc.CommitEdit("Bolts")) {
+        state.SkipWithError("the bolts could not be committed");
+        return;
+    }
+    const auto change_to = [&doc](int count) {
+        CAnalysisSettings& analysis = doc.GetSettings()->analysis();
+        const int old_count = analysis.GetStageCount();
+        analysis.SetNumStages(count);
+        doc.GetChangeFlags().pondedWater = 1;
+        doc.ApplyStageCountChange(old_count);
+        doc.ClearStageMarksFrom(count);
+        doc.ClampInstallStages();
+        return doc.CommitEdit("Project Settings");
+    };
+    for (auto _ : state) {
+        const bool done = baseline ? doc.CommitEdit("Edit") && doc.CommitEdit("Edit")
+                                   : change_to(kFew) && change_to(kMany);
+        if (!done) {
+            state.SkipWithError("the commit was refused");
+            return;
+        }
+    }
+    CountMeshed(state, model);
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(BM_ChangeStageCount, two_plain_commits, true)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ChangeStageCount, to_10_stages_and_back, false)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DocumentFileRoad, service_save, FileRoad::service_save)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DocumentFileRoad, doc_save, FileRoad::doc_save)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DocumentFileRoad, service_save_fez, FileRoad::service_save_fez)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);

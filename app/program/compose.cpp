@@ -15,6 +15,8 @@
 #include "ui/analysis/enter_coordinates_dialog.h"
 #include "ui/analysis/large_coordinates_dialog.h"
 #include "ui/analysis/mesh_setup_dialog.h"
+#include "ui/analysis/project_settings_dialog.h"
+#include "ui/analysis/rename_stages_dialog.h"
 #include "ui/analysis/reset_mesh_dialog.h"
 #include "ui/analysis/welcome_dialog.h"
 
@@ -88,5 +90,11 @@ void ComposeQuarvel(CQuarvelApp& app) {
         if (dialog.DoModal() != plat::IDOK) return false;
         choice = dialog.m_choice;
         return true;
+    };
+    dialogs.analysis.project_settings = [&app](CAnalysisDialogs::ProjectSettings& settings) {
+        return RunProjectSettingsDialog(settings, app.main_window());
+    };
+    dialogs.analysis.rename_stages = [&app](CAnalysisDialogs::RenameStages& request) {
+        return RunRenameStagesDialog(request, app.main_window());
     };
 }

@@ -201,6 +201,16 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"services: Display Options (awaited)", bool(d.services.display_options), false},
         {"properties: Assign (awaited)", bool(d.properties.assign), false},
         {"properties: the Properties Import dialog (awaited)", bool(d.properties.properties_import), false},
+        {"properties: Define Materials (awaited)", bool(d.properties.define_materials), false},
+        {"properties: Define Hydraulic for piezometric lines and grids (awaited)", bool(d.properties.define_hydraulic),
+         false},
+        {"properties: Define Hydraulic for finite-element groundwater (awaited)",
+         bool(d.properties.define_fe_hydraulic), false},
+        {"properties: Define Liners (awaited)", bool(d.properties.define_liners), false},
+        {"properties: Define Composite (awaited)", bool(d.properties.define_composites), false},
+        {"properties: Define Joints (awaited)", bool(d.properties.define_joints), false},
+        {"properties: Define Structural Interface (awaited)", bool(d.properties.define_structurals), false},
+        {"properties: Define Bolts (awaited)", bool(d.properties.define_bolts), false},
         {"importers: Kessa (awaited)", bool(d.importers.kessa), false},
         {"importers: Vantle2D (awaited)", bool(d.importers.vantle), false},
         {"analysis: Getting Started screen", bool(d.analysis.welcome), true},
@@ -213,6 +223,10 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"analysis: the reset-mesh question", bool(d.analysis.reset_mesh), true},
         {"analysis: Create External Boundary", bool(d.analysis.create_external), true},
         {"analysis: Default External", bool(d.analysis.default_external), true},
+        {"analysis: Project Settings", bool(d.analysis.project_settings), true},
+        {"analysis: Rename Stages", bool(d.analysis.rename_stages), true},
+        {"analysis: Field Stress (awaited)", bool(d.analysis.field_stress), false},
+        {"analysis: Load Split (awaited)", bool(d.analysis.load_split), false},
         // Its caller is the mapped meshing, which comes with the meshing commands.
         {"analysis: the mapped-meshing notice", bool(d.analysis.auto_map_mesh), true},
         {"Info Viewer template (awaited)", app->templates().size() > 1, false},
@@ -235,6 +249,10 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     for (const unsigned id : {QV_CMD_DISPLAY_OPTIONS, QV_CMD_ASSIGN_PROPERTIES, QV_CMD_SET_GROUNDWATER_CONDITIONS,
                               QV_CMD_SHOW_COORDINATES, QV_CMD_INFO_VIEWER,
                               QV_CMD_SEISMIC_LOADING, QV_CMD_DEFINE_SEARCH_AREA})
+        EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
+    for (const unsigned id : {QV_CMD_DEFINE_MATERIALS, QV_CMD_DEFINE_HYDRAULIC, QV_CMD_DEFINE_LINERS,
+                              QV_CMD_DEFINE_COMPOSITE, QV_CMD_DEFINE_JOINTS, QV_CMD_DEFINE_STRUCTURAL_INTERFACE,
+                              QV_CMD_DEFINE_BOLTS, QV_CMD_FIELD_STRESS, QV_CMD_LOAD_SPLIT})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
 }
 

@@ -11,7 +11,9 @@
 #include "app/view/quarvel_view.h"
 #include "framework/core/formatting.h"
 #include "platform/testing/fake_frame_host.h"
+#include "platform/testing/scripted_dialog_runner.h"
 #include "plat/ui_thread.h"
+#include "ui/analysis/rename_stages_dialog.h"
 
 namespace {
 
@@ -141,7 +143,11 @@ TEST_F(StageTabsTest, RightClickChoosesTheTabThenOffersRenameToTheMainWindow) {
     start();
     set_stages(3, {});
     int renames = 0;
-    frame().on_command(QV_CMD_RENAME_STAGES, [&renames] { ++renames; });
+    // The view takes the command and opens the rename dialog.
+    app->dialogs().analysis.rename_stages = [&renames](CAnalysisDialogs::RenameStages&) {
+        ++renames;
+        return false;
+    };
     FakeWindowHost& page = dynamic_cast<FakeWindowHost&>(static_cast<FakeChildHost*>(window().child_host())->window());
     page.answer_popup(QV_CMD_RENAME_STAGES);
     tabs().right_click(2, {300, 40});
@@ -237,6 +243,48 @@ TEST_F(StageTabsTest, ReadingAModelAndUndoingGiveOneTabPerStage) {
     opened.undo_redo(1, false);
     EXPECT_EQ(tabs(frame).tab_count(), 10);
     opened.SetModifiedFlag(false);
+}
+
+// As the composed program answers them: a double click on a tab opens Rename
+// Stages on that stage, and the name typed there labels the tab as one undo
+// step; the tabs' menu offers it enabled, and its Cancel changes nothing.
+TEST_F(StageTabsTest, DoubleClickOnATabRenamesItsStage) {
+    start();
+    set_stages(3, {});
+    doc().SetModifiedFlag(false);
+    plat::fake::ScriptedDialogRunner runner;
+    runner.expect(CRenameStagesDialog::IDD, [](plat::fake::DialogDriver& d) {
+        auto& dialog = dynamic_cast<CRenameStagesDialog&>(d.dialog());
+        EXPECT_EQ(dialog.grid_control().GetFocusCell(), (plat::CellId{2, 1}));
+        EXPECT_TRUE(d.chars(CRenameStagesDialog::IDC_GRID, "Excavate"));
+        d.click(plat::IDOK);
+    });
+    tabs().double_click_tab(1);
+    EXPECT_EQ(runner.pending_scripts(), 0u) << "the dialog showed";
+    EXPECT_EQ(tabs().labels(), (std::vector<std::string>{"Stage 1", "2. Excavate", "Stage 3"}));
+    EXPECT_EQ(doc().GetSettings()->analysis().GetStageName(1), "Excavate");
+    std::vector<std::string> steps;
+    doc().get_undo_names(steps, true);
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.front(), "Rename Stage Tabs");
+    EXPECT_TRUE(doc().IsModified());
+
+    FakeWindowHost& page = dynamic_cast<FakeWindowHost&>(static_cast<FakeChildHost*>(window().child_host())->window());
+    page.answer_popup(QV_CMD_RENAME_STAGES);
+    runner.expect(CRenameStagesDialog::IDD, [](plat::fake::DialogDriver& d) {
+        auto& dialog = dynamic_cast<CRenameStagesDialog&>(d.dialog());
+        EXPECT_EQ(dialog.grid_control().GetFocusCell(), (plat::CellId{3, 1}));
+        dialog.grid_control().SetItemText(3, 1, "Support");
+        d.click(plat::IDCANCEL);
+    });
+    tabs().right_click(2, {300, 40});
+    EXPECT_EQ(runner.pending_scripts(), 0u) << "the dialog showed";
+    ASSERT_EQ(page.shown_menus().size(), 1u);
+    EXPECT_EQ(page.shown_menus()[0].menu.item_at(0)->flags & plat::MF_GRAYED, 0u);
+    EXPECT_EQ(tabs().labels(), (std::vector<std::string>{"Stage 1", "2. Excavate", "Stage 3"}));
+    std::vector<std::string> after;
+    doc().get_undo_names(after, true);
+    EXPECT_EQ(after, steps);
 }
 
 }  // namespace

@@ -202,6 +202,9 @@ public:
     void ShowEntity(CEntity& entity) override;
     void SetLargestLoadMagnitude(double magnitude) override { options_.largest_load_magnitude = magnitude; }
 
+    // Some material fails by the Cam-Clay or the modified Cam-Clay criterion.
+    bool HasCamClayMaterial() const;
+
     CQuarvelViewOptions& options() { return options_; }
     const CQuarvelViewOptions& options() const { return options_; }
     bool hide_main_mesh() const { return hide_main_mesh_; }

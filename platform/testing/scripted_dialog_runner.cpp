@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "plat/text.h"
+
 namespace plat::fake {
 
 FakeDialogHost::FakeDialogHost(Dialog& dialog) : dialog_(dialog) {}
@@ -160,6 +162,25 @@ bool DialogDriver::spin(int id, int delta) {
     return true;
 }
 
+bool DialogDriver::click_tab(int id, int index) {
+    DlgItem* it = item(id);
+    Rect tab;
+    if (!usable(it) || !it->GetItemRect(index, tab)) return false;
+    const Point at{it->rect().left + (tab.left + tab.right) / 2, it->rect().top + (tab.top + tab.bottom) / 2};
+    mouse(MouseInput::Kind::move, at);
+    mouse(MouseInput::Kind::left_down, at, MK_LBUTTON);
+    mouse(MouseInput::Kind::left_up, at);
+    return true;
+}
+
+bool DialogDriver::click_tab(int id, const std::string& text) {
+    DlgItem* it = item(id);
+    if (!it) return false;
+    for (int i = 0; i < it->GetItemCount(); ++i)
+        if (equal_ignoring_ascii_case(it->GetItemText(i, 0), text)) return click_tab(id, i);
+    return false;
+}
+
 bool DialogDriver::focus(int id) {
     DlgItem* it = item(id);
     if (!usable(it)) return false;
@@ -218,6 +239,8 @@ std::vector<ScriptedDialogRunner::ItemState> ScriptedDialogRunner::snapshot(cons
         s.enabled = item->IsWindowEnabled();
         s.visible = item->IsWindowVisible();
         s.items = item->items();
+        if (item->kind() == ControlKind::tab)
+            for (int i = 0; i < item->GetItemCount(); ++i) s.items.push_back(item->GetItemText(i, 0));
         s.selection = item->GetCurSel();
         states.push_back(std::move(s));
     }

@@ -117,6 +117,12 @@ public:
     bool select(int id, const std::string& text);
     bool double_click(int id);
     bool spin(int id, int delta);
+    // A click on a tab control's tab, by index or by its text (exact, any
+    // case), at the tab's centre; false without such a tab.
+    bool click_tab(int id, int index);
+    bool click_tab(int id, const std::string& text);
+    // Ctrl+Tab, or Ctrl+Shift+Tab with previous.
+    bool next_tab(bool previous = false) { return dialog_.user_next_tab(previous); }
     // A key pressed and released, or characters typed, on a control drawn by its class.
     bool key(int id, int vk);
     bool chars(int id, const std::string& text);
@@ -167,7 +173,7 @@ public:
         int check = 0;
         bool enabled = true;
         bool visible = true;
-        std::vector<std::string> items;
+        std::vector<std::string> items;  // a tab control's: its tabs
         int selection = -1;
     };
     struct Shown {

@@ -927,3 +927,22 @@ TEST(CairoDc, LinesFarOutsideAreClipped) {
     dc.LineTo(300000, 300000);
     for (int i = 0; i < 100; ++i) EXPECT_EQ(img.pixel(i, i), kRed);
 }
+
+TEST(CairoDc, MaskedTransferKeepsTheDestinationWhereTheMaskIsSet) {
+    const Colour behind = rgb(10, 20, 30), picture = rgb(200, 100, 0);
+    Image dest(6, 3, behind);
+    Image src(6, 3, picture);
+    // Set in columns 1 and 4..5 of every row; the mask is one column short.
+    Image mask(5, 3, rgb(0, 0, 0));
+    for (int y = 0; y < 3; ++y) {
+        mask.set_pixel(1, y, rgb(255, 255, 255));
+        mask.set_pixel(4, y, rgb(255, 255, 255));
+    }
+    {
+        CairoDc dc(dest);
+        dc.MaskBlt(0, 0, 6, 3, src, 0, 0, mask, 0, 0);
+    }
+    const std::vector<Colour> row = {picture, behind, picture, picture, behind, picture};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 6; ++x) EXPECT_EQ(dest.pixel(x, y), row[static_cast<std::size_t>(x)]) << x << "," << y;
+}

@@ -1,8 +1,9 @@
 // A staged model on the display, as main() composes the program: its window
 // opens from the command line with one tab per stage, Page Down shows the
 // later stages (the region excavated in stage 2 goes from the screen), a
-// right click on a tab chooses it and opens the stage tabs' menu, and the
-// printed headers' stage name follows.
+// right click on a tab chooses it and opens the stage tabs' menu, a double
+// click on a tab renames its stage with the name typed in Rename Stages, and
+// the printed headers' stage name follows.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -129,6 +130,39 @@ void StageTabsApp::play() {
     check(window->GetStage() == 0 && tabs->active_tab() == 0, "the right click chooses the first tab");
     check(menu_shown, "and opens the stage tabs' menu");
     check(!region(*view).same_pixels(third), "the first stage shows its region again");
+
+    // A double click on the third tab opens Rename Stages on its stage; the
+    // name typed there labels the tab.
+    plat::Point third_tab;
+    check(tab_screen_point(*tabs, 2, third_tab), "the third tab is on screen");
+    int renames = 0;
+    plat::set_wx_dialog_script([&renames](plat::WxDialogUser& user) {
+        ++renames;
+        type_text("Rock bolts");
+        user.click(plat::IDOK);
+    });
+    move_mouse(third_tab);
+    press_left();
+    release_left();
+    press_left();
+    release_left();
+    check(pump_until([&renames] { return renames > 0; }, 3000), "the double click opens Rename Stages");
+    pump_pending();
+    std::fprintf(stderr, "third tab: '%s'\n", tabs->tab_label(2).c_str());
+    check(tabs->tab_label(2) == "3. Rock bolts", "the typed name, its blank too, labels the third tab");
+    check(window->GetStage() == 2, "on the double-clicked stage");
+    if (auto* doc = dynamic_cast<CQuarvelDoc*>(view->GetDocument())) {
+        std::vector<std::string> steps;
+        doc->get_undo_names(steps, true);
+        check(!steps.empty() && steps.front() == "Rename Stage Tabs", "one undo step renames the stage");
+        check(doc->GetSettings()->analysis().GetStageName(2) == "Rock bolts", "the model has the name");
+    }
+    view->SetFocus();
+    press_key('Z', plat::AccelEntry::FCONTROL);
+    pump_pending();
+    check(tabs->tab_label(2) == "Stage 3", "Ctrl+Z gives the tab its old label");
+    window->SetStage(0);
+    pump_pending();
 
     // What a printed header's "$StageName" reads now.
     plat::PrintInfo info;

@@ -102,6 +102,9 @@ enum : int {
     LBN_SELCHANGE = 1,
     LBN_DBLCLK = 2,
     UDN_DELTAPOS = -722,
+    TCN_SELCHANGE = -551,
+    // Answering non-zero keeps the selected tab.
+    TCN_SELCHANGING = -552,
 };
 
 // WM_GETDLGCODE answers the dialog manager reads.
@@ -191,6 +194,9 @@ enum class ControlKind : int {
     list_view,
     spin,
     owner_draw_button,
+    // A tab strip drawn by the platform; the controls of its pages are
+    // siblings laid over it.
+    tab,
     custom,
 };
 
@@ -471,7 +477,7 @@ public:
     int GetDlgCtrlID() const { return id_; }
     ControlKind kind() const { return kind_; }
     // "Static", "Button", "Edit", "ComboBox", "ListBox", "SysListView32",
-    // "msctls_updown32" or a custom control's class.
+    // "msctls_updown32", "SysTabControl32" or a custom control's class.
     const std::string& class_name() const { return class_name_; }
     Dialog* GetParent() const { return parent_; }
     ControlWnd* subclass() const { return subclass_; }
@@ -546,6 +552,20 @@ public:
     void set_list_metrics(int header_height, int row_height);
     // row and column of the point (client coordinates); LVHT_* flags.
     unsigned SubItemHitTest(Point point, int& row, int& column) const;
+
+    // Tab controls. The tabs are the rows of InsertItem, GetItemCount,
+    // GetItemText(index, 0), SetItemText and DeleteItem; GetCurSel and
+    // SetCurSel the selected tab. The first tab inserted is selected.
+    // SetCurSel sends no notification and answers the previous selection, or
+    // -1 for an index out of range (the selection stays). The user's change
+    // asks TCN_SELCHANGING, which may refuse it, then sends TCN_SELCHANGE.
+    // A tab's rectangle in client coordinates, in one row along the top;
+    // false for an index out of range.
+    bool GetItemRect(int index, Rect& rect) const;
+    // The tab under the point (client coordinates), or -1.
+    int HitTest(Point point) const;
+    // The page area below the tabs, inside the frame (client coordinates).
+    Rect page_rect() const;
     struct Column {
         std::string heading;
         int width = 0;
@@ -823,6 +843,9 @@ public:
     void user_select(DlgItem& item, int index);
     void user_double_click(DlgItem& item);
     void user_spin(DlgItem& item, int delta);
+    // Ctrl+Tab (previous: with Shift) steps the first visible, enabled tab
+    // control to its next tab, wrapping; false when there is none.
+    bool user_next_tab(bool previous);
     // A key or a typed character that reaches a control drawn by its class.
     void user_key(DlgItem& item, const KeyInput& key);
     void user_char(DlgItem& item, char32_t ch);
@@ -864,6 +887,8 @@ private:
     friend class ToolTipCtrl;
     friend class ControlWnd;
     void set_focus_item(DlgItem* item);
+    // The user's change of a tab control's selection, through its notifications.
+    bool change_tab(DlgItem& tab, int index);
     void mouse_moved_to(WindowHandle window);
     void move_default_to(DlgItem* focus);
     void dispatch(Message& message);

@@ -211,6 +211,12 @@ public:
 
     // SRCCOPY of (sx, sy, w, h) of src to (x, y).
     virtual void BitBlt(int x, int y, int w, int h, const Image& src, int sx, int sy) = 0;
+    // The masked transfer of MaskBlt with SRCCOPY in front and the
+    // destination behind: (sx, sy, w, h) of src goes to (x, y) except where
+    // the mask's pixel at (mx, my) on is white, which leaves the destination.
+    // Pixels off the mask count as not set. Copied run by run of each row.
+    virtual void MaskBlt(int x, int y, int w, int h, const Image& src, int sx, int sy, const Image& mask, int mx,
+                         int my);
 
     // Text ignores the ROP2 mode. TextOut places the text by SetTextAlign.
     virtual bool TextOut(int x, int y, std::string_view text) = 0;

@@ -1487,6 +1487,23 @@ void Dc::SelectStockObject(int object) {
         SelectObject(stock_brush(object));
 }
 
+void Dc::MaskBlt(int x, int y, int w, int h, const Image& src, int sx, int sy, const Image& mask, int mx, int my) {
+    const Colour set = rgb(255, 255, 255);
+    const auto kept = [&](int column, int row) {
+        const int px = mx + column, py = my + row;
+        return px >= 0 && py >= 0 && px < mask.width() && py < mask.height() && mask.pixel(px, py) == set;
+    };
+    for (int row = 0; row < h; ++row) {
+        int column = 0;
+        while (column < w) {
+            while (column < w && kept(column, row)) ++column;
+            const int start = column;
+            while (column < w && !kept(column, row)) ++column;
+            if (column > start) BitBlt(x + start, y + row, column - start, 1, src, sx + start, sy + row);
+        }
+    }
+}
+
 CairoDc::CairoDc(Image& image, int dpi) {
     cairo_surface_t* s = static_cast<cairo_surface_t*>(image.native_surface());
     if (!s) s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);

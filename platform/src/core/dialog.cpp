@@ -501,6 +501,10 @@ void Dialog::user_select(DlgItem& item, int index) {
         return;
     }
     if (index == item.GetCurSel()) return;
+    if (item.kind() == ControlKind::tab) {
+        change_tab(item, index);
+        return;
+    }
     item.SetCurSel(index);
     if (item.kind() == ControlKind::combo_box) notify_command(item, CBN_SELCHANGE);
     if (item.kind() == ControlKind::list_box && (item.GetStyle() & LBS_NOTIFY)) notify_command(item, LBN_SELCHANGE);
@@ -651,6 +655,10 @@ Wnd* Dialog::window_from_point(Point client) const {
         // Group boxes and statics without SS_NOTIFY let the mouse through.
         if (item->class_name() == "Button" && (item->GetStyle() & BS_TYPEMASK) == BS_GROUPBOX) continue;
         if (item->class_name() == "Static" && !(item->GetStyle() & SS_NOTIFY) && !item->subclass()) continue;
+        // So does a tab control outside its tabs: the page's controls lie over it.
+        if (item->kind() == ControlKind::tab &&
+            item->HitTest({client.x - item->rect().left, client.y - item->rect().top}) < 0)
+            continue;
         if (!item->IsWindowEnabled()) break;
         return item.get();
     }
@@ -677,6 +685,8 @@ void Dialog::paint_item(DlgItem& item, Dc& dc) {
             OnDrawItem(dis.ctrl_id, dis);
     } else if (item.subclass()) {
         item.subclass()->paint(dc);
+    } else if (item.kind() == ControlKind::tab) {
+        paint_tab_control(item, dc);
     }
 }
 

@@ -11,6 +11,9 @@ namespace plat {
 WindowHandle register_window_handle(Wnd* window);
 void unregister_window_handle(WindowHandle handle);
 
+// A tab control's tabs and page frame, at its client origin.
+void paint_tab_control(const DlgItem& tab, Dc& dc);
+
 inline int utf8_length(const std::string& text) {
     int n = 0;
     for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;

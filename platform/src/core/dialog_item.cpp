@@ -280,6 +280,15 @@ void DlgItem::ResetContent() {
 }
 
 int DlgItem::SetCurSel(int index) {
+    if (kind_ == ControlKind::tab) {
+        if (index < 0 || index >= static_cast<int>(rows_.size())) return -1;
+        const int previous = std::exchange(selection_, index);
+        if (previous != index) {
+            changed(ITEM_LIST);
+            Invalidate();
+        }
+        return previous;
+    }
     if (index < 0 || index >= static_cast<int>(items_.size())) {
         selection_ = -1;
         if (kind_ == ControlKind::combo_box && (style_ & CBS_TYPEMASK) == CBS_DROPDOWNLIST) text_.clear();
@@ -351,6 +360,12 @@ int DlgItem::InsertItem(int row, const std::string& text) {
     std::vector<std::string> cells(std::max<std::size_t>(1, columns_.size()));
     cells[0] = text;
     rows_.insert(rows_.begin() + row, std::move(cells));
+    if (kind_ == ControlKind::tab) {
+        if (selection_ < 0)
+            selection_ = 0;
+        else if (selection_ >= row)
+            ++selection_;
+    }
     changed(ITEM_LIST);
     return row;
 }
@@ -374,12 +389,16 @@ std::string DlgItem::GetItemText(int row, int column) const {
 bool DlgItem::DeleteItem(int row) {
     if (row < 0 || row >= static_cast<int>(rows_.size())) return false;
     rows_.erase(rows_.begin() + row);
+    // A tab control keeps a tab selected while it has one.
+    if (kind_ == ControlKind::tab && (selection_ > row || selection_ >= static_cast<int>(rows_.size())))
+        selection_ = rows_.empty() ? -1 : selection_ - 1;
     changed(ITEM_LIST);
     return true;
 }
 
 bool DlgItem::DeleteAllItems() {
     rows_.clear();
+    if (kind_ == ControlKind::tab) selection_ = -1;
     changed(ITEM_LIST);
     return true;
 }
@@ -487,6 +506,12 @@ void DlgItem::standard_mouse(const MouseInput& input) {
             Invalidate();
             if (was_pushed && GetClientRect().contains(input.point)) click();
         }
+        return;
+    }
+    if (kind_ == ControlKind::tab) {
+        // The selection changes as the button goes down, as the toolkit's does.
+        if (down)
+            if (const int index = HitTest(input.point); index >= 0) parent_->user_select(*this, index);
         return;
     }
     if (kind_ == ControlKind::static_text) {

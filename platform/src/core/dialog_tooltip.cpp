@@ -29,6 +29,8 @@ KindDefaults defaults_of(ControlKind kind) {
         case ControlKind::spin:
             return {"msctls_updown32", visible | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS};
         case ControlKind::owner_draw_button: return {"Button", tab | BS_OWNERDRAW};
+        // Not a tab stop: Ctrl+Tab steps its tabs wherever the focus is.
+        case ControlKind::tab: return {"SysTabControl32", visible};
         case ControlKind::custom: return {"", visible};
     }
     return {"", visible};

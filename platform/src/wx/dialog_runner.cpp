@@ -65,14 +65,21 @@ bool model_drawn(const DlgItem& item) {
 
 // Paints an image of the model's through the paint DC's cairo context, or
 // through a bitmap where the DC has none.
-void show_image(wxPaintDC& pdc, const Image& image) {
+void show_image(wxPaintDC& pdc, const Image& image, Point at = {}) {
     if (wxGraphicsContext* gc = pdc.GetGraphicsContext(); gc && gc->GetNativeContext()) {
-        CairoDc out(gc->GetNativeContext(), {image.width(), image.height()});
-        out.BitBlt(0, 0, image.width(), image.height(), image, 0, 0);
+        const wxSize s = pdc.GetSize();
+        CairoDc out(gc->GetNativeContext(),
+                    {std::max(s.x, at.x + image.width()), std::max(s.y, at.y + image.height())});
+        out.BitBlt(at.x, at.y, image.width(), image.height(), image, 0, 0);
         return;
     }
-    pdc.DrawBitmap(wx::wx_bitmap_of(image, false), 0, 0);
+    pdc.DrawBitmap(wx::wx_bitmap_of(image, false), at.x, at.y);
 }
+
+// Tab controls have no widget: the dialog paints them on its own surface
+// and takes their clicks, so that the page's controls, siblings laid over
+// the strip, stay above it whether the toolkit gives them a window or not.
+bool dialog_drawn(const DlgItem& item) { return item.kind() == ControlKind::tab; }
 
 class ModelDialog;
 
@@ -125,6 +132,18 @@ public:
         });
         Bind(wxEVT_MOTION, [this](wxMouseEvent& e) { mouse_to_dialog(e); });
         Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) { mouse_to_dialog(e); });
+        // The second press of a quick double click, on a tab.
+        Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& e) {
+            e.Skip();
+            if (DlgItem* tab = tab_at(e.GetPosition())) {
+                MouseInput input;
+                input.kind = MouseInput::Kind::left_down;
+                input.point = {e.GetX() - tab->rect().left, e.GetY() - tab->rect().top};
+                input.flags = mouse_flags(e);
+                dialog_->mouse_message(*tab, input);
+            }
+        });
+        Bind(wxEVT_PAINT, [this](wxPaintEvent&) { paint_tabs(); });
         Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent& e) {
             if (dialog_) dialog_->user_mouse_left();
             e.Skip();
@@ -252,6 +271,7 @@ public:
     }
     void item_removing(DlgItem& item) override {
         const WindowHandle h = item.GetSafeHwnd();
+        if (dialog_drawn(item) && !closing_) Refresh(false);
         for (auto it = timers_.begin(); it != timers_.end();)
             if (it->first.first == h) {
                 it->second->Stop();
@@ -268,6 +288,11 @@ public:
     }
     void item_changed(DlgItem& item, unsigned what) override;
     void invalidate_item(DlgItem& item, const Rect* rect) override {
+        if (dialog_drawn(item) && !closing_) {
+            const Rect r = item.rect();
+            RefreshRect(wxRect(r.left, r.top, r.width(), r.height()), false);
+            return;
+        }
         wxWindow* w = widget_of(item.GetSafeHwnd());
         if (!w) return;
         if (rect)
@@ -413,6 +438,30 @@ private:
 
     void create_widget(DlgItem& item);
     void push(DlgItem& item, wxWindow* w, unsigned what);
+
+    // The visible tab control whose tab lies under a client point.
+    DlgItem* tab_at(wxPoint at) const {
+        if (!dialog_ || closing_) return nullptr;
+        auto* item = dynamic_cast<DlgItem*>(dialog_->window_from_point({at.x, at.y}));
+        return item && dialog_drawn(*item) ? item : nullptr;
+    }
+
+    void paint_tabs() {
+        wxPaintDC pdc(this);
+        if (!dialog_ || closing_ || !dialog_->has_window()) return;
+        for (const auto& item : dialog_->items()) {
+            if (!dialog_drawn(*item) || !item->IsWindowVisible()) continue;
+            const Rect r = item->rect();
+            if (r.width() <= 0 || r.height() <= 0) continue;
+            Image image(r.width(), r.height(), GetSysColor(COLOR_BTNFACE));
+            {
+                CairoDc dc(image);
+                dialog_->paint_item(*item, dc);
+            }
+            show_image(pdc, image, {r.left, r.top});
+        }
+    }
+
     void watch_motion(wxWindow* w, WindowHandle handle, wxWindow* relative_to);
 
     void mouse_to_dialog(wxMouseEvent& e) {
@@ -423,6 +472,11 @@ private:
         input.kind = kind;
         input.point = {e.GetX(), e.GetY()};
         input.flags = mouse_flags(e);
+        if (DlgItem* tab = tab_at(e.GetPosition())) {
+            input.point = {e.GetX() - tab->rect().left, e.GetY() - tab->rect().top};
+            dialog_->mouse_message(*tab, input);
+            return;
+        }
         dialog_->mouse_message(*dialog_, input);
         update_tip(this);
     }
@@ -450,6 +504,11 @@ private:
             // An open edit of a control drawn by its class ends with Escape;
             // only otherwise does Escape cancel the dialog.
             case WXK_ESCAPE: dialog_->user_escape(); return;
+            // Ctrl+Tab and Ctrl+Shift+Tab step the tabs of a tab control.
+            case WXK_TAB:
+                if (e.ControlDown() && dialog_->user_next_tab(e.ShiftDown())) return;
+                e.Skip();
+                return;
             case WXK_F1: {
                 DlgItem* over = nullptr;
                 for (const auto& [h, w] : widgets_)
@@ -560,8 +619,11 @@ ModelWidget::ModelWidget(wxWindow* parent, int id, const wxPoint& pos, const wxS
         Refresh(false);
         e.Skip();
     });
+    // Space and Return press an owner-drawn button; a control drawn by its
+    // class (a grid) takes them as keys and characters.
     Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
-        if (e.GetKeyCode() == WXK_SPACE || e.GetKeyCode() == WXK_RETURN)
+        const DlgItem* item = owner_.item_of(item_);
+        if ((e.GetKeyCode() == WXK_SPACE || e.GetKeyCode() == WXK_RETURN) && item && item->class_name() == "Button")
             owner_.click(item_);
         else
             e.Skip();
@@ -628,6 +690,10 @@ void ModelDialog::create_widget(DlgItem& item) {
     const wxString label = wx_text(item.GetWindowText());
     wxWindow* w = nullptr;
 
+    if (dialog_drawn(item)) {
+        Refresh(false);
+        return;
+    }
     if (model_drawn(item)) {
         w = new ModelWidget(this, id, pos, size, *this, h, (style & WS_TABSTOP) != 0);
     } else {
@@ -774,6 +840,11 @@ void ModelDialog::create_widget(DlgItem& item) {
 void ModelDialog::item_changed(DlgItem& item, unsigned what) {
     if (closing_) return;
     wxWindow* w = widget_of(item.GetSafeHwnd());
+    if (dialog_drawn(item)) {
+        // Its place may have moved: the whole surface is repainted.
+        Refresh(false);
+        return;
+    }
     if (!w) return;
     // A control that a control class took over (or let go) is drawn another way now.
     if ((what & ITEM_STATE) && (dynamic_cast<ModelWidget*>(w) != nullptr) != model_drawn(item)) {

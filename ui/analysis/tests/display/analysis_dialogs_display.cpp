@@ -1,8 +1,9 @@
-// The external-boundary, default-external, reset-mesh and mapping-notice
-// dialogs shown by the wx runner and used through the display server: a
-// refused and an accepted factor, a radio chosen, the reset question
-// wrapped on screen with its box ticked and Cancel, and the notice's link
-// clicked with the mouse. Their screenshots go to the review images.
+// The external-boundary, default-external, reset-mesh, mapping-notice and
+// project-settings dialogs shown by the wx runner and used through the
+// display server: a refused and an accepted factor, a radio chosen, the
+// reset question wrapped on screen with its box ticked and Cancel, the
+// notice's link clicked with the mouse, and the settings' pages changed by
+// clicks on their tabs. Their screenshots go to the review images.
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "framework/cad/controls/tips_dialog.h"
+#include "framework/core/units.h"
 #include "plat/dialog.h"
 #include "platform/src/wx/dialog_runner.h"
 #include "platform/src/wx/wx_test_window.h"
@@ -20,6 +22,7 @@
 #include "ui/analysis/auto_map_mesh_dialog.h"
 #include "ui/analysis/create_external_dialog.h"
 #include "ui/analysis/default_external_dialog.h"
+#include "ui/analysis/project_settings_dialog.h"
 #include "ui/analysis/reset_mesh_dialog.h"
 
 namespace {
@@ -139,12 +142,65 @@ void auto_map_mesh_dialog() {
     check(topics == std::vector<unsigned long>{plat::HID_BASE_RESOURCE + Dlg::IDD}, "the link opens the help topic");
 }
 
+// Whether the screen over the control shows more than the dialog's face.
+bool shows_ink(plat::Dialog& dialog, plat::WxDialogUser& user, int id) {
+    const plat::Image screen = client_pixels(dialog, user);
+    return inked_rows(screen, user.widget_rect(id)) > 0;
+}
+
+void click_tab(plat::Dialog& dialog, int tabs_id, int index) {
+    plat::Rect tab;
+    dialog.GetDlgItem(tabs_id)->GetItemRect(index, tab);
+    const plat::Rect strip = dialog.GetDlgItem(tabs_id)->rect();
+    plat::wx::move_mouse(dialog.dialog_host()->client_to_screen(
+        {strip.left + (tab.left + tab.right) / 2, strip.top + (tab.top + tab.bottom) / 2}));
+    plat::wx::press_left();
+    plat::wx::release_left();
+    plat::wx::pump_events(150);
+}
+
+void project_settings_dialog() {
+    using Dlg = CProjectSettingsDialog;
+    GKT_Units units(kUnitsMetricMPa);
+    Dlg dialog(units, 0);
+    dialog.m_stress_tolerance = 0.0025;
+    plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
+        plat::wx::pump_events(300);
+        const plat::Size client = user.window_client_size();
+        const plat::Rect cancel = user.widget_rect(plat::IDCANCEL);
+        std::fprintf(stderr, "project settings: client %d x %d, Cancel ends at %d, %d\n", client.cx, client.cy,
+                     cancel.right, cancel.bottom);
+        check(client.cx > cancel.right && client.cx < cancel.right + 40 && client.cy > cancel.bottom &&
+                  client.cy < cancel.bottom + 40,
+              "the dialog ends a margin beyond Cancel");
+        click_tab(dialog, Dlg::IDC_TABS, Dlg::kGeneralPage);
+        check(shows_ink(dialog, user, Dlg::IDC_UNITS_SUMMARY), "the General page shows the units summary");
+        shoot(dialog, user, "project_settings_general.png");
+        click_tab(dialog, Dlg::IDC_TABS, Dlg::kStressPage);
+        check(dialog.GetCurrentPage() == Dlg::kStressPage, "a click on the Stress Analysis tab selects it");
+        check(user.widget_text(Dlg::IDC_STRESS_TOLERANCE) == "0.0025", "the stress page shows its tolerance");
+        check(shows_ink(dialog, user, Dlg::IDC_STRESS_TOLERANCE), "the tolerance is on screen");
+        check(!dialog.GetDlgItem(Dlg::IDC_UNITS_SUMMARY)->IsWindowVisible(), "the General page is hidden");
+        user.type(Dlg::IDC_LOAD_STEPS, "0");
+        plat::wx::pump_events(100);
+        check(user.widget_text(Dlg::IDC_LOAD_STEPS) == "Auto", "no load steps show as Auto");
+        click_tab(dialog, Dlg::IDC_TABS, Dlg::kStrengthReductionPage);
+        user.click(Dlg::IDC_DETERMINE_SRF);
+        shoot(dialog, user, "project_settings_dialog.png");
+        user.click(plat::IDOK);
+        if (!dialog.ended()) user.click(plat::IDCANCEL);
+    });
+    check(dialog.DoModal() == plat::IDOK, "OK ends the Project Settings dialog");
+    check(dialog.m_determine_srf == 1 && dialog.m_load_steps == 0, "the values come back");
+}
+
 int run() {
     CTipsManager::SetHtmlHelpMode(true);
     create_external_dialog();
     default_external_dialog();
     reset_mesh_dialog();
     auto_map_mesh_dialog();
+    project_settings_dialog();
     return plat::fake::failed_checks() == 0 ? 0 : 1;
 }
 
