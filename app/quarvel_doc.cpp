@@ -375,6 +375,9 @@ bool CQuarvelDoc::read_with_tools(const fs::path& path, bool snapshot,
     std::string notes;
     for (const std::string& note : file_service_->GetNotes()) notes += (notes.empty() ? "" : "\n\n") + note;
     if (!notes.empty()) plat::message_box(notes, std::string(), plat::MB_OK | plat::MB_ICONWARNING);
+    // No stage beyond the last carries a setting: the file holds none, and
+    // the records a read starts from may still hold some from before it.
+    if (settings_) ClearStageMarksFrom(settings_->analysis().GetStageCount());
     place_drawing_tools(tools, tools_path, snapshot);
     if (!tools_error.empty())
         plat::message_box("The drawing tools of the model could not be read from \"" + tools_path.string() +

@@ -11,6 +11,7 @@
 #include "app/quarvel_doc.h"
 #include "app/tests/model_doc_fixture.h"
 #include "framework/cad/drawing/entity_manager.h"
+#include "framework/core/units.h"
 #include "mesh/model/material_mesh.h"
 #include "model/objects/boundaries/bound_excavation.h"
 #include "model/objects/boundaries/bound_joint.h"
@@ -19,6 +20,7 @@
 #include "model/objects/boundaries/tests/boundary_fixtures.h"
 #include "model/objects/loads/bolt.h"
 #include "model/objects/settings/model_kinds.h"
+#include "model/objects/settings/project_settings.h"
 #include "model/objects/settings/ssr_search_area.h"
 #include "model/objects/tools/image_tool.h"
 
@@ -299,6 +301,36 @@ TEST_F(CommitTest, ResettingKeepsTheTraceImageAndDropsTheKeptRegions) {
     EXPECT_EQ(registered, 1);
     ASSERT_NE(doc().GetSettings(), nullptr);
     EXPECT_EQ(doc().GetSettingsHook().GetProjectSettings(), doc().GetSettings());
+}
+
+// An undo reads its snapshot back over the model: every property record
+// comes back as it was, the values a bolt row leaves out for its type (a
+// Swellex bolt's borehole diameter, an end-anchored one's tributary area),
+// the stage values past the model's stages and the colours' palette marks
+// too; a redo gives back the edit.
+TEST_F(CommitTest, UndoAndRedoGiveBackEveryPropertyRecord) {
+    start();
+    for (const int system : {kUnitsMetricMPa, kUnitsImperialKsi}) {
+        SCOPED_TRACE(system);
+        doc().SelectUnitSystem(system);
+        CModelData& data = doc().GetSettings()->model_data();
+        data.bolts[1].bolt_type = kBoltSwellex;
+        // Stage values past the model's stages, which the file does not hold.
+        data.materials[0].stage_factors[200].Factor(CMaterialStageFactors::kUnitWeight) = 2;
+        data.liners[0].stage_factors[200].factors[CLinerStageFactors::kThickness] = 3;
+        data.joints[0].stage_factors[200].factors[CJointStageFactors::kCohesion] = 4;
+        ASSERT_TRUE(doc().CommitEdit("A"));
+        const CPropertyTables before = doc().GetSettings()->model_data();
+        doc().GetSettings()->model_data().liners[0].SetName("renamed");
+        ASSERT_TRUE(doc().CommitEdit("B"));
+        const CPropertyTables edited = doc().GetSettings()->model_data();
+        doc().undo_redo(1, true);
+        const CPropertyTables& undone = doc().GetSettings()->model_data();
+        for (std::size_t i = 0; i < undone.bolts.size(); ++i) EXPECT_TRUE(undone.bolts[i] == before.bolts[i]) << i;
+        EXPECT_TRUE(undone == before);
+        doc().undo_redo(1, false);
+        EXPECT_TRUE(static_cast<const CPropertyTables&>(doc().GetSettings()->model_data()) == edited);
+    }
 }
 
 }  // namespace

@@ -13,9 +13,11 @@
 #include "app/product_resources.h"
 #include "app/quarvel_doc.h"
 #include "app/tests/model_doc_fixture.h"
+#include "framework/core/units.h"
 #include "framework/core/zip_archive.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/tests/boundary_fixtures.h"
+#include "model/objects/settings/project_settings.h"
 #include "plat/docview.h"
 
 namespace fs = std::filesystem;
@@ -253,6 +255,25 @@ TEST_F(ProjectFilesTest, OpeningReplacesOnlyTheUntouchedEmptyModel) {
     ASSERT_NE(app->OpenDocumentFile((models / "third.fez").string()), nullptr);
     EXPECT_EQ(documents(), 4);
     touched->SetModifiedFlag(false);
+}
+
+// A new model saved and opened again has a new model's property records in
+// its unit system: the values its bolt rows leave out for their types and
+// its colours' palette marks too.
+TEST_F(ProjectFilesTest, ANewModelOpensAgainWithANewModelsRecords) {
+    start();
+    doc().SelectUnitSystem(kUnitsImperialKsi);
+    const CPropertyTables made = doc().GetSettings()->model_data();
+    ASSERT_TRUE(doc().DoSave(models / "new.fea", true));
+    fs::copy_file(models / "new.fea", models / "copy.fea");
+    app->OnFileNew();
+    CQuarvelDoc* opened = dynamic_cast<CQuarvelDoc*>(app->OpenDocumentFile((models / "copy.fea").string()));
+    ASSERT_NE(opened, nullptr);
+    ASSERT_NE(opened, &doc());
+    EXPECT_EQ(opened->get_units().get_system(), kUnitsImperialKsi);
+    const CPropertyTables& read = opened->GetSettings()->model_data();
+    for (std::size_t i = 0; i < read.bolts.size(); ++i) EXPECT_TRUE(read.bolts[i] == made.bolts[i]) << i;
+    EXPECT_TRUE(read == made);
 }
 
 // Archives that hold no model to open: the archive's message, no document,

@@ -14,11 +14,11 @@
 #include "app/product_resources.h"
 #include "app/quarvel_doc.h"
 #include "app/view/default_external_command.h"
-#include "app/view/rename_stages_command.h"
 #include "app/view/define_property_commands.h"
 #include "app/view/mode_pick_filter.h"
 #include "app/view/mode_table.h"
 #include "app/view/project_settings_commands.h"
+#include "app/view/rename_stages_command.h"
 #include "framework/cad/interaction/event.h"
 #include "framework/cad/view/frame_services.h"
 #include "framework/cad/drawing/entity_manager.h"
@@ -104,9 +104,9 @@ CQuarvelView::CQuarvelView(CQuarvelApp* app) : app_(app) {
     add_transform_commands();
     add_compute_commands();
     AddDefaultExternalCommand(*this, app_);
-    AddRenameStageTabsCommand(*this, app_);
     AddDefinePropertyCommands(*this, app_);
     AddProjectSettingsCommands(*this, app_);
+    AddRenameStageTabsCommand(*this, app_);
     add_mesh_commands();
     add_mapped_mesh_commands();
     add_mesh_setup_commands();

@@ -1,6 +1,7 @@
 #include "io/modelfile/groundwater_input_writer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -8,6 +9,7 @@
 #include "framework/core/file_section.h"
 #include "framework/core/formatting.h"
 #include "framework/core/version.h"
+#include "io/modelfile/round_trip_number.h"
 #include "mesh/generator/groundwater_bc.h"
 #include "mesh/generator/mesh_exception.h"
 #include "mesh/generator/staged_values.h"
@@ -301,10 +303,18 @@ void CGroundwaterInputWriter::WriteSuction(Output& out) const {
 
 void CGroundwaterInputWriter::WriteNodes(Output& out) const {
     out.Put("\nnodes:\n");
+    std::string row;
     for (int n = kFirstMeshNode; n < node_count_; ++n) {
         if (!IsNodeWritten(n)) continue;
         const CMeshNode* node = mesh_->GetNode(n);
-        out.Put(plat::format_c("%d x: ", n) + FormatSignificantRoundTrip(node->x(), 15) + " y: " + FormatSignificantRoundTrip(node->y(), 15) + "\n");
+        char number[16];
+        row.assign(number, std::to_chars(number, number + sizeof number, n).ptr);
+        row += " x: ";
+        AppendSignificantRoundTrip(row, node->x(), 15);
+        row += " y: ";
+        AppendSignificantRoundTrip(row, node->y(), 15);
+        row += '\n';
+        out.Put(row);
     }
 }
 

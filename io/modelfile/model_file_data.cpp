@@ -300,6 +300,42 @@ void CModelFileData::SetDefaults(GKT_Units* units) {
     element_materials_.clear();
 }
 
+void CModelFileData::SetPropertyBase(const CPropertyTables& base) {
+    const auto take = [](auto& table, const auto& from) {
+        std::copy_n(from.begin(), std::min(table.size(), from.size()), table.begin());
+    };
+    take(materials_, base.materials);
+    take(bolts_, base.bolts);
+    take(liners_, base.liners);
+    take(joints_, base.joints);
+    take(composites_, base.composite_properties);
+    take(structurals_, base.structural_properties);
+    // A file gives these switches only in a section it leaves out when all
+    // are off: they are off unless the section gives them.
+    for (CMaterialProperties& m : materials_) {
+        m.load_split_on = 0;
+        m.datum_on = m.datum_modulus.on = m.datum_cohesion.on = m.datum_friction.on = 0;
+    }
+    for (CLinerProperties& l : liners_) l.staged = 0;
+    for (CJointProperties& j : joints_) j.staged_slip = 0;
+    // A material's own field stress likewise; its values stay.
+    for (std::size_t i = 0; i < std::min(material_loading_.size(), base.materials.size()); ++i) {
+        material_loading_[i].constant = base.materials[i].own_constant;
+        material_loading_[i].gravity = base.materials[i].own_gravity;
+    }
+}
+
+plat::Colour CModelFileData::DefaultColour(int table, int i) {
+    switch (table) {
+    case 0: return Cycle(kMaterialColours, i);
+    case 1:
+    case 4: return Cycle(kBoltColours, i);
+    case 2: return Cycle(kLinerColours, i);
+    case 3: return Cycle(kJointColours, i);
+    default: return Cycle(kStructuralColours, i);
+    }
+}
+
 bool CModelFileData::GetSearchArea(double& x1, double& y1, double& x2, double& y2) const {
     x1 = model_.search_x1;
     y1 = model_.search_y1;

@@ -18,6 +18,7 @@
 #include "model/objects/lists/model_entity_lists.h"
 #include "model/objects/lists/traction_group_list.h"
 #include "model/objects/settings/project_settings.h"
+#include "model/objects/settings/property_tables.h"
 
 class QXMesh;
 
@@ -231,7 +232,7 @@ struct CJointLine {
 // default when the file does not give it. Defaults are numbers of the Metric
 // MPa system and are never converted to the file's units (a file written by
 // the program always gives its rows). The property tables are the document's
-// records.
+// records; those of a property base (SetPropertyBase) replace their defaults.
 class CModelFileData : public CBoundaryTable {
 public:
     enum : int { kMaterialEntries = 41, kTableEntries = 20 };
@@ -244,6 +245,13 @@ public:
     // Every default above; the unit system (not owned, may be null) is the
     // one the settings block selects by name.
     void SetDefaults(GKT_Units* units);
+    // The records the property rows are read over, in place of the defaults
+    // above: what a row does not give (a bolt row gives only its type's
+    // values, an older row stops short) and the entries past a table's size
+    // keep the base's values. The document's own records, or a new
+    // document's in the file's unit system, so that an open or an undo
+    // loses none of them. Before Read().
+    void SetPropertyBase(const CPropertyTables& base);
 
     // The analysis settings block.
     const CFileAnalysisValues& GetAnalysisValues() const { return analysis_; }
@@ -385,6 +393,10 @@ public:
     static void ReorderLegacyBoundaryRecords(CBoundaryRow& row);
 
 protected:
+    // A new model's colour of entry i of a table (0 materials, 1 bolts,
+    // 2 liners, 3 joints, 4 composite liners, 5 structural interfaces).
+    static plat::Colour DefaultColour(int table, int i);
+
     GKT_Units* units_ = nullptr;
     CFileAnalysisValues analysis_;
     CFileModelValues model_;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "mesh/generator/mesh.h"
+#include "model/objects/settings/property_tables.h"
 #include "plat/text.h"
 
 namespace {
@@ -98,6 +99,8 @@ void CModelFileReader::ReadBoltRows() {
         flag(22, b.bond_length_by_percentage);
         if (has(23)) b.bond_length_percentage = int(v[22]);
         real(24, b.bond_length);
+        // The bulge rows that follow switch a cable's bulges on.
+        if (type == kBoltPlainStrandCable) b.bulges_on = 0;
     }
 }
 
@@ -247,7 +250,12 @@ void CModelFileReader::ReadColorRows() {
                 Fail("a colour row \"number red green blue\"", line_);
             if (std::any_of(v + 1, v + 4, [](double c) { return c < 0 || c > 255; }))
                 Fail("colour values from 0 to 255", line_);
-            *colour_of(table, i) = plat::Colour(v[1]) | plat::Colour(v[2]) << 8 | plat::Colour(v[3]) << 16;
+            // The file holds plain colours: the record's own colour, or else
+            // the entry's palette colour, keeps its palette mark.
+            const plat::Colour rgb = plat::Colour(v[1]) | plat::Colour(v[2]) << 8 | plat::Colour(v[3]) << 16;
+            plat::Colour& colour = *colour_of(table, i);
+            const plat::Colour palette = DefaultColour(table, i);
+            if (PlainColour(colour) != rgb) colour = PlainColour(palette) == rgb ? palette : rgb;
         }
         read[heading] = true;
     }

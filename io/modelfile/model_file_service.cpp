@@ -27,6 +27,7 @@
 #include "model/objects/groundwater/discharge_section.h"
 #include "model/objects/settings/model_kinds.h"
 #include "model/objects/settings/project_settings.h"
+#include "model/objects/settings/property_tables.h"
 #include "plat/message_box.h"
 
 namespace fs = std::filesystem;
@@ -235,6 +236,19 @@ bool CModelFileService::Read(const fs::path& path, bool snapshot, GKT_ReadProgre
     mesh->SetAutoLinerRemoval(context_.GetAutoLinerRemoval());
     CModelLoader loader(manager);
     if (loader.GetSettings() == nullptr) return Fail(path.string() + ": the model has no project settings to read into");
+    // The file leaves values out (a bolt row holds only its type's, stage
+    // values stop at the model's stages): an undo keeps the document's own,
+    // an open a new model's in the file's unit system.
+    const int file_system = code > 0 ? code : kUnitsMetricMPa;
+    CPropertyTables records;
+    if (snapshot && file_system == context_.GetUnits().get_system()) {
+        records = loader.GetSettings()->model_data();
+    } else {
+        CProjectSettings fresh;
+        fresh.ApplyUnitSystemDefaults(GKT_Units(file_system));
+        records = std::move(fresh.model_data());
+    }
+    reader->SetPropertyBase(records);
     const fs::path base = MeshFilesBase(path);
     if (snapshot) loader.SetBinaryMeshFile(AnalysisMeshFile(base));
     if (!loader.ReadModel(*mesh, *reader, progress, false)) {
@@ -271,6 +285,8 @@ bool CModelFileService::Read(const fs::path& path, bool snapshot, GKT_ReadProgre
     mesh->SetProjectSettings(taker.GetSettings());
     if (code > 0 && code != context_.GetUnits().get_system()) context_.SelectUnitSystem(code);
     context_.SetAutoLinerRemoval(mesh->GetAutoLinerRemoval());
+    // The loader keeps what the file cannot give from the records it fills.
+    static_cast<CPropertyTables&>(taker.GetSettings()->model_data()) = std::move(records);
     CStageMesh* analysis = nullptr;
     if (taker.TakeModel(*mesh, *reader, &context_.GetUnits())) {
         analysis = mesh.release();

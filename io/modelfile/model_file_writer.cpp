@@ -31,12 +31,25 @@ CModelFileWriter::CModelFileWriter(GKT_TextFile& file, CModelFileDocument& docum
       mesh_(mesh),
       snapshot_(snapshot),
       units_(units) {
-    if (mesh_ != nullptr) element_count_ = mesh_->BuildElementArray();
-    if (!snapshot_) MarkPropertiesInUse();
+    // A snapshot marks nothing and its write builds the array it numbers
+    // the elements by: building one here too would only walk the mesh twice.
+    if (snapshot_) return;
+    BuildElementArray();
+    MarkPropertiesInUse();
 }
 
-CModelFileWriter::~CModelFileWriter() {
-    if (mesh_ != nullptr) mesh_->FreeElementArray();
+CModelFileWriter::~CModelFileWriter() { FreeElementArray(); }
+
+void CModelFileWriter::BuildElementArray() {
+    if (mesh_ == nullptr) return;
+    holds_element_array_ = true;
+    element_count_ = mesh_->BuildElementArray();
+}
+
+void CModelFileWriter::FreeElementArray() {
+    if (mesh_ == nullptr || !holds_element_array_) return;
+    holds_element_array_ = false;
+    mesh_->FreeElementArray();
 }
 
 bool CModelFileWriter::IsLinerLayerInUse(int index) const {
@@ -170,11 +183,9 @@ bool CModelFileWriter::Write() {
     bool written = false;
     // Whatever the outcome, the array the element numbers came from goes.
     struct FreeArray {
-        CStageMesh* mesh;
-        ~FreeArray() {
-            if (mesh != nullptr) mesh->FreeElementArray();
-        }
-    } free_array{mesh_};
+        CModelFileWriter& writer;
+        ~FreeArray() { writer.FreeElementArray(); }
+    } free_array{*this};
     try {
         if (mesh_ != nullptr) {
             nodes_before_layers_ = mesh_->GetNodeCount();
@@ -212,7 +223,7 @@ bool CModelFileWriter::WriteSolverInput() {
             RegisterJointStagesInMesh(manager, mesh_);
         }
         nodes_after_layers_ = mesh_->GetNodeCount();
-        element_count_ = mesh_->BuildElementArray();
+        BuildElementArray();
     }
     if (!Step("the bolt numbers", ResetBoltNumbers())) return false;
     if (!Step("the bolt crossings", ComputeBoltCrossings(IsSnapshotWrite() || mesh_ == nullptr))) return false;

@@ -261,6 +261,11 @@ private:
     // False, naming the property, when a number of its text was not finite.
     bool CheckFinite(std::string_view section, std::string_view kind, const std::string& name, int number);
 
+    // The mesh's element array, built for the element numbers of this write
+    // and freed once, by the write or by the destructor.
+    void BuildElementArray();
+    void FreeElementArray();
+
     GKT_TextFile& file_;
     CModelFileDocument& document_;
     CProjectSettings& settings_;
@@ -273,6 +278,8 @@ private:
     std::string error_text_;
     int element_count_ = 0;
     int written_element_count_ = 0;
+    // The mesh holds an element array this writer built and has not freed.
+    bool holds_element_array_ = false;
     int nodes_before_layers_ = -1;
     int nodes_after_layers_ = -1;
     bool element_values_ = false;

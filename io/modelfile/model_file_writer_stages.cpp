@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
+#include <initializer_list>
+#include <string>
+#include <utility>
 
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/core/formatting.h"
@@ -21,6 +25,21 @@
 namespace {
 
 constexpr double kTiny = 1.1754944e-38;
+
+// A stress row: "e: <number>" and each named value as "%.12g" writes it.
+std::string StressRow(CSolverNumberFormat& f, int element, std::initializer_list<std::pair<const char*, double>> values) {
+    char number[16];
+    std::string text = "e: ";
+    text.append(number, std::to_chars(number, number + sizeof number, element).ptr);
+    for (const auto& [name, value] : values) {
+        text += ' ';
+        text += name;
+        text += ": ";
+        f.AppendGeneral(text, value, 12);
+    }
+    text += '\n';
+    return text;
+}
 
 bool IsWeighted(const CMaterialProperties* m) {
     return m != nullptr && (m->initial_loading == CMaterialProperties::kLoadingFieldStressAndBodyForce ||
@@ -153,7 +172,7 @@ void CModelFileWriter::WriteStressRows(int stage, bool accumulate) {
             const bool initialize = m->load_split_on && m->load_split_element_stresses && split &&
                                     m->load_split[std::size_t(stage)].behaviour == CMaterialLoadSplit::kInitialize;
             if (!accumulate && ((stage > 0 && changed) || initialize))
-                row(f("e: %d sxx: %.12g syy: %.12g sxy: %.12g szz: %.12g\n", e + 1, 0.0, 0.0, 0.0, 0.0));
+                row(StressRow(f, e + 1, {{"sxx", 0.0}, {"syy", 0.0}, {"sxy", 0.0}, {"szz", 0.0}}));
             continue;
         }
         double factor = 1.0;
@@ -188,13 +207,13 @@ void CModelFileWriter::WriteStressRows(int stage, bool accumulate) {
             }
             s = GravityStress(g, sv, u, effective_ratios_);
             if (split) ScaleStress3(s, factor);
-            row(f("e: %d sxx: %.12g syy: %.12g sxy: %.12g szz: %.12g Kx: %.12g Kz: %.12g Lx: %.12g Lz: %.12g\n", e + 1,
-                  s.sxx, s.syy, 0.0, s.szz, g.ratio_in_plane, g.ratio_out_of_plane, g.locked_in_in_plane,
-                  g.locked_in_out_of_plane));
+            row(StressRow(f, e + 1,
+                          {{"sxx", s.sxx}, {"syy", s.syy}, {"sxy", 0.0}, {"szz", s.szz}, {"Kx", g.ratio_in_plane},
+                           {"Kz", g.ratio_out_of_plane}, {"Lx", g.locked_in_in_plane}, {"Lz", g.locked_in_out_of_plane}}));
         } else {
             s = ConstantFieldStress(m->HasCustomFieldStress() ? m->own_constant : loading.constant, axisymmetric);
             if (split) ScaleStress4(s, factor, axisymmetric);
-            row(f("e: %d sxx: %.12g syy: %.12g sxy: %.12g szz: %.12g\n", e + 1, s.sxx, s.syy, s.sxy, s.szz));
+            row(StressRow(f, e + 1, {{"sxx", s.sxx}, {"syy", s.syy}, {"sxy", s.sxy}, {"szz", s.szz}}));
         }
     }
     // Joints take the model's field stress unless they may deform at first.

@@ -3,6 +3,7 @@
 // the end of every stage.
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <unordered_set>
 
@@ -550,7 +551,15 @@ bool CModelFileWriter::WritePorePressure(int stage) {
     if (int(u.size()) != mesh_->GetNodeCount() || u.size() <= std::size_t(kFirstMeshNode)) return false;
     if (std::all_of(u.begin() + kFirstMeshNode, u.end(), [](double v) { return v == 0.0; })) return false;
     Out("\npore pressure:\n");
-    for (int n = kFirstMeshNode; n < int(u.size()); ++n) Out(format_("n: %d u: %g\n", n, u[std::size_t(n)]));
+    std::string row;
+    for (int n = kFirstMeshNode; n < int(u.size()); ++n) {
+        char number[16];
+        row.assign("n: ");
+        row.append(number, std::to_chars(number, number + sizeof number, n).ptr);
+        row += " u: ";
+        format_.AppendGeneral(row, u[std::size_t(n)]);
+        OutLine(row);
+    }
     return true;
 }
 

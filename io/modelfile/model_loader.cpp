@@ -150,6 +150,8 @@ bool CModelLoader::ImportProperties(CModelFileReader& reader, bool materials, bo
     {
         // The mesh only receives the file; it goes once the file is read.
         CStageMesh mesh(&manager_);
+        // What the file's rows do not give stays as the document has it.
+        reader.SetPropertyBase(settings_->model_data());
         if (!reader.Read(&mesh, nullptr, true)) return false;
     }
     if (materials) LoadMaterials(reader);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -14,6 +15,20 @@ public:
     template <class... Args>
     std::string operator()(const char* format, Args... args) {
         return plat::format_c(format, Clean(args)...);
+    }
+
+    // Appends the value as "%.<precision>g" writes it, checked as above: the
+    // text of operator() without its printf, for the rows written once per
+    // node or element.
+    void AppendGeneral(std::string& text, double v, int precision = 6) {
+        v = Clean(v);
+        if (!std::isfinite(v)) {
+            text += plat::format_c("%.*g", precision, v);
+            return;
+        }
+        char digits[48];
+        text.append(digits,
+                    std::to_chars(digits, digits + sizeof digits, v, std::chars_format::general, precision).ptr);
     }
 
     // False once a value that is not finite went through; Reset() starts a

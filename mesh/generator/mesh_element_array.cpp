@@ -1,6 +1,7 @@
 #include "mesh/generator/mesh.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -50,28 +51,43 @@ void QXMesh::FillElementRecord(CMeshElement* t, CMeshElementRecord& record) cons
 }
 
 int QXMesh::BuildElementArray() {
-    FreeElementArray();
-    if (nodes_.empty() || element_head_ == nullptr) return 0;
-    const int count = GetElementCount();
-    MeshGuardAllocation([&] {
-        element_array_.resize(std::size_t(count));
+    if (nodes_.empty() || element_head_ == nullptr) {
+        FreeElementArray();
         return 0;
-    });
-    int ring = 0;
-    int entry = 0;
-    CMeshElement* e = element_head_;
-    do {
-        e->ring_position = ring++;
-        e->element_number = -1;
-        if (!e->outside && e->pairing != 1 && entry < count) {
-            e->element_number = entry;
-            FillElementRecord(e, element_array_[std::size_t(entry++)]);
-        }
-        e = e->next;
-    } while (e != element_head_);
+    }
+    // One walk of the ring numbers every element in it and lists the
+    // finished ones; the joint lists are rebuilt after it, so only the array
+    // and the boxes go first. The array keeps its storage for the entries
+    // that replace the old ones.
+    element_array_.clear();
+    element_boxes_.Clear();
+    std::vector<CMeshElement*> finished;
+    try {
+        MeshGuardAllocation([&] {
+            finished.reserve(element_array_.capacity());
+            int ring = 0;
+            CMeshElement* e = element_head_;
+            do {
+                e->ring_position = ring++;
+                e->element_number = -1;
+                if (!e->outside && e->pairing != 1) finished.push_back(e);
+                e = e->next;
+            } while (e != element_head_);
+            element_array_.resize(finished.size());
+            return 0;
+        });
+    } catch (...) {
+        // No numbers of the array before may outlive it.
+        FreeElementArray();
+        throw;
+    }
+    for (std::size_t entry = 0; entry < finished.size(); ++entry) {
+        finished[entry]->element_number = int(entry);
+        FillElementRecord(finished[entry], element_array_[entry]);
+    }
     element_array_changes_ = element_changes_;
     RebuildNodeJointLists();
-    return count;
+    return int(finished.size());
 }
 
 void QXMesh::FreeElementArray() {

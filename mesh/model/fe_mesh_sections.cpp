@@ -174,7 +174,8 @@ void CFEMesh::WriteElements(CTokenFile& file, int stage_count) const {
                     for (const int m : e->midsides) record[at++] = m;
                 }
                 e->materials.ForEachRun([&](int first, int last, int material) {
-                    for (int s = first; s <= last && s < stages; ++s) record[at + std::size_t(s)] = material;
+                    const int end = std::min(last + 1, stages);
+                    if (first < end) std::fill_n(record.begin() + std::ptrdiff_t(at) + first, end - first, material);
                 });
                 at += std::size_t(stages);
                 file.write_bytes(record.data(), at * sizeof(std::int32_t));

@@ -73,10 +73,7 @@ void plain_box(const std::string& text) { plat::message_box(text, std::string(),
 
 void CCoordinateGrid::FitColumns() {
     if (!item() || GetColumnCount() < 3) return;
-    SizeColumnToTitle(0, row_title_);
-    const int title_width = GetColumnWidth(0);
-    SizeColumnToTitle(0, std::to_string(std::max(1, GetRowCount() - 1)));
-    SetColumnWidth(0, std::max(title_width, GetColumnWidth(0)));
+    FitNumberColumn();
     // One pixel short of the edge, so that the last column's line shows.
     const int spare = item()->rect().width() - 1 - GetColumnWidth(0);
     for (int c = 1; c <= 2; ++c) SizeColumnToTitle(c, column_titles_[c - 1] + " ");

@@ -113,7 +113,7 @@ plat::DialogTemplate CProjectSettingsDialog::make_template() {
     page(kGeneralPage);
     at(ControlKind::static_text, -1, "Number of Stages:", 8, 16, 72, 8);
     at(ControlKind::edit, IDC_STAGES, "", 84, 14, 36, 12, plat::ES_NUMBER);
-    at(ControlKind::spin, IDC_STAGES_SPIN, "", 120, 14, 22, 12);
+    at(ControlKind::spin, IDC_STAGES_SPIN, "", 120, 14, 10, 12);
     at(ControlKind::push_button, IDC_RENAME_STAGES, "Rename Stages...", 150, 13, 80, 14);
     at(ControlKind::static_text, -1, "Analysis Type:", 8, 38, 72, 8);
     at(ControlKind::combo_box, IDC_ANALYSIS_TYPE, "", 84, 36, 138, 60);
@@ -130,7 +130,7 @@ plat::DialogTemplate CProjectSettingsDialog::make_template() {
     at(ControlKind::edit, IDC_STRESS_TOLERANCE, "", 124, 32, 60, 12);
     at(ControlKind::static_text, -1, "Number of Load Steps:", 8, 52, 112, 8);
     at(ControlKind::edit, IDC_LOAD_STEPS, "", 124, 50, 50, 12);
-    at(ControlKind::spin, IDC_LOAD_STEPS_SPIN, "", 174, 50, 22, 12);
+    at(ControlKind::spin, IDC_LOAD_STEPS_SPIN, "", 174, 50, 10, 12);
     at(ControlKind::static_text, -1, "Convergence Type:", 8, 70, 112, 8);
     at(ControlKind::combo_box, IDC_CONVERGENCE, "", 124, 68, 100, 60);
     at(ControlKind::check_box, IDC_TENSILE_FAILURE, "Tensile failure reduces shear strength to residual ", 8, 90,

@@ -44,10 +44,7 @@ void CStageNameGrid::FillRows(bool) {
 
 void CStageNameGrid::FitColumns() {
     if (!item() || GetColumnCount() < 2) return;
-    SizeColumnToTitle(0, row_title_);
-    const int title_width = GetColumnWidth(0);
-    SizeColumnToTitle(0, std::to_string(std::max(1, GetRowCount() - 1)));
-    SetColumnWidth(0, std::max(title_width, GetColumnWidth(0)));
+    FitNumberColumn();
     // One pixel short of the edge, so that the last column's line shows.
     const int spare = item()->rect().width() - 1 - GetColumnWidth(0);
     SizeColumnToTitle(1, column_titles_[0] + " ");

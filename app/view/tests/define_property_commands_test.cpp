@@ -124,12 +124,6 @@ protected:
     CProjectSettings& settings() { return *doc().GetSettings(); }
     CModelData& tables() { return settings().model_data(); }
     LastRows& last_rows() { return doc().GetToolSettings().last_rows; }
-    bool enabled(unsigned command) {
-        plat::CmdUI ui(command);
-        plat::route_update(view(), ui);
-        return ui.enabled();
-    }
-    void run(unsigned command) { plat::execute_command(view(), command); }
     // The undo steps up to the current one.
     int steps() const { return doc().get_undo_manager().current_index() + 1; }
     std::string last_step() const { return steps() ? doc().get_undo_manager().entry(steps() - 1).action_name : ""; }

@@ -40,19 +40,11 @@ protected:
         app->dialogs().analysis.auto_map_mesh = [this](const std::string& text) { notices.push_back(text); };
     }
 
-    bool enabled(unsigned command) {
-        plat::CmdUI ui(command);
-        plat::route_update(view(), ui);
-        return ui.enabled();
-    }
     bool checked(unsigned command) {
         plat::CmdUI ui(command);
         plat::route_update(view(), ui);
         return ui.check() == plat::CmdUI::checked;
     }
-    void run(unsigned command) { plat::execute_command(view(), command); }
-    int steps() const { return doc().get_undo_manager().entry_count(); }
-    std::string last_step() const { return steps() ? doc().get_undo_manager().entry(steps() - 1).action_name : ""; }
     std::vector<std::string> box_texts() const {
         std::vector<std::string> out;
         for (const auto& box : boxes.boxes()) out.push_back(box.text);

@@ -25,14 +25,6 @@ protected:
     MeshCommandsTest() : ModelViewFixture("mesh_commands") {}
 
     CModelData& setup() { return doc().GetSettings()->model_data(); }
-    bool enabled(unsigned command) {
-        plat::CmdUI ui(command);
-        plat::route_update(view(), ui);
-        return ui.enabled();
-    }
-    void run(unsigned command) { plat::execute_command(view(), command); }
-    int steps() const { return doc().get_undo_manager().entry_count(); }
-    std::string last_step() const { return steps() ? doc().get_undo_manager().entry(steps() - 1).action_name : ""; }
     std::string message_pane() { return frame().status_panes().empty() ? "" : frame().status_panes()[0].text; }
 
     // The tunnel-like model of the benchmarks, small: an external square with

@@ -54,14 +54,6 @@ protected:
 
     CProjectSettings& settings() const { return *doc().GetSettings(); }
     CModelData& tables() const { return settings().model_data(); }
-    bool enabled(unsigned command) {
-        plat::CmdUI ui(command);
-        plat::route_update(view(), ui);
-        return ui.enabled();
-    }
-    void run(unsigned command) { plat::execute_command(view(), command); }
-    int steps() const { return doc().get_undo_manager().entry_count(); }
-    std::string last_step() const { return steps() ? doc().get_undo_manager().entry(steps() - 1).action_name : ""; }
     FakeTabWindow& tabs(CChildFrame& frame) const {
         return *static_cast<FakeChildHost*>(frame.child_host())->tab_window();
     }

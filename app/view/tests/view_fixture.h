@@ -14,6 +14,7 @@
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/entities/view_mapper.h"
 #include "model/objects/tools/ruler.h"
+#include "plat/command.h"
 #include "platform/testing/recording_dc.h"
 
 // The program as main() composes it, with one new model window.
@@ -39,6 +40,16 @@ protected:
     CMainFrame& frame() const { return *dynamic_cast<CMainFrame*>(app->main_window()); }
     GKT_EntityManager& manager() const { return doc().get_entity_manager(); }
     GKT_ViewMapper& mapper() const { return *view().get_mapper(); }
+
+    bool enabled(unsigned command) {
+        plat::CmdUI ui(command);
+        plat::route_update(view(), ui);
+        return ui.enabled();
+    }
+    void run(unsigned command) { plat::execute_command(view(), command); }
+    // The undo list's entries, and the newest one's name.
+    int steps() const { return doc().get_undo_manager().entry_count(); }
+    std::string last_step() const { return steps() ? doc().get_undo_manager().entry(steps() - 1).action_name : ""; }
 
     void paint() {
         const plat::Rect client = view().GetClientRect();

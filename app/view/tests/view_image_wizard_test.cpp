@@ -70,11 +70,6 @@ protected:
         const auto* label = toolkit.frames().at(0)->dialog_bar(QV_IDD_PROMPT_BAR)->control(QV_IDC_PROMPT_LABEL);
         return label ? label->text : std::string("no label");
     }
-    bool enabled(unsigned command) {
-        plat::CmdUI ui(command);
-        plat::route_update(view(), ui);
-        return ui.enabled();
-    }
 
     std::vector<int> wizard_answers;
     std::vector<CAnalysisDialogs::ImageWizard> openings;

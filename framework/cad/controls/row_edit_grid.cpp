@@ -127,6 +127,13 @@ void CRowEditGrid::SizeColumnToTitle(int col, const std::string& title) {
     SetColumnWidth(col, std::max(width + 8, 24));
 }
 
+void CRowEditGrid::FitNumberColumn() {
+    SizeColumnToTitle(0, row_title_);
+    const int title_width = GetColumnWidth(0);
+    SizeColumnToTitle(0, std::to_string(std::max(1, GetRowCount() - 1)));
+    SetColumnWidth(0, std::max(title_width, GetColumnWidth(0)));
+}
+
 void CRowEditGrid::SetupColumns() {
     SetColumnCount(1 + value_columns());
     SetRowCount(1);

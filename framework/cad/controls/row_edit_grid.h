@@ -126,6 +126,8 @@ protected:
     void TakeFocus();
     void ReportCellError(int row, int col, const std::string& message);
     void SizeColumnToTitle(int col, const std::string& title);
+    // The number column wide enough for its title and the largest row number.
+    void FitNumberColumn();
 
     std::string row_title_;
     std::vector<std::string> column_titles_;

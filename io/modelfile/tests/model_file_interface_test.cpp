@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,10 @@ std::string CountingRow(int count, int first = 0, const char* first_text = "") {
 
 // A reader that has read the text; its result, the message and the boxes shown.
 struct Read {
-    explicit Read(const std::string& text, const char* name = "model.fea") : reader(text, name, nullptr) {
+    explicit Read(const std::string& text, const char* name = "model.fea", const CPropertyTables* base = nullptr)
+        : reader(text, name, nullptr) {
         plat::fake::MessageBoxRecorder recorder;
+        if (base != nullptr) reader.SetPropertyBase(*base);
         read = reader.Read(&mesh, nullptr, false);
         boxes = int(recorder.boxes().size());
     }
@@ -422,6 +425,93 @@ TEST(ModelFileInterface, ReadsSupportRowsByLengthAndVersion) {
         ASSERT_TRUE(read.read) << version << ": " << read.reader.GetErrorText();
         EXPECT_EQ(read.reader.GetBoltEntry(0).swellex_pretension, pretension) << version;
         EXPECT_EQ(read.reader.GetBoltEntry(0).constant_install, 1) << version;
+    }
+}
+
+// Rows read over base records: what a row does not give for its type or
+// its version, and the entries past a table's size, keep the base's values;
+// the switches of sections the file leaves out are off.
+TEST(ModelFileInterface, ReadsRowsOverTheBaseRecords) {
+    CPropertyTables base;
+    for (CBoltProperties& b : base.bolts) {
+        b.residual_swellex = 61;
+        b.borehole_diameter = 62;
+        b.tributary_area = 63;
+        b.pull_force = 64;
+        b.bond_length = 65;
+        b.bulges_on = 1;
+    }
+    base.bolts[1].SetName("past the table");
+    for (CLinerProperties& l : base.liners) l.geo_modulus = 71;
+    for (CJointProperties& j : base.joints) j.geo_residual_adhesion = 81;
+    CMaterialProperties& material = base.materials[0];
+    material.load_split_on = material.datum_on = material.datum_friction.on = 1;
+    material.own_gravity.unit_weight = 0.03;
+    base.liners[0].staged = 1;
+    base.joints[0].staged_slip = 1;
+    struct Case {
+        const char* what;
+        std::string sections;
+        const char* version;
+        std::function<void(const CModelFileData&)> check;
+    };
+    const Case cases[] = {
+        {"an older cable's short row", "\nbolt properties:\nCable\n" + CountingRow(24, 1, "2") + "\n", "4.0",
+         [](const CModelFileData& d) {
+             EXPECT_EQ(d.GetBoltEntry(0).cable_spacing, 13);
+             EXPECT_EQ(d.GetBoltEntry(0).pull_force, 64);
+             EXPECT_EQ(d.GetBoltEntry(0).bond_length, 65);
+             EXPECT_EQ(d.GetBoltEntry(0).bulges_on, 0);
+         }},
+        {"an older liner's short row", "\nliner properties:\nShotcrete\n" + CountingRow(11) + "\n", "5.0",
+         [](const CModelFileData& d) {
+             EXPECT_EQ(d.GetLinerEntry(0).thickness, 1);
+             EXPECT_EQ(d.GetLinerEntry(0).geo_modulus, 71);
+         }},
+        {"a joint's short row", "\njoint properties:\nSlip\n" + CountingRow(11) + "\n", "6.001",
+         [](const CModelFileData& d) {
+             EXPECT_EQ(d.GetJointEntry(0).normal_stiffness, 1);
+             EXPECT_EQ(d.GetJointEntry(0).geo_residual_adhesion, 81);
+         }},
+        {"no optional sections", "", "6.001",
+         [](const CModelFileData& d) {
+             const CMaterialProperties& m = d.GetMaterialEntry(0);
+             EXPECT_EQ(m.load_split_on, 0);
+             EXPECT_EQ(m.datum_on, 0);
+             EXPECT_EQ(m.datum_friction.on, 0);
+             EXPECT_EQ(d.GetLinerEntry(0).staged, 0);
+             EXPECT_EQ(d.GetJointEntry(0).staged_slip, 0);
+             EXPECT_EQ(d.GetMaterialLoadingRecord(0).custom_field_stress, 0);
+             EXPECT_EQ(d.GetMaterialLoadingRecord(0).gravity.unit_weight, 0.03);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Read read(FileWith("\nmaterial_indexing:\n1 1 1 1 0 0\n" + c.sections, c.version), "model.fea", &base);
+        ASSERT_TRUE(read.read) << read.reader.GetErrorText();
+        c.check(read.reader);
+    }
+
+    // A Swellex row gives its residual, tributary area and pull force, an
+    // end-anchored one its borehole diameter; the bulges are a cable's only.
+    struct BoltCase {
+        const char* type;
+        double residual_swellex, borehole_diameter, tributary_area, pull_force;
+    };
+    const BoltCase bolts[] = {{"3", 5, 62, 12, 16}, {"0", 61, 8, 63, 64}};
+    for (const BoltCase& c : bolts) {
+        SCOPED_TRACE(c.type);
+        Read read(FileWith("\nmaterial_indexing:\n0 1 0 0 0 0\n\nbolt properties:\nBolt\n" +
+                           CountingRow(24, 1, c.type) + "\n"),
+                  "model.fea", &base);
+        ASSERT_TRUE(read.read) << read.reader.GetErrorText();
+        const CBoltProperties& b = read.reader.GetBoltEntry(0);
+        EXPECT_EQ(b.residual_swellex, c.residual_swellex);
+        EXPECT_EQ(b.borehole_diameter, c.borehole_diameter);
+        EXPECT_EQ(b.tributary_area, c.tributary_area);
+        EXPECT_EQ(b.pull_force, c.pull_force);
+        EXPECT_EQ(b.bulges_on, 1);
+        EXPECT_TRUE(read.reader.GetBoltEntry(1) == base.bolts[1]);
     }
 }
 

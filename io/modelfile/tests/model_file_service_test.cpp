@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -460,6 +461,119 @@ TEST(ModelFileService, ASnapshotComesBackWithItsMeshes) {
         EXPECT_EQ(refusal.boxes().size(), 1u);
         EXPECT_EQ(refused.meshes_taken, 0);
         EXPECT_EQ(refused.GetEntityManager().entities().size(), TestContext().GetEntityManager().entities().size());
+    }
+}
+
+namespace {
+
+// Two sets of property tables, record by record so that a difference says
+// where it is.
+void ExpectSameTables(const CPropertyTables& got, const CPropertyTables& want) {
+    const auto same = [](const char* table, const auto& a, const auto& b) {
+        ASSERT_EQ(a.size(), b.size()) << table;
+        for (std::size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(a[i] == b[i]) << table << " " << i + 1;
+    };
+    same("material", got.materials, want.materials);
+    same("bolt", got.bolts, want.bolts);
+    same("liner", got.liners, want.liners);
+    same("joint", got.joints, want.joints);
+    same("composite", got.composite_properties, want.composite_properties);
+    same("structural", got.structural_properties, want.structural_properties);
+    EXPECT_TRUE(got == want);
+}
+
+// A new model's records in the unit system.
+CModelData NewModelTables(int system) {
+    CProjectSettings settings;
+    settings.ApplyUnitSystemDefaults(GKT_Units(system));
+    return settings.model_data();
+}
+
+}  // namespace
+
+// The rows hold, by type and by version, only some of a record's values (a
+// Swellex bolt's row has no borehole diameter, a cable's no tributary area)
+// and some sections only when a switch is on: an undo reads its snapshot
+// over the document's records and gives back every record as it was saved,
+// palette marks and all, whatever the edit it takes back changed.
+TEST(ModelFileService, AnUndoGivesBackEveryPropertyRecordAsSaved) {
+    struct Case {
+        const char* edit;
+        std::function<void(CModelData&)> apply;
+    };
+    const Case cases[] = {
+        {"a liner's name", [](CModelData& d) { d.liners[0].SetName("renamed"); }},
+        {"a bolt's type", [](CModelData& d) { d.bolts[3].bolt_type = kBoltEndAnchored; }},
+        {"a material's load split", [](CModelData& d) { d.materials[1].load_split_on = 1; }},
+        {"a material's datum", [](CModelData& d) { d.materials[2].datum_on = d.materials[2].datum_cohesion.on = 1; }},
+        {"a material's own field stress", [](CModelData& d) { d.materials[3].SetCustomFieldStress(true); }},
+        {"a liner's stage factors", [](CModelData& d) { d.liners[2].staged = 1; }},
+        {"a joint's stage factors", [](CModelData& d) { d.joints[1].staged_slip = 1; }},
+        {"a cable's bulges", [](CModelData& d) { d.bolts[2].bulges_on = 1; }},
+        {"a material's colour", [](CModelData& d) { d.materials[0].colour = plat::rgb(1, 2, 3); }},
+    };
+    // The hydraulic properties are in the file for finite-element groundwater only.
+    const std::pair<int, bool> models[] = {
+        {kUnitsMetricMPa, false}, {kUnitsMetricKPa, true}, {kUnitsImperialKsi, false}};
+    for (const auto& [system, finite_element] : models) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(system) + (finite_element ? " finite-element, " : ", ") + c.edit);
+            TestContext context;
+            context.SelectUnitSystem(system);
+            if (finite_element) context.GetProjectSettings().groundwater().method = CGroundwaterSettings::kFiniteElement;
+            CModelData& data = context.GetProjectSettings().model_data();
+            // Each type's record with values that only the other types' rows hold.
+            const int types[] = {kBoltEndAnchored, kBoltFullyBonded, kBoltPlainStrandCable, kBoltSwellex,
+                                 kBoltTieback};
+            for (std::size_t i = 0; i < std::size(types); ++i) {
+                CBoltProperties& b = data.bolts[i];
+                b.bolt_type = types[i];
+                b.residual_fully_bonded = 0.5;
+                b.residual_end_anchored = 0.25;
+                b.residual_swellex = 0.125;
+                b.borehole_diameter = 50;
+                b.tributary_area = 300;
+                b.shear_stiffness = 150;
+                b.cable_shear_stiffness = 140;
+                b.swellex_pretension = 5;
+                b.pull_force = 6;
+            }
+            // A simple model's conductivity, and a value of another model.
+            data.materials[4].GetHydraulic().ks *= 3;
+            data.materials[4].GetHydraulic().fredlund_a *= 2;
+            data.liners[1].liner_type = CLinerProperties::kGeosynthetic;
+            data.composite_properties[0].SetCompositeType(2);
+            const CModelData saved = data;
+            TempFolder folder;
+            plat::fake::MessageBoxRecorder boxes;
+            CModelFileService service(context);
+            ASSERT_TRUE(service.WriteModelFile(folder / "undo.fea", true)) << service.GetErrorText();
+            c.apply(data);
+            ASSERT_FALSE(static_cast<const CPropertyTables&>(data) == saved);
+            ASSERT_TRUE(service.ReadModelFile(folder / "undo.fea", true)) << service.GetErrorText();
+            ExpectSameTables(context.GetProjectSettings().model_data(), saved);
+            EXPECT_TRUE(boxes.boxes().empty());
+        }
+    }
+}
+
+// A new model saved and opened again has a new model's records in its unit
+// system, whatever system the document that opens it was in.
+TEST(ModelFileService, ANewModelOpensAgainWithTheRecordsOfANewModel) {
+    for (const int system : {kUnitsMetricMPa, kUnitsMetricKPa, kUnitsImperialKsi}) {
+        SCOPED_TRACE(system);
+        TestContext saved;
+        saved.SelectUnitSystem(system);
+        ExpectSameTables(saved.GetProjectSettings().model_data(), NewModelTables(system));
+        TempFolder folder;
+        plat::fake::MessageBoxRecorder boxes;
+        ASSERT_TRUE(CModelFileService(saved).WriteModelFile(folder / "new.fea", false));
+        TestContext opened;
+        CModelFileService opening(opened);
+        ASSERT_TRUE(opening.ReadModelFile(folder / "new.fea", false)) << opening.GetErrorText();
+        EXPECT_EQ(opened.units.get_system(), system);
+        ExpectSameTables(opened.GetProjectSettings().model_data(), NewModelTables(system));
+        EXPECT_TRUE(boxes.boxes().empty());
     }
 }
 

@@ -379,9 +379,24 @@ TEST(ModelFileWriter, FailedWriteLeavesTheOldFileAndTheMesh) {
         EXPECT_EQ(mesh_checks::PassState(model.mesh, true), before) << c.name;
         EXPECT_EQ(model.mesh.GetElementArrayCount(), 0) << c.name;
     }
-    // The same model saves once nothing fails, and the mesh is still as it was.
     model.document.pore_pressure_error.clear();
     model.document.pore_pressure_throws = false;
+    {
+        // A snapshot whose mesh file cannot be made fails the same way.
+        GKT_TextFile file;
+        std::string error;
+        ASSERT_TRUE(file.open_write(path, error)) << error;
+        CModelFileWriter snapshot(file, model.document, &model.mesh, true, GKT_Units(kUnitsMetricMPa));
+        snapshot.SetBinaryMeshFile(folder / "no such folder" / "model.msh");
+        EXPECT_FALSE(snapshot.Write());
+        EXPECT_EQ(snapshot.GetErrorText().rfind("Writing the binary mesh file failed: ", 0), 0u)
+            << snapshot.GetErrorText();
+        file.discard();
+        EXPECT_EQ(FileText(path), "the old file\r\n");
+        EXPECT_EQ(mesh_checks::PassState(model.mesh, true), before);
+        EXPECT_EQ(model.mesh.GetElementArrayCount(), 0);
+    }
+    // The same model saves once nothing fails, and the mesh is still as it was.
     GKT_TextFile file;
     std::string error;
     ASSERT_TRUE(file.open_write(path, error)) << error;

@@ -160,6 +160,11 @@ TEST(MeshElementArray, ChangingTheElementsRetiresTheArray) {
     };
     const Case cases[] = {
         {"a triangle added", [](Grid& g) { g.mesh.AddTriangle3(g.n[1][0], g.n[2][0], g.n[2][1], 1, false); }},
+        {"a triangle added, the first left outside",
+         [](Grid& g) {
+             g.mesh.AddTriangle3(g.n[1][0], g.n[2][0], g.n[2][1], 1, false);
+             g.mesh.GetFirstElement()->outside = 1;
+         }},
         {"a triangle deleted", [](Grid& g) { g.mesh.DeleteElement(g.mesh.GetFirstElement()); }},
         {"elements cleared", [](Grid& g) { g.mesh.ClearElements(); }},
         {"mesh cleared", [](Grid& g) { g.mesh.ClearMesh(); }},
@@ -172,6 +177,7 @@ TEST(MeshElementArray, ChangingTheElementsRetiresTheArray) {
         g.mesh.AddTriangle3(g.n[0][0], g.n[1][0], g.n[1][1], 1, false);
         g.mesh.AddTriangle3(g.n[0][0], g.n[1][1], g.n[0][1], 1, false);
         ASSERT_EQ(g.mesh.BuildElementArray(), 2);
+        g.mesh.MarkElement(1);
         c.change(g);
         int material = 0;
         int nodes[8];
@@ -181,8 +187,28 @@ TEST(MeshElementArray, ChangingTheElementsRetiresTheArray) {
         EXPECT_EQ(g.mesh.GetElementNodes(0, 0, material, nodes, false), 0);
         g.mesh.MarkElement(0);
         EXPECT_FALSE(g.mesh.IsElementMarked(0));
-        // Building again answers for the elements as they are now.
-        EXPECT_EQ(g.mesh.BuildElementArray(), g.mesh.GetElementCount());
+        // Building again answers for the elements as they are now: every
+        // element of the ring numbered afresh, no number or mark of the
+        // array before left over.
+        const int entries = g.mesh.BuildElementArray();
+        EXPECT_EQ(entries, g.mesh.GetElementCount());
+        int ring = 0, entry = 0;
+        if (const CMeshElement* const head = g.mesh.GetFirstElement()) {
+            const CMeshElement* e = head;
+            do {
+                EXPECT_EQ(e->ring_position, ring++);
+                const bool finished = !e->outside && e->pairing != 1;
+                EXPECT_EQ(e->element_number, finished ? entry : -1);
+                if (finished) {
+                    const CMeshElementRecord* record = g.mesh.GetElementRecord(entry++);
+                    ASSERT_NE(record, nullptr);
+                    EXPECT_EQ(record->first, e);
+                }
+                e = e->next;
+            } while (e != head);
+        }
+        EXPECT_EQ(entry, entries);
+        for (int k = 0; k < entries; ++k) EXPECT_FALSE(g.mesh.IsElementMarked(k)) << "entry " << k;
     }
 }
 

@@ -12,10 +12,7 @@
 
 void CWaterPressureTable::FitColumns() {
     if (!item() || GetColumnCount() < 2) return;
-    SizeColumnToTitle(0, row_title_);
-    const int title_width = GetColumnWidth(0);
-    SizeColumnToTitle(0, std::to_string(std::max(1, GetRowCount() - 1)));
-    SetColumnWidth(0, std::max(title_width, GetColumnWidth(0)));
+    FitNumberColumn();
     int used = GetColumnWidth(0);
     const int columns = GetColumnCount() - 1;
     for (int c = 1; c <= columns; ++c) {

@@ -27,8 +27,8 @@ struct ShellOptions {
 using AppFactory = std::function<std::unique_ptr<WinApp>()>;
 int run_app(int argc, char** argv, const AppFactory& make_app, const ShellOptions& options);
 
-// Failed toolkit assertions since the start (wx's, and GTK's criticals):
-// they are logged, never shown.
+// Failed toolkit assertions since the start (wx's, and the criticals of GTK
+// and GLib): they are logged, never shown; run_app names the first as it ends.
 int toolkit_assertion_count();
 
 }  // namespace plat

@@ -4,17 +4,17 @@
 #include <wx/combobox.h>
 #include <wx/graphics.h>
 #include <wx/listctrl.h>
-#include <wx/spinbutt.h>
 #include <wx/statbox.h>
 #include <wx/tooltip.h>
 
-#include <atomic>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "wx_assertions.h"
+#include "wx_dialog_controls.h"
 #include "wx_keys.h"
 #include "wx_mouse.h"
 #include "wx_panel_host.h"
@@ -785,19 +785,26 @@ void ModelDialog::create_widget(DlgItem& item) {
                 break;
             }
             case ControlKind::spin: {
-                auto* spin = new wxSpinButton(this, id, pos, size, wxSP_VERTICAL | wxSP_ARROW_KEYS);
-                const auto step = [this, h, spin](wxSpinEvent& e, int delta) {
-                    // The model moves the position (and may refuse); the widget shows its answer.
-                    e.Veto();
+                // The model moves the position (and may refuse); the buddy shows its answer.
+                const auto step = [this, h](int delta) {
                     if (pushing_ || !dialog_) return;
-                    if (DlgItem* it = item_of(h)) {
-                        dialog_->user_spin(*it, delta);
-                        if (item_of(h)) push(*it, spin, ITEM_SPIN);
-                    }
+                    if (DlgItem* it = item_of(h)) dialog_->user_spin(*it, delta);
                 };
-                spin->Bind(wxEVT_SPIN_UP, [step](wxSpinEvent& e) { step(e, 1); });
-                spin->Bind(wxEVT_SPIN_DOWN, [step](wxSpinEvent& e) { step(e, -1); });
-                w = spin;
+                w = new wx::SpinArrows(this, id, pos, size, (style & WS_TABSTOP) != 0, step);
+                // The up and down keys in the buddy step the spin, as its arrows do.
+                DlgItem* buddy = item.GetBuddy();
+                if (wxWindow* typed = buddy && (style & UDS_ARROWKEYS) ? widget_of(buddy->GetSafeHwnd()) : nullptr)
+                    typed->Bind(wxEVT_KEY_DOWN, [this, h, step](wxKeyEvent& e) {
+                        const int code = e.GetKeyCode();
+                        const int delta = code == WXK_UP || code == WXK_NUMPAD_UP       ? 1
+                                          : code == WXK_DOWN || code == WXK_NUMPAD_DOWN ? -1
+                                                                                        : 0;
+                        if (delta == 0 || !dialog_ || !item_of(h)) {
+                            e.Skip();
+                            return;
+                        }
+                        step(delta);
+                    });
                 break;
             }
             default: {
@@ -812,8 +819,11 @@ void ModelDialog::create_widget(DlgItem& item) {
             }
         }
         // Check marks need their theme's height; a template's 10 units may be less.
+        // Their text, measured in the toolkit's font, may be wider than the
+        // template's width: it ends in an ellipsis rather than overflow.
         if (item.kind() == ControlKind::check_box || item.kind() == ControlKind::three_state ||
             item.kind() == ControlKind::radio) {
+            wx::let_label_shrink(w);
             const int best = std::max(size.y, w->GetBestSize().y);
             w->SetSize(pos.x, pos.y - (best - size.y) / 2, size.x, best);
         }
@@ -913,13 +923,8 @@ void ModelDialog::push(DlgItem& item, wxWindow* w, unsigned what) {
             wxRect row;
             if (list->GetItemCount() > 0 && list->GetItemRect(0, row)) item.set_list_metrics(row.y, row.height);
         }
-    } else if (auto* spin = dynamic_cast<wxSpinButton*>(w)) {
-        if (what & ITEM_SPIN) {
-            int lower = 0, upper = 0;
-            item.GetRange32(lower, upper);
-            spin->SetRange(std::min(lower, upper), std::max(lower, upper));
-            spin->SetValue(item.GetPos32());
-        }
+    } else if (dynamic_cast<wx::SpinArrows*>(w)) {
+        // The arrows show no position (the buddy does) and have no label.
     } else if ((what & ITEM_TEXT) && w->GetLabel() != text) {
         w->SetLabel(text);
     }
@@ -993,14 +998,6 @@ private:
     std::map<const Dialog*, ModelDialog*> windows_;
 };
 
-std::atomic<int> assertions{0};
-
-void log_assertion(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
-    ++assertions;
-    std::fprintf(stderr, "wx assertion failed: %s:%d %s: %s %s\n", file.utf8_str().data(), line,
-                 func.utf8_str().data(), cond.utf8_str().data(), msg.utf8_str().data());
-}
-
 class DialogsApp : public wxApp {
 public:
     DialogsApp(const std::function<int()>& body, int& result) : body_(body), result_(result) {}
@@ -1052,7 +1049,7 @@ void read_wx_system_colours() {
 void set_wx_dialog_script(WxDialogScript script) { pending_script() = std::move(script); }
 
 int run_with_wx_dialogs(int argc, char** argv, const std::function<int()>& body) {
-    wxSetAssertHandler(log_assertion);
+    wx::watch_toolkit_assertions();
     int result = 2;
     wxApp::SetInstance(new DialogsApp(body, result));
     DialogRunner* previous_runner = set_dialog_runner(wx_dialog_runner());
@@ -1064,8 +1061,9 @@ int run_with_wx_dialogs(int argc, char** argv, const std::function<int()>& body)
     const int code = wxEntry(argc, argv);
     set_message_box_handler(std::move(previous_boxes));
     set_dialog_runner(previous_runner);
+    const bool failed = wx::report_toolkit_assertions() != 0;
     if (code != 0 && result == 2) return 2;
-    return assertions.load() == 0 ? result : 3;
+    return failed ? 3 : result;
 }
 
 }  // namespace plat

@@ -44,7 +44,8 @@ void set_wx_dialog_script(WxDialogScript script);
 // Runs body inside a wx event loop without a main window, with the wx
 // dialog runner installed and message boxes answered by their default
 // button (logged); answers body's result, or 2 when wx cannot start, or 3
-// when a toolkit assertion failed.
+// when a toolkit assertion failed: wx's, or a critical of GTK's or GLib's,
+// which a display test must never cause (the first is named on stderr).
 int run_with_wx_dialogs(int argc, char** argv, const std::function<int()>& body);
 
 }  // namespace plat

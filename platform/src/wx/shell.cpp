@@ -6,7 +6,6 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <csignal>
 #include <cstdio>
@@ -27,6 +26,7 @@
 #include "plat/types.h"
 #include "plat/ui_thread.h"
 #include "plat/window.h"
+#include "wx_assertions.h"
 #include "wx_clipboard.h"
 #include "wx_common_dialogs.h"
 #include "wx_frame_host.h"
@@ -34,42 +34,6 @@
 
 namespace plat {
 namespace {
-
-std::atomic<int> assertion_count{0};
-
-// Debian's wx shows a failed assertion as a modal dialog, which hangs an
-// unattended run: log it instead.
-void log_assertion(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
-    ++assertion_count;
-    std::fprintf(stderr, "wx assertion failed: %s:%d %s: %s %s\n", file.utf8_str().data(), line,
-                 func.utf8_str().data(), cond.utf8_str().data(), msg.utf8_str().data());
-}
-
-// GTK's failed checks (its g_return_if_fail) are the toolkit's assertions
-// too: counted, and printed as GLib prints them. GLib's calls are looked up
-// in the running toolkit, which wx does not wrap.
-using GLogFunc = void (*)(const char* domain, int level, const char* message, void* data);
-
-GLogFunc glib_default_log_handler() {
-    static const auto handler = reinterpret_cast<GLogFunc>(::dlsym(RTLD_DEFAULT, "g_log_default_handler"));
-    return handler;
-}
-
-void count_toolkit_critical(const char* domain, int level, const char* message, void* data) {
-    ++assertion_count;
-    if (GLogFunc print = glib_default_log_handler()) print(domain, level, message, data);
-}
-
-void count_toolkit_criticals() {
-    static bool installed = false;
-    using SetHandler = unsigned (*)(const char*, int, GLogFunc, void*);
-    static const auto set_handler = reinterpret_cast<SetHandler>(::dlsym(RTLD_DEFAULT, "g_log_set_handler"));
-    if (installed || !set_handler || !glib_default_log_handler()) return;
-    installed = true;
-    constexpr int kRecursion = 1 << 0, kFatal = 1 << 1, kCritical = 1 << 3;  // GLogLevelFlags
-    for (const char* domain : {"Gtk", "Gdk", "GLib-GObject"})
-        set_handler(domain, kCritical | kFatal | kRecursion, count_toolkit_critical, nullptr);
-}
 
 long wx_style_of(unsigned flags) {
     long style = 0;
@@ -390,11 +354,10 @@ private:
 
 }  // namespace
 
-int toolkit_assertion_count() { return assertion_count.load(); }
+int toolkit_assertion_count() { return wx::toolkit_assertions(); }
 
 int run_app(int argc, char** argv, const AppFactory& make_app, const ShellOptions& options) {
-    wxSetAssertHandler(log_assertion);
-    count_toolkit_criticals();
+    wx::watch_toolkit_assertions();
     int code = -1;
     wxApp::SetInstance(new RunApp(make_app, options, code));
     MessageBoxHandler previous = set_message_box_handler(show_wx_message_box);
@@ -418,6 +381,7 @@ int run_app(int argc, char** argv, const AppFactory& make_app, const ShellOption
     set_common_dialog_handler(previous_dialogs);
     set_dialog_runner(previous_runner);
     set_message_box_handler(std::move(previous));
+    wx::report_toolkit_assertions();
     // wx could not start (no display): no application gave a code.
     if (code == -1) return entry != 0 ? 2 : 0;
     return code;

@@ -1,11 +1,14 @@
 // A dialog shown by the wx runner and played through its widgets: the
 // values typed and clicked reach the model's data exchange, a bad value
 // keeps the dialog open, and the results come back from DoModal. A control
-// drawn by its own code (a check list) takes a real click.
+// drawn by its own code (a check list) takes a real click. A spin's arrows,
+// at a template's size, are drawn whole and step their buddy by click, hold
+// and key; a label wider than its button fits it.
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "plat/check_list_box.h"
 #include "plat/dialog.h"
@@ -15,7 +18,17 @@
 
 namespace {
 
-enum : int { IDC_FACTOR = 1001, IDC_SHOW = 1002, IDC_NAME = 1003, IDC_LAYERS = 1004 };
+enum : int {
+    IDC_FACTOR = 1001,
+    IDC_SHOW = 1002,
+    IDC_NAME = 1003,
+    IDC_LAYERS = 1004,
+    IDC_COUNT = 1005,
+    IDC_COUNT_SPIN = 1006,
+    IDC_EACH = 1007,
+    IDC_EVERY = 1008,
+    IDC_LEVEL_SPIN = 1009,
+};
 
 class FactorDialog : public plat::Dialog {
 public:
@@ -59,6 +72,58 @@ private:
 
 using plat::fake::check;
 
+// A count stepped by a spin at the templates' usual 10 by 12 units, a spin
+// of its own in the tab order, and radio buttons, one with a text wider
+// than its box in the toolkit's font.
+class CountDialog : public plat::Dialog {
+public:
+    CountDialog() : plat::Dialog(make()) {}
+
+    bool OnInitDialog() override {
+        GetDlgItem(IDC_COUNT_SPIN)->SetRange32(0, 1000);
+        GetDlgItem(IDC_LEVEL_SPIN)->SetRange32(0, 10);
+        return plat::Dialog::OnInitDialog();
+    }
+    void DoDataExchange(plat::DataExchange* pDX) override { plat::DDX_Text(pDX, IDC_COUNT, count); }
+    bool OnNotify(plat::NotifyMessage& message, long& result) override {
+        if (message.code == plat::UDN_DELTAPOS) deltas.push_back(message.delta);
+        return plat::Dialog::OnNotify(message, result);
+    }
+
+    int count = 500;
+    std::vector<int> deltas;
+
+private:
+    static plat::DialogTemplate make() {
+        plat::DialogTemplate t;
+        t.id = 3901;
+        t.caption = "Count";
+        t.size = {160, 70};
+        t.add(plat::ControlKind::static_text, -1, "&Count:", 8, 10, 40, 8);
+        t.add(plat::ControlKind::edit, IDC_COUNT, "", 50, 8, 40, 12);
+        t.add(plat::ControlKind::spin, IDC_COUNT_SPIN, "", 90, 8, 10, 12);
+        t.add(plat::ControlKind::radio, IDC_EACH, "&Each", 8, 26, 40, 10, plat::WS_GROUP | plat::WS_TABSTOP);
+        t.add(plat::ControlKind::radio, IDC_EVERY, "Every element of every segment of the boundary", 8, 38, 70, 10);
+        t.add(plat::ControlKind::spin, IDC_LEVEL_SPIN, "", 90, 26, 10, 12, plat::WS_TABSTOP).style &=
+            ~(plat::UDS_AUTOBUDDY | plat::UDS_SETBUDDYINT);
+        t.add(plat::ControlKind::default_push_button, plat::IDOK, "OK", 50, 52, 50, 14);
+        t.add(plat::ControlKind::push_button, plat::IDCANCEL, "Cancel", 105, 52, 50, 14);
+        return t;
+    }
+};
+
+// How many of the screen's pixels inside the rectangle (client coordinates
+// of the dialog) show the colour.
+int pixels_of(const plat::Dialog& dialog, const plat::Rect& r, plat::Colour colour) {
+    const plat::Point corner = dialog.dialog_host()->client_to_screen({r.left, r.top});
+    const plat::Image shown = plat::wx::read_screen({corner.x, corner.y, corner.x + r.width(), corner.y + r.height()});
+    int n = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) n += shown.pixel(x, y) == colour;
+    return n;
+}
+
+
 int run() {
     FactorDialog accepted;
     std::string shown_factor;
@@ -93,6 +158,94 @@ int run() {
     });
     check(refused.DoModal() == plat::IDCANCEL, "Cancel after a refused value");
     check(stayed_open, "an out-of-range value keeps the dialog open");
+
+    CountDialog counted;
+    std::string shown_count;
+    plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
+        const plat::Rect spin = counted.GetDlgItem(IDC_COUNT_SPIN)->rect();
+        check(user.widget_rect(IDC_COUNT_SPIN) == spin, "the spin's arrows take the template's rectangle");
+        const plat::Rect upper{spin.left, spin.top, spin.right, spin.top + spin.height() / 2};
+        const plat::Rect lower{spin.left, upper.bottom, spin.right, spin.bottom};
+        const plat::Colour ink = plat::GetSysColor(plat::COLOR_BTNTEXT);
+        check(plat::wx::pump_until([&] { return pixels_of(counted, upper, ink) > 0 && pixels_of(counted, lower, ink) > 0; },
+                                   500),
+              "both arrows are drawn inside the rectangle");
+        const auto centre = [&](const plat::Rect& r) {
+            return counted.dialog_host()->client_to_screen({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        };
+        const auto count = [&] { return user.widget_text(IDC_COUNT); };
+
+        // One click steps once; a quick second click (a double click to the toolkit) steps again.
+        plat::wx::move_mouse(centre(upper));
+        plat::wx::press_left();
+        plat::wx::release_left();
+        check(count() == "501" && counted.deltas == std::vector<int>{1}, "a click on the upper arrow steps up once");
+        plat::wx::move_mouse(centre(lower));
+        for (int i = 0; i < 3; ++i) {
+            plat::wx::press_left();
+            plat::wx::release_left();
+        }
+        check(count() == "498", "three quick clicks on the lower arrow step down three times");
+
+        // A held arrow repeats until it is let go, and pauses while the mouse is off it.
+        plat::wx::press_left();
+        check(plat::wx::pump_until([&] { return counted.deltas.size() >= 8; }, 1000), "a held arrow repeats");
+        // Repeats come some 60 ms apart.
+        plat::wx::move_mouse(centre(upper));
+        plat::wx::pump_events(150);
+        const std::size_t off = counted.deltas.size();
+        plat::wx::pump_events(300);
+        check(counted.deltas.size() == off, "off its arrow a hold pauses");
+        plat::wx::move_mouse(centre(lower));
+        check(plat::wx::pump_until([&] { return counted.deltas.size() > off; }, 500), "back on its arrow the hold goes on");
+        plat::wx::release_left();
+        const std::string held = count();
+        plat::wx::pump_events(300);
+        check(count() == held && held == std::to_string(498 - (static_cast<int>(counted.deltas.size()) - 4)),
+              "every step of the hold reached the model, and none after it was let go");
+        bool only_down = true;
+        for (std::size_t i = 4; i < counted.deltas.size(); ++i) only_down = only_down && counted.deltas[i] == -1;
+        check(only_down, "the held lower arrow only steps down");
+
+        // The up and down keys in the buddy step the spin.
+        user.type(IDC_COUNT, "20");
+        plat::wx::move_mouse(counted.dialog_host()->client_to_screen(
+            {counted.GetDlgItem(IDC_COUNT)->rect().left + 4, counted.GetDlgItem(IDC_COUNT)->rect().top + 4}));
+        plat::wx::press_left();
+        plat::wx::release_left();
+        plat::wx::press_key(plat::VK_UP);
+        plat::wx::press_key(plat::VK_UP);
+        plat::wx::press_key(plat::VK_DOWN);
+        check(count() == "21", "the up and down keys in the buddy step the spin");
+
+        // A spin in the tab order takes the focus with a click; then the keys step it.
+        plat::DlgItem* level = counted.GetDlgItem(IDC_LEVEL_SPIN);
+        plat::wx::move_mouse(centre({level->rect().left, level->rect().top, level->rect().right,
+                                     level->rect().top + level->rect().height() / 2}));
+        plat::wx::press_left();
+        plat::wx::release_left();
+        plat::wx::press_key(plat::VK_UP);
+        plat::wx::press_key(plat::VK_UP);
+        plat::wx::press_key(plat::VK_DOWN);
+        check(level->GetPos32() == 2 && count() == "21", "a focused spin steps by its keys, and only itself");
+
+        // A disabled spin does not step.
+        counted.GetDlgItem(IDC_COUNT_SPIN)->EnableWindow(false);
+        const std::size_t enabled_steps = counted.deltas.size();
+        plat::wx::move_mouse(centre(upper));
+        plat::wx::press_left();
+        plat::wx::release_left();
+        check(counted.deltas.size() == enabled_steps, "a disabled spin does not step");
+        shown_count = count();
+
+        check(user.widget_text(IDC_EVERY) == "Every element of every segment of the boundary",
+              "a label too wide for its button keeps its text");
+        check(user.widget_rect(IDC_EVERY).width() == counted.GetDlgItem(IDC_EVERY)->rect().width(),
+              "a button with a wide label keeps the template's width");
+        user.click(plat::IDOK);
+    });
+    check(counted.DoModal() == plat::IDOK, "OK ends the spin's dialog");
+    check(std::to_string(counted.count) == shown_count, "the stepped count is saved");
     return plat::fake::failed_checks() == 0 ? 0 : 1;
 }
 
