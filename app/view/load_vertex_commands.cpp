@@ -156,13 +156,8 @@ bool CQuarvelView::ModeUniformLoad(GKT_Event& event) { return load_segment_event
 bool CQuarvelView::ModePondedWaterLoad(GKT_Event& event) { return load_segment_event(event, true); }
 
 bool CQuarvelView::load_segment_event(GKT_Event& event, bool ponded) {
+    if (event.get_code() != kModeEnter) return take_segment_pick(event);
     CQuarvelDoc* doc = document();
-    const int code = event.get_code();
-    if (IsMouseEvent(code)) {
-        PickByWindow(event);
-        return true;
-    }
-    if (code != kModeEnter) return AnswerFromModeTable(GetMode(), doc->mode_state, event);
     CProjectSettings* settings = doc->GetSettings();
     if (!settings || MarkedSegments(*doc) == 0) return true;
     const CDistributedLoad& load = doc->GetToolSettings().distributed_load;

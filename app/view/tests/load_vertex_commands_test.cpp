@@ -14,6 +14,7 @@
 #include "app/dialog_providers.h"
 #include "app/product_resources.h"
 #include "app/view/tests/view_fixture.h"
+#include "framework/cad/document/cad_doc.h"
 #include "framework/entities/point_entity.h"
 #include "framework/entities/poly_line.h"
 #include "mesh/model/stage_mesh.h"
@@ -172,6 +173,7 @@ TEST_P(AddVertexTest, ATypedPointIsInsertedOnlyOnABoundary) {
         {"a relative point", "@1,2", kFormMessage},
         {"one number", "1", kFormMessage},
         {"letters", "a,b", kFormMessage},
+        {"a number beyond a double", "1e999,2", kFormMessage},
         {"an existing vertex", typed(100, 60), kNotOnBoundary},
         {"off the boundary", typed(30, 1), kNotOnBoundary},
         {"on the bottom edge", typed(30, 0), nullptr},
@@ -218,6 +220,10 @@ TEST_P(AddVertexTest, APointOnASharedSegmentGoesIntoBothBoundaries) {
     expect_points(local(*excavation), {{0, 0}, {20, 0}, {40, 0}, {50, 0}, {50, 20}, {0, 20}}, 1.25);
     for (const int i : {1, 2}) EXPECT_TRUE(external()->get_vertex_point(i).is_equal(excavation->get_vertex_point(i))) << i;
     EXPECT_EQ(excavation->get_vertex_point(2).x, x0() + 40) << "the typed point exactly";
+    // Undo takes both insertions back at once.
+    run(GKT_CMD_EDIT_UNDO);
+    EXPECT_EQ(external()->get_vertex_count(), 6);
+    EXPECT_EQ(boundary(kTypeExcavation)->get_vertex_count(), 4);
 }
 
 // The reset question comes first: declined, the mode does not start; the
@@ -396,6 +402,17 @@ TEST_P(DistributedLoadTest, TheEditShowsTheLoadPickedLast) {
     EXPECT_EQ(steps(), before + 1);
     EXPECT_EQ(magnitude_of(bottom), 3.0);
     EXPECT_EQ(magnitude_of(side), 3.0);
+    // The right-click edit acts on the picked load at once.
+    side->change_state_flag(kOpSet, kStateSelected);
+    app->dialogs().analysis.edit_load = [](CAnalysisDialogs::LoadEdit& edit) {
+        edit.load.magnitude1 = edit.load.magnitude2 = 4.0;
+        return true;
+    };
+    ASSERT_TRUE(enabled(QV_CMD_EDIT_LOADS_HERE));
+    run(QV_CMD_EDIT_LOADS_HERE);
+    EXPECT_EQ(steps(), before + 2);
+    EXPECT_EQ(magnitude_of(bottom), 3.0);
+    EXPECT_EQ(magnitude_of(side), 4.0);
     app->dialogs().analysis.edit_load = nullptr;
     EXPECT_FALSE(enabled(QV_CMD_EDIT_DISTRIBUTED_LOAD)) << "no dialog";
     EXPECT_FALSE(enabled(QV_CMD_EDIT_LOADS_HERE)) << "no dialog";
