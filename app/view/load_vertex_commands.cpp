@@ -1,8 +1,8 @@
 // Distributed loads put on picked boundary segments, the picked loads
 // deleted or edited, and vertices inserted into the boundaries by a click
 // or a typed point.
-#include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "app/dialog_providers.h"
@@ -65,8 +65,9 @@ int EditedGroupAfterPick(int edited, const std::vector<CQuarvel_TractionGroup*>&
     bool kept = false;
     for (const CQuarvel_TractionGroup* group : after) kept = kept || group->GetGroupId() == edited;
     if (!kept) edited = -1;
-    for (CQuarvel_TractionGroup* group : after)
-        if (std::find(before.begin(), before.end(), group) == before.end()) return group->GetGroupId();
+    const std::unordered_set<const CQuarvel_TractionGroup*> picked_before(before.begin(), before.end());
+    for (const CQuarvel_TractionGroup* group : after)
+        if (!picked_before.count(group)) return group->GetGroupId();
     if (edited == -1 && !after.empty()) return after.front()->GetGroupId();
     return edited;
 }
@@ -196,8 +197,10 @@ bool CQuarvelView::ModeEditDeleteLoad(GKT_Event& event) {
     const int code = event.get_code();
     const bool edit = GetMode() == M::EditDistributedLoad;
     if (IsMouseEvent(code)) {
-        const std::vector<CQuarvel_TractionGroup*> before = SelectedGroups(*doc);
-        if (PickByWindow(event) && code == kModeButtonUp && edit) {
+        const bool follow_edited = code == kModeButtonUp && edit;
+        const std::vector<CQuarvel_TractionGroup*> before =
+            follow_edited ? SelectedGroups(*doc) : std::vector<CQuarvel_TractionGroup*>();
+        if (PickByWindow(event) && follow_edited) {
             int& edited = doc->GetToolSettings().edited_group;
             edited = EditedGroupAfterPick(edited, before, SelectedGroups(*doc));
         }
