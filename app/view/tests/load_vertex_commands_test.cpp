@@ -213,6 +213,9 @@ TEST_P(AddVertexTest, APointOnASharedSegmentGoesIntoBothBoundaries) {
     run(QV_CMD_ADD_VERTICES);
     click(20, -100);
     enter(typed(40, 0));
+    // Both hold the vertices already, before the commit's own rules run.
+    EXPECT_EQ(external()->get_vertex_count(), 8);
+    EXPECT_EQ(boundary(kTypeExcavation)->get_vertex_count(), 6);
     escape();
     EXPECT_EQ(steps(), before + 1);
     CPolyLine* excavation = boundary(kTypeExcavation);
