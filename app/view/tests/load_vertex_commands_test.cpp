@@ -75,31 +75,8 @@ protected:
     }
 
     plat::Point device(double x, double y) const { return mapper().world_to_device(at(x, y)); }
-    void mouse(plat::MouseInput::Kind kind, plat::Point point, unsigned flags) {
-        view().on_mouse({kind, point, flags});
-    }
-    void click_device(plat::Point point) {
-        mouse(plat::MouseInput::Kind::left_down, point, plat::MK_LBUTTON);
-        mouse(plat::MouseInput::Kind::left_up, point, 0);
-    }
-    void click(double x, double y) { click_device(device(x, y)); }
-    void drag(double x1, double y1, double x2, double y2) {
-        using Kind = plat::MouseInput::Kind;
-        mouse(Kind::left_down, device(x1, y1), plat::MK_LBUTTON);
-        mouse(Kind::move, device((x1 + x2) / 2, (y1 + y2) / 2), plat::MK_LBUTTON);
-        mouse(Kind::move, device(x2, y2), plat::MK_LBUTTON);
-        mouse(Kind::left_up, device(x2, y2), 0);
-    }
-    void enter(const std::string& text = std::string()) {
-        frame().SetCommandText(text);
-        frame().OnFinishOperation();
-    }
-    void escape() { frame().OnCancelOperation(); }
-    std::vector<std::string> boxes_shown() const {
-        std::vector<std::string> texts;
-        for (const auto& box : boxes.boxes()) texts.push_back(box.text);
-        return texts;
-    }
+    void click(double x, double y) { click_at(device(x, y)); }
+    void drag(double x1, double y1, double x2, double y2) { drag_between(device(x1, y1), device(x2, y2)); }
     std::vector<DPoint> local(const CPolyLine& line) const {
         std::vector<DPoint> out = VerticesOf(line);
         for (DPoint& p : out) p = {p.x - x0(), p.y - y0()};
@@ -388,7 +365,7 @@ TEST_P(DistributedLoadTest, TheEditShowsTheLoadPickedLast) {
         ASSERT_TRUE(enabled(QV_CMD_EDIT_DISTRIBUTED_LOAD));
         run(QV_CMD_EDIT_DISTRIBUTED_LOAD);
         ASSERT_EQ(view().GetMode(), Mode::EditDistributedLoad);
-        for (const plat::Point& p : c.clicks) click_device(p);
+        for (const plat::Point& p : c.clicks) click_at(p);
         enter();
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(view().GetMode(), Mode::Idle);
@@ -399,8 +376,8 @@ TEST_P(DistributedLoadTest, TheEditShowsTheLoadPickedLast) {
         return true;
     };
     run(QV_CMD_EDIT_DISTRIBUTED_LOAD);
-    click_device(at_bottom);
-    click_device(at_side);
+    click_at(at_bottom);
+    click_at(at_side);
     enter();
     EXPECT_EQ(steps(), before + 1);
     EXPECT_EQ(magnitude_of(bottom), 3.0);
@@ -435,7 +412,7 @@ TEST_P(DistributedLoadTest, DeletingTakesThePickedLoadsOnly) {
     const int before = steps();
     enter();
     EXPECT_EQ(view().GetMode(), Mode::DeleteDistributedLoad);
-    click_device(symbol_point(bottom));
+    click_at(symbol_point(bottom));
     enter();
     EXPECT_EQ(view().GetMode(), Mode::Idle);
     EXPECT_EQ(last_step(), "Delete Distributed Load(s)");
