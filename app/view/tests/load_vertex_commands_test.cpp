@@ -427,6 +427,33 @@ TEST_P(DistributedLoadTest, DeletingTakesThePickedLoadsOnly) {
     EXPECT_FALSE(enabled(QV_CMD_DELETE_DISTRIBUTED_LOAD)) << "no load left";
 }
 
+// Delete and Edit Distributed Load are greyed while a load is being put
+// on; Delete serves line loads as well, Edit only distributed loads.
+TEST_P(DistributedLoadTest, DeleteAndEditAreGreyedWhileALoadIsPutOn) {
+    mesh_model();
+    add_uniform(5.0, -5, -5, 105, 5);
+    app->dialogs().analysis.edit_load = [](CAnalysisDialogs::LoadEdit&) { return false; };
+    struct Case {
+        Mode running;
+        bool can_delete, can_edit;
+    };
+    for (const Case& c : {Case{Mode::Idle, true, true}, Case{Mode::AddTriangularLoad, false, false},
+                          Case{Mode::AddUniformLoad, false, false}, Case{Mode::AddPondedWaterLoad, true, false},
+                          Case{Mode::DeleteDistributedLoad, true, true}}) {
+        SCOPED_TRACE(int(c.running));
+        doc().mode = int(c.running);
+        EXPECT_EQ(enabled(QV_CMD_DELETE_DISTRIBUTED_LOAD), c.can_delete);
+        EXPECT_EQ(enabled(QV_CMD_EDIT_DISTRIBUTED_LOAD), c.can_edit);
+    }
+    doc().mode = 0;
+    for (CQuarvel_TractionGroup* group : groups()) group->change_state_flag(kOpSet, kStateSelected);
+    run(QV_CMD_DELETE_LOADS_HERE);
+    ASSERT_TRUE(groups().empty());
+    doc().GetSettings()->SetHasNodalForces(true);
+    EXPECT_TRUE(enabled(QV_CMD_DELETE_DISTRIBUTED_LOAD)) << "line loads on the mesh";
+    EXPECT_FALSE(enabled(QV_CMD_EDIT_DISTRIBUTED_LOAD));
+}
+
 INSTANTIATE_TEST_SUITE_P(Places, DistributedLoadTest, testing::Values(DPoint{0, 0}, DPoint{500000, 4500000}));
 
 INSTANTIATE_TEST_SUITE_P(Places, AddVertexTest, testing::Values(DPoint{0, 0}, DPoint{500000, 4500000}));
