@@ -252,6 +252,16 @@ struct CAnalysisDialogs {
         bool flip = false;
     };
     std::function<bool(LoadEdit&)> edit_load;
+    // The distributed-load dialog in its add form, uniform or ponded water,
+    // on a copy of the current load definition: false on Cancel, the load
+    // as the user left it after OK.
+    struct LoadAdd {
+        int unit_system = 0;
+        int stage_count = 1;
+        bool ponded_water = false;
+        CDistributedLoad load;
+    };
+    std::function<bool(LoadAdd&)> add_load;
     // The Import Image wizard, editing the trace image in place; the path and
     // the flag come back as the user left them.
     struct ImageWizard {

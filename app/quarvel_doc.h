@@ -425,6 +425,9 @@ public:
     // The entities interactive modes are building; not owned.
     CEntity* mode_entity = nullptr;
     CEntity* second_mode_entity = nullptr;
+    // Set while Add Vertices has inserted vertices its end has not yet
+    // committed.
+    bool added_vertex = false;
 
 private:
     // The mapping's rebuild for the region just added to the mesh's list

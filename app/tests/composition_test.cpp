@@ -227,6 +227,8 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"analysis: Rename Stages", bool(d.analysis.rename_stages), true},
         {"analysis: Field Stress (awaited)", bool(d.analysis.field_stress), false},
         {"analysis: Load Split (awaited)", bool(d.analysis.load_split), false},
+        {"analysis: the load dialog, add form (awaited)", bool(d.analysis.add_load), false},
+        {"analysis: the load dialog, edit form (awaited)", bool(d.analysis.edit_load), false},
         // Its caller is the mapped meshing, which comes with the meshing commands.
         {"analysis: the mapped-meshing notice", bool(d.analysis.auto_map_mesh), true},
         {"Info Viewer template (awaited)", app->templates().size() > 1, false},
@@ -254,6 +256,8 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
                               QV_CMD_DEFINE_COMPOSITE, QV_CMD_DEFINE_JOINTS, QV_CMD_DEFINE_STRUCTURAL_INTERFACE,
                               QV_CMD_DEFINE_BOLTS, QV_CMD_FIELD_STRESS, QV_CMD_LOAD_SPLIT})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
+    // The right-click edit of distributed loads would open the load dialog.
+    EXPECT_FALSE(host().update_menu_item(QV_CMD_EDIT_LOADS_HERE).enabled());
 }
 
 TEST_F(CompositionTest, GridAndSnapSettingsOpenFromTheMenuAndChangeTheDrawingAids) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cfloat>
 #include <map>
 #include <memory>
 #include <string>
@@ -438,4 +439,47 @@ public:
 private:
     // Mesh Setup opens its window over mode 40, or closes it when open.
     void add_mesh_setup_commands();
+
+    // Distributed loads and added vertices.
+public:
+    // The boundary point nearest to a world point, the boundary it lies on,
+    // and whether a vertex was inserted there.
+    struct NearestBoundary {
+        DPoint point{DBL_MAX, DBL_MAX};
+        CEntity* entity = nullptr;
+        bool inserted = false;
+    };
+    // Among the boundaries the running mode's pick filter accepts, the point
+    // of their segments nearest to the world point, the first one found on
+    // a tie. With insert the point becomes a vertex of every such boundary
+    // whose segment holds it (a segment shared by two boundaries gets it in
+    // both), unless the boundary has a vertex there; with exact as well,
+    // only when the world point is that point within the coordinate
+    // tolerance.
+    NearestBoundary NearestBoundaryPoint(const DPoint& world, bool exact, bool insert);
+    // Modes 15 and 18: the segment pick, then Enter puts the current load
+    // definition on the marked segments.
+    bool ModeUniformLoad(GKT_Event& event);
+    bool ModePondedWaterLoad(GKT_Event& event);
+    // Modes 16 and 17: the load pick, then Enter deletes or edits the
+    // picked loads; in 17 the dialog shows the load picked last.
+    bool ModeEditDeleteLoad(GKT_Event& event);
+    // Mode 45: the marker follows the nearest boundary point; a click
+    // inserts a vertex there, a typed point only when it is on a boundary.
+    // The mode's end commits what it inserted as one step.
+    bool ModeAddVertex(GKT_Event& event);
+    void OnAddUniformLoad();
+    void OnAddPondedWaterLoad();
+    void OnDeleteDistributedLoad();
+    void OnEditDistributedLoad();
+    void OnDeletePickedLoads();
+    void OnEditPickedLoads();
+    void OnAddVertices();
+
+private:
+    void add_load_vertex_commands();
+    void start_load_mode(InteractiveMode mode);
+    void start_load_pick(InteractiveMode mode);
+    bool load_segment_event(GKT_Event& event, bool ponded);
+    void show_load_options();
 };

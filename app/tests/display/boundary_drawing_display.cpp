@@ -2,9 +2,10 @@
 // program, with the user's own input: the external boundary by four clicks
 // and "c", an excavation typed on the command line, a material boundary
 // through the coordinate table, undo and redo of the last one, a vertex
-// moved, a boundary deleted by a window, a drawing abandoned with Escape;
-// then, in a second model far from the origin, an excavation first and the
-// external boundary built round it as a box.
+// moved, a boundary deleted by a window, a drawing abandoned with Escape,
+// a vertex added by a click and taken back; then, in a second model far
+// from the origin, an excavation first and the external boundary built
+// round it as a box.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -19,9 +20,11 @@
 #include "app/product_resources.h"
 #include "app/quarvel_doc.h"
 #include "app/tests/display/shell_script.h"
+#include "framework/cad/document/undo_manager.h"
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/interaction/prompt_bar.h"
 #include "framework/cad/view/view_cad.h"
+#include "framework/entities/point_entity.h"
 #include "framework/entities/poly_line.h"
 #include "framework/entities/view_mapper.h"
 #include "model/objects/settings/model_kinds.h"
@@ -74,6 +77,7 @@ private:
     void move_a_vertex();
     void delete_by_window();
     void escape_abandons_a_drawing();
+    void add_vertex_by_a_click();
     void box_round_a_far_excavation();
 
     GKT_PromptBar& bar() const { return frame_->get_prompt_bar(); }
@@ -161,6 +165,7 @@ void DrawingApp::play() {
     move_a_vertex();
     delete_by_window();
     escape_abandons_a_drawing();
+    add_vertex_by_a_click();
     box_round_a_far_excavation();
     close_all();
 }
@@ -319,6 +324,57 @@ void DrawingApp::escape_abandons_a_drawing() {
     check(wait_for_idle(), "Escape ends the drawing");
     check(boundaries(*doc_, kTypeStage).empty() && doc_->get_entity_manager().entities().size() == before,
           "and leaves the model as it was");
+}
+
+void DrawingApp::add_vertex_by_a_click() {
+    std::fprintf(stderr, "-- add a vertex by a click\n");
+    const auto excavation = [&]() -> CPolyLine* {
+        const std::vector<CPolyLine*> found = boundaries(*doc_, kTypeExcavation);
+        return found.size() == 1 ? found[0] : nullptr;
+    };
+    if (!excavation()) return check(false, "the excavation is there");
+    const int count = excavation()->get_vertex_count();
+    shell_script::command(*host_, QV_CMD_ADD_VERTICES);
+    check(wait_for_mode(InteractiveMode::AddVertices), "Add Vertices starts its mode");
+    std::fprintf(stderr, "prompt: %s\n", prompt().c_str());
+    check(prompt() == "Enter vertex on boundary [enter/esc=done]", "and asks for a vertex on a boundary");
+    // Below the excavation's bottom edge, nearer to it than to the external
+    // boundary: the red marker shows the edge's point.
+    const DPoint on_edge{world_point(screen_point({20, 6})).x, 10};
+    const auto red_near_edge = [&] {
+        const plat::Point p = screen_point(on_edge);
+        const plat::Image shown = shell_script::settled_screen({p.x - 8, p.y - 8, p.x + 9, p.y + 9});
+        int red = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) red += shown.pixel(x, y) == plat::rgb(255, 0, 0);
+        return red;
+    };
+    const int red_before = red_near_edge();
+    move_mouse(screen_point({20, 6}));
+    const C2DPoint* marker = doc_->GetReferenceMarker();
+    pump_until([&] { return marker->get_point().x == on_edge.x && marker->get_point().y == on_edge.y; }, 2000);
+    const int red_after = red_near_edge();
+    std::fprintf(stderr, "red pixels at the edge: %d before the move, %d after\n", red_before, red_after);
+    check(red_before == 0 && red_after > 0, "the red marker follows the nearest boundary point");
+    shell_script::click(screen_point({20, 6}));
+    pump_pending();
+    press_key(plat::VK_ESCAPE);
+    check(wait_for_idle(), "Escape ends the mode");
+    const GKT_UndoManager& undo = doc_->get_undo_manager();
+    check(undo.entry_count() > 0 && undo.entry(undo.current_index()).action_name == "Add Vertex",
+          "\"Add Vertex\" heads the undo list");
+    CPolyLine* after = excavation();
+    check(after && after->get_vertex_count() == count + 1, "the excavation has the new vertex");
+    if (after) {
+        const std::vector<DPoint> got = vertices(*after);
+        std::fprintf(stderr, "excavation: %s\n", text_of(got).c_str());
+        check(std::any_of(got.begin(), got.end(),
+                          [&](const DPoint& v) { return std::abs(v.x - on_edge.x) < 1e-9 && v.y == 10; }),
+              "on the edge below the click");
+    }
+    press_key('Z', plat::AccelEntry::FCONTROL);
+    pump_pending();
+    check(excavation() && excavation()->get_vertex_count() == count, "Ctrl+Z takes it back");
 }
 
 void DrawingApp::box_round_a_far_excavation() {

@@ -60,26 +60,9 @@ protected:
     CPolyLine* excavation() const { return boundary(kTypeExcavation); }
 
     plat::Point device(double x, double y) const { return mapper().world_to_device(at(x, y)); }
-    void mouse(plat::MouseInput::Kind kind, plat::Point point, unsigned flags) {
-        view().on_mouse({kind, point, flags});
-    }
-    void click(double x, double y) {
-        mouse(plat::MouseInput::Kind::left_down, device(x, y), plat::MK_LBUTTON);
-        mouse(plat::MouseInput::Kind::left_up, device(x, y), 0);
-    }
+    void click(double x, double y) { click_at(device(x, y)); }
     void move_to(double x, double y) { mouse(plat::MouseInput::Kind::move, device(x, y), 0); }
-    // A rubber band from the first corner to the second, through the middle.
-    void drag(double x1, double y1, double x2, double y2) {
-        using Kind = plat::MouseInput::Kind;
-        mouse(Kind::left_down, device(x1, y1), plat::MK_LBUTTON);
-        mouse(Kind::move, device((x1 + x2) / 2, (y1 + y2) / 2), plat::MK_LBUTTON);
-        mouse(Kind::move, device(x2, y2), plat::MK_LBUTTON);
-        mouse(Kind::left_up, device(x2, y2), 0);
-    }
-    void enter(const std::string& text = std::string()) {
-        frame().SetCommandText(text);
-        frame().OnFinishOperation();
-    }
+    void drag(double x1, double y1, double x2, double y2) { drag_between(device(x1, y1), device(x2, y2)); }
     void command(unsigned id) { plat::execute_command(view(), id); }
     plat::CmdUI state(unsigned id) {
         plat::CmdUI ui(id);
@@ -110,11 +93,6 @@ protected:
             EXPECT_NEAR(seen[i].x, expected[i].x, tol) << "vertex " << i;
             EXPECT_NEAR(seen[i].y, expected[i].y, tol) << "vertex " << i;
         }
-    }
-    std::vector<std::string> boxes_shown() const {
-        std::vector<std::string> texts;
-        for (const auto& box : boxes.boxes()) texts.push_back(box.text);
-        return texts;
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,35 @@ protected:
     // The undo list's entries, and the newest one's name.
     int steps() const { return doc().get_undo_manager().entry_count(); }
     std::string last_step() const { return steps() ? doc().get_undo_manager().entry(steps() - 1).action_name : ""; }
+
+    // The user's input through the view and the main frame: the mouse at a
+    // device point, Enter with the command line's text, Escape.
+    void mouse(plat::MouseInput::Kind kind, plat::Point point, unsigned flags) {
+        view().on_mouse({kind, point, flags});
+    }
+    void click_at(plat::Point point) {
+        mouse(plat::MouseInput::Kind::left_down, point, plat::MK_LBUTTON);
+        mouse(plat::MouseInput::Kind::left_up, point, 0);
+    }
+    // A rubber band from the first corner to the second, through the middle.
+    void drag_between(plat::Point a, plat::Point b) {
+        using Kind = plat::MouseInput::Kind;
+        mouse(Kind::left_down, a, plat::MK_LBUTTON);
+        mouse(Kind::move, {(a.x + b.x) / 2, (a.y + b.y) / 2}, plat::MK_LBUTTON);
+        mouse(Kind::move, b, plat::MK_LBUTTON);
+        mouse(Kind::left_up, b, 0);
+    }
+    void enter(const std::string& text = std::string()) {
+        frame().SetCommandText(text);
+        frame().OnFinishOperation();
+    }
+    void escape() { frame().OnCancelOperation(); }
+    // The texts of the message boxes shown, in order.
+    std::vector<std::string> boxes_shown() const {
+        std::vector<std::string> texts;
+        for (const auto& box : boxes.boxes()) texts.push_back(box.text);
+        return texts;
+    }
 
     void paint() {
         const plat::Rect client = view().GetClientRect();
