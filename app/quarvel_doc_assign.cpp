@@ -472,15 +472,19 @@ bool CQuarvelDoc::AssignInterfaceProperty() {
 void CQuarvelDoc::SelectMeshNodesFromBoundaries() {
     if (!stage_mesh_) return;
     stage_mesh_->ClearNodeSelection();
+    // Every pick looked up through the mesh's node index, the selection
+    // sorted once for all of them.
+    std::vector<DPoint> vertices;
+    std::vector<std::pair<DPoint, DPoint>> segments;
     for (CPolyLine* line : boundaries(get_entity_manager())) {
         for (int i = 0; i < line->get_vertex_count(); ++i)
-            if (line->is_vertex_selected(i)) stage_mesh_->SelectNodeAt(line->get_vertex_point(i));
+            if (line->is_vertex_selected(i)) vertices.push_back(line->get_vertex_point(i));
         for_each_segment(*line, [&](int i) {
             if (line->is_segment_marked(i))
-                stage_mesh_->SelectNodesAlongBoundary(line->get_vertex_point(segment_start(*line, i)),
-                                                      line->get_vertex_point(i));
+                segments.emplace_back(line->get_vertex_point(segment_start(*line, i)), line->get_vertex_point(i));
         });
     }
+    stage_mesh_->SelectNodes(vertices, segments);
 }
 
 bool CQuarvelDoc::CanSetSeismicLoading() const {
