@@ -72,24 +72,19 @@ std::vector<DPoint> segment_run(const CPolyLine& line, int segment) {
 
 int stage_count(const CProjectSettings* settings) { return settings ? settings->analysis().GetStageCount() : 1; }
 
-// The side whose element is excavated first along the run: 1 the left of
-// the run's direction, 2 the right; 0 when neither is in any stage or an
-// edge of the run is not in the mesh.
-int first_exposed_side(QXMesh& mesh, const std::vector<DPoint>& run, int stages) {
-    const auto exposed = [](const CMeshElement* e, int s) { return e && !e->outside && e->materials.Get(s) < 1; };
+// Whether a liner along the segment is laid against the segment's way: when
+// the first stage with exactly one side open has it on the left (side 2),
+// so that the open side is on every liner's right.
+bool opens_on_left(QXMesh& mesh, const DPoint& start, const DPoint& end, int stages) {
+    const int a = mesh.FindNodeAt(start.x, start.y, kFirstMeshNode, kRelativeTolerance);
+    const int b = a < 0 ? -1 : mesh.FindNodeAt(end.x, end.y, kFirstMeshNode, kRelativeTolerance);
+    if (b < 0) return false;
     for (int s = 0; s < std::clamp(stages, 1, kStageCount); ++s) {
-        for (std::size_t k = 1; k < run.size(); ++k) {
-            const int a = mesh.FindNodeAt(run[k - 1].x, run[k - 1].y, kFirstMeshNode, kRelativeTolerance);
-            const int b = a < 0 ? -1 : mesh.FindNodeAt(run[k].x, run[k].y, kFirstMeshNode, kRelativeTolerance);
-            const CMeshEdge* edge = b < 0 ? nullptr : mesh.FindEdge(a, b);
-            if (!edge) return 0;
-            const CMeshElement* left = edge->tail == a ? edge->left : edge->right;
-            const CMeshElement* right = edge->tail == a ? edge->right : edge->left;
-            if (exposed(left, s)) return 1;
-            if (exposed(right, s)) return 2;
-        }
+        const int open = mesh.GetExposedSides(a, b, s);
+        if (open < 0 || open == 1) return false;
+        if (open == 2) return true;
     }
-    return 0;
+    return false;
 }
 
 // The positions of the liner ends that may carry a moment or hinge (not on a
@@ -261,7 +256,7 @@ bool CQuarvelDoc::ApplyLinerOperation(int stage, int code, const CLinerOperation
             processed = true;
             const std::vector<DPoint> run = segment_run(*line, i);
             const bool reverse =
-                code == kLinerAdd && material_mesh_ && first_exposed_side(*material_mesh_, run, stages) == 2;
+                code == kLinerAdd && material_mesh_ && opens_on_left(*material_mesh_, run.front(), run.back(), stages);
             for (std::size_t k = 1; k < run.size(); ++k) {
                 const int a = stage_mesh_->FindNodeAt(run[k - 1].x, run[k - 1].y, kFirstMeshNode, kRelativeTolerance);
                 const int b = stage_mesh_->FindNodeAt(run[k].x, run[k].y, kFirstMeshNode, kRelativeTolerance);
@@ -271,7 +266,8 @@ bool CQuarvelDoc::ApplyLinerOperation(int stage, int code, const CLinerOperation
                     stage_mesh_->DeleteLinerElement(a, b);
                     stage_mesh_->SetLinerElement(a, b, property, stage, -1, false);
                     if (reverse) stage_mesh_->ReverseLinerElement(a, b);
-                    if (record.remove && stages > 1) stage_mesh_->RemoveLinerElementFromStage(a, b, record.remove_stage);
+                    if (record.remove && stages > 1)
+                        stage_mesh_->RemoveLinerElementFromStage(a, b, record.remove_stage);
                     break;
                 case kLinerDelete: stage_mesh_->DeleteLinerElement(a, b); break;
                 case kLinerReverse: stage_mesh_->ReverseLinerElement(a, b); break;
@@ -505,8 +501,8 @@ void CQuarvelDoc::OnSeismicLoading() {
     loading.GetSeismicCoefficients(dialog.m_horizontal, dialog.m_vertical);
     dialog.m_stage_count = settings_->analysis().GetStageCount();
     dialog.m_stage = loading.GetSeismicStage();
-    dialog.m_application =
-        loading.IsSeismicInStage() ? CSeismicLoadingDialog::kAppliedInStage : CSeismicLoadingDialog::kAppliedWithBodyForce;
+    dialog.m_application = loading.IsSeismicInStage() ? CSeismicLoadingDialog::kAppliedInStage
+                                                      : CSeismicLoadingDialog::kAppliedWithBodyForce;
     if (app_->dialogs().services.seismic_loading(dialog) != plat::IDOK) return;
     loading.SetSeismicStage(int(dialog.m_stage));
     loading.SetSeismicInStage(dialog.m_application != CSeismicLoadingDialog::kAppliedWithBodyForce);

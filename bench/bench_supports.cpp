@@ -3,9 +3,10 @@
 // external box, a node at every excavation vertex; the set-up's 100,000
 // elements give a uniform mesh of about 258,000. The forces are normal to
 // the boundary, so each node's segment is looked up among the 10,000
-// segments; the timed step includes the commit with its undo snapshot. The peers in the same run are the node selection from the
-// same vertices alone and the same assignment with a fixed direction on any
-// node (no segment looked up); the assignment must stay within a second.
+// segments; the timed step includes the commit with its undo snapshot.
+// The peers in the same run are the node selection from the same vertices
+// alone and the same assignment with a fixed direction on any node (no
+// segment looked up); the assignment must stay within a second.
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -16,6 +16,7 @@
 #include "framework/cad/drawing/entity_manager.h"
 #include "mesh/generator/liner_element.h"
 #include "mesh/generator/mesh_records.h"
+#include "mesh/model/material_mesh.h"
 #include "mesh/model/stage_mesh.h"
 #include "model/objects/boundaries/bound_excavation.h"
 #include "model/objects/boundaries/bound_external.h"
@@ -68,6 +69,7 @@ protected:
     }
     CStageMesh& mesh() { return *doc().GetStageMesh(); }
     int node_at(const DPoint& p) { return mesh().FindNodeAt(p.x, p.y, kFirstMeshNode, -1.0); }
+    DPoint position(int node) { return {mesh().GetNode(node)->x(), mesh().GetNode(node)->y()}; }
     // The segment's discretization points between its vertices.
     std::vector<int> inner_nodes(const CPolyLine& line, int segment) {
         std::vector<int> out;
@@ -82,8 +84,7 @@ protected:
         const std::vector<int> inner = segment > 0 ? inner_nodes(line, segment) : std::vector<int>{};
         EXPECT_FALSE(inner.empty()) << y;
         if (inner.empty()) return {};
-        const CMeshNode& n = *mesh().GetNode(inner[inner.size() / 2]);
-        return {n.x(), n.y()};
+        return position(inner[inner.size() / 2]);
     }
     // The boundary's segment whose two vertices lie at local y (a level one).
     int level_segment(const CPolyLine& line, double y) {
@@ -363,11 +364,11 @@ TEST_F(AssignTest, LinerOperationsNameTheirStepsAndDeletesTakeOrphans) {
     moment.moment = 2.0;
     doc().GetToolSettings().moment = moment;
     mesh().ClearNodeSelection();
-    for (int node : {on_bottom, on_top}) ASSERT_TRUE(mesh().SelectNodeAt({mesh().GetNode(node)->x(), mesh().GetNode(node)->y()}));
+    for (int node : {on_bottom, on_top}) ASSERT_TRUE(mesh().SelectNodeAt(position(node)));
     ASSERT_TRUE(doc().ApplyLinerHingesMoments(true, false));
     EXPECT_EQ(last_step(), "Add liner moments");
     const int hinge_node = inner_nodes(*excavation, bottom).back();
-    ASSERT_TRUE(mesh().SelectNodeAt({mesh().GetNode(hinge_node)->x(), mesh().GetNode(hinge_node)->y()}));
+    ASSERT_TRUE(mesh().SelectNodeAt(position(hinge_node)));
     ASSERT_TRUE(doc().ApplyLinerHingesMoments(false, false));
     EXPECT_EQ(last_step(), "Add liner hinges");
 
@@ -378,6 +379,46 @@ TEST_F(AssignTest, LinerOperationsNameTheirStepsAndDeletesTakeOrphans) {
     ASSERT_EQ(mesh().CopyLinerMoments(moments), 1) << "the top liner's moment stays";
     EXPECT_EQ(moments[0].node, on_top);
     EXPECT_FALSE(mesh().HasLinerHinges());
+}
+
+// A new liner has the side that opens first on its right, whichever way
+// its segment runs: the excavation's inside once excavated, the outside of
+// the external boundary.
+TEST_F(AssignTest, NewLinersHaveTheOpenSideOnTheirRight) {
+    start_model(3);
+    mesh_model();
+    const DPoint inside = at(30, 20);
+    ASSERT_TRUE(doc().GetMaterialMesh()->AssignMaterialToRegions(inside.x - 0.01, inside.y + 0.01, inside.x + 0.01,
+                                                                 inside.y - 0.01, true, 0, 1, true));
+    struct Case {
+        const char* name;
+        CPolyLine* line;
+        double y;
+        double open_y;  // a point on the open side
+    };
+    const Case cases[] = {
+        {"excavation bottom", excavation, 15, 20},
+        {"excavation top", excavation, 25, 20},
+        {"external bottom", external, 0, -5},
+        {"external top", external, 40, 45},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int segment = level_segment(*c.line, c.y);
+        ASSERT_GT(segment, 0);
+        c.line->set_segment_marked(segment, 1);
+        const int before = mesh().GetLinerElementCount();
+        ASSERT_TRUE(doc().ApplyLinerOperation(0, CQuarvelDoc::kLinerAdd, CLinerOperation{}));
+        ASSERT_GT(mesh().GetLinerElementCount(), before);
+        for (int i = before; i < mesh().GetLinerElementCount(); ++i) {
+            const CMeshLinerElement& liner = *mesh().GetLinerElement(i);
+            const CMeshNode& a = *mesh().GetNode(liner.first_node);
+            const CMeshNode& b = *mesh().GetNode(liner.last_node);
+            // The open side's point lies to the right of the liner's way.
+            const double cross = (b.x() - a.x()) * (kY0 + c.open_y - a.y());
+            EXPECT_LT(cross, 0.0) << "liner " << i;
+        }
+    }
 }
 
 TEST_F(AssignTest, MomentsGoOnlyOnLinerEnds) {
