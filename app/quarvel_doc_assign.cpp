@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/dialog_providers.h"
+#include "app/doc_boundary_walk.h"
 #include "app/product_app.h"
 #include "app/product_resources.h"
 #include "framework/cad/controls/seismic_loading_dialog.h"
-#include "framework/cad/drawing/entity_iterators.h"
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/view/view_cad.h"
 #include "framework/core/geometry.h"
@@ -38,18 +38,9 @@ using Mode = InteractiveMode;
 // Relative coordinate tolerance of the node searches.
 constexpr double kRelativeTolerance = -1.0;
 
-bool is_selected(const CEntity& entity) { return entity.test_state_flag(kStateSelected); }
-
-std::vector<CPolyLine*> boundaries(GKT_EntityManager& manager) {
-    std::vector<CPolyLine*> out;
-    CFilterSlotIterator slot(manager, kSlotAllBoundaries);
-    for (CEntity* e = slot.First(); e; e = slot.Next())
-        if (auto* line = dynamic_cast<CPolyLine*>(e)) out.push_back(line);
-    return out;
-}
-
-// The start vertex of segment i (the last vertex for the closing segment 0).
-int segment_start(const CPolyLine& line, int i) { return i == 0 ? line.get_last_index() : i - 1; }
+using doc_boundary_walk::boundaries;
+using doc_boundary_walk::is_selected;
+using doc_boundary_walk::segment_start;
 
 // The segments of a polyline in vertex order: 1 .. last, then the closing
 // segment 0 only when closed.
@@ -85,6 +76,20 @@ bool opens_on_left(QXMesh& mesh, const DPoint& start, const DPoint& end, int sta
         if (open == 2) return true;
     }
     return false;
+}
+
+// The end of an edit of the selected nodes' data: one undo step when it
+// changed something, else the selection dropped; the running operation
+// ends either way.
+bool finish_node_edit(CQuarvelDoc& doc, CStageMesh& mesh, bool changed, const std::string& name) {
+    if (changed) {
+        doc.GetChangeFlags().Clear();
+        doc.CommitEdit(name);
+    } else {
+        mesh.ClearNodeSelection();
+    }
+    doc.CancelOperation();
+    return changed;
 }
 
 // The positions of the liner ends that may carry a moment or hinge (not on a
@@ -336,14 +341,8 @@ bool CQuarvelDoc::ApplyLinerHingesMoments(bool moments, bool remove) {
             }
         }
     }
-    if (changed) {
-        change_flags_.Clear();
-        CommitEdit(std::string(remove ? "Delete" : "Add") + " liner " + (moments ? "moments" : "hinges"));
-    } else {
-        stage_mesh_->ClearNodeSelection();
-    }
-    CancelOperation();
-    return changed;
+    return finish_node_edit(*this, *stage_mesh_, changed,
+                            std::string(remove ? "Delete" : "Add") + " liner " + (moments ? "moments" : "hinges"));
 }
 
 bool CQuarvelDoc::ApplyNodalForces(bool remove) {
@@ -382,16 +381,11 @@ bool CQuarvelDoc::ApplyNodalForces(bool remove) {
             }
         }
     }
-    if (changed) {
+    if (changed && settings_) {
         std::vector<CStageNodalLoad> forces;
-        if (settings_) settings_->SetHasNodalForces(stage_mesh_->GetNodalForcesAtStage(0, forces) > 0);
-        change_flags_.Clear();
-        CommitEdit(std::string(remove ? "Delete" : "Add") + " nodal forces");
-    } else {
-        stage_mesh_->ClearNodeSelection();
+        settings_->SetHasNodalForces(stage_mesh_->GetNodalForcesAtStage(0, forces) > 0);
     }
-    CancelOperation();
-    return changed;
+    return finish_node_edit(*this, *stage_mesh_, changed, std::string(remove ? "Delete" : "Add") + " nodal forces");
 }
 
 bool CQuarvelDoc::ApplyNodalSprings(bool remove) {
@@ -407,15 +401,8 @@ bool CQuarvelDoc::ApplyNodalSprings(bool remove) {
         else
             changed |= stage_mesh_->SetNodalSpring(node, tool.kx, tool.ky, tool.fx, tool.fy, install, remove_stage, -1);
     }
-    if (changed) {
-        if (settings_) settings_->SetHasNodalSprings(stage_mesh_->GetSpringCount() > 0);
-        change_flags_.Clear();
-        CommitEdit(std::string(remove ? "Delete" : "Add") + " nodal springs");
-    } else {
-        stage_mesh_->ClearNodeSelection();
-    }
-    CancelOperation();
-    return changed;
+    if (changed && settings_) settings_->SetHasNodalSprings(stage_mesh_->GetSpringCount() > 0);
+    return finish_node_edit(*this, *stage_mesh_, changed, std::string(remove ? "Delete" : "Add") + " nodal springs");
 }
 
 bool CQuarvelDoc::AssignInterfaceProperty() {
