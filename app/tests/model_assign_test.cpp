@@ -98,18 +98,7 @@ protected:
     FakeFrameHost& host() { return *toolkit.frames().at(0); }
 
     CSupport_Bolts& add_bolt(double x, int install, int remove) {
-        auto bolt = std::make_unique<CSupport_Bolts>();
-        for (const DPoint& p : {at(x, 2), at(x, 8)}) {
-            CPolyVertex v;
-            v.x = p.x;
-            v.y = p.y;
-            bolt->append_vertex(v);
-        }
-        bolt->SetInstallStage(install);
-        bolt->SetRemoveStage(remove);
-        CSupport_Bolts* added = bolt.get();
-        manager().add_entity(bolt.release(), false);
-        return *added;
+        return AddBolt(manager(), at(x, 2), at(x, 8), install, remove);
     }
     static void select(CEntity& e) { e.change_state_flag(kOpSet, kStateSelected); }
 
