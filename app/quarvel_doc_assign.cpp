@@ -201,6 +201,7 @@ private:
 }  // namespace
 
 bool CQuarvelDoc::InstallRemoveBolts(bool install, int stage) {
+    if (stage < 0 || stage >= kStageCount) return false;
     GKT_EntityManager& manager = get_entity_manager();
     int changed = 0;
     for (CEntity* e : manager.entities()) {
@@ -250,6 +251,8 @@ bool CQuarvelDoc::ApplyLinerOperation(int stage, int code, const CLinerOperation
     if (!stage_mesh_ || code < kLinerAdd || code > kLinerSetProperty) return false;
     const int stages = stage_count(settings_);
     if (code == kLinerAdd) stage = record.install_stage;
+    if ((code == kLinerAdd || code == kLinerInstall || code == kLinerRemove) && (stage < 0 || stage >= kStageCount))
+        return false;
     const int property =
         record.composite ? record.composite_index + kCompositeLinerOffset : record.liner_index + kFirstLinerProperty;
     bool processed = false;

@@ -152,6 +152,12 @@ TEST_F(AssignTest, BoltStagesStayInOrderAndTheStepCountsTheBolts) {
         manager().remove_entity(&left_alone, true);
     }
     const int before = steps();
+    CSupport_Bolts& picked = add_bolt(5, 1, 3);
+    select(picked);
+    for (const int stage : {-1, kStageCount}) EXPECT_FALSE(doc().InstallRemoveBolts(true, stage)) << stage;
+    EXPECT_EQ(picked.GetInstallStage(), 1);
+    EXPECT_EQ(picked.GetRemoveStage(), 3);
+    manager().clear_mark(kStateSelected);
     EXPECT_FALSE(doc().InstallRemoveBolts(true, 1)) << "nothing selected";
     EXPECT_FALSE(doc().AssignBoltProperty(0));
     EXPECT_EQ(steps(), before);
@@ -327,6 +333,10 @@ TEST_F(AssignTest, LinerOperationsNameTheirStepsAndDeletesTakeOrphans) {
     ASSERT_GT(top, 0);
     CLinerOperation record;
     EXPECT_FALSE(doc().ApplyLinerOperation(0, CQuarvelDoc::kLinerAdd, record)) << "no segment marked";
+    excavation->set_segment_marked(bottom, 1);
+    EXPECT_FALSE(doc().ApplyLinerOperation(-1, CQuarvelDoc::kLinerInstall, record)) << "no such stage";
+    EXPECT_FALSE(doc().ApplyLinerOperation(0, 6, record)) << "no such operation";
+    EXPECT_EQ(mesh().GetLinerElementCount(), 0);
 
     excavation->set_segment_marked(bottom, 1);
     excavation->set_segment_marked(top, 1);
