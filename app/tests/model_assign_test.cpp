@@ -14,6 +14,7 @@
 #include "app/tests/model_doc_fixture.h"
 #include "framework/cad/controls/seismic_loading_dialog.h"
 #include "framework/cad/drawing/entity_manager.h"
+#include "framework/cad/view/view_cad.h"
 #include "mesh/generator/liner_element.h"
 #include "mesh/generator/mesh_records.h"
 #include "mesh/model/material_mesh.h"
@@ -24,6 +25,7 @@
 #include "model/objects/boundaries/bound_joint_mat_helper.h"
 #include "model/objects/boundaries/tests/boundary_fixtures.h"
 #include "model/objects/loads/bolt.h"
+#include "model/objects/settings/display_options.h"
 #include "model/objects/settings/model_kinds.h"
 #include "platform/testing/fake_frame_host.h"
 #include "platform/testing/scripted_dialog_runner.h"
@@ -474,6 +476,12 @@ TEST_F(AssignTest, SeismicLoadingCommitsOnlyAcceptedCoefficients) {
         settings().loading().GetSeismicCoefficients(h, v);
         EXPECT_EQ(h, 0.0);
     }
+    // The groundwater conditions shown are switched off for the dialog.
+    auto* view = dynamic_cast<GKT_ViewCAD*>(doc().GetViews().at(0));
+    ASSERT_NE(view, nullptr);
+    CModelDisplayOptions* options = CModelDisplayOptions::Of(view->get_mapper());
+    ASSERT_NE(options, nullptr);
+    options->groundwater_conditions = true;
     ScriptedDialogRunner runner;
     runner.expect(Dlg::IDD, [](DialogDriver& d) {
         d.type(Dlg::IDC_HORIZONTAL, "0.15");
@@ -490,6 +498,7 @@ TEST_F(AssignTest, SeismicLoadingCommitsOnlyAcceptedCoefficients) {
     EXPECT_EQ(v, -0.05);
     EXPECT_TRUE(settings().loading().IsSeismicInStage());
     EXPECT_EQ(settings().loading().GetSeismicStage(), 2);
+    EXPECT_FALSE(options->groundwater_conditions);
 }
 
 }  // namespace
