@@ -268,6 +268,45 @@ public:
     bool WarnLargeCoordinatesSetting(bool write);
     void CheckLargeCoordinates();
 
+    // The assignments the modes make on picked bolts, boundary segments and
+    // mesh nodes, from the tool settings unless an argument gives the value.
+    // Each answers whether it changed the model, which it then committed
+    // under a readable name; stages are 0-based.
+    //
+    // The selected bolts installed (or removed) at the stage; an install at
+    // or after the remove stage makes them never removed, a remove at or
+    // before the install stage installs them at 0.
+    bool InstallRemoveBolts(bool install, int stage);
+    bool AssignBoltProperty(int property_index);
+    // What ApplyLinerOperation does on the marked segments' mesh edges.
+    enum LinerOperationCode : int {
+        kLinerAdd = 0,
+        kLinerDelete = 1,
+        kLinerReverse = 2,
+        kLinerInstall = 3,
+        kLinerRemove = 4,
+        kLinerSetProperty = 5,
+    };
+    // stage: the stage of kLinerInstall and kLinerRemove (kLinerAdd takes
+    // the record's install stage). False without an analysis mesh.
+    bool ApplyLinerOperation(int stage, int code, const CLinerOperation& record);
+    // Liner moments (or hinges) added at, or deleted from, the selected mesh
+    // nodes; added only at liner ends. The running operation ends.
+    bool ApplyLinerHingesMoments(bool moments, bool remove);
+    // The tool settings' nodal force (or spring) on the selected mesh nodes,
+    // or theirs deleted. The running operation ends.
+    bool ApplyNodalForces(bool remove);
+    bool ApplyNodalSprings(bool remove);
+    // The joint (modes 25, 26) or structural-interface (28, 29) property of
+    // the tool settings on the picked segments; false in any other mode.
+    bool AssignInterfaceProperty();
+    // The mesh's node selection made anew from the selected vertices and the
+    // marked segments of every boundary; nothing without an analysis mesh.
+    void SelectMeshNodesFromBoundaries();
+    // The Seismic Loading dialog on the loading settings; OK commits.
+    void OnSeismicLoading();
+    bool CanSetSeismicLoading() const;
+
     // Discretizing and meshing.
     //
     // The entity's control regions replaced by the mesh set-up's defaults;
@@ -439,6 +478,7 @@ private:
 
     void clear_member_pointers();
     void RegisterDocumentCommands();
+    void RegisterAssignmentCommands();
     void apply_manager_options();
     void read_unit_system();
     // The drawing tools written beside the model, then the model; the old
