@@ -211,6 +211,8 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"properties: Define Joints (awaited)", bool(d.properties.define_joints), false},
         {"properties: Define Structural Interface (awaited)", bool(d.properties.define_structurals), false},
         {"properties: Define Bolts (awaited)", bool(d.properties.define_bolts), false},
+        {"properties: Add Liner Moment (awaited)", bool(d.properties.add_liner_moment), false},
+        {"properties: Add Liner Hinge (awaited; one stage needs none)", bool(d.properties.add_liner_hinge), false},
         {"importers: Kessa (awaited)", bool(d.importers.kessa), false},
         {"importers: Vantle2D (awaited)", bool(d.importers.vantle), false},
         {"analysis: Getting Started screen", bool(d.analysis.welcome), true},
@@ -227,6 +229,9 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"analysis: Rename Stages", bool(d.analysis.rename_stages), true},
         {"analysis: Field Stress (awaited)", bool(d.analysis.field_stress), false},
         {"analysis: Load Split (awaited)", bool(d.analysis.load_split), false},
+        {"analysis: Stretch Bolts (awaited)", bool(d.analysis.stretch_bolts), false},
+        {"analysis: Add Line Load (awaited)", bool(d.analysis.add_line_load), false},
+        {"analysis: Add Spring (awaited)", bool(d.analysis.add_spring), false},
         // Its caller is the mapped meshing, which comes with the meshing commands.
         {"analysis: the mapped-meshing notice", bool(d.analysis.auto_map_mesh), true},
         {"Info Viewer template (awaited)", app->templates().size() > 1, false},
@@ -253,6 +258,9 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     for (const unsigned id : {QV_CMD_DEFINE_MATERIALS, QV_CMD_DEFINE_HYDRAULIC, QV_CMD_DEFINE_LINERS,
                               QV_CMD_DEFINE_COMPOSITE, QV_CMD_DEFINE_JOINTS, QV_CMD_DEFINE_STRUCTURAL_INTERFACE,
                               QV_CMD_DEFINE_BOLTS, QV_CMD_FIELD_STRESS, QV_CMD_LOAD_SPLIT})
+        EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
+    for (const unsigned id :
+         {QV_CMD_ADD_LINE_LOAD, QV_CMD_ADD_SPRING, QV_CMD_STRETCH_BOLTS, QV_CMD_ADD_LINER_MOMENT})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
 }
 
