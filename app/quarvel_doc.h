@@ -475,6 +475,7 @@ private:
 
     void clear_member_pointers();
     void RegisterDocumentCommands();
+    void RegisterAssignmentCommands();
     void apply_manager_options();
     void read_unit_system();
     // The drawing tools written beside the model, then the model; the old

@@ -66,6 +66,7 @@ void CQuarvelDoc::RegisterDocumentCommands() {
         ui.Enable(true);
         ui.SetCheck(GetAutoLinerRemoval() ? 1 : 0);
     });
+    RegisterAssignmentCommands();
 }
 
 void CQuarvelDoc::OnAllMaterialsElastic() {

@@ -196,7 +196,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"model window: the stage tabs' child frame", dynamic_cast<const CChildFrame*>(view->GetParentFrame()) != nullptr,
          true},
         {"services: Preferences", bool(d.services.preferences), true},
-        {"services: seismic loading (its command comes with the model view)", bool(d.services.seismic_loading), true},
+        {"services: seismic loading", bool(d.services.seismic_loading), true},
         {"services: search area (its command comes with the model view)", bool(d.services.search_area), true},
         {"services: Display Options (awaited)", bool(d.services.display_options), false},
         {"properties: Assign (awaited)", bool(d.properties.assign), false},
@@ -251,9 +251,9 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     EXPECT_TRUE(host().update_menu_item(QV_CMD_PREFERENCES).enabled());
     host().command(QV_CMD_PREFERENCES);
     EXPECT_TRUE(shown);
+    EXPECT_TRUE(host().update_menu_item(QV_CMD_SEISMIC_LOADING).enabled());
     for (const unsigned id : {QV_CMD_DISPLAY_OPTIONS, QV_CMD_ASSIGN_PROPERTIES, QV_CMD_SET_GROUNDWATER_CONDITIONS,
-                              QV_CMD_SHOW_COORDINATES, QV_CMD_INFO_VIEWER,
-                              QV_CMD_SEISMIC_LOADING, QV_CMD_DEFINE_SEARCH_AREA})
+                              QV_CMD_SHOW_COORDINATES, QV_CMD_INFO_VIEWER, QV_CMD_DEFINE_SEARCH_AREA})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
     for (const unsigned id : {QV_CMD_DEFINE_MATERIALS, QV_CMD_DEFINE_HYDRAULIC, QV_CMD_DEFINE_LINERS,
                               QV_CMD_DEFINE_COMPOSITE, QV_CMD_DEFINE_JOINTS, QV_CMD_DEFINE_STRUCTURAL_INTERFACE,
