@@ -116,6 +116,11 @@ bool CQuarvelView::ModeNodeLoadsSprings(GKT_Event& event) {
     case kModeEnter: {
         const CStageMesh* mesh = doc->GetStageMesh();
         if (!mesh || !mesh->HasSelectedNodes()) return true;
+        // The operations commit and end the mode.
+        if (mode == Mode::AddLineLoad || mode == Mode::DeleteLineLoad)
+            doc->ApplyNodalForces(mode == Mode::DeleteLineLoad);
+        else
+            doc->ApplyNodalSprings(mode == Mode::DeleteSpring);
         return true;
     }
     default: return AnswerFromModeTable(mode, doc->mode_state, event);
@@ -132,6 +137,8 @@ bool CQuarvelView::ModeLinerMomentsHinges(GKT_Event& event) {
     case kModeEnter: {
         const CStageMesh* mesh = doc->GetStageMesh();
         if (!mesh || !mesh->HasSelectedNodes()) return true;
+        const bool moments = mode == Mode::AddLinerMoment || mode == Mode::DeleteLinerMoment;
+        doc->ApplyLinerHingesMoments(moments, mode == Mode::DeleteLinerMoment || mode == Mode::DeleteLinerHinge);
         return true;
     }
     default: return AnswerFromModeTable(mode, doc->mode_state, event);
@@ -237,19 +244,22 @@ void CQuarvelView::OnAddLinerHinge() {
     CQuarvelDoc& doc = *document();
     CLinerHinge& hinge = doc.GetToolSettings().hinge;
     const int stages = StageCount(doc);
+    // The dialog's "never removed" is the stage past the last; the mesh's
+    // hinge record says it with no remove stage.
     if (stages <= 1) {
-        // Installed at the start and never removed.
         hinge.install_stage = 0;
-        hinge.remove_stage = kStageCount;
+        hinge.remove_stage = -1;
         hinge.is_removed = 0;
     } else {
         const auto* ask = app_ ? &app_->dialogs().properties.add_liner_hinge : nullptr;
         if (!ask || !*ask) return;
-        CPropertyDialogs::LinerHinge dialog{stages, GetCurrentStage(), hinge.remove_stage, hinge.is_removed != 0};
+        CPropertyDialogs::LinerHinge dialog{stages, GetCurrentStage(),
+                                            hinge.is_removed ? hinge.remove_stage : kStageCount,
+                                            hinge.is_removed != 0};
         if (!(*ask)(dialog)) return;
         hinge.install_stage = dialog.install_stage;
-        hinge.remove_stage = dialog.remove_stage;
         hinge.is_removed = dialog.remove ? 1 : 0;
+        hinge.remove_stage = dialog.remove ? dialog.remove_stage : -1;
     }
     enter_node_mode(Mode::AddLinerHinge);
 }

@@ -343,6 +343,56 @@ TEST_F(NodeLoadCommandsTest, AddCommandsTakeTheirDefinitionFromTheirDialogs) {
     }
 }
 
+// Each kind is added at the picked nodes and deleted from them again, one
+// named step each; the delete commands are there only while the model has
+// something to delete.
+TEST_F(NodeLoadCommandsTest, AddedAtPickedNodesAndDeletedAgain) {
+    mesh_model();
+    line_bottom_of_excavation();
+    analysis().add_line_load = [](CAnalysisDialogs::LineLoad& d) {
+        d.load.type = CDistributedLoad::kVertical;
+        d.load.magnitude1 = 5.0;
+        return true;
+    };
+    analysis().add_spring = [](CAnalysisDialogs::Spring&) { return true; };
+    properties().add_liner_moment = [](CPropertyDialogs::LinerMoment& d) {
+        d.moment.moment = 2.0;
+        return true;
+    };
+    struct Case {
+        const char* kind;
+        unsigned add, remove;
+        std::function<bool()> present;
+        // The window: the model's bottom side, or the excavation's.
+        double y;
+    };
+    const Case cases[] = {
+        {"nodal forces", QV_CMD_ADD_LINE_LOAD, QV_CMD_DELETE_LINE_LOAD, [&] { return mesh().HasNodalForces(); }, 0},
+        {"nodal springs", QV_CMD_ADD_SPRING, QV_CMD_DELETE_SPRING, [&] { return mesh().HasSprings(); }, 0},
+        {"liner moments", QV_CMD_ADD_LINER_MOMENT, QV_CMD_DELETE_LINER_MOMENT,
+         [&] { return mesh().HasLinerMoments(); }, 40},
+        {"liner hinges", QV_CMD_ADD_LINER_HINGE, QV_CMD_DELETE_LINER_HINGE, [&] { return mesh().HasLinerHinges(); },
+         40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_FALSE(state(c.remove).enabled());
+        for (const bool add : {true, false}) {
+            run(add ? c.add : c.remove);
+            ASSERT_NE(mode(), Mode::Idle);
+            drag(-5, c.y - 5, 105, c.y + 5);
+            ASSERT_TRUE(mesh().HasSelectedNodes());
+            const int before = steps();
+            enter();
+            EXPECT_EQ(mode(), Mode::Idle);
+            EXPECT_EQ(steps(), before + 1);
+            EXPECT_EQ(last_step(), std::string(add ? "Add " : "Delete ") + c.kind);
+            EXPECT_EQ(c.present(), add);
+            EXPECT_EQ(state(c.remove).enabled(), add);
+        }
+    }
+}
+
 // A one-stage model needs no staging for a hinge: no dialog, installed at
 // the start and never removed, whether or not the dialog is there.
 TEST_F(NodeLoadCommandsTest, OneStageHingeEntersItsModeWithoutADialog) {
@@ -363,7 +413,7 @@ TEST_F(NodeLoadCommandsTest, OneStageHingeEntersItsModeWithoutADialog) {
         EXPECT_EQ(mode(), Mode::AddLinerHinge);
         EXPECT_EQ(asked, 0);
         EXPECT_EQ(tools().hinge.install_stage, 0);
-        EXPECT_EQ(tools().hinge.remove_stage, kStageCount);
+        EXPECT_EQ(tools().hinge.remove_stage, -1);
         EXPECT_EQ(tools().hinge.is_removed, 0);
         escape();
     }
