@@ -14,6 +14,7 @@
 #include "app/view/mode_table.h"
 #include "app/view/tests/view_fixture.h"
 #include "framework/cad/interaction/event.h"
+#include "framework/cad/view/view_cad.h"
 #include "mesh/model/stage_mesh.h"
 #include "model/objects/boundaries/bound_excavation.h"
 #include "model/objects/boundaries/bound_external.h"
@@ -340,6 +341,40 @@ TEST_F(NodeLoadCommandsTest, AddCommandsTakeTheirDefinitionFromTheirDialogs) {
         EXPECT_EQ(mode(), Mode::Idle);
         c.remove_dialog();
         EXPECT_FALSE(state(c.command).enabled());
+    }
+}
+
+// A right click in the node modes shows their selection pop-up: the pick
+// pair for loads and springs, none for the liner modes.
+TEST_F(NodeLoadCommandsTest, RightClickShowsTheModesSelectionPopUp) {
+    mesh_model();
+    line_bottom_of_excavation();
+    doc().GetSettings()->SetHasNodalSprings(true);
+    constexpr unsigned sep = 0;
+    struct Case {
+        unsigned command;
+        std::vector<unsigned> items;
+    };
+    const Case cases[] = {
+        {QV_CMD_DELETE_SPRING,
+         {QV_CMD_DONE_SELECTION_NODES, sep, QV_CMD_PICK_BOUNDARY_NODES, QV_CMD_PICK_ANY_NODE, sep,
+          QV_CMD_CLEAR_SELECTION, sep, QV_CMD_CANCEL_OPERATION, sep, QV_CMD_CLOSE_MENU}},
+        {QV_CMD_ADD_LINER_HINGE,
+         {QV_CMD_DONE_SELECTION_NODES, sep, QV_CMD_CLEAR_SELECTION, sep, QV_CMD_CANCEL_OPERATION, sep,
+          QV_CMD_CLOSE_MENU}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        run(c.command);
+        GKT_QXContextMenu menu(view().resources());
+        const plat::Menu* popup = view().build_context_menu(menu, 10, 10);
+        ASSERT_NE(popup, nullptr);
+        std::vector<unsigned> items;
+        for (int i = 0; i < popup->item_count(); ++i) items.push_back(popup->item_at(i)->id);
+        EXPECT_EQ(items, c.items);
+        // Its Cancel ends the mode.
+        run(QV_CMD_CANCEL_OPERATION);
+        EXPECT_EQ(mode(), Mode::Idle);
     }
 }
 
