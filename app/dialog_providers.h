@@ -146,9 +146,11 @@ struct CPropertyDialogs {
     };
     std::function<bool(LinerMoment&)> add_liner_moment;
     // The Add Liner Hinge dialog on the hinge's staging: false on Cancel.
+    // Stages are 0-based; the install stage starts as the calling view's.
     struct LinerHinge {
         int stage_count = 1;
-        int install_stage = 0;  // 0-based; the calling view's stage to start
+        int install_stage = 0;
+        // kStageCount (305): never removed.
         int remove_stage = 0;
         bool remove = false;
     };
@@ -303,11 +305,13 @@ struct CAnalysisDialogs {
     std::function<bool(LineLoad&)> add_line_load;
     // The Add Spring dialog on copies of the spring's initial forces,
     // stiffnesses and staging: false on Cancel.
+    // Stages are 0-based; the install stage starts as the calling view's.
     struct Spring {
         const GKT_Units* units = nullptr;
         double fx = 0.0, fy = 0.0, kx = 0.0, ky = 0.0;
         int stage_count = 1;
-        int install_stage = 0;  // 0-based; the calling view's stage to start
+        int install_stage = 0;
+        // kStageCount (305): never removed.
         int remove_stage = 0;
         bool remove = false;
     };

@@ -259,8 +259,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
                               QV_CMD_DEFINE_COMPOSITE, QV_CMD_DEFINE_JOINTS, QV_CMD_DEFINE_STRUCTURAL_INTERFACE,
                               QV_CMD_DEFINE_BOLTS, QV_CMD_FIELD_STRESS, QV_CMD_LOAD_SPLIT})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
-    for (const unsigned id :
-         {QV_CMD_ADD_LINE_LOAD, QV_CMD_ADD_SPRING, QV_CMD_STRETCH_BOLTS, QV_CMD_ADD_LINER_MOMENT})
+    for (const unsigned id : {QV_CMD_ADD_LINE_LOAD, QV_CMD_ADD_SPRING, QV_CMD_STRETCH_BOLTS, QV_CMD_ADD_LINER_MOMENT})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
 }
 

@@ -37,8 +37,10 @@ CPointList square_at(double left, double bottom, double side) {
 
 class NodeLoadCommandsTest : public ModelViewFixture {
 protected:
-    NodeLoadCommandsTest() : ModelViewFixture("node_loads") {
-        // 200 by 144 units over the view's 800 by 576 pixels.
+    NodeLoadCommandsTest() : ModelViewFixture("node_loads") { show_model(); }
+
+    // 200 by 144 units over the view's 800 by 576 pixels.
+    void show_model() {
         mapper().set_world_origin(kX0 - 50, kY0 + 122);
         mapper().set_world_size(200.0, 144.0);
     }
@@ -83,7 +85,9 @@ protected:
     }
 
     plat::Point device(double x, double y) const { return mapper().world_to_device({kX0 + x, kY0 + y}); }
-    void mouse(plat::MouseInput::Kind kind, plat::Point point, unsigned flags) { view().on_mouse({kind, point, flags}); }
+    void mouse(plat::MouseInput::Kind kind, plat::Point point, unsigned flags) {
+        view().on_mouse({kind, point, flags});
+    }
     void click(double x, double y) {
         mouse(plat::MouseInput::Kind::left_down, device(x, y), plat::MK_LBUTTON);
         mouse(plat::MouseInput::Kind::left_up, device(x, y), 0);
@@ -248,6 +252,16 @@ TEST_F(NodeLoadCommandsTest, LinerModesKeepOnlyLinerEndNodes) {
         // The excavation's top side holds no liner.
         drag(35, 55, 65, 65);
         EXPECT_FALSE(mesh().HasSelectedNodes());
+        // Close up, a click takes the liner end under it; a second one
+        // drops it.
+        mapper().set_world_origin(kX0 + 30, kY0 + 58);
+        mapper().set_world_size(40.0, 28.8);
+        const CMeshNode* end = mesh().GetNode(expected[1]);
+        click(end->x() - kX0, end->y() - kY0);
+        EXPECT_EQ(mesh().GetSelectedNodes(), std::vector<int>{expected[1]});
+        click(end->x() - kX0, end->y() - kY0);
+        EXPECT_FALSE(mesh().HasSelectedNodes());
+        show_model();
         drag_over_model();
         EXPECT_EQ(mesh().GetSelectedNodes(), expected);
         escape();
