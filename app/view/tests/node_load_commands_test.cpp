@@ -330,6 +330,9 @@ TEST_F(NodeLoadCommandsTest, AddCommandsTakeTheirDefinitionFromTheirDialogs) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         EXPECT_TRUE(state(c.command).enabled());
+        // The running mode ends before the dialog opens.
+        run(QV_CMD_PAN);
+        ASSERT_EQ(mode(), Mode::Pan);
         ok = false;
         asked = 0;
         run(c.command);
