@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/dialog_providers.h"
+#include "app/doc_boundary_walk.h"
 #include "app/product_app.h"
 #include "app/product_resources.h"
 #include "framework/cad/controls/seismic_loading_dialog.h"
-#include "framework/cad/drawing/entity_iterators.h"
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/view/view_cad.h"
 #include "framework/core/geometry.h"
@@ -38,18 +38,9 @@ using Mode = InteractiveMode;
 // Relative coordinate tolerance of the node searches.
 constexpr double kRelativeTolerance = -1.0;
 
-bool is_selected(const CEntity& entity) { return entity.test_state_flag(kStateSelected); }
-
-std::vector<CPolyLine*> boundaries(GKT_EntityManager& manager) {
-    std::vector<CPolyLine*> out;
-    CFilterSlotIterator slot(manager, kSlotAllBoundaries);
-    for (CEntity* e = slot.First(); e; e = slot.Next())
-        if (auto* line = dynamic_cast<CPolyLine*>(e)) out.push_back(line);
-    return out;
-}
-
-// The start vertex of segment i (the last vertex for the closing segment 0).
-int segment_start(const CPolyLine& line, int i) { return i == 0 ? line.get_last_index() : i - 1; }
+using doc_boundary_walk::boundaries;
+using doc_boundary_walk::is_selected;
+using doc_boundary_walk::segment_start;
 
 // The segments of a polyline in vertex order: 1 .. last, then the closing
 // segment 0 only when closed.
@@ -72,24 +63,33 @@ std::vector<DPoint> segment_run(const CPolyLine& line, int segment) {
 
 int stage_count(const CProjectSettings* settings) { return settings ? settings->analysis().GetStageCount() : 1; }
 
-// The side whose element is excavated first along the run: 1 the left of
-// the run's direction, 2 the right; 0 when neither is in any stage or an
-// edge of the run is not in the mesh.
-int first_exposed_side(QXMesh& mesh, const std::vector<DPoint>& run, int stages) {
-    const auto exposed = [](const CMeshElement* e, int s) { return e && !e->outside && e->materials.Get(s) < 1; };
+// Whether a liner along the segment is laid against the segment's way: when
+// the first stage with exactly one side open has it on the left (side 2),
+// so that the open side is on every liner's right.
+bool opens_on_left(QXMesh& mesh, const DPoint& start, const DPoint& end, int stages) {
+    const int a = mesh.FindNodeAt(start.x, start.y, kFirstMeshNode, kRelativeTolerance);
+    const int b = a < 0 ? -1 : mesh.FindNodeAt(end.x, end.y, kFirstMeshNode, kRelativeTolerance);
+    if (b < 0) return false;
     for (int s = 0; s < std::clamp(stages, 1, kStageCount); ++s) {
-        for (std::size_t k = 1; k < run.size(); ++k) {
-            const int a = mesh.FindNodeAt(run[k - 1].x, run[k - 1].y, kFirstMeshNode, kRelativeTolerance);
-            const int b = a < 0 ? -1 : mesh.FindNodeAt(run[k].x, run[k].y, kFirstMeshNode, kRelativeTolerance);
-            const CMeshEdge* edge = b < 0 ? nullptr : mesh.FindEdge(a, b);
-            if (!edge) return 0;
-            const CMeshElement* left = edge->tail == a ? edge->left : edge->right;
-            const CMeshElement* right = edge->tail == a ? edge->right : edge->left;
-            if (exposed(left, s)) return 1;
-            if (exposed(right, s)) return 2;
-        }
+        const int open = mesh.GetExposedSides(a, b, s);
+        if (open < 0 || open == 1) return false;
+        if (open == 2) return true;
     }
-    return 0;
+    return false;
+}
+
+// The end of an edit of the selected nodes' data: one undo step when it
+// changed something, else the selection dropped; the running operation
+// ends either way.
+bool finish_node_edit(CQuarvelDoc& doc, CStageMesh& mesh, bool changed, const std::string& name) {
+    if (changed) {
+        doc.GetChangeFlags().Clear();
+        doc.CommitEdit(name);
+    } else {
+        mesh.ClearNodeSelection();
+    }
+    doc.CancelOperation();
+    return changed;
 }
 
 // The positions of the liner ends that may carry a moment or hinge (not on a
@@ -201,6 +201,7 @@ private:
 }  // namespace
 
 bool CQuarvelDoc::InstallRemoveBolts(bool install, int stage) {
+    if (stage < 0 || stage >= kStageCount) return false;
     GKT_EntityManager& manager = get_entity_manager();
     int changed = 0;
     for (CEntity* e : manager.entities()) {
@@ -250,6 +251,8 @@ bool CQuarvelDoc::ApplyLinerOperation(int stage, int code, const CLinerOperation
     if (!stage_mesh_ || code < kLinerAdd || code > kLinerSetProperty) return false;
     const int stages = stage_count(settings_);
     if (code == kLinerAdd) stage = record.install_stage;
+    if ((code == kLinerAdd || code == kLinerInstall || code == kLinerRemove) && (stage < 0 || stage >= kStageCount))
+        return false;
     const int property =
         record.composite ? record.composite_index + kCompositeLinerOffset : record.liner_index + kFirstLinerProperty;
     bool processed = false;
@@ -261,7 +264,7 @@ bool CQuarvelDoc::ApplyLinerOperation(int stage, int code, const CLinerOperation
             processed = true;
             const std::vector<DPoint> run = segment_run(*line, i);
             const bool reverse =
-                code == kLinerAdd && material_mesh_ && first_exposed_side(*material_mesh_, run, stages) == 2;
+                code == kLinerAdd && material_mesh_ && opens_on_left(*material_mesh_, run.front(), run.back(), stages);
             for (std::size_t k = 1; k < run.size(); ++k) {
                 const int a = stage_mesh_->FindNodeAt(run[k - 1].x, run[k - 1].y, kFirstMeshNode, kRelativeTolerance);
                 const int b = stage_mesh_->FindNodeAt(run[k].x, run[k].y, kFirstMeshNode, kRelativeTolerance);
@@ -271,7 +274,8 @@ bool CQuarvelDoc::ApplyLinerOperation(int stage, int code, const CLinerOperation
                     stage_mesh_->DeleteLinerElement(a, b);
                     stage_mesh_->SetLinerElement(a, b, property, stage, -1, false);
                     if (reverse) stage_mesh_->ReverseLinerElement(a, b);
-                    if (record.remove && stages > 1) stage_mesh_->RemoveLinerElementFromStage(a, b, record.remove_stage);
+                    if (record.remove && stages > 1)
+                        stage_mesh_->RemoveLinerElementFromStage(a, b, record.remove_stage);
                     break;
                 case kLinerDelete: stage_mesh_->DeleteLinerElement(a, b); break;
                 case kLinerReverse: stage_mesh_->ReverseLinerElement(a, b); break;
@@ -340,14 +344,8 @@ bool CQuarvelDoc::ApplyLinerHingesMoments(bool moments, bool remove) {
             }
         }
     }
-    if (changed) {
-        change_flags_.Clear();
-        CommitEdit(std::string(remove ? "Delete" : "Add") + " liner " + (moments ? "moments" : "hinges"));
-    } else {
-        stage_mesh_->ClearNodeSelection();
-    }
-    CancelOperation();
-    return changed;
+    return finish_node_edit(*this, *stage_mesh_, changed,
+                            std::string(remove ? "Delete" : "Add") + " liner " + (moments ? "moments" : "hinges"));
 }
 
 bool CQuarvelDoc::ApplyNodalForces(bool remove) {
@@ -386,16 +384,11 @@ bool CQuarvelDoc::ApplyNodalForces(bool remove) {
             }
         }
     }
-    if (changed) {
+    if (changed && settings_) {
         std::vector<CStageNodalLoad> forces;
-        if (settings_) settings_->SetHasNodalForces(stage_mesh_->GetNodalForcesAtStage(0, forces) > 0);
-        change_flags_.Clear();
-        CommitEdit(std::string(remove ? "Delete" : "Add") + " nodal forces");
-    } else {
-        stage_mesh_->ClearNodeSelection();
+        settings_->SetHasNodalForces(stage_mesh_->GetNodalForcesAtStage(0, forces) > 0);
     }
-    CancelOperation();
-    return changed;
+    return finish_node_edit(*this, *stage_mesh_, changed, std::string(remove ? "Delete" : "Add") + " nodal forces");
 }
 
 bool CQuarvelDoc::ApplyNodalSprings(bool remove) {
@@ -411,15 +404,8 @@ bool CQuarvelDoc::ApplyNodalSprings(bool remove) {
         else
             changed |= stage_mesh_->SetNodalSpring(node, tool.kx, tool.ky, tool.fx, tool.fy, install, remove_stage, -1);
     }
-    if (changed) {
-        if (settings_) settings_->SetHasNodalSprings(stage_mesh_->GetSpringCount() > 0);
-        change_flags_.Clear();
-        CommitEdit(std::string(remove ? "Delete" : "Add") + " nodal springs");
-    } else {
-        stage_mesh_->ClearNodeSelection();
-    }
-    CancelOperation();
-    return changed;
+    if (changed && settings_) settings_->SetHasNodalSprings(stage_mesh_->GetSpringCount() > 0);
+    return finish_node_edit(*this, *stage_mesh_, changed, std::string(remove ? "Delete" : "Add") + " nodal springs");
 }
 
 bool CQuarvelDoc::AssignInterfaceProperty() {
@@ -472,15 +458,19 @@ bool CQuarvelDoc::AssignInterfaceProperty() {
 void CQuarvelDoc::SelectMeshNodesFromBoundaries() {
     if (!stage_mesh_) return;
     stage_mesh_->ClearNodeSelection();
+    // Every pick looked up through the mesh's node index, the selection
+    // sorted once for all of them.
+    std::vector<DPoint> vertices;
+    std::vector<std::pair<DPoint, DPoint>> segments;
     for (CPolyLine* line : boundaries(get_entity_manager())) {
         for (int i = 0; i < line->get_vertex_count(); ++i)
-            if (line->is_vertex_selected(i)) stage_mesh_->SelectNodeAt(line->get_vertex_point(i));
+            if (line->is_vertex_selected(i)) vertices.push_back(line->get_vertex_point(i));
         for_each_segment(*line, [&](int i) {
             if (line->is_segment_marked(i))
-                stage_mesh_->SelectNodesAlongBoundary(line->get_vertex_point(segment_start(*line, i)),
-                                                      line->get_vertex_point(i));
+                segments.emplace_back(line->get_vertex_point(segment_start(*line, i)), line->get_vertex_point(i));
         });
     }
+    stage_mesh_->SelectNodes(vertices, segments);
 }
 
 bool CQuarvelDoc::CanSetSeismicLoading() const {
@@ -501,8 +491,8 @@ void CQuarvelDoc::OnSeismicLoading() {
     loading.GetSeismicCoefficients(dialog.m_horizontal, dialog.m_vertical);
     dialog.m_stage_count = settings_->analysis().GetStageCount();
     dialog.m_stage = loading.GetSeismicStage();
-    dialog.m_application =
-        loading.IsSeismicInStage() ? CSeismicLoadingDialog::kAppliedInStage : CSeismicLoadingDialog::kAppliedWithBodyForce;
+    dialog.m_application = loading.IsSeismicInStage() ? CSeismicLoadingDialog::kAppliedInStage
+                                                      : CSeismicLoadingDialog::kAppliedWithBodyForce;
     if (app_->dialogs().services.seismic_loading(dialog) != plat::IDOK) return;
     loading.SetSeismicStage(int(dialog.m_stage));
     loading.SetSeismicInStage(dialog.m_application != CSeismicLoadingDialog::kAppliedWithBodyForce);

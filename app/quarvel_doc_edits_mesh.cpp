@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/dialog_providers.h"
+#include "app/doc_boundary_walk.h"
 #include "app/product_app.h"
 #include "framework/cad/drawing/entity_iterators.h"
 #include "framework/cad/drawing/entity_manager.h"
@@ -47,18 +48,9 @@ constexpr double kRelativeTolerance = -1.0;
 constexpr double kLargeCoordinateRatio = 10000.0;
 constexpr char kWarnLargeCoordinatesName[] = "Warn Large Coordinates";
 
-bool is_selected(const CEntity& entity) { return entity.test_state_flag(kStateSelected); }
-
-std::vector<CPolyLine*> boundaries(GKT_EntityManager& manager) {
-    std::vector<CPolyLine*> out;
-    CFilterSlotIterator slot(manager, kSlotAllBoundaries);
-    for (CEntity* e = slot.First(); e; e = slot.Next())
-        if (auto* line = dynamic_cast<CPolyLine*>(e)) out.push_back(line);
-    return out;
-}
-
-// The start vertex of segment i (the last vertex for the closing segment 0).
-int segment_start(const CPolyLine& line, int i) { return i == 0 ? line.get_last_index() : i - 1; }
+using doc_boundary_walk::boundaries;
+using doc_boundary_walk::is_selected;
+using doc_boundary_walk::segment_start;
 
 // The marked segments of a polyline: 1 .. last, and 0 only when closed.
 template <class Visit>

@@ -26,6 +26,8 @@ bool CQuarvelDoc::AddExternalBoundary(std::unique_ptr<CBound_External> boundary,
     CBound_External* external = boundary.get();
     manager.add_entity(boundary.release(), true);
     CheckLargeCoordinates();
+    // Only what this edit touched reaches the commit.
+    change_flags_.Clear();
     change_flags_.MarkGeometryEdited();
     // A failed commit puts the snapshot back, which takes the boundary away
     // when the snapshot was taken before it.

@@ -14,8 +14,10 @@
 #include "app/tests/model_doc_fixture.h"
 #include "framework/cad/controls/seismic_loading_dialog.h"
 #include "framework/cad/drawing/entity_manager.h"
+#include "framework/cad/view/view_cad.h"
 #include "mesh/generator/liner_element.h"
 #include "mesh/generator/mesh_records.h"
+#include "mesh/model/material_mesh.h"
 #include "mesh/model/stage_mesh.h"
 #include "model/objects/boundaries/bound_excavation.h"
 #include "model/objects/boundaries/bound_external.h"
@@ -23,6 +25,7 @@
 #include "model/objects/boundaries/bound_joint_mat_helper.h"
 #include "model/objects/boundaries/tests/boundary_fixtures.h"
 #include "model/objects/loads/bolt.h"
+#include "model/objects/settings/display_options.h"
 #include "model/objects/settings/model_kinds.h"
 #include "platform/testing/fake_frame_host.h"
 #include "platform/testing/scripted_dialog_runner.h"
@@ -68,6 +71,7 @@ protected:
     }
     CStageMesh& mesh() { return *doc().GetStageMesh(); }
     int node_at(const DPoint& p) { return mesh().FindNodeAt(p.x, p.y, kFirstMeshNode, -1.0); }
+    DPoint position(int node) { return {mesh().GetNode(node)->x(), mesh().GetNode(node)->y()}; }
     // The segment's discretization points between its vertices.
     std::vector<int> inner_nodes(const CPolyLine& line, int segment) {
         std::vector<int> out;
@@ -82,8 +86,7 @@ protected:
         const std::vector<int> inner = segment > 0 ? inner_nodes(line, segment) : std::vector<int>{};
         EXPECT_FALSE(inner.empty()) << y;
         if (inner.empty()) return {};
-        const CMeshNode& n = *mesh().GetNode(inner[inner.size() / 2]);
-        return {n.x(), n.y()};
+        return position(inner[inner.size() / 2]);
     }
     // The boundary's segment whose two vertices lie at local y (a level one).
     int level_segment(const CPolyLine& line, double y) {
@@ -97,18 +100,7 @@ protected:
     FakeFrameHost& host() { return *toolkit.frames().at(0); }
 
     CSupport_Bolts& add_bolt(double x, int install, int remove) {
-        auto bolt = std::make_unique<CSupport_Bolts>();
-        for (const DPoint& p : {at(x, 2), at(x, 8)}) {
-            CPolyVertex v;
-            v.x = p.x;
-            v.y = p.y;
-            bolt->append_vertex(v);
-        }
-        bolt->SetInstallStage(install);
-        bolt->SetRemoveStage(remove);
-        CSupport_Bolts* added = bolt.get();
-        manager().add_entity(bolt.release(), false);
-        return *added;
+        return AddBolt(manager(), at(x, 2), at(x, 8), install, remove);
     }
     static void select(CEntity& e) { e.change_state_flag(kOpSet, kStateSelected); }
 
@@ -162,6 +154,12 @@ TEST_F(AssignTest, BoltStagesStayInOrderAndTheStepCountsTheBolts) {
         manager().remove_entity(&left_alone, true);
     }
     const int before = steps();
+    CSupport_Bolts& picked = add_bolt(5, 1, 3);
+    select(picked);
+    for (const int stage : {-1, kStageCount}) EXPECT_FALSE(doc().InstallRemoveBolts(true, stage)) << stage;
+    EXPECT_EQ(picked.GetInstallStage(), 1);
+    EXPECT_EQ(picked.GetRemoveStage(), 3);
+    manager().clear_mark(kStateSelected);
     EXPECT_FALSE(doc().InstallRemoveBolts(true, 1)) << "nothing selected";
     EXPECT_FALSE(doc().AssignBoltProperty(0));
     EXPECT_EQ(steps(), before);
@@ -337,6 +335,10 @@ TEST_F(AssignTest, LinerOperationsNameTheirStepsAndDeletesTakeOrphans) {
     ASSERT_GT(top, 0);
     CLinerOperation record;
     EXPECT_FALSE(doc().ApplyLinerOperation(0, CQuarvelDoc::kLinerAdd, record)) << "no segment marked";
+    excavation->set_segment_marked(bottom, 1);
+    EXPECT_FALSE(doc().ApplyLinerOperation(-1, CQuarvelDoc::kLinerInstall, record)) << "no such stage";
+    EXPECT_FALSE(doc().ApplyLinerOperation(0, 6, record)) << "no such operation";
+    EXPECT_EQ(mesh().GetLinerElementCount(), 0);
 
     excavation->set_segment_marked(bottom, 1);
     excavation->set_segment_marked(top, 1);
@@ -363,11 +365,11 @@ TEST_F(AssignTest, LinerOperationsNameTheirStepsAndDeletesTakeOrphans) {
     moment.moment = 2.0;
     doc().GetToolSettings().moment = moment;
     mesh().ClearNodeSelection();
-    for (int node : {on_bottom, on_top}) ASSERT_TRUE(mesh().SelectNodeAt({mesh().GetNode(node)->x(), mesh().GetNode(node)->y()}));
+    for (int node : {on_bottom, on_top}) ASSERT_TRUE(mesh().SelectNodeAt(position(node)));
     ASSERT_TRUE(doc().ApplyLinerHingesMoments(true, false));
     EXPECT_EQ(last_step(), "Add liner moments");
     const int hinge_node = inner_nodes(*excavation, bottom).back();
-    ASSERT_TRUE(mesh().SelectNodeAt({mesh().GetNode(hinge_node)->x(), mesh().GetNode(hinge_node)->y()}));
+    ASSERT_TRUE(mesh().SelectNodeAt(position(hinge_node)));
     ASSERT_TRUE(doc().ApplyLinerHingesMoments(false, false));
     EXPECT_EQ(last_step(), "Add liner hinges");
 
@@ -378,6 +380,46 @@ TEST_F(AssignTest, LinerOperationsNameTheirStepsAndDeletesTakeOrphans) {
     ASSERT_EQ(mesh().CopyLinerMoments(moments), 1) << "the top liner's moment stays";
     EXPECT_EQ(moments[0].node, on_top);
     EXPECT_FALSE(mesh().HasLinerHinges());
+}
+
+// A new liner has the side that opens first on its right, whichever way
+// its segment runs: the excavation's inside once excavated, the outside of
+// the external boundary.
+TEST_F(AssignTest, NewLinersHaveTheOpenSideOnTheirRight) {
+    start_model(3);
+    mesh_model();
+    const DPoint inside = at(30, 20);
+    ASSERT_TRUE(doc().GetMaterialMesh()->AssignMaterialToRegions(inside.x - 0.01, inside.y + 0.01, inside.x + 0.01,
+                                                                 inside.y - 0.01, true, 0, 1, true));
+    struct Case {
+        const char* name;
+        CPolyLine* line;
+        double y;
+        double open_y;  // a point on the open side
+    };
+    const Case cases[] = {
+        {"excavation bottom", excavation, 15, 20},
+        {"excavation top", excavation, 25, 20},
+        {"external bottom", external, 0, -5},
+        {"external top", external, 40, 45},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int segment = level_segment(*c.line, c.y);
+        ASSERT_GT(segment, 0);
+        c.line->set_segment_marked(segment, 1);
+        const int before = mesh().GetLinerElementCount();
+        ASSERT_TRUE(doc().ApplyLinerOperation(0, CQuarvelDoc::kLinerAdd, CLinerOperation{}));
+        ASSERT_GT(mesh().GetLinerElementCount(), before);
+        for (int i = before; i < mesh().GetLinerElementCount(); ++i) {
+            const CMeshLinerElement& liner = *mesh().GetLinerElement(i);
+            const CMeshNode& a = *mesh().GetNode(liner.first_node);
+            const CMeshNode& b = *mesh().GetNode(liner.last_node);
+            // The open side's point lies to the right of the liner's way.
+            const double cross = (b.x() - a.x()) * (kY0 + c.open_y - a.y());
+            EXPECT_LT(cross, 0.0) << "liner " << i;
+        }
+    }
 }
 
 TEST_F(AssignTest, MomentsGoOnlyOnLinerEnds) {
@@ -434,6 +476,12 @@ TEST_F(AssignTest, SeismicLoadingCommitsOnlyAcceptedCoefficients) {
         settings().loading().GetSeismicCoefficients(h, v);
         EXPECT_EQ(h, 0.0);
     }
+    // The groundwater conditions shown are switched off for the dialog.
+    auto* view = dynamic_cast<GKT_ViewCAD*>(doc().GetViews().at(0));
+    ASSERT_NE(view, nullptr);
+    CModelDisplayOptions* options = CModelDisplayOptions::Of(view->get_mapper());
+    ASSERT_NE(options, nullptr);
+    options->groundwater_conditions = true;
     ScriptedDialogRunner runner;
     runner.expect(Dlg::IDD, [](DialogDriver& d) {
         d.type(Dlg::IDC_HORIZONTAL, "0.15");
@@ -450,6 +498,7 @@ TEST_F(AssignTest, SeismicLoadingCommitsOnlyAcceptedCoefficients) {
     EXPECT_EQ(v, -0.05);
     EXPECT_TRUE(settings().loading().IsSeismicInStage());
     EXPECT_EQ(settings().loading().GetSeismicStage(), 2);
+    EXPECT_FALSE(options->groundwater_conditions);
 }
 
 }  // namespace

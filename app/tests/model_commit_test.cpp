@@ -48,18 +48,7 @@ protected:
     }
 
     CSupport_Bolts& add_bolt(double x, int install, int remove) {
-        auto bolt = std::make_unique<CSupport_Bolts>();
-        for (const DPoint& p : {at(x, 10), at(x, 30)}) {
-            CPolyVertex v;
-            v.x = p.x;
-            v.y = p.y;
-            bolt->append_vertex(v);
-        }
-        bolt->SetInstallStage(install);
-        bolt->SetRemoveStage(remove);
-        CSupport_Bolts* added = bolt.get();
-        manager().add_entity(bolt.release(), false);
-        return *added;
+        return AddBolt(manager(), at(x, 10), at(x, 30), install, remove);
     }
 
     // The lower region's material at the stage and every later one.

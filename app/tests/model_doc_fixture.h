@@ -12,7 +12,25 @@
 #include "app/tests/program_fixture.h"
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/core/registry.h"
+#include "model/objects/loads/bolt.h"
 #include "plat/docview.h"
+
+// A bolt from a to b with its stages, added to the manager.
+inline CSupport_Bolts& AddBolt(GKT_EntityManager& manager, const DPoint& a, const DPoint& b, int install,
+                               int remove) {
+    auto bolt = std::make_unique<CSupport_Bolts>();
+    for (const DPoint& p : {a, b}) {
+        CPolyVertex v;
+        v.x = p.x;
+        v.y = p.y;
+        bolt->append_vertex(v);
+    }
+    bolt->SetInstallStage(install);
+    bolt->SetRemoveStage(remove);
+    CSupport_Bolts* added = bolt.get();
+    manager.add_entity(bolt.release(), false);
+    return *added;
+}
 
 // The program started as main() starts it, with the model's document in
 // its template: the document the start made is the model under test.

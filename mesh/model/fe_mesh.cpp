@@ -129,29 +129,52 @@ int CFEMesh::SelectNodesInRect(double left, double top, double right, double bot
     return int(inside.size());
 }
 
-bool CFEMesh::SelectNodeAt(const DPoint& point) {
-    const int node = FindNodeAt(point.x, point.y, kFirstMeshNode, -1.0);
-    if (node < kFirstMeshNode) return false;
-    std::vector<int> group;
-    if (GetCoincidentGroup(node, group, true) == 0) group.assign(1, node);
-    selected_nodes_.insert(selected_nodes_.end(), group.begin(), group.end());
-    std::sort(selected_nodes_.begin(), selected_nodes_.end());
-    selected_nodes_.erase(std::unique(selected_nodes_.begin(), selected_nodes_.end()), selected_nodes_.end());
-    return true;
-}
+bool CFEMesh::SelectNodeAt(const DPoint& point) { return SelectNodes({point}, {}) > 0; }
 
 int CFEMesh::SelectNodesAlongBoundary(const DPoint& a, const DPoint& b) {
+    std::vector<int> path;
+    const int count = BoundaryPathNodes(a, b, path);
+    if (count > 0) JoinSelection(path, selected_nodes_.size());
+    return count;
+}
+
+int CFEMesh::BoundaryPathNodes(const DPoint& a, const DPoint& b, std::vector<int>& path) {
+    path.clear();
     const double tol = RelativeTolerance4(a.x, a.y, b.x, b.y);
     const int first = FindNodeAt(a.x, a.y, kFirstMeshNode, tol);
     const int last = FindNodeAt(b.x, b.y, kFirstMeshNode, tol);
     if (first < kFirstMeshNode || last < kFirstMeshNode) return 0;
+    return FindBoundaryNodePath(first, last, path, true, true, true, true, true);
+}
+
+int CFEMesh::SelectNodes(const std::vector<DPoint>& points, const std::vector<std::pair<DPoint, DPoint>>& runs) {
+    std::vector<int> added;
+    std::vector<int> group;
+    int found = 0;
+    for (const DPoint& point : points) {
+        const int node = FindNodeAt(point.x, point.y, kFirstMeshNode, -1.0);
+        if (node < kFirstMeshNode) continue;
+        ++found;
+        if (GetCoincidentGroup(node, group, true) == 0) group.assign(1, node);
+        added.insert(added.end(), group.begin(), group.end());
+    }
     std::vector<int> path;
-    const int count = FindBoundaryNodePath(first, last, path, true, true, true, true, true);
-    if (count == 0) return 0;
-    selected_nodes_.insert(selected_nodes_.end(), path.begin(), path.end());
-    std::sort(selected_nodes_.begin(), selected_nodes_.end());
+    for (const auto& [a, b] : runs) {
+        if (BoundaryPathNodes(a, b, path) == 0) continue;
+        ++found;
+        added.insert(added.end(), path.begin(), path.end());
+    }
+    JoinSelection(added, selected_nodes_.size());
+    return found;
+}
+
+void CFEMesh::JoinSelection(const std::vector<int>& nodes, std::size_t sorted_count) {
+    selected_nodes_.resize(sorted_count);
+    selected_nodes_.insert(selected_nodes_.end(), nodes.begin(), nodes.end());
+    const auto middle = selected_nodes_.begin() + std::ptrdiff_t(sorted_count);
+    std::sort(middle, selected_nodes_.end());
+    std::inplace_merge(selected_nodes_.begin(), middle, selected_nodes_.end());
     selected_nodes_.erase(std::unique(selected_nodes_.begin(), selected_nodes_.end()), selected_nodes_.end());
-    return count;
 }
 
 void CFEMesh::AddFoundElement(int number) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "framework/core/dpoint.h"
@@ -186,6 +187,11 @@ public:
     // The boundary nodes from the node at a to the node at b along a stored
     // boundary; their number, 0 when a node or the path is missing.
     int SelectNodesAlongBoundary(const DPoint& a, const DPoint& b);
+    // What SelectNodeAt does at each point and SelectNodesAlongBoundary
+    // along each pair, joined to the selection in one merge: a run of many
+    // picks costs the picks and one sort, not a sort per pick. The number
+    // of points and pairs that found their nodes.
+    int SelectNodes(const std::vector<DPoint>& points, const std::vector<std::pair<DPoint, DPoint>>& runs);
 
     // The developer's lists: elements (1-based as drawn) and nodes; -1 empties.
     void AddFoundElement(int number);
@@ -239,6 +245,12 @@ protected:
 private:
     plat::Brush MakeBrush(int index, const GKT_ViewMapper* mapper) const;
 
+    // The nodes joined to the selection, whose first sorted_count entries
+    // are the sorted selection so far.
+    void JoinSelection(const std::vector<int>& nodes, std::size_t sorted_count);
+    // The boundary path's nodes from the node at a to the node at b; their
+    // number, 0 when a node or the path is missing.
+    int BoundaryPathNodes(const DPoint& a, const DPoint& b, std::vector<int>& path);
     std::vector<int> selected_nodes_;
     std::vector<int> found_elements_;
     std::vector<int> found_nodes_;

@@ -91,6 +91,24 @@ TEST(MeshLayerSelection, APointSelectsItsWholeCoincidentGroupOnce) {
     EXPECT_EQ(points, (std::set<Point>{{3, 5}, {0, 0}, {4, 5}}));
 }
 
+// Many picks at once select what the picks one by one select.
+TEST(MeshLayerSelection, PicksTogetherSelectWhatTheySelectOneByOne) {
+    CFEMesh together, apart;
+    ASSERT_TRUE(model_mesh_test::MeshJointedSquare(together));
+    ASSERT_TRUE(model_mesh_test::MeshJointedSquare(apart));
+    const std::vector<DPoint> points = {{3, 5}, {0, 0}, {30, 30}, {4, 5}};
+    const std::vector<std::pair<DPoint, DPoint>> runs = {{{0, 0}, {10, 0}}, {{10, 10}, {10, 0}}, {{0, 0}, {30, 30}}};
+    // Both start from the same selection, which the picks join.
+    ASSERT_GT(apart.SelectNodesInRect(7, 10, 10, 7, false), 0);
+    ASSERT_GT(together.SelectNodesInRect(7, 10, 10, 7, false), 0);
+    for (const DPoint& p : points) apart.SelectNodeAt(p);
+    for (const auto& [a, b] : runs) apart.SelectNodesAlongBoundary(a, b);
+    EXPECT_EQ(together.SelectNodes(points, runs), 5) << "the far point and the run to it find nothing";
+    EXPECT_EQ(together.GetSelectedNodes(), apart.GetSelectedNodes());
+    EXPECT_GT(together.GetSelectedNodes().size(), 20u);
+    EXPECT_TRUE(std::is_sorted(together.GetSelectedNodes().begin(), together.GetSelectedNodes().end()));
+}
+
 TEST(MeshLayerFills, TheTableGrowsByRepeatingItsEntriesAndBrushesWrapAroundIt) {
     CFEMesh fresh;
     EXPECT_EQ(fresh.GetHighestFillIndex(), 20);

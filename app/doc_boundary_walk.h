@@ -1,0 +1,27 @@
+#pragma once
+
+// The walks over the model's boundaries that the document's edits share.
+#include <vector>
+
+#include "framework/cad/drawing/entity_iterators.h"
+#include "framework/cad/drawing/entity_manager.h"
+#include "framework/entities/poly_line.h"
+#include "model/objects/settings/model_kinds.h"
+
+namespace doc_boundary_walk {
+
+inline bool is_selected(const CEntity& entity) { return entity.test_state_flag(kStateSelected); }
+
+// Every boundary (filter slot 3), in the slot's order.
+inline std::vector<CPolyLine*> boundaries(GKT_EntityManager& manager) {
+    std::vector<CPolyLine*> out;
+    CFilterSlotIterator slot(manager, kSlotAllBoundaries);
+    for (CEntity* e = slot.First(); e; e = slot.Next())
+        if (auto* line = dynamic_cast<CPolyLine*>(e)) out.push_back(line);
+    return out;
+}
+
+// The start vertex of segment i (the last vertex for the closing segment 0).
+inline int segment_start(const CPolyLine& line, int i) { return i == 0 ? line.get_last_index() : i - 1; }
+
+}  // namespace doc_boundary_walk
