@@ -11,6 +11,7 @@
 #include "app/rollup_window.h"
 #include "framework/core/dpoint.h"
 #include "framework/core/point_list.h"
+#include "mesh/generator/liner_moment.h"
 #include "model/objects/settings/analysis_settings.h"
 #include "model/objects/settings/distributed_load.h"
 #include "model/objects/settings/loading_settings.h"
@@ -136,6 +137,24 @@ struct CPropertyDialogs {
         bool bolts_exist = false;
     };
     std::function<bool(DefineBolts&)> define_bolts;
+
+    // The Add Liner Moment dialog on a copy of the moment record: false on
+    // Cancel, the record as the user left it after OK.
+    struct LinerMoment {
+        int stage_count = 1;
+        CLinerMoment moment;
+    };
+    std::function<bool(LinerMoment&)> add_liner_moment;
+    // The Add Liner Hinge dialog on the hinge's staging: false on Cancel.
+    // Stages are 0-based; the install stage starts as the calling view's.
+    struct LinerHinge {
+        int stage_count = 1;
+        int install_stage = 0;
+        // kStageCount (305): never removed.
+        int remove_stage = 0;
+        bool remove = false;
+    };
+    std::function<bool(LinerHinge&)> add_liner_hinge;
 };
 
 // The analysis dialogs.
@@ -285,6 +304,28 @@ struct CAnalysisDialogs {
     };
     // False on Cancel.
     std::function<bool(PointEntry&)> point_entry;
+
+    // The Add Line Load dialog on a copy of the line-load definition: false
+    // on Cancel, the definition as the user left it after OK.
+    struct LineLoad {
+        const GKT_Units* units = nullptr;  // the document's, read only
+        int stage_count = 1;
+        CDistributedLoad load;
+    };
+    std::function<bool(LineLoad&)> add_line_load;
+    // The Add Spring dialog on copies of the spring's initial forces,
+    // stiffnesses and staging: false on Cancel.
+    // Stages are 0-based; the install stage starts as the calling view's.
+    struct Spring {
+        const GKT_Units* units = nullptr;
+        double fx = 0.0, fy = 0.0, kx = 0.0, ky = 0.0;
+        int stage_count = 1;
+        int install_stage = 0;
+        // kStageCount (305): never removed.
+        int remove_stage = 0;
+        bool remove = false;
+    };
+    std::function<bool(Spring&)> add_spring;
 };
 
 // The importers of the sibling programs' models: each fills the new

@@ -15,8 +15,10 @@ using plat::menu_separator;
 MenuTemplateItem item(unsigned id, const char* text) { return menu_command(id, text); }
 MenuTemplateItem sep() { return menu_separator(); }
 
-// The common closing items of the modes' pop-ups.
-MenuTemplateItem cancel() { return item(GKT_CMD_CANCEL, "Cancel"); }
+// The common closing items of the modes' pop-ups. Cancel is the main
+// frame's: the framework's own reaches only the framework's tools, not the
+// running mode.
+MenuTemplateItem cancel() { return item(QV_CMD_CANCEL_OPERATION, "Cancel"); }
 MenuTemplateItem close_menu() { return item(QV_CMD_CLOSE_MENU, "Close Menu"); }
 std::vector<MenuTemplateItem> snaps() {
     return {item(GKT_CMD_SNAP, "&Snap"), item(GKT_CMD_ORTHO, "&Ortho"), item(GKT_CMD_OBJECT_SNAP, "OSna&p")};

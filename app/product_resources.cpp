@@ -127,6 +127,17 @@ const std::pair<unsigned, const char*> kPrompts[] = {
     {QV_CMD_UNDO_VERTEX, "Undo last drawing command"},
     {QV_CMD_VIEW_TOOLBAR, "Show or hide the toolbar\nToggle Toolbar"},
     {QV_CMD_VIEW_STATUS_BAR, "Show or hide the status bar\nToggle Status Bar"},
+    {QV_CMD_ADD_LINE_LOAD, "Add line loads\nAdd Line Load"},
+    {QV_CMD_DELETE_LINE_LOAD, "Delete line loads\nDelete Line Load"},
+    {QV_CMD_ADD_SPRING, "Add nodal springs\nAdd Spring"},
+    {QV_CMD_DELETE_SPRING, "Delete nodal springs\nDelete Spring"},
+    {QV_CMD_ADD_LINER_MOMENT, "Add a moment load to a liner\nAdd Liner Moment"},
+    {QV_CMD_DELETE_LINER_MOMENT, "Delete a moment load from a liner\nDelete Liner Moment"},
+    {QV_CMD_ADD_LINER_HINGE, "Set a zero moment boundary condition (hinge) on a liner node\nAdd Liner Hinge"},
+    {QV_CMD_DELETE_LINER_HINGE, "Delete hinge on a liner node\nDelete Liner Hinge"},
+    {QV_CMD_PICK_ANY_NODE, "Allow selection of any mesh node"},
+    {QV_CMD_PICK_BOUNDARY_NODES, "Allow selection of boundary nodes only"},
+    {QV_CMD_DONE_SELECTION_NODES, "Done selection"},
     {plat::AFX_IDS_IDLEMESSAGE, "For Help, press F1"},
 };
 

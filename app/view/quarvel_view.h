@@ -482,4 +482,39 @@ private:
     void start_load_pick(InteractiveMode mode);
     bool load_segment_event(GKT_Event& event, bool ponded);
     void show_load_options();
+
+    // Nodal loads, springs, liner moments and hinges, bolt stretching.
+public:
+    // Modes 2 to 5: boundary or any mesh nodes picked; Enter adds or deletes
+    // line loads (nodal forces) or springs at them.
+    bool ModeNodeLoadsSprings(GKT_Event& event);
+    // Modes 6 to 9: liner end nodes picked; Enter adds or deletes moments
+    // or hinges at them.
+    bool ModeLinerMomentsHinges(GKT_Event& event);
+    // Mode 13: bolt ends picked; Enter stretches them.
+    bool ModeStretchBolts(GKT_Event& event);
+    // The add commands open their definition's dialog first; Cancel leaves
+    // the view idle.
+    void OnAddLineLoad();
+    void OnDeleteLineLoad();
+    void OnAddSpring();
+    void OnDeleteSpring();
+    void OnAddLinerMoment();
+    void OnDeleteLinerMoment();
+    // One stage: no dialog, the hinge exists in every stage.
+    void OnAddLinerHinge();
+    void OnDeleteLinerHinge();
+    void OnStretchBolts();
+    void OnPickByAnyNode();
+    // Also drops the selected nodes that are not boundary nodes.
+    void OnPickByBoundaryNodes();
+    void OnUpdateDoneNodeSelection(plat::CmdUI& ui);
+
+private:
+    void add_node_load_commands();
+    // Ends the running mode; false when that was the command's own mode.
+    bool end_for_node_command(InteractiveMode mode);
+    void enter_node_mode(InteractiveMode mode);
+    // A finished pick window's nodes toggled in the stage mesh's selection.
+    void pick_mesh_nodes(GKT_Event& event, bool boundary_only, bool liner_ends_only);
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -168,6 +169,14 @@ public:
     bool HasSelectedNodes() const { return !selected_nodes_.empty(); }
     const std::vector<int>& GetSelectedNodes() const { return selected_nodes_; }
     bool IsNodeSelected(int node) const;
+    // Drops the selected nodes for which drop(node) is true; the number dropped.
+    template <class Drop>
+    int DeselectNodesIf(Drop drop) {
+        const auto kept = std::remove_if(selected_nodes_.begin(), selected_nodes_.end(), drop);
+        const int dropped = int(selected_nodes_.end() - kept);
+        selected_nodes_.erase(kept, selected_nodes_.end());
+        return dropped;
+    }
     // Toggles the nodes in the box (bounds included; only boundary nodes when
     // asked): those selected leave the selection, the others join it. The
     // number of nodes in the box.
