@@ -18,6 +18,9 @@ class CDiscretizationRegion;
 class CEnt_Discretization;
 class CMainFrame;
 class CQuarvelDoc;
+namespace plat {
+class Document;
+}
 
 // The discretization regions' table: the row number and the region's type
 // fixed, its node count and element length edited in place. Rows come and
