@@ -578,27 +578,84 @@ TEST_F(ModeDispatchTest, TheMiddleButtonPanReturnsToTheInterruptedMode) {
     EXPECT_EQ(doc().mode, 0);
 }
 
-// The view hands the keyboard on to the command line when it gains the
-// focus, but not when a click in it gave it: the middle-button pan that the
-// click starts goes on.
-TEST_F(ModeDispatchTest, AFocusFromOutsideGoesToTheCommandLineAndAClicksFocusStays) {
+// The view hands the keyboard to the command line when it gains the focus.
+// A click's focus stays while its buttons are held, as the drag it starts
+// would end with the focus, and the command line takes the keyboard at the
+// release; a right press hands it over at once.
+TEST_F(ModeDispatchTest, TypingReachesTheCommandLineOnceAClickIsReleased) {
     using Kind = plat::MouseInput::Kind;
     FakeDialogBar& bar = *toolkit.frames().at(0)->dialog_bar(QV_IDD_PROMPT_BAR);
+    const int edit = int(QV_IDC_COMMAND_EDIT);
     bar.set_focus(0);
     host().send_set_focus(false);
-    EXPECT_EQ(bar.focus(), int(QV_IDC_COMMAND_EDIT));
+    EXPECT_EQ(bar.focus(), edit);
 
-    show_window();
-    const int regions = static_cast<int>(InteractiveMode::MeshSetupPickRegions);
-    set_mode(regions, 3);
-    bar.set_focus(0);
-    host().send_mouse({Kind::middle_down, {100, 100}, plat::MK_MBUTTON});
-    host().send_set_focus(true);
-    EXPECT_EQ(bar.focus(), 0);
-    EXPECT_EQ(doc().mode, static_cast<int>(InteractiveMode::Pan));
-    EXPECT_TRUE(doc().HasInterruptedMode());
-    host().send_mouse({Kind::middle_up, {100, 100}, 0});
-    EXPECT_EQ(doc().mode, regions);
+    const int pan = static_cast<int>(InteractiveMode::Pan), zoom = static_cast<int>(InteractiveMode::ZoomWindow),
+              regions = static_cast<int>(InteractiveMode::MeshSetupPickRegions);
+    const unsigned left = plat::MK_LBUTTON, middle = plat::MK_MBUTTON, right = plat::MK_RBUTTON;
+    struct Step {
+        plat::MouseInput input;
+        int mode, sub_state;
+        int focus;  // the prompt bar's focused control after the step
+    };
+    struct Case {
+        const char* name;
+        int mode, sub_state;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"a drag in Pan",
+         pan,
+         0,
+         {{{Kind::left_down, {100, 100}, left}, pan, 0, 0},
+          {{Kind::move, {140, 80}, left}, pan, 0, 0},
+          {{Kind::left_up, {140, 80}, 0}, pan, 0, edit}}},
+        {"a middle-button pan over a region pick",
+         regions,
+         3,
+         {{{Kind::middle_down, {100, 100}, middle}, pan, 0, 0},
+          {{Kind::move, {130, 120}, middle}, pan, 0, 0},
+          {{Kind::middle_up, {130, 120}, 0}, regions, 3, edit}}},
+        // The first corner's prompt takes the keyboard; the middle press
+        // gives it back to the view until the left release ends the drag.
+        {"a middle-button pan during a zoom-window drag",
+         zoom,
+         10,
+         {{{Kind::left_down, {100, 100}, left}, zoom, 11, edit},
+          {{Kind::middle_down, {150, 150}, left | middle}, pan, 0, 0},
+          {{Kind::move, {170, 160}, left | middle}, pan, 0, 0},
+          {{Kind::middle_up, {170, 160}, left}, zoom, 11, 0},
+          {{Kind::move, {300, 250}, left}, zoom, 11, 0},
+          {{Kind::left_up, {300, 250}, 0}, 0, 0, edit}}},
+        {"a right click",
+         0,
+         0,
+         {{{Kind::right_down, {100, 100}, right}, 0, 0, edit}, {{Kind::right_up, {100, 100}, 0}, 0, 0, edit}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        show_window();
+        set_mode(c.mode, c.sub_state);
+        bar.set_focus(edit);
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& step = c.steps[i];
+            const Kind kind = step.input.kind;
+            // A press in the view gives it the keyboard before the view sees
+            // the press.
+            if ((kind == Kind::left_down || kind == Kind::middle_down || kind == Kind::right_down) &&
+                bar.focus() != 0) {
+                bar.set_focus(0);
+                host().send_set_focus(true);
+            }
+            host().send_mouse(step.input);
+            EXPECT_EQ(doc().mode, step.mode) << "step " << i;
+            EXPECT_EQ(doc().mode_state, step.sub_state) << "step " << i;
+            EXPECT_EQ(bar.focus(), step.focus) << "step " << i;
+        }
+        EXPECT_FALSE(doc().HasInterruptedMode());
+        EXPECT_FALSE(host().has_capture());
+    }
+    set_mode(0);
 }
 
 // A pick phase keeps the selection of what the mode may pick, so that
