@@ -6,6 +6,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -111,6 +112,31 @@ TEST_F(ModeDispatchTest, BuiltHandlersAnswerTheirRequestsInEverySubState) {
             for (const int other : {kModeButtonDown, kModeButtonUp, kModeMove, kModeEscape, kModeEnter, kModeEntering})
                 EXPECT_FALSE(ask(other).taken) << other;
         }
+
+    // The modes whose prompt follows the sub-state: the prompt line shown,
+    // the cursor and the pop-up.
+    struct Step {
+        int mode, sub_state;
+        const char* line;
+        int cursor;
+    };
+    const Step steps[] = {
+        {32, 10, "Pick 1st point on the image [esc=cancel]", 50005},
+        {32, 11, "Pick 2nd point on the image [esc=cancel]", 50005},
+        {33, 10, "Pick 1st point on the image [esc=cancel]", 50005},
+        {33, 11, "Pick 2nd point on the image [esc=cancel]", 50005},
+        {80, 10, "Enter first corner of window [esc = quit]", 50001},
+        {80, 11, "Enter second corner of window [esc = quit]", 50001},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE("mode " + std::to_string(step.mode) + " sub-state " + std::to_string(step.sub_state));
+        set_mode(step.mode, step.sub_state);
+        view().ShowModePrompt();
+        EXPECT_EQ(prompt_text(), step.line);
+        EXPECT_EQ(ask(kModeCursor).cursor, step.cursor);
+        EXPECT_EQ(ask(kModePopup).text, "CancelOnly");
+    }
+    set_mode(0);
 }
 
 // The rows whose handlers come later are in the table and take nothing, so
@@ -232,21 +258,50 @@ TEST_F(ModeDispatchTest, TheCursorComesFromTheModeThenTheFramework) {
     EXPECT_EQ(host().cursor(), 50005);
 }
 
-// The status bar shows the mouse's point as the mapper gives it; a point a
-// mode reported at an earlier move does not stay.
-TEST_F(ModeDispatchTest, TheStatusBarShowsTheMousePointUnlessAModeReportsOne) {
+// The status bar shows the point the running mode means: the point it gave
+// the move, else the point it reported, else the mouse's as the mapper has
+// it. A point reported at an earlier move does not stay.
+TEST_F(ModeDispatchTest, TheStatusBarShowsTheModesPointThenTheReportedOneThenTheMouse) {
     show_window();
+    EnterBoundary(manager(), std::make_unique<CBound_External>(),
+                  {{kX0, kY0}, {kX0 + 100, kY0}, {kX0 + 100, kY0 + 60}, {kX0, kY0 + 60}});
     RecordedCoordinates recorded;
     view().set_frame_services(&recorded);
-    for (const int mode : {0, 41}) {
-        set_mode(mode);
+    struct Case {
+        const char* name;
+        std::function<void()> start;
+        plat::Point mouse;
+        const char* shown;
+        bool reports;
+    };
+    const Case cases[] = {
+        {"idle: the mouse", [&] { set_mode(0); }, {80, 40}, "499650.000,  4500280.000", false},
+        {"a region pick: the mouse", [&] { set_mode(41); }, {80, 40}, "499650.000,  4500280.000", false},
+        // 3 pixels from the corner, which the origin snaps to.
+        {"a rotation's origin: the snapped point it reports",
+         [&] { set_mode(static_cast<int>(InteractiveMode::Rotate), 5); }, {362, 266}, "500000.000,  4500000.000",
+         true},
+        {"adding vertices: the boundary point nearest to the mouse", [&] { run(QV_CMD_ADD_VERTICES); }, {400, 267},
+         "500050.000,  4500000.000", true},
+        {"drawing: the vertex the move snaps to",
+         [&] {
+             run(QV_CMD_ADD_EXCAVATION);
+             click_at({400, 240});
+         },
+         {402, 242}, "500050.000,  4500030.000", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view().on_key({plat::VK_ESCAPE, true, 1});
+        c.start();
         recorded.shown.clear();
         frame().reported_point = {1.0, 2.0};
-        host().send_mouse({plat::MouseInput::Kind::move, {80, 40}, 0});
-        ASSERT_FALSE(recorded.shown.empty()) << mode;
-        EXPECT_EQ(recorded.shown.back(), "499650.000,  4500280.000");
-        EXPECT_EQ(frame().reported_point.x, DBL_MAX);
+        host().send_mouse({plat::MouseInput::Kind::move, c.mouse, 0});
+        ASSERT_FALSE(recorded.shown.empty());
+        EXPECT_EQ(recorded.shown.back(), c.shown);
+        EXPECT_EQ(frame().reported_point.x != DBL_MAX, c.reports);
     }
+    view().on_key({plat::VK_ESCAPE, true, 1});
     view().set_frame_services(nullptr);
 }
 
@@ -263,13 +318,18 @@ TEST_F(ModeDispatchTest, EventsOutOfOrderAreLeftToTheFramework) {
         {Kind::left_up, {130, 110}, 0},
         {Kind::left_up, {130, 110}, 0},
     };
-    for (const int mode : {0, 40, 59, 85, -7}) {
-        set_mode(mode, 2);
+    const std::pair<int, int> modes[] = {{0, 2}, {40, 2}, {59, 2}, {85, 2}, {-7, 2}, {79, 0}, {80, 10}, {81, 0}};
+    for (const auto& [mode, sub_state] : modes) {
+        SCOPED_TRACE(mode);
+        show_window();
+        set_mode(mode, sub_state);
         const std::size_t entities = manager().entities().size();
         for (const plat::MouseInput& input : sequence) host().send_mouse(input);
         view().on_set_cursor(plat::HTCLIENT, 0);
         EXPECT_EQ(doc().mode, mode);
-        EXPECT_EQ(manager().entities().size(), entities) << mode;
+        EXPECT_EQ(manager().entities().size(), entities);
+        view().on_key({plat::VK_ESCAPE, true, 1});
+        EXPECT_FALSE(host().has_capture());
     }
 }
 
@@ -463,13 +523,20 @@ TEST_F(ModeDispatchTest, ZoomWindowTakesADragTwoClicksOrTypedCorners) {
     EXPECT_NEAR(centre.x, 499650.0, 5.0);
     EXPECT_NEAR(centre.y, 4500250.0, 5.0);
 
-    // Escape in the middle of a drag ends the mode and lets go of the mouse.
-    enter_mode();
-    host().send_mouse({Kind::left_down, {100, 100}, plat::MK_LBUTTON});
-    view().on_key({plat::VK_ESCAPE, true, 1});
-    EXPECT_EQ(doc().mode, 0);
-    EXPECT_FALSE(host().has_capture());
-    EXPECT_NEAR(mapper().get_world_size().x, whole, 1e-6);
+    // Escape in the middle of a drag ends the mode and lets go of the mouse,
+    // and so does the command used again.
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again ? "the command again" : "Escape");
+        enter_mode();
+        host().send_mouse({Kind::left_down, {100, 100}, plat::MK_LBUTTON});
+        if (again)
+            plat::execute_command(view(), QV_CMD_ZOOM_WINDOW);
+        else
+            view().on_key({plat::VK_ESCAPE, true, 1});
+        EXPECT_EQ(doc().mode, 0);
+        EXPECT_FALSE(host().has_capture());
+        EXPECT_NEAR(mapper().get_world_size().x, whole, 1e-6);
+    }
 }
 
 // Zoom Window chosen in the middle of a move ends the move, whose edit is
@@ -551,6 +618,21 @@ TEST_F(ModeDispatchTest, TheMiddleButtonPanReturnsToTheInterruptedMode) {
     EXPECT_FALSE(doc().HasInterruptedMode());
     view().on_key({plat::VK_ESCAPE, true, 1});
     EXPECT_EQ(doc().mode, 0);
+    // Over Zoom Window's second corner, Escape returns to that corner with
+    // its prompt; the next Escape ends Zoom Window.
+    plat::execute_command(view(), QV_CMD_ZOOM_WINDOW);
+    host().send_mouse({Kind::left_down, {100, 100}, plat::MK_LBUTTON});
+    host().send_mouse({Kind::left_up, {100, 100}, 0});
+    host().send_mouse({Kind::middle_down, {200, 200}, plat::MK_MBUTTON});
+    ASSERT_EQ(doc().mode, static_cast<int>(InteractiveMode::Pan));
+    view().on_key({plat::VK_ESCAPE, true, 1});
+    EXPECT_EQ(doc().mode, static_cast<int>(InteractiveMode::ZoomWindow));
+    EXPECT_EQ(doc().mode_state, 11);
+    EXPECT_EQ(prompt_text(), "Enter second corner of window [esc = quit]");
+    view().on_key({plat::VK_ESCAPE, true, 1});
+    EXPECT_EQ(doc().mode, 0);
+    EXPECT_EQ(prompt_text(), "");
+    EXPECT_FALSE(host().has_capture());
 
     // The mouse lost to another window, the focus gone or the release
     // missed: the interrupted mode returns all the same.
@@ -656,6 +738,83 @@ TEST_F(ModeDispatchTest, TypingReachesTheCommandLineOnceAClickIsReleased) {
         EXPECT_FALSE(host().has_capture());
     }
     set_mode(0);
+}
+
+// Done Selection follows the pick filter of the running mode: there while
+// what the filter picks holds something (selected objects, marked segments,
+// selected vertices, attached data); a mode that picks nothing leaves the
+// item as it was.
+TEST_F(ModeDispatchTest, DoneSelectionFollowsThePickFilterOfTheRunningMode) {
+    CQuarvelMeshablePoly& external = EnterBoundary(
+        manager(), std::make_unique<CBound_External>(),
+        {{kX0, kY0}, {kX0 + 100, kY0}, {kX0 + 100, kY0 + 60}, {kX0, kY0 + 60}});
+    const auto update = [this] {
+        plat::CmdUI ui(QV_CMD_DONE_SELECTION_PICK);
+        plat::route_update(view(), ui, false);
+        return ui;
+    };
+    struct Case {
+        const char* name;
+        InteractiveMode mode;
+        std::function<void()> pick;
+    };
+    const Case cases[] = {
+        {"objects", InteractiveMode::DeleteBoundaries,
+         [&] { manager().apply_mark_to_entity(&external, kOpSet, kStateSelected); }},
+        {"segments", InteractiveMode::AddUniformLoad, [&] { external.set_segment_marked(1, 1); }},
+        {"vertices", InteractiveMode::DeleteVertices, [&] { external.set_vertex_flags(2, 1, 0); }},
+        {"attached data", InteractiveMode::DeleteDistributedLoad, [&] { external.set_vertex_data_link(0, 0); }},
+    };
+    const auto clear_picks = [&] {
+        manager().apply_mark_to_entity(&external, kOpClear, kStateSelected);
+        manager().clear_all_vertex_marks();
+        manager().deselect_all_vertices();
+        manager().detach_all_vertex_data();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_mode(static_cast<int>(c.mode), 2);
+        clear_picks();
+        for (const Case& other : cases)
+            if (&other != &c) other.pick();
+        const plat::CmdUI unpicked = update();
+        EXPECT_TRUE(unpicked.enable_changed());
+        EXPECT_FALSE(unpicked.enabled());
+        c.pick();
+        EXPECT_TRUE(update().enabled());
+    }
+    set_mode(static_cast<int>(InteractiveMode::Pan));
+    for (const bool picked : {false, true}) {
+        clear_picks();
+        if (picked)
+            for (const Case& c : cases) c.pick();
+        EXPECT_FALSE(update().enable_changed()) << picked;
+    }
+    clear_picks();
+    set_mode(0);
+}
+
+// While a pop-up menu is up the cursor is the arrow, whatever the mode
+// names; once it is gone the mode's cursor is back.
+TEST_F(ModeDispatchTest, TheCursorIsTheArrowWhileAMenuIsUp) {
+    plat::execute_command(view(), QV_CMD_ZOOM_WINDOW);
+    ASSERT_TRUE(view().on_set_cursor(plat::HTCLIENT, 0));
+    const int mode_cursor = host().cursor();
+    ASSERT_NE(mode_cursor, int(plat::IDC_ARROW));
+    int during = 0;
+    host().while_menu_up([&] {
+        EXPECT_TRUE(view().on_set_cursor(plat::HTCLIENT, 0));
+        during = host().cursor();
+    });
+    view().show_context_menu(200, 200);
+    host().while_menu_up(nullptr);
+    ASSERT_EQ(host().shown_menus().size(), 1u);
+    EXPECT_EQ(during, int(plat::IDC_ARROW));
+    EXPECT_FALSE(view().menu_up());
+    EXPECT_EQ(doc().mode, static_cast<int>(InteractiveMode::ZoomWindow));
+    view().on_set_cursor(plat::HTCLIENT, 0);
+    EXPECT_EQ(host().cursor(), mode_cursor);
+    view().on_key({plat::VK_ESCAPE, true, 1});
 }
 
 // A pick phase keeps the selection of what the mode may pick, so that
