@@ -55,6 +55,12 @@ protected:
         return answer;
     }
     FakeWindowHost& host() const { return *dynamic_cast<FakeWindowHost*>(view().host()); }
+    // 100 by 60 units from the model's corner, drawn between (360, 216)
+    // and (440, 264) in the window of show_window.
+    CQuarvelMeshablePoly& enter_external() {
+        return EnterBoundary(manager(), std::make_unique<CBound_External>(),
+                             {{kX0, kY0}, {kX0 + 100, kY0}, {kX0 + 100, kY0 + 60}, {kX0, kY0 + 60}});
+    }
     // 1000 by 720 units over the view's 800 by 576 pixels.
     void show_window() {
         mapper().set_world_origin(kX0 - 450, kY0 + 330);
@@ -263,8 +269,7 @@ TEST_F(ModeDispatchTest, TheCursorComesFromTheModeThenTheFramework) {
 // it. A point reported at an earlier move does not stay.
 TEST_F(ModeDispatchTest, TheStatusBarShowsTheModesPointThenTheReportedOneThenTheMouse) {
     show_window();
-    EnterBoundary(manager(), std::make_unique<CBound_External>(),
-                  {{kX0, kY0}, {kX0 + 100, kY0}, {kX0 + 100, kY0 + 60}, {kX0, kY0 + 60}});
+    enter_external();
     RecordedCoordinates recorded;
     view().set_frame_services(&recorded);
     struct Case {
@@ -542,8 +547,7 @@ TEST_F(ModeDispatchTest, ZoomWindowTakesADragTwoClicksOrTypedCorners) {
 // Zoom Window chosen in the middle of a move ends the move, whose edit is
 // put back; the zoom does not return to it.
 TEST_F(ModeDispatchTest, ZoomWindowDuringAMoveEndsTheMove) {
-    EnterBoundary(manager(), std::make_unique<CBound_External>(),
-                  {{kX0, kY0}, {kX0 + 100, kY0}, {kX0 + 100, kY0 + 60}, {kX0, kY0 + 60}});
+    enter_external();
     set_mode(static_cast<int>(InteractiveMode::MoveBoundaries));
     view().StartBoundaryPick(true);
     doc().mode_state = 4;
@@ -745,9 +749,7 @@ TEST_F(ModeDispatchTest, TypingReachesTheCommandLineOnceAClickIsReleased) {
 // selected vertices, attached data); a mode that picks nothing leaves the
 // item as it was.
 TEST_F(ModeDispatchTest, DoneSelectionFollowsThePickFilterOfTheRunningMode) {
-    CQuarvelMeshablePoly& external = EnterBoundary(
-        manager(), std::make_unique<CBound_External>(),
-        {{kX0, kY0}, {kX0 + 100, kY0}, {kX0 + 100, kY0 + 60}, {kX0, kY0 + 60}});
+    CQuarvelMeshablePoly& external = enter_external();
     const auto update = [this] {
         plat::CmdUI ui(QV_CMD_DONE_SELECTION_PICK);
         plat::route_update(view(), ui, false);
@@ -822,9 +824,7 @@ TEST_F(ModeDispatchTest, TheCursorIsTheArrowWhileAMenuIsUp) {
 // filter holds something. A boundary pick puts the boundaries back on
 // Escape.
 TEST_F(ModeDispatchTest, APickPhaseKeepsThePickableSelectionAndEscapePutsTheBoundariesBack) {
-    CQuarvelMeshablePoly& external = EnterBoundary(
-        manager(), std::make_unique<CBound_External>(),
-        {{kX0, kY0}, {kX0 + 100, kY0}, {kX0 + 100, kY0 + 60}, {kX0, kY0 + 60}});
+    CQuarvelMeshablePoly& external = enter_external();
     const auto done_enabled = [this] {
         plat::CmdUI ui(QV_CMD_DONE_SELECTION_PICK);
         plat::route_update(view(), ui);
