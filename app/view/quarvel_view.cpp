@@ -858,13 +858,16 @@ void CQuarvelView::end_interrupting_pan(unsigned flags, plat::Point point) {
 
 void CQuarvelView::on_set_focus(bool by_click) {
     CInterfaceView::on_set_focus(by_click);
-    if (!document() || by_click) return;
+    if (!document()) return;
+    click_focus_ = by_click;
+    if (by_click) return;
     if (CMainFrame* frame = main_frame()) frame->FocusPromptBar();
 }
 
 // Without the mouse no release will come: the interrupted mode returns as
 // on the release.
 void CQuarvelView::on_kill_focus() {
+    click_focus_ = false;
     CInterfaceView::on_kill_focus();
     end_interrupting_pan(0, cursor_point());
 }
@@ -875,6 +878,21 @@ void CQuarvelView::on_capture_lost() {
 }
 
 void CQuarvelView::on_mouse(const plat::MouseInput& input) {
+    using Kind = plat::MouseInput::Kind;
+    route_mouse(input);
+    unsigned released = 0;
+    if (input.kind == Kind::left_up) released = plat::MK_LBUTTON;
+    if (input.kind == Kind::middle_up) released = plat::MK_MBUTTON;
+    if (input.kind == Kind::right_up) released = plat::MK_RBUTTON;
+    // The drag is over once no button is held: typing goes to the command
+    // line after any click.
+    const unsigned held = input.flags & ~released & (plat::MK_LBUTTON | plat::MK_MBUTTON | plat::MK_RBUTTON);
+    if (!click_focus_ || !released || held) return;
+    click_focus_ = false;
+    if (CMainFrame* frame = main_frame()) frame->FocusPromptBar();
+}
+
+void CQuarvelView::route_mouse(const plat::MouseInput& input) {
     using Kind = plat::MouseInput::Kind;
     switch (input.kind) {
     case Kind::move: mouse_move(input); return;

@@ -162,8 +162,9 @@ public:
     // The middle button pans in the middle of any mode and returns to it.
     void OnMButtonDown(unsigned flags, plat::Point point);
     void OnMButtonUp(unsigned flags, plat::Point point);
-    // Typing goes to the command line, unless a click in the view gave the
-    // focus: moving it then would end the drag the click starts.
+    // Typing goes to the command line. A click in the view keeps the focus
+    // until its buttons are released: moving it during the press would end
+    // the drag the click starts.
     void on_set_focus(bool by_click) override;
     void on_kill_focus() override;
     void on_capture_lost() override;
@@ -287,6 +288,7 @@ private:
     void prepare_pass(CQuarvelDoc& doc, MeshVisibility& kept);
     void apply_vertex_display(CQuarvelDoc& doc);
     CMainFrame* main_frame() const;
+    void route_mouse(const plat::MouseInput& input);
     void mouse_move(const plat::MouseInput& input);
     // The middle-button pan runs over a saved mode.
     bool interrupting_pan() const;
@@ -337,6 +339,9 @@ private:
     DPoint image_world_first_;
     bool hide_main_mesh_ = false;
     bool menu_up_ = false;
+    // A click gave the view the focus; the command line takes it back once
+    // the click's buttons are up.
+    bool click_focus_ = false;
     // Whether each program cursor resource loads; asked once per id.
     std::map<int, bool> cursor_loads_;
 

@@ -130,6 +130,7 @@ void FakeWindowHost::send_set_focus(bool by_click) {
 }
 
 int FakeWindowHost::track_popup_menu(const plat::Menu& popup, plat::Point screen) {
+    if (menu_up_hook_) menu_up_hook_();
     int answer = 0;
     if (!popup_answers_.empty()) {
         const int scripted = popup_answers_.front();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -94,6 +95,8 @@ public:
 
     // The commands the user chooses in the next pop-up menus, in order.
     void answer_popup(int command) { popup_answers_.push_back(command); }
+    // Runs while each following pop-up menu is up, before it answers.
+    void while_menu_up(std::function<void()> hook) { menu_up_hook_ = std::move(hook); }
     struct ShownMenu {
         plat::Menu menu;
         plat::Point screen;
@@ -129,6 +132,7 @@ private:
     bool active_ = true;
     int updates_ = 0;
     std::deque<int> popup_answers_;
+    std::function<void()> menu_up_hook_;
     std::vector<ShownMenu> shown_menus_;
     std::map<plat::ScrollBar, plat::ScrollState> scroll_bars_;
 };

@@ -1,14 +1,15 @@
 // The road a new user takes through the running program, composed as main()
 // composes it, in a fresh home, with the user's own input only: the
 // Getting Started screen closed by a click; an external boundary clicked
-// and an excavation typed; Ctrl+M meshes, Mesh Setup remeshes with 6-noded
-// triangles; Project Settings gives the model three stages, whose tabs a
-// click and Page Up choose and a double click renames; undo walks every
-// edit back to the empty model and redo forward again; the model saved as a ".fea" and as a ".fez", closed and opened again
-// from each as it was; Ctrl+T hands the saved model to the solver (a
-// stand-in that records its arguments) and File Exit ends the program
-// without a question. After each step the document and the view's pixels
-// say what the user sees.
+// and an excavation typed; Ctrl+M meshes, inside the excavation too; Mesh
+// Setup remeshes with 6-noded triangles chosen from its list by the keys;
+// Project Settings gives the model three stages, whose tabs a click and
+// Page Up choose and a double click renames; undo walks every edit back to
+// the empty model and redo forward again; the model saved as a ".fea" and as
+// a ".fez", closed and opened again from each as it was; Ctrl+T hands the
+// saved model to the solver (a stand-in that records its arguments) and File
+// Exit ends the program without a question. After each step the document
+// and the view's pixels say what the user sees.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -359,6 +360,9 @@ void RoadApp::mesh_with_ctrl_m() {
                  ground_after, opening_before, opening_after);
     check(element_type() == kMeshElementT3, "in 3-noded triangles");
     check(ground_after > ground_before + 50, "the mesh's lines show between the boundaries");
+    // Every element takes the first material: an excavation is emptied only
+    // once it is assigned as excavated.
+    check(opening_after > opening_before + 50, "and inside the excavation, which is meshed too");
     const std::string status = status_text(*host_, 0);
     std::fprintf(stderr, "status: %s\n", status.c_str());
     check(status.rfind("Elements: ", 0) == 0 && status.find("Nodes: ") != std::string::npos,
@@ -383,7 +387,14 @@ void RoadApp::six_noded_from_mesh_setup() {
     plat::DlgItem& types = *dialog->GetDlgItem(CMeshSetupDialog::IDC_ELEMENT_TYPE);
     const int six_noded = types.FindStringExact(-1, "6 Noded Triangles");
     check(six_noded >= 0, "6-noded triangles are offered");
-    dialog->user_select(types, six_noded);
+    check(types.GetCurSel() >= 0 && types.GetCurSel() < six_noded, "the list shows a type above it");
+    // Opened by a click, the list goes down one item per Down key.
+    shell_script::click(centre_of(CMeshSetupDialog::IDC_ELEMENT_TYPE));
+    check(pump_until(popup_menu_open, 3000), "a click opens the Element Type list");
+    for (int i = types.GetCurSel(); i < six_noded; ++i) press_key(plat::VK_DOWN);
+    press_key(plat::VK_RETURN);
+    check(pump_until([&] { return types.GetCurSel() == six_noded && !popup_menu_open(); }, 3000),
+          "Down and Enter choose 6 Noded Triangles");
     shell_script::click(centre_of(CMeshSetupDialog::IDC_MESH));
     check(pump_until([&] { return element_type() == kMeshElementT6; }, 20000), "Mesh remeshes with 6-noded triangles");
     shell_script::click(centre_of(plat::IDOK));
@@ -489,6 +500,7 @@ void RoadApp::save_as_model_and_archive() {
         check(fs::exists(file) && doc_->GetPathName() == file && !doc_->IsModified(),
               "Save As saves the model as " + file.filename().string());
     }
+    check(fs::exists(model_), "the .fea stays beside the .fez");
     GKT_ZipArchive reader(scratch / "zip-read");
     std::vector<std::string> names;
     check(reader.open(archive_, GKT_ZipArchive::read_mode) && reader.list_entries(names, false), "the .fez opens");

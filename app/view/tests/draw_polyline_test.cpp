@@ -314,6 +314,39 @@ TEST_F(DrawPolylineTest, FourTypedVerticesMakeTheExcavationAndEscapeLeavesTheMod
     EXPECT_EQ(input().get_target(), nullptr);
 }
 
+// A middle-button pan in the middle of a drawing returns to it, and the next
+// click goes on with the same boundary; Pan chosen instead ends the drawing
+// and drops what was drawn.
+TEST_F(DrawPolylineTest, TheMiddleButtonPanKeepsTheDrawingAndPanEndsIt) {
+    using Kind = plat::MouseInput::Kind;
+    start(QV_CMD_ADD_EXCAVATION);
+    click({kX0, kY0});
+    click({kX0 + 20, kY0});
+    const int mode = doc().mode, sub_state = doc().mode_state;
+    const DPoint under = mapper().device_to_world(300, 300);
+    host().send_mouse({Kind::middle_down, {300, 300}, plat::MK_MBUTTON});
+    EXPECT_EQ(doc().mode, static_cast<int>(InteractiveMode::Pan));
+    host().send_mouse({Kind::move, {340, 280}, plat::MK_MBUTTON});
+    host().send_mouse({Kind::middle_up, {340, 280}, 0});
+    EXPECT_TRUE(Near(mapper().device_to_world(340, 280), under)) << "the pan moved the view";
+    EXPECT_EQ(doc().mode, mode);
+    EXPECT_EQ(doc().mode_state, sub_state);
+    click({kX0 + 20, kY0 + 20});
+    const std::vector<DPoint> drawn{{kX0, kY0}, {kX0 + 20, kY0}, {kX0 + 20, kY0 + 20}};
+    ASSERT_EQ(fixed().size(), drawn.size());
+    for (std::size_t i = 0; i < drawn.size(); ++i) EXPECT_TRUE(Near(fixed()[i], drawn[i])) << i;
+
+    const int before = doc().get_undo_manager().entry_count();
+    plat::execute_command(view(), QV_CMD_PAN);
+    EXPECT_EQ(doc().mode, static_cast<int>(InteractiveMode::Pan));
+    EXPECT_FALSE(doc().HasInterruptedMode());
+    EXPECT_FALSE(input().is_visible());
+    view().on_key({plat::VK_ESCAPE, true, 1});
+    EXPECT_EQ(doc().mode, 0);
+    EXPECT_EQ(boundary(kTypeExcavation), nullptr);
+    EXPECT_EQ(doc().get_undo_manager().entry_count(), before);
+}
+
 // In an empty model the first typed vertex moves the window, at the same
 // zoom, only when it lies outside; later ones enlarge the window to show
 // the whole input.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -54,6 +55,12 @@ protected:
         return answer;
     }
     FakeWindowHost& host() const { return *dynamic_cast<FakeWindowHost*>(view().host()); }
+    // 100 by 60 units from the model's corner, drawn between (360, 216)
+    // and (440, 264) in the window of show_window.
+    CQuarvelMeshablePoly& enter_external() {
+        return EnterBoundary(manager(), std::make_unique<CBound_External>(),
+                             {{kX0, kY0}, {kX0 + 100, kY0}, {kX0 + 100, kY0 + 60}, {kX0, kY0 + 60}});
+    }
     // 1000 by 720 units over the view's 800 by 576 pixels.
     void show_window() {
         mapper().set_world_origin(kX0 - 450, kY0 + 330);
@@ -111,6 +118,31 @@ TEST_F(ModeDispatchTest, BuiltHandlersAnswerTheirRequestsInEverySubState) {
             for (const int other : {kModeButtonDown, kModeButtonUp, kModeMove, kModeEscape, kModeEnter, kModeEntering})
                 EXPECT_FALSE(ask(other).taken) << other;
         }
+
+    // The modes whose prompt follows the sub-state: the prompt line shown,
+    // the cursor and the pop-up.
+    struct Step {
+        int mode, sub_state;
+        const char* line;
+        int cursor;
+    };
+    const Step steps[] = {
+        {32, 10, "Pick 1st point on the image [esc=cancel]", 50005},
+        {32, 11, "Pick 2nd point on the image [esc=cancel]", 50005},
+        {33, 10, "Pick 1st point on the image [esc=cancel]", 50005},
+        {33, 11, "Pick 2nd point on the image [esc=cancel]", 50005},
+        {80, 10, "Enter first corner of window [esc = quit]", 50001},
+        {80, 11, "Enter second corner of window [esc = quit]", 50001},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE("mode " + std::to_string(step.mode) + " sub-state " + std::to_string(step.sub_state));
+        set_mode(step.mode, step.sub_state);
+        view().ShowModePrompt();
+        EXPECT_EQ(prompt_text(), step.line);
+        EXPECT_EQ(ask(kModeCursor).cursor, step.cursor);
+        EXPECT_EQ(ask(kModePopup).text, "CancelOnly");
+    }
+    set_mode(0);
 }
 
 // The rows whose handlers come later are in the table and take nothing, so
@@ -232,21 +264,49 @@ TEST_F(ModeDispatchTest, TheCursorComesFromTheModeThenTheFramework) {
     EXPECT_EQ(host().cursor(), 50005);
 }
 
-// The status bar shows the mouse's point as the mapper gives it; a point a
-// mode reported at an earlier move does not stay.
-TEST_F(ModeDispatchTest, TheStatusBarShowsTheMousePointUnlessAModeReportsOne) {
+// The status bar shows the point the running mode means: the point it gave
+// the move, else the point it reported, else the mouse's as the mapper has
+// it. A point reported at an earlier move does not stay.
+TEST_F(ModeDispatchTest, TheStatusBarShowsTheModesPointThenTheReportedOneThenTheMouse) {
     show_window();
+    enter_external();
     RecordedCoordinates recorded;
     view().set_frame_services(&recorded);
-    for (const int mode : {0, 41}) {
-        set_mode(mode);
+    struct Case {
+        const char* name;
+        std::function<void()> start;
+        plat::Point mouse;
+        const char* shown;
+        bool reports;
+    };
+    const Case cases[] = {
+        {"idle: the mouse", [&] { set_mode(0); }, {80, 40}, "499650.000,  4500280.000", false},
+        {"a region pick: the mouse", [&] { set_mode(41); }, {80, 40}, "499650.000,  4500280.000", false},
+        // 3 pixels from the corner, which the origin snaps to.
+        {"a rotation's origin: the snapped point it reports",
+         [&] { set_mode(static_cast<int>(InteractiveMode::Rotate), 5); }, {362, 266}, "500000.000,  4500000.000",
+         true},
+        {"adding vertices: the boundary point nearest to the mouse", [&] { run(QV_CMD_ADD_VERTICES); }, {400, 267},
+         "500050.000,  4500000.000", true},
+        {"drawing: the vertex the move snaps to",
+         [&] {
+             run(QV_CMD_ADD_EXCAVATION);
+             click_at({400, 240});
+         },
+         {402, 242}, "500050.000,  4500030.000", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view().on_key({plat::VK_ESCAPE, true, 1});
+        c.start();
         recorded.shown.clear();
         frame().reported_point = {1.0, 2.0};
-        host().send_mouse({plat::MouseInput::Kind::move, {80, 40}, 0});
-        ASSERT_FALSE(recorded.shown.empty()) << mode;
-        EXPECT_EQ(recorded.shown.back(), "499650.000,  4500280.000");
-        EXPECT_EQ(frame().reported_point.x, DBL_MAX);
+        host().send_mouse({plat::MouseInput::Kind::move, c.mouse, 0});
+        ASSERT_FALSE(recorded.shown.empty());
+        EXPECT_EQ(recorded.shown.back(), c.shown);
+        EXPECT_EQ(frame().reported_point.x != DBL_MAX, c.reports);
     }
+    view().on_key({plat::VK_ESCAPE, true, 1});
     view().set_frame_services(nullptr);
 }
 
@@ -263,13 +323,18 @@ TEST_F(ModeDispatchTest, EventsOutOfOrderAreLeftToTheFramework) {
         {Kind::left_up, {130, 110}, 0},
         {Kind::left_up, {130, 110}, 0},
     };
-    for (const int mode : {0, 40, 59, 85, -7}) {
-        set_mode(mode, 2);
+    const std::pair<int, int> modes[] = {{0, 2}, {40, 2}, {59, 2}, {85, 2}, {-7, 2}, {79, 0}, {80, 10}, {81, 0}};
+    for (const auto& [mode, sub_state] : modes) {
+        SCOPED_TRACE(mode);
+        show_window();
+        set_mode(mode, sub_state);
         const std::size_t entities = manager().entities().size();
         for (const plat::MouseInput& input : sequence) host().send_mouse(input);
         view().on_set_cursor(plat::HTCLIENT, 0);
         EXPECT_EQ(doc().mode, mode);
-        EXPECT_EQ(manager().entities().size(), entities) << mode;
+        EXPECT_EQ(manager().entities().size(), entities);
+        view().on_key({plat::VK_ESCAPE, true, 1});
+        EXPECT_FALSE(host().has_capture());
     }
 }
 
@@ -463,20 +528,26 @@ TEST_F(ModeDispatchTest, ZoomWindowTakesADragTwoClicksOrTypedCorners) {
     EXPECT_NEAR(centre.x, 499650.0, 5.0);
     EXPECT_NEAR(centre.y, 4500250.0, 5.0);
 
-    // Escape in the middle of a drag ends the mode and lets go of the mouse.
-    enter_mode();
-    host().send_mouse({Kind::left_down, {100, 100}, plat::MK_LBUTTON});
-    view().on_key({plat::VK_ESCAPE, true, 1});
-    EXPECT_EQ(doc().mode, 0);
-    EXPECT_FALSE(host().has_capture());
-    EXPECT_NEAR(mapper().get_world_size().x, whole, 1e-6);
+    // Escape in the middle of a drag ends the mode and lets go of the mouse,
+    // and so does the command used again.
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again ? "the command again" : "Escape");
+        enter_mode();
+        host().send_mouse({Kind::left_down, {100, 100}, plat::MK_LBUTTON});
+        if (again)
+            plat::execute_command(view(), QV_CMD_ZOOM_WINDOW);
+        else
+            view().on_key({plat::VK_ESCAPE, true, 1});
+        EXPECT_EQ(doc().mode, 0);
+        EXPECT_FALSE(host().has_capture());
+        EXPECT_NEAR(mapper().get_world_size().x, whole, 1e-6);
+    }
 }
 
 // Zoom Window chosen in the middle of a move ends the move, whose edit is
 // put back; the zoom does not return to it.
 TEST_F(ModeDispatchTest, ZoomWindowDuringAMoveEndsTheMove) {
-    EnterBoundary(manager(), std::make_unique<CBound_External>(),
-                  {{kX0, kY0}, {kX0 + 100, kY0}, {kX0 + 100, kY0 + 60}, {kX0, kY0 + 60}});
+    enter_external();
     set_mode(static_cast<int>(InteractiveMode::MoveBoundaries));
     view().StartBoundaryPick(true);
     doc().mode_state = 4;
@@ -551,6 +622,21 @@ TEST_F(ModeDispatchTest, TheMiddleButtonPanReturnsToTheInterruptedMode) {
     EXPECT_FALSE(doc().HasInterruptedMode());
     view().on_key({plat::VK_ESCAPE, true, 1});
     EXPECT_EQ(doc().mode, 0);
+    // Over Zoom Window's second corner, Escape returns to that corner with
+    // its prompt; the next Escape ends Zoom Window.
+    plat::execute_command(view(), QV_CMD_ZOOM_WINDOW);
+    host().send_mouse({Kind::left_down, {100, 100}, plat::MK_LBUTTON});
+    host().send_mouse({Kind::left_up, {100, 100}, 0});
+    host().send_mouse({Kind::middle_down, {200, 200}, plat::MK_MBUTTON});
+    ASSERT_EQ(doc().mode, static_cast<int>(InteractiveMode::Pan));
+    view().on_key({plat::VK_ESCAPE, true, 1});
+    EXPECT_EQ(doc().mode, static_cast<int>(InteractiveMode::ZoomWindow));
+    EXPECT_EQ(doc().mode_state, 11);
+    EXPECT_EQ(prompt_text(), "Enter second corner of window [esc = quit]");
+    view().on_key({plat::VK_ESCAPE, true, 1});
+    EXPECT_EQ(doc().mode, 0);
+    EXPECT_EQ(prompt_text(), "");
+    EXPECT_FALSE(host().has_capture());
 
     // The mouse lost to another window, the focus gone or the release
     // missed: the interrupted mode returns all the same.
@@ -578,27 +664,159 @@ TEST_F(ModeDispatchTest, TheMiddleButtonPanReturnsToTheInterruptedMode) {
     EXPECT_EQ(doc().mode, 0);
 }
 
-// The view hands the keyboard on to the command line when it gains the
-// focus, but not when a click in it gave it: the middle-button pan that the
-// click starts goes on.
-TEST_F(ModeDispatchTest, AFocusFromOutsideGoesToTheCommandLineAndAClicksFocusStays) {
+// The view hands the keyboard to the command line when it gains the focus.
+// A click's focus stays while its buttons are held, as the drag it starts
+// would end with the focus, and the command line takes the keyboard at the
+// release; a right press hands it over at once.
+TEST_F(ModeDispatchTest, TypingReachesTheCommandLineOnceAClickIsReleased) {
     using Kind = plat::MouseInput::Kind;
     FakeDialogBar& bar = *toolkit.frames().at(0)->dialog_bar(QV_IDD_PROMPT_BAR);
+    const int edit = int(QV_IDC_COMMAND_EDIT);
     bar.set_focus(0);
     host().send_set_focus(false);
-    EXPECT_EQ(bar.focus(), int(QV_IDC_COMMAND_EDIT));
+    EXPECT_EQ(bar.focus(), edit);
 
-    show_window();
-    const int regions = static_cast<int>(InteractiveMode::MeshSetupPickRegions);
-    set_mode(regions, 3);
-    bar.set_focus(0);
-    host().send_mouse({Kind::middle_down, {100, 100}, plat::MK_MBUTTON});
-    host().send_set_focus(true);
-    EXPECT_EQ(bar.focus(), 0);
-    EXPECT_EQ(doc().mode, static_cast<int>(InteractiveMode::Pan));
-    EXPECT_TRUE(doc().HasInterruptedMode());
-    host().send_mouse({Kind::middle_up, {100, 100}, 0});
-    EXPECT_EQ(doc().mode, regions);
+    const int pan = static_cast<int>(InteractiveMode::Pan), zoom = static_cast<int>(InteractiveMode::ZoomWindow),
+              regions = static_cast<int>(InteractiveMode::MeshSetupPickRegions);
+    const unsigned left = plat::MK_LBUTTON, middle = plat::MK_MBUTTON, right = plat::MK_RBUTTON;
+    struct Step {
+        plat::MouseInput input;
+        int mode, sub_state;
+        int focus;  // the prompt bar's focused control after the step
+    };
+    struct Case {
+        const char* name;
+        int mode, sub_state;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"a drag in Pan",
+         pan,
+         0,
+         {{{Kind::left_down, {100, 100}, left}, pan, 0, 0},
+          {{Kind::move, {140, 80}, left}, pan, 0, 0},
+          {{Kind::left_up, {140, 80}, 0}, pan, 0, edit}}},
+        {"a middle-button pan over a region pick",
+         regions,
+         3,
+         {{{Kind::middle_down, {100, 100}, middle}, pan, 0, 0},
+          {{Kind::move, {130, 120}, middle}, pan, 0, 0},
+          {{Kind::middle_up, {130, 120}, 0}, regions, 3, edit}}},
+        // The first corner's prompt takes the keyboard; the middle press
+        // gives it back to the view until the left release ends the drag.
+        {"a middle-button pan during a zoom-window drag",
+         zoom,
+         10,
+         {{{Kind::left_down, {100, 100}, left}, zoom, 11, edit},
+          {{Kind::middle_down, {150, 150}, left | middle}, pan, 0, 0},
+          {{Kind::move, {170, 160}, left | middle}, pan, 0, 0},
+          {{Kind::middle_up, {170, 160}, left}, zoom, 11, 0},
+          {{Kind::move, {300, 250}, left}, zoom, 11, 0},
+          {{Kind::left_up, {300, 250}, 0}, 0, 0, edit}}},
+        {"a right click",
+         0,
+         0,
+         {{{Kind::right_down, {100, 100}, right}, 0, 0, edit}, {{Kind::right_up, {100, 100}, 0}, 0, 0, edit}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        show_window();
+        set_mode(c.mode, c.sub_state);
+        bar.set_focus(edit);
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& step = c.steps[i];
+            const Kind kind = step.input.kind;
+            // A press in the view gives it the keyboard before the view sees
+            // the press.
+            if ((kind == Kind::left_down || kind == Kind::middle_down || kind == Kind::right_down) &&
+                bar.focus() != 0) {
+                bar.set_focus(0);
+                host().send_set_focus(true);
+            }
+            host().send_mouse(step.input);
+            EXPECT_EQ(doc().mode, step.mode) << "step " << i;
+            EXPECT_EQ(doc().mode_state, step.sub_state) << "step " << i;
+            EXPECT_EQ(bar.focus(), step.focus) << "step " << i;
+        }
+        EXPECT_FALSE(doc().HasInterruptedMode());
+        EXPECT_FALSE(host().has_capture());
+    }
+    set_mode(0);
+}
+
+// Done Selection follows the pick filter of the running mode: there while
+// what the filter picks holds something (selected objects, marked segments,
+// selected vertices, attached data); a mode that picks nothing leaves the
+// item as it was.
+TEST_F(ModeDispatchTest, DoneSelectionFollowsThePickFilterOfTheRunningMode) {
+    CQuarvelMeshablePoly& external = enter_external();
+    const auto update = [this] {
+        plat::CmdUI ui(QV_CMD_DONE_SELECTION_PICK);
+        plat::route_update(view(), ui, false);
+        return ui;
+    };
+    struct Case {
+        const char* name;
+        InteractiveMode mode;
+        std::function<void()> pick;
+    };
+    const Case cases[] = {
+        {"objects", InteractiveMode::DeleteBoundaries,
+         [&] { manager().apply_mark_to_entity(&external, kOpSet, kStateSelected); }},
+        {"segments", InteractiveMode::AddUniformLoad, [&] { external.set_segment_marked(1, 1); }},
+        {"vertices", InteractiveMode::DeleteVertices, [&] { external.set_vertex_flags(2, 1, 0); }},
+        {"attached data", InteractiveMode::DeleteDistributedLoad, [&] { external.set_vertex_data_link(0, 0); }},
+    };
+    const auto clear_picks = [&] {
+        manager().apply_mark_to_entity(&external, kOpClear, kStateSelected);
+        manager().clear_all_vertex_marks();
+        manager().deselect_all_vertices();
+        manager().detach_all_vertex_data();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_mode(static_cast<int>(c.mode), 2);
+        clear_picks();
+        for (const Case& other : cases)
+            if (&other != &c) other.pick();
+        const plat::CmdUI unpicked = update();
+        EXPECT_TRUE(unpicked.enable_changed());
+        EXPECT_FALSE(unpicked.enabled());
+        c.pick();
+        EXPECT_TRUE(update().enabled());
+    }
+    set_mode(static_cast<int>(InteractiveMode::Pan));
+    for (const bool picked : {false, true}) {
+        clear_picks();
+        if (picked)
+            for (const Case& c : cases) c.pick();
+        EXPECT_FALSE(update().enable_changed()) << picked;
+    }
+    clear_picks();
+    set_mode(0);
+}
+
+// While a pop-up menu is up the cursor is the arrow, whatever the mode
+// names; once it is gone the mode's cursor is back.
+TEST_F(ModeDispatchTest, TheCursorIsTheArrowWhileAMenuIsUp) {
+    plat::execute_command(view(), QV_CMD_ZOOM_WINDOW);
+    ASSERT_TRUE(view().on_set_cursor(plat::HTCLIENT, 0));
+    const int mode_cursor = host().cursor();
+    ASSERT_NE(mode_cursor, int(plat::IDC_ARROW));
+    int during = 0;
+    host().while_menu_up([&] {
+        EXPECT_TRUE(view().on_set_cursor(plat::HTCLIENT, 0));
+        during = host().cursor();
+    });
+    view().show_context_menu(200, 200);
+    host().while_menu_up(nullptr);
+    ASSERT_EQ(host().shown_menus().size(), 1u);
+    EXPECT_EQ(during, int(plat::IDC_ARROW));
+    EXPECT_FALSE(view().menu_up());
+    EXPECT_EQ(doc().mode, static_cast<int>(InteractiveMode::ZoomWindow));
+    view().on_set_cursor(plat::HTCLIENT, 0);
+    EXPECT_EQ(host().cursor(), mode_cursor);
+    view().on_key({plat::VK_ESCAPE, true, 1});
 }
 
 // A pick phase keeps the selection of what the mode may pick, so that
@@ -606,9 +824,7 @@ TEST_F(ModeDispatchTest, AFocusFromOutsideGoesToTheCommandLineAndAClicksFocusSta
 // filter holds something. A boundary pick puts the boundaries back on
 // Escape.
 TEST_F(ModeDispatchTest, APickPhaseKeepsThePickableSelectionAndEscapePutsTheBoundariesBack) {
-    CQuarvelMeshablePoly& external = EnterBoundary(
-        manager(), std::make_unique<CBound_External>(),
-        {{kX0, kY0}, {kX0 + 100, kY0}, {kX0 + 100, kY0 + 60}, {kX0, kY0 + 60}});
+    CQuarvelMeshablePoly& external = enter_external();
     const auto done_enabled = [this] {
         plat::CmdUI ui(QV_CMD_DONE_SELECTION_PICK);
         plat::route_update(view(), ui);
