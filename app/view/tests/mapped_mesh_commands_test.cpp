@@ -10,6 +10,7 @@
 #include "app/view/mode_table.h"
 #include "app/view/tests/view_fixture.h"
 #include "framework/cad/interaction/event.h"
+#include "mesh/generator/mapped_region.h"
 #include "mesh/generator/mesh_records.h"
 #include "mesh/model/mesh_quality_dialog.h"
 #include "mesh/model/stage_mesh.h"
@@ -136,7 +137,8 @@ TEST_F(MappedMeshTest, ASecondAutomaticRunFindsEverythingMapped) {
 }
 
 // The segments of the left square: the external boundary's bottom, top and
-// left side (segments 0, 4 and 5) and the material line between the squares.
+// left side (segments 1, 5 and the closing 0) and the material line between
+// the squares (its only segment, 1).
 TEST_F(MappedMeshTest, PickedSegmentsMustCloseTheRegionEachCountingOnce) {
     mesh_two_squares();
     struct Case {
@@ -147,11 +149,11 @@ TEST_F(MappedMeshTest, PickedSegmentsMustCloseTheRegionEachCountingOnce) {
         bool mapped;
     };
     const Case cases[] = {
-        {"three of four", {0, 4, 5}, false, false,
+        {"three of four", {1, 5, 0}, false, false,
          {"Four segments forming a closed region must be selected to complete map meshing!"}, false},
-        {"the left side twice, once reversed", {0, 5}, true, true,
+        {"the left side twice, once reversed", {1, 0}, true, true,
          {"The four selected segments must form a closed region"}, false},
-        {"the closed square", {0, 4, 5}, true, false, {}, true},
+        {"the closed square", {1, 5, 0}, true, false, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,10 +163,10 @@ TEST_F(MappedMeshTest, PickedSegmentsMustCloseTheRegionEachCountingOnce) {
         CPolyLine* copy = nullptr;
         if (c.reversed_copy_of_left_side) {
             copy = Add<CBound_Stage>(manager(), at({{0, 0}, {0, 80}}));
-            copy->set_segment_marked(0, 1);
+            copy->set_segment_marked(1, 1);
         }
         for (const int s : c.external_segments) external().set_segment_marked(s, 1);
-        first_of(kTypeMaterial).set_segment_marked(0, c.material_line ? 1 : 0);
+        first_of(kTypeMaterial).set_segment_marked(1, c.material_line ? 1 : 0);
         const int start = steps();
         EXPECT_TRUE(view().DispatchModeEvent(kModeEnter));
         EXPECT_EQ(box_texts(), c.boxes);
@@ -176,6 +178,34 @@ TEST_F(MappedMeshTest, PickedSegmentsMustCloseTheRegionEachCountingOnce) {
         doc().CancelOperation();
         for (CEntity* e : manager().entities()) e->clear_segment_marks();
     }
+}
+
+// The user's own pick: a window drawn in the view over the left square
+// takes its four sides, one of them the material line's, and Enter maps it.
+TEST_F(MappedMeshTest, AWindowDrawnOverASquareMapsItsRegion) {
+    mesh_two_squares();
+    mapper().set_world_origin(kX0 - 20, kY0 + 100);
+    mapper().set_world_size(200.0, 144.0);
+    const std::string counts = frame().status_panes().at(0).text;
+    ASSERT_EQ(counts.rfind("Elements: ", 0), 0u) << counts;
+    run(QV_CMD_MAPPED_RECTANGULAR_MESH);
+    ASSERT_EQ(view().GetMode(), InteractiveMode::MapFourSided);
+    drag_between(mapper().world_to_device({kX0 - 5, kY0 - 5}), mapper().world_to_device({kX0 + 85, kY0 + 85}));
+    EXPECT_TRUE(first_of(kTypeMaterial).is_segment_marked(1));
+    const int start = steps();
+    enter();
+    EXPECT_TRUE(box_texts().empty()) << box_texts().front();
+    EXPECT_EQ(steps(), start + 1);
+    EXPECT_EQ(last_step(), "Map mesh rectangular region");
+    ASSERT_EQ(mesh().GetMappedRegionCount(), 1);
+    const CMappedRegion* region = mesh().GetMappedRegion(0);
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(region->corner_points.size(), 4u);
+    for (const DPoint& corner : region->corner_points)
+        EXPECT_TRUE(corner.x - kX0 >= 0 && corner.x - kX0 <= 80) << "a corner of the left square";
+    EXPECT_EQ(view().GetMode(), InteractiveMode::Idle);
+    EXPECT_NE(frame().status_panes().at(0).text, counts) << "the rebuild reports in the status bar";
+    EXPECT_EQ(mesh().GetStatusBar(), nullptr) << "lent for the step only";
 }
 
 TEST_F(MappedMeshTest, ATriangleMapsByItsThreeSidesAndARegionMustHoldNoOtherSegment) {
@@ -339,7 +369,7 @@ TEST_F(MappedMeshTest, CommandsAreOfferedByTheModelsState) {
     run(QV_CMD_DISCRETIZE);
     EXPECT_EQ(offered(), V({true, false, false, false, false, false, false, false, false})) << "discretized";
 
-    // Two divisions of the bottom side kept as custom ones.
+    // Two divisions of the closing (left) side kept as custom ones.
     external().set_segment_marked(0, 1);
     CEnt_Discretization working(&manager());
     ASSERT_TRUE(working.DiscretizeByCount(2));
@@ -355,7 +385,7 @@ TEST_F(MappedMeshTest, CommandsAreOfferedByTheModelsState) {
     EXPECT_EQ(last_step(), "Reset custom discretizations");
     EXPECT_FALSE(doc().GetCustomDivisions()->HasCustomDivisions());
     EXPECT_TRUE(doc().GetSettings()->IsDiscretized());
-    EXPECT_GT(external().get_segment_points(0).get_count(), 3u) << "the bottom side discretized as the others";
+    EXPECT_GT(external().get_segment_points(0).get_count(), 3u) << "the left side discretized as the others";
 
     run(QV_CMD_MESH);
     ASSERT_NE(doc().GetStageMesh(), nullptr);
