@@ -226,8 +226,8 @@ void CQuarvelDoc::AutomaticMappedMesh() {
         }
         if (!BuildMappedRegion(before, "Automatic Mapped Mesh")) return;
     } else if (!candidates.empty() && test_mapped) {
+        // Regions that are no candidates are named below all the same.
         plat::message_box(kAllMappedText, std::string(), plat::MB_OK);
-        return;
     }
     if (candidates.empty() || failed > 0 || candidates.size() < regions) {
         const int mapped = int(candidates.size()) - failed;

@@ -90,13 +90,16 @@ TEST_F(MappedMeshTest, AutomaticMappingMapsWhatItCanAndSaysWhatIsLeft) {
         std::vector<CPointList> materials;
         int mapped;
         std::string notice;
+        // A second run: the box it shows first, then the same notice.
+        std::vector<std::string> second_boxes;
     };
     const Case cases[] = {
         {"a pentagon", at({{0, 0}, {100, 0}, {130, 60}, {50, 110}, {-30, 60}}), {}, 0,
-         std::string("Could not find any region suitable for mapped meshing.") + kAdvice},
+         std::string("Could not find any region suitable for mapped meshing.") + kAdvice, {}},
         {"a square beside a pentagon", at({{0, 0}, {80, 0}, {160, 0}, {190, 40}, {160, 80}, {80, 80}, {0, 80}}),
          {at({{80, 0}, {80, 80}})}, 1,
-         std::string("Mapped meshing was applied to 1 region(s). Some regions could not be map meshed.") + kAdvice},
+         std::string("Mapped meshing was applied to 1 region(s). Some regions could not be map meshed.") + kAdvice,
+         {"All possible regions are already mapped"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,6 +116,14 @@ TEST_F(MappedMeshTest, AutomaticMappingMapsWhatItCanAndSaysWhatIsLeft) {
         EXPECT_EQ(mesh().GetMappedRegionCount(), c.mapped);
         EXPECT_EQ(steps(), start + (c.mapped ? 1 : 0));
         if (!c.mapped) EXPECT_EQ(mesh().GetElementCount(), elements) << "nothing changes";
+
+        notices.clear();
+        boxes.clear();
+        run(QV_CMD_AUTOMATIC_MAPPED_MESH);
+        EXPECT_EQ(box_texts(), c.second_boxes);
+        EXPECT_EQ(notices, std::vector<std::string>{c.notice}) << "the regions that are no candidates";
+        EXPECT_EQ(mesh().GetMappedRegionCount(), c.mapped);
+        EXPECT_EQ(steps(), start + (c.mapped ? 1 : 0));
     }
 }
 
