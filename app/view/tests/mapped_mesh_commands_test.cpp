@@ -10,6 +10,7 @@
 #include "app/view/mode_table.h"
 #include "app/view/tests/view_fixture.h"
 #include "framework/cad/interaction/event.h"
+#include "framework/core/registry.h"
 #include "mesh/generator/mapped_region.h"
 #include "mesh/generator/mesh_records.h"
 #include "mesh/model/mesh_quality_dialog.h"
@@ -23,6 +24,7 @@
 #include "model/objects/settings/project_settings.h"
 #include "plat/command.h"
 #include "plat/message_box.h"
+#include "platform/testing/fake_message_pump.h"
 #include "platform/testing/scripted_dialog_runner.h"
 
 namespace {
@@ -340,6 +342,35 @@ TEST_F(MappedMeshTest, TheContiguityCheckReportsAndTheSecondCommandClearsItsResu
     EXPECT_FALSE(checked(QV_CMD_CONTIGUOUS_MESH_CHECK));
 }
 
+// Over several stages the check speaks of all of them; Cancel in its window
+// ends it without a word and leaves no result behind.
+TEST_F(MappedMeshTest, TheContiguityCheckCoversEveryStageUntilCancelled) {
+    mesh_model(at({{0, 0}, {150, 0}, {150, 60}, {0, 60}}), {at({{50, 0}, {50, 60}})});
+    doc().GetSettings()->analysis().SetNumStages(3);
+    plat::fake::ScriptedDialogRunner runner;
+    run(QV_CMD_CONTIGUOUS_MESH_CHECK);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "The mesh is contiguous in all stages");
+    EXPECT_EQ(boxes.boxes()[0].flags & plat::MB_ICONMASK, unsigned(plat::MB_ICONINFORMATION));
+
+    plat::fake::FakeMessagePump pump;
+    pump.main = &frame();
+    bool pressed = false;
+    pump.queue.push_back([&] {
+        for (plat::Dialog* window : plat::modeless_dialogs())
+            if (window->GetWindowText() == "Contiguous mesh check ...")
+                pressed = runner.driver_of(*window).click(plat::IDCANCEL);
+        return true;
+    });
+    boxes.clear();
+    run(QV_CMD_CONTIGUOUS_MESH_CHECK);
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes().front().text;
+    EXPECT_FALSE(mesh().IsCancelRequested());
+    EXPECT_FALSE(mesh().HasDisconnectedStages());
+    EXPECT_FALSE(checked(QV_CMD_CONTIGUOUS_MESH_CHECK));
+}
+
 // Define Mesh Quality opens on the mesh; OK shows the quality, the switch
 // hides it again.
 TEST_F(MappedMeshTest, DefiningTheQualityShowsItAndTheSwitchHidesIt) {
@@ -434,6 +465,50 @@ TEST_F(MappedMeshTest, EnterInCustomDiscretizeDividesTheMarkedSegments) {
     EXPECT_TRUE(doc().GetCustomDivisions()->HasCustomDivisions());
     EXPECT_EQ(external().get_segment_points(0).get_count(), 3u) << "four elements";
     EXPECT_EQ(view().GetMode(), InteractiveMode::Idle);
+}
+
+// The application keeps the dialog's choice between a number of elements and
+// a factor, written only when the user changed it.
+TEST_F(MappedMeshTest, TheCustomDiscretizationChoiceIsStoredWhenItChanges) {
+    doc().GetSettings()->model_data().approximate_element_count = 300;
+    Add<CBound_External>(manager(), at({{0, 0}, {100, 0}, {100, 100}, {0, 100}}));
+    doc().GetChangeFlags().Clear();
+    doc().GetChangeFlags().MarkGeometryEdited();
+    ASSERT_TRUE(doc().CommitEdit("Add boundaries"));
+    run(QV_CMD_DISCRETIZE);
+    ASSERT_EQ(doc().GetToolSettings().custom_discretization.by_count, 0) << "by factor unless the user chose";
+    GKT_Registry registry(store);
+    ASSERT_TRUE(registry.open_key(app->get_registry_key(GKT_KEY_PREFERENCES), true, plat::KEY_ALL_ACCESS));
+    constexpr char kName[] = "Custom Discretize By Factor";
+    struct Case {
+        const char* name;
+        int choice;
+        int stored;  // -1: nothing written
+    };
+    const Case cases[] = {
+        {"by count, a change", CSegmentDiscretizationDialog::IDC_BY_COUNT, 0},
+        {"by count again", CSegmentDiscretizationDialog::IDC_BY_COUNT, -1},
+        {"by factor, a change", CSegmentDiscretizationDialog::IDC_BY_FACTOR, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        registry.delete_value(kName);
+        run(QV_CMD_CUSTOM_DISCRETIZE);
+        external().set_segment_marked(1, 1);
+        plat::fake::ScriptedDialogRunner runner;
+        runner.expect(CSegmentDiscretizationDialog::IDD, [&](plat::fake::DialogDriver& d) {
+            d.click(c.choice);
+            d.click(plat::IDOK);
+        });
+        EXPECT_TRUE(view().DispatchModeEvent(kModeEnter));
+        EXPECT_EQ(runner.pending_scripts(), 0u) << "the dialog showed";
+        EXPECT_EQ(last_step(), "Custom discretize segment(s)");
+        EXPECT_EQ(registry.value_type(kName) == plat::REG_BINARY, c.stored >= 0);
+        if (c.stored < 0) continue;
+        bool by_factor = c.stored == 0;
+        app->ExchangeCustomDiscretizeByFactor(by_factor, false);
+        EXPECT_EQ(by_factor, c.stored == 1);
+    }
 }
 
 TEST_F(MappedMeshTest, TheModesAnswerFromTheModeTable) {
