@@ -67,6 +67,15 @@ protected:
         ASSERT_NE(doc().GetStageMesh(), nullptr) << (box_texts().empty() ? "" : box_texts().back());
         boxes.clear();
     }
+    // A square of 100, committed and discretized by the command.
+    void discretize_square() {
+        doc().GetSettings()->model_data().approximate_element_count = 300;
+        Add<CBound_External>(manager(), at({{0, 0}, {100, 0}, {100, 100}, {0, 100}}));
+        doc().GetChangeFlags().Clear();
+        doc().GetChangeFlags().MarkGeometryEdited();
+        ASSERT_TRUE(doc().CommitEdit("Add boundaries"));
+        run(QV_CMD_DISCRETIZE);
+    }
     // Two 80 by 80 squares side by side.
     void mesh_two_squares() {
         mesh_model(at({{0, 0}, {80, 0}, {160, 0}, {160, 80}, {80, 80}, {0, 80}}), {at({{80, 0}, {80, 80}})});
@@ -403,12 +412,7 @@ TEST_F(MappedMeshTest, CommandsAreOfferedByTheModelsState) {
     using V = std::vector<bool>;
     EXPECT_EQ(offered(), V(9, false)) << "an empty model";
 
-    doc().GetSettings()->model_data().approximate_element_count = 300;
-    Add<CBound_External>(manager(), at({{0, 0}, {100, 0}, {100, 100}, {0, 100}}));
-    doc().GetChangeFlags().Clear();
-    doc().GetChangeFlags().MarkGeometryEdited();
-    ASSERT_TRUE(doc().CommitEdit("Add boundaries"));
-    run(QV_CMD_DISCRETIZE);
+    discretize_square();
     EXPECT_EQ(offered(), V({true, false, false, false, false, false, false, false, false})) << "discretized";
 
     // Two divisions of the closing (left) side kept as custom ones.
@@ -437,12 +441,7 @@ TEST_F(MappedMeshTest, CommandsAreOfferedByTheModelsState) {
 // Enter in Custom Discretize divides the marked segments as the dialog says
 // and ends the mode; without a marked segment it waits.
 TEST_F(MappedMeshTest, EnterInCustomDiscretizeDividesTheMarkedSegments) {
-    doc().GetSettings()->model_data().approximate_element_count = 300;
-    Add<CBound_External>(manager(), at({{0, 0}, {100, 0}, {100, 100}, {0, 100}}));
-    doc().GetChangeFlags().Clear();
-    doc().GetChangeFlags().MarkGeometryEdited();
-    ASSERT_TRUE(doc().CommitEdit("Add boundaries"));
-    run(QV_CMD_DISCRETIZE);
+    discretize_square();
     run(QV_CMD_CUSTOM_DISCRETIZE);
     const int start = steps();
     EXPECT_TRUE(view().DispatchModeEvent(kModeEnter));
@@ -470,12 +469,7 @@ TEST_F(MappedMeshTest, EnterInCustomDiscretizeDividesTheMarkedSegments) {
 // The application keeps the dialog's choice between a number of elements and
 // a factor, written only when the user changed it.
 TEST_F(MappedMeshTest, TheCustomDiscretizationChoiceIsStoredWhenItChanges) {
-    doc().GetSettings()->model_data().approximate_element_count = 300;
-    Add<CBound_External>(manager(), at({{0, 0}, {100, 0}, {100, 100}, {0, 100}}));
-    doc().GetChangeFlags().Clear();
-    doc().GetChangeFlags().MarkGeometryEdited();
-    ASSERT_TRUE(doc().CommitEdit("Add boundaries"));
-    run(QV_CMD_DISCRETIZE);
+    discretize_square();
     ASSERT_EQ(doc().GetToolSettings().custom_discretization.by_count, 0) << "by factor unless the user chose";
     GKT_Registry registry(store);
     ASSERT_TRUE(registry.open_key(app->get_registry_key(GKT_KEY_PREFERENCES), true, plat::KEY_ALL_ACCESS));
