@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "app/dialog_providers.h"
+#include "app/doc_boundary_walk.h"
+#include "app/main_frame.h"
 #include "app/product_app.h"
 #include "framework/cad/controls/progress_dialog.h"
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/view/app_services.h"
 #include "framework/core/geometry.h"
-#include "framework/core/point_list.h"
 #include "framework/core/polygon.h"
 #include "framework/core/temp_names.h"
 #include "framework/entities/poly_line.h"
@@ -36,6 +37,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using doc_boundary_walk::for_each_segment;
+using doc_boundary_walk::segment_start;
 
 constexpr char kRegionAdvice[] =
     "\n\nOnly 3-sided or (convex) 4-sided regions can be map meshed, and the boundaries must be appropriately "
@@ -222,8 +226,8 @@ void CQuarvelDoc::AutomaticMappedMesh() {
         }
         if (!BuildMappedRegion(before, "Automatic Mapped Mesh")) return;
     } else if (!candidates.empty() && test_mapped) {
+        // Regions that are no candidates are named below all the same.
         plat::message_box(kAllMappedText, std::string(), plat::MB_OK);
-        return;
     }
     if (candidates.empty() || failed > 0 || candidates.size() < regions) {
         const int mapped = int(candidates.size()) - failed;
@@ -253,7 +257,7 @@ bool CQuarvelDoc::OnManualMappedMesh() {
             if (type == kind)
                 if (auto* line = dynamic_cast<CPolyLine*>(e)) {
                     boundaries.push_back(line);
-                    marked += line->count_marked_segments();
+                    for_each_segment(*line, [&](int i) { marked += line->is_segment_marked(i) ? 1 : 0; });
                 }
     }
     if (std::size_t(marked) < sides) {
@@ -267,21 +271,19 @@ bool CQuarvelDoc::OnManualMappedMesh() {
     std::vector<Segment> taken;
     std::vector<DPoint> others;
     for (CPolyLine* line : boundaries) {
-        CPointList points;
-        if (!line->get_points(nullptr, points)) continue;
-        for (int i = 0; i + 1 < int(points.get_count()); ++i) {
-            const DPoint a = points[std::size_t(i)], b = points[std::size_t(i) + 1];
+        for_each_segment(*line, [&](int i) {
+            const DPoint a = line->get_vertex_point(segment_start(*line, i)), b = line->get_vertex_point(i);
             if (!line->is_segment_marked(i)) {
                 others.push_back({(a.x + b.x) / 2, (a.y + b.y) / 2});
-                continue;
+                return;
             }
-            if (taken.size() == sides) continue;
+            if (taken.size() == sides) return;
             bool twice = false;
             for (const Segment& s : taken)
                 twice = twice || (same_point(s.a, a) && same_point(s.b, b)) ||
                         (same_point(s.a, b) && same_point(s.b, a));
             if (!twice) taken.push_back({a, b});
-        }
+        });
     }
     // The chain from the first segment on, each next one attached at the last point.
     std::vector<DPoint> chain;
@@ -324,6 +326,15 @@ bool CQuarvelDoc::OnManualMappedMesh() {
         if (corners[i] < 0) return false;
     }
     const std::vector<CMappedRegion> before = mapped_regions_of(mesh);
+    // The rebuild reports its steps in the status bar. A failed rebuild reads
+    // the model back into a new mesh: the guard asks for the current one.
+    struct StatusBarLent {
+        CQuarvelDoc& doc;
+        ~StatusBarLent() {
+            if (CStageMesh* current = doc.GetStageMesh()) current->SetStatusBar(nullptr);
+        }
+    } lent{*this};
+    if (CMainFrame* frame = main_frame()) mesh.SetStatusBar(&frame->get_status_bar());
     int side1 = 0, side2 = 0;
     // The mesh's own message explains a refusal.
     if (mesh.AddMappedRegion(side1, side2, corners[0], corners[1], corners[2], corners[3], true) !=

@@ -1,6 +1,7 @@
 // Discretizing and meshing the model through the document: the default
 // spacing, the set-up's codes reaching the generator, the radial rule, and
 // what a cancelled or failed generation leaves behind.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "model/objects/boundaries/discretization.h"
 #include "model/objects/boundaries/discretize_steps.h"
 #include "model/objects/boundaries/tests/boundary_fixtures.h"
+#include "model/objects/groundwater/discharge_section.h"
 #include "model/objects/settings/model_kinds.h"
 #include "plat/command.h"
 
@@ -191,15 +193,44 @@ TEST_F(MeshTest, ARadialMeshRebuildsTheExternalBoundaryOrKeepsTheDrawnOne) {
     Add<CBound_Excavation>(manager(), square_at(60, 60, 10));
     commit("Add boundaries");
     const std::vector<DPoint> drawn_vertices = VerticesOf(*drawn);
-
     ASSERT_TRUE(doc().Discretize());
-    CancellingProgress progress(doc());
-    EXPECT_FALSE(doc().CreateMesh(progress));
-    EXPECT_EQ(doc().GetStageMesh(), nullptr);
-    ASSERT_EQ(count_of(kTypeExternal), 1);
-    EXPECT_EQ(doc().GetExternalBoundary(), drawn);
-    EXPECT_EQ(VerticesOf(*drawn).size(), drawn_vertices.size());
 
+    struct Case {
+        const char* name;
+        bool cancel;
+        double expansion;
+        bool section;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {"cancelled", true, 3.0, false, {}},
+        {"refused by the generator", false, 0.0, false,
+         {"The expansion factor of the radial mesh must be a positive number, not 0."}},
+        {"the rebuilt boundary refused", false, 3.0, true,
+         {"Discharge sections cannot be placed outside of External Boundary"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        setup().expansion_factor = c.expansion;
+        // A discharge section at the drawn boundary's corner lies outside the mesh's own.
+        CDischargeSection* section = c.section ? new CDischargeSection : nullptr;
+        if (section) {
+            SetVertices(*section, {{kX0, kY0}, {kX0 - 20, kY0}});
+            manager().add_entity(section, false);
+        }
+        CancellingProgress cancelling(doc());
+        EXPECT_FALSE(c.cancel ? doc().CreateMesh(cancelling) : doc().CreateMesh());
+        EXPECT_EQ(box_texts(), c.boxes);
+        EXPECT_EQ(doc().GetStageMesh(), nullptr);
+        EXPECT_EQ(count_of(kTypeStageMesh), 0);
+        ASSERT_EQ(count_of(kTypeExternal), 1);
+        EXPECT_EQ(doc().GetExternalBoundary(), drawn);
+        EXPECT_TRUE(Same(VerticesOf(*drawn), drawn_vertices));
+        if (section) manager().remove_entity(section, true);
+    }
+
+    setup().expansion_factor = 3.0;
     ASSERT_TRUE(doc().CreateMesh()) << (box_texts().empty() ? "" : box_texts().back());
     ASSERT_NE(doc().GetStageMesh(), nullptr);
     EXPECT_EQ(count_of(kTypeExternal), 1);
@@ -294,6 +325,13 @@ TEST_F(MeshTest, ARemeshKeepsTheSupportsOfTheOldMesh) {
 
     ASSERT_TRUE(doc().ResetMeshAndDiscretization(true, true));
     EXPECT_FALSE(doc().GetMeshDataTransfer().IsEmpty());
+    // A try that fails keeps the record for the next one.
+    setup().element_type = 7;
+    boxes.clear();
+    EXPECT_FALSE(doc().CreateMesh());
+    EXPECT_EQ(box_texts(), std::vector<std::string>{"The mesh could not be generated."});
+    EXPECT_FALSE(doc().GetMeshDataTransfer().IsEmpty());
+    setup().element_type = kSettingsElementT3;
     ASSERT_TRUE(doc().CreateMesh());
     EXPECT_EQ(corner_restraint(), kRestraintFree);
     EXPECT_TRUE(doc().GetMeshDataTransfer().IsEmpty()) << "the record is used once";
@@ -341,6 +379,64 @@ TEST_F(MeshTest, AUniformCountOutOfRangeIsRefused) {
         ASSERT_EQ(box_texts().size(), 1u);
         EXPECT_NE(box_texts()[0].find("must be between 1 and 2000000"), std::string::npos) << box_texts()[0];
         EXPECT_EQ(doc().GetStageMesh(), nullptr);
+    }
+}
+
+}  // namespace
+
+
+namespace {
+
+// Joints that cross (as a file may hold them) are split where they cross
+// before they are discretized: the mesh follows both, through a node at the
+// crossing.
+TEST_F(MeshTest, CrossingJointsMeetAtANodeOfTheMesh) {
+    start_with_external();
+    CPolyLine* across = Add<CBound_Joint>(manager(), {{kX0 + 30, kY0 + 75}, {kX0 + 120, kY0 + 75}});
+    CPolyLine* up = Add<CBound_Joint>(manager(), {{kX0 + 75, kY0 + 30}, {kX0 + 75, kY0 + 120}});
+    boxes.clear();
+    ASSERT_TRUE(doc().Discretize());
+    ASSERT_TRUE(doc().CreateMesh()) << (box_texts().empty() ? "" : box_texts().back());
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_EQ(count_of(kTypeStageMesh), 1);
+    const DPoint crossing{kX0 + 75, kY0 + 75};
+    for (const CPolyLine* joint : {across, up}) {
+        const std::vector<DPoint> vertices = VerticesOf(*joint);
+        EXPECT_EQ(std::count_if(vertices.begin(), vertices.end(), [&](const DPoint& p) { return p.is_equal(crossing); }),
+                  1);
+    }
+    CStageMesh& mesh = *doc().GetStageMesh();
+    EXPECT_GE(mesh.FindNodeAt(crossing.x, crossing.y, 0, -1.0), 0);
+    int horizontal = 0, vertical = 0;
+    for (int j = 0; j < mesh.GetJointElementCount(); ++j) {
+        const CMeshJointElement& element = *mesh.GetJointRecord(j);
+        horizontal += element.first_y == kY0 + 75 && element.last_y == kY0 + 75 ? 1 : 0;
+        vertical += element.first_x == kX0 + 75 && element.last_x == kX0 + 75 ? 1 : 0;
+    }
+    EXPECT_GT(horizontal, 1);
+    EXPECT_GT(vertical, 1);
+    EXPECT_EQ(horizontal + vertical, mesh.GetJointElementCount());
+}
+
+// A stored region that cannot divide its boundaries (a length of 0 or less,
+// as a file or an edited table may leave it) is refused with its number:
+// nothing is discretized.
+TEST_F(MeshTest, ARegionThatCannotDivideIsRefusedAndNothingIsDiscretized) {
+    CPolyLine& external = start_with_external();
+    setup().advanced_discretization = 1;
+    for (const double length : {0.0, -5.0}) {
+        SCOPED_TRACE(length);
+        CEnt_Discretization& regions = *doc().GetDiscretization();
+        regions.RemoveAllRegions();
+        ASSERT_TRUE(regions.AddRegion(square_at(-10, -10, 170), 15.0, 1.0));
+        regions.GetRegion(0)->element_length = length;
+        boxes.clear();
+        EXPECT_FALSE(doc().Discretize());
+        ASSERT_EQ(box_texts().size(), 1u);
+        EXPECT_EQ(box_texts()[0].rfind("Discretization region 1: ", 0), 0u) << box_texts()[0];
+        EXPECT_FALSE(doc().GetSettings()->IsDiscretized());
+        EXPECT_EQ(external.get_segment_points(1).get_count(), 0u);
+        EXPECT_EQ(regions.GetRegionCount(), 1) << "the region stays for the user to mend";
     }
 }
 

@@ -68,8 +68,10 @@ public:
     void move_window(Point screen) override { offset_ = screen; }
     void resize_client(Size client) override { resized_to_.push_back(client); }
     void show_window(bool shown) override { shown_ = shown; }
+    void enable_window(bool enable) override { enabled_ = enable; }
     const std::vector<Size>& client_resizes() const { return resized_to_; }
     bool window_shown() const { return shown_; }
+    bool window_enabled() const { return enabled_; }
 
 private:
     struct Timer {
@@ -96,6 +98,7 @@ private:
     int result_ = 0;
     std::vector<Size> resized_to_;
     bool shown_ = true;
+    bool enabled_ = true;
 };
 
 // What a user does to a dialog that is shown. Each action goes through the

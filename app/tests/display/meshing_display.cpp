@@ -1,12 +1,13 @@
 // Meshing a model on the display, as main() composes the program: a saved
 // model with an external boundary and an excavation, at real-world
 // coordinates, opened from the command line; Ctrl+M meshes it (the mesh's
-// lines inside the external boundary and none in the excavation, the counts
-// in the status bar); Mesh Setup's 6-noded triangles remesh it, with the
-// midside nodes marked as the view's option says; undo and redo walk back to
-// the 3-noded mesh and to none, and forward again; Ctrl+R removes mesh and
-// discretization; a model whose excavations cross cannot be meshed, and says
-// so.
+// lines inside the external boundary, the excavation's too until it is dug
+// out, and the counts in the status bar); Mesh Setup's 6-noded triangles
+// remesh it, with the midside nodes marked as the view's option says; undo
+// and redo walk back to the 3-noded mesh and to none, and forward again;
+// Ctrl+R removes mesh and discretization; a model whose excavations cross
+// cannot be meshed, and one the generator refuses shows the generator's
+// message, each recording no mesh step.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -25,11 +26,12 @@
 #include "framework/cad/view/view_cad.h"
 #include "framework/entities/view_mapper.h"
 #include "mesh/generator/mesh.h"
-#include "mesh/model/material_mesh.h"
+#include "mesh/generator/mesh_options.h"
 #include "mesh/model/stage_mesh.h"
 #include "model/objects/boundaries/bound_excavation.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/tests/boundary_fixtures.h"
+#include "model/objects/settings/project_settings.h"
 #include "plat/types.h"
 #include "platform/testing/display_checks.h"
 #include "ui/analysis/mesh_setup_dialog.h"
@@ -51,7 +53,8 @@ std::vector<DPoint> square(double x, double y, double side) {
     return {at(x, y), at(x + side, y), at(x + side, y + side), at(x, y + side)};
 }
 
-// A box of 100 with a square excavation of 30 in its middle, as the user's edit.
+// A box of 100 with a square excavation of 30 in its middle, as the user's
+// edit; the excavation is not dug out yet.
 void MakeModel(CQuarvelDoc& doc) {
     GKT_EntityManager& manager = doc.get_entity_manager();
     EnterBoundary(manager, std::make_unique<CBound_External>(), square(0, 0, 100));
@@ -59,13 +62,6 @@ void MakeModel(CQuarvelDoc& doc) {
     doc.GetChangeFlags().Clear();
     doc.GetChangeFlags().MarkGeometryEdited();
     check(doc.CommitEdit("Add boundaries"), "the model has its boundaries");
-    // The excavation dug out from the start, as Assign Properties would.
-    CMaterialMesh* regions = doc.GetMaterialMesh();
-    check(regions != nullptr, "the model has its regions");
-    if (!regions) return;
-    regions->AssignMaterialToRegions(kX0 + 49.99, kY0 + 50.01, kX0 + 50.01, kY0 + 49.99, true, 0, 0, true);
-    doc.GetChangeFlags().Clear();
-    check(doc.CommitEdit("Excavate"), "and its excavation is dug out");
 }
 
 class MeshingApp : public shell_script::RecordedApp {
@@ -80,6 +76,9 @@ private:
     void six_noded_from_mesh_setup();
     void undo_redo_and_remove();
     void crossing_excavations();
+    void generator_refuses();
+    // A new model window; false when none shows.
+    bool new_model();
 
     plat::Point screen_point(const DPoint& world) const {
         return view_->ClientToScreen(view_->get_mapper()->world_to_device(world));
@@ -164,6 +163,7 @@ void MeshingApp::play() {
     six_noded_from_mesh_setup();
     undo_redo_and_remove();
     crossing_excavations();
+    generator_refuses();
     close_all();
 }
 
@@ -177,7 +177,8 @@ void MeshingApp::mesh_with_ctrl_m() {
     std::fprintf(stderr, "ink in the ground %d -> %d, in the opening %d -> %d\n", ground_before, ground_after,
                  opening_before, opening_after);
     check(ground_after > ground_before + 50, "the mesh's lines show inside the external boundary");
-    check(opening_after <= opening_before + 5, "and none inside the excavation");
+    // Every element has the first material until the excavation is dug out.
+    check(opening_after > opening_before + 50, "and inside the excavation, not dug out yet");
     std::fprintf(stderr, "status: %s\n", message_pane().c_str());
     check(message_pane().rfind("Elements: ", 0) == 0 && message_pane().find("Nodes: ") != std::string::npos,
           "the status bar gives the element and node counts");
@@ -249,13 +250,18 @@ void MeshingApp::undo_redo_and_remove() {
     check(last_step() == "Reset mesh and discretizations", "and the discretization, as one step");
 }
 
-void MeshingApp::crossing_excavations() {
-    std::fprintf(stderr, "-- crossing excavations\n");
+bool MeshingApp::new_model() {
     shell_script::command(*host_, plat::ID_FILE_NEW);
     GKT_ViewCAD* old = view_;
     view_ = dynamic_cast<CQuarvelView*>(wait_for_new_view(old));
     doc_ = view_ ? dynamic_cast<CQuarvelDoc*>(view_->GetDocument()) : nullptr;
-    if (!doc_) return check(false, "a new model shows");
+    check(doc_ != nullptr, "a new model shows");
+    return doc_ != nullptr;
+}
+
+void MeshingApp::crossing_excavations() {
+    std::fprintf(stderr, "-- crossing excavations\n");
+    if (!new_model()) return;
     GKT_EntityManager& manager = doc_->get_entity_manager();
     EnterBoundary(manager, std::make_unique<CBound_External>(), square(0, 0, 100));
     EnterBoundary(manager, std::make_unique<CBound_Excavation>(), square(20, 20, 30));
@@ -272,6 +278,33 @@ void MeshingApp::crossing_excavations() {
     const bool mesh_step = std::any_of(names.begin(), names.begin() + std::max(0, steps() - before),
                                        [](const std::string& n) { return n == "Discretize and mesh model"; });
     check(!mesh_step, "no mesh step is recorded");
+}
+
+// A set-up the validation lets through and the generator refuses (a radial
+// mesh with no expansion, as an old file may hold it): the generator's own
+// message; Discretize and Mesh records only the discretization, and Mesh
+// then records nothing.
+void MeshingApp::generator_refuses() {
+    std::fprintf(stderr, "-- refused by the generator\n");
+    if (!new_model()) return;
+    CModelData& setup = doc_->GetSettings()->model_data();
+    setup.mesh_type = kSettingsMeshRadial;
+    setup.expansion_factor = 0.0;
+    EnterBoundary(doc_->get_entity_manager(), std::make_unique<CBound_Excavation>(), square(35, 35, 30));
+    const std::string refusal = "The expansion factor of the radial mesh must be a positive number, not 0.";
+    const int before = steps();
+    boxes_.clear();
+    press_key('M', plat::AccelEntry::FCONTROL);
+    pump_until([&] { return !boxes_.boxes().empty(); }, 10000);
+    if (!boxes_.boxes().empty()) std::fprintf(stderr, "message: %s\n", boxes_.boxes().back().text.c_str());
+    check(boxes_.boxes().size() == 1 && boxes_.boxes()[0].text == refusal, "Ctrl+M shows the generator's message");
+    check(doc_->GetStageMesh() == nullptr && doc_->GetSettings()->IsDiscretized(), "and leaves the model discretized");
+    check(steps() == before + 1 && last_step() == "Discretize all boundaries", "recorded as the discretization alone");
+    boxes_.clear();
+    shell_script::command(*host_, QV_CMD_MESH);
+    pump_until([&] { return !boxes_.boxes().empty(); }, 10000);
+    check(boxes_.boxes().size() == 1 && boxes_.boxes()[0].text == refusal, "Mesh shows it again");
+    check(doc_->GetStageMesh() == nullptr && steps() == before + 1, "and records nothing");
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "app/view/mode_table.h"
 #include "app/view/tests/view_fixture.h"
 #include "framework/cad/interaction/event.h"
+#include "framework/core/registry.h"
+#include "mesh/generator/mapped_region.h"
 #include "mesh/generator/mesh_records.h"
 #include "mesh/model/mesh_quality_dialog.h"
 #include "mesh/model/stage_mesh.h"
@@ -22,6 +24,7 @@
 #include "model/objects/settings/project_settings.h"
 #include "plat/command.h"
 #include "plat/message_box.h"
+#include "platform/testing/fake_message_pump.h"
 #include "platform/testing/scripted_dialog_runner.h"
 
 namespace {
@@ -64,6 +67,15 @@ protected:
         ASSERT_NE(doc().GetStageMesh(), nullptr) << (box_texts().empty() ? "" : box_texts().back());
         boxes.clear();
     }
+    // A square of 100, committed and discretized by the command.
+    void discretize_square() {
+        doc().GetSettings()->model_data().approximate_element_count = 300;
+        Add<CBound_External>(manager(), at({{0, 0}, {100, 0}, {100, 100}, {0, 100}}));
+        doc().GetChangeFlags().Clear();
+        doc().GetChangeFlags().MarkGeometryEdited();
+        ASSERT_TRUE(doc().CommitEdit("Add boundaries"));
+        run(QV_CMD_DISCRETIZE);
+    }
     // Two 80 by 80 squares side by side.
     void mesh_two_squares() {
         mesh_model(at({{0, 0}, {80, 0}, {160, 0}, {160, 80}, {80, 80}, {0, 80}}), {at({{80, 0}, {80, 80}})});
@@ -89,13 +101,16 @@ TEST_F(MappedMeshTest, AutomaticMappingMapsWhatItCanAndSaysWhatIsLeft) {
         std::vector<CPointList> materials;
         int mapped;
         std::string notice;
+        // A second run: the box it shows first, then the same notice.
+        std::vector<std::string> second_boxes;
     };
     const Case cases[] = {
         {"a pentagon", at({{0, 0}, {100, 0}, {130, 60}, {50, 110}, {-30, 60}}), {}, 0,
-         std::string("Could not find any region suitable for mapped meshing.") + kAdvice},
+         std::string("Could not find any region suitable for mapped meshing.") + kAdvice, {}},
         {"a square beside a pentagon", at({{0, 0}, {80, 0}, {160, 0}, {190, 40}, {160, 80}, {80, 80}, {0, 80}}),
          {at({{80, 0}, {80, 80}})}, 1,
-         std::string("Mapped meshing was applied to 1 region(s). Some regions could not be map meshed.") + kAdvice},
+         std::string("Mapped meshing was applied to 1 region(s). Some regions could not be map meshed.") + kAdvice,
+         {"All possible regions are already mapped"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,6 +127,14 @@ TEST_F(MappedMeshTest, AutomaticMappingMapsWhatItCanAndSaysWhatIsLeft) {
         EXPECT_EQ(mesh().GetMappedRegionCount(), c.mapped);
         EXPECT_EQ(steps(), start + (c.mapped ? 1 : 0));
         if (!c.mapped) EXPECT_EQ(mesh().GetElementCount(), elements) << "nothing changes";
+
+        notices.clear();
+        boxes.clear();
+        run(QV_CMD_AUTOMATIC_MAPPED_MESH);
+        EXPECT_EQ(box_texts(), c.second_boxes);
+        EXPECT_EQ(notices, std::vector<std::string>{c.notice}) << "the regions that are no candidates";
+        EXPECT_EQ(mesh().GetMappedRegionCount(), c.mapped);
+        EXPECT_EQ(steps(), start + (c.mapped ? 1 : 0));
     }
 }
 
@@ -136,7 +159,8 @@ TEST_F(MappedMeshTest, ASecondAutomaticRunFindsEverythingMapped) {
 }
 
 // The segments of the left square: the external boundary's bottom, top and
-// left side (segments 0, 4 and 5) and the material line between the squares.
+// left side (segments 1, 5 and the closing 0) and the material line between
+// the squares (its only segment, 1).
 TEST_F(MappedMeshTest, PickedSegmentsMustCloseTheRegionEachCountingOnce) {
     mesh_two_squares();
     struct Case {
@@ -147,11 +171,11 @@ TEST_F(MappedMeshTest, PickedSegmentsMustCloseTheRegionEachCountingOnce) {
         bool mapped;
     };
     const Case cases[] = {
-        {"three of four", {0, 4, 5}, false, false,
+        {"three of four", {1, 5, 0}, false, false,
          {"Four segments forming a closed region must be selected to complete map meshing!"}, false},
-        {"the left side twice, once reversed", {0, 5}, true, true,
+        {"the left side twice, once reversed", {1, 0}, true, true,
          {"The four selected segments must form a closed region"}, false},
-        {"the closed square", {0, 4, 5}, true, false, {}, true},
+        {"the closed square", {1, 5, 0}, true, false, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,10 +185,10 @@ TEST_F(MappedMeshTest, PickedSegmentsMustCloseTheRegionEachCountingOnce) {
         CPolyLine* copy = nullptr;
         if (c.reversed_copy_of_left_side) {
             copy = Add<CBound_Stage>(manager(), at({{0, 0}, {0, 80}}));
-            copy->set_segment_marked(0, 1);
+            copy->set_segment_marked(1, 1);
         }
         for (const int s : c.external_segments) external().set_segment_marked(s, 1);
-        first_of(kTypeMaterial).set_segment_marked(0, c.material_line ? 1 : 0);
+        first_of(kTypeMaterial).set_segment_marked(1, c.material_line ? 1 : 0);
         const int start = steps();
         EXPECT_TRUE(view().DispatchModeEvent(kModeEnter));
         EXPECT_EQ(box_texts(), c.boxes);
@@ -176,6 +200,34 @@ TEST_F(MappedMeshTest, PickedSegmentsMustCloseTheRegionEachCountingOnce) {
         doc().CancelOperation();
         for (CEntity* e : manager().entities()) e->clear_segment_marks();
     }
+}
+
+// The user's own pick: a window drawn in the view over the left square
+// takes its four sides, one of them the material line's, and Enter maps it.
+TEST_F(MappedMeshTest, AWindowDrawnOverASquareMapsItsRegion) {
+    mesh_two_squares();
+    mapper().set_world_origin(kX0 - 20, kY0 + 100);
+    mapper().set_world_size(200.0, 144.0);
+    const std::string counts = frame().status_panes().at(0).text;
+    ASSERT_EQ(counts.rfind("Elements: ", 0), 0u) << counts;
+    run(QV_CMD_MAPPED_RECTANGULAR_MESH);
+    ASSERT_EQ(view().GetMode(), InteractiveMode::MapFourSided);
+    drag_between(mapper().world_to_device({kX0 - 5, kY0 - 5}), mapper().world_to_device({kX0 + 85, kY0 + 85}));
+    EXPECT_TRUE(first_of(kTypeMaterial).is_segment_marked(1));
+    const int start = steps();
+    enter();
+    EXPECT_TRUE(box_texts().empty()) << box_texts().front();
+    EXPECT_EQ(steps(), start + 1);
+    EXPECT_EQ(last_step(), "Map mesh rectangular region");
+    ASSERT_EQ(mesh().GetMappedRegionCount(), 1);
+    const CMappedRegion* region = mesh().GetMappedRegion(0);
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(region->corner_points.size(), 4u);
+    for (const DPoint& corner : region->corner_points)
+        EXPECT_TRUE(corner.x - kX0 >= 0 && corner.x - kX0 <= 80) << "a corner of the left square";
+    EXPECT_EQ(view().GetMode(), InteractiveMode::Idle);
+    EXPECT_NE(frame().status_panes().at(0).text, counts) << "the rebuild reports in the status bar";
+    EXPECT_EQ(mesh().GetStatusBar(), nullptr) << "lent for the step only";
 }
 
 TEST_F(MappedMeshTest, ATriangleMapsByItsThreeSidesAndARegionMustHoldNoOtherSegment) {
@@ -299,6 +351,35 @@ TEST_F(MappedMeshTest, TheContiguityCheckReportsAndTheSecondCommandClearsItsResu
     EXPECT_FALSE(checked(QV_CMD_CONTIGUOUS_MESH_CHECK));
 }
 
+// Over several stages the check speaks of all of them; Cancel in its window
+// ends it without a word and leaves no result behind.
+TEST_F(MappedMeshTest, TheContiguityCheckCoversEveryStageUntilCancelled) {
+    mesh_model(at({{0, 0}, {150, 0}, {150, 60}, {0, 60}}), {at({{50, 0}, {50, 60}})});
+    doc().GetSettings()->analysis().SetNumStages(3);
+    plat::fake::ScriptedDialogRunner runner;
+    run(QV_CMD_CONTIGUOUS_MESH_CHECK);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "The mesh is contiguous in all stages");
+    EXPECT_EQ(boxes.boxes()[0].flags & plat::MB_ICONMASK, unsigned(plat::MB_ICONINFORMATION));
+
+    plat::fake::FakeMessagePump pump;
+    pump.main = &frame();
+    bool pressed = false;
+    pump.queue.push_back([&] {
+        for (plat::Dialog* window : plat::modeless_dialogs())
+            if (window->GetWindowText() == "Contiguous mesh check ...")
+                pressed = runner.driver_of(*window).click(plat::IDCANCEL);
+        return true;
+    });
+    boxes.clear();
+    run(QV_CMD_CONTIGUOUS_MESH_CHECK);
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes().front().text;
+    EXPECT_FALSE(mesh().IsCancelRequested());
+    EXPECT_FALSE(mesh().HasDisconnectedStages());
+    EXPECT_FALSE(checked(QV_CMD_CONTIGUOUS_MESH_CHECK));
+}
+
 // Define Mesh Quality opens on the mesh; OK shows the quality, the switch
 // hides it again.
 TEST_F(MappedMeshTest, DefiningTheQualityShowsItAndTheSwitchHidesIt) {
@@ -331,15 +412,10 @@ TEST_F(MappedMeshTest, CommandsAreOfferedByTheModelsState) {
     using V = std::vector<bool>;
     EXPECT_EQ(offered(), V(9, false)) << "an empty model";
 
-    doc().GetSettings()->model_data().approximate_element_count = 300;
-    Add<CBound_External>(manager(), at({{0, 0}, {100, 0}, {100, 100}, {0, 100}}));
-    doc().GetChangeFlags().Clear();
-    doc().GetChangeFlags().MarkGeometryEdited();
-    ASSERT_TRUE(doc().CommitEdit("Add boundaries"));
-    run(QV_CMD_DISCRETIZE);
+    discretize_square();
     EXPECT_EQ(offered(), V({true, false, false, false, false, false, false, false, false})) << "discretized";
 
-    // Two divisions of the bottom side kept as custom ones.
+    // Two divisions of the closing (left) side kept as custom ones.
     external().set_segment_marked(0, 1);
     CEnt_Discretization working(&manager());
     ASSERT_TRUE(working.DiscretizeByCount(2));
@@ -355,7 +431,7 @@ TEST_F(MappedMeshTest, CommandsAreOfferedByTheModelsState) {
     EXPECT_EQ(last_step(), "Reset custom discretizations");
     EXPECT_FALSE(doc().GetCustomDivisions()->HasCustomDivisions());
     EXPECT_TRUE(doc().GetSettings()->IsDiscretized());
-    EXPECT_GT(external().get_segment_points(0).get_count(), 3u) << "the bottom side discretized as the others";
+    EXPECT_GT(external().get_segment_points(0).get_count(), 3u) << "the left side discretized as the others";
 
     run(QV_CMD_MESH);
     ASSERT_NE(doc().GetStageMesh(), nullptr);
@@ -365,12 +441,7 @@ TEST_F(MappedMeshTest, CommandsAreOfferedByTheModelsState) {
 // Enter in Custom Discretize divides the marked segments as the dialog says
 // and ends the mode; without a marked segment it waits.
 TEST_F(MappedMeshTest, EnterInCustomDiscretizeDividesTheMarkedSegments) {
-    doc().GetSettings()->model_data().approximate_element_count = 300;
-    Add<CBound_External>(manager(), at({{0, 0}, {100, 0}, {100, 100}, {0, 100}}));
-    doc().GetChangeFlags().Clear();
-    doc().GetChangeFlags().MarkGeometryEdited();
-    ASSERT_TRUE(doc().CommitEdit("Add boundaries"));
-    run(QV_CMD_DISCRETIZE);
+    discretize_square();
     run(QV_CMD_CUSTOM_DISCRETIZE);
     const int start = steps();
     EXPECT_TRUE(view().DispatchModeEvent(kModeEnter));
@@ -393,6 +464,45 @@ TEST_F(MappedMeshTest, EnterInCustomDiscretizeDividesTheMarkedSegments) {
     EXPECT_TRUE(doc().GetCustomDivisions()->HasCustomDivisions());
     EXPECT_EQ(external().get_segment_points(0).get_count(), 3u) << "four elements";
     EXPECT_EQ(view().GetMode(), InteractiveMode::Idle);
+}
+
+// The application keeps the dialog's choice between a number of elements and
+// a factor, written only when the user changed it.
+TEST_F(MappedMeshTest, TheCustomDiscretizationChoiceIsStoredWhenItChanges) {
+    discretize_square();
+    ASSERT_EQ(doc().GetToolSettings().custom_discretization.by_count, 0) << "by factor unless the user chose";
+    GKT_Registry registry(store);
+    ASSERT_TRUE(registry.open_key(app->get_registry_key(GKT_KEY_PREFERENCES), true, plat::KEY_ALL_ACCESS));
+    constexpr char kName[] = "Custom Discretize By Factor";
+    struct Case {
+        const char* name;
+        int choice;
+        int stored;  // -1: nothing written
+    };
+    const Case cases[] = {
+        {"by count, a change", CSegmentDiscretizationDialog::IDC_BY_COUNT, 0},
+        {"by count again", CSegmentDiscretizationDialog::IDC_BY_COUNT, -1},
+        {"by factor, a change", CSegmentDiscretizationDialog::IDC_BY_FACTOR, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        registry.delete_value(kName);
+        run(QV_CMD_CUSTOM_DISCRETIZE);
+        external().set_segment_marked(1, 1);
+        plat::fake::ScriptedDialogRunner runner;
+        runner.expect(CSegmentDiscretizationDialog::IDD, [&](plat::fake::DialogDriver& d) {
+            d.click(c.choice);
+            d.click(plat::IDOK);
+        });
+        EXPECT_TRUE(view().DispatchModeEvent(kModeEnter));
+        EXPECT_EQ(runner.pending_scripts(), 0u) << "the dialog showed";
+        EXPECT_EQ(last_step(), "Custom discretize segment(s)");
+        EXPECT_EQ(registry.value_type(kName) == plat::REG_BINARY, c.stored >= 0);
+        if (c.stored < 0) continue;
+        bool by_factor = c.stored == 0;
+        app->ExchangeCustomDiscretizeByFactor(by_factor, false);
+        EXPECT_EQ(by_factor, c.stored == 1);
+    }
 }
 
 TEST_F(MappedMeshTest, TheModesAnswerFromTheModeTable) {

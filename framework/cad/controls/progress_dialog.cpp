@@ -86,6 +86,10 @@ CProgressDialog::CProgressDialog(const std::string& title, int* cancel_flag, boo
       keep_main_window_disabled_(keep_main_window_disabled) {
     if (plat::MessagePump* pump = plat::message_pump()) main_window_ = pump->main_window();
     if (main_window_) main_was_enabled_ = main_window_->EnableWindow(false);
+    // The tool windows are windows of their own: a button pressed in one
+    // would reach the document as the main window's commands would.
+    for (plat::Dialog* window : plat::modeless_dialogs())
+        if (window->EnableWindow(false)) disabled_windows_.push_back(window);
     shown_ = show_now;
     if (!show_now) start_ = plat::tick_count();
     window_ = std::make_unique<Window>(*this);
@@ -151,6 +155,12 @@ void CProgressDialog::Close() {
     open_ = false;
     if (main_window_ && main_was_enabled_ && !keep_main_window_disabled_) main_window_->EnableWindow(true);
     main_window_ = nullptr;
+    // Only those still there: the operation may have closed one.
+    const std::vector<plat::Dialog*> open_windows = plat::modeless_dialogs();
+    for (plat::Dialog* window : disabled_windows_)
+        if (std::find(open_windows.begin(), open_windows.end(), window) != open_windows.end())
+            window->EnableWindow(true);
+    disabled_windows_.clear();
     // Cancel closes from inside the window's own handler: the object stays
     // until this dialog goes, only its window goes now.
     if (window_) window_->DestroyWindow();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace plat {
 class Dialog;
@@ -13,8 +14,9 @@ class FrameWnd;
 // thread: the operation reports its progress between its steps and lets the
 // window pump pending messages, so that it repaints and its Cancel button can
 // be pressed. The window shows only once the operation has lasted longer than
-// kShowDelayMs, unless it is asked to show at once. While it exists the main
-// window takes no input: the caller's cancel flag is the only way in.
+// kShowDelayMs, unless it is asked to show at once. While it exists neither
+// the main window nor any other window of the application (the tool windows
+// beside it) takes input: the caller's cancel flag is the only way in.
 class CProgressDialog {
 public:
     static constexpr std::uint32_t kShowDelayMs = 1500;
@@ -31,7 +33,8 @@ public:
     CProgressDialog();
     // cancel_flag (may be null) is set to 1 by Cancel, which shows only when
     // cancel_allowed. keep_main_window_disabled: closing leaves the main
-    // window disabled (a caller that opens another progress window next).
+    // window disabled (a caller that opens another progress window next);
+    // the other windows get their input back in any case.
     CProgressDialog(const std::string& title, int* cancel_flag, bool cancel_allowed, bool keep_main_window_disabled,
                     bool show_now);
     virtual ~CProgressDialog();
@@ -51,8 +54,8 @@ public:
     bool MaybeShow();
     // The Cancel button: sets the caller's flag and closes, when allowed.
     void OnCancel();
-    // Takes the window down and gives the main window its input back (unless
-    // it is to stay disabled). Once; the destructor closes too.
+    // Takes the window down and gives the windows their input back (the main
+    // window unless it is to stay disabled). Once; the destructor closes too.
     void Close();
 
     bool IsOpen() const { return open_; }
@@ -80,4 +83,6 @@ private:
     // The main window this dialog disabled, and whether it was enabled before.
     plat::FrameWnd* main_window_ = nullptr;
     bool main_was_enabled_ = false;
+    // The other windows this dialog disabled.
+    std::vector<plat::Dialog*> disabled_windows_;
 };

@@ -6,6 +6,7 @@
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/shell/main_frame.h"
 #include "framework/cad/view/framework_ids.h"
+#include "plat/busy_cursor.h"
 #include "plat/dialog.h"
 #include "plat/docview.h"
 #include "plat/frame_host.h"
@@ -93,6 +94,10 @@ void GKT_StatusBar::set_message_text(const std::string& text) {
     frame_->SetPaneText(0, text);
     redraw(0);
 }
+
+void GKT_StatusBar::begin_busy() { plat::begin_busy_cursor(); }
+
+void GKT_StatusBar::end_busy() { plat::end_busy_cursor(); }
 
 plat::Rect GKT_StatusBar::coordinates_pane_rect() const {
     plat::FrameHost* h = host();

@@ -23,7 +23,8 @@ class GKT_Doc;
 // the frame's host; this object keeps the bindings and draws.
 //
 // While the progress shows, the message pane draws a bar instead of its text.
-class GKT_StatusBar : public CProgressBar {
+// Long computations report their steps to it as their status sink.
+class GKT_StatusBar : public CProgressBar, public CStatusSink {
 public:
     // The class library's status-bar id.
     static constexpr unsigned kId = 59393;
@@ -94,6 +95,11 @@ public:
     bool is_visible() const override { return progress_visible_; }
     // The message pane shows its text again.
     void hide_progress();
+
+    // A computation's steps in the message pane, and the busy cursor.
+    void set_status_text(const std::string& text) override { set_message_text(text); }
+    void begin_busy() override;
+    void end_busy() override;
     int progress_position() const { return position_; }
     // The fraction of the range that is done, 0 to 1.
     double progress_fraction() const;

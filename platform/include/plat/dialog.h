@@ -350,6 +350,9 @@ public:
     virtual void move_window(Point screen) { (void)screen; }
     // A modeless window shown or hidden by its dialog.
     virtual void show_window(bool shown) { (void)shown; }
+    // The window takes the user's input again, or none (greyed as the
+    // toolkit greys it).
+    virtual void enable_window(bool enable) { (void)enable; }
     virtual void resize_client(Size client) { (void)client; }
 };
 
@@ -374,6 +377,10 @@ public:
 // The runner is not owned.
 DialogRunner* set_dialog_runner(DialogRunner* runner);
 DialogRunner* dialog_runner();
+
+// The modeless dialogs whose windows exist (the tool windows beside the main
+// window), in the order they were made.
+std::vector<Dialog*> modeless_dialogs();
 
 // A tooltip in the toolkit's terms: tools over controls (the control's
 // handle as id) or over rectangles of an owner window, shown while the mouse
@@ -829,6 +836,11 @@ public:
     // it is made, unless its OnInitDialog hid it.
     bool ShowWindow(int show_command);
     bool IsWindowVisible() const { return has_window() && visible_; }
+    // A disabled window takes no input from the user, for none of its
+    // controls; the program still drives it. A window is made enabled.
+    // Answers whether it was enabled.
+    bool EnableWindow(bool enable = true);
+    bool IsWindowEnabled() const { return has_window() && enabled_; }
     void SetClientSize(Size client);
     // The client area in screen coordinates; empty without a window.
     Rect GetClientScreenRect() const;
@@ -892,6 +904,8 @@ private:
     void mouse_moved_to(WindowHandle window);
     void move_default_to(DlgItem* focus);
     void dispatch(Message& message);
+    // The user's input reaches the control: both it and the window are enabled.
+    bool takes_input(const DlgItem& item) const;
     void add_tooltip(ToolTipCtrl* tip);
     void remove_tooltip(ToolTipCtrl* tip);
 
@@ -905,6 +919,7 @@ private:
     bool modal_ = false;
     bool ended_ = false;
     bool visible_ = false;
+    bool enabled_ = true;
     int result_ = 0;
     bool context_help_mode_ = false;
     Size base_units_{6, 13};

@@ -49,7 +49,14 @@ bool is_push_button(const DlgItem& item) {
     return (item.get_dlg_code() & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
 }
 
+std::vector<Dialog*>& modeless_windows() {
+    static std::vector<Dialog*> windows;
+    return windows;
+}
+
 }  // namespace
+
+std::vector<Dialog*> modeless_dialogs() { return modeless_windows(); }
 
 Dialog::Dialog() = default;
 
@@ -342,6 +349,8 @@ bool Dialog::create_window(DialogHost& host, bool modal) {
     modal_ = modal;
     ended_ = false;
     visible_ = true;
+    enabled_ = true;
+    if (!modal) modeless_windows().push_back(this);
     result_ = 0;
     context_help_mode_ = false;
     focus_ = 0;
@@ -390,6 +399,7 @@ void Dialog::destroy_window() {
     host_ = nullptr;
     unregister_window_handle(handle_);
     handle_ = 0;
+    std::erase(modeless_windows(), this);
     wait_cursor_ = 0;
     PostNcDestroy();
 }
@@ -414,6 +424,16 @@ bool Dialog::ShowWindow(int show_command) {
     if (host_ && was != visible_) host_->show_window(visible_);
     return was;
 }
+
+bool Dialog::EnableWindow(bool enable) {
+    const bool was = IsWindowEnabled();
+    if (!has_window()) return was;
+    enabled_ = enable;
+    if (host_ && was != enable) host_->enable_window(enable);
+    return was;
+}
+
+bool Dialog::takes_input(const DlgItem& item) const { return enabled_ && item.IsWindowEnabled(); }
 
 void Dialog::MoveClientTo(Point screen) {
     if (has_window() && host_) host_->move_window(screen);
@@ -445,7 +465,7 @@ void Dialog::user_resize(Size client) {
 }
 
 void Dialog::user_set_text(DlgItem& item, const std::string& text) {
-    if (!item.IsWindowEnabled()) return;
+    if (!takes_input(item)) return;
     const bool edit = item.kind() == ControlKind::edit;
     const bool combo_edit =
         item.kind() == ControlKind::combo_box && (item.GetStyle() & CBS_TYPEMASK) == CBS_DROPDOWN;
@@ -469,7 +489,7 @@ void Dialog::user_set_text(DlgItem& item, const std::string& text) {
 }
 
 void Dialog::user_set_check(DlgItem& item, int check) {
-    if (!item.IsWindowEnabled()) {
+    if (!takes_input(item)) {
         item.changed(ITEM_CHECK);
         return;
     }
@@ -486,7 +506,7 @@ void Dialog::user_set_check(DlgItem& item, int check) {
 }
 
 void Dialog::user_click(DlgItem& item) {
-    if (!item.IsWindowEnabled() || !item.IsWindowVisible()) return;
+    if (!takes_input(item) || !item.IsWindowVisible()) return;
     if (item.is_button()) {
         item.SetFocus();
         item.click();
@@ -496,7 +516,7 @@ void Dialog::user_click(DlgItem& item) {
 }
 
 void Dialog::user_select(DlgItem& item, int index) {
-    if (!item.IsWindowEnabled()) {
+    if (!takes_input(item)) {
         item.changed(ITEM_LIST);
         return;
     }
@@ -511,21 +531,21 @@ void Dialog::user_select(DlgItem& item, int index) {
 }
 
 void Dialog::user_double_click(DlgItem& item) {
-    if (!item.IsWindowEnabled()) return;
+    if (!takes_input(item)) return;
     if (item.kind() == ControlKind::list_box && (item.GetStyle() & LBS_NOTIFY)) notify_command(item, LBN_DBLCLK);
     if (item.kind() == ControlKind::combo_box) notify_command(item, CBN_DBLCLK);
 }
 
 void Dialog::user_key(DlgItem& item, const KeyInput& key) {
-    if (item.IsWindowEnabled() && item.subclass()) item.subclass()->on_key(key);
+    if (takes_input(item) && item.subclass()) item.subclass()->on_key(key);
 }
 
 void Dialog::user_char(DlgItem& item, char32_t ch) {
-    if (item.IsWindowEnabled() && item.subclass()) item.subclass()->OnChar(ch);
+    if (takes_input(item) && item.subclass()) item.subclass()->OnChar(ch);
 }
 
 void Dialog::user_spin(DlgItem& item, int delta) {
-    if (item.kind() != ControlKind::spin || !item.IsWindowEnabled() || delta == 0) return;
+    if (item.kind() != ControlKind::spin || !takes_input(item) || delta == 0) return;
     int pos = item.pos_;
     // With an integer buddy the spin counts from what the buddy shows.
     if (DlgItem* buddy = item.GetBuddy(); buddy && (item.GetStyle() & UDS_SETBUDDYINT)) {
@@ -550,9 +570,12 @@ void Dialog::user_spin(DlgItem& item, int delta) {
     item.SetPos32(static_cast<int>(next));
 }
 
-void Dialog::user_focus(DlgItem* item) { set_focus_item(item); }
+void Dialog::user_focus(DlgItem* item) {
+    if (enabled_) set_focus_item(item);
+}
 
 void Dialog::user_enter() {
+    if (!enabled_) return;
     DlgItem* focus = GetFocus();
     DlgItem* target = focus && is_push_button(*focus) ? focus : GetDlgItem(def_id_);
     if (!target) {
@@ -567,6 +590,7 @@ void Dialog::user_enter() {
 }
 
 void Dialog::user_escape() {
+    if (!enabled_) return;
     DlgItem* focus = GetFocus();
     if (focus && focus->subclass() && focus->IsWindowEnabled() && (focus->get_dlg_code() & DLGC_WANTALLKEYS)) {
         user_key(*focus, KeyInput{VK_ESCAPE, true, 1});
@@ -575,9 +599,12 @@ void Dialog::user_escape() {
     user_close();
 }
 
-void Dialog::user_close() { OnCommand(IDCANCEL, BN_CLICKED); }
+void Dialog::user_close() {
+    if (enabled_) OnCommand(IDCANCEL, BN_CLICKED);
+}
 
 void Dialog::user_help(DlgItem* over) {
+    if (!enabled_) return;
     HelpInfo info;
     info.context_type = HELPINFO_WINDOW;
     info.ctrl_id = over ? over->GetDlgCtrlID() : 0;
@@ -586,7 +613,9 @@ void Dialog::user_help(DlgItem* over) {
     OnHelpInfo(info);
 }
 
-void Dialog::user_sys_command(unsigned command) { OnSysCommand(command, 0); }
+void Dialog::user_sys_command(unsigned command) {
+    if (enabled_) OnSysCommand(command, 0);
+}
 
 void Dialog::user_activate(bool active) {
     for (const auto& item : items_)
@@ -606,6 +635,7 @@ void Dialog::mouse_moved_to(WindowHandle window) {
 }
 
 void Dialog::mouse_message(Wnd& target, const MouseInput& input) {
+    if (!enabled_) return;
     Message message;
     message.kind = Message::Kind::mouse;
     message.mouse = input;

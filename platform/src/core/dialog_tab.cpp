@@ -120,6 +120,7 @@ bool Dialog::change_tab(DlgItem& tab, int index) {
 }
 
 bool Dialog::user_next_tab(bool previous) {
+    if (!enabled_) return false;
     for (const auto& item : items_) {
         if (item->kind() != ControlKind::tab || !item->IsWindowVisible() || !item->IsWindowEnabled()) continue;
         const int count = item->GetItemCount();

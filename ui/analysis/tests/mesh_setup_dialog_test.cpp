@@ -23,6 +23,7 @@
 #include "model/objects/boundaries/tests/boundary_fixtures.h"
 #include "model/objects/settings/model_kinds.h"
 #include "model/objects/settings/project_settings.h"
+#include "platform/testing/fake_message_pump.h"
 #include "platform/testing/fake_window_host.h"
 #include "platform/testing/scripted_dialog_runner.h"
 #include "plat/command.h"
@@ -572,6 +573,49 @@ TEST_F(MeshSetupTest, SixNodedTrianglesAndMeshGiveASixNodedMesh) {
     close_by_ok();
     EXPECT_EQ(steps(), before + 1);
     EXPECT_EQ(last_step(), D::kUndoName);
+}
+
+// The progress window of the window's own Mesh lets waiting input through:
+// none of it reaches this window, neither its caption's Roll button nor its
+// buttons, so that one mesh is made once.
+TEST_F(MeshSetupTest, InputWaitingWhileItsOwnMeshRunsIsNotTaken) {
+    add_model(true, 1);
+    setup().approximate_element_count = 300;
+    open();
+    driver().click(D::IDC_DISCRETIZE);
+    ASSERT_TRUE(doc().GetSettings()->IsDiscretized());
+    plat::fake::FakeMessagePump pump;
+    pump.main = &frame();
+    bool rolled_up_meanwhile = false, enabled_meanwhile = true;
+    pump.queue.push_back([&] {
+        rolled_up_meanwhile = dialog()->caption().IsRolledUp();
+        enabled_meanwhile = dialog()->IsWindowEnabled();
+        const plat::Rect roll = dialog()->caption().ButtonRect(CRollupCaption::roll);
+        const plat::Point at{(roll.left + roll.right) / 2, (roll.top + roll.bottom) / 2};
+        driver().mouse(plat::MouseInput::Kind::move, at);
+        driver().mouse(plat::MouseInput::Kind::left_down, at, plat::MK_LBUTTON);
+        driver().mouse(plat::MouseInput::Kind::left_up, at);
+        for (const int id : {D::IDC_MESH, D::IDC_DISCRETIZE, D::IDC_DELETE, D::IDC_RESET})
+            dialog()->user_click(*dialog()->GetDlgItem(id));
+        return true;
+    });
+    boxes.clear();
+    const int region_count = regions().GetRegionCount();
+    driver().click(D::IDC_MESH);
+    EXPECT_EQ(pump.dispatched, 1) << "the generator pumped the queue";
+    EXPECT_TRUE(rolled_up_meanwhile);
+    EXPECT_FALSE(enabled_meanwhile);
+    EXPECT_TRUE(boxes.boxes().empty()) << last_box();
+    std::vector<CEntity*> meshes;
+    for (CEntity* e : manager().entities())
+        if (e->get_type_code() == kTypeStageMesh) meshes.push_back(e);
+    ASSERT_EQ(meshes.size(), 1u);
+    EXPECT_EQ(meshes[0], doc().GetStageMesh());
+    EXPECT_GT(doc().GetStageMesh()->GetElementCount(), 0);
+    EXPECT_EQ(regions().GetRegionCount(), region_count) << "Delete and Reset did not run";
+    EXPECT_TRUE(dialog()->IsWindowEnabled());
+    EXPECT_TRUE(runner.host_of(*dialog())->window_enabled());
+    EXPECT_FALSE(dialog()->caption().IsRolledUp());
 }
 
 }  // namespace

@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <deque>
-#include <functional>
+#include <memory>
 #include <stdexcept>
 
 #include "plat/dialog.h"
 #include "plat/docview.h"
 #include "plat/message_pump.h"
 #include "platform/testing/fake_frame_host.h"
+#include "platform/testing/fake_message_pump.h"
 #include "platform/testing/scripted_dialog_runner.h"
 
 namespace {
@@ -33,43 +32,26 @@ TEST(ProgressDialog, PercentIsTruncatedAndClamped) {
     EXPECT_EQ(dialog.PumpMessages(), 1);
 }
 
-// A queue of messages (a message answers false for the request to end), an
-// idle handler and the main window, on a manual clock.
-class FakePump : public plat::MessagePump {
+using FakePump = plat::fake::FakeMessagePump;
+
+// A tool window beside the main window (a roll-up) whose button counts its presses.
+class ToolWindow : public plat::Dialog {
 public:
-    FakePump() : previous_(plat::set_message_pump(this)) {
-        previous_ticks_ = plat::set_tick_source([this] { return now; });
+    static constexpr int kButton = 1001;
+    ToolWindow() {
+        plat::DialogTemplate t;
+        t.id = 10991;
+        t.caption = "Tool";
+        t.size = {100, 40};
+        t.add(plat::ControlKind::push_button, kButton, "&Mesh", 5, 5, 50, 14);
+        CreateIndirect(t, nullptr);
     }
-    ~FakePump() override {
-        plat::set_message_pump(previous_);
-        plat::set_tick_source(std::move(previous_ticks_));
+    bool OnCommand(int id, int code) override {
+        if (id != kButton) return plat::Dialog::OnCommand(id, code);
+        ++presses;
+        return true;
     }
-    bool pending() override { return !queue.empty(); }
-    bool dispatch_one() override {
-        const std::function<bool()> message = std::move(queue.front());
-        queue.pop_front();
-        return message();
-    }
-    void post_quit() override {
-        ++quits_put_back;
-        queue.push_back([] { return false; });
-    }
-    bool idle(long) override {
-        ++idle_rounds;
-        return idle_wants_more;
-    }
-    plat::FrameWnd* main_window() const override { return main; }
-
-    std::deque<std::function<bool()>> queue;
-    bool idle_wants_more = false;
-    int idle_rounds = 0;
-    int quits_put_back = 0;
-    plat::FrameWnd* main = nullptr;
-    std::uint32_t now = 1000;
-
-private:
-    plat::MessagePump* previous_;
-    plat::TickSource previous_ticks_;
+    int presses = 0;
 };
 
 class ProgressWindowTest : public testing::Test {
@@ -82,6 +64,7 @@ protected:
     ~ProgressWindowTest() override { frame.attach_frame_host(nullptr); }
 
     bool main_enabled() const { return frame.IsWindowEnabled() && frame_host.window_enabled(); }
+    bool tool_enabled() const { return tool.IsWindowEnabled() && runner.host_of(tool)->window_enabled(); }
     bool window_visible(const CProgressDialog& dialog) const {
         return dialog.GetWindow() != nullptr && dialog.GetWindow()->IsWindowVisible();
     }
@@ -91,6 +74,7 @@ protected:
     FakeFrameHost frame_host;
     plat::FrameWnd frame;
     FakePump pump;
+    ToolWindow tool;
     int commands = 0;
 };
 
@@ -138,33 +122,44 @@ TEST_F(ProgressWindowTest, TheBarAndTextFollowTheProgressUntilClosed) {
     EXPECT_EQ(dialog.GetStatusText(), "Stage 1");
 }
 
-// While the window exists nothing the user does to the main window reaches
-// the document; the cancel flag is the only way in.
-TEST_F(ProgressWindowTest, TheMainWindowTakesNoInputWhileTheWindowExists) {
+// While the window exists nothing the user does to the main window or to a
+// tool window reaches the document; the cancel flag is the only way in.
+TEST_F(ProgressWindowTest, NoOtherWindowTakesInputWhileTheWindowExists) {
+    ASSERT_TRUE(tool_enabled());
     int cancelled = 0;
     {
         CProgressDialog dialog("Contiguous mesh check ...", &cancelled, true, false, false);
         EXPECT_FALSE(main_enabled());
+        EXPECT_FALSE(tool_enabled());
+        EXPECT_TRUE(dialog.GetWindow()->IsWindowEnabled()) << "its own Cancel stays";
         pump.queue.push_back([&] {
             frame.on_frame_command(kCommand);
             frame.on_frame_close();
+            runner.driver_of(tool).click(ToolWindow::kButton);
+            runner.driver_of(tool).enter();
+            runner.driver_of(tool).close();
             return true;
         });
         EXPECT_EQ(dialog.PumpMessages(), 1);
         EXPECT_EQ(commands, 0);
+        EXPECT_EQ(tool.presses, 0);
+        EXPECT_TRUE(tool.has_window());
         EXPECT_FALSE(frame_host.destroyed());
         ASSERT_TRUE(dialog.GetWindow()->GetDlgItem(plat::IDCANCEL)->IsWindowVisible());
         runner.driver_of(*dialog.GetWindow()).escape();
         EXPECT_EQ(cancelled, 1);
         EXPECT_FALSE(dialog.IsOpen());
         EXPECT_TRUE(main_enabled());
+        EXPECT_TRUE(tool_enabled());
         dialog.SetProgress(5, 10, "later");
         EXPECT_EQ(dialog.GetPercent(), -1);
     }
     frame.on_frame_command(kCommand);
     EXPECT_EQ(commands, 1);
+    runner.driver_of(tool).click(ToolWindow::kButton);
+    EXPECT_EQ(tool.presses, 1);
     // Without Cancel the flag stays; a window that is to keep the main
-    // window disabled leaves it so.
+    // window disabled leaves it so, and the tool windows not.
     cancelled = 0;
     {
         CProgressDialog dialog("Creating Mesh ...", &cancelled, false, true, true);
@@ -173,7 +168,18 @@ TEST_F(ProgressWindowTest, TheMainWindowTakesNoInputWhileTheWindowExists) {
         EXPECT_TRUE(dialog.IsOpen());
     }
     EXPECT_FALSE(main_enabled());
+    EXPECT_TRUE(tool_enabled());
     frame.EnableWindow(true);
+    // A tool window the operation closes is not touched again; one made
+    // during it was never disabled.
+    {
+        CProgressDialog dialog("Progress", nullptr, false, false, true);
+        auto late = std::make_unique<ToolWindow>();
+        tool.DestroyWindow();
+        dialog.Close();
+        EXPECT_TRUE(late->IsWindowEnabled());
+    }
+    EXPECT_FALSE(tool.has_window());
 }
 
 TEST_F(ProgressWindowTest, AnOperationEndingByAnExceptionClosesTheWindow) {
@@ -187,6 +193,7 @@ TEST_F(ProgressWindowTest, AnOperationEndingByAnExceptionClosesTheWindow) {
     } catch (const std::runtime_error&) {
     }
     EXPECT_TRUE(main_enabled());
+    EXPECT_TRUE(tool_enabled());
     EXPECT_EQ(runner.host_of(*window), nullptr);
     frame.on_frame_command(kCommand);
     EXPECT_EQ(commands, 1);
