@@ -133,6 +133,15 @@ std::string CQuarvelApp::get_product_string(int index) const {
     }
 }
 
+bool CQuarvelApp::CanImport(ImportMode mode) const {
+    switch (mode) {
+        case ImportMode::kessa: return dialogs_.importers.kessa && dialogs_.analysis.kessa_import_options;
+        case ImportMode::vantle2d: return dialogs_.importers.vantle != nullptr;
+        case ImportMode::none: break;
+    }
+    return false;
+}
+
 int CQuarvelApp::splash_bitmap_id() const { return splash_allowed_ ? static_cast<int>(QV_IDB_SPLASH) : -1; }
 
 std::vector<plat::FileType> CQuarvelApp::file_types() const {

@@ -146,6 +146,9 @@ public:
     enum class ImportMode : int { none = 0, kessa = 1, vantle2d = 2 };
     // Chooses the File Open filter.
     void set_import_mode(ImportMode mode) { import_mode_ = mode; }
+    // The sibling program's importer is installed, with the Kessa import's
+    // options dialog.
+    bool CanImport(ImportMode mode) const;
 
 private:
     bool create_main_frame();

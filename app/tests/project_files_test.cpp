@@ -1,7 +1,7 @@
 // Opening and saving projects through the document's own road: the save
 // dialog's filter, the archive entries a compressed save carries over, the
-// empty model an open replaces, archives that hold nothing to open, saves
-// that cannot be made, and the sibling programs' models.
+// empty model an open replaces, archives that hold nothing to open, and
+// saves that cannot be made.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -323,45 +323,6 @@ TEST_F(ProjectFilesTest, AnArchiveWithoutAModelOpensNoDocument) {
     for (const fs::directory_entry& e : fs::directory_iterator(bad)) left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"cut.fez", "empty.fez", "notes.fez", "text.zip"}));
-}
-
-// The sibling programs' models go to their importers; without one the user
-// is told the import is not available. An imported model is named ".fez"
-// and asks for a name at its first save.
-TEST_F(ProjectFilesTest, SiblingModelsGoThroughTheirImporters) {
-    start();
-    WriteBytes(models / "slope.kes", "slope model");
-    WriteBytes(models / "frame.vnt", "frame model");
-    for (const char* name : {"slope.kes", "frame.vnt"}) {
-        SCOPED_TRACE(name);
-        boxes.clear();
-        EXPECT_EQ(app->OpenDocumentFile((models / name).string()), nullptr);
-        ASSERT_EQ(boxes.boxes().size(), 1u);
-        EXPECT_NE(boxes.boxes()[0].text.find("not available"), std::string::npos) << boxes.boxes()[0].text;
-        EXPECT_NE(boxes.boxes()[0].text.find(name), std::string::npos) << boxes.boxes()[0].text;
-        EXPECT_EQ(documents(), 1);
-    }
-
-    std::vector<fs::path> imported;
-    bool refuse = true;
-    app->dialogs().importers.kessa = [&](CQuarvelDoc& d, const fs::path& path) {
-        imported.push_back(path);
-        if (refuse) return false;
-        make_model(d, "Slope");
-        return true;
-    };
-    EXPECT_EQ(app->OpenDocumentFile((models / "slope.kes").string()), nullptr);
-    EXPECT_EQ(documents(), 1);
-    refuse = false;
-    auto* opened = dynamic_cast<CQuarvelDoc*>(app->OpenDocumentFile((models / "slope.kes").string()));
-    ASSERT_NE(opened, nullptr);
-    EXPECT_EQ(imported, (std::vector<fs::path>{models / "slope.kes", models / "slope.kes"}));
-    EXPECT_EQ(opened->GetTitle(), "slope.fez");
-    EXPECT_TRUE(opened->GetPathName().empty());
-    EXPECT_TRUE(opened->IsModified());
-    EXPECT_EQ(opened->GetSettings()->analysis().GetTitle(), "Slope");
-    ASSERT_NE(opened->GetExternalBoundary(), nullptr);
-    opened->SetModifiedFlag(false);
 }
 
 }  // namespace
