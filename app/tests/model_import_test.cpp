@@ -1,6 +1,7 @@
 // The sibling programs' models imported through test importers: the Kessa
 // import's options, what cannot be opened or converted, the order in which
-// the document asks the importer and meshes, and what the commit leaves.
+// the document asks the importer and meshes, what the commit leaves, and
+// the import commands' File Open filter.
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "app/dialog_providers.h"
 #include "app/model_importers.h"
+#include "app/product_resources.h"
 #include "app/quarvel_doc.h"
 #include "app/tests/model_doc_fixture.h"
 #include "framework/core/point_list.h"
@@ -26,6 +28,7 @@
 #include "model/objects/settings/groundwater_settings.h"
 #include "model/objects/settings/project_settings.h"
 #include "plat/docview.h"
+#include "platform/testing/fake_frame_host.h"
 
 namespace fs = std::filesystem;
 
@@ -241,6 +244,7 @@ protected:
         boxes.clear();
         return texts;
     }
+    FakeFrameHost& host() { return *toolkit.frames().at(0); }
 
     const fs::path models = folder / "models";
     KessaScript kessa;
@@ -500,6 +504,49 @@ TEST_F(ModelImportTest, AnImportedModelIsCommittedAsTheDocumentOpened) {
     EXPECT_EQ(frame->get_undo_manager().entry_count(), 1);
     EXPECT_NE(frame->GetMaterialMesh(), nullptr);
     EXPECT_TRUE(box_texts().empty());
+}
+
+// The import commands wait for their importers; each runs File Open once
+// with the filter of its program's files, and File Open has its own filter
+// again afterwards.
+TEST_F(ModelImportTest, TheImportCommandsOpenTheSiblingsFilesForOneRun) {
+    start();
+    const auto enabled = [this](unsigned id) { return host().update_menu_item(id).enabled(); };
+    EXPECT_FALSE(enabled(QV_CMD_IMPORT_KESSA));
+    EXPECT_FALSE(enabled(QV_CMD_IMPORT_VANTLE2D));
+    install_kessa(false);
+    EXPECT_FALSE(enabled(QV_CMD_IMPORT_KESSA)) << "the options dialog is not there yet";
+    install_kessa();
+    install_vantle();
+    EXPECT_TRUE(enabled(QV_CMD_IMPORT_KESSA));
+    EXPECT_TRUE(enabled(QV_CMD_IMPORT_VANTLE2D));
+    answer = nullptr;  // the Kessa options cancelled: the file stays unopened
+
+    const std::string own =
+        "All Quarvel Files (*.fea; *.fez)|*.fea;*.zip;*.fez|Kessa File Format (*.kes)|*.kes|"
+        "Vantle2D File Format (*.vnt)|*.vnt|All Files (*.*)|*.*|";
+    struct Case {
+        unsigned id;
+        const char* file;
+        const char* filter;
+    };
+    const Case cases[] = {
+        {QV_CMD_IMPORT_KESSA, "slope.kes", "Kessa File Format (*.kes)|*.kes|All Files (*.*)|*.*|"},
+        {QV_CMD_IMPORT_VANTLE2D, "frame.vnt", "Vantle2D File Format (*.vnt)|*.vnt|All Files (*.*)|*.*|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        dialogs.answer_files({models / c.file});
+        host().command(c.id);
+        ASSERT_FALSE(dialogs.file_requests().empty());
+        EXPECT_EQ(dialogs.file_requests().back().filter, c.filter);
+        dialogs.cancel_next_file();
+        host().command(plat::ID_FILE_OPEN);
+        EXPECT_EQ(dialogs.file_requests().back().filter, own);
+    }
+    EXPECT_EQ(offered.size(), 1u) << "the chosen Kessa file went to its import";
+    EXPECT_EQ(vantle.calls, (Calls{"open frame.vnt", "import"}));
+    EXPECT_EQ(documents(), 1);
 }
 
 }  // namespace
