@@ -2,6 +2,11 @@
 // dialog's filter, the archive entries a compressed save carries over, the
 // empty model an open replaces, archives that hold nothing to open, and
 // saves that cannot be made.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +18,7 @@
 #include "app/product_resources.h"
 #include "app/quarvel_doc.h"
 #include "app/tests/model_doc_fixture.h"
+#include "framework/core/file_section.h"
 #include "framework/core/units.h"
 #include "framework/core/zip_archive.h"
 #include "model/objects/boundaries/bound_external.h"
@@ -34,6 +40,16 @@ std::string Bytes(const fs::path& path) {
 
 void WriteBytes(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// What the body returned in a child process (-1: it did not end by itself).
+template <class Body>
+int ChildExitCode(Body&& body) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(body());
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::vector<std::string> Entries(const fs::path& archive) {
@@ -227,6 +243,28 @@ TEST_F(ProjectFilesTest, AFailedSaveKeepsTheDocumentModifiedAndTheTargetAsItWas)
         EXPECT_EQ(doc().GetPathName(), models / "tunnel.fea");
         EXPECT_TRUE(fs::is_directory(target / "inside"));
     }
+
+    // A folder the user may enter but not write to. Permissions do not hold
+    // for the superuser: then the save runs as nobody, in a child.
+    const fs::path locked = models / "locked";
+    fs::create_directories(locked);
+    for (const fs::path& way : {folder.path(), models}) ASSERT_EQ(::chmod(way.c_str(), 0711), 0);
+    ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+    const int code = ChildExitCode([&] {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 12;
+        if (::access(locked.c_str(), X_OK) != 0 || ::access(locked.c_str(), W_OK) == 0) return 13;
+        boxes.clear();
+        if (doc().DoSave(locked / "tunnel.fez", true)) return 10;
+        if (boxes.boxes().size() != 1) return 11;
+        // The first file of the save that cannot be written: the drawing tools beside.
+        if (boxes.boxes()[0].text != SaveErrorText(EACCES) + "\n" + (locked / "tunnel.gkt").string()) return 14;
+        if (!doc().IsModified() || doc().GetPathName() != models / "tunnel.fea") return 15;
+        return 0;
+    });
+    ::chmod(locked.c_str(), 0700);
+    for (const fs::path& way : {folder.path(), models}) ::chmod(way.c_str(), 0700);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(fs::is_empty(locked));
 }
 
 // Opening a model closes the untouched empty model, never a modified one
