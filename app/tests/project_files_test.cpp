@@ -3,7 +3,6 @@
 // empty model an open replaces, archives that hold nothing to open, and
 // saves that cannot be made.
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +24,7 @@
 #include "model/objects/boundaries/tests/boundary_fixtures.h"
 #include "model/objects/settings/project_settings.h"
 #include "plat/docview.h"
+#include "platform/testing/child_process.h"
 
 namespace fs = std::filesystem;
 
@@ -40,16 +40,6 @@ std::string Bytes(const fs::path& path) {
 
 void WriteBytes(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// What the body returned in a child process (-1: it did not end by itself).
-template <class Body>
-int ChildExitCode(Body&& body) {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(body());
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::vector<std::string> Entries(const fs::path& archive) {
@@ -250,7 +240,7 @@ TEST_F(ProjectFilesTest, AFailedSaveKeepsTheDocumentModifiedAndTheTargetAsItWas)
     fs::create_directories(locked);
     for (const fs::path& way : {folder.path(), models}) ASSERT_EQ(::chmod(way.c_str(), 0711), 0);
     ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
-    const int code = ChildExitCode([&] {
+    const int code = ExitCodeOfChild([&] {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 12;
         if (::access(locked.c_str(), X_OK) != 0 || ::access(locked.c_str(), W_OK) == 0) return 13;
         boxes.clear();
