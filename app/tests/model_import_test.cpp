@@ -73,7 +73,8 @@ public:
         settings.analysis().SetToleranceSRF(0.005);
         settings.analysis().SetMaxIterationsSRF(800);
         settings.model_data().materials.at(1).colour = kClayColour;
-        if (s_.water_method == CGroundwaterSettings::kFiniteElement) settings.model_data().approximate_element_count = 60;
+        if (s_.water_method == CGroundwaterSettings::kFiniteElement)
+            settings.model_data().approximate_element_count = 60;
         const int a = mesh.AddNode(at(0, 0).x, at(0, 0).y, true, false);
         const int b = mesh.AddNode(at(40, 0).x, at(40, 0).y, true, false);
         const int c = mesh.AddNode(at(40, 20).x, at(40, 20).y, true, false);
@@ -121,7 +122,8 @@ private:
 // The file's groundwater mesh: 4 by 2 cells of 10 over the exterior.
 class TestGwMeshReader : public CKessaGwMeshReaderLink {
 public:
-    TestGwMeshReader(KessaScript& script, CStageMesh& mesh, bool midside) : s_(script), mesh_(mesh), midside_(midside) {}
+    TestGwMeshReader(KessaScript& script, CStageMesh& mesh, bool midside)
+        : s_(script), mesh_(mesh), midside_(midside) {}
     bool Read(const fs::path& path) override {
         s_.calls.push_back("read " + path.filename().string());
         if (!s_.mesh_file_reads) return false;
