@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/model_importers.h"
 #include "app/rollup_window.h"
 #include "framework/core/dpoint.h"
 #include "framework/core/point_list.h"
@@ -326,15 +327,27 @@ struct CAnalysisDialogs {
         bool remove = false;
     };
     std::function<bool(Spring&)> add_spring;
+    // The Kessa Import Options dialog on the import's choices, as a new
+    // import starts them: false on Cancel, the choices as the user left them
+    // after OK. The groundwater mesh is offered (and chosen) only when the
+    // model has one.
+    struct KessaImportOptions {
+        bool strength_reduction = true;
+        bool groundwater_mesh_available = false;
+        bool import_groundwater_mesh = false;
+        bool add_midside_nodes = true;
+        bool generate_mesh = true;
+        int element_count = 800;
+        bool generate_boundary_conditions = true;
+    };
+    std::function<bool(KessaImportOptions&)> kessa_import_options;
 };
 
-// The importers of the sibling programs' models: each fills the new
-// document from the file (its options dialog included) and answers false,
-// having said why, when it did not. An empty entry: the import is not
-// available and its commands are greyed.
+// The importers of the sibling programs' models, which the document drives.
+// An empty entry: the import is not available and its commands are greyed.
 struct CModelImporters {
-    std::function<bool(CQuarvelDoc& document, const std::filesystem::path& path)> kessa;
-    std::function<bool(CQuarvelDoc& document, const std::filesystem::path& path)> vantle;
+    std::unique_ptr<CKessaImportLink> kessa;
+    std::unique_ptr<CVantleImportLink> vantle;
 };
 
 struct CQuarvelDialogs {

@@ -103,6 +103,10 @@ CQuarvelApp::CQuarvelApp(const plat::RegistryStore* store) : GKT_WinApp(store) {
     on_command(QV_CMD_AUTOMATIC_UPDATES, [this] { update_checker().ToggleAutomaticUpdates(); });
     on_update(QV_CMD_AUTOMATIC_UPDATES,
               [this](plat::CmdUI& ui) { ui.SetCheck(update_checker().AutomaticUpdatesEnabled()); });
+    on_command(QV_CMD_IMPORT_KESSA, [this] { OnImportKessa(); });
+    on_command(QV_CMD_IMPORT_VANTLE2D, [this] { OnImportVantle2D(); });
+    on_update(QV_CMD_IMPORT_KESSA, [this](plat::CmdUI& ui) { ui.Enable(CanImport(ImportMode::kessa)); });
+    on_update(QV_CMD_IMPORT_VANTLE2D, [this](plat::CmdUI& ui) { ui.Enable(CanImport(ImportMode::vantle2d)); });
     on_command(QV_CMD_WINDOW_NEXT, [this] {
         if (auto* frame = dynamic_cast<plat::MDIFrameWnd*>(main_window())) frame->MDINext();
     });
@@ -131,6 +135,24 @@ std::string CQuarvelApp::get_product_string(int index) const {
         case GKT_STR_TUTORIALS_FOLDER: return GetAppFolder() + "Examples/Tutorials";
         default: return GKT_WinApp::get_product_string(index);
     }
+}
+
+bool CQuarvelApp::CanImport(ImportMode mode) const {
+    switch (mode) {
+        case ImportMode::kessa: return dialogs_.importers.kessa && dialogs_.analysis.kessa_import_options;
+        case ImportMode::vantle2d: return dialogs_.importers.vantle != nullptr;
+        case ImportMode::none: break;
+    }
+    return false;
+}
+
+void CQuarvelApp::open_for_import(ImportMode mode) {
+    struct ModeForOneRun {
+        CQuarvelApp& app;
+        ~ModeForOneRun() { app.import_mode_ = ImportMode::none; }
+    } reset{*this};
+    import_mode_ = mode;
+    OnFileOpen();
 }
 
 int CQuarvelApp::splash_bitmap_id() const { return splash_allowed_ ? static_cast<int>(QV_IDB_SPLASH) : -1; }

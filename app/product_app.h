@@ -146,8 +146,16 @@ public:
     enum class ImportMode : int { none = 0, kessa = 1, vantle2d = 2 };
     // Chooses the File Open filter.
     void set_import_mode(ImportMode mode) { import_mode_ = mode; }
+    // The sibling program's importer is installed, with the Kessa import's
+    // options dialog.
+    bool CanImport(ImportMode mode) const;
+    // File Open with the filter of the sibling program's models for this
+    // one run; the file's extension still chooses the reader.
+    void OnImportKessa() { open_for_import(ImportMode::kessa); }
+    void OnImportVantle2D() { open_for_import(ImportMode::vantle2d); }
 
 private:
+    void open_for_import(ImportMode mode);
     bool create_main_frame();
     // Exchanges one flag of the preferences key: a value that is no 4-byte
     // binary number leaves the flag as it is.

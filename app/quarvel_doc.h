@@ -32,6 +32,7 @@ class CEnt_GroundElevation;
 class CEnt_QuarvelBoltPattern;
 class CEnt_Ruler;
 class CEnt_StressBlock;
+class CKessaImportLink;
 class CMainFrame;
 class GKT_StatusBar;
 class GKT_ViewMapper;
@@ -371,7 +372,10 @@ public:
     static SaveFilter ChooseSaveFilter(const std::filesystem::path& path, bool prefer_uncompressed);
     // A model of the sibling programs (".kes", ".vnt") through the importer
     // the program installed; without one the user is told that the import
-    // is not available.
+    // is not available. The Kessa import asks for its options first, then
+    // meshes (or takes the file's groundwater mesh), restrains the ground
+    // surface and the lower boundary and applies the loads as chosen. False,
+    // after saying why, when the model could not be taken.
     bool ImportKessaModel(const std::filesystem::path& path);
     bool ImportVantleModel(const std::filesystem::path& path);
     // After an import: the title takes ".fez", the path is cleared and the
@@ -475,6 +479,11 @@ private:
     bool BuildMappedRegion(const std::vector<CMappedRegion>& regions_before, const std::string& undo_name);
     class SettingsHook;
     class EntityListHook;
+
+    // The Kessa groundwater mesh file as the analysis mesh, its element type
+    // the model's; false, nothing kept, when it cannot be read.
+    bool ImportKessaGroundwaterMesh(CKessaImportLink& kessa, const std::filesystem::path& path,
+                                    bool add_midside_nodes);
 
     void clear_member_pointers();
     void RegisterDocumentCommands();

@@ -1,14 +1,11 @@
 // The document's road between files and the model: which reader a path
-// goes to, the save dialog, and the imports of the sibling programs' models.
+// goes to, the save dialog, and the name an imported model takes.
 #include "app/quarvel_doc.h"
 
-#include "app/dialog_providers.h"
 #include "app/product_app.h"
 #include "framework/cad/controls/dialog_utils.h"
 #include "framework/core/file_names.h"
-#include "plat/busy_cursor.h"
 #include "plat/docview.h"
-#include "plat/message_box.h"
 
 namespace fs = std::filesystem;
 
@@ -18,29 +15,6 @@ constexpr const char* kUncompressedFirst = "Quarvel Files (*.fea)|*.fea|Compress
 constexpr const char* kCompressedFirst = "Compressed Quarvel Files (*.fez)|*.fez|Quarvel Files (*.fea)|*.fea||";
 constexpr const char* kZipFirst =
     "Compressed Quarvel Files (*.zip)|*.zip|Compressed Quarvel Files (*.fez)|*.fez|Quarvel Files (*.fea)|*.fea||";
-
-using Importer = std::function<bool(CQuarvelDoc&, const fs::path&)>;
-
-// The importer fills the document; the commit then builds what depends on
-// the imported objects, without an undo step of its own (the open records
-// the first one).
-bool ImportSibling(CQuarvelDoc& doc, const Importer& importer, const fs::path& path, const char* program,
-                   bool ponded_water) {
-    if (!importer) {
-        plat::message_box("\"" + path.filename().string() + "\" is a " + program + " model: importing " + program +
-                              " models is not available in this version.",
-                          std::string(), plat::MB_OK | plat::MB_ICONWARNING);
-        return false;
-    }
-    if (!importer(doc, path)) return false;
-    const plat::BusyCursor busy;
-    CDocChangeFlags& flags = doc.GetChangeFlags();
-    flags.loads = 1;
-    flags.materialColours = 1;
-    if (ponded_water) flags.pondedWater = 1;
-    doc.CommitChanges(false, nullptr);
-    return true;
-}
 
 std::string WithoutExtension(const std::string& title) {
     const std::size_t dot = title.rfind('.');
@@ -101,14 +75,6 @@ bool CQuarvelDoc::DoSave(const fs::path& path, bool replace) {
             own->app()->AddToRecentFileList(target.string());
     }
     return true;
-}
-
-bool CQuarvelDoc::ImportKessaModel(const fs::path& path) {
-    return ImportSibling(*this, app_ ? app_->dialogs().importers.kessa : Importer(), path, "Kessa", true);
-}
-
-bool CQuarvelDoc::ImportVantleModel(const fs::path& path) {
-    return ImportSibling(*this, app_ ? app_->dialogs().importers.vantle : Importer(), path, "Vantle2D", false);
 }
 
 void CQuarvelDoc::RenameImportedModel() {

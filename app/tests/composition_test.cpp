@@ -215,6 +215,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"properties: Add Liner Hinge (awaited; one stage needs none)", bool(d.properties.add_liner_hinge), false},
         {"importers: Kessa (awaited)", bool(d.importers.kessa), false},
         {"importers: Vantle2D (awaited)", bool(d.importers.vantle), false},
+        {"analysis: Kessa Import Options (awaited)", bool(d.analysis.kessa_import_options), false},
         {"analysis: Getting Started screen", bool(d.analysis.welcome), true},
         {"analysis: Mesh Setup", bool(d.analysis.mesh_setup), true},
         {"analysis: groundwater conditions (awaited)", bool(d.analysis.groundwater_conditions), false},

@@ -3,12 +3,14 @@
 // Folder over a folder tree.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/interface_view.h"
 #include "app/product_resources.h"
 #include "app/tests/model_doc_fixture.h"
 #include "framework/cad/controls/program_launcher.h"
@@ -23,8 +25,15 @@
 #include "mesh/model/material_mesh.h"
 #include "mesh/model/stage_mesh.h"
 #include "mesh/model/tests/hand_meshes.h"
+#include "model/objects/boundaries/bound_excavation.h"
+#include "model/objects/boundaries/bound_external.h"
+#include "model/objects/boundaries/tests/boundary_fixtures.h"
+#include "model/objects/settings/groundwater_settings.h"
+#include "model/objects/settings/project_settings.h"
+#include "plat/docview.h"
 #include "plat/system.h"
 #include "plat/types.h"
+#include "platform/testing/fake_frame_host.h"
 #include "platform/testing/process_recorder.h"
 
 namespace {
@@ -41,6 +50,17 @@ const std::string kCommandList =
 const std::string kUsage =
     "Usage:   \"ShorterThan 2.0\"\nwill show all segments shorter than 2.0 (metres or feet depending on current "
     "units)\non selected entities (TIP: use move entity to select the entities)";
+
+const std::string kCopyFolderWarning =
+    "THIS FEATURE IS FOR INTERNAL ORVEXA TESTING ONLY\nNO DOCUMENTATION OR TECHNICAL SUPPORT IS AVAILABLE\n\n"
+    "This will enumerate all of the files\nin the \"From\" folder (and any sub-folders)\nand write them all into the "
+    "\"To\" folder\n(the \"To\" folder is typically empty)\nto verify file reading and writing results\nin identical "
+    "files\n\nContinue ?\n";
+
+std::string read_bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 // The line after "program version:" in a model file.
 std::string program_version(const fs::path& file) {
@@ -81,6 +101,7 @@ protected:
         boxes.clear();
         return texts;
     }
+    FakeFrameHost& host() { return *toolkit.frames().at(0); }
     CStageMesh& mesh() {
         auto made = std::make_unique<CStageMesh>(&manager());
         model_mesh_test::AddQuadGrid(*made, {kX0, kY0}, 4, 4, 1.0);
@@ -186,6 +207,20 @@ TEST_F(DeveloperConsoleTest, LabelSwitchesMarkAllEntitiesOrTheSelection) {
     EXPECT_EQ(manager().count_marked(kStateMark26), 0);
     EXPECT_TRUE(picked.test_state_flag(kStateSelected));
     EXPECT_TRUE(box_texts().empty());
+
+    // Another view of the model is active: the labels wait for the model view.
+    plat::MDIChildWnd* child = dynamic_cast<plat::MDIFrameWnd&>(frame()).MDIGetActive();
+    ASSERT_NE(child, nullptr);
+    plat::View* model_view = child->GetActiveView();
+    CInterfaceView second_view;
+    doc().AddView(&second_view);
+    child->SetActiveView(&second_view, false);
+    EXPECT_FALSE(type("IndexOn"));
+    child->SetActiveView(model_view, false);
+    doc().RemoveView(&second_view);
+    EXPECT_EQ(box_texts(), std::vector<std::string>{"Switch to main view first"});
+    EXPECT_FALSE(other.get_show_vertex_numbers());
+    EXPECT_FALSE(picked.get_show_vertex_numbers());
 }
 
 TEST_F(DeveloperConsoleTest, ShorterThanListsTheSelectedSegmentsBelowTheLength) {
@@ -240,6 +275,49 @@ TEST_F(DeveloperConsoleTest, NotepadOpensTheFileInTheTextEditorAsOneArgument) {
     EXPECT_TRUE(box_texts().empty());
 }
 
+// With finite-element groundwater /W opens the groundwater input: the one
+// beside a project file, or the entry of a compressed project.
+TEST_F(DeveloperConsoleTest, NotepadOpensTheGroundwaterInputOfAProjectOrOfItsArchive) {
+    plat::fake::ProcessRecorder recorder;
+    CProgramLauncher::SetTextEditor({"/usr/bin/editor"});
+    EnterBoundary(manager(), std::make_unique<CBound_External>(),
+                  {{kX0, kY0}, {kX0 + 40, kY0}, {kX0 + 40, kY0 + 20}, {kX0, kY0 + 20}});
+    doc().GetChangeFlags().MarkGeometryEdited();
+    ASSERT_TRUE(doc().CommitEdit("Add External Boundary"));
+    doc().GetSettings()->model_data().approximate_element_count = 50;
+    ASSERT_TRUE(doc().Discretize());
+    ASSERT_TRUE(doc().CreateMesh());
+    doc().GetSettings()->groundwater().method = CGroundwaterSettings::kFiniteElement;
+    const fs::path plain = folder / "seepage.fea", packed = folder / "packed.fez";
+    ASSERT_TRUE(doc().WriteModelFile(plain, false));
+    ASSERT_TRUE(fs::is_regular_file(folder / "seepage.kgw"));
+    ASSERT_TRUE(doc().SaveCompressed(packed));
+    struct Case {
+        const char* command;
+        fs::path project;
+        fs::path same_as;  // the file the editor's file must equal
+        bool extracted;
+    };
+    const Case cases[] = {
+        {"Notepad /W", plain, folder / "seepage.kgw", false},
+        {"notepad /w", packed, folder / "seepage.kgw", true},
+        {"Notepad", packed, plain, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " on " + c.project.filename().string());
+        doc().SetPathName(c.project, false);
+        recorder.starts.clear();
+        EXPECT_TRUE(type(c.command));
+        ASSERT_EQ(recorder.starts.size(), 1u);
+        ASSERT_EQ(recorder.starts[0].size(), 2u);
+        const fs::path opened = recorder.starts[0][1];
+        EXPECT_EQ(opened.extension(), c.same_as.extension());
+        EXPECT_EQ(opened == c.same_as, !c.extracted) << opened;
+        EXPECT_EQ(read_bytes(opened), read_bytes(c.same_as));
+    }
+    EXPECT_TRUE(box_texts().empty());
+}
+
 TEST_F(DeveloperConsoleTest, AnEditorThatCannotStartIsReported) {
     CProgramLauncher::SetTextEditor({(folder / "no editor").string()});
     const fs::path model = folder / "pit.fea";
@@ -260,6 +338,39 @@ TEST_F(DeveloperConsoleTest, EyesNeedAMaterialMeshWithAnExcavation) {
     EXPECT_TRUE(type("EYES"));
     EXPECT_EQ(box_texts(), std::vector<std::string>{"I like excavations! Call me later when you have one."});
     EXPECT_FALSE(doc().GetMaterialMesh()->IsMarkerOn());
+
+    // An excavation to look at: on, and off again, without a word.
+    EnterBoundary(manager(), std::make_unique<CBound_External>(),
+                  {{kX0, kY0}, {kX0 + 40, kY0}, {kX0 + 40, kY0 + 20}, {kX0, kY0 + 20}});
+    EnterBoundary(manager(), std::make_unique<CBound_Excavation>(),
+                  {{kX0 + 15, kY0 + 5}, {kX0 + 25, kY0 + 5}, {kX0 + 25, kY0 + 15}, {kX0 + 15, kY0 + 15}});
+    doc().GetChangeFlags().MarkGeometryEdited();
+    ASSERT_TRUE(doc().CommitEdit("Add Excavation"));
+    ASSERT_NE(doc().GetMaterialMesh(), nullptr);
+    // Excavated from the second stage on.
+    ASSERT_TRUE(doc().GetMaterialMesh()->AssignMaterialToRegions(kX0 + 14, kY0 + 16, kX0 + 26, kY0 + 4, false, 0, 1,
+                                                                 true));
+    EXPECT_TRUE(type("eyes"));
+    EXPECT_TRUE(doc().GetMaterialMesh()->IsMarkerOn());
+    EXPECT_TRUE(type("eyes"));
+    EXPECT_FALSE(doc().GetMaterialMesh()->IsMarkerOn());
+    EXPECT_TRUE(box_texts().empty());
+}
+
+// The developer menu's command warns first; a folder without models is said
+// to be one.
+TEST_F(DeveloperConsoleTest, CopyFolderCommandWarnsFirstAndFindsNoModelsInAFolderWithout) {
+    const fs::path from = folder / "notes", to = folder / "copies";
+    fs::create_directories(from);
+    fs::create_directories(to);
+    std::ofstream(from / "readme.txt") << "not a model\n";
+    dialogs.answer_folder(from);
+    dialogs.answer_folder(to);
+    boxes.answer_next(plat::IDOK);
+    host().command(QV_CMD_COPY_FOLDER);
+    EXPECT_EQ(box_texts(), (std::vector<std::string>{kCopyFolderWarning, "No Files Found"}));
+    EXPECT_EQ(dialogs.folder_requests().size(), 2u);
+    EXPECT_TRUE(fs::is_empty(to));
 }
 
 TEST_F(DeveloperConsoleTest, CopyFolderRewritesEveryModelIntoTheSameSubFolders) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "app/product_resources.h"
 #include "app/tests/model_doc_fixture.h"
 #include "framework/cad/view/app_services.h"
+#include "framework/cad/controls/update_checker.h"
 #include "framework/core/registry.h"
 #include "framework/core/zip_archive.h"
 #include "mesh/model/material_mesh.h"
@@ -25,6 +27,7 @@
 #include "mesh/model/tests/hand_meshes.h"
 #include "plat/system.h"
 #include "plat/types.h"
+#include "plat/ui_thread.h"
 #include "platform/testing/fake_frame_host.h"
 #include "platform/testing/process_recorder.h"
 
@@ -213,9 +216,52 @@ TEST_F(LaunchProgramTest, InterpretHandsTheProjectToTheRunningResultsProgram) {
 
 TEST_F(LaunchProgramTest, UpdateChecksWaitForSavedModelsAndTheAutomaticSwitchShowsItsState) {
     start();
-    doc().SetModifiedFlag(true);
-    host().command(QV_CMD_CHECK_UPDATES);
-    EXPECT_EQ(box_texts(), std::vector<std::string>{"Please save your document\nbefore checking for updates"});
+    {
+        // A checker that asks a recording stand-in instead of the network.
+        CUpdateCheckState& state = app->update_checker().state();
+        struct Restore {
+            CUpdateCheckState& state;
+            const plat::RegistryStore* store = state.store;
+            std::string key = state.registry_key, query = state.query_address;
+            std::function<plat::HttpLine(const std::string&)> fetch = state.fetch;
+            ~Restore() {
+                state.store = store;
+                state.registry_key = key;
+                state.query_address = query;
+                state.fetch = fetch;
+            }
+        } restore{state};
+        std::atomic<int> asked{0};
+        state.store = &store;
+        state.registry_key = "Software\\Orvexa\\Quarvel update test";
+        state.query_address = "https://updates.invalid/query";
+        state.fetch = [&asked](const std::string&) {
+            ++asked;
+            plat::HttpLine reply;
+            reply.status = plat::HttpLine::Status::ok;
+            return reply;
+        };
+        GKT_Registry settings(store);
+        ASSERT_TRUE(settings.open_key(state.registry_key, true, plat::KEY_ALL_ACCESS));
+        settings.write_int("CheckWebAutomatic", 0);
+        app->update_checker().Init("Quarvel 6.0", false);
+        const auto check = [&] {
+            host().command(QV_CMD_CHECK_UPDATES);
+            state.join_workers();
+            plat::run_posted_ui_tasks();
+        };
+
+        doc().SetModifiedFlag(true);
+        check();
+        EXPECT_EQ(box_texts(), std::vector<std::string>{"Please save your document\nbefore checking for updates"});
+        EXPECT_EQ(asked, 0) << "a modified model is not put at risk by an update";
+        boxes.clear();
+        doc().SetModifiedFlag(false);
+        check();
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(box_texts().empty());
+        app->update_checker().Init("Quarvel 6.0", true);
+    }
 
     const bool automatic = app->update_checker().AutomaticUpdatesEnabled();
     EXPECT_EQ(host().update_menu_item(QV_CMD_AUTOMATIC_UPDATES).check() != 0, automatic);

@@ -1,7 +1,11 @@
 // Opening and saving projects through the document's own road: the save
 // dialog's filter, the archive entries a compressed save carries over, the
-// empty model an open replaces, archives that hold nothing to open, saves
-// that cannot be made, and the sibling programs' models.
+// empty model an open replaces, archives that hold nothing to open, and
+// saves that cannot be made.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,12 +17,14 @@
 #include "app/product_resources.h"
 #include "app/quarvel_doc.h"
 #include "app/tests/model_doc_fixture.h"
+#include "framework/core/file_section.h"
 #include "framework/core/units.h"
 #include "framework/core/zip_archive.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/tests/boundary_fixtures.h"
 #include "model/objects/settings/project_settings.h"
 #include "plat/docview.h"
+#include "platform/testing/child_process.h"
 
 namespace fs = std::filesystem;
 
@@ -227,6 +233,28 @@ TEST_F(ProjectFilesTest, AFailedSaveKeepsTheDocumentModifiedAndTheTargetAsItWas)
         EXPECT_EQ(doc().GetPathName(), models / "tunnel.fea");
         EXPECT_TRUE(fs::is_directory(target / "inside"));
     }
+
+    // A folder the user may enter but not write to. Permissions do not hold
+    // for the superuser: then the save runs as nobody, in a child.
+    const fs::path locked = models / "locked";
+    fs::create_directories(locked);
+    for (const fs::path& way : {folder.path(), models}) ASSERT_EQ(::chmod(way.c_str(), 0711), 0);
+    ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+    const int code = ExitCodeOfChild([&] {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 12;
+        if (::access(locked.c_str(), X_OK) != 0 || ::access(locked.c_str(), W_OK) == 0) return 13;
+        boxes.clear();
+        if (doc().DoSave(locked / "tunnel.fez", true)) return 10;
+        if (boxes.boxes().size() != 1) return 11;
+        // The first file of the save that cannot be written: the drawing tools beside.
+        if (boxes.boxes()[0].text != SaveErrorText(EACCES) + "\n" + (locked / "tunnel.gkt").string()) return 14;
+        if (!doc().IsModified() || doc().GetPathName() != models / "tunnel.fea") return 15;
+        return 0;
+    });
+    ::chmod(locked.c_str(), 0700);
+    for (const fs::path& way : {folder.path(), models}) ::chmod(way.c_str(), 0700);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(fs::is_empty(locked));
 }
 
 // Opening a model closes the untouched empty model, never a modified one
@@ -323,45 +351,6 @@ TEST_F(ProjectFilesTest, AnArchiveWithoutAModelOpensNoDocument) {
     for (const fs::directory_entry& e : fs::directory_iterator(bad)) left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"cut.fez", "empty.fez", "notes.fez", "text.zip"}));
-}
-
-// The sibling programs' models go to their importers; without one the user
-// is told the import is not available. An imported model is named ".fez"
-// and asks for a name at its first save.
-TEST_F(ProjectFilesTest, SiblingModelsGoThroughTheirImporters) {
-    start();
-    WriteBytes(models / "slope.kes", "slope model");
-    WriteBytes(models / "frame.vnt", "frame model");
-    for (const char* name : {"slope.kes", "frame.vnt"}) {
-        SCOPED_TRACE(name);
-        boxes.clear();
-        EXPECT_EQ(app->OpenDocumentFile((models / name).string()), nullptr);
-        ASSERT_EQ(boxes.boxes().size(), 1u);
-        EXPECT_NE(boxes.boxes()[0].text.find("not available"), std::string::npos) << boxes.boxes()[0].text;
-        EXPECT_NE(boxes.boxes()[0].text.find(name), std::string::npos) << boxes.boxes()[0].text;
-        EXPECT_EQ(documents(), 1);
-    }
-
-    std::vector<fs::path> imported;
-    bool refuse = true;
-    app->dialogs().importers.kessa = [&](CQuarvelDoc& d, const fs::path& path) {
-        imported.push_back(path);
-        if (refuse) return false;
-        make_model(d, "Slope");
-        return true;
-    };
-    EXPECT_EQ(app->OpenDocumentFile((models / "slope.kes").string()), nullptr);
-    EXPECT_EQ(documents(), 1);
-    refuse = false;
-    auto* opened = dynamic_cast<CQuarvelDoc*>(app->OpenDocumentFile((models / "slope.kes").string()));
-    ASSERT_NE(opened, nullptr);
-    EXPECT_EQ(imported, (std::vector<fs::path>{models / "slope.kes", models / "slope.kes"}));
-    EXPECT_EQ(opened->GetTitle(), "slope.fez");
-    EXPECT_TRUE(opened->GetPathName().empty());
-    EXPECT_TRUE(opened->IsModified());
-    EXPECT_EQ(opened->GetSettings()->analysis().GetTitle(), "Slope");
-    ASSERT_NE(opened->GetExternalBoundary(), nullptr);
-    opened->SetModifiedFlag(false);
 }
 
 }  // namespace

@@ -28,18 +28,6 @@ namespace {
 
 constexpr const char* const kResultExtensions[] = {"r01", "w01"};
 
-// The file, or one beside it whose name differs only in ASCII case: result
-// files written on another system may not keep the project's case.
-bool CompanionExists(const fs::path& file) {
-    if (PathExists(file)) return true;
-    std::error_code ec;
-    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    const std::string name = file.filename().string();
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (plat::equal_ignoring_ascii_case(it->path().filename().string(), name)) return true;
-    return false;
-}
-
 bool IsResultExtension(const std::string& name) {
     for (const char* extension : kResultExtensions)
         if (HasFileExtension(name, extension)) return true;
@@ -83,7 +71,8 @@ bool CQuarvelView::HasResults() const {
     const std::string path = doc->GetPathName().string();
     if (HasFileExtension(path, "fea")) {
         for (const char* extension : kResultExtensions)
-            if (CompanionExists(ChangeFileExtension(path, extension))) return true;
+            // Result files written on another system may not keep the project's case.
+            if (!FindCompanionFile(ChangeFileExtension(path, extension)).empty()) return true;
         return false;
     }
     if (!HasFileExtension(path, "fez") && !HasFileExtension(path, "zip")) return false;

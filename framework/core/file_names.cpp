@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include "framework/core/text_utils.h"
+#include "plat/text.h"
 
 namespace fs = std::filesystem;
 
@@ -114,4 +115,14 @@ std::uint32_t FileCrc32(const fs::path& path) {
     while ((n = std::fread(buffer.get(), 1, 1 << 16, file.get())) > 0) crc = crc32(crc, buffer.get(), static_cast<uInt>(n));
     if (std::ferror(file.get())) return 0;
     return static_cast<std::uint32_t>(crc);
+}
+
+std::filesystem::path FindCompanionFile(const std::filesystem::path& file) {
+    if (PathExists(file)) return file;
+    std::error_code ec;
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    const std::string name = file.filename().string();
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (plat::equal_ignoring_ascii_case(it->path().filename().string(), name)) return it->path();
+    return {};
 }

@@ -25,6 +25,9 @@ std::string LeadingLetterOfCode(const std::string& text);
 // The file system reports a status for the path (file or folder).
 bool PathExists(const std::filesystem::path& path);
 void DeleteFileIfExists(const std::filesystem::path& path);
+// The file at the path, else the one beside it whose name differs only in
+// ASCII case (companion files made on other systems); empty when neither.
+std::filesystem::path FindCompanionFile(const std::filesystem::path& file);
 
 // Appends every file below folder (recursively) whose extension matches, sorted
 // by path so the result does not depend on the file system's order.

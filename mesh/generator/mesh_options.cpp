@@ -12,3 +12,11 @@ bool MeshOptionsFromSettings(int settings_mesh_type, int settings_element_type, 
     options.midside = kMidside[settings_element_type];
     return true;
 }
+
+bool SettingsElementTypeFromMesh(int mesh_element_type, int& settings_element_type) {
+    static constexpr int kSettingsTypes[4] = {kSettingsElementT3, kSettingsElementQ4, kSettingsElementT6,
+                                              kSettingsElementQ8};
+    if (mesh_element_type < 0 || mesh_element_type > 3) return false;
+    settings_element_type = kSettingsTypes[mesh_element_type];
+    return true;
+}

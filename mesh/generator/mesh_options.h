@@ -33,3 +33,7 @@ struct CMeshGenerationOptions {
 // The one translation of the project settings' mesh and element types into
 // the generator's codes; false (options untouched) for a code outside 0 to 3.
 bool MeshOptionsFromSettings(int settings_mesh_type, int settings_element_type, CMeshGenerationOptions& options);
+
+// The settings' element type of a mesh's element type (QXMesh's codes 0 T3,
+// 1 Q4, 2 T6, 3 Q8); false (the setting untouched) for another code.
+bool SettingsElementTypeFromMesh(int mesh_element_type, int& settings_element_type);

@@ -1,8 +1,9 @@
 // A meshed model kept as a compressed project, as main() composes the
 // program: opened from the command line, saved through Save As with the
 // dialog answered as a ".fez", closed, opened again through File Open and
-// shown again with its mesh; the commands whose services are not there
-// yet are greyed in the menus. The project reopened is then computed and
+// shown again as it was (the same size, scale and pixels once the whole
+// model is asked for); the commands whose services are not there yet are
+// greyed in the menus. The project reopened is then computed and
 // interpreted: the configured solver and results program (a stand-in that
 // records its arguments) start with the project's path, a solver that is
 // not there is reported, and a results program already running is handed
@@ -10,6 +11,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -137,17 +139,41 @@ private:
         ::unsetenv("RECORD_ARGS_TO");
         return read_whole(record);
     }
-    // The pixels of a box inside the lower region, clear of the boundaries,
-    // that differ from the region's fill: the mesh's lines.
-    static int mesh_pixels(GKT_ViewCAD& view) {
-        const auto screen = [&](const DPoint& w) { return view.ClientToScreen(view.get_mapper()->world_to_device(w)); };
+    // What the view shows once the whole model is asked for: its size, where
+    // the model's corner falls and how long 100 m are, and the pixels of a
+    // box inside the lower region, clear of the boundaries.
+    struct Picture {
+        plat::Rect client;
+        plat::Point corner;
+        int hundred_metres = 0;
+        plat::Image box;
+        int mesh = 0;  // the box's pixels unlike the region's fill: the mesh's lines
+    };
+    Picture whole_model(GKT_ViewCAD& view) {
+        move_mouse(view.ClientToScreen({5, 5}));
+        shell_script::command(*host_, QV_CMD_ZOOM_ALL);
+        pump_pending();
+        Picture shown;
+        shown.client = view.GetClientRect();
+        const GKT_ViewMapper& mapper = *view.get_mapper();
+        shown.corner = mapper.world_to_device(at(0, 0));
+        shown.hundred_metres = mapper.world_to_device(at(100, 0)).x - shown.corner.x;
+        const auto screen = [&](const DPoint& w) { return view.ClientToScreen(mapper.world_to_device(w)); };
         const plat::Point a = screen(at(38, 24)), b = screen(at(62, 6)), fill_at = screen(at(45, 15));
-        const plat::Colour fill = shell_script::settled_screen({fill_at.x, fill_at.y, fill_at.x + 1, fill_at.y + 1}).pixel(0, 0);
-        const plat::Image shown =
-            shell_script::settled_screen({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
+        const plat::Colour fill =
+            shell_script::settled_screen({fill_at.x, fill_at.y, fill_at.x + 1, fill_at.y + 1}).pixel(0, 0);
+        shown.box = shell_script::settled_screen(
+            {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
+        for (int y = 0; y < shown.box.height(); ++y)
+            for (int x = 0; x < shown.box.width(); ++x) shown.mesh += shown.box.pixel(x, y) != fill;
+        return shown;
+    }
+    // Pixels that differ between two pictures of one size; -1 for sizes that differ.
+    static int differing(const plat::Image& one, const plat::Image& other) {
+        if (one.width() != other.width() || one.height() != other.height()) return -1;
         int n = 0;
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x) n += shown.pixel(x, y) != fill;
+        for (int y = 0; y < one.height(); ++y)
+            for (int x = 0; x < one.width(); ++x) n += one.pixel(x, y) != other.pixel(x, y);
         return n;
     }
 };
@@ -157,10 +183,10 @@ void ProjectArchiveApp::play() {
     auto* doc = view ? dynamic_cast<CQuarvelDoc*>(view->GetDocument()) : nullptr;
     check(doc != nullptr && doc->GetStageMesh() != nullptr, "the meshed model opened from the command line shows");
     if (!doc) return close_all();
-    move_mouse(view->ClientToScreen({5, 5}));
-    const int mesh_before = mesh_pixels(*view);
-    std::fprintf(stderr, "mesh pixels as opened: %d\n", mesh_before);
-    check(mesh_before > 20, "with its mesh drawn");
+    const Picture before = whole_model(*view);
+    std::fprintf(stderr, "as opened: %d x %d, 100 m in %d px, mesh pixels %d\n", before.client.width(),
+                 before.client.height(), before.hundred_metres, before.mesh);
+    check(before.mesh > 20, "with its mesh drawn");
 
     for (const unsigned id : {QV_CMD_SEND_MAIL, QV_CMD_UNIT_SYSTEM_SUMMARY, QV_CMD_IMPORT_PROPERTIES,
                               QV_CMD_IMPORT_KESSA, QV_CMD_IMPORT_VANTLE2D}) {
@@ -195,11 +221,20 @@ void ProjectArchiveApp::play() {
               reopened->GetStageMesh()->GetElementCount() == 60,
           "with its mesh");
     if (again) {
-        move_mouse(again->ClientToScreen({5, 5}));
-        int mesh_after = 0;
-        pump_until([&] { return (mesh_after = mesh_pixels(*again)) > 20; }, 2000);
-        std::fprintf(stderr, "mesh pixels reopened: %d\n", mesh_after);
-        check(mesh_after > 20, "and shows the mesh again");
+        // The same picture: as large, at the same scale and place, the same pixels.
+        const Picture after = whole_model(*again);
+        const int changed = differing(before.box, after.box);
+        std::fprintf(stderr, "reopened: %d x %d, 100 m in %d px, mesh pixels %d, %d of %d pixels differ\n",
+                     after.client.width(), after.client.height(), after.hundred_metres, after.mesh, changed,
+                     after.box.width() * after.box.height());
+        check(after.client.width() == before.client.width() && after.client.height() == before.client.height(),
+              "the model's window is as large as before");
+        check(std::abs(after.hundred_metres - before.hundred_metres) <= 1 &&
+                  std::abs(after.corner.x - before.corner.x) <= 1 && std::abs(after.corner.y - before.corner.y) <= 1,
+              "the whole model is shown at the same scale and place");
+        check(changed >= 0 && changed <= after.box.width() * after.box.height() / 100 &&
+                  std::abs(after.mesh - before.mesh) <= std::max(2, before.mesh / 50),
+              "and the mesh looks as it did");
     }
     if (reopened && again) compute_and_interpret(*reopened, *again);
     close_all();

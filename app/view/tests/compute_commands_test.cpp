@@ -129,6 +129,19 @@ TEST_F(ComputeTest, StrengthReductionWarnsOnlyWhenEveryUsedMaterialIsElastic) {
     materials.at(0).material_type = CMaterialProperties::kPlastic;
     EXPECT_TRUE(view().ConfirmSSRMaterials());
     EXPECT_EQ(boxes.boxes().size(), 2u);
+
+    // Every elastic material in use is named, in the table's order, each on
+    // its line; a plastic material that no element uses does not count.
+    materials.at(0).material_type = CMaterialProperties::kElastic;
+    materials.at(1).SetName("Sand");
+    materials.at(2).material_type = CMaterialProperties::kPlastic;
+    ASSERT_TRUE(doc().GetStageMesh()->SetElementMaterialFromStage(0, 2, 0));
+    boxes.answer_next(plat::IDNO);
+    EXPECT_FALSE(view().ConfirmSSRMaterials());
+    ASSERT_EQ(boxes.boxes().size(), 3u);
+    const std::string both = boxes.boxes()[2].text;
+    EXPECT_NE(both.find("elastic:\n\nClay fill\nSand\n\nThe results"), std::string::npos) << both;
+    EXPECT_EQ(both, CQuarvelView::SSRMaterialsMessage({"Clay fill", "Sand"}));
 }
 
 TEST_F(ComputeTest, EnableRulesFollowTheMeshAndTheGroundwaterAnalysis) {

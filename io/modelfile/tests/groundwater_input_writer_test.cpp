@@ -25,6 +25,7 @@
 #include "mesh/model/stage_mesh.h"
 #include "model/objects/groundwater/discharge_section.h"
 #include "model/objects/settings/project_settings.h"
+#include "platform/testing/child_process.h"
 #include "platform/testing/temp_folder.h"
 
 namespace {
@@ -241,18 +242,6 @@ TEST(GroundwaterInputWriter, ModelThatCannotBeWrittenSaysWhy) {
     model.settings->model_data().materials[2].SetHydraulic(CHydraulicProperty{});
     model.settings->model_data().materials[1].SetHydraulic(custom);
     EXPECT_NE(model.Text().find("conductivity: Simple"), std::string::npos);
-}
-
-// Runs the body in a child process (limits and users are per process) and
-// answers its exit code, -1 when it did not exit.
-template <class Body>
-int ExitCodeOfChild(Body body) {
-    const pid_t child = ::fork();
-    if (child < 0) return -1;
-    if (child == 0) ::_exit(body());
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
 }
 
 // 0 when the model's write to the path fails with the system's text for the error.

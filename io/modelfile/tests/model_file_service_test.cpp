@@ -21,6 +21,7 @@
 #include "mesh/model/mesh_files.h"
 #include "mesh/model/tests/mesh_compare.h"
 #include "model/objects/groundwater/piezometric_line.h"
+#include "platform/testing/child_process.h"
 #include "platform/testing/file_call_faults.h"
 #include "platform/testing/message_box_recorder.h"
 #include "platform/testing/temp_folder.h"
@@ -30,17 +31,6 @@ using namespace model_file_test;
 using plat::fake::FileCall;
 
 namespace {
-
-// Runs the body in a child process and answers its exit code (-1 when it
-// did not end by itself).
-template <class Body>
-int ExitCodeOfChild(Body&& body) {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(body());
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 const char* CallName(FileCall call) {
     switch (call) {

@@ -105,6 +105,30 @@ TEST(MeshGenerate, SettingsCodesBecomeTheGeneratorsArguments) {
     }
 }
 
+// A mesh read from a file tells the settings its element type; the setting
+// then makes elements of the same kind.
+TEST(MeshGenerate, AMeshsElementTypeIsTheSettingOfTheSameElements) {
+    const std::pair<int, int> cases[] = {{kMeshElementT3, kSettingsElementT3},
+                                         {kMeshElementQ4, kSettingsElementQ4},
+                                         {kMeshElementT6, kSettingsElementT6},
+                                         {kMeshElementQ8, kSettingsElementQ8}};
+    for (const auto& [mesh_type, setting] : cases) {
+        SCOPED_TRACE(mesh_type);
+        int taken = -1;
+        ASSERT_TRUE(SettingsElementTypeFromMesh(mesh_type, taken));
+        EXPECT_EQ(taken, setting);
+        CMeshGenerationOptions options;
+        ASSERT_TRUE(MeshOptionsFromSettings(kSettingsMeshUniform, taken, options));
+        EXPECT_EQ(options.quadrilateral != 0, mesh_type == kMeshElementQ4 || mesh_type == kMeshElementQ8);
+        EXPECT_EQ(options.midside, mesh_type == kMeshElementT6 || mesh_type == kMeshElementQ8);
+    }
+    for (const int other : {-1, 4}) {
+        int taken = 7;
+        EXPECT_FALSE(SettingsElementTypeFromMesh(other, taken));
+        EXPECT_EQ(taken, 7);
+    }
+}
+
 TEST(MeshGenerate, BoundaryInputDropsRepeatsAndSharesNodes) {
     {
         SCOPED_TRACE("five points, the last on the first");

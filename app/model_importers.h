@@ -1,0 +1,83 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+class CPointList;
+class CQuarvelDoc;
+class CStageMesh;
+
+// The importers of the sibling programs' models, which the exchange
+// library provides and the program installs (CModelImporters). The
+// document drives them in a fixed order and does the meshing itself; what
+// they create goes to the document's entity manager at once and is not
+// theirs to delete.
+
+// The importer over one opened Kessa model, for one import.
+class CKessaImporterLink {
+public:
+    virtual ~CKessaImporterLink();
+    // The model converted into the document's settings, boundaries,
+    // materials, supports, loads and water data; the mesh (a temporary one
+    // of the document) takes the file's mesh sections. False, after saying
+    // why where there is a reason to say, when the model cannot be taken.
+    virtual bool Import(CStageMesh& mesh) = 0;
+    virtual bool HasLoads() const = 0;
+    // The load end points made boundary vertices; true when that changed
+    // the boundaries. mesh_imported: a groundwater mesh is in place.
+    virtual bool AddLoadVertices(bool mesh_imported) = 0;
+    // The exterior's upper stretch (the ground surface) and the rest of it;
+    // false, the points untouched, when the model gave none.
+    virtual bool GetGroundSurfacePoints(CPointList& points) const = 0;
+    virtual bool GetLowerBoundaryPoints(CPointList& points) const = 0;
+    // The loads and the ponded water, on the mesh when there is one.
+    virtual void ApplyLoads(CStageMesh* mesh) = 0;
+    // The one warning about what has no counterpart here; nothing when
+    // everything had one.
+    virtual void ShowUnsupportedWarning() = 0;
+};
+
+// The reader of a Kessa groundwater mesh file into one mesh.
+class CKessaGwMeshReaderLink {
+public:
+    virtual ~CKessaGwMeshReaderLink();
+    // The file's nodes, elements and conditions; false after the reader
+    // said why.
+    virtual bool Read(const std::filesystem::path& path) = 0;
+    // The conditions read put on the mesh (midside nodes added to a linear
+    // mesh first when the reader was asked to).
+    virtual void ApplyToMesh() = 0;
+};
+
+// The Kessa import's entry.
+class CKessaImportLink {
+public:
+    virtual ~CKessaImportLink();
+    // The water method code of the file's header (5 finite-element
+    // groundwater); -1 when the header cannot be read.
+    virtual int ReadWaterMethod(const std::filesystem::path& path) = 0;
+    // The file opened for an import into the document; null, nothing said,
+    // when it cannot be opened.
+    virtual std::unique_ptr<CKessaImporterLink> Open(const std::filesystem::path& path, CQuarvelDoc& document) = 0;
+    virtual std::unique_ptr<CKessaGwMeshReaderLink> MakeGwMeshReader(CStageMesh& mesh, bool add_midside_nodes) = 0;
+};
+
+// The importer over one opened Vantle2D file, for one import.
+class CVantleImporterLink {
+public:
+    virtual ~CVantleImporterLink();
+    // The file converted into the document it was opened for, views
+    // updated; false when the import ended early.
+    virtual bool Import() = 0;
+};
+
+// The Vantle2D import's entry.
+class CVantleImportLink {
+public:
+    virtual ~CVantleImportLink();
+    // The file opened and read for an import into the document; null with
+    // the file's error text when it cannot be read.
+    virtual std::unique_ptr<CVantleImporterLink> Open(const std::filesystem::path& path, CQuarvelDoc& document,
+                                                      std::string& error) = 0;
+};
