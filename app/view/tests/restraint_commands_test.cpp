@@ -14,9 +14,7 @@
 
 #include "app/dialog_providers.h"
 #include "app/product_resources.h"
-#include "app/view/mode_table.h"
 #include "app/view/tests/view_fixture.h"
-#include "framework/cad/interaction/event.h"
 #include "framework/entities/poly_line.h"
 #include "mesh/model/stage_mesh.h"
 #include "model/objects/boundaries/bound_external.h"
@@ -107,15 +105,6 @@ protected:
     void drag(double x1, double y1, double x2, double y2) { drag_between(device(x1, y1), device(x2, y2)); }
     // A window round the bottom side, which holds no other segment whole.
     void drag_over_bottom() { drag(-5, -5, 105, 5); }
-    plat::CmdUI state(unsigned id) {
-        plat::CmdUI ui(id);
-        plat::route_update(view(), ui);
-        return ui;
-    }
-    std::string prompt() {
-        GKT_Event event(kModePrompt, 0);
-        return view().DispatchModeEvent(event) ? event.get_prompt_text() : "<not taken>";
-    }
     int marked_segments() const {
         int n = 0;
         for (CEntity* e : manager().entities()) n += e->count_marked_segments();
@@ -205,7 +194,7 @@ TEST_P(RestraintCommandsTest, ThePromptAndTheStepFollowPickModeDirectionAndActio
         // The pick mode changed while the mode runs restarts it.
         run(kPickCommands[c.pick]);
         ASSERT_EQ(mode(), Mode(int(c.restrain ? Mode::RestrainBySegments : Mode::DisplaceBySegments) + c.pick));
-        EXPECT_EQ(prompt(), c.prompt);
+        EXPECT_EQ(mode_prompt(), c.prompt);
         EXPECT_EQ(state(kDirectionCommands[c.direction]).check() == plat::CmdUI::checked, c.restrain);
         EXPECT_EQ(state(QV_CMD_SET_DISPLACEMENT).check() == plat::CmdUI::checked, !c.restrain);
         EXPECT_TRUE(state(kPickCommands[c.pick]).radio());
@@ -249,7 +238,7 @@ TEST_P(RestraintCommandsTest, TheRunningDirectionEndsItsModeAndAnotherRestartsIt
     run(QV_CMD_RESTRAIN_Y);
     EXPECT_EQ(mode(), Mode::RestrainBySegments);
     EXPECT_EQ(doc().mode_state, 2);
-    EXPECT_EQ(prompt(), "Select boundary segments to restrain in Y direction");
+    EXPECT_EQ(mode_prompt(), "Select boundary segments to restrain in Y direction");
     EXPECT_EQ(marked_segments(), 0);
     EXPECT_FALSE(mesh().HasSelectedNodes());
     EXPECT_EQ(state(QV_CMD_RESTRAIN_Y).check(), plat::CmdUI::checked);
@@ -267,7 +256,7 @@ TEST_P(RestraintCommandsTest, TheRunningDirectionEndsItsModeAndAnotherRestartsIt
     EXPECT_EQ(mode(), Mode::Idle);
     run(QV_CMD_FREE);
     EXPECT_EQ(mode(), Mode::RestrainByNodes);
-    EXPECT_EQ(prompt(), "Select boundary nodes to free");
+    EXPECT_EQ(mode_prompt(), "Select boundary nodes to free");
 }
 
 // A new pick mode while a displacement mode runs keeps the dialog's values
@@ -311,7 +300,7 @@ TEST_P(RestraintCommandsTest, APickModeChangeKeepsTheDisplacementAndDropsThePick
     EXPECT_EQ(doc().mode_state, 2);
     EXPECT_EQ(marked_segments(), 0);
     EXPECT_FALSE(mesh().HasSelectedNodes());
-    EXPECT_EQ(prompt(), "Select boundary vertices to set displacement in X,Y directions");
+    EXPECT_EQ(mode_prompt(), "Select boundary vertices to set displacement in X,Y directions");
     EXPECT_EQ(tool().option, 0);
     EXPECT_EQ(tool().restraint, 3);
     EXPECT_EQ(tool().dx, 0.01);
