@@ -13,6 +13,7 @@
 #include "framework/core/dpoint.h"
 #include "framework/core/point_list.h"
 #include "mesh/generator/liner_moment.h"
+#include "mesh/generator/staged_values.h"
 #include "model/objects/settings/analysis_settings.h"
 #include "model/objects/settings/distributed_load.h"
 #include "model/objects/settings/loading_settings.h"
@@ -341,6 +342,26 @@ struct CAnalysisDialogs {
         bool generate_boundary_conditions = true;
     };
     std::function<bool(KessaImportOptions&)> kessa_import_options;
+    // The Nodal Displacement dialog on copies of the displacement tool's
+    // direction, values and staging: false on Cancel.
+    struct NodalDisplacement {
+        int unit_system = 0;
+        int stage_count = 1;
+        // 1 X, 2 Y, 3 X and Y; 0 opens as 3.
+        int direction = 3;
+        double x = 0.0, y = 0.0;
+        bool staged = false;
+        // The stage factors and releases; use_both: Y has its own.
+        CStagedRestraint staging;
+    };
+    std::function<bool(NodalDisplacement&)> nodal_displacement;
+    // The Reset All Displacements dialog on a copy of the 1-based stages
+    // after which all displacements are reset: false on Cancel.
+    struct ResetDisplacements {
+        int stage_count = 1;
+        std::vector<int> stages;
+    };
+    std::function<bool(ResetDisplacements&)> reset_displacements;
 };
 
 // The importers of the sibling programs' models, which the document drives.

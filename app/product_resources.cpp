@@ -138,6 +138,14 @@ const std::pair<unsigned, const char*> kPrompts[] = {
     {QV_CMD_PICK_ANY_NODE, "Allow selection of any mesh node"},
     {QV_CMD_PICK_BOUNDARY_NODES, "Allow selection of boundary nodes only"},
     {QV_CMD_DONE_SELECTION_NODES, "Done selection"},
+    {QV_CMD_ADD_UNIFORM_LOAD, "Add uniformly distributed load on boundary segments\nAdd Uniform Load"},
+    {QV_CMD_ADD_PONDED_WATER_LOAD,
+     "Add distributed load caused by ponded water on boundary segments\nAdd Ponded Water Load"},
+    {QV_CMD_DELETE_DISTRIBUTED_LOAD, "Delete distributed loads from boundary segments\nDelete Distributed Load"},
+    {QV_CMD_EDIT_DISTRIBUTED_LOAD, "Edit existing distributed load\nEdit Distributed Load"},
+    {QV_CMD_DELETE_LOADS_HERE, "Delete distributed load"},
+    {QV_CMD_EDIT_LOADS_HERE, "Edit distributed load"},
+    {QV_CMD_ADD_VERTICES, "Add vertices\nAdd Vertices"},
     {plat::AFX_IDS_IDLEMESSAGE, "For Help, press F1"},
 };
 

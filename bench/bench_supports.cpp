@@ -1,21 +1,29 @@
-// Nodal forces on 10,000 boundary nodes of a meshed model at real-world
-// coordinates: a grid of 25 x 25 excavations of 16 vertices inside an
-// external box, a node at every excavation vertex; the set-up's 100,000
-// elements give a uniform mesh of about 258,000. The forces are normal to
-// the boundary, so each node's segment is looked up among the 10,000
-// segments; the timed step includes the commit with its undo snapshot.
+// Supports on a meshed model at real-world coordinates: a grid of 25 x 25
+// excavations of 16 vertices inside an external box, a node at every
+// excavation vertex, and a joint across the box's left margin from its
+// bottom side to its top, whose ends on the box are coincident node pairs;
+// the set-up's 100,000 elements give a uniform mesh of about 258,000.
+//
+// Nodal forces on the 10,000 excavation vertex nodes: normal to the
+// boundary, so each node's segment is looked up among the 10,000 segments.
 // The peers in the same run are the node selection from the same vertices
 // alone and the same assignment with a fixed direction on any node (no
-// segment looked up); the assignment must stay within a second.
+// segment looked up). Restraints: every segment of the external boundary
+// restrained in X and Y in one step, the joint's copies with their
+// originals. Each timed step includes the commit with its undo snapshot and
+// must stay within a second.
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "app/quarvel_doc.h"
 #include "bench/boundary_grid_document.h"
 #include "framework/cad/drawing/entity_manager.h"
 #include "mesh/model/stage_mesh.h"
+#include "model/objects/boundaries/bound_joint.h"
 #include "model/objects/settings/distributed_load.h"
+#include "model/objects/settings/model_kinds.h"
 #include "plat/message_box.h"
 
 namespace {
@@ -29,6 +37,11 @@ struct MeshedGrid : bench_document::BoundaryGridDocument {
             error = text;
             return plat::default_message_box_answer(flags);
         });
+        const double top = bench_document::kGridY0 + kRows * bench_document::kPitch + 10;
+        const double x = bench_document::kGridX0 - 5;
+        // Open ends: the joint's end nodes on the box are doubled too.
+        Add<CBound_Joint>(doc->get_entity_manager(), {{x, bench_document::kGridY0 - 10}, {x, top}})
+            ->SetEndCondition(kEndsOpen);
         CModelData& setup = doc->GetSettings()->model_data();
         setup.mesh_type = kSettingsMeshUniform;
         setup.approximate_element_count = 100000;
@@ -48,6 +61,15 @@ struct MeshedGrid : bench_document::BoundaryGridDocument {
         for (CBound_Excavation* e : excavations)
             for (int i = 0; i < e->get_vertex_count(); ++i) e->set_vertex_flags(i, 1, 0);
         doc->SelectMeshNodesFromBoundaries();
+    }
+
+    // Every segment of the external boundary marked, as a window round the
+    // model marks them.
+    void MarkExternalSegments() {
+        for (CEntity* e : doc->get_entity_manager().entities())
+            if (e->get_type_code() == kTypeExternal)
+                if (auto* line = dynamic_cast<CPolyLine*>(e))
+                    for (int i = 0; i < line->get_vertex_count(); ++i) line->set_segment_marked(i, 1);
     }
 
     std::string error;
@@ -103,5 +125,37 @@ BENCHMARK(BM_AddNormalForcesToBoundaryNodes)->Iterations(3)->Unit(benchmark::kMi
 // The peer: vertical forces on any node, no segment looked up.
 void BM_AddVerticalForcesToAnyNodes(benchmark::State& state) { AddForces(state, 1, CDistributedLoad::kVertical); }
 BENCHMARK(BM_AddVerticalForcesToAnyNodes)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Restrained in X and Y along every external segment, the marks set anew
+// (untimed) before each step.
+void BM_RestrainExternalSegments(benchmark::State& state) {
+    MeshedGrid* model = Ready(state);
+    if (!model) return;
+    CToolSettings::RestraintTool& tool = model->doc->GetToolSettings().restraint;
+    tool.pick_mode = 0;
+    tool.option = 1;
+    tool.restraint = kRestraintXY;
+    for (auto _ : state) {
+        state.PauseTiming();
+        model->MarkExternalSegments();
+        state.ResumeTiming();
+        if (!model->doc->ApplyRestraints()) {
+            state.SkipWithError("nothing was restrained");
+            return;
+        }
+    }
+    const CStageMesh& mesh = *model->doc->GetStageMesh();
+    int restrained = 0, copies = 0;
+    std::vector<int> group;
+    for (int n = kFirstMeshNode; n < mesh.GetNodeCount(); ++n) {
+        double dx = 0, dy = 0;
+        if (mesh.GetNodeRestraint(n, dx, dy) != kRestraintXY) continue;
+        ++restrained;
+        copies += mesh.GetCoincidentGroup(n, group, false) > 0;
+    }
+    state.counters["restrained"] = restrained;
+    state.counters["in coincident groups"] = copies;
+}
+BENCHMARK(BM_RestrainExternalSegments)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

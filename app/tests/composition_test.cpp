@@ -235,6 +235,8 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"analysis: Stretch Bolts (awaited)", bool(d.analysis.stretch_bolts), false},
         {"analysis: Add Line Load (awaited)", bool(d.analysis.add_line_load), false},
         {"analysis: Add Spring (awaited)", bool(d.analysis.add_spring), false},
+        {"analysis: Nodal Displacement (awaited)", bool(d.analysis.nodal_displacement), false},
+        {"analysis: Reset All Displacements (awaited)", bool(d.analysis.reset_displacements), false},
         // Its caller is the mapped meshing, which comes with the meshing commands.
         {"analysis: the mapped-meshing notice", bool(d.analysis.auto_map_mesh), true},
         {"Info Viewer template (awaited)", app->templates().size() > 1, false},
@@ -264,7 +266,8 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
     // The right-click edit of distributed loads would open the load dialog.
     EXPECT_FALSE(host().update_menu_item(QV_CMD_EDIT_LOADS_HERE).enabled());
-    for (const unsigned id : {QV_CMD_ADD_LINE_LOAD, QV_CMD_ADD_SPRING, QV_CMD_STRETCH_BOLTS, QV_CMD_ADD_LINER_MOMENT})
+    for (const unsigned id : {QV_CMD_ADD_LINE_LOAD, QV_CMD_ADD_SPRING, QV_CMD_STRETCH_BOLTS, QV_CMD_ADD_LINER_MOMENT,
+                              QV_CMD_SET_DISPLACEMENT, QV_CMD_RESET_DISPLACEMENTS})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
 }
 

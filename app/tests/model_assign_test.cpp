@@ -382,6 +382,37 @@ TEST_F(AssignTest, LinerOperationsNameTheirStepsAndDeletesTakeOrphans) {
     EXPECT_FALSE(mesh().HasLinerHinges());
 }
 
+// A new liner's remove stage holds only in a model of several stages; in
+// one stage the liner stays.
+TEST_F(AssignTest, ANewLinersRemoveStageHoldsOnlyWithSeveralStages) {
+    start_model(3);
+    mesh_model();
+    CLinerOperation record;
+    record.remove = 1;
+    record.remove_stage = 1;
+    struct Case {
+        int stages;
+        double y;
+        bool removed;
+    };
+    for (const Case& c : {Case{3, 15, true}, Case{1, 25, false}}) {
+        SCOPED_TRACE(c.stages);
+        settings().analysis().SetNumStages(c.stages);
+        excavation->set_segment_marked(level_segment(*excavation, c.y), 1);
+        ASSERT_TRUE(doc().ApplyLinerOperation(0, CQuarvelDoc::kLinerAdd, record));
+        int liners = 0;
+        for (int i = 0; i < mesh().GetLinerElementCount(); ++i) {
+            const CMeshLinerElement& liner = *mesh().GetLinerElement(i);
+            if (position(liner.first_node).y != kY0 + c.y || position(liner.last_node).y != kY0 + c.y) continue;
+            ++liners;
+            EXPECT_TRUE(liner.IsPresentAt(0));
+            EXPECT_EQ(liner.IsPresentAt(1), !c.removed);
+            EXPECT_EQ(liner.IsPresentAt(2), !c.removed);
+        }
+        EXPECT_GT(liners, 0);
+    }
+}
+
 // A new liner has the side that opens first on its right, whichever way
 // its segment runs: the excavation's inside once excavated, the outside of
 // the external boundary.
@@ -435,22 +466,53 @@ TEST_F(AssignTest, MomentsGoOnlyOnLinerEnds) {
 TEST_F(AssignTest, InterfacePropertiesGoOnlyInTheirModes) {
     start_model(1);
     auto* joint = Add<CBound_Joint>(manager(), points({{5, 5}, {15, 5}, {20, 10}}));
+    auto* interface = Add<CEnt_StructuralInterface>(manager(), points({{40, 5}, {50, 5}, {55, 10}}));
     commit_geometry();
-    ASSERT_GE(settings().model_data().joints.size(), 2u);
-    settings().model_data().joints[1].name = "Bedding";
+    CPropertyTables& tables = settings().model_data();
+    ASSERT_GE(tables.joints.size(), 2u);
+    ASSERT_GE(tables.structural_properties.size(), 3u);
+    tables.joints[0].name = "Fault";
+    tables.joints[1].name = "Bedding";
+    tables.structural_properties[0].name = "Lining";
+    tables.structural_properties[2].name = "Shotcrete";
     doc().GetToolSettings().assigned_joint.property_index = 1;
+    doc().GetToolSettings().assigned_structural.property_index = 2;
     select(*joint);
     for (const Mode m : {Mode::Idle, Mode::SetStructuralProperty, Mode::InstallJointAtStage}) {
         doc().mode = int(m);
         EXPECT_FALSE(doc().AssignInterfaceProperty()) << int(m);
     }
     EXPECT_EQ(joint->GetSegmentProperty(1), 0);
-    doc().mode = int(Mode::SetJointProperty);
-    ASSERT_TRUE(doc().AssignInterfaceProperty());
-    EXPECT_EQ(joint->GetSegmentProperty(1), 1);
-    EXPECT_EQ(joint->GetSegmentProperty(2), 1);
-    EXPECT_EQ(last_step(), "Assign 'Bedding' joint property");
-    EXPECT_FALSE(joint->test_state_flag(kStateSelected));
+    // The whole boundary when it is picked, else its marked segments.
+    struct Case {
+        Mode mode;
+        CBound_Joint* line;
+        bool whole;
+        int property;
+        const char* step;
+    };
+    const Case cases[] = {
+        {Mode::SetJointProperty, joint, true, 1, "Assign 'Bedding' joint property"},
+        {Mode::SetStructuralProperty, interface, true, 2, "Assign 'Shotcrete' structural property"},
+        {Mode::SetJointSegmentProperty, joint, false, 0, "Assign 'Fault' joint property"},
+        {Mode::SetStructuralSegmentProperty, interface, false, 0, "Assign 'Lining' structural property"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        doc().GetToolSettings().assigned_joint.property_index = c.property;
+        doc().GetToolSettings().assigned_structural.property_index = c.property;
+        if (c.whole)
+            select(*c.line);
+        else
+            c.line->set_segment_marked(2, 1);
+        doc().mode = int(c.mode);
+        ASSERT_TRUE(doc().AssignInterfaceProperty());
+        EXPECT_EQ(c.line->GetSegmentProperty(1), c.whole ? c.property : 1 + (c.line == interface));
+        EXPECT_EQ(c.line->GetSegmentProperty(2), c.property);
+        EXPECT_EQ(last_step(), c.step);
+        EXPECT_FALSE(c.line->test_state_flag(kStateSelected));
+        EXPECT_FALSE(c.line->is_segment_marked(2));
+    }
     doc().mode = 0;
 }
 

@@ -112,6 +112,7 @@ CQuarvelView::CQuarvelView(CQuarvelApp* app) : app_(app) {
     add_mesh_setup_commands();
     add_load_vertex_commands();
     add_node_load_commands();
+    add_restraint_commands();
     on_command(QV_CMD_PAN, [this] { OnPan(); });
     on_command(QV_CMD_ZOOM_MOUSE, [this] { OnZoomMouse(); });
     on_command(QV_CMD_ZOOM_WINDOW, [this] { OnZoomWindow(); });

@@ -522,4 +522,35 @@ private:
     void enter_node_mode(InteractiveMode mode);
     // A finished pick window's nodes toggled in the stage mesh's selection.
     void pick_mesh_nodes(GKT_Event& event, bool boundary_only, bool liner_ends_only);
+
+    // Restraints and prescribed displacements.
+public:
+    // Modes 69 to 74: boundary segments, vertices or boundary nodes picked
+    // by the tool's pick mode; Enter restrains, frees or displaces them at
+    // the current stage and ends the mode.
+    bool ModeRestraints(GKT_Event& event);
+    // Direction 0 frees, 1 X, 2 Y, 3 X and Y; the running direction's
+    // command ends its mode.
+    void OnRestraintCommand(int direction);
+    // The Nodal Displacement dialog, then modes 72 to 74.
+    void OnSetDisplacement();
+    // A change of pick mode restarts the running mode without its picks.
+    void OnRestraintPickSegments();
+    void OnRestraintPickVertices();
+    void OnRestraintPickNodes();
+    // The right-clicked boundary's selected vertex, else its marked
+    // segment, restrained at once.
+    void ApplyRestraintHere(int direction);
+    void OnResetAllDisplacements();
+    // Mode 69 + pick mode, or 72 + pick mode; a node pick needs no filter.
+    void EnterRestraintMode();
+    void EnterDisplacementMode();
+    void RestartRestraintMode();
+
+private:
+    void add_restraint_commands();
+    void enter_restraint_pick(InteractiveMode first);
+    void set_restraint_pick_mode(int pick_mode);
+    // Whether the pick mode's kind has something picked.
+    bool has_restraint_selection() const;
 };

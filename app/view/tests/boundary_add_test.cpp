@@ -25,11 +25,6 @@ class BoundaryAddTest : public ModelViewFixture {
 protected:
     BoundaryAddTest() : ModelViewFixture("boundary_add") {}
 
-    plat::CmdUI state(unsigned id) {
-        plat::CmdUI ui(id);
-        plat::route_update(view(), ui);
-        return ui;
-    }
     GKT_PolylineInput& input() const { return *doc().GetBoundaryInput(); }
     void add_excavation() {
         EnterBoundary(manager(), std::make_unique<CBound_Excavation>(),

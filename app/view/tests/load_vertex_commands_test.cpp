@@ -146,6 +146,8 @@ TEST_P(AddVertexTest, ATypedPointIsInsertedOnlyOnABoundary) {
         std::string text;
         const char* message;  // null: inserted
     };
+    // The coordinate tolerance there: a part in 5e8 of the largest coordinate.
+    const double tolerance = 2e-9 * std::max({1.0, x0() + 100, y0()});
     const Case cases[] = {
         {"a relative point", "@1,2", kFormMessage},
         {"one number", "1", kFormMessage},
@@ -154,7 +156,8 @@ TEST_P(AddVertexTest, ATypedPointIsInsertedOnlyOnABoundary) {
         {"an existing vertex", typed(100, 60), kNotOnBoundary},
         {"off the boundary", typed(30, 1), kNotOnBoundary},
         {"on the bottom edge", typed(30, 0), nullptr},
-        {"a hair above the bottom edge", typed(70, 1e-12), nullptr},
+        {"a hair above the bottom edge", typed(70, tolerance / 5), nullptr},
+        {"just beyond the tolerance", typed(40, 5 * tolerance), kNotOnBoundary},
     };
     add_external();
     for (const Case& c : cases) {

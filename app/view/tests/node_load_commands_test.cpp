@@ -11,9 +11,7 @@
 
 #include "app/dialog_providers.h"
 #include "app/product_resources.h"
-#include "app/view/mode_table.h"
 #include "app/view/tests/view_fixture.h"
-#include "framework/cad/interaction/event.h"
 #include "framework/cad/view/view_cad.h"
 #include "mesh/model/stage_mesh.h"
 #include "model/objects/boundaries/bound_excavation.h"
@@ -103,15 +101,6 @@ protected:
     void drag_over_model() { drag(-5, -5, 105, 105); }
     void enter() { frame().OnFinishOperation(); }
     void escape() { frame().OnCancelOperation(); }
-    plat::CmdUI state(unsigned id) {
-        plat::CmdUI ui(id);
-        plat::route_update(view(), ui);
-        return ui;
-    }
-    std::string prompt() {
-        GKT_Event event(kModePrompt, 0);
-        return view().DispatchModeEvent(event) ? event.get_prompt_text() : "";
-    }
     CToolSettings& tools() const { return doc().GetToolSettings(); }
     void set_pick_any(bool any) { tools().nodal_force.pick = tools().spring.pick = any ? 1 : 0; }
 
@@ -248,7 +237,7 @@ TEST_F(NodeLoadCommandsTest, LinerModesKeepOnlyLinerEndNodes) {
         SCOPED_TRACE(c.prompt);
         run(c.command);
         ASSERT_EQ(mode(), c.mode);
-        EXPECT_EQ(prompt(), c.prompt);
+        EXPECT_EQ(mode_prompt(), c.prompt);
         // The excavation's top side holds no liner.
         drag(35, 55, 65, 65);
         EXPECT_FALSE(mesh().HasSelectedNodes());
@@ -490,7 +479,7 @@ TEST_F(NodeLoadCommandsTest, StretchBoltsStretchesThePickedEndsAndEnds) {
     ASSERT_TRUE(state(QV_CMD_STRETCH_BOLTS).enabled());
     run(QV_CMD_STRETCH_BOLTS);
     ASSERT_EQ(mode(), Mode::StretchBolts);
-    EXPECT_EQ(prompt(), "Select bolt ends to stretch");
+    EXPECT_EQ(mode_prompt(), "Select bolt ends to stretch");
     enter();
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(mode(), Mode::StretchBolts);

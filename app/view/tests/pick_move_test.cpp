@@ -64,11 +64,6 @@ protected:
     void move_to(double x, double y) { mouse(plat::MouseInput::Kind::move, device(x, y), 0); }
     void drag(double x1, double y1, double x2, double y2) { drag_between(device(x1, y1), device(x2, y2)); }
     void command(unsigned id) { plat::execute_command(view(), id); }
-    plat::CmdUI state(unsigned id) {
-        plat::CmdUI ui(id);
-        plat::route_update(view(), ui);
-        return ui;
-    }
     // The object a right click marked for its menu.
     void make_context_object(CEntity& entity) {
         entity.enable_grips(true);

@@ -11,8 +11,10 @@
 #include "app/product_app.h"
 #include "app/quarvel_doc.h"
 #include "app/tests/program_fixture.h"
+#include "app/view/mode_table.h"
 #include "app/view/quarvel_view.h"
 #include "framework/cad/drawing/entity_manager.h"
+#include "framework/cad/interaction/event.h"
 #include "framework/entities/view_mapper.h"
 #include "model/objects/tools/ruler.h"
 #include "plat/command.h"
@@ -42,12 +44,20 @@ protected:
     GKT_EntityManager& manager() const { return doc().get_entity_manager(); }
     GKT_ViewMapper& mapper() const { return *view().get_mapper(); }
 
-    bool enabled(unsigned command) {
+    bool enabled(unsigned command) { return state(command).enabled(); }
+    void run(unsigned command) { plat::execute_command(view(), command); }
+    // The command's state as its menu item would show it.
+    plat::CmdUI state(unsigned command) {
         plat::CmdUI ui(command);
         plat::route_update(view(), ui);
-        return ui.enabled();
+        return ui;
     }
-    void run(unsigned command) { plat::execute_command(view(), command); }
+    // The running mode's prompt without its options; empty when the mode
+    // gives none.
+    std::string mode_prompt() {
+        GKT_Event event(kModePrompt, 0);
+        return view().DispatchModeEvent(event) ? event.get_prompt_text() : std::string();
+    }
     // The undo list's entries, and the newest one's name.
     int steps() const { return doc().get_undo_manager().entry_count(); }
     std::string last_step() const { return steps() ? doc().get_undo_manager().entry(steps() - 1).action_name : ""; }
