@@ -422,14 +422,9 @@ void CQuarvelView::add_liner_commands() {
     };
     for (const Toggle t : {Toggle{QV_CMD_DELETE_LINER, M::DeleteLiner}, Toggle{QV_CMD_REVERSE_LINER, M::ReverseLiner}}) {
         on_command(t.id, [this, mode = t.mode] {
-            CQuarvelDoc* doc = document();
-            CMainFrame* frame = main_frame();
-            if (!doc || !frame) return;
-            const bool running = GetMode() == mode;
-            frame->OnCancelOperation();
-            if (running) return;
+            if (!end_for_node_command(mode)) return;
             if (mode == M::ReverseLiner) options_.liner_orientation = true;
-            doc->mode = static_cast<int>(mode);
+            document()->mode = static_cast<int>(mode);
             BeginPickPhase();
             Invalidate(true);
         });
@@ -497,13 +492,10 @@ void CQuarvelView::add_liner_commands() {
 
 void CQuarvelView::OnAddLiner() {
     CQuarvelDoc* doc = document();
-    CMainFrame* frame = main_frame();
-    if (!doc || !frame || !app_) return;
-    const bool running = GetMode() == M::AddLiner;
-    frame->OnCancelOperation();
+    if (!app_ || !end_for_node_command(M::AddLiner)) return;
     const auto& dialog = app_->dialogs().properties.add_liner;
     const CPropertyTables* tables = TablesOf(doc);
-    if (running || !dialog || !tables || !doc->GetStageMesh()) return;
+    if (!dialog || !tables || !doc->GetStageMesh()) return;
     CPropertyDialogs::AddLiner add;
     add.liners = tables->liners;
     add.composites = tables->composite_properties;

@@ -56,13 +56,10 @@ void CQuarvelView::add_triangular_load_commands() {
 
 void CQuarvelView::OnAddTriangularLoad() {
     CQuarvelDoc* doc = document();
-    CMainFrame* frame = main_frame();
-    if (!doc || !frame || !app_) return;
-    const bool running = GetMode() == M::AddTriangularLoad;
-    frame->OnCancelOperation();
+    if (!app_ || !end_for_node_command(M::AddTriangularLoad)) return;
     const auto& dialog = app_->dialogs().analysis.add_load;
     CProjectSettings* settings = doc->GetSettings();
-    if (running || !dialog || !settings || !doc->GetStageMesh()) return;
+    if (!dialog || !settings || !doc->GetStageMesh()) return;
     show_load_options();
     CDistributedLoad& current = doc->GetToolSettings().distributed_load;
     current.triangular = 1;
