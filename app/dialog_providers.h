@@ -10,6 +10,7 @@
 
 #include "app/model_importers.h"
 #include "app/rollup_window.h"
+#include "app/tool_settings.h"
 #include "framework/core/dpoint.h"
 #include "framework/core/point_list.h"
 #include "mesh/generator/liner_moment.h"
@@ -157,6 +158,17 @@ struct CPropertyDialogs {
         bool remove = false;
     };
     std::function<bool(LinerHinge&)> add_liner_hinge;
+    // The Add Liner dialog on copies of the liner and composite records and
+    // of the last liner choice with its staging: false on Cancel, the choice
+    // as the user left it after OK. Stages are 0-based; the install stage
+    // starts as the calling view's.
+    struct AddLiner {
+        std::vector<CLinerProperties> liners;
+        std::vector<CCompositeProperty> composites;
+        int stage_count = 1;
+        CLinerOperation choice;
+    };
+    std::function<bool(AddLiner&)> add_liner;
 };
 
 // The analysis dialogs.
@@ -273,9 +285,9 @@ struct CAnalysisDialogs {
         bool flip = false;
     };
     std::function<bool(LoadEdit&)> edit_load;
-    // The distributed-load dialog in its add form, uniform or ponded water,
-    // on a copy of the current load definition: false on Cancel, the load
-    // as the user left it after OK.
+    // The distributed-load dialog in its add form, uniform, triangular (the
+    // load's own flag) or ponded water, on a copy of the current load
+    // definition: false on Cancel, the load as the user left it after OK.
     struct LoadAdd {
         int unit_system = 0;
         int stage_count = 1;

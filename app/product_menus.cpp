@@ -346,6 +346,21 @@ plat::MenuTemplate QuarvelContextMenu() {
                                                  item(QV_CMD_EDIT_COORDINATES_HERE, "&Edit Coordinates...")};
     const std::vector<MenuTemplateItem> bolt_stage = {item(QV_CMD_INSTALL_BOLT_HERE, "&Install bolt in this stage"),
                                                       item(QV_CMD_REMOVE_BOLT_HERE, "&Remove from stage")};
+    // The first records of a property table, named by the view as the menu
+    // opens, then the roll-up on that table.
+    const auto records = [](unsigned first, int count, unsigned more) {
+        static const char* const kNumbers[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+        std::vector<MenuTemplateItem> items;
+        for (int i = 0; i < count; ++i) items.push_back(item(first + unsigned(i), kNumbers[i]));
+        items.push_back(item(more, "&More Properties..."));
+        return items;
+    };
+    const std::vector<MenuTemplateItem> joint_end = {item(QV_CMD_CLOSE_JOINT_END, "&Close Joint End"),
+                                                     item(QV_CMD_OPEN_JOINT_END, "&Open Joint End")};
+    const std::vector<MenuTemplateItem> interface_end = {item(QV_CMD_CLOSE_END, "&Close End"),
+                                                         item(QV_CMD_OPEN_END, "&Open End")};
+    const MenuTemplateItem joint_records =
+        menu_popup("&Assign Property", records(QV_CMD_ASSIGN_JOINT_PROPERTY_FIRST, 5, QV_CMD_MORE_JOINT_PROPERTIES));
     return {{
         menu_popup("StressBlock", {item(QV_CMD_STRESS_BLOCK, "Stress &Block && Seismic"),
                                    item(QV_CMD_SEISMIC_LOADING, "Seismic &Loading...")}),
@@ -354,13 +369,16 @@ plat::MenuTemplate QuarvelContextMenu() {
         menu_popup("EEMSJ_boundaries_vertseg_stress_bcs", joined({restraints, {sep(), item(QV_CMD_SET_DISPLACEMENT, "&Set Displacement...")}})),
         menu_popup("EEMSJ_boundaries_vertex_gw_bcs", groundwater_vertex),
         menu_popup("EEMSJ_boundaries_segment_gw_bcs", groundwater_segment),
-        menu_popup("Liners_on_segment", {item(QV_CMD_LINER_PROPERTIES_HERE, "&Liner Properties..."), item(QV_CMD_DELETE_LINER_HERE, "&Delete Liner"),
+        menu_popup("Liners_on_segment", {item(QV_CMD_LINER_PROPERTIES_HERE, "&Liner Properties..."),
+                                         menu_popup("Assign &Liner", records(QV_CMD_ASSIGN_LINER_FIRST, 5, QV_CMD_MORE_LINER_PROPERTIES)),
+                                         menu_popup("Assign &Composite", records(QV_CMD_ASSIGN_COMPOSITE_FIRST, 5, QV_CMD_MORE_COMPOSITE_PROPERTIES)),
+                                         item(QV_CMD_DELETE_LINER_HERE, "&Delete Liner"),
                                          item(QV_CMD_INSTALL_LINER_HERE, "&Install at stage"), item(QV_CMD_REMOVE_LINER_HERE, "&Remove from this stage"),
                                          item(QV_CMD_REVERSE_LINER_HERE, "Reverse Liner &Orientation")}),
         menu_popup("ExcavationBoundary_whole", whole),
         menu_popup("ExternalBoundary_whole", whole),
         menu_popup("MaterialStageBoundary_whole", whole),
-        menu_popup("GeoSupport_end_vertex_nomesh", move_vertex),
+        menu_popup("GeoSupport_end_vertex_nomesh", joined({move_vertex, {sep()}, interface_end})),
         menu_popup("GeoSupport_nomesh", joined({{item(QV_CMD_STRUCTURAL_PROPERTY_FIRST, "1."),
                                                  item(QV_CMD_STRUCTURAL_PROPERTY_FIRST + 1, "2."),
                                                  item(QV_CMD_STRUCTURAL_PROPERTY_FIRST + 2, "3."),
@@ -370,14 +388,17 @@ plat::MenuTemplate QuarvelContextMenu() {
                                                 whole})),
         menu_popup("GeoSupport_mesh", {item(QV_CMD_STRUCTURAL_PROPERTIES_HERE, "&Structural Interface Properties..."),
                                        item(QV_CMD_INSTALL_STRUCTURAL_HERE, "&Install At This Stage"), item(QV_CMD_REVERSE_INTERFACE_HERE, "&Reverse Orientation")}),
-        menu_popup("Joint_end_vertex_nomesh", move_vertex),
-        menu_popup("JointBoundary_nomesh", joined({{item(QV_CMD_JOINT_PROPERTIES_HERE, "&Joint Properties..."), sep()}, whole})),
+        menu_popup("Joint_end_vertex_nomesh", joined({move_vertex, {sep()}, joint_end})),
+        menu_popup("JointBoundary_nomesh", joined({{item(QV_CMD_JOINT_PROPERTIES_HERE, "&Joint Properties..."), joint_records, sep()}, whole})),
         menu_popup("JointBoundary_mesh",
-                   {item(QV_CMD_JOINT_PROPERTIES_HERE, "&Joint Properties..."), item(QV_CMD_INSTALL_JOINT_HERE, "&Install At This Stage")}),
-        menu_popup("MaterialsMesh", {item(QV_CMD_ASSIGN_EXCAVATE, "0. Excavate"), item(QV_CMD_REGION_PROPERTIES, "Material / Hydraulic P&roperties...")}),
+                   {item(QV_CMD_JOINT_PROPERTIES_HERE, "&Joint Properties..."), joint_records, item(QV_CMD_INSTALL_JOINT_HERE, "&Install At This Stage")}),
+        menu_popup("MaterialsMesh", joined({{item(QV_CMD_ASSIGN_EXCAVATE, "0. Excavate")},
+                                            records(QV_CMD_ASSIGN_MATERIAL_FIRST, 10, QV_CMD_MORE_MATERIAL_PROPERTIES),
+                                            {sep(), item(QV_CMD_REGION_PROPERTIES, "Material / Hydraulic P&roperties...")}})),
         menu_popup("Bolt_vertex", move_vertex),
-        menu_popup("Bolt_whole", joined({{item(QV_CMD_BOLT_PROPERTIES_HERE, "&Bolt Properties...")}, bolt_stage, {sep(),
-                                          item(QV_CMD_DELETE_BOLT_HERE, "&Delete Bolt")}})),
+        menu_popup("Bolt_whole", joined({{item(QV_CMD_BOLT_PROPERTIES_HERE, "&Bolt Properties..."),
+                                          menu_popup("&Assign Property", records(QV_CMD_ASSIGN_BOLT_PROPERTY_FIRST, 5, QV_CMD_MORE_BOLT_PROPERTIES))},
+                                         bolt_stage, {sep(), item(QV_CMD_DELETE_BOLT_HERE, "&Delete Bolt")}})),
         menu_popup("Piezoline_vertex", move_vertex),
         menu_popup("Piezoline_whole", whole),
         menu_popup("TractionGroup", {item(QV_CMD_EDIT_LOADS_HERE, "&Edit Distributed Load"), item(QV_CMD_DELETE_LOADS_HERE, "&Delete Distributed Load")}),

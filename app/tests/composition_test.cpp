@@ -213,6 +213,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"properties: Define Bolts (awaited)", bool(d.properties.define_bolts), false},
         {"properties: Add Liner Moment (awaited)", bool(d.properties.add_liner_moment), false},
         {"properties: Add Liner Hinge (awaited; one stage needs none)", bool(d.properties.add_liner_hinge), false},
+        {"properties: Add Liner (awaited)", bool(d.properties.add_liner), false},
         {"importers: Kessa (awaited)", bool(d.importers.kessa), false},
         {"importers: Vantle2D (awaited)", bool(d.importers.vantle), false},
         {"analysis: Kessa Import Options (awaited)", bool(d.analysis.kessa_import_options), false},
@@ -268,6 +269,13 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     EXPECT_FALSE(host().update_menu_item(QV_CMD_EDIT_LOADS_HERE).enabled());
     for (const unsigned id : {QV_CMD_ADD_LINE_LOAD, QV_CMD_ADD_SPRING, QV_CMD_STRETCH_BOLTS, QV_CMD_ADD_LINER_MOMENT,
                               QV_CMD_SET_DISPLACEMENT, QV_CMD_RESET_DISPLACEMENTS})
+        EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
+    // The object menus' items that open the Add Liner, load and property
+    // dialogs or the Assign Properties roll-up.
+    for (const unsigned id : {QV_CMD_ADD_LINER, QV_CMD_ADD_TRIANGULAR_LOAD, QV_CMD_REGION_PROPERTIES,
+                              QV_CMD_BOLT_PROPERTIES_HERE, QV_CMD_MORE_MATERIAL_PROPERTIES, QV_CMD_MORE_BOLT_PROPERTIES,
+                              QV_CMD_MORE_LINER_PROPERTIES, QV_CMD_MORE_COMPOSITE_PROPERTIES,
+                              QV_CMD_MORE_JOINT_PROPERTIES})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
 }
 
@@ -387,9 +395,12 @@ TEST_F(CompositionTest, ARightClickOnTheStressBlockShowsItsPopUp) {
     ASSERT_GT(popup.item_count(), 0);
     EXPECT_EQ(popup.item_at(0)->id, QV_CMD_STRESS_BLOCK);
 
-    // Elsewhere in the view the symbol is not picked.
+    // Elsewhere in the view the symbol is not picked: the view's default
+    // pop-up shows.
     view().on_context_menu(view().ClientToScreen({rect.left - 40, rect.bottom + 40}));
-    EXPECT_EQ(window->shown_menus().size(), 1u);
+    ASSERT_EQ(window->shown_menus().size(), 2u);
+    EXPECT_EQ(window->shown_menus()[1].menu.find_command(QV_CMD_STRESS_BLOCK), nullptr);
+    EXPECT_NE(window->shown_menus()[1].menu.find_command(QV_CMD_ZOOM_ALL), nullptr);
 }
 
 TEST_F(CompositionTest, OpeningAFileReplacesTheUntouchedStartDocument) {

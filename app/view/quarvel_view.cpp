@@ -113,6 +113,8 @@ CQuarvelView::CQuarvelView(CQuarvelApp* app) : app_(app) {
     add_load_vertex_commands();
     add_node_load_commands();
     add_restraint_commands();
+    add_object_menu_commands();
+    add_assign_commands();
     on_command(QV_CMD_PAN, [this] { OnPan(); });
     on_command(QV_CMD_ZOOM_MOUSE, [this] { OnZoomMouse(); });
     on_command(QV_CMD_ZOOM_WINDOW, [this] { OnZoomWindow(); });
@@ -565,7 +567,15 @@ void CQuarvelView::OnDraw(plat::Dc& dc) {
 
 void CQuarvelView::OnInitialUpdate() {
     CInterfaceView::OnInitialUpdate();
-    if (CQuarvelDoc* doc = document()) doc->RenameImportedModel();
+    if (CQuarvelDoc* doc = document()) {
+        doc->RenameImportedModel();
+        // A saved groundwater-only model opens on its boundary conditions.
+        const CProjectSettings* settings = doc->GetSettings();
+        if (!doc->GetPathName().empty() && settings &&
+            settings->groundwater().method == CGroundwaterSettings::kFiniteElement &&
+            settings->groundwater().stress_with_groundwater == 0)
+            options_.groundwater_conditions = true;
+    }
     InitMapper();
     plat::execute_command(*this, QV_CMD_ZOOM_ALL);
 }
@@ -991,12 +1001,17 @@ bool CQuarvelView::on_set_cursor(int hit_test, int mouse_message) {
 
 plat::Menu* CQuarvelView::build_context_menu(GKT_ContextMenu& menu, int x, int y) {
     if (GetMode() == InteractiveMode::Idle) return CInterfaceView::build_context_menu(menu, x, y);
-    GKT_Event event(this, get_mapper(), kModePopup, 0u, x, y);
-    const bool named = DispatchModeEvent(event) && !event.get_prompt_text().empty();
-    if (!menu.LoadMenu(kModeMenu)) return nullptr;
-    PrepareMenu(menu);
-    plat::Menu* popup = named ? menu.FindPopupByText(event.get_prompt_text()) : nullptr;
+    plat::Menu* popup = BuildModeMenu(menu, x, y);
     return popup ? popup : DefaultPopup(menu);
+}
+
+plat::Menu* CQuarvelView::BuildModeMenu(GKT_ContextMenu& menu, int x, int y) {
+    GKT_Event event(this, get_mapper(), kModePopup, 0u, x, y);
+    event.set_prompt(kModeMenu, std::string());
+    if (!DispatchModeEvent(event) || event.get_prompt_text().empty()) return nullptr;
+    if (!menu.LoadMenu(event.get_prompt_id())) return nullptr;
+    PrepareMenu(menu);
+    return menu.FindPopupByText(event.get_prompt_text());
 }
 
 plat::Menu* CQuarvelView::DefaultPopup(GKT_ContextMenu& menu) {
@@ -1014,7 +1029,10 @@ void CQuarvelView::PrepareMenu(GKT_ContextMenu& menu) {
 
 void CQuarvelView::show_context_menu(int x, int y) {
     menu_up_ = true;
-    CInterfaceView::show_context_menu(x, y);
+    if (mode_running())
+        CInterfaceView::show_context_menu(x, y);
+    else
+        ShowObjectMenu({x, y});
     menu_up_ = false;
 }
 

@@ -14,8 +14,11 @@
 #include "model/objects/settings/display_options.h"
 #include "plat/types.h"
 
+class CDistributedLoad;
 class CEntity;
 class CPolyLine;
+class CQuarvel_TractionGroup;
+class QXMenu;
 struct GKT_ArcOptions;
 class CMainFrame;
 class CMeasure_Image;
@@ -174,6 +177,7 @@ public:
     void on_mouse(const plat::MouseInput& input) override;
     void on_key(const plat::KeyInput& key) override;
     bool on_set_cursor(int hit_test, int mouse_message) override;
+    // While a mode runs, the mode's menu; in the idle view the object menu.
     void show_context_menu(int x, int y) override;
     // While a mode runs: the pop-up of the mode menu the mode names, else
     // its "Default" pop-up.
@@ -553,4 +557,98 @@ private:
     void set_restraint_pick_mode(int pick_mode);
     // Whether the pick mode's kind has something picked.
     bool has_restraint_selection() const;
+
+    // The menus of a right click on an object, and the data tips.
+public:
+    // What the right click picked on its object (the selection vocabulary's
+    // codes): a vertex, a segment, the whole object, or nothing usable.
+    enum ContextPick : int { kPickNothing = 0, kPickVertex = 59, kPickSegment = 60, kPickWhole = 61 };
+    // The right click of the idle view at a screen point: the object under
+    // it picked, its pop-up of the object menu chosen (the mode menu's
+    // "Default" over empty space) and tracked; the chosen command goes to
+    // the main frame, a dismissal drops what the click selected.
+    void ShowObjectMenu(plat::Point screen);
+    // Selects on the entity what the click at the device point may pick for
+    // its menu, by the entity's type and the model's state.
+    int PickForContextMenu(CEntity& entity, plat::Point device);
+    // The pop-up of the object menu for the context object and the pick: a
+    // pop-up of menu taken and filled, or only its name for the caller to
+    // look up; neither without a menu for them.
+    void ChooseObjectMenu(QXMenu& menu, int pick, QXMenu*& popup, std::string& name);
+    // The tip of the idle view (and of custom discretizing, over boundaries
+    // only) at the device point; false for none.
+    bool GetDataTip(std::string& text, plat::Point device);
+    bool data_tip_text_at(std::string& text, plat::Point point) override { return GetDataTip(text, point); }
+    // The mode menu of the running mode: the pop-up of menu 6004 the mode
+    // names; null when it names none.
+    plat::Menu* BuildModeMenu(GKT_ContextMenu& menu, int x, int y);
+    // Objects have their menus in the idle view's object menu only.
+    plat::Menu* entity_context_menu(GKT_ContextMenu&, int, int, CEntity*& entity) override {
+        entity = nullptr;
+        return nullptr;
+    }
+    CEntity* get_context_entity() const override { return GetContextObject(); }
+    // The colour swatches and texts of the pop-ups the object menu shows: the
+    // materials of the region under the click, the bolt's property, the
+    // segment's liner (its property code), the joint properties.
+    void FillMaterialMenu(QXMenu& popup);
+    void FillBoltMenu(QXMenu& popup, int property_index);
+    void FillLinerMenu(QXMenu& popup, int liner_code);
+    void FillJointMenu(QXMenu& popup);
+    // The view shows the finite-element groundwater analysis: the boundary
+    // conditions of a model of that method.
+    bool ShowsGroundwaterConditions() const;
+
+    // Assigning materials, bolts, liners and joints.
+    //
+    // Material index (0 excavates) at the stage, from it on when propagate:
+    // to the region around the point by click, else to the regions the
+    // window's corners select (those it crosses too with crossing). Commits
+    // and answers true when some region changed.
+    bool ApplyRegionMaterial(int index, int stage, bool propagate, bool by_click, const DPoint& point,
+                             const DPoint& corner1, const DPoint& corner2, bool crossing);
+    // Mode 44: each click or window assigns the region material of the tool
+    // settings; the mode stays.
+    bool ModeAssignMaterial(GKT_Event& event);
+    // Modes 10 to 12: Enter assigns the bolt property, removes or installs
+    // the picked bolts at the current stage.
+    bool ModeBoltSetProperty(GKT_Event& event);
+    bool ModeBoltRemoveAtStage(GKT_Event& event);
+    bool ModeBoltInstallAtStage(GKT_Event& event);
+    // The pick phase's standard handling: the pick step, the pick cursor,
+    // the mode's prompt, options and pop-up.
+    bool ModeSelectionDefault(GKT_Event& event);
+    // Modes 19 to 24: Enter applies the liner operation of the mode to the
+    // marked segments.
+    bool ModeLiners(GKT_Event& event);
+    // Modes 25 to 27: Enter assigns the joint property, or installs the
+    // picked joints at the current stage.
+    bool ModeJoints(GKT_Event& event);
+    // Mode 14: the start vertex picked, then the end vertex placing the
+    // load; "f" flips its angle while the end is sought.
+    bool ModeTriangularLoad(GKT_Event& event);
+    // The load being placed, copied out, when its angle can flip now.
+    bool CanFlipTriangularLoad(CDistributedLoad& load) const;
+    // The load being placed; null outside mode 14.
+    CQuarvel_TractionGroup* GetTemporaryTractionGroup() const { return temporary_group_; }
+
+private:
+    void add_object_menu_commands();
+    void add_assign_commands();
+    void add_material_commands();
+    void add_bolt_commands();
+    void add_liner_commands();
+    void add_joint_commands();
+    void add_triangular_load_commands();
+    void OnAddTriangularLoad();
+    void OnAddLiner();
+    void OnFlipAngle();
+    // The right-clicked object's menu: the mode set with its parameters, the
+    // edit applied to what the click selected, the mode ended.
+    void apply_context_mode(InteractiveMode mode, int sub_state);
+    // The pick modes' Enter: the edit when the pick holds something.
+    bool bolt_mode_event(GKT_Event& event);
+    void remove_temporary_group();
+
+    CQuarvel_TractionGroup* temporary_group_ = nullptr;
 };

@@ -188,9 +188,9 @@ TEST_F(DrawPolylineTest, TheCursorHidesOverTheClientAreaOnly) {
     }
 }
 
-// The mouse gone from the view while a boundary is drawn: undoing a vertex
-// redraws the drawing's cursor without bringing the data tip back at the
-// mouse's last point; a move over the view brings it.
+// A boundary being drawn shows no data tip: not over the drawing, not when
+// undoing a vertex replays the mouse with the mouse gone from the view, and
+// not when the mouse comes back.
 TEST_F(DrawPolylineTest, UndoingAVertexWithTheMouseOffTheViewBringsNoTip) {
     host().set_top_level_active(true);
     start(QV_CMD_ADD_EXTERNAL);
@@ -198,14 +198,13 @@ TEST_F(DrawPolylineTest, UndoingAVertexWithTheMouseOffTheViewBringsNoTip) {
         click(corner);
     const plat::Point last = mapper().world_to_device({kX0 + 100, kY0 + 100});
     host().send_mouse({plat::MouseInput::Kind::move, last, 0});
-    ASSERT_TRUE(view().data_tip().shown());
-    host().send_leave();
     EXPECT_FALSE(view().data_tip().shown());
+    host().send_leave();
     plat::execute_command(view(), QV_CMD_UNDO_VERTEX);
     EXPECT_EQ(fixed().size(), 2u);
     EXPECT_FALSE(view().data_tip().shown());
     host().send_mouse({plat::MouseInput::Kind::move, last, 0});
-    EXPECT_TRUE(view().data_tip().shown());
+    EXPECT_FALSE(view().data_tip().shown());
 }
 
 // Typed points: absolute, relative and by distance and angle; a relative

@@ -3,6 +3,7 @@
 #include "app/view/quarvel_view.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -480,6 +481,34 @@ TEST_F(QuarvelViewTest, APreviewedHeaderReadsTheWindowsStageOverTheModel) {
             EXPECT_TRUE(cell.is_empty()) << "the view draws straight onto the page";
         }
         EXPECT_FALSE(printer.find("Polygon").empty() && printer.find("LineTo").empty()) << "the model is printed";
+    }
+}
+
+// A saved model of the finite-element groundwater analysis alone opens on
+// its boundary conditions; a new one, or one with the stress analysis, not.
+TEST_F(QuarvelViewTest, AGroundwaterOnlyModelOpensOnItsBoundaryConditions) {
+    struct Case {
+        const char* name;
+        bool saved;
+        int method;
+        int with_stress;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"saved, groundwater alone", true, CGroundwaterSettings::kFiniteElement, 0, true},
+        {"saved, with the stress analysis", true, CGroundwaterSettings::kFiniteElement, 1, false},
+        {"saved, piezometric lines", true, CGroundwaterSettings::kPiezometricLines, 0, false},
+        {"never saved", false, CGroundwaterSettings::kFiniteElement, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGroundwaterSettings& groundwater = doc().GetSettings()->groundwater();
+        groundwater.method = c.method;
+        groundwater.stress_with_groundwater = c.with_stress;
+        doc().SetPathName(c.saved ? folder / "model.fea" : std::filesystem::path(), false);
+        view().options().groundwater_conditions = false;
+        view().OnInitialUpdate();
+        EXPECT_EQ(view().options().groundwater_conditions, c.shown);
     }
 }
 

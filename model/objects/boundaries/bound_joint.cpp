@@ -17,6 +17,7 @@
 #include "model/objects/boundaries/liner_segment.h"
 #include "model/objects/settings/display_options.h"
 #include "model/objects/settings/model_kinds.h"
+#include "model/objects/settings/point_query_capability.h"
 #include "model/objects/settings/project_settings.h"
 #include "model/objects/settings/property_describer.h"
 #include "plat/gdi.h"
@@ -151,6 +152,12 @@ CBound_Joint::CBound_Joint() {
 CBound_Joint::CBound_Joint(void*) : CBound_Joint() {}
 
 std::string CBound_Joint::get_type_name(bool plural) const { return plural ? "Joint boundaries" : "Joint boundary"; }
+
+bool CBound_Joint::query_capability(const CEntityCapabilityRequest* request, GKT_ViewMapper* mapper,
+                                    int capability_id) const {
+    if (const auto answer = PointQueryCapability(*this, capability_id, true)) return *answer;
+    return CBound_JointMat_Helper::query_capability(request, mapper, capability_id);
+}
 
 void CBound_Joint::copy_from(const CEntity* source) {
     CBound_JointMat_Helper::copy_from(source);

@@ -27,6 +27,9 @@ public:
     std::string get_type_name(bool plural) const override;
     void draw(plat::Dc& dc, GKT_ViewMapper* mapper) override;
     void get_data_tip_text(const DPoint& point, int option, GKT_ViewMapper* mapper, std::string& text) const override;
+    // A data tip, the view's menu and, while its grips are on, the object menu.
+    bool query_capability(const CEntityCapabilityRequest* request, GKT_ViewMapper* mapper,
+                          int capability_id) const override;
     void copy_from(const CEntity* source) override;
     // Every segment's colour, selection and stage look; the base's separate
     // selection passes are folded in here.

@@ -230,6 +230,20 @@ struct GtkCalls {
                frame_extents;
     }
 
+    using Children = List* (*)(void*);
+    using Label = const char* (*)(void*);
+    Children children = reinterpret_cast<Children>(::dlsym(RTLD_DEFAULT, "gtk_container_get_children"));
+    Label label_of = reinterpret_cast<Label>(::dlsym(RTLD_DEFAULT, "gtk_menu_item_get_label"));
+    OfWidget sensitive = reinterpret_cast<OfWidget>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_sensitive"));
+    OfWidget active = reinterpret_cast<OfWidget>(::dlsym(RTLD_DEFAULT, "gtk_check_menu_item_get_active"));
+    TypeOf separator_type = reinterpret_cast<TypeOf>(::dlsym(RTLD_DEFAULT, "gtk_separator_menu_item_get_type"));
+    TypeOf check_type = reinterpret_cast<TypeOf>(::dlsym(RTLD_DEFAULT, "gtk_check_menu_item_get_type"));
+    TypeOf item_type = reinterpret_cast<TypeOf>(::dlsym(RTLD_DEFAULT, "gtk_menu_item_get_type"));
+
+    bool items_complete() const {
+        return complete() && children && label_of && sensitive && active && separator_type && check_type && item_type;
+    }
+
     // The first shown top-level window that answers found, or null.
     template <class Found>
     void* find_shown(Found found) const {
@@ -262,6 +276,38 @@ bool popup_menu_open() {
 #else
     return false;
 #endif
+}
+
+std::vector<PopupItem> open_popup_items() {
+    std::vector<PopupItem> items;
+#ifdef __WXGTK__
+    const GtkCalls& g = gtk();
+    if (!g.items_complete()) return items;
+    void* window = g.find_shown([&g](void* shown) {
+        void* child = g.child_of(shown);
+        return child && g.is_a(child, g.menu_type());
+    });
+    if (!window) return items;
+    GtkCalls::List* children = g.children(g.child_of(window));
+    for (GtkCalls::List* c = children; c; c = c->next) {
+        if (!c->data || !g.is_a(c->data, g.item_type()) || g.is_a(c->data, g.separator_type())) continue;
+        PopupItem item;
+        // The toolkit's mnemonic mark is "_", a plain one doubled.
+        const std::string_view label = g.label_of(c->data) ? g.label_of(c->data) : "";
+        for (std::size_t i = 0; i < label.size(); ++i) {
+            if (label[i] == '_') {
+                if (i + 1 == label.size() || label[i + 1] != '_') continue;
+                ++i;
+            }
+            item.label += label[i];
+        }
+        item.enabled = g.sensitive(c->data) != 0;
+        item.checked = g.is_a(c->data, g.check_type()) && g.active(c->data) != 0;
+        items.push_back(std::move(item));
+    }
+    g.free_list(children);
+#endif
+    return items;
 }
 
 Rect shown_message_box() {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "plat/image.h"
 #include "plat/types.h"
@@ -69,6 +70,17 @@ void click_right();
 // Whether a pop-up menu is open and holds the keyboard, so that keys pressed
 // now go to it.
 bool popup_menu_open();
+// An item of the pop-up menu open now as the user sees it: its label without
+// mnemonic marks and the accelerator's text, whether it can be chosen, and
+// its check mark.
+struct PopupItem {
+    std::string label;
+    bool enabled = true;
+    bool checked = false;
+};
+// The items of the pop-up menu open now, separators left out; empty when
+// none is open.
+std::vector<PopupItem> open_popup_items();
 // The screen rectangle of the toolkit's message box shown now, with its
 // frame; empty when none shows.
 Rect shown_message_box();
