@@ -213,6 +213,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"properties: Define Bolts (awaited)", bool(d.properties.define_bolts), false},
         {"properties: Add Liner Moment (awaited)", bool(d.properties.add_liner_moment), false},
         {"properties: Add Liner Hinge (awaited; one stage needs none)", bool(d.properties.add_liner_hinge), false},
+        {"properties: Add Bolt (awaited)", bool(d.properties.add_bolt), false},
         {"importers: Kessa (awaited)", bool(d.importers.kessa), false},
         {"importers: Vantle2D (awaited)", bool(d.importers.vantle), false},
         {"analysis: Getting Started screen", bool(d.analysis.welcome), true},
@@ -234,6 +235,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"analysis: Stretch Bolts (awaited)", bool(d.analysis.stretch_bolts), false},
         {"analysis: Add Line Load (awaited)", bool(d.analysis.add_line_load), false},
         {"analysis: Add Spring (awaited)", bool(d.analysis.add_spring), false},
+        {"analysis: Selection Filter (awaited)", bool(d.analysis.selection_filter), false},
         // Its caller is the mapped meshing, which comes with the meshing commands.
         {"analysis: the mapped-meshing notice", bool(d.analysis.auto_map_mesh), true},
         {"Info Viewer template (awaited)", app->templates().size() > 1, false},
@@ -263,7 +265,8 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
     // The right-click edit of distributed loads would open the load dialog.
     EXPECT_FALSE(host().update_menu_item(QV_CMD_EDIT_LOADS_HERE).enabled());
-    for (const unsigned id : {QV_CMD_ADD_LINE_LOAD, QV_CMD_ADD_SPRING, QV_CMD_STRETCH_BOLTS, QV_CMD_ADD_LINER_MOMENT})
+    for (const unsigned id : {QV_CMD_ADD_LINE_LOAD, QV_CMD_ADD_SPRING, QV_CMD_STRETCH_BOLTS, QV_CMD_ADD_LINER_MOMENT,
+                              QV_CMD_ADD_BOLT, QV_CMD_SELECTION_FILTER, QV_CMD_SELECTION_FILTER_HERE})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
 }
 
