@@ -95,13 +95,8 @@ void CQuarvelView::add_utility_commands() {
     for (const auto& [id, mode, geometry] : {std::tuple{QV_CMD_DELETE_BOLTS, Mode::DeleteBolts, false},
                                              std::tuple{QV_CMD_MOVE_BOLT_ENDS, Mode::MoveBoltEnds, true}}) {
         on_command(id, [this, mode = mode, geometry = geometry] {
-            CQuarvelDoc* doc = document();
-            CMainFrame* frame = main_frame();
-            if (!doc || !frame) return;
-            const bool running = GetMode() == mode;
-            frame->OnCancelOperation();
-            if (running) return;
-            doc->mode = static_cast<int>(mode);
+            if (!end_for_node_command(mode)) return;
+            document()->mode = static_cast<int>(mode);
             StartBoundaryPick(geometry);
         });
         on_update(id, [this, mode = mode](plat::CmdUI& ui) {
@@ -125,7 +120,14 @@ void CQuarvelView::add_utility_commands() {
     on_command(QV_CMD_ZOOM_IN, [this] { OnZoomIn(); });
     on_command(QV_CMD_ZOOM_OUT, [this] { OnZoomOut(); });
     on_command(QV_CMD_ZOOM_EXCAVATION, [this] { OnZoomExcavation(); });
-    for (const unsigned id : {QV_CMD_ZOOM_ALL, QV_CMD_ZOOM_IN, QV_CMD_ZOOM_OUT}) on_update(id, always);
+    on_update(QV_CMD_ZOOM_ALL, always);
+    // The mapper ignores zooms while its fixed scale is on, and zooms in no
+    // further than its finest scale: the items are greyed then.
+    on_update(QV_CMD_ZOOM_IN, [this](plat::CmdUI& ui) {
+        const GKT_ViewMapper& mapper = *get_mapper();
+        ui.Enable(!mapper.is_fixed_scale() && mapper.can_zoom_in());
+    });
+    on_update(QV_CMD_ZOOM_OUT, [this](plat::CmdUI& ui) { ui.Enable(!get_mapper()->is_fixed_scale()); });
     on_update(QV_CMD_ZOOM_EXCAVATION,
               [this](plat::CmdUI& ui) { ui.Enable(HasEntityOfType(document(), kTypeExcavation)); });
 

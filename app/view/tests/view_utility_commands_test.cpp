@@ -188,6 +188,23 @@ TEST_F(ViewUtilityCommandsTest, EnterAfterABoltOrAddBoltAgainEndsTheMode) {
     EXPECT_EQ(bolts().size(), 1u);
 }
 
+// A bolt whose two points are the same is no bolt: the drawing takes it
+// as degenerate and asks for the second point again.
+TEST_F(ViewUtilityCommandsTest, ABoltOfTwoEqualPointsIsNotAdded) {
+    add_box(500000, 4500000);
+    properties().add_bolt = [](CPropertyDialogs::AddBolt&) { return true; };
+    run(QV_CMD_ADD_BOLT);
+    const int before = steps();
+    click(20, 20);
+    click(20, 20);
+    EXPECT_EQ(mode(), Mode::AddBolt);
+    EXPECT_TRUE(bolts().empty());
+    EXPECT_EQ(steps(), before);
+    click(20, 40);
+    EXPECT_EQ(bolts().size(), 1u) << "a second point elsewhere makes the bolt";
+    escape();
+}
+
 TEST_F(ViewUtilityCommandsTest, BoltModesToggleOnceABoltExists) {
     add_box(0, 0);
     struct Case {
@@ -255,6 +272,13 @@ TEST_F(ViewUtilityCommandsTest, ZoomAllShowsTheModelClearOfTheRulerAndZoomsStepA
     EXPECT_LE(high.x, client.right);
     EXPECT_GE(high.y, 0);
 
+    // The crash recovery's Zoom All to every view does the same.
+    const DPoint fitted = mapper().get_world_origin();
+    mapper().set_world_origin(0, 0);
+    app->send_command_to_all_views(QV_CMD_ZOOM_ALL);
+    EXPECT_EQ(mapper().get_world_origin().x, fitted.x);
+    EXPECT_EQ(mapper().get_world_origin().y, fitted.y);
+
     const GKT_ViewMapper::WorldBox before = mapper().get_visible_window();
     run(QV_CMD_ZOOM_IN);
     const GKT_ViewMapper::WorldBox in = mapper().get_visible_window();
@@ -264,6 +288,11 @@ TEST_F(ViewUtilityCommandsTest, ZoomAllShowsTheModelClearOfTheRulerAndZoomsStepA
     const GKT_ViewMapper::WorldBox out = mapper().get_visible_window();
     EXPECT_NEAR(out.right - out.left, before.right - before.left, 1e-6);
     for (const unsigned id : {QV_CMD_ZOOM_ALL, QV_CMD_ZOOM_IN, QV_CMD_ZOOM_OUT}) EXPECT_TRUE(state(id).enabled());
+    mapper().set_fixed_scale(true);
+    EXPECT_FALSE(state(QV_CMD_ZOOM_IN).enabled()) << "the fixed scale does not zoom";
+    EXPECT_FALSE(state(QV_CMD_ZOOM_OUT).enabled());
+    EXPECT_TRUE(state(QV_CMD_ZOOM_ALL).enabled());
+    mapper().set_fixed_scale(false);
 }
 
 // Each toggle inverts its symbol; Ground Level only with a gravity field
@@ -304,7 +333,9 @@ TEST_F(ViewUtilityCommandsTest, DrawingAidDialogsGiveTheCommandLineTheFocusAfter
         unsigned id;
         int dialog;
     };
-    const Case cases[] = {{QV_CMD_GRID_SETTINGS, CDoModal::IDD_GRID}, {QV_CMD_SNAP_SETTINGS, CDoModal::IDD_SNAP}};
+    const Case cases[] = {{QV_CMD_GRID_SETTINGS, CDoModal::IDD_GRID},
+                          {QV_CMD_SNAP_SETTINGS, CDoModal::IDD_SNAP},
+                          {QV_CMD_LIMITS, CDoModal::IDD_LIMITS}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         plat::fake::ScriptedDialogRunner runner;
