@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -300,6 +303,40 @@ TEST(ImageExport, JpegRefusesBadInputAndKeepsTheOldFile) {
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder.path())) ++files;
     EXPECT_EQ(files, 2u) << "the old file and the folder, no temporary file";
+}
+
+// A fatal error inside libjpeg (here its write to a file that may grow no
+// further) comes back as the library's message: the program goes on, the
+// compression is abandoned and nothing is left behind.
+TEST(ImageExport, JpegLibraryErrorsComeBackAsTheirMessage) {
+    TempFolder folder;
+    Image noise(300, 300);
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 300; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            noise.set_pixel(x, y, Colour(seed >> 8) & 0xFFFFFF);
+        }
+    const std::optional<PackedDib> dib = DdbToDib(noise, BI_RGB);
+    ASSERT_TRUE(dib);
+    const fs::path path = folder / "noise.jpg";
+    std::string error;
+    bool written = true;
+    {
+        const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old_limit{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+        rlimit small = old_limit;
+        small.rlim_cur = 8192;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        written = WriteDibToJpeg(*dib, 100, path, &error);
+        ::setrlimit(RLIMIT_FSIZE, &old_limit);
+        std::signal(SIGXFSZ, old_handler);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error, "Output file write error --- out of disk space?");
+    EXPECT_TRUE(fs::is_empty(folder.path())) << "no half-written file";
+    EXPECT_TRUE(WriteDibToJpeg(*dib, 100, path, &error)) << "and the next export works: " << error;
 }
 
 TEST(ImageExport, SizesBeyondTheCapsAreRefusedWithTheCaps) {
