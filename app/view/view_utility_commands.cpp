@@ -131,49 +131,38 @@ void CQuarvelView::add_utility_commands() {
     on_update(QV_CMD_ZOOM_EXCAVATION,
               [this](plat::CmdUI& ui) { ui.Enable(HasEntityOfType(document(), kTypeExcavation)); });
 
-    // The symbols of the field stress, the ruler and the ground elevations.
-    on_command(QV_CMD_STRESS_BLOCK, [this] {
-        CQuarvelDoc* doc = document();
-        CEnt_StressBlock* block = doc ? doc->GetStressBlock() : nullptr;
-        if (!block) return;
-        if (doc->GetSettings()) block->SetFieldStress(&doc->GetSettings()->loading());
-        block->set_visible(!block->is_visible());
-        doc->UpdateAllViews(nullptr, 0, nullptr);
-    });
-    on_update(QV_CMD_STRESS_BLOCK, [this](plat::CmdUI& ui) {
-        const CQuarvelDoc* doc = document();
-        const CEnt_StressBlock* block = doc ? doc->GetStressBlock() : nullptr;
-        ui.Enable(block != nullptr);
-        ui.SetCheck(block && block->is_visible());
-    });
-    on_command(QV_CMD_RULER, [this] {
-        CQuarvelDoc* doc = document();
-        CEnt_Ruler* ruler = doc ? doc->GetRuler() : nullptr;
-        if (!ruler) return;
-        ruler->set_visible(!ruler->is_visible());
-        doc->UpdateAllViews(nullptr, 0, nullptr);
-    });
-    on_update(QV_CMD_RULER, [this](plat::CmdUI& ui) {
-        const CQuarvelDoc* doc = document();
-        const CEnt_Ruler* ruler = doc ? doc->GetRuler() : nullptr;
-        ui.Enable(ruler != nullptr);
-        ui.SetCheck(ruler && ruler->is_visible());
-    });
+    // The symbols of the field stress, the ruler and the ground elevations:
+    // each command inverts its symbol's visibility, checked while it shows;
+    // prepare readies the symbol first.
+    const auto symbol_toggle = [this](unsigned id, CEntity* (*symbol_of)(CQuarvelDoc&),
+                                      void (*prepare)(CQuarvelDoc&)) {
+        on_command(id, [this, symbol_of, prepare] {
+            CQuarvelDoc* doc = document();
+            CEntity* symbol = doc ? symbol_of(*doc) : nullptr;
+            if (!symbol) return;
+            if (prepare) prepare(*doc);
+            symbol->set_visible(!symbol->is_visible());
+            doc->UpdateAllViews(nullptr, 0, nullptr);
+        });
+        on_update(id, [this, symbol_of](plat::CmdUI& ui) {
+            CQuarvelDoc* doc = document();
+            const CEntity* symbol = doc ? symbol_of(*doc) : nullptr;
+            ui.Enable(symbol != nullptr);
+            ui.SetCheck(symbol && symbol->is_visible());
+        });
+    };
+    // The field-stress symbol takes the current settings.
+    symbol_toggle(
+        QV_CMD_STRESS_BLOCK, [](CQuarvelDoc& doc) -> CEntity* { return doc.GetStressBlock(); },
+        [](CQuarvelDoc& doc) {
+            if (doc.GetSettings()) doc.GetStressBlock()->SetFieldStress(&doc.GetSettings()->loading());
+        });
+    symbol_toggle(QV_CMD_RULER, [](CQuarvelDoc& doc) -> CEntity* { return doc.GetRuler(); }, nullptr);
     // The labels show elevations of the gravity field stress only.
-    on_command(QV_CMD_GROUND_LEVEL, [this] {
-        CQuarvelDoc* doc = document();
-        CEnt_GroundElevation* labels = doc ? doc->GetGroundElevation() : nullptr;
-        if (!labels || !HasGravityFieldStress(doc)) return;
-        labels->set_visible(!labels->is_visible());
-        doc->UpdateAllViews(nullptr, 0, nullptr);
-    });
-    on_update(QV_CMD_GROUND_LEVEL, [this](plat::CmdUI& ui) {
-        const CQuarvelDoc* doc = document();
-        const CEnt_GroundElevation* labels = doc ? doc->GetGroundElevation() : nullptr;
-        const bool gravity = labels && HasGravityFieldStress(doc);
-        ui.Enable(gravity);
-        ui.SetCheck(gravity && labels->is_visible());
-    });
+    symbol_toggle(
+        QV_CMD_GROUND_LEVEL,
+        [](CQuarvelDoc& doc) -> CEntity* { return HasGravityFieldStress(&doc) ? doc.GetGroundElevation() : nullptr; },
+        nullptr);
 
     // The framework's drawing-aid dialogs; typing then goes to the command line.
     const auto focus_prompt = [this] {

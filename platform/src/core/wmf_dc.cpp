@@ -8,6 +8,7 @@
 
 #include "plat/image_export.h"
 
+#include "dc_state.h"
 #include "draw_text_layout.h"
 
 namespace plat {
@@ -148,19 +149,7 @@ FontKey key_of(const Font& f) {
 }  // namespace
 
 struct WmfDc::Impl {
-    struct State {
-        Pen pen;
-        Brush brush = Brush::solid(rgb(255, 255, 255));
-        Font font;
-        Colour text = 0;
-        Colour bk = rgb(255, 255, 255);
-        int bk_mode = OPAQUE;
-        int rop = R2_COPYPEN;
-        int fill_mode = ALTERNATE;
-        unsigned align = TA_LEFT | TA_TOP;
-        Point cp;
-        Rect clip;
-    };
+    using State = detail::DcState;
     // What the player has selected: object slots (-1 none yet) and the mode.
     struct Player {
         int pen = -1, brush = -1, font = -1;

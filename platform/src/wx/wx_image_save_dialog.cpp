@@ -6,25 +6,13 @@
 #include <map>
 #include <vector>
 
+#include "wx_common_dialogs.h"
+
 namespace plat::wx {
 namespace {
 
 wxString wx_text(const std::string& text) { return wxString::FromUTF8(text); }
 std::string utf8(const wxString& text) { return std::string(text.utf8_str()); }
-
-// "desc|pat;pat|..." as wx writes wildcards; an unreadable filter shows every file.
-wxString wildcard_of(const std::string& filter) {
-    std::vector<FileFilter> filters;
-    if (filter.empty() || !parse_file_filter(filter, filters) || filters.empty()) return "*";
-    wxString text;
-    for (const FileFilter& f : filters) {
-        if (!text.empty()) text += "|";
-        std::string patterns;
-        for (const std::string& p : f.patterns) patterns += (patterns.empty() ? "" : ";") + p;
-        text += wx_text(f.description) + "|" + wx_text(patterns);
-    }
-    return text;
-}
 
 WxImageSaveDialogScript& pending_script() {
     static WxImageSaveDialogScript script;
@@ -230,7 +218,7 @@ public:
         if (!request.save && (request.flags & OFN_FILEMUSTEXIST)) style |= wxFD_FILE_MUST_EXIST;
         wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
         wxFileDialog dialog(parent, request.save ? "Save As" : "Open", wxString(), wx_text(request.file_name),
-                            wildcard_of(request.filter), style);
+                            wx_text(wx_wildcard(request.filter)), style);
         if (request.filter_index > 0) dialog.SetFilterIndex(request.filter_index - 1);
         panel_model() = &model;
         dialog.SetExtraControlCreator(make_panel);
