@@ -24,4 +24,12 @@ inline std::vector<CPolyLine*> boundaries(GKT_EntityManager& manager) {
 // The start vertex of segment i (the last vertex for the closing segment 0).
 inline int segment_start(const CPolyLine& line, int i) { return i == 0 ? line.get_last_index() : i - 1; }
 
+// The segments of a polyline in vertex order: 1 .. last, then the closing
+// segment 0 only when closed.
+template <class Visit>
+void for_each_segment(const CPolyLine& line, Visit visit) {
+    for (int i = 1; i < line.get_vertex_count(); ++i) visit(i);
+    if (line.is_closed() && line.get_vertex_count() > 2) visit(0);
+}
+
 }  // namespace doc_boundary_walk

@@ -39,16 +39,9 @@ using Mode = InteractiveMode;
 constexpr double kRelativeTolerance = -1.0;
 
 using doc_boundary_walk::boundaries;
+using doc_boundary_walk::for_each_segment;
 using doc_boundary_walk::is_selected;
 using doc_boundary_walk::segment_start;
-
-// The segments of a polyline in vertex order: 1 .. last, then the closing
-// segment 0 only when closed.
-template <class Visit>
-void for_each_segment(const CPolyLine& line, Visit visit) {
-    for (int i = 1; i < line.get_vertex_count(); ++i) visit(i);
-    if (line.is_closed() && line.get_vertex_count() > 2) visit(0);
-}
 
 // The points of a segment: its start vertex, its discretization points and
 // its end vertex, without repeats.

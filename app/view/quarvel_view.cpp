@@ -112,6 +112,9 @@ CQuarvelView::CQuarvelView(CQuarvelApp* app) : app_(app) {
     add_mesh_setup_commands();
     add_load_vertex_commands();
     add_node_load_commands();
+    add_groundwater_commands();
+    add_discharge_bolt_density_commands();
+    add_interface_area_commands();
     on_command(QV_CMD_PAN, [this] { OnPan(); });
     on_command(QV_CMD_ZOOM_MOUSE, [this] { OnZoomMouse(); });
     on_command(QV_CMD_ZOOM_WINDOW, [this] { OnZoomWindow(); });
@@ -144,6 +147,9 @@ void CQuarvelView::add_operation_commands() {
     on_update(QV_CMD_DONE_SELECTION_PICK, [this](plat::CmdUI& ui) {
         const CEntityFilter* filter = GetModePickFilter(*this, GetMode());
         CQuarvelDoc* doc = document();
+        // The groundwater conditions' node pick selects mesh nodes.
+        if (doc && GetMode() == InteractiveMode::GroundwaterByNodes)
+            return ui.Enable(doc->GetStageMesh() && doc->GetStageMesh()->HasSelectedNodes());
         if (!filter || !doc) return;
         const GKT_EntityManager& manager = doc->get_entity_manager();
         switch (filter->get_mode()) {
