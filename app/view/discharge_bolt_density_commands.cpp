@@ -43,12 +43,6 @@ bool IsAxisymmetric(const CQuarvelDoc* doc) {
     return settings && settings->analysis().GetAnalysisType() == CAnalysisSettings::kAxisymmetric;
 }
 
-bool IsFEGroundwater(const CQuarvelDoc* doc) {
-    const CProjectSettings* settings = SettingsOf(doc);
-    return settings && settings->groundwater().method == CGroundwaterSettings::kFiniteElement &&
-           !IsAxisymmetric(doc);
-}
-
 bool HasDischargeSection(CQuarvelDoc* doc) {
     if (!doc) return false;
     for (const CEntity* e : doc->get_entity_manager().entities())
@@ -59,7 +53,7 @@ bool HasDischargeSection(CQuarvelDoc* doc) {
 }  // namespace
 
 void CQuarvelView::OnAddDischargeSection() {
-    if (!IsFEGroundwater(document()) || !start_add_command(Mode::AddDischargeSection, false)) return;
+    if (!IsFiniteElementGroundwater() || !start_add_command(Mode::AddDischargeSection, false)) return;
     CQuarvelDoc* doc = document();
     options_.groundwater_conditions = true;
     BeginBoundaryDrawing(Mode::AddDischargeSection, std::make_unique<CDischargeSection>(), false);
@@ -255,7 +249,7 @@ void CQuarvelView::add_discharge_bolt_density_commands() {
         std::function<bool()> enabled;
     } commands[] = {
         {QV_CMD_ADD_DISCHARGE_SECTION, Mode::AddDischargeSection, &CQuarvelView::OnAddDischargeSection,
-         [this] { return IsFEGroundwater(document()); }},
+         [this] { return IsFiniteElementGroundwater(); }},
         {QV_CMD_DELETE_DISCHARGE_SECTION, Mode::DeleteDischargeSections, &CQuarvelView::OnDeleteDischargeSection,
          [this] { return HasDischargeSection(document()); }},
         // Greyed until the program has the pattern's dialog.
@@ -273,13 +267,8 @@ void CQuarvelView::add_discharge_bolt_density_commands() {
         {QV_CMD_INCREASE_ELEMENT_DENSITY, Mode::IncreaseElementDensity, &CQuarvelView::OnIncreaseElementDensity,
          [this] { return HasMesh(); }},
     };
-    for (const auto& command : commands) {
-        on_command(command.id, [this, run = command.run] { (this->*run)(); });
-        on_update(command.id, [this, mode = command.mode, enabled = command.enabled](plat::CmdUI& ui) {
-            ui.Enable(enabled());
-            ui.SetCheck(GetMode() == mode);
-        });
-    }
+    for (const auto& command : commands)
+        add_mode_command(command.id, command.mode, [this, run = command.run] { (this->*run)(); }, command.enabled);
     on_command(QV_CMD_DELETE_DISCHARGE_HERE, [this] { OnDeletePickedDischargeSection(); });
     on_update(QV_CMD_DELETE_DISCHARGE_HERE, [](plat::CmdUI& ui) { ui.Enable(true); });
     on_command(QV_CMD_FLIP_PATTERN_ANGLE, [this] { OnFlipBoltPatternAngle(); });

@@ -69,12 +69,6 @@ bool ValueNameAndUnit(int kind, const GKT_Units& units, std::string& name, std::
     }
 }
 
-bool IsFEGroundwater(const CQuarvelDoc* doc) {
-    const CProjectSettings* settings = doc ? doc->GetSettings() : nullptr;
-    return settings && settings->groundwater().method == CGroundwaterSettings::kFiniteElement &&
-           settings->analysis().GetAnalysisType() != CAnalysisSettings::kAxisymmetric;
-}
-
 // The picked boundary vertices and marked boundary segments.
 struct BoundaryPicks {
     int vertices = 0;
@@ -101,6 +95,13 @@ BoundaryPicks CountBoundaryPicks(GKT_EntityManager& manager) {
 bool CQuarvelView::HasMesh() const {
     const CQuarvelDoc* doc = document();
     return doc && doc->GetStageMesh();
+}
+
+bool CQuarvelView::IsFiniteElementGroundwater() const {
+    const CQuarvelDoc* doc = document();
+    const CProjectSettings* settings = doc ? doc->GetSettings() : nullptr;
+    return settings && settings->groundwater().method == CGroundwaterSettings::kFiniteElement &&
+           settings->analysis().GetAnalysisType() != CAnalysisSettings::kAxisymmetric;
 }
 
 bool CQuarvelView::ShowsGroundwaterConditions() const {
@@ -277,14 +278,14 @@ void CQuarvelView::add_groundwater_commands() {
     on_command(QV_CMD_SET_GROUNDWATER_CONDITIONS, [this] { OnSetBoundaryConditions(); });
     on_update(QV_CMD_SET_GROUNDWATER_CONDITIONS, [this](plat::CmdUI& ui) {
         CMainFrame* frame = main_frame();
-        ui.Enable(IsFEGroundwater(document()) && HasMesh() && app_ &&
+        ui.Enable(IsFiniteElementGroundwater() && HasMesh() && app_ &&
                   bool(app_->dialogs().analysis.groundwater_conditions));
         ui.SetCheck(frame && frame->rollup(RollupKind::groundwater_conditions) != nullptr);
     });
     on_command(QV_CMD_SHOW_GROUNDWATER_CONDITIONS, [this] { OnShowBoundaryConditions(); });
     on_update(QV_CMD_SHOW_GROUNDWATER_CONDITIONS, [this](plat::CmdUI& ui) {
         // Every boundary kind but piezometric lines.
-        ui.Enable(IsFEGroundwater(document()) && HasBoundaryOfKinds(1));
+        ui.Enable(IsFiniteElementGroundwater() && HasBoundaryOfKinds(1));
         ui.SetCheck(options_.groundwater_conditions);
     });
     const struct {

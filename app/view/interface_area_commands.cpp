@@ -69,12 +69,6 @@ bool HasEditableSearchArea(CQuarvelDoc* doc) {
            doc->get_entity_manager().filter_list_first(kSlotSSRSearchArea) != nullptr;
 }
 
-bool IsFEGroundwater(const CQuarvelDoc* doc) {
-    const CProjectSettings* settings = SettingsOf(doc);
-    return settings && settings->groundwater().method == CGroundwaterSettings::kFiniteElement &&
-           settings->analysis().GetAnalysisType() != CAnalysisSettings::kAxisymmetric;
-}
-
 int StageCount(const CQuarvelDoc& doc) { return doc.GetSettings() ? doc.GetSettings()->analysis().GetStageCount() : 1; }
 
 std::string StructuralName(const CQuarvelDoc* doc, int index) {
@@ -410,7 +404,7 @@ void CQuarvelView::OnLinearTotalHead() {
         return;
     }
     const auto* ask = app_ ? &app_->dialogs().analysis.linear_total_head : nullptr;
-    if (!ask || !*ask || !IsFEGroundwater(doc) || !HasMesh()) return;
+    if (!ask || !*ask || !IsFiniteElementGroundwater() || !HasMesh()) return;
     doc->CancelOperation();
     options_.groundwater_conditions = true;
     options_.boundary_condition_values = true;
@@ -481,11 +475,9 @@ void CQuarvelView::add_interface_area_commands() {
         ui.Enable(HasStructuralInterface(document()));
         ui.SetCheck(options_.structural_orientations);
     });
-    on_command(QV_CMD_REVERSE_INTERFACE_ORIENTATION, [this] { OnReverseInterfaceOrientation(); });
-    on_update(QV_CMD_REVERSE_INTERFACE_ORIENTATION, [this](plat::CmdUI& ui) {
-        ui.Enable(HasStructuralInterface(document()));
-        ui.SetCheck(GetMode() == Mode::ReverseStructural);
-    });
+    add_mode_command(
+        QV_CMD_REVERSE_INTERFACE_ORIENTATION, Mode::ReverseStructural, [this] { OnReverseInterfaceOrientation(); },
+        [this] { return HasStructuralInterface(document()); });
     on_command(QV_CMD_REVERSE_INTERFACE_HERE, [this] { OnReversePickedInterface(); });
     on_update(QV_CMD_REVERSE_INTERFACE_HERE, [](plat::CmdUI& ui) { ui.Enable(true); });
     for (const unsigned id : {QV_CMD_CLOSE_JOINT_END, QV_CMD_CLOSE_END}) {
@@ -494,22 +486,14 @@ void CQuarvelView::add_interface_area_commands() {
         });
         on_update(id, [this](plat::CmdUI& ui) { OnUpdateCloseJointEnd(ui); });
     }
-    on_command(QV_CMD_CONVERT_BOUNDARY, [this] { OnConvertBoundary(); });
     // Greyed until the program has the Convert To dialog.
-    on_update(QV_CMD_CONVERT_BOUNDARY, [this](plat::CmdUI& ui) {
-        ui.Enable(HasBoundaryOfKinds(0) && app_ && bool(app_->dialogs().analysis.convert_to));
-        ui.SetCheck(GetMode() == Mode::ConvertBoundary);
+    add_mode_command(QV_CMD_CONVERT_BOUNDARY, Mode::ConvertBoundary, [this] { OnConvertBoundary(); }, [this] {
+        return HasBoundaryOfKinds(0) && app_ && bool(app_->dialogs().analysis.convert_to);
     });
-    on_command(QV_CMD_DEFINE_SEARCH_AREA, [this] { OnDefineSearchArea(); });
-    on_update(QV_CMD_DEFINE_SEARCH_AREA, [this](plat::CmdUI& ui) {
-        ui.Enable(UsesSearchArea(document()));
-        ui.SetCheck(GetMode() == Mode::DefineSSRArea);
-    });
-    on_command(QV_CMD_RESIZE_SEARCH_AREA, [this] { OnResizeSearchArea(); });
-    on_update(QV_CMD_RESIZE_SEARCH_AREA, [this](plat::CmdUI& ui) {
-        ui.Enable(HasEditableSearchArea(document()));
-        ui.SetCheck(GetMode() == Mode::MoveSSRCorner);
-    });
+    add_mode_command(QV_CMD_DEFINE_SEARCH_AREA, Mode::DefineSSRArea, [this] { OnDefineSearchArea(); },
+                     [this] { return UsesSearchArea(document()); });
+    add_mode_command(QV_CMD_RESIZE_SEARCH_AREA, Mode::MoveSSRCorner, [this] { OnResizeSearchArea(); },
+                     [this] { return HasEditableSearchArea(document()); });
     on_command(QV_CMD_DELETE_SEARCH_AREA, [this] { OnDeleteSearchArea(); });
     on_update(QV_CMD_DELETE_SEARCH_AREA, [this](plat::CmdUI& ui) { ui.Enable(HasEditableSearchArea(document())); });
     on_command(QV_CMD_SHOW_COORDINATES, [this] { OnShowCoordinates(); });
@@ -519,11 +503,8 @@ void CQuarvelView::add_interface_area_commands() {
         ui.Enable(app_ && bool(app_->dialogs().analysis.show_coordinates));
         ui.SetCheck(frame && frame->rollup(RollupKind::show_coordinates) != nullptr);
     });
-    on_command(QV_CMD_LINEAR_TOTAL_HEAD, [this] { OnLinearTotalHead(); });
     // Greyed until the program has the dialog.
-    on_update(QV_CMD_LINEAR_TOTAL_HEAD, [this](plat::CmdUI& ui) {
-        ui.Enable(IsFEGroundwater(document()) && HasMesh() && app_ &&
-                  bool(app_->dialogs().analysis.linear_total_head));
-        ui.SetCheck(GetMode() == Mode::LinearTotalHead);
+    add_mode_command(QV_CMD_LINEAR_TOTAL_HEAD, Mode::LinearTotalHead, [this] { OnLinearTotalHead(); }, [this] {
+        return IsFiniteElementGroundwater() && HasMesh() && app_ && bool(app_->dialogs().analysis.linear_total_head);
     });
 }

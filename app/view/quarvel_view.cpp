@@ -821,6 +821,15 @@ void CQuarvelView::toggle_mode(InteractiveMode mode, int sub_state) {
     RefreshCursor();
 }
 
+void CQuarvelView::add_mode_command(unsigned id, InteractiveMode mode, std::function<void()> run,
+                                    std::function<bool()> enabled) {
+    on_command(id, std::move(run));
+    on_update(id, [this, mode, enabled = std::move(enabled)](plat::CmdUI& ui) {
+        ui.Enable(enabled());
+        ui.SetCheck(GetMode() == mode);
+    });
+}
+
 void CQuarvelView::OnPan() { toggle_mode(InteractiveMode::Pan, 0); }
 
 void CQuarvelView::OnZoomMouse() { toggle_mode(InteractiveMode::ZoomMouse, 0); }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cfloat>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -320,6 +321,9 @@ private:
     // A toggle command: ends the running mode, and unless that was its own,
     // enters the mode.
     void toggle_mode(InteractiveMode mode, int sub_state);
+    // A command that runs a mode: enabled as its test says, checked while
+    // the mode runs.
+    void add_mode_command(unsigned id, InteractiveMode mode, std::function<void()> run, std::function<bool()> enabled);
     // A corner of the zoom window at the device point.
     void zoom_window_corner(plat::Point point);
     // The document's trace image while it holds a bitmap, else null.
@@ -523,6 +527,8 @@ private:
 public:
     // The document has an analysis mesh.
     bool HasMesh() const;
+    // Groundwater by finite elements in a model that is not axisymmetric.
+    bool IsFiniteElementGroundwater() const;
     // Finite-element groundwater, and the conditions shown in place of the
     // stress conditions.
     bool ShowsGroundwaterConditions() const;

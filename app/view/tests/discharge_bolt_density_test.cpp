@@ -12,7 +12,7 @@
 #include "app/dialog_providers.h"
 #include "app/product_resources.h"
 #include "app/view/mode_table.h"
-#include "app/view/tests/view_fixture.h"
+#include "app/view/tests/placed_model_fixture.h"
 #include "framework/cad/interaction/event.h"
 #include "mesh/model/stage_mesh.h"
 #include "model/objects/boundaries/bound_excavation.h"
@@ -31,46 +31,16 @@ namespace {
 
 using Mode = InteractiveMode;
 
-class SupportDensityTest : public ModelViewFixture, public testing::WithParamInterface<DPoint> {
+class SupportDensityTest : public PlacedModelTest {
 protected:
-    SupportDensityTest() : ModelViewFixture("discharge_bolt_density") {
-        // 200 by 144 units over the view's 800 by 576 pixels.
-        mapper().set_world_origin(x0() - 50, y0() + 122);
-        mapper().set_world_size(200.0, 144.0);
-    }
-    double x0() const { return GetParam().x; }
-    double y0() const { return GetParam().y; }
-    CPointList square_at(double left, double bottom, double side) const {
-        CPointList points;
-        for (const DPoint& p : square(left, bottom, side)) points.append({x0() + p.x, y0() + p.y});
-        return points;
-    }
-    std::string typed(double x, double y) const {
-        char text[80];
-        std::snprintf(text, sizeof text, "%.17g,%.17g", x0() + x, y0() + y);
-        return text;
-    }
+    SupportDensityTest() : PlacedModelTest("discharge_bolt_density") {}
     CProjectSettings& settings() const { return *doc().GetSettings(); }
 
-    // The box (0, 0) to (100, 100) around the excavation (40, 40) to (60, 60).
-    void add_boundaries() {
-        settings().model_data().approximate_element_count = 300;
-        external_ = Add<CBound_External>(manager(), square_at(0, 0, 100));
-        Add<CBound_Excavation>(manager(), square_at(40, 40, 20));
-        doc().GetChangeFlags().Clear();
-        doc().GetChangeFlags().MarkGeometryEdited();
-        ASSERT_TRUE(doc().CommitEdit("Add boundaries"));
-    }
+    void add_boundaries() { external_ = add_box_model(); }
     void mesh_model() {
         add_boundaries();
         run(QV_CMD_DISCRETIZE_AND_MESH);
         ASSERT_NE(doc().GetStageMesh(), nullptr);
-    }
-    Mode mode() const { return view().GetMode(); }
-    int count(int kind) const {
-        const auto& entities = manager().entities();
-        return int(std::count_if(entities.begin(), entities.end(),
-                                 [kind](const CEntity* e) { return e->get_type_code() == kind; }));
     }
     int elements() const { return doc().GetStageMesh() ? doc().GetStageMesh()->GetElementCount() : 0; }
     // The division points of every boundary segment.
@@ -81,28 +51,8 @@ protected:
                 for (int i = 0; i < line->get_vertex_count(); ++i) n += int(line->get_segment_points(i).get_count());
         return n;
     }
-
-    plat::Point device(double x, double y) const { return mapper().world_to_device({x0() + x, y0() + y}); }
-    void click(double x, double y) { click_at(device(x, y)); }
-    void move_to(double x, double y) { mouse(plat::MouseInput::Kind::move, device(x, y), 0); }
-    void drag(double x1, double y1, double x2, double y2) { drag_between(device(x1, y1), device(x2, y2)); }
-    plat::CmdUI state(unsigned id) {
-        plat::CmdUI ui(id);
-        plat::route_update(view(), ui);
-        return ui;
-    }
     void undo() { run(GKT_CMD_EDIT_UNDO); }
     void redo() { run(GKT_CMD_EDIT_REDO); }
-    // The object a right click marked for its menu.
-    void make_context_object(CEntity& entity) {
-        entity.enable_grips(true);
-        entity.set_grip_edit(true);
-        manager().apply_mark_to_entity(&entity, kOpSet, kStateSelected);
-    }
-    std::string ask(int code) {
-        GKT_Event event(code, 0);
-        return view().DispatchModeEvent(event) ? event.get_prompt_text() : "<untaken>";
-    }
 
     // The Add Bolt Pattern dialog: what it was given, and the answer.
     struct PatternDialog {
@@ -401,7 +351,7 @@ TEST_P(SupportDensityTest, ElementDensityRefinesTheDraggedWindowOnly) {
 // said why and leaves the model as it was, its mesh included.
 TEST_P(SupportDensityTest, DiscretizationDensityRemeshesInOneStepOrChangesNothing) {
     // A material boundary, which the radial mesher refuses.
-    Add<CBound_Material>(manager(), CPointList{{x0(), y0() + 20}, {x0() + 100, y0() + 20}});
+    Add<CBound_Material>(manager(), points({{0, 20}, {100, 20}}));
     mesh_model();
     ASSERT_TRUE(state(QV_CMD_INCREASE_DISCRETIZATION_DENSITY).enabled());
     const int points = division_points();

@@ -15,7 +15,7 @@
 #include "app/groundwater_conditions_window.h"
 #include "app/product_resources.h"
 #include "app/view/mode_table.h"
-#include "app/view/tests/view_fixture.h"
+#include "app/view/tests/placed_model_fixture.h"
 #include "framework/cad/interaction/event.h"
 #include "framework/cad/view/view_cad.h"
 #include "mesh/generator/groundwater_bc.h"
@@ -66,38 +66,21 @@ private:
     RollupControls& controls_;
 };
 
-class GroundwaterCommandsTest : public ModelViewFixture, public testing::WithParamInterface<DPoint> {
+class GroundwaterCommandsTest : public PlacedModelTest {
 protected:
-    GroundwaterCommandsTest() : ModelViewFixture("groundwater_commands") {
-        // 200 by 144 units over the view's 800 by 576 pixels.
-        mapper().set_world_origin(x0() - 50, y0() + 122);
-        mapper().set_world_size(200.0, 144.0);
-    }
-    double x0() const { return GetParam().x; }
-    double y0() const { return GetParam().y; }
-    CPointList square_at(double left, double bottom, double side) const {
-        CPointList points;
-        for (const DPoint& p : square(left, bottom, side)) points.append({x0() + p.x, y0() + p.y});
-        return points;
-    }
+    GroundwaterCommandsTest() : PlacedModelTest("groundwater_commands") {}
 
-    // The box (0, 0) to (100, 100) around the excavation (40, 40) to (60,
-    // 60), meshed, in three stages, groundwater by finite elements.
+    // The box around its excavation, meshed, in three stages, groundwater
+    // by finite elements.
     void mesh_model() {
         CProjectSettings& settings = *doc().GetSettings();
-        settings.model_data().approximate_element_count = 300;
         settings.groundwater().method = CGroundwaterSettings::kFiniteElement;
         settings.analysis().SetNumStages(3);
-        external_ = Add<CBound_External>(manager(), square_at(0, 0, 100));
-        Add<CBound_Excavation>(manager(), square_at(40, 40, 20));
-        doc().GetChangeFlags().Clear();
-        doc().GetChangeFlags().MarkGeometryEdited();
-        ASSERT_TRUE(doc().CommitEdit("Add boundaries"));
+        external_ = add_box_model();
         run(QV_CMD_DISCRETIZE_AND_MESH);
         ASSERT_NE(doc().GetStageMesh(), nullptr);
     }
     CStageMesh& mesh() const { return *doc().GetStageMesh(); }
-    Mode mode() const { return view().GetMode(); }
     CToolSettings::GroundwaterTool& tool() const { return doc().GetToolSettings().groundwater; }
 
     // The external boundary's vertex at (100, 0) and the bottom segment,
@@ -131,19 +114,8 @@ protected:
         return {int(sides.size()), sum};
     }
 
-    plat::Point device(double x, double y) const { return mapper().world_to_device({x0() + x, y0() + y}); }
-    void drag(double x1, double y1, double x2, double y2) { drag_between(device(x1, y1), device(x2, y2)); }
-    void click(double x, double y) { click_at(device(x, y)); }
     std::string command_text() const { return frame().GetCommandText(); }
-    std::string prompt() {
-        GKT_Event event(kModePrompt, 0);
-        return view().DispatchModeEvent(event) ? event.get_prompt_text() : "<untaken>";
-    }
-    plat::CmdUI state(unsigned id) {
-        plat::CmdUI ui(id);
-        plat::route_update(view(), ui);
-        return ui;
-    }
+    std::string prompt() { return ask(kModePrompt); }
     void install_rollup() {
         app->dialogs().analysis.groundwater_conditions = [this](CMainFrame&, plat::Document&) {
             return std::make_unique<ScriptedConditionsRollup>(doc(), controls_);

@@ -16,7 +16,7 @@
 #include "app/product_resources.h"
 #include "app/show_coordinates_window.h"
 #include "app/view/mode_table.h"
-#include "app/view/tests/view_fixture.h"
+#include "app/view/tests/placed_model_fixture.h"
 #include "framework/cad/controls/qx_menu.h"
 #include "framework/cad/interaction/event.h"
 #include "mesh/model/stage_mesh.h"
@@ -37,41 +37,19 @@ using Mode = InteractiveMode;
 constexpr char kInvalidWindow[] =
     "Window points are not valid. Please make sure that\nX or Y coordinates of the two points are not the same";
 
-class InterfaceAreaTest : public ModelViewFixture, public testing::WithParamInterface<DPoint> {
+class InterfaceAreaTest : public PlacedModelTest {
 protected:
-    InterfaceAreaTest() : ModelViewFixture("interface_area") { show(x0(), y0()); }
-    double x0() const { return GetParam().x; }
-    double y0() const { return GetParam().y; }
-    // 200 by 144 units over the view's 800 by 576 pixels, the model's box
-    // with its lower left corner at (x, y) in sight.
-    void show(double x, double y) {
-        origin_ = {x, y};
-        mapper().set_world_origin(x - 50, y + 122);
-        mapper().set_world_size(200.0, 144.0);
-    }
-    DPoint at(double x, double y) const { return {origin_.x + x, origin_.y + y}; }
-    CPointList points(std::initializer_list<DPoint> local) const {
-        CPointList out;
-        for (const DPoint& p : local) out.append(at(p.x, p.y));
-        return out;
-    }
-    std::string typed(double x, double y) const {
-        char text[80];
-        std::snprintf(text, sizeof text, "%.17g,%.17g", origin_.x + x, origin_.y + y);
-        return text;
-    }
+    InterfaceAreaTest() : PlacedModelTest("interface_area") {}
     CProjectSettings& settings() const { return *doc().GetSettings(); }
 
     // The box (0, 0) to (100, 100) with a structural interface across it at
     // y = 50 and a material boundary at y = 20.
     void add_boundaries() {
         settings().model_data().approximate_element_count = 300;
-        Add<CBound_External>(manager(), points({{0, 0}, {100, 0}, {100, 100}, {0, 100}}));
-        structural_ = Add<CEnt_StructuralInterface>(manager(), points({{10, 50}, {50, 50}, {90, 50}}));
-        material_ = Add<CBound_Material>(manager(), points({{0, 20}, {100, 20}}));
-        doc().GetChangeFlags().Clear();
-        doc().GetChangeFlags().MarkGeometryEdited();
-        ASSERT_TRUE(doc().CommitEdit("Add boundaries"));
+        Add<CBound_External>(manager(), square_at(0, 0, 100));
+        Add<CEnt_StructuralInterface>(manager(), points({{10, 50}, {50, 50}, {90, 50}}));
+        Add<CBound_Material>(manager(), points({{0, 20}, {100, 20}}));
+        commit_boundaries();
         structural_ = first<CEnt_StructuralInterface>(kTypeStructuralInterface);
         material_ = first<CBound_Material>(kTypeMaterial);
     }
@@ -81,35 +59,11 @@ protected:
             if (e->get_type_code() == kind) return dynamic_cast<T*>(e);
         return nullptr;
     }
-    int count(int kind) const {
-        const auto& entities = manager().entities();
-        return int(std::count_if(entities.begin(), entities.end(),
-                                 [kind](const CEntity* e) { return e->get_type_code() == kind; }));
-    }
-    // The object a right click marked for its menu.
-    void make_context_object(CEntity& entity) {
-        entity.enable_grips(true);
-        entity.set_grip_edit(true);
-        manager().apply_mark_to_entity(&entity, kOpSet, kStateSelected);
-    }
-    Mode mode() const { return view().GetMode(); }
-    plat::Point device(double x, double y) const { return mapper().world_to_device(at(x, y)); }
-    void click(double x, double y) { click_at(device(x, y)); }
-    void drag(double x1, double y1, double x2, double y2) { drag_between(device(x1, y1), device(x2, y2)); }
     void press(plat::Point p) { mouse(plat::MouseInput::Kind::left_down, p, plat::MK_LBUTTON); }
     void release(plat::Point p) { mouse(plat::MouseInput::Kind::left_up, p, 0); }
-    plat::CmdUI state(unsigned id) {
-        plat::CmdUI ui(id);
-        plat::route_update(view(), ui);
-        return ui;
-    }
-    std::string ask(int code) {
-        GKT_Event event(code, 0);
-        return view().DispatchModeEvent(event) ? event.get_prompt_text() : "<untaken>";
-    }
     std::vector<DPoint> local(const CPolyLine& line) const {
         std::vector<DPoint> out = VerticesOf(line);
-        for (DPoint& p : out) p = {p.x - origin_.x, p.y - origin_.y};
+        for (DPoint& p : out) p = {p.x - x0(), p.y - y0()};
         return out;
     }
     static bool same(const std::vector<DPoint>& a, const std::vector<DPoint>& b) {
@@ -129,10 +83,9 @@ protected:
     Area stored_area() const {
         Area a{};
         settings().analysis().GetSearchArea(a.x1, a.y1, a.x2, a.y2);
-        return {a.x1 - origin_.x, a.y1 - origin_.y, a.x2 - origin_.x, a.y2 - origin_.y};
+        return {a.x1 - x0(), a.y1 - y0(), a.x2 - x0(), a.y2 - y0()};
     }
 
-    DPoint origin_;
     CEnt_StructuralInterface* structural_ = nullptr;
     CBound_Material* material_ = nullptr;
 };
@@ -397,7 +350,7 @@ TEST_P(InterfaceAreaTest, EqualCornersAreJudgedByTheirOwnMagnitude) {
     };
     for (const Case& c : {Case{x0(), y0(), true}, Case{1e6, 1e6, true}, Case{1e9, 1e9, false}}) {
         SCOPED_TRACE(c.x);
-        show(c.x, c.y);
+        show({c.x, c.y});
         run(QV_CMD_DEFINE_SEARCH_AREA);
         boxes.clear();
         enter(typed(10, 10));
