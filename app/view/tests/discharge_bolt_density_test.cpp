@@ -320,6 +320,61 @@ TEST_P(SupportDensityTest, RefusedPatternsPlaceNoBolts) {
     EXPECT_EQ(count(kTypeBolt), 0);
     EXPECT_EQ(steps(), before);
     escape();
+
+    // A drill point on the stretch itself: the bolt there would have no
+    // direction, so nothing is placed and the mode waits for another end.
+    dialog.answer.kind = CBoltPatternParams::kDrillPoint;
+    dialog.answer.spacing = 5.0;
+    run(QV_CMD_ADD_BOLT_PATTERN);
+    click(50, 40);
+    click(40, 40);
+    move_to(50, 39);
+    move_to(60, 39);
+    boxes.clear();
+    click(60, 39);
+    EXPECT_EQ(boxes_shown().size(), 1u);
+    EXPECT_EQ(mode(), Mode::AddBoltPattern);
+    EXPECT_EQ(doc().mode_state, 9);
+    EXPECT_EQ(count(kTypeBolt), 0);
+    EXPECT_EQ(steps(), before);
+    escape();
+}
+
+// A stretch tracked against the boundary's order places the same bolts,
+// normal to the boundary on the same side.
+TEST_P(SupportDensityTest, AStretchTrackedBackwardsPlacesTheSameBolts) {
+    add_boundaries();
+    PatternDialog dialog;
+    install_pattern_dialog(dialog);
+    dialog.answer.spacing = 5.0;
+    std::vector<std::vector<DPoint>> placed;
+    for (const bool backwards : {false, true}) {
+        SCOPED_TRACE(backwards ? "backwards" : "forwards");
+        run(QV_CMD_ADD_BOLT_PATTERN);
+        click(backwards ? 60 : 40, 40);
+        move_to(50, 39);
+        move_to(backwards ? 40 : 60, 39);
+        click(backwards ? 40 : 60, 39);
+        EXPECT_EQ(mode(), Mode::Idle);
+        std::vector<DPoint> ends;
+        for (const CEntity* e : manager().entities())
+            if (const auto* bolt = dynamic_cast<const CSupport_Bolts*>(e))
+                for (int i = 0; i < 2; ++i) {
+                    const DPoint p = bolt->get_vertex_point(i);
+                    ends.push_back({p.x - x0(), p.y - y0()});
+                }
+        std::sort(ends.begin(), ends.end(),
+                  [](const DPoint& a, const DPoint& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+        placed.push_back(ends);
+        undo();
+    }
+    ASSERT_EQ(placed[0].size(), 10u);
+    ASSERT_EQ(placed[1].size(), placed[0].size());
+    for (std::size_t i = 0; i < placed[0].size(); ++i) {
+        EXPECT_NEAR(placed[1][i].x, placed[0][i].x, 1e-6) << i;
+        EXPECT_NEAR(placed[1][i].y, placed[0][i].y, 1e-6) << i;
+        EXPECT_LE(placed[0][i].y, 40.0 + 1e-6) << "into the ground below the floor";
+    }
 }
 
 // Increase Mesh Element Density: a single click does nothing; a dragged
