@@ -281,7 +281,7 @@ plat::MenuTemplate QuarvelModeMenu() {
                            closing})),
         menu_popup("Selection_GWBC",
                    joined({{item(QV_CMD_DONE_SELECTION_PICK, "&Done Selection"),
-                            item(QV_CMD_SELECTION_FILTER, "Selection &Filter..."),
+                            item(QV_CMD_SELECTION_FILTER_HERE, "Selection &Filter..."),
                             menu_popup("&Selection Window", {item(QV_CMD_SELECT_INSIDE_ONLY, "Select Inside Only"),
                                                              item(QV_CMD_SELECT_INSIDE_OR_CROSSING,
                                                                   "Select Inside or Crossing")}),
