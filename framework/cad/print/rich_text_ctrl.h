@@ -100,6 +100,7 @@ public:
     void on_scroll(plat::ScrollBar bar, int position) override;
     void on_set_focus(bool by_click) override;
     void on_kill_focus() override;
+    void on_capture_lost() override { dragging_ = false; }
     bool has_scroll_bars() const override { return true; }
 
     // A hidden control paints nothing (its parent's background shows).
