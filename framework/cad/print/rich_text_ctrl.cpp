@@ -20,7 +20,7 @@ using CharFormat = CRichTextCtrl::CharFormat;
 using ParaFormat = CRichTextCtrl::ParaFormat;
 
 // The length of a valid UTF-8 sequence starting at s[i], 0 when it is not one.
-std::size_t utf8_sequence(const std::string& s, std::size_t i) {
+std::size_t utf8_sequence(std::string_view s, std::size_t i) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
     if (n == 0 || i + n > s.size()) return 0;
@@ -47,19 +47,35 @@ std::size_t advance_chars(const std::string& text, std::size_t begin, int chars)
     return i;
 }
 
-void append_text(Paragraph& p, const CharFormat& format, const std::string& text) {
+void append_text(Paragraph& p, const CharFormat& format, std::string_view text) {
     if (text.empty()) return;
-    if (!p.runs.empty() && p.runs.back().format == format)
+    if (!p.runs.empty() && p.runs.back().format == format) {
         p.runs.back().text += text;
-    else
-        p.runs.push_back({text, format});
+        return;
+    }
+    // A report's paragraph has its indent and its text.
+    if (p.runs.empty()) p.runs.reserve(2);
+    p.runs.push_back({std::string(text), format});
 }
+
+// The characters that stand for themselves in RTF: printable ASCII but the
+// backslash and the braces.
+struct PlainRtfCharacters {
+    bool plain[256] = {};
+    constexpr PlainRtfCharacters() {
+        for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '\\' && c != '{' && c != '}';
+    }
+    bool operator()(char c) const { return plain[static_cast<unsigned char>(c)]; }
+};
+constexpr PlainRtfCharacters is_plain_rtf;
 
 class RtfReader {
 public:
     explicit RtfReader(const std::string& rtf) : in_(rtf) {}
 
     std::vector<Paragraph> read() {
+        // About one paragraph a source line: the vector grows once or not at all.
+        paragraphs_.reserve(std::size_t(std::count(in_.begin(), in_.end(), '\n')) + 1);
         State state;
         state.cf.half_points = 24;
         state.cf.face.clear();  // the document's default font
@@ -93,7 +109,7 @@ public:
                 // A stretch of plain characters is one piece of text.
                 std::size_t end = pos_ + 1;
                 while (end < in_.size() && is_plain(in_[end])) ++end;
-                text(state, in_.substr(pos_, end - pos_));
+                text(state, std::string_view(in_).substr(pos_, end - pos_));
                 pos_ = end;
                 continue;
             }
@@ -106,7 +122,7 @@ public:
             // Bytes beyond ASCII: UTF-8 when they form it, else Windows-1252.
             const std::size_t n = utf8_sequence(in_, pos_ - 1);
             if (n > 1) {
-                text(state, in_.substr(pos_ - 1, n));
+                text(state, std::string_view(in_).substr(pos_ - 1, n));
                 pos_ += n - 1;
             } else {
                 std::string s;
@@ -121,10 +137,10 @@ public:
 private:
     enum class Dest { body, font_table, colour_table, skip };
 
-    static bool is_plain(char c) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        return u >= 0x20 && u < 0x80 && c != '\\' && c != '{' && c != '}';
-    }
+    static bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+    static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+    static bool is_plain(char c) { return is_plain_rtf(c); }
 
     struct State {
         CharFormat cf;
@@ -137,12 +153,12 @@ private:
         ++pos_;  // the backslash
         if (pos_ >= in_.size()) return;
         const char c = in_[pos_];
-        if (!std::isalpha(static_cast<unsigned char>(c))) {
+        if (!is_letter(c)) {
             ++pos_;
             switch (c) {
                 case '\\':
                 case '{':
-                case '}': text(state, std::string(1, c)); break;
+                case '}': text(state, std::string_view(&in_[pos_ - 1], 1)); break;
                 case '~': text(state, "\xC2\xA0"); break;
                 case '_': text(state, "\xE2\x80\x91"); break;
                 case '\'': hex_byte(state); break;
@@ -154,16 +170,17 @@ private:
             return;
         }
         const std::size_t word_begin = pos_;
-        while (pos_ < in_.size() && std::isalpha(static_cast<unsigned char>(in_[pos_]))) ++pos_;
+        while (pos_ < in_.size() && is_letter(in_[pos_])) ++pos_;
         const std::string word = in_.substr(word_begin, pos_ - word_begin);
         bool has_param = false;
         long param = 0;
-        if (pos_ < in_.size() && (in_[pos_] == '-' || std::isdigit(static_cast<unsigned char>(in_[pos_])))) {
+        if (pos_ < in_.size() && (in_[pos_] == '-' || is_digit(in_[pos_]))) {
             const std::size_t num_begin = pos_;
-            ++pos_;
-            while (pos_ < in_.size() && std::isdigit(static_cast<unsigned char>(in_[pos_])) && pos_ - num_begin < 11) ++pos_;
+            const bool negative = in_[pos_] == '-';
+            if (negative) ++pos_;
+            while (pos_ < in_.size() && is_digit(in_[pos_]) && pos_ - num_begin < 11) param = param * 10 + (in_[pos_++] - '0');
+            if (negative) param = -param;
             has_param = true;
-            param = std::strtol(in_.substr(num_begin, pos_ - num_begin).c_str(), nullptr, 10);
         }
         if (pos_ < in_.size() && in_[pos_] == ' ') ++pos_;
         keyword(state, word, has_param, param);
@@ -282,28 +299,41 @@ private:
 
     // The paragraph break and the character formats; false for other words.
     bool body_format(State& state, const std::string& w, bool has_param, long param, bool on) {
-        if (w.size() > 5) return false;
-        if (w == "par") {
-            paragraph(state);
-        } else if (w == "plain") {
-            state.cf = CharFormat();
-            state.cf.half_points = 24;
-            state.cf.face.clear();
-        } else if (w == "f") {
-            // A number the table does not declare shows in the default font.
-            state.cf.face = font_face(param, std::string());
-        } else if (w == "fs") {
-            state.cf.half_points = has_param && param > 0 ? int(std::min(param, 3276L)) : 24;
-        } else if (w == "b") {
-            state.cf.bold = on;
-        } else if (w == "i") {
-            state.cf.italic = on;
-        } else if (w == "ul") {
-            state.cf.underline = on;
-        } else {
-            return false;
+        // By length first: most words of a run are one or two letters.
+        switch (w.size()) {
+            case 1:
+                if (w[0] == 'f') {
+                    // A number the table does not declare shows in the default font.
+                    state.cf.face = font_face(param, std::string());
+                } else if (w[0] == 'b') {
+                    state.cf.bold = on;
+                } else if (w[0] == 'i') {
+                    state.cf.italic = on;
+                } else {
+                    return false;
+                }
+                return true;
+            case 2:
+                if (w == "fs") {
+                    state.cf.half_points = has_param && param > 0 ? int(std::min(param, 3276L)) : 24;
+                } else if (w == "ul") {
+                    state.cf.underline = on;
+                } else {
+                    return false;
+                }
+                return true;
+            case 3:
+                if (w != "par") return false;
+                paragraph(state);
+                return true;
+            case 5:
+                if (w != "plain") return false;
+                state.cf = CharFormat();
+                state.cf.half_points = 24;
+                state.cf.face.clear();
+                return true;
+            default: return false;
         }
-        return true;
     }
 
     // A first half of a character with no second half stands for nothing known.
@@ -356,14 +386,18 @@ private:
         text(state, s);
     }
 
-    void text(State& state, const std::string& s) {
+    void text(State& state, std::string_view s) {
         flush_high_surrogate(state);
         emit(state, s);
     }
 
-    void emit(State& state, const std::string& s) {
+    void emit(State& state, std::string_view s) {
         switch (state.dest) {
-            case Dest::body: append_text(current_, resolved(state.cf), s); break;
+            case Dest::body:
+                // The default font, once, for the text of this group.
+                if (state.cf.face.empty()) state.cf.face = font_face(default_font_, "Arial");
+                append_text(current_, state.cf, s);
+                break;
             case Dest::font_table:
                 for (char c : s) {
                     if (c == ';') {
@@ -1264,17 +1298,21 @@ void AppendRtfText(std::string& rtf, std::string_view text) {
             unit(unsigned(cp));
         }
     };
-    const std::string s(text);
+    const std::string_view s = text;
     for (std::size_t i = 0; i < s.size();) {
+        // Plain characters go over as they are, a stretch at a time.
+        std::size_t plain = i;
+        while (plain < s.size() && (is_plain_rtf(s[plain]) || (s[plain] < 0x20 && s[plain] >= 0 && s[plain] != '\t'))) ++plain;
+        rtf.append(s.substr(i, plain - i));
+        i = plain;
+        if (i >= s.size()) break;
         const char c = s[i];
         const unsigned char u = static_cast<unsigned char>(c);
         if (u < 0x80) {
-            if (c == '\\' || c == '{' || c == '}') {
-                rtf += '\\';
-                rtf += c;
-            } else if (c == '\t') {
+            if (c == '\t') {
                 rtf += "\\tab ";
             } else {
+                rtf += '\\';
                 rtf += c;
             }
             ++i;
