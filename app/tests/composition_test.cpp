@@ -34,6 +34,7 @@
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/interaction/state_machine.h"
 #include "framework/cad/shell/framework_services.h"
+#include "framework/cad/view/info_report_writer.h"
 #include "framework/cad/view/info_viewer.h"
 #include "framework/cad/view/view_cad.h"
 #include "framework/core/formatting.h"
@@ -238,6 +239,8 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         // Its caller is the mapped meshing, which comes with the meshing commands.
         {"analysis: the mapped-meshing notice", bool(d.analysis.auto_map_mesh), true},
         {"Info Viewer template", app->info_viewer_template() != nullptr, true},
+        {"commands: Info Viewer", host().update_menu_item(QV_CMD_INFO_VIEWER).enabled(), true},
+        {"commands: Unit System Summary", host().update_menu_item(QV_CMD_UNIT_SYSTEM_SUMMARY).enabled(), true},
         // Until it comes an Info Viewer of the model shows an empty text.
         {"reports: the model's analysis information (awaited)", bool(d.reports.model_report), false},
         {"the product's print profiles (awaited; the framework's serve)",
@@ -268,6 +271,15 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     EXPECT_FALSE(host().update_menu_item(QV_CMD_EDIT_LOADS_HERE).enabled());
     for (const unsigned id : {QV_CMD_ADD_LINE_LOAD, QV_CMD_ADD_SPRING, QV_CMD_STRETCH_BOLTS, QV_CMD_ADD_LINER_MOMENT})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
+}
+
+TEST_F(CompositionTest, TheInfoViewersCoordinatesSettingIsReadAtStart) {
+    start();
+    EXPECT_EQ(host_frame().infoviewer_coordinates(), kInfoCoordinatesAll);
+    int none = kInfoCoordinatesNone;
+    ASSERT_TRUE(ExchangeInfoViewerCoordinatesSetting(store, app->get_registry_key(GKT_KEY_PREFERENCES), true, none));
+    restart();
+    EXPECT_EQ(host_frame().infoviewer_coordinates(), kInfoCoordinatesNone);
 }
 
 TEST_F(CompositionTest, GridAndSnapSettingsOpenFromTheMenuAndChangeTheDrawingAids) {

@@ -16,6 +16,7 @@
 #include "app/quarvel_doc.h"
 #include "app/tests/program_fixture.h"
 #include "framework/cad/drawing/entity_manager.h"
+#include "framework/cad/print/preview_view.h"
 #include "framework/cad/shell/info_viewer_frame.h"
 #include "framework/cad/view/framework_ids.h"
 #include "framework/cad/view/info_report_writer.h"
@@ -27,6 +28,7 @@
 #include "plat/print.h"
 #include "plat/system_clipboard.h"
 #include "platform/testing/pdf_probe.h"
+#include "platform/testing/recording_dc.h"
 #include "platform/testing/recording_clipboard.h"
 #include "ui/analysis/welcome_dialog.h"
 #include "platform/testing/scripted_dialog_runner.h"
@@ -181,6 +183,21 @@ TEST_F(InfoViewerProgramTest, ItsPopUpOffersCopyAndTheTwoSaves) {
         EXPECT_FALSE(popup.item_at(i)->flags & plat::MF_GRAYED) << i;
     }
     EXPECT_TRUE(fs::exists(folder / "summary.txt")) << "the chosen command ran";
+}
+
+TEST_F(InfoViewerProgramTest, PreviewsTheSummaryPageByPage) {
+    start();
+    CInfoViewer& viewer = open(QV_CMD_UNIT_SYSTEM_SUMMARY);
+    EXPECT_TRUE(host().update_menu_item(plat::ID_FILE_PRINT_PREVIEW).enabled());
+    host().command(plat::ID_FILE_PRINT_PREVIEW);
+    ASSERT_TRUE(app->print_preview().is_active());
+    EXPECT_EQ(app->print_preview().view(), &viewer);
+    GKT_PreviewView* preview = app->print_preview().preview_view();
+    ASSERT_NE(preview, nullptr);
+    RecordingDc dc({800, 600});
+    preview->paint(dc);
+    EXPECT_GE(preview->page_count(), 2) << "the text flows over its pages";
+    app->print_preview().close();
 }
 
 TEST_F(InfoViewerProgramTest, PrintsTheSummaryOverItsPages) {

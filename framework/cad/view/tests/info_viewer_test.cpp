@@ -22,6 +22,7 @@
 #include "platform/testing/message_box_recorder.h"
 #include "platform/testing/pdf_probe.h"
 #include "platform/testing/recording_clipboard.h"
+#include "platform/testing/recording_dc.h"
 
 namespace {
 
@@ -208,6 +209,35 @@ TEST_F(InfoViewerTest, SaysWhyASaveFailedAndLeavesWhatWasThere) {
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(user.root)) left.push_back(entry.path().filename().string());
     for (const std::string& name : left) EXPECT_EQ(name.find(".~"), std::string::npos) << "no half-written file: " << name;
+}
+
+TEST(InfoViewer, TakesVeryLongLinesAndLongReports) {
+    CInfoViewer viewer;
+    FakeWindowHost host({800, 600}, &viewer);
+    CInfoReportWriter writer;
+    writer.SetViewer(&viewer);
+    viewer.BeginRtf(false);
+    const std::string word(10000, 'x');
+    std::string words;
+    for (int i = 0; i < 2000; ++i) words += "word ";
+    writer.WriteLine(word, GKT_InfoLineKind::text);
+    writer.WriteLine(words, GKT_InfoLineKind::text);
+    for (int i = 0; i < 100000; ++i) writer.WriteLine("row " + std::to_string(i), GKT_InfoLineKind::text);
+    viewer.EndRtf();
+    CRichTextCtrl& edit = viewer.rich_edit();
+    EXPECT_EQ(edit.GetLineCount(), 100003);
+    RecordingDc dc({800, 600});
+    viewer.paint(dc);
+    host.send_mouse({plat::MouseInput::Kind::left_down, {400, 20}, plat::MK_LBUTTON});
+    host.send_mouse({plat::MouseInput::Kind::left_up, {400, 20}, 0});
+    EXPECT_EQ(edit.LineFromChar(edit.GetCaret()), 1) << "a click on the long word's line";
+    edit.on_key({plat::VK_END, true});
+    EXPECT_EQ(edit.GetCaret(), edit.LineIndex(2) - 1);
+    EXPECT_GT(edit.GetScrollX(), 0) << "the end of the line scrolled into view";
+    viewer.PreTranslateKey({plat::VK_END, true}, plat::AccelEntry::FCONTROL);
+    EXPECT_GT(edit.GetFirstVisibleLine(), 99950);
+    viewer.paint(dc);
+    EXPECT_NE(edit.GetText().find(word), std::string::npos);
 }
 
 // The saved RTF as an independent reader sees it: Debian's unrtf, whose
