@@ -12,7 +12,6 @@
 #include "app/main_frame.h"
 #include "app/product_app.h"
 #include "app/product_resources.h"
-#include "app/program/compose.h"
 #include "app/quarvel_doc.h"
 #include "app/tests/program_fixture.h"
 #include "framework/cad/drawing/entity_manager.h"
@@ -30,8 +29,6 @@
 #include "platform/testing/pdf_probe.h"
 #include "platform/testing/recording_dc.h"
 #include "platform/testing/recording_clipboard.h"
-#include "ui/analysis/welcome_dialog.h"
-#include "platform/testing/scripted_dialog_runner.h"
 
 namespace {
 
@@ -42,13 +39,7 @@ protected:
     InfoViewerProgramTest() : ProgramFixture("info_viewer") { previous_clipboard = plat::set_system_clipboard(&clipboard); }
     ~InfoViewerProgramTest() override { plat::set_system_clipboard(previous_clipboard); }
 
-    void start() {
-        app = new_program_app();
-        ComposeQuarvel(*app);
-        plat::fake::ScriptedDialogRunner runner;
-        runner.expect(CWelcomeDialog::IDD, [](plat::fake::DialogDriver& d) { d.click(plat::IDCANCEL); });
-        ASSERT_TRUE(app->InitInstance());
-    }
+    void start() { app = start_composed_program(); }
     CQuarvelDoc& doc() const { return *dynamic_cast<CQuarvelDoc*>(app->model_template()->GetDocuments().at(0)); }
     FakeFrameHost& host() { return *toolkit.frames().back(); }
     CMainFrame& main() const { return *dynamic_cast<CMainFrame*>(app->main_window()); }

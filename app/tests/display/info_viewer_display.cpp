@@ -97,18 +97,8 @@ void InfoViewerApp::play() {
                3000);
     check(copied == text, "Ctrl+C puts the whole text on the clipboard");
 
-    // A right click opens the viewer's pop-up; Escape closes it.
-    bool menu_shown = false;
-    shell_script::keys_when(
-        [&menu_shown] {
-            menu_shown = menu_shown || popup_menu_open();
-            return menu_shown;
-        },
-        {plat::VK_ESCAPE});
-    move_mouse({client.left + 60, client.top + 60});
-    click_right();
-    pump_until([&] { return menu_shown; }, 3000);
-    check(menu_shown, "a right click opens the viewer's pop-up");
+    check(shell_script::right_click_opens_menu({client.left + 60, client.top + 60}),
+          "a right click opens the viewer's pop-up");
     pump_pending();
 
     const fs::path saved = scratch / "summary.txt";
