@@ -294,7 +294,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     for (const unsigned id : {QV_CMD_ADD_LINER, QV_CMD_ADD_TRIANGULAR_LOAD, QV_CMD_REGION_PROPERTIES,
                               QV_CMD_BOLT_PROPERTIES_HERE, QV_CMD_MORE_MATERIAL_PROPERTIES, QV_CMD_MORE_BOLT_PROPERTIES,
                               QV_CMD_MORE_LINER_PROPERTIES, QV_CMD_MORE_COMPOSITE_PROPERTIES,
-                              QV_CMD_MORE_JOINT_PROPERTIES})
+                              QV_CMD_MORE_JOINT_PROPERTIES, QV_CMD_MORE_STRUCTURAL_PROPERTIES})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
 }
 
