@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "app/product_resources.h"
+#include "app/view/tests/view_fixture.h"
+#include "model/objects/settings/ground_elevation_labels.h"
+#include "model/objects/settings/project_settings.h"
 #include "platform/testing/message_box_recorder.h"
 #include "platform/testing/scripted_dialog_runner.h"
 
@@ -370,6 +374,51 @@ TEST_F(FieldStressDialogTest, AxisymmetricGravityCopiesTheInPlaneRatio) {
     EXPECT_EQ(r.gravity.ratio_in_plane, 1.25);
     EXPECT_EQ(r.gravity.ratio_out_of_plane, 1.25);
     EXPECT_EQ(r.materials[0].own_gravity.ratio_out_of_plane, 0.75);
+}
+
+// Behind the model view's command, as main() installs it: OK is one
+// "Define field stress parameters" step, the typed elevation kept to every
+// digit, the ground-elevation labels shown and the materials' loading
+// following the type; Cancel leaves the model and its undo list alone.
+class FieldStressCommandTest : public ModelViewFixture {
+protected:
+    FieldStressCommandTest() : ModelViewFixture("field_stress_command") {
+        app->dialogs().analysis.field_stress = [this](Request& request) {
+            return RunFieldStressDialog(request, app->main_window());
+        };
+    }
+    const CLoadingSettings& loading() const { return doc().GetSettings()->loading(); }
+    std::vector<CMaterialProperties>& materials() const { return doc().GetSettings()->model_data().materials; }
+};
+
+TEST_F(FieldStressCommandTest, GravityIsOneStepAndCancelNothing) {
+    materials()[1].initial_loading = CMaterialProperties::kLoadingBodyForce;
+    const int before = steps();
+    for (const int button : {plat::IDCANCEL, plat::IDOK}) {
+        SCOPED_TRACE(button);
+        ScriptedDialogRunner runner;
+        runner.expect(Dlg::IDD, [button](DialogDriver& d) {
+            d.select(Dlg::IDC_TYPE, kGravity);
+            d.type(edit(1), "512345.678");
+            d.type(edit(2), "0.027");
+            d.click(button);
+        });
+        ASSERT_TRUE(enabled(QV_CMD_FIELD_STRESS));
+        run(QV_CMD_FIELD_STRESS);
+        EXPECT_EQ(runner.pending_scripts(), 0u);
+        if (button == plat::IDCANCEL) {
+            EXPECT_EQ(steps(), before);
+            EXPECT_EQ(loading().field_stress_type, kConstant);
+            EXPECT_EQ(materials()[0].initial_loading, CMaterialProperties::kLoadingFieldStress);
+        }
+    }
+    EXPECT_EQ(steps(), before + 1);
+    EXPECT_EQ(last_step(), "Define field stress parameters");
+    EXPECT_EQ(loading().field_stress_type, kGravity);
+    EXPECT_EQ(loading().gravity.ground_elevation, 512345.678);
+    EXPECT_TRUE(doc().GetGroundElevation()->is_visible());
+    EXPECT_EQ(materials()[0].initial_loading, CMaterialProperties::kLoadingFieldStressAndBodyForce);
+    EXPECT_EQ(materials()[1].initial_loading, CMaterialProperties::kLoadingBodyForce);
 }
 
 }  // namespace
