@@ -6,6 +6,7 @@
 
 #include "framework/cad/controls/dialog_utils.h"
 #include "plat/message_box.h"
+#include "ui/analysis/material_tabs.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ RowMeaning meaning(int row, int type, bool axisymmetric, bool effective, bool ad
     if (type == CLoadingSettings::kGravityFieldStress) {
         const std::string ratio = std::string(effective ? "Effective " : "Total ") + "Stress Ratio";
         switch (row) {
-            case 0: return {"Ground Surface Elevation (%u):", units.length_label(kUnitWord), "Ground Surface Elevation"};
+            case 0:
+                return {"Ground Surface Elevation (%u):", units.length_label(kUnitWord), "Ground Surface Elevation"};
             case 1:
                 return {"Unit Weight of Overburden (%u):", units.unit_weight_label(kUnitWord),
                         "Unit Weight of Overburden"};
@@ -50,7 +52,8 @@ RowMeaning meaning(int row, int type, bool axisymmetric, bool effective, bool ad
                 const std::string which = axisymmetric ? " (horiz/vert)" : " (horiz/vert in plane)";
                 return {ratio + which + ":", std::string(), ratio + which};
             }
-            default: return {ratio + " (horiz/vert out-of-plane):", std::string(), ratio + " (horiz/vert out-of-plane)"};
+            default:
+                return {ratio + " (horiz/vert out-of-plane):", std::string(), ratio + " (horiz/vert out-of-plane)"};
         }
     }
     switch (row) {
@@ -175,18 +178,7 @@ bool CFieldStressDialog::OnInitDialog() {
     return true;
 }
 
-void CFieldStressDialog::FillMaterialTabs() {
-    plat::DlgItem* tabs = GetDlgItem(IDC_TABS);
-    if (!tabs) return;
-    tabs->DeleteAllItems();
-    swatches_.AttachToTab(tabs, false);
-    for (std::size_t i = 0; i < m_materials.size(); ++i) {
-        const int tab = tabs->InsertItem(tabs->GetItemCount(), m_materials[i].name);
-        tabs->SetItemData(tab, long(i));
-        swatches_.SetTabColor(tab, m_materials[i].colour, false);
-    }
-    if (tabs->GetItemCount() > 0) tabs->SetCurSel(0);
-}
+void CFieldStressDialog::FillMaterialTabs() { ::FillMaterialTabs(GetDlgItem(IDC_TABS), swatches_, m_materials); }
 
 int CFieldStressDialog::CurrentTab() const {
     const plat::DlgItem* tabs = GetDlgItem(IDC_TABS);
@@ -194,10 +186,7 @@ int CFieldStressDialog::CurrentTab() const {
 }
 
 int CFieldStressDialog::MaterialOfTab(int tab) const {
-    const plat::DlgItem* tabs = GetDlgItem(IDC_TABS);
-    if (!tabs || tab < 0 || tab >= tabs->GetItemCount()) return -1;
-    const long index = tabs->GetItemData(tab);
-    return index >= 0 && index < long(m_materials.size()) ? int(index) : -1;
+    return ::MaterialOfTab(GetDlgItem(IDC_TABS), tab, m_materials.size());
 }
 
 void CFieldStressDialog::WriteRows(const std::array<int, kRows>& edits, const std::array<double, kRows>& values) {
@@ -321,12 +310,10 @@ void CFieldStressDialog::OnAdvanced() { ShowAdvanced(advanced_.GetCheck() != 0);
 void CFieldStressDialog::ShowAdvanced(bool show) {
     if (show == advanced_shown_) return;
     advanced_shown_ = show;
-    ShowControls(this, {IDC_TABS, IDC_CUSTOM, IDC_SEPARATOR}, show);
-    for (std::size_t i = 0; i < kRows; ++i) ShowControls(this, {kCustomLabels[i], kCustomEdits[i]}, show);
-    if (const plat::DlgItem* marker = GetDlgItem(IDC_ADVANCED_HEIGHT)) {
-        const plat::Size size = client_size();
-        SetClientSize({size.cx, size.cy + (show ? 1 : -1) * marker->rect().height()});
-    }
+    std::vector<int> part{IDC_TABS, IDC_CUSTOM, IDC_SEPARATOR};
+    part.insert(part.end(), kCustomLabels.begin(), kCustomLabels.end());
+    part.insert(part.end(), kCustomEdits.begin(), kCustomEdits.end());
+    ShowAdvancedPart(*this, part, IDC_ADVANCED_HEIGHT, show);
     advanced_.SetWindowText(show ? kAdvancedOpen : kAdvancedClosed);
     advanced_.SetCheck(show ? 1 : 0);
 }

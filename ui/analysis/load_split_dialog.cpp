@@ -11,6 +11,7 @@
 #include "plat/gdi.h"
 #include "plat/image.h"
 #include "plat/text.h"
+#include "ui/analysis/material_tabs.h"
 
 namespace {
 
@@ -154,18 +155,7 @@ bool CLoadSplitDialog::OnInitDialog() {
     return true;
 }
 
-void CLoadSplitDialog::FillMaterialTabs() {
-    plat::DlgItem* tabs = GetDlgItem(IDC_TABS);
-    if (!tabs) return;
-    tabs->DeleteAllItems();
-    swatches_.AttachToTab(tabs, false);
-    for (std::size_t i = 0; i < m_materials.size(); ++i) {
-        const int tab = tabs->InsertItem(tabs->GetItemCount(), m_materials[i].name);
-        tabs->SetItemData(tab, long(i));
-        swatches_.SetTabColor(tab, m_materials[i].colour, false);
-    }
-    if (tabs->GetItemCount() > 0) tabs->SetCurSel(0);
-}
+void CLoadSplitDialog::FillMaterialTabs() { ::FillMaterialTabs(GetDlgItem(IDC_TABS), swatches_, m_materials); }
 
 int CLoadSplitDialog::CurrentTab() const {
     const plat::DlgItem* tabs = GetDlgItem(IDC_TABS);
@@ -173,10 +163,7 @@ int CLoadSplitDialog::CurrentTab() const {
 }
 
 int CLoadSplitDialog::MaterialOfTab(int tab) const {
-    const plat::DlgItem* tabs = GetDlgItem(IDC_TABS);
-    if (!tabs || tab < 0 || tab >= tabs->GetItemCount()) return -1;
-    const long index = tabs->GetItemData(tab);
-    return index >= 0 && index < long(m_materials.size()) ? int(index) : -1;
+    return ::MaterialOfTab(GetDlgItem(IDC_TABS), tab, m_materials.size());
 }
 
 void CLoadSplitDialog::LoadCustomSplit(int tab) {
@@ -250,12 +237,9 @@ void CLoadSplitDialog::OnAdvanced() { ShowAdvanced(advanced_.GetCheck() != 0); }
 void CLoadSplitDialog::ShowAdvanced(bool show) {
     if (show == advanced_shown_) return;
     advanced_shown_ = show;
-    ShowControls(this, {IDC_TABS, IDC_CUSTOM, IDC_SEPARATOR, IDC_CUSTOM_GRID, IDC_BODY_FORCES, IDC_ELEMENT_STRESSES},
-                 show);
-    if (const plat::DlgItem* marker = GetDlgItem(IDC_ADVANCED_HEIGHT)) {
-        const plat::Size size = client_size();
-        SetClientSize({size.cx, size.cy + (show ? 1 : -1) * marker->rect().height()});
-    }
+    ShowAdvancedPart(
+        *this, {IDC_TABS, IDC_CUSTOM, IDC_SEPARATOR, IDC_CUSTOM_GRID, IDC_BODY_FORCES, IDC_ELEMENT_STRESSES},
+        IDC_ADVANCED_HEIGHT, show);
     advanced_.SetWindowText(show ? kAdvancedOpen : kAdvancedClosed);
     advanced_.SetCheck(show ? 1 : 0);
 }

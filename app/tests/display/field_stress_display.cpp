@@ -175,8 +175,8 @@ void FieldStressApp::gravity_field_stress() {
     check(gravity_labels, "the rows are the gravity field's");
     check(last_step() == "Define field stress parameters", "as one step \"Define field stress parameters\"");
     const CLoadingSettings& loading = settings().loading();
-    check(loading.field_stress_type == CLoadingSettings::kGravityFieldStress && loading.gravity.ground_elevation == 100 &&
-              loading.gravity.unit_weight == 0.027 && loading.gravity.ratio_in_plane == 1.5 &&
+    check(loading.field_stress_type == CLoadingSettings::kGravityFieldStress &&
+              loading.gravity.ground_elevation == 100 && loading.gravity.unit_weight == 0.027 && loading.gravity.ratio_in_plane == 1.5 &&
               loading.gravity.ratio_out_of_plane == 1.5,
           "the gravity field's values are the typed ones");
     int still_field_stress_only = 0;

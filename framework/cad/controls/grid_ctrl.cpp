@@ -180,7 +180,8 @@ plat::CellId CGridCtrl::CellAt(plat::Point p) const {
         if (p.x >= x && p.x < x + GetColumnWidth(c)) col = c;
         x += GetColumnWidth(c);
     }
-    for (int c = std::max(first_visible_col_, GetFixedColumnCount()); c < GetColumnCount() && col < 0 && x <= p.x; ++c) {
+    const int first_col = std::max(first_visible_col_, GetFixedColumnCount());
+    for (int c = first_col; c < GetColumnCount() && col < 0 && x <= p.x; ++c) {
         if (p.x < x + GetColumnWidth(c)) col = c;
         x += GetColumnWidth(c);
     }

@@ -125,7 +125,8 @@ TEST(ComboCellGrid, ChoosingAnItemEndsTheEditWithItsText) {
         EXPECT_EQ(g.in_place_list(), nullptr);
         EXPECT_FALSE(list->IsWindowVisible());
         EXPECT_EQ(d.dialog().GetFocus(), d.item(IDC_STAGES));
-        EXPECT_EQ(dialog.heard, (std::vector<Heard>{{plat::GVN_ENDLABELEDIT, 1, 2}, {plat::GVN_CONTENTSCHANGED, -1, -1}}));
+        EXPECT_EQ(dialog.heard,
+                  (std::vector<Heard>{{plat::GVN_ENDLABELEDIT, 1, 2}, {plat::GVN_CONTENTSCHANGED, -1, -1}}));
 
         // A cell that shows no item opens with none chosen; the focus going
         // elsewhere ends the edit and changes nothing.
