@@ -184,6 +184,8 @@ TEST_F(FieldStressDialogTest, SwitchesRelabelAndGreyAtOnce) {
     run(r, [](DialogDriver& d) {
         d.click(Dlg::IDC_EFFECTIVE);
         EXPECT_EQ(text(d, label(3)), "Effective Stress Ratio (horiz/vert in plane):");
+        // Values have no range but their being numbers: a negative unit weight passes.
+        d.type(edit(2), "-0.027");
         d.click(Dlg::IDC_ACTUAL_GROUND);
         EXPECT_FALSE(enabled(d, edit(1)));
         EXPECT_FALSE(enabled(d, edit(2)));
@@ -196,6 +198,7 @@ TEST_F(FieldStressDialogTest, SwitchesRelabelAndGreyAtOnce) {
     });
     EXPECT_TRUE(r.gravity.use_actual_ground_surface);
     EXPECT_TRUE(r.gravity.effective_ratios);
+    EXPECT_EQ(r.gravity.unit_weight, -0.027);
 }
 
 // Constant, Gravity, Constant: the constants typed before the first switch
