@@ -313,6 +313,10 @@ struct CAnalysisDialogs {
         std::vector<CMaterialProperties> materials;
     };
     std::function<bool(LoadSplit&)> load_split;
+    // The question, while a slope model's loads are imported into a meshed
+    // finite-element groundwater model, whether they may cost a new
+    // groundwater mesh: true to add them (re-meshing), however it was closed.
+    std::function<bool()> loads_exist;
     // The Stretch Bolts dialog on the length the picked bolt ends move by
     // (negative shrinks): false on Cancel, the length as the user left it.
     std::function<bool(double& length)> stretch_bolts;

@@ -240,8 +240,10 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"analysis: Default External", bool(d.analysis.default_external), true},
         {"analysis: Project Settings", bool(d.analysis.project_settings), true},
         {"analysis: Rename Stages", bool(d.analysis.rename_stages), true},
-        {"analysis: Field Stress (awaited)", bool(d.analysis.field_stress), false},
-        {"analysis: Load Split (awaited)", bool(d.analysis.load_split), false},
+        {"analysis: Field Stress", bool(d.analysis.field_stress), true},
+        {"analysis: Load Split", bool(d.analysis.load_split), true},
+        // Asked by the Kessa import, which is still to come.
+        {"analysis: the Loads Exist question", bool(d.analysis.loads_exist), true},
         {"analysis: the load dialog, add form (awaited)", bool(d.analysis.add_load), false},
         {"analysis: the load dialog, edit form (awaited)", bool(d.analysis.edit_load), false},
         {"analysis: Stretch Bolts (awaited)", bool(d.analysis.stretch_bolts), false},
@@ -290,8 +292,11 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
     for (const unsigned id : {QV_CMD_DEFINE_MATERIALS, QV_CMD_DEFINE_HYDRAULIC, QV_CMD_DEFINE_LINERS,
                               QV_CMD_DEFINE_COMPOSITE, QV_CMD_DEFINE_STRUCTURAL_INTERFACE,
-                              QV_CMD_DEFINE_BOLTS, QV_CMD_FIELD_STRESS, QV_CMD_LOAD_SPLIT})
+                              QV_CMD_DEFINE_BOLTS})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
+    // Field Stress always; Load Split only with more than the one stage of a new model.
+    EXPECT_TRUE(host().update_menu_item(QV_CMD_FIELD_STRESS).enabled());
+    EXPECT_FALSE(host().update_menu_item(QV_CMD_LOAD_SPLIT).enabled());
     // The right-click edit of distributed loads would open the load dialog.
     EXPECT_FALSE(host().update_menu_item(QV_CMD_EDIT_LOADS_HERE).enabled());
     for (const unsigned id : {QV_CMD_ADD_LINE_LOAD, QV_CMD_ADD_SPRING, QV_CMD_STRETCH_BOLTS, QV_CMD_ADD_LINER_MOMENT,
