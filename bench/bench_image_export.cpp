@@ -6,8 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,9 +19,8 @@
 
 #include "plat/image_export.h"
 #include "plat/image_picture.h"
+#include "platform/testing/run_program.h"
 #include "temp_folder.h"
-
-extern char** environ;
 
 namespace {
 
@@ -56,17 +53,6 @@ const plat::PackedDib& dib() {
 const fs::path& folder() {
     static TempFolder f("quarvel-image-export");
     return f.path;
-}
-
-// Runs the program without a shell and waits; false when it failed.
-bool run(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-    int status = 0;
-    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // The picture as a binary PPM, cjpeg's input.
@@ -168,7 +154,7 @@ void BM_Peer_Cjpeg(benchmark::State& state) {
     const std::string in = ppm_file().string();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        if (!run({"cjpeg", "-quality", "100", "-baseline", "-outfile", out.string(), in}) || !make_durable(out))
+        if (RunProgram({"cjpeg", "-quality", "100", "-baseline", "-outfile", out.string(), in}) != 0 || !make_durable(out))
             state.SkipWithError("cjpeg did not run (libjpeg-turbo-progs)");
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
@@ -192,7 +178,7 @@ void BM_Peer_Djpeg(benchmark::State& state) {
     const fs::path out = folder() / "djpeg.ppm";
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        if (!run({"djpeg", "-ppm", "-outfile", out.string(), in}))
+        if (RunProgram({"djpeg", "-ppm", "-outfile", out.string(), in}) != 0)
             state.SkipWithError("djpeg did not run (libjpeg-turbo-progs)");
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
