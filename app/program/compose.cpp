@@ -19,6 +19,7 @@
 #include "ui/analysis/mesh_setup_dialog.h"
 #include "ui/analysis/project_settings_dialog.h"
 #include "ui/analysis/rename_stages_dialog.h"
+#include "ui/analysis/reset_displacements_dialog.h"
 #include "ui/analysis/reset_mesh_dialog.h"
 #include "ui/analysis/spring_bolt_dialogs.h"
 #include "ui/analysis/welcome_dialog.h"
@@ -113,6 +114,9 @@ void ComposeQuarvel(CQuarvelApp& app) {
     dialogs.analysis.loads_exist = [&app] { return RunLoadsExistDialog(app.main_window()); };
     dialogs.analysis.add_spring = [&app](CAnalysisDialogs::Spring& request) {
         return RunAddSpringDialog(request, app.main_window());
+    };
+    dialogs.analysis.reset_displacements = [&app](CAnalysisDialogs::ResetDisplacements& request) {
+        return RunResetDisplacementsDialog(request, app.main_window());
     };
     dialogs.analysis.stretch_bolts = [&app](double& length, const GKT_Units& units) {
         return RunStretchBoltsDialog(length, units, app.main_window());

@@ -250,7 +250,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"analysis: Add Line Load (awaited)", bool(d.analysis.add_line_load), false},
         {"analysis: Add Spring", bool(d.analysis.add_spring), true},
         {"analysis: Nodal Displacement (awaited)", bool(d.analysis.nodal_displacement), false},
-        {"analysis: Reset All Displacements (awaited)", bool(d.analysis.reset_displacements), false},
+        {"analysis: Reset All Displacements", bool(d.analysis.reset_displacements), true},
         {"analysis: Selection Filter (awaited)", bool(d.analysis.selection_filter), false},
         {"analysis: Convert To (awaited)", bool(d.analysis.convert_to), false},
         {"analysis: Linearly Varied Total Head (awaited)", bool(d.analysis.linear_total_head), false},
@@ -299,8 +299,11 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     EXPECT_FALSE(host().update_menu_item(QV_CMD_LOAD_SPLIT).enabled());
     // The right-click edit of distributed loads would open the load dialog.
     EXPECT_FALSE(host().update_menu_item(QV_CMD_EDIT_LOADS_HERE).enabled());
+    // Reset All Displacements on any model; Add Spring and Stretch Bolts,
+    // installed too, wait for a mesh and for bolts.
+    EXPECT_TRUE(host().update_menu_item(QV_CMD_RESET_DISPLACEMENTS).enabled());
     for (const unsigned id : {QV_CMD_ADD_LINE_LOAD, QV_CMD_ADD_SPRING, QV_CMD_STRETCH_BOLTS, QV_CMD_ADD_LINER_MOMENT,
-                              QV_CMD_SET_DISPLACEMENT, QV_CMD_RESET_DISPLACEMENTS, QV_CMD_ADD_BOLT,
+                              QV_CMD_SET_DISPLACEMENT, QV_CMD_ADD_BOLT,
                               QV_CMD_SELECTION_FILTER, QV_CMD_SELECTION_FILTER_HERE})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
     // The object menus' items that open the Add Liner, load and property
