@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/core/formatting.h"
 #include "framework/entities/view_mapper.h"
 #include "model/objects/tools/line_tools.h"
 #include "plat/common_dialogs.h"
@@ -278,17 +279,20 @@ bool CMeasure_Image::SetWorldPoints(const DPoint& aw, const DPoint& bw) {
     if (!m_bitmap || get_vertex_count() < 2) return false;
     if (m_a_col == kUnsetPixel || m_a_row == kUnsetPixel || m_b_col == kUnsetPixel || m_b_row == kUnsetPixel)
         return false;
+    // The first point's coordinate reads back exactly: "%g" would show
+    // 512345.678 as 512346.
     static constexpr const char* kOrder =
-        "The %s coordinate of the second point must be %s than %s coordinate of the first point (%s %s %g)";
+        "The %s coordinate of the second point must be %s than %s coordinate of the first point (%s %s %s)";
     if (m_a_col < m_b_col ? !(bw.x > aw.x) : !(bw.x < aw.x)) {
         const bool greater = m_a_col < m_b_col;
-        plat::message_box(
-            plat::format_c(kOrder, "X", greater ? "greater" : "less", "X", "X2", greater ? ">" : "<", aw.x));
+        plat::message_box(plat::format_c(kOrder, "X", greater ? "greater" : "less", "X", "X2", greater ? ">" : "<",
+                                         FormatRoundTrip(aw.x).c_str()));
         return false;
     }
     if (m_a_row < m_b_row ? !(bw.y < aw.y) : !(bw.y > aw.y)) {
         const bool less = m_a_row < m_b_row;
-        plat::message_box(plat::format_c(kOrder, "Y", less ? "less" : "greater", "Y", "Y2", less ? "<" : ">", aw.y));
+        plat::message_box(plat::format_c(kOrder, "Y", less ? "less" : "greater", "Y", "Y2", less ? "<" : ">",
+                                         FormatRoundTrip(aw.y).c_str()));
         return false;
     }
     const plat::Size size = GetBitmapSize();
