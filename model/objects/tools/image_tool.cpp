@@ -101,7 +101,12 @@ void CMeasure_Image::SetBitmap(std::unique_ptr<plat::Image> bitmap) {
     m_masked.reset();
     m_bitmap.reset();
     if (bitmap && !bitmap->empty())
-        m_bitmap = std::make_unique<plat::Picture>(plat::PictureFormat::bmp, std::move(*bitmap));
+        m_bitmap = std::make_shared<const plat::Picture>(plat::PictureFormat::bmp, std::move(*bitmap));
+}
+
+void CMeasure_Image::RestoreBitmap(std::shared_ptr<const plat::Picture> bitmap) {
+    m_masked.reset();
+    m_bitmap = std::move(bitmap);
 }
 
 void CMeasure_Image::FreeBitmap() {
