@@ -63,23 +63,36 @@ plat::Image ScalePictureToFit(const plat::Image& picture, plat::Size box, plat::
     // next one's (at least one): a plan's thin lines stay as grey, not gaps.
     std::vector<int> columns(std::size_t(out_w) + 1);
     for (int x = 0; x <= out_w; ++x) columns[std::size_t(x)] = int(std::int64_t(x) * w / out_w);
+    // The sums of red, green and blue of each shown pixel of a row, taken
+    // one source row at a time.
+    std::vector<std::uint64_t> sums(std::size_t(out_w) * 3);
+    std::vector<plat::Colour> source(std::size_t(w)), shown(std::size_t(out_w));
     for (int oy = 0; oy < out_h; ++oy) {
         const int y0 = int(std::int64_t(oy) * h / out_h);
         const int y1 = std::max(y0 + 1, int(std::int64_t(oy + 1) * h / out_h));
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int y = y0; y < y1; ++y) {
+            picture.read_row(y, source.data());
+            for (int ox = 0; ox < out_w; ++ox) {
+                const int x0 = columns[std::size_t(ox)];
+                const int x1 = std::max(x0 + 1, columns[std::size_t(ox) + 1]);
+                std::uint64_t* sum = &sums[std::size_t(ox) * 3];
+                for (int x = x0; x < x1; ++x) {
+                    const plat::Colour c = source[std::size_t(x)];
+                    sum[0] += c & 0xFF;
+                    sum[1] += (c >> 8) & 0xFF;
+                    sum[2] += (c >> 16) & 0xFF;
+                }
+            }
+        }
         for (int ox = 0; ox < out_w; ++ox) {
             const int x0 = columns[std::size_t(ox)];
             const int x1 = std::max(x0 + 1, columns[std::size_t(ox) + 1]);
-            std::uint64_t r = 0, g = 0, b = 0;
-            for (int y = y0; y < y1; ++y)
-                for (int x = x0; x < x1; ++x) {
-                    const plat::Colour c = picture.pixel(x, y);
-                    r += c & 0xFF;
-                    g += (c >> 8) & 0xFF;
-                    b += (c >> 16) & 0xFF;
-                }
             const std::uint64_t n = std::uint64_t(y1 - y0) * std::uint64_t(x1 - x0);
-            out.set_pixel(ox, oy, plat::rgb(int(r / n), int(g / n), int(b / n)));
+            const std::uint64_t* sum = &sums[std::size_t(ox) * 3];
+            shown[std::size_t(ox)] = plat::rgb(int(sum[0] / n), int(sum[1] / n), int(sum[2] / n));
         }
+        for (int ox = 0; ox < out_w; ++ox) out.set_pixel(ox, oy, shown[std::size_t(ox)]);
     }
     return out;
 }

@@ -68,14 +68,16 @@ plat::Colour DominantLightColour(const plat::Image& image) {
     constexpr int kSide = 32;
     std::vector<std::uint32_t> counts(std::size_t(kSide) * kSide * kSide, 0);
     bool any = false;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const plat::Colour c = image.pixel(x, y);
+    std::vector<plat::Colour> row(std::size_t(std::max(image.width(), 0)));
+    for (int y = 0; y < image.height(); ++y) {
+        image.read_row(y, row.data());
+        for (const plat::Colour c : row) {
             const int r = int(c & 0xFF), g = int(c >> 8 & 0xFF), b = int(c >> 16 & 0xFF);
             if (r < kLow || g < kLow || b < kLow) continue;
             ++counts[(std::size_t(b - kLow) * kSide + std::size_t(r - kLow)) * kSide + std::size_t(g - kLow)];
             any = true;
         }
+    }
     if (!any) return kWhite;
     // Ties go to the first entry in the order blue, red, green, each rising.
     std::size_t best = 0;

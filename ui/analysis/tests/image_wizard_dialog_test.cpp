@@ -63,6 +63,42 @@ std::string bmp_header(std::int32_t width, std::int32_t height) {
     return b + std::string(16, '\0');
 }
 
+// The preview's picture: fitted, centred, each pixel the mean of those it
+// covers, so that a plan's one-pixel line stays as grey.
+TEST(ScalePictureToFit, FitsCentresAndAverages) {
+    plat::Image halves(8, 4, plat::rgb(255, 255, 255));
+    halves.fill_rect({0, 0, 4, 4}, plat::rgb(0, 0, 0));
+    plat::Image line(10, 10, plat::rgb(255, 255, 255));
+    line.fill_rect({0, 4, 10, 5}, plat::rgb(0, 0, 0));
+    struct Case {
+        const char* name;
+        const plat::Image* picture;
+        plat::Size box;
+        plat::Size size;
+        plat::Point offset;
+        std::vector<std::pair<plat::Point, plat::Colour>> pixels;
+    };
+    const plat::Colour black = plat::rgb(0, 0, 0), white = plat::rgb(255, 255, 255), grey = plat::rgb(127, 127, 127);
+    const Case cases[] = {
+        {"wide into a square", &halves, {4, 4}, {4, 2}, {0, 1}, {{{0, 0}, black}, {{1, 1}, black}, {{2, 0}, white}}},
+        {"a line halved", &line, {5, 5}, {5, 5}, {0, 0}, {{{2, 2}, grey}, {{2, 0}, white}, {{2, 4}, white}}},
+        {"enlarged", &halves, {16, 16}, {16, 8}, {0, 4}, {{{7, 7}, black}, {{8, 0}, white}}},
+        {"tall box", &halves, {2, 9}, {2, 1}, {0, 4}, {{{0, 0}, black}, {{1, 0}, white}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::Point offset{-1, -1};
+        const plat::Image out = ScalePictureToFit(*c.picture, c.box, offset);
+        EXPECT_EQ(out.width(), c.size.cx);
+        EXPECT_EQ(out.height(), c.size.cy);
+        EXPECT_EQ(offset, c.offset);
+        for (const auto& [at, colour] : c.pixels) EXPECT_EQ(out.pixel(at.x, at.y), colour) << at.x << "," << at.y;
+    }
+    plat::Point offset;
+    EXPECT_TRUE(ScalePictureToFit(halves, {0, 5}, offset).empty());
+    EXPECT_TRUE(ScalePictureToFit(plat::Image(), {5, 5}, offset).empty());
+}
+
 const std::array<std::string, 6> kTexts = {"Select Image File", "Pick a file.",   "Scale Image",
                                            "Pick two points.",  "Image Drawing Options", "Choose."};
 
