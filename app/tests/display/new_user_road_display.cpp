@@ -410,8 +410,8 @@ void RoadApp::awaited_commands_greyed() {
     // Their dialogs are not in the program yet.
     const std::pair<unsigned, const char*> awaited[] = {
         {QV_CMD_DEFINE_MATERIALS, "Define &Materials..."}, {QV_CMD_DEFINE_LINERS, "Define &Liners..."},
-        {QV_CMD_DEFINE_BOLTS, "Define &Bolts..."},         {QV_CMD_FIELD_STRESS, "Field &Stress..."},
-        {QV_CMD_LOAD_SPLIT, "L&oad Split..."},
+        {QV_CMD_DEFINE_BOLTS, "Define &Bolts..."},         {QV_CMD_DEFINE_COMPOSITE, "Define &Composite..."},
+        {QV_CMD_DEFINE_STRUCTURAL_INTERFACE, "Define &Structural Interface..."},
     };
     for (const auto& [id, label] : awaited) {
         const MenuItemState item = open_menu_item(*host_, id);
