@@ -66,7 +66,8 @@ plat::Image ScalePictureToFit(const plat::Image& picture, plat::Size box, plat::
     // The sums of red, green and blue of each shown pixel of a row, taken
     // one source row at a time.
     std::vector<std::uint64_t> sums(std::size_t(out_w) * 3);
-    std::vector<plat::Colour> source(std::size_t(w)), shown(std::size_t(out_w));
+    std::vector<plat::Colour> source(static_cast<std::size_t>(w));
+    std::vector<plat::Colour> shown(static_cast<std::size_t>(out_w));
     for (int oy = 0; oy < out_h; ++oy) {
         const int y0 = int(std::int64_t(oy) * h / out_h);
         const int y1 = std::max(y0 + 1, int(std::int64_t(oy + 1) * h / out_h));
