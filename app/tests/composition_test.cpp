@@ -207,7 +207,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"services: search area (its command comes with the model view)", bool(d.services.search_area), true},
         {"services: Display Options (awaited)", bool(d.services.display_options), false},
         {"properties: Assign (awaited)", bool(d.properties.assign), false},
-        {"properties: the Properties Import dialog (awaited)", bool(d.properties.properties_import), false},
+        {"properties: the Properties Import dialog", bool(d.properties.properties_import), true},
         {"properties: Define Materials (awaited)", bool(d.properties.define_materials), false},
         {"properties: Define Hydraulic for piezometric lines and grids (awaited)", bool(d.properties.define_hydraulic),
          false},
@@ -240,6 +240,8 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"analysis: Default External", bool(d.analysis.default_external), true},
         {"analysis: Project Settings", bool(d.analysis.project_settings), true},
         {"analysis: Rename Stages", bool(d.analysis.rename_stages), true},
+        {"analysis: Import Image Wizard", bool(d.analysis.image_wizard), true},
+        {"analysis: the image point entry of Scale Image", bool(d.analysis.point_entry), true},
         {"analysis: Field Stress", bool(d.analysis.field_stress), true},
         {"analysis: Load Split", bool(d.analysis.load_split), true},
         // Asked by the Kessa import, which is still to come.
