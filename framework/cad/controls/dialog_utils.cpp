@@ -69,6 +69,23 @@ bool ParseDouble(const std::string& text, double& value) {
     return *end == '\0';
 }
 
+bool ParseWholeNumber(const std::string& text, int& value) {
+    std::size_t i = 0;
+    while (i < text.size() && is_blank(text[i])) ++i;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    const std::size_t digits = i;
+    long long v = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        v = std::min<long long>(v * 10 + (text[i] - '0'), 1LL << 31);
+    if (i == digits) return false;
+    while (i < text.size() && is_blank(text[i])) ++i;
+    if (i != text.size()) return false;
+    v = negative ? -v : v;
+    value = int(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return true;
+}
+
 bool GetWindowDouble(const plat::DlgItem* window, double& value) {
     return window && ParseDouble(window->GetWindowText(), value);
 }
