@@ -21,6 +21,7 @@
 #include "ui/analysis/rename_stages_dialog.h"
 #include "ui/analysis/reset_mesh_dialog.h"
 #include "ui/analysis/welcome_dialog.h"
+#include "ui/properties/hydraulic_properties_dialog.h"
 #include "ui/properties/joint_properties_dialog.h"
 
 namespace {
@@ -99,6 +100,9 @@ void ComposeQuarvel(CQuarvelApp& app) {
     };
     dialogs.analysis.rename_stages = [&app](CAnalysisDialogs::RenameStages& request) {
         return RunRenameStagesDialog(request, app.main_window());
+    };
+    dialogs.properties.define_hydraulic = [&app](CPropertyDialogs::DefineHydraulic& request) {
+        return RunHydraulicPropertiesDialog(request, app.main_window());
     };
     dialogs.properties.define_joints = [&app](CPropertyDialogs::DefineJoints& request) {
         return RunJointPropertiesDialog(request, app.main_window());
