@@ -280,6 +280,8 @@ TEST_F(HydraulicDialogTest, BadValuesAreRefusedAndNothingIsStored) {
          "Ru is out of range. The valid value range is [0,1e+308]."},
         {"Ru inf", [](DialogDriver& d, D&) { d.type(D::IDC_RU, "inf"); },
          "Ru is out of range. The valid value range is [0,1e+308]."},
+        {"Ru nan", [](DialogDriver& d, D&) { d.type(D::IDC_RU, "nan"); },
+         "Ru is out of range. The valid value range is [0,1e+308]."},
         {"stage 0",
          [&](DialogDriver& d, D& dialog) {
              staged(d, dialog);
