@@ -26,6 +26,7 @@
 #include "ui/analysis/reset_mesh_dialog.h"
 #include "ui/analysis/spring_bolt_dialogs.h"
 #include "ui/analysis/welcome_dialog.h"
+#include "ui/properties/hydraulic_properties_dialog.h"
 #include "ui/properties/joint_properties_dialog.h"
 
 namespace {
@@ -116,6 +117,9 @@ void ComposeQuarvel(CQuarvelApp& app) {
     };
     dialogs.properties.properties_import = [&app](CPropertyDialogs::PropertiesImport& choice) {
         return RunPropertiesImportDialog(choice, app.main_window());
+    };
+    dialogs.properties.define_hydraulic = [&app](CPropertyDialogs::DefineHydraulic& request) {
+        return RunHydraulicPropertiesDialog(request, app.main_window());
     };
     dialogs.properties.define_joints = [&app](CPropertyDialogs::DefineJoints& request) {
         return RunJointPropertiesDialog(request, app.main_window());

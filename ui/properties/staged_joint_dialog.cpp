@@ -1,7 +1,6 @@
 #include "ui/properties/staged_joint_dialog.h"
 
 #include <algorithm>
-#include <cctype>
 #include <set>
 
 #include "framework/cad/controls/dialog_utils.h"
