@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "framework/cad/controls/dialog_utils.h"
+#include "framework/cad/controls/icon_drawing.h"
 #include "framework/entities/view_mapper.h"
 #include "plat/text.h"
 
@@ -66,32 +67,6 @@ std::string word_wrapped(const Dc& dc, const std::string& text, int width) {
         while (i < text.size() && text[i] == ' ') ++i;
     }
     return out + line;
-}
-
-bool opaque(const Image& mask, int x, int y) { return mask.empty() || mask.pixel(x, y) != kWhite; }
-
-// The pixels of the image where its mask is opaque, at `at`.
-void blit_masked(Image& into, const Image& colour, const Image& mask, Point at) {
-    for (int y = 0; y < colour.height(); ++y)
-        for (int x = 0; x < colour.width(); ++x)
-            if (opaque(mask, x, y)) into.set_pixel(at.x + x, at.y + y, colour.pixel(x, y));
-}
-
-// The toolkit's disabled look: the image's dark pixels embossed, once in the
-// 3-D highlight one pixel down and right, then in button shadow in place.
-void blit_disabled(Image& into, const Image& colour, const Image& mask, Point at) {
-    const auto dark = [&](int x, int y) {
-        if (!opaque(mask, x, y)) return false;
-        const Colour c = colour.pixel(x, y);
-        return (plat::red_of(c) * 299 + plat::green_of(c) * 587 + plat::blue_of(c) * 114) / 1000 < 192;
-    };
-    const Colour light = GetSysColor(plat::COLOR_BTNHIGHLIGHT), shadow = GetSysColor(plat::COLOR_BTNSHADOW);
-    for (int y = 0; y < colour.height(); ++y)
-        for (int x = 0; x < colour.width(); ++x)
-            if (dark(x, y)) into.set_pixel(at.x + x + 1, at.y + y + 1, light);
-    for (int y = 0; y < colour.height(); ++y)
-        for (int x = 0; x < colour.width(); ++x)
-            if (dark(x, y)) into.set_pixel(at.x + x, at.y + y, shadow);
 }
 
 // Every pixel that is not black turns to its grey level; black stays.
@@ -404,9 +379,9 @@ void CImageButton::draw_image(Image& into, Point at, bool use_first, bool disabl
     }
     if (!colour) return;
     if (disabled)
-        blit_disabled(into, *colour, *mask, at);
+        BlitDisabledIcon(into, *colour, *mask, at);
     else
-        blit_masked(into, *colour, *mask, at);
+        BlitMaskedIcon(into, *colour, *mask, at);
 }
 
 void CImageButton::DrawItem(plat::DrawItemStruct& dis) {
@@ -624,7 +599,7 @@ void CHoverButton::DrawItem(plat::DrawItemStruct& dis) {
     } else if (icon && !icon->colour.empty()) {
         const plat::Size s = icon_size(*icon);
         const Point at{r.left + 2, r.top + (r.height() - 16) / 2};
-        blit_masked(off, icon->colour, icon->mask, at);
+        BlitMaskedIcon(off, icon->colour, icon->mask, at);
         content_right = at.x + (s.cx > 0 ? 16 : 0);
     }
 
