@@ -265,13 +265,19 @@ struct HelpInfo {
 };
 
 // WM_NOTIFY of the controls: the sender, the code, and for UDN_DELTAPOS the
-// spin's position and the change asked for.
+// spin's position and the change asked for; for a change of a list's item,
+// the item and its states before and after (the state bits that changed).
 struct NotifyMessage {
     WindowHandle from = 0;
     int id_from = 0;
     int code = 0;
     int pos = 0;
     int delta = 0;
+    int item = -1;
+    int sub_item = 0;
+    unsigned new_state = 0;
+    unsigned old_state = 0;
+    unsigned changed = 0;
 };
 
 // What an owner-drawn control paints: the Dc, its client rectangle and ODS_* states.
