@@ -5,6 +5,7 @@
 #include "app/product_app.h"
 #include "app/quarvel_doc.h"
 #include "app/view/quarvel_view.h"
+#include "framework/cad/controls/arc_options_dialog.h"
 #include "framework/cad/controls/preferences_dialog.h"
 #include "framework/cad/controls/seismic_loading_dialog.h"
 #include "framework/cad/controls/ssr_search_area_dialog.h"
@@ -38,6 +39,9 @@ void ComposeQuarvel(CQuarvelApp& app) {
     dialogs.services.preferences = run_modal<CPreferencesDialog>;
     dialogs.services.seismic_loading = run_modal<CSeismicLoadingDialog>;
     dialogs.services.search_area = run_modal<CSSRSearchAreaDialog>;
+    dialogs.services.arc_options = [&app](GKT_ArcOptions& options, bool circle) {
+        return RunArcOptionsDialog(options, circle, app.main_window());
+    };
     dialogs.analysis.welcome = [&app](const std::string& title) {
         // Over the main window, which is on screen by now.
         CWelcomeDialog dialog(title, &app.resources(), app.main_window());

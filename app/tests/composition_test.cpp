@@ -24,6 +24,7 @@
 #include "app/product_resources.h"
 #include "app/view/quarvel_view.h"
 #include "app/tests/program_fixture.h"
+#include "framework/cad/controls/arc_options_dialog.h"
 #include "framework/cad/controls/do_modal.h"
 #include "framework/cad/controls/preferences_dialog.h"
 #include "framework/cad/print/print_settings.h"
@@ -199,6 +200,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"services: seismic loading", bool(d.services.seismic_loading), true},
         {"services: search area (its command comes with the model view)", bool(d.services.search_area), true},
         {"services: Display Options (awaited)", bool(d.services.display_options), false},
+        {"services: Arc Options and Circle Options", bool(d.services.arc_options), true},
         {"properties: Assign (awaited)", bool(d.properties.assign), false},
         {"properties: the Properties Import dialog (awaited)", bool(d.properties.properties_import), false},
         {"properties: Define Materials (awaited)", bool(d.properties.define_materials), false},
@@ -258,6 +260,18 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     host().command(QV_CMD_PREFERENCES);
     EXPECT_TRUE(shown);
     EXPECT_TRUE(host().update_menu_item(QV_CMD_SEISMIC_LOADING).enabled());
+    // While a boundary is drawn, Circle (and Arc after the first vertex)
+    // open their dialogs.
+    host().command(QV_CMD_ADD_EXCAVATION);
+    EXPECT_TRUE(host().update_menu_item(QV_CMD_DRAW_CIRCLE).enabled());
+    bool circle_shown = false;
+    runner.expect(CCircleOptionsDialog::IDD, [&circle_shown](DialogDriver& dialog) {
+        circle_shown = true;
+        dialog.click(plat::IDCANCEL);
+    });
+    host().command(QV_CMD_DRAW_CIRCLE);
+    EXPECT_TRUE(circle_shown);
+    host().command(QV_CMD_ADD_EXCAVATION);
     for (const unsigned id : {QV_CMD_DISPLAY_OPTIONS, QV_CMD_ASSIGN_PROPERTIES, QV_CMD_SET_GROUNDWATER_CONDITIONS,
                               QV_CMD_SHOW_COORDINATES, QV_CMD_INFO_VIEWER, QV_CMD_DEFINE_SEARCH_AREA})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;

@@ -155,8 +155,8 @@ void DrawingApp::play() {
     view_->get_mapper()->set_world_size(130, 130);
     view_->Invalidate(false);
     pump_pending();
-    check(!open_menu_item(*host_, QV_CMD_DRAW_ARC).enabled, "Arc is greyed");
-    check(!open_menu_item(*host_, QV_CMD_DRAW_CIRCLE).enabled, "Circle is greyed");
+    check(!open_menu_item(*host_, QV_CMD_DRAW_ARC).enabled, "Arc is greyed while no boundary is drawn");
+    check(!open_menu_item(*host_, QV_CMD_DRAW_CIRCLE).enabled, "and so is Circle");
 
     external_by_clicks();
     excavation_typed();
