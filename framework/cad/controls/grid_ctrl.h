@@ -69,6 +69,10 @@ public:
     void OnSetFocus() override { OnGridStateChanged(); }
     void OnKillFocus() override;
 
+    // The common report of a bad cell (ShowGridInputError), with this
+    // grid's cell edit opened on it.
+    void ReportCellError(int row, int col, const std::string& message);
+
 protected:
     // After anything that changes what the grid's own buttons or the
     // dialog's would offer (focus, selection, rows).
@@ -80,8 +84,6 @@ protected:
     void NotifyParent(int code, int row = -1, int col = -1);
     void Relayout();
     void TakeFocus();
-    // The common report of a bad cell, with this grid's cell edit opened.
-    void ReportCellError(int row, int col, const std::string& message);
     // Draws the cells; the control's face around them is the caller's.
     void PaintCells(plat::Dc& dc);
     // The focus cell and the selection moved by the user to the cell

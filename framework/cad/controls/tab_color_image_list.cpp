@@ -30,7 +30,7 @@ plat::Image CTabColorImageList::MakeImage(plat::Colour colour, bool check) const
     const int left = (kImageSize - kSwatchSize) / 2 + (mark_space_ ? kMarkWidth : 0);
     const int top = (kImageSize - kSwatchSize) / 2;
     image.fill_rect({left, top, left + kSwatchSize, top + kSwatchSize}, kBlack);
-    image.fill_rect({left + 1, top + 1, left + kSwatchSize - 1, top + kSwatchSize - 1}, colour);
+    image.fill_rect({left + 1, top + 1, left + kSwatchSize - 1, top + kSwatchSize - 1}, colour & 0xFFFFFF);
     return image;
 }
 

@@ -1044,6 +1044,8 @@ void DDX_CBString(DataExchange* pDX, int id, std::string& value);
 void DDX_CBStringExact(DataExchange* pDX, int id, std::string& value);
 void DDX_LBIndex(DataExchange* pDX, int id, int& index);
 void DDX_LBString(DataExchange* pDX, int id, std::string& value);
+// Binds the control class to the dialog's control on the first pass.
+void DDX_Control(DataExchange* pDX, int id, ControlWnd& control);
 
 // Range checks of the value just exchanged; they check only when saving.
 void DDV_MinMaxInt(DataExchange* pDX, int value, int min, int max);

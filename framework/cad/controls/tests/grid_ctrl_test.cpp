@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,8 @@ namespace {
 
 enum : int { IDD_TABLE = 4430, IDC_GRID = 20 };
 
-struct Notified {
-    int code;
-    int row;
-    int col;
-    friend bool operator==(const Notified&, const Notified&) = default;
-};
+// The code, row and column of a notification.
+using Notified = std::array<int, 3>;
 
 // A dialog holding one grid: a two-line header row, a shaded stage column
 // and factor cells, every notification logged.
@@ -136,7 +133,7 @@ TEST(GridCtrl, TheUsersMovesAndEditsAreToldOnce) {
         // An edit that changes nothing is no change of content.
         d.key(IDC_GRID, plat::VK_RETURN);
         d.key(IDC_GRID, plat::VK_RETURN);
-        EXPECT_EQ(dialog.log.back().code, plat::GVN_ENDLABELEDIT);
+        EXPECT_EQ(dialog.log.back()[0], plat::GVN_ENDLABELEDIT);
         // Shift and a click choose the cells between.
         click(d, grid, 1, 1);
         click(d, grid, 3, 2, plat::MK_SHIFT);
@@ -165,7 +162,7 @@ TEST(GridCtrl, PasteAddsRowsOnlyWhenAllowedAndSkipsReadOnlyCells) {
             EXPECT_EQ(grid.GetItemText(3, 1), "9");
             EXPECT_EQ(grid.GetItemText(3, 2), "0.5") << "read-only";
             EXPECT_EQ(grid.GetItemText(4, 1), adds ? "11" : "");
-            EXPECT_EQ(dialog.log.back().code, plat::GVN_CONTENTSCHANGED);
+            EXPECT_EQ(dialog.log.back()[0], plat::GVN_CONTENTSCHANGED);
             d.click(plat::IDOK);
         });
         dialog.DoModal();
