@@ -26,6 +26,7 @@ class CMainFrame;
 class CMeasure_Image;
 class CPreferencesDialog;
 class CProjectSettings;
+class CPropertyDescriber;
 class CQuarvelDoc;
 class CSeismicLoadingDialog;
 class CSSRSearchAreaDialog;
@@ -118,6 +119,8 @@ struct CPropertyDialogs {
     struct DefineJoints {
         const CProjectSettings* settings = nullptr;
         const GKT_Units* units = nullptr;
+        // The describer of the staged factors' summary; null: the base one.
+        const CPropertyDescriber* describer = nullptr;
         TableCopy<CJointProperties> joints;
         std::vector<plat::Colour> colours;
         int stage_count = 1;

@@ -48,6 +48,7 @@
 #include "plat/types.h"
 #include "plat/window.h"
 #include "ui/analysis/welcome_dialog.h"
+#include "ui/properties/joint_properties_dialog.h"
 
 namespace {
 
@@ -208,7 +209,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
          bool(d.properties.define_fe_hydraulic), false},
         {"properties: Define Liners (awaited)", bool(d.properties.define_liners), false},
         {"properties: Define Composite (awaited)", bool(d.properties.define_composites), false},
-        {"properties: Define Joints (awaited)", bool(d.properties.define_joints), false},
+        {"properties: Define Joints", bool(d.properties.define_joints), true},
         {"properties: Define Structural Interface (awaited)", bool(d.properties.define_structurals), false},
         {"properties: Define Bolts (awaited)", bool(d.properties.define_bolts), false},
         {"properties: Add Liner Moment (awaited)", bool(d.properties.add_liner_moment), false},
@@ -260,11 +261,19 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     host().command(QV_CMD_PREFERENCES);
     EXPECT_TRUE(shown);
     EXPECT_TRUE(host().update_menu_item(QV_CMD_SEISMIC_LOADING).enabled());
+    bool joints_shown = false;
+    runner.expect(CJointPropertiesDialog::IDD, [&joints_shown](DialogDriver& dialog) {
+        joints_shown = true;
+        dialog.click(plat::IDCANCEL);
+    });
+    EXPECT_TRUE(host().update_menu_item(QV_CMD_DEFINE_JOINTS).enabled());
+    host().command(QV_CMD_DEFINE_JOINTS);
+    EXPECT_TRUE(joints_shown);
     for (const unsigned id : {QV_CMD_DISPLAY_OPTIONS, QV_CMD_ASSIGN_PROPERTIES, QV_CMD_SET_GROUNDWATER_CONDITIONS,
                               QV_CMD_SHOW_COORDINATES, QV_CMD_INFO_VIEWER, QV_CMD_DEFINE_SEARCH_AREA})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
     for (const unsigned id : {QV_CMD_DEFINE_MATERIALS, QV_CMD_DEFINE_HYDRAULIC, QV_CMD_DEFINE_LINERS,
-                              QV_CMD_DEFINE_COMPOSITE, QV_CMD_DEFINE_JOINTS, QV_CMD_DEFINE_STRUCTURAL_INTERFACE,
+                              QV_CMD_DEFINE_COMPOSITE, QV_CMD_DEFINE_STRUCTURAL_INTERFACE,
                               QV_CMD_DEFINE_BOLTS, QV_CMD_FIELD_STRESS, QV_CMD_LOAD_SPLIT})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
     // The right-click edit of distributed loads would open the load dialog.
