@@ -458,6 +458,13 @@ private:
             }
             return true;
         }
+        bool widget_shown(int id) const override {
+            DlgItem* item = d_.dialog_ ? d_.dialog_->GetDlgItem(id) : nullptr;
+            if (!item) return false;
+            if (dialog_drawn(*item)) return item->IsWindowVisible();
+            wxWindow* w = d_.widget_for_id(id);
+            return w && w->IsShown();
+        }
         std::string widget_text(int id) const override {
             wxWindow* w = d_.widget_for_id(id);
             if (auto* edit = dynamic_cast<wxTextEntry*>(w)) return utf8(edit->GetValue());

@@ -34,6 +34,9 @@ public:
     virtual bool click_at(int id, Point at, unsigned flags = 0) = 0;
     // What the widget shows.
     virtual std::string widget_text(int id) const = 0;
+    // Whether the control's widget is on screen (its dialog's shown); a
+    // control drawn on the dialog's surface, as its model says.
+    virtual bool widget_shown(int id) const = 0;
     // Sets the client size of a resizable dialog's window, as dragging its
     // border would; false when the dialog is not resizable.
     virtual bool resize(Size client) = 0;
