@@ -26,6 +26,7 @@ class CMainFrame;
 class CMeasure_Image;
 class CPreferencesDialog;
 class CProjectSettings;
+class CPropertyDescriber;
 class CQuarvelDoc;
 class CSeismicLoadingDialog;
 class CSSRSearchAreaDialog;
@@ -118,6 +119,8 @@ struct CPropertyDialogs {
     struct DefineJoints {
         const CProjectSettings* settings = nullptr;
         const GKT_Units* units = nullptr;
+        // The describer of the staged factors' summary; null: the base one.
+        const CPropertyDescriber* describer = nullptr;
         TableCopy<CJointProperties> joints;
         std::vector<plat::Colour> colours;
         int stage_count = 1;
@@ -169,6 +172,19 @@ struct CPropertyDialogs {
         CLinerOperation choice;
     };
     std::function<bool(AddLiner&)> add_liner;
+    // The Add Bolt dialog on a copy of the bolt table and the last bolt's
+    // staging: false on Cancel; after OK the property chosen (an index of
+    // the table) and the staging. Stages are 0-based; the install stage
+    // starts as the calling view's.
+    struct AddBolt {
+        std::vector<CBoltProperties> bolts;
+        int stage_count = 1;
+        int property_index = 0;
+        int install_stage = 0;
+        int remove_stage = 0;
+        bool remove = false;
+    };
+    std::function<bool(AddBolt&)> add_bolt;
 };
 
 // The analysis dialogs.
@@ -374,6 +390,18 @@ struct CAnalysisDialogs {
         std::vector<int> stages;
     };
     std::function<bool(ResetDisplacements&)> reset_displacements;
+    // The Selection Filter dialog on the kinds the running mode may pick
+    // that the model holds, each checked while the pick may take it: false
+    // on Cancel, the checks as the user left them after OK.
+    struct SelectionFilter {
+        struct Kind {
+            int code = 0;
+            std::string name;
+            bool selectable = true;
+        };
+        std::vector<Kind> kinds;
+    };
+    std::function<bool(SelectionFilter&)> selection_filter;
 };
 
 // The importers of the sibling programs' models, which the document drives.

@@ -97,10 +97,10 @@ NumberRuns scan_number_runs(const std::string& text) {
 // The model view's commands that the framework's view already serves; the
 // model view replaces them with its own.
 const std::pair<unsigned, unsigned> kServedCommands[] = {
-    {QV_CMD_ZOOM_ALL, GKT_CMD_ZOOM_ALL},           {QV_CMD_ZOOM_IN, GKT_CMD_ZOOM_IN},
-    {QV_CMD_ZOOM_OUT, GKT_CMD_ZOOM_OUT},           {QV_CMD_ZOOM_WINDOW, GKT_CMD_ZOOM_WINDOW},
-    {QV_CMD_ZOOM_MOUSE, GKT_CMD_ZOOM_MOUSE},       {QV_CMD_PAN, GKT_CMD_PAN},
-    {QV_CMD_GRID_SETTINGS, GKT_CMD_GRID_SETTINGS}, {QV_CMD_SNAP_SETTINGS, GKT_CMD_SNAP_SETTINGS},
+    {QV_CMD_ZOOM_IN, GKT_CMD_ZOOM_IN},         {QV_CMD_ZOOM_OUT, GKT_CMD_ZOOM_OUT},
+    {QV_CMD_ZOOM_WINDOW, GKT_CMD_ZOOM_WINDOW}, {QV_CMD_ZOOM_MOUSE, GKT_CMD_ZOOM_MOUSE},
+    {QV_CMD_PAN, GKT_CMD_PAN},                 {QV_CMD_GRID_SETTINGS, GKT_CMD_GRID_SETTINGS},
+    {QV_CMD_SNAP_SETTINGS, GKT_CMD_SNAP_SETTINGS},
 };
 // The arrow keys' commands: the framework's view pans by the keys.
 const std::pair<unsigned, int> kPanKeys[] = {

@@ -234,7 +234,8 @@ plat::MenuTemplate QuarvelModelMenu() {
 plat::MenuTemplate QuarvelModeMenu() {
     const std::vector<MenuTemplateItem> closing = {sep(), cancel(), sep(), close_menu()};
     const std::vector<MenuTemplateItem> selection = {
-        item(QV_CMD_DONE_SELECTION_NODES, "&Done Selection"), sep(), item(QV_CMD_CLEAR_SELECTION, "&Clear Selection"),
+        item(QV_CMD_DONE_SELECTION_NODES, "&Done Selection"), item(QV_CMD_SELECTION_FILTER_HERE, "Selection &Filter..."),
+        sep(), item(QV_CMD_CLEAR_SELECTION, "&Clear Selection"),
         item(QV_CMD_SELECT_INSIDE_OR_CROSSING, "Select Inside or &Crossing"),
         item(QV_CMD_SELECT_INSIDE_ONLY, "Select Inside &Only")};
     return {{

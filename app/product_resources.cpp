@@ -92,6 +92,11 @@ const std::pair<unsigned, const char*> kPrompts[] = {
     {GKT_CMD_EDIT_UNDO, "Undo the last action\nUndo"},
     {GKT_CMD_EDIT_REDO, "Redo the previously undone action\nRedo"},
     {QV_CMD_EDIT_COPY, "Copy the view to the clipboard\nCopy"},
+    {QV_CMD_EXPORT_IMAGE, "Export a JPEG/BMP image file of the current view\nExport Image File"},
+    {QV_CMD_SELECTION_FILTER,
+     "Restrict selection to particular boundary types (enabled only during selection operations)\nSelection Filter"},
+    {QV_CMD_SELECTION_FILTER_HERE, "Selection filter allows to restrict selection to specific boundaries only\nSelection "
+                                   "Filter"},
     {plat::ID_APP_EXIT, "Quit the application; prompts to save models\nExit"},
     {plat::ID_APP_ABOUT, "Display program information, version number and copyright\nAbout"},
     {plat::ID_WINDOW_NEW, "Open another window for the active model\nNew Window"},

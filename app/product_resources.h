@@ -28,6 +28,8 @@ enum : unsigned {
     QV_IDR_PROPERTIES_TOOLBAR = 6007,
     QV_IDR_SUPPORT_TOOLBAR = 6008,
     QV_IDR_DRAWING_TOOLBAR = 6009,
+    // The Info Viewer's document template.
+    QV_IDR_INFO_VIEWER = 6010,
     // Images only: the commands that menus show but no toolbar carries.
     QV_IDR_MENU_IMAGES = 6011,
     // The stage tabs' pop-up.
@@ -236,6 +238,10 @@ enum : unsigned {
     QV_CMD_PAN_UP = 44093,
     QV_CMD_PREVIOUS_STAGE = 44274,
     QV_CMD_NEXT_STAGE = 44275,
+
+    // Selection Filter: in a selection operation, and in the selection pop-ups.
+    QV_CMD_SELECTION_FILTER = 44097,
+    QV_CMD_SELECTION_FILTER_HERE = 44196,
 
     // Items of the right-click pop-ups.
     QV_CMD_FLIP_PATTERN_ANGLE = 44101,

@@ -20,6 +20,7 @@
 #include "ui/analysis/rename_stages_dialog.h"
 #include "ui/analysis/reset_mesh_dialog.h"
 #include "ui/analysis/welcome_dialog.h"
+#include "ui/properties/joint_properties_dialog.h"
 
 namespace {
 
@@ -100,5 +101,8 @@ void ComposeQuarvel(CQuarvelApp& app) {
     };
     dialogs.analysis.rename_stages = [&app](CAnalysisDialogs::RenameStages& request) {
         return RunRenameStagesDialog(request, app.main_window());
+    };
+    dialogs.properties.define_joints = [&app](CPropertyDialogs::DefineJoints& request) {
+        return RunJointPropertiesDialog(request, app.main_window());
     };
 }

@@ -49,6 +49,7 @@
 #include "plat/types.h"
 #include "plat/window.h"
 #include "ui/analysis/welcome_dialog.h"
+#include "ui/properties/joint_properties_dialog.h"
 
 namespace {
 
@@ -210,12 +211,13 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
          bool(d.properties.define_fe_hydraulic), false},
         {"properties: Define Liners (awaited)", bool(d.properties.define_liners), false},
         {"properties: Define Composite (awaited)", bool(d.properties.define_composites), false},
-        {"properties: Define Joints (awaited)", bool(d.properties.define_joints), false},
+        {"properties: Define Joints", bool(d.properties.define_joints), true},
         {"properties: Define Structural Interface (awaited)", bool(d.properties.define_structurals), false},
         {"properties: Define Bolts (awaited)", bool(d.properties.define_bolts), false},
         {"properties: Add Liner Moment (awaited)", bool(d.properties.add_liner_moment), false},
         {"properties: Add Liner Hinge (awaited; one stage needs none)", bool(d.properties.add_liner_hinge), false},
         {"properties: Add Liner (awaited)", bool(d.properties.add_liner), false},
+        {"properties: Add Bolt (awaited)", bool(d.properties.add_bolt), false},
         {"importers: Kessa (awaited)", bool(d.importers.kessa), false},
         {"importers: Vantle2D (awaited)", bool(d.importers.vantle), false},
         {"analysis: Kessa Import Options (awaited)", bool(d.analysis.kessa_import_options), false},
@@ -240,6 +242,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"analysis: Add Spring (awaited)", bool(d.analysis.add_spring), false},
         {"analysis: Nodal Displacement (awaited)", bool(d.analysis.nodal_displacement), false},
         {"analysis: Reset All Displacements (awaited)", bool(d.analysis.reset_displacements), false},
+        {"analysis: Selection Filter (awaited)", bool(d.analysis.selection_filter), false},
         // Its caller is the mapped meshing, which comes with the meshing commands.
         {"analysis: the mapped-meshing notice", bool(d.analysis.auto_map_mesh), true},
         {"Info Viewer template (awaited)", app->templates().size() > 1, false},
@@ -272,17 +275,26 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     host().command(QV_CMD_DRAW_CIRCLE);
     EXPECT_TRUE(circle_shown);
     host().command(QV_CMD_ADD_EXCAVATION);
+    bool joints_shown = false;
+    runner.expect(CJointPropertiesDialog::IDD, [&joints_shown](DialogDriver& dialog) {
+        joints_shown = true;
+        dialog.click(plat::IDCANCEL);
+    });
+    EXPECT_TRUE(host().update_menu_item(QV_CMD_DEFINE_JOINTS).enabled());
+    host().command(QV_CMD_DEFINE_JOINTS);
+    EXPECT_TRUE(joints_shown);
     for (const unsigned id : {QV_CMD_DISPLAY_OPTIONS, QV_CMD_ASSIGN_PROPERTIES, QV_CMD_SET_GROUNDWATER_CONDITIONS,
                               QV_CMD_SHOW_COORDINATES, QV_CMD_INFO_VIEWER, QV_CMD_DEFINE_SEARCH_AREA})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
     for (const unsigned id : {QV_CMD_DEFINE_MATERIALS, QV_CMD_DEFINE_HYDRAULIC, QV_CMD_DEFINE_LINERS,
-                              QV_CMD_DEFINE_COMPOSITE, QV_CMD_DEFINE_JOINTS, QV_CMD_DEFINE_STRUCTURAL_INTERFACE,
+                              QV_CMD_DEFINE_COMPOSITE, QV_CMD_DEFINE_STRUCTURAL_INTERFACE,
                               QV_CMD_DEFINE_BOLTS, QV_CMD_FIELD_STRESS, QV_CMD_LOAD_SPLIT})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
     // The right-click edit of distributed loads would open the load dialog.
     EXPECT_FALSE(host().update_menu_item(QV_CMD_EDIT_LOADS_HERE).enabled());
     for (const unsigned id : {QV_CMD_ADD_LINE_LOAD, QV_CMD_ADD_SPRING, QV_CMD_STRETCH_BOLTS, QV_CMD_ADD_LINER_MOMENT,
-                              QV_CMD_SET_DISPLACEMENT, QV_CMD_RESET_DISPLACEMENTS})
+                              QV_CMD_SET_DISPLACEMENT, QV_CMD_RESET_DISPLACEMENTS, QV_CMD_ADD_BOLT,
+                              QV_CMD_SELECTION_FILTER, QV_CMD_SELECTION_FILTER_HERE})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
     // The object menus' items that open the Add Liner, load and property
     // dialogs or the Assign Properties roll-up.

@@ -219,7 +219,7 @@ constexpr ModeRow kRows[] = {
     {M::AssignMaterial, "AssignMaterial", "ModeAssignMaterial", &CQuarvelView::ModeAssignMaterial},
     {M::AddVertices, "AddVertices", "ModeAddVertex", &CQuarvelView::ModeAddVertex},
     {M::AddDischargeSection, "AddDischargeSection", "ModeDrawPolyline", &CQuarvelView::ModeDrawPolyline},
-    {M::AddBolt, "AddBolt", "ModeAddSpotBolts", nullptr},
+    {M::AddBolt, "AddBolt", "ModeAddSpotBolts", &CQuarvelView::ModeAddSpotBolts},
     {M::AddExcavation, "AddExcavation", "ModeDrawPolyline", &CQuarvelView::ModeDrawPolyline},
     {M::AddStage, "AddStage", "ModeDrawPolyline", &CQuarvelView::ModeDrawPolyline},
     {M::AddJoint, "AddJoint", "ModeDrawPolyline", &CQuarvelView::ModeDrawPolyline},

@@ -63,12 +63,6 @@ bool ShowsBand(const GKT_LayoutCell& cell, int band) {
 
 }  // namespace
 
-// The meshes' visibility before the pass.
-struct CQuarvelView::MeshVisibility {
-    bool material = false;
-    bool stage = false;
-};
-
 CQuarvelViewOptions::CQuarvelViewOptions() = default;
 
 CQuarvelView::CQuarvelView(CQuarvelApp* app) : app_(app) {
@@ -115,6 +109,8 @@ CQuarvelView::CQuarvelView(CQuarvelApp* app) : app_(app) {
     add_restraint_commands();
     add_object_menu_commands();
     add_assign_commands();
+    add_export_commands();
+    add_utility_commands();
     on_command(QV_CMD_PAN, [this] { OnPan(); });
     on_command(QV_CMD_ZOOM_MOUSE, [this] { OnZoomMouse(); });
     on_command(QV_CMD_ZOOM_WINDOW, [this] { OnZoomWindow(); });
@@ -166,12 +162,9 @@ void CQuarvelView::add_operation_commands() {
         if (CMainFrame* frame = main_frame()) frame->SetCommandText(std::string());
         finish();
     });
+    // Add Bolt's two ends are enabled with its mode (add_utility_commands).
     for (const unsigned id : {QV_CMD_CANCEL_OPERATION, QV_CMD_CANCEL_ADDING_BOLTS, QV_CMD_DONE_ADDING_BOLTS})
         on_command(id, cancel);
-    // Ending the Add Bolt mode; the mode's own count of entered bolts tells
-    // the two apart once it lands.
-    for (const unsigned id : {QV_CMD_CANCEL_ADDING_BOLTS, QV_CMD_DONE_ADDING_BOLTS})
-        on_update(id, [this](plat::CmdUI& ui) { ui.Enable(GetMode() == InteractiveMode::AddBolt); });
 }
 
 void CQuarvelView::add_image_commands() {
@@ -464,7 +457,7 @@ void CQuarvelView::prepare_pass(CQuarvelDoc& doc, MeshVisibility& kept) {
         left = top = right = bottom = 0.0;
     const double dx = kBoxMargin * (right - left), dy = kBoxMargin * (top - bottom);
     mapper.fit_symbol_factor(left - dx, top + dy, right + dx, bottom - dy, this, &margins);
-    mapper.set_unit_symbol_scale(!(options_.scale_items_on_zoom && external));
+    mapper.set_unit_symbol_scale(export_drawing_ || !(options_.scale_items_on_zoom && external));
 
     const int stage = GetCurrentStage();
     options_.current_stage = stage;

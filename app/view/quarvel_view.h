@@ -288,7 +288,10 @@ private:
 
     // The drawing's switches of this pass into the meshes and the objects;
     // what it changed of the meshes' visibility is put back afterwards.
-    struct MeshVisibility;
+    struct MeshVisibility {
+        bool material = false;
+        bool stage = false;
+    };
     void prepare_pass(CQuarvelDoc& doc, MeshVisibility& kept);
     void apply_vertex_display(CQuarvelDoc& doc);
     CMainFrame* main_frame() const;
@@ -491,6 +494,39 @@ private:
     void start_load_pick(InteractiveMode mode);
     bool load_segment_event(GKT_Event& event, bool ponded);
     void show_load_options();
+
+    // Copy, image export, spot bolts, zooms, toggles and drawing aids.
+public:
+    // Copy: the view as a bitmap of its own size on the clipboard.
+    void OnEditCopy();
+    // Export Image File: the file and its size asked for, then the view
+    // drawn into it; the mapper's view comes back afterwards.
+    void OnExportImageFile();
+    // Set while an export draws the view: symbols keep their own size.
+    void SetExportDrawing(bool on) { export_drawing_ = on; }
+    bool IsExportDrawing() const { return export_drawing_; }
+    // Add Bolt: the dialog, then one two-point bolt after another through
+    // the drawing mode until Escape, or Enter on an empty command line once
+    // a bolt is in.
+    void OnAddBolt();
+    bool ModeAddSpotBolts(GKT_Event& event);
+    // The bolts entered since Add Bolt started; -1 before the first.
+    int GetSpotBoltCount() const { return spot_bolt_count_; }
+    void OnZoomAll();
+    void OnZoomIn();
+    void OnZoomOut();
+    // The excavations fill about 73 per cent of the view; without
+    // excavations, Zoom All.
+    void OnZoomExcavation();
+    void OnSelectionFilter();
+
+private:
+    void add_export_commands();
+    void add_utility_commands();
+    // The next bolt handed to the drawing input.
+    void prepare_spot_bolt();
+    bool export_drawing_ = false;
+    int spot_bolt_count_ = 0;
 
     // Nodal loads, springs, liner moments and hinges, bolt stretching.
 public:

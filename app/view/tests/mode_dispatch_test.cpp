@@ -149,9 +149,9 @@ TEST_F(ModeDispatchTest, BuiltHandlersAnswerTheirRequestsInEverySubState) {
 // the framework gets all their input; the test lists them as awaiting.
 TEST_F(ModeDispatchTest, RowsAwaitingTheirHandlersTakeNoEvent) {
     const std::set<int> built{0,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
-                              21, 22, 23, 24, 25, 26, 27, 32, 33, 34, 35, 36, 37, 40, 41, 42, 43, 44, 45, 46, 48,
-                              49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 64, 65, 66, 67, 69, 70, 71,
-                              72, 73, 74, 79, 80, 81};
+                              21, 22, 23, 24, 25, 26, 27, 32, 33, 34, 35, 36, 37, 40, 41, 42, 43, 44, 45, 46, 47,
+                              48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 64, 65, 66, 67, 69, 70,
+                              71, 72, 73, 74, 79, 80, 81};
     std::set<std::string> awaiting;
     for (const ModeRow& row : ModeRows()) {
         const int code = static_cast<int>(row.code);
@@ -430,7 +430,6 @@ TEST_F(ModeDispatchTest, DoneAndCancelCommandsFinishOrEndTheRunningMode) {
         {QV_CMD_DONE_EMPTY_COMMAND, assign, false, ""},
         {QV_CMD_CANCEL_OPERATION, assign, true, ""},
         {QV_CMD_CANCEL_ADDING_BOLTS, bolts, true, ""},
-        {QV_CMD_DONE_ADDING_BOLTS, bolts, true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -440,13 +439,15 @@ TEST_F(ModeDispatchTest, DoneAndCancelCommandsFinishOrEndTheRunningMode) {
         EXPECT_EQ(doc().mode, c.ends ? 0 : c.mode);
         EXPECT_EQ(frame().GetCommandText(), c.text_after);
     }
-    // Done is always there; the Add Bolt pair only while that mode runs.
+    // Done is always there; Add Bolt's Cancel only while that mode runs, and
+    // Done Adding Bolts once a bolt is in (the spot-bolt test enters some).
     for (const int mode : {0, static_cast<int>(InteractiveMode::AddBolt)}) {
         set_mode(mode);
         for (const unsigned command : {QV_CMD_DONE, QV_CMD_CANCEL_ADDING_BOLTS, QV_CMD_DONE_ADDING_BOLTS}) {
             plat::CmdUI ui(command);
             plat::route_update(view(), ui);
-            EXPECT_EQ(ui.enabled(), command == QV_CMD_DONE || mode != 0) << mode << " " << command;
+            EXPECT_EQ(ui.enabled(), command == QV_CMD_DONE || (mode != 0 && command == QV_CMD_CANCEL_ADDING_BOLTS))
+                << mode << " " << command;
         }
     }
 }

@@ -20,6 +20,7 @@
 #include "plat/archive.h"
 #include "plat/folders.h"
 
+#include "dc_state.h"
 #include "draw_text_layout.h"
 
 // libEMF's Wine-derived headers define hundreds of macros (TextOut, PS_SOLID,
@@ -258,19 +259,7 @@ bool read_all(std::FILE* f, std::vector<std::uint8_t>& bytes, std::string* error
 }  // namespace
 
 struct EmfDc::Impl {
-    struct State {
-        Pen pen;
-        Brush brush = Brush::solid(rgb(255, 255, 255));
-        Font font;
-        Colour text = 0;
-        Colour bk = rgb(255, 255, 255);
-        int bk_mode = OPAQUE;
-        int rop = R2_COPYPEN;
-        int fill_mode = ALTERNATE;
-        unsigned align = TA_LEFT | TA_TOP;
-        Point cp;
-        Rect clip;
-    };
+    using State = detail::DcState;
     struct Object {
         unsigned handle = 0;
         bool owned = false;

@@ -18,6 +18,7 @@
 #include "wx_print_dialog.h"
 #include "plat/busy_cursor.h"
 #include "plat/common_dialogs.h"
+#include "plat/image_save_dialog.h"
 #include "plat/docview.h"
 #include "plat/message_box.h"
 #include "plat/message_pump.h"
@@ -30,6 +31,7 @@
 #include "wx_clipboard.h"
 #include "wx_common_dialogs.h"
 #include "wx_frame_host.h"
+#include "wx_image_save_dialog.h"
 #include "wx_keys.h"
 
 namespace plat {
@@ -363,6 +365,7 @@ int run_app(int argc, char** argv, const AppFactory& make_app, const ShellOption
     MessageBoxHandler previous = set_message_box_handler(show_wx_message_box);
     DialogRunner* previous_runner = set_dialog_runner(wx_dialog_runner());
     CommonDialogHandler* previous_dialogs = set_common_dialog_handler(wx::wx_common_dialog_handler());
+    ImageSaveDialogHandler* previous_image_dialogs = set_image_save_dialog_handler(wx::wx_image_save_dialog_handler());
     Clipboard* previous_clipboard = set_system_clipboard(wx::wx_clipboard());
     MouseButtonQuery previous_buttons = set_mouse_button_query(mouse_buttons_now);
     KeyStateQuery previous_keys = set_key_state_query(key_down_now);
@@ -378,6 +381,7 @@ int run_app(int argc, char** argv, const AppFactory& make_app, const ShellOption
     set_key_state_query(std::move(previous_keys));
     set_mouse_button_query(std::move(previous_buttons));
     set_system_clipboard(previous_clipboard);
+    set_image_save_dialog_handler(previous_image_dialogs);
     set_common_dialog_handler(previous_dialogs);
     set_dialog_runner(previous_runner);
     set_message_box_handler(std::move(previous));

@@ -16,19 +16,7 @@ wxString wx_path(const std::filesystem::path& path) { return wxString::FromUTF8(
 
 std::filesystem::path path_of(const wxString& text) { return std::filesystem::path(std::string(text.utf8_str())); }
 
-// "desc|pat;pat|..." as wx writes wildcards; an unreadable filter shows every file.
-wxString wildcard_of(const std::string& filter) {
-    std::vector<FileFilter> filters;
-    if (filter.empty() || !parse_file_filter(filter, filters) || filters.empty()) return "*";
-    wxString text;
-    for (const FileFilter& f : filters) {
-        if (!text.empty()) text += "|";
-        std::string patterns;
-        for (const std::string& p : f.patterns) patterns += (patterns.empty() ? "" : ";") + (p == "*.*" ? "*" : p);
-        text += wx_text(f.description) + "|" + wx_text(patterns);
-    }
-    return text;
-}
+wxString wildcard_of(const std::string& filter) { return wx_text(wx_wildcard(filter)); }
 
 wxWindow* dialog_parent() { return wxTheApp ? wxTheApp->GetTopWindow() : nullptr; }
 
@@ -103,6 +91,19 @@ public:
 };
 
 }  // namespace
+
+std::string wx_wildcard(const std::string& filter) {
+    std::vector<FileFilter> filters;
+    if (filter.empty() || !parse_file_filter(filter, filters) || filters.empty()) return "*";
+    std::string text;
+    for (const FileFilter& f : filters) {
+        if (!text.empty()) text += "|";
+        std::string patterns;
+        for (const std::string& p : f.patterns) patterns += (patterns.empty() ? "" : ";") + (p == "*.*" ? "*" : p);
+        text += f.description + "|" + patterns;
+    }
+    return text;
+}
 
 void set_wx_file_dialog_script(WxFileDialogScript script) { pending_script() = std::move(script); }
 

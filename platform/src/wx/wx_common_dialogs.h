@@ -11,6 +11,10 @@ namespace plat::wx {
 // One for the process; wx must be running when it shows a dialog.
 CommonDialogHandler* wx_common_dialog_handler();
 
+// A filter text ("desc|pat;pat|...||") as wx's file dialogs take it, in
+// UTF-8: "*.*" becomes "*", and an unreadable filter shows every file.
+std::string wx_wildcard(const std::string& filter);
+
 // For display tests: what the next file or folder dialog shows, read once
 // it is on screen, and the user's answer.
 struct WxFileDialogView {

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plat/gdi.h"
+
+namespace plat {
+
+// A Dc that records a Windows metafile (WMF): the standard 16-bit records,
+// behind an Aldus placeable header whose box is the picture in device
+// pixels at 96 per inch. Coordinates are those pixels, clamped to 16 bits.
+// Text is written in Windows-1252 (characters outside it as "?") and
+// measured as the cairo Dc measures it; clipping, ROP2 modes and bitmaps
+// are recorded as records of their own. Pens, brushes and fonts are made
+// once per value and selected as the drawing needs them.
+class WmfDc : public Dc {
+public:
+    // size: the picture in pixels (each side at least 1).
+    explicit WmfDc(Size size);
+    ~WmfDc() override;
+    WmfDc(const WmfDc&) = delete;
+    WmfDc& operator=(const WmfDc&) = delete;
+
+    // Ends the metafile and answers its bytes; later drawing records nothing.
+    std::vector<std::uint8_t> close();
+    // close(), saved to path through a temporary file beside it: a failed
+    // write leaves an existing file as it was.
+    bool close_to_file(const std::filesystem::path& path, std::string* error = nullptr);
+    bool is_closed() const;
+
+    using Dc::Ellipse;
+    using Dc::IntersectClipRect;
+    using Dc::LineTo;
+    using Dc::MoveTo;
+    using Dc::Polygon;
+    using Dc::Polyline;
+    using Dc::Rectangle;
+
+    Pen SelectObject(const Pen& pen) override;
+    Brush SelectObject(const Brush& brush) override;
+    Font SelectObject(const Font& font) override;
+    Pen GetPen() const override;
+    Brush GetBrush() const override;
+    Font GetFont() const override;
+    int SetROP2(int mode) override;
+    int GetROP2() const override;
+    Colour SetTextColor(Colour colour) override;
+    Colour GetTextColor() const override;
+    Colour SetBkColor(Colour colour) override;
+    Colour GetBkColor() const override;
+    int SetBkMode(int mode) override;
+    int GetBkMode() const override;
+    unsigned SetTextAlign(unsigned flags) override;
+    unsigned GetTextAlign() const override;
+    int SetPolyFillMode(int mode) override;
+    int GetPolyFillMode() const override;
+
+    Point MoveTo(int x, int y) override;
+    bool LineTo(int x, int y) override;
+    Point GetCurrentPosition() const override;
+    bool Polyline(const Point* points, int count) override;
+    bool Polygon(const Point* points, int count) override;
+    bool Rectangle(int left, int top, int right, int bottom) override;
+    bool Ellipse(int left, int top, int right, int bottom) override;
+    bool Arc(const Rect& box, Point start, Point end) override;
+    bool Chord(const Rect& box, Point start, Point end) override;
+    bool Pie(const Rect& box, Point start, Point end) override;
+    void FillRect(const Rect& rect, const Brush& brush) override;
+    void FillSolidRect(const Rect& rect, Colour colour) override;
+    bool FillPolygonRgn(const Point* points, int count, int fill_mode, const Brush& brush) override;
+    void InvertRect(const Rect& rect) override;
+    // Trackers draw nothing into a metafile.
+    void DrawDragRect(const Rect& rect, Size size, const Rect* last, Size last_size) override;
+    void BitBlt(int x, int y, int w, int h, const Image& src, int sx, int sy) override;
+
+    bool TextOut(int x, int y, std::string_view text) override;
+    int DrawText(std::string_view text, Rect& rect, unsigned format) override;
+    Size GetTextExtent(std::string_view text) const override;
+    TextMetrics GetTextMetrics() const override;
+
+    int SaveDC() override;
+    bool RestoreDC(int level) override;
+    int IntersectClipRect(int left, int top, int right, int bottom) override;
+    int GetClipBox(Rect& box) const override;
+
+    int GetDeviceCaps(int index) const override;
+    bool IsPrinting() const override;
+    bool IsMetafile() const override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace plat
