@@ -48,10 +48,10 @@ protected:
         fs::create_directories(models);
         std::ofstream(bin / "xdg-email") << "#!/bin/sh\n"
                                             "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$MAIL_RECORD.part\"\n"
-                                            "mv \"$MAIL_RECORD.part\" \"$MAIL_RECORD\"\n";
+                                            "/bin/mv \"$MAIL_RECORD.part\" \"$MAIL_RECORD\"\n";
         ::chmod((bin / "xdg-email").c_str(), 0700);
         if (const char* old = std::getenv("PATH")) saved_path = old;
-        ::setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
+        ::setenv("PATH", bin.c_str(), 1);
         ::setenv("MAIL_RECORD", record.c_str(), 1);
         CMailSender::ForgetAvailability();
     }

@@ -63,7 +63,7 @@ protected:
     static void write_stand_in(const fs::path& file) {
         std::ofstream(file) << "#!/bin/sh\n"
                                "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$MAIL_RECORD.part\"\n"
-                               "mv \"$MAIL_RECORD.part\" \"$MAIL_RECORD\"\n"
+                               "/bin/mv \"$MAIL_RECORD.part\" \"$MAIL_RECORD\"\n"
                                "[ -n \"$MAIL_SAYS\" ] && echo \"$MAIL_SAYS\" >&2\n"
                                "case \"$MAIL_END\" in kill) kill -9 $$ ;; '') exit 0 ;; *) exit \"$MAIL_END\" ;; esac\n";
         ::chmod(file.c_str(), 0700);
@@ -101,7 +101,7 @@ protected:
     TempFolder models_{"mail-models"};
     fs::path record_ = home_ / "args";
     ScopedEnv state_{"XDG_STATE_HOME", home_.path().string()};
-    ScopedEnv path_{"PATH", bin_.path().string() + ":/usr/bin:/bin"};
+    ScopedEnv path_{"PATH", bin_.path().string()};
     ScopedEnv record_env_{"MAIL_RECORD", record_.string()};
     plat::fake::MessageBoxRecorder boxes_;
 };
