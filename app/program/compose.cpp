@@ -20,6 +20,7 @@
 #include "ui/analysis/rename_stages_dialog.h"
 #include "ui/analysis/reset_mesh_dialog.h"
 #include "ui/analysis/welcome_dialog.h"
+#include "ui/controls/display_options_dialog.h"
 #include "ui/properties/joint_properties_dialog.h"
 
 namespace {
@@ -40,6 +41,7 @@ void ComposeQuarvel(CQuarvelApp& app) {
     dialogs.services.preferences = run_modal<CPreferencesDialog>;
     dialogs.services.seismic_loading = run_modal<CSeismicLoadingDialog>;
     dialogs.services.search_area = run_modal<CSSRSearchAreaDialog>;
+    dialogs.services.display_options = [&app](CMainFrame& frame) { return OpenDisplayOptionsDialog(frame, &app); };
     dialogs.services.arc_options = [&app](GKT_ArcOptions& options, bool circle) {
         return RunArcOptionsDialog(options, circle, app.main_window());
     };

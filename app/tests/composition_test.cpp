@@ -22,6 +22,7 @@
 #include "app/program/compose.h"
 #include "app/quarvel_doc.h"
 #include "app/product_resources.h"
+#include "app/view/display_options_window.h"
 #include "app/view/quarvel_view.h"
 #include "app/tests/program_fixture.h"
 #include "framework/cad/controls/arc_options_dialog.h"
@@ -200,7 +201,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"services: Preferences", bool(d.services.preferences), true},
         {"services: seismic loading", bool(d.services.seismic_loading), true},
         {"services: search area (its command comes with the model view)", bool(d.services.search_area), true},
-        {"services: Display Options (awaited)", bool(d.services.display_options), false},
+        {"services: Display Options", bool(d.services.display_options), true},
         {"services: Arc Options and Circle Options", bool(d.services.arc_options), true},
         {"properties: Assign (awaited)", bool(d.properties.assign), false},
         {"properties: the Properties Import dialog (awaited)", bool(d.properties.properties_import), false},
@@ -283,8 +284,13 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     EXPECT_TRUE(host().update_menu_item(QV_CMD_DEFINE_JOINTS).enabled());
     host().command(QV_CMD_DEFINE_JOINTS);
     EXPECT_TRUE(joints_shown);
-    for (const unsigned id : {QV_CMD_DISPLAY_OPTIONS, QV_CMD_ASSIGN_PROPERTIES, QV_CMD_SET_GROUNDWATER_CONDITIONS,
-                              QV_CMD_SHOW_COORDINATES, QV_CMD_INFO_VIEWER, QV_CMD_DEFINE_SEARCH_AREA})
+    EXPECT_TRUE(host().update_menu_item(QV_CMD_DISPLAY_OPTIONS).enabled());
+    host().command(QV_CMD_DISPLAY_OPTIONS);
+    auto* options = dynamic_cast<CDisplayOptionsWindow*>(host_frame().rollup(RollupKind::display_options));
+    ASSERT_NE(options, nullptr) << "Display Options opens";
+    host_frame().CloseRollups();
+    for (const unsigned id : {QV_CMD_ASSIGN_PROPERTIES, QV_CMD_SET_GROUNDWATER_CONDITIONS, QV_CMD_SHOW_COORDINATES,
+                              QV_CMD_INFO_VIEWER, QV_CMD_DEFINE_SEARCH_AREA})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
     for (const unsigned id : {QV_CMD_DEFINE_MATERIALS, QV_CMD_DEFINE_HYDRAULIC, QV_CMD_DEFINE_LINERS,
                               QV_CMD_DEFINE_COMPOSITE, QV_CMD_DEFINE_STRUCTURAL_INTERFACE,

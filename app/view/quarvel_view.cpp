@@ -369,7 +369,11 @@ bool CQuarvelView::FitImageToView(CMeasure_Image& image) {
     return true;
 }
 
-CQuarvelView::~CQuarvelView() = default;
+CQuarvelView::~CQuarvelView() {
+    auto* frame = app_ ? dynamic_cast<CMainFrame*>(app_->main_window()) : nullptr;
+    if (auto* window = frame ? dynamic_cast<CDisplayOptionsWindow*>(frame->rollup(RollupKind::display_options)) : nullptr)
+        window->ForgetView(this);
+}
 
 CQuarvelDoc* CQuarvelView::document() const { return dynamic_cast<CQuarvelDoc*>(GetDocument()); }
 
