@@ -94,7 +94,7 @@ plat::DialogTemplate CDisplayOptionsDialog::make_template() {
     box(IDC_GRID_VALUES, "Show Grid Values", 14, 135, 104);
     box(IDC_PONDED_WATER, "Ponded Water", 14, 147, 104);
     box(IDC_PIEZOMETRIC_LINES, "Piezometric Lines", 14, 159, 104);
-    t.add(ControlKind::group_box, -1, "M&iscellaneous", 7, 179, 118, 52);
+    t.add(ControlKind::group_box, -1, "&Miscellaneous", 7, 179, 118, 52);
     box(IDC_SCALE_ON_ZOOM, "Scale Items on Zoom", 14, 191, 104);
     box(IDC_BOUNDARY_VERTICES, "Show Boundary Vertices", 14, 203, 104);
     box(IDC_SSR_AREA, "SSR Search Area", 14, 215, 104);
