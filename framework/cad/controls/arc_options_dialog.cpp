@@ -1,5 +1,6 @@
 #include "framework/cad/controls/arc_options_dialog.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "framework/cad/controls/dialog_utils.h"
@@ -8,20 +9,13 @@ namespace {
 
 using plat::ControlKind;
 constexpr unsigned kTab = plat::WS_TABSTOP;
-constexpr unsigned kEdit = plat::WS_TABSTOP | plat::ES_AUTOHSCROLL;
+constexpr unsigned kEdit = kTab | unsigned(plat::ES_AUTOHSCROLL);
 
-struct SpinRange {
-    double minimum, maximum, step;
-};
-constexpr SpinRange kAngleSpin{-360.0, 360.0, 1.0};
-constexpr SpinRange kRadiusSpin{0.1, 1000.0, 0.1};
-constexpr SpinRange kCountSpin{1.0, 1000.0, 1.0};
-constexpr SpinRange kLengthSpin{0.1, 1000.0, 0.1};
-
-void attach_spin(CNumericSpin& spin, plat::Dialog* dialog, int spin_id, int edit_id, const SpinRange& range) {
+void attach_spin(CNumericSpin& spin, plat::Dialog* dialog, int spin_id, int edit_id, double minimum, double maximum,
+                 double step) {
     if (!spin.SubclassDlgItem(spin_id, dialog)) return;
     spin.item()->SetBuddy(dialog->GetDlgItem(edit_id));
-    spin.SetRange(range.minimum, range.maximum, range.step);
+    spin.SetRange(minimum, maximum, step);
 }
 
 void add_ok_cancel(plat::DialogTemplate& t, int top) {
@@ -31,8 +25,9 @@ void add_ok_cancel(plat::DialogTemplate& t, int top) {
 
 }  // namespace
 
-CArcCircleOptionsDialog::CArcCircleOptionsDialog(plat::DialogTemplate tmpl, plat::Wnd* parent, int min_count)
-    : CTipsDialog(std::move(tmpl), parent), min_count_(min_count) {}
+CArcCircleOptionsDialog::CArcCircleOptionsDialog(plat::DialogTemplate tmpl, plat::Wnd* parent, int min_count,
+                                                 Method method)
+    : CTipsDialog(std::move(tmpl), parent), min_count_(min_count), method_(std::move(method)) {}
 
 void CArcCircleOptionsDialog::add_conversion_group(plat::DialogTemplate& t, const char* title, int top) {
     t.add(ControlKind::group_box, -1, title, 7, top, 252, 44, plat::WS_GROUP);
@@ -47,32 +42,32 @@ void CArcCircleOptionsDialog::add_conversion_group(plat::DialogTemplate& t, cons
 bool CArcCircleOptionsDialog::OnInitDialog() {
     CTipsDialog::OnInitDialog();
     SubclassDialogButtons(buttons_, this, -1);
-    load_method();
+    for (const auto& [id, value] : method_.radios)
+        if (m_options.*method_.field == value) CheckDlgButton(id, plat::BST_CHECKED);
     CheckRadioButton(IDC_BY_COUNT, IDC_BY_LENGTH, m_options.by_length ? IDC_BY_LENGTH : IDC_BY_COUNT);
-    attach_spin(count_spin_, this, IDC_COUNT_SPIN, IDC_COUNT, kCountSpin);
-    attach_spin(length_spin_, this, IDC_LENGTH_SPIN, IDC_LENGTH, kLengthSpin);
-    enable_method();
-    enable_conversion();
+    attach_spin(method_spin_, this, method_.spin, method_.edit, method_.minimum, method_.maximum, method_.step);
+    attach_spin(count_spin_, this, IDC_COUNT_SPIN, IDC_COUNT, 1.0, 1000.0, 1.0);
+    attach_spin(length_spin_, this, IDC_LENGTH_SPIN, IDC_LENGTH, 0.1, 1000.0, 0.1);
+    enable_controls();
     return true;
 }
 
-void CArcCircleOptionsDialog::enable_conversion() {
-    const bool by_count = IsDlgButtonChecked(IDC_BY_COUNT) != 0;
-    const bool by_length = IsDlgButtonChecked(IDC_BY_LENGTH) != 0;
-    EnableControls(this, {IDC_COUNT, IDC_COUNT_SPIN}, by_count);
-    EnableControls(this, {IDC_LENGTH, IDC_LENGTH_SPIN}, by_length);
+void CArcCircleOptionsDialog::enable_controls() {
+    EnableControls(this, {method_.edit, method_.spin}, IsDlgButtonChecked(method_.radios.back().first) != 0);
+    EnableControls(this, {IDC_COUNT, IDC_COUNT_SPIN}, IsDlgButtonChecked(IDC_BY_COUNT) != 0);
+    EnableControls(this, {IDC_LENGTH, IDC_LENGTH_SPIN}, IsDlgButtonChecked(IDC_BY_LENGTH) != 0);
 }
 
 bool CArcCircleOptionsDialog::OnCommand(int id, int code) {
-    if (code == plat::BN_CLICKED) {
-        if (id == IDC_BY_COUNT || id == IDC_BY_LENGTH) enable_conversion();
-        if (is_method_radio(id)) enable_method();
-    }
+    const bool method_radio = std::any_of(method_.radios.begin(), method_.radios.end(),
+                                          [id](const auto& radio) { return radio.first == id; });
+    if (code == plat::BN_CLICKED && (method_radio || id == IDC_BY_COUNT || id == IDC_BY_LENGTH)) enable_controls();
     return CTipsDialog::OnCommand(id, code);
 }
 
 void CArcCircleOptionsDialog::DoDataExchange(plat::DataExchange* pDX) {
     CTipsDialog::DoDataExchange(pDX);
+    pDX->PrepareCtrl(method_.spin);
     pDX->PrepareCtrl(IDC_COUNT_SPIN);
     pDX->PrepareCtrl(IDC_LENGTH_SPIN);
     // The count is checked whichever method is chosen: the drawing mode
@@ -85,7 +80,8 @@ void CArcCircleOptionsDialog::DoDataExchange(plat::DataExchange* pDX) {
 }
 
 void CArcCircleOptionsDialog::OnOK() {
-    store_method();
+    for (const auto& [id, value] : method_.radios)
+        if (IsDlgButtonChecked(id)) m_options.*method_.field = value;
     if (IsDlgButtonChecked(IDC_BY_COUNT))
         m_options.by_length = 0;
     else if (IsDlgButtonChecked(IDC_BY_LENGTH))
@@ -94,7 +90,14 @@ void CArcCircleOptionsDialog::OnOK() {
 }
 
 CArcOptionsDialog::CArcOptionsDialog(plat::Wnd* parent)
-    : CArcCircleOptionsDialog(make_template(), parent, kMinSegments) {}
+    : CArcCircleOptionsDialog(make_template(), parent, kMinSegments,
+                              {{{IDC_THREE_POINTS, 0}, {IDC_CENTRE_END, 1}, {IDC_CENTRE_ANGLE, 2}},
+                               &GKT_ArcOptions::arc_construction,
+                               IDC_ANGLE,
+                               IDC_ANGLE_SPIN,
+                               -360.0,
+                               360.0,
+                               1.0}) {}
 
 plat::DialogTemplate CArcOptionsDialog::make_template() {
     plat::DialogTemplate t;
@@ -113,32 +116,7 @@ plat::DialogTemplate CArcOptionsDialog::make_template() {
     return t;
 }
 
-void CArcOptionsDialog::load_method() {
-    const int radios[] = {IDC_THREE_POINTS, IDC_CENTRE_END, IDC_CENTRE_ANGLE};
-    const int method = m_options.arc_construction;
-    if (method >= 0 && method <= 2) CheckRadioButton(IDC_THREE_POINTS, IDC_CENTRE_ANGLE, radios[method]);
-    attach_spin(angle_spin_, this, IDC_ANGLE_SPIN, IDC_ANGLE, kAngleSpin);
-}
-
-void CArcOptionsDialog::store_method() {
-    if (IsDlgButtonChecked(IDC_THREE_POINTS))
-        m_options.arc_construction = 0;
-    else if (IsDlgButtonChecked(IDC_CENTRE_END))
-        m_options.arc_construction = 1;
-    else if (IsDlgButtonChecked(IDC_CENTRE_ANGLE))
-        m_options.arc_construction = 2;
-}
-
-void CArcOptionsDialog::enable_method() {
-    EnableControls(this, {IDC_ANGLE, IDC_ANGLE_SPIN}, IsDlgButtonChecked(IDC_CENTRE_ANGLE) != 0);
-}
-
-bool CArcOptionsDialog::is_method_radio(int id) const {
-    return id == IDC_THREE_POINTS || id == IDC_CENTRE_END || id == IDC_CENTRE_ANGLE;
-}
-
 void CArcOptionsDialog::DoDataExchange(plat::DataExchange* pDX) {
-    pDX->PrepareCtrl(IDC_ANGLE_SPIN);
     CArcCircleOptionsDialog::DoDataExchange(pDX);
     // The open interval first; zero is no sweep at all.
     DDX_DoubleInRange(pDX, IDC_ANGLE, m_options.sweep, kAngleRange);
@@ -146,7 +124,14 @@ void CArcOptionsDialog::DoDataExchange(plat::DataExchange* pDX) {
 }
 
 CCircleOptionsDialog::CCircleOptionsDialog(plat::Wnd* parent)
-    : CArcCircleOptionsDialog(make_template(), parent, kMinSegments) {
+    : CArcCircleOptionsDialog(make_template(), parent, kMinSegments,
+                              {{{IDC_CENTRE_POINT, 1}, {IDC_CENTRE_RADIUS, 0}},
+                               &GKT_ArcOptions::circle_construction,
+                               IDC_RADIUS,
+                               IDC_RADIUS_SPIN,
+                               0.1,
+                               1000.0,
+                               0.1}) {
     m_options.circle = true;
 }
 
@@ -167,31 +152,7 @@ plat::DialogTemplate CCircleOptionsDialog::make_template() {
     return t;
 }
 
-void CCircleOptionsDialog::load_method() {
-    if (m_options.circle_construction == 1)
-        CheckRadioButton(IDC_CENTRE_POINT, IDC_CENTRE_RADIUS, IDC_CENTRE_POINT);
-    else if (m_options.circle_construction == 0)
-        CheckRadioButton(IDC_CENTRE_POINT, IDC_CENTRE_RADIUS, IDC_CENTRE_RADIUS);
-    attach_spin(radius_spin_, this, IDC_RADIUS_SPIN, IDC_RADIUS, kRadiusSpin);
-}
-
-void CCircleOptionsDialog::store_method() {
-    if (IsDlgButtonChecked(IDC_CENTRE_POINT))
-        m_options.circle_construction = 1;
-    else if (IsDlgButtonChecked(IDC_CENTRE_RADIUS))
-        m_options.circle_construction = 0;
-}
-
-void CCircleOptionsDialog::enable_method() {
-    EnableControls(this, {IDC_RADIUS, IDC_RADIUS_SPIN}, IsDlgButtonChecked(IDC_CENTRE_RADIUS) != 0);
-}
-
-bool CCircleOptionsDialog::is_method_radio(int id) const {
-    return id == IDC_CENTRE_POINT || id == IDC_CENTRE_RADIUS;
-}
-
 void CCircleOptionsDialog::DoDataExchange(plat::DataExchange* pDX) {
-    pDX->PrepareCtrl(IDC_RADIUS_SPIN);
     CArcCircleOptionsDialog::DoDataExchange(pDX);
     DDX_DoubleInRange(pDX, IDC_RADIUS, m_options.radius, kRadiusRange);
 }
@@ -199,18 +160,16 @@ void CCircleOptionsDialog::DoDataExchange(plat::DataExchange* pDX) {
 bool RunArcOptionsDialog(GKT_ArcOptions& options, bool circle, plat::Wnd* parent) {
     GKT_ArcOptions record = options;
     record.circle = circle;
-    bool ok = false;
+    const auto run = [&](CArcCircleOptionsDialog& dialog) {
+        dialog.m_options = record;
+        if (dialog.DoModal() != plat::IDOK) return false;
+        options = dialog.m_options;
+        return true;
+    };
     if (circle) {
         CCircleOptionsDialog dialog(parent);
-        dialog.m_options = record;
-        ok = dialog.DoModal() == plat::IDOK;
-        record = dialog.m_options;
-    } else {
-        CArcOptionsDialog dialog(parent);
-        dialog.m_options = record;
-        ok = dialog.DoModal() == plat::IDOK;
-        record = dialog.m_options;
+        return run(dialog);
     }
-    if (ok) options = record;
-    return ok;
+    CArcOptionsDialog dialog(parent);
+    return run(dialog);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "framework/cad/controls/image_button.h"
 #include "framework/cad/controls/numeric_spin.h"
 #include "framework/cad/controls/tips_dialog.h"
@@ -23,30 +26,36 @@ public:
     GKT_ArcOptions m_options;
 
 protected:
+    // How the figure is defined: its radio buttons with the record's value
+    // of each, and the edit (with its spin) that only the last one enables.
+    struct Method {
+        std::vector<std::pair<int, std::int32_t>> radios;
+        std::int32_t GKT_ArcOptions::*field;
+        int edit;
+        int spin;
+        double minimum, maximum, step;
+    };
     // min_count: the fewest segments the figure takes.
-    CArcCircleOptionsDialog(plat::DialogTemplate tmpl, plat::Wnd* parent, int min_count);
+    CArcCircleOptionsDialog(plat::DialogTemplate tmpl, plat::Wnd* parent, int min_count, Method method);
     // The conversion group at the given height of a template.
     static void add_conversion_group(plat::DialogTemplate& t, const char* title, int top);
 
     bool OnInitDialog() override;
     bool OnCommand(int id, int code) override;
     void DoDataExchange(plat::DataExchange* pDX) override;
+    // The radio buttons into the record first; nothing changes for a group
+    // without one checked.
     void OnOK() override;
 
-    // The figure's own method: its radio buttons from and into the record,
-    // its edit enabled by them.
-    virtual void load_method() = 0;
-    virtual void store_method() = 0;
-    virtual void enable_method() = 0;
-    virtual bool is_method_radio(int id) const = 0;
-    void enable_conversion();
+private:
+    void enable_controls();
 
     CImageButton buttons_;
+    CNumericSpin method_spin_;
     CNumericSpin count_spin_;
     CNumericSpin length_spin_;
-
-private:
     int min_count_;
+    Method method_;
 };
 
 class CArcOptionsDialog : public CArcCircleOptionsDialog {
@@ -68,13 +77,6 @@ public:
 
 protected:
     void DoDataExchange(plat::DataExchange* pDX) override;
-    void load_method() override;
-    void store_method() override;
-    void enable_method() override;
-    bool is_method_radio(int id) const override;
-
-private:
-    CNumericSpin angle_spin_;
 };
 
 class CCircleOptionsDialog : public CArcCircleOptionsDialog {
@@ -94,13 +96,6 @@ public:
 
 protected:
     void DoDataExchange(plat::DataExchange* pDX) override;
-    void load_method() override;
-    void store_method() override;
-    void enable_method() override;
-    bool is_method_radio(int id) const override;
-
-private:
-    CNumericSpin radius_spin_;
 };
 
 // The Arc Options dialog (circle false) or the Circle Options dialog over

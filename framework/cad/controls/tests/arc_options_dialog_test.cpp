@@ -36,7 +36,7 @@ void expect_ok_or_refusal(bool circle, const Entry& e) {
     MessageBoxRecorder boxes;
     ScriptedDialogRunner runner;
     bool stayed = false;
-    runner.expect(circle ? Circle::IDD : Arc::IDD, [&](DialogDriver& d) {
+    runner.expect(circle ? int(Circle::IDD) : int(Arc::IDD), [&](DialogDriver& d) {
         e.act(d);
         d.click(plat::IDOK);
         stayed = !d.dialog().ended();
@@ -199,7 +199,7 @@ TEST(ArcOptionsDialog, CancelKeepsTheRecord) {
         record.arc_construction = 1;
         const GKT_ArcOptions before = record;
         ScriptedDialogRunner runner;
-        runner.expect(circle ? Circle::IDD : Arc::IDD, [&](DialogDriver& d) {
+        runner.expect(circle ? int(Circle::IDD) : int(Arc::IDD), [&](DialogDriver& d) {
             d.click(circle ? int(Circle::IDC_CENTRE_RADIUS) : int(Arc::IDC_CENTRE_ANGLE));
             d.type(Arc::IDC_COUNT, "99");
             d.click(plat::IDCANCEL);
@@ -235,7 +235,7 @@ TEST(ArcOptionsDialog, TheSpinsStepTheirEditsWithinTheirRanges) {
         SCOPED_TRACE(c.edit);
         GKT_ArcOptions record;
         ScriptedDialogRunner runner;
-        runner.expect(c.circle ? Circle::IDD : Arc::IDD, [&](DialogDriver& d) {
+        runner.expect(c.circle ? int(Circle::IDD) : int(Arc::IDD), [&](DialogDriver& d) {
             if (c.radio) d.click(c.radio);
             d.type(c.edit, c.start);
             d.spin(c.spin, c.delta);
