@@ -48,11 +48,6 @@ void CIconButton::SetStyleFlags(bool with_text, bool quiet_text) {
     redraw();
 }
 
-void CIconButton::SetChecked(bool checked) {
-    checked_ = checked;
-    redraw();
-}
-
 void CIconButton::SetRaised(bool raised) {
     raised_ = raised;
     redraw();
@@ -66,8 +61,6 @@ void CIconButton::OnSysColorChange() {
     read_colours();
     redraw();
 }
-
-void CIconButton::OnDestroy() { KillTimer(kHotTimer); }
 
 void CIconButton::DrawItem(plat::DrawItemStruct& dis) {
     const Rect item_rect = dis.item_rect;
@@ -117,48 +110,4 @@ void CIconButton::DrawItem(plat::DrawItemStruct& dis) {
                     plat::DT_SINGLELINE | plat::DT_VCENTER | plat::DT_NOPREFIX);
     }
     dis.dc->BitBlt(item_rect.left, item_rect.top, w, h, off, 0, 0);
-}
-
-void CIconButton::on_mouse(const plat::MouseInput& input) {
-    using Kind = plat::MouseInput::Kind;
-    const bool inside = GetClientRect().contains(input.point);
-    switch (input.kind) {
-        case Kind::move: {
-            const bool was_hot = hot_;
-            if (inside && !hot_) {
-                hot_ = true;
-                if (!pressed_) SetTimer(kHotTimer, kHotTimerMs);
-            } else if (!inside && pressed_ && hot_) {
-                hot_ = false;
-            }
-            if (hot_ != was_hot) redraw();
-            break;
-        }
-        case Kind::left_down:
-        case Kind::left_double:
-            pressed_ = true;
-            SetCapture();
-            redraw();
-            break;
-        case Kind::left_up:
-            if (!pressed_) break;
-            ReleaseCapture();
-            pressed_ = false;
-            redraw();
-            if (inside) {
-                checked_ = !checked_;
-                redraw();
-                if (item()) GetParent()->notify_command(*item(), plat::BN_CLICKED);
-            }
-            break;
-        default: Default(); break;
-    }
-}
-
-void CIconButton::OnTimer(unsigned timer_id) {
-    if (timer_id != kHotTimer) return;
-    if (GetWindowRect().contains(GetCursorPos())) return;
-    KillTimer(kHotTimer);
-    hot_ = false;
-    redraw();
 }

@@ -6,12 +6,9 @@
 
 // A flat toggle push button: a 16 x 16 icon, optionally followed by the
 // button's text, without a frame until the mouse is over it, and drawn
-// sunken on a dithered face while checked. A click toggles it and tells the
-// parent as any button click does; a press released outside does nothing.
-class CIconButton : public plat::ControlWnd {
+// sunken on a dithered face while checked.
+class CIconButton : public CFlatToggleButton {
 public:
-    static constexpr unsigned kHotTimer = 1;
-    static constexpr int kHotTimerMs = 10;
     static constexpr int kIconSize = 16;
 
     CIconButton();
@@ -24,23 +21,15 @@ public:
     // icon centred); quiet_text: unchecked and not hot, the text in the
     // shadow colour.
     void SetStyleFlags(bool with_text, bool quiet_text);
-    // Redraws at once; a disabled button takes it too.
-    void SetChecked(bool checked);
-    bool GetChecked() const { return checked_; }
     // Drawn raised also while the mouse is elsewhere.
     void SetRaised(bool raised);
 
-    bool is_hot() const { return hot_; }
-    bool is_pressed() const { return pressed_; }
     const CButtonIcon* icon() const { return icon_.get(); }
 
     // The button becomes owner-drawn, its other style bits kept.
     void PreSubclassWindow() override;
     void DrawItem(plat::DrawItemStruct& item) override;
-    void on_mouse(const plat::MouseInput& input) override;
-    void OnTimer(unsigned timer_id) override;
     void OnSysColorChange() override;
-    void OnDestroy() override;
 
 private:
     void read_colours();
@@ -50,9 +39,6 @@ private:
     plat::Colour colours_[kColours]{};
     CButtonIconPtr icon_;
     bool raised_ = false;
-    bool hot_ = false;
-    bool pressed_ = false;
-    bool checked_ = false;
     bool with_text_ = false;
     bool quiet_text_ = false;
 };

@@ -17,8 +17,6 @@ using plat::Rect;
 
 namespace {
 
-constexpr unsigned kHoverTimer = 1;
-constexpr int kHoverMilliseconds = 10;
 constexpr Colour kBlack = plat::rgb(0, 0, 0);
 constexpr Colour kWhite = plat::rgb(255, 255, 255);
 
@@ -495,30 +493,31 @@ void CHoverButton::read_colours() {
     colours_[kDimText] = GKT_ViewMapper::BlendColours(colours_[kText], colours_[kFace], 10);
 }
 
-void CHoverButton::SetChecked(bool checked) {
-    checked_ = checked;
-    Invalidate();
-}
-
 void CHoverButton::OnSysColorChange() {
     read_colours();
     Invalidate();
 }
 
-void CHoverButton::on_mouse(const plat::MouseInput& input) {
+void CFlatToggleButton::SetChecked(bool checked) {
+    checked_ = checked;
+    if (item()) Invalidate();
+}
+
+void CFlatToggleButton::on_mouse(const plat::MouseInput& input) {
     using Kind = plat::MouseInput::Kind;
     const bool inside = GetClientRect().contains(input.point);
     switch (input.kind) {
-        case Kind::move:
-            if (inside) {
+        case Kind::move: {
+            const bool was_hot = hot_;
+            if (inside && !hot_) {
                 hot_ = true;
-                if (!HasCapture()) SetTimer(kHoverTimer, kHoverMilliseconds);
-                Invalidate();
-            } else if (HasCapture() && hot_) {
+                if (!pressed_) SetTimer(kHotTimer, kHotTimerMs);
+            } else if (!inside && pressed_ && hot_) {
                 hot_ = false;
-                Invalidate();
             }
+            if (hot_ != was_hot) Invalidate();
             break;
+        }
         case Kind::left_down:
         case Kind::left_double:
             pressed_ = true;
@@ -533,22 +532,22 @@ void CHoverButton::on_mouse(const plat::MouseInput& input) {
             if (inside) {
                 checked_ = !checked_;
                 Invalidate();
-                if (item()) GetParent()->notify_command(*item(), 0);
+                if (item()) GetParent()->notify_command(*item(), plat::BN_CLICKED);
             }
             break;
         default: Default(); break;
     }
 }
 
-void CHoverButton::OnTimer(unsigned timer_id) {
-    if (timer_id != kHoverTimer) return;
+void CFlatToggleButton::OnTimer(unsigned timer_id) {
+    if (timer_id != kHotTimer) return;
     if (GetWindowRect().contains(GetCursorPos())) return;
-    KillTimer(kHoverTimer);
+    KillTimer(kHotTimer);
     hot_ = false;
     Invalidate();
 }
 
-void CHoverButton::OnDestroy() { KillTimer(kHoverTimer); }
+void CFlatToggleButton::OnDestroy() { KillTimer(kHotTimer); }
 
 void CHoverButton::DrawItem(plat::DrawItemStruct& dis) {
     const Rect item_rect = dis.item_rect;
