@@ -3,9 +3,6 @@
 // file under the model's name, the groundwater input beside it when the
 // model has one; a model with unsaved changes goes as a compressed copy,
 // and the document itself is never changed.
-#include <sys/stat.h>
-
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,7 +10,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -21,13 +17,13 @@
 #include "app/product_resources.h"
 #include "app/tests/model_doc_fixture.h"
 #include "framework/cad/controls/mail_sender.h"
+#include "framework/cad/controls/tests/mail_stand_in.h"
 #include "framework/core/zip_archive.h"
 #include "model/objects/boundaries/bound_excavation.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/tests/boundary_fixtures.h"
 #include "model/objects/settings/groundwater_settings.h"
 #include "platform/testing/fake_frame_host.h"
-#include "plat/ui_thread.h"
 
 namespace fs = std::filesystem;
 
@@ -46,10 +42,7 @@ protected:
     SendMailTest() : ModelDocFixture("send-mail") {
         fs::create_directories(bin);
         fs::create_directories(models);
-        std::ofstream(bin / "xdg-email") << "#!/bin/sh\n"
-                                            "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$MAIL_RECORD.part\"\n"
-                                            "/bin/mv \"$MAIL_RECORD.part\" \"$MAIL_RECORD\"\n";
-        ::chmod((bin / "xdg-email").c_str(), 0700);
+        mail_test::WriteStandIn(bin / CMailSender::kMailTool);
         if (const char* old = std::getenv("PATH")) saved_path = old;
         ::setenv("PATH", bin.c_str(), 1);
         ::setenv("MAIL_RECORD", record.c_str(), 1);
@@ -67,27 +60,11 @@ protected:
     FakeFrameHost& host() { return *toolkit.frames().at(0); }
     int steps() const { return doc().get_undo_manager().entry_count(); }
 
-    // The stand-in has ended and its outcome was told.
-    bool sent() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (CMailSender::SendsInProgress() > 0) {
-            plat::run_posted_ui_tasks();
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        plat::run_posted_ui_tasks();
-        return true;
-    }
+    bool sent() { return mail_test::WaitForSends(); }
     // The attached files, in order.
     std::vector<fs::path> attached() const {
+        const Strings words = mail_test::RecordedArgs(record);
         std::vector<fs::path> files;
-        const std::string text = read_file(record);
-        Strings words;
-        for (std::size_t start = 0; start < text.size();) {
-            const std::size_t end = text.find('\0', start);
-            words.push_back(text.substr(start, end - start));
-            start = end + 1;
-        }
         for (std::size_t i = 0; i + 1 < words.size(); i += 2) {
             EXPECT_EQ(words[i], "--attach");
             files.push_back(words[i + 1]);

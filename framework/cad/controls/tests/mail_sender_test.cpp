@@ -11,14 +11,13 @@
 #include <iterator>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "framework/cad/controls/tests/mail_stand_in.h"
 #include "platform/testing/message_box_recorder.h"
 #include "platform/testing/temp_folder.h"
-#include "plat/ui_thread.h"
 
 namespace {
 
@@ -53,48 +52,19 @@ std::string read_file(const fs::path& path) {
 class MailSenderTest : public ::testing::Test {
 protected:
     MailSenderTest() {
-        write_stand_in(bin_ / CMailSender::kMailTool);
+        mail_test::WriteStandIn(bin_ / CMailSender::kMailTool);
         CMailSender::ForgetAvailability();
     }
     ~MailSenderTest() override { CMailSender::ForgetAvailability(); }
 
-    // Records its arguments, each ended by a NUL, says MAIL_SAYS on its
-    // error output and ends with MAIL_END (a status, or "kill").
-    static void write_stand_in(const fs::path& file) {
-        std::ofstream(file) << "#!/bin/sh\n"
-                               "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$MAIL_RECORD.part\"\n"
-                               "/bin/mv \"$MAIL_RECORD.part\" \"$MAIL_RECORD\"\n"
-                               "[ -n \"$MAIL_SAYS\" ] && echo \"$MAIL_SAYS\" >&2\n"
-                               "case \"$MAIL_END\" in kill) kill -9 $$ ;; '') exit 0 ;; *) exit \"$MAIL_END\" ;; esac\n";
-        ::chmod(file.c_str(), 0700);
-    }
     fs::path model(const std::string& name, const std::string& text = "model text") {
         const fs::path file = models_ / name;
         fs::create_directories(file.parent_path());
         std::ofstream(file) << text;
         return file;
     }
-    // The send answered: the tool has ended and its outcome is told.
-    bool finished() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (CMailSender::SendsInProgress() > 0) {
-            plat::run_posted_ui_tasks();
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        plat::run_posted_ui_tasks();
-        return true;
-    }
-    Strings recorded() const {
-        Strings words;
-        const std::string text = read_file(record_);
-        for (std::size_t start = 0; start < text.size();) {
-            const std::size_t end = text.find('\0', start);
-            words.push_back(text.substr(start, end - start));
-            start = end + 1;
-        }
-        return words;
-    }
+    bool finished() { return mail_test::WaitForSends(); }
+    Strings recorded() const { return mail_test::RecordedArgs(record_); }
 
     TempFolder home_{"mail-home"};
     TempFolder bin_{"mail-bin"};
