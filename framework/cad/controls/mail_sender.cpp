@@ -13,6 +13,7 @@
 #include "plat/folders.h"
 #include "plat/message_box.h"
 #include "plat/system.h"
+#include "plat/types.h"
 #include "plat/ui_thread.h"
 
 namespace fs = std::filesystem;

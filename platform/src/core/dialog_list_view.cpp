@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "dialog_internal.h"
 #include "plat/image_list.h"
