@@ -27,6 +27,7 @@
 #include "app/tests/program_fixture.h"
 #include "framework/cad/controls/arc_options_dialog.h"
 #include "framework/cad/controls/do_modal.h"
+#include "framework/cad/controls/mail_sender.h"
 #include "framework/cad/controls/preferences_dialog.h"
 #include "framework/cad/print/print_settings.h"
 #include "framework/cad/controls/program_launcher.h"
@@ -203,6 +204,8 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"services: search area (its command comes with the model view)", bool(d.services.search_area), true},
         {"services: Display Options", bool(d.services.display_options), true},
         {"services: Arc Options and Circle Options", bool(d.services.arc_options), true},
+        {"services: Send by E-Mail, offered when xdg-email is on the PATH",
+         host().update_menu_item(QV_CMD_SEND_MAIL).enabled() == CMailSender().IsMapiAvailable(), true},
         {"properties: Assign (awaited)", bool(d.properties.assign), false},
         {"properties: the Properties Import dialog (awaited)", bool(d.properties.properties_import), false},
         {"properties: Define Materials (awaited)", bool(d.properties.define_materials), false},

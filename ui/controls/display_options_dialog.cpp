@@ -127,7 +127,6 @@ bool CDisplayOptionsDialog::OnInitDialog() {
     SubclassDialogButtons(buttons_, this, IDC_ELEMENTS_COLOUR, -1);
     colour_picker_.SetDefaultColour(CMeshDisplayOptions::kDefaultMeshLineColour);
     colour_picker_.SubclassDlgItem(IDC_ELEMENTS_COLOUR, this);
-    m_tips.AddTip(IDC_ELEMENTS_COLOUR, "The colour of the element outlines");
     // The place is kept under the window's name, the rolled state not.
     m_caption.RestoreState(kRegistryName);
     // Shown once a view is given.
