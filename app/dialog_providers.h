@@ -15,13 +15,16 @@
 #include "framework/core/point_list.h"
 #include "mesh/generator/liner_moment.h"
 #include "mesh/generator/staged_values.h"
+#include "model/objects/groundwater/linear_head_params.h"
 #include "model/objects/settings/analysis_settings.h"
 #include "model/objects/settings/distributed_load.h"
 #include "model/objects/settings/loading_settings.h"
 #include "model/objects/settings/material_properties.h"
+#include "model/objects/settings/project_settings.h"
 #include "model/objects/settings/property_tables.h"
 #include "model/objects/settings/user_defined_function.h"
 
+class CInfoViewer;
 class CMainFrame;
 class CMeasure_Image;
 class CPreferencesDialog;
@@ -185,6 +188,30 @@ struct CPropertyDialogs {
         bool remove = false;
     };
     std::function<bool(AddBolt&)> add_bolt;
+
+    // The Add Bolt Pattern dialog on a copy of the pattern's parameters and
+    // of the bolt table: false on Cancel, the parameters as the user left
+    // them after OK. The install stage starts as the calling view's.
+    struct BoltPattern {
+        const GKT_Units* units = nullptr;
+        std::vector<CBoltProperties> bolts;
+        int stage_count = 1;
+        CBoltPatternParams params;
+    };
+    std::function<bool(BoltPattern&)> add_bolt_pattern;
+    // The Add Structural Interface and Add Joint dialogs on the last values
+    // (property, end condition, install stage) and a copy of the property
+    // table: false on Cancel. The install stage starts as the calling view's.
+    template <class Record>
+    struct AddInterface {
+        int stage_count = 1;
+        int property_index = 0;
+        int end_condition = 0;
+        int install_stage = 0;
+        std::vector<Record> properties;
+    };
+    std::function<bool(AddInterface<CCompositeProperty>&)> add_structural_interface;
+    std::function<bool(AddInterface<CJointProperties>&)> add_joint;
 };
 
 // The analysis dialogs.
@@ -286,6 +313,10 @@ struct CAnalysisDialogs {
         std::vector<CMaterialProperties> materials;
     };
     std::function<bool(LoadSplit&)> load_split;
+    // The question, while a slope model's loads are imported into a meshed
+    // finite-element groundwater model, whether they may cost a new
+    // groundwater mesh: true to add them (re-meshing), however it was closed.
+    std::function<bool()> loads_exist;
     // The Stretch Bolts dialog on the length the picked bolt ends move by
     // (negative shrinks): false on Cancel, the length as the user left it.
     std::function<bool(double& length)> stretch_bolts;
@@ -402,6 +433,18 @@ struct CAnalysisDialogs {
         std::vector<Kind> kinds;
     };
     std::function<bool(SelectionFilter&)> selection_filter;
+
+    // The Convert To dialog on the boundary type code to convert to (1002 to
+    // 1007 or 1014), the last one preselected: false on Cancel.
+    std::function<bool(int& target)> convert_to;
+    // The Linearly Varied Total Head dialog on a copy of the definition:
+    // false on Cancel.
+    struct LinearTotalHead {
+        const GKT_Units* units = nullptr;
+        int stage_count = 1;
+        CLinearHeadParams heads;
+    };
+    std::function<bool(LinearTotalHead&)> linear_total_head;
 };
 
 // The importers of the sibling programs' models, which the document drives.
@@ -411,9 +454,27 @@ struct CModelImporters {
     std::unique_ptr<CVantleImportLink> vantle;
 };
 
+// The reports of the report library. An empty entry: the report is not
+// available yet, and the window it fills shows an empty text.
+struct CReportServices {
+    // The model's analysis information in an Info Viewer whose text has
+    // begun (in Arial) and ends after the call; the model's bolts carry mark
+    // 25 meanwhile.
+    struct ModelReport {
+        CQuarvelDoc* document = nullptr;
+        CInfoViewer* viewer = nullptr;
+        // A coordinate's conversion from the first model view's label
+        // decimals; empty: the shortest text that reads back the same.
+        std::string number_format;
+        int coordinates_mode = 0;  // the Preferences' choice: 0 all, 1 visible only, 2 none
+    };
+    std::function<void(ModelReport&)> model_report;
+};
+
 struct CQuarvelDialogs {
     CServiceDialogs services;
     CPropertyDialogs properties;
     CAnalysisDialogs analysis;
     CModelImporters importers;
+    CReportServices reports;
 };

@@ -60,6 +60,9 @@ const std::vector<Toolbar>& toolbars() {
           GKT_CMD_TOOL_ERASER}},
         // No toolbar on screen: the images of commands that only menus show.
         {QV_IDR_MENU_IMAGES, {QV_CMD_HOME_PAGE, QV_CMD_PREFERENCES}},
+        // The images of the Info Viewer's menus.
+        {GKT_IDR_INFO_VIEWER_IMAGES,
+         {GKT_CMD_EDIT_COPY, GKT_CMD_SAVE_AS_RTF, GKT_CMD_SAVE_AS_TXT, plat::ID_FILE_PRINT, plat::ID_FILE_PRINT_PREVIEW}},
     };
     return bars;
 }
@@ -151,6 +154,45 @@ const std::pair<unsigned, const char*> kPrompts[] = {
     {QV_CMD_DELETE_LOADS_HERE, "Delete distributed load"},
     {QV_CMD_EDIT_LOADS_HERE, "Edit distributed load"},
     {QV_CMD_ADD_VERTICES, "Add vertices\nAdd Vertices"},
+    {QV_CMD_SET_GROUNDWATER_CONDITIONS,
+     "Set boundary conditions for groundwater finite element analysis\nSet Groundwater Boundary Conditions"},
+    {QV_CMD_SHOW_GROUNDWATER_CONDITIONS,
+     "Toggle display between stress and groundwater boundary conditions\nToggle Groundwater"},
+    {QV_CMD_SET_TOTAL_HEAD, "Set total head groundwater boundary condition"},
+    {QV_CMD_SET_ZERO_PRESSURE, "Set zero pressure groundwater boundary condition"},
+    {QV_CMD_SET_UNKNOWN, "Set unknown groundwater boundary condition (initially pressure is zero or flow is zero)"},
+    {QV_CMD_SET_NODAL_FLOW, "Set nodal flow groundwater boundary condition"},
+    {QV_CMD_SET_NORMAL_INFILTRATION, "Set infiltration groundwater boundary condition normal to boundary segment"},
+    {QV_CMD_SET_VERTICAL_INFILTRATION, "Set vertical infiltration groundwater boundary condition on segment"},
+    {QV_CMD_REMOVE_CONDITION, "Remove groundwater boundary condition"},
+    {QV_CMD_ADD_DISCHARGE_SECTION, "Add discharge section to calculate the quantity of flow\nAdd Discharge Section"},
+    {QV_CMD_DELETE_DISCHARGE_SECTION, "Delete discharge section\nDelete Discharge Section"},
+    {QV_CMD_DELETE_DISCHARGE_HERE, "Delete discharge section\nDelete Discharge Section"},
+    {QV_CMD_ADD_BOLT_PATTERN, "Add bolt pattern\nBolt Pattern"},
+    {QV_CMD_FLIP_PATTERN_ANGLE, "Flip bolt pattern angle 180 degrees\nFlip angle"},
+    {QV_CMD_INCREASE_DISCRETIZATION_DENSITY,
+     "Increase discretization density on boundaries in a selected region\nIncrease Discretization Density"},
+    {QV_CMD_INCREASE_ELEMENT_DENSITY, "Increase mesh element density in a selected region (discretization of "
+                                      "boundaries is not affected)\nIncrease Mesh Element Density"},
+    {QV_CMD_STRUCTURAL_PROPERTY_FIRST, "Assign structural interface property 1"},
+    {QV_CMD_STRUCTURAL_PROPERTY_FIRST + 1, "Assign structural interface property 2"},
+    {QV_CMD_STRUCTURAL_PROPERTY_FIRST + 2, "Assign structural interface property 3"},
+    {QV_CMD_STRUCTURAL_PROPERTY_FIRST + 3, "Assign structural interface property 4"},
+    {QV_CMD_STRUCTURAL_PROPERTY_FIRST + 4, "Assign structural interface property 5"},
+    {QV_CMD_MORE_STRUCTURAL_PROPERTIES, "Show property assignment dialog"},
+    {QV_CMD_INSTALL_STRUCTURAL_HERE, "Install structural interface at this stage"},
+    {QV_CMD_SHOW_INTERFACE_ORIENTATIONS,
+     "Display the sign convention for structural interfaces\nShow Structural Interface Orientation"},
+    {QV_CMD_REVERSE_INTERFACE_ORIENTATION,
+     "Reverse the sign convention for structural interface\nReverse Structural Interface Orientation"},
+    {QV_CMD_REVERSE_INTERFACE_HERE,
+     "Reverse the sign convention for structural interface\nReverse Structural Interface Orientation"},
+    {QV_CMD_CONVERT_BOUNDARY, "Convert boundary from one type to another\nConvert Boundary"},
+    {QV_CMD_DEFINE_SEARCH_AREA, "Limit SSR search to a rectangular area\nDefine SSR Search Area"},
+    {QV_CMD_RESIZE_SEARCH_AREA, "Resize Shear Strength Reduction Search Area\nResize SSR Search Area"},
+    {QV_CMD_DELETE_SEARCH_AREA, "Delete Shear Strength Reduction Search Area\nDelete SSR Search Area"},
+    {QV_CMD_SHOW_COORDINATES, "Show vertex coordinates on the geometry\nShow Coordinates"},
+    {QV_CMD_LINEAR_TOTAL_HEAD, "Set linearly varied total head\nSet Linearly Varied Total Head"},
     {plat::AFX_IDS_IDLEMESSAGE, "For Help, press F1"},
 };
 
@@ -201,11 +243,20 @@ plat::Image splash_bitmap() {
     return image;
 }
 
+// The Info Viewer's window icon: the image of its command, 16 by 16.
+plat::Image info_viewer_icon() {
+    plat::Image icon(16, 16, plat::kResourceMaskColour);
+    if (std::optional<plat::Image> image = QuarvelButtonImage(QV_CMD_INFO_VIEWER)) icon.blit(0, 0, *image);
+    return icon;
+}
+
 plat::ResourceTable build() {
     plat::ResourceTable table("quarvel");
     table.add_string(plat::AFX_IDS_APP_TITLE, "Quarvel 6.0");
     table.add_string(QV_IDR_MAINFRAME, "Quarvel 6.0");
     table.add_string(QV_IDR_MODEL, kQuarvelDocString);
+    // The Info Viewer makes no documents: it shows the model's.
+    table.add_string(GKT_IDR_INFO_VIEWER, "\n\n\n\n\n\n");
     std::set<unsigned> named;
     for (const auto& [id, text] : kPrompts) {
         table.add_string(id, text);
@@ -215,7 +266,8 @@ plat::ResourceTable build() {
         table.add_string(id, "Open this model");
     const std::pair<unsigned, plat::MenuTemplate> menus[] = {
         {QV_IDR_MAINFRAME, QuarvelDefaultMenu()},       {QV_IDR_MODEL, QuarvelModelMenu()},
-        {QV_IDR_MODE_MENU, QuarvelModeMenu()},          {QV_IDR_STAGE_TABS_MENU, QuarvelStageTabsMenu()},
+        {QV_IDR_MODE_MENU, QuarvelModeMenu()},          {GKT_IDR_WINDOW_POPUPS, QuarvelWindowPopupsMenu()},
+        {GKT_IDR_INFO_VIEWER, QuarvelInfoViewerMenu()},
         {QV_IDR_DROPDOWN_MENU, QuarvelDropdownMenu()},  {QV_IDR_CONTEXT_MENU, QuarvelContextMenu()},
         {QV_IDR_DEVELOPER_MENU, QuarvelDeveloperMenu()},
     };
@@ -233,6 +285,7 @@ plat::ResourceTable build() {
         table.add_toolbar(bar.id, {bar.buttons, {16, 15}, 0});
     }
     table.add_bitmap(QV_IDB_SPLASH, splash_bitmap());
+    table.add_bitmap(GKT_IDR_INFO_VIEWER, info_viewer_icon());
     for (const GKT_PixelMap& map : QuarvelCursorImages()) {
         plat::Loaded<plat::Image> image = decode_pixel_map(map);
         assert(image && "a cursor that does not decode");

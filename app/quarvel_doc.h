@@ -117,6 +117,9 @@ public:
     // ".fez" and ".zip": the compressed project.
     bool is_zip_path(const std::filesystem::path& path) const override;
     void write_info_report(CInfoViewer* viewer) override { WriteInfoReport(viewer); }
+    // The text of a new Info Viewer: the unit-systems summary when the
+    // Unit System Summary command asked for it, else the model report of
+    // the report service (an empty text without one).
     void WriteInfoReport(CInfoViewer* viewer);
     void build_validation_rules() override { BuildValidationRules(false); }
     std::string validate_model() override;
@@ -261,6 +264,12 @@ public:
     // any order), its supports, loads and joints carried over; false, and
     // nothing done, without a mesh or an element centre in the window.
     bool IncreaseElementDensity(const DPoint& corner1, const DPoint& corner2);
+    // The boundaries' divisions halved inside the window of the two corners,
+    // and a meshed model meshed again, as one step; false, and nothing done,
+    // when the window meets no boundary segment or the divisions are
+    // refused (said why). A mesh that cannot be made again has said why and
+    // the model goes back to what the last step recorded.
+    bool IncreaseDiscretizationDensity(const DPoint& corner1, const DPoint& corner2);
     // An imported or newly drawn external boundary: the model validated
     // (false with the rule's message), a radial mesh made graded when
     // asked, and the large-coordinates warning.
@@ -400,6 +409,8 @@ public:
     void OnAllMaterialsElastic();
     void OnGrayscale();
     void OnAutomaticLinerRemoval();
+    // A new Info Viewer of the model showing the summary of the unit systems.
+    void OnUnitSystemSummary();
     // One byte per table record, the lists sized by the caller (materials:
     // entry j for material number j + 1).
     struct UsedProperties {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "app/child_frame.h"
+#include "app/dialog_providers.h"
 #include "app/interface_doc.h"
 #include "app/main_frame.h"
 #include "app/model_interfaces.h"
@@ -37,11 +38,16 @@
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/interaction/state_machine.h"
 #include "framework/cad/shell/framework_services.h"
+#include "framework/cad/view/info_report_writer.h"
+#include "framework/cad/view/info_viewer.h"
 #include "framework/cad/view/view_cad.h"
 #include "framework/core/formatting.h"
 #include "framework/entities/polyline_input.h"
 #include "framework/entities/view_mapper.h"
+#include "mesh/model/stage_mesh.h"
+#include "model/objects/boundaries/bound_external.h"
 #include "model/objects/settings/field_stress_painter.h"
+#include "model/objects/settings/project_settings.h"
 #include "model/objects/tools/image_tool.h"
 #include "model/objects/tools/line_tools.h"
 #include "platform/testing/recording_dc.h"
@@ -130,6 +136,8 @@ TEST_F(CompositionTest, EveryReplaceableHandlerIsTheProgramsOwn) {
         {"entity manager: middle button (no snap marker while panning)",
          [&] { return holds(services.middle_button_down, IsMiddleButtonDown); }},
         {"entity manager: hover request", [&] { return holds(services.hover_request, RequestHover); }},
+        {"document: the framework's report in an Info Viewer",
+         [&] { return holds(services.write_info_report, WriteUnitSystemsSummary); }},
         {"image tool: file chooser",
          [] { return holds(CMeasure_Image::GetDefaultFileChooser(), ChooseImageFile); }},
         {"update check: Install update now opens the page",
@@ -193,8 +201,6 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     const plat::View* view = doc().GetViews().at(0);
     const GKT_PrintSettings& print_settings = app->get_print_settings();
     const Entry entries[] = {
-        // The model's analysis report awaits the report library; the
-        // framework's report serves in the Info Viewer meanwhile.
         {"model document: the model's own", dynamic_cast<CQuarvelDoc*>(&doc()) != nullptr, true},
         {"model view: the model's own", dynamic_cast<const CQuarvelView*>(view) != nullptr, true},
         {"model window: the stage tabs' child frame", dynamic_cast<const CChildFrame*>(view->GetParentFrame()) != nullptr,
@@ -222,6 +228,9 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"properties: Add Liner Hinge (awaited; one stage needs none)", bool(d.properties.add_liner_hinge), false},
         {"properties: Add Liner (awaited)", bool(d.properties.add_liner), false},
         {"properties: Add Bolt (awaited)", bool(d.properties.add_bolt), false},
+        {"properties: Add Bolt Pattern (awaited)", bool(d.properties.add_bolt_pattern), false},
+        {"properties: Add Structural Interface (awaited)", bool(d.properties.add_structural_interface), false},
+        {"properties: Add Joint (awaited)", bool(d.properties.add_joint), false},
         {"importers: Kessa (awaited)", bool(d.importers.kessa), false},
         {"importers: Vantle2D (awaited)", bool(d.importers.vantle), false},
         {"analysis: Kessa Import Options (awaited)", bool(d.analysis.kessa_import_options), false},
@@ -237,8 +246,10 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"analysis: Default External", bool(d.analysis.default_external), true},
         {"analysis: Project Settings", bool(d.analysis.project_settings), true},
         {"analysis: Rename Stages", bool(d.analysis.rename_stages), true},
-        {"analysis: Field Stress (awaited)", bool(d.analysis.field_stress), false},
-        {"analysis: Load Split (awaited)", bool(d.analysis.load_split), false},
+        {"analysis: Field Stress", bool(d.analysis.field_stress), true},
+        {"analysis: Load Split", bool(d.analysis.load_split), true},
+        // Asked by the Kessa import, which is still to come.
+        {"analysis: the Loads Exist question", bool(d.analysis.loads_exist), true},
         {"analysis: the load dialog, add form (awaited)", bool(d.analysis.add_load), false},
         {"analysis: the load dialog, edit form (awaited)", bool(d.analysis.edit_load), false},
         {"analysis: Stretch Bolts (awaited)", bool(d.analysis.stretch_bolts), false},
@@ -247,9 +258,15 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"analysis: Nodal Displacement (awaited)", bool(d.analysis.nodal_displacement), false},
         {"analysis: Reset All Displacements (awaited)", bool(d.analysis.reset_displacements), false},
         {"analysis: Selection Filter (awaited)", bool(d.analysis.selection_filter), false},
+        {"analysis: Convert To (awaited)", bool(d.analysis.convert_to), false},
+        {"analysis: Linearly Varied Total Head (awaited)", bool(d.analysis.linear_total_head), false},
         // Its caller is the mapped meshing, which comes with the meshing commands.
         {"analysis: the mapped-meshing notice", bool(d.analysis.auto_map_mesh), true},
-        {"Info Viewer template (awaited)", app->templates().size() > 1, false},
+        {"Info Viewer template", app->info_viewer_template() != nullptr, true},
+        {"commands: Info Viewer", host().update_menu_item(QV_CMD_INFO_VIEWER).enabled(), true},
+        {"commands: Unit System Summary", host().update_menu_item(QV_CMD_UNIT_SYSTEM_SUMMARY).enabled(), true},
+        // Until it comes an Info Viewer of the model shows an empty text.
+        {"reports: the model's analysis information (awaited)", bool(d.reports.model_report), false},
         {"the product's print profiles (awaited; the framework's serve)",
          typeid(print_settings) != typeid(GKT_PrintSettings), false},
     };
@@ -293,12 +310,16 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     ASSERT_NE(options, nullptr) << "Display Options opens";
     host_frame().CloseRollups();
     for (const unsigned id : {QV_CMD_ASSIGN_PROPERTIES, QV_CMD_SET_GROUNDWATER_CONDITIONS, QV_CMD_SHOW_COORDINATES,
-                              QV_CMD_INFO_VIEWER, QV_CMD_DEFINE_SEARCH_AREA})
+                              QV_CMD_DEFINE_SEARCH_AREA, QV_CMD_ADD_BOLT_PATTERN, QV_CMD_CONVERT_BOUNDARY,
+                              QV_CMD_LINEAR_TOTAL_HEAD})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
     for (const unsigned id : {QV_CMD_DEFINE_MATERIALS, QV_CMD_DEFINE_HYDRAULIC, QV_CMD_DEFINE_LINERS,
                               QV_CMD_DEFINE_COMPOSITE, QV_CMD_DEFINE_STRUCTURAL_INTERFACE,
-                              QV_CMD_DEFINE_BOLTS, QV_CMD_FIELD_STRESS, QV_CMD_LOAD_SPLIT})
+                              QV_CMD_DEFINE_BOLTS})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
+    // Field Stress always; Load Split only with more than the one stage of a new model.
+    EXPECT_TRUE(host().update_menu_item(QV_CMD_FIELD_STRESS).enabled());
+    EXPECT_FALSE(host().update_menu_item(QV_CMD_LOAD_SPLIT).enabled());
     // The right-click edit of distributed loads would open the load dialog.
     EXPECT_FALSE(host().update_menu_item(QV_CMD_EDIT_LOADS_HERE).enabled());
     for (const unsigned id : {QV_CMD_ADD_LINE_LOAD, QV_CMD_ADD_SPRING, QV_CMD_STRETCH_BOLTS, QV_CMD_ADD_LINER_MOMENT,
@@ -310,8 +331,61 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     for (const unsigned id : {QV_CMD_ADD_LINER, QV_CMD_ADD_TRIANGULAR_LOAD, QV_CMD_REGION_PROPERTIES,
                               QV_CMD_BOLT_PROPERTIES_HERE, QV_CMD_MORE_MATERIAL_PROPERTIES, QV_CMD_MORE_BOLT_PROPERTIES,
                               QV_CMD_MORE_LINER_PROPERTIES, QV_CMD_MORE_COMPOSITE_PROPERTIES,
-                              QV_CMD_MORE_JOINT_PROPERTIES})
+                              QV_CMD_MORE_JOINT_PROPERTIES, QV_CMD_MORE_STRUCTURAL_PROPERTIES})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
+}
+
+// On a meshed model with finite-element groundwater, where each could run,
+// the tools awaiting their dialog or roll-up are greyed, and only for that:
+// with a stand-in in the slot each is offered.
+TEST_F(CompositionTest, ToolsAwaitingTheirDialogsAreGreyedWhereTheyCouldRun) {
+    start();
+    auto& model = dynamic_cast<CQuarvelDoc&>(doc());
+    model.GetSettings()->groundwater().method = CGroundwaterSettings::kFiniteElement;
+    model.GetSettings()->model_data().approximate_element_count = 100;
+    CPointList box;
+    for (const DPoint& p : {DPoint{10, 10}, DPoint{70, 10}, DPoint{70, 50}, DPoint{10, 50}}) box.append(p);
+    auto external = std::make_unique<CBound_External>();
+    external->set_vertex_list(box);
+    manager().add_entity(external.release(), false);
+    model.GetChangeFlags().MarkGeometryEdited();
+    ASSERT_TRUE(model.CommitEdit("Add External Boundary"));
+    host().command(QV_CMD_DISCRETIZE_AND_MESH);
+    ASSERT_NE(model.GetStageMesh(), nullptr);
+
+    CQuarvelDialogs& d = app->dialogs();
+    const struct {
+        unsigned id;
+        std::function<void()> stand_in;
+    } awaited[] = {
+        {QV_CMD_SET_GROUNDWATER_CONDITIONS,
+         [&] { d.analysis.groundwater_conditions = [](CMainFrame&, plat::Document&) { return nullptr; }; }},
+        {QV_CMD_ADD_BOLT_PATTERN,
+         [&] { d.properties.add_bolt_pattern = [](CPropertyDialogs::BoltPattern&) { return false; }; }},
+        {QV_CMD_CONVERT_BOUNDARY, [&] { d.analysis.convert_to = [](int&) { return false; }; }},
+        {QV_CMD_SHOW_COORDINATES, [&] { d.analysis.show_coordinates = [](CMainFrame&) { return nullptr; }; }},
+        {QV_CMD_LINEAR_TOTAL_HEAD,
+         [&] { d.analysis.linear_total_head = [](CAnalysisDialogs::LinearTotalHead&) { return false; }; }},
+    };
+    for (const auto& tool : awaited) {
+        EXPECT_FALSE(host().update_menu_item(tool.id).enabled()) << tool.id;
+        tool.stand_in();
+        EXPECT_TRUE(host().update_menu_item(tool.id).enabled()) << tool.id;
+    }
+    // The built tools beside them are offered already.
+    for (const unsigned id : {QV_CMD_SHOW_GROUNDWATER_CONDITIONS, QV_CMD_ADD_DISCHARGE_SECTION,
+                              QV_CMD_INCREASE_DISCRETIZATION_DENSITY, QV_CMD_INCREASE_ELEMENT_DENSITY})
+        EXPECT_TRUE(host().update_menu_item(id).enabled()) << id;
+    model.SetModifiedFlag(false);
+}
+
+TEST_F(CompositionTest, TheInfoViewersCoordinatesSettingIsReadAtStart) {
+    start();
+    EXPECT_EQ(host_frame().infoviewer_coordinates(), kInfoCoordinatesAll);
+    int none = kInfoCoordinatesNone;
+    ASSERT_TRUE(ExchangeInfoViewerCoordinatesSetting(store, app->get_registry_key(GKT_KEY_PREFERENCES), true, none));
+    restart();
+    EXPECT_EQ(host_frame().infoviewer_coordinates(), kInfoCoordinatesNone);
 }
 
 TEST_F(CompositionTest, GridAndSnapSettingsOpenFromTheMenuAndChangeTheDrawingAids) {

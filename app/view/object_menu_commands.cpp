@@ -172,13 +172,6 @@ void CQuarvelView::add_object_menu_commands() {
     }
 }
 
-bool CQuarvelView::ShowsGroundwaterConditions() const {
-    const CQuarvelDoc* doc = document();
-    const CProjectSettings* settings = doc ? doc->GetSettings() : nullptr;
-    return settings && settings->groundwater().method == CGroundwaterSettings::kFiniteElement &&
-           options_.groundwater_conditions;
-}
-
 void CQuarvelView::ShowObjectMenu(plat::Point screen) {
     CQuarvelDoc* doc = document();
     CMainFrame* frame = main_frame();
@@ -308,7 +301,11 @@ void CQuarvelView::ChooseObjectMenu(QXMenu& menu, int pick, QXMenu*& popup, std:
     } else if (type == kTypeJoint && whole) {
         if ((popup = menu.FindPopupByText(name))) FillJointMenu(*popup);
     } else if (type == kTypeStructuralInterface && whole) {
-        popup = menu.FindPopupByText(name);
+        if ((popup = menu.FindPopupByText(name)))
+            if (QXMenu* records = popup->FindPopupByText("&Assign Property")) {
+                BuildStructuralPropertyMenu(*records);
+                records->AppendMenu(plat::MF_STRING, QV_CMD_MORE_STRUCTURAL_PROPERTIES, "&More Properties...");
+            }
     } else if (IsRegionBoundary(type) && pick == kPickSegment && state.meshed && !state.groundwater) {
         // A liner on the segment brings its own items into the segment's menu.
         CMeshLinerElement liner;

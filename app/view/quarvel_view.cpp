@@ -55,13 +55,6 @@ constexpr int kColourGreyScale = 103;
 constexpr int kFilterVertexOperation = 18;
 constexpr int kFilterWindowMode = 13;
 
-// Whether a leaf of the layout shows the band.
-bool ShowsBand(const GKT_LayoutCell& cell, int band) {
-    if (!cell.is_split()) return cell.get_band() == band;
-    return std::any_of(cell.children().begin(), cell.children().end(),
-                       [band](const GKT_LayoutCell& child) { return ShowsBand(child, band); });
-}
-
 }  // namespace
 
 CQuarvelViewOptions::CQuarvelViewOptions() = default;
@@ -78,6 +71,10 @@ CQuarvelView::CQuarvelView(CQuarvelApp* app) : app_(app) {
     mapper.set_hook(&options_, 0, true);
     set_band_number(kModelViewPrintout);
 
+    on_command(QV_CMD_INFO_VIEWER, [this] {
+        if (app_ && GetDocument()) app_->OpenInfoViewer(*GetDocument());
+    });
+    on_update(QV_CMD_INFO_VIEWER, [this](plat::CmdUI& ui) { ui.Enable(app_ && app_->info_viewer_template()); });
     on_command(QV_CMD_HIDE_MAIN_MESH, [this] {
         hide_main_mesh_ = !hide_main_mesh_;
         Invalidate(true);
@@ -112,6 +109,9 @@ CQuarvelView::CQuarvelView(CQuarvelApp* app) : app_(app) {
     add_assign_commands();
     add_export_commands();
     add_utility_commands();
+    add_groundwater_commands();
+    add_discharge_bolt_density_commands();
+    add_interface_area_commands();
     on_command(QV_CMD_PAN, [this] { OnPan(); });
     on_command(QV_CMD_ZOOM_MOUSE, [this] { OnZoomMouse(); });
     on_command(QV_CMD_ZOOM_WINDOW, [this] { OnZoomWindow(); });
@@ -144,6 +144,9 @@ void CQuarvelView::add_operation_commands() {
     on_update(QV_CMD_DONE_SELECTION_PICK, [this](plat::CmdUI& ui) {
         const CEntityFilter* filter = GetModePickFilter(*this, GetMode());
         CQuarvelDoc* doc = document();
+        // The groundwater conditions' node pick selects mesh nodes.
+        if (doc && GetMode() == InteractiveMode::GroundwaterByNodes)
+            return ui.Enable(doc->GetStageMesh() && doc->GetStageMesh()->HasSelectedNodes());
         if (!filter || !doc) return;
         const GKT_EntityManager& manager = doc->get_entity_manager();
         switch (filter->get_mode()) {
@@ -599,7 +602,7 @@ void CQuarvelView::OnPrint(plat::Dc& dc, plat::PrintInfo& info) {
             GKT_PageLayout layout;
             settings.get_profile(settings.get_current_profile(), layout);
             // A layout without the view's cell would print an empty page.
-            if (ShowsBand(layout, get_band_number())) {
+            if (layout.shows_band(get_band_number())) {
                 settings.print_page(dc, info);
                 return;
             }
@@ -822,6 +825,15 @@ void CQuarvelView::toggle_mode(InteractiveMode mode, int sub_state) {
     doc->mode_state = sub_state;
     ShowModePrompt();
     RefreshCursor();
+}
+
+void CQuarvelView::add_mode_command(unsigned id, InteractiveMode mode, std::function<void()> run,
+                                    std::function<bool()> enabled) {
+    on_command(id, std::move(run));
+    on_update(id, [this, mode, enabled = std::move(enabled)](plat::CmdUI& ui) {
+        ui.Enable(enabled());
+        ui.SetCheck(GetMode() == mode);
+    });
 }
 
 void CQuarvelView::OnPan() { toggle_mode(InteractiveMode::Pan, 0); }

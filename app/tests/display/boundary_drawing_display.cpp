@@ -28,6 +28,7 @@
 #include "framework/entities/poly_line.h"
 #include "framework/entities/view_mapper.h"
 #include "model/objects/settings/model_kinds.h"
+#include "plat/command.h"
 #include "plat/types.h"
 #include "platform/testing/display_checks.h"
 
@@ -79,6 +80,7 @@ private:
     void escape_abandons_a_drawing();
     void add_vertex_by_a_click();
     void box_round_a_far_excavation();
+    void arc_and_circle_offered();
 
     GKT_PromptBar& bar() const { return frame_->get_prompt_bar(); }
     std::string prompt() const {
@@ -155,8 +157,6 @@ void DrawingApp::play() {
     view_->get_mapper()->set_world_size(130, 130);
     view_->Invalidate(false);
     pump_pending();
-    check(!open_menu_item(*host_, QV_CMD_DRAW_ARC).enabled, "Arc is greyed while no boundary is drawn");
-    check(!open_menu_item(*host_, QV_CMD_DRAW_CIRCLE).enabled, "and so is Circle");
 
     external_by_clicks();
     excavation_typed();
@@ -181,6 +181,7 @@ void DrawingApp::external_by_clicks() {
         const plat::Point p = screen_point(corner);
         shell_script::click(p);
         external_.push_back(world_point(p));
+        if (external_.size() == 1) arc_and_circle_offered();
     }
     std::fprintf(stderr, "prompt after four clicks: %s\n", prompt().c_str());
     check(prompt().find("c=close, ") != std::string::npos, "four vertices can close");
@@ -205,6 +206,22 @@ void DrawingApp::external_by_clicks() {
         std::fprintf(stderr, "side %zu drawn over %.0f %%\n", i, 100 * drawn);
         check(drawn > 0.9, "its sides are on the screen");
     }
+}
+
+// With a vertex fixed, Arc and Circle are offered: enabled where the active
+// view routes them and named in the prompt beside Undo Vertex.
+void DrawingApp::arc_and_circle_offered() {
+    std::fprintf(stderr, "prompt after the first click: %s\n", prompt().c_str());
+    check(prompt() == "Enter vertex [@=relative, t=table, a=arc, i=circle, u=undo, esc=cancel] :",
+          "the prompt offers arc and circle");
+    const auto enabled = [&](unsigned id) {
+        plat::CmdUI ui(id);
+        plat::route_update(*frame_, ui);
+        return ui.enabled();
+    };
+    check(enabled(QV_CMD_UNDO_VERTEX), "Undo Vertex is there once a vertex is fixed");
+    check(enabled(QV_CMD_DRAW_ARC), "Arc is enabled");
+    check(enabled(QV_CMD_DRAW_CIRCLE), "Circle is enabled");
 }
 
 void DrawingApp::excavation_typed() {

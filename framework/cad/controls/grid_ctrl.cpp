@@ -147,7 +147,17 @@ plat::Rect CGridCtrl::CellRect(int row, int col) const {
         else
             for (int r = row; r < first; ++r) top -= GetRowHeight(r);
     }
-    const int left = cells.left + ColumnLeft(col);
+    int left = cells.left;
+    if (col < GetFixedColumnCount()) {
+        left += ColumnLeft(col);
+    } else {
+        left += ColumnLeft(GetFixedColumnCount());
+        const int first = std::max(first_visible_col_, GetFixedColumnCount());
+        if (col >= first)
+            for (int c = first; c < col; ++c) left += GetColumnWidth(c);
+        else
+            for (int c = col; c < first; ++c) left -= GetColumnWidth(c);
+    }
     return {left, top, left + GetColumnWidth(col), top + GetRowHeight(row)};
 }
 
@@ -165,8 +175,16 @@ plat::CellId CGridCtrl::CellAt(plat::Point p) const {
         y += GetRowHeight(r);
     }
     int col = -1;
-    for (int c = 0, x = cells.left; c < GetColumnCount(); x += GetColumnWidth(c), ++c)
+    int x = cells.left;
+    for (int c = 0; c < GetFixedColumnCount() && c < GetColumnCount() && col < 0; ++c) {
         if (p.x >= x && p.x < x + GetColumnWidth(c)) col = c;
+        x += GetColumnWidth(c);
+    }
+    const int first_col = std::max(first_visible_col_, GetFixedColumnCount());
+    for (int c = first_col; c < GetColumnCount() && col < 0 && x <= p.x; ++c) {
+        if (p.x < x + GetColumnWidth(c)) col = c;
+        x += GetColumnWidth(c);
+    }
     if (!IsValid(row, col)) return {};
     return {row, col};
 }
@@ -185,8 +203,30 @@ int CGridCtrl::visible_rows() const {
     return std::max(1, count);
 }
 
+int CGridCtrl::visible_cols() const {
+    const plat::Rect cells = cells_rect();
+    int space = cells.width() - ColumnLeft(std::min(GetFixedColumnCount(), GetColumnCount()));
+    int count = 0;
+    for (int c = std::max(first_visible_col_, GetFixedColumnCount()); c < GetColumnCount(); ++c) {
+        space -= GetColumnWidth(c);
+        if (space < 0) break;
+        ++count;
+    }
+    return std::max(1, count);
+}
+
 void CGridCtrl::EnsureVisible(int row, int col) {
     plat::GridModel::EnsureVisible(row, col);
+    if (col >= GetFixedColumnCount() && col < GetColumnCount()) {
+        first_visible_col_ = std::max(first_visible_col_, GetFixedColumnCount());
+        if (col < first_visible_col_) {
+            first_visible_col_ = col;
+        } else if (item()) {
+            // Right until the column's right edge lies inside the cells.
+            while (first_visible_col_ < col && CellRect(0, col).right > cells_rect().right) ++first_visible_col_;
+        }
+        if (item()) item()->Invalidate();
+    }
     if (row < GetFixedRowCount() || row >= GetRowCount()) return;
     if (row < first_visible_row_) {
         first_visible_row_ = row;
@@ -199,6 +239,21 @@ void CGridCtrl::EnsureVisible(int row, int col) {
 
 void CGridCtrl::on_wheel(const plat::WheelInput& input) {
     EndCellEdit();
+    // Sideways with Shift, or when every row shows already.
+    if ((input.flags & plat::MK_SHIFT) || GetRowCount() - GetFixedRowCount() <= visible_rows()) {
+        const int fixed_cols = GetFixedColumnCount();
+        int last_first_col = fixed_cols;
+        for (int c = GetColumnCount() - 1, space = cells_rect().width() - ColumnLeft(fixed_cols); c >= fixed_cols;
+             --c) {
+            space -= GetColumnWidth(c);
+            if (space < 0) break;
+            last_first_col = c;
+        }
+        first_visible_col_ = std::clamp(std::max(first_visible_col_, fixed_cols) - input.delta / 120 * 3, fixed_cols,
+                                        std::max(fixed_cols, last_first_col));
+        if (item()) item()->Invalidate();
+        return;
+    }
     const int fixed = std::max(1, GetFixedRowCount());
     const int last_first = std::max(fixed, GetRowCount() - visible_rows());
     // Three rows a notch, as list controls scroll.
@@ -413,8 +468,12 @@ void CGridCtrl::PaintCells(plat::Dc& dc) {
     dc.IntersectClipRect(cells);
     const plat::CellRange sel = GetSelectedRange();
     const int line_height = std::max(1, dc.GetTextMetrics().height);
+    const int fixed_cols = GetFixedColumnCount();
     auto paint_row = [&](int r) {
         for (int c = 0; c < GetColumnCount(); ++c) {
+            // The columns scrolled out of sight pass under the fixed ones.
+            if (c == fixed_cols) c = std::max(c, first_visible_col_);
+            if (c >= GetColumnCount()) break;
             const plat::Rect cell = CellRect(r, c);
             if (cell.left >= cells.right) break;
             const bool fixed = IsCellFixed(r, c);

@@ -53,6 +53,10 @@ public:
     // The first data row shown below the fixed rows, and how many show whole.
     int first_visible_row() const { return first_visible_row_; }
     int visible_rows() const;
+    // The first data column shown right of the fixed columns, and how many
+    // show whole: a grid wider than the control scrolls sideways.
+    int first_visible_col() const { return first_visible_col_; }
+    int visible_cols() const;
 
     // Pastes tab- and comma-separated text at the focus cell, a line a row;
     // true when a cell took text.
@@ -98,6 +102,7 @@ private:
 
     std::unique_ptr<CGridInPlaceEdit> edit_;
     int first_visible_row_ = 1;
+    int first_visible_col_ = 0;
     bool paste_adds_rows_ = true;
     // The selection's fixed corner while the user extends it.
     plat::CellId anchor_;

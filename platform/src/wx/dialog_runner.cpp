@@ -400,31 +400,29 @@ private:
             }
             return false;
         }
+        bool choose(int id, const std::string& item) override {
+            wxWindow* w = d_.widget_for_id(id);
+            auto* list = dynamic_cast<wxItemContainer*>(w);
+            const int index = list ? list->FindString(wx_text(item), true) : wxNOT_FOUND;
+            if (!list || !w->IsEnabled() || index == wxNOT_FOUND) return false;
+            list->SetSelection(index);
+            wxEventType type = wxEVT_CHOICE;
+            if (dynamic_cast<wxComboBox*>(w)) type = wxEVT_COMBOBOX;
+            if (dynamic_cast<wxListBox*>(w)) type = wxEVT_LISTBOX;
+            wxCommandEvent e(type, w->GetId());
+            e.SetEventObject(w);
+            e.SetInt(index);
+            w->HandleWindowEvent(e);
+            return true;
+        }
         bool select(int id, int index) override {
             DlgItem* item = d_.dialog_ ? d_.dialog_->GetDlgItem(id) : nullptr;
             if (!item || !item->IsWindowVisible() || !item->IsWindowEnabled()) return false;
             wxWindow* w = d_.widget_for_id(id);
-            const auto send = [index](wxWindow* widget, wxEventType type) {
-                wxCommandEvent e(type, widget->GetId());
-                e.SetEventObject(widget);
-                e.SetInt(index);
-                widget->HandleWindowEvent(e);
-                return true;
-            };
-            if (auto* choice = dynamic_cast<wxChoice*>(w)) {
-                if (index < 0 || index >= int(choice->GetCount())) return false;
-                choice->SetSelection(index);
-                return send(choice, wxEVT_CHOICE);
-            }
-            if (auto* combo = dynamic_cast<wxComboBox*>(w)) {
-                if (index < 0 || index >= int(combo->GetCount())) return false;
-                combo->SetSelection(index);
-                return send(combo, wxEVT_COMBOBOX);
-            }
-            if (auto* list = dynamic_cast<wxListBox*>(w)) {
+            // A drop-down list's or list box's item as choose picks it.
+            if (auto* list = dynamic_cast<wxItemContainer*>(w)) {
                 if (index < 0 || index >= int(list->GetCount())) return false;
-                list->SetSelection(index);
-                return send(list, wxEVT_LISTBOX);
+                return choose(id, utf8(list->GetString(unsigned(index))));
             }
             // A row is scrolled to before it is clicked, as the user would.
             if (item->kind() == ControlKind::list_view) item->EnsureVisible(index);

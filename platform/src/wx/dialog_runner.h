@@ -23,6 +23,9 @@ public:
     virtual bool type(int id, const std::string& text) = 0;
     // A button's or check box's click; false when there is none or it is disabled.
     virtual bool click(int id) = 0;
+    // A drop-down list's or list box's choice of the item with that text, as
+    // the user's pick in its list; false when there is none or it is disabled.
+    virtual bool choose(int id, const std::string& item) = 0;
     // The item of a combo box, list box or list view, or the tab of a tab
     // control, chosen as the user chooses it; false when there is none or
     // the control is hidden or disabled.

@@ -217,6 +217,30 @@ TEST_F(JointDialogTest, OnlyTheChosenCriterionsValuesAreWritten) {
     EXPECT_EQ(back.joints[1].tensile_strength, 2.5);
 }
 
+// Values that 15 digits do not show exactly come back as they were when
+// their edits are left alone.
+TEST_F(JointDialogTest, OkWithNothingChangedKeepsEveryValueExactly) {
+    J& record = joint(0);
+    record.slip_criterion = J::kMohrCoulomb;
+    record.cohesion = 1.0 / 3.0;
+    record.friction = 0.1 + 0.2;
+    record.normal_stiffness = 123456.78901234567;
+    record.jrc = 2.0 / 3.0;
+    const J before = record;
+    std::string shown;
+    const Outcome out = run(0, [&](DialogDriver& d, D&) {
+        shown = d.item(D::IDC_MC_COHESION)->GetWindowText();
+        d.click(plat::IDOK);
+    });
+    ASSERT_EQ(out.result, plat::IDOK);
+    EXPECT_EQ(shown, "0.333333333333333");
+    J after = out.joints[0];
+    // Unstaged, slip is allowed in no stage a model has: only the last index.
+    EXPECT_EQ(after.stage_factors[304].slip_allowed, 1);
+    after.stage_factors[304].slip_allowed = before.stage_factors[304].slip_allowed;
+    EXPECT_EQ(after, before);
+}
+
 TEST_F(JointDialogTest, ADuncanRecordKeepsItsCriterionUntilAnotherIsPicked) {
     joint(0).slip_criterion = J::kDuncanHyperbolic;
     joint(0).duncan_failure_ratio = 0.8;
