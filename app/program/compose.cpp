@@ -21,6 +21,7 @@
 #include "ui/analysis/project_settings_dialog.h"
 #include "ui/analysis/rename_stages_dialog.h"
 #include "ui/analysis/reset_mesh_dialog.h"
+#include "ui/analysis/spring_bolt_dialogs.h"
 #include "ui/analysis/welcome_dialog.h"
 #include "ui/controls/display_options_dialog.h"
 #include "ui/properties/joint_properties_dialog.h"
@@ -116,4 +117,10 @@ void ComposeQuarvel(CQuarvelApp& app) {
         return RunLoadSplitDialog(request, app.main_window());
     };
     dialogs.analysis.loads_exist = [&app] { return RunLoadsExistDialog(app.main_window()); };
+    dialogs.analysis.add_spring = [&app](CAnalysisDialogs::Spring& request) {
+        return RunAddSpringDialog(request, app.main_window());
+    };
+    dialogs.analysis.stretch_bolts = [&app](double& length, const GKT_Units& units) {
+        return RunStretchBoltsDialog(length, units, app.main_window());
+    };
 }
