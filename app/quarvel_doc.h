@@ -395,6 +395,17 @@ public:
     bool HasJointedCompositeLiners() const;
 
     // The document's own commands and the properties in use.
+    //
+    // The model to the desktop's mail program: its file, or a compressed
+    // copy while it is unsaved or modified, with the groundwater input of a
+    // finite-element groundwater model's project file beside it.
+    void OnSendMail();
+    // What Send by E-Mail attaches for the file sent: the paths and the
+    // names (the document's title with the file's extension).
+    void MailAttachments(const std::filesystem::path& file, std::vector<std::filesystem::path>& paths,
+                         std::vector<std::string>& names) const;
+    // The title without a trailing ".fez" or ".fea".
+    std::string MailTitle() const;
     void OnAllMaterialsElastic();
     void OnGrayscale();
     void OnAutomaticLinerRemoval();

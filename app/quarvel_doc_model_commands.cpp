@@ -2,12 +2,23 @@
 // records the model uses.
 #include "app/quarvel_doc.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "app/main_frame.h"
 #include "app/product_app.h"
 #include "app/product_resources.h"
+#include "framework/cad/controls/mail_sender.h"
 #include "framework/cad/drawing/entity_manager.h"
+#include "framework/core/file_names.h"
+#include "framework/core/temp_names.h"
 #include "mesh/generator/liner_element.h"
 #include "mesh/model/material_mesh.h"
 #include "mesh/model/stage_mesh.h"
@@ -18,6 +29,8 @@
 #include "plat/command.h"
 #include "plat/docview.h"
 #include "plat/message_box.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -54,6 +67,8 @@ void CQuarvelDoc::RegisterDocumentCommands() {
     plat::CmdTarget::on_update(QV_CMD_IMPORT_PROPERTIES, [this](plat::CmdUI& ui) {
         ui.Enable(app_ != nullptr && bool(app_->dialogs().properties.properties_import));
     });
+    plat::CmdTarget::on_command(QV_CMD_SEND_MAIL, [this] { OnSendMail(); });
+    plat::CmdTarget::on_update(QV_CMD_SEND_MAIL, [](plat::CmdUI& ui) { ui.Enable(CMailSender().IsMapiAvailable()); });
     plat::CmdTarget::on_command(QV_CMD_ALL_MATERIALS_ELASTIC, [this] { OnAllMaterialsElastic(); });
     plat::CmdTarget::on_update(QV_CMD_ALL_MATERIALS_ELASTIC, [this](plat::CmdUI& ui) { ui.Enable(mode == 0 && mode_state == 0); });
     plat::CmdTarget::on_command(QV_CMD_GRAYSCALE, [this] { OnGrayscale(); });
@@ -71,6 +86,72 @@ void CQuarvelDoc::RegisterDocumentCommands() {
         ui.Enable(app_ != nullptr && app_->info_viewer_template() != nullptr);
     });
     RegisterAssignmentCommands();
+}
+
+void CQuarvelDoc::OnSendMail() {
+    CancelOperation();
+    CMailSender mail;
+    if (!mail.IsMapiAvailable()) return;
+    fs::path file = GetPathName();
+    fs::path packed_in;
+    if (file.empty() || IsModified()) {
+        // What the user sees, packed under the model's name (its entries are
+        // named after the archive) in a folder only this user can read; the
+        // document keeps its path and its modified state.
+        std::string error;
+        const fs::path temp = GetUndoTempFolder(DefaultTempFolder(), &error);
+        std::string pattern = (temp / "send-XXXXXX").string();
+        if (temp.empty() || !::mkdtemp(pattern.data())) {
+            if (error.empty()) error = pattern + ": " + std::strerror(errno);
+            plat::message_box("The model could not be packed for mailing: " + error, std::string(),
+                              plat::MB_OK | plat::MB_ICONWARNING);
+            return;
+        }
+        packed_in = pattern;
+        std::string name = MailTitle();
+        std::replace(name.begin(), name.end(), '/', '_');
+        file = packed_in / ((name.empty() ? std::string("model") : name) + ".fez");
+        const bool modified = IsModified();
+        const bool packed = SaveCompressed(file);
+        SetModifiedFlag(modified);
+        if (!packed) {
+            std::error_code ec;
+            fs::remove_all(packed_in, ec);
+            return;
+        }
+    }
+    std::vector<fs::path> paths;
+    std::vector<std::string> names;
+    MailAttachments(file, paths, names);
+    // The service attaches copies of its own: the packed file may go now.
+    mail.SendDocumentByMail(paths, names);
+    if (!packed_in.empty()) {
+        std::error_code ec;
+        fs::remove_all(packed_in, ec);
+    }
+}
+
+std::string CQuarvelDoc::MailTitle() const {
+    std::string title = GetTitle();
+    if (title.size() > 4 && (HasFileExtension(title, "fez") || HasFileExtension(title, "fea")))
+        title.resize(title.size() - 4);
+    return title;
+}
+
+void CQuarvelDoc::MailAttachments(const fs::path& file, std::vector<fs::path>& paths,
+                                  std::vector<std::string>& names) const {
+    const std::string title = MailTitle();
+    const std::string extension = file.extension().string();
+    paths.assign(1, file);
+    names.assign(1, title + extension);
+    const bool groundwater = settings_ && settings_->groundwater().method == CGroundwaterSettings::kFiniteElement;
+    if (HasFileExtension(file.string(), "fea") && groundwater && stage_mesh_) {
+        fs::path input = file;
+        input.replace_extension(".kgw");
+        const fs::path found = FindCompanionFile(input);
+        paths.push_back(found.empty() ? input : found);
+        names.push_back(title + ".kgw");
+    }
 }
 
 void CQuarvelDoc::OnUnitSystemSummary() {

@@ -1,10 +1,20 @@
 // The CAD view painting a drawing of 100,000 lines in a full-HD window,
 // through the paint path of the toolkit adapter: a Dc on a cairo image
 // surface with the screen's size, clipped to the invalid area, and the
-// application's shared off-screen buffer.
+// application's shared off-screen buffer. Then the model view of a meshed
+// model of about 100,000 elements: a click on "Element Numbers" in the
+// Display Options roll-up (its Apply) and the repaint it asks for, against
+// the plain repaint and the same switch set in the view's options directly,
+// in the same run.
 #include <string>
 
 #include <benchmark/benchmark.h>
+
+#include "app/view/quarvel_view.h"
+#include "bench/meshed_tunnel_document.h"
+#include "platform/testing/fake_window_host.h"
+#include "platform/testing/scripted_dialog_runner.h"
+#include "ui/controls/display_options_dialog.h"
 
 #include "framework/cad/document/cad_doc.h"
 #include "framework/cad/drawing/entity_manager.h"
@@ -137,5 +147,88 @@ void BM_ViewPaint100kTrackerFrame(benchmark::State& state) {
     state.counters["ink_pixels"] = double(ink_of(screen));
 }
 BENCHMARK(BM_ViewPaint100kTrackerFrame)->Unit(benchmark::kMillisecond);
+
+// The meshed model in the model view, zoomed out to the whole of it, with
+// the Display Options roll-up pointed at the view.
+struct MeshedScene {
+    MeshedScene() : model(100.0, 2, "bench_view_paint_mesh") {
+        if (!model.error.empty()) return;
+        view.attach_host(&host);
+        model.doc->AddView(&view);
+        view.OnInitialUpdate();
+        const double cx = bench_document::kX0 + tunnel_model::kCentreX;
+        const double cy = bench_document::kY0 + tunnel_model::kCentreY;
+        const double w = 130.0, h = w * kHeight / kWidth;
+        view.get_mapper()->set_visible_window(cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2);
+        if (!rollup.Create()) return;
+        rollup.SetTarget(&view.options(), &view);
+        rollup.LoadFromTarget();
+        box = rollup.GetDlgItem(CDisplayOptionsDialog::IDC_ELEMENT_NUMBERS);
+    }
+    ~MeshedScene() {
+        rollup.DestroyWindow();
+        if (model.doc) model.doc->RemoveView(&view);
+        view.attach_host(nullptr);
+    }
+    void paint(plat::Image& screen) {
+        plat::CairoDc dc(screen);
+        dc.IntersectClipRect(0, 0, kWidth, kHeight);
+        view.paint(dc);
+        benchmark::ClobberMemory();
+    }
+
+    bench_document::MeshedTunnelDocument model;
+    FakeWindowHost host{plat::Size{kWidth, kHeight}};
+    CQuarvelView view;
+    plat::fake::ScriptedDialogRunner runner;
+    CDisplayOptionsDialog rollup{nullptr, nullptr};
+    plat::DlgItem* box = nullptr;
+};
+
+// How the switch changes between paints: not at all, through the roll-up's
+// box, or in the options directly; or the drawing made anew each time, with
+// the numbers off or on.
+enum class Toggle { none, roll_up, options, redraw, redraw_numbered };
+
+void mesh_bench(benchmark::State& state, Toggle toggle) {
+    MeshedScene scene;
+    if (!scene.model.error.empty() || !scene.box) {
+        state.SkipWithError(scene.model.error.empty() ? "the roll-up could not be made" : scene.model.error.c_str());
+        return;
+    }
+    plat::Image screen(kWidth, kHeight);
+    scene.view.options().element_numbers = toggle == Toggle::redraw_numbered;
+    scene.paint(screen);
+    GKT_EntityManager& manager = scene.model.doc->get_entity_manager();
+    int numbered = 0;
+    for (auto _ : state) {
+        if (toggle == Toggle::roll_up) scene.rollup.user_click(*scene.box);
+        if (toggle == Toggle::options) {
+            scene.view.options().element_numbers = !scene.view.options().element_numbers;
+            scene.view.Invalidate(true);
+        }
+        if (toggle == Toggle::redraw || toggle == Toggle::redraw_numbered) manager.set_draw_cache_mode(kBufferStale);
+        scene.paint(screen);
+        numbered += scene.view.options().element_numbers ? 1 : 0;
+    }
+    state.counters["elements"] = scene.model.elements;
+    state.counters["numbered_paints"] = numbered;
+}
+
+void BM_MeshView100kRepaint(benchmark::State& state) { mesh_bench(state, Toggle::none); }
+BENCHMARK(BM_MeshView100kRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_MeshView100kRedraw(benchmark::State& state) { mesh_bench(state, Toggle::redraw); }
+BENCHMARK(BM_MeshView100kRedraw)->Unit(benchmark::kMillisecond);
+
+void BM_MeshView100kRedrawNumbered(benchmark::State& state) { mesh_bench(state, Toggle::redraw_numbered); }
+BENCHMARK(BM_MeshView100kRedrawNumbered)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// An even count of toggles: as many paints with the numbers as without.
+void BM_MeshView100kElementNumbersByApply(benchmark::State& state) { mesh_bench(state, Toggle::roll_up); }
+BENCHMARK(BM_MeshView100kElementNumbersByApply)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+void BM_MeshView100kElementNumbersSetDirectly(benchmark::State& state) { mesh_bench(state, Toggle::options); }
+BENCHMARK(BM_MeshView100kElementNumbersSetDirectly)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "app/product_app.h"
 #include "app/quarvel_doc.h"
 #include "app/view/quarvel_view.h"
+#include "framework/cad/controls/arc_options_dialog.h"
 #include "framework/cad/controls/preferences_dialog.h"
 #include "framework/cad/controls/seismic_loading_dialog.h"
 #include "framework/cad/controls/ssr_search_area_dialog.h"
@@ -26,6 +27,7 @@
 #include "ui/analysis/reset_mesh_dialog.h"
 #include "ui/analysis/spring_bolt_dialogs.h"
 #include "ui/analysis/welcome_dialog.h"
+#include "ui/controls/display_options_dialog.h"
 #include "ui/properties/hydraulic_properties_dialog.h"
 #include "ui/properties/joint_properties_dialog.h"
 
@@ -47,6 +49,10 @@ void ComposeQuarvel(CQuarvelApp& app) {
     dialogs.services.preferences = run_modal<CPreferencesDialog>;
     dialogs.services.seismic_loading = run_modal<CSeismicLoadingDialog>;
     dialogs.services.search_area = run_modal<CSSRSearchAreaDialog>;
+    dialogs.services.display_options = [&app](CMainFrame& frame) { return OpenDisplayOptionsDialog(frame, &app); };
+    dialogs.services.arc_options = [&app](GKT_ArcOptions& options, bool circle) {
+        return RunArcOptionsDialog(options, circle, app.main_window());
+    };
     dialogs.analysis.welcome = [&app](const std::string& title) {
         // Over the main window, which is on screen by now.
         CWelcomeDialog dialog(title, &app.resources(), app.main_window());

@@ -23,9 +23,12 @@
 #include "app/program/compose.h"
 #include "app/quarvel_doc.h"
 #include "app/product_resources.h"
+#include "app/view/display_options_window.h"
 #include "app/view/quarvel_view.h"
 #include "app/tests/program_fixture.h"
+#include "framework/cad/controls/arc_options_dialog.h"
 #include "framework/cad/controls/do_modal.h"
+#include "framework/cad/controls/mail_sender.h"
 #include "framework/cad/controls/preferences_dialog.h"
 #include "framework/cad/print/print_settings.h"
 #include "framework/cad/controls/program_launcher.h"
@@ -206,7 +209,10 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"services: Preferences", bool(d.services.preferences), true},
         {"services: seismic loading", bool(d.services.seismic_loading), true},
         {"services: search area (its command comes with the model view)", bool(d.services.search_area), true},
-        {"services: Display Options (awaited)", bool(d.services.display_options), false},
+        {"services: Display Options", bool(d.services.display_options), true},
+        {"services: Arc Options and Circle Options", bool(d.services.arc_options), true},
+        {"services: Send by E-Mail, offered when xdg-email is on the PATH",
+         host().update_menu_item(QV_CMD_SEND_MAIL).enabled() == CMailSender().IsMapiAvailable(), true},
         {"properties: Assign (awaited)", bool(d.properties.assign), false},
         {"properties: the Properties Import dialog", bool(d.properties.properties_import), true},
         {"properties: Define Materials (awaited)", bool(d.properties.define_materials), false},
@@ -280,6 +286,18 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     host().command(QV_CMD_PREFERENCES);
     EXPECT_TRUE(shown);
     EXPECT_TRUE(host().update_menu_item(QV_CMD_SEISMIC_LOADING).enabled());
+    // While a boundary is drawn, Circle (and Arc after the first vertex)
+    // open their dialogs.
+    host().command(QV_CMD_ADD_EXCAVATION);
+    EXPECT_TRUE(host().update_menu_item(QV_CMD_DRAW_CIRCLE).enabled());
+    bool circle_shown = false;
+    runner.expect(CCircleOptionsDialog::IDD, [&circle_shown](DialogDriver& dialog) {
+        circle_shown = true;
+        dialog.click(plat::IDCANCEL);
+    });
+    host().command(QV_CMD_DRAW_CIRCLE);
+    EXPECT_TRUE(circle_shown);
+    host().command(QV_CMD_ADD_EXCAVATION);
     bool joints_shown = false;
     runner.expect(CJointPropertiesDialog::IDD, [&joints_shown](DialogDriver& dialog) {
         joints_shown = true;
@@ -296,9 +314,14 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     EXPECT_TRUE(host().update_menu_item(QV_CMD_DEFINE_HYDRAULIC).enabled());
     host().command(QV_CMD_DEFINE_HYDRAULIC);
     EXPECT_TRUE(hydraulic_shown);
-    for (const unsigned id : {QV_CMD_DISPLAY_OPTIONS, QV_CMD_ASSIGN_PROPERTIES, QV_CMD_SET_GROUNDWATER_CONDITIONS,
-                              QV_CMD_SHOW_COORDINATES, QV_CMD_DEFINE_SEARCH_AREA,
-                              QV_CMD_ADD_BOLT_PATTERN, QV_CMD_CONVERT_BOUNDARY, QV_CMD_LINEAR_TOTAL_HEAD})
+    EXPECT_TRUE(host().update_menu_item(QV_CMD_DISPLAY_OPTIONS).enabled());
+    host().command(QV_CMD_DISPLAY_OPTIONS);
+    auto* options = dynamic_cast<CDisplayOptionsWindow*>(host_frame().rollup(RollupKind::display_options));
+    ASSERT_NE(options, nullptr) << "Display Options opens";
+    host_frame().CloseRollups();
+    for (const unsigned id : {QV_CMD_ASSIGN_PROPERTIES, QV_CMD_SET_GROUNDWATER_CONDITIONS, QV_CMD_SHOW_COORDINATES,
+                              QV_CMD_DEFINE_SEARCH_AREA, QV_CMD_ADD_BOLT_PATTERN, QV_CMD_CONVERT_BOUNDARY,
+                              QV_CMD_LINEAR_TOTAL_HEAD})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
     for (const unsigned id : {QV_CMD_DEFINE_MATERIALS, QV_CMD_DEFINE_LINERS,
                               QV_CMD_DEFINE_COMPOSITE, QV_CMD_DEFINE_STRUCTURAL_INTERFACE,

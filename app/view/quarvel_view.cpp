@@ -15,6 +15,7 @@
 #include "app/quarvel_doc.h"
 #include "app/view/default_external_command.h"
 #include "app/view/define_property_commands.h"
+#include "app/view/display_options_window.h"
 #include "app/view/mode_pick_filter.h"
 #include "app/view/mode_table.h"
 #include "app/view/project_settings_commands.h"
@@ -379,7 +380,11 @@ bool CQuarvelView::FitImageToView(CMeasure_Image& image) {
     return true;
 }
 
-CQuarvelView::~CQuarvelView() = default;
+CQuarvelView::~CQuarvelView() {
+    auto* frame = app_ ? dynamic_cast<CMainFrame*>(app_->main_window()) : nullptr;
+    if (auto* window = frame ? dynamic_cast<CDisplayOptionsWindow*>(frame->rollup(RollupKind::display_options)) : nullptr)
+        window->ForgetView(this);
+}
 
 CQuarvelDoc* CQuarvelView::document() const { return dynamic_cast<CQuarvelDoc*>(GetDocument()); }
 
@@ -883,9 +888,25 @@ void CQuarvelView::end_interrupting_pan(unsigned flags, plat::Point point) {
 void CQuarvelView::on_set_focus(bool by_click) {
     CInterfaceView::on_set_focus(by_click);
     if (!document()) return;
+    RetargetDisplayOptions();
     click_focus_ = by_click;
     if (by_click) return;
     if (CMainFrame* frame = main_frame()) frame->FocusPromptBar();
+}
+
+void CQuarvelView::OnDisplayOptions() {
+    CMainFrame* frame = main_frame();
+    if (!frame) return;
+    frame->OpenDisplayOptionsRollup();
+    RetargetDisplayOptions();
+}
+
+void CQuarvelView::RetargetDisplayOptions() {
+    CMainFrame* frame = main_frame();
+    auto* window = frame ? dynamic_cast<CDisplayOptionsWindow*>(frame->rollup(RollupKind::display_options)) : nullptr;
+    if (!window) return;
+    window->SetTarget(&options_, this);
+    window->LoadFromTarget();
 }
 
 // Without the mouse no release will come: the interrupted mode returns as

@@ -171,6 +171,11 @@ public:
     // until its buttons are released: moving it during the press would end
     // the drag the click starts.
     void on_set_focus(bool by_click) override;
+    // Display Options (Ctrl+D): the roll-up opened, or brought to the front,
+    // and pointed at this view's options.
+    void OnDisplayOptions();
+    // An open Display Options roll-up edits this view's options from now on.
+    void RetargetDisplayOptions();
     void on_kill_focus() override;
     void on_capture_lost() override;
 

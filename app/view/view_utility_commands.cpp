@@ -196,9 +196,7 @@ void CQuarvelView::add_utility_commands() {
     on_update(QV_CMD_SELECTION_FILTER_HERE, [several_kinds](plat::CmdUI& ui) { ui.Enable(several_kinds()); });
 
     // The roll-ups wait, greyed, for their windows.
-    on_command(QV_CMD_DISPLAY_OPTIONS, [this] {
-        if (CMainFrame* frame = main_frame()) frame->OpenDisplayOptionsRollup();
-    });
+    on_command(QV_CMD_DISPLAY_OPTIONS, [this] { OnDisplayOptions(); });
     on_update(QV_CMD_DISPLAY_OPTIONS,
               [dialogs](plat::CmdUI& ui) { ui.Enable(dialogs && dialogs->services.display_options); });
     on_command(QV_CMD_ASSIGN_PROPERTIES, [this] {

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -417,6 +418,81 @@ TEST_F(ProcessTest, TheChildGetsNoneOfTheProgramsDescriptors) {
     EXPECT_TRUE(eventually([&] { return read_file(out) == "closed\n" || read_file(out) == "open\n"; }));
     EXPECT_EQ(read_file(out), "closed\n");
     ::close(inheritable);
+}
+
+// The watcher reports how the child ended and what it wrote to its
+// standard error, once it has ended, on the watcher's own thread.
+TEST_F(ProcessTest, AWatchedStartReportsTheEndAndTheErrorOutput) {
+    struct Case {
+        const char* name;
+        std::string script;
+        bool exited;
+        int status;
+        int signal;
+        std::string errors;
+    };
+    const std::string long_text(6000, 'x');
+    const Case cases[] = {
+        {"success", "exit 0", true, 0, 0, ""},
+        {"a failure with its reason", "echo 'no mailer' >&2; exit 4", true, 4, 0, "no mailer\n"},
+        {"killed", "kill -9 $$", false, 0, SIGKILL, ""},
+        {"more errors than are kept", "printf '%s' '" + long_text + "' >&2; exit 1", true, 1, 0,
+         long_text.substr(long_text.size() - plat::kProcessErrorLimit)},
+        // A child left running in the background holds the error output
+        // open: the end of the program itself still counts.
+        {"a program left behind", "sleep 30 & exit 2", true, 2, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mutex mutex;
+        std::optional<plat::ProcessOutcome> outcome;
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_TRUE(plat::start_process_watched("/bin/sh", {"-c", c.script}, [&](const plat::ProcessOutcome& o) {
+            const std::lock_guard<std::mutex> guard(mutex);
+            outcome = o;
+        }));
+        ASSERT_TRUE(eventually([&] {
+            const std::lock_guard<std::mutex> guard(mutex);
+            return outcome.has_value();
+        }));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+        EXPECT_EQ(outcome->exited, c.exited);
+        EXPECT_EQ(outcome->exit_status, c.status);
+        EXPECT_EQ(outcome->signal, c.signal);
+        EXPECT_EQ(outcome->error_output, c.errors);
+    }
+}
+
+TEST_F(ProcessTest, AWatchedStartThatCannotStartSaysWhyAndReportsNothing) {
+    bool reported = false;
+    errno = 0;
+    EXPECT_FALSE(plat::start_process_watched("/nonexistent/xdg-email", {"--attach", "a"},
+                                             [&](const plat::ProcessOutcome&) { reported = true; }));
+    EXPECT_EQ(errno, ENOENT);
+    const ScopedEnv path("PATH", "/nonexistent");
+    EXPECT_FALSE(plat::start_process_watched("sh", {"-c", "exit 0"}, [&](const plat::ProcessOutcome&) {
+        reported = true;
+    }));
+    EXPECT_FALSE(reported);
+}
+
+TEST_F(ProcessTest, FindsAProgramOnThePathOnlyAsAnExecutableFile) {
+    const TempFolder first("path-first"), second("path-second");
+    const auto make = [](const fs::path& file, fs::perms perms) {
+        std::ofstream(file) << "#!/bin/sh\n";
+        fs::permissions(file, perms, fs::perm_options::replace);
+    };
+    make(first / "plain", fs::perms::owner_read | fs::perms::owner_write);
+    make(second / "plain", fs::perms::owner_all);
+    fs::create_directory(first / "folder");
+    make(second / "folder", fs::perms::owner_all);
+    const std::string path = ":" + first.path().string() + "::" + second.path().string();
+    const ScopedEnv env("PATH", path.c_str());
+    EXPECT_EQ(plat::find_on_path("plain"), (second / "plain").string());
+    EXPECT_EQ(plat::find_on_path("folder"), (second / "folder").string());
+    EXPECT_EQ(plat::find_on_path("missing"), "");
+    EXPECT_EQ(plat::find_on_path(""), "");
+    EXPECT_EQ(plat::find_on_path("x/plain"), "");
 }
 
 class FileTypesTest : public ProcessTest {

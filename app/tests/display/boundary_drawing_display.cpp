@@ -26,7 +26,6 @@
 #include "framework/cad/view/view_cad.h"
 #include "framework/entities/point_entity.h"
 #include "framework/entities/poly_line.h"
-#include "framework/entities/polyline_input.h"
 #include "framework/entities/view_mapper.h"
 #include "model/objects/settings/model_kinds.h"
 #include "plat/command.h"
@@ -81,7 +80,7 @@ private:
     void escape_abandons_a_drawing();
     void add_vertex_by_a_click();
     void box_round_a_far_excavation();
-    void arc_and_circle_wait();
+    void arc_and_circle_offered();
 
     GKT_PromptBar& bar() const { return frame_->get_prompt_bar(); }
     std::string prompt() const {
@@ -182,7 +181,7 @@ void DrawingApp::external_by_clicks() {
         const plat::Point p = screen_point(corner);
         shell_script::click(p);
         external_.push_back(world_point(p));
-        if (external_.size() == 1) arc_and_circle_wait();
+        if (external_.size() == 1) arc_and_circle_offered();
     }
     std::fprintf(stderr, "prompt after four clicks: %s\n", prompt().c_str());
     check(prompt().find("c=close, ") != std::string::npos, "four vertices can close");
@@ -209,25 +208,20 @@ void DrawingApp::external_by_clicks() {
     }
 }
 
-// With a vertex fixed, Arc and Circle wait for their option dialogs: greyed
-// where the active view routes them, left out of the prompt, and "a" not
-// taken, while Undo Vertex beside them is there.
-void DrawingApp::arc_and_circle_wait() {
+// With a vertex fixed, Arc and Circle are offered: enabled where the active
+// view routes them and named in the prompt beside Undo Vertex.
+void DrawingApp::arc_and_circle_offered() {
     std::fprintf(stderr, "prompt after the first click: %s\n", prompt().c_str());
-    check(prompt() == "Enter vertex [@=relative, t=table, u=undo, esc=cancel] :",
-          "the prompt offers neither arc nor circle");
+    check(prompt() == "Enter vertex [@=relative, t=table, a=arc, i=circle, u=undo, esc=cancel] :",
+          "the prompt offers arc and circle");
     const auto enabled = [&](unsigned id) {
         plat::CmdUI ui(id);
         plat::route_update(*frame_, ui);
         return ui.enabled();
     };
     check(enabled(QV_CMD_UNDO_VERTEX), "Undo Vertex is there once a vertex is fixed");
-    check(!enabled(QV_CMD_DRAW_ARC), "Arc is greyed");
-    check(!enabled(QV_CMD_DRAW_CIRCLE), "Circle is greyed");
-    const int vertices = doc_->GetBoundaryInput()->get_vertex_count();
-    enter_line("a");
-    check(doc_->mode_state == 12 && doc_->GetBoundaryInput()->get_vertex_count() == vertices,
-          "\"a\" leaves the drawing at its vertices");
+    check(enabled(QV_CMD_DRAW_ARC), "Arc is enabled");
+    check(enabled(QV_CMD_DRAW_CIRCLE), "Circle is enabled");
 }
 
 void DrawingApp::excavation_typed() {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "framework/cad/controls/dialog_utils.h"
+#include "framework/cad/controls/icon_drawing.h"
 #include "framework/entities/view_mapper.h"
 #include "plat/text.h"
 
@@ -16,8 +17,6 @@ using plat::Rect;
 
 namespace {
 
-constexpr unsigned kHoverTimer = 1;
-constexpr int kHoverMilliseconds = 10;
 constexpr Colour kBlack = plat::rgb(0, 0, 0);
 constexpr Colour kWhite = plat::rgb(255, 255, 255);
 
@@ -66,32 +65,6 @@ std::string word_wrapped(const Dc& dc, const std::string& text, int width) {
         while (i < text.size() && text[i] == ' ') ++i;
     }
     return out + line;
-}
-
-bool opaque(const Image& mask, int x, int y) { return mask.empty() || mask.pixel(x, y) != kWhite; }
-
-// The pixels of the image where its mask is opaque, at `at`.
-void blit_masked(Image& into, const Image& colour, const Image& mask, Point at) {
-    for (int y = 0; y < colour.height(); ++y)
-        for (int x = 0; x < colour.width(); ++x)
-            if (opaque(mask, x, y)) into.set_pixel(at.x + x, at.y + y, colour.pixel(x, y));
-}
-
-// The toolkit's disabled look: the image's dark pixels embossed, once in the
-// 3-D highlight one pixel down and right, then in button shadow in place.
-void blit_disabled(Image& into, const Image& colour, const Image& mask, Point at) {
-    const auto dark = [&](int x, int y) {
-        if (!opaque(mask, x, y)) return false;
-        const Colour c = colour.pixel(x, y);
-        return (plat::red_of(c) * 299 + plat::green_of(c) * 587 + plat::blue_of(c) * 114) / 1000 < 192;
-    };
-    const Colour light = GetSysColor(plat::COLOR_BTNHIGHLIGHT), shadow = GetSysColor(plat::COLOR_BTNSHADOW);
-    for (int y = 0; y < colour.height(); ++y)
-        for (int x = 0; x < colour.width(); ++x)
-            if (dark(x, y)) into.set_pixel(at.x + x + 1, at.y + y + 1, light);
-    for (int y = 0; y < colour.height(); ++y)
-        for (int x = 0; x < colour.width(); ++x)
-            if (dark(x, y)) into.set_pixel(at.x + x, at.y + y, shadow);
 }
 
 // Every pixel that is not black turns to its grey level; black stays.
@@ -404,9 +377,9 @@ void CImageButton::draw_image(Image& into, Point at, bool use_first, bool disabl
     }
     if (!colour) return;
     if (disabled)
-        blit_disabled(into, *colour, *mask, at);
+        BlitDisabledIcon(into, *colour, *mask, at);
     else
-        blit_masked(into, *colour, *mask, at);
+        BlitMaskedIcon(into, *colour, *mask, at);
 }
 
 void CImageButton::DrawItem(plat::DrawItemStruct& dis) {
@@ -520,30 +493,31 @@ void CHoverButton::read_colours() {
     colours_[kDimText] = GKT_ViewMapper::BlendColours(colours_[kText], colours_[kFace], 10);
 }
 
-void CHoverButton::SetChecked(bool checked) {
-    checked_ = checked;
-    Invalidate();
-}
-
 void CHoverButton::OnSysColorChange() {
     read_colours();
     Invalidate();
 }
 
-void CHoverButton::on_mouse(const plat::MouseInput& input) {
+void CFlatToggleButton::SetChecked(bool checked) {
+    checked_ = checked;
+    if (item()) Invalidate();
+}
+
+void CFlatToggleButton::on_mouse(const plat::MouseInput& input) {
     using Kind = plat::MouseInput::Kind;
     const bool inside = GetClientRect().contains(input.point);
     switch (input.kind) {
-        case Kind::move:
-            if (inside) {
+        case Kind::move: {
+            const bool was_hot = hot_;
+            if (inside && !hot_) {
                 hot_ = true;
-                if (!HasCapture()) SetTimer(kHoverTimer, kHoverMilliseconds);
-                Invalidate();
-            } else if (HasCapture() && hot_) {
+                if (!pressed_) SetTimer(kHotTimer, kHotTimerMs);
+            } else if (!inside && pressed_ && hot_) {
                 hot_ = false;
-                Invalidate();
             }
+            if (hot_ != was_hot) Invalidate();
             break;
+        }
         case Kind::left_down:
         case Kind::left_double:
             pressed_ = true;
@@ -558,22 +532,22 @@ void CHoverButton::on_mouse(const plat::MouseInput& input) {
             if (inside) {
                 checked_ = !checked_;
                 Invalidate();
-                if (item()) GetParent()->notify_command(*item(), 0);
+                if (item()) GetParent()->notify_command(*item(), plat::BN_CLICKED);
             }
             break;
         default: Default(); break;
     }
 }
 
-void CHoverButton::OnTimer(unsigned timer_id) {
-    if (timer_id != kHoverTimer) return;
+void CFlatToggleButton::OnTimer(unsigned timer_id) {
+    if (timer_id != kHotTimer) return;
     if (GetWindowRect().contains(GetCursorPos())) return;
-    KillTimer(kHoverTimer);
+    KillTimer(kHotTimer);
     hot_ = false;
     Invalidate();
 }
 
-void CHoverButton::OnDestroy() { KillTimer(kHoverTimer); }
+void CFlatToggleButton::OnDestroy() { KillTimer(kHotTimer); }
 
 void CHoverButton::DrawItem(plat::DrawItemStruct& dis) {
     const Rect item_rect = dis.item_rect;
@@ -624,7 +598,7 @@ void CHoverButton::DrawItem(plat::DrawItemStruct& dis) {
     } else if (icon && !icon->colour.empty()) {
         const plat::Size s = icon_size(*icon);
         const Point at{r.left + 2, r.top + (r.height() - 16) / 2};
-        blit_masked(off, icon->colour, icon->mask, at);
+        BlitMaskedIcon(off, icon->colour, icon->mask, at);
         content_right = at.x + (s.cx > 0 ? 16 : 0);
     }
 

@@ -143,20 +143,41 @@ bool SubclassDialogButtons(CImageButton& manager, plat::Dialog* dialog, Ids... e
     return SubclassDialogButtons(manager, dialog, {static_cast<int>(excluded)...});
 }
 
+// What the flat toggle buttons share: hot while the mouse is over them (a
+// 10 ms timer notices it leave), pressed while the left button went down on
+// them and is held, and checked, toggled by a click completed over them,
+// which tells the parent as a button's click does. A press released outside
+// does nothing.
+class CFlatToggleButton : public plat::ControlWnd {
+public:
+    static constexpr unsigned kHotTimer = 1;
+    static constexpr int kHotTimerMs = 10;
+
+    // Redraws at once; a disabled button takes it too.
+    void SetChecked(bool checked);
+    bool GetChecked() const { return checked_; }
+    bool is_hot() const { return hot_; }
+    bool is_pressed() const { return pressed_; }
+
+    void on_mouse(const plat::MouseInput& input) override;
+    void OnTimer(unsigned timer_id) override;
+    void OnDestroy() override;
+
+protected:
+    bool hot_ = false;
+    bool pressed_ = false;
+    bool checked_ = false;
+};
+
 // A flat toggle button of the roll-ups: a colour swatch (or 16 x 16 icon)
 // before a one-line caption, hot tracking by a 10 ms timer, and a dithered
 // face while checked. A completed click toggles it and tells the parent.
-class CHoverButton : public plat::ControlWnd {
+class CHoverButton : public CFlatToggleButton {
 public:
     static constexpr int kNoHatch = 0x7FFFFFFF;
 
     CHoverButton();
     ~CHoverButton() override;
-
-    void SetChecked(bool checked);
-    bool GetChecked() const { return checked_; }
-    bool is_hot() const { return hot_; }
-    bool is_pressed() const { return pressed_; }
 
     // Set by the owner after creation.
     plat::Colour swatch_colour = 0;
@@ -167,17 +188,11 @@ public:
     bool always_framed = false;
 
     void DrawItem(plat::DrawItemStruct& item) override;
-    void on_mouse(const plat::MouseInput& input) override;
-    void OnTimer(unsigned timer_id) override;
     void OnSysColorChange() override;
-    void OnDestroy() override;
 
 private:
     void read_colours();
 
     enum { kHighlight, kFace, kShadow, kGreyText, kText, kButtonHighlight, kDarkShadow, kDimText, kColours };
     plat::Colour colours_[kColours]{};
-    bool hot_ = false;
-    bool pressed_ = false;
-    bool checked_ = false;
 };

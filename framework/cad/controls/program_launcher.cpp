@@ -1,7 +1,5 @@
 #include "framework/cad/controls/program_launcher.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -29,24 +27,6 @@ std::string home_folder() {
     return home && *home ? home : "/";
 }
 
-// A program on the PATH, as its full path; empty when none of that name.
-std::string find_on_path(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    if (!path) return {};
-    const std::string folders = path;
-    std::size_t start = 0;
-    while (start <= folders.size()) {
-        const std::size_t end = std::min(folders.find(':', start), folders.size());
-        const std::string folder = folders.substr(start, end - start);
-        if (!folder.empty()) {
-            const std::string candidate = folder + "/" + name;
-            if (::access(candidate.c_str(), X_OK) == 0 && !fs::is_directory(candidate)) return candidate;
-        }
-        start = end + 1;
-    }
-    return {};
-}
-
 // Desktop text editors in the order they are tried when none is configured.
 constexpr const char* kTextEditors[] = {"gnome-text-editor", "gedit", "kate", "kwrite", "mousepad",
                                         "pluma", "xed", "featherpad", "leafpad"};
@@ -62,7 +42,7 @@ bool open_in_editor(const std::string& file) {
         return plat::start_process(editor.front(), args);
     }
     for (const char* name : kTextEditors)
-        if (const std::string program = find_on_path(name); !program.empty())
+        if (const std::string program = plat::find_on_path(name); !program.empty())
             return plat::start_process(program, {as_argument(file)});
     return plat::shell_open(file);
 }

@@ -92,9 +92,13 @@ enum : unsigned {
 };
 enum : unsigned { LBS_NOTIFY = 0x1, LBS_SORT = 0x2 };
 enum : unsigned { LVS_REPORT = 0x1, LVS_SINGLESEL = 0x4, LVS_SHOWSELALWAYS = 0x8, LVS_NOCOLUMNHEADER = 0x4000 };
-enum : unsigned { LVS_EX_FULLROWSELECT = 0x20 };
+enum : unsigned { LVS_EX_CHECKBOXES = 0x4, LVS_EX_FULLROWSELECT = 0x20 };
 // A list view row's states, its image lists and the rows GetNextItem looks for.
-enum : unsigned { LVIS_FOCUSED = 0x1, LVIS_SELECTED = 0x2 };
+// With check boxes the state image is 1 unchecked, 2 checked.
+enum : unsigned { LVIS_FOCUSED = 0x1, LVIS_SELECTED = 0x2, LVIS_STATEIMAGEMASK = 0xF000 };
+constexpr unsigned INDEXTOSTATEIMAGEMASK(unsigned index) { return index << 12; }
+// What LVN_ITEMCHANGED says changed.
+enum : unsigned { LVIF_STATE = 0x8 };
 enum : int { LVSIL_NORMAL = 0, LVSIL_SMALL = 1 };
 enum : unsigned { LVNI_ALL = 0x0, LVNI_FOCUSED = 0x1, LVNI_SELECTED = 0x2 };
 enum : unsigned { UDS_WRAP = 0x1, UDS_SETBUDDYINT = 0x2, UDS_ALIGNRIGHT = 0x4, UDS_AUTOBUDDY = 0x10, UDS_ARROWKEYS = 0x20 };
@@ -122,7 +126,8 @@ enum : int {
     LBN_DBLCLK = 2,
     UDN_DELTAPOS = -722,
     TCN_SELCHANGE = -551,
-    // A list view row's state changed by the user; pos holds the row.
+    // A list view row's state changed by the user; pos and item hold the
+    // row, old_state and new_state its states (changed: LVIF_STATE).
     LVN_ITEMCHANGED = -101,
     // Answering non-zero keeps the selected tab.
     TCN_SELCHANGING = -552,
@@ -136,7 +141,7 @@ enum : unsigned { DLGC_WANTALLKEYS = 0x4, DLGC_DEFPUSHBUTTON = 0x10, DLGC_UNDEFP
 enum : unsigned { ODS_SELECTED = 0x1, ODS_DISABLED = 0x4, ODS_CHECKED = 0x8, ODS_FOCUS = 0x10, ODS_COMBOBOXEDIT = 0x1000 };
 
 // List-view hit-test flags.
-enum : unsigned { LVHT_NOWHERE = 0x1, LVHT_ONITEMICON = 0x2, LVHT_ONITEMLABEL = 0x4 };
+enum : unsigned { LVHT_NOWHERE = 0x1, LVHT_ONITEMICON = 0x2, LVHT_ONITEMLABEL = 0x4, LVHT_ONITEMSTATEICON = 0x8 };
 
 enum : unsigned { SC_CONTEXTHELP = 0xF180 };
 enum : unsigned { HELP_CONTEXT = 0x1 };
@@ -291,13 +296,19 @@ struct HelpInfo {
 };
 
 // WM_NOTIFY of the controls: the sender, the code, and for UDN_DELTAPOS the
-// spin's position and the change asked for.
+// spin's position and the change asked for; for a change of a list's item,
+// the item and its states before and after (the state bits that changed).
 struct NotifyMessage {
     WindowHandle from = 0;
     int id_from = 0;
     int code = 0;
     int pos = 0;
     int delta = 0;
+    int item = -1;
+    int sub_item = 0;
+    unsigned new_state = 0;
+    unsigned old_state = 0;
+    unsigned changed = 0;
 };
 
 // What an owner-drawn control paints: the Dc, its client rectangle and
@@ -630,6 +641,10 @@ public:
     bool GetRowRect(int row, Rect& rect) const;
     // A list view row under the point (client coordinates), or -1.
     int RowFromPoint(Point point) const;
+    // With LVS_EX_CHECKBOXES: the row's check (its state image 2). Setting
+    // it is the program's change and sends no notification.
+    bool GetCheckState(int row) const;
+    bool SetCheckState(int row, bool checked);
 
     // Tab controls. The tabs are the rows of InsertItem, GetItemCount,
     // GetItemText(index, 0), SetItemText and DeleteItem; GetCurSel and
@@ -689,7 +704,12 @@ private:
     // the dialog.
     void list_click(Point point, unsigned flags);
     void list_select_to(int row, bool extend, bool keep_others);
-    void list_notify(int row);
+    // The row's state before the change; the state now is its new one.
+    void list_notify(int row, unsigned old_state);
+    // The part of the first column under x: its check box, image or label.
+    unsigned first_column_part(int x) const;
+    bool has_check_boxes() const { return kind_ == ControlKind::list_view && (ex_style_ & LVS_EX_CHECKBOXES); }
+    void toggle_check(int row);
     void scroll_rows(int delta);
     // An owner-drawn combo box's keys and wheel, and a selection the user made.
     void combo_key(const KeyInput& key);

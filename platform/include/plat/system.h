@@ -130,6 +130,27 @@ ProcessStarter set_process_starter(ProcessStarter starter);
 // The real start, whatever starter is installed.
 bool spawn_process(const std::string& program, const std::vector<std::string>& args);
 
+// How a program that start_process_watched started ended.
+struct ProcessOutcome {
+    bool exited = false;  // by exit, with exit_status
+    int exit_status = 0;
+    int signal = 0;       // the signal that ended it, when it did not exit
+    // What it wrote to its standard error: the last kProcessErrorLimit bytes.
+    std::string error_output;
+};
+inline constexpr std::size_t kProcessErrorLimit = 4096;
+// Called on a thread of the watcher's own once the program has ended.
+using ProcessEnd = std::function<void(const ProcessOutcome& outcome)>;
+// Starts program as spawn_process does, with its standard error read by a
+// thread that waits for its end (not for programs it leaves behind, which
+// may keep that error output open) and then calls on_end. False, with errno
+// saying why, when it could not be started: on_end is not called then.
+bool start_process_watched(const std::string& program, const std::vector<std::string>& args, ProcessEnd on_end);
+
+// The full path of the executable file name in the first folder of PATH that
+// holds one; empty when none does or name is empty or holds a "/".
+std::string find_on_path(const std::string& name);
+
 // Opens a file, folder or web address with the desktop's default program
 // (xdg-open, given the target as its one argument).
 bool shell_open(const std::string& target);

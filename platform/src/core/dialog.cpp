@@ -717,13 +717,13 @@ void Dialog::paint_item(DlgItem& item, Dc& dc) {
             item.subclass()->DrawItem(dis);
         else
             OnDrawItem(dis.ctrl_id, dis);
-    } else if (item.subclass()) {
-        item.subclass()->paint(dc);
-    } else if (item.kind() == ControlKind::tab) {
-        paint_tab_control(item, dc);
-    } else if (item.kind() == ControlKind::list_view) {
-        paint_list_view(item, dc);
+        return;
     }
+    // The platform draws its tab controls and list views; a control class
+    // of one paints over that, as over the toolkit's own drawing.
+    if (item.kind() == ControlKind::tab) paint_tab_control(item, dc);
+    if (item.kind() == ControlKind::list_view) paint_list_view(item, dc);
+    if (item.subclass()) item.subclass()->paint(dc);
 }
 
 CtlColor Dialog::item_colours(DlgItem& item) {

@@ -404,6 +404,7 @@ int DlgItem::InsertItem(int row, const std::string& text) {
     cells[0] = text;
     rows_.insert(rows_.begin() + row, std::move(cells));
     row_info_.insert(row_info_.begin() + row, RowInfo{});
+    if (has_check_boxes()) row_info_[static_cast<std::size_t>(row)].state = INDEXTOSTATEIMAGEMASK(1);
     if (kind_ == ControlKind::list_view && anchor_row_ >= row) ++anchor_row_;
     if (kind_ == ControlKind::tab) {
         if (selection_ < 0)
@@ -475,7 +476,7 @@ unsigned DlgItem::SubItemHitTest(Point point, int& row, int& column) const {
         if (point.x >= left && point.x < right) {
             row = r;
             column = static_cast<int>(c);
-            return LVHT_ONITEMLABEL;
+            return c == 0 && kind_ == ControlKind::list_view ? first_column_part(point.x) : LVHT_ONITEMLABEL;
         }
         left = right;
     }

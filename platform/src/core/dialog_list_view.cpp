@@ -16,8 +16,25 @@ namespace {
 
 constexpr int kImageGap = 2;
 constexpr int kCellPadding = 4;
+// The check box a row shows with LVS_EX_CHECKBOXES, before its image.
+constexpr int kStateImage = 16;
+constexpr unsigned kUnchecked = INDEXTOSTATEIMAGEMASK(1);
+constexpr unsigned kChecked = INDEXTOSTATEIMAGEMASK(2);
 
 bool is_list(const DlgItem& item) { return item.kind() == ControlKind::list_view; }
+
+// A 13-pixel box with a tick when checked, centred in the state image.
+void draw_check_box(Dc& dc, Point at, bool checked, bool enabled) {
+    constexpr int kBox = 13;
+    const int x = at.x + (kStateImage - kBox) / 2, y = at.y + (kStateImage - kBox) / 2;
+    dc.FillSolidRect({x, y, x + kBox, y + kBox}, GetSysColor(COLOR_BTNSHADOW));
+    dc.FillSolidRect({x + 1, y + 1, x + kBox - 1, y + kBox - 1}, GetSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
+    if (!checked) return;
+    const Colour tick = GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+    // Two strokes, two pixels thick: down to the bottom left, up to the right.
+    for (int i = 0; i < 3; ++i) dc.FillSolidRect({x + 3 + i, y + 5 + i, x + 4 + i, y + 7 + i}, tick);
+    for (int i = 0; i < 4; ++i) dc.FillSolidRect({x + 6 + i, y + 6 - i, x + 7 + i, y + 8 - i}, tick);
+}
 
 }  // namespace
 
@@ -25,8 +42,39 @@ int GetSystemMetrics(int index) { return index == SM_CXVSCROLL ? 17 : 0; }
 
 unsigned DlgItem::SetExtendedStyle(unsigned ex_style) {
     const unsigned old = std::exchange(ex_style_, ex_style);
+    // Rows without a state image start unchecked.
+    if (has_check_boxes())
+        for (RowInfo& info : row_info_)
+            if (!(info.state & LVIS_STATEIMAGEMASK)) info.state |= kUnchecked;
     Invalidate();
     return old;
+}
+
+bool DlgItem::GetCheckState(int row) const { return GetItemState(row, LVIS_STATEIMAGEMASK) == kChecked; }
+
+bool DlgItem::SetCheckState(int row, bool checked) {
+    return SetItemState(row, checked ? kChecked : kUnchecked, LVIS_STATEIMAGEMASK);
+}
+
+void DlgItem::toggle_check(int row) {
+    if (row < 0 || row >= static_cast<int>(row_info_.size())) return;
+    unsigned& state = row_info_[static_cast<std::size_t>(row)].state;
+    const unsigned old = state;
+    state = (state & ~LVIS_STATEIMAGEMASK) | ((state & LVIS_STATEIMAGEMASK) == kChecked ? kUnchecked : kChecked);
+    changed(ITEM_LIST);
+    Invalidate();
+    list_notify(row, old);
+}
+
+unsigned DlgItem::first_column_part(int x) const {
+    const int image_width = images_ && images_->created() ? images_->image_size().cx : 0;
+    int left = 1 + kImageGap;
+    if (has_check_boxes()) {
+        if (x >= left && x < left + kStateImage) return LVHT_ONITEMSTATEICON;
+        left += kStateImage + kImageGap;
+    }
+    if (image_width > 0 && x >= left && x < left + image_width) return LVHT_ONITEMICON;
+    return LVHT_ONITEMLABEL;
 }
 
 bool DlgItem::SetItemState(int row, unsigned state, unsigned mask) {
@@ -104,8 +152,12 @@ void DlgItem::scroll_rows(int delta) {
     Invalidate();
 }
 
-void DlgItem::list_notify(int row) {
+void DlgItem::list_notify(int row, unsigned old_state) {
     NotifyMessage nm{handle_, id_, LVN_ITEMCHANGED, row, 0};
+    nm.item = row;
+    nm.changed = LVIF_STATE;
+    nm.old_state = old_state;
+    nm.new_state = GetItemState(row, ~0u);
     long result = 0;
     const WindowHandle handle = handle_;
     if (subclass_ && subclass_->OnNotifyReflect(nm, result)) return;
@@ -121,6 +173,7 @@ void DlgItem::list_select_to(int row, bool extend, bool keep_others) {
         anchor_row_ = row;
     }
     const int low = std::min(anchor_row_, row), high = std::max(anchor_row_, row);
+    const unsigned old_state = GetItemState(row, ~0u);
     for (int r = 0; r < static_cast<int>(row_info_.size()); ++r) {
         unsigned& state = row_info_[static_cast<std::size_t>(r)].state;
         const bool in_range = extend ? (r >= low && r <= high) : r == row;
@@ -133,7 +186,7 @@ void DlgItem::list_select_to(int row, bool extend, bool keep_others) {
     EnsureVisible(row);
     changed(ITEM_LIST);
     Invalidate();
-    list_notify(row);
+    list_notify(row, old_state);
 }
 
 void DlgItem::list_click(Point point, unsigned flags) {
@@ -147,18 +200,24 @@ void DlgItem::list_click(Point point, unsigned flags) {
         for (RowInfo& info : row_info_) info.state &= ~unsigned(LVIS_SELECTED);
         changed(ITEM_LIST);
         Invalidate();
-        list_notify(-1);
+        list_notify(-1, 0);
+        return;
+    }
+    // A click on a row's check box toggles it and leaves the selection.
+    if (has_check_boxes() && first_column_part(point.x) == LVHT_ONITEMSTATEICON) {
+        toggle_check(row);
         return;
     }
     if (ctrl && !shift && !(style_ & LVS_SINGLESEL)) {
         unsigned& state = row_info_[static_cast<std::size_t>(row)].state;
+        const unsigned old_state = state;
         state ^= LVIS_SELECTED;
         for (RowInfo& info : row_info_) info.state &= ~unsigned(LVIS_FOCUSED);
         state |= LVIS_FOCUSED;
         anchor_row_ = row;
         changed(ITEM_LIST);
         Invalidate();
-        list_notify(row);
+        list_notify(row, old_state);
         return;
     }
     list_select_to(row, shift, ctrl);
@@ -171,6 +230,11 @@ void DlgItem::standard_key(const KeyInput& key) {
     }
     if (!is_list(*this) || !key.down || rows_.empty()) return;
     const int focus = std::max(0, GetNextItem(-1, LVNI_FOCUSED));
+    // Space toggles the focused row's check.
+    if (key.vk == VK_SPACE) {
+        if (has_check_boxes()) toggle_check(focus);
+        return;
+    }
     int to = focus;
     switch (key.vk) {
         case VK_UP: to = focus - 1; break;
@@ -238,12 +302,18 @@ void paint_list_view(const DlgItem& list, Dc& dc) {
             const int width = c < columns.size() ? columns[c].width : row.width();
             Rect cell{left, row.top, left + width, row.bottom};
             int text_left = cell.left + kCellPadding;
+            int image_left = cell.left + kImageGap;
+            if (c == 0 && (list.GetExtendedStyle() & LVS_EX_CHECKBOXES)) {
+                draw_check_box(dc, {image_left, row.top + (row_height - kStateImage) / 2}, list.GetCheckState(r),
+                               enabled);
+                image_left += kStateImage + kImageGap;
+                text_left = image_left + kImageGap;
+            }
             if (c == 0 && image_width > 0) {
                 const int image = list.GetItemImage(r);
                 if (image >= 0)
-                    images->Draw(dc, image,
-                                 {cell.left + kImageGap, row.top + (row_height - images->image_size().cy) / 2});
-                text_left = cell.left + kImageGap + image_width + kImageGap;
+                    images->Draw(dc, image, {image_left, row.top + (row_height - images->image_size().cy) / 2});
+                text_left = image_left + image_width + kImageGap;
             }
             if (selected && (full_row || c == 0))
                 dc.FillSolidRect({c == 0 ? text_left - 2 : cell.left, cell.top, cell.right, cell.bottom}, highlight);

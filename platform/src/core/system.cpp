@@ -545,11 +545,12 @@ bool is_running(const std::string& tag, const fs::path& folder) {
     return true;
 }
 
-bool spawn_process(const std::string& program, const std::vector<std::string>& args) {
-    if (program.empty()) {
-        errno = ENOENT;
-        return false;
-    }
+namespace {
+
+// Starts the child without a shell; error_fd, when not -1, becomes its
+// standard error. The answer is 0 or the errno of the failure.
+int spawn_child(const std::string& program, const std::vector<std::string>& args, int error_fd, pid_t& pid) {
+    if (program.empty()) return ENOENT;
     std::vector<std::string> words;
     words.push_back(program);
     words.insert(words.end(), args.begin(), args.end());
@@ -561,6 +562,7 @@ bool spawn_process(const std::string& program, const std::vector<std::string>& a
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attributes);
+    if (error_fd >= 0) posix_spawn_file_actions_adddup2(&actions, error_fd, 2);
     // Only the standard descriptors go to the child.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     sigset_t none, all;
@@ -569,13 +571,36 @@ bool spawn_process(const std::string& program, const std::vector<std::string>& a
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = 0;
     const int result = program.find('/') == std::string::npos
                            ? ::posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), environ)
                            : ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (result != 0) {
+    return result;
+}
+
+// Reads what is waiting on the descriptor without blocking; keeps the last
+// limit bytes. False once the writers are gone.
+bool drain(int fd, std::string& text, std::size_t limit) {
+    char buffer[1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            text.append(buffer, static_cast<std::size_t>(n));
+            if (text.size() > limit) text.erase(0, text.size() - limit);
+            continue;
+        }
+        if (n == 0) return false;
+        if (errno == EINTR) continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK;
+    }
+}
+
+}  // namespace
+
+bool spawn_process(const std::string& program, const std::vector<std::string>& args) {
+    pid_t pid = 0;
+    if (const int result = spawn_child(program, args, -1, pid); result != 0) {
         errno = result;
         return false;
     }
@@ -591,6 +616,72 @@ bool spawn_process(const std::string& program, const std::vector<std::string>& a
         // Out of threads: the child runs all the same and is reaped when the program ends.
     }
     return true;
+}
+
+bool start_process_watched(const std::string& program, const std::vector<std::string>& args, ProcessEnd on_end) {
+    int pipe_fds[2] = {-1, -1};
+    if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return false;
+    pid_t pid = 0;
+    if (const int result = spawn_child(program, args, pipe_fds[1], pid); result != 0) {
+        ::close(pipe_fds[0]);
+        ::close(pipe_fds[1]);
+        errno = result;
+        return false;
+    }
+    ::close(pipe_fds[1]);
+    const int read_fd = pipe_fds[0];
+    ::fcntl(read_fd, F_SETFL, ::fcntl(read_fd, F_GETFL) | O_NONBLOCK);
+    const auto watch = [pid, read_fd, on_end = std::move(on_end)] {
+        ProcessOutcome outcome;
+        bool open = true;
+        int status = 0;
+        // The child's own end decides, not the pipe's: a program it started
+        // in the background may keep the pipe open long after.
+        for (;;) {
+            const pid_t done = ::waitpid(pid, &status, WNOHANG);
+            if (done == pid || (done < 0 && errno != EINTR)) break;
+            pollfd p{read_fd, POLLIN, 0};
+            if (open) {
+                ::poll(&p, 1, 50);
+                open = drain(read_fd, outcome.error_output, kProcessErrorLimit);
+            } else {
+                ::poll(nullptr, 0, 50);
+            }
+        }
+        if (open) drain(read_fd, outcome.error_output, kProcessErrorLimit);
+        ::close(read_fd);
+        outcome.exited = WIFEXITED(status);
+        outcome.exit_status = outcome.exited ? WEXITSTATUS(status) : 0;
+        outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        if (on_end) on_end(outcome);
+    };
+    try {
+        std::thread(watch).detach();
+    } catch (const std::system_error&) {
+        // No thread to watch it: it is waited for here.
+        watch();
+    }
+    return true;
+}
+
+std::string find_on_path(const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos) return {};
+    const char* path = std::getenv("PATH");
+    if (!path) return {};
+    const std::string folders = path;
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        const std::size_t end = std::min(folders.find(':', start), folders.size());
+        const std::string folder = folders.substr(start, end - start);
+        if (!folder.empty()) {
+            const std::string candidate = folder + "/" + name;
+            struct stat info {};
+            if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+                return candidate;
+        }
+        start = end + 1;
+    }
+    return {};
 }
 
 ProcessStarter set_process_starter(ProcessStarter starter) {
