@@ -8,10 +8,12 @@
 #include "framework/cad/controls/preferences_dialog.h"
 #include "framework/cad/controls/seismic_loading_dialog.h"
 #include "framework/cad/controls/ssr_search_area_dialog.h"
+#include "io/exchange/dxf/dxf_exchange_link.h"
 #include "ui/analysis/analysis_resources.h"
 #include "ui/analysis/auto_map_mesh_dialog.h"
 #include "ui/analysis/create_external_dialog.h"
 #include "ui/analysis/default_external_dialog.h"
+#include "ui/analysis/dxf_options_dialog.h"
 #include "ui/analysis/enter_coordinates_dialog.h"
 #include "ui/analysis/large_coordinates_dialog.h"
 #include "ui/analysis/mesh_setup_dialog.h"
@@ -97,4 +99,13 @@ void ComposeQuarvel(CQuarvelApp& app) {
     dialogs.analysis.rename_stages = [&app](CAnalysisDialogs::RenameStages& request) {
         return RunRenameStagesDialog(request, app.main_window());
     };
+    dialogs.analysis.dxf_options = [&app](CAnalysisDialogs::DxfOptions& options) {
+        CDXFOptionsDialog dialog(app.main_window());
+        dialog.SetDocument(options.document, options.export_mode);
+        if (dialog.DoModal() != plat::IDOK) return false;
+        options.kinds = dialog.GetKinds();
+        options.single_kind = dialog.IsSingleKind();
+        return true;
+    };
+    dialogs.importers.dxf = MakeDxfExchange();
 }

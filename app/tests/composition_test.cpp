@@ -224,6 +224,9 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"properties: Add Joint (awaited)", bool(d.properties.add_joint), false},
         {"importers: Kessa (awaited)", bool(d.importers.kessa), false},
         {"importers: Vantle2D (awaited)", bool(d.importers.vantle), false},
+        // With the DXF Import Error dialog, which the exchange shows itself.
+        {"importers: the DXF exchange", bool(d.importers.dxf), true},
+        {"analysis: DXF Options", bool(d.analysis.dxf_options), true},
         {"analysis: Kessa Import Options (awaited)", bool(d.analysis.kessa_import_options), false},
         {"analysis: Getting Started screen", bool(d.analysis.welcome), true},
         {"analysis: Mesh Setup", bool(d.analysis.mesh_setup), true},
@@ -269,6 +272,9 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     host().command(QV_CMD_PREFERENCES);
     EXPECT_TRUE(shown);
     EXPECT_TRUE(host().update_menu_item(QV_CMD_SEISMIC_LOADING).enabled());
+    // Export DXF waits for something to write.
+    EXPECT_TRUE(host().update_menu_item(QV_CMD_IMPORT_DXF).enabled());
+    EXPECT_FALSE(host().update_menu_item(QV_CMD_EXPORT_DXF).enabled());
     for (const unsigned id : {QV_CMD_DISPLAY_OPTIONS, QV_CMD_ASSIGN_PROPERTIES, QV_CMD_SET_GROUNDWATER_CONDITIONS,
                               QV_CMD_SHOW_COORDINATES, QV_CMD_INFO_VIEWER, QV_CMD_DEFINE_SEARCH_AREA,
                               QV_CMD_ADD_BOLT_PATTERN, QV_CMD_CONVERT_BOUNDARY, QV_CMD_LINEAR_TOTAL_HEAD})
