@@ -44,35 +44,6 @@ class DxfExportTest : public ExchangeFixture {
 protected:
     DxfExportTest() : ExchangeFixture("dxf_export") {}
 
-    template <class Entity>
-    Entity& add(std::vector<DPoint> points) {
-        auto entity = std::make_unique<Entity>();
-        for (const DPoint& p : points) {
-            CPolyVertex v;
-            v.x = p.x;
-            v.y = p.y;
-            entity->append_vertex(v);
-        }
-        Entity& added = *entity;
-        manager().add_entity(entity.release(), false);
-        return added;
-    }
-    // A model of every kind about the origin: the external box of 100, an
-    // excavation of 10, a material and a stage line from side to side, a
-    // joint closed at its last point, an interface, a piezometric line and
-    // a bolt out of the excavation's roof.
-    void build_model(DPoint o) {
-        const auto at = [o](double x, double y) { return DPoint{o.x + x, o.y + y}; };
-        add<CBound_External>({at(0, 0), at(100, 0), at(100, 100), at(0, 100)});
-        add<CBound_Excavation>({at(40, 40), at(50, 40), at(50, 50), at(40, 50)});
-        add<CBound_Material>({at(0, 70), at(33.3, 70.125), at(100, 70)});
-        add<CBound_Stage>({at(0, 20), at(100, 20)});
-        add<CBound_Joint>({at(10, 30), at(20.5, 32), at(30, 35)}).SetEndCondition(2);
-        add<CEnt_StructuralInterface>({at(60, 10), at(80, 15)}).SetEndCondition(0);
-        add<CPiezometricLineEntity>({at(0, 90), at(100, 85)}).SetNumber(1);
-        doc().GetSettings()->groundwater().Reserve(1);
-        add<CSupport_Bolts>({at(45, 50), at(45.25, 60.0625)});
-    }
     std::vector<Piece> pieces() const {
         std::vector<Piece> out;
         for (CEntity* e : manager().entities()) {
