@@ -24,10 +24,12 @@
 #include "model/objects/settings/property_tables.h"
 #include "model/objects/settings/user_defined_function.h"
 
+class CInfoViewer;
 class CMainFrame;
 class CMeasure_Image;
 class CPreferencesDialog;
 class CProjectSettings;
+class CPropertyDescriber;
 class CQuarvelDoc;
 class CSeismicLoadingDialog;
 class CSSRSearchAreaDialog;
@@ -120,6 +122,8 @@ struct CPropertyDialogs {
     struct DefineJoints {
         const CProjectSettings* settings = nullptr;
         const GKT_Units* units = nullptr;
+        // The describer of the staged factors' summary; null: the base one.
+        const CPropertyDescriber* describer = nullptr;
         TableCopy<CJointProperties> joints;
         std::vector<plat::Colour> colours;
         int stage_count = 1;
@@ -309,6 +313,10 @@ struct CAnalysisDialogs {
         std::vector<CMaterialProperties> materials;
     };
     std::function<bool(LoadSplit&)> load_split;
+    // The question, while a slope model's loads are imported into a meshed
+    // finite-element groundwater model, whether they may cost a new
+    // groundwater mesh: true to add them (re-meshing), however it was closed.
+    std::function<bool()> loads_exist;
     // The Stretch Bolts dialog on the length the picked bolt ends move by
     // (negative shrinks): false on Cancel, the length as the user left it.
     std::function<bool(double& length)> stretch_bolts;
@@ -458,9 +466,27 @@ struct CModelImporters {
     std::unique_ptr<CDxfExchangeLink> dxf;
 };
 
+// The reports of the report library. An empty entry: the report is not
+// available yet, and the window it fills shows an empty text.
+struct CReportServices {
+    // The model's analysis information in an Info Viewer whose text has
+    // begun (in Arial) and ends after the call; the model's bolts carry mark
+    // 25 meanwhile.
+    struct ModelReport {
+        CQuarvelDoc* document = nullptr;
+        CInfoViewer* viewer = nullptr;
+        // A coordinate's conversion from the first model view's label
+        // decimals; empty: the shortest text that reads back the same.
+        std::string number_format;
+        int coordinates_mode = 0;  // the Preferences' choice: 0 all, 1 visible only, 2 none
+    };
+    std::function<void(ModelReport&)> model_report;
+};
+
 struct CQuarvelDialogs {
     CServiceDialogs services;
     CPropertyDialogs properties;
     CAnalysisDialogs analysis;
     CModelImporters importers;
+    CReportServices reports;
 };

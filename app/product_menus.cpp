@@ -295,7 +295,30 @@ plat::MenuTemplate QuarvelModeMenu() {
     }};
 }
 
-plat::MenuTemplate QuarvelStageTabsMenu() { return {{menu_popup("StageTabs", {item(QV_CMD_RENAME_STAGES, "&Rename...")})}}; }
+plat::MenuTemplate QuarvelWindowPopupsMenu() {
+    return {{menu_popup("Infoviewer", {item(GKT_CMD_EDIT_COPY, "&Copy"), item(GKT_CMD_SAVE_AS_RTF, "&Save as .rtf file..."),
+                                       item(GKT_CMD_SAVE_AS_TXT, "Save &as .txt file...")}),
+             menu_popup("StageTabs", {item(QV_CMD_RENAME_STAGES, "&Rename...")})}};
+}
+
+plat::MenuTemplate QuarvelInfoViewerMenu() {
+    return {{
+        menu_popup("&File", {item(plat::ID_FILE_NEW, "&New\tCtrl+N"), item(plat::ID_FILE_OPEN, "&Open...\tCtrl+O"), sep(),
+                             item(GKT_CMD_SAVE_AS_RTF, "&Save as .rtf file..."),
+                             item(GKT_CMD_SAVE_AS_TXT, "Save &as .txt file..."), sep(),
+                             item(plat::ID_FILE_PAGE_SETUP, "Page Set&up..."),
+                             item(plat::ID_FILE_PRINT_PREVIEW, "Print Pre&view"),
+                             item(plat::ID_FILE_PRINT, "&Print...\tCtrl+P"), sep(),
+                             menu_command(plat::ID_FILE_MRU_FILE1, "Recent File", plat::MF_GRAYED), sep(),
+                             item(plat::ID_APP_EXIT, "E&xit")}),
+        menu_popup("&Edit", {item(GKT_CMD_EDIT_COPY, "&Copy\tCtrl+C")}),
+        menu_popup("&Window", {item(plat::ID_WINDOW_CASCADE, "&Cascade"),
+                               item(plat::ID_WINDOW_TILE_HORZ, "Tile &Horizontally"),
+                               item(plat::ID_WINDOW_TILE_VERT, "Tile &Vertically"),
+                               item(plat::ID_WINDOW_ARRANGE, "&Arrange Icons")}),
+        help_menu(),
+    }};
+}
 
 plat::MenuTemplate QuarvelDropdownMenu() {
     return {{
@@ -370,6 +393,9 @@ plat::MenuTemplate QuarvelContextMenu() {
                                                          item(QV_CMD_OPEN_END, "&Open End")};
     const MenuTemplateItem joint_records =
         menu_popup("&Assign Property", records(QV_CMD_ASSIGN_JOINT_PROPERTY_FIRST, 5, QV_CMD_MORE_JOINT_PROPERTIES));
+    // The view fills it as the menu opens: each structural property with a
+    // swatch of its colour, then the roll-up on that table.
+    const MenuTemplateItem structural_records = menu_popup("&Assign Property", {});
     return {{
         menu_popup("StressBlock", {item(QV_CMD_STRESS_BLOCK, "Stress &Block && Seismic"),
                                    item(QV_CMD_SEISMIC_LOADING, "Seismic &Loading...")}),
@@ -388,15 +414,9 @@ plat::MenuTemplate QuarvelContextMenu() {
         menu_popup("ExternalBoundary_whole", whole),
         menu_popup("MaterialStageBoundary_whole", whole),
         menu_popup("GeoSupport_end_vertex_nomesh", joined({move_vertex, {sep()}, interface_end})),
-        menu_popup("GeoSupport_nomesh", joined({{item(QV_CMD_STRUCTURAL_PROPERTY_FIRST, "1."),
-                                                 item(QV_CMD_STRUCTURAL_PROPERTY_FIRST + 1, "2."),
-                                                 item(QV_CMD_STRUCTURAL_PROPERTY_FIRST + 2, "3."),
-                                                 item(QV_CMD_STRUCTURAL_PROPERTY_FIRST + 3, "4."),
-                                                 item(QV_CMD_STRUCTURAL_PROPERTY_FIRST + 4, "5."),
-                                                 item(QV_CMD_MORE_STRUCTURAL_PROPERTIES, "&More Properties..."), sep()},
-                                                whole})),
+        menu_popup("GeoSupport_nomesh", joined({{structural_records, sep()}, whole})),
         menu_popup("GeoSupport_mesh", {item(QV_CMD_STRUCTURAL_PROPERTIES_HERE, "&Structural Interface Properties..."),
-                                       item(QV_CMD_INSTALL_STRUCTURAL_HERE, "&Install At This Stage"), item(QV_CMD_REVERSE_INTERFACE_HERE, "&Reverse Orientation")}),
+                                       structural_records, item(QV_CMD_INSTALL_STRUCTURAL_HERE, "&Install At This Stage"), item(QV_CMD_REVERSE_INTERFACE_HERE, "&Reverse Orientation")}),
         menu_popup("Joint_end_vertex_nomesh", joined({move_vertex, {sep()}, joint_end})),
         menu_popup("JointBoundary_nomesh", joined({{item(QV_CMD_JOINT_PROPERTIES_HERE, "&Joint Properties..."), joint_records, sep()}, whole})),
         menu_popup("JointBoundary_mesh",

@@ -35,6 +35,8 @@
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/interaction/state_machine.h"
 #include "framework/cad/shell/framework_services.h"
+#include "framework/cad/view/info_report_writer.h"
+#include "framework/cad/view/info_viewer.h"
 #include "framework/cad/view/view_cad.h"
 #include "framework/core/formatting.h"
 #include "framework/entities/polyline_input.h"
@@ -52,6 +54,7 @@
 #include "plat/types.h"
 #include "plat/window.h"
 #include "ui/analysis/welcome_dialog.h"
+#include "ui/properties/joint_properties_dialog.h"
 
 namespace {
 
@@ -130,6 +133,8 @@ TEST_F(CompositionTest, EveryReplaceableHandlerIsTheProgramsOwn) {
         {"entity manager: middle button (no snap marker while panning)",
          [&] { return holds(services.middle_button_down, IsMiddleButtonDown); }},
         {"entity manager: hover request", [&] { return holds(services.hover_request, RequestHover); }},
+        {"document: the framework's report in an Info Viewer",
+         [&] { return holds(services.write_info_report, WriteUnitSystemsSummary); }},
         {"image tool: file chooser",
          [] { return holds(CMeasure_Image::GetDefaultFileChooser(), ChooseImageFile); }},
         {"update check: Install update now opens the page",
@@ -193,8 +198,6 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     const plat::View* view = doc().GetViews().at(0);
     const GKT_PrintSettings& print_settings = app->get_print_settings();
     const Entry entries[] = {
-        // The model's analysis report awaits the report library; the
-        // framework's report serves in the Info Viewer meanwhile.
         {"model document: the model's own", dynamic_cast<CQuarvelDoc*>(&doc()) != nullptr, true},
         {"model view: the model's own", dynamic_cast<const CQuarvelView*>(view) != nullptr, true},
         {"model window: the stage tabs' child frame", dynamic_cast<const CChildFrame*>(view->GetParentFrame()) != nullptr,
@@ -212,7 +215,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
          bool(d.properties.define_fe_hydraulic), false},
         {"properties: Define Liners (awaited)", bool(d.properties.define_liners), false},
         {"properties: Define Composite (awaited)", bool(d.properties.define_composites), false},
-        {"properties: Define Joints (awaited)", bool(d.properties.define_joints), false},
+        {"properties: Define Joints", bool(d.properties.define_joints), true},
         {"properties: Define Structural Interface (awaited)", bool(d.properties.define_structurals), false},
         {"properties: Define Bolts (awaited)", bool(d.properties.define_bolts), false},
         {"properties: Add Liner Moment (awaited)", bool(d.properties.add_liner_moment), false},
@@ -240,8 +243,10 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"analysis: Default External", bool(d.analysis.default_external), true},
         {"analysis: Project Settings", bool(d.analysis.project_settings), true},
         {"analysis: Rename Stages", bool(d.analysis.rename_stages), true},
-        {"analysis: Field Stress (awaited)", bool(d.analysis.field_stress), false},
-        {"analysis: Load Split (awaited)", bool(d.analysis.load_split), false},
+        {"analysis: Field Stress", bool(d.analysis.field_stress), true},
+        {"analysis: Load Split", bool(d.analysis.load_split), true},
+        // Asked by the Kessa import, which is still to come.
+        {"analysis: the Loads Exist question", bool(d.analysis.loads_exist), true},
         {"analysis: the load dialog, add form (awaited)", bool(d.analysis.add_load), false},
         {"analysis: the load dialog, edit form (awaited)", bool(d.analysis.edit_load), false},
         {"analysis: Stretch Bolts (awaited)", bool(d.analysis.stretch_bolts), false},
@@ -254,7 +259,11 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"analysis: Linearly Varied Total Head (awaited)", bool(d.analysis.linear_total_head), false},
         // Its caller is the mapped meshing, which comes with the meshing commands.
         {"analysis: the mapped-meshing notice", bool(d.analysis.auto_map_mesh), true},
-        {"Info Viewer template (awaited)", app->templates().size() > 1, false},
+        {"Info Viewer template", app->info_viewer_template() != nullptr, true},
+        {"commands: Info Viewer", host().update_menu_item(QV_CMD_INFO_VIEWER).enabled(), true},
+        {"commands: Unit System Summary", host().update_menu_item(QV_CMD_UNIT_SYSTEM_SUMMARY).enabled(), true},
+        // Until it comes an Info Viewer of the model shows an empty text.
+        {"reports: the model's analysis information (awaited)", bool(d.reports.model_report), false},
         {"the product's print profiles (awaited; the framework's serve)",
          typeid(print_settings) != typeid(GKT_PrintSettings), false},
     };
@@ -275,14 +284,25 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     // Export DXF waits for something to write.
     EXPECT_TRUE(host().update_menu_item(QV_CMD_IMPORT_DXF).enabled());
     EXPECT_FALSE(host().update_menu_item(QV_CMD_EXPORT_DXF).enabled());
+    bool joints_shown = false;
+    runner.expect(CJointPropertiesDialog::IDD, [&joints_shown](DialogDriver& dialog) {
+        joints_shown = true;
+        dialog.click(plat::IDCANCEL);
+    });
+    EXPECT_TRUE(host().update_menu_item(QV_CMD_DEFINE_JOINTS).enabled());
+    host().command(QV_CMD_DEFINE_JOINTS);
+    EXPECT_TRUE(joints_shown);
     for (const unsigned id : {QV_CMD_DISPLAY_OPTIONS, QV_CMD_ASSIGN_PROPERTIES, QV_CMD_SET_GROUNDWATER_CONDITIONS,
-                              QV_CMD_SHOW_COORDINATES, QV_CMD_INFO_VIEWER, QV_CMD_DEFINE_SEARCH_AREA,
+                              QV_CMD_SHOW_COORDINATES, QV_CMD_DEFINE_SEARCH_AREA,
                               QV_CMD_ADD_BOLT_PATTERN, QV_CMD_CONVERT_BOUNDARY, QV_CMD_LINEAR_TOTAL_HEAD})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
     for (const unsigned id : {QV_CMD_DEFINE_MATERIALS, QV_CMD_DEFINE_HYDRAULIC, QV_CMD_DEFINE_LINERS,
-                              QV_CMD_DEFINE_COMPOSITE, QV_CMD_DEFINE_JOINTS, QV_CMD_DEFINE_STRUCTURAL_INTERFACE,
-                              QV_CMD_DEFINE_BOLTS, QV_CMD_FIELD_STRESS, QV_CMD_LOAD_SPLIT})
+                              QV_CMD_DEFINE_COMPOSITE, QV_CMD_DEFINE_STRUCTURAL_INTERFACE,
+                              QV_CMD_DEFINE_BOLTS})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
+    // Field Stress always; Load Split only with more than the one stage of a new model.
+    EXPECT_TRUE(host().update_menu_item(QV_CMD_FIELD_STRESS).enabled());
+    EXPECT_FALSE(host().update_menu_item(QV_CMD_LOAD_SPLIT).enabled());
     // The right-click edit of distributed loads would open the load dialog.
     EXPECT_FALSE(host().update_menu_item(QV_CMD_EDIT_LOADS_HERE).enabled());
     for (const unsigned id : {QV_CMD_ADD_LINE_LOAD, QV_CMD_ADD_SPRING, QV_CMD_STRETCH_BOLTS, QV_CMD_ADD_LINER_MOMENT,
@@ -294,7 +314,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     for (const unsigned id : {QV_CMD_ADD_LINER, QV_CMD_ADD_TRIANGULAR_LOAD, QV_CMD_REGION_PROPERTIES,
                               QV_CMD_BOLT_PROPERTIES_HERE, QV_CMD_MORE_MATERIAL_PROPERTIES, QV_CMD_MORE_BOLT_PROPERTIES,
                               QV_CMD_MORE_LINER_PROPERTIES, QV_CMD_MORE_COMPOSITE_PROPERTIES,
-                              QV_CMD_MORE_JOINT_PROPERTIES})
+                              QV_CMD_MORE_JOINT_PROPERTIES, QV_CMD_MORE_STRUCTURAL_PROPERTIES})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
 }
 
@@ -340,6 +360,15 @@ TEST_F(CompositionTest, ToolsAwaitingTheirDialogsAreGreyedWhereTheyCouldRun) {
                               QV_CMD_INCREASE_DISCRETIZATION_DENSITY, QV_CMD_INCREASE_ELEMENT_DENSITY})
         EXPECT_TRUE(host().update_menu_item(id).enabled()) << id;
     model.SetModifiedFlag(false);
+}
+
+TEST_F(CompositionTest, TheInfoViewersCoordinatesSettingIsReadAtStart) {
+    start();
+    EXPECT_EQ(host_frame().infoviewer_coordinates(), kInfoCoordinatesAll);
+    int none = kInfoCoordinatesNone;
+    ASSERT_TRUE(ExchangeInfoViewerCoordinatesSetting(store, app->get_registry_key(GKT_KEY_PREFERENCES), true, none));
+    restart();
+    EXPECT_EQ(host_frame().infoviewer_coordinates(), kInfoCoordinatesNone);
 }
 
 TEST_F(CompositionTest, GridAndSnapSettingsOpenFromTheMenuAndChangeTheDrawingAids) {
