@@ -18,6 +18,7 @@
 #include "model/objects/boundaries/bound_excavation.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/tests/boundary_fixtures.h"
+#include "model/objects/loads/bolt.h"
 #include "model/objects/settings/model_kinds.h"
 #include "platform/testing/scripted_dialog_runner.h"
 #include "plat/command.h"
@@ -179,6 +180,18 @@ TEST_F(DxfCommandsTest, AFailedImportLeavesTheModelAsItWas) {
         ASSERT_TRUE(doc().WriteModelFile(saved_after, false));
         EXPECT_EQ(contents(saved_after), contents(saved_before));
     }
+}
+
+// Export DXF is offered while the model holds something it writes: a bolt
+// alone will do.
+TEST_F(DxfCommandsTest, ExportIsOfferedForAnythingItWrites) {
+    start();
+    EXPECT_FALSE(enabled(QV_CMD_EXPORT_DXF));
+    CPointList ends;
+    ends.append({kX0, kY0});
+    ends.append({kX0 + 5, kY0 + 1});
+    Add<CSupport_Bolts>(manager(), ends);
+    EXPECT_TRUE(enabled(QV_CMD_EXPORT_DXF));
 }
 
 TEST_F(DxfCommandsTest, ExportWritesTheKindsTheModelHolds) {

@@ -16,6 +16,7 @@
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/core/file_names.h"
 #include "framework/core/file_section.h"
+#include "model/objects/settings/model_kinds.h"
 #include "model/objects/settings/project_settings.h"
 #include "plat/busy_cursor.h"
 #include "plat/command.h"
@@ -28,8 +29,13 @@ constexpr char kDxfFilter[] = "DXF Files (*.dxf)|*.dxf|All Files (*.*)|*.*||";
 constexpr char kDxfExtension[] = "dxf";
 constexpr char kOpenFailed[] =
     "Windows returned the following error while trying to open file:\n\n%s\n\nSystem Error Code:  %d\n";
-// Every boundary kind, piezometric lines included.
-constexpr int kAnyBoundary = 0;
+
+// What an export writes: boundaries, piezometric lines and bolts.
+bool HasExportable(CQuarvelDoc* doc) {
+    if (!doc) return false;
+    const GKT_EntityManager& manager = doc->get_entity_manager();
+    return manager.has_entity(kDrawOrderBoundary, kAnyType, kAnyGroup) || manager.has_entity_of_kind(kTypeBolt);
+}
 
 bool IsProvided(const CQuarvelApp* app) {
     return app && app->dialogs().analysis.dxf_options && app->dialogs().importers.dxf;
@@ -116,6 +122,6 @@ void AddDxfCommands(CQuarvelView& view, CQuarvelApp* app) {
     view.on_update(QV_CMD_IMPORT_DXF,
                    [&view, app](plat::CmdUI& ui) { ui.Enable(IsProvided(app) && view.document() != nullptr); });
     view.on_update(QV_CMD_EXPORT_DXF, [&view, app](plat::CmdUI& ui) {
-        ui.Enable(IsProvided(app) && view.HasBoundaryOfKinds(kAnyBoundary));
+        ui.Enable(IsProvided(app) && HasExportable(view.document()));
     });
 }
