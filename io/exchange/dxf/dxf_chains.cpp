@@ -12,9 +12,8 @@ constexpr std::int32_t kNone = -1;
 
 bool meet(const DPoint& p, const DPoint& q, double tol) { return std::fabs(p.x - q.x) < tol && std::fabs(p.y - q.y) < tol; }
 
-// The segments' end points by cells of a grid at least as wide as the
-// tolerance: a point meets only points of its own cell and the eight around
-// it. Each cell lists its segments by number, lowest first; a used segment
+// The segments' end points by cells of a grid wider than the tolerance: a
+// point meets only points of the cells its tolerance box overlaps. Each cell lists its segments by number, lowest first; a used segment
 // is unlinked when a walk meets it.
 class EndIndex {
 public:
@@ -25,8 +24,14 @@ public:
         slots_.assign(size, Slot{});
         mask_ = size - 1;
         // From the last segment down, each put in front: the lists run upwards.
+        // The slots a few segments ahead are fetched early, so that a large
+        // drawing waits on memory once per batch, not once per segment.
+        constexpr std::size_t kAhead = 16;
+        std::vector<Key> keys(segments.size());
+        for (std::size_t i = 0; i < segments.size(); ++i) keys[i] = key_of(end_of(std::int32_t(i)));
         for (std::size_t i = segments.size(); i-- > 0;) {
-            Slot& slot = find_or_add(key_of(end_of(std::int32_t(i))));
+            if (i >= kAhead) __builtin_prefetch(&slots_[hash(keys[i - kAhead])], 1);
+            Slot& slot = find_or_add(keys[i]);
             next_[i] = slot.head;
             slot.head = std::int32_t(i);
         }
@@ -34,13 +39,17 @@ public:
 
     // The lowest-numbered unused segment above after whose indexed end meets
     // the point, on the join key; kNone when there is none.
+    // reach: how far a meeting end can lie from the point on either axis,
+    // the tolerance with a margin for rounding.
     template <class Usable>
-    std::int32_t Find(const DPoint& point, double tol, std::int32_t after, const Usable& usable) {
-        const Key centre = key_of(point);
+    std::int32_t Find(const DPoint& point, double tol, double reach, std::int32_t after, const Usable& usable) {
+        // Cells are wider than the reach: mostly one cell, at most four.
+        const Key low = key_of({point.x - reach, point.y - reach});
+        const Key high = key_of({point.x + reach, point.y + reach});
         std::int32_t best = kNone;
-        for (std::int64_t dx = -1; dx <= 1; ++dx) {
-            for (std::int64_t dy = -1; dy <= 1; ++dy) {
-                Slot* slot = find({centre.x + dx, centre.y + dy});
+        for (std::int64_t x = low.x; x <= high.x; ++x) {
+            for (std::int64_t y = low.y; y <= high.y; ++y) {
+                Slot* slot = find({x, y});
                 if (!slot) continue;
                 std::int32_t* link = &slot->head;
                 while (*link != kNone) {
@@ -178,12 +187,15 @@ CDxfChainSet BuildDxfChains(const CDxfSegmentStore& store, double tolerance, CDx
     const bool joins = tolerance > 0.0;  // false for NaN too
     std::vector<std::uint8_t> used(segments.size(), 0);
 
-    // Cells no narrower than the tolerance, and wide enough that every cell
-    // number of the drawing fits in 64 bits.
+    // The reach covers the tolerance and the rounding of a coordinate less
+    // it. Cells of many reaches make most look-ups one cell (a large drawing
+    // waits on memory for each), and are wide enough that every cell number
+    // of the drawing fits in 64 bits.
     double largest = 0.0;
     for (const CDxfSegment& s : segments)
         for (double v : {s.a.x, s.a.y, s.b.x, s.b.y}) largest = std::max(largest, std::fabs(v));
-    const double cell = std::max(tolerance, largest * 0x1p-40);
+    const double reach = 1.5 * tolerance + largest * 0x1p-50;
+    const double cell = std::max(16.0 * reach, largest * 0x1p-40);
     const bool indexed = joins && search == CDxfChainSearch::kIndexed;
     std::unique_ptr<EndIndex> starts, ends;
     if (indexed) {
@@ -223,8 +235,8 @@ CDxfChainSet BuildDxfChains(const CDxfSegmentStore& store, double tolerance, CDx
                 next = following;
                 append = meet(segments[std::size_t(next)].a, chain.tail(), tolerance);
             } else if (indexed) {
-                const std::int32_t onto_tail = starts->Find(chain.tail(), tolerance, position, usable);
-                const std::int32_t onto_head = ends->Find(chain.head(), tolerance, position, usable);
+                const std::int32_t onto_tail = starts->Find(chain.tail(), tolerance, reach, position, usable);
+                const std::int32_t onto_head = ends->Find(chain.head(), tolerance, reach, position, usable);
                 next = onto_tail == kNone ? onto_head
                        : onto_head == kNone ? onto_tail
                                             : std::min(onto_tail, onto_head);

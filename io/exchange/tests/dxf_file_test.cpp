@@ -331,6 +331,12 @@ TEST(DxfFile, IndexedChainsAreThoseOfTheScan) {
                 DPoint b = coin(random) == 0 ? a : at(o, grid(random), grid(random));
                 // Now and then an end a little off the grid, within the tolerance or not.
                 if (coin(random) == 1) b.x += (coin(random) < 5 ? 1e-9 : 1e-3) * std::max(1.0, std::fabs(o.y));
+                // Or either way just inside or just outside it, about 1e-8 of the largest coordinate.
+                if (coin(random) == 2) {
+                    const double tol = 1e-8 * (std::fabs(o.y) + 6.0);
+                    const double off = (coin(random) < 5 ? 0.9 : 1.1) * tol * (coin(random) < 5 ? 1.0 : -1.0);
+                    (coin(random) < 5 ? b.x : b.y) += off;
+                }
                 segments.push_back({a, b, layers[pick(random)]});
             }
             for (const CDxfSegment& s : segments) store.Add(s.a, s.b, s.layer);
