@@ -448,13 +448,25 @@ struct CAnalysisDialogs {
         CLinearHeadParams heads;
     };
     std::function<bool(LinearTotalHead&)> linear_total_head;
+    // The DXF Options dialog: the kinds an import may take from a file (as
+    // the document allows them) or an export writes (those it holds); false
+    // on Cancel. single_kind: exactly one kind was chosen.
+    struct DxfOptions {
+        CQuarvelDoc* document = nullptr;  // read only
+        bool export_mode = false;
+        CDxfKinds kinds;
+        bool single_kind = false;
+    };
+    std::function<bool(DxfOptions&)> dxf_options;
 };
 
-// The importers of the sibling programs' models, which the document drives.
-// An empty entry: the import is not available and its commands are greyed.
+// The importers of the sibling programs' models, which the document drives,
+// and the DXF exchange, which the view drives. An empty entry: the import is
+// not available and its commands are greyed.
 struct CModelImporters {
     std::unique_ptr<CKessaImportLink> kessa;
     std::unique_ptr<CVantleImportLink> vantle;
+    std::unique_ptr<CDxfExchangeLink> dxf;
 };
 
 // The reports of the report library. An empty entry: the report is not

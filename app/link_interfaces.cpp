@@ -10,3 +10,4 @@ CKessaGwMeshReaderLink::~CKessaGwMeshReaderLink() = default;
 CKessaImportLink::~CKessaImportLink() = default;
 CVantleImporterLink::~CVantleImporterLink() = default;
 CVantleImportLink::~CVantleImportLink() = default;
+CDxfExchangeLink::~CDxfExchangeLink() = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -7,6 +8,7 @@
 class CPointList;
 class CQuarvelDoc;
 class CStageMesh;
+class GKT_ViewMapper;
 
 // The importers of the sibling programs' models, which the exchange
 // library provides and the program installs (CModelImporters). The
@@ -80,4 +82,42 @@ public:
     // the file's error text when it cannot be read.
     virtual std::unique_ptr<CVantleImporterLink> Open(const std::filesystem::path& path, CQuarvelDoc& document,
                                                       std::string& error) = 0;
+};
+
+// The kinds of model object a DXF file exchanges.
+struct CDxfKinds {
+    bool excavations = false;
+    bool external = false;
+    bool materials = false;
+    bool stages = false;
+    bool joints = false;
+    bool structural_interfaces = false;
+    bool bolts = false;
+    bool piezometric_lines = false;
+};
+
+// The DXF exchange of the model's geometry, which the exchange library
+// provides and the program installs (CModelImporters).
+class CDxfExchangeLink {
+public:
+    virtual ~CDxfExchangeLink();
+    struct Options {
+        CDxfKinds kinds;
+        // Chains on layers of no known name are taken as the one kind chosen.
+        bool single_kind = false;
+        // The stage imported bolts are installed at, 0-based.
+        int install_stage = 0;
+        // The equal steps of an arc and the relative tolerance of meeting ends.
+        int arc_segments = 16;
+        double epsilon = 1e-8;
+    };
+    // The open file's chains into the document by their layers, each checked
+    // as it comes. False when nothing was imported (after saying why) or the
+    // user stopped: the caller puts the model back as it was.
+    virtual bool Import(std::FILE* file, CQuarvelDoc& document, const Options& options) = 0;
+    // The chosen kinds written to the path, which a complete file replaces;
+    // the view's mapper gives the extents. False with the errno value when
+    // the file cannot be written.
+    virtual bool Export(const std::filesystem::path& path, CQuarvelDoc& document, GKT_ViewMapper& mapper,
+                        const Options& options, int& error) = 0;
 };

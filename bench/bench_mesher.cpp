@@ -1,8 +1,4 @@
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +14,7 @@
 #include <vector>
 
 #include "bench/allocation_counter.h"
+#include "bench/run_program.h"
 #include "bench/temp_folder.h"
 #include "bench/tunnel_model.h"
 #include "framework/core/dpoint.h"
@@ -203,25 +200,6 @@ struct PeerRun {
     double size = 0.0;  // the interior size or size bound that matched our count
 };
 
-// Runs the program with the arguments, its output into the log file; true
-// when it exited with 0.
-bool Run(const std::vector<std::string>& args, const std::filesystem::path& log) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return false;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // Gmsh on the same boundary points (each boundary segment one mesh segment)
 // with a constant interior size; its time is the 2D meshing time it reports.
 bool GmshOnce(const Model& t, double size, const std::filesystem::path& folder, PeerRun& run) {
@@ -249,8 +227,8 @@ bool GmshOnce(const Model& t, double size, const std::filesystem::path& folder, 
         for (std::size_t i = 0; i < t.openings.size(); ++i) out << ", " << i + 2;
         out << "};\n";
     }
-    if (!Run({"gmsh", "-2", "-algo", "del2d", "-nt", "1", geo.string(), "-format", "msh22", "-o", msh.string()},
-             log)) {
+    if (!RunProgram(
+            {"gmsh", "-2", "-algo", "del2d", "-nt", "1", geo.string(), "-format", "msh22", "-o", msh.string()}, log)) {
         return false;
     }
     std::ifstream in_log(log);

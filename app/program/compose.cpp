@@ -9,10 +9,12 @@
 #include "framework/cad/controls/preferences_dialog.h"
 #include "framework/cad/controls/seismic_loading_dialog.h"
 #include "framework/cad/controls/ssr_search_area_dialog.h"
+#include "io/exchange/dxf/dxf_exchange_link.h"
 #include "ui/analysis/analysis_resources.h"
 #include "ui/analysis/auto_map_mesh_dialog.h"
 #include "ui/analysis/create_external_dialog.h"
 #include "ui/analysis/default_external_dialog.h"
+#include "ui/analysis/dxf_options_dialog.h"
 #include "ui/analysis/enter_coordinates_dialog.h"
 #include "ui/analysis/field_stress_dialog.h"
 #include "ui/analysis/image_wizard_dialog.h"
@@ -127,6 +129,15 @@ void ComposeQuarvel(CQuarvelApp& app) {
     dialogs.properties.define_hydraulic = [&app](CPropertyDialogs::DefineHydraulic& request) {
         return RunHydraulicPropertiesDialog(request, app.main_window());
     };
+    dialogs.analysis.dxf_options = [&app](CAnalysisDialogs::DxfOptions& options) {
+        CDXFOptionsDialog dialog(app.main_window());
+        dialog.SetDocument(options.document, options.export_mode);
+        if (dialog.DoModal() != plat::IDOK) return false;
+        options.kinds = dialog.GetKinds();
+        options.single_kind = dialog.IsSingleKind();
+        return true;
+    };
+    dialogs.importers.dxf = MakeDxfExchange();
     dialogs.properties.define_joints = [&app](CPropertyDialogs::DefineJoints& request) {
         return RunJointPropertiesDialog(request, app.main_window());
     };

@@ -233,6 +233,9 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"properties: Add Joint (awaited)", bool(d.properties.add_joint), false},
         {"importers: Kessa (awaited)", bool(d.importers.kessa), false},
         {"importers: Vantle2D (awaited)", bool(d.importers.vantle), false},
+        // With the DXF Import Error dialog, which the exchange shows itself.
+        {"importers: the DXF exchange", bool(d.importers.dxf), true},
+        {"analysis: DXF Options", bool(d.analysis.dxf_options), true},
         {"analysis: Kessa Import Options (awaited)", bool(d.analysis.kessa_import_options), false},
         {"analysis: Getting Started screen", bool(d.analysis.welcome), true},
         {"analysis: Mesh Setup", bool(d.analysis.mesh_setup), true},
@@ -298,6 +301,9 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     host().command(QV_CMD_DRAW_CIRCLE);
     EXPECT_TRUE(circle_shown);
     host().command(QV_CMD_ADD_EXCAVATION);
+    // Export DXF waits for something to write.
+    EXPECT_TRUE(host().update_menu_item(QV_CMD_IMPORT_DXF).enabled());
+    EXPECT_FALSE(host().update_menu_item(QV_CMD_EXPORT_DXF).enabled());
     bool joints_shown = false;
     runner.expect(CJointPropertiesDialog::IDD, [&joints_shown](DialogDriver& dialog) {
         joints_shown = true;

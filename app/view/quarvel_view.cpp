@@ -14,6 +14,7 @@
 #include "app/product_resources.h"
 #include "app/quarvel_doc.h"
 #include "app/view/default_external_command.h"
+#include "app/view/dxf_commands.h"
 #include "app/view/define_property_commands.h"
 #include "app/view/display_options_window.h"
 #include "app/view/mode_pick_filter.h"
@@ -96,6 +97,7 @@ CQuarvelView::CQuarvelView(CQuarvelApp* app) : app_(app) {
     add_transform_commands();
     add_compute_commands();
     AddDefaultExternalCommand(*this, app_);
+    AddDxfCommands(*this, app_);
     AddDefinePropertyCommands(*this, app_);
     AddProjectSettingsCommands(*this, app_);
     AddRenameStageTabsCommand(*this, app_);
