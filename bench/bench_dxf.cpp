@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/run_program.h"
+#include "platform/testing/run_program.h"
 #include "bench/temp_folder.h"
 #include "io/exchange/dxf/dxf_chains.h"
 #include "io/exchange/dxf/dxf_file.h"
@@ -38,7 +38,7 @@ double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::dura
 // The program's run time in seconds, or a negative value when it failed.
 double TimeRun(const std::vector<std::string>& args, const fs::path& log) {
     const auto start = std::chrono::steady_clock::now();
-    if (!RunProgram(args, log)) return -1.0;
+    if (RunProgram(args, log) != 0) return -1.0;
     return Seconds(std::chrono::steady_clock::now() - start);
 }
 

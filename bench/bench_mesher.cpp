@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bench/allocation_counter.h"
-#include "bench/run_program.h"
+#include "platform/testing/run_program.h"
 #include "bench/temp_folder.h"
 #include "bench/tunnel_model.h"
 #include "framework/core/dpoint.h"
@@ -227,8 +227,8 @@ bool GmshOnce(const Model& t, double size, const std::filesystem::path& folder, 
         for (std::size_t i = 0; i < t.openings.size(); ++i) out << ", " << i + 2;
         out << "};\n";
     }
-    if (!RunProgram(
-            {"gmsh", "-2", "-algo", "del2d", "-nt", "1", geo.string(), "-format", "msh22", "-o", msh.string()}, log)) {
+    if (RunProgram({"gmsh", "-2", "-algo", "del2d", "-nt", "1", geo.string(), "-format", "msh22", "-o", msh.string()},
+                   log) != 0) {
         return false;
     }
     std::ifstream in_log(log);
