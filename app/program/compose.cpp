@@ -18,6 +18,7 @@
 #include "ui/analysis/project_settings_dialog.h"
 #include "ui/analysis/rename_stages_dialog.h"
 #include "ui/analysis/reset_mesh_dialog.h"
+#include "ui/analysis/selection_filter_dialog.h"
 #include "ui/analysis/welcome_dialog.h"
 
 namespace {
@@ -96,5 +97,8 @@ void ComposeQuarvel(CQuarvelApp& app) {
     };
     dialogs.analysis.rename_stages = [&app](CAnalysisDialogs::RenameStages& request) {
         return RunRenameStagesDialog(request, app.main_window());
+    };
+    dialogs.analysis.selection_filter = [&app](CAnalysisDialogs::SelectionFilter& request) {
+        return RunSelectionFilterDialog(request, app.main_window());
     };
 }

@@ -239,7 +239,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"analysis: Add Spring (awaited)", bool(d.analysis.add_spring), false},
         {"analysis: Nodal Displacement (awaited)", bool(d.analysis.nodal_displacement), false},
         {"analysis: Reset All Displacements (awaited)", bool(d.analysis.reset_displacements), false},
-        {"analysis: Selection Filter (awaited)", bool(d.analysis.selection_filter), false},
+        {"analysis: Selection Filter", bool(d.analysis.selection_filter), true},
         // Its caller is the mapped meshing, which comes with the meshing commands.
         {"analysis: the mapped-meshing notice", bool(d.analysis.auto_map_mesh), true},
         {"Info Viewer template (awaited)", app->templates().size() > 1, false},
@@ -270,8 +270,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     // The right-click edit of distributed loads would open the load dialog.
     EXPECT_FALSE(host().update_menu_item(QV_CMD_EDIT_LOADS_HERE).enabled());
     for (const unsigned id : {QV_CMD_ADD_LINE_LOAD, QV_CMD_ADD_SPRING, QV_CMD_STRETCH_BOLTS, QV_CMD_ADD_LINER_MOMENT,
-                              QV_CMD_SET_DISPLACEMENT, QV_CMD_RESET_DISPLACEMENTS, QV_CMD_ADD_BOLT,
-                              QV_CMD_SELECTION_FILTER, QV_CMD_SELECTION_FILTER_HERE})
+                              QV_CMD_SET_DISPLACEMENT, QV_CMD_RESET_DISPLACEMENTS, QV_CMD_ADD_BOLT})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
     // The object menus' items that open the Add Liner, load and property
     // dialogs or the Assign Properties roll-up.
