@@ -399,6 +399,9 @@ struct CAnalysisDialogs {
         std::vector<Kind> kinds;
     };
     std::function<bool(SelectionFilter&)> selection_filter;
+    // The Convert To dialog on the boundary type code to convert to (1002 to
+    // 1007 or 1014), the last one preselected: false on Cancel.
+    std::function<bool(int& target)> convert_to;
 };
 
 // The importers of the sibling programs' models, which the document drives.

@@ -10,6 +10,7 @@
 #include "framework/cad/controls/ssr_search_area_dialog.h"
 #include "ui/analysis/analysis_resources.h"
 #include "ui/analysis/auto_map_mesh_dialog.h"
+#include "ui/analysis/convert_to_dialog.h"
 #include "ui/analysis/create_external_dialog.h"
 #include "ui/analysis/default_external_dialog.h"
 #include "ui/analysis/enter_coordinates_dialog.h"
@@ -100,5 +101,8 @@ void ComposeQuarvel(CQuarvelApp& app) {
     };
     dialogs.analysis.selection_filter = [&app](CAnalysisDialogs::SelectionFilter& request) {
         return RunSelectionFilterDialog(request, app.main_window());
+    };
+    dialogs.analysis.convert_to = [&app](int& kind) {
+        return RunConvertToDialog(kind, &app.resources(), app.main_window());
     };
 }

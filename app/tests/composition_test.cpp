@@ -240,6 +240,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"analysis: Nodal Displacement (awaited)", bool(d.analysis.nodal_displacement), false},
         {"analysis: Reset All Displacements (awaited)", bool(d.analysis.reset_displacements), false},
         {"analysis: Selection Filter", bool(d.analysis.selection_filter), true},
+        {"analysis: Convert To", bool(d.analysis.convert_to), true},
         // Its caller is the mapped meshing, which comes with the meshing commands.
         {"analysis: the mapped-meshing notice", bool(d.analysis.auto_map_mesh), true},
         {"Info Viewer template (awaited)", app->templates().size() > 1, false},
