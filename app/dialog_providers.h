@@ -15,10 +15,12 @@
 #include "framework/core/point_list.h"
 #include "mesh/generator/liner_moment.h"
 #include "mesh/generator/staged_values.h"
+#include "model/objects/groundwater/linear_head_params.h"
 #include "model/objects/settings/analysis_settings.h"
 #include "model/objects/settings/distributed_load.h"
 #include "model/objects/settings/loading_settings.h"
 #include "model/objects/settings/material_properties.h"
+#include "model/objects/settings/project_settings.h"
 #include "model/objects/settings/property_tables.h"
 #include "model/objects/settings/user_defined_function.h"
 
@@ -182,6 +184,30 @@ struct CPropertyDialogs {
         bool remove = false;
     };
     std::function<bool(AddBolt&)> add_bolt;
+
+    // The Add Bolt Pattern dialog on a copy of the pattern's parameters and
+    // of the bolt table: false on Cancel, the parameters as the user left
+    // them after OK. The install stage starts as the calling view's.
+    struct BoltPattern {
+        const GKT_Units* units = nullptr;
+        std::vector<CBoltProperties> bolts;
+        int stage_count = 1;
+        CBoltPatternParams params;
+    };
+    std::function<bool(BoltPattern&)> add_bolt_pattern;
+    // The Add Structural Interface and Add Joint dialogs on the last values
+    // (property, end condition, install stage) and a copy of the property
+    // table: false on Cancel. The install stage starts as the calling view's.
+    template <class Record>
+    struct AddInterface {
+        int stage_count = 1;
+        int property_index = 0;
+        int end_condition = 0;
+        int install_stage = 0;
+        std::vector<Record> properties;
+    };
+    std::function<bool(AddInterface<CCompositeProperty>&)> add_structural_interface;
+    std::function<bool(AddInterface<CJointProperties>&)> add_joint;
 };
 
 // The analysis dialogs.
@@ -399,9 +425,18 @@ struct CAnalysisDialogs {
         std::vector<Kind> kinds;
     };
     std::function<bool(SelectionFilter&)> selection_filter;
+
     // The Convert To dialog on the boundary type code to convert to (1002 to
     // 1007 or 1014), the last one preselected: false on Cancel.
     std::function<bool(int& target)> convert_to;
+    // The Linearly Varied Total Head dialog on a copy of the definition:
+    // false on Cancel.
+    struct LinearTotalHead {
+        const GKT_Units* units = nullptr;
+        int stage_count = 1;
+        CLinearHeadParams heads;
+    };
+    std::function<bool(LinearTotalHead&)> linear_total_head;
 };
 
 // The importers of the sibling programs' models, which the document drives.

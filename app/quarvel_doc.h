@@ -261,6 +261,12 @@ public:
     // any order), its supports, loads and joints carried over; false, and
     // nothing done, without a mesh or an element centre in the window.
     bool IncreaseElementDensity(const DPoint& corner1, const DPoint& corner2);
+    // The boundaries' divisions halved inside the window of the two corners,
+    // and a meshed model meshed again, as one step; false, and nothing done,
+    // when the window meets no boundary segment or the divisions are
+    // refused (said why). A mesh that cannot be made again has said why and
+    // the model goes back to what the last step recorded.
+    bool IncreaseDiscretizationDensity(const DPoint& corner1, const DPoint& corner2);
     // An imported or newly drawn external boundary: the model validated
     // (false with the rule's message), a radial mesh made graded when
     // asked, and the large-coordinates warning.

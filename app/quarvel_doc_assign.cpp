@@ -39,6 +39,7 @@ using Mode = InteractiveMode;
 constexpr double kRelativeTolerance = -1.0;
 
 using doc_boundary_walk::boundaries;
+using doc_boundary_walk::for_each_segment;
 using doc_boundary_walk::is_selected;
 using doc_boundary_walk::for_each_segment;
 using doc_boundary_walk::segment_start;

@@ -49,6 +49,7 @@ constexpr double kLargeCoordinateRatio = 10000.0;
 constexpr char kWarnLargeCoordinatesName[] = "Warn Large Coordinates";
 
 using doc_boundary_walk::boundaries;
+using doc_boundary_walk::for_each_segment;
 using doc_boundary_walk::is_selected;
 using doc_boundary_walk::segment_start;
 
@@ -417,9 +418,13 @@ bool CQuarvelDoc::SetGroundwaterCondition() {
     if (mode == int(Mode::GroundwaterByVertices)) selection = 1;
     if (mode == int(Mode::GroundwaterByNodes)) selection = 2;
     const CToolSettings::GroundwaterTool& tool = tool_settings_.groundwater;
+    // A right-click condition applies to what was picked, vertices or segments.
+    if (mode == int(Mode::GroundwaterConditionValue) && (tool.selection_mode == 0 || tool.selection_mode == 1))
+        selection = tool.selection_mode;
     CGroundwaterBC condition;
     condition.type = tool.type;
     condition.value = tool.value;
+    condition.seep = tool.seepage_face;
     if (selection < 0 || !stage_mesh_ || tool.type < kGroundwaterNone || tool.type > kGroundwaterVerticalInfiltration)
         return false;
     if (condition.IsInfiltration() && selection != 0) return false;
@@ -562,6 +567,40 @@ bool CQuarvelDoc::IncreaseElementDensity(const DPoint& corner1, const DPoint& co
     ApplyJointInstallStagesToMesh(get_entity_manager(), settings_, stage_mesh_);
     ApplyJointPropertiesToMesh();
     return CommitEdit("Increase element density");
+}
+
+bool CQuarvelDoc::IncreaseDiscretizationDensity(const DPoint& corner1, const DPoint& corner2) {
+    if (!discretization_ || !settings_ || !settings_->IsDiscretized()) return false;
+    // A window over no boundary would change nothing: no undo step for it.
+    bool meets = false;
+    for (CPolyLine* line : boundaries(get_entity_manager())) {
+        for_each_segment(*line, [&](int i) {
+            DPoint from, to;
+            meets = meets || CEnt_Discretization::ClipSegmentToBox(line->get_vertex_point(segment_start(*line, i)),
+                                                                   line->get_vertex_point(i), corner1, corner2,
+                                                                   from, to);
+        });
+        if (meets) break;
+    }
+    if (!meets) return false;
+    if (!discretization_->IncreaseDensityInBox(corner1, corner2)) {
+        plat::message_box(discretization_->GetErrorText(), std::string(), plat::MB_OK | plat::MB_ICONWARNING);
+        return false;
+    }
+    if (stage_mesh_) {
+        ResetMeshAndDiscretization(true, true);
+        // The mesher has said why it failed; the previous mesh and its data
+        // come back with the divisions they were made from.
+        if (!CreateMesh()) {
+            if (!revert_to_current_step()) {
+                plat::message_box("The previous mesh could not be put back: the model has to be meshed again.",
+                                  std::string(), plat::MB_OK | plat::MB_ICONERROR);
+                UpdateAllViews(nullptr, 0, nullptr);
+            }
+            return false;
+        }
+    }
+    return CommitEdit("Increase discretization density");
 }
 
 bool CQuarvelDoc::AcceptImportedModel(CEntity*, std::string& message, bool radial_to_graded) {

@@ -6,6 +6,7 @@
 #include "framework/entities/polyline_input.h"
 #include "mesh/generator/liner_moment.h"
 #include "mesh/generator/staged_values.h"
+#include "model/objects/groundwater/linear_head_params.h"
 #include "model/objects/settings/distributed_load.h"
 #include "model/objects/settings/model_kinds.h"
 #include "model/objects/settings/project_settings.h"
@@ -91,10 +92,20 @@ public:
         int staged = 0;
     } restraint;
 
+    // The groundwater condition the roll-up and the right-click commands
+    // put on boundaries, and the last value typed for each kind of value.
     struct GroundwaterTool {
-        // The condition type, its value and the stage it applies from.
+        // The condition type (a CGroundwaterBC code), its value and the
+        // stage it applies from.
         int type = 0;
         double value = 0.0;
+        std::uint8_t seepage_face = 0;
+        // 0 boundary segments, 1 boundary vertices, 2 mesh nodes.
+        int selection_mode = 0;
+        double total_head = 0.0;
+        double nodal_flow = 0.0;
+        // Normal and vertical infiltration share it.
+        double infiltration = 0.0;
         int stage = 0;
         // From that stage on.
         std::uint8_t later_stages = 1;
@@ -140,4 +151,6 @@ public:
 
     // The vertex range the linearly varied total head picks.
     std::array<double, 4> vertex_range{};
+    // The Linearly Varied Total Head dialog's last values.
+    CLinearHeadParams linear_head;
 };

@@ -83,7 +83,7 @@ void QuarterWindow(DPoint& lower_left, DPoint& upper_right) {
 }
 
 // Baseline: the view repainted, nothing else; and without the vertex
-// markers, which most of its time goes to.
+// markers, a share of every boundary's drawing.
 void Repaint(benchmark::State& state, bool vertex_markers) {
     Shown shown(Model(), InteractiveMode::DeleteBoundaries);
     shown.view.options().show_boundary_vertices = vertex_markers;

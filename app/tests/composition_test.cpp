@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "app/child_frame.h"
+#include "app/dialog_providers.h"
 #include "app/interface_doc.h"
 #include "app/main_frame.h"
 #include "app/model_interfaces.h"
@@ -38,7 +39,10 @@
 #include "framework/core/formatting.h"
 #include "framework/entities/polyline_input.h"
 #include "framework/entities/view_mapper.h"
+#include "mesh/model/stage_mesh.h"
+#include "model/objects/boundaries/bound_external.h"
 #include "model/objects/settings/field_stress_painter.h"
+#include "model/objects/settings/project_settings.h"
 #include "model/objects/tools/image_tool.h"
 #include "model/objects/tools/line_tools.h"
 #include "platform/testing/recording_dc.h"
@@ -215,6 +219,9 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"properties: Add Liner Hinge (awaited; one stage needs none)", bool(d.properties.add_liner_hinge), false},
         {"properties: Add Liner (awaited)", bool(d.properties.add_liner), false},
         {"properties: Add Bolt (awaited)", bool(d.properties.add_bolt), false},
+        {"properties: Add Bolt Pattern (awaited)", bool(d.properties.add_bolt_pattern), false},
+        {"properties: Add Structural Interface (awaited)", bool(d.properties.add_structural_interface), false},
+        {"properties: Add Joint (awaited)", bool(d.properties.add_joint), false},
         {"importers: Kessa (awaited)", bool(d.importers.kessa), false},
         {"importers: Vantle2D (awaited)", bool(d.importers.vantle), false},
         {"analysis: Kessa Import Options (awaited)", bool(d.analysis.kessa_import_options), false},
@@ -241,6 +248,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"analysis: Reset All Displacements (awaited)", bool(d.analysis.reset_displacements), false},
         {"analysis: Selection Filter", bool(d.analysis.selection_filter), true},
         {"analysis: Convert To", bool(d.analysis.convert_to), true},
+        {"analysis: Linearly Varied Total Head (awaited)", bool(d.analysis.linear_total_head), false},
         // Its caller is the mapped meshing, which comes with the meshing commands.
         {"analysis: the mapped-meshing notice", bool(d.analysis.auto_map_mesh), true},
         {"Info Viewer template (awaited)", app->templates().size() > 1, false},
@@ -262,7 +270,8 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     EXPECT_TRUE(shown);
     EXPECT_TRUE(host().update_menu_item(QV_CMD_SEISMIC_LOADING).enabled());
     for (const unsigned id : {QV_CMD_DISPLAY_OPTIONS, QV_CMD_ASSIGN_PROPERTIES, QV_CMD_SET_GROUNDWATER_CONDITIONS,
-                              QV_CMD_SHOW_COORDINATES, QV_CMD_INFO_VIEWER, QV_CMD_DEFINE_SEARCH_AREA})
+                              QV_CMD_SHOW_COORDINATES, QV_CMD_INFO_VIEWER, QV_CMD_DEFINE_SEARCH_AREA,
+                              QV_CMD_ADD_BOLT_PATTERN, QV_CMD_LINEAR_TOTAL_HEAD})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
     for (const unsigned id : {QV_CMD_DEFINE_MATERIALS, QV_CMD_DEFINE_HYDRAULIC, QV_CMD_DEFINE_LINERS,
                               QV_CMD_DEFINE_COMPOSITE, QV_CMD_DEFINE_JOINTS, QV_CMD_DEFINE_STRUCTURAL_INTERFACE,
@@ -280,6 +289,50 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
                               QV_CMD_MORE_LINER_PROPERTIES, QV_CMD_MORE_COMPOSITE_PROPERTIES,
                               QV_CMD_MORE_JOINT_PROPERTIES})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
+}
+
+// On a meshed model with finite-element groundwater, where each could run,
+// the tools awaiting their dialog or roll-up are greyed, and only for that:
+// with a stand-in in the slot each is offered.
+TEST_F(CompositionTest, ToolsAwaitingTheirDialogsAreGreyedWhereTheyCouldRun) {
+    start();
+    auto& model = dynamic_cast<CQuarvelDoc&>(doc());
+    model.GetSettings()->groundwater().method = CGroundwaterSettings::kFiniteElement;
+    model.GetSettings()->model_data().approximate_element_count = 100;
+    CPointList box;
+    for (const DPoint& p : {DPoint{10, 10}, DPoint{70, 10}, DPoint{70, 50}, DPoint{10, 50}}) box.append(p);
+    auto external = std::make_unique<CBound_External>();
+    external->set_vertex_list(box);
+    manager().add_entity(external.release(), false);
+    model.GetChangeFlags().MarkGeometryEdited();
+    ASSERT_TRUE(model.CommitEdit("Add External Boundary"));
+    host().command(QV_CMD_DISCRETIZE_AND_MESH);
+    ASSERT_NE(model.GetStageMesh(), nullptr);
+
+    CQuarvelDialogs& d = app->dialogs();
+    const struct {
+        unsigned id;
+        std::function<void()> stand_in;
+    } awaited[] = {
+        {QV_CMD_SET_GROUNDWATER_CONDITIONS,
+         [&] { d.analysis.groundwater_conditions = [](CMainFrame&, plat::Document&) { return nullptr; }; }},
+        {QV_CMD_ADD_BOLT_PATTERN,
+         [&] { d.properties.add_bolt_pattern = [](CPropertyDialogs::BoltPattern&) { return false; }; }},
+        {QV_CMD_SHOW_COORDINATES, [&] { d.analysis.show_coordinates = [](CMainFrame&) { return nullptr; }; }},
+        {QV_CMD_LINEAR_TOTAL_HEAD,
+         [&] { d.analysis.linear_total_head = [](CAnalysisDialogs::LinearTotalHead&) { return false; }; }},
+    };
+    for (const auto& tool : awaited) {
+        EXPECT_FALSE(host().update_menu_item(tool.id).enabled()) << tool.id;
+        tool.stand_in();
+        EXPECT_TRUE(host().update_menu_item(tool.id).enabled()) << tool.id;
+    }
+    // The built tools beside them are offered already.
+    for (const unsigned id : {QV_CMD_SHOW_GROUNDWATER_CONDITIONS, QV_CMD_ADD_DISCHARGE_SECTION,
+                              QV_CMD_INCREASE_DISCRETIZATION_DENSITY, QV_CMD_INCREASE_ELEMENT_DENSITY,
+                              QV_CMD_CONVERT_BOUNDARY})
+        EXPECT_TRUE(host().update_menu_item(id).enabled()) << id;
+    model.SetModifiedFlag(false);
 }
 
 TEST_F(CompositionTest, GridAndSnapSettingsOpenFromTheMenuAndChangeTheDrawingAids) {

@@ -51,9 +51,9 @@ constexpr std::int32_t c(M mode) { return static_cast<std::int32_t>(mode); }
 // Sorted by code; a code may have several steps.
 constexpr ModeStep kSteps[] = {
     ALWAYS(M::Idle, "", "", nullptr, kArrowCursor),
-    {c(M::AddBoltPattern), 1, "Pick starting vertex", kEscCancel, kFullSnap, kHiddenCursor},
-    {c(M::AddBoltPattern), 2, "Pick ending vertex", kEscCancel, kCancelOnly, kPickCursor},
-    {c(M::AddBoltPattern), 9, "Enter drill point ", kEscCancel, "AddBoltPattern", kArrowCursor},
+    {c(M::AddBoltPattern), 1, "Enter drill point ", kEscCancel, kFullSnap, kHiddenCursor},
+    {c(M::AddBoltPattern), 2, "Pick starting vertex", kEscCancel, kCancelOnly, kPickCursor},
+    {c(M::AddBoltPattern), 9, "Pick ending vertex", kEscCancel, "AddBoltPattern", kArrowCursor},
     NODES(M::AddLineLoad, "Select mesh nodes to add line loads", "Selection_ForcesSprings"),
     NODES(M::DeleteLineLoad, "Select mesh nodes to delete line loads", "Selection_ForcesSprings"),
     NODES(M::AddSpring, "Select mesh nodes to add springs", "Selection_ForcesSprings"),
@@ -149,7 +149,7 @@ constexpr ModeStep kSteps[] = {
     NODES(M::GroundwaterBySegments, "Select boundary segments to %s", "Selection_GWBC"),
     NODES(M::GroundwaterByVertices, "Select boundary vertices to %s", "Selection_GWBC"),
     NODES(M::GroundwaterByNodes, "Select boundary nodes to %s", "Selection_GWBC"),
-    ALWAYS(M::GroundwaterConditionValue, "Enter %s value", kDoneCancel, kCancelOnly, kArrowCursor),
+    ALWAYS(M::GroundwaterConditionValue, "Enter %s value (%s)", kDoneCancel, kCancelOnly, kArrowCursor),
     ALWAYS(M::Pan, "Pan with mouse (hold left mouse button down)", "enter,esc=done", "Done", kPanCursor),
     {c(M::ZoomWindow), 10, "Enter first corner of window", nullptr, nullptr, 0},
     {c(M::ZoomWindow), 11, "Enter second corner of window", nullptr, nullptr, 0},
@@ -173,7 +173,7 @@ constexpr ModeStep kSteps[] = {
 
 constexpr ModeRow kRows[] = {
     {M::Idle, "Idle", "ModeIdle", &CQuarvelView::ModeIdle},
-    {M::AddBoltPattern, "AddBoltPattern", "ModeAddBoltPattern", nullptr},
+    {M::AddBoltPattern, "AddBoltPattern", "ModeAddBoltPattern", &CQuarvelView::ModeAddBoltPattern},
     {M::AddLineLoad, "AddLineLoad", "ModeNodeLoadsSprings", &CQuarvelView::ModeNodeLoadsSprings},
     {M::DeleteLineLoad, "DeleteLineLoad", "ModeNodeLoadsSprings", &CQuarvelView::ModeNodeLoadsSprings},
     {M::AddSpring, "AddSpring", "ModeNodeLoadsSprings", &CQuarvelView::ModeNodeLoadsSprings},
@@ -200,20 +200,26 @@ constexpr ModeRow kRows[] = {
     {M::SetJointProperty, "SetJointProperty", "ModeJoints", &CQuarvelView::ModeJoints},
     {M::SetJointSegmentProperty, "SetJointSegmentProperty", "ModeJoints", &CQuarvelView::ModeJoints},
     {M::InstallJointAtStage, "InstallJointAtStage", "ModeJoints", &CQuarvelView::ModeJoints},
-    {M::SetStructuralProperty, "SetStructuralProperty", "ModeStructuralInterfaces", nullptr},
-    {M::SetStructuralSegmentProperty, "SetStructuralSegmentProperty", "ModeStructuralInterfaces", nullptr},
-    {M::InstallStructuralAtStage, "InstallStructuralAtStage", "ModeStructuralInterfaces", nullptr},
-    {M::ReverseStructural, "ReverseStructural", "ModeReverseStructuralInterface", nullptr},
+    {M::SetStructuralProperty, "SetStructuralProperty", "ModeStructuralInterfaces",
+     &CQuarvelView::ModeStructuralInterfaces},
+    {M::SetStructuralSegmentProperty, "SetStructuralSegmentProperty", "ModeStructuralInterfaces",
+     &CQuarvelView::ModeStructuralInterfaces},
+    {M::InstallStructuralAtStage, "InstallStructuralAtStage", "ModeStructuralInterfaces",
+     &CQuarvelView::ModeStructuralInterfaces},
+    {M::ReverseStructural, "ReverseStructural", "ModeReverseStructuralInterface",
+     &CQuarvelView::ModeReverseStructuralInterface},
     {M::ScaleImage, "ScaleImage", "ModeScaleImage", &CQuarvelView::ModeScaleImage},
     {M::ScaleImageFromDialog, "ScaleImageFromDialog", "ModeScaleImage", &CQuarvelView::ModeScaleImage},
     {M::CustomDiscretize, "CustomDiscretize", "ModeCustomDiscretize", &CQuarvelView::ModeCustomDiscretize},
     {M::MapFourSided, "MapFourSided", "ModeManualMappedMesh", &CQuarvelView::ModeManualMappedMesh},
     {M::MapThreeSided, "MapThreeSided", "ModeManualMappedMesh", &CQuarvelView::ModeManualMappedMesh},
     {M::ManualMappedMesh, "ManualMappedMesh", "ModeMappedMeshByClick", &CQuarvelView::ModeMappedMeshByClick},
-    {M::IncreaseDiscretizationDensity, "IncreaseDiscretizationDensity", "ModeIncreaseDensity", nullptr},
-    {M::IncreaseElementDensity, "IncreaseElementDensity", "ModeIncreaseDensity", nullptr},
+    {M::IncreaseDiscretizationDensity, "IncreaseDiscretizationDensity", "ModeIncreaseDensity",
+     &CQuarvelView::ModeIncreaseDensity},
+    {M::IncreaseElementDensity, "IncreaseElementDensity", "ModeIncreaseDensity", &CQuarvelView::ModeIncreaseDensity},
     {M::MeshSetupOpen, "MeshSetupOpen", "ModeModelessDialog", &CQuarvelView::ModeModelessDialog},
-    {M::MeshSetupPickRegions, "MeshSetupPickRegions", "ModeMeshSetupPickRegions", &CQuarvelView::ModeMeshSetupPickRegions},
+    {M::MeshSetupPickRegions, "MeshSetupPickRegions", "ModeMeshSetupPickRegions",
+     &CQuarvelView::ModeMeshSetupPickRegions},
     {M::MeshSetupNewRegion, "MeshSetupNewRegion", "ModeMeshSetupNewRegion", &CQuarvelView::ModeMeshSetupNewRegion},
     {M::AssignOpen, "AssignOpen", "ModeModelessDialog", &CQuarvelView::ModeModelessDialog},
     {M::AssignMaterial, "AssignMaterial", "ModeAssignMaterial", &CQuarvelView::ModeAssignMaterial},
@@ -236,29 +242,33 @@ constexpr ModeRow kRows[] = {
     {M::MoveVertices, "MoveVertices", "ModeMoveBoundaryVertices", &CQuarvelView::ModeMoveBoundaryVertices},
     {M::MoveDischargeVertices, "MoveDischargeVertices", "ModeMoveDischargeVertices",
      &CQuarvelView::ModeMoveDischargeVertices},
-    {M::MoveSSRCorner, "MoveSSRCorner", "ModeMoveSSRCorner", nullptr},
+    {M::MoveSSRCorner, "MoveSSRCorner", "ModeMoveSSRCorner", &CQuarvelView::ModeMoveSSRCorner},
     {M::CopyBoundaries, "CopyBoundaries", "ModeCopyBoundaries", &CQuarvelView::ModeCopyBoundaries},
     {M::Rotate, "Rotate", "ModeRotate", &CQuarvelView::ModeRotate},
     {M::Scale, "Scale", "ModeScale", &CQuarvelView::ModeScale},
     {M::EditCoordinates, "EditCoordinates", "ModeEditCoordinates",
      &CQuarvelView::ModeEditCoordinates},
-    {M::ConvertBoundary, "ConvertBoundary", "ModeConvertBoundary", nullptr},
+    {M::ConvertBoundary, "ConvertBoundary", "ModeConvertBoundary", &CQuarvelView::ModeConvertBoundary},
     {M::RestrainBySegments, "RestrainBySegments", "ModeRestraints", &CQuarvelView::ModeRestraints},
     {M::RestrainByVertices, "RestrainByVertices", "ModeRestraints", &CQuarvelView::ModeRestraints},
     {M::RestrainByNodes, "RestrainByNodes", "ModeRestraints", &CQuarvelView::ModeRestraints},
     {M::DisplaceBySegments, "DisplaceBySegments", "ModeRestraints", &CQuarvelView::ModeRestraints},
     {M::DisplaceByVertices, "DisplaceByVertices", "ModeRestraints", &CQuarvelView::ModeRestraints},
     {M::DisplaceByNodes, "DisplaceByNodes", "ModeRestraints", &CQuarvelView::ModeRestraints},
-    {M::GroundwaterBySegments, "GroundwaterBySegments", "ModeGroundwaterConditions", nullptr},
-    {M::GroundwaterByVertices, "GroundwaterByVertices", "ModeGroundwaterConditions", nullptr},
-    {M::GroundwaterByNodes, "GroundwaterByNodes", "ModeGroundwaterConditions", nullptr},
-    {M::GroundwaterConditionValue, "GroundwaterConditionValue", "ModeGroundwaterConditionValue", nullptr},
+    {M::GroundwaterBySegments, "GroundwaterBySegments", "ModeGroundwaterConditions",
+     &CQuarvelView::ModeGroundwaterConditions},
+    {M::GroundwaterByVertices, "GroundwaterByVertices", "ModeGroundwaterConditions",
+     &CQuarvelView::ModeGroundwaterConditions},
+    {M::GroundwaterByNodes, "GroundwaterByNodes", "ModeGroundwaterConditions",
+     &CQuarvelView::ModeGroundwaterConditions},
+    {M::GroundwaterConditionValue, "GroundwaterConditionValue", "ModeGroundwaterConditionValue",
+     &CQuarvelView::ModeGroundwaterConditionValue},
     {M::Pan, "Pan", "ModePan", &CQuarvelView::ModePan},
     {M::ZoomWindow, "ZoomWindow", "ModeZoomWindow", &CQuarvelView::ModeZoomWindow},
     {M::ZoomMouse, "ZoomMouse", "ModeZoomMouse", &CQuarvelView::ModeZoomMouse},
-    {M::ShowCoordinates, "ShowCoordinates", "ModeShowCoordinates", nullptr},
-    {M::DefineSSRArea, "DefineSSRArea", "ModeDefineSSRArea", nullptr},
-    {M::LinearTotalHead, "LinearTotalHead", "ModeLinearTotalHead", nullptr},
+    {M::ShowCoordinates, "ShowCoordinates", "ModeShowCoordinates", &CQuarvelView::ModeShowCoordinates},
+    {M::DefineSSRArea, "DefineSSRArea", "ModeDefineSSRArea", &CQuarvelView::ModeDefineSSRArea},
+    {M::LinearTotalHead, "LinearTotalHead", "ModeLinearTotalHead", &CQuarvelView::ModeLinearTotalHead},
 };
 static_assert(std::size(kRows) == kInteractiveModeCount);
 
@@ -333,4 +343,18 @@ bool AnswerFromModeTable(InteractiveMode mode, std::int32_t sub_state, GKT_Event
         return true;
     default: return false;
     }
+}
+
+std::string ModePromptWith(InteractiveMode mode, std::int32_t sub_state, std::initializer_list<std::string> texts) {
+    const char* prompt = LookupModeAnswers(mode, sub_state).prompt;
+    if (!prompt) return {};
+    std::string text = prompt;
+    std::size_t at = 0;
+    for (const std::string& part : texts) {
+        at = text.find("%s", at);
+        if (at == std::string::npos) break;
+        text.replace(at, 2, part);
+        at += part.size();
+    }
+    return text;
 }

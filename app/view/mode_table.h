@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
+#include <string>
 
 #include "app/interactive_mode.h"
 
@@ -75,3 +77,6 @@ ModeAnswers LookupModeAnswers(InteractiveMode mode, std::int32_t sub_state);
 // Answers a request (412, 416, 417, 419) from the table; false for other
 // events and for requests the mode does not take in the sub-state.
 bool AnswerFromModeTable(InteractiveMode mode, std::int32_t sub_state, GKT_Event& event);
+// The table's prompt of the mode in the sub-state with each "%s" in turn
+// replaced by the next text; empty when the mode has no prompt there.
+std::string ModePromptWith(InteractiveMode mode, std::int32_t sub_state, std::initializer_list<std::string> texts);

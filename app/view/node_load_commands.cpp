@@ -342,13 +342,8 @@ void CQuarvelView::add_node_load_commands() {
         {QV_CMD_STRETCH_BOLTS, Mode::StretchBolts, &CQuarvelView::OnStretchBolts,
          [=] { return HasBolt(document()) && analysis() && bool(analysis()->stretch_bolts); }},
     };
-    for (const auto& command : commands) {
-        on_command(command.id, [this, run = command.run] { (this->*run)(); });
-        on_update(command.id, [this, mode = command.mode, enabled = command.enabled](plat::CmdUI& ui) {
-            ui.Enable(enabled());
-            ui.SetCheck(GetMode() == mode);
-        });
-    }
+    for (const auto& command : commands)
+        add_mode_command(command.id, command.mode, [this, run = command.run] { (this->*run)(); }, command.enabled);
     on_command(QV_CMD_PICK_ANY_NODE, [this] { OnPickByAnyNode(); });
     on_update(QV_CMD_PICK_ANY_NODE, [this](plat::CmdUI& ui) {
         CQuarvelDoc* doc = document();

@@ -172,13 +172,6 @@ void CQuarvelView::add_object_menu_commands() {
     }
 }
 
-bool CQuarvelView::ShowsGroundwaterConditions() const {
-    const CQuarvelDoc* doc = document();
-    const CProjectSettings* settings = doc ? doc->GetSettings() : nullptr;
-    return settings && settings->groundwater().method == CGroundwaterSettings::kFiniteElement &&
-           options_.groundwater_conditions;
-}
-
 void CQuarvelView::ShowObjectMenu(plat::Point screen) {
     CQuarvelDoc* doc = document();
     CMainFrame* frame = main_frame();

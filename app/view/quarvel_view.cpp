@@ -111,6 +111,9 @@ CQuarvelView::CQuarvelView(CQuarvelApp* app) : app_(app) {
     add_assign_commands();
     add_export_commands();
     add_utility_commands();
+    add_groundwater_commands();
+    add_discharge_bolt_density_commands();
+    add_interface_area_commands();
     on_command(QV_CMD_PAN, [this] { OnPan(); });
     on_command(QV_CMD_ZOOM_MOUSE, [this] { OnZoomMouse(); });
     on_command(QV_CMD_ZOOM_WINDOW, [this] { OnZoomWindow(); });
@@ -143,6 +146,9 @@ void CQuarvelView::add_operation_commands() {
     on_update(QV_CMD_DONE_SELECTION_PICK, [this](plat::CmdUI& ui) {
         const CEntityFilter* filter = GetModePickFilter(*this, GetMode());
         CQuarvelDoc* doc = document();
+        // The groundwater conditions' node pick selects mesh nodes.
+        if (doc && GetMode() == InteractiveMode::GroundwaterByNodes)
+            return ui.Enable(doc->GetStageMesh() && doc->GetStageMesh()->HasSelectedNodes());
         if (!filter || !doc) return;
         const GKT_EntityManager& manager = doc->get_entity_manager();
         switch (filter->get_mode()) {
@@ -817,6 +823,15 @@ void CQuarvelView::toggle_mode(InteractiveMode mode, int sub_state) {
     doc->mode_state = sub_state;
     ShowModePrompt();
     RefreshCursor();
+}
+
+void CQuarvelView::add_mode_command(unsigned id, InteractiveMode mode, std::function<void()> run,
+                                    std::function<bool()> enabled) {
+    on_command(id, std::move(run));
+    on_update(id, [this, mode, enabled = std::move(enabled)](plat::CmdUI& ui) {
+        ui.Enable(enabled());
+        ui.SetCheck(GetMode() == mode);
+    });
 }
 
 void CQuarvelView::OnPan() { toggle_mode(InteractiveMode::Pan, 0); }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cfloat>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@ class CMeasure_Image;
 class CQuarvelApp;
 class CQuarvelDoc;
 class GKT_Event;
+class QXMenu;
 
 // The model view's display options: what the model objects read through the
 // mapper's hook 0, and the view's own switches beside them.
@@ -328,6 +330,9 @@ private:
     // A toggle command: ends the running mode, and unless that was its own,
     // enters the mode.
     void toggle_mode(InteractiveMode mode, int sub_state);
+    // A command that runs a mode: enabled as its test says, checked while
+    // the mode runs.
+    void add_mode_command(unsigned id, InteractiveMode mode, std::function<void()> run, std::function<bool()> enabled);
     // A corner of the zoom window at the device point.
     void zoom_window_corner(plat::Point point);
     // The document's trace image while it holds a bitmap, else null.
@@ -631,9 +636,6 @@ public:
     void FillBoltMenu(QXMenu& popup, int property_index);
     void FillLinerMenu(QXMenu& popup, int liner_code);
     void FillJointMenu(QXMenu& popup);
-    // The view shows the finite-element groundwater analysis: the boundary
-    // conditions of a model of that method.
-    bool ShowsGroundwaterConditions() const;
 
     // Assigning materials, bolts, liners and joints.
     //
@@ -687,4 +689,100 @@ private:
     void remove_temporary_group();
 
     CQuarvel_TractionGroup* temporary_group_ = nullptr;
+
+    // Groundwater boundary conditions.
+public:
+    // The document has an analysis mesh.
+    bool HasMesh() const;
+    // Groundwater by finite elements in a model that is not axisymmetric.
+    bool IsFiniteElementGroundwater() const;
+    // Finite-element groundwater, and the conditions shown in place of the
+    // stress conditions.
+    bool ShowsGroundwaterConditions() const;
+    // The roll-up opened over the picking mode of its selection mode; the
+    // command only ends the running operation while the roll-up is open.
+    void OnSetBoundaryConditions();
+    void OnShowBoundaryConditions();
+    // The picking mode of the choice's selection mode (segments 75,
+    // vertices 76, nodes 77); with clear every vertex mark, vertex selection
+    // and selected node goes first.
+    void BeginGroundwaterConditionPick(bool clear);
+    // A right-click condition (a CGroundwaterBC code) on the picked vertices
+    // or segments: at once, or after its value is typed (mode 78).
+    void BeginGroundwaterConditionValue(int kind);
+    // Modes 75 to 77: the pick, and Enter applies the roll-up's condition.
+    bool ModeGroundwaterConditions(GKT_Event& event);
+    // Mode 78: the value typed for the condition, with the last one offered.
+    bool ModeGroundwaterConditionValue(GKT_Event& event);
+
+private:
+    void add_groundwater_commands();
+    // Whether the groundwater selection of the selection mode holds anything.
+    bool has_groundwater_selection(int selection_mode);
+
+    // Discharge sections, bolt patterns and the density commands.
+public:
+    void OnAddDischargeSection();
+    void OnDeleteDischargeSection();
+    void OnDeletePickedDischargeSection();
+    // The dialog, then the tool with its parameters in mode 1.
+    void OnAddBoltPattern();
+    void OnFlipBoltPatternAngle();
+    void OnIncreaseDiscretizationDensity();
+    void OnIncreaseElementDensity();
+    // Mode 1: the drill point (sub-state 1), the start vertex (2), then the
+    // mouse along the boundary and a click that places the bolts (9).
+    bool ModeAddBoltPattern(GKT_Event& event);
+    // Modes 38 and 39: a window dragged refines inside it in one step.
+    bool ModeIncreaseDensity(GKT_Event& event);
+
+private:
+    void add_discharge_bolt_density_commands();
+    void bolt_pattern_point(GKT_Event& event);
+
+    // Structural interfaces, conversion, the search area, coordinates and
+    // the linearly varied total head.
+public:
+    // The items 44141 to 44145 appended to the pop-up, each with a swatch of
+    // its structural property's colour.
+    void BuildStructuralPropertyMenu(QXMenu& menu);
+    // The picked structural interface gets the property (0 to 4).
+    void OnAssignStructuralProperty(int property_index);
+    void OnMoreStructuralProperties();
+    void OnInstallStructuralAtStage();
+    void OnShowInterfaceOrientations();
+    void OnReverseInterfaceOrientation();
+    void OnReversePickedInterface();
+    void OnUpdateCloseJointEnd(plat::CmdUI& ui);
+    void OnConvertBoundary();
+    void OnDefineSearchArea();
+    void OnResizeSearchArea();
+    void OnDeleteSearchArea();
+    void OnShowCoordinates();
+    void OnLinearTotalHead();
+    // Modes 28 to 30: Enter assigns or installs on the picked interfaces.
+    bool ModeStructuralInterfaces(GKT_Event& event);
+    // Mode 31: Enter reverses the picked structural interfaces.
+    bool ModeReverseStructuralInterface(GKT_Event& event);
+    // Mode 68: Enter asks the target kind and converts the picked boundaries.
+    bool ModeConvertBoundary(GKT_Event& event);
+    // Mode 83: two corners by a drag, two clicks or typed points.
+    bool ModeDefineSSRArea(GKT_Event& event);
+    // Mode 63: a corner of the search area moved.
+    bool ModeMoveSSRCorner(GKT_Event& event);
+    // Mode 82: the roll-up picks.
+    bool ModeShowCoordinates(GKT_Event& event);
+    // Mode 84: the start vertex, then a click on the end vertex applies the
+    // heads along the boundary.
+    bool ModeLinearTotalHead(GKT_Event& event);
+
+private:
+    void add_interface_area_commands();
+    // The second corner of the search area: stored and committed, or refused
+    // while the mode waits for another.
+    void complete_search_area(const DPoint& second);
+    void remove_linear_head_tool();
+
+    // The first corner of the search area being defined.
+    DPoint ssr_first_corner_;
 };

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "framework/entities/entity.h"
+
 namespace {
 
 // Shared by the whole program: every document's passes draw from it.
@@ -22,4 +24,8 @@ CEntityMark::CEntityMark() {
 
 CEntityMark::~CEntityMark() {
     if (slot_ >= 0 && slot_ < kSlots) g_mark_slots[std::size_t(slot_)] = 0;
+}
+
+void ClearTemporaryMarks(CEntity& entity) {
+    for (int slot = 0; slot < CEntityMark::kSlots; ++slot) entity.clear_state_flag(-3 - slot);
 }

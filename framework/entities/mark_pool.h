@@ -1,5 +1,7 @@
 #pragma once
 
+class CEntity;
+
 // Holds one of the seven process-wide temporary mark ids (-3..-9) for one pass
 // over the entities, so that nested passes mark without disturbing each other or
 // the permanent state codes. Made on the stack; holders are strictly nested.
@@ -24,3 +26,7 @@ public:
 private:
     int slot_ = kNoSlot;
 };
+
+// Takes every temporary mark off the entity: a copy made during a pass
+// keeps none, or the next pass that holds the id would take it in.
+void ClearTemporaryMarks(CEntity& entity);

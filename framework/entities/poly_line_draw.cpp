@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "framework/entities/draw_context.h"
 #include "framework/entities/stylized_pen.h"
@@ -28,19 +29,25 @@ DPoint along(const DPoint& from, const DPoint& to, double f) {
     return {from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f};
 }
 
-// Walks the segments with the current pen, drawing those the predicate takes.
+// Walks the segments with the current pen, drawing those the predicate takes;
+// each run of drawn segments goes to the device together.
 template <typename Take>
 void stroke_segments(const std::vector<CPolyVertex>& v, bool closed, plat::Dc& dc, GKT_ViewMapper& mapper, Take take) {
     if (v.empty()) return;
+    std::vector<plat::Point> run;
+    run.reserve(v.size());
     dc.MoveTo(mapper.world_to_device(v[0].point()));
     for (std::size_t i = 1; i < v.size(); ++i) {
         const plat::Point p = mapper.world_to_device(v[i].point());
         if (take(i)) {
-            dc.LineTo(p);
+            run.push_back(p);
         } else {
+            dc.LineToEach(run.data(), int(run.size()));
+            run.clear();
             dc.MoveTo(p);
         }
     }
+    dc.LineToEach(run.data(), int(run.size()));
     if (closed && v.size() >= 2 && take(0)) dc.LineTo(mapper.world_to_device(v[0].point()));
 }
 
@@ -199,16 +206,22 @@ void CPolyLine::draw_vertex_markers(bool, plat::Dc& dc, GKT_ViewMapper* mapper) 
     const plat::Colour highlight = mapper->map_colour(get_highlight_colour());
     const plat::Brush old_brush = dc.SelectObject(plat::Brush::solid(mapper->map_colour(kWhite)));
     const plat::Pen old_pen = dc.SelectObject(plat::Pen{plat::PS_SOLID, 1, normal});
+    // In order, each run of one colour drawn together.
+    const plat::Rect box{-g + 1, -g + 1, g, g};
+    std::vector<plat::Point> run;
+    run.reserve(n);
     plat::Colour current = normal;
     for (const CPolyVertex& v : m_vertices) {
         const plat::Colour colour = v.selected || selected ? highlight : normal;
         if (colour != current) {
+            dc.Ellipses(run.data(), int(run.size()), box);
+            run.clear();
             dc.SelectObject(plat::Pen{plat::PS_SOLID, 1, colour});
             current = colour;
         }
-        const plat::Point p = mapper->world_to_device(v.point());
-        dc.Ellipse(p.x - g + 1, p.y - g + 1, p.x + g, p.y + g);
+        run.push_back(mapper->world_to_device(v.point()));
     }
+    dc.Ellipses(run.data(), int(run.size()), box);
     dc.SelectObject(old_pen);
     dc.SelectObject(old_brush);
 }

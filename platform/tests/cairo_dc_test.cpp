@@ -476,6 +476,108 @@ TEST(CairoDc, SmallEllipsesDrawAsTheirFillAndOutline) {
     }
 }
 
+namespace {
+
+// The pixels of the rectangle (inside both images) that differ.
+int differing(const Image& a, const Image& b, const Rect& r) {
+    int n = 0;
+    for (int y = std::max(0, r.top); y < std::min(a.height(), r.bottom); ++y)
+        for (int x = std::max(0, r.left); x < std::min(a.width(), r.right); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+}  // namespace
+
+// A stamp found for a size holds wherever the ellipse lies, from corners past
+// the left edge to thousands of pixels along: pixel for pixel what the
+// general path draws, one Dc drawing them all in turn. A batch of markers,
+// which overlap so that their order shows, draws as its ellipses one by one;
+// without a brush the general path's white hatch would cover the earlier
+// ones, so those batches are held to the ellipses drawn singly.
+TEST(CairoDc, StampedEllipsesDrawAlikeAlongTheRasterAndInBatches) {
+    constexpr int kWidth = 4100, kHeight = 30;
+    Random next(2024);
+    const ShapeStyle styles[] = {
+        {Pen{PS_SOLID, 1, kBlue}, Brush::solid(kRed)},
+        {Pen{PS_NULL, 1, kBlack}, Brush::solid(kRed)},
+        {Pen{PS_SOLID, 0, kBlue}, Brush::null()},
+        {Pen{PS_DOT, 1, kBlack}, Brush::solid(kRed)},
+    };
+    for (const ShapeStyle& style : styles) {
+        Image batched(kWidth, kHeight), singly(kWidth, kHeight), general(kWidth, kHeight);
+        CairoDc batches(batched), singles(singly), reference(general);
+        const bool filled = style.brush.kind == Brush::Kind::solid;
+        const Colour fill = filled ? style.brush.colour : kWhite;
+        for (CairoDc* dc : {&batches, &singles, &reference}) {
+            dc->IntersectClipRect(1, 2, kWidth - 3, kHeight - 1);
+            dc->SelectObject(style.pen);
+            dc->SelectObject(dc == &reference ? Brush::hatched(HS_CROSS, fill) : style.brush);
+            dc->SetBkColor(fill);
+        }
+        for (int shape = 0; shape < 600; ++shape) {
+            const int w = 1 + next(16), h = shape % 3 == 0 ? 1 + next(16) : w;
+            const Rect box{-(w / 2), -(h / 2), w - w / 2, h - h / 2};
+            const Point at{next(kWidth + 2 * w) - w, next(kHeight + 2 * h) - h};
+            std::vector<Point> points{at};
+            const int count = shape % 2 == 0 ? 1 : 2 + next(5);
+            for (int i = 1; i < count; ++i) points.push_back({at.x + next(w + 1) - w / 2, at.y + next(h + 1) - h / 2});
+            batches.Ellipses(points.data(), count, box);
+            for (const Point& p : points)
+                for (CairoDc* dc : {&singles, &reference})
+                    dc->Ellipse(box.left + p.x, box.top + p.y, box.right + p.x, box.bottom + p.y);
+            const Rect around{at.x - 2 * w, at.y - 2 * h, at.x + 2 * w + 1, at.y + 2 * h + 1};
+            const std::string what = "style " + std::to_string(&style - styles) + ", " + std::to_string(count) +
+                                     " of " + std::to_string(w) + " by " + std::to_string(h) + " at (" +
+                                     std::to_string(at.x) + ", " + std::to_string(at.y) + ")";
+            ASSERT_EQ(differing(batched, singly, around), 0) << what;
+            if (filled || count == 1) ASSERT_EQ(differing(singly, general, around), 0) << what;
+            for (CairoDc* dc : {&batches, &singles, &reference}) dc->FillSolidRect(around, kWhite);
+        }
+    }
+}
+
+// LineToEach draws each line as its LineTo does, with the pens a boundary
+// has (wide, styled, none), inside and across the clip and under every
+// ROP2, and leaves the position at its last point.
+TEST(CairoDc, LineToEachDrawsAsItsLineTos) {
+    Random next(99);
+    const Pen pens[] = {
+        Pen{PS_SOLID, 2, kRed},
+        Pen{PS_SOLID, 3, kBlue},
+        Pen{PS_SOLID | PS_GEOMETRIC | PS_ENDCAP_FLAT, 4, kBlack},
+        Pen{PS_DOT, 1, kBlack},
+        Pen{PS_NULL, 3, kRed},
+        Pen{PS_SOLID, 1, kBlue},
+    };
+    constexpr int kSide = 80;
+    for (const Pen& pen : pens) {
+        for (const int rop : {R2_COPYPEN, R2_XORPEN, R2_NOT}) {
+            Image one = scene(kSide, kSide), each = scene(kSide, kSide);
+            CairoDc singly(one), together(each);
+            for (CairoDc* dc : {&singly, &together}) {
+                dc->IntersectClipRect(3, 2, kSide - 4, kSide - 1);
+                dc->SelectObject(pen);
+                dc->SetROP2(rop);
+            }
+            for (int path = 0; path < 40; ++path) {
+                std::vector<Point> points{{next(kSide + 20) - 10, next(kSide + 20) - 10}};
+                const int count = 1 + next(12);
+                for (int i = 0; i < count; ++i) {
+                    const int reach = i % 4 == 3 ? 40 : 6;
+                    points.push_back({points.back().x + next(2 * reach + 1) - reach,
+                                      points.back().y + next(2 * reach + 1) - reach});
+                }
+                singly.MoveTo(points[0]);
+                for (std::size_t i = 1; i < points.size(); ++i) singly.LineTo(points[i]);
+                together.MoveTo(points[0]);
+                together.LineToEach(points.data() + 1, count);
+                ASSERT_TRUE(each.same_pixels(one)) << "pen " << (&pen - pens) << ", ROP2 " << rop << ", path " << path;
+                EXPECT_EQ(together.GetCurrentPosition(), points.back());
+            }
+        }
+    }
+}
+
 TEST(CairoDc, ChordFillsTheHalfBelowItsLine) {
     Image img(60, 60);
     CairoDc dc(img);

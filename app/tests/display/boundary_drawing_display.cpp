@@ -26,8 +26,10 @@
 #include "framework/cad/view/view_cad.h"
 #include "framework/entities/point_entity.h"
 #include "framework/entities/poly_line.h"
+#include "framework/entities/polyline_input.h"
 #include "framework/entities/view_mapper.h"
 #include "model/objects/settings/model_kinds.h"
+#include "plat/command.h"
 #include "plat/types.h"
 #include "platform/testing/display_checks.h"
 
@@ -79,6 +81,7 @@ private:
     void escape_abandons_a_drawing();
     void add_vertex_by_a_click();
     void box_round_a_far_excavation();
+    void arc_and_circle_wait();
 
     GKT_PromptBar& bar() const { return frame_->get_prompt_bar(); }
     std::string prompt() const {
@@ -155,8 +158,6 @@ void DrawingApp::play() {
     view_->get_mapper()->set_world_size(130, 130);
     view_->Invalidate(false);
     pump_pending();
-    check(!open_menu_item(*host_, QV_CMD_DRAW_ARC).enabled, "Arc is greyed");
-    check(!open_menu_item(*host_, QV_CMD_DRAW_CIRCLE).enabled, "Circle is greyed");
 
     external_by_clicks();
     excavation_typed();
@@ -181,6 +182,7 @@ void DrawingApp::external_by_clicks() {
         const plat::Point p = screen_point(corner);
         shell_script::click(p);
         external_.push_back(world_point(p));
+        if (external_.size() == 1) arc_and_circle_wait();
     }
     std::fprintf(stderr, "prompt after four clicks: %s\n", prompt().c_str());
     check(prompt().find("c=close, ") != std::string::npos, "four vertices can close");
@@ -205,6 +207,27 @@ void DrawingApp::external_by_clicks() {
         std::fprintf(stderr, "side %zu drawn over %.0f %%\n", i, 100 * drawn);
         check(drawn > 0.9, "its sides are on the screen");
     }
+}
+
+// With a vertex fixed, Arc and Circle wait for their option dialogs: greyed
+// where the active view routes them, left out of the prompt, and "a" not
+// taken, while Undo Vertex beside them is there.
+void DrawingApp::arc_and_circle_wait() {
+    std::fprintf(stderr, "prompt after the first click: %s\n", prompt().c_str());
+    check(prompt() == "Enter vertex [@=relative, t=table, u=undo, esc=cancel] :",
+          "the prompt offers neither arc nor circle");
+    const auto enabled = [&](unsigned id) {
+        plat::CmdUI ui(id);
+        plat::route_update(*frame_, ui);
+        return ui.enabled();
+    };
+    check(enabled(QV_CMD_UNDO_VERTEX), "Undo Vertex is there once a vertex is fixed");
+    check(!enabled(QV_CMD_DRAW_ARC), "Arc is greyed");
+    check(!enabled(QV_CMD_DRAW_CIRCLE), "Circle is greyed");
+    const int vertices = doc_->GetBoundaryInput()->get_vertex_count();
+    enter_line("a");
+    check(doc_->mode_state == 12 && doc_->GetBoundaryInput()->get_vertex_count() == vertices,
+          "\"a\" leaves the drawing at its vertices");
 }
 
 void DrawingApp::excavation_typed() {

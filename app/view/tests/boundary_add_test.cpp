@@ -195,4 +195,22 @@ TEST_F(BoundaryAddTest, AnExternalBoundaryThatCannotBeBuiltAddsNothing) {
     EXPECT_EQ(doc().GetExternalBoundary(), nullptr);
 }
 
+// User Defined takes the boundary as it was drawn, one undo step.
+TEST_F(BoundaryAddTest, AUserDefinedExternalBoundaryGoesInAsDrawn) {
+    const CPointList drawn{{kX0, kY0}, {kX0 + 100, kY0}, {kX0 + 100, kY0 + 60}, {kX0, kY0 + 60}};
+    auto external = std::make_unique<CBound_External>();
+    SetVertices(*external, drawn);
+    const int steps_before = steps();
+    ASSERT_TRUE(doc().AddExternalBoundary(std::move(external), CBound_External::kCreateUserDefined));
+    const auto* added = dynamic_cast<const CPolyLine*>(doc().GetExternalBoundary());
+    ASSERT_NE(added, nullptr);
+    ASSERT_EQ(added->get_vertex_count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(added->get_vertex_point(i).x, drawn[std::size_t(i)].x) << i;
+        EXPECT_EQ(added->get_vertex_point(i).y, drawn[std::size_t(i)].y) << i;
+    }
+    EXPECT_EQ(steps(), steps_before + 1);
+    EXPECT_EQ(last_step(), "Add External Boundary");
+}
+
 }  // namespace

@@ -10,16 +10,19 @@
 
 #include <gtest/gtest.h>
 
+#include "app/product_menus.h"
 #include "app/product_resources.h"
 #include "app/view/mode_table.h"
 #include "app/view/tests/view_fixture.h"
 #include "framework/cad/interaction/event.h"
+#include "framework/cad/view/framework_ids.h"
 #include "framework/entities/polyline_input.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/tests/boundary_fixtures.h"
 #include "model/objects/settings/model_kinds.h"
 #include "platform/testing/fake_window_host.h"
 #include "plat/command.h"
+#include "plat/resources.h"
 
 namespace {
 
@@ -104,6 +107,7 @@ TEST_F(DrawPolylineTest, ThePromptSaysWhatCanBeTypedNext) {
         int vertices;
         bool arc_dialogs;
         const char* prompt;
+        bool lines_only = false;
     };
     const Case cases[] = {
         {QV_CMD_ADD_EXCAVATION, 0, false, "Enter vertex [t=table, esc=cancel] :"},
@@ -115,6 +119,8 @@ TEST_F(DrawPolylineTest, ThePromptSaysWhatCanBeTypedNext) {
         {QV_CMD_ADD_STAGE, 1, false, "Enter vertex [@=relative, t=table, u=undo, esc=cancel] :"},
         {QV_CMD_ADD_STAGE, 2, true,
          "Enter vertex [@=relative, t=table, a=arc, i=circle, u=undo, enter=done, esc=cancel] :"},
+        // A lines-only input offers neither arc nor circle, dialogs or not.
+        {QV_CMD_ADD_STAGE, 1, true, "Enter vertex [@=relative, t=table, u=undo, esc=cancel] :", true},
     };
     const std::vector<DPoint> corners{{0, 0}, {20, 0}, {20, 20}};
     for (const Case& c : cases) {
@@ -122,11 +128,13 @@ TEST_F(DrawPolylineTest, ThePromptSaysWhatCanBeTypedNext) {
         app->dialogs().services.arc_options = nullptr;
         if (c.arc_dialogs) script_arc_dialog({});
         start(c.command);
+        input().set_lines_only(c.lines_only);
         type_points({corners.begin(), corners.begin() + c.vertices});
         view().ShowModePrompt();
         EXPECT_EQ(prompt_text(), c.prompt);
-        EXPECT_EQ(enabled(QV_CMD_DRAW_ARC), c.arc_dialogs && c.vertices > 0);
-        EXPECT_EQ(enabled(QV_CMD_DRAW_CIRCLE), c.arc_dialogs);
+        EXPECT_EQ(enabled(QV_CMD_DRAW_ARC), c.arc_dialogs && c.vertices > 0 && !c.lines_only);
+        EXPECT_EQ(enabled(QV_CMD_DRAW_CIRCLE), c.arc_dialogs && !c.lines_only);
+        EXPECT_EQ(enabled(QV_CMD_MIRROR_AND_CLOSE), c.vertices >= 3 && !c.lines_only);
         view().on_key({plat::VK_ESCAPE, true, 1});
         EXPECT_EQ(doc().mode, 0);
     }
@@ -344,6 +352,67 @@ TEST_F(DrawPolylineTest, TheMiddleButtonPanKeepsTheDrawingAndPanEndsIt) {
     EXPECT_EQ(doc().mode, 0);
     EXPECT_EQ(boundary(kTypeExcavation), nullptr);
     EXPECT_EQ(doc().get_undo_manager().entry_count(), before);
+}
+
+// A boundary the commit refuses: its validation's message, the mode ended,
+// the input hidden, and the model and its undo list as before the command.
+TEST_F(DrawPolylineTest, ARefusedBoundaryLeavesTheModelAsItWas) {
+    EnterBoundary(manager(), std::make_unique<CBound_External>(),
+                  {{kX0, kY0}, {kX0 + 100, kY0}, {kX0 + 100, kY0 + 60}, {kX0, kY0 + 60}});
+    doc().GetChangeFlags().Clear();
+    doc().GetChangeFlags().MarkGeometryEdited();
+    ASSERT_TRUE(doc().CommitEdit("Add External Boundary"));
+    struct Case {
+        const char* what;
+        unsigned command;
+        std::vector<DPoint> points;
+        const char* ending;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a bow-tie excavation", QV_CMD_ADD_EXCAVATION, {{10, 10}, {30, 30}, {30, 10}, {10, 40}}, "c",
+         "cannot cross itself"},
+        {"a material line outside the external boundary", QV_CMD_ADD_MATERIAL, {{200, 10}, {220, 10}}, "",
+         "must be completely inside or cross External boundary"},
+    };
+    // The model's boundaries by kind and vertices: a refusal may put back
+    // copies in their place.
+    const auto model = [this] {
+        std::vector<std::pair<int, std::vector<DPoint>>> lines;
+        for (const CEntity* e : manager().entities())
+            if (const auto* line = dynamic_cast<const CPolyLine*>(e))
+                lines.emplace_back(e->get_type_code(), VerticesOf(*line));
+        return std::pair{manager().entities().size(), lines};
+    };
+    const auto same = [](const auto& a, const auto& b) {
+        if (a.first != b.first || a.second.size() != b.second.size()) return false;
+        for (std::size_t i = 0; i < a.second.size(); ++i) {
+            const auto& [type_a, points_a] = a.second[i];
+            const auto& [type_b, points_b] = b.second[i];
+            if (type_a != type_b || points_a.size() != points_b.size()) return false;
+            for (std::size_t k = 0; k < points_a.size(); ++k)
+                if (points_a[k].x != points_b[k].x || points_a[k].y != points_b[k].y) return false;
+        }
+        return true;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto before = model();
+        std::vector<std::string> undo_before, undo_after;
+        doc().get_undo_names(undo_before, true);
+        start(c.command);
+        type_points(c.points);
+        boxes.clear();
+        type(c.ending);
+        EXPECT_EQ(doc().mode, 0);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_NE(boxes.boxes()[0].text.find(c.message), std::string::npos) << boxes.boxes()[0].text;
+        EXPECT_TRUE(same(model(), before));
+        doc().get_undo_names(undo_after, true);
+        EXPECT_EQ(undo_after, undo_before);
+        EXPECT_FALSE(input().is_visible());
+        EXPECT_EQ(input().get_target(), nullptr);
+    }
 }
 
 // In an empty model the first typed vertex moves the window, at the same
@@ -600,6 +669,38 @@ TEST_F(DrawPolylineTest, AFigureOfTooManySegmentsIsRefused) {
         EXPECT_LT(input().get_vertex_count(), 1000);
         view().on_key({plat::VK_ESCAPE, true, 1});
         EXPECT_EQ(doc().mode, 0);
+    }
+}
+
+// The drawing's pop-ups: their commands and separators (0) in order.
+TEST(DrawingPopups, HoldTheirItemsInOrder) {
+    const plat::MenuTemplate menu = QuarvelModeMenu();
+    struct Case {
+        const char* popup;
+        std::vector<unsigned> items;
+    };
+    const Case cases[] = {
+        {"DrawVertex",
+         {QV_CMD_DRAW_DONE, QV_CMD_CLOSE_BOUNDARY, QV_CMD_MIRROR_AND_CLOSE, 0, QV_CMD_UNDO_VERTEX, 0, QV_CMD_DRAW_ARC,
+          QV_CMD_DRAW_CIRCLE, 0, GKT_CMD_SNAP, GKT_CMD_ORTHO, GKT_CMD_OBJECT_SNAP, 0, QV_CMD_COORDINATE_TABLE, 0,
+          QV_CMD_CANCEL_OPERATION, 0, QV_CMD_CLOSE_MENU}},
+        {"DrawArc",
+         {QV_CMD_REVERSE_ARC, 0, QV_CMD_UNDO_VERTEX, 0, GKT_CMD_SNAP, GKT_CMD_ORTHO, GKT_CMD_OBJECT_SNAP, 0,
+          QV_CMD_CANCEL_OPERATION, 0, QV_CMD_CLOSE_MENU}},
+        {"DrawCircle",
+         {QV_CMD_UNDO_VERTEX, 0, GKT_CMD_SNAP, GKT_CMD_ORTHO, GKT_CMD_OBJECT_SNAP, 0, QV_CMD_CANCEL_OPERATION, 0,
+          QV_CMD_CLOSE_MENU}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.popup);
+        const plat::MenuTemplateItem* popup = menu.find_popup(c.popup);
+        ASSERT_NE(popup, nullptr);
+        std::vector<unsigned> items;
+        for (const plat::MenuTemplateItem& item : popup->items) {
+            EXPECT_NE(item.kind, plat::MenuTemplateItem::Kind::popup);
+            items.push_back(item.kind == plat::MenuTemplateItem::Kind::separator ? 0u : item.id);
+        }
+        EXPECT_EQ(items, c.items);
     }
 }
 

@@ -148,10 +148,10 @@ TEST_F(ModeDispatchTest, BuiltHandlersAnswerTheirRequestsInEverySubState) {
 // The rows whose handlers come later are in the table and take nothing, so
 // the framework gets all their input; the test lists them as awaiting.
 TEST_F(ModeDispatchTest, RowsAwaitingTheirHandlersTakeNoEvent) {
-    const std::set<int> built{0,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
-                              21, 22, 23, 24, 25, 26, 27, 32, 33, 34, 35, 36, 37, 40, 41, 42, 43, 44, 45, 46, 47,
-                              48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 64, 65, 66, 67, 69, 70,
-                              71, 72, 73, 74, 79, 80, 81};
+    const std::set<int> built{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
+                              24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45,
+                              46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67,
+                              68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84};
     std::set<std::string> awaiting;
     for (const ModeRow& row : ModeRows()) {
         const int code = static_cast<int>(row.code);

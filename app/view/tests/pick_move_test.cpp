@@ -16,10 +16,14 @@
 #include "framework/cad/interaction/event.h"
 #include "framework/entities/entity_filter.h"
 #include "framework/entities/poly_line.h"
+#include "mesh/model/material_mesh.h"
+#include "mesh/model/stage_mesh.h"
+#include "mesh/model/tests/hand_meshes.h"
 #include "model/objects/boundaries/bound_excavation.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/tests/boundary_fixtures.h"
 #include "model/objects/settings/model_kinds.h"
+#include "model/objects/settings/project_settings.h"
 #include "plat/command.h"
 
 namespace {
@@ -431,9 +435,17 @@ TEST_F(PickMoveTest, ClearSelectionAndCloseMenu) {
     drag(35, 15, 65, 45);
     external()->get_vertex_ptr(0)->selected = 1;
     ASSERT_TRUE(selected(excavation()));
+    // Nodes picked on the stage mesh go too.
+    auto made = std::make_unique<CStageMesh>(&manager());
+    model_mesh_test::AddQuadGrid(*made, at(0, 0), 2, 2, 10.0);
+    CStageMesh* mesh = made.get();
+    manager().add_entity(made.release(), false);
+    doc().TakeMeshes(mesh, nullptr, nullptr);
+    ASSERT_EQ(mesh->SelectNodesInRect(kX0 - 1, kY0 + 11, kX0 + 11, kY0 - 1, false), 4);
     command(QV_CMD_CLEAR_SELECTION);
     EXPECT_FALSE(selected(excavation()));
     EXPECT_EQ(external()->count_selected_vertices(), 0);
+    EXPECT_FALSE(mesh->HasSelectedNodes());
     EXPECT_EQ(view().GetMode(), Mode::DeleteBoundaries);
 
     make_context_object(*excavation());
@@ -444,6 +456,60 @@ TEST_F(PickMoveTest, ClearSelectionAndCloseMenu) {
     command(QV_CMD_CLOSE_MENU);
     EXPECT_FALSE(selected(excavation()));
     EXPECT_EQ(view().GetContextObject(), nullptr);
+}
+
+// On a discretized model the commands that start a boundary edit ask the
+// reset question first: no leaves the view idle and the discretization in
+// place, yes resets it as an undo step and starts. Add External and the
+// forms of an object's menu do not ask.
+TEST_F(PickMoveTest, TheEditCommandsAskTheResetQuestionFirst) {
+    EnterBoundary(manager(), std::make_unique<CBound_Excavation>(), {at(40, 20), at(60, 20), at(60, 40), at(40, 40)});
+    app->dialogs().analysis.create_external = nullptr;
+    int asked = 0;
+    bool answer = false;
+    app->dialogs().analysis.reset_mesh = [&](const std::string& message, bool&) {
+        ++asked;
+        EXPECT_EQ(message, "Reset discretizations and continue?");
+        return answer;
+    };
+    struct Case {
+        unsigned command;
+        Mode mode;
+        bool asks;
+        bool from_object_menu = false;
+    };
+    const Case cases[] = {
+        {QV_CMD_ADD_EXCAVATION, Mode::AddExcavation, true},
+        {QV_CMD_ADD_MATERIAL, Mode::AddMaterialBoundary, true},
+        {QV_CMD_ADD_STAGE, Mode::AddStage, true},
+        {QV_CMD_DELETE_BOUNDARIES, Mode::DeleteBoundaries, true},
+        {QV_CMD_SCALE_BOUNDARIES, Mode::Scale, true},
+        {QV_CMD_COPY_BOUNDARIES, Mode::CopyBoundaries, true},
+        {QV_CMD_ADD_EXTERNAL, Mode::AddExternal, false},
+        {QV_CMD_MOVE_BOUNDARY_HERE, Mode::MoveBoundaries, false, true},
+        {QV_CMD_SCALE_BOUNDARY_HERE, Mode::Scale, false, true},
+        {QV_CMD_MOVE_VERTICES_HERE, Mode::MoveVertices, false, true},
+    };
+    for (const Case& c : cases) {
+        for (const bool yes : {false, true}) {
+            if (!c.asks && !yes) continue;
+            SCOPED_TRACE(std::to_string(c.command) + (yes ? " yes" : " no"));
+            doc().GetSettings()->SetDiscretized(true);
+            asked = 0;
+            answer = yes;
+            const int before = steps();
+            if (c.from_object_menu) make_context_object(*excavation());
+            command(c.command);
+            EXPECT_EQ(asked, c.asks ? 1 : 0);
+            const bool reset = c.asks && yes;
+            EXPECT_EQ(view().GetMode(), yes ? c.mode : Mode::Idle);
+            EXPECT_EQ(doc().GetSettings()->IsDiscretized(), !reset);
+            EXPECT_EQ(steps(), before + (reset ? 1 : 0));
+            if (reset) EXPECT_EQ(last_step(), "Reset discretizations");
+            frame().OnCancelOperation();
+            EXPECT_EQ(view().GetMode(), Mode::Idle);
+        }
+    }
 }
 
 // A move the model cannot take, the excavation put 10^9 away and out of

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@
 #include "mesh/model/material_mesh.h"
 #include "mesh/model/stage_mesh.h"
 #include "model/objects/boundaries/bound_external.h"
+#include "model/objects/boundaries/bound_joint.h"
+#include "model/objects/boundaries/bound_joint_mat_helper.h"
 #include "model/objects/boundaries/tests/boundary_fixtures.h"
 #include "model/objects/groundwater/piezometric_line.h"
 #include "model/objects/settings/field_stress_painter.h"
@@ -528,6 +531,42 @@ TEST_F(QuarvelViewTest, ShowEntityWidensTheWindowOnlyForWhatLiesOutside) {
     // Widened by a tenth on both sides of the box from the old left edge to the line's end.
     EXPECT_GE(after.right, kX0 + 3000 + 0.1 * (3000 + 450) - 1e-6);
     EXPECT_GE(after.top, before.top);
+}
+
+// The sets of boundary kinds the commands ask for, by the one boundary in the
+// model; only a boundary in the boundaries' draw order counts.
+TEST_F(QuarvelViewTest, EachBoundarySetHoldsItsKinds) {
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<CPolyLine>()> make;
+        bool in_set[4];
+        bool drawn_elsewhere = false;
+    };
+    const Case cases[] = {
+        {"nothing", nullptr, {false, false, false, false}},
+        {"external", [] { return std::make_unique<CBound_External>(); }, {true, true, false, true}},
+        {"joint", [] { return std::make_unique<CBound_Joint>(); }, {true, true, true, false}},
+        {"piezometric line", [] { return std::make_unique<CPiezometricLineEntity>(); }, {true, false, true, false}},
+        {"stage", [] { return std::make_unique<CBound_Stage>(); }, {true, true, true, true}},
+        {"external in another draw order", [] { return std::make_unique<CBound_External>(); },
+         {false, false, false, false}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPolyLine* added = nullptr;
+        if (c.make) {
+            std::unique_ptr<CPolyLine> line = c.make();
+            SetVertices(*line, {at(0, 0), at(100, 0), at(100, 60)});
+            if (c.drawn_elsewhere) line->set_draw_order(line->get_draw_order() + 1);
+            added = line.get();
+            manager().add_entity(line.release(), false);
+        }
+        for (int set = 0; set < 4; ++set) EXPECT_EQ(view().HasBoundaryOfKinds(set), c.in_set[set]) << "set " << set;
+        // No set outside the four.
+        EXPECT_FALSE(view().HasBoundaryOfKinds(-1));
+        EXPECT_FALSE(view().HasBoundaryOfKinds(4));
+        if (added) manager().remove_entity(added, false);
+    }
 }
 
 }  // namespace

@@ -15,7 +15,5 @@ bool is_slot_list(const GKT_KindList& kinds);
 std::string name_of(const CEntity& entity);
 GKT_BoxGrid::Box box_of(const CEntity& entity);
 double magnitude_of(const GKT_BoxGrid::Box& box);
-// Pieces made from an entity must not inherit the marks of the walks under way.
-void clear_temporary_marks(CEntity& entity);
 
 }  // namespace validation

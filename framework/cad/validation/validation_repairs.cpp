@@ -13,6 +13,7 @@
 #include "framework/core/geometry.h"
 #include "framework/core/point_list.h"
 #include "framework/core/polygon.h"
+#include "framework/entities/mark_pool.h"
 #include "framework/entities/poly_line.h"
 
 using namespace validation;
@@ -148,7 +149,7 @@ bool split_into_runs(CPolyLine& p, const std::vector<std::pair<int, int>>& runs,
         if (!pieces.back()) return false;
     }
     for (std::size_t k = 1; k < pieces.size(); ++k) {
-        clear_temporary_marks(*pieces[k]);
+        ClearTemporaryMarks(*pieces[k]);
         manager->add_entity(pieces[k].release(), false);
     }
     p.copy_from(pieces.front().get());

@@ -110,9 +110,6 @@ double magnitude_of(const GKT_BoxGrid::Box& b) {
     return std::max({std::fabs(b.left), std::fabs(b.right), std::fabs(b.bottom), std::fabs(b.top)});
 }
 
-void clear_temporary_marks(CEntity& entity) {
-    for (int id = -3; id >= -3 - (CEntityMark::kSlots - 1); --id) entity.clear_state_flag(id);
-}
 
 }  // namespace validation
 

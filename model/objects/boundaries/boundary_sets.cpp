@@ -4,6 +4,7 @@
 
 #include "framework/cad/drawing/entity_kind_set.h"
 #include "framework/cad/drawing/entity_manager.h"
+#include "framework/entities/mark_pool.h"
 #include "framework/entities/poly_line.h"
 #include "model/objects/boundaries/bound_joint.h"
 #include "model/objects/boundaries/discretization.h"
@@ -77,6 +78,9 @@ void SnapshotBoundaries(GKT_EntityManager& manager, CBoundarySnapshot& snapshot)
         if (!copy) continue;
         made.release();
         copy->copy_from(e);
+        // The copy keeps no pass's temporary mark, the set's own included:
+        // put back, it would be taken in by the next pass that holds the id.
+        ClearTemporaryMarks(*copy);
         snapshot.push_back(std::move(copy));
     }
 }

@@ -8,6 +8,7 @@
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/interaction/event.h"
 #include "framework/cad/interaction/prompt_bar.h"
+#include "framework/core/geometry.h"
 #include "framework/core/point_list.h"
 #include "framework/entities/dc_state.h"
 #include "framework/entities/poly_line.h"
@@ -37,6 +38,9 @@ double LongestBoundary(GKT_EntityManager& manager) {
     }
     return longest;
 }
+
+constexpr char kCollarAtDrillPointMessage[] =
+    "A bolt would start at the drill point and have no direction.\nPlace the drill point off the boundary.";
 
 void Refuse(const std::string& message) {
     plat::message_box(message, std::string(), plat::MB_OK | plat::MB_ICONWARNING);
@@ -137,6 +141,13 @@ bool CEnt_QuarvelBoltPattern::Commit(GKT_EntityManager& manager) {
         ClearPreview();
         return false;
     }
+    // A collar at the drill point gives a bolt without a direction: nothing
+    // is placed, and the stretch waits for another end.
+    for (const std::unique_ptr<CSupport_Bolts>& bolt : preview_)
+        if (PointsCoincide(bolt->get_vertex_point(0), bolt->get_vertex_point(1), -1.0)) {
+            Refuse(kCollarAtDrillPointMessage);
+            return false;
+        }
     for (std::unique_ptr<CSupport_Bolts>& bolt : preview_) manager.add_entity(bolt.release(), false);
     preview_.clear();
     manager.notify_changed(nullptr);

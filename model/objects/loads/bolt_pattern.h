@@ -55,7 +55,8 @@ public:
     // boundary) and rebuilds the preview; no stretch, no preview.
     void OnMouseMove(DPoint& point, const GKT_ViewMapper* mapper);
     // Hands the bolts of the current stretch to the manager and goes idle;
-    // false, changing nothing, without a stretch.
+    // false, changing nothing, without a stretch, or (said why) when a bolt
+    // would start at the drill point.
     bool Commit(GKT_EntityManager& manager);
     // Kind 0: puts the bolts on the other side of the boundary.
     void ToggleFlip();

@@ -183,6 +183,10 @@ public:
     Point MoveTo(Point p) { return MoveTo(p.x, p.y); }
     virtual bool LineTo(int x, int y) = 0;
     bool LineTo(Point p) { return LineTo(p.x, p.y); }
+    // A LineTo to each point in turn, each line as LineTo draws it (not
+    // joined as a Polyline's): outlines come by the thousand, and a device
+    // may draw them faster together.
+    virtual void LineToEach(const Point* points, int count);
     virtual Point GetCurrentPosition() const = 0;
     virtual bool Polyline(const Point* points, int count) = 0;
     bool Polyline(const std::vector<Point>& points) { return Polyline(points.data(), int(points.size())); }
@@ -193,6 +197,9 @@ public:
     bool Rectangle(const Rect& r) { return Rectangle(r.left, r.top, r.right, r.bottom); }
     virtual bool Ellipse(int left, int top, int right, int bottom) = 0;
     bool Ellipse(const Rect& r) { return Ellipse(r.left, r.top, r.right, r.bottom); }
+    // An Ellipse of box moved by each point in turn: markers come by the
+    // thousand, and a device may draw them faster together.
+    virtual void Ellipses(const Point* points, int count, const Rect& box);
     // Counter-clockwise from the ray towards start to the ray towards end.
     virtual bool Arc(const Rect& box, Point start, Point end) = 0;
     virtual bool Chord(const Rect& box, Point start, Point end) = 0;
@@ -289,11 +296,13 @@ public:
 
     Point MoveTo(int x, int y) override;
     bool LineTo(int x, int y) override;
+    void LineToEach(const Point* points, int count) override;
     Point GetCurrentPosition() const override;
     bool Polyline(const Point* points, int count) override;
     bool Polygon(const Point* points, int count) override;
     bool Rectangle(int left, int top, int right, int bottom) override;
     bool Ellipse(int left, int top, int right, int bottom) override;
+    void Ellipses(const Point* points, int count, const Rect& box) override;
     bool Arc(const Rect& box, Point start, Point end) override;
     bool Chord(const Rect& box, Point start, Point end) override;
     bool Pie(const Rect& box, Point start, Point end) override;

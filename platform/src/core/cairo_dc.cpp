@@ -48,6 +48,13 @@ Rect intersect(const Rect& a, const Rect& b) {
     return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
 
+// The box around both; an empty one adds nothing.
+Rect unite(const Rect& a, const Rect& b) {
+    if (a.is_empty()) return b;
+    if (b.is_empty()) return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
 Rect normalised(int l, int t, int r, int b) { return {std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)}; }
 
 struct DPt {
@@ -510,10 +517,29 @@ struct CairoDc::Impl {
         cairo_clip(cr);
     }
 
-    // Raster writes go around cairo: flush before, mark dirty after.
-    void begin_pixels() { cairo_surface_flush(target); }
+    // Raster writes go around cairo: flush before, mark dirty after. Within
+    // a batch of shapes that cairo does not draw, once for all of them.
+    bool batching = false;
+    Rect batch_dirty;
+    void begin_pixels() {
+        if (!batching) cairo_surface_flush(target);
+    }
     void end_pixels(const Rect& r) {
-        if (!r.is_empty()) cairo_surface_mark_dirty_rectangle(target, r.left, r.top, r.width(), r.height());
+        if (r.is_empty()) return;
+        if (!batching) {
+            cairo_surface_mark_dirty_rectangle(target, r.left, r.top, r.width(), r.height());
+            return;
+        }
+        batch_dirty = unite(batch_dirty, r);
+    }
+    void begin_batch() {
+        cairo_surface_flush(target);
+        batching = true;
+        batch_dirty = {};
+    }
+    void end_batch() {
+        batching = false;
+        end_pixels(batch_dirty);
     }
     std::uint32_t& px(int x, int y) { return data[std::ptrdiff_t(y) * stride + x]; }
 
@@ -900,6 +926,8 @@ struct CairoDc::Impl {
         int style = 0, width = 0;  // width 0: empty
         int x_binade = 0, y_binade = 0;
         int count = 0;
+        Rect bounds;                // of the rows, from the line's start
+        bool inside_reach = false;  // bounds inside what the line may touch
         Row rows[kMostKeptRows];
     };
     static constexpr std::size_t kLineRowSlots = 256;
@@ -923,10 +951,45 @@ struct CairoDc::Impl {
         return &line_rows_[(mixed >> 16) % kLineRowSlots];
     }
 
+    // Kept rows copied as they are, for a line whose rows lie inside the clip
+    // and inside the rectangle the line may touch, as most do; false for
+    // others, which take the clipped way.
+    bool kept_rows_inside(const LineRows& kept, int x0, int y0) {
+        const Rect placed{x0 + kept.bounds.left, y0 + kept.bounds.top, x0 + kept.bounds.right,
+                          y0 + kept.bounds.bottom};
+        const Rect& clip = st.clip;
+        if (st.rop != R2_COPYPEN || !kept.inside_reach || placed.left < clip.left || placed.top < clip.top ||
+            placed.right > clip.right || placed.bottom > clip.bottom)
+            return false;
+        begin_pixels();
+        const std::uint32_t on = to_native(st.pen.colour) | 0xff000000u;
+        // Held apart from the pixels, which the compiler cannot tell from them.
+        const std::ptrdiff_t pitch = stride;
+        const int count = kept.count;
+        std::uint32_t* const start = data + std::ptrdiff_t(y0) * pitch + x0;
+        for (int i = 0; i < count; ++i) {
+            const LineRows::Row r = kept.rows[i];
+            std::uint32_t* const row = start + std::ptrdiff_t(r.y) * pitch;
+            for (int x = r.x_begin; x < r.x_end; ++x) row[x] = on;
+        }
+        end_pixels(placed);
+        return true;
+    }
+
     // A solid wide LineTo on the raster: the stroke outline of one segment is
     // convex, so its pixels are set once, for every ROP2.
     bool wide_solid_line(int x0, int y0, int x1, int y1) {
         if (!raster || pen_style() != PS_SOLID || st.pen.width <= 1) return false;
+        // Every coordinate computed lies within w + 2 of the ends.
+        const int wi = st.pen.width;
+        const Rect around{std::min(x0, x1) - wi - 2, std::min(y0, y1) - wi - 2, std::max(x0, x1) + wi + 2,
+                          std::max(y0, y1) + wi + 2};
+        int x_binade = 0, y_binade = 0;
+        LineRows* rows = line_rows_for(std::int64_t(x1) - x0, std::int64_t(y1) - y0, around, x_binade, y_binade);
+        const bool kept = rows && rows->width == wi && rows->style == st.pen.style &&
+                          rows->dx == std::int64_t(x1) - x0 && rows->dy == std::int64_t(y1) - y0 &&
+                          rows->x_binade == x_binade && rows->y_binade == y_binade;
+        if (kept && kept_rows_inside(*rows, x0, y0)) return true;
         const double w = st.pen.width, h = w / 2, off = stroke_offset();
         const Rect dirty = intersect({std::min(x0, x1) - int(w) - 1, std::min(y0, y1) - int(w) - 1,
                                       std::max(x0, x1) + int(w) + 2, std::max(y0, y1) + int(w) + 2},
@@ -941,10 +1004,6 @@ struct CairoDc::Impl {
             else
                 for (int x = xa; x < xb; ++x) apply_rop(row[x], rop, c);
         };
-        // Every coordinate computed lies within w + 2 of the ends.
-        const int wi = st.pen.width;
-        const Rect around{std::min(x0, x1) - wi - 2, std::min(y0, y1) - wi - 2, std::max(x0, x1) + wi + 2,
-                          std::max(y0, y1) + wi + 2};
         const auto draw_rows = [&](const LineRows& kept) {
             begin_pixels();
             for (int i = 0; i < kept.count; ++i) {
@@ -956,10 +1015,7 @@ struct CairoDc::Impl {
             }
             end_pixels(dirty);
         };
-        int x_binade = 0, y_binade = 0;
-        LineRows* rows = line_rows_for(std::int64_t(x1) - x0, std::int64_t(y1) - y0, around, x_binade, y_binade);
-        if (rows && rows->width == wi && rows->style == st.pen.style && rows->dx == std::int64_t(x1) - x0 &&
-            rows->dy == std::int64_t(y1) - y0 && rows->x_binade == x_binade && rows->y_binade == y_binade) {
+        if (kept) {
             draw_rows(*rows);
             return true;
         }
@@ -1016,6 +1072,18 @@ struct CairoDc::Impl {
             });
             if (fits) {
                 rows->count = count;
+                Rect& b = rows->bounds;
+                b = {};
+                for (int i = 0; i < count; ++i) {
+                    const LineRows::Row& r = rows->rows[i];
+                    b = unite(b, {r.x_begin, r.y, r.x_end, r.y + 1});
+                }
+                // The rectangle the line may touch, from its start, as dirty
+                // has it.
+                const Rect reach{std::min(0, x1 - x0) - wi - 1, std::min(0, y1 - y0) - wi - 1,
+                                 std::max(0, x1 - x0) + wi + 2, std::max(0, y1 - y0) + wi + 2};
+                rows->inside_reach = b.left >= reach.left && b.top >= reach.top && b.right <= reach.right &&
+                                     b.bottom <= reach.bottom;
                 rows->dx = std::int64_t(x1) - x0, rows->dy = std::int64_t(y1) - y0;
                 rows->style = st.pen.style, rows->width = wi;
                 rows->x_binade = x_binade, rows->y_binade = y_binade;
@@ -1169,37 +1237,77 @@ struct CairoDc::Impl {
         std::vector<DPt> corners;  // the rounded outline, relative to the box
         std::vector<Span> fill;
         std::vector<Dot> outline;
+        // The pixels of a whole ellipse with a solid pen and brush, the fill
+        // inside the box with the outline over it: each pixel's place from
+        // the box's corner on a raster of the stride, the fill's first.
+        std::vector<Point> whole;
+        std::size_t whole_fill = 0;
+        std::vector<std::ptrdiff_t> whole_at;
+        int whole_stride = 0;
+        // No point of the outline lies near enough to a rounding boundary
+        // for the box's place to move it: the stamp holds anywhere.
+        bool anywhere = false;
     };
     std::unordered_map<std::uint64_t, EllipseStamp> ellipse_stamps_;  // by width and height
     EllipseStamp* last_stamp_ = nullptr;
     std::uint64_t last_stamp_key_ = 0;
     std::vector<DPt> ellipse_scratch_;
 
-    bool fast_ellipse(const Rect& box) {
+    // The state a stamped ellipse needs: a cosmetic pen on the raster, the
+    // copy mode and a solid or no brush.
+    bool can_stamp_ellipses() const {
+        return cosmetic_raster() && st.rop == R2_COPYPEN && st.brush.kind != Brush::Kind::hatch;
+    }
+    static bool stampable(const Rect& box) {
         constexpr int kMostSize = 64;
         // Past cairo's fixed-point range its own fill holds.
         constexpr int kFixedRange = 1 << 23;
-        if (!cosmetic_raster() || st.rop != R2_COPYPEN || st.brush.kind == Brush::Kind::hatch) return false;
-        if (box.width() > kMostSize || box.height() > kMostSize || box.left < -kFixedRange || box.top < -kFixedRange ||
-            box.right > kFixedRange || box.bottom > kFixedRange)
-            return false;
-        const bool brush = st.brush.kind == Brush::Kind::solid, pen = !pen_null();
-        // The outline's points lie in the box and the fill inside them.
-        const Rect visible = intersect(box, st.clip);
-        if (visible.is_empty() || (!brush && !pen)) return true;
-        ellipse_points(box, 0, 2 * kPi, true, ellipse_scratch_);
-        for (DPt& q : ellipse_scratch_) q = {q.x - box.left, q.y - box.top};
+        return box.width() <= kMostSize && box.height() <= kMostSize && box.left >= -kFixedRange &&
+               box.top >= -kFixedRange && box.right <= kFixedRange && box.bottom <= kFixedRange;
+    }
+
+    // The stamp of the box's size, made or checked for the box's place.
+    EllipseStamp& ellipse_stamp(const Rect& box) {
         const std::uint64_t key = (std::uint64_t(std::uint32_t(box.width())) << 32) | std::uint32_t(box.height());
         if (!last_stamp_ || key != last_stamp_key_) {
             last_stamp_ = &ellipse_stamps_[key];
             last_stamp_key_ = key;
         }
         EllipseStamp& stamp = *last_stamp_;
+        if (stamp.anywhere) return stamp;
+        ellipse_points(box, 0, 2 * kPi, true, ellipse_scratch_);
+        for (DPt& q : ellipse_scratch_) q = {q.x - box.left, q.y - box.top};
         const auto same = [](const DPt& a, const DPt& b) { return a.x == b.x && a.y == b.y; };
         if (!std::equal(stamp.corners.begin(), stamp.corners.end(), ellipse_scratch_.begin(), ellipse_scratch_.end(),
-                        same))
+                        same)) {
             make_stamp(stamp, box.width(), box.height());
-        begin_pixels();
+            make_whole(stamp, box.width(), box.height());
+            stamp.anywhere = rounds_alike_anywhere(box);
+        }
+        return stamp;
+    }
+
+    // The stamp's pixels at the box, inside visible (the box within the
+    // clip), between begin_pixels and end_pixels.
+    void stamp_pixels(EllipseStamp& stamp, const Rect& box, const Rect& visible, bool brush, bool pen) {
+        const bool solid_pen = pen && pen_style() == PS_SOLID;
+        if (brush && solid_pen && visible == box) {
+            // Whole, with both: each pixel set once, by its place.
+            if (stamp.whole_stride != stride) {
+                stamp.whole_at.clear();
+                for (const Point& p : stamp.whole) stamp.whole_at.push_back(std::ptrdiff_t(p.y) * stride + p.x);
+                stamp.whole_stride = stride;
+            }
+            const std::uint32_t fill = to_native(st.brush.colour) | 0xff000000u;
+            const std::uint32_t on = to_native(st.pen.colour) | 0xff000000u;
+            std::uint32_t* const corner = data + std::ptrdiff_t(box.top) * stride + box.left;
+            const std::ptrdiff_t* at = stamp.whole_at.data();
+            const std::ptrdiff_t* const outline = at + stamp.whole_fill;
+            const std::ptrdiff_t* const end = at + stamp.whole_at.size();
+            for (; at < outline; ++at) corner[*at] = fill;
+            for (; at < end; ++at) corner[*at] = on;
+            return;
+        }
         if (brush) {
             const std::uint32_t fill = to_native(st.brush.colour) | 0xff000000u;
             for (const EllipseStamp::Span& span : stamp.fill) {
@@ -1211,7 +1319,7 @@ struct CairoDc::Impl {
                 if (xa < xb) std::fill(row + xa, row + xb, fill);
             }
         }
-        if (pen && pen_style() == PS_SOLID) {
+        if (solid_pen) {
             const std::uint32_t on = to_native(st.pen.colour) | 0xff000000u;
             if (visible == box) {
                 std::uint32_t* const corner = data + std::ptrdiff_t(box.top) * stride + box.left;
@@ -1235,7 +1343,92 @@ struct CairoDc::Impl {
                     px(x, y) = gap;
             }
         }
+    }
+
+    bool fast_ellipse(const Rect& box) {
+        if (!can_stamp_ellipses() || !stampable(box)) return false;
+        const bool brush = st.brush.kind == Brush::Kind::solid, pen = !pen_null();
+        // The outline's points lie in the box and the fill inside them.
+        const Rect visible = intersect(box, st.clip);
+        if (visible.is_empty() || (!brush && !pen)) return true;
+        EllipseStamp& stamp = ellipse_stamp(box);
+        begin_pixels();
+        stamp_pixels(stamp, box, visible, brush, pen);
         end_pixels(visible);
+        return true;
+    }
+
+    // The ellipse of box at each point, as Ellipse draws them one by one,
+    // the raster taken and given back once for a stamp that holds anywhere.
+    // False when they are not such ones.
+    bool fast_ellipses(const Point* points, int count, const Rect& box) {
+        if (!can_stamp_ellipses() || count <= 0) return false;
+        const auto at = [&](int i) {
+            return Rect{box.left + points[i].x, box.top + points[i].y, box.right + points[i].x,
+                        box.bottom + points[i].y};
+        };
+        if (!stampable(at(0))) return false;
+        EllipseStamp& stamp = ellipse_stamp(at(0));
+        if (!stamp.anywhere) return false;
+        const bool brush = st.brush.kind == Brush::Kind::solid, pen = !pen_null();
+        begin_batch();
+        for (int i = 0; i < count; ++i) {
+            const Rect placed = at(i);
+            if (!stampable(placed)) {
+                // Cairo draws this one: the raster is handed back around it.
+                end_batch();
+                general_ellipse(placed);
+                begin_batch();
+                continue;
+            }
+            const Rect visible = intersect(placed, st.clip);
+            if (visible.is_empty() || (!brush && !pen)) continue;
+            stamp_pixels(stamp, placed, visible, brush, pen);
+            end_pixels(visible);
+        }
+        end_batch();
+        return true;
+    }
+
+    // LineTo each point in turn with a solid wide pen on the raster, the
+    // raster taken and given back once. False for other pens.
+    bool wide_solid_lines(const Point* points, int count) {
+        if (!raster || pen_null() || pen_style() != PS_SOLID || st.pen.width <= 1) return false;
+        begin_batch();
+        for (int i = 0; i < count; ++i) {
+            const Point from = std::exchange(st.cp, points[i]);
+            wide_solid_line(from.x, from.y, points[i].x, points[i].y);
+        }
+        end_batch();
+        return true;
+    }
+
+    void general_ellipse(const Rect& box) {
+        const Path path{ellipse_points(box, 0, 2 * kPi, true), true};
+        const Area area = centre_area(path.pts);
+        draw_shape(&area, {path});
+    }
+
+    // Whether the outline of a whole ellipse of the box's size rounds to the
+    // same pixels, relative to its box, wherever the box lies in the fixed
+    // range. Each point is the centre, a whole or half pixel, plus an offset
+    // that does not depend on the place; the sum rounds to the pixel nearest
+    // the exact sum unless it comes within an ulp of a half pixel, an ulp
+    // being at most 2^-29 at 2^23. Offsets this far from every half pixel
+    // round alike everywhere, and so do the dropped repeats that follow.
+    bool rounds_alike_anywhere(const Rect& box) const {
+        constexpr double kMargin = 1.0 / (1 << 20);
+        const double rx = (box.width() - 1) / 2.0, ry = (box.height() - 1) / 2.0;
+        const double half_x = (box.width() - 1) % 2 ? 0.5 : 0.0, half_y = (box.height() - 1) % 2 ? 0.5 : 0.0;
+        const int n = std::max(8, int(std::ceil(2 * kPi * std::max(rx, ry) / 1.5)));
+        const auto clear = [](double v) {
+            const double from_half = std::abs(v - std::floor(v) - 0.5);
+            return from_half > kMargin;
+        };
+        for (int i = 0; i < n; ++i) {
+            const double a = 2 * kPi * i / n;
+            if (!clear(half_x + rx * std::cos(a)) || !clear(half_y - ry * std::sin(a))) return false;
+        }
         return true;
     }
 
@@ -1278,6 +1471,29 @@ struct CairoDc::Impl {
                         [&](int x, int y, std::int64_t k) { stamp.outline.push_back({x, y, pos + k}); });
             pos += std::max(std::abs(x1 - x0), std::abs(y1 - y0));
         }
+    }
+
+    // The stamp's whole pixels: its fill clipped to the box, then its
+    // outline, which lies in the box, over the fill.
+    static void make_whole(EllipseStamp& stamp, int w, int h) {
+        enum : std::uint8_t { kNone, kFill, kOutline };
+        std::vector<std::uint8_t> cell(std::size_t(w) * std::size_t(h), kNone);
+        const auto at = [&](int x, int y) -> std::uint8_t& {
+            return cell[std::size_t(y) * std::size_t(w) + std::size_t(x)];
+        };
+        for (const EllipseStamp::Span& span : stamp.fill)
+            if (span.y >= 0 && span.y < h)
+                for (int x = std::max(0, span.x_begin); x < std::min(w, span.x_end); ++x) at(x, span.y) = kFill;
+        for (const EllipseStamp::Dot& dot : stamp.outline)
+            if (dot.x >= 0 && dot.x < w && dot.y >= 0 && dot.y < h) at(dot.x, dot.y) = kOutline;
+        stamp.whole.clear();
+        for (const std::uint8_t kind : {kFill, kOutline}) {
+            if (kind == kOutline) stamp.whole_fill = stamp.whole.size();
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (at(x, y) == kind) stamp.whole.push_back({x, y});
+        }
+        stamp.whole_stride = 0;
     }
 
     // The parametric angle of the point where the ray from the box centre
@@ -1487,6 +1703,15 @@ void Dc::SelectStockObject(int object) {
         SelectObject(stock_brush(object));
 }
 
+void Dc::LineToEach(const Point* points, int count) {
+    for (int i = 0; i < count; ++i) LineTo(points[i]);
+}
+
+void Dc::Ellipses(const Point* points, int count, const Rect& box) {
+    for (int i = 0; i < count; ++i)
+        Ellipse(box.left + points[i].x, box.top + points[i].y, box.right + points[i].x, box.bottom + points[i].y);
+}
+
 void Dc::MaskBlt(int x, int y, int w, int h, const Image& src, int sx, int sy, const Image& mask, int mx, int my) {
     const Colour set = rgb(255, 255, 255);
     const auto kept = [&](int column, int row) {
@@ -1571,6 +1796,11 @@ bool CairoDc::LineTo(int x, int y) {
     return true;
 }
 
+void CairoDc::LineToEach(const Point* points, int count) {
+    if (!points || count <= 0) return;
+    if (!impl_->wide_solid_lines(points, count)) Dc::LineToEach(points, count);
+}
+
 Point CairoDc::GetCurrentPosition() const { return impl_->st.cp; }
 
 bool CairoDc::Polyline(const Point* points, int count) {
@@ -1626,11 +1856,14 @@ bool CairoDc::Ellipse(int left, int top, int right, int bottom) {
     Impl& d = *impl_;
     const Rect r = normalised(left, top, right, bottom);
     if (r.width() < 1 || r.height() < 1) return true;
-    if (d.fast_ellipse(r)) return true;
-    const Path path{d.ellipse_points(r, 0, 2 * kPi, true), true};
-    const Area area = Impl::centre_area(path.pts);
-    d.draw_shape(&area, {path});
+    if (!d.fast_ellipse(r)) d.general_ellipse(r);
     return true;
+}
+
+void CairoDc::Ellipses(const Point* points, int count, const Rect& box) {
+    const Rect r = normalised(box.left, box.top, box.right, box.bottom);
+    if (!points || r.width() < 1 || r.height() < 1) return;
+    if (!impl_->fast_ellipses(points, count, r)) Dc::Ellipses(points, count, box);
 }
 
 bool CairoDc::Arc(const Rect& box, Point start, Point end) { return impl_->arc_shape(box, start, end, Impl::ArcKind::arc); }

@@ -398,6 +398,21 @@ private:
             }
             return false;
         }
+        bool choose(int id, const std::string& item) override {
+            wxWindow* w = d_.widget_for_id(id);
+            auto* list = dynamic_cast<wxItemContainer*>(w);
+            const int index = list ? list->FindString(wx_text(item), true) : wxNOT_FOUND;
+            if (!list || !w->IsEnabled() || index == wxNOT_FOUND) return false;
+            list->SetSelection(index);
+            wxEventType type = wxEVT_CHOICE;
+            if (dynamic_cast<wxComboBox*>(w)) type = wxEVT_COMBOBOX;
+            if (dynamic_cast<wxListBox*>(w)) type = wxEVT_LISTBOX;
+            wxCommandEvent e(type, w->GetId());
+            e.SetEventObject(w);
+            e.SetInt(index);
+            w->HandleWindowEvent(e);
+            return true;
+        }
         std::string widget_text(int id) const override {
             wxWindow* w = d_.widget_for_id(id);
             if (auto* edit = dynamic_cast<wxTextEntry*>(w)) return utf8(edit->GetValue());

@@ -23,6 +23,9 @@ public:
     virtual bool type(int id, const std::string& text) = 0;
     // A button's or check box's click; false when there is none or it is disabled.
     virtual bool click(int id) = 0;
+    // A drop-down list's or list box's choice of the item with that text, as
+    // the user's pick in its list; false when there is none or it is disabled.
+    virtual bool choose(int id, const std::string& item) = 0;
     // What the widget shows.
     virtual std::string widget_text(int id) const = 0;
     // Sets the client size of a resizable dialog's window, as dragging its

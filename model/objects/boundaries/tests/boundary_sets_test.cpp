@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/cad/drawing/entity_manager.h"
+#include "framework/entities/mark_pool.h"
 #include "model/objects/boundaries/bound_excavation.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/bound_joint.h"
@@ -123,6 +124,22 @@ TEST_F(BoundarySetsTest, RestoringPutsBackEveryKindAsItWas) {
     RestoreBoundaries(manager, snapshot, false);  // forgets the copies
     EXPECT_TRUE(snapshot.empty());
     EXPECT_EQ(Describe(manager), before);
+}
+
+// The boundaries put back carry no mark of the pass that copied them: a
+// later pass holding the same mark deletes only what it marked itself.
+TEST_F(BoundarySetsTest, RestoredBoundariesCarryNoPassMark) {
+    Add<CBound_External>(manager, {{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    Add<CBound_Excavation>(manager, {{1, 1}, {2, 1}, {2, 2}});
+    CBoundarySnapshot snapshot;
+    SnapshotBoundaries(manager, snapshot);
+    RestoreBoundaries(manager, snapshot, true);
+    CPolyLine* bolt = AddLine(manager, kTypeBolt, {{3, 3}, {4, 4}});
+    CEntityMark doomed;
+    bolt->change_state_flag(kOpSet, doomed.get_id());
+    manager.delete_marked(doomed.get_id(), false);
+    EXPECT_EQ(manager.filter_list_count(kSlotAllBoundaries), 2);
+    EXPECT_NE(manager.filter_list_first(kSlotExternalBoundaries), nullptr);
 }
 
 TEST_F(BoundarySetsTest, ValidationRepairsTheBoundaries) {

@@ -200,6 +200,24 @@ TEST_F(BoltPatternTest, DrillPointBoltsPointAwayAndAngleBoltsAreParallel) {
     EXPECT_TRUE(Same(Directions(), std::vector<DPoint>(5, DPoint{-r, r})));
 }
 
+// A drill point on the stretch would give a bolt without a direction: the
+// click places nothing, says why, and the stretch waits for another end.
+TEST_F(BoltPatternTest, ADrillPointOnTheStretchPlacesNothing) {
+    Add<CBound_Material>(s.entities(), {{10, 30}, {20, 30}, {30, 30}});
+    ASSERT_TRUE(Start(Spaced(5, CBoltPatternParams::kDrillPoint)));
+    Type("20,30");
+    Click(10, 30);
+    Move(30.4, 29.8);
+    ASSERT_EQ(tool.GetPreview().size(), 5u);
+    EXPECT_NE(Click(30.4, 29.8), GKT_RESULT_COMPLETED);
+    EXPECT_TRUE(PlacedBolts().empty());
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text,
+              "A bolt would start at the drill point and have no direction.\nPlace the drill point off the boundary.");
+    EXPECT_EQ(tool.GetState(), CEnt_QuarvelBoltPattern::State::end_vertex);
+    EXPECT_EQ(tool.GetPreview().size(), 5u);
+}
+
 TEST_F(BoltPatternTest, TheMouseBackOnTheStartRemovesThePreviewAndEscapeCancels) {
     Add<CBound_Material>(s.entities(), {{10, 30}, {20, 30}});
     ASSERT_TRUE(Start(Spaced(2)));
