@@ -8,8 +8,10 @@
 #include "app/product_resources.h"
 #include "app/tool_settings.h"
 #include "framework/cad/controls/image_button.h"
+#include "model/objects/groundwater/piezometric_line.h"
 #include "plat/resources.h"
 #include "platform/testing/scripted_dialog_runner.h"
+#include "ui/analysis/tests/drawn_model_fixture.h"
 
 namespace {
 
@@ -97,6 +99,94 @@ TEST(ConvertToDialog, EachItemTakesTheIconOfItsAddButton) {
         d.click(plat::IDCANCEL);
     });
     EXPECT_EQ(dialog.DoModal(), plat::IDCANCEL);
+}
+
+class ConvertBoundaryTest : public DrawnModelFixture {
+protected:
+    ConvertBoundaryTest() : DrawnModelFixture("convert_boundary") {
+        // The provider main() installs.
+        analysis().convert_to = [this](int& kind) { return RunConvertToDialog(kind, &app->resources(), nullptr); };
+    }
+    int count(int kind) const { return manager().count_entities(kAnyDrawOrder, kind, kAnyGroup); }
+    // Convert Boundary on the boundary through (x, y), then Enter; the
+    // dialog's script says what it showed and what the user chose.
+    void convert_at(double x, double y, const char* choice, std::string& shown) {
+        run(QV_CMD_CONVERT_BOUNDARY);
+        ASSERT_EQ(mode(), InteractiveMode::ConvertBoundary);
+        click(x, y);
+        runner.expect(Dlg::IDD, [&shown, choice](DialogDriver& d) {
+            const plat::DlgItem* list = d.item(Dlg::IDC_KIND);
+            shown = list->GetCurSel() < 0 ? "" : list->GetLBText(list->GetCurSel());
+            d.select(Dlg::IDC_KIND, std::string(choice));
+            d.click(plat::IDOK);
+        });
+        enter();
+    }
+    ScriptedDialogRunner runner;
+};
+
+// Enter with nothing picked opens nothing; a new document opens the dialog
+// on Material Boundary, and the next conversion on the kind chosen last.
+// Joint Boundary asks the Add Joint dialog, whose Cancel converts nothing;
+// piezometric lines are refused once their numbers are used up. Each ends
+// the mode.
+TEST_F(ConvertBoundaryTest, OpensOnTheKindConvertedToLast) {
+    for (const Origin& o : kOrigins) {
+        SCOPED_TRACE(o.name);
+        draw_model(o);
+        // As a new document has it.
+        doc().GetToolSettings().conversion_target = CToolSettings().conversion_target;
+        const std::size_t shown_before = runner.shown().size();
+        run(QV_CMD_CONVERT_BOUNDARY);
+        enter();
+        EXPECT_EQ(runner.shown().size(), shown_before) << "nothing picked";
+        EXPECT_EQ(mode(), InteractiveMode::ConvertBoundary);
+        escape();
+
+        const int before = steps();
+        std::string shown;
+        convert_at(50, 45, "Stage Boundary", shown);
+        EXPECT_EQ(shown, "Material Boundary");
+        EXPECT_EQ(steps(), before + 1);
+        EXPECT_EQ(count(kTypeMaterial), 0);
+        EXPECT_EQ(count(kTypeStage), 1);
+        EXPECT_EQ(mode(), InteractiveMode::Idle);
+
+        int asked = 0;
+        app->dialogs().properties.add_joint = [&asked](CPropertyDialogs::AddInterface<CJointProperties>&) {
+            ++asked;
+            return false;
+        };
+        convert_at(50, 45, "Joint Boundary", shown);
+        EXPECT_EQ(shown, "Stage Boundary");
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(steps(), before + 1);
+        EXPECT_EQ(count(kTypeStage), 1);
+        EXPECT_EQ(count(kTypeJoint), 0);
+        EXPECT_EQ(mode(), InteractiveMode::Idle);
+        app->dialogs().properties.add_joint = nullptr;
+
+        for (int n = 1; n <= 20; ++n) {
+            auto* line = Add<CPiezometricLineEntity>(manager(), points({{0, 2.0 * n}, {5, 2.0 * n}}));
+            line->SetNumber(n);
+        }
+        doc().RebuildPiezoPool();
+        commit("Add piezometric lines");
+        const int with_lines = steps();
+        boxes.clear();
+        convert_at(50, 45, "Piezometric Line", shown);
+        EXPECT_EQ(shown, "Joint Boundary") << "the kind chosen, not the one converted";
+        EXPECT_EQ(boxes_shown(), (std::vector<std::string>{
+                                     "Could not convert boundaries to Piezometric lines.\nOnly maximum of 20 piezo "
+                                     "lines is allowed"}));
+        EXPECT_EQ(steps(), with_lines);
+        EXPECT_EQ(count(kTypeStage), 1);
+        EXPECT_EQ(count(kTypePiezometricLine), 20);
+        EXPECT_EQ(mode(), InteractiveMode::Idle);
+        for (CEntity* e : std::vector<CEntity*>(manager().entities()))
+            if (e->get_type_code() == kTypePiezometricLine) manager().remove_entity(e, true);
+        commit("Remove piezometric lines");
+    }
 }
 
 }  // namespace
