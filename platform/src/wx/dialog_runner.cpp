@@ -363,6 +363,7 @@ public:
     }
     void resize_client(Size client) override { SetClientSize(client.cx, client.cy); }
     void show_window(bool shown) override { Show(shown); }
+    void raise_window() override { Raise(); }
     void enable_window(bool enable) override { Enable(enable); }
 
 private:
