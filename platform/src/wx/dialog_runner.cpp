@@ -436,6 +436,7 @@ private:
             const wxWindow* owner = d_.GetParent();
             return owner ? std::string(owner->GetLabel().utf8_str()) : std::string();
         }
+        Dialog& dialog() const override { return *d_.dialog_; }
         Rect widget_rect(int id) const override {
             wxWindow* w = d_.widget_for_id(id);
             if (!w) return {};
