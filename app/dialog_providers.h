@@ -24,6 +24,7 @@
 #include "model/objects/settings/property_tables.h"
 #include "model/objects/settings/user_defined_function.h"
 
+class CInfoViewer;
 class CMainFrame;
 class CMeasure_Image;
 class CPreferencesDialog;
@@ -446,9 +447,27 @@ struct CModelImporters {
     std::unique_ptr<CVantleImportLink> vantle;
 };
 
+// The reports of the report library. An empty entry: the report is not
+// available yet, and the window it fills shows an empty text.
+struct CReportServices {
+    // The model's analysis information in an Info Viewer whose text has
+    // begun (in Arial) and ends after the call; the model's bolts carry mark
+    // 25 meanwhile.
+    struct ModelReport {
+        CQuarvelDoc* document = nullptr;
+        CInfoViewer* viewer = nullptr;
+        // A coordinate's conversion from the first model view's label
+        // decimals; empty: the shortest text that reads back the same.
+        std::string number_format;
+        int coordinates_mode = 0;  // the Preferences' choice: 0 all, 1 visible only, 2 none
+    };
+    std::function<void(ModelReport&)> model_report;
+};
+
 struct CQuarvelDialogs {
     CServiceDialogs services;
     CPropertyDialogs properties;
     CAnalysisDialogs analysis;
     CModelImporters importers;
+    CReportServices reports;
 };

@@ -16,6 +16,7 @@
 #include "framework/cad/shell/status_bar.h"
 #include "framework/cad/shell/toolbar_manager.h"
 #include "framework/cad/view/framework_ids.h"
+#include "framework/cad/view/info_report_writer.h"
 #include "framework/cad/view/view_cad.h"
 #include "framework/core/registry.h"
 #include "framework/core/zip_archive.h"
@@ -25,7 +26,6 @@ namespace {
 constexpr const char kXPMenuStyle[] = "XPMenuStyle";
 constexpr const char kDxfArcDisc[] = "DxfArcDisc";
 constexpr const char kDxfEpsilon[] = "DxfEpsilon";
-constexpr const char kInfoViewerCoordinates[] = "coordinates in infoviewer";
 // What Reset in Preferences forgets: the questions the user silenced and
 // the Getting Started choice.
 constexpr const char* const kSilencedQuestions[] = {"Ask Reset Mesh", "Warn Large Coordinates"};
@@ -340,6 +340,14 @@ plat::Menu CMainFrame::BuildDefaultMenu() {
     return menu.ToMenu();
 }
 
+plat::Menu CMainFrame::BuildInfoViewerMenu() {
+    QXMenu menu;
+    if (!app() || !menu.LoadMenu(GKT_IDR_INFO_VIEWER, app()->resources())) return {};
+    add_accelerator_texts(menu);
+    menu.AddToolbarImages(GKT_IDR_INFO_VIEWER_IMAGES);
+    return menu.ToMenu();
+}
+
 void CMainFrame::OnClose() {
     // The tool windows go before the questions about unsaved models.
     CloseRollups();
@@ -536,9 +544,8 @@ void CMainFrame::ReadFrameSettings() {
     if (arcs >= 1 && arcs <= kMaxDxfArcDiscretization) dxf_arc_discretization_ = static_cast<int>(arcs);
     const double epsilon = registry.read_double(kDxfEpsilon, dxf_epsilon_);
     if (std::isfinite(epsilon) && epsilon >= 0.0 && epsilon <= kMaxDxfEpsilon) dxf_epsilon_ = epsilon;
-    const int coordinates = registry.read_int(kInfoViewerCoordinates, infoviewer_coordinates_);
-    if (coordinates >= CPreferencesDialog::kInfoAll && coordinates <= CPreferencesDialog::kInfoNone)
-        infoviewer_coordinates_ = coordinates;
+    ExchangeInfoViewerCoordinatesSetting(*app->registry_store(), app->get_registry_key(GKT_KEY_PREFERENCES), false,
+                                         infoviewer_coordinates_);
 }
 
 void CMainFrame::WriteFrameSettings() {
@@ -605,8 +612,8 @@ void CMainFrame::OnPreferences() {
     infoviewer_coordinates_ = dialog.m_infoviewer_coordinates;
     if (app->registry_store()) {
         GKT_Registry registry(*app->registry_store());
-        if (registry.open_key(app->get_registry_key(GKT_KEY_PREFERENCES), true, plat::KEY_ALL_ACCESS))
-            registry.write_int(kInfoViewerCoordinates, infoviewer_coordinates_);
+        ExchangeInfoViewerCoordinatesSetting(*app->registry_store(), app->get_registry_key(GKT_KEY_PREFERENCES), true,
+                                             infoviewer_coordinates_);
         if (dialog.m_reset) {
             if (registry.open_key(app->get_registry_key(GKT_KEY_PROMPTS), false, plat::KEY_ALL_ACCESS))
                 for (const char* question : kSilencedQuestions) registry.delete_value(question);

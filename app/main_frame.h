@@ -63,6 +63,8 @@ public:
     // the one shown while no model is open.
     plat::Menu BuildModelMenu();
     plat::Menu BuildDefaultMenu();
+    // The Info Viewer's menu bar, with the images of its commands.
+    plat::Menu BuildInfoViewerMenu();
 
     // The roll-ups: each kind opens once; opening an open one brings it to
     // the front. Each command stays greyed while its window is not provided.

@@ -15,7 +15,9 @@
 #include "framework/cad/controls/qx_menu.h"
 #include "framework/cad/document/cad_doc.h"
 #include "framework/cad/document/crash_recovery.h"
+#include "framework/cad/shell/info_viewer_frame.h"
 #include "framework/cad/shell/splash_wnd.h"
+#include "framework/cad/view/info_viewer.h"
 #include "framework/cad/view/view_cad.h"
 #include "framework/core/formatting.h"
 #include "framework/core/product.h"
@@ -323,6 +325,9 @@ bool CQuarvelApp::InitInstance() {
     model_template_ = AddDocTemplate(std::make_unique<CQuarvelDocTemplate>(
         QV_IDR_MODEL, resources().string_or_empty(QV_IDR_MODEL), make_document_,
         [] { return std::make_unique<CChildFrame>(); }, make_view_));
+    info_viewer_template_ = AddDocTemplate(std::make_unique<CQuarvelDocTemplate>(
+        GKT_IDR_INFO_VIEWER, resources().string_or_empty(GKT_IDR_INFO_VIEWER), make_document_,
+        [] { return std::make_unique<CInfoViewerFrame>(); }, [] { return std::make_unique<CInfoViewer>(); }));
 
     if (!create_main_frame())
         return fail_start("The main window of " + std::string(ProductTitle) + " could not be made.");
@@ -369,6 +374,14 @@ bool CQuarvelApp::OnDDECommand(const std::string& command) {
     return GKT_WinApp::OnDDECommand(command);
 }
 
+bool CQuarvelApp::OpenInfoViewer(plat::Document& document) {
+    if (!info_viewer_template_) return false;
+    plat::FrameWnd* frame = info_viewer_template_->CreateNewFrame(&document, nullptr);
+    if (!frame) return false;
+    info_viewer_template_->InitialUpdateFrame(frame, &document, true);
+    return true;
+}
+
 bool CQuarvelApp::create_main_frame() {
     plat::Toolkit* const kit = plat::toolkit();
     plat::FrameHost* const host = kit ? kit->create_frame_host() : nullptr;
@@ -385,6 +398,7 @@ bool CQuarvelApp::create_main_frame() {
     // The menu bars with the commands' images and the accelerators' key texts.
     if (auto* main = dynamic_cast<CMainFrame*>(frame)) {
         set_template_menu(model_template_, main->BuildModelMenu());
+        set_template_menu(info_viewer_template_, main->BuildInfoViewerMenu());
         set_main_menu(main->BuildDefaultMenu(), {});
     } else {
         QXMenu menu;
@@ -426,3 +440,4 @@ bool CQuarvelApp::post_execute_command(const std::string& command) {
     });
     return true;
 }
+

@@ -69,6 +69,10 @@ public:
     // True when crash recovery reopened models at start-up.
     bool recovered_at_start() const { return recovered_; }
     plat::DocTemplate* model_template() const { return model_template_; }
+    // The Info Viewer's template: a second kind of window of a model.
+    plat::DocTemplate* info_viewer_template() const { return info_viewer_template_; }
+    // A new Info Viewer of the document, shown; false when none could be made.
+    bool OpenInfoViewer(plat::Document& document);
 
     // The dialogs of the libraries above; empty entries grey their commands.
     CQuarvelDialogs& dialogs() { return dialogs_; }
@@ -195,4 +199,5 @@ private:
     bool splash_allowed_ = false;
     ImportMode import_mode_ = ImportMode::none;
     plat::DocTemplate* model_template_ = nullptr;
+    plat::DocTemplate* info_viewer_template_ = nullptr;
 };

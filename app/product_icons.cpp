@@ -104,6 +104,8 @@ struct Icon {
 
 const Icon kIcons[] = {
     {QV_CMD_EDIT_COPY, Glyph::sheet, kTool, Mark::text, "C"},
+    {GKT_CMD_SAVE_AS_RTF, Glyph::sheet, kTool, Mark::text, "R"},
+    {GKT_CMD_SAVE_AS_TXT, Glyph::sheet, kTool, Mark::text, "T"},
     {QV_CMD_ZOOM_ALL, Glyph::magnifier, kTool, Mark::text, "A"},
     {QV_CMD_ZOOM_IN, Glyph::magnifier, kTool, Mark::add},
     {QV_CMD_ZOOM_OUT, Glyph::magnifier, kTool, Mark::remove},

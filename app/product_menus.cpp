@@ -295,7 +295,30 @@ plat::MenuTemplate QuarvelModeMenu() {
     }};
 }
 
-plat::MenuTemplate QuarvelStageTabsMenu() { return {{menu_popup("StageTabs", {item(QV_CMD_RENAME_STAGES, "&Rename...")})}}; }
+plat::MenuTemplate QuarvelWindowPopupsMenu() {
+    return {{menu_popup("Infoviewer", {item(GKT_CMD_EDIT_COPY, "&Copy"), item(GKT_CMD_SAVE_AS_RTF, "&Save as .rtf file..."),
+                                       item(GKT_CMD_SAVE_AS_TXT, "Save &as .txt file...")}),
+             menu_popup("StageTabs", {item(QV_CMD_RENAME_STAGES, "&Rename...")})}};
+}
+
+plat::MenuTemplate QuarvelInfoViewerMenu() {
+    return {{
+        menu_popup("&File", {item(plat::ID_FILE_NEW, "&New\tCtrl+N"), item(plat::ID_FILE_OPEN, "&Open...\tCtrl+O"), sep(),
+                             item(GKT_CMD_SAVE_AS_RTF, "&Save as .rtf file..."),
+                             item(GKT_CMD_SAVE_AS_TXT, "Save &as .txt file..."), sep(),
+                             item(plat::ID_FILE_PAGE_SETUP, "Page Set&up..."),
+                             item(plat::ID_FILE_PRINT_PREVIEW, "Print Pre&view"),
+                             item(plat::ID_FILE_PRINT, "&Print...\tCtrl+P"), sep(),
+                             menu_command(plat::ID_FILE_MRU_FILE1, "Recent File", plat::MF_GRAYED), sep(),
+                             item(plat::ID_APP_EXIT, "E&xit")}),
+        menu_popup("&Edit", {item(GKT_CMD_EDIT_COPY, "&Copy\tCtrl+C")}),
+        menu_popup("&Window", {item(plat::ID_WINDOW_CASCADE, "&Cascade"),
+                               item(plat::ID_WINDOW_TILE_HORZ, "Tile &Horizontally"),
+                               item(plat::ID_WINDOW_TILE_VERT, "Tile &Vertically"),
+                               item(plat::ID_WINDOW_ARRANGE, "&Arrange Icons")}),
+        help_menu(),
+    }};
+}
 
 plat::MenuTemplate QuarvelDropdownMenu() {
     return {{

@@ -13,7 +13,10 @@ plat::MenuTemplate QuarvelDefaultMenu();
 plat::MenuTemplate QuarvelModelMenu();
 // The running modes' right-click pop-ups, by name.
 plat::MenuTemplate QuarvelModeMenu();
-plat::MenuTemplate QuarvelStageTabsMenu();
+// The windows' pop-ups: the Info Viewer's first, then the stage tabs'.
+plat::MenuTemplate QuarvelWindowPopupsMenu();
+// The Info Viewer's menu bar.
+plat::MenuTemplate QuarvelInfoViewerMenu();
 // The pop-ups under the toolbars' drop-down arrows, by name.
 plat::MenuTemplate QuarvelDropdownMenu();
 // The model objects' right-click pop-ups, by name.

@@ -60,6 +60,9 @@ const std::vector<Toolbar>& toolbars() {
           GKT_CMD_TOOL_ERASER}},
         // No toolbar on screen: the images of commands that only menus show.
         {QV_IDR_MENU_IMAGES, {QV_CMD_HOME_PAGE, QV_CMD_PREFERENCES}},
+        // The images of the Info Viewer's menus.
+        {GKT_IDR_INFO_VIEWER_IMAGES,
+         {GKT_CMD_EDIT_COPY, GKT_CMD_SAVE_AS_RTF, GKT_CMD_SAVE_AS_TXT, plat::ID_FILE_PRINT, plat::ID_FILE_PRINT_PREVIEW}},
     };
     return bars;
 }
@@ -240,11 +243,20 @@ plat::Image splash_bitmap() {
     return image;
 }
 
+// The Info Viewer's window icon: the image of its command, 16 by 16.
+plat::Image info_viewer_icon() {
+    plat::Image icon(16, 16, plat::kResourceMaskColour);
+    if (std::optional<plat::Image> image = QuarvelButtonImage(QV_CMD_INFO_VIEWER)) icon.blit(0, 0, *image);
+    return icon;
+}
+
 plat::ResourceTable build() {
     plat::ResourceTable table("quarvel");
     table.add_string(plat::AFX_IDS_APP_TITLE, "Quarvel 6.0");
     table.add_string(QV_IDR_MAINFRAME, "Quarvel 6.0");
     table.add_string(QV_IDR_MODEL, kQuarvelDocString);
+    // The Info Viewer makes no documents: it shows the model's.
+    table.add_string(GKT_IDR_INFO_VIEWER, "\n\n\n\n\n\n");
     std::set<unsigned> named;
     for (const auto& [id, text] : kPrompts) {
         table.add_string(id, text);
@@ -254,7 +266,8 @@ plat::ResourceTable build() {
         table.add_string(id, "Open this model");
     const std::pair<unsigned, plat::MenuTemplate> menus[] = {
         {QV_IDR_MAINFRAME, QuarvelDefaultMenu()},       {QV_IDR_MODEL, QuarvelModelMenu()},
-        {QV_IDR_MODE_MENU, QuarvelModeMenu()},          {QV_IDR_STAGE_TABS_MENU, QuarvelStageTabsMenu()},
+        {QV_IDR_MODE_MENU, QuarvelModeMenu()},          {GKT_IDR_WINDOW_POPUPS, QuarvelWindowPopupsMenu()},
+        {GKT_IDR_INFO_VIEWER, QuarvelInfoViewerMenu()},
         {QV_IDR_DROPDOWN_MENU, QuarvelDropdownMenu()},  {QV_IDR_CONTEXT_MENU, QuarvelContextMenu()},
         {QV_IDR_DEVELOPER_MENU, QuarvelDeveloperMenu()},
     };
@@ -272,6 +285,7 @@ plat::ResourceTable build() {
         table.add_toolbar(bar.id, {bar.buttons, {16, 15}, 0});
     }
     table.add_bitmap(QV_IDB_SPLASH, splash_bitmap());
+    table.add_bitmap(GKT_IDR_INFO_VIEWER, info_viewer_icon());
     for (const GKT_PixelMap& map : QuarvelCursorImages()) {
         plat::Loaded<plat::Image> image = decode_pixel_map(map);
         assert(image && "a cursor that does not decode");

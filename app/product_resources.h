@@ -32,8 +32,8 @@ enum : unsigned {
     QV_IDR_INFO_VIEWER = 6010,
     // Images only: the commands that menus show but no toolbar carries.
     QV_IDR_MENU_IMAGES = 6011,
-    // The stage tabs' pop-up.
-    QV_IDR_STAGE_TABS_MENU = 6013,
+    // The stage tabs' pop-up, among the windows' pop-ups.
+    QV_IDR_STAGE_TABS_MENU = GKT_IDR_WINDOW_POPUPS,
     // The pop-ups under the toolbars' drop-down arrows, by name.
     QV_IDR_DROPDOWN_MENU = 6015,
     // The model objects' context menus, a pop-up per kind of object by name.
@@ -52,7 +52,7 @@ enum : unsigned {
 // Commands. The class library's own (File, Edit Copy, Window, Help) keep
 // their ids from plat/docview.h.
 enum : unsigned {
-    QV_CMD_EDIT_COPY = 57634,
+    QV_CMD_EDIT_COPY = GKT_CMD_EDIT_COPY,
     QV_CMD_SEND_MAIL = 57612,
     QV_CMD_HELP_TOPICS = 57667,
     QV_CMD_VIEW_TOOLBAR = plat::AFX_IDW_TOOLBAR,

@@ -13,6 +13,10 @@
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/view/app_services.h"
 #include "framework/cad/shell/status_bar.h"
+#include "framework/cad/view/info_viewer.h"
+#include "framework/cad/view/view_cad.h"
+#include "framework/core/formatting.h"
+#include "framework/entities/view_mapper.h"
 #include "framework/core/file_names.h"
 #include "framework/core/file_section.h"
 #include "framework/core/progress.h"
@@ -36,6 +40,7 @@
 #include "model/objects/loads/bolt_pattern.h"
 #include "model/objects/loads/traction_group_placement.h"
 #include "model/objects/settings/field_stress_painter.h"
+#include "model/objects/settings/model_kinds.h"
 #include "model/objects/settings/ground_elevation_labels.h"
 #include "model/objects/settings/ssr_search_area.h"
 #include "model/objects/tools/image_tool.h"
@@ -518,10 +523,36 @@ bool CQuarvelDoc::is_zip_path(const std::filesystem::path& path) const {
 }
 
 void CQuarvelDoc::WriteInfoReport(CInfoViewer* viewer) {
-    // The model's analysis report comes with the report library; the
-    // framework's serves until then, and always for the unit summary.
-    CInterfaceDoc::write_info_report(viewer);
-    unit_summary_ = 0;
+    if (!viewer) return;
+    if (unit_summary_) {
+        CInterfaceDoc::write_info_report(viewer);
+        unit_summary_ = 0;
+        return;
+    }
+    viewer->SelectAllText();
+    viewer->BeginRtf(false);
+    GKT_EntityManager& entities = get_entity_manager();
+    // The report lists the properties of the bolts it finds marked.
+    entities.mark_all_of_kind(kTypeBolt, kStateMark25);
+    if (app_ && app_->dialogs().reports.model_report) {
+        CReportServices::ModelReport request;
+        request.document = this;
+        request.viewer = viewer;
+        for (plat::View* view : GetViews()) {
+            auto* cad = dynamic_cast<GKT_ViewCAD*>(view);
+            if (!cad || !cad->get_mapper()) continue;
+            int decimals = -1, transparent = 0;
+            plat::Colour text = 0, background = 0;
+            cad->get_mapper()->get_label_style(decimals, text, background, transparent);
+            if (decimals < 0) continue;
+            request.number_format = FixedFormatSpec(decimals);
+            break;
+        }
+        if (CMainFrame* frame = main_frame()) request.coordinates_mode = frame->infoviewer_coordinates();
+        app_->dialogs().reports.model_report(request);
+    }
+    viewer->EndRtf();
+    entities.clear_mark(kStateMark25);
 }
 
 void CQuarvelDoc::ApplyUnitSystemDefaults() {

@@ -117,6 +117,9 @@ public:
     // ".fez" and ".zip": the compressed project.
     bool is_zip_path(const std::filesystem::path& path) const override;
     void write_info_report(CInfoViewer* viewer) override { WriteInfoReport(viewer); }
+    // The text of a new Info Viewer: the unit-systems summary when the
+    // Unit System Summary command asked for it, else the model report of
+    // the report service (an empty text without one).
     void WriteInfoReport(CInfoViewer* viewer);
     void build_validation_rules() override { BuildValidationRules(false); }
     std::string validate_model() override;
@@ -395,6 +398,8 @@ public:
     void OnAllMaterialsElastic();
     void OnGrayscale();
     void OnAutomaticLinerRemoval();
+    // A new Info Viewer of the model showing the summary of the unit systems.
+    void OnUnitSystemSummary();
     // One byte per table record, the lists sized by the caller (materials:
     // entry j for material number j + 1).
     struct UsedProperties {

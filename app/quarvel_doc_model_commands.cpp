@@ -66,7 +66,17 @@ void CQuarvelDoc::RegisterDocumentCommands() {
         ui.Enable(true);
         ui.SetCheck(GetAutoLinerRemoval() ? 1 : 0);
     });
+    plat::CmdTarget::on_command(QV_CMD_UNIT_SYSTEM_SUMMARY, [this] { OnUnitSystemSummary(); });
+    plat::CmdTarget::on_update(QV_CMD_UNIT_SYSTEM_SUMMARY, [this](plat::CmdUI& ui) {
+        ui.Enable(app_ != nullptr && app_->info_viewer_template() != nullptr);
+    });
     RegisterAssignmentCommands();
+}
+
+void CQuarvelDoc::OnUnitSystemSummary() {
+    SetUnitSummaryAsked(true);
+    // A window that could not be made leaves the model's next report as it was.
+    if (!app_ || !app_->OpenInfoViewer(*this)) SetUnitSummaryAsked(false);
 }
 
 void CQuarvelDoc::OnAllMaterialsElastic() {

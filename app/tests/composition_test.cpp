@@ -35,6 +35,8 @@
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/interaction/state_machine.h"
 #include "framework/cad/shell/framework_services.h"
+#include "framework/cad/view/info_report_writer.h"
+#include "framework/cad/view/info_viewer.h"
 #include "framework/cad/view/view_cad.h"
 #include "framework/core/formatting.h"
 #include "framework/entities/polyline_input.h"
@@ -130,6 +132,8 @@ TEST_F(CompositionTest, EveryReplaceableHandlerIsTheProgramsOwn) {
         {"entity manager: middle button (no snap marker while panning)",
          [&] { return holds(services.middle_button_down, IsMiddleButtonDown); }},
         {"entity manager: hover request", [&] { return holds(services.hover_request, RequestHover); }},
+        {"document: the framework's report in an Info Viewer",
+         [&] { return holds(services.write_info_report, WriteUnitSystemsSummary); }},
         {"image tool: file chooser",
          [] { return holds(CMeasure_Image::GetDefaultFileChooser(), ChooseImageFile); }},
         {"update check: Install update now opens the page",
@@ -193,8 +197,6 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     const plat::View* view = doc().GetViews().at(0);
     const GKT_PrintSettings& print_settings = app->get_print_settings();
     const Entry entries[] = {
-        // The model's analysis report awaits the report library; the
-        // framework's report serves in the Info Viewer meanwhile.
         {"model document: the model's own", dynamic_cast<CQuarvelDoc*>(&doc()) != nullptr, true},
         {"model view: the model's own", dynamic_cast<const CQuarvelView*>(view) != nullptr, true},
         {"model window: the stage tabs' child frame", dynamic_cast<const CChildFrame*>(view->GetParentFrame()) != nullptr,
@@ -251,7 +253,11 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"analysis: Linearly Varied Total Head (awaited)", bool(d.analysis.linear_total_head), false},
         // Its caller is the mapped meshing, which comes with the meshing commands.
         {"analysis: the mapped-meshing notice", bool(d.analysis.auto_map_mesh), true},
-        {"Info Viewer template (awaited)", app->templates().size() > 1, false},
+        {"Info Viewer template", app->info_viewer_template() != nullptr, true},
+        {"commands: Info Viewer", host().update_menu_item(QV_CMD_INFO_VIEWER).enabled(), true},
+        {"commands: Unit System Summary", host().update_menu_item(QV_CMD_UNIT_SYSTEM_SUMMARY).enabled(), true},
+        // Until it comes an Info Viewer of the model shows an empty text.
+        {"reports: the model's analysis information (awaited)", bool(d.reports.model_report), false},
         {"the product's print profiles (awaited; the framework's serve)",
          typeid(print_settings) != typeid(GKT_PrintSettings), false},
     };
@@ -270,7 +276,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     EXPECT_TRUE(shown);
     EXPECT_TRUE(host().update_menu_item(QV_CMD_SEISMIC_LOADING).enabled());
     for (const unsigned id : {QV_CMD_DISPLAY_OPTIONS, QV_CMD_ASSIGN_PROPERTIES, QV_CMD_SET_GROUNDWATER_CONDITIONS,
-                              QV_CMD_SHOW_COORDINATES, QV_CMD_INFO_VIEWER, QV_CMD_DEFINE_SEARCH_AREA,
+                              QV_CMD_SHOW_COORDINATES, QV_CMD_DEFINE_SEARCH_AREA,
                               QV_CMD_ADD_BOLT_PATTERN, QV_CMD_LINEAR_TOTAL_HEAD})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
     for (const unsigned id : {QV_CMD_DEFINE_MATERIALS, QV_CMD_DEFINE_HYDRAULIC, QV_CMD_DEFINE_LINERS,
@@ -333,6 +339,15 @@ TEST_F(CompositionTest, ToolsAwaitingTheirDialogsAreGreyedWhereTheyCouldRun) {
                               QV_CMD_CONVERT_BOUNDARY})
         EXPECT_TRUE(host().update_menu_item(id).enabled()) << id;
     model.SetModifiedFlag(false);
+}
+
+TEST_F(CompositionTest, TheInfoViewersCoordinatesSettingIsReadAtStart) {
+    start();
+    EXPECT_EQ(host_frame().infoviewer_coordinates(), kInfoCoordinatesAll);
+    int none = kInfoCoordinatesNone;
+    ASSERT_TRUE(ExchangeInfoViewerCoordinatesSetting(store, app->get_registry_key(GKT_KEY_PREFERENCES), true, none));
+    restart();
+    EXPECT_EQ(host_frame().infoviewer_coordinates(), kInfoCoordinatesNone);
 }
 
 TEST_F(CompositionTest, GridAndSnapSettingsOpenFromTheMenuAndChangeTheDrawingAids) {

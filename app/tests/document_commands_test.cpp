@@ -229,9 +229,9 @@ TEST_F(DocumentCommandsTest, TogglesShowTheirStateAndAwaitedCommandsAreGreyed) {
         EXPECT_TRUE(ui.enabled());
         EXPECT_EQ(ui.check(), expected ? 1 : 0);
     }
-    for (const unsigned id : {QV_CMD_SEND_MAIL, QV_CMD_UNIT_SYSTEM_SUMMARY, QV_CMD_IMPORT_PROPERTIES,
-                              QV_CMD_IMPORT_KESSA, QV_CMD_IMPORT_VANTLE2D})
+    for (const unsigned id : {QV_CMD_SEND_MAIL, QV_CMD_IMPORT_PROPERTIES, QV_CMD_IMPORT_KESSA, QV_CMD_IMPORT_VANTLE2D})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
+    EXPECT_TRUE(host().update_menu_item(QV_CMD_UNIT_SYSTEM_SUMMARY).enabled());
     install_dialog({true, true, true, true}, false);
     EXPECT_TRUE(host().update_menu_item(QV_CMD_IMPORT_PROPERTIES).enabled());
 }

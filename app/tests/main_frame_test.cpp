@@ -261,10 +261,12 @@ TEST_F(MainFrameTest, FrameSettingsKeepTheirDefaultsAgainstBadValues) {
         {"texts", [](GKT_Registry& r) {
              r.write_string("DxfArcDisc", "many");
              r.write_string("DxfEpsilon", "small");
+             r.write_string("coordinates in infoviewer", "2");
          }, 16, 1e-8, 0},
-        {"too many arcs, infinite epsilon", [](GKT_Registry& r) {
+        {"too many arcs, infinite epsilon, coordinates of eight bytes", [](GKT_Registry& r) {
              r.write_long("DxfArcDisc", 100000);
              r.write_double("DxfEpsilon", HUGE_VAL);
+             r.write_double("coordinates in infoviewer", 1.0);
          }, 16, 1e-8, 0},
     };
     for (const Case& c : cases) {

@@ -615,7 +615,12 @@ void CQuarvelView::add_joint_commands() {
             CQuarvelDoc* doc = document();
             bool open = false;
             const bool agree = doc && doc->GetSelectedJointEndsOpen(open);
-            ui.Enable(doc && !doc->GetStageMesh());
+            // Closing is offered for open ends only.
+            if (close)
+                OnUpdateCloseJointEnd(ui);
+            else
+                ui.Enable(doc != nullptr);
+            if (doc && doc->GetStageMesh()) ui.Enable(false);
             ui.SetRadio(agree && open != close);
         });
     }

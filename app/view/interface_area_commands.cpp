@@ -480,12 +480,6 @@ void CQuarvelView::add_interface_area_commands() {
         [this] { return HasStructuralInterface(document()); });
     on_command(QV_CMD_REVERSE_INTERFACE_HERE, [this] { OnReversePickedInterface(); });
     on_update(QV_CMD_REVERSE_INTERFACE_HERE, [](plat::CmdUI& ui) { ui.Enable(true); });
-    for (const unsigned id : {QV_CMD_CLOSE_JOINT_END, QV_CMD_CLOSE_END}) {
-        on_command(id, [this] {
-            if (CQuarvelDoc* doc = document()) doc->ChangeJointEndCondition(true);
-        });
-        on_update(id, [this](plat::CmdUI& ui) { OnUpdateCloseJointEnd(ui); });
-    }
     // Greyed until the program has the Convert To dialog.
     add_mode_command(QV_CMD_CONVERT_BOUNDARY, Mode::ConvertBoundary, [this] { OnConvertBoundary(); }, [this] {
         return HasBoundaryOfKinds(0) && app_ && bool(app_->dialogs().analysis.convert_to);

@@ -54,13 +54,6 @@ constexpr int kColourGreyScale = 103;
 constexpr int kFilterVertexOperation = 18;
 constexpr int kFilterWindowMode = 13;
 
-// Whether a leaf of the layout shows the band.
-bool ShowsBand(const GKT_LayoutCell& cell, int band) {
-    if (!cell.is_split()) return cell.get_band() == band;
-    return std::any_of(cell.children().begin(), cell.children().end(),
-                       [band](const GKT_LayoutCell& child) { return ShowsBand(child, band); });
-}
-
 }  // namespace
 
 CQuarvelViewOptions::CQuarvelViewOptions() = default;
@@ -77,6 +70,10 @@ CQuarvelView::CQuarvelView(CQuarvelApp* app) : app_(app) {
     mapper.set_hook(&options_, 0, true);
     set_band_number(kModelViewPrintout);
 
+    on_command(QV_CMD_INFO_VIEWER, [this] {
+        if (app_ && GetDocument()) app_->OpenInfoViewer(*GetDocument());
+    });
+    on_update(QV_CMD_INFO_VIEWER, [this](plat::CmdUI& ui) { ui.Enable(app_ && app_->info_viewer_template()); });
     on_command(QV_CMD_HIDE_MAIN_MESH, [this] {
         hide_main_mesh_ = !hide_main_mesh_;
         Invalidate(true);
@@ -600,7 +597,7 @@ void CQuarvelView::OnPrint(plat::Dc& dc, plat::PrintInfo& info) {
             GKT_PageLayout layout;
             settings.get_profile(settings.get_current_profile(), layout);
             // A layout without the view's cell would print an empty page.
-            if (ShowsBand(layout, get_band_number())) {
+            if (layout.shows_band(get_band_number())) {
                 settings.print_page(dc, info);
                 return;
             }

@@ -22,6 +22,10 @@ void GKT_InfoSection::add_line(GKT_InfoLineKind kind, const std::string& text) {
 }
 
 void GKT_InfoSection::add_wrapped_text(GKT_InfoLineKind kind, const std::string& text) {
+    ForEachInfoLine(text, [&](const std::string& line) { add_line(kind, line); });
+}
+
+void ForEachInfoLine(const std::string& text, const std::function<void(const std::string& line)>& take) {
     if (text.empty()) return;
     // Each line is the stretch between two line feeds; a missing feed at either
     // end counts as present.
@@ -29,10 +33,10 @@ void GKT_InfoSection::add_wrapped_text(GKT_InfoLineKind kind, const std::string&
     while (start <= text.size()) {
         const std::string::size_type end = text.find('\n', start);
         if (end == std::string::npos) {
-            if (start < text.size()) add_line(kind, text.substr(start));
+            if (start < text.size()) take(text.substr(start));
             break;
         }
-        add_line(kind, text.substr(start, end - start));
+        take(text.substr(start, end - start));
         start = end + 1;
     }
 }

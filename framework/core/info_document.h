@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,6 +99,11 @@ private:
     GKT_NumberFormats& number_formats_;
     std::vector<std::unique_ptr<GKT_InfoSection>> sections_;
 };
+
+// Each line of a "\n"-separated text as reports take it: a missing line feed
+// at either end counts as present, so "a\n\nb" gives "a", "" and "b", and an
+// empty text or a lone "\n" gives nothing. Carriage returns stay in the lines.
+void ForEachInfoLine(const std::string& text, const std::function<void(const std::string& line)>& take);
 
 // One more indent level on a section while it lives; a null section is left alone.
 class GKT_InfoIndentScope {

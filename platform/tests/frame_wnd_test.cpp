@@ -329,6 +329,54 @@ TEST_F(FrameWndTest, TheMenuBarIsTheActiveTemplatesOrTheFramesOwn) {
     EXPECT_EQ(host.menu(), own);
 }
 
+TEST_F(FrameWndTest, AFrameOfAnotherTemplateShowsThatTemplatesMenuAndKeys) {
+    alignas(8) static const char model_menu[8] = {}, viewer_menu[8] = {};
+    model->set_shared_menu(reinterpret_cast<const plat::Menu*>(model_menu));
+    plat::DocTemplate* viewer = add_template(6010, "\n\n\n\n\n\n", new_log());
+    viewer->set_shared_menu(reinterpret_cast<const plat::Menu*>(viewer_menu));
+    const plat::AccelTable viewer_keys({{plat::AccelEntry::FVIRTKEY, plat::VK_F1, 3001}});
+    viewer->set_shared_accelerators(&viewer_keys);
+    int viewer_command = 0;
+    main->on_command(3001, [&] { ++viewer_command; });
+
+    plat::Document* doc = new_model();
+    plat::FrameWnd* second = viewer->CreateNewFrame(doc, nullptr);
+    ASSERT_NE(second, nullptr);
+    viewer->InitialUpdateFrame(second, doc);
+    EXPECT_EQ(doc->GetViews().size(), 2u) << "one more window of the same document";
+    EXPECT_TRUE(viewer->GetDocuments().empty());
+    EXPECT_EQ(host.menu(), reinterpret_cast<const plat::Menu*>(viewer_menu));
+    host.key({plat::VK_F1, true});
+    EXPECT_EQ(viewer_command, 1);
+    frame_of(doc)->MDIActivate();
+    EXPECT_EQ(host.menu(), reinterpret_cast<const plat::Menu*>(model_menu));
+}
+
+TEST_F(FrameWndTest, TheActiveViewSeesKeysBeforeTheAccelerators) {
+    class KeyView : public TestView {
+    public:
+        bool PreTranslateKey(const plat::KeyInput& key, plat::KeyModifiers) override {
+            seen.push_back(key.vk);
+            return key.vk == plat::VK_HOME;
+        }
+        std::vector<int> seen;
+    };
+    plat::DocTemplate* keyed = app.AddDocTemplate(std::make_unique<plat::DocTemplate>(
+        6020, "\nKeyed\nKeyed\n\n\n\n", [this] { return std::make_unique<TestDocument>(new_log()); },
+        [] { return std::make_unique<plat::MDIChildWnd>(); }, [] { return std::make_unique<KeyView>(); }));
+    main->set_accelerator_table(plat::AccelTable({{plat::AccelEntry::FVIRTKEY, plat::VK_HOME, 3002},
+                                                  {plat::AccelEntry::FVIRTKEY, plat::VK_END, 3003}}));
+    std::vector<unsigned> run;
+    for (unsigned id : {3002u, 3003u}) main->on_command(id, [&run, id] { run.push_back(id); });
+    plat::Document* doc = keyed->OpenDocumentFile(std::filesystem::path());
+    auto* view = dynamic_cast<KeyView*>(doc->GetViews().front());
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(host.key({plat::VK_HOME, true}));
+    EXPECT_TRUE(host.key({plat::VK_END, true}));
+    EXPECT_EQ(view->seen, (std::vector<int>{plat::VK_HOME, plat::VK_END}));
+    EXPECT_EQ(run, (std::vector<unsigned>{3003})) << "the key the view used runs no accelerator";
+}
+
 TEST_F(FrameWndTest, HostEventsReachTheFramesHandlers) {
     class PaneFrame : public plat::MDIFrameWnd {
     public:

@@ -201,6 +201,22 @@ inline void keys_when(std::function<bool()> ready, std::vector<int> keys) {
 // Keys that reach the pop-up menu the next call opens.
 inline void keys_for_next_menu(std::vector<int> keys) { keys_when(plat::wx::popup_menu_open, std::move(keys)); }
 
+// A right click at the screen point: true when it opened a pop-up menu,
+// which Escape then closes.
+inline bool right_click_opens_menu(plat::Point at) {
+    auto shown = std::make_shared<bool>(false);
+    keys_when(
+        [shown] {
+            *shown = *shown || plat::wx::popup_menu_open();
+            return *shown;
+        },
+        {plat::VK_ESCAPE});
+    plat::wx::move_mouse(at);
+    plat::wx::click_right();
+    plat::wx::pump_until([shown] { return *shown; }, 3000);
+    return *shown;
+}
+
 // A home of its own while it lives: settings, snapshots, locks and the
 // desktop's files of this run only, which the programs it starts inherit.
 class ScratchHome {

@@ -117,16 +117,7 @@ void StageTabsApp::play() {
     plat::Point on_tab;
     check(tab_screen_point(*tabs, 0, on_tab), "the first tab is on screen");
     std::fprintf(stderr, "the first tab at %d,%d\n", on_tab.x, on_tab.y);
-    bool menu_shown = false;
-    shell_script::keys_when(
-        [&menu_shown] {
-            menu_shown = menu_shown || popup_menu_open();
-            return menu_shown;
-        },
-        {plat::VK_ESCAPE});
-    move_mouse(on_tab);
-    click_right();
-    pump_until([&] { return menu_shown; }, 3000);
+    const bool menu_shown = shell_script::right_click_opens_menu(on_tab);
     check(window->GetStage() == 0 && tabs->active_tab() == 0, "the right click chooses the first tab");
     check(menu_shown, "and opens the stage tabs' menu");
     check(!region(*view).same_pixels(third), "the first stage shows its region again");

@@ -11,14 +11,11 @@
 
 #include "app/interactive_mode.h"
 #include "app/product_app.h"
-#include "app/program/compose.h"
 #include "app/quarvel_doc.h"
 #include "app/tests/program_fixture.h"
 #include "framework/core/formatting.h"
-#include "platform/testing/scripted_dialog_runner.h"
 #include "plat/system.h"
 #include "plat/window.h"
-#include "ui/analysis/welcome_dialog.h"
 
 namespace {
 
@@ -40,13 +37,7 @@ protected:
         fs::remove_all(help_);
     }
 
-    void start() {
-        app = new_program_app();
-        ComposeQuarvel(*app);
-        plat::fake::ScriptedDialogRunner runner;
-        runner.expect(CWelcomeDialog::IDD, [](plat::fake::DialogDriver& d) { d.click(plat::IDCANCEL); });
-        ASSERT_TRUE(app->InitInstance());
-    }
+    void start() { app = start_composed_program(); }
     CQuarvelDoc& doc() const { return *dynamic_cast<CQuarvelDoc*>(app->model_template()->GetDocuments().at(0)); }
     std::string page(const std::string& name) const { return (help_ / name).string(); }
 

@@ -7,6 +7,7 @@
 #include "framework/core/file_section.h"
 #include "framework/core/number_formats.h"
 #include "framework/core/sectioned_file.h"
+#include "framework/core/unit_conversions.h"
 #include "framework/core/units.h"
 #include "framework/entities/mark_pool.h"
 #include "framework/entities/polyline_input.h"
@@ -168,7 +169,9 @@ void GKT_Doc::start_tool_state(int state) {
     state_machine_->start_state(state);
 }
 
-void GKT_Doc::write_info_report(CInfoViewer*) {}
+void GKT_Doc::write_info_report(CInfoViewer* viewer) {
+    if (viewer && services_.write_info_report) services_.write_info_report(*this, *viewer);
+}
 
 bool GKT_Doc::save_undo_state(const std::string& action_name, bool update_views) {
     const std::filesystem::path previous = undo_.current_unsaved_path();
@@ -376,7 +379,7 @@ void GKT_Doc::serialize_drawing_tools(GKT_SectionedFile& file, bool reading) {
     }
 }
 
-void GKT_Doc::fill_info_report(GKT_InfoDocument&) {}
+void GKT_Doc::fill_info_report(GKT_InfoDocument& report) { WriteUnitSystemsInfo(report); }
 
 std::shared_ptr<GKT_StateMachine> GKT_Doc::create_state_machine() {
     return std::make_shared<GKT_StateMachine>(&context_);

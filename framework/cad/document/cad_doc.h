@@ -78,6 +78,9 @@ struct GKT_DocServices {
     // and a hover notification asked for a window; empty: never, none.
     std::function<bool()> middle_button_down;
     std::function<void(plat::Wnd*)> hover_request;
+    // Writes the framework document's report into an Info Viewer (which lies
+    // above this library); empty: the viewer stays empty.
+    std::function<void(GKT_Doc&, CInfoViewer&)> write_info_report;
 };
 
 // The framework's document: entity manager, undo by whole-document snapshots,
@@ -114,6 +117,8 @@ public:
     // Starts a drawing-tool state, showing hidden tools first unless the
     // state is current (choosing it again ends it).
     void start_tool_state(int state);
+    // The text of an Info Viewer, written once at its first update: the
+    // framework's is its info report (fill_info_report) in fixed pitch.
     virtual void write_info_report(CInfoViewer* viewer);
     // Records one undo step: writes the document as a snapshot. False when
     // the snapshot could not be written (the step is recorded all the same,
@@ -150,6 +155,7 @@ public:
     virtual void create_polyline_input();
     virtual void reset_entities();
     virtual void serialize_drawing_tools(GKT_SectionedFile& file, bool reading);
+    // The framework's report: the summary of the unit systems.
     virtual void fill_info_report(GKT_InfoDocument& report);
     // Null while the document has no interaction. Shared, so that the
     // document can hold a machine whose class lies above this library.

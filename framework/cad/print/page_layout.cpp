@@ -150,6 +150,11 @@ void GKT_LayoutCell::render(plat::Dc& dc, bool measuring, const plat::Rect& rect
     if (get_border()) band->draw_frame(dc, rect);
 }
 
+bool GKT_LayoutCell::shows_band(int band) const {
+    if (!is_split()) return band_ == band;
+    return std::any_of(children_.begin(), children_.end(), [band](const GKT_LayoutCell& c) { return c.shows_band(band); });
+}
+
 void GKT_DrawCellFrame(plat::Dc& dc, const plat::Rect& rect) {
     const plat::Pen old = dc.SelectObject(plat::Pen{plat::PS_SOLID, 1, plat::rgb(0, 0, 0)});
     dc.MoveTo(rect.right, rect.top);

@@ -53,6 +53,8 @@ public:
     void set_inner_margin(double margin) { inner_margin_ = margin; }
     bool is_inches() const { return inches_ != 0; }
     const std::vector<GKT_LayoutCell>& children() const { return children_; }
+    // Whether the cell or a cell below it shows the band.
+    bool shows_band(int band) const;
     GKT_LayoutCell& child(std::size_t index) { return children_.at(index); }
 
     // The rectangle less the inner margin at the device's resolution (pixels

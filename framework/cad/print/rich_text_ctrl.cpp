@@ -8,6 +8,9 @@
 #include <utility>
 
 #include "framework/core/text_utils.h"
+#include "plat/clipboard.h"
+#include "plat/image.h"
+#include "plat/system_clipboard.h"
 #include "plat/text.h"
 
 namespace {
@@ -17,7 +20,7 @@ using CharFormat = CRichTextCtrl::CharFormat;
 using ParaFormat = CRichTextCtrl::ParaFormat;
 
 // The length of a valid UTF-8 sequence starting at s[i], 0 when it is not one.
-std::size_t utf8_sequence(const std::string& s, std::size_t i) {
+std::size_t utf8_sequence(std::string_view s, std::size_t i) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
     if (n == 0 || i + n > s.size()) return 0;
@@ -44,19 +47,35 @@ std::size_t advance_chars(const std::string& text, std::size_t begin, int chars)
     return i;
 }
 
-void append_text(Paragraph& p, const CharFormat& format, const std::string& text) {
+void append_text(Paragraph& p, const CharFormat& format, std::string_view text) {
     if (text.empty()) return;
-    if (!p.runs.empty() && p.runs.back().format == format)
+    if (!p.runs.empty() && p.runs.back().format == format) {
         p.runs.back().text += text;
-    else
-        p.runs.push_back({text, format});
+        return;
+    }
+    // A report's paragraph has its indent and its text.
+    if (p.runs.empty()) p.runs.reserve(2);
+    p.runs.push_back({std::string(text), format});
 }
+
+// The characters that stand for themselves in RTF: printable ASCII but the
+// backslash and the braces.
+struct PlainRtfCharacters {
+    bool plain[256] = {};
+    constexpr PlainRtfCharacters() {
+        for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '\\' && c != '{' && c != '}';
+    }
+    bool operator()(char c) const { return plain[static_cast<unsigned char>(c)]; }
+};
+constexpr PlainRtfCharacters is_plain_rtf;
 
 class RtfReader {
 public:
     explicit RtfReader(const std::string& rtf) : in_(rtf) {}
 
     std::vector<Paragraph> read() {
+        // About one paragraph a source line: the vector grows once or not at all.
+        paragraphs_.reserve(std::size_t(std::count(in_.begin(), in_.end(), '\n')) + 1);
         State state;
         state.cf.half_points = 24;
         state.cf.face.clear();  // the document's default font
@@ -86,20 +105,24 @@ public:
                 control(state);
                 continue;
             }
+            if (c != '\r' && c != '\n' && c != '\t' && static_cast<unsigned char>(c) < 0x80) {
+                // A stretch of plain characters is one piece of text.
+                std::size_t end = pos_ + 1;
+                while (end < in_.size() && is_plain(in_[end])) ++end;
+                text(state, std::string_view(in_).substr(pos_, end - pos_));
+                pos_ = end;
+                continue;
+            }
             ++pos_;
             if (c == '\r' || c == '\n') continue;
             if (c == '\t') {
                 text(state, "\t");
                 continue;
             }
-            if (static_cast<unsigned char>(c) < 0x80) {
-                text(state, std::string(1, c));
-                continue;
-            }
             // Bytes beyond ASCII: UTF-8 when they form it, else Windows-1252.
             const std::size_t n = utf8_sequence(in_, pos_ - 1);
             if (n > 1) {
-                text(state, in_.substr(pos_ - 1, n));
+                text(state, std::string_view(in_).substr(pos_ - 1, n));
                 pos_ += n - 1;
             } else {
                 std::string s;
@@ -114,6 +137,11 @@ public:
 private:
     enum class Dest { body, font_table, colour_table, skip };
 
+    static bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+    static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+    static bool is_plain(char c) { return is_plain_rtf(c); }
+
     struct State {
         CharFormat cf;
         ParaFormat pf;
@@ -125,12 +153,12 @@ private:
         ++pos_;  // the backslash
         if (pos_ >= in_.size()) return;
         const char c = in_[pos_];
-        if (!std::isalpha(static_cast<unsigned char>(c))) {
+        if (!is_letter(c)) {
             ++pos_;
             switch (c) {
                 case '\\':
                 case '{':
-                case '}': text(state, std::string(1, c)); break;
+                case '}': text(state, std::string_view(&in_[pos_ - 1], 1)); break;
                 case '~': text(state, "\xC2\xA0"); break;
                 case '_': text(state, "\xE2\x80\x91"); break;
                 case '\'': hex_byte(state); break;
@@ -142,16 +170,17 @@ private:
             return;
         }
         const std::size_t word_begin = pos_;
-        while (pos_ < in_.size() && std::isalpha(static_cast<unsigned char>(in_[pos_]))) ++pos_;
+        while (pos_ < in_.size() && is_letter(in_[pos_])) ++pos_;
         const std::string word = in_.substr(word_begin, pos_ - word_begin);
         bool has_param = false;
         long param = 0;
-        if (pos_ < in_.size() && (in_[pos_] == '-' || std::isdigit(static_cast<unsigned char>(in_[pos_])))) {
+        if (pos_ < in_.size() && (in_[pos_] == '-' || is_digit(in_[pos_]))) {
             const std::size_t num_begin = pos_;
-            ++pos_;
-            while (pos_ < in_.size() && std::isdigit(static_cast<unsigned char>(in_[pos_])) && pos_ - num_begin < 11) ++pos_;
+            const bool negative = in_[pos_] == '-';
+            if (negative) ++pos_;
+            while (pos_ < in_.size() && is_digit(in_[pos_]) && pos_ - num_begin < 11) param = param * 10 + (in_[pos_++] - '0');
+            if (negative) param = -param;
             has_param = true;
-            param = std::strtol(in_.substr(num_begin, pos_ - num_begin).c_str(), nullptr, 10);
         }
         if (pos_ < in_.size() && in_[pos_] == ' ') ++pos_;
         keyword(state, word, has_param, param);
@@ -160,6 +189,8 @@ private:
     void keyword(State& state, const std::string& w, bool has_param, long param) {
         if (state.dest == Dest::skip) return;
         const bool on = !has_param || param != 0;
+        // The words of every run first: a long report has several a line.
+        if (state.dest == Dest::body && body_format(state, w, has_param, param, on)) return;
         static const std::set<std::string> skipped = {
             "info",      "stylesheet",  "pict",    "object",    "header",       "headerl",   "headerr",
             "headerf",   "footer",      "footerl", "footerr",   "footerf",      "footnote",  "listtable",
@@ -193,30 +224,14 @@ private:
             if (w == "blue") blue_ = v, colour_pending_ = true;
             return;
         }
-        if (w == "par") {
-            paragraph(state);
-        } else if (w == "line") {
+        if (w == "line") {
             text(state, "\v");
         } else if (w == "tab") {
             text(state, "\t");
         } else if (w == "pard") {
             state.pf = ParaFormat();
-        } else if (w == "plain") {
-            state.cf = CharFormat();
-            state.cf.half_points = 24;
-            state.cf.face.clear();
-        } else if (w == "b") {
-            state.cf.bold = on;
-        } else if (w == "i") {
-            state.cf.italic = on;
-        } else if (w == "ul") {
-            state.cf.underline = on;
         } else if (w == "ulnone") {
             state.cf.underline = false;
-        } else if (w == "fs") {
-            state.cf.half_points = has_param && param > 0 ? int(std::min(param, 3276L)) : 24;
-        } else if (w == "f") {
-            state.cf.face = font_face(param, state.cf.face);
         } else if (w == "deff") {
             default_font_ = param;
         } else if (w == "cf") {
@@ -249,6 +264,17 @@ private:
             state.uc = int(std::clamp(param, 0L, 10L));
         } else if (w == "u") {
             long cp = param < 0 ? param + 65536 : param;
+            if (cp >= 0xD800 && cp <= 0xDBFF) {
+                // The first half of a character beyond 16 bits: the second follows.
+                flush_high_surrogate(state);
+                high_surrogate_ = char32_t(cp);
+                skip_fallback(state.uc);
+                return;
+            }
+            if (cp >= 0xDC00 && cp <= 0xDFFF && high_surrogate_ != 0) {
+                cp = 0x10000 + ((long(high_surrogate_) - 0xD800) << 10) + (cp - 0xDC00);
+                high_surrogate_ = 0;
+            }
             if (cp <= 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
             std::string s;
             append_utf8(s, char32_t(cp));
@@ -269,6 +295,52 @@ private:
         } else if (w == "rdblquote") {
             text(state, "\xE2\x80\x9D");
         }
+    }
+
+    // The paragraph break and the character formats; false for other words.
+    bool body_format(State& state, const std::string& w, bool has_param, long param, bool on) {
+        // By length first: most words of a run are one or two letters.
+        switch (w.size()) {
+            case 1:
+                if (w[0] == 'f') {
+                    // A number the table does not declare shows in the default font.
+                    state.cf.face = font_face(param, std::string());
+                } else if (w[0] == 'b') {
+                    state.cf.bold = on;
+                } else if (w[0] == 'i') {
+                    state.cf.italic = on;
+                } else {
+                    return false;
+                }
+                return true;
+            case 2:
+                if (w == "fs") {
+                    state.cf.half_points = has_param && param > 0 ? int(std::min(param, 3276L)) : 24;
+                } else if (w == "ul") {
+                    state.cf.underline = on;
+                } else {
+                    return false;
+                }
+                return true;
+            case 3:
+                if (w != "par") return false;
+                paragraph(state);
+                return true;
+            case 5:
+                if (w != "plain") return false;
+                state.cf = CharFormat();
+                state.cf.half_points = 24;
+                state.cf.face.clear();
+                return true;
+            default: return false;
+        }
+    }
+
+    // A first half of a character with no second half stands for nothing known.
+    void flush_high_surrogate(State& state) {
+        if (high_surrogate_ == 0) return;
+        high_surrogate_ = 0;
+        emit(state, "\xEF\xBF\xBD");
     }
 
     // The characters after a \u that readers without Unicode would show.
@@ -314,9 +386,18 @@ private:
         text(state, s);
     }
 
-    void text(State& state, const std::string& s) {
+    void text(State& state, std::string_view s) {
+        flush_high_surrogate(state);
+        emit(state, s);
+    }
+
+    void emit(State& state, std::string_view s) {
         switch (state.dest) {
-            case Dest::body: append_text(current_, resolved(state.cf), s); break;
+            case Dest::body:
+                // The default font, once, for the text of this group.
+                if (state.cf.face.empty()) state.cf.face = font_face(default_font_, "Arial");
+                append_text(current_, state.cf, s);
+                break;
             case Dest::font_table:
                 for (char c : s) {
                     if (c == ';') {
@@ -348,6 +429,7 @@ private:
 
     void paragraph(State& state) {
         if (state.dest != Dest::body) return;
+        flush_high_surrogate(state);
         finish_paragraph(state);
     }
 
@@ -387,6 +469,7 @@ private:
     std::vector<std::pair<bool, plat::Colour>> colours_;  // defined, colour
     unsigned red_ = 0, green_ = 0, blue_ = 0;
     bool colour_pending_ = false;
+    char32_t high_surrogate_ = 0;
 };
 
 bool starts_with_rtf(const std::string& text) {
@@ -446,9 +529,22 @@ public:
         int content = 0;    // the right end of the last item that is not a space
     };
 
-    CRichTextLayout(CRichTextCtrl& ctrl, plat::Dc& dc, const Paragraph& p, int start_char, int width)
-        : ctrl_(ctrl), dc_(dc), p_(p), width_(width), dpi_(std::max(1, dc.GetDeviceCaps(plat::LOGPIXELSX))) {
+    // Without wrap a line ends only at a break: it may run past width.
+    CRichTextLayout(CRichTextCtrl& ctrl, plat::Dc& dc, const Paragraph& p, int start_char, int width,
+                    bool wrap = true)
+        : ctrl_(ctrl), dc_(dc), p_(p), width_(width), dpi_(std::max(1, dc.GetDeviceCaps(plat::LOGPIXELSX))),
+          wrap_(wrap) {
         build_pieces(start_char);
+    }
+
+    // The width of an item's first chars characters.
+    int prefix_width(const Item& item, int chars) {
+        if (chars <= 0) return 0;
+        if (chars >= item.chars || item.tab) return item.width;
+        if (item.space) return int((long long)(item.width) * chars / std::max(1, item.chars));
+        const std::string& t = p_.runs[std::size_t(item.run)].text;
+        const std::size_t cut = advance_chars(t, item.byte_begin, chars);
+        return measure(p_.runs[std::size_t(item.run)].format, t.substr(item.byte_begin, cut - item.byte_begin));
     }
 
     bool done() { return !more(next_) && emitted_; }
@@ -481,7 +577,7 @@ public:
             }
             if (kind == '\t') {
                 const int stop = next_tab_stop(x);
-                if (has_content && stop > line.right) break;
+                if (wrap_ && has_content && stop > line.right) break;
                 piece.x = x;
                 piece.width = stop - x;
                 piece.tab = true;
@@ -496,7 +592,7 @@ public:
             std::size_t end = next_;
             int word = 0;
             while (more(end) && piece_kind(pieces_[end]) == 'w') word += pieces_[end++].width;
-            if (x + word <= line.right) {
+            if (!wrap_ || x + word <= line.right) {
                 for (; next_ < end; ++next_) {
                     Item w = pieces_[next_];
                     w.x = x;
@@ -692,6 +788,7 @@ private:
     std::size_t scan_byte_ = 0;
     int scan_chars_ = 0;
     bool emitted_ = false;
+    bool wrap_ = true;
 };
 
 CRichTextCtrl::CRichTextCtrl() { set_paragraphs(plain_paragraphs(std::string(), default_format_)); }
@@ -706,14 +803,28 @@ void CRichTextCtrl::set_paragraphs(std::vector<Paragraph> paragraphs) {
     if (paragraphs.empty()) paragraphs.emplace_back();
     paragraphs_ = std::move(paragraphs);
     starts_.clear();
+    line_starts_.clear();
     int pos = 0;
     for (const Paragraph& p : paragraphs_) {
         starts_.push_back(pos);
-        for (const Run& r : p.runs) pos += count_chars(r.text, 0, r.text.size());
+        line_starts_.push_back(pos);
+        for (const Run& r : p.runs) {
+            for (const char c : r.text) {
+                if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) continue;
+                ++pos;
+                if (c == '\v') line_starts_.push_back(pos);
+            }
+        }
         ++pos;  // the break after it
     }
     length_ = pos - 1;
+    line_heights_.assign(line_starts_.size(), -1);
+    anchor_ = caret_ = 0;
+    first_line_ = 0;
+    scroll_x_ = 0;
+    widest_ = 0;
     ClearFormatCache();
+    update_scroll_bars();
     Invalidate();
 }
 
@@ -733,6 +844,10 @@ void CRichTextCtrl::ClearFormatCache() {
 }
 
 int CRichTextCtrl::FormatRange(plat::Dc& dc, int first, const plat::Rect& rect, bool render, int last) {
+    return format_range(dc, first, rect, render, last, true);
+}
+
+int CRichTextCtrl::format_range(plat::Dc& dc, int first, const plat::Rect& rect, bool render, int last, bool wrap) {
     int pos = std::clamp(first, 0, length_);
     if (pos >= length_) return length_;
     auto it = std::upper_bound(starts_.begin(), starts_.end(), pos);
@@ -753,7 +868,7 @@ int CRichTextCtrl::FormatRange(plat::Dc& dc, int first, const plat::Rect& rect, 
     int result = length_;
     for (; p < paragraphs_.size(); ++p, offset = 0) {
         const Paragraph& para = paragraphs_[p];
-        CRichTextLayout layout(*this, dc, para, offset, width);
+        CRichTextLayout layout(*this, dc, para, offset, width, wrap);
         bool first_line = offset == 0;
         bool stopped = false;
         while (!layout.done()) {
@@ -811,7 +926,407 @@ int CRichTextCtrl::FormatRange(plat::Dc& dc, int first, const plat::Rect& rect, 
 }
 
 void CRichTextCtrl::on_paint(plat::Dc& dc) {
+    if (!visible_) return;
     const plat::Rect client = GetClientRect();
-    dc.FillSolidRect(client, plat::rgb(255, 255, 255));
-    FormatRange(dc, 0, client, true);
+    dc.FillSolidRect(client, background_);
+    int start = 0, end = 0;
+    GetSel(start, end);
+    const bool show_selection = start < end && !selection_hidden_;
+    const int width = std::max(1, client.width());
+    int y = client.top;
+    for (int line = first_line_; line < GetLineCount() && y < client.bottom; ++line) {
+        const int height = line_height(line);
+        const int first = LineIndex(line);
+        const int last = line_end(line);
+        if (show_selection && start <= last && end > first) {
+            // A selected break shows as a little room after the line's text.
+            const int left = x_of(line, std::max(start, first)) - scroll_x_;
+            const int right = end > last ? x_of(line, last) + 6 : x_of(line, end);
+            dc.FillSolidRect({left, y, right - scroll_x_, y + height}, plat::rgb(173, 214, 255));
+        }
+        const int next = line + 1 < GetLineCount() ? LineIndex(line + 1) : -1;
+        format_range(dc, first, {client.left - scroll_x_, y, client.left - scroll_x_ + width, client.bottom}, true, next,
+                     false);
+        if (HasFocus() && caret_ >= first && caret_ <= last) {
+            const int x = x_of(line, caret_) - scroll_x_;
+            dc.FillSolidRect({x, y, x + 1, y + height}, plat::rgb(0, 0, 0));
+        }
+        y += height;
+    }
+}
+
+void CRichTextCtrl::on_size(plat::Size) {
+    set_first_line(first_line_);
+    update_scroll_bars();
+    Invalidate();
+}
+
+void CRichTextCtrl::ShowWindow(bool shown) {
+    if (visible_ == shown) return;
+    visible_ = shown;
+    Invalidate();
+}
+
+void CRichTextCtrl::SetBackgroundColor(plat::Colour colour) {
+    background_ = colour;
+    Invalidate();
+}
+
+void CRichTextCtrl::SetSel(int start, int end) {
+    anchor_ = std::clamp(start, 0, length_);
+    caret_ = end < 0 ? length_ : std::clamp(end, 0, length_);
+    Invalidate();
+}
+
+void CRichTextCtrl::GetSel(int& start, int& end) const {
+    start = std::min(anchor_, caret_);
+    end = std::max(anchor_, caret_);
+}
+
+void CRichTextCtrl::HideSelection(bool hide) {
+    if (selection_hidden_ == hide) return;
+    selection_hidden_ = hide;
+    Invalidate();
+}
+
+std::string CRichTextCtrl::GetSelText() const {
+    int start = 0, end = 0;
+    GetSel(start, end);
+    if (start == end) return {};
+    const std::string text = GetText();
+    const std::size_t begin = advance_chars(text, 0, start);
+    return text.substr(begin, advance_chars(text, begin, end - start) - begin);
+}
+
+bool CRichTextCtrl::Copy(std::string* error) {
+    const std::string text = GetSelText();
+    if (text.empty()) {
+        if (error) *error = "Nothing is selected.";
+        return false;
+    }
+    plat::Clipboard* clipboard = plat::system_clipboard();
+    if (!clipboard) {
+        if (error) *error = "There is no clipboard.";
+        return false;
+    }
+    return clipboard->put_text(text, error);
+}
+
+int CRichTextCtrl::LineIndex(int line) const {
+    if (line < 0) return 0;
+    return line < GetLineCount() ? line_starts_[std::size_t(line)] : length_;
+}
+
+int CRichTextCtrl::LineFromChar(int pos) const {
+    const auto it = std::upper_bound(line_starts_.begin(), line_starts_.end(), std::clamp(pos, 0, length_));
+    return std::max(0, int(it - line_starts_.begin()) - 1);
+}
+
+std::size_t CRichTextCtrl::paragraph_of_line(int line) const {
+    const auto it = std::upper_bound(starts_.begin(), starts_.end(), LineIndex(line));
+    return std::size_t(std::max(0, int(it - starts_.begin()) - 1));
+}
+
+int CRichTextCtrl::line_end(int line) const {
+    return line + 1 < GetLineCount() ? line_starts_[std::size_t(line + 1)] - 1 : length_;
+}
+
+plat::Dc& CRichTextCtrl::measure_dc() {
+    if (measure_dc_) return *measure_dc_;
+    if (!own_measure_dc_) {
+        measure_image_ = std::make_unique<plat::Image>(4, 4, plat::rgb(255, 255, 255));
+        own_measure_dc_ = std::make_unique<plat::CairoDc>(*measure_image_);
+    }
+    return *own_measure_dc_;
+}
+
+int CRichTextCtrl::line_height(int line) {
+    if (line < 0 || line >= GetLineCount()) return 0;
+    int& height = line_heights_[std::size_t(line)];
+    if (height >= 0) return height;
+    const std::size_t p = paragraph_of_line(line);
+    const Paragraph& para = paragraphs_[p];
+    const int offset = LineIndex(line) - starts_[p];
+    plat::Dc& dc = measure_dc();
+    CRichTextLayout layout(*this, dc, para, offset, std::max(1, GetClientRect().width()), false);
+    const CRichTextLayout::Line measured = layout.next_line();
+    const bool last_of_paragraph = p + 1 >= starts_.size() ? line + 1 == GetLineCount()
+                                                           : LineIndex(line + 1) >= starts_[p + 1];
+    height = std::max(1, measured.ascent + measured.descent + (offset == 0 ? layout.twips(para.format.space_before) : 0) +
+                             (last_of_paragraph ? layout.twips(para.format.space_after) : 0));
+    widest_ = std::max(widest_, measured.content);
+    return height;
+}
+
+int CRichTextCtrl::lines_fitting_from(int line) {
+    const int room = GetClientRect().height();
+    int used = 0, n = 0;
+    for (int l = std::max(0, line); l < GetLineCount(); ++l) {
+        used += line_height(l);
+        if (used > room && n > 0) break;
+        ++n;
+    }
+    return std::max(1, n);
+}
+
+int CRichTextCtrl::last_first_line() {
+    const int count = GetLineCount();
+    const int room = GetClientRect().height();
+    if (room <= 0) return std::max(0, count - 1);
+    int used = 0, first = count;
+    while (first > 0) {
+        used += line_height(first - 1);
+        if (used > room) break;
+        --first;
+    }
+    return std::min(first, std::max(0, count - 1));
+}
+
+void CRichTextCtrl::set_first_line(int line) {
+    line = std::clamp(line, 0, last_first_line());
+    if (line == first_line_) return;
+    first_line_ = line;
+    update_scroll_bars();
+    Invalidate();
+}
+
+void CRichTextCtrl::LineScroll(int lines, int pixels) {
+    set_first_line(first_line_ + lines);
+    const int x = std::clamp(scroll_x_ + pixels, 0, std::max(0, widest_ - GetClientRect().width()));
+    if (x != scroll_x_) {
+        scroll_x_ = x;
+        update_scroll_bars();
+        Invalidate();
+    }
+}
+
+void CRichTextCtrl::update_scroll_bars() {
+    if (!host()) return;
+    // The lines shown are measured here, outside painting, so that the bar
+    // across knows how wide they are.
+    lines_fitting_from(first_line_);
+    const int last_first = last_first_line();
+    SetScrollBar(plat::ScrollBar::vertical, {GetLineCount(), GetLineCount() - last_first, first_line_});
+    SetScrollBar(plat::ScrollBar::horizontal, {widest_ + 2, GetClientRect().width(), scroll_x_});
+}
+
+int CRichTextCtrl::x_of(int line, int pos) {
+    const std::size_t p = paragraph_of_line(line);
+    const int offset = LineIndex(line) - starts_[p];
+    CRichTextLayout layout(*this, measure_dc(), paragraphs_[p], offset, std::max(1, GetClientRect().width()), false);
+    const CRichTextLayout::Line measured = layout.next_line();
+    const int at = std::clamp(pos, LineIndex(line), line_end(line)) - starts_[p];
+    for (const CRichTextLayout::Item& item : measured.items)
+        if (at < item.char_begin + item.chars) return item.x + layout.prefix_width(item, at - item.char_begin);
+    if (!measured.items.empty()) {
+        const CRichTextLayout::Item& back = measured.items.back();
+        return back.x + back.width;
+    }
+    return measured.indent;
+}
+
+plat::Point CRichTextCtrl::PosFromChar(int pos) {
+    const int line = LineFromChar(pos);
+    int y = 0;
+    for (int l = first_line_; l < line; ++l) y += line_height(l);
+    for (int l = line; l < first_line_; ++l) y -= line_height(l);
+    return {x_of(line, pos) - scroll_x_, y};
+}
+
+int CRichTextCtrl::CharFromPos(plat::Point point) {
+    int line = first_line_;
+    for (int y = 0; line + 1 < GetLineCount(); ++line) {
+        y += line_height(line);
+        if (point.y < y) break;
+    }
+    if (point.y < 0) line = std::max(0, first_line_ - 1);
+    return char_at_x(line, point.x + scroll_x_);
+}
+
+int CRichTextCtrl::char_at_x(int line, int x) {
+    line = std::clamp(line, 0, GetLineCount() - 1);
+    const std::size_t p = paragraph_of_line(line);
+    const int offset = LineIndex(line) - starts_[p];
+    CRichTextLayout layout(*this, measure_dc(), paragraphs_[p], offset, std::max(1, GetClientRect().width()), false);
+    const CRichTextLayout::Line measured = layout.next_line();
+    for (const CRichTextLayout::Item& item : measured.items) {
+        if (x >= item.x + item.width) continue;
+        // The boundary nearest to x: the first one at or past it, or the one before.
+        int lo = 0, hi = item.chars;
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (item.x + layout.prefix_width(item, mid) < x)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (lo > 0) {
+            const int after = item.x + layout.prefix_width(item, lo);
+            const int before = item.x + layout.prefix_width(item, lo - 1);
+            if (x - before < after - x) --lo;
+        }
+        return std::min(starts_[p] + item.char_begin + lo, line_end(line));
+    }
+    return line_end(line);
+}
+
+void CRichTextCtrl::ScrollCaret() {
+    const int line = LineFromChar(caret_);
+    if (line < first_line_) {
+        set_first_line(line);
+    } else if (line >= first_line_ + lines_fitting_from(first_line_)) {
+        // The caret's line at the foot of the window.
+        const int room = GetClientRect().height();
+        int first = line, used = line_height(line);
+        while (first > 0 && used + line_height(first - 1) <= room) used += line_height(--first);
+        set_first_line(first);
+    }
+    const int x = x_of(line, caret_);
+    const int width = GetClientRect().width();
+    int scroll = scroll_x_;
+    if (x < scroll) scroll = x;
+    if (width > 0 && x >= scroll + width - 1) scroll = x - width + 2;
+    if (scroll != scroll_x_) {
+        scroll_x_ = std::max(0, scroll);
+        update_scroll_bars();
+        Invalidate();
+    }
+}
+
+void CRichTextCtrl::move_caret(int pos, bool extend) {
+    caret_ = std::clamp(pos, 0, length_);
+    if (!extend) anchor_ = caret_;
+    ScrollCaret();
+    Invalidate();
+}
+
+void CRichTextCtrl::on_mouse(const plat::MouseInput& input) {
+    using Kind = plat::MouseInput::Kind;
+    switch (input.kind) {
+        case Kind::left_down:
+            SetFocus();
+            move_caret(CharFromPos(input.point), (input.flags & plat::MK_SHIFT) != 0);
+            SetCapture();
+            dragging_ = true;
+            break;
+        case Kind::move:
+            if (!dragging_ || !(input.flags & plat::MK_LBUTTON)) break;
+            if (input.point.y < 0) LineScroll(-1);
+            if (input.point.y >= GetClientRect().height()) LineScroll(1);
+            move_caret(CharFromPos(input.point), true);
+            break;
+        case Kind::left_up:
+            if (!dragging_) break;
+            dragging_ = false;
+            ReleaseCapture();
+            break;
+        case Kind::left_double: {
+            // The word under the pointer.
+            const std::string text = GetText();
+            const int at = CharFromPos(input.point);
+            std::vector<std::size_t> bytes;  // the byte offset of each character
+            for (std::size_t i = 0; i < text.size(); ++i)
+                if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) bytes.push_back(i);
+            const auto word = [&](int pos) {
+                if (pos < 0 || pos >= int(bytes.size())) return false;
+                const char c = text[bytes[std::size_t(pos)]];
+                return c != ' ' && c != '\t' && c != '\n';
+            };
+            int start = at, end = at;
+            while (word(start - 1)) --start;
+            while (word(end)) ++end;
+            anchor_ = start;
+            move_caret(end, true);
+            break;
+        }
+        default: break;
+    }
+}
+
+void CRichTextCtrl::on_key(const plat::KeyInput& key) {
+    if (!key.down) return;
+    const bool shift = plat::key_down(plat::VK_SHIFT);
+    const bool ctrl = plat::key_down(plat::VK_CONTROL);
+    const int line = LineFromChar(caret_);
+    // Up and down keep the caret's distance from the left edge.
+    const auto on_line = [&](int target) { return char_at_x(target, x_of(line, caret_)); };
+    switch (key.vk) {
+        case plat::VK_LEFT: move_caret(caret_ - 1, shift); break;
+        case plat::VK_RIGHT: move_caret(caret_ + 1, shift); break;
+        case plat::VK_UP: move_caret(on_line(line - 1), shift); break;
+        case plat::VK_DOWN: move_caret(on_line(line + 1), shift); break;
+        case plat::VK_PRIOR: move_caret(on_line(line - lines_fitting_from(first_line_)), shift); break;
+        case plat::VK_NEXT: move_caret(on_line(line + lines_fitting_from(first_line_)), shift); break;
+        case plat::VK_HOME: move_caret(ctrl ? 0 : LineIndex(line), shift); break;
+        case plat::VK_END: move_caret(ctrl ? length_ : line_end(line), shift); break;
+        case 'A':
+            if (ctrl) SetSel(0, -1);
+            break;
+        case 'C':
+            if (ctrl) Copy();
+            break;
+        default: break;
+    }
+}
+
+void CRichTextCtrl::on_wheel(const plat::WheelInput& wheel) { LineScroll(-wheel.delta / 120 * 3); }
+
+void CRichTextCtrl::on_scroll(plat::ScrollBar bar, int position) {
+    if (bar == plat::ScrollBar::vertical) {
+        set_first_line(position);
+        return;
+    }
+    LineScroll(0, position - scroll_x_);
+}
+
+void CRichTextCtrl::on_set_focus(bool) { Invalidate(false); }
+
+void CRichTextCtrl::on_kill_focus() { Invalidate(false); }
+
+void AppendRtfText(std::string& rtf, std::string_view text) {
+    const auto unicode = [&rtf](char32_t cp) {
+        const auto unit = [&rtf](unsigned u) {
+            rtf += "\\u";
+            rtf += std::to_string(u > 32767 ? int(u) - 65536 : int(u));
+            rtf += '?';
+        };
+        if (cp > 0xFFFF) {
+            cp -= 0x10000;
+            unit(0xD800 + unsigned(cp >> 10));
+            unit(0xDC00 + unsigned(cp & 0x3FF));
+        } else {
+            unit(unsigned(cp));
+        }
+    };
+    const std::string_view s = text;
+    for (std::size_t i = 0; i < s.size();) {
+        // Plain characters go over as they are, a stretch at a time.
+        std::size_t plain = i;
+        while (plain < s.size() && (is_plain_rtf(s[plain]) || (s[plain] < 0x20 && s[plain] >= 0 && s[plain] != '\t'))) ++plain;
+        rtf.append(s.substr(i, plain - i));
+        i = plain;
+        if (i >= s.size()) break;
+        const char c = s[i];
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x80) {
+            if (c == '\t') {
+                rtf += "\\tab ";
+            } else {
+                rtf += '\\';
+                rtf += c;
+            }
+            ++i;
+            continue;
+        }
+        const std::size_t n = utf8_sequence(s, i);
+        if (n > 1) {
+            char32_t cp = u & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
+            for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+            unicode(cp);
+            i += n;
+        } else {
+            unicode(cp1252_to_unicode(u));
+            ++i;
+        }
+    }
 }

@@ -9,6 +9,7 @@
 #include "framework/cad/controls/dialog_utils.h"
 #include "framework/cad/controls/do_modal.h"
 #include "framework/cad/view/framework_ids.h"
+#include "framework/cad/view/info_viewer.h"
 #include "framework/cad/shell/framework_services.h"
 #include "framework/cad/shell/main_frame.h"
 #include "framework/cad/print/preview_view.h"
@@ -539,6 +540,7 @@ GKT_DocServices GKT_WinApp::doc_services() {
     services.open_in_editor = OpenDocumentFilesInEditor;
     services.middle_button_down = IsMiddleButtonDown;
     services.hover_request = RequestHover;
+    services.write_info_report = WriteUnitSystemsSummary;
     return services;
 }
 

@@ -21,6 +21,18 @@ enum : unsigned {
     GKT_IDC_SELECT = 23071,
 };
 
+// The Info Viewer: its template (menu bar, title and icon), the images of its
+// commands, the pop-up menus of the windows (the viewer's first, then the
+// stage tabs') and its commands.
+enum : unsigned {
+    GKT_IDR_INFO_VIEWER = 6010,
+    GKT_IDR_INFO_VIEWER_IMAGES = 6012,
+    GKT_IDR_WINDOW_POPUPS = 6013,
+    GKT_CMD_SAVE_AS_RTF = 44255,
+    GKT_CMD_SAVE_AS_TXT = 44256,
+    GKT_CMD_EDIT_COPY = 57634,
+};
+
 // The prompt line: its dialog template and the template's controls.
 enum : unsigned {
     GKT_IDD_PROMPT_BAR = 22003,

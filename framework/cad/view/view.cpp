@@ -27,8 +27,14 @@ void GKT_View::OnPrint(plat::Dc& dc, plat::PrintInfo&) { OnDraw(dc); }
 
 bool GKT_View::can_print() const { return false; }
 
-void GKT_View::OnFilePrint() {
-    plat::FrameWnd* frame = GetParentFrame();
+void GKT_View::OnFilePrint() { RunPrintCommand(*this, *this, this, own_printer_); }
+
+void GKT_View::OnFilePrintPreview() { RunPrintPreviewCommand(*this, this); }
+
+void GKT_View::OnEndPrintPreview() {}
+
+void RunPrintCommand(plat::View& view, plat::Printable& printable, GKT_PrintBand* band, plat::PageSetup& own_printer) {
+    plat::FrameWnd* frame = view.GetParentFrame();
     GKT_AppServices* services = frame ? AppServicesOf(frame->app()) : nullptr;
     if (!services) {
         plat::message_box("Command failed.", std::string(), plat::MB_OK | plat::MB_ICONERROR);
@@ -36,21 +42,19 @@ void GKT_View::OnFilePrint() {
     }
     GKT_PrintSettings& settings = services->get_print_settings();
     // Without a printer of the application's, the page set-up of this view.
-    if (!settings.get_printer()) settings.set_printer(&own_printer_);
-    settings.before_print_command(this);
-    const plat::PrintJobResult result = plat::run_interactive_print_job(*this, *settings.get_printer());
+    if (!settings.get_printer()) settings.set_printer(&own_printer);
+    settings.before_print_command(band);
+    const plat::PrintJobResult result = plat::run_interactive_print_job(printable, *settings.get_printer());
     // A job the user cancelled in the dialog needs no message.
     if (!result.ok && !result.cancelled && !result.error.empty() && result.error != "The print job was cancelled.")
         plat::message_box(result.error, std::string(), plat::MB_OK | plat::MB_ICONERROR);
 }
 
-void GKT_View::OnFilePrintPreview() {
-    plat::FrameWnd* frame = GetParentFrame();
+void RunPrintPreviewCommand(plat::View& view, GKT_PrintBand* band) {
+    plat::FrameWnd* frame = view.GetParentFrame();
     if (GKT_AppServices* services = frame ? AppServicesOf(frame->app()) : nullptr) {
-        services->get_print_settings().print_preview(this, this);
+        services->get_print_settings().print_preview(&view, band);
         return;
     }
     plat::message_box("Command failed.", std::string(), plat::MB_OK | plat::MB_ICONERROR);
 }
-
-void GKT_View::OnEndPrintPreview() {}

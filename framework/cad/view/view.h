@@ -49,3 +49,12 @@ private:
     // The paper of print jobs while the application has no printer of its own.
     plat::PageSetup own_printer_;
 };
+
+// The print command of a view that prints through the application's print
+// settings with its band: the settings set the printer up for the band's
+// page, then the print dialog and the job run; a job that fails says why.
+// own_printer: the paper while the application has no printer of its own.
+void RunPrintCommand(plat::View& view, plat::Printable& printable, GKT_PrintBand* band, plat::PageSetup& own_printer);
+// Print preview of the view with its band; without the application's print
+// settings the command fails with the class library's message.
+void RunPrintPreviewCommand(plat::View& view, GKT_PrintBand* band);

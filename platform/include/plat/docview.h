@@ -95,6 +95,9 @@ public:
     virtual void OnInitialUpdate();
     // The view became (or stopped being) its frame's active view.
     virtual void OnActivateView(bool activate, View* activate_view, View* deactive_view);
+    // A key before the frames' accelerators see it, while the view is its
+    // MDI child's active view; true when the view used it.
+    virtual bool PreTranslateKey(const KeyInput&, KeyModifiers) { return false; }
 
     // The view's own map, then its document's chain.
     bool OnCmdMsg(unsigned id, int code, CmdUI* ui, CmdHandlerInfo* info) override;
@@ -535,7 +538,8 @@ public:
     // tells the active views.
     virtual void OnMDIActivate(bool activate, MDIChildWnd* activated, MDIChildWnd* deactivated);
 
-    // The template of the active view's document, or null.
+    // The template that made the frame (its menu bar and accelerators), else
+    // that of the active view's document; null when there is neither.
     DocTemplate* active_template() const;
 
 protected:
@@ -551,6 +555,7 @@ private:
 
     MDIFrameWnd* mdi_frame_ = nullptr;
     ChildHost* child_host_ = nullptr;
+    DocTemplate* frame_template_ = nullptr;
     bool shown_ = false;
 };
 

@@ -504,6 +504,9 @@ void MDIFrameWnd::OnUpdateFrameMenu() {
 }
 
 bool MDIFrameWnd::PreTranslateKey(const KeyInput& key, KeyModifiers modifiers) {
+    // The active view first, as the focus window's keys walk up to the frames.
+    if (View* view = active_ ? active_->GetActiveView() : nullptr; view && view->PreTranslateKey(key, modifiers))
+        return true;
     // The keys every multiple-document window knows: Ctrl+F4 closes the
     // active child, Ctrl+F6 (Ctrl+Shift+F6 backwards) goes to the next one.
     constexpr int kF4 = VK_F1 + 3, kF6 = VK_F1 + 5;
@@ -603,6 +606,7 @@ void MDIChildWnd::leave_notebook() {
 
 bool MDIChildWnd::LoadFrame(unsigned resource_id, CreateContext* context) {
     if (!mdi_frame_) return false;
+    if (context && context->new_doc_template) frame_template_ = context->new_doc_template;
     if (FrameHost* parent = mdi_frame_->frame_host()) {
         const std::string title = context && context->current_doc ? context->current_doc->GetTitle() : GetTitle();
         child_host_ = parent->add_child(title);
@@ -640,6 +644,7 @@ void MDIChildWnd::show_window_text(const std::string& text) {
 }
 
 DocTemplate* MDIChildWnd::active_template() const {
+    if (frame_template_) return frame_template_;
     const Document* document = GetActiveDocument();
     return document ? document->GetDocTemplate() : nullptr;
 }

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "plat/system_clipboard.h"
+#include "platform/testing/fake_window_host.h"
+#include "platform/testing/held_keys.h"
+#include "platform/testing/recording_clipboard.h"
 #include "platform/testing/recording_dc.h"
 
 namespace {
@@ -72,6 +76,9 @@ TEST(RichTextCtrl, ReadsTheRtfItIsGiven) {
         {"UTF-8 stays UTF-8", "gr\xC3\xBC\xC3\x9F" "e}", "'gr\xC3\xBC\xC3\x9F" "e'"},
         {"source line ends are not text", "a\r\nb\nc}", "'abc'"},
         {"a missing closing brace", "open", "'open'"},
+        {"a font the table does not declare is the default font", "\\f1 a\\f3 b}", "'a'(Courier New)'b'"},
+        {"a character beyond 16 bits from its two halves", "\\u-10179?\\u-8704?!}", "'\xF0\x9F\x98\x80!'"},
+        {"a lone half stands for nothing known", "\\u-10179?x}", "'\xEF\xBF\xBDx'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,6 +200,189 @@ TEST(RichTextCtrl, DrawsInEachRunsFormat) {
     EXPECT_EQ(faces, std::vector<std::string>{"Courier New -200 700"});
     EXPECT_EQ(dc.GetTextColor(), plat::rgb(10, 20, 30)) << "the context's state is put back";
     EXPECT_EQ(dc.GetTextAlign(), plat::TA_LEFT | plat::TA_TOP);
+}
+
+TEST(RichTextCtrl, EscapesRunTextSoThatReadersGetItBack) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string rtf;
+    };
+    const Case cases[] = {
+        {"plain text is unchanged", "Summary of all Unit Systems", "Summary of all Unit Systems"},
+        {"backslashes and braces", "a{b}\\c", "a\\{b\\}\\\\c"},
+        {"beyond ASCII", "a{b}\\c \xC3\xA9", "a\\{b\\}\\\\c \\u233?"},
+        {"codes above 32767 are negative", "\xEF\x82\xB7", "\\u-3913?"},
+        {"beyond 16 bits in two halves", "\xF0\x9F\x98\x80", "\\u-10179?\\u-8704?"},
+        {"a tab", "x\ty", "x\\tab y"},
+        {"a byte that is no UTF-8 is Windows-1252", "caf\xE9", "caf\\u233?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string rtf;
+        AppendRtfText(rtf, c.text);
+        EXPECT_EQ(rtf, c.rtf);
+        for (const char ch : rtf) EXPECT_LT(static_cast<unsigned char>(ch), 0x80) << "7-bit RTF";
+        CRichTextCtrl ctrl;
+        ctrl.SetContent("{\\rtf1 " + rtf + "}");
+        const std::string expected = c.text == "caf\xE9" ? "caf\xC3\xA9" : c.text;
+        EXPECT_EQ(ctrl.GetText(), expected);
+    }
+}
+
+// Twenty lines "line 0" to "line 19" (the fifth holds a line break) in a
+// window of five lines, measured at 7 pixels a character and 14 a line.
+class RichTextCtrlWindowTest : public ::testing::Test {
+protected:
+    RichTextCtrlWindowTest() : host({300, 70}, &ctrl) {
+        ctrl.set_measure_dc(&measure);
+        std::string text;
+        for (int i = 0; i < 20; ++i) text += (i ? "\\par line " : "{\\rtf1 line ") + std::to_string(i) + (i == 4 ? "\\line b" : "");
+        ctrl.SetContent(text + "}");
+    }
+    std::vector<std::string> painted() {
+        RecordingDc dc({300, 70});
+        ctrl.paint(dc);
+        return dc.texts();
+    }
+
+    RecordingDc measure{{300, 70}};
+    CRichTextCtrl ctrl;
+    FakeWindowHost host;
+    plat::fake::HeldKeys keys;
+};
+
+TEST_F(RichTextCtrlWindowTest, ScrollsByWholeLinesAndStopsWhereTheLastLinesFillTheWindow) {
+    EXPECT_EQ(ctrl.GetLineCount(), 21) << "a line break begins a line";
+    EXPECT_EQ(ctrl.LineIndex(5), ctrl.LineIndex(4) + 7);
+    EXPECT_EQ(ctrl.LineFromChar(ctrl.LineIndex(5) + 1), 5);
+    EXPECT_EQ(painted(), (std::vector<std::string>{"line 0", "line 1", "line 2", "line 3", "line 4"}));
+    struct Case {
+        const char* name;
+        int lines;
+        int first;
+    };
+    const Case cases[] = {{"down", 3, 3}, {"past the end", 100, 16}, {"up past the start", -100, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ctrl.LineScroll(c.lines);
+        EXPECT_EQ(ctrl.GetFirstVisibleLine(), c.first);
+        EXPECT_EQ(host.scroll_bar(plat::ScrollBar::vertical), (plat::ScrollState{21, 5, c.first}));
+    }
+    ctrl.LineScroll(16);
+    EXPECT_EQ(painted().front(), "line 15") << "the window shows the last lines";
+    host.send_mouse({plat::MouseInput::Kind::move, {}, 0});
+    ctrl.on_scroll(plat::ScrollBar::vertical, 2);
+    EXPECT_EQ(ctrl.GetFirstVisibleLine(), 2) << "the bar's thumb";
+    ctrl.on_wheel({-120, 0, {}, {}});
+    EXPECT_EQ(ctrl.GetFirstVisibleLine(), 5) << "three lines a notch";
+}
+
+TEST_F(RichTextCtrlWindowTest, SelectsByMouseAndShiftKeys) {
+    using Kind = plat::MouseInput::Kind;
+    // A click on the second line at its third character, then a drag.
+    host.send_mouse({Kind::left_down, {15, 16}, plat::MK_LBUTTON});
+    EXPECT_EQ(ctrl.GetCaret(), ctrl.LineIndex(1) + 2);
+    EXPECT_TRUE(host.has_focus());
+    host.send_mouse({Kind::move, {30, 44}, plat::MK_LBUTTON});
+    host.send_mouse({Kind::left_up, {30, 44}, 0});
+    int start = 0, end = 0;
+    ctrl.GetSel(start, end);
+    EXPECT_EQ(start, ctrl.LineIndex(1) + 2);
+    EXPECT_EQ(end, ctrl.LineIndex(3) + 4);
+    EXPECT_EQ(ctrl.GetSelText(), "ne 1\nline 2\nline");
+    EXPECT_EQ(host.capture_count(), 1);
+    EXPECT_FALSE(host.has_capture());
+
+    struct Case {
+        const char* name;
+        int vk;
+        bool shift;
+        bool ctrl;
+        int start;
+        int end;
+    };
+    const int line3 = ctrl.LineIndex(3);
+    const Case cases[] = {
+        {"right alone moves the caret", plat::VK_RIGHT, false, false, line3 + 5, line3 + 5},
+        {"shift+left selects back", plat::VK_LEFT, true, false, line3 + 4, line3 + 5},
+        {"shift+home to the line's start", plat::VK_HOME, true, false, line3, line3 + 5},
+        {"end to the line's end", plat::VK_END, false, false, line3 + 6, line3 + 6},
+        {"shift+down keeps the column", plat::VK_DOWN, true, false, line3 + 6, ctrl.LineIndex(4) + 6},
+        {"ctrl+home to the start", plat::VK_HOME, false, true, 0, 0},
+        {"ctrl+A selects everything", 'A', false, true, 0, ctrl.GetTextLength()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.shift) keys.press(plat::VK_SHIFT);
+        if (c.ctrl) keys.press(plat::VK_CONTROL);
+        ctrl.on_key({c.vk, true});
+        keys.release(plat::VK_SHIFT);
+        keys.release(plat::VK_CONTROL);
+        ctrl.GetSel(start, end);
+        EXPECT_EQ(start, c.start);
+        EXPECT_EQ(end, c.end);
+    }
+    // Shift+click extends from where the selection began.
+    ctrl.SetSel(2, 2);
+    host.send_mouse({Kind::left_down, {7, 2}, plat::MK_LBUTTON | plat::MK_SHIFT});
+    ctrl.GetSel(start, end);
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(end, 2);
+}
+
+TEST_F(RichTextCtrlWindowTest, TheCaretScrollsIntoViewAndTheSelectionShows) {
+    ctrl.SetSel(ctrl.LineIndex(12), ctrl.LineIndex(12));
+    EXPECT_EQ(ctrl.GetFirstVisibleLine(), 0) << "setting the selection leaves the window where it is";
+    ctrl.on_key({plat::VK_DOWN, true});
+    EXPECT_EQ(ctrl.GetFirstVisibleLine(), 9) << "the caret's line at the foot of the window";
+    EXPECT_EQ(ctrl.PosFromChar(ctrl.GetCaret()), (plat::Point{0, 56}));
+
+    RecordingDc dc({300, 70});
+    ctrl.SetSel(ctrl.LineIndex(9) + 1, ctrl.LineIndex(9) + 3);
+    ctrl.paint(dc);
+    const std::vector<std::size_t> fills = dc.find("FillSolidRect");
+    ASSERT_GE(fills.size(), 2u);
+    EXPECT_EQ(dc.calls()[fills[1]].args, (std::vector<int>{7, 0, 21, 14})) << "two characters of the first line";
+    ctrl.HideSelection(true);
+    dc.clear();
+    ctrl.paint(dc);
+    EXPECT_EQ(dc.find("FillSolidRect").size(), 1u) << "only the background";
+    ctrl.ShowWindow(false);
+    dc.clear();
+    ctrl.paint(dc);
+    EXPECT_TRUE(dc.calls().empty()) << "a hidden control paints nothing";
+}
+
+TEST(RichTextCtrl, CopiesTheSelectionAsText) {
+    plat::RecordingClipboard clipboard;
+    plat::Clipboard* const previous = plat::set_system_clipboard(&clipboard);
+    CRichTextCtrl ctrl;
+    ctrl.SetContent("{\\rtf1 one \\u233?\\par two\\tab three\\par}");
+    struct Case {
+        const char* name;
+        int start;
+        int end;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"everything", 0, -1, "one \xC3\xA9\ntwo\tthree"},
+        {"across a break, given backwards", 8, 3, " \xC3\xA9\ntw"},
+        {"clamped to the text", 10, 99, "three"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ctrl.SetSel(c.start, c.end);
+        EXPECT_EQ(ctrl.GetSelText(), c.text);
+        EXPECT_TRUE(ctrl.Copy());
+        ASSERT_NE(clipboard.content(), nullptr);
+        EXPECT_EQ(clipboard.content()->text, c.text);
+    }
+    ctrl.SetSel(4, 4);
+    std::string error;
+    EXPECT_FALSE(ctrl.Copy(&error)) << "nothing is selected";
+    EXPECT_EQ(clipboard.attempts().size(), 3u);
+    plat::set_system_clipboard(previous);
 }
 
 }  // namespace
