@@ -14,13 +14,16 @@
 #include "ui/analysis/create_external_dialog.h"
 #include "ui/analysis/default_external_dialog.h"
 #include "ui/analysis/enter_coordinates_dialog.h"
+#include "ui/analysis/field_stress_dialog.h"
 #include "ui/analysis/large_coordinates_dialog.h"
+#include "ui/analysis/load_split_dialog.h"
 #include "ui/analysis/mesh_setup_dialog.h"
 #include "ui/analysis/project_settings_dialog.h"
 #include "ui/analysis/rename_stages_dialog.h"
 #include "ui/analysis/reset_mesh_dialog.h"
 #include "ui/analysis/selection_filter_dialog.h"
 #include "ui/analysis/welcome_dialog.h"
+#include "ui/properties/joint_properties_dialog.h"
 
 namespace {
 
@@ -105,4 +108,14 @@ void ComposeQuarvel(CQuarvelApp& app) {
     dialogs.analysis.convert_to = [&app](int& kind) {
         return RunConvertToDialog(kind, &app.resources(), app.main_window());
     };
+    dialogs.properties.define_joints = [&app](CPropertyDialogs::DefineJoints& request) {
+        return RunJointPropertiesDialog(request, app.main_window());
+    };
+    dialogs.analysis.field_stress = [&app](CAnalysisDialogs::FieldStress& request) {
+        return RunFieldStressDialog(request, app.main_window());
+    };
+    dialogs.analysis.load_split = [&app](CAnalysisDialogs::LoadSplit& request) {
+        return RunLoadSplitDialog(request, app.main_window());
+    };
+    dialogs.analysis.loads_exist = [&app] { return RunLoadsExistDialog(app.main_window()); };
 }
