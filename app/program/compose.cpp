@@ -22,6 +22,7 @@
 #include "ui/analysis/rename_stages_dialog.h"
 #include "ui/analysis/reset_mesh_dialog.h"
 #include "ui/analysis/selection_filter_dialog.h"
+#include "ui/analysis/show_coordinates_dialog.h"
 #include "ui/analysis/welcome_dialog.h"
 #include "ui/properties/joint_properties_dialog.h"
 
@@ -58,6 +59,7 @@ void ComposeQuarvel(CQuarvelApp& app) {
         return dialog.dont_show_again();
     };
     dialogs.analysis.mesh_setup = OpenMeshSetupDialog;
+    dialogs.analysis.show_coordinates = OpenShowCoordinatesDialog;
     dialogs.analysis.enter_coordinates = [&app](CAnalysisDialogs::CoordinateTable& table) {
         CEnterCoordinatesDialog dialog(app.main_window());
         dialog.SetClosed(table.closed);

@@ -231,7 +231,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"analysis: Getting Started screen", bool(d.analysis.welcome), true},
         {"analysis: Mesh Setup", bool(d.analysis.mesh_setup), true},
         {"analysis: groundwater conditions (awaited)", bool(d.analysis.groundwater_conditions), false},
-        {"analysis: Show Coordinates (awaited)", bool(d.analysis.show_coordinates), false},
+        {"analysis: Show Coordinates", bool(d.analysis.show_coordinates), true},
         // Opened by the document (its callers come with the boundary commands).
         {"analysis: the large-coordinates warning", bool(d.analysis.large_coordinates), true},
         {"analysis: the coordinate table", bool(d.analysis.enter_coordinates), true},
@@ -287,8 +287,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     host().command(QV_CMD_DEFINE_JOINTS);
     EXPECT_TRUE(joints_shown);
     for (const unsigned id : {QV_CMD_DISPLAY_OPTIONS, QV_CMD_ASSIGN_PROPERTIES, QV_CMD_SET_GROUNDWATER_CONDITIONS,
-                              QV_CMD_SHOW_COORDINATES, QV_CMD_DEFINE_SEARCH_AREA,
-                              QV_CMD_ADD_BOLT_PATTERN, QV_CMD_LINEAR_TOTAL_HEAD})
+                              QV_CMD_DEFINE_SEARCH_AREA, QV_CMD_ADD_BOLT_PATTERN, QV_CMD_LINEAR_TOTAL_HEAD})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
     for (const unsigned id : {QV_CMD_DEFINE_MATERIALS, QV_CMD_DEFINE_HYDRAULIC, QV_CMD_DEFINE_LINERS,
                               QV_CMD_DEFINE_COMPOSITE, QV_CMD_DEFINE_STRUCTURAL_INTERFACE,
@@ -338,7 +337,6 @@ TEST_F(CompositionTest, ToolsAwaitingTheirDialogsAreGreyedWhereTheyCouldRun) {
          [&] { d.analysis.groundwater_conditions = [](CMainFrame&, plat::Document&) { return nullptr; }; }},
         {QV_CMD_ADD_BOLT_PATTERN,
          [&] { d.properties.add_bolt_pattern = [](CPropertyDialogs::BoltPattern&) { return false; }; }},
-        {QV_CMD_SHOW_COORDINATES, [&] { d.analysis.show_coordinates = [](CMainFrame&) { return nullptr; }; }},
         {QV_CMD_LINEAR_TOTAL_HEAD,
          [&] { d.analysis.linear_total_head = [](CAnalysisDialogs::LinearTotalHead&) { return false; }; }},
     };
@@ -350,7 +348,7 @@ TEST_F(CompositionTest, ToolsAwaitingTheirDialogsAreGreyedWhereTheyCouldRun) {
     // The built tools beside them are offered already.
     for (const unsigned id : {QV_CMD_SHOW_GROUNDWATER_CONDITIONS, QV_CMD_ADD_DISCHARGE_SECTION,
                               QV_CMD_INCREASE_DISCRETIZATION_DENSITY, QV_CMD_INCREASE_ELEMENT_DENSITY,
-                              QV_CMD_CONVERT_BOUNDARY})
+                              QV_CMD_CONVERT_BOUNDARY, QV_CMD_SHOW_COORDINATES})
         EXPECT_TRUE(host().update_menu_item(id).enabled()) << id;
     model.SetModifiedFlag(false);
 }
