@@ -237,23 +237,33 @@ void CoordinateToolsApp::selection_filter() {
 void CoordinateToolsApp::convert_boundary() {
     std::fprintf(stderr, "-- Convert Boundary\n");
     const int before = steps();
+    // The Add dialog that a joint or an interface asks for next is cancelled;
+    // followed names it.
+    std::string followed;
     const auto convert = [&](const char* choice, std::string& opened_on) {
         shell_script::command(*host_, QV_CMD_CONVERT_BOUNDARY);
         check(wait_for_mode(InteractiveMode::ConvertBoundary), "Convert Boundary starts its pick");
         click_at(at(50, 45));
         park_mouse();
-        plat::set_wx_dialog_script([&opened_on, choice](plat::WxDialogUser& user) {
+        followed.clear();
+        plat::set_wx_dialog_script([&opened_on, &followed, choice](plat::WxDialogUser& user) {
             const plat::DlgItem* list = user.dialog().GetDlgItem(CConvertToDialog::IDC_KIND);
             opened_on = list && list->GetCurSel() >= 0 ? list->GetLBText(list->GetCurSel()) : std::string();
             user.choose(CConvertToDialog::IDC_KIND, choice);
+            plat::set_wx_dialog_script([&followed](plat::WxDialogUser& next) {
+                followed = next.dialog().GetWindowText();
+                next.click(plat::IDCANCEL);
+            });
             user.click(plat::IDOK);
         });
         view_->SetFocus();
         press_key(plat::VK_RETURN);
         pump_until([&] { return doc_->mode == 0; }, 3000);
+        plat::set_wx_dialog_script(nullptr);
     };
     std::string opened_on;
     convert("Stage Boundary", opened_on);
+    check(followed.empty(), "a stage boundary asks nothing more");
     check(opened_on == "Material Boundary", "a new document's Convert To opens on Material Boundary");
     check(of_kind(kTypeMaterial).empty() && of_kind(kTypeStage).size() == 1 && steps() == before + 1,
           "the material boundary becomes a stage boundary in one step");
@@ -276,8 +286,11 @@ void CoordinateToolsApp::convert_boundary() {
     const int converted = steps();
     convert("Joint Boundary", opened_on);
     check(opened_on == "Stage Boundary", "the next conversion opens on the kind chosen last");
+    std::fprintf(stderr, "after Joint Boundary: %s\n", followed.empty() ? "no dialog" : followed.c_str());
+    check(followed.empty() != bool(dialogs().properties.add_joint),
+          "Joint Boundary asks the Add Joint dialog when the program has it");
     check(of_kind(kTypeStage).size() == 1 && of_kind(kTypeJoint).empty() && steps() == converted,
-          "a joint without its Add Joint values converts nothing");
+          "a joint whose Add Joint dialog is cancelled or missing converts nothing");
     check(doc_->mode == 0, "and the mode ends");
 }
 
