@@ -318,8 +318,9 @@ struct CAnalysisDialogs {
     // groundwater mesh: true to add them (re-meshing), however it was closed.
     std::function<bool()> loads_exist;
     // The Stretch Bolts dialog on the length the picked bolt ends move by
-    // (negative shrinks): false on Cancel, the length as the user left it.
-    std::function<bool(double& length)> stretch_bolts;
+    // (negative shrinks), in the document's units: false on Cancel, the
+    // length as the user left it.
+    std::function<bool(double& length, const GKT_Units& units)> stretch_bolts;
     // The distributed-load dialog in its edit form, on a copy of the load:
     // false on Cancel.
     struct LoadEdit {

@@ -20,9 +20,11 @@
 #include "ui/analysis/mesh_setup_dialog.h"
 #include "ui/analysis/project_settings_dialog.h"
 #include "ui/analysis/rename_stages_dialog.h"
+#include "ui/analysis/reset_displacements_dialog.h"
 #include "ui/analysis/reset_mesh_dialog.h"
 #include "ui/analysis/selection_filter_dialog.h"
 #include "ui/analysis/show_coordinates_dialog.h"
+#include "ui/analysis/spring_bolt_dialogs.h"
 #include "ui/analysis/welcome_dialog.h"
 #include "ui/properties/joint_properties_dialog.h"
 
@@ -120,4 +122,13 @@ void ComposeQuarvel(CQuarvelApp& app) {
         return RunLoadSplitDialog(request, app.main_window());
     };
     dialogs.analysis.loads_exist = [&app] { return RunLoadsExistDialog(app.main_window()); };
+    dialogs.analysis.add_spring = [&app](CAnalysisDialogs::Spring& request) {
+        return RunAddSpringDialog(request, app.main_window());
+    };
+    dialogs.analysis.reset_displacements = [&app](CAnalysisDialogs::ResetDisplacements& request) {
+        return RunResetDisplacementsDialog(request, app.main_window());
+    };
+    dialogs.analysis.stretch_bolts = [&app](double& length, const GKT_Units& units) {
+        return RunStretchBoltsDialog(length, units, app.main_window());
+    };
 }

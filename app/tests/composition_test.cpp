@@ -246,11 +246,11 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"analysis: the Loads Exist question", bool(d.analysis.loads_exist), true},
         {"analysis: the load dialog, add form (awaited)", bool(d.analysis.add_load), false},
         {"analysis: the load dialog, edit form (awaited)", bool(d.analysis.edit_load), false},
-        {"analysis: Stretch Bolts (awaited)", bool(d.analysis.stretch_bolts), false},
+        {"analysis: Stretch Bolts", bool(d.analysis.stretch_bolts), true},
         {"analysis: Add Line Load (awaited)", bool(d.analysis.add_line_load), false},
-        {"analysis: Add Spring (awaited)", bool(d.analysis.add_spring), false},
+        {"analysis: Add Spring", bool(d.analysis.add_spring), true},
         {"analysis: Nodal Displacement (awaited)", bool(d.analysis.nodal_displacement), false},
-        {"analysis: Reset All Displacements (awaited)", bool(d.analysis.reset_displacements), false},
+        {"analysis: Reset All Displacements", bool(d.analysis.reset_displacements), true},
         {"analysis: Selection Filter", bool(d.analysis.selection_filter), true},
         {"analysis: Convert To", bool(d.analysis.convert_to), true},
         {"analysis: Linearly Varied Total Head (awaited)", bool(d.analysis.linear_total_head), false},
@@ -298,8 +298,11 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     EXPECT_FALSE(host().update_menu_item(QV_CMD_LOAD_SPLIT).enabled());
     // The right-click edit of distributed loads would open the load dialog.
     EXPECT_FALSE(host().update_menu_item(QV_CMD_EDIT_LOADS_HERE).enabled());
+    // Reset All Displacements on any model; Add Spring and Stretch Bolts,
+    // installed too, wait for a mesh and for bolts.
+    EXPECT_TRUE(host().update_menu_item(QV_CMD_RESET_DISPLACEMENTS).enabled());
     for (const unsigned id : {QV_CMD_ADD_LINE_LOAD, QV_CMD_ADD_SPRING, QV_CMD_STRETCH_BOLTS, QV_CMD_ADD_LINER_MOMENT,
-                              QV_CMD_SET_DISPLACEMENT, QV_CMD_RESET_DISPLACEMENTS, QV_CMD_ADD_BOLT})
+                              QV_CMD_SET_DISPLACEMENT, QV_CMD_ADD_BOLT})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
     // The object menus' items that open the Add Liner, load and property
     // dialogs or the Assign Properties roll-up.
