@@ -352,6 +352,8 @@ struct CAnalysisDialogs {
         bool from_properties = false;  // opened on an image already there
         // Places a newly chosen picture in the view.
         std::function<bool(CMeasure_Image&)> fit_to_view;
+        // Switches the view's material colour fill; every view is redrawn.
+        std::function<void(bool fill)> set_materials_fill;
         const GKT_Units* units = nullptr;
         std::string image_path;
         CMeasure_Image* image = nullptr;

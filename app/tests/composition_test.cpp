@@ -54,6 +54,7 @@
 #include "plat/types.h"
 #include "plat/window.h"
 #include "ui/analysis/welcome_dialog.h"
+#include "ui/properties/hydraulic_properties_dialog.h"
 #include "ui/properties/joint_properties_dialog.h"
 
 namespace {
@@ -207,10 +208,9 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"services: search area (its command comes with the model view)", bool(d.services.search_area), true},
         {"services: Display Options (awaited)", bool(d.services.display_options), false},
         {"properties: Assign (awaited)", bool(d.properties.assign), false},
-        {"properties: the Properties Import dialog (awaited)", bool(d.properties.properties_import), false},
+        {"properties: the Properties Import dialog", bool(d.properties.properties_import), true},
         {"properties: Define Materials (awaited)", bool(d.properties.define_materials), false},
-        {"properties: Define Hydraulic for piezometric lines and grids (awaited)", bool(d.properties.define_hydraulic),
-         false},
+        {"properties: Define Hydraulic for piezometric lines and grids", bool(d.properties.define_hydraulic), true},
         {"properties: Define Hydraulic for finite-element groundwater (awaited)",
          bool(d.properties.define_fe_hydraulic), false},
         {"properties: Define Liners (awaited)", bool(d.properties.define_liners), false},
@@ -240,6 +240,8 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"analysis: Default External", bool(d.analysis.default_external), true},
         {"analysis: Project Settings", bool(d.analysis.project_settings), true},
         {"analysis: Rename Stages", bool(d.analysis.rename_stages), true},
+        {"analysis: Import Image Wizard", bool(d.analysis.image_wizard), true},
+        {"analysis: the image point entry of Scale Image", bool(d.analysis.point_entry), true},
         {"analysis: Field Stress", bool(d.analysis.field_stress), true},
         {"analysis: Load Split", bool(d.analysis.load_split), true},
         // Asked by the Kessa import, which is still to come.
@@ -286,10 +288,18 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     EXPECT_TRUE(host().update_menu_item(QV_CMD_DEFINE_JOINTS).enabled());
     host().command(QV_CMD_DEFINE_JOINTS);
     EXPECT_TRUE(joints_shown);
+    bool hydraulic_shown = false;
+    runner.expect(CHydraulicPropertiesDialog::IDD, [&hydraulic_shown](DialogDriver& dialog) {
+        hydraulic_shown = true;
+        dialog.click(plat::IDCANCEL);
+    });
+    EXPECT_TRUE(host().update_menu_item(QV_CMD_DEFINE_HYDRAULIC).enabled());
+    host().command(QV_CMD_DEFINE_HYDRAULIC);
+    EXPECT_TRUE(hydraulic_shown);
     for (const unsigned id : {QV_CMD_DISPLAY_OPTIONS, QV_CMD_ASSIGN_PROPERTIES, QV_CMD_SET_GROUNDWATER_CONDITIONS,
                               QV_CMD_DEFINE_SEARCH_AREA, QV_CMD_ADD_BOLT_PATTERN, QV_CMD_LINEAR_TOTAL_HEAD})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
-    for (const unsigned id : {QV_CMD_DEFINE_MATERIALS, QV_CMD_DEFINE_HYDRAULIC, QV_CMD_DEFINE_LINERS,
+    for (const unsigned id : {QV_CMD_DEFINE_MATERIALS, QV_CMD_DEFINE_LINERS,
                               QV_CMD_DEFINE_COMPOSITE, QV_CMD_DEFINE_STRUCTURAL_INTERFACE,
                               QV_CMD_DEFINE_BOLTS})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;

@@ -85,27 +85,11 @@ void CResetDisplacementsDialog::OnAddStage() {
 
 void CResetDisplacementsDialog::OnDeleteStage() {
     grid_.EndCellEdit();
-    if (grid_.GetRowCount() <= 1) return;
-    const plat::CellRange range = grid_.GetSelectedRange();
     int first = 0, last = 0;
-    if (range.valid()) {
-        first = std::max(range.min_row, 1);
-        last = range.max_row;
-    } else if (grid_.IsValid(grid_.GetFocusCell()) && grid_.GetFocusCell().row >= 1) {
-        first = last = grid_.GetFocusCell().row;
-    }
-    if (first < 1 || first > last) return;
+    if (!grid_.ChosenRows(first, last)) return;
     grid_.DeleteRows(first, last);
-    const int remaining = grid_.GetRowCount() - 1;
-    if (remaining > 0) {
-        const int row = std::min(first, remaining);
-        grid_.SetSelectedRange(row, 0, row, 0);
-        grid_.SetFocusCell(row, 0);
-    } else {
-        grid_.ClearSelection();
-        grid_.SetFocusCell(-1, -1);
-        CheckDlgButton(IDC_RESET, 0);
-    }
+    grid_.ChooseRowAfterDelete(first);
+    if (grid_.GetRowCount() <= 1) CheckDlgButton(IDC_RESET, 0);
     UpdateButtons();
 }
 

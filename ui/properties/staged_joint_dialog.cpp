@@ -1,7 +1,6 @@
 #include "ui/properties/staged_joint_dialog.h"
 
 #include <algorithm>
-#include <cctype>
 #include <set>
 
 #include "framework/cad/controls/dialog_utils.h"
@@ -296,32 +295,14 @@ void CStagedJointDialog::OnAddStage() {
 
 void CStagedJointDialog::OnDeleteStage() {
     grid_.EndCellEdit();
-    if (grid_.GetRowCount() <= 1) return;
-    const plat::CellRange range = grid_.GetSelectedRange();
     int first = 0, last = 0;
-    if (range.valid()) {
-        first = std::max(range.min_row, 1);
-        last = range.max_row;
-    } else if (grid_.IsValid(grid_.GetFocusCell()) && grid_.GetFocusCell().row >= 1) {
-        first = last = grid_.GetFocusCell().row;
-    } else {
-        return;
-    }
-    if (first > last) return;
+    if (!grid_.ChosenRows(first, last)) return;
     grid_.DeleteRows(first, last);
     rows_.erase(rows_.begin() + (first - 1), rows_.begin() + std::min<std::ptrdiff_t>(last, std::ptrdiff_t(rows_.size())));
     stages_.erase(stages_.begin() + (first - 1),
                   stages_.begin() + std::min<std::ptrdiff_t>(last, std::ptrdiff_t(stages_.size())));
     MatchRowsToGrid();
-    const int remaining = grid_.GetRowCount() - 1;
-    if (remaining > 0) {
-        const int row = std::min(first, remaining);
-        grid_.SetSelectedRange(row, 0, row, grid_.GetColumnCount() - 1);
-        grid_.SetFocusCell(row, 0);
-    } else {
-        grid_.ClearSelection();
-        grid_.SetFocusCell(-1, -1);
-    }
+    grid_.ChooseRowAfterDelete(first);
     FormatRows();
     grid_.AutoSizeColumns();
     RefreshButtons();
