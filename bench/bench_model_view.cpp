@@ -7,6 +7,8 @@
 // the cost of its pass (stage, switches, visibility put back) over the
 // framework's drawing. A pan step is one move of a pan drag through the
 // mapper's tracker, as the Pan mode sends it, and the repaint it asks for.
+// A repaint with every vertex of every boundary labelled with its
+// coordinates stands beside the plain repaint of the same view.
 #include <memory>
 #include <string>
 
@@ -18,6 +20,7 @@
 #include "bench/tunnel_model.h"
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/view/view_cad.h"
+#include "framework/entities/poly_line.h"
 #include "framework/entities/view_mapper.h"
 #include "mesh/model/stage_mesh.h"
 #include "plat/gdi.h"
@@ -121,7 +124,28 @@ void PanStep(benchmark::State& state, double world_width) {
     mapper->track_pan_drag(GKT_TRACK_LEFT_BUTTON_UP, &shown.view, kX, kY);
 }
 
+// Every boundary's vertices labelled, as Show All of Show Coordinates does.
+void RepaintLabelled(benchmark::State& state, double world_width) {
+    MeshedModel* model = ReadyModel(state);
+    if (!model) return;
+    Shown<CQuarvelView> shown(*model, world_width);
+    plat::Image screen(kWidth, kHeight);
+    GKT_EntityManager& manager = model->doc->get_entity_manager();
+    int labelled = 0;
+    for (CEntity* e : manager.entities())
+        if (dynamic_cast<CPolyLine*>(e)) {
+            e->set_show_vertex_coords(true);
+            labelled += dynamic_cast<CPolyLine*>(e)->get_vertex_count();
+        }
+    state.counters["labels"] = labelled;
+    manager.set_draw_cache_mode(kBufferStale);
+    for (auto _ : state) PaintWhole(shown, screen);
+    for (CEntity* e : manager.entities()) e->set_show_vertex_coords(false);
+    manager.set_draw_cache_mode(kBufferStale);
+}
+
 void BM_ModelView_ZoomedOut_Repaint(benchmark::State& s) { Paint<CQuarvelView>(s, kZoomedOut, false); }
+void BM_ModelView_ZoomedOut_RepaintAllLabelled(benchmark::State& s) { RepaintLabelled(s, kZoomedOut); }
 void BM_CadView_ZoomedOut_Repaint(benchmark::State& s) { Paint<GKT_ViewCAD>(s, kZoomedOut, false); }
 void BM_ModelView_ZoomedOut_FirstPaint(benchmark::State& s) { Paint<CQuarvelView>(s, kZoomedOut, true); }
 void BM_CadView_ZoomedOut_FirstPaint(benchmark::State& s) { Paint<GKT_ViewCAD>(s, kZoomedOut, true); }
@@ -133,6 +157,7 @@ void BM_ModelView_ZoomedOut_PanStep(benchmark::State& s) { PanStep<CQuarvelView>
 void BM_CadView_ZoomedOut_PanStep(benchmark::State& s) { PanStep<GKT_ViewCAD>(s, kZoomedOut); }
 
 BENCHMARK(BM_ModelView_ZoomedOut_Repaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelView_ZoomedOut_RepaintAllLabelled)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CadView_ZoomedOut_Repaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModelView_ZoomedOut_FirstPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CadView_ZoomedOut_FirstPaint)->Unit(benchmark::kMillisecond);

@@ -12,6 +12,7 @@
 #include "io/exchange/dxf/dxf_exchange_link.h"
 #include "ui/analysis/analysis_resources.h"
 #include "ui/analysis/auto_map_mesh_dialog.h"
+#include "ui/analysis/convert_to_dialog.h"
 #include "ui/analysis/create_external_dialog.h"
 #include "ui/analysis/default_external_dialog.h"
 #include "ui/analysis/dxf_options_dialog.h"
@@ -27,6 +28,8 @@
 #include "ui/analysis/rename_stages_dialog.h"
 #include "ui/analysis/reset_displacements_dialog.h"
 #include "ui/analysis/reset_mesh_dialog.h"
+#include "ui/analysis/selection_filter_dialog.h"
+#include "ui/analysis/show_coordinates_dialog.h"
 #include "ui/analysis/spring_bolt_dialogs.h"
 #include "ui/analysis/welcome_dialog.h"
 #include "ui/controls/display_options_dialog.h"
@@ -70,6 +73,7 @@ void ComposeQuarvel(CQuarvelApp& app) {
         return dialog.dont_show_again();
     };
     dialogs.analysis.mesh_setup = OpenMeshSetupDialog;
+    dialogs.analysis.show_coordinates = OpenShowCoordinatesDialog;
     dialogs.analysis.enter_coordinates = [&app](CAnalysisDialogs::CoordinateTable& table) {
         CEnterCoordinatesDialog dialog(app.main_window());
         dialog.SetClosed(table.closed);
@@ -113,6 +117,12 @@ void ComposeQuarvel(CQuarvelApp& app) {
     };
     dialogs.analysis.rename_stages = [&app](CAnalysisDialogs::RenameStages& request) {
         return RunRenameStagesDialog(request, app.main_window());
+    };
+    dialogs.analysis.selection_filter = [&app](CAnalysisDialogs::SelectionFilter& request) {
+        return RunSelectionFilterDialog(request, app.main_window());
+    };
+    dialogs.analysis.convert_to = [&app](int& kind) {
+        return RunConvertToDialog(kind, &app.resources(), app.main_window());
     };
     dialogs.analysis.image_wizard = [&app](CAnalysisDialogs::ImageWizard& wizard) {
         return RunImageWizardDialog(wizard, &app.resources(), app.main_window());

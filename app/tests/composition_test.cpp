@@ -240,7 +240,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"analysis: Getting Started screen", bool(d.analysis.welcome), true},
         {"analysis: Mesh Setup", bool(d.analysis.mesh_setup), true},
         {"analysis: groundwater conditions (awaited)", bool(d.analysis.groundwater_conditions), false},
-        {"analysis: Show Coordinates (awaited)", bool(d.analysis.show_coordinates), false},
+        {"analysis: Show Coordinates", bool(d.analysis.show_coordinates), true},
         // Opened by the document (its callers come with the boundary commands).
         {"analysis: the large-coordinates warning", bool(d.analysis.large_coordinates), true},
         {"analysis: the coordinate table", bool(d.analysis.enter_coordinates), true},
@@ -262,8 +262,8 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"analysis: Add Spring", bool(d.analysis.add_spring), true},
         {"analysis: Nodal Displacement (awaited)", bool(d.analysis.nodal_displacement), false},
         {"analysis: Reset All Displacements", bool(d.analysis.reset_displacements), true},
-        {"analysis: Selection Filter (awaited)", bool(d.analysis.selection_filter), false},
-        {"analysis: Convert To (awaited)", bool(d.analysis.convert_to), false},
+        {"analysis: Selection Filter", bool(d.analysis.selection_filter), true},
+        {"analysis: Convert To", bool(d.analysis.convert_to), true},
         {"analysis: Linearly Varied Total Head (awaited)", bool(d.analysis.linear_total_head), false},
         // Its caller is the mapped meshing, which comes with the meshing commands.
         {"analysis: the mapped-meshing notice", bool(d.analysis.auto_map_mesh), true},
@@ -325,9 +325,8 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     auto* options = dynamic_cast<CDisplayOptionsWindow*>(host_frame().rollup(RollupKind::display_options));
     ASSERT_NE(options, nullptr) << "Display Options opens";
     host_frame().CloseRollups();
-    for (const unsigned id : {QV_CMD_ASSIGN_PROPERTIES, QV_CMD_SET_GROUNDWATER_CONDITIONS, QV_CMD_SHOW_COORDINATES,
-                              QV_CMD_DEFINE_SEARCH_AREA, QV_CMD_ADD_BOLT_PATTERN, QV_CMD_CONVERT_BOUNDARY,
-                              QV_CMD_LINEAR_TOTAL_HEAD})
+    for (const unsigned id : {QV_CMD_ASSIGN_PROPERTIES, QV_CMD_SET_GROUNDWATER_CONDITIONS, QV_CMD_DEFINE_SEARCH_AREA,
+                              QV_CMD_ADD_BOLT_PATTERN, QV_CMD_LINEAR_TOTAL_HEAD})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
     for (const unsigned id : {QV_CMD_DEFINE_MATERIALS, QV_CMD_DEFINE_LINERS,
                               QV_CMD_DEFINE_COMPOSITE, QV_CMD_DEFINE_STRUCTURAL_INTERFACE,
@@ -342,8 +341,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     // installed too, wait for a mesh and for bolts.
     EXPECT_TRUE(host().update_menu_item(QV_CMD_RESET_DISPLACEMENTS).enabled());
     for (const unsigned id : {QV_CMD_ADD_LINE_LOAD, QV_CMD_ADD_SPRING, QV_CMD_STRETCH_BOLTS, QV_CMD_ADD_LINER_MOMENT,
-                              QV_CMD_SET_DISPLACEMENT, QV_CMD_ADD_BOLT,
-                              QV_CMD_SELECTION_FILTER, QV_CMD_SELECTION_FILTER_HERE})
+                              QV_CMD_SET_DISPLACEMENT, QV_CMD_ADD_BOLT})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
     // The object menus' items that open the Add Liner, load and property
     // dialogs or the Assign Properties roll-up.
@@ -381,8 +379,6 @@ TEST_F(CompositionTest, ToolsAwaitingTheirDialogsAreGreyedWhereTheyCouldRun) {
          [&] { d.analysis.groundwater_conditions = [](CMainFrame&, plat::Document&) { return nullptr; }; }},
         {QV_CMD_ADD_BOLT_PATTERN,
          [&] { d.properties.add_bolt_pattern = [](CPropertyDialogs::BoltPattern&) { return false; }; }},
-        {QV_CMD_CONVERT_BOUNDARY, [&] { d.analysis.convert_to = [](int&) { return false; }; }},
-        {QV_CMD_SHOW_COORDINATES, [&] { d.analysis.show_coordinates = [](CMainFrame&) { return nullptr; }; }},
         {QV_CMD_LINEAR_TOTAL_HEAD,
          [&] { d.analysis.linear_total_head = [](CAnalysisDialogs::LinearTotalHead&) { return false; }; }},
     };
@@ -393,7 +389,8 @@ TEST_F(CompositionTest, ToolsAwaitingTheirDialogsAreGreyedWhereTheyCouldRun) {
     }
     // The built tools beside them are offered already.
     for (const unsigned id : {QV_CMD_SHOW_GROUNDWATER_CONDITIONS, QV_CMD_ADD_DISCHARGE_SECTION,
-                              QV_CMD_INCREASE_DISCRETIZATION_DENSITY, QV_CMD_INCREASE_ELEMENT_DENSITY})
+                              QV_CMD_INCREASE_DISCRETIZATION_DENSITY, QV_CMD_INCREASE_ELEMENT_DENSITY,
+                              QV_CMD_CONVERT_BOUNDARY, QV_CMD_SHOW_COORDINATES})
         EXPECT_TRUE(host().update_menu_item(id).enabled()) << id;
     model.SetModifiedFlag(false);
 }

@@ -182,7 +182,7 @@ void CQuarvelView::add_utility_commands() {
     });
     for (const unsigned id : {QV_CMD_GRID_SETTINGS, QV_CMD_SNAP_SETTINGS, QV_CMD_LIMITS}) on_update(id, always);
 
-    // The selection filter waits, greyed, for its dialog.
+    // The selection filter, greyed while its dialog is missing.
     on_command(QV_CMD_SELECTION_FILTER, [this] { OnSelectionFilter(); });
     on_command(QV_CMD_SELECTION_FILTER_HERE, [this] { OnSelectionFilter(); });
     const auto several_kinds = [this, dialogs] {

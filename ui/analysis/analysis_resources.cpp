@@ -7,6 +7,7 @@
 #include "ui/analysis/enter_coordinates_dialog.h"
 #include "ui/analysis/image_wizard_dialog.h"
 #include "ui/analysis/mesh_setup_dialog.h"
+#include "ui/analysis/pick_list_rollup.h"
 #include "ui/analysis/welcome_dialog.h"
 #include "ui/analysis/welcome_resource_data.h"
 
@@ -102,6 +103,36 @@ plat::Image mesh_setup_icon(int id) {
     return image;
 }
 
+// Show Coordinates' buttons: a labelled vertex (Show All), the vertex with
+// its label struck out (Clear All) and a pair of chevrons (More).
+plat::Image coordinates_icon(int id) {
+    plat::Image image(16, 16, plat::kResourceMaskColour);
+    plat::CairoDc dc(image);
+    const plat::Colour ink = plat::rgb(31, 58, 104);
+    dc.SelectObject(plat::Pen{plat::PS_SOLID, 1, ink});
+    dc.SelectObject(plat::Brush::solid(ink));
+    if (id == CPickListRollup::IDI_MORE) {
+        for (int x : {3, 8}) {
+            const plat::Point chevron[] = {{x, 3}, {x + 5, 8}, {x, 13}};
+            dc.Polyline(chevron, 3);
+        }
+        return image;
+    }
+    dc.Rectangle(2, 11, 6, 15);
+    dc.MoveTo(5, 11);
+    dc.LineTo(8, 7);
+    for (int y : {3, 6}) {
+        dc.MoveTo(8, y);
+        dc.LineTo(15, y);
+    }
+    if (id == CPickListRollup::IDI_CLEAR_ALL) {
+        dc.SelectObject(plat::Pen{plat::PS_SOLID, 2, plat::rgb(190, 0, 0)});
+        dc.MoveTo(7, 1);
+        dc.LineTo(15, 9);
+    }
+    return image;
+}
+
 // A framed picture of a hill under the sky, the wizard's pages' common
 // motif, with its top-left corner at (x, y) and the given size.
 void draw_plan(plat::Dc& dc, int x, int y, int w, int h) {
@@ -182,6 +213,8 @@ plat::ResourceTable build() {
     for (const int id : {CMeshSetupDialog::IDI_ADD, CMeshSetupDialog::IDI_DELETE, CMeshSetupDialog::IDI_RESET,
                          CMeshSetupDialog::IDI_DISCRETIZE, CMeshSetupDialog::IDI_MESH})
         table.add_bitmap(id, mesh_setup_icon(id));
+    for (const int id : {CPickListRollup::IDI_MORE, CPickListRollup::IDI_SHOW_ALL, CPickListRollup::IDI_CLEAR_ALL})
+        table.add_bitmap(id, coordinates_icon(id));
     return table;
 }
 

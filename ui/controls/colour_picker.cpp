@@ -113,8 +113,8 @@ void CDefaultColourButton::DrawItem(plat::DrawItemStruct& dis) {
 }
 
 CColourPaletteDialog::CColourPaletteDialog(plat::Colour current, plat::Colour default_colour,
-                                           const std::string& default_text, plat::Wnd* parent)
-    : plat::Dialog(make_template(default_text), parent),
+                                           const std::string& default_text, plat::Wnd* parent, bool default_entry)
+    : plat::Dialog(make_template(default_text, default_entry), parent),
       current_(current),
       default_(default_colour),
       chosen_(current) {
@@ -123,27 +123,28 @@ CColourPaletteDialog::CColourPaletteDialog(plat::Colour current, plat::Colour de
     m_blue = int(plat::blue_of(current));
 }
 
-plat::DialogTemplate CColourPaletteDialog::make_template(const std::string& default_text) {
+plat::DialogTemplate CColourPaletteDialog::make_template(const std::string& default_text, bool default_entry) {
     using plat::ControlKind;
     plat::DialogTemplate t;
     t.id = IDD;
     t.caption = "Colour";
-    t.size = {134, 110};
-    t.add(ControlKind::owner_draw_button, IDC_DEFAULT, default_text, 4, 4, 126, 14, plat::WS_TABSTOP);
-    t.add(ControlKind::custom, IDC_CELLS, "", 4, 22, 126, 64).class_name = "ColourCells";
-    t.add(ControlKind::static_text, -1, "RGB:", 4, 94, 20, 8);
-    t.add(ControlKind::edit, IDC_RED, "", 24, 92, 24, 12, unsigned(plat::WS_TABSTOP) | plat::ES_NUMBER);
-    t.add(ControlKind::edit, IDC_GREEN, "", 50, 92, 24, 12, unsigned(plat::WS_TABSTOP) | plat::ES_NUMBER);
-    t.add(ControlKind::edit, IDC_BLUE, "", 76, 92, 24, 12, unsigned(plat::WS_TABSTOP) | plat::ES_NUMBER);
-    t.add(ControlKind::push_button, IDC_SET, "&Set", 104, 91, 26, 14, plat::WS_TABSTOP);
+    const int top = default_entry ? 22 : 4;
+    t.size = {134, top + 88};
+    if (default_entry)
+        t.add(ControlKind::owner_draw_button, IDC_DEFAULT, default_text, 4, 4, 126, 14, plat::WS_TABSTOP);
+    t.add(ControlKind::custom, IDC_CELLS, "", 4, top, 126, 64).class_name = "ColourCells";
+    t.add(ControlKind::static_text, -1, "RGB:", 4, top + 72, 20, 8);
+    t.add(ControlKind::edit, IDC_RED, "", 24, top + 70, 24, 12, unsigned(plat::WS_TABSTOP) | plat::ES_NUMBER);
+    t.add(ControlKind::edit, IDC_GREEN, "", 50, top + 70, 24, 12, unsigned(plat::WS_TABSTOP) | plat::ES_NUMBER);
+    t.add(ControlKind::edit, IDC_BLUE, "", 76, top + 70, 24, 12, unsigned(plat::WS_TABSTOP) | plat::ES_NUMBER);
+    t.add(ControlKind::push_button, IDC_SET, "&Set", 104, top + 69, 26, 14, plat::WS_TABSTOP);
     return t;
 }
 
 bool CColourPaletteDialog::OnInitDialog() {
     cells_.SubclassDlgItem(IDC_CELLS, this);
     cells_.set_current(current_);
-    default_button_.SubclassDlgItem(IDC_DEFAULT, this);
-    default_button_.set_colour(default_);
+    if (default_button_.SubclassDlgItem(IDC_DEFAULT, this)) default_button_.set_colour(default_);
     return plat::Dialog::OnInitDialog();
 }
 
@@ -188,7 +189,7 @@ void CColourPicker::PreSubclassWindow() {
 }
 
 bool CColourPicker::ChooseColour() {
-    CColourPaletteDialog palette(colour_, default_, default_text_, GetParent());
+    CColourPaletteDialog palette(colour_, default_, default_text_, GetParent(), default_entry_);
     if (palette.DoModal() != plat::IDOK) return false;
     SetColour(palette.chosen());
     if (plat::Dialog* dialog = GetParent(); dialog && item()) dialog->notify_command(*item(), CPN_SELENDOK);

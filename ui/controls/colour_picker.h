@@ -63,9 +63,10 @@ public:
         IDC_SET = 20116,
     };
 
+    // Without the default entry the palette starts with its squares.
     CColourPaletteDialog(plat::Colour current, plat::Colour default_colour, const std::string& default_text,
-                         plat::Wnd* parent = nullptr);
-    static plat::DialogTemplate make_template(const std::string& default_text);
+                         plat::Wnd* parent = nullptr, bool default_entry = true);
+    static plat::DialogTemplate make_template(const std::string& default_text, bool default_entry = true);
 
     bool OnInitDialog() override;
     bool OnCommand(int id, int code) override;
@@ -99,6 +100,9 @@ public:
     plat::Colour GetDefaultColour() const { return default_; }
     void SetDefaultText(const std::string& text) { default_text_ = text; }
     const std::string& GetDefaultText() const { return default_text_; }
+    // Whether the palette offers the default colour at all.
+    void SetDefaultEntry(bool shown) { default_entry_ = shown; }
+    bool HasDefaultEntry() const { return default_entry_; }
 
     // Shows the palette; on a choice takes the colour, redraws and tells the
     // dialog. True when a colour was chosen.
@@ -113,6 +117,7 @@ private:
     plat::Colour colour_ = 0;
     plat::Colour default_ = 0;
     std::string default_text_ = "Default";
+    bool default_entry_ = true;
 };
 
 // Binds the picker on the first pass and exchanges its colour.

@@ -285,14 +285,19 @@ void GroundwaterToolsApp::awaited_tools_greyed() {
     const std::pair<unsigned, const char*> awaited[] = {
         {QV_CMD_SET_GROUNDWATER_CONDITIONS, "Set &Boundary Conditions..."},
         {QV_CMD_ADD_BOLT_PATTERN, "Add Bolt &Pattern"},
-        {QV_CMD_CONVERT_BOUNDARY, "C&onvert Boundary..."},
-        {QV_CMD_SHOW_COORDINATES, "Show &Coordinates..."},
         {QV_CMD_LINEAR_TOTAL_HEAD, "Set &Linearly Varied Total Head..."},
     };
     for (const auto& [id, label] : awaited) {
         const MenuItemState item = open_menu_item(*host_, id);
         std::fprintf(stderr, "%s: %s\n", item.label.c_str(), item.enabled ? "enabled" : "greyed");
         check(item.found && item.label == label && !item.enabled, (std::string(label) + " is greyed").c_str());
+        close_menu(*host_);
+    }
+    // Those whose dialogs are there are offered on the drawn model.
+    for (const unsigned id : {QV_CMD_CONVERT_BOUNDARY, QV_CMD_SHOW_COORDINATES}) {
+        const MenuItemState item = open_menu_item(*host_, id);
+        std::fprintf(stderr, "%s: %s\n", item.label.c_str(), item.enabled ? "enabled" : "greyed");
+        check(item.found && item.enabled, (item.label + " is offered").c_str());
         close_menu(*host_);
     }
 }

@@ -228,7 +228,7 @@ void ViewExportApp::awaited_commands_greyed(CQuarvelView& view, CQuarvelDoc& doc
         std::fprintf(stderr, "%s: %s\n", item.label.c_str(), item.enabled ? "enabled" : "greyed");
         check(item.found && !item.enabled, "a command waiting for its dialog is greyed");
     }
-    // Selection Filter is in the pick modes' pop-ups: greyed while a pick
+    // Selection Filter is in the pick modes' pop-ups: offered while a pick
     // of several kinds runs (Delete Boundaries would first ask to drop the
     // mesh, so its pick is started directly).
     doc.mode = static_cast<int>(InteractiveMode::DeleteBoundaries);
@@ -236,7 +236,7 @@ void ViewExportApp::awaited_commands_greyed(CQuarvelView& view, CQuarvelDoc& doc
     for (const unsigned id : {QV_CMD_SELECTION_FILTER, QV_CMD_SELECTION_FILTER_HERE}) {
         plat::CmdUI ui(id);
         plat::route_update(view, ui);
-        check(!ui.enabled(), "Selection Filter is greyed while picking");
+        check(ui.enabled(), "Selection Filter is offered while picking");
     }
     view.SetFocus();
     press_key(plat::VK_ESCAPE);

@@ -397,6 +397,8 @@ public:
     virtual void move_window(Point screen) { (void)screen; }
     // A modeless window shown or hidden by its dialog.
     virtual void show_window(bool shown) { (void)shown; }
+    // A modeless window put above the other windows of the program.
+    virtual void raise_window() {}
     // The window takes the user's input again, or none (greyed as the
     // toolkit greys it).
     virtual void enable_window(bool enable) { (void)enable; }
@@ -972,6 +974,9 @@ public:
     // it is made, unless its OnInitDialog hid it.
     bool ShowWindow(int show_command);
     bool IsWindowVisible() const { return has_window() && visible_; }
+    // Puts a modeless window above the program's other windows, its main
+    // window too.
+    void BringWindowToTop();
     // A disabled window takes no input from the user, for none of its
     // controls; the program still drives it. A window is made enabled.
     // Answers whether it was enabled.

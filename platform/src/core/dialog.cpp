@@ -425,6 +425,10 @@ bool Dialog::ShowWindow(int show_command) {
     return was;
 }
 
+void Dialog::BringWindowToTop() {
+    if (host_ && has_window()) host_->raise_window();
+}
+
 bool Dialog::EnableWindow(bool enable) {
     const bool was = IsWindowEnabled();
     if (!has_window()) return was;

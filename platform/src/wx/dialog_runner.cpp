@@ -365,6 +365,7 @@ public:
     }
     void resize_client(Size client) override { SetClientSize(client.cx, client.cy); }
     void show_window(bool shown) override { Show(shown); }
+    void raise_window() override { Raise(); }
     void enable_window(bool enable) override { Enable(enable); }
 
 private:
@@ -488,6 +489,7 @@ private:
             const wxWindow* owner = d_.GetParent();
             return owner ? std::string(owner->GetLabel().utf8_str()) : std::string();
         }
+        Dialog& dialog() const override { return *d_.dialog_; }
         Rect widget_rect(int id) const override {
             wxWindow* w = d_.widget_for_id(id);
             if (!w) return {};

@@ -50,6 +50,9 @@ public:
     virtual Rect widget_rect(int id) const = 0;
     // The title of the window the dialog stands over; empty without one.
     virtual std::string owner_title() const = 0;
+    // The dialog shown, for what its widgets do not tell (a list drawn by
+    // its own class).
+    virtual Dialog& dialog() const = 0;
 };
 using WxDialogScript = std::function<void(WxDialogUser&)>;
 

@@ -114,6 +114,26 @@ TEST(ColourPicker, ACompletedChoiceTakesTheColourAndTellsTheDialog) {
     }
 }
 
+// A picker without the default entry opens a palette that starts with its
+// squares; a square still chooses.
+TEST(ColourPicker, WithoutTheDefaultEntryThePaletteOffersOnlyItsColours) {
+    ScriptedDialogRunner runner;
+    OwnerDialog dialog;
+    runner.expect(IDD_OWNER, [&](DialogDriver& d) {
+        dialog.picker.SetDefaultEntry(false);
+        d.click(IDC_PICKER);
+        d.click(plat::IDOK);
+    });
+    runner.expect(Palette::IDD, [&](DialogDriver& d) {
+        EXPECT_EQ(d.item(Palette::IDC_DEFAULT), nullptr);
+        const plat::Rect cell = dynamic_cast<Palette&>(d.dialog()).cells().CellRect(16);
+        d.click_at(Palette::IDC_CELLS, {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+    });
+    dialog.DoModal();
+    EXPECT_EQ(dialog.colour, plat::rgb(255, 0, 0));
+    EXPECT_EQ(dialog.commands, std::vector<int>{CPN_SELENDOK});
+}
+
 TEST(ColourPicker, ThePaletteRefusesAChannelBeyond255AndStaysOpen) {
     ScriptedDialogRunner runner;
     Palette palette(plat::rgb(1, 2, 3), plat::rgb(9, 9, 9), "Default");
