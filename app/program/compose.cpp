@@ -22,6 +22,7 @@
 #include "ui/analysis/reset_mesh_dialog.h"
 #include "ui/analysis/welcome_dialog.h"
 #include "ui/properties/joint_properties_dialog.h"
+#include "ui/properties/material_properties_dialog.h"
 
 namespace {
 
@@ -102,6 +103,9 @@ void ComposeQuarvel(CQuarvelApp& app) {
     };
     dialogs.properties.define_joints = [&app](CPropertyDialogs::DefineJoints& request) {
         return RunJointPropertiesDialog(request, app.main_window());
+    };
+    dialogs.properties.define_materials = [&app](CPropertyDialogs::DefineMaterials& request) {
+        return RunMaterialPropertiesDialog(request, app.main_window());
     };
     dialogs.analysis.field_stress = [&app](CAnalysisDialogs::FieldStress& request) {
         return RunFieldStressDialog(request, app.main_window());

@@ -55,6 +55,7 @@
 #include "plat/window.h"
 #include "ui/analysis/welcome_dialog.h"
 #include "ui/properties/joint_properties_dialog.h"
+#include "ui/properties/material_properties_dialog.h"
 
 namespace {
 
@@ -208,7 +209,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"services: Display Options (awaited)", bool(d.services.display_options), false},
         {"properties: Assign (awaited)", bool(d.properties.assign), false},
         {"properties: the Properties Import dialog (awaited)", bool(d.properties.properties_import), false},
-        {"properties: Define Materials (awaited)", bool(d.properties.define_materials), false},
+        {"properties: Define Materials", bool(d.properties.define_materials), true},
         {"properties: Define Hydraulic for piezometric lines and grids (awaited)", bool(d.properties.define_hydraulic),
          false},
         {"properties: Define Hydraulic for finite-element groundwater (awaited)",
@@ -286,11 +287,19 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     EXPECT_TRUE(host().update_menu_item(QV_CMD_DEFINE_JOINTS).enabled());
     host().command(QV_CMD_DEFINE_JOINTS);
     EXPECT_TRUE(joints_shown);
+    bool materials_shown = false;
+    runner.expect(CMaterialPropertiesDialog::IDD, [&materials_shown](DialogDriver& dialog) {
+        materials_shown = true;
+        dialog.click(plat::IDCANCEL);
+    });
+    EXPECT_TRUE(host().update_menu_item(QV_CMD_DEFINE_MATERIALS).enabled());
+    host().command(QV_CMD_DEFINE_MATERIALS);
+    EXPECT_TRUE(materials_shown);
     for (const unsigned id : {QV_CMD_DISPLAY_OPTIONS, QV_CMD_ASSIGN_PROPERTIES, QV_CMD_SET_GROUNDWATER_CONDITIONS,
                               QV_CMD_SHOW_COORDINATES, QV_CMD_DEFINE_SEARCH_AREA,
                               QV_CMD_ADD_BOLT_PATTERN, QV_CMD_CONVERT_BOUNDARY, QV_CMD_LINEAR_TOTAL_HEAD})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
-    for (const unsigned id : {QV_CMD_DEFINE_MATERIALS, QV_CMD_DEFINE_HYDRAULIC, QV_CMD_DEFINE_LINERS,
+    for (const unsigned id : {QV_CMD_DEFINE_HYDRAULIC, QV_CMD_DEFINE_LINERS,
                               QV_CMD_DEFINE_COMPOSITE, QV_CMD_DEFINE_STRUCTURAL_INTERFACE,
                               QV_CMD_DEFINE_BOLTS})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;

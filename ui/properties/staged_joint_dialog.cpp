@@ -38,8 +38,6 @@ bool parse_whole(const std::string& text, int& value) {
 
 }  // namespace
 
-std::string FactorText(double factor) { return plat::format_double("%.15g", factor); }
-
 CStagedJointDialog::CStagedJointDialog(const GKT_Units& units, const CProjectSettings& settings, int slip_start,
                                        plat::Wnd* parent)
     : CTipsDialog(make_template(), parent),

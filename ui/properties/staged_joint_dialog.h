@@ -8,22 +8,11 @@
 #include "framework/cad/controls/tips_dialog.h"
 #include "model/objects/settings/joint_properties.h"
 #include "ui/controls/rich_edit_pane.h"
+#include "ui/properties/staged_factors_dialog.h"
 
 class CProjectSettings;
 class CPropertyDescriber;
 class GKT_Units;
-
-// What reading a stage-factor grid found: nothing wrong, or the first bad
-// cell (row and column of the grid; row -1 for a grid without rows) and its
-// message.
-struct StageGridStop {
-    bool ok = true;
-    int row = -1;
-    int col = -1;
-    std::string message;
-    // The cell is no number at all (its own report, through the grid).
-    bool not_a_number = false;
-};
 
 // The factors of one joint property in the stages where they change: a grid
 // row per stage with defined factors, each factor multiplying the joint's
@@ -111,6 +100,3 @@ private:
     // The first size's split between the grid and the summary.
     int summary_width_ = 0;
 };
-
-// The factor's text as a cell shows it: up to 15 significant digits.
-std::string FactorText(double factor);
