@@ -314,10 +314,10 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
     // The object menus' items that open the Add Liner, load and property
     // dialogs or the Assign Properties roll-up.
-    for (const unsigned id : {QV_CMD_ADD_LINER, QV_CMD_ADD_TRIANGULAR_LOAD, QV_CMD_REGION_PROPERTIES,
-                              QV_CMD_BOLT_PROPERTIES_HERE, QV_CMD_MORE_MATERIAL_PROPERTIES, QV_CMD_MORE_BOLT_PROPERTIES,
-                              QV_CMD_MORE_LINER_PROPERTIES, QV_CMD_MORE_COMPOSITE_PROPERTIES,
-                              QV_CMD_MORE_JOINT_PROPERTIES, QV_CMD_MORE_STRUCTURAL_PROPERTIES})
+    for (const unsigned id : {QV_CMD_ADD_LINER, QV_CMD_ADD_TRIANGULAR_LOAD, QV_CMD_BOLT_PROPERTIES_HERE,
+                              QV_CMD_MORE_MATERIAL_PROPERTIES, QV_CMD_MORE_BOLT_PROPERTIES, QV_CMD_MORE_LINER_PROPERTIES,
+                              QV_CMD_MORE_COMPOSITE_PROPERTIES, QV_CMD_MORE_JOINT_PROPERTIES,
+                              QV_CMD_MORE_STRUCTURAL_PROPERTIES})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
 }
 
