@@ -1,7 +1,5 @@
 #include "ui/properties/staged_factors_dialog.h"
 
-#include <cctype>
-
 #include "framework/cad/controls/dialog_utils.h"
 #include "framework/cad/controls/grid_cells.h"
 #include "plat/message_box.h"
@@ -15,21 +13,7 @@ constexpr unsigned kHeaderFormat = plat::GF_CENTER | plat::GF_WORDBREAK;
 
 std::string FactorText(double factor) { return plat::format_double("%.15g", factor); }
 
-bool CStagedFactorsDialog::ParseStage(const std::string& text, int& value) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    const std::size_t start = i;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-    const std::size_t digits = i;
-    long long v = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
-        v = std::min<long long>(v * 10 + (text[i] - '0'), 1LL << 31);
-    if (i == digits) return false;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    if (i != text.size()) return false;
-    value = int(text[start] == '-' ? -v : v);
-    return true;
-}
+bool CStagedFactorsDialog::ParseStage(const std::string& text, int& value) { return ParseWholeNumber(text, value); }
 
 CStagedFactorsDialog::CStagedFactorsDialog(plat::DialogTemplate tmpl, plat::Wnd* parent)
     : CTipsDialog(std::move(tmpl), parent) {}
@@ -181,30 +165,12 @@ void CStagedFactorsDialog::OnAddStage() {
 
 void CStagedFactorsDialog::OnDeleteStage() {
     grid_.EndCellEdit();
-    if (grid_.GetRowCount() <= 1) return;
-    const plat::CellRange range = grid_.GetSelectedRange();
     int first = 0, last = 0;
-    if (range.valid()) {
-        first = std::max(range.min_row, 1);
-        last = range.max_row;
-    } else if (grid_.IsValid(grid_.GetFocusCell()) && grid_.GetFocusCell().row >= 1) {
-        first = last = grid_.GetFocusCell().row;
-    } else {
-        return;
-    }
-    if (first > last) return;
+    if (!grid_.ChosenRows(first, last)) return;
     grid_.DeleteRows(first, last);
     EraseWorkingRows(std::size_t(first - 1), std::size_t(last));
     MatchRowsToGrid();
-    const int remaining = grid_.GetRowCount() - 1;
-    if (remaining > 0) {
-        const int row = std::min(first, remaining);
-        grid_.SetSelectedRange(row, 0, row, grid_.GetColumnCount() - 1);
-        grid_.SetFocusCell(row, 0);
-    } else {
-        grid_.ClearSelection();
-        grid_.SetFocusCell(-1, -1);
-    }
+    grid_.ChooseRowAfterDelete(first);
     FormatRows();
     grid_.AutoSizeColumns();
     RefreshButtons();
