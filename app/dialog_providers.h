@@ -87,6 +87,8 @@ struct CPropertyDialogs {
         int last_index = 0;
         bool strength_reduction = false;
         bool fe_groundwater = false;  // the groundwater method is finite element
+        // The describer of the staged factors' summary; null: the base one.
+        const CPropertyDescriber* describer = nullptr;
     };
     std::function<bool(DefineMaterials&)> define_materials;
     // The hydraulic properties of the materials: for piezometric lines and

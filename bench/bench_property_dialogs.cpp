@@ -5,7 +5,10 @@
 // 10 and 300 rows, against reading the grid alone. Opening Define Hydraulic
 // Properties on 40 materials whose line changes in each of 300 stages until
 // its first paint, and reading a 300-row grid of staged lines, against the
-// same joint dialog and Copy As peers.
+// same joint dialog and Copy As peers. The same for the material dialogs:
+// Define Material Properties on 40 materials staged in all 300 stages (the
+// table copied in, the tabs, the first load, the first paint), and a cell
+// edit of the staged material grid at 300 rows.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -21,7 +24,9 @@
 #include "ui/properties/copy_properties_dialog.h"
 #include "ui/properties/hydraulic_properties_dialog.h"
 #include "ui/properties/joint_properties_dialog.h"
+#include "ui/properties/material_properties_dialog.h"
 #include "ui/properties/staged_joint_dialog.h"
+#include "ui/properties/staged_material_dialog.h"
 
 namespace {
 
@@ -41,6 +46,16 @@ public:
             out.add_line(GKT_InfoLineKind::small_heading, "Properties changed in " + settings.analysis().GetStageName(k));
             out.add_line(GKT_InfoLineKind::small_text,
                          "Normal stiffness: " + plat::format_double("%g", joint.normal_stiffness * entry.factors[0]));
+        }
+    }
+    void WriteMaterialStageChanges(GKT_InfoSection& out, const CProjectSettings& settings,
+                                   const CMaterialProperties& material, const GKT_Units&) const override {
+        for (int k = 0; k < settings.analysis().GetStageCount(); ++k) {
+            const CMaterialStageFactors& entry = material.stage_factors[std::size_t(k)];
+            if (!entry.marked) continue;
+            out.add_line(GKT_InfoLineKind::small_heading, "Properties changed in " + settings.analysis().GetStageName(k));
+            out.add_line(GKT_InfoLineKind::small_text,
+                         "Cohesion: " + plat::format_double("%g", material.peak_cohesion * entry.Factor(13)));
         }
     }
 };
@@ -158,6 +173,102 @@ void BM_StagedGridRead(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_StagedGridRead)->Arg(10)->Arg(300)->Unit(benchmark::kMillisecond);
+
+// 300 stages; every material staged in every stage.
+CProjectSettings& staged_materials() {
+    static CProjectSettings settings = [] {
+        CProjectSettings s;
+        s.analysis().SetNumStages(300);
+        for (CMaterialProperties& material : s.model_data().materials) {
+            material.stage_factors_on = 1;
+            material.material_type = CMaterialProperties::kPlastic;
+            for (int k = 0; k < 300; ++k) {
+                CMaterialStageFactors& entry = material.stage_factors[std::size_t(k)];
+                entry.marked = 1;
+                entry.Factor(CMaterialStageFactors::kPeakCohesion) = 1.0 + 0.001 * k;
+            }
+        }
+        return s;
+    }();
+    return settings;
+}
+
+void BM_OpenMaterialDialogToFirstPaint(benchmark::State& state) {
+    CProjectSettings& settings = staged_materials();
+    const GKT_Units units(kUnitsMetricMPa);
+    for (auto _ : state) {
+        ScriptedDialogRunner runner;
+        runner.expect(CMaterialPropertiesDialog::IDD, [](DialogDriver& d) {
+            benchmark::DoNotOptimize(d.paint(CMaterialPropertiesDialog::IDC_TABS));
+            benchmark::DoNotOptimize(d.paint(CMaterialPropertiesDialog::IDC_COLOUR));
+            d.click(plat::IDCANCEL);
+        });
+        CMaterialPropertiesDialog dialog(settings, units, 0);
+        dialog.m_materials = settings.model_data().materials;
+        dialog.m_default_colours = settings.model_data().material_colours;
+        dialog.m_used.assign(40, 1);
+        dialog.DoModal();
+    }
+}
+BENCHMARK(BM_OpenMaterialDialogToFirstPaint)->Unit(benchmark::kMillisecond);
+
+// The opener's copy of the material table in and out.
+void BM_CopyMaterialTable(benchmark::State& state) {
+    const std::vector<CMaterialProperties>& table = staged_materials().model_data().materials;
+    for (auto _ : state) {
+        std::vector<CMaterialProperties> copy = table;
+        benchmark::DoNotOptimize(copy.data());
+        std::vector<CMaterialProperties> back = copy;
+        benchmark::DoNotOptimize(back.data());
+    }
+}
+BENCHMARK(BM_CopyMaterialTable)->Unit(benchmark::kMillisecond);
+
+// The staged material dialog on the first material with `rows` stages.
+template <class Body>
+void with_staged_material(int rows, Body body) {
+    CProjectSettings& settings = staged_materials();
+    const GKT_Units units(kUnitsMetricMPa);
+    CMaterialProperties record = settings.model_data().materials[0];
+    for (int k = rows; k < kStageSlotCount; ++k) record.stage_factors[std::size_t(k)].marked = 0;
+    StageListing describer;
+    ScriptedDialogRunner runner;
+    runner.expect(CStagedMaterialDialog::IDD, [&](DialogDriver& d) {
+        body(d, dynamic_cast<CStagedMaterialDialog&>(d.dialog()));
+        d.click(plat::IDCANCEL);
+    });
+    CStagedMaterialDialog dialog(units, settings);
+    dialog.SetStageCount(300);
+    dialog.SetMaterial(&record);
+    dialog.SetDescriber(&describer);
+    dialog.DoModal();
+}
+
+void BM_StagedMaterialCellEditWithSummary(benchmark::State& state) {
+    with_staged_material(int(state.range(0)), [&](DialogDriver& d, CStagedMaterialDialog& dialog) {
+        const plat::Rect cell = dialog.grid().CellRect(1, 5);
+        d.click_at(CStagedMaterialDialog::IDC_GRID, {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+        int i = 0;
+        for (auto _ : state) {
+            d.chars(CStagedMaterialDialog::IDC_GRID, (++i % 2) ? "0.75" : "0.5");
+            d.key(CStagedMaterialDialog::IDC_GRID, plat::VK_UP);
+            benchmark::DoNotOptimize(dialog.summary().GetText());
+        }
+    });
+}
+BENCHMARK(BM_StagedMaterialCellEditWithSummary)->Arg(10)->Arg(300)->Unit(benchmark::kMillisecond);
+
+// The floor: the material grid read once into its entries.
+void BM_StagedMaterialGridRead(benchmark::State& state) {
+    with_staged_material(int(state.range(0)), [&](DialogDriver&, CStagedMaterialDialog& dialog) {
+        std::vector<CMaterialStageFactors> entries;
+        std::vector<int> stages;
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(dialog.CollectFactors(entries, stages).ok);
+        }
+    });
+}
+BENCHMARK(BM_StagedMaterialGridRead)->Arg(10)->Arg(300)->Unit(benchmark::kMillisecond);
 
 // 40 materials, each staged with a change of line (1 and 2 in turn) in
 // every one of 300 stages.

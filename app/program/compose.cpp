@@ -35,6 +35,7 @@
 #include "ui/controls/display_options_dialog.h"
 #include "ui/properties/hydraulic_properties_dialog.h"
 #include "ui/properties/joint_properties_dialog.h"
+#include "ui/properties/material_properties_dialog.h"
 
 namespace {
 
@@ -150,6 +151,9 @@ void ComposeQuarvel(CQuarvelApp& app) {
     dialogs.importers.dxf = MakeDxfExchange();
     dialogs.properties.define_joints = [&app](CPropertyDialogs::DefineJoints& request) {
         return RunJointPropertiesDialog(request, app.main_window());
+    };
+    dialogs.properties.define_materials = [&app](CPropertyDialogs::DefineMaterials& request) {
+        return RunMaterialPropertiesDialog(request, app.main_window());
     };
     dialogs.analysis.field_stress = [&app](CAnalysisDialogs::FieldStress& request) {
         return RunFieldStressDialog(request, app.main_window());

@@ -59,6 +59,7 @@
 #include "ui/analysis/welcome_dialog.h"
 #include "ui/properties/hydraulic_properties_dialog.h"
 #include "ui/properties/joint_properties_dialog.h"
+#include "ui/properties/material_properties_dialog.h"
 
 namespace {
 
@@ -215,7 +216,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
          host().update_menu_item(QV_CMD_SEND_MAIL).enabled() == CMailSender().IsMapiAvailable(), true},
         {"properties: Assign (awaited)", bool(d.properties.assign), false},
         {"properties: the Properties Import dialog", bool(d.properties.properties_import), true},
-        {"properties: Define Materials (awaited)", bool(d.properties.define_materials), false},
+        {"properties: Define Materials", bool(d.properties.define_materials), true},
         {"properties: Define Hydraulic for piezometric lines and grids", bool(d.properties.define_hydraulic), true},
         {"properties: Define Hydraulic for finite-element groundwater (awaited)",
          bool(d.properties.define_fe_hydraulic), false},
@@ -312,6 +313,14 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     EXPECT_TRUE(host().update_menu_item(QV_CMD_DEFINE_JOINTS).enabled());
     host().command(QV_CMD_DEFINE_JOINTS);
     EXPECT_TRUE(joints_shown);
+    bool materials_shown = false;
+    runner.expect(CMaterialPropertiesDialog::IDD, [&materials_shown](DialogDriver& dialog) {
+        materials_shown = true;
+        dialog.click(plat::IDCANCEL);
+    });
+    EXPECT_TRUE(host().update_menu_item(QV_CMD_DEFINE_MATERIALS).enabled());
+    host().command(QV_CMD_DEFINE_MATERIALS);
+    EXPECT_TRUE(materials_shown);
     bool hydraulic_shown = false;
     runner.expect(CHydraulicPropertiesDialog::IDD, [&hydraulic_shown](DialogDriver& dialog) {
         hydraulic_shown = true;
@@ -328,7 +337,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     for (const unsigned id : {QV_CMD_ASSIGN_PROPERTIES, QV_CMD_SET_GROUNDWATER_CONDITIONS, QV_CMD_DEFINE_SEARCH_AREA,
                               QV_CMD_ADD_BOLT_PATTERN, QV_CMD_LINEAR_TOTAL_HEAD})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
-    for (const unsigned id : {QV_CMD_DEFINE_MATERIALS, QV_CMD_DEFINE_LINERS,
+    for (const unsigned id : {QV_CMD_DEFINE_LINERS,
                               QV_CMD_DEFINE_COMPOSITE, QV_CMD_DEFINE_STRUCTURAL_INTERFACE,
                               QV_CMD_DEFINE_BOLTS})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
@@ -345,10 +354,10 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
     // The object menus' items that open the Add Liner, load and property
     // dialogs or the Assign Properties roll-up.
-    for (const unsigned id : {QV_CMD_ADD_LINER, QV_CMD_ADD_TRIANGULAR_LOAD, QV_CMD_REGION_PROPERTIES,
-                              QV_CMD_BOLT_PROPERTIES_HERE, QV_CMD_MORE_MATERIAL_PROPERTIES, QV_CMD_MORE_BOLT_PROPERTIES,
-                              QV_CMD_MORE_LINER_PROPERTIES, QV_CMD_MORE_COMPOSITE_PROPERTIES,
-                              QV_CMD_MORE_JOINT_PROPERTIES, QV_CMD_MORE_STRUCTURAL_PROPERTIES})
+    for (const unsigned id : {QV_CMD_ADD_LINER, QV_CMD_ADD_TRIANGULAR_LOAD, QV_CMD_BOLT_PROPERTIES_HERE,
+                              QV_CMD_MORE_MATERIAL_PROPERTIES, QV_CMD_MORE_BOLT_PROPERTIES, QV_CMD_MORE_LINER_PROPERTIES,
+                              QV_CMD_MORE_COMPOSITE_PROPERTIES, QV_CMD_MORE_JOINT_PROPERTIES,
+                              QV_CMD_MORE_STRUCTURAL_PROPERTIES})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
 }
 

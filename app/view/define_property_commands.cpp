@@ -111,6 +111,7 @@ void DefineMaterials(CQuarvelView& view, CQuarvelApp* app) {
     dialog.last_index = last.material;
     dialog.strength_reduction = settings.analysis().IsStrengthReduction();
     dialog.fe_groundwater = IsFEGroundwaterModel(doc);
+    dialog.describer = &CPropertyDescriber::Of(view.get_mapper());
     if (!dialogs->define_materials(dialog)) return;
     WriteBack(tables.materials, dialog.materials);
     last.material = RowIn(dialog.last_index, tables.materials.size());

@@ -44,6 +44,9 @@ public:
     // summary). The base writes nothing.
     virtual void WriteJointStageChanges(GKT_InfoSection& out, const CProjectSettings& settings,
                                         const CJointProperties& joint, const GKT_Units& units) const;
+    // The same for a material's staged properties.
+    virtual void WriteMaterialStageChanges(GKT_InfoSection& out, const CProjectSettings& settings,
+                                           const CMaterialProperties& material, const GKT_Units& units) const;
 
     // The describer of the mapper's document hook (1), else the base one.
     static const CPropertyDescriber& Of(const GKT_ViewMapper* mapper);

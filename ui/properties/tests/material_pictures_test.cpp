@@ -1,0 +1,95 @@
+// The staged grid of an orthotropic plastic Mohr-Coulomb material under
+// finite-element groundwater as a person sees it, compared with its reviewed
+// copy: the shaded stage cells and the two-line headers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/core/units.h"
+#include "model/objects/settings/project_settings.h"
+#include "platform/testing/image_probe.h"
+#include "platform/testing/reviewed_picture.h"
+#include "platform/testing/scripted_dialog_runner.h"
+#include "ui/properties/staged_material_dialog.h"
+
+using plat::fake::DialogDriver;
+using plat::fake::ScriptedDialogRunner;
+
+namespace {
+
+using M = CMaterialProperties;
+using S = CStagedMaterialDialog;
+
+// Pixels of the area unlike its commonest colour.
+int ink(const plat::Image& image, const plat::Rect& area) {
+    std::map<plat::Colour, int> counts;
+    int most = 0;
+    for (int y = std::max(0, area.top); y < std::min(image.height(), area.bottom); ++y)
+        for (int x = std::max(0, area.left); x < std::min(image.width(), area.right); ++x)
+            most = std::max(most, ++counts[image.pixel(x, y)]);
+    return area.width() * area.height() - most;
+}
+
+void compare(const std::vector<plat::Image>& tiles, const std::string& file) {
+    int width = 0, height = 0;
+    for (const plat::Image& tile : tiles) {
+        ASSERT_FALSE(tile.empty());
+        width += tile.width() + 1;
+        height = std::max(height, tile.height());
+    }
+    plat::Image picture(width, height, plat::rgb(255, 255, 255));
+    std::vector<plat::Rect> areas;
+    int x = 0;
+    for (const plat::Image& tile : tiles) {
+        picture.blit(x, 0, tile);
+        areas.push_back({x, 0, x + tile.width(), tile.height()});
+        x += tile.width() + 1;
+    }
+    std::optional<plat::Image> expected;
+    plat::fake::read_reviewed_copy(picture, file, expected);
+    if (!expected) return;
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        SCOPED_TRACE("tile " + std::to_string(i));
+        const int want = ink(*expected, areas[i]);
+        EXPECT_GT(want, 100) << "the tile shows something";
+        EXPECT_NEAR(ink(picture, areas[i]), want, 20 + want / 10);
+    }
+}
+
+TEST(MaterialPictures, StagedGridDrawsAsTheReviewedPicture) {
+    CProjectSettings settings;
+    const GKT_Units units(kUnitsMetricMPa);
+    M record(&units);
+    record.name = "Rock";
+    record.elastic_type = M::kOrthotropic;
+    record.material_type = M::kPlastic;
+    for (const int stage : {1, 2}) {
+        CMaterialStageFactors& entry = record.stage_factors[std::size_t(stage - 1)];
+        entry.marked = 1;
+        entry.Factor(CMaterialStageFactors::kE1) = 0.5 * stage;
+    }
+    S staged(units, settings);
+    staged.SetStageCount(3);
+    staged.SetFEGroundwater(true);
+    staged.SetMaterial(&record);
+    std::vector<plat::Image> tiles;
+    ScriptedDialogRunner runner;
+    runner.expect(S::IDD, [&](DialogDriver& d) {
+        d.focus(plat::IDCANCEL);
+        const plat::Image grid = d.paint(S::IDC_GRID);
+        plat::Image part(grid.width(), std::min(grid.height(), 140));
+        part.blit(0, 0, grid, {0, 0, part.width(), part.height()});
+        tiles.push_back(part);
+        d.close();
+    });
+    staged.DoModal();
+    ASSERT_EQ(tiles.size(), 1u);
+    EXPECT_GT(plat::fake::count_colour(tiles[0], S::kStageShade, tiles[0].bounds()), 200);
+    compare(tiles, "staged_material_grid.png");
+}
+
+}  // namespace
