@@ -109,10 +109,13 @@ void CQuarvelInfoReport::WriteLiners() {
     CPropertyMarks layers, joint_layers;
     MarkCompositeLayersInUse(mesh_, tables.structural_properties, int(tables.liners.size()), int(tables.joints.size()),
                              layers, joint_layers);
+    // Liner property ids are 1-based.
+    const std::vector<char> used = mesh_ ? mesh_->UsedLinerProperties(int(tables.liners.size()) + 1, -1)
+                                         : std::vector<char>();
     bool headed = false;
     for (int i = 0; i < int(tables.liners.size()); ++i) {
         const bool layer = std::size_t(i) < layers.size() && layers[std::size_t(i)];
-        if (mesh_ && !layer && !mesh_->IsLinerPropertyUsed(i + 1, -1)) continue;
+        if (mesh_ && !layer && !used[std::size_t(i) + 1]) continue;
         if (!headed) WriteSectionHeading("Liner Properties", false);
         headed = true;
         const CLinerProperties& liner = tables.liners[std::size_t(i)];
@@ -128,10 +131,12 @@ void CQuarvelInfoReport::WriteJoints() {
     CPropertyMarks liner_layers, layers;
     MarkCompositeLayersInUse(mesh_, tables.structural_properties, int(tables.liners.size()), int(tables.joints.size()),
                              liner_layers, layers);
+    const std::vector<char> used =
+        mesh_ ? mesh_->UsedJointProperties(int(tables.joints.size()), -1, false) : std::vector<char>();
     bool headed = false;
     for (int i = 0; i < int(tables.joints.size()); ++i) {
         const bool layer = std::size_t(i) < layers.size() && layers[std::size_t(i)];
-        if (mesh_ && !layer && !mesh_->IsJointPropertyUsed(i, -1, false)) continue;
+        if (mesh_ && !layer && !used[std::size_t(i)]) continue;
         if (!headed) WriteSectionHeading("Joint Properties", false);
         headed = true;
         const CJointProperties& joint = tables.joints[std::size_t(i)];
