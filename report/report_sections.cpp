@@ -1,5 +1,7 @@
 // The report's title, settings, loading, mesh and displacement-reset sections.
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "framework/cad/document/cad_doc.h"
 #include "framework/cad/view/info_viewer.h"
@@ -256,11 +258,15 @@ void CQuarvelInfoReport::WriteMeshInfo() {
         WriteLine(FormatString("Number of elements: %d", elements), Kind::text);
         WriteLine(FormatString("Number of nodes: %d", nodes), Kind::text);
     } else {
-        for (int s = 0; s < a.GetStageCount(); ++s) {
-            mesh_->CountStageElementsAndNodes(s, nodes, elements);
+        // Every stage's counts from one pass over the elements.
+        std::vector<int> stage_nodes, stage_elements;
+        mesh_->CountElementsAndNodesByStage(a.GetStageCount(), stage_nodes, stage_elements);
+        for (int s = 0; s < int(stage_nodes.size()); ++s) {
             const std::string name = a.GetStageName(s);
-            WriteLine(FormatString("Number of elements on %s: %d", name.c_str(), elements), Kind::text);
-            WriteLine(FormatString("     Number of nodes on %s: %d", name.c_str(), nodes), Kind::text);
+            WriteLine(FormatString("Number of elements on %s: %d", name.c_str(), stage_elements[std::size_t(s)]),
+                      Kind::text);
+            WriteLine(FormatString("     Number of nodes on %s: %d", name.c_str(), stage_nodes[std::size_t(s)]),
+                      Kind::text);
         }
     }
 
