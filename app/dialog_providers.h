@@ -30,6 +30,7 @@ class CMeasure_Image;
 class CPreferencesDialog;
 class CPropertyDescriber;
 class CProjectSettings;
+class CPropertyDescriber;
 class CQuarvelDoc;
 class CSeismicLoadingDialog;
 class CSSRSearchAreaDialog;
@@ -122,6 +123,8 @@ struct CPropertyDialogs {
     struct DefineJoints {
         const CProjectSettings* settings = nullptr;
         const GKT_Units* units = nullptr;
+        // The describer of the staged factors' summary; null: the base one.
+        const CPropertyDescriber* describer = nullptr;
         TableCopy<CJointProperties> joints;
         std::vector<plat::Colour> colours;
         int stage_count = 1;
@@ -311,6 +314,10 @@ struct CAnalysisDialogs {
         std::vector<CMaterialProperties> materials;
     };
     std::function<bool(LoadSplit&)> load_split;
+    // The question, while a slope model's loads are imported into a meshed
+    // finite-element groundwater model, whether they may cost a new
+    // groundwater mesh: true to add them (re-meshing), however it was closed.
+    std::function<bool()> loads_exist;
     // The Stretch Bolts dialog on the length the picked bolt ends move by
     // (negative shrinks): false on Cancel, the length as the user left it.
     std::function<bool(double& length)> stretch_bolts;

@@ -393,6 +393,9 @@ plat::MenuTemplate QuarvelContextMenu() {
                                                          item(QV_CMD_OPEN_END, "&Open End")};
     const MenuTemplateItem joint_records =
         menu_popup("&Assign Property", records(QV_CMD_ASSIGN_JOINT_PROPERTY_FIRST, 5, QV_CMD_MORE_JOINT_PROPERTIES));
+    // The view fills it as the menu opens: each structural property with a
+    // swatch of its colour, then the roll-up on that table.
+    const MenuTemplateItem structural_records = menu_popup("&Assign Property", {});
     return {{
         menu_popup("StressBlock", {item(QV_CMD_STRESS_BLOCK, "Stress &Block && Seismic"),
                                    item(QV_CMD_SEISMIC_LOADING, "Seismic &Loading...")}),
@@ -411,15 +414,9 @@ plat::MenuTemplate QuarvelContextMenu() {
         menu_popup("ExternalBoundary_whole", whole),
         menu_popup("MaterialStageBoundary_whole", whole),
         menu_popup("GeoSupport_end_vertex_nomesh", joined({move_vertex, {sep()}, interface_end})),
-        menu_popup("GeoSupport_nomesh", joined({{item(QV_CMD_STRUCTURAL_PROPERTY_FIRST, "1."),
-                                                 item(QV_CMD_STRUCTURAL_PROPERTY_FIRST + 1, "2."),
-                                                 item(QV_CMD_STRUCTURAL_PROPERTY_FIRST + 2, "3."),
-                                                 item(QV_CMD_STRUCTURAL_PROPERTY_FIRST + 3, "4."),
-                                                 item(QV_CMD_STRUCTURAL_PROPERTY_FIRST + 4, "5."),
-                                                 item(QV_CMD_MORE_STRUCTURAL_PROPERTIES, "&More Properties..."), sep()},
-                                                whole})),
+        menu_popup("GeoSupport_nomesh", joined({{structural_records, sep()}, whole})),
         menu_popup("GeoSupport_mesh", {item(QV_CMD_STRUCTURAL_PROPERTIES_HERE, "&Structural Interface Properties..."),
-                                       item(QV_CMD_INSTALL_STRUCTURAL_HERE, "&Install At This Stage"), item(QV_CMD_REVERSE_INTERFACE_HERE, "&Reverse Orientation")}),
+                                       structural_records, item(QV_CMD_INSTALL_STRUCTURAL_HERE, "&Install At This Stage"), item(QV_CMD_REVERSE_INTERFACE_HERE, "&Reverse Orientation")}),
         menu_popup("Joint_end_vertex_nomesh", joined({move_vertex, {sep()}, joint_end})),
         menu_popup("JointBoundary_nomesh", joined({{item(QV_CMD_JOINT_PROPERTIES_HERE, "&Joint Properties..."), joint_records, sep()}, whole})),
         menu_popup("JointBoundary_mesh",

@@ -8,19 +8,22 @@
 #include "framework/cad/controls/preferences_dialog.h"
 #include "framework/cad/controls/seismic_loading_dialog.h"
 #include "framework/cad/controls/ssr_search_area_dialog.h"
-#include "report/describers/report_property_describer.h"
+#include "report/report_property_describer.h"
 #include "report/quarvel_info_report.h"
 #include "ui/analysis/analysis_resources.h"
 #include "ui/analysis/auto_map_mesh_dialog.h"
 #include "ui/analysis/create_external_dialog.h"
 #include "ui/analysis/default_external_dialog.h"
 #include "ui/analysis/enter_coordinates_dialog.h"
+#include "ui/analysis/field_stress_dialog.h"
 #include "ui/analysis/large_coordinates_dialog.h"
+#include "ui/analysis/load_split_dialog.h"
 #include "ui/analysis/mesh_setup_dialog.h"
 #include "ui/analysis/project_settings_dialog.h"
 #include "ui/analysis/rename_stages_dialog.h"
 #include "ui/analysis/reset_mesh_dialog.h"
 #include "ui/analysis/welcome_dialog.h"
+#include "ui/properties/joint_properties_dialog.h"
 
 namespace {
 
@@ -114,6 +117,16 @@ void ComposeQuarvel(CQuarvelApp& app) {
     dialogs.analysis.rename_stages = [&app](CAnalysisDialogs::RenameStages& request) {
         return RunRenameStagesDialog(request, app.main_window());
     };
+    dialogs.properties.define_joints = [&app](CPropertyDialogs::DefineJoints& request) {
+        return RunJointPropertiesDialog(request, app.main_window());
+    };
+    dialogs.analysis.field_stress = [&app](CAnalysisDialogs::FieldStress& request) {
+        return RunFieldStressDialog(request, app.main_window());
+    };
+    dialogs.analysis.load_split = [&app](CAnalysisDialogs::LoadSplit& request) {
+        return RunLoadSplitDialog(request, app.main_window());
+    };
+    dialogs.analysis.loads_exist = [&app] { return RunLoadsExistDialog(app.main_window()); };
     dialogs.reports.model_report = WriteModelReport;
     dialogs.reports.describer = std::make_shared<CReportPropertyDescriber>();
 }

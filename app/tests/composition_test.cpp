@@ -54,6 +54,7 @@
 #include "plat/types.h"
 #include "plat/window.h"
 #include "ui/analysis/welcome_dialog.h"
+#include "ui/properties/joint_properties_dialog.h"
 
 namespace {
 
@@ -214,7 +215,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
          bool(d.properties.define_fe_hydraulic), false},
         {"properties: Define Liners (awaited)", bool(d.properties.define_liners), false},
         {"properties: Define Composite (awaited)", bool(d.properties.define_composites), false},
-        {"properties: Define Joints (awaited)", bool(d.properties.define_joints), false},
+        {"properties: Define Joints", bool(d.properties.define_joints), true},
         {"properties: Define Structural Interface (awaited)", bool(d.properties.define_structurals), false},
         {"properties: Define Bolts (awaited)", bool(d.properties.define_bolts), false},
         {"properties: Add Liner Moment (awaited)", bool(d.properties.add_liner_moment), false},
@@ -239,8 +240,10 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"analysis: Default External", bool(d.analysis.default_external), true},
         {"analysis: Project Settings", bool(d.analysis.project_settings), true},
         {"analysis: Rename Stages", bool(d.analysis.rename_stages), true},
-        {"analysis: Field Stress (awaited)", bool(d.analysis.field_stress), false},
-        {"analysis: Load Split (awaited)", bool(d.analysis.load_split), false},
+        {"analysis: Field Stress", bool(d.analysis.field_stress), true},
+        {"analysis: Load Split", bool(d.analysis.load_split), true},
+        // Asked by the Kessa import, which is still to come.
+        {"analysis: the Loads Exist question", bool(d.analysis.loads_exist), true},
         {"analysis: the load dialog, add form (awaited)", bool(d.analysis.add_load), false},
         {"analysis: the load dialog, edit form (awaited)", bool(d.analysis.edit_load), false},
         {"analysis: Stretch Bolts (awaited)", bool(d.analysis.stretch_bolts), false},
@@ -275,14 +278,25 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     host().command(QV_CMD_PREFERENCES);
     EXPECT_TRUE(shown);
     EXPECT_TRUE(host().update_menu_item(QV_CMD_SEISMIC_LOADING).enabled());
+    bool joints_shown = false;
+    runner.expect(CJointPropertiesDialog::IDD, [&joints_shown](DialogDriver& dialog) {
+        joints_shown = true;
+        dialog.click(plat::IDCANCEL);
+    });
+    EXPECT_TRUE(host().update_menu_item(QV_CMD_DEFINE_JOINTS).enabled());
+    host().command(QV_CMD_DEFINE_JOINTS);
+    EXPECT_TRUE(joints_shown);
     for (const unsigned id : {QV_CMD_DISPLAY_OPTIONS, QV_CMD_ASSIGN_PROPERTIES, QV_CMD_SET_GROUNDWATER_CONDITIONS,
                               QV_CMD_SHOW_COORDINATES, QV_CMD_DEFINE_SEARCH_AREA,
                               QV_CMD_ADD_BOLT_PATTERN, QV_CMD_CONVERT_BOUNDARY, QV_CMD_LINEAR_TOTAL_HEAD})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
     for (const unsigned id : {QV_CMD_DEFINE_MATERIALS, QV_CMD_DEFINE_HYDRAULIC, QV_CMD_DEFINE_LINERS,
-                              QV_CMD_DEFINE_COMPOSITE, QV_CMD_DEFINE_JOINTS, QV_CMD_DEFINE_STRUCTURAL_INTERFACE,
-                              QV_CMD_DEFINE_BOLTS, QV_CMD_FIELD_STRESS, QV_CMD_LOAD_SPLIT})
+                              QV_CMD_DEFINE_COMPOSITE, QV_CMD_DEFINE_STRUCTURAL_INTERFACE,
+                              QV_CMD_DEFINE_BOLTS})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
+    // Field Stress always; Load Split only with more than the one stage of a new model.
+    EXPECT_TRUE(host().update_menu_item(QV_CMD_FIELD_STRESS).enabled());
+    EXPECT_FALSE(host().update_menu_item(QV_CMD_LOAD_SPLIT).enabled());
     // The right-click edit of distributed loads would open the load dialog.
     EXPECT_FALSE(host().update_menu_item(QV_CMD_EDIT_LOADS_HERE).enabled());
     for (const unsigned id : {QV_CMD_ADD_LINE_LOAD, QV_CMD_ADD_SPRING, QV_CMD_STRETCH_BOLTS, QV_CMD_ADD_LINER_MOMENT,
@@ -294,7 +308,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     for (const unsigned id : {QV_CMD_ADD_LINER, QV_CMD_ADD_TRIANGULAR_LOAD, QV_CMD_REGION_PROPERTIES,
                               QV_CMD_BOLT_PROPERTIES_HERE, QV_CMD_MORE_MATERIAL_PROPERTIES, QV_CMD_MORE_BOLT_PROPERTIES,
                               QV_CMD_MORE_LINER_PROPERTIES, QV_CMD_MORE_COMPOSITE_PROPERTIES,
-                              QV_CMD_MORE_JOINT_PROPERTIES})
+                              QV_CMD_MORE_JOINT_PROPERTIES, QV_CMD_MORE_STRUCTURAL_PROPERTIES})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
 }
 

@@ -20,6 +20,7 @@
 #include "model/objects/loads/bolt.h"
 #include "model/objects/settings/model_kinds.h"
 #include "model/objects/settings/project_settings.h"
+#include "model/objects/settings/property_describer.h"
 #include "plat/command.h"
 
 namespace {
@@ -191,6 +192,7 @@ void DefineJoints(CQuarvelView& view, CQuarvelApp* app, StartRow start = {}) {
     Dialogs::DefineJoints dialog;
     dialog.settings = &settings;
     dialog.units = &doc->get_units();
+    dialog.describer = &CPropertyDescriber::Of(view.get_mapper());
     dialog.joints = CopyOf(tables.joints, CollectUsed(*doc).joints);
     dialog.colours = tables.joint_colours;
     dialog.stage_count = settings.analysis().GetStageCount();

@@ -301,7 +301,11 @@ void CQuarvelView::ChooseObjectMenu(QXMenu& menu, int pick, QXMenu*& popup, std:
     } else if (type == kTypeJoint && whole) {
         if ((popup = menu.FindPopupByText(name))) FillJointMenu(*popup);
     } else if (type == kTypeStructuralInterface && whole) {
-        popup = menu.FindPopupByText(name);
+        if ((popup = menu.FindPopupByText(name)))
+            if (QXMenu* records = popup->FindPopupByText("&Assign Property")) {
+                BuildStructuralPropertyMenu(*records);
+                records->AppendMenu(plat::MF_STRING, QV_CMD_MORE_STRUCTURAL_PROPERTIES, "&More Properties...");
+            }
     } else if (IsRegionBoundary(type) && pick == kPickSegment && state.meshed && !state.groundwater) {
         // A liner on the segment brings its own items into the segment's menu.
         CMeshLinerElement liner;

@@ -1,8 +1,8 @@
 // The bolt commands of the model view (Add Bolt with its spot-bolt mode,
 // Delete Bolts, Move Bolt Ends), the zooms, the toggles of the field-stress
 // symbol, the ruler and the ground-elevation labels, the drawing aids, the
-// selection filter, and the commands that open Display Options, Assign
-// Properties and the Info Viewer.
+// selection filter, and the commands that open Display Options and Assign
+// Properties.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -195,7 +195,7 @@ void CQuarvelView::add_utility_commands() {
     });
     on_update(QV_CMD_SELECTION_FILTER_HERE, [several_kinds](plat::CmdUI& ui) { ui.Enable(several_kinds()); });
 
-    // The roll-ups and the Info Viewer wait, greyed, for their windows.
+    // The roll-ups wait, greyed, for their windows.
     on_command(QV_CMD_DISPLAY_OPTIONS, [this] {
         if (CMainFrame* frame = main_frame()) frame->OpenDisplayOptionsRollup();
     });
@@ -217,21 +217,6 @@ void CQuarvelView::add_utility_commands() {
         const CMainFrame* frame = main_frame();
         ui.Enable(dialogs && dialogs->properties.assign && doc && doc->GetMaterialMesh());
         ui.SetCheck(frame && frame->rollup(RollupKind::assign) != nullptr);
-    });
-    const auto info_viewer_template = [this]() -> plat::DocTemplate* {
-        if (!app_) return nullptr;
-        for (plat::DocTemplate* t : app_->templates())
-            if (t->resource_id() == QV_IDR_INFO_VIEWER) return t;
-        return nullptr;
-    };
-    on_command(QV_CMD_INFO_VIEWER, [this, info_viewer_template] {
-        CQuarvelDoc* doc = document();
-        plat::DocTemplate* viewer = info_viewer_template();
-        if (!doc || !viewer) return;
-        if (plat::FrameWnd* frame = viewer->CreateNewFrame(doc, nullptr)) viewer->InitialUpdateFrame(frame, doc);
-    });
-    on_update(QV_CMD_INFO_VIEWER, [this, info_viewer_template](plat::CmdUI& ui) {
-        ui.Enable(document() && info_viewer_template());
     });
 }
 

@@ -119,6 +119,8 @@ bool DialogDriver::click(int id) {
 
 bool DialogDriver::select(int id, int index) {
     DlgItem* it = item(id);
+    if (it && it->kind() == ControlKind::list_view) return click_row(id, index);
+    if (it && it->kind() == ControlKind::tab) return click_tab(id, index);
     if (!usable(it) || index < -1 || index >= it->GetCount()) return false;
     dialog_.user_focus(it);
     if (dialog_.GetDlgItem(id) != it) return false;
@@ -171,6 +173,24 @@ bool DialogDriver::click_tab(int id, int index) {
     mouse(MouseInput::Kind::left_down, at, MK_LBUTTON);
     mouse(MouseInput::Kind::left_up, at);
     return true;
+}
+
+bool DialogDriver::click_at(int id, Point at, unsigned flags) {
+    DlgItem* it = item(id);
+    if (!usable(it)) return false;
+    const Point client{it->rect().left + at.x, it->rect().top + at.y};
+    mouse(MouseInput::Kind::move, client, flags);
+    mouse(MouseInput::Kind::left_down, client, flags | MK_LBUTTON);
+    mouse(MouseInput::Kind::left_up, client, flags);
+    return true;
+}
+
+bool DialogDriver::click_row(int id, int row, unsigned flags) {
+    DlgItem* it = item(id);
+    if (!usable(it) || it->kind() != ControlKind::list_view || !it->EnsureVisible(row)) return false;
+    Rect r;
+    it->GetRowRect(row, r);
+    return click_at(id, {(r.left + r.right) / 2, (r.top + r.bottom) / 2}, flags);
 }
 
 bool DialogDriver::click_tab(int id, const std::string& text) {

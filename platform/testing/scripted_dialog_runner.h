@@ -116,6 +116,8 @@ public:
     bool type(int id, const std::string& text);
     // Presses and releases the left button over the control's centre.
     bool click(int id);
+    // A combo or list box's item; a list view's row (by click_row) or a tab
+    // (by click_tab) alone.
     bool select(int id, int index);
     bool select(int id, const std::string& text);
     bool double_click(int id);
@@ -124,6 +126,11 @@ public:
     // case), at the tab's centre; false without such a tab.
     bool click_tab(int id, int index);
     bool click_tab(int id, const std::string& text);
+    // A click with the flags' MK_SHIFT and MK_CONTROL at a point (client
+    // coordinates) of the control, as the wx user's click_at; a click on a
+    // list view's row (scrolled to first) at its centre.
+    bool click_at(int id, Point at, unsigned flags = 0);
+    bool click_row(int id, int row, unsigned flags = 0);
     // Ctrl+Tab, or Ctrl+Shift+Tab with previous.
     bool next_tab(bool previous = false) { return dialog_.user_next_tab(previous); }
     // A key pressed and released, or characters typed, on a control drawn by its class.

@@ -75,3 +75,38 @@ TEST(GridModel, SortsDataRowsByTheCompare) {
 }
 
 }  // namespace
+
+// Colours, read-only states and row heights belong to their cells and rows
+// wherever rows are inserted, deleted or sorted.
+TEST(GridModel, CellLooksAndRowHeightsMoveWithTheirRows) {
+    plat::GridModel g = make_grid();
+    g.SetRowHeight(17);
+    g.SetItemBkColour(2, 1, 0xFFF0E0);
+    g.SetItemFgColour(2, 2, plat::rgb(96, 96, 96));
+    g.SetItemState(2, 2, plat::GVIS_READONLY);
+    g.SetRowHeight(2, 40);
+    EXPECT_FALSE(g.IsCellEditable(2, 2));
+    EXPECT_TRUE(g.IsCellEditable(2, 1));
+    EXPECT_EQ(g.RowTop(3), 17 + 17 + 40);
+
+    ASSERT_TRUE(g.InsertRows(1, 1));
+    EXPECT_EQ(g.GetItemBkColour(3, 1), plat::Colour(0xFFF0E0));
+    EXPECT_EQ(g.GetItemFgColour(3, 2), plat::rgb(96, 96, 96));
+    EXPECT_EQ(g.GetRowHeight(3), 40);
+    EXPECT_EQ(g.GetRowHeight(1), 17) << "a new row has the default height";
+    EXPECT_EQ(g.GetItemBkColour(1, 1), plat::CLR_DEFAULT);
+    EXPECT_FALSE(g.IsCellEditable(3, 2));
+
+    g.SetColumnCount(4);
+    EXPECT_EQ(g.GetItemBkColour(3, 1), plat::Colour(0xFFF0E0));
+    // Sorted by column 2 in descending order: "4,2", "3,2", "2,2", "1,2", "".
+    g.SortByColumn(2, false);
+    ASSERT_EQ(g.GetItemText(3, 2), "2,2");
+    EXPECT_EQ(g.GetRowHeight(3), 40);
+    EXPECT_EQ(g.GetItemState(3, 2), unsigned(plat::GVIS_READONLY));
+    EXPECT_EQ(g.GetItemBkColour(3, 1), plat::Colour(0xFFF0E0));
+
+    ASSERT_TRUE(g.DeleteRows(3, 3));
+    for (int r = 0; r < g.GetRowCount(); ++r) EXPECT_EQ(g.GetRowHeight(r), 17) << r;
+    EXPECT_EQ(g.GetRowHeight(99), 0);
+}

@@ -16,6 +16,15 @@ TEST(ImageList, TakesImagesOfItsSizeOnly) {
     EXPECT_EQ(list.Add(plat::Image(4, 4), 0), 1);
     EXPECT_EQ(list.GetImageCount(), 2);
     EXPECT_EQ(list.image(2), nullptr);
+    EXPECT_FALSE(list.Replace(2, plat::Image(4, 4), 0));
+    EXPECT_FALSE(list.Replace(0, plat::Image(5, 4), 0));
+    ASSERT_TRUE(list.Replace(0, plat::Image(4, 4, plat::rgb(1, 2, 3)), 7));
+    EXPECT_EQ(list.image(0)->pixel(0, 0), plat::rgb(1, 2, 3));
+    EXPECT_EQ(list.mask_colour(0), plat::Colour(7));
+    EXPECT_TRUE(list.Remove(0));
+    EXPECT_FALSE(list.Remove(1));
+    EXPECT_EQ(list.GetImageCount(), 1);
+    EXPECT_EQ(list.mask_colour(0), plat::Colour(0)) << "the second image moved up";
     ASSERT_TRUE(list.Create(8, 8, 0, 0, 1));
     EXPECT_EQ(list.GetImageCount(), 0) << "Create starts an empty list";
 }

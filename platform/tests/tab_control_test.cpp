@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "plat/dialog.h"
+#include "plat/image_list.h"
 #include "platform/testing/image_probe.h"
 #include "platform/testing/scripted_dialog_runner.h"
 
@@ -223,6 +224,47 @@ TEST(TabControl, TabsLieInOneRowAndTheSelectedOneOpensThePagesFrame) {
     EXPECT_NE(painted.pixel(middle(tabs[0]), 0), light);
     for (const Rect& tab : tabs)
         EXPECT_GT(fake::count_colour(painted, GetSysColor(COLOR_BTNTEXT), tab), 0) << "each tab shows its text";
+}
+
+// Tabs that stand for records: each carries the record's index as its data
+// and an image of the attached list before its text, which widens it.
+TEST(TabControl, TabsCarryDataAndAnImageBeforeTheirText) {
+    ScriptedDialogRunner runner;
+    PagesDialog dialog;
+    ImageList images;
+    images.Create(24, 16, ImageList::ILC_COLOR16 | ImageList::ILC_MASK, 0, 1);
+    images.Add(Image(24, 16, rgb(0, 0, 255)), rgb(255, 255, 255));
+    Rect plain, with_image;
+    Image painted;
+    long data = 0;
+    runner.expect(IDD_PAGES, [&](DialogDriver& d) {
+        DlgItem& tabs = *d.item(IDC_TABS);
+        tabs.GetItemRect(0, plain);
+        tabs.SetImageList(&images);
+        EXPECT_EQ(tabs.GetImageList(), &images);
+        EXPECT_TRUE(tabs.SetItemImage(0, 0));
+        EXPECT_FALSE(tabs.SetItemImage(7, 0));
+        tabs.GetItemRect(0, with_image);
+        tabs.SetItemData(2, 17);
+        tabs.InsertItem(0, "First", 0);
+        data = tabs.GetItemData(3);
+        EXPECT_EQ(tabs.GetItemImage(0), 0);
+        EXPECT_EQ(tabs.GetItemImage(2), -1);
+        tabs.SetCurSel(2);
+        painted = d.paint(IDC_TABS);
+        d.click(IDOK);
+    });
+    dialog.DoModal();
+    EXPECT_EQ(data, 17) << "the data moved with its tab";
+    EXPECT_EQ(with_image.width(), plain.width() + 24 + 3);
+    EXPECT_GT(with_image.bottom, plain.bottom) << "the strip is as high as the images";
+    Rect first, second;
+    ASSERT_FALSE(painted.empty());
+    // The first two tabs show the image; the third has none.
+    int blue = 0;
+    for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x) blue += painted.pixel(x, y) == rgb(0, 0, 255);
+    EXPECT_EQ(blue, 2 * 24 * 16);
 }
 
 }  // namespace

@@ -409,9 +409,9 @@ void RoadApp::six_noded_from_mesh_setup() {
 void RoadApp::awaited_commands_greyed() {
     // Their dialogs are not in the program yet.
     const std::pair<unsigned, const char*> awaited[] = {
-        {QV_CMD_DEFINE_MATERIALS, "Define &Materials..."}, {QV_CMD_DEFINE_JOINTS, "Define &Joints..."},
-        {QV_CMD_DEFINE_BOLTS, "Define &Bolts..."},         {QV_CMD_FIELD_STRESS, "Field &Stress..."},
-        {QV_CMD_LOAD_SPLIT, "L&oad Split..."},
+        {QV_CMD_DEFINE_MATERIALS, "Define &Materials..."}, {QV_CMD_DEFINE_LINERS, "Define &Liners..."},
+        {QV_CMD_DEFINE_BOLTS, "Define &Bolts..."},         {QV_CMD_DEFINE_COMPOSITE, "Define &Composite..."},
+        {QV_CMD_DEFINE_STRUCTURAL_INTERFACE, "Define &Structural Interface..."},
     };
     for (const auto& [id, label] : awaited) {
         const MenuItemState item = open_menu_item(*host_, id);
@@ -420,6 +420,9 @@ void RoadApp::awaited_commands_greyed() {
               std::string(label) + " is greyed: its dialog is still to come");
         close_menu(*host_);
     }
+    const MenuItemState joints = open_menu_item(*host_, QV_CMD_DEFINE_JOINTS);
+    check(joints.found && joints.label == "Define &Joints..." && joints.enabled, "Define &Joints... opens its dialog");
+    close_menu(*host_);
 }
 
 void RoadApp::three_stages() {

@@ -4,7 +4,10 @@
 // discretized shows the vertex menu, whose Move To takes the vertex to the
 // next click; meshed, a right click on a region shows the materials with
 // the region's own marked and greyed, and the one chosen repaints the
-// region until Ctrl+Z; a right click on a stage tab renames its stage.
+// region until Ctrl+Z; in the groundwater view, a right click on a segment
+// sets the total head typed on the command line and refuses text that is no
+// number; a right click on a stage tab renames its stage.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -21,10 +24,13 @@
 #include "app/product_resources.h"
 #include "app/quarvel_doc.h"
 #include "app/tests/display/shell_script.h"
+#include "app/view/quarvel_view.h"
 #include "framework/cad/view/view_cad.h"
 #include "framework/entities/poly_line.h"
 #include "framework/entities/view_mapper.h"
+#include "mesh/generator/groundwater_bc.h"
 #include "mesh/model/material_mesh.h"
+#include "mesh/model/stage_mesh.h"
 #include "model/objects/boundaries/bound_excavation.h"
 #include "model/objects/settings/model_kinds.h"
 #include "model/objects/settings/project_settings.h"
@@ -46,9 +52,10 @@ constexpr double kX0 = 500000.0, kY0 = 4500000.0;
 DPoint at(double x, double y) { return {kX0 + x, kY0 + y}; }
 
 // Two regions, 100 by 30 each, one above the other, an excavation in the
-// upper one, two stages.
+// upper one, two stages, groundwater by finite elements.
 void MakeModel(CQuarvelDoc& doc) {
     doc.GetSettings()->analysis().SetNumStages(2);
+    doc.GetSettings()->groundwater().method = CGroundwaterSettings::kFiniteElement;
     doc.GetSettings()->model_data().approximate_element_count = 300;
     EnterBoundary(doc.get_entity_manager(), std::make_unique<CBound_Excavation>(),
                   {at(40, 40), at(60, 40), at(60, 50), at(40, 50)});
@@ -93,6 +100,7 @@ private:
     void play() override;
     void move_a_vertex();
     void assign_a_material();
+    void set_a_total_head();
     void rename_a_stage();
 
     plat::Point screen_point(const DPoint& world) const {
@@ -120,6 +128,27 @@ private:
         const plat::Image image = shell_script::settled_screen(box);
         return shell_script::count_colour(image, image.bounds(), colour);
     }
+    int steps() const {
+        std::vector<std::string> names;
+        doc_->get_undo_names(names, true);
+        return int(names.size());
+    }
+    // The boundary nodes of the stage mesh in the box from a to b (a side of
+    // the model) whose condition in the first stage is a total head of the value.
+    int heads_along(const DPoint& a, const DPoint& b, double value) const {
+        const CStageMesh* mesh = doc_->GetStageMesh();
+        if (!mesh) return 0;
+        int n = 0;
+        for (int i = kFirstMeshNode; i < mesh->GetNodeCount(); ++i) {
+            const CMeshNode* node = mesh->GetNode(i);
+            const bool on = node->x() >= std::min(a.x, b.x) - 1e-6 && node->x() <= std::max(a.x, b.x) + 1e-6 &&
+                            node->y() >= std::min(a.y, b.y) - 1e-6 && node->y() <= std::max(a.y, b.y) + 1e-6;
+            const CGroundwaterBC condition = node->GetGroundwater(0);
+            n += on && mesh->IsBoundaryNode(i) && condition.type == kGroundwaterTotalHead && condition.value == value;
+        }
+        return n;
+    }
+    std::string command_text() const { return frame_->GetCommandText(); }
     // A right click at the model point, the menu read and the key pressed.
     std::vector<PopupItem> right_click(const DPoint& world, int key) {
         const auto items = read_menu_then_press(key);
@@ -146,6 +175,7 @@ void ObjectMenusApp::play() {
     pump_pending();
     move_a_vertex();
     assign_a_material();
+    set_a_total_head();
     rename_a_stage();
     close_all();
 }
@@ -196,6 +226,71 @@ void ObjectMenusApp::assign_a_material() {
     const int undone = colour_near(inside, second), own = colour_near(inside, first);
     std::fprintf(stderr, "after Ctrl+Z: %d of material 2's colour, %d of material 1's\n", undone, own);
     check(undone == 0 && own > 300, "Ctrl+Z gives the region its material back");
+}
+
+void ObjectMenusApp::set_a_total_head() {
+    std::fprintf(stderr, "-- a total head set from a segment's menu\n");
+    auto* view = dynamic_cast<CQuarvelView*>(view_);
+    shell_script::command(*host_, QV_CMD_SHOW_GROUNDWATER_CONDITIONS);
+    check(view && view->ShowsGroundwaterConditions(), "Show Boundary Conditions shows the groundwater conditions");
+    move_mouse(view_->ClientToScreen({5, 5}));
+    const DPoint left = at(0, 0), right = at(100, 0);
+    const plat::Rect bottom{screen_point(at(5, 0)).x, screen_point(at(5, 0)).y - 12, screen_point(at(95, 0)).x,
+                            screen_point(at(95, 0)).y + 12};
+    const plat::Image before = shell_script::settled_screen(bottom);
+    std::vector<PopupItem> items = right_click(at(70, 0), 'H');
+    const auto offers = [&items](const std::string& label) {
+        for (const PopupItem& i : items)
+            if (i.label == label) return i.enabled;
+        return false;
+    };
+    check(offers("Set Total Head (H)...") && offers("Set Normal Infiltration (q)...") &&
+              offers("Set Vertical Infiltration (q)...") && !offers("Set Nodal Flow (Q)..."),
+          "a right click on a boundary segment offers the segment's groundwater conditions");
+    check(wait_for_mode(InteractiveMode::GroundwaterConditionValue), "Set Total Head asks for the value");
+    std::fprintf(stderr, "offered on the command line: '%s'\n", command_text().c_str());
+    type_text("10");
+    check(command_text() == "10", "the typed value takes the place of the one offered");
+    press_key(plat::VK_RETURN);
+    check(pump_until([&] { return doc_->mode == 0; }, 3000), "Enter sets it");
+    check(last_step() == "Set Total Head", "in one undo step");
+    const int heads = heads_along(left, right, 10.0);
+    std::fprintf(stderr, "boundary nodes with a total head of 10 along the bottom: %d\n", heads);
+    check(heads >= 3, "the bottom's nodes hold the total head");
+    move_mouse(view_->ClientToScreen({5, 5}));
+    int changed = 0;
+    pump_until(
+        [&] {
+            const plat::Image now = shell_script::settled_screen(bottom);
+            changed = 0;
+            for (int y = 0; y < now.height(); ++y)
+                for (int x = 0; x < now.width(); ++x) changed += now.pixel(x, y) != before.pixel(x, y);
+            return changed > 100;
+        },
+        3000);
+    std::fprintf(stderr, "pixels changed along the bottom: %d\n", changed);
+    check(changed > 100, "its symbols are drawn along the bottom");
+
+    const int steps_before = steps();
+    items = right_click(at(0, 15), 'H');
+    check(offers("Set Total Head (H)..."), "the left side offers it too");
+    check(wait_for_mode(InteractiveMode::GroundwaterConditionValue), "and asks for the value");
+    boxes_.clear();
+    type_text("abc");
+    press_key(plat::VK_RETURN);
+    pump_until([&] { return !boxes_.boxes().empty(); }, 3000);
+    for (const auto& box : boxes_.boxes()) std::fprintf(stderr, "message: %s\n", box.text.c_str());
+    check(boxes_.boxes().size() == 1 && boxes_.boxes()[0].text == "The Total Head value must be a number.",
+          "text that is no number is refused with a message");
+    // The corner below the side holds the bottom's head.
+    const int on_left = heads_along(at(0, 1), at(0, 30), 10.0), on_bottom = heads_along(left, right, 10.0);
+    std::fprintf(stderr, "steps %d -> %d, heads on the left %d, on the bottom %d\n", steps_before, steps(), on_left,
+                 on_bottom);
+    check(steps() == steps_before && on_left == 0 && on_bottom == heads, "and sets nothing");
+    check(doc_->mode == static_cast<int>(InteractiveMode::GroundwaterConditionValue) && command_text() == "abc",
+          "the text stays on the command line to be put right");
+    press_key(plat::VK_ESCAPE);
+    check(pump_until([&] { return doc_->mode == 0; }, 3000), "Escape ends it");
 }
 
 void ObjectMenusApp::rename_a_stage() {

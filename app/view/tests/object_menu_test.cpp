@@ -171,6 +171,89 @@ TEST_F(ObjectMenuTest, ThePopUpIsChosenByTypePickAndModelState) {
     EXPECT_EQ(popup, nullptr);
 }
 
+// A structural interface's right click in each state of the model: picked
+// whole, its menu holds the structural properties, each with a swatch of
+// its colour, and More Properties, greyed while there is no Assign
+// Properties roll-up; discretized it picks the segment; in the groundwater
+// view its segments and vertices offer the groundwater conditions. The item
+// chosen acts on the right-clicked interface.
+TEST_F(ObjectMenuTest, AStructuralInterfaceMenuOffersWhatItsStateAllows) {
+    add_model();
+    settings().analysis().SetNumStages(2);
+    tables().structural_properties[2].SetName("Sheet pile");
+    tables().structural_properties[2].colour = plat::rgb(10, 200, 30);
+    const std::vector<std::string> whole = {"&Assign Property", "&Delete Boundary", "&Move Boundary", "&Scale",
+                                            "&Rotate", "&Copy Boundary", "&Move Vertices", "&Delete Vertices",
+                                            "&Edit Coordinates..."};
+    const std::vector<std::string> meshed = {"&Structural Interface Properties...", "&Assign Property",
+                                             "&Install At This Stage", "&Reverse Orientation"};
+    const std::vector<std::string> discretized = {"&Custom Discretize..."};
+    const std::vector<std::string> segment_conditions = {
+        "Set Total &Head (H)...",          "Set Zero &Pressure (P=0)",          "Set &Unknown (P=0 or Q=0)",
+        "Set &Normal Infiltration (q)...", "Set &Vertical Infiltration (q)...", "&Remove Boundary Condition"};
+    const std::vector<std::string> vertex_conditions = {"Set Total &Head (H)...", "Set Zero &Pressure (P=0)",
+                                                        "Set &Unknown (P=0 or Q=0)", "Set Nodal &Flow (Q)...",
+                                                        "&Remove Boundary Condition"};
+    struct Row {
+        const char* name;
+        int state;  // a column of the menu table
+        DPoint where;
+        const std::vector<std::string>& shown;
+        bool properties;  // the Assign Property pop-up filled
+        unsigned choose;  // 0: dismissed
+        const char* step;  // the edit the choice makes; null: none
+        Mode mode;
+    };
+    const Row rows[] = {
+        {"not discretized: the whole", 0, {110, 90}, whole, true, QV_CMD_STRUCTURAL_PROPERTY_FIRST + 2,
+         "Assign 'Sheet pile' structural property", Mode::Idle},
+        {"discretized: the segment", 1, {110, 90}, discretized, false, 0, nullptr, Mode::Idle},
+        {"meshed: the whole", 2, {110, 90}, meshed, true, QV_CMD_INSTALL_STRUCTURAL_HERE,
+         "Install structural interface(s) at stage 2", Mode::Idle},
+        {"groundwater view: a segment", 3, {110, 90}, segment_conditions, false, QV_CMD_SET_TOTAL_HEAD, nullptr,
+         Mode::GroundwaterConditionValue},
+        {"groundwater view: a vertex", 3, {120, 90}, vertex_conditions, false, 0, nullptr, Mode::Idle},
+    };
+    int state = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        while (state < row.state) enter_state(++state);
+        window().SetStage(1);
+        escape();
+        const int before = steps();
+        const plat::Menu menu = right_click(row.where.x, row.where.y, int(row.choose));
+        EXPECT_EQ(texts(menu), row.shown);
+        const plat::Menu* records = menu.find_popup_by_text("&Assign Property");
+        ASSERT_EQ(records != nullptr, row.properties);
+        if (records) {
+            ASSERT_EQ(records->item_count(), 6);
+            for (int i = 0; i < 5; ++i) {
+                const plat::MenuItem& item = *records->item_at(i);
+                const CCompositeProperty& property = tables().structural_properties[std::size_t(i)];
+                EXPECT_EQ(item.id, QV_CMD_STRUCTURAL_PROPERTY_FIRST + unsigned(i));
+                EXPECT_EQ(item.text, "&" + std::to_string(i + 1) + ". " + property.GetName());
+                EXPECT_TRUE(item.is_enabled());
+                ASSERT_NE(item.image, nullptr);
+                EXPECT_EQ(item.image->pixel(item.image->width() / 2, item.image->height() / 2),
+                          PlainColour(property.colour));
+            }
+            EXPECT_EQ(records->item_at(5)->text, "&More Properties...");
+            EXPECT_FALSE(records->item_at(5)->is_enabled()) << "no Assign Properties roll-up yet";
+        }
+        for (const unsigned id : {QV_CMD_INSTALL_STRUCTURAL_HERE, QV_CMD_REVERSE_INTERFACE_HERE})
+            if (const plat::MenuItem* item = menu.find_command(id)) EXPECT_TRUE(item->is_enabled()) << id;
+        if (const plat::MenuItem* item = menu.find_command(QV_CMD_STRUCTURAL_PROPERTIES_HERE))
+            EXPECT_FALSE(item->is_enabled()) << "no Define Structural Interface dialog yet";
+        EXPECT_EQ(steps(), before + (row.step ? 1 : 0));
+        if (row.step) EXPECT_EQ(last_step(), row.step);
+        EXPECT_EQ(view().GetMode(), row.mode);
+    }
+    refind();
+    ASSERT_NE(structural, nullptr);
+    EXPECT_EQ(structural->GetSegmentProperty(1), 2);
+    EXPECT_EQ(structural->GetInstallStage(), 1);
+}
+
 // What a right click selects on its object, by the object and the state:
 // a vertex near it, else the segment, else the whole; a discretized model
 // picks boundary segments only.

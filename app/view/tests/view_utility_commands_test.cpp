@@ -356,8 +356,8 @@ TEST_F(ViewUtilityCommandsTest, DrawingAidDialogsGiveTheCommandLineTheFocusAfter
 // program has them; with them they do their part.
 TEST_F(ViewUtilityCommandsTest, AwaitedDialogsGreyTheirCommandsUntilInstalled) {
     add_box(0, 0);
-    for (const unsigned id : {QV_CMD_DISPLAY_OPTIONS, QV_CMD_ASSIGN_PROPERTIES, QV_CMD_INFO_VIEWER,
-                              QV_CMD_SELECTION_FILTER, QV_CMD_SELECTION_FILTER_HERE})
+    for (const unsigned id : {QV_CMD_DISPLAY_OPTIONS, QV_CMD_ASSIGN_PROPERTIES, QV_CMD_SELECTION_FILTER,
+                              QV_CMD_SELECTION_FILTER_HERE})
         EXPECT_FALSE(state(id).enabled()) << id;
 
     struct Rollup : CRollupWindow {

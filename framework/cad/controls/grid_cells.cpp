@@ -3,12 +3,18 @@
 #include <algorithm>
 
 #include "framework/cad/controls/dialog_utils.h"
+#include "framework/cad/controls/grid_ctrl.h"
 #include "plat/message_box.h"
 #include "plat/text.h"
 
 bool GridValidateNumericCell(plat::GridModel& grid, int row, int col, double& value, bool report) {
     if (ParseDouble(grid.GetItemText(row, col), value)) return true;
-    if (report) ShowGridInputError(grid, row, col, "Please, enter a numerical value");
+    if (!report) return false;
+    // A grid window opens the cell for editing again.
+    if (auto* window = dynamic_cast<CGridCtrl*>(&grid))
+        window->ReportCellError(row, col, "Please, enter a numerical value");
+    else
+        ShowGridInputError(grid, row, col, "Please, enter a numerical value");
     return false;
 }
 

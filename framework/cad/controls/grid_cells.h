@@ -25,7 +25,8 @@ struct GridValueRecord {
 static_assert(sizeof(GridValueRecord) == 40, "the value record is 40 bytes");
 
 // Parses the cell with ParseDouble; when it is no number and report is set,
-// reports "Please, enter a numerical value".
+// reports "Please, enter a numerical value" (a grid window opens the cell's
+// edit again).
 bool GridValidateNumericCell(plat::GridModel& grid, int row, int col, double& value, bool report);
 
 // Makes the cell the focus cell, shows the message titled "Input Error" and

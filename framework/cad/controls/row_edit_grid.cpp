@@ -81,11 +81,7 @@ void draw_glyph(plat::Dc& dc, int icon, const plat::Rect& r, plat::Colour colour
 
 }  // namespace
 
-CRowEditGrid::CRowEditGrid() : column_titles_(2), band_(kBand) {
-    SetNotify([this](int code, int row, int col, const std::string& text, int key) {
-        OnGridNotify(code, row, col, text, key);
-    });
-}
+CRowEditGrid::CRowEditGrid() : column_titles_(2), band_(kBand) {}
 
 CRowEditGrid::~CRowEditGrid() = default;
 
@@ -207,19 +203,6 @@ int CRowEditGrid::ReadRow(int row, double* values, bool report) {
     return 1;
 }
 
-void CRowEditGrid::EndCellEdit() {
-    if (edit_ && !edit_->ended()) edit_->OnKillFocus();
-}
-
-unsigned CRowEditGrid::OnGetDlgCode(unsigned standard) {
-    return edit_ && !edit_->ended() ? standard | plat::DLGC_WANTALLKEYS : standard;
-}
-
-void CRowEditGrid::OnKillFocus() {
-    EndCellEdit();
-    RefreshButtons();
-}
-
 bool CRowEditGrid::GetPoints(std::vector<CPolyVertex>& points, bool report) {
     EndCellEdit();
     points.clear();
@@ -249,6 +232,7 @@ void CRowEditGrid::SetPoint(int index, double x, double y) {
 
 void CRowEditGrid::EnableEditing(bool editable) {
     rows_editable_ = editable;
+    set_paste_adds_rows(editable);
     if (!item()) return;
     for (BandButton& b : band_)
         if (b.id == ID_GRID_SELECT_ALL || b.id == ID_GRID_INSERT || b.id == ID_GRID_DELETE) b.enabled = editable;
@@ -343,62 +327,6 @@ void CRowEditGrid::PasteCommand() {
     TakeFocus();
 }
 
-bool CRowEditGrid::PasteText(const std::string& text) {
-    const plat::CellId start = GetFocusCell();
-    if (!IsCellEditable(start.row, start.col) || text.empty()) return false;
-    const int original_rows = GetRowCount();
-    int row = start.row, col = start.col;
-    int last_row = start.row, last_col = start.col;
-    bool any = false, stopped = false;
-    std::string piece;
-    const auto put = [&](bool at_end) {
-        if (!piece.empty() && piece.back() == '\r') piece.pop_back();
-        if (at_end && piece.empty()) return;
-        if (IsCellEditable(row, col)) {
-            SetItemText(row, col, piece == " " ? std::string() : piece);
-            any = true;
-            last_row = std::max(last_row, row);
-            last_col = std::max(last_col, col);
-        }
-        piece.clear();
-    };
-    for (std::size_t i = 0; i < text.size() && !stopped; ++i) {
-        const char ch = text[i];
-        if (ch != ',' && ch != '\t' && ch != '\n') {
-            piece += ch;
-            continue;
-        }
-        put(false);
-        if (ch != '\n') {
-            ++col;
-            continue;
-        }
-        ++row;
-        col = start.col;
-        if (row >= GetRowCount()) {
-            if (rows_editable_ && i + 1 < text.size())
-                InsertRows(GetRowCount(), kPasteGrowth);
-            else
-                stopped = true;
-        }
-    }
-    if (!stopped) put(true);
-    if (GetRowCount() > original_rows) {
-        // Rows added beyond the last pasted one go again.
-        const int keep = std::max(last_row + 1, original_rows);
-        if (keep < GetRowCount()) DeleteRows(keep, GetRowCount() - 1);
-        WriteRowNumbers(original_rows);
-    }
-    SetSelectedRange(start.row, start.col, last_row, last_col);
-    SetFocusCell(start.row, start.col);
-    Relayout();
-    EnsureVisible(start.row, start.col);
-    RefreshButtons();
-    NotifyParent(plat::GVN_CONTENTSCHANGED);
-    if (any) SetModified(true);
-    return any;
-}
-
 void CRowEditGrid::InsertRowsCommand() {
     if (!rows_editable_ || GetRowCount() <= GetFixedRowCount()) return;
     const plat::CellRange range = GetSelectedRange();
@@ -468,249 +396,33 @@ void CRowEditGrid::AppendRowsCommand() {
     RefreshButtons();
 }
 
-void CRowEditGrid::NotifyParent(int code, int row, int col) {
-    plat::Dialog* dialog = GetParent();
-    if (!dialog || !item()) return;
-    plat::NotifyMessage message{GetSafeHwnd(), item()->GetDlgCtrlID(), code, row, col};
-    long result = 0;
-    dialog->OnNotify(message, result);
-}
-
-void CRowEditGrid::OnGridNotify(int code, int row, int col, const std::string&, int) {
-    if (code != plat::GVN_SELCHANGING && code != plat::GVN_SELCHANGED) return;
-    NotifyParent(code, row, col);
-    RefreshButtons();
-}
-
-void CRowEditGrid::Relayout() {
-    if (item()) item()->Invalidate();
-}
-
-void CRowEditGrid::TakeFocus() {
-    if (item()) item()->SetFocus();
-    // The focus may be there already; the buttons follow what the command did.
-    RefreshButtons();
-}
-
-void CRowEditGrid::ReportCellError(int row, int col, const std::string& message) {
-    ShowGridInputError(*this, row, col, message, [this](plat::GridModel&, int r, int c) {
-        TakeFocus();
-        EditCell(r, c, plat::VK_SPACE);
-    });
-}
-
 plat::Rect CRowEditGrid::cells_rect() const {
     if (!item()) return {0, band_height_, 0, band_height_};
     const plat::Rect r = item()->rect();
     return {0, band_height_, r.right - r.left, r.bottom - r.top};
 }
 
-plat::Rect CRowEditGrid::CellRect(int row, int col) const {
-    const int h = GetRowHeight();
-    int top = band_height_;
-    if (row > 0) top += h + (row - std::max(first_visible_row_, 1)) * h;
-    const int left = ColumnLeft(col);
-    return {left, top, left + GetColumnWidth(col), top + h};
-}
-
-plat::CellId CRowEditGrid::CellAt(plat::Point p) const {
-    if (p.y < band_height_) return {};
-    const int h = GetRowHeight();
-    int row = (p.y - band_height_) / h;
-    if (row > 0) row += std::max(first_visible_row_, 1) - 1;
-    int col = -1;
-    for (int c = 0, x = 0; c < GetColumnCount(); x += GetColumnWidth(c), ++c)
-        if (p.x >= x && p.x < x + GetColumnWidth(c)) col = c;
-    if (!IsValid(row, col)) return {};
-    return {row, col};
-}
-
-int CRowEditGrid::visible_rows() const {
-    const plat::Rect cells = cells_rect();
-    const int h = std::max(1, GetRowHeight());
-    return std::max(1, (cells.bottom - cells.top) / h - 1);
-}
-
-void CRowEditGrid::EnsureVisible(int row, int col) {
-    plat::GridModel::EnsureVisible(row, col);
-    if (row < GetFixedRowCount() || row >= GetRowCount()) return;
-    const int shown = item() ? visible_rows() : GetRowCount();
-    if (row < first_visible_row_)
-        first_visible_row_ = row;
-    else if (row >= first_visible_row_ + shown)
-        first_visible_row_ = row - shown + 1;
-    if (item()) item()->Invalidate();
-}
-
-void CRowEditGrid::on_wheel(const plat::WheelInput& input) {
-    if (edit_ && !edit_->ended()) edit_->OnKillFocus();
-    const int last_first = std::max(1, GetRowCount() - visible_rows());
-    // Three rows a notch, as list controls scroll.
-    first_visible_row_ = std::clamp(first_visible_row_ - input.delta / 120 * 3, 1, last_first);
-    if (item()) item()->Invalidate();
-}
-
-CGridInPlaceEdit* CRowEditGrid::EditCell(int row, int col, int first_char) {
-    if (!IsCellEditable(row, col)) return nullptr;
-    if (edit_ && !edit_->ended()) edit_->OnKillFocus();
-    const plat::Rect cell = CellRect(row, col);
-    CGridInPlaceEdit::Measure measure = measure_;
-    if (!measure) measure = [](const std::string& text) { return static_cast<int>(text.size()) * 6; };
-    edit_ = std::make_unique<CGridInPlaceEdit>(cell, row, col, GetItemText(row, col), first_char,
-                                               cells_rect().right, measure,
-                                               [this](int r, int c, const std::string& text, int key) {
-                                                   EndEdit(r, c, text, key);
-                                               });
-    if (item()) item()->Invalidate();
-    return edit_.get();
-}
-
-void CRowEditGrid::EndEdit(int row, int col, const std::string& text, int key) {
-    if (GetItemText(row, col) != text) {
-        SetItemText(row, col, text);
-        SetModified(true);
-    }
-    NotifyParent(plat::GVN_ENDLABELEDIT, row, col);
-    // Tab and Return move on, as the grid takes them after the edit.
-    if (key == plat::VK_TAB && IsValid(row, col + 1))
-        SetFocusCell(row, col + 1);
-    else if ((key == plat::VK_RETURN || key == plat::VK_DOWN) && IsValid(row + 1, col))
-        SetFocusCell(row + 1, col);
-    else if (key == plat::VK_UP && row - 1 >= GetFixedRowCount())
-        SetFocusCell(row - 1, col);
-    if (IsValid(GetFocusCell())) EnsureVisible(GetFocusCell().row, GetFocusCell().col);
-    if (item()) item()->Invalidate();
-}
-
 void CRowEditGrid::on_mouse(const plat::MouseInput& input) {
     const plat::Point p = input.point;
-    if (input.kind == plat::MouseInput::Kind::left_down) {
+    if (input.kind == plat::MouseInput::Kind::left_down && p.y < band_height_) {
         TakeFocus();
-        if (p.y < band_height_) {
-            for (const BandButton& b : band_)
-                if (b.enabled && b.rect.contains(p)) OnGridCommand(b.id);
-            return;
-        }
-        if (edit_ && !edit_->ended()) edit_->OnKillFocus();
-        const plat::CellId cell = CellAt(p);
-        if (!cell.valid() || IsCellFixed(cell.row, cell.col)) return;
-        SetFocusCell(cell.row, cell.col);
-        SetSelectedRange(cell.row, cell.col, cell.row, cell.col);
-        if (item()) item()->Invalidate();
-    } else if (input.kind == plat::MouseInput::Kind::left_double) {
-        const plat::CellId cell = CellAt(p);
-        if (cell.valid()) EditCell(cell.row, cell.col, 1);
-    } else if (input.kind == plat::MouseInput::Kind::right_up && GetParent() && GetParent()->dialog_host()) {
-        on_context_menu(GetParent()->dialog_host()->client_to_screen(
-            {item()->rect().left + p.x, item()->rect().top + p.y}));
-    }
-}
-
-void CRowEditGrid::on_key(const plat::KeyInput& input) {
-    if (!input.down) return;
-    if (edit_ && !edit_->ended()) {
-        edit_->OnKeyDown(input.vk);
+        for (const BandButton& b : band_)
+            if (b.enabled && b.rect.contains(p)) OnGridCommand(b.id);
         return;
     }
-    const plat::CellId focus = GetFocusCell();
-    if (!focus.valid()) return;
-    switch (input.vk) {
-        case plat::VK_LEFT: SetFocusCell(focus.row, std::max(focus.col - 1, GetFixedColumnCount())); break;
-        case plat::VK_RIGHT: SetFocusCell(focus.row, std::min(focus.col + 1, GetColumnCount() - 1)); break;
-        case plat::VK_UP: SetFocusCell(std::max(focus.row - 1, GetFixedRowCount()), focus.col); break;
-        case plat::VK_DOWN: SetFocusCell(std::min(focus.row + 1, GetRowCount() - 1), focus.col); break;
-        case plat::VK_PRIOR:
-            SetFocusCell(std::max(focus.row - visible_rows(), GetFixedRowCount()), focus.col);
-            break;
-        case plat::VK_NEXT: SetFocusCell(std::min(focus.row + visible_rows(), GetRowCount() - 1), focus.col); break;
-        case plat::VK_RETURN: EditCell(focus.row, focus.col, plat::VK_RETURN); break;
-        case plat::VK_DELETE:
-            if (IsCellEditable(focus.row, focus.col)) {
-                SetItemText(focus.row, focus.col, std::string());
-                SetModified(true);
-                NotifyParent(plat::GVN_CONTENTSCHANGED);
-            }
-            break;
-        default: break;
+    if (input.kind == plat::MouseInput::Kind::right_up && GetParent() && GetParent()->dialog_host()) {
+        on_context_menu(GetParent()->dialog_host()->client_to_screen(
+            {item()->rect().left + p.x, item()->rect().top + p.y}));
+        return;
     }
-    if (IsValid(GetFocusCell())) EnsureVisible(GetFocusCell().row, GetFocusCell().col);
-    if (item()) item()->Invalidate();
-}
-
-void CRowEditGrid::OnChar(char32_t ch) {
-    if (edit_ && !edit_->ended()) {
-        edit_->OnChar(ch);
-    } else if (ch == U'\b') {
-        EditCell(GetFocusCell().row, GetFocusCell().col, plat::VK_BACK);
-    } else if (ch >= 0x20) {
-        EditCell(GetFocusCell().row, GetFocusCell().col, static_cast<int>(ch));
-    }
-    if (item()) item()->Invalidate();
+    CGridCtrl::on_mouse(input);
 }
 
 void CRowEditGrid::on_paint(plat::Dc& dc) {
-    if (!item()) return;
-    const plat::Rect all = {0, 0, item()->rect().right - item()->rect().left,
-                            item()->rect().bottom - item()->rect().top};
-    const plat::Colour face = plat::GetSysColor(plat::COLOR_BTNFACE);
+    CGridCtrl::on_paint(dc);
     const plat::Colour text = plat::GetSysColor(plat::COLOR_BTNTEXT);
     const plat::Colour grey = plat::GetSysColor(plat::COLOR_GRAYTEXT);
-    const plat::Colour shadow = plat::GetSysColor(plat::COLOR_BTNSHADOW);
-    dc.FillSolidRect(all, face);
-    dc.SelectObject(plat::dialog_font());
-    dc.SetBkMode(plat::TRANSPARENT);
     for (const BandButton& b : band_) draw_glyph(dc, b.icon, b.rect, b.enabled ? text : grey);
-    const plat::Rect cells = cells_rect();
-    dc.FillSolidRect(cells, plat::GetSysColor(plat::COLOR_WINDOW));
-    dc.SaveDC();
-    dc.IntersectClipRect(cells);
-    dc.SelectObject(plat::Pen(plat::PS_SOLID, 1, shadow));
-    const int h = GetRowHeight();
-    const plat::CellRange sel = GetSelectedRange();
-    int y = cells.top;
-    // The header row stays on top; the data rows start at the scroll position.
-    auto paint_row = [&](int r) {
-        for (int c = 0; c < GetColumnCount(); ++c) {
-            plat::Rect cell = CellRect(r, c);
-            cell.top = y;
-            cell.bottom = y + h;
-            const bool fixed = IsCellFixed(r, c);
-            const bool selected = sel.valid() && r >= sel.min_row && r <= sel.max_row && c >= sel.min_col &&
-                                  c <= sel.max_col;
-            if (fixed) dc.FillSolidRect(cell, face);
-            if (selected) dc.FillSolidRect(cell, plat::GetSysColor(plat::COLOR_HIGHLIGHT));
-            dc.SetTextColor(selected ? plat::GetSysColor(plat::COLOR_HIGHLIGHTTEXT)
-                                     : plat::GetSysColor(plat::COLOR_WINDOWTEXT));
-            plat::Rect inner = {cell.left + 2, cell.top, cell.right - 2, cell.bottom};
-            dc.DrawText(GetItemText(r, c), inner,
-                        fixed ? plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE
-                              : plat::DT_LEFT | plat::DT_VCENTER | plat::DT_SINGLELINE);
-            dc.MoveTo(cell.right - 1, cell.top);
-            dc.LineTo(cell.right - 1, cell.bottom);
-            dc.MoveTo(cell.left, cell.bottom - 1);
-            dc.LineTo(cell.right, cell.bottom - 1);
-            if (GetFocusCell() == plat::CellId{r, c}) {
-                dc.SelectObject(plat::Pen(plat::PS_SOLID, 1, text));
-                dc.SelectStockObject(plat::NULL_BRUSH);
-                dc.Rectangle(cell.left, cell.top, cell.right - 1, cell.bottom - 1);
-                dc.SelectObject(plat::Pen(plat::PS_SOLID, 1, shadow));
-            }
-        }
-        y += h;
-    };
-    if (GetRowCount() > 0 && y < cells.bottom) paint_row(0);
-    for (int r = std::max(first_visible_row_, 1); r < GetRowCount() && y < cells.bottom; ++r) paint_row(r);
-    if (edit_ && !edit_->ended()) {
-        const plat::Rect e = edit_->rect();
-        dc.FillSolidRect(e, plat::GetSysColor(plat::COLOR_WINDOW));
-        dc.SelectObject(plat::Pen(plat::PS_SOLID, 1, text));
-        dc.SelectStockObject(plat::NULL_BRUSH);
-        dc.Rectangle(e);
-        dc.SetTextColor(plat::GetSysColor(plat::COLOR_WINDOWTEXT));
-        plat::Rect inner = {e.left + 2, e.top, e.right - 2, e.bottom};
-        dc.DrawText(edit_->text(), inner, plat::DT_LEFT | plat::DT_VCENTER | plat::DT_SINGLELINE);
-    }
-    dc.RestoreDC(-1);
 }
 
 CNumericGrid::CNumericGrid() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/cad/controls/grid_cells.h"
+#include "framework/cad/controls/grid_ctrl.h"
 #include "framework/entities/poly_line.h"
 #include "plat/dialog.h"
 #include "plat/grid.h"
@@ -38,7 +39,7 @@ enum : int {
 // of its changes through WM_NOTIFY codes (plat/grid.h).
 class CTipsManager;
 
-class CRowEditGrid : public plat::ControlWnd, public plat::GridModel {
+class CRowEditGrid : public CGridCtrl {
 public:
     struct BandButton {
         int id;
@@ -68,11 +69,6 @@ public:
 
     // A band button or a menu command; true when it is one of the grid's.
     bool OnGridCommand(int id);
-    // Opens the in-place edit on a cell (first_char as CGridInPlaceEdit takes it).
-    CGridInPlaceEdit* EditCell(int row, int col, int first_char = 1);
-    CGridInPlaceEdit* in_place_edit() const { return edit_.get(); }
-    // The in-place edit's text widths; the default measures with the dialog font.
-    void set_measure(CGridInPlaceEdit::Measure measure) { measure_ = std::move(measure); }
 
     const std::array<BandButton, 7>& band() const { return band_; }
     // The band buttons' tooltips among the dialog's tips.
@@ -82,27 +78,12 @@ public:
     // The "Grid" pop-up with its items enabled as the band's buttons are.
     plat::Menu ContextMenu() const;
     // The cells' area of the control (below the band).
-    plat::Rect cells_rect() const;
-
-    bool PasteText(const std::string& text) override;
-    void EnsureVisible(int row, int col) override;
-    // The first data row shown below the header, and how many fit.
-    int first_visible_row() const { return first_visible_row_; }
-    int visible_rows() const;
+    plat::Rect cells_rect() const override;
 
     void PreSubclassWindow() override;
     void on_paint(plat::Dc& dc) override;
     void on_mouse(const plat::MouseInput& input) override;
-    void on_key(const plat::KeyInput& input) override;
-    void OnChar(char32_t ch) override;
     void on_context_menu(plat::Point screen) override;
-    void on_wheel(const plat::WheelInput& input) override;
-    // While a cell edit is open the grid takes every key, Escape included.
-    unsigned OnGetDlgCode(unsigned standard) override;
-    void OnSetFocus() override { RefreshButtons(); }
-    void OnKillFocus() override;
-    // Ends an open cell edit, keeping its text.
-    void EndCellEdit();
 
 protected:
     virtual void WriteRowNumbers(int from_row);
@@ -115,16 +96,14 @@ protected:
     void Refill(bool pad);
     virtual void CreateBand();
     virtual void RefreshButtons();
+    void OnGridStateChanged() override { RefreshButtons(); }
+    void OnRowsPasted(int first) override { WriteRowNumbers(first); }
 
     // The number of value columns this grid reads.
     virtual int value_columns() const { return 2; }
     // Reads the value cells of a data row; -1 when all are empty, 0 after an
     // error (reported when report is set), 1 with the numbers in values.
     int ReadRow(int row, double* values, bool report);
-    void NotifyParent(int code, int row = -1, int col = -1);
-    void Relayout();
-    void TakeFocus();
-    void ReportCellError(int row, int col, const std::string& message);
     void SizeColumnToTitle(int col, const std::string& title);
     // The number column wide enough for its title and the largest row number.
     void FitNumberColumn();
@@ -137,10 +116,6 @@ private:
     void CutCommand();
     void CopyCommand();
     void PasteCommand();
-    void OnGridNotify(int code, int row, int col, const std::string& text, int key);
-    void EndEdit(int row, int col, const std::string& text, int key);
-    plat::CellId CellAt(plat::Point client) const;
-    plat::Rect CellRect(int row, int col) const;
 
     std::array<BandButton, 7> band_;
     int band_height_ = 24;
@@ -148,9 +123,6 @@ private:
     int last_append_count_ = 10;
     bool rows_editable_ = true;
     std::vector<CPolyVertex> points_;
-    std::unique_ptr<CGridInPlaceEdit> edit_;
-    CGridInPlaceEdit::Measure measure_;
-    int first_visible_row_ = 1;
 };
 
 // A row-editing grid with three value columns read as value records.

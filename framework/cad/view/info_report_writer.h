@@ -38,7 +38,7 @@ public:
     void SetViewer(CInfoViewer* viewer) { viewer_ = viewer; }
     void SetDocument(GKT_Doc* document) { document_ = document; }
     void SetRtfReport(CRtfPrintReport* report) { rtf_ = report; }
-    void SetUnits(GKT_Units* units) { units_ = units; }
+    void SetUnits(const GKT_Units* units) { units_ = units; }
     // One coordinate's printf conversion ("%.3f"); empty: the shortest text
     // that reads back as the same number.
     void SetNumberFormat(const std::string& format) { number_format_ = format; }
@@ -51,7 +51,7 @@ public:
     CInfoViewer* GetViewer() const { return viewer_; }
     GKT_Doc* GetDocument() const { return document_; }
     CRtfPrintReport* GetRtfReport() const { return rtf_; }
-    GKT_Units* GetUnits() const { return units_; }
+    const GKT_Units* GetUnits() const { return units_; }
     const std::string& GetNumberFormat() const { return number_format_; }
     int GetCoordinatesMode() const { return coordinates_mode_; }
 
@@ -86,7 +86,7 @@ private:
     CInfoViewer* viewer_ = nullptr;
     GKT_Doc* document_ = nullptr;
     CRtfPrintReport* rtf_ = nullptr;
-    GKT_Units* units_ = nullptr;
+    const GKT_Units* units_ = nullptr;
     std::string number_format_;
     int coordinates_mode_ = kInfoCoordinatesAll;
     std::vector<GKT_InfoLine>* recorder_ = nullptr;

@@ -25,6 +25,9 @@ void CPropertyDescriber::DescribeLinerProperties(std::string& text, const CLiner
     text.clear();
 }
 
+void CPropertyDescriber::WriteJointStageChanges(GKT_InfoSection&, const CProjectSettings&, const CJointProperties&,
+                                                const GKT_Units&) const {}
+
 const CPropertyDescriber& CPropertyDescriber::Of(const GKT_ViewMapper* mapper) {
     static const CPropertyDescriber plain;
     const auto* hook = mapper ? dynamic_cast<const CProjectSettingsHook*>(mapper->get_hook(1)) : nullptr;

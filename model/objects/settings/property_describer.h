@@ -9,6 +9,7 @@ class CJointProperties;
 class CLinerProperties;
 class CMaterialProperties;
 class CProjectSettings;
+class GKT_InfoSection;
 class GKT_Units;
 class GKT_ViewMapper;
 
@@ -43,6 +44,13 @@ public:
                                             const DPoint* point, double value1, double value2) const;
     virtual void DescribeLinerProperties(std::string& text, const CLinerProperties& liner, const GKT_Units& units,
                                          int stage, std::string* changed, bool compare_with_base) const;
+
+    // The joint's description, then for each stage whose factors are
+    // defined and change the description, the heading "Properties changed
+    // in %s" with the stage's name and those changes (the staged dialogs'
+    // summary). The base writes nothing.
+    virtual void WriteJointStageChanges(GKT_InfoSection& out, const CProjectSettings& settings,
+                                        const CJointProperties& joint, const GKT_Units& units) const;
 
     // The describer of the mapper's document hook (1), else the base one.
     static const CPropertyDescriber& Of(const GKT_ViewMapper* mapper);

@@ -24,6 +24,7 @@ class Dialog;
 class DlgItem;
 class ControlWnd;
 class DataExchange;
+class ImageList;
 class ToolTipCtrl;
 
 // Window, dialog and control styles.
@@ -79,7 +80,12 @@ enum : unsigned {
 
 enum : unsigned { CBS_DROPDOWN = 0x2, CBS_DROPDOWNLIST = 0x3, CBS_TYPEMASK = 0x3, CBS_SORT = 0x100 };
 enum : unsigned { LBS_NOTIFY = 0x1, LBS_SORT = 0x2 };
-enum : unsigned { LVS_REPORT = 0x1 };
+enum : unsigned { LVS_REPORT = 0x1, LVS_SINGLESEL = 0x4, LVS_SHOWSELALWAYS = 0x8, LVS_NOCOLUMNHEADER = 0x4000 };
+enum : unsigned { LVS_EX_FULLROWSELECT = 0x20 };
+// A list view row's states, its image lists and the rows GetNextItem looks for.
+enum : unsigned { LVIS_FOCUSED = 0x1, LVIS_SELECTED = 0x2 };
+enum : int { LVSIL_NORMAL = 0, LVSIL_SMALL = 1 };
+enum : unsigned { LVNI_ALL = 0x0, LVNI_FOCUSED = 0x1, LVNI_SELECTED = 0x2 };
 enum : unsigned { UDS_WRAP = 0x1, UDS_SETBUDDYINT = 0x2, UDS_ALIGNRIGHT = 0x4, UDS_AUTOBUDDY = 0x10, UDS_ARROWKEYS = 0x20 };
 
 enum : int { BST_UNCHECKED = 0, BST_CHECKED = 1, BST_INDETERMINATE = 2 };
@@ -103,6 +109,8 @@ enum : int {
     LBN_DBLCLK = 2,
     UDN_DELTAPOS = -722,
     TCN_SELCHANGE = -551,
+    // A list view row's state changed by the user; pos holds the row.
+    LVN_ITEMCHANGED = -101,
     // Answering non-zero keeps the selected tab.
     TCN_SELCHANGING = -552,
 };
@@ -177,6 +185,10 @@ WindowHandle handle_of(const Wnd* window);
 
 // The font of dialogs: 8 points of "MS Shell Dlg" on the 96-dpi screen.
 Font dialog_font();
+
+// The system's sizes of window parts; 0 for an index it does not know.
+enum : int { SM_CXVSCROLL = 2 };
+int GetSystemMetrics(int index);
 
 // Control kinds of a template. The kind gives the window class and the type
 // bits of the style.
@@ -541,9 +553,19 @@ public:
     int FindStringExact(int start, const std::string& text) const;
     int FindString(int start, const std::string& prefix) const;
     int SelectString(int start, const std::string& prefix);
+    // Of a combo or list box's item, a tab or a list view's row.
     int SetItemData(int index, long data);
     long GetItemData(int index) const;
     const std::vector<std::string>& items() const { return items_; }
+
+    // Tab controls and list views: the images of the tabs or rows (a list
+    // view's small ones), not owned; null for none. Answers the previous.
+    const ImageList* SetImageList(const ImageList* images, int which = LVSIL_SMALL);
+    const ImageList* GetImageList(int which = LVSIL_SMALL) const;
+    // A tab or row with an image of the list (-1: none).
+    int InsertItem(int row, const std::string& text, int image);
+    bool SetItemImage(int row, int image);
+    int GetItemImage(int row) const;
 
     // List views in report style.
     int InsertColumn(int column, const std::string& heading, int width);
@@ -555,10 +577,33 @@ public:
     bool DeleteItem(int row);
     bool DeleteAllItems();
     int GetItemCount() const { return static_cast<int>(rows_.size()); }
-    // Row height and header height in pixels, as the host lays the list out.
+    // Row height and header height in pixels. The list lays itself out in
+    // the dialog font; a host may give other metrics.
     void set_list_metrics(int header_height, int row_height);
+    int list_header_height() const { return (style_ & LVS_NOCOLUMNHEADER) ? 0 : header_height_; }
+    int list_row_height() const { return row_height_; }
     // row and column of the point (client coordinates); LVHT_* flags.
     unsigned SubItemHitTest(Point point, int& row, int& column) const;
+    unsigned SetExtendedStyle(unsigned ex_style);
+    unsigned GetExtendedStyle() const { return ex_style_; }
+    // LVIS_* states under the mask; row -1 sets them on every row. Changes
+    // the program makes send no notification. A single-selection list
+    // keeps one row selected at most.
+    bool SetItemState(int row, unsigned state, unsigned mask);
+    unsigned GetItemState(int row, unsigned mask) const;
+    int GetSelectedCount() const;
+    // The first row after start (-1: from the first) with the LVNI_* states; -1 for none.
+    int GetNextItem(int start, unsigned flags) const;
+    // The first row shown, and how many rows the client area shows whole.
+    int GetTopIndex() const { return top_row_; }
+    int GetCountPerPage() const;
+    // Scrolls the row into view.
+    bool EnsureVisible(int row);
+    // A list view row's rectangle in client coordinates (rows above the top
+    // one lie above the client area); false for a row out of range.
+    bool GetRowRect(int row, Rect& rect) const;
+    // A list view row under the point (client coordinates), or -1.
+    int RowFromPoint(Point point) const;
 
     // Tab controls. The tabs are the rows of InsertItem, GetItemCount,
     // GetItemText(index, 0), SetItemText and DeleteItem; GetCurSel and
@@ -589,8 +634,11 @@ public:
     DlgItem* SetBuddy(DlgItem* buddy);
     DlgItem* GetBuddy() const;
 
-    // The toolkit side: the control's own handling of a mouse message.
+    // The toolkit side: the control's own handling of a mouse message, a
+    // key and the wheel (list views).
     void standard_mouse(const MouseInput& input);
+    void standard_key(const KeyInput& key);
+    void standard_wheel(const WheelInput& wheel);
 
 private:
     friend class Dialog;
@@ -599,6 +647,12 @@ private:
     bool is_button() const;
     void click();
     void update_buddy_text();
+    // A list view's click and key selection; what the user changed is told
+    // the dialog.
+    void list_click(Point point, unsigned flags);
+    void list_select_to(int row, bool extend, bool keep_others);
+    void list_notify(int row);
+    void scroll_rows(int delta);
     // Places the control by its anchors for the dialog's new client size.
     void follow_resize(Size client);
 
@@ -623,6 +677,18 @@ private:
     int selection_ = -1;
     std::vector<Column> columns_;
     std::vector<std::vector<std::string>> rows_;
+    // Per tab or list view row, beside rows_.
+    struct RowInfo {
+        long data = 0;
+        int image = -1;
+        unsigned state = 0;
+    };
+    std::vector<RowInfo> row_info_;
+    const ImageList* images_ = nullptr;
+    unsigned ex_style_ = 0;
+    int top_row_ = 0;
+    // Where a list view's Shift+click range starts.
+    int anchor_row_ = -1;
     int header_height_ = 20, row_height_ = 17;
     int lower_ = 100, upper_ = 0, pos_ = 0;
     WindowHandle buddy_ = 0;
@@ -978,6 +1044,8 @@ void DDX_CBString(DataExchange* pDX, int id, std::string& value);
 void DDX_CBStringExact(DataExchange* pDX, int id, std::string& value);
 void DDX_LBIndex(DataExchange* pDX, int id, int& index);
 void DDX_LBString(DataExchange* pDX, int id, std::string& value);
+// Binds the control class to the dialog's control on the first pass.
+void DDX_Control(DataExchange* pDX, int id, ControlWnd& control);
 
 // Range checks of the value just exchanged; they check only when saving.
 void DDV_MinMaxInt(DataExchange* pDX, int value, int min, int max);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "plat/types.h"
+
 // A grid of text cells without a toolkit: fixed header rows and columns, a
 // focus cell, a selected range, row insertion and deletion, copy and cut as
 // text, and hooks for paste and sorting. Its notifications carry the grid
@@ -28,6 +30,11 @@ enum : unsigned {
     GF_WORDBREAK = 0x10,
     GF_END_ELLIPSIS = 0x8000,
 };
+
+// A cell's state: read-only cells take no edit, cut or paste.
+enum : unsigned { GVIS_READONLY = 0x40 };
+// A cell colour left to the grid.
+constexpr Colour CLR_DEFAULT = 0xFF000000;
 
 struct CellId {
     int row = -1;
@@ -66,7 +73,9 @@ public:
     bool IsValid(int row, int col) const { return row >= 0 && col >= 0 && row < rows_ && col < cols_; }
     bool IsValid(const CellId& cell) const { return IsValid(cell.row, cell.col); }
     bool IsCellFixed(int row, int col) const { return row < fixed_rows_ || col < fixed_cols_; }
-    bool IsCellEditable(int row, int col) const { return editable_ && IsValid(row, col) && !IsCellFixed(row, col); }
+    bool IsCellEditable(int row, int col) const {
+        return editable_ && IsValid(row, col) && !IsCellFixed(row, col) && !(GetItemState(row, col) & GVIS_READONLY);
+    }
     bool IsEditable() const { return editable_; }
     void SetEditable(bool editable) { editable_ = editable; }
 
@@ -74,6 +83,13 @@ public:
     bool SetItemText(int row, int col, const std::string& text);
     unsigned GetItemFormat(int row, int col) const;
     void SetItemFormat(int row, int col, unsigned format);
+    unsigned GetItemState(int row, int col) const;
+    void SetItemState(int row, int col, unsigned state);
+    // CLR_DEFAULT: the grid's colours (window and text, the face colour for fixed cells).
+    Colour GetItemBkColour(int row, int col) const;
+    void SetItemBkColour(int row, int col, Colour colour);
+    Colour GetItemFgColour(int row, int col) const;
+    void SetItemFgColour(int row, int col, Colour colour);
 
     // Inserts count empty rows before row (row == count of rows: at the end).
     bool InsertRows(int before, int count);
@@ -108,8 +124,13 @@ public:
     // Column widths and row height in pixels, and the width of the client area.
     int GetColumnWidth(int col) const;
     void SetColumnWidth(int col, int width);
+    // The rows' default height; a row may have its own (0: the default).
     int GetRowHeight() const { return row_height_; }
     void SetRowHeight(int height) { row_height_ = height; }
+    int GetRowHeight(int row) const;
+    void SetRowHeight(int row, int height);
+    // Top edge of a row: the heights of the rows before it.
+    int RowTop(int row) const;
     // Left edge of a column: the widths of the columns before it.
     int ColumnLeft(int col) const;
 
@@ -126,9 +147,17 @@ private:
 
     int rows_ = 0, cols_ = 0;
     int fixed_rows_ = 0, fixed_cols_ = 0;
+    struct Cell {
+        std::string text;
+        std::uint16_t format = 0;
+        std::uint8_t state = 0;
+        Colour bk = CLR_DEFAULT;
+        Colour fg = CLR_DEFAULT;
+    };
     // Row-major, rows_ x cols_.
-    std::vector<std::string> texts_;
-    std::vector<std::uint16_t> formats_;
+    std::vector<Cell> cells_;
+    // One per row; 0 is the default height.
+    std::vector<int> heights_;
     std::vector<int> widths_;
     int row_height_ = 20;
     bool editable_ = true;

@@ -25,6 +25,11 @@ public:
 
     // The new image's index; -1 without a list or for an image of another size.
     int Add(const Image& image, Colour mask);
+    // Puts the image in place of the one at the index; false for an index
+    // out of range or an image of another size.
+    bool Replace(int index, const Image& image, Colour mask);
+    // The images after it move down one place.
+    bool Remove(int index);
     int GetImageCount() const { return static_cast<int>(images_.size()); }
     // Null for an index out of range.
     const Image* image(int index) const;

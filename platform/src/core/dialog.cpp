@@ -537,7 +537,11 @@ void Dialog::user_double_click(DlgItem& item) {
 }
 
 void Dialog::user_key(DlgItem& item, const KeyInput& key) {
-    if (takes_input(item) && item.subclass()) item.subclass()->on_key(key);
+    if (!takes_input(item)) return;
+    if (item.subclass())
+        item.subclass()->on_key(key);
+    else
+        item.standard_key(key);
 }
 
 void Dialog::user_char(DlgItem& item, char32_t ch) {
@@ -717,6 +721,8 @@ void Dialog::paint_item(DlgItem& item, Dc& dc) {
         item.subclass()->paint(dc);
     } else if (item.kind() == ControlKind::tab) {
         paint_tab_control(item, dc);
+    } else if (item.kind() == ControlKind::list_view) {
+        paint_list_view(item, dc);
     }
 }
 

@@ -260,4 +260,8 @@ void DDV_MaxChars(DataExchange* pDX, const std::string& value, int max_chars) {
         if (DlgItem* item = pDX->m_pDlgWnd->GetDlgItem(pDX->last_control())) item->SetLimitText(max_chars);
 }
 
+void DDX_Control(DataExchange* pDX, int id, ControlWnd& control) {
+    if (!control.item()) control.SubclassDlgItem(id, pDX->m_pDlgWnd);
+}
+
 }  // namespace plat

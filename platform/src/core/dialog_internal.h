@@ -13,6 +13,8 @@ void unregister_window_handle(WindowHandle handle);
 
 // A tab control's tabs and page frame, at its client origin.
 void paint_tab_control(const DlgItem& tab, Dc& dc);
+// A list view in report style, at its client origin.
+void paint_list_view(const DlgItem& list, Dc& dc);
 
 inline int utf8_length(const std::string& text) {
     int n = 0;

@@ -331,14 +331,51 @@ int DlgItem::SelectString(int start, const std::string& prefix) {
 }
 
 int DlgItem::SetItemData(int index, long data) {
+    if (kind_ == ControlKind::tab || kind_ == ControlKind::list_view) {
+        if (index < 0 || index >= static_cast<int>(row_info_.size())) return CB_ERR;
+        row_info_[static_cast<std::size_t>(index)].data = data;
+        return 0;
+    }
     if (index < 0 || index >= static_cast<int>(item_data_.size())) return CB_ERR;
     item_data_[static_cast<std::size_t>(index)] = data;
     return 0;
 }
 
 long DlgItem::GetItemData(int index) const {
+    if (kind_ == ControlKind::tab || kind_ == ControlKind::list_view) {
+        if (index < 0 || index >= static_cast<int>(row_info_.size())) return CB_ERR;
+        return row_info_[static_cast<std::size_t>(index)].data;
+    }
     if (index < 0 || index >= static_cast<int>(item_data_.size())) return CB_ERR;
     return item_data_[static_cast<std::size_t>(index)];
+}
+
+const ImageList* DlgItem::SetImageList(const ImageList* images, int) {
+    const ImageList* old = std::exchange(images_, images);
+    changed(ITEM_LIST);
+    Invalidate();
+    return old;
+}
+
+const ImageList* DlgItem::GetImageList(int) const { return images_; }
+
+int DlgItem::InsertItem(int row, const std::string& text, int image) {
+    const int at = InsertItem(row, text);
+    row_info_[static_cast<std::size_t>(at)].image = image;
+    return at;
+}
+
+bool DlgItem::SetItemImage(int row, int image) {
+    if (row < 0 || row >= static_cast<int>(row_info_.size())) return false;
+    row_info_[static_cast<std::size_t>(row)].image = image;
+    changed(ITEM_LIST);
+    Invalidate();
+    return true;
+}
+
+int DlgItem::GetItemImage(int row) const {
+    if (row < 0 || row >= static_cast<int>(row_info_.size())) return -1;
+    return row_info_[static_cast<std::size_t>(row)].image;
 }
 
 int DlgItem::InsertColumn(int column, const std::string& heading, int width) {
@@ -360,6 +397,8 @@ int DlgItem::InsertItem(int row, const std::string& text) {
     std::vector<std::string> cells(std::max<std::size_t>(1, columns_.size()));
     cells[0] = text;
     rows_.insert(rows_.begin() + row, std::move(cells));
+    row_info_.insert(row_info_.begin() + row, RowInfo{});
+    if (kind_ == ControlKind::list_view && anchor_row_ >= row) ++anchor_row_;
     if (kind_ == ControlKind::tab) {
         if (selection_ < 0)
             selection_ = 0;
@@ -389,6 +428,12 @@ std::string DlgItem::GetItemText(int row, int column) const {
 bool DlgItem::DeleteItem(int row) {
     if (row < 0 || row >= static_cast<int>(rows_.size())) return false;
     rows_.erase(rows_.begin() + row);
+    row_info_.erase(row_info_.begin() + row);
+    if (kind_ == ControlKind::list_view) {
+        if (anchor_row_ > row) --anchor_row_;
+        else if (anchor_row_ == row) anchor_row_ = -1;
+        top_row_ = std::clamp(top_row_, 0, std::max(0, static_cast<int>(rows_.size()) - 1));
+    }
     // A tab control keeps a tab selected while it has one.
     if (kind_ == ControlKind::tab && (selection_ > row || selection_ >= static_cast<int>(rows_.size())))
         selection_ = rows_.empty() ? -1 : selection_ - 1;
@@ -398,6 +443,9 @@ bool DlgItem::DeleteItem(int row) {
 
 bool DlgItem::DeleteAllItems() {
     rows_.clear();
+    row_info_.clear();
+    top_row_ = 0;
+    anchor_row_ = -1;
     if (kind_ == ControlKind::tab) selection_ = -1;
     changed(ITEM_LIST);
     return true;
@@ -411,8 +459,9 @@ void DlgItem::set_list_metrics(int header_height, int row_height) {
 unsigned DlgItem::SubItemHitTest(Point point, int& row, int& column) const {
     row = -1;
     column = -1;
-    if (point.y < header_height_ || point.x < 0) return LVHT_NOWHERE;
-    const int r = (point.y - header_height_) / row_height_;
+    const int header = list_header_height();
+    if (point.y < header || point.x < 0) return LVHT_NOWHERE;
+    const int r = (point.y - header) / row_height_ + top_row_;
     if (r >= static_cast<int>(rows_.size())) return LVHT_NOWHERE;
     int left = 0;
     for (std::size_t c = 0; c < columns_.size(); ++c) {
@@ -512,6 +561,10 @@ void DlgItem::standard_mouse(const MouseInput& input) {
         // The selection changes as the button goes down, as the toolkit's does.
         if (down)
             if (const int index = HitTest(input.point); index >= 0) parent_->user_select(*this, index);
+        return;
+    }
+    if (kind_ == ControlKind::list_view) {
+        if (down) list_click(input.point, input.flags);
         return;
     }
     if (kind_ == ControlKind::static_text) {

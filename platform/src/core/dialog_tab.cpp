@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dialog_internal.h"
+#include "plat/image_list.h"
 
 namespace plat {
 namespace {
@@ -20,17 +21,29 @@ struct TabLayout {
     std::vector<Rect> tabs;
 };
 
-TabLayout layout_tabs(const std::vector<std::vector<std::string>>& rows) {
+// The gap between a tab's image and its text.
+constexpr int kImageGap = 3;
+
+// The width of the tab's image and its gap; 0 without one.
+int image_room(const DlgItem& tab, int index) {
+    const ImageList* images = tab.GetImageList();
+    if (!images || !images->created() || tab.GetItemImage(index) < 0) return 0;
+    return images->image_size().cx + kImageGap;
+}
+
+TabLayout layout_tabs(const DlgItem& tab) {
     Image scratch(1, 1);
     CairoDc dc(scratch);
     dc.SelectObject(dialog_font());
     TabLayout layout;
-    layout.strip_height = dc.GetTextMetrics().height + 7 + kRaise;
-    layout.tabs.reserve(rows.size());
+    const ImageList* images = tab.GetImageList();
+    const int image_height = images && images->created() ? images->image_size().cy : 0;
+    layout.strip_height = std::max(dc.GetTextMetrics().height, image_height) + 7 + kRaise;
+    layout.tabs.reserve(static_cast<std::size_t>(tab.GetItemCount()));
     int x = kFirstTabLeft;
-    for (const auto& cells : rows) {
-        const int width = std::max(kMinTabWidth, dc.GetTextExtent(cells.empty() ? std::string() : cells[0]).cx +
-                                                     2 * kTextPadding);
+    for (int i = 0; i < tab.GetItemCount(); ++i) {
+        const int width =
+            std::max(kMinTabWidth, dc.GetTextExtent(tab.GetItemText(i, 0)).cx + image_room(tab, i) + 2 * kTextPadding);
         layout.tabs.push_back({x, kRaise, x + width, layout.strip_height});
         x += width;
     }
@@ -58,13 +71,13 @@ void draw_raised_edge(Dc& dc, const Rect& r, bool bottom) {
 
 bool DlgItem::GetItemRect(int index, Rect& rect) const {
     if (kind_ != ControlKind::tab || index < 0 || index >= static_cast<int>(rows_.size())) return false;
-    rect = layout_tabs(rows_).tabs[static_cast<std::size_t>(index)];
+    rect = layout_tabs(*this).tabs[static_cast<std::size_t>(index)];
     return true;
 }
 
 int DlgItem::HitTest(Point point) const {
     if (kind_ != ControlKind::tab) return -1;
-    const TabLayout layout = layout_tabs(rows_);
+    const TabLayout layout = layout_tabs(*this);
     // The raised selected tab covers the edges of its neighbours.
     if (selection_ >= 0 && selection_ < static_cast<int>(layout.tabs.size())) {
         Rect raised = layout.tabs[static_cast<std::size_t>(selection_)];
@@ -77,13 +90,13 @@ int DlgItem::HitTest(Point point) const {
 }
 
 Rect DlgItem::page_rect() const {
-    const int top = layout_tabs(rows_).strip_height;
+    const int top = layout_tabs(*this).strip_height;
     return {2, top + 2, std::max(2, rect_.width() - 2), std::max(top + 2, rect_.height() - 2)};
 }
 
 void paint_tab_control(const DlgItem& tab, Dc& dc) {
     const Rect client{0, 0, tab.rect().width(), tab.rect().height()};
-    const TabLayout layout = layout_tabs(tab.rows());
+    const TabLayout layout = layout_tabs(tab);
     dc.FillSolidRect(client, GetSysColor(COLOR_BTNFACE));
     draw_raised_edge(dc, {0, layout.strip_height, client.right, client.bottom}, true);
     dc.SelectObject(dialog_font());
@@ -96,8 +109,17 @@ void paint_tab_control(const DlgItem& tab, Dc& dc) {
         if (index == selected) r = {r.left - kRaise, 0, r.right + kRaise, r.bottom + 1};
         dc.FillSolidRect(r, GetSysColor(COLOR_BTNFACE));
         draw_raised_edge(dc, r, false);
-        Rect text = r;
-        dc.DrawText(tab.GetItemText(index, 0), text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        const std::string label = tab.GetItemText(index, 0);
+        const int room = image_room(tab, index);
+        // The image and the text, centred together.
+        const int content = room + dc.GetTextExtent(label).cx;
+        const int left = r.left + std::max(kTextPadding, (r.width() - content) / 2);
+        if (room > 0) {
+            const ImageList* images = tab.GetImageList();
+            images->Draw(dc, tab.GetItemImage(index), {left, r.top + (r.height() - images->image_size().cy) / 2});
+        }
+        Rect text = room > 0 ? Rect{left + room, r.top, r.right, r.bottom} : r;
+        dc.DrawText(label, text, (room > 0 ? DT_LEFT : DT_CENTER) | DT_VCENTER | DT_SINGLELINE);
     };
     for (int i = 0; i < static_cast<int>(layout.tabs.size()); ++i)
         if (i != selected) draw_tab(i);

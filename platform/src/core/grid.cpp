@@ -12,8 +12,8 @@ const std::string kEmpty;
 
 void GridModel::SetRowCount(int rows) {
     rows = std::max(0, rows);
-    texts_.resize(static_cast<std::size_t>(rows) * cols_);
-    formats_.resize(texts_.size(), 0);
+    cells_.resize(static_cast<std::size_t>(rows) * cols_);
+    heights_.resize(static_cast<std::size_t>(rows), 0);
     rows_ = rows;
     if (focus_.row >= rows_) focus_ = {};
     if (selection_.valid() && selection_.max_row >= rows_) {
@@ -25,16 +25,11 @@ void GridModel::SetRowCount(int rows) {
 void GridModel::SetColumnCount(int cols) {
     cols = std::max(0, cols);
     if (cols == cols_) return;
-    std::vector<std::string> texts(static_cast<std::size_t>(rows_) * cols);
-    std::vector<std::uint16_t> formats(texts.size(), 0);
+    std::vector<Cell> cells(static_cast<std::size_t>(rows_) * cols);
     const int keep = std::min(cols, cols_);
     for (int r = 0; r < rows_; ++r)
-        for (int c = 0; c < keep; ++c) {
-            texts[static_cast<std::size_t>(r) * cols + c] = std::move(texts_[index(r, c)]);
-            formats[static_cast<std::size_t>(r) * cols + c] = formats_[index(r, c)];
-        }
-    texts_ = std::move(texts);
-    formats_ = std::move(formats);
+        for (int c = 0; c < keep; ++c) cells[static_cast<std::size_t>(r) * cols + c] = std::move(cells_[index(r, c)]);
+    cells_ = std::move(cells);
     cols_ = cols;
     widths_.resize(cols, 60);
     if (focus_.col >= cols_) focus_ = {};
@@ -42,26 +37,68 @@ void GridModel::SetColumnCount(int cols) {
 }
 
 const std::string& GridModel::GetItemText(int row, int col) const {
-    return IsValid(row, col) ? texts_[index(row, col)] : kEmpty;
+    return IsValid(row, col) ? cells_[index(row, col)].text : kEmpty;
 }
 
 bool GridModel::SetItemText(int row, int col, const std::string& text) {
     if (!IsValid(row, col)) return false;
-    texts_[index(row, col)] = text;
+    cells_[index(row, col)].text = text;
     return true;
 }
 
-unsigned GridModel::GetItemFormat(int row, int col) const { return IsValid(row, col) ? formats_[index(row, col)] : 0; }
+unsigned GridModel::GetItemFormat(int row, int col) const {
+    return IsValid(row, col) ? cells_[index(row, col)].format : 0;
+}
 
 void GridModel::SetItemFormat(int row, int col, unsigned format) {
-    if (IsValid(row, col)) formats_[index(row, col)] = static_cast<std::uint16_t>(format);
+    if (IsValid(row, col)) cells_[index(row, col)].format = static_cast<std::uint16_t>(format);
+}
+
+unsigned GridModel::GetItemState(int row, int col) const {
+    return IsValid(row, col) ? cells_[index(row, col)].state : 0;
+}
+
+void GridModel::SetItemState(int row, int col, unsigned state) {
+    if (IsValid(row, col)) cells_[index(row, col)].state = static_cast<std::uint8_t>(state);
+}
+
+Colour GridModel::GetItemBkColour(int row, int col) const {
+    return IsValid(row, col) ? cells_[index(row, col)].bk : CLR_DEFAULT;
+}
+
+void GridModel::SetItemBkColour(int row, int col, Colour colour) {
+    if (IsValid(row, col)) cells_[index(row, col)].bk = colour;
+}
+
+Colour GridModel::GetItemFgColour(int row, int col) const {
+    return IsValid(row, col) ? cells_[index(row, col)].fg : CLR_DEFAULT;
+}
+
+void GridModel::SetItemFgColour(int row, int col, Colour colour) {
+    if (IsValid(row, col)) cells_[index(row, col)].fg = colour;
+}
+
+int GridModel::GetRowHeight(int row) const {
+    if (row < 0 || row >= rows_) return 0;
+    const int own = heights_[static_cast<std::size_t>(row)];
+    return own > 0 ? own : row_height_;
+}
+
+void GridModel::SetRowHeight(int row, int height) {
+    if (row >= 0 && row < rows_) heights_[static_cast<std::size_t>(row)] = std::max(0, height);
+}
+
+int GridModel::RowTop(int row) const {
+    int y = 0;
+    for (int r = 0; r < row && r < rows_; ++r) y += GetRowHeight(r);
+    return y;
 }
 
 bool GridModel::InsertRows(int before, int count) {
     if (before < 0 || before > rows_ || count <= 0) return false;
     const auto at = static_cast<std::ptrdiff_t>(index(before, 0));
-    texts_.insert(texts_.begin() + at, static_cast<std::size_t>(count) * cols_, std::string());
-    formats_.insert(formats_.begin() + at, static_cast<std::size_t>(count) * cols_, 0);
+    cells_.insert(cells_.begin() + at, static_cast<std::size_t>(count) * cols_, Cell{});
+    heights_.insert(heights_.begin() + before, static_cast<std::size_t>(count), 0);
     rows_ += count;
     if (focus_.row >= before) focus_.row += count;
     return true;
@@ -71,10 +108,9 @@ bool GridModel::DeleteRows(int first, int last) {
     first = std::max(first, 0);
     last = std::min(last, rows_ - 1);
     if (first > last) return false;
-    texts_.erase(texts_.begin() + static_cast<std::ptrdiff_t>(index(first, 0)),
-                 texts_.begin() + static_cast<std::ptrdiff_t>(index(last + 1, 0)));
-    formats_.erase(formats_.begin() + static_cast<std::ptrdiff_t>(index(first, 0)),
-                   formats_.begin() + static_cast<std::ptrdiff_t>(index(last + 1, 0)));
+    cells_.erase(cells_.begin() + static_cast<std::ptrdiff_t>(index(first, 0)),
+                 cells_.begin() + static_cast<std::ptrdiff_t>(index(last + 1, 0)));
+    heights_.erase(heights_.begin() + first, heights_.begin() + last + 1);
     rows_ -= last - first + 1;
     if (focus_.row > last)
         focus_.row -= last - first + 1;
@@ -121,7 +157,7 @@ std::string GridModel::CutText() {
     if (!editable_ || !selection_.valid()) return text;
     for (int r = selection_.min_row; r <= selection_.max_row; ++r)
         for (int c = selection_.min_col; c <= selection_.max_col; ++c)
-            if (IsCellEditable(r, c)) texts_[index(r, c)].clear();
+            if (IsCellEditable(r, c)) cells_[index(r, c)].text.clear();
     modified_ = true;
     return text;
 }
@@ -138,17 +174,15 @@ void GridModel::SortByColumn(int col, bool ascending) {
         const int cmp = compare_ ? compare_(ta, tb) : ta.compare(tb);
         return ascending ? cmp < 0 : cmp > 0;
     });
-    std::vector<std::string> texts(texts_.begin(), texts_.begin() + static_cast<std::ptrdiff_t>(index(fixed_rows_, 0)));
-    std::vector<std::uint16_t> formats(formats_.begin(),
-                                       formats_.begin() + static_cast<std::ptrdiff_t>(index(fixed_rows_, 0)));
-    texts.reserve(texts_.size());
-    for (int r : order)
-        for (int c = 0; c < cols_; ++c) {
-            texts.push_back(std::move(texts_[index(r, c)]));
-            formats.push_back(formats_[index(r, c)]);
-        }
-    texts_ = std::move(texts);
-    formats_ = std::move(formats);
+    std::vector<Cell> cells(cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(index(fixed_rows_, 0)));
+    std::vector<int> heights(heights_.begin(), heights_.begin() + fixed_rows_);
+    cells.reserve(cells_.size());
+    for (int r : order) {
+        for (int c = 0; c < cols_; ++c) cells.push_back(std::move(cells_[index(r, c)]));
+        heights.push_back(heights_[static_cast<std::size_t>(r)]);
+    }
+    cells_ = std::move(cells);
+    heights_ = std::move(heights);
 }
 
 int GridModel::GetColumnWidth(int col) const {

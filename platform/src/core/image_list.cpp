@@ -25,6 +25,18 @@ int ImageList::Add(const Image& image, Colour mask) {
     return GetImageCount() - 1;
 }
 
+bool ImageList::Replace(int index, const Image& image, Colour mask) {
+    if (index < 0 || index >= GetImageCount() || image.width() != size_.cx || image.height() != size_.cy) return false;
+    images_[static_cast<std::size_t>(index)] = {image, mask};
+    return true;
+}
+
+bool ImageList::Remove(int index) {
+    if (index < 0 || index >= GetImageCount()) return false;
+    images_.erase(images_.begin() + index);
+    return true;
+}
+
 const Image* ImageList::image(int index) const {
     return index >= 0 && index < GetImageCount() ? &images_[static_cast<std::size_t>(index)].image : nullptr;
 }

@@ -3,7 +3,6 @@
 #include <wx/wx.h>
 #include <wx/combobox.h>
 #include <wx/graphics.h>
-#include <wx/listctrl.h>
 #include <wx/statbox.h>
 #include <wx/tooltip.h>
 
@@ -56,9 +55,9 @@ WxDialogScript& pending_script() {
 }
 
 // Controls that the model draws itself: owner-drawn buttons, custom
-// controls, and statics that a control class took over.
+// controls, list views, and statics that a control class took over.
 bool model_drawn(const DlgItem& item) {
-    if (item.kind() == ControlKind::custom) return true;
+    if (item.kind() == ControlKind::custom || item.kind() == ControlKind::list_view) return true;
     if (item.class_name() == "Button" && (item.GetStyle() & BS_TYPEMASK) == BS_OWNERDRAW) return true;
     return item.kind() == ControlKind::static_text && item.subclass() != nullptr;
 }
@@ -75,6 +74,9 @@ void show_image(wxPaintDC& pdc, const Image& image, Point at = {}) {
     }
     pdc.DrawBitmap(wx::wx_bitmap_of(image, false), at.x, at.y);
 }
+
+// Keys and the wheel go to the control's class, or to a list view's own handling.
+bool takes_keys(const DlgItem& item) { return item.subclass() || item.kind() == ControlKind::list_view; }
 
 // Tab controls have no widget: the dialog paints them on its own surface
 // and takes their clicks, so that the page's controls, siblings laid over
@@ -413,6 +415,54 @@ private:
             w->HandleWindowEvent(e);
             return true;
         }
+        bool select(int id, int index) override {
+            DlgItem* item = d_.dialog_ ? d_.dialog_->GetDlgItem(id) : nullptr;
+            if (!item || !item->IsWindowVisible() || !item->IsWindowEnabled()) return false;
+            wxWindow* w = d_.widget_for_id(id);
+            // A drop-down list's or list box's item as choose picks it.
+            if (auto* list = dynamic_cast<wxItemContainer*>(w)) {
+                if (index < 0 || index >= int(list->GetCount())) return false;
+                return choose(id, utf8(list->GetString(unsigned(index))));
+            }
+            // A row is scrolled to before it is clicked, as the user would.
+            if (item->kind() == ControlKind::list_view) item->EnsureVisible(index);
+            Rect r;
+            const bool found = item->kind() == ControlKind::tab ? item->GetItemRect(index, r) : item->GetRowRect(index, r);
+            if (!found) return false;
+            return click_at(id, {(r.left + r.right) / 2, (r.top + r.bottom) / 2}, 0);
+        }
+        bool click_at(int id, Point at, unsigned flags) override {
+            DlgItem* item = d_.dialog_ ? d_.dialog_->GetDlgItem(id) : nullptr;
+            if (!item || !item->IsWindowVisible() || !item->IsWindowEnabled()) return false;
+            wxWindow* target = nullptr;
+            wxPoint pos(at.x, at.y);
+            if (dialog_drawn(*item)) {
+                target = &d_;
+                pos += wxPoint(item->rect().left, item->rect().top);
+            } else {
+                target = dynamic_cast<ModelWidget*>(d_.widget_for_id(id));
+            }
+            if (!target) return false;
+            for (const wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+                wxMouseEvent e(type);
+                e.SetEventObject(target);
+                e.SetPosition(pos);
+                e.SetLeftDown(type == wxEVT_LEFT_DOWN);
+                e.SetShiftDown((flags & MK_SHIFT) != 0);
+                e.SetControlDown((flags & MK_CONTROL) != 0);
+                target->HandleWindowEvent(e);
+                // The press may have ended the dialog.
+                if (!d_.dialog_) break;
+            }
+            return true;
+        }
+        bool widget_shown(int id) const override {
+            DlgItem* item = d_.dialog_ ? d_.dialog_->GetDlgItem(id) : nullptr;
+            if (!item) return false;
+            if (dialog_drawn(*item)) return item->IsWindowVisible();
+            wxWindow* w = d_.widget_for_id(id);
+            return w && w->IsShown();
+        }
         std::string widget_text(int id) const override {
             wxWindow* w = d_.widget_for_id(id);
             if (auto* edit = dynamic_cast<wxTextEntry*>(w)) return utf8(edit->GetValue());
@@ -589,7 +639,7 @@ ModelWidget::ModelWidget(wxWindow* parent, int id, const wxPoint& pos, const wxS
         Dialog* dialog = owner_.dialog();
         DlgItem* item = owner_.item_of(item_);
         const int vk = wx::vk_of_wx_key(e.GetKeyCode());
-        if (!dialog || !item || !item->subclass() || vk == 0) {
+        if (!dialog || !item || !takes_keys(*item) || vk == 0) {
             e.Skip();
             return;
         }
@@ -605,13 +655,17 @@ ModelWidget::ModelWidget(wxWindow* parent, int id, const wxPoint& pos, const wxS
     };
     Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& e) {
         DlgItem* item = owner_.item_of(item_);
-        if (!item || !item->subclass() || !item->IsWindowEnabled()) {
+        if (!item || !takes_keys(*item) || !item->IsWindowEnabled()) {
             e.Skip();
             return;
         }
         const wxPoint screen = ClientToScreen(e.GetPosition());
-        item->subclass()->on_wheel(WheelInput{e.GetWheelRotation(), wx::mouse_flags(e),
-                                              Point{e.GetX(), e.GetY()}, Point{screen.x, screen.y}});
+        const WheelInput wheel{e.GetWheelRotation(), wx::mouse_flags(e), Point{e.GetX(), e.GetY()},
+                               Point{screen.x, screen.y}};
+        if (item->subclass())
+            item->subclass()->on_wheel(wheel);
+        else
+            item->standard_wheel(wheel);
     });
     Bind(wxEVT_KEY_DOWN, [key](wxKeyEvent& e) { key(e, true); });
     Bind(wxEVT_KEY_UP, [key](wxKeyEvent& e) { key(e, false); });
@@ -793,13 +847,6 @@ void ModelDialog::create_widget(DlgItem& item) {
                 w = list;
                 break;
             }
-            case ControlKind::list_view: {
-                auto* list = new wxListCtrl(this, id, pos, size, wxLC_REPORT | wxLC_SINGLE_SEL);
-                // The rows are drawn by inner windows: their moves count for the list.
-                for (wxWindow* child : list->GetChildren()) watch_motion(child, h, list);
-                w = list;
-                break;
-            }
             case ControlKind::spin: {
                 // The model moves the position (and may refuse); the buddy shows its answer.
                 const auto step = [this, h](int delta) {
@@ -924,21 +971,6 @@ void ModelDialog::push(DlgItem& item, wxWindow* w, unsigned what) {
         }
         if (auto* combo = dynamic_cast<wxComboBox*>(w); combo && (what & ITEM_TEXT) && combo->GetValue() != text)
             combo->ChangeValue(text);
-    } else if (auto* list = dynamic_cast<wxListCtrl*>(w)) {
-        if (what & ITEM_LIST) {
-            list->ClearAll();
-            for (std::size_t c = 0; c < item.columns().size(); ++c)
-                list->InsertColumn(static_cast<long>(c), wx_text(item.columns()[c].heading), wxLIST_FORMAT_LEFT,
-                                   item.columns()[c].width);
-            for (std::size_t r = 0; r < item.rows().size(); ++r) {
-                const auto& cells = item.rows()[r];
-                list->InsertItem(static_cast<long>(r), wx_text(cells.empty() ? std::string() : cells[0]));
-                for (std::size_t c = 1; c < cells.size(); ++c)
-                    list->SetItem(static_cast<long>(r), static_cast<int>(c), wx_text(cells[c]));
-            }
-            wxRect row;
-            if (list->GetItemCount() > 0 && list->GetItemRect(0, row)) item.set_list_metrics(row.y, row.height);
-        }
     } else if (dynamic_cast<wx::SpinArrows*>(w)) {
         // The arrows show no position (the buddy does) and have no label.
     } else if ((what & ITEM_TEXT) && w->GetLabel() != text) {

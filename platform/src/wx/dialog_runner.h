@@ -26,8 +26,20 @@ public:
     // A drop-down list's or list box's choice of the item with that text, as
     // the user's pick in its list; false when there is none or it is disabled.
     virtual bool choose(int id, const std::string& item) = 0;
+    // The item of a combo box, list box or list view, or the tab of a tab
+    // control, chosen as the user chooses it; false when there is none or
+    // the control is hidden or disabled.
+    virtual bool select(int id, int index) = 0;
+    // A click of the left button, with MK_SHIFT and MK_CONTROL held as the
+    // flags say, at a point (client coordinates) of a control drawn by our
+    // code: a tab strip, a list view, a grid, a custom control. False when
+    // there is none or it is hidden or disabled.
+    virtual bool click_at(int id, Point at, unsigned flags = 0) = 0;
     // What the widget shows.
     virtual std::string widget_text(int id) const = 0;
+    // Whether the control's widget is on screen (its dialog's shown); a
+    // control drawn on the dialog's surface, as its model says.
+    virtual bool widget_shown(int id) const = 0;
     // Sets the client size of a resizable dialog's window, as dragging its
     // border would; false when the dialog is not resizable.
     virtual bool resize(Size client) = 0;

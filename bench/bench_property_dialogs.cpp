@@ -1,0 +1,157 @@
+// The joint dialogs on the dialog fakes. Opening Define Joint Properties on
+// 20 joints staged in all 300 stages until its first paint, against the
+// smallest dialog of the kind (Copy As) and the table copy the opener makes.
+// One cell edit in the staged factors' grid with its summary refreshed, at
+// 10 and 300 rows, against reading the grid alone.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/core/info_document.h"
+#include "framework/core/units.h"
+#include "model/objects/settings/project_settings.h"
+#include "model/objects/settings/property_describer.h"
+#include "plat/text.h"
+#include "platform/testing/scripted_dialog_runner.h"
+#include "ui/properties/copy_properties_dialog.h"
+#include "ui/properties/joint_properties_dialog.h"
+#include "ui/properties/staged_joint_dialog.h"
+
+namespace {
+
+using plat::fake::DialogDriver;
+using plat::fake::ScriptedDialogRunner;
+
+// A line per stage with defined factors, as the report's describer writes
+// the changes.
+class StageListing : public CPropertyDescriber {
+public:
+    void WriteJointStageChanges(GKT_InfoSection& out, const CProjectSettings& settings, const CJointProperties& joint,
+                                const GKT_Units&) const override {
+        out.add_line(GKT_InfoLineKind::small_text, "Normal stiffness: " + plat::format_double("%g", joint.normal_stiffness));
+        for (int k = 0; k < settings.analysis().GetStageCount(); ++k) {
+            const CJointStageFactors& entry = joint.stage_factors[std::size_t(k)];
+            if (!entry.defined) continue;
+            out.add_line(GKT_InfoLineKind::small_heading, "Properties changed in " + settings.analysis().GetStageName(k));
+            out.add_line(GKT_InfoLineKind::small_text,
+                         "Normal stiffness: " + plat::format_double("%g", joint.normal_stiffness * entry.factors[0]));
+        }
+    }
+};
+
+// 300 stages; every joint staged in every stage, slip from stage 2.
+CProjectSettings& staged_model() {
+    static CProjectSettings settings = [] {
+        CProjectSettings s;
+        s.analysis().SetNumStages(300);
+        for (CJointProperties& joint : s.model_data().joints) {
+            joint.staged_slip = 1;
+            joint.slip_criterion = CJointProperties::kMohrCoulomb;
+            for (int k = 0; k < 300; ++k) {
+                CJointStageFactors& entry = joint.stage_factors[std::size_t(k)];
+                entry.defined = 1;
+                entry.slip_allowed = k >= 1;
+                entry.factors[CJointStageFactors::kCohesion] = 1.0 + 0.001 * k;
+            }
+        }
+        return s;
+    }();
+    return settings;
+}
+
+void BM_OpenJointDialogToFirstPaint(benchmark::State& state) {
+    CProjectSettings& settings = staged_model();
+    const GKT_Units units(kUnitsMetricMPa);
+    for (auto _ : state) {
+        ScriptedDialogRunner runner;
+        runner.expect(CJointPropertiesDialog::IDD, [](DialogDriver& d) {
+            benchmark::DoNotOptimize(d.paint(CJointPropertiesDialog::IDC_TABS));
+            benchmark::DoNotOptimize(d.paint(CJointPropertiesDialog::IDC_COLOUR));
+            d.click(plat::IDCANCEL);
+        });
+        CJointPropertiesDialog dialog(settings, units, 0);
+        dialog.m_joints = settings.model_data().joints;
+        dialog.m_default_colours = settings.model_data().joint_colours;
+        dialog.m_used.assign(20, 1);
+        dialog.m_stage_count = 300;
+        dialog.DoModal();
+    }
+}
+BENCHMARK(BM_OpenJointDialogToFirstPaint)->Unit(benchmark::kMillisecond);
+
+// The smallest dialog of the kind, to its first paint.
+void BM_OpenCopyAsDialogToFirstPaint(benchmark::State& state) {
+    for (auto _ : state) {
+        ScriptedDialogRunner runner;
+        runner.expect(CCopyAsDialog::IDD, [](DialogDriver& d) {
+            benchmark::DoNotOptimize(d.paint(CCopyAsDialog::IDC_NAME));
+            d.click(plat::IDCANCEL);
+        });
+        CCopyAsDialog dialog;
+        dialog.DoModal();
+    }
+}
+BENCHMARK(BM_OpenCopyAsDialogToFirstPaint)->Unit(benchmark::kMillisecond);
+
+// The opener's copy of the table in and out.
+void BM_CopyJointTable(benchmark::State& state) {
+    const std::vector<CJointProperties>& table = staged_model().model_data().joints;
+    for (auto _ : state) {
+        std::vector<CJointProperties> copy = table;
+        benchmark::DoNotOptimize(copy.data());
+        std::vector<CJointProperties> back = copy;
+        benchmark::DoNotOptimize(back.data());
+    }
+}
+BENCHMARK(BM_CopyJointTable)->Unit(benchmark::kMillisecond);
+
+// The staged dialog on the first joint with its first `rows` stages defined.
+template <class Body>
+void with_staged_dialog(int rows, Body body) {
+    CProjectSettings& settings = staged_model();
+    const GKT_Units units(kUnitsMetricMPa);
+    CJointProperties record = settings.model_data().joints[0];
+    for (int k = rows; k < kStageSlotCount; ++k) record.stage_factors[std::size_t(k)].defined = 0;
+    StageListing describer;
+    ScriptedDialogRunner runner;
+    runner.expect(CStagedJointDialog::IDD, [&](DialogDriver& d) {
+        body(d, dynamic_cast<CStagedJointDialog&>(d.dialog()));
+        d.click(plat::IDCANCEL);
+    });
+    CStagedJointDialog dialog(units, settings, 2);
+    dialog.SetStageCount(300);
+    dialog.SetRecord(&record);
+    dialog.SetCriterion(CJointProperties::kMohrCoulomb);
+    dialog.SetDescriber(&describer);
+    dialog.DoModal();
+}
+
+void BM_StagedCellEditWithSummary(benchmark::State& state) {
+    with_staged_dialog(int(state.range(0)), [&](DialogDriver& d, CStagedJointDialog& dialog) {
+        const plat::Rect cell = dialog.grid().CellRect(1, 4);
+        d.click_at(CStagedJointDialog::IDC_GRID, {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+        int i = 0;
+        for (auto _ : state) {
+            // A cell typed and ended with Return, as the user edits it.
+            d.chars(CStagedJointDialog::IDC_GRID, (++i % 2) ? "0.75" : "0.5");
+            d.key(CStagedJointDialog::IDC_GRID, plat::VK_UP);
+            benchmark::DoNotOptimize(dialog.summary().GetText());
+        }
+    });
+}
+BENCHMARK(BM_StagedCellEditWithSummary)->Arg(10)->Arg(300)->Unit(benchmark::kMillisecond);
+
+// The floor: the grid read once into its entries.
+void BM_StagedGridRead(benchmark::State& state) {
+    with_staged_dialog(int(state.range(0)), [&](DialogDriver&, CStagedJointDialog& dialog) {
+        std::vector<CJointStageFactors> entries;
+        std::vector<int> stages;
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(dialog.ReadGrid(entries, stages).ok);
+        }
+    });
+}
+BENCHMARK(BM_StagedGridRead)->Arg(10)->Arg(300)->Unit(benchmark::kMillisecond);
+
+}  // namespace

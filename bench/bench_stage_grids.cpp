@@ -1,0 +1,172 @@
+// The stage grids of the loading dialogs at their largest: the Load Split
+// dialog on 300 stages and 40 materials, each with a split of its own
+// (opened with both grids filled, a material's tab changed with its store
+// and load, OK's reading and writing of every factor), and the Field
+// Stress dialog's tab change with its checks. Each runs beside its floor:
+// the same cells filled and read back in a bare grid model, or the
+// dialog's data exchange alone.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/cad/controls/dialog_utils.h"
+#include "framework/core/units.h"
+#include "model/objects/settings/loading_settings.h"
+#include "model/objects/settings/material_properties.h"
+#include "plat/grid.h"
+#include "plat/text.h"
+#include "platform/testing/scripted_dialog_runner.h"
+#include "ui/analysis/field_stress_dialog.h"
+#include "ui/analysis/load_split_dialog.h"
+
+namespace {
+
+constexpr int kStages = 300;
+constexpr int kMaterials = 40;
+
+std::vector<CMaterialProperties> materials_with_splits() {
+    std::vector<CMaterialProperties> materials(kMaterials);
+    for (int i = 0; i < kMaterials; ++i) {
+        CMaterialProperties& m = materials[std::size_t(i)];
+        m.name = "Material " + std::to_string(i + 1);
+        m.colour = plat::rgb(i * 6, 255 - i * 6, 128);
+        m.load_split_on = 1;
+        for (int s = 0; s < kStages; ++s)
+            m.load_split[std::size_t(s)] = {1.0 / (s + 2), s % 3 == 0 ? CMaterialLoadSplit::kInitialize
+                                                                      : CMaterialLoadSplit::kAdd};
+        m.SetCustomFieldStress(true);
+        m.own_constant.sigma1 = 10.0 + i;
+        m.own_constant.sigma3 = 5.0;
+    }
+    return materials;
+}
+
+CLoadingSettings split_loading() {
+    CLoadingSettings loading;
+    for (int s = 0; s < kStages; ++s) loading.SetLoadSplitFactor(s, 1.0 / kStages);
+    return loading;
+}
+
+// A dialog on the fakes' host, shown until it goes.
+template <class Dialog>
+class Shown {
+public:
+    explicit Shown(Dialog& dialog) : dialog_(dialog), host_(dialog) {
+        dialog_.create_window(host_, true);
+        dialog_.init_dialog();
+    }
+    ~Shown() {
+        if (dialog_.has_window()) dialog_.destroy_window();
+    }
+    plat::fake::DialogDriver driver() { return plat::fake::DialogDriver(dialog_, host_); }
+
+private:
+    Dialog& dialog_;
+    plat::fake::FakeDialogHost host_;
+};
+
+void BM_LoadSplitOpen(benchmark::State& state) {
+    const std::vector<CMaterialProperties> materials = materials_with_splits();
+    CLoadingSettings loading = split_loading();
+    for (auto _ : state) {
+        CLoadSplitDialog dialog;
+        dialog.SetLoadingSettings(&loading, kStages);
+        dialog.m_enabled = true;
+        dialog.m_materials = materials;
+        Shown<CLoadSplitDialog> shown(dialog);
+        benchmark::DoNotOptimize(dialog.custom_grid().GetColumnWidth(kStages));
+    }
+}
+
+void BM_LoadSplitTabChange(benchmark::State& state) {
+    CLoadingSettings loading = split_loading();
+    CLoadSplitDialog dialog;
+    dialog.SetLoadingSettings(&loading, kStages);
+    dialog.m_enabled = true;
+    dialog.m_materials = materials_with_splits();
+    Shown<CLoadSplitDialog> shown(dialog);
+    plat::fake::DialogDriver d = shown.driver();
+    int tab = 0;
+    for (auto _ : state) {
+        tab = 1 - tab;
+        if (!d.click_tab(CLoadSplitDialog::IDC_TABS, tab)) state.SkipWithError("the tab did not change");
+    }
+}
+
+void BM_LoadSplitOk(benchmark::State& state) {
+    const std::vector<CMaterialProperties> materials = materials_with_splits();
+    CLoadingSettings loading;
+    std::unique_ptr<CLoadSplitDialog> dialog;
+    std::unique_ptr<Shown<CLoadSplitDialog>> shown;
+    for (auto _ : state) {
+        state.PauseTiming();
+        shown.reset();
+        loading = split_loading();
+        dialog = std::make_unique<CLoadSplitDialog>();
+        dialog->SetLoadingSettings(&loading, kStages);
+        dialog->m_enabled = true;
+        dialog->m_materials = materials;
+        shown = std::make_unique<Shown<CLoadSplitDialog>>(*dialog);
+        state.ResumeTiming();
+        dialog->OnOK();
+        if (dialog->result() != plat::IDOK) state.SkipWithError("OK refused the factors");
+    }
+    shown.reset();
+}
+
+// The floor of the three: a bare grid model of the same cells filled with
+// the factors' texts, then every factor read back from them.
+void BM_BareGridFillAndRead(benchmark::State& state) {
+    const std::vector<CMaterialProperties> materials = materials_with_splits();
+    for (auto _ : state) {
+        plat::GridModel grid;
+        grid.SetRowCount(3);
+        grid.SetColumnCount(kStages + 1);
+        for (int s = 1; s <= kStages; ++s) {
+            grid.SetItemText(0, s, plat::format_c("%d", s));
+            grid.SetItemText(1, s, s == 1 ? "Initialize" : "Add");
+            grid.SetItemText(2, s, plat::format_double("%.15g", materials[0].load_split[std::size_t(s - 1)].factor));
+        }
+        double sum = 0.0;
+        for (int s = 1; s <= kStages; ++s) {
+            double value = 0.0;
+            ParseDouble(grid.GetItemText(2, s), value);
+            sum += value;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void BM_FieldStressTabChange(benchmark::State& state) {
+    const GKT_Units units(kUnitsMetricMPa);
+    CFieldStressDialog dialog(units);
+    dialog.m_materials = materials_with_splits();
+    Shown<CFieldStressDialog> shown(dialog);
+    plat::fake::DialogDriver d = shown.driver();
+    int tab = 0;
+    for (auto _ : state) {
+        tab = 1 - tab;
+        if (!d.click_tab(CFieldStressDialog::IDC_TABS, tab)) state.SkipWithError("the tab did not change");
+    }
+}
+
+// Its floor: the dialog's data exchange alone, every edit read and checked.
+void BM_FieldStressExchangeAlone(benchmark::State& state) {
+    const GKT_Units units(kUnitsMetricMPa);
+    CFieldStressDialog dialog(units);
+    dialog.m_materials = materials_with_splits();
+    Shown<CFieldStressDialog> shown(dialog);
+    for (auto _ : state)
+        if (!dialog.UpdateData(true)) state.SkipWithError("the values were refused");
+}
+
+}  // namespace
+
+BENCHMARK(BM_LoadSplitOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSplitTabChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSplitOk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareGridFillAndRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FieldStressTabChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FieldStressExchangeAlone)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,172 @@
+#include "framework/cad/controls/combo_cell_grid.h"
+
+#include <algorithm>
+
+#include "plat/gdi.h"
+#include "plat/image.h"
+#include "plat/types.h"
+#include "plat/window_placement_target.h"
+
+namespace {
+
+// The space beside a drop-down cell's widest item, besides the scroll bar.
+constexpr int kDropDownMargin = 12;
+
+int text_width(plat::Dc& dc, const std::string& text) { return dc.GetTextExtent(text).cx; }
+
+}  // namespace
+
+bool CInPlaceListEx::OnChildNotify(int code) {
+    if (code == plat::CBN_SELCHANGE && open_) {
+        // The choice ends the edit at once; the grid takes the focus back.
+        End(0, true);
+        return true;
+    }
+    return false;
+}
+
+void CInPlaceListEx::OnKillFocus() {
+    // The focus went elsewhere, where it stays.
+    if (open_) End(0, false);
+}
+
+void CInPlaceListEx::End(int key, bool focus_grid) {
+    if (!open_ || !item()) return;
+    open_ = false;
+    plat::DlgItem* combo = item();
+    const int chosen = combo->GetCurSel();
+    const bool list_only = (combo->GetStyle() & plat::CBS_TYPEMASK) == plat::CBS_DROPDOWNLIST;
+    // A list left without a choice leaves the cell as it was.
+    const std::string text = chosen >= 0 ? combo->GetLBText(chosen)
+                             : list_only ? grid_.GetItemText(row_, col_)
+                                         : combo->GetWindowText();
+    // Hidden, not destroyed: the end may come from the list's own notification.
+    combo->ShowWindow(plat::SW_HIDE);
+    grid_.OnListEnded(row_, col_, text, key, focus_grid);
+}
+
+CComboCellGrid::CComboCellGrid() : list_(*this) {}
+
+CComboCellGrid::~CComboCellGrid() = default;
+
+void CComboCellGrid::SetCellOptions(int row, int col, const std::vector<std::string>& items, bool list_only) {
+    if (!IsValid(row, col)) return;
+    options_[{row, col}] = CellOptions{list_only ? kCellDropList : kCellDropDown, items};
+}
+
+int CComboCellGrid::GetCellType(int row, int col) const {
+    const auto it = options_.find({row, col});
+    return it == options_.end() || !IsValid(row, col) ? kCellPlain : it->second.type;
+}
+
+const std::vector<std::string>* CComboCellGrid::GetCellItems(int row, int col) const {
+    const auto it = options_.find({row, col});
+    return it == options_.end() || !IsValid(row, col) ? nullptr : &it->second.items;
+}
+
+bool CComboCellGrid::SelectCellItem(int row, int col, int index) {
+    const std::vector<std::string>* items = GetCellItems(row, col);
+    if (!items) return false;
+    SetItemText(row, col, index >= 0 && index < int(items->size()) ? (*items)[std::size_t(index)] : std::string());
+    return true;
+}
+
+int CComboCellGrid::GetCellItemIndex(int row, int col) const {
+    const std::vector<std::string>* items = GetCellItems(row, col);
+    if (!items) return -1;
+    const auto it = std::find(items->begin(), items->end(), GetItemText(row, col));
+    return it == items->end() ? -1 : int(it - items->begin());
+}
+
+CInPlaceListEx* CComboCellGrid::OpenCellList(int row, int col) {
+    const std::vector<std::string>* items = GetCellItems(row, col);
+    plat::Dialog* dialog = GetParent();
+    if (!items || !IsCellEditable(row, col) || !item() || !dialog || !dialog->has_window()) return nullptr;
+    EndCellEdit();
+    list_.End(0, false);
+    EnsureVisible(row, col);
+    const int type = GetCellType(row, col);
+    const unsigned style = type == kCellDropList ? plat::CBS_DROPDOWNLIST : plat::CBS_DROPDOWN;
+    if (list_.item() && (list_.item()->GetStyle() & plat::CBS_TYPEMASK) != style) {
+        plat::DlgItem* old = list_.UnsubclassWindow();
+        dialog->DestroyDlgItem(old);
+    }
+    // Over the cell, reaching 2 pixels below it, and as wide as the widest item needs.
+    const plat::Rect cell = CellRect(row, col);
+    const plat::Rect grid = item()->rect();
+    int width = cell.width();
+    {
+        plat::Image scratch(1, 1);
+        plat::CairoDc dc(scratch);
+        dc.SelectObject(plat::dialog_font());
+        for (const std::string& text : *items)
+            width = std::max(width, text_width(dc, text) + plat::GetSystemMetrics(plat::SM_CXVSCROLL) + 4);
+    }
+    const plat::Rect at{grid.left + cell.left, grid.top + cell.top, grid.left + cell.left + width,
+                        grid.top + cell.bottom + 2};
+    if (!list_.item()) {
+        plat::ControlTemplate t;
+        t.id = CInPlaceListEx::kControlId;
+        t.kind = plat::ControlKind::combo_box;
+        t.style = plat::WS_VISIBLE | plat::WS_VSCROLL | plat::WS_BORDER | style;
+        plat::DlgItem* made = dialog->CreateDlgItem(t, at);
+        if (!made || !list_.SubclassWindow(made)) return nullptr;
+    } else {
+        list_.MoveWindow(at);
+    }
+    plat::DlgItem* combo = list_.item();
+    combo->ResetContent();
+    for (const std::string& text : *items) combo->AddString(text);
+    combo->SetCurSel(GetCellItemIndex(row, col));
+    if (type == kCellDropDown) combo->SetWindowText(GetItemText(row, col));
+    combo->ShowWindow(plat::SW_SHOW);
+    list_.Start(row, col);
+    combo->SetFocus();
+    return &list_;
+}
+
+void CComboCellGrid::OnListEnded(int row, int col, const std::string& text, int key, bool take_focus) {
+    if (take_focus) TakeFocus();
+    OnEndEdit(row, col, text, key);
+}
+
+int CComboCellGrid::DropDownCellWidth(int row, int col, const std::function<int(const std::string&)>& measure) const {
+    const std::vector<std::string>* items = GetCellItems(row, col);
+    if (!items) return 0;
+    int widest = 0;
+    for (const std::string& text : *items) widest = std::max(widest, measure(text));
+    return widest + plat::GetSystemMetrics(plat::SM_CXVSCROLL) + kDropDownMargin;
+}
+
+void CComboCellGrid::on_mouse(const plat::MouseInput& input) {
+    CGridCtrl::on_mouse(input);
+    if (input.kind != plat::MouseInput::Kind::left_down && input.kind != plat::MouseInput::Kind::left_double) return;
+    const plat::CellId cell = CellAt(input.point);
+    // A drop-down cell offers its list at the first click.
+    if (cell.valid() && IsDropDown(cell.row, cell.col)) {
+        EndCellEdit();
+        OpenCellList(cell.row, cell.col);
+    }
+}
+
+void CComboCellGrid::on_key(const plat::KeyInput& input) {
+    const plat::CellId focus = GetFocusCell();
+    // Return, F4 and Alt+Down open a drop-down cell's list, as they open a combo box's.
+    constexpr int kF4 = 0x73;
+    const bool opens = input.vk == plat::VK_RETURN || input.vk == kF4 ||
+                       (input.vk == plat::VK_DOWN && plat::key_down(plat::VK_MENU));
+    if (input.down && opens && !editing() && IsValid(focus) && IsDropDown(focus.row, focus.col)) {
+        OpenCellList(focus.row, focus.col);
+        return;
+    }
+    CGridCtrl::on_key(input);
+}
+
+void CComboCellGrid::OnChar(char32_t ch) {
+    const plat::CellId focus = GetFocusCell();
+    if (ch >= 0x20 && !editing() && IsValid(focus) && IsDropDown(focus.row, focus.col)) {
+        OpenCellList(focus.row, focus.col);
+        return;
+    }
+    CGridCtrl::OnChar(ch);
+}

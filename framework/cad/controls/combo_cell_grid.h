@@ -1,0 +1,94 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/cad/controls/grid_ctrl.h"
+#include "plat/dialog.h"
+
+class CComboCellGrid;
+
+// The editor of a drop-down cell: a list of the cell's items laid over it
+// while the user chooses. Choosing an item, or the focus going elsewhere,
+// ends the edit and hands the text to the grid.
+class CInPlaceListEx : public plat::ControlWnd {
+public:
+    static constexpr int kControlId = 8;
+
+    explicit CInPlaceListEx(CComboCellGrid& grid) : grid_(grid) {}
+
+    int row() const { return row_; }
+    int col() const { return col_; }
+    bool open() const { return open_; }
+
+    bool OnChildNotify(int code) override;
+    void OnKillFocus() override;
+
+private:
+    friend class CComboCellGrid;
+    void Start(int row, int col) {
+        row_ = row;
+        col_ = col;
+        open_ = true;
+    }
+    void End(int key, bool focus_grid);
+
+    CComboCellGrid& grid_;
+    int row_ = -1, col_ = -1;
+    bool open_ = false;
+};
+
+// A grid whose cells may edit through a drop-down list of given items: an
+// editable drop-down (type 2) or a list that offers only its items (type 3).
+// A click on a drop-down cell, Return or a typed character opens its list.
+class CComboCellGrid : public CGridCtrl {
+public:
+    enum : int { kCellPlain = 0, kCellDropDown = 2, kCellDropList = 3 };
+
+    CComboCellGrid();
+    ~CComboCellGrid() override;
+
+    // Makes the cell a drop-down cell with the items; nothing for a
+    // position outside the grid.
+    void SetCellOptions(int row, int col, const std::vector<std::string>& items, bool list_only);
+    int GetCellType(int row, int col) const;
+    const std::vector<std::string>* GetCellItems(int row, int col) const;
+    // The cell shows the item, or nothing for an index outside its list;
+    // false for a cell that is no drop-down cell.
+    bool SelectCellItem(int row, int col, int index);
+    // The first item equal to the cell's text; -1 when none is, or for a
+    // cell that is no drop-down cell.
+    int GetCellItemIndex(int row, int col) const;
+
+    // Opens the cell's list over it; null for a cell that is no drop-down
+    // cell or cannot be edited.
+    CInPlaceListEx* OpenCellList(int row, int col);
+    CInPlaceListEx* in_place_list() const { return list_.open() ? const_cast<CInPlaceListEx*>(&list_) : nullptr; }
+    // The list's control on the dialog, while one was made.
+    plat::DlgItem* list_item() const { return list_.item(); }
+
+    // A drop-down cell is as wide as its widest item, a scroll bar and a
+    // margin; 0 for other cells. measure gives a text's width in pixels.
+    int DropDownCellWidth(int row, int col, const std::function<int(const std::string&)>& measure) const;
+
+    void on_mouse(const plat::MouseInput& input) override;
+    void on_key(const plat::KeyInput& input) override;
+    void OnChar(char32_t ch) override;
+
+private:
+    friend class CInPlaceListEx;
+    struct CellOptions {
+        int type = kCellPlain;
+        std::vector<std::string> items;
+    };
+    bool IsDropDown(int row, int col) const { return GetCellType(row, col) != kCellPlain; }
+    bool editing() const { return in_place_edit() && !in_place_edit()->ended(); }
+    // The list's end: its text to the cell, as an ended cell edit.
+    void OnListEnded(int row, int col, const std::string& text, int key, bool take_focus);
+
+    std::map<std::pair<int, int>, CellOptions> options_;
+    CInPlaceListEx list_;
+};

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "framework/cad/controls/grid_cells.h"
+#include "plat/dialog.h"
+#include "plat/grid.h"
+
+// The grid kit's window: a table of text cells over plat::GridModel in a
+// dialog's custom control, drawn by our code. Fixed header rows (their
+// texts on several lines) and columns, per-cell text and background colours
+// and read-only cells, rows of their own heights, a focus cell and a
+// selected range chosen with the mouse and the keys, vertical scrolling, the
+// in-place edit of a cell, copy, cut and paste as text, and column and row
+// sizes fitted to the texts. It tells the dialog, through WM_NOTIFY, of an
+// ended cell edit (-105), of the focus cell moved by the user (-107, with
+// the cell) and of its content changed by the user (-108).
+class CGridCtrl : public plat::ControlWnd, public plat::GridModel {
+public:
+    // The space around a cell's text.
+    static constexpr int kCellMargin = 4;
+
+    CGridCtrl();
+    ~CGridCtrl() override;
+
+    // Opens the in-place edit on a cell (first_char as CGridInPlaceEdit takes it).
+    CGridInPlaceEdit* EditCell(int row, int col, int first_char = 1);
+    CGridInPlaceEdit* in_place_edit() const { return edit_.get(); }
+    // Ends an open cell edit, keeping its text.
+    void EndCellEdit();
+    // The in-place edit's text widths; the default measures with the dialog font.
+    void set_measure(CGridInPlaceEdit::Measure measure) { measure_ = std::move(measure); }
+    // Whether a paste that runs past the last row adds rows for it.
+    void set_paste_adds_rows(bool adds) { paste_adds_rows_ = adds; }
+
+    // Widths and heights that show every text of the column or row whole,
+    // in the dialog font.
+    void AutoSizeColumn(int col);
+    void AutoSizeColumns();
+    void AutoSizeRow(int row);
+    void AutoSizeRows();
+    // The text's size in the dialog font: the widest line, and the lines' height.
+    plat::Size TextExtent(const std::string& text) const;
+
+    // The cells' area of the control.
+    virtual plat::Rect cells_rect() const;
+    // A cell's rectangle in client coordinates: fixed rows at the top, the
+    // others from the first visible row on (rows above it lie above).
+    plat::Rect CellRect(int row, int col) const;
+    // The cell under a point of the client area; invalid outside the cells.
+    plat::CellId CellAt(plat::Point client) const;
+    // The first data row shown below the fixed rows, and how many show whole.
+    int first_visible_row() const { return first_visible_row_; }
+    int visible_rows() const;
+    // The first data column shown right of the fixed columns, and how many
+    // show whole: a grid wider than the control scrolls sideways.
+    int first_visible_col() const { return first_visible_col_; }
+    int visible_cols() const;
+
+    // Pastes tab- and comma-separated text at the focus cell, a line a row;
+    // true when a cell took text.
+    bool PasteText(const std::string& text) override;
+    void EnsureVisible(int row, int col) override;
+
+    void on_paint(plat::Dc& dc) override;
+    void on_mouse(const plat::MouseInput& input) override;
+    void on_key(const plat::KeyInput& input) override;
+    void OnChar(char32_t ch) override;
+    void on_wheel(const plat::WheelInput& input) override;
+    // While a cell edit is open the grid takes every key, Escape included.
+    unsigned OnGetDlgCode(unsigned standard) override;
+    void OnSetFocus() override { OnGridStateChanged(); }
+    void OnKillFocus() override;
+
+    // The common report of a bad cell (ShowGridInputError), with this
+    // grid's cell edit opened on it.
+    void ReportCellError(int row, int col, const std::string& message);
+
+protected:
+    // After anything that changes what the grid's own buttons or the
+    // dialog's would offer (focus, selection, rows).
+    virtual void OnGridStateChanged() {}
+    // Rows from first on were added by a paste.
+    virtual void OnRowsPasted(int first) { (void)first; }
+    // The cell's edit ended with the text and the key that ended it.
+    virtual void OnEndEdit(int row, int col, const std::string& text, int key);
+    void NotifyParent(int code, int row = -1, int col = -1);
+    void Relayout();
+    void TakeFocus();
+    // Draws the cells; the control's face around them is the caller's.
+    void PaintCells(plat::Dc& dc);
+    // The focus cell and the selection moved by the user to the cell
+    // (extend: from the selection's anchor), then -107.
+    void UserMoveFocus(int row, int col, bool extend);
+    bool rows_can_grow() const { return paste_adds_rows_; }
+
+    CGridInPlaceEdit::Measure measure_;
+
+private:
+    void OnModelNotify(int code, int row, int col, const std::string& text, int key);
+
+    std::unique_ptr<CGridInPlaceEdit> edit_;
+    int first_visible_row_ = 1;
+    int first_visible_col_ = 0;
+    bool paste_adds_rows_ = true;
+    // The selection's fixed corner while the user extends it.
+    plat::CellId anchor_;
+    bool dragging_ = false;
+    // Selection changes the user makes are told as one -107 of the focus cell.
+    bool user_moving_ = false;
+};

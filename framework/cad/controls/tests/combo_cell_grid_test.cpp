@@ -1,0 +1,202 @@
+#include "framework/cad/controls/combo_cell_grid.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "plat/image.h"
+#include "platform/testing/scripted_dialog_runner.h"
+
+using plat::fake::DialogDriver;
+using plat::fake::ScriptedDialogRunner;
+
+namespace {
+
+enum : int { IDD_STAGES = 4431, IDC_STAGES = 21, IDC_NAME = 22 };
+constexpr int kStages = 40;
+
+// A notification: its code, row and column.
+using Heard = std::tuple<int, int, int>;
+
+// A grid on its side, a column per stage: the stage numbers, a choice of
+// "Initialize" or "Add" per stage, a factor per stage.
+class StagesDialog : public plat::Dialog {
+public:
+    StagesDialog() : plat::Dialog(make()) {}
+
+    bool OnInitDialog() override {
+        grid.SubclassDlgItem(IDC_STAGES, this);
+        grid.SetRowCount(3);
+        grid.SetColumnCount(kStages + 1);
+        grid.SetFixedRowCount(1);
+        grid.SetFixedColumnCount(1);
+        grid.SetItemText(1, 0, "Stress Behavior");
+        for (int c = 1; c <= kStages; ++c) {
+            grid.SetItemText(0, c, std::to_string(c));
+            grid.SetCellOptions(1, c, {"Initialize", "Add"}, true);
+            grid.SelectCellItem(1, c, c == 1 ? 0 : 1);
+            grid.SetItemText(2, c, "0.5");
+            grid.SetColumnWidth(c, 60);
+        }
+        grid.SetColumnWidth(0, 90);
+        return plat::Dialog::OnInitDialog();
+    }
+
+    bool OnNotify(plat::NotifyMessage& message, long&) override {
+        if (message.id_from == IDC_STAGES) heard.emplace_back(message.code, message.pos, message.delta);
+        return true;
+    }
+
+    CComboCellGrid grid;
+    std::vector<Heard> heard;
+
+private:
+    static plat::DialogTemplate make() {
+        plat::DialogTemplate t;
+        t.id = IDD_STAGES;
+        t.size = {240, 110};
+        t.add(plat::ControlKind::custom, IDC_STAGES, "", 5, 5, 230, 60, plat::WS_TABSTOP).class_name = "MFCGridCtrl";
+        t.add(plat::ControlKind::edit, IDC_NAME, "", 5, 72, 80, 12, plat::WS_TABSTOP);
+        t.add(plat::ControlKind::default_push_button, plat::IDOK, "OK", 185, 90, 50, 14);
+        return t;
+    }
+};
+
+plat::Point in_cell(DialogDriver& d, const CGridCtrl& grid, int row, int col) {
+    const plat::Rect cell = grid.CellRect(row, col);
+    const plat::Rect at = d.item(IDC_STAGES)->rect();
+    return {at.left + (cell.left + cell.right) / 2, at.top + (cell.top + cell.bottom) / 2};
+}
+
+void click_at(DialogDriver& d, plat::Point p) {
+    d.mouse(plat::MouseInput::Kind::left_down, p, plat::MK_LBUTTON);
+    d.mouse(plat::MouseInput::Kind::left_up, p);
+}
+
+void run(StagesDialog& dialog, const ScriptedDialogRunner::Script& script) {
+    ScriptedDialogRunner runner;
+    runner.expect(IDD_STAGES, script);
+    dialog.DoModal();
+}
+
+TEST(ComboCellGrid, ItemsByIndexAndIndexByText) {
+    StagesDialog dialog;
+    run(dialog, [&](DialogDriver&) {
+        CComboCellGrid& g = dialog.grid;
+        EXPECT_EQ(g.GetItemText(1, 1), "Initialize");
+        EXPECT_EQ(g.GetCellItemIndex(1, 2), 1);
+        EXPECT_EQ(g.GetCellType(1, 2), CComboCellGrid::kCellDropList);
+        // An index past the list empties the cell, which then matches no item.
+        EXPECT_TRUE(g.SelectCellItem(1, 3, 2));
+        EXPECT_EQ(g.GetItemText(1, 3), "");
+        EXPECT_EQ(g.GetCellItemIndex(1, 3), -1);
+        // Cells that are no drop-down cells.
+        EXPECT_FALSE(g.SelectCellItem(2, 1, 0));
+        EXPECT_EQ(g.GetCellItemIndex(2, 1), -1);
+        EXPECT_EQ(g.GetCellType(2, 1), CComboCellGrid::kCellPlain);
+        g.SetCellOptions(5, 1, {"x"}, true);
+        EXPECT_EQ(g.GetCellType(5, 1), CComboCellGrid::kCellPlain);
+    });
+}
+
+// A click on a drop-down cell lays its list over it with the cell's item
+// chosen; choosing another ends the edit with that item's text, as an
+// ended cell edit that changed the grid.
+TEST(ComboCellGrid, ChoosingAnItemEndsTheEditWithItsText) {
+    StagesDialog dialog;
+    run(dialog, [&](DialogDriver& d) {
+        CComboCellGrid& g = dialog.grid;
+        click_at(d, in_cell(d, g, 1, 2));
+        ASSERT_NE(g.in_place_list(), nullptr);
+        plat::DlgItem* list = g.list_item();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->GetDlgCtrlID(), CInPlaceListEx::kControlId);
+        EXPECT_EQ(list->items(), (std::vector<std::string>{"Initialize", "Add"}));
+        EXPECT_EQ(list->GetCurSel(), 1);
+        EXPECT_EQ(d.dialog().GetFocus(), list);
+        const plat::Rect cell = g.CellRect(1, 2);
+        EXPECT_EQ(list->rect().top, d.item(IDC_STAGES)->rect().top + cell.top);
+        EXPECT_EQ(list->rect().bottom, d.item(IDC_STAGES)->rect().top + cell.bottom + 2);
+        dialog.heard.clear();
+        EXPECT_TRUE(d.select(CInPlaceListEx::kControlId, 0));
+        EXPECT_EQ(g.GetItemText(1, 2), "Initialize");
+        EXPECT_EQ(g.in_place_list(), nullptr);
+        EXPECT_FALSE(list->IsWindowVisible());
+        EXPECT_EQ(d.dialog().GetFocus(), d.item(IDC_STAGES));
+        EXPECT_EQ(dialog.heard,
+                  (std::vector<Heard>{{plat::GVN_ENDLABELEDIT, 1, 2}, {plat::GVN_CONTENTSCHANGED, -1, -1}}));
+
+        // A cell that shows no item opens with none chosen; the focus going
+        // elsewhere ends the edit and changes nothing.
+        g.SelectCellItem(1, 3, -1);
+        click_at(d, in_cell(d, g, 1, 3));
+        ASSERT_NE(g.in_place_list(), nullptr);
+        EXPECT_EQ(list->GetCurSel(), -1);
+        dialog.heard.clear();
+        d.focus(IDC_NAME);
+        EXPECT_EQ(g.in_place_list(), nullptr);
+        EXPECT_EQ(g.GetItemText(1, 3), "");
+        EXPECT_EQ(dialog.heard, (std::vector<Heard>{{plat::GVN_ENDLABELEDIT, 1, 3}}));
+
+        // Return on the focused cell opens it too; a plain cell edits as text.
+        d.focus(IDC_STAGES);
+        g.SetFocusCell(1, 4);
+        d.key(IDC_STAGES, plat::VK_RETURN);
+        EXPECT_NE(g.in_place_list(), nullptr);
+        d.focus(IDC_NAME);
+        click_at(d, in_cell(d, g, 2, 4));
+        EXPECT_EQ(g.in_place_list(), nullptr);
+        d.key(IDC_STAGES, plat::VK_RETURN);
+        EXPECT_NE(g.in_place_edit(), nullptr);
+    });
+}
+
+// Columns past the control's right edge scroll into sight as the focus
+// moves onto them, the fixed column staying in place; the wheel scrolls
+// sideways when every row shows.
+TEST(ComboCellGrid, WideGridScrollsSidewaysUnderItsFixedColumn) {
+    StagesDialog dialog;
+    run(dialog, [&](DialogDriver& d) {
+        CComboCellGrid& g = dialog.grid;
+        const int right = g.cells_rect().right;
+        const int shown = g.visible_cols();
+        const plat::Image unscrolled = d.paint(IDC_STAGES);
+        ASSERT_LT(shown, kStages);
+        EXPECT_EQ(g.CellRect(0, 1).left, 90);
+        d.focus(IDC_STAGES);
+        g.SetFocusCell(2, shown);
+        d.key(IDC_STAGES, plat::VK_RIGHT);
+        EXPECT_EQ(g.GetFocusCell(), (plat::CellId{2, shown + 1}));
+        EXPECT_LE(g.CellRect(2, shown + 1).right, right);
+        EXPECT_EQ(g.first_visible_col(), 2);
+        EXPECT_EQ(g.CellRect(2, 0).left, 0);
+        const plat::Rect moved = g.CellRect(2, shown + 1);
+        EXPECT_EQ(g.CellAt({moved.left + 2, moved.top + 2}), (plat::CellId{2, shown + 1}));
+        // The fixed column looks as it did; the stages beside it moved.
+        g.EndCellEdit();
+        const plat::Image scrolled = d.paint(IDC_STAGES);
+        int fixed_changed = 0, stages_changed = 0;
+        for (int y = 0; y < unscrolled.height(); ++y)
+            for (int x = 0; x < unscrolled.width(); ++x)
+                if (unscrolled.pixel(x, y) != scrolled.pixel(x, y)) ++(x < 89 ? fixed_changed : stages_changed);
+        EXPECT_EQ(fixed_changed, 0);
+        EXPECT_GT(stages_changed, 0);
+        // The last stage, then back to the first.
+        g.EnsureVisible(2, kStages);
+        EXPECT_LE(g.CellRect(2, kStages).right, right);
+        EXPECT_GE(g.CellRect(2, kStages).left, 90);
+        g.EnsureVisible(2, 1);
+        EXPECT_EQ(g.first_visible_col(), 1);
+        plat::WheelInput wheel;
+        wheel.delta = -120;
+        g.on_wheel(wheel);
+        EXPECT_EQ(g.first_visible_col(), 4);
+        wheel.delta = 120 * 10;
+        g.on_wheel(wheel);
+        EXPECT_EQ(g.first_visible_col(), 1);
+    });
+}
+
+}  // namespace

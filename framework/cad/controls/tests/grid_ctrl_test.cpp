@@ -1,0 +1,200 @@
+#include "framework/cad/controls/grid_ctrl.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "plat/system_clipboard.h"
+#include "platform/testing/held_keys.h"
+#include "platform/testing/image_probe.h"
+#include "platform/testing/recording_clipboard.h"
+#include "platform/testing/scripted_dialog_runner.h"
+
+using plat::fake::DialogDriver;
+using plat::fake::ScriptedDialogRunner;
+
+namespace {
+
+enum : int { IDD_TABLE = 4430, IDC_GRID = 20 };
+
+// The code, row and column of a notification.
+using Notified = std::array<int, 3>;
+
+// A dialog holding one grid: a two-line header row, a shaded stage column
+// and factor cells, every notification logged.
+class TableDialog : public plat::Dialog {
+public:
+    TableDialog() : plat::Dialog(make()) {}
+
+    bool OnInitDialog() override {
+        grid.SubclassDlgItem(IDC_GRID, this);
+        grid.SetColumnCount(3);
+        grid.SetRowCount(4);
+        grid.SetFixedRowCount(1);
+        grid.SetItemText(0, 0, "Stage");
+        grid.SetItemText(0, 1, "Normal\nStiffness");
+        grid.SetItemText(0, 2, "Shear\nStiffness");
+        for (int r = 1; r < 4; ++r) {
+            grid.SetItemText(r, 0, std::to_string(r));
+            grid.SetItemBkColour(r, 0, 0xFFF0E0);
+            grid.SetItemText(r, 1, "1");
+            grid.SetItemText(r, 2, "0.5");
+            for (int c = 0; c < 3; ++c) grid.SetItemFormat(r, c, plat::GF_CENTER);
+        }
+        grid.SetItemState(3, 2, plat::GVIS_READONLY);
+        grid.AutoSizeColumns();
+        grid.AutoSizeRows();
+        return plat::Dialog::OnInitDialog();
+    }
+
+    bool OnNotify(plat::NotifyMessage& message, long&) override {
+        if (message.id_from == IDC_GRID) log.push_back({message.code, message.pos, message.delta});
+        return true;
+    }
+
+    CGridCtrl grid;
+    std::vector<Notified> log;
+
+private:
+    static plat::DialogTemplate make() {
+        plat::DialogTemplate t;
+        t.id = IDD_TABLE;
+        t.size = {200, 120};
+        t.add(plat::ControlKind::custom, IDC_GRID, "", 5, 5, 190, 80, plat::WS_TABSTOP).class_name = "MFCGridCtrl";
+        t.add(plat::ControlKind::default_push_button, plat::IDOK, "OK", 145, 100, 50, 14);
+        return t;
+    }
+};
+
+// A point inside the cell, in the dialog's client area.
+plat::Point in_cell(DialogDriver& d, const CGridCtrl& grid, int row, int col) {
+    const plat::Rect cell = grid.CellRect(row, col);
+    const plat::Rect at = d.item(IDC_GRID)->rect();
+    return {at.left + (cell.left + cell.right) / 2, at.top + (cell.top + cell.bottom) / 2};
+}
+
+void click(DialogDriver& d, const CGridCtrl& grid, int row, int col, unsigned flags = 0) {
+    const plat::Point p = in_cell(d, grid, row, col);
+    d.mouse(plat::MouseInput::Kind::left_down, p, flags | plat::MK_LBUTTON);
+    d.mouse(plat::MouseInput::Kind::left_up, p, flags);
+}
+
+TEST(GridCtrl, SizesToItsTextsAndDrawsEachCellsColour) {
+    ScriptedDialogRunner runner;
+    TableDialog dialog;
+    plat::Image shown;
+    runner.expect(IDD_TABLE, [&](DialogDriver& d) {
+        shown = d.paint(IDC_GRID);
+        d.click(plat::IDOK);
+    });
+    dialog.DoModal();
+    const CGridCtrl& grid = dialog.grid;
+    const plat::Size two_lines = grid.TextExtent("Normal\nStiffness");
+    EXPECT_EQ(two_lines.cy, 2 * grid.TextExtent("Normal").cy);
+    EXPECT_EQ(grid.GetColumnWidth(1), two_lines.cx + 2 * CGridCtrl::kCellMargin + 1)
+        << "the widest line of the header decides";
+    EXPECT_GT(grid.GetRowHeight(0), grid.GetRowHeight(1)) << "the two-line header is higher";
+    EXPECT_EQ(grid.GetRowHeight(1), grid.GetRowHeight());
+    const plat::Rect stage = grid.CellRect(2, 0);
+    EXPECT_GT(plat::fake::count_colour(shown, 0xFFF0E0, stage), stage.width() * stage.height() / 2);
+    const plat::Rect factor = grid.CellRect(2, 1);
+    EXPECT_EQ(plat::fake::count_colour(shown, 0xFFF0E0, factor), 0);
+    EXPECT_GT(plat::fake::count_colour(shown, plat::GetSysColor(plat::COLOR_WINDOWTEXT), factor), 0);
+    // Both header lines show: ink in the upper and the lower half.
+    const plat::Rect header = grid.CellRect(0, 1);
+    const plat::Colour face = plat::GetSysColor(plat::COLOR_BTNFACE);
+    const int middle = (header.top + header.bottom) / 2;
+    EXPECT_GT(plat::fake::count_not_colour(shown, face, {header.left + 2, header.top + 2, header.right - 2, middle}), 0);
+    EXPECT_GT(plat::fake::count_not_colour(shown, face, {header.left + 2, middle, header.right - 2, header.bottom - 2}),
+              0);
+}
+
+TEST(GridCtrl, TheUsersMovesAndEditsAreToldOnce) {
+    ScriptedDialogRunner runner;
+    TableDialog dialog;
+    plat::fake::HeldKeys keys;
+    bool read_only_opened = true;
+    runner.expect(IDD_TABLE, [&](DialogDriver& d) {
+        CGridCtrl& grid = dialog.grid;
+        click(d, grid, 1, 1);
+        EXPECT_EQ(dialog.log, (std::vector<Notified>{{plat::GVN_SELCHANGED, 1, 1}})) << "one -107 with the cell";
+        dialog.log.clear();
+        d.key(IDC_GRID, plat::VK_DOWN);
+        EXPECT_EQ(dialog.log, (std::vector<Notified>{{plat::GVN_SELCHANGED, 2, 1}}));
+        EXPECT_EQ(grid.GetSelectedRange(), (plat::CellRange{2, 1, 2, 1})) << "the choice follows the focus";
+        dialog.log.clear();
+        d.chars(IDC_GRID, "2.5");
+        d.key(IDC_GRID, plat::VK_RETURN);
+        EXPECT_EQ(grid.GetItemText(2, 1), "2.5");
+        EXPECT_EQ(dialog.log, (std::vector<Notified>{{plat::GVN_ENDLABELEDIT, 2, 1}, {plat::GVN_CONTENTSCHANGED, -1, -1}}));
+        dialog.log.clear();
+        // An edit that changes nothing is no change of content.
+        d.key(IDC_GRID, plat::VK_RETURN);
+        d.key(IDC_GRID, plat::VK_RETURN);
+        EXPECT_EQ(dialog.log.back()[0], plat::GVN_ENDLABELEDIT);
+        // Shift and a click choose the cells between.
+        click(d, grid, 1, 1);
+        click(d, grid, 3, 2, plat::MK_SHIFT);
+        EXPECT_EQ(grid.GetSelectedRange(), (plat::CellRange{1, 1, 3, 2}));
+        EXPECT_EQ(grid.GetFocusCell(), (plat::CellId{3, 2}));
+        read_only_opened = grid.EditCell(3, 2) != nullptr;
+        d.click(plat::IDOK);
+    });
+    dialog.DoModal();
+    EXPECT_FALSE(read_only_opened) << "a read-only cell takes no edit";
+}
+
+TEST(GridCtrl, PasteAddsRowsOnlyWhenAllowedAndSkipsReadOnlyCells) {
+    for (const bool adds : {true, false}) {
+        SCOPED_TRACE(adds ? "rows added" : "no rows added");
+        ScriptedDialogRunner runner;
+        TableDialog dialog;
+        runner.expect(IDD_TABLE, [&](DialogDriver& d) {
+            CGridCtrl& grid = dialog.grid;
+            grid.set_paste_adds_rows(adds);
+            click(d, grid, 2, 1);
+            dialog.log.clear();
+            EXPECT_TRUE(grid.PasteText("7\t8\r\n9\t10\r\n11\t12\r\n"));
+            EXPECT_EQ(grid.GetRowCount(), adds ? 5 : 4);
+            EXPECT_EQ(grid.GetItemText(2, 2), "8");
+            EXPECT_EQ(grid.GetItemText(3, 1), "9");
+            EXPECT_EQ(grid.GetItemText(3, 2), "0.5") << "read-only";
+            EXPECT_EQ(grid.GetItemText(4, 1), adds ? "11" : "");
+            EXPECT_EQ(dialog.log.back()[0], plat::GVN_CONTENTSCHANGED);
+            d.click(plat::IDOK);
+        });
+        dialog.DoModal();
+    }
+}
+
+TEST(GridCtrl, KeysCopyAndPasteThroughTheClipboard) {
+    ScriptedDialogRunner runner;
+    TableDialog dialog;
+    plat::fake::HeldKeys keys;
+    plat::RecordingClipboard clipboard;
+    plat::Clipboard* previous = plat::set_system_clipboard(&clipboard);
+    runner.expect(IDD_TABLE, [&](DialogDriver& d) {
+        CGridCtrl& grid = dialog.grid;
+        click(d, grid, 1, 1);
+        click(d, grid, 2, 2, plat::MK_SHIFT);
+        keys.press(plat::VK_CONTROL);
+        d.key(IDC_GRID, 'C');
+        keys.release(plat::VK_CONTROL);
+        click(d, grid, 3, 1);
+        keys.press(plat::VK_CONTROL);
+        d.key(IDC_GRID, 'V');
+        keys.release(plat::VK_CONTROL);
+        d.click(plat::IDOK);
+    });
+    dialog.DoModal();
+    plat::set_system_clipboard(previous);
+    std::string text;
+    ASSERT_TRUE(clipboard.get_text(text));
+    EXPECT_EQ(text, "1\t0.5\r\n1\t0.5");
+    EXPECT_EQ(dialog.grid.GetRowCount(), 5) << "the paste ran past the last row";
+    EXPECT_EQ(dialog.grid.GetItemText(4, 2), "0.5");
+}
+
+}  // namespace
