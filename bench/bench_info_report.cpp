@@ -123,17 +123,24 @@ ReportModel& Model(int elements) {
     return *model;
 }
 
-void BM_ReportToRecorder(benchmark::State& state) {
-    ReportModel& model = Model(int(state.range(0)));
-    std::vector<GKT_InfoLine> lines;
+// What write writes of the model's report, to a recording target once per
+// iteration; the lines of the last one stay.
+template <class Write>
+void RecordEachIteration(benchmark::State& state, ReportModel& model, std::vector<GKT_InfoLine>& lines, Write write) {
     for (auto _ : state) {
         lines.clear();
         CQuarvelInfoReport report;
         model.Prepare(report);
         report.SetRecorder(&lines);
-        report.WriteAll();
+        write(report);
         benchmark::DoNotOptimize(lines.data());
     }
+}
+
+void BM_ReportToRecorder(benchmark::State& state) {
+    ReportModel& model = Model(int(state.range(0)));
+    std::vector<GKT_InfoLine> lines;
+    RecordEachIteration(state, model, lines, [](CQuarvelInfoReport& report) { report.WriteAll(); });
     state.counters["lines"] = double(lines.size());
     const auto listed = [&](const char* prefix) {
         return double(std::count_if(lines.begin(), lines.end(),
@@ -152,11 +159,7 @@ BENCHMARK(BM_ReportToRecorder)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benc
 void BM_ReportWithoutMeshSection(benchmark::State& state) {
     ReportModel& model = Model(int(state.range(0)));
     std::vector<GKT_InfoLine> lines;
-    for (auto _ : state) {
-        lines.clear();
-        CQuarvelInfoReport report;
-        model.Prepare(report);
-        report.SetRecorder(&lines);
+    RecordEachIteration(state, model, lines, [](CQuarvelInfoReport& report) {
         report.WriteTitle();
         report.WriteAnalysisSettings();
         report.WriteLoading();
@@ -168,8 +171,7 @@ void BM_ReportWithoutMeshSection(benchmark::State& state) {
         report.WriteStructuralInterfaces();
         report.WriteBolts();
         report.WriteCoordinates();
-        benchmark::DoNotOptimize(lines.data());
-    }
+    });
 }
 BENCHMARK(BM_ReportWithoutMeshSection)->Arg(100000)->Unit(benchmark::kMillisecond);
 
