@@ -28,6 +28,7 @@ class CInfoViewer;
 class CMainFrame;
 class CMeasure_Image;
 class CPreferencesDialog;
+class CPropertyDescriber;
 class CProjectSettings;
 class CPropertyDescriber;
 class CQuarvelDoc;
@@ -486,6 +487,9 @@ struct CReportServices {
         int coordinates_mode = 0;  // the Preferences' choice: 0 all, 1 visible only, 2 none
     };
     std::function<void(ModelReport&)> model_report;
+    // The describer of property records that the model's data tips show;
+    // none: the tips name the property only.
+    std::shared_ptr<const CPropertyDescriber> describer;
 };
 
 struct CQuarvelDialogs {

@@ -81,7 +81,11 @@ Entity* add_default(GKT_EntityManager& manager, std::unique_ptr<Entity> entity) 
 class CQuarvelDoc::SettingsHook : public CProjectSettingsHook {
 public:
     CProjectSettings* GetProjectSettings() const override { return settings ? *settings : nullptr; }
+    const CPropertyDescriber* GetPropertyDescriber() const override {
+        return app ? app->dialogs().reports.describer.get() : nullptr;
+    }
     CProjectSettings* const* settings = nullptr;
+    const CQuarvelApp* app = nullptr;
 };
 
 // The view's way to the entities of the document it draws.
@@ -114,6 +118,7 @@ CQuarvelDoc::~CQuarvelDoc() {
 
 CProjectSettingsHook& CQuarvelDoc::GetSettingsHook() {
     settings_hook_->settings = &settings_;
+    settings_hook_->app = app_;
     return *settings_hook_;
 }
 

@@ -10,6 +10,8 @@
 #include "framework/cad/controls/seismic_loading_dialog.h"
 #include "framework/cad/controls/ssr_search_area_dialog.h"
 #include "io/exchange/dxf/dxf_exchange_link.h"
+#include "report/report_property_describer.h"
+#include "report/quarvel_info_report.h"
 #include "ui/analysis/analysis_resources.h"
 #include "ui/analysis/auto_map_mesh_dialog.h"
 #include "ui/analysis/convert_to_dialog.h"
@@ -42,6 +44,21 @@ namespace {
 template <class Dialog>
 int run_modal(Dialog& dialog) {
     return dialog.DoModal();
+}
+
+// The model's analysis information report into the Info Viewer.
+void WriteModelReport(CReportServices::ModelReport& request) {
+    if (!request.document) return;
+    CQuarvelDoc& doc = *request.document;
+    CQuarvelInfoReport report;
+    report.SetNumberFormat(request.number_format);
+    report.SetCoordinatesMode(request.coordinates_mode);
+    report.SetDocument(&doc);
+    report.SetEntityManager(&doc.get_entity_manager());
+    report.SetProjectSettings(doc.GetSettings());
+    report.SetMesh(doc.GetStageMesh());
+    report.SetUnits(&doc.get_units());
+    report.WriteToViewer(request.viewer);
 }
 
 }  // namespace
@@ -171,4 +188,6 @@ void ComposeQuarvel(CQuarvelApp& app) {
     dialogs.analysis.stretch_bolts = [&app](double& length, const GKT_Units& units) {
         return RunStretchBoltsDialog(length, units, app.main_window());
     };
+    dialogs.reports.model_report = WriteModelReport;
+    dialogs.reports.describer = std::make_shared<CReportPropertyDescriber>();
 }

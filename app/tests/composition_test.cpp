@@ -271,8 +271,8 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"Info Viewer template", app->info_viewer_template() != nullptr, true},
         {"commands: Info Viewer", host().update_menu_item(QV_CMD_INFO_VIEWER).enabled(), true},
         {"commands: Unit System Summary", host().update_menu_item(QV_CMD_UNIT_SYSTEM_SUMMARY).enabled(), true},
-        // Until it comes an Info Viewer of the model shows an empty text.
-        {"reports: the model's analysis information (awaited)", bool(d.reports.model_report), false},
+        {"reports: the model's analysis information", bool(d.reports.model_report), true},
+        {"reports: the describer of the data tips", d.reports.describer != nullptr, true},
         {"the product's print profiles (awaited; the framework's serve)",
          typeid(print_settings) != typeid(GKT_PrintSettings), false},
     };

@@ -102,8 +102,9 @@ TEST_F(InfoViewerProgramTest, UnitSystemSummaryOpensASecondWindowOfTheModel) {
 
 TEST_F(InfoViewerProgramTest, TheInfoViewerCommandAsksTheReportServiceForTheModelReport) {
     start();
-    CInfoViewer& empty = open(QV_CMD_INFO_VIEWER);
-    EXPECT_EQ(empty.rich_edit().GetText(), "") << "no model report yet: an empty text";
+    CInfoViewer& composed = open(QV_CMD_INFO_VIEWER);
+    EXPECT_NE(composed.rich_edit().GetText().find("Quarvel Analysis Information"), std::string::npos)
+        << "the program's own report service writes the model's report";
 
     // The user lists only the coordinates shown (read at start); the model
     // window's labels show three decimals; the model has one bolt.

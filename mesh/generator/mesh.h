@@ -784,6 +784,9 @@ public:
     // Joint element access for the document, the reader and the writer.
     bool SetJointElementProperty(double x1, double y1, double x2, double y2, int property);
     bool IsJointPropertyUsed(int property, int stage, bool include_interfaces) const;
+    // The properties IsJointPropertyUsed finds, from one pass over the
+    // joints: a flag per property below count.
+    std::vector<char> UsedJointProperties(int count, int stage, bool include_interfaces) const;
     // Appends a read joint element; -1 and nothing stored for a node index
     // outside the nodes (midsides may be -1), a negative id or property.
     int AddJointElement(int id, int property, int c1, int c2, int c3, int c4, int m1, int m2);
@@ -1284,6 +1287,9 @@ public:
     // A liner not added by the writing pass has the property and is present
     // at the stage (any stage, present or not, when negative).
     bool IsLinerPropertyUsed(int property, int stage) const;
+    // The properties IsLinerPropertyUsed finds at the stage, from one pass
+    // over the liners: a flag per property id below count.
+    std::vector<char> UsedLinerProperties(int count, int stage) const;
     void ApplyLinerRemovalAfterMaterialChange();
     void ApplyLinerRemovalAtStage(int stage);
     // True when automatic removal is off, or unless both of its elements
@@ -1614,6 +1620,11 @@ public:
     // stage: material not 0, inside the model. False, counts 0, without
     // nodes or elements or for a stage outside 0..304.
     bool CountStageElementsAndNodes(int stage, int& node_count, int& element_count) const;
+    // The same counts for each of the first stage_count stages (at most
+    // 305), from one pass over the elements; false, counts 0, without nodes
+    // or elements.
+    bool CountElementsAndNodesByStage(int stage_count, std::vector<int>& node_counts,
+                                      std::vector<int>& element_counts) const;
     // Rebuilds the elements over the existing nodes for the element type
     // (kMeshElement*, or -1 for the current type without quadrilaterals and
     // midside nodes), with the mapped regions rebuilt. False, with the reason

@@ -135,12 +135,25 @@ bool QXMesh::SetJointElementProperty(double x1, double y1, double x2, double y2,
     return false;
 }
 
+namespace {
+bool JointCountsAt(const CMeshJointElement& joint, int stage, bool include_interfaces) {
+    if (joint.IsStructuralInterface() && !include_interfaces) return false;
+    return stage < 0 || stage < joint.remove_stage;
+}
+}  // namespace
+
 bool QXMesh::IsJointPropertyUsed(int property, int stage, bool include_interfaces) const {
     return std::any_of(joints_.begin(), joints_.end(), [&](const CMeshJointElement& joint) {
-        if (joint.property != property) return false;
-        if (joint.IsStructuralInterface() && !include_interfaces) return false;
-        return stage < 0 || stage < joint.remove_stage;
+        return joint.property == property && JointCountsAt(joint, stage, include_interfaces);
     });
+}
+
+std::vector<char> QXMesh::UsedJointProperties(int count, int stage, bool include_interfaces) const {
+    std::vector<char> used(std::size_t(std::max(count, 0)), 0);
+    for (const CMeshJointElement& joint : joints_)
+        if (joint.property >= 0 && joint.property < count && JointCountsAt(joint, stage, include_interfaces))
+            used[std::size_t(joint.property)] = 1;
+    return used;
 }
 
 int QXMesh::AddJointElement(int id, int property, int c1, int c2, int c3, int c4, int m1, int m2) {

@@ -386,11 +386,26 @@ bool QXMesh::DeleteLinerElement(int first, int last) {
     return true;
 }
 
+namespace {
+bool LinerCountsAt(const CMeshLinerElement& liner, int stage) {
+    return !liner.added && (stage < 0 || liner.IsPresentAt(stage));
+}
+}  // namespace
+
 bool QXMesh::IsLinerPropertyUsed(int property, int stage) const {
     if (stage >= kStageCount) return false;
     return std::any_of(liners_.begin(), liners_.end(), [&](const CMeshLinerElement& liner) {
-        return !liner.added && liner.property == property && (stage < 0 || liner.IsPresentAt(stage));
+        return liner.property == property && LinerCountsAt(liner, stage);
     });
+}
+
+std::vector<char> QXMesh::UsedLinerProperties(int count, int stage) const {
+    std::vector<char> used(std::size_t(std::max(count, 0)), 0);
+    if (stage >= kStageCount) return used;
+    for (const CMeshLinerElement& liner : liners_)
+        if (liner.property >= 0 && liner.property < count && LinerCountsAt(liner, stage))
+            used[std::size_t(liner.property)] = 1;
+    return used;
 }
 
 // The reader's rows.

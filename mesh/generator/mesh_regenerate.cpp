@@ -1,7 +1,33 @@
+#include <algorithm>
 #include <vector>
 
 #include "framework/core/progress.h"
 #include "mesh/generator/mesh.h"
+
+namespace {
+
+// The nodes an element that takes part in a stage brings: its corners, and
+// its midsides in a quadratic mesh; a quadrilateral (two paired triangles,
+// counted by the first) brings its partner's too.
+template <class Fn>
+void ForEachCountedNode(const CMeshElement& e, bool quadratic, Fn&& take) {
+    for (const int c : e.corners) take(c);
+    const CMeshElement* partner = e.pairing == 1 ? e.next : nullptr;
+    if (partner != nullptr) take(partner->corners[1]);
+    if (!quadratic) return;
+    if (partner != nullptr) {
+        for (const CMeshElement* half : {&e, partner}) {
+            take(half->midsides[0]);
+            take(half->midsides[1]);
+        }
+    } else {
+        for (const int m : e.midsides) take(m);
+    }
+}
+
+bool IsCounted(const CMeshElement& e) { return e.pairing != -1 && !e.outside; }
+
+}  // namespace
 
 bool QXMesh::CountStageElementsAndNodes(int stage, int& node_count, int& element_count) const {
     node_count = element_count = 0;
@@ -15,26 +41,85 @@ bool QXMesh::CountStageElementsAndNodes(int stage, int& node_count, int& element
     const bool quadratic = IsQuadratic();
     const CMeshElement* e = element_head_;
     do {
-        // A quadrilateral counts once, by its first triangle.
-        if (e->pairing != -1 && !e->outside && e->materials.Get(stage) != 0) {
+        if (IsCounted(*e) && e->materials.Get(stage) != 0) {
             ++element_count;
-            for (const int c : e->corners) mark(c);
-            const CMeshElement* partner = e->pairing == 1 ? e->next : nullptr;
-            if (partner != nullptr) mark(partner->corners[1]);
-            if (quadratic) {
-                if (partner != nullptr) {
-                    for (const CMeshElement* half : {e, partner}) {
-                        mark(half->midsides[0]);
-                        mark(half->midsides[1]);
-                    }
-                } else {
-                    for (const int m : e->midsides) mark(m);
-                }
-            }
+            ForEachCountedNode(*e, quadratic, mark);
         }
         e = e->next;
     } while (e != element_head_);
     for (const std::uint8_t m : marks) node_count += m;
+    return true;
+}
+
+bool QXMesh::CountElementsAndNodesByStage(int stage_count, std::vector<int>& node_counts,
+                                          std::vector<int>& element_counts) const {
+    stage_count = std::clamp(stage_count, 0, kStageCount);
+    node_counts.assign(std::size_t(stage_count), 0);
+    element_counts.assign(std::size_t(stage_count), 0);
+    if (nodes_.size() <= std::size_t(kFirstMeshNode) || element_head_ == nullptr || stage_count == 0) return false;
+    // The runs of stages in which each element takes part, and for each of
+    // its nodes the same runs; counts by stage from their differences.
+    struct NodeRun {
+        int node, first, last;
+    };
+    std::vector<NodeRun> node_runs;
+    std::vector<int> element_steps(std::size_t(stage_count) + 1, 0);
+    const bool quadratic = IsQuadratic();
+    const int node_total = int(nodes_.size());
+    const CMeshElement* e = element_head_;
+    do {
+        if (IsCounted(*e)) {
+            int open = -1;  // the first stage of the run being joined, or -1
+            const auto close = [&](int last) {
+                ++element_steps[std::size_t(open)];
+                --element_steps[std::size_t(last) + 1];
+                ForEachCountedNode(*e, quadratic, [&](int node) {
+                    if (node >= 0 && node < node_total) node_runs.push_back({node, open, last});
+                });
+                open = -1;
+            };
+            e->materials.ForEachRun([&](int first, int last, int material) {
+                if (first >= stage_count) return;
+                if (material == 0) {
+                    if (open >= 0) close(first - 1);
+                } else if (open < 0) {
+                    open = first;
+                }
+            });
+            if (open >= 0) close(stage_count - 1);
+        }
+        e = e->next;
+    } while (e != element_head_);
+    for (int s = 0, running = 0; s < stage_count; ++s) element_counts[std::size_t(s)] = running += element_steps[std::size_t(s)];
+
+    // The runs grouped by node (a counting sort), then joined per node so
+    // that a node counts once in each stage.
+    std::vector<int> starts(std::size_t(node_total) + 1, 0);
+    for (const NodeRun& r : node_runs) ++starts[std::size_t(r.node) + 1];
+    for (std::size_t n = 1; n < starts.size(); ++n) starts[n] += starts[n - 1];
+    std::vector<NodeRun> by_node(node_runs.size());
+    std::vector<int> fill(starts.begin(), starts.end() - 1);
+    for (const NodeRun& r : node_runs) by_node[std::size_t(fill[std::size_t(r.node)]++)] = r;
+    std::vector<int> node_steps(std::size_t(stage_count) + 1, 0);
+    for (int n = 0; n < node_total; ++n) {
+        const auto begin = by_node.begin() + starts[std::size_t(n)], end = by_node.begin() + starts[std::size_t(n) + 1];
+        if (begin == end) continue;
+        std::sort(begin, end, [](const NodeRun& a, const NodeRun& b) { return a.first < b.first; });
+        int first = begin->first, last = begin->last;
+        for (auto r = begin + 1; r != end; ++r) {
+            if (r->first <= last + 1) {
+                last = std::max(last, r->last);
+                continue;
+            }
+            ++node_steps[std::size_t(first)];
+            --node_steps[std::size_t(last) + 1];
+            first = r->first;
+            last = r->last;
+        }
+        ++node_steps[std::size_t(first)];
+        --node_steps[std::size_t(last) + 1];
+    }
+    for (int s = 0, running = 0; s < stage_count; ++s) node_counts[std::size_t(s)] = running += node_steps[std::size_t(s)];
     return true;
 }
 

@@ -70,11 +70,12 @@ void CMaterialMesh::get_data_tip_text(const DPoint& point, int, GKT_ViewMapper* 
     const CMaterialProperties* record = settings->model_data().GetMaterial(material - 1);
     if (record == nullptr) return;
     text = record->name;
-    if (mapper->get_label_mode() != kDataTipMax) return;
+    if (mapper->get_label_mode() != kDataTipMax || mapper->get_units() == nullptr) return;
     std::string description;
     constexpr int kAllGroups = 7;
-    CPropertyDescriber::Of(mapper).DescribeMaterialProperties(description, *settings, *record, stage, kAllGroups,
-                                                              point, DBL_MAX, DBL_MAX);
+    CPropertyDescriber::Of(mapper).DescribeMaterialProperties(description, *settings, *record, *mapper->get_units(),
+                                                              stage, nullptr, true, kAllGroups, &point, DBL_MAX,
+                                                              DBL_MAX);
     if (!description.empty()) text += "\n" + description;
 }
 

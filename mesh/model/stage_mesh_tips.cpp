@@ -92,12 +92,14 @@ void CStageMesh::get_data_tip_text(const DPoint& point, int, GKT_ViewMapper* map
     }
     const CMaterialProperties* record = shown > 0 ? tables.GetMaterial(shown - 1) : nullptr;
     if (mapper->get_label_mode() != kDataTipMax || record == nullptr) return;
+    const GKT_Units* units = mapper->get_units();
+    if (units == nullptr) return;
     double value1 = DBL_MAX, value2 = DBL_MAX;
     GetPointValues(mapper, &value1, &value2);
     std::string description;
     constexpr int kAllGroups = 7;
-    CPropertyDescriber::Of(mapper).DescribeMaterialProperties(description, *settings_, *record, stage, kAllGroups,
-                                                              point, value1, value2);
+    CPropertyDescriber::Of(mapper).DescribeMaterialProperties(description, *settings_, *record, *units, stage, nullptr,
+                                                              true, kAllGroups, &point, value1, value2);
     if (!description.empty()) text += "\n" + description;
 }
 
@@ -141,24 +143,14 @@ void CStageMesh::GetLinerTipText(int liner, GKT_ViewMapper* mapper, std::string&
     const CPropertyDescriber& describer = CPropertyDescriber::Of(mapper);
     std::string description;
     if (interface) {
-        if (interface_record != nullptr) describer.DescribeStructuralInterface(description, *interface_record);
+        if (interface_record != nullptr)
+            describer.DescribeStructuralInterface(description, *settings_, *interface_record);
     } else if (composite) {
-        if (composite_record != nullptr) {
-            const int joints = composite_record->GetJointCount();
-            for (int i = 0; i < joints; ++i) {
-                const int index = composite_record->GetJointPropertyIndex(i);
-                description += plat::format_c("\nLayer %d (joint): %s", i + 1, NameOf(tables.GetJoint(index)).c_str());
-            }
-            for (int j = 0; j < composite_record->GetLinerCount(); ++j) {
-                const int index = composite_record->GetLinerPropertyIndex(j);
-                description +=
-                    plat::format_c("\nLayer %d (liner): %s", joints + 1 + j, NameOf(tables.GetLiner(index)).c_str());
-                const int delay = composite_record->GetLinerStageDelay(j);
-                if (delay >= 1) description += plat::format_c(" with %d stage delay", delay);
-            }
-        }
-    } else if (liner_record != nullptr) {
-        describer.DescribeLinerProperties(description, *liner_record, stage, true);
+        // The tip sets the layers off by a blank line.
+        const std::string layers = DescribeCompositeLayers(*settings_, composite_record);
+        if (!layers.empty()) description = "\n" + layers;
+    } else if (liner_record != nullptr && mapper != nullptr && mapper->get_units() != nullptr) {
+        describer.DescribeLinerProperties(description, *liner_record, *mapper->get_units(), stage, nullptr, true);
     }
     if (!description.empty()) text += "\n" + description;
 

@@ -77,11 +77,13 @@ void CInfoReportWriter::WriteLine(const std::string& text, GKT_InfoLineKind kind
         WriteIndentedLine(text, kind, 0);
         return;
     }
+    if (recorder_) recorder_->push_back({kind, 0, text});
     const Style s = viewer_line_style(kind);
     if (viewer_ && s.points > 0) viewer_->AddLine(text, s.points, s.paragraph, s.bold, s.italic, s.underline);
 }
 
 void CInfoReportWriter::WriteIndentedLine(const std::string& text, GKT_InfoLineKind kind, int indent_level) {
+    if (recorder_) recorder_->push_back({kind, indent_level, text});
     if (viewer_) {
         const Style s = indented_style(kind, true);
         if (s.points > 0) viewer_->AddIndentedLine(text, s.points, indent_level, s.bold, s.italic, s.underline);
@@ -155,8 +157,13 @@ void CInfoReportWriter::WriteCoordinates() {
     }
 }
 
-std::string FormatWithStageFactor(std::string* collector, const std::string& format, double value, double factor,
-                                  double reference, const std::string& unit_label, const std::string* prefix) {
+namespace {
+
+// The line of a stage-dependent value; fill writes the value into the format
+// (its leading blanks dropped for a changed line with a prefix).
+template <class Fill>
+std::string StageFactorLine(std::string* collector, const std::string& format, double factor, double reference,
+                            const std::string* prefix, Fill fill) {
     const bool changed = std::fabs(factor - reference) > kFactorChange;
     std::string line;
     std::string spec = format;
@@ -164,11 +171,7 @@ std::string FormatWithStageFactor(std::string* collector, const std::string& for
         line = *prefix + ", ";
         spec.erase(0, spec.find_first_not_of(' '));
     }
-    // The describers' formats are the program's own: a double and the label.
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wformat-nonliteral"
-    line += FormatString(spec.c_str(), value * factor, unit_label.c_str());
-#pragma clang diagnostic pop
+    line += fill(spec);
     if (changed) {
         line += FormatString(" (factor = %g)", factor);
         if (collector) {
@@ -178,6 +181,29 @@ std::string FormatWithStageFactor(std::string* collector, const std::string& for
     }
     return line;
 }
+
+}  // namespace
+
+// The describers' formats are the program's own: a value and the label.
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wformat-nonliteral"
+
+std::string FormatWithStageFactor(std::string* collector, const std::string& format, double value, double factor,
+                                  double reference, const std::string& unit_label, const std::string* prefix) {
+    return StageFactorLine(collector, format, factor, reference, prefix, [&](const std::string& spec) {
+        return FormatString(spec.c_str(), value * factor, unit_label.c_str());
+    });
+}
+
+std::string FormatPositionWithStageFactor(std::string* collector, const std::string& format, double value,
+                                          double factor, double reference, const std::string& unit_label,
+                                          const std::string* prefix) {
+    return StageFactorLine(collector, format, factor, reference, prefix, [&](const std::string& spec) {
+        return FormatString(spec.c_str(), FormatRoundTrip(value * factor).c_str(), unit_label.c_str());
+    });
+}
+
+#pragma clang diagnostic pop
 
 void AppendLine(const std::string& line, std::string& text) {
     if (!text.empty()) text += '\n';

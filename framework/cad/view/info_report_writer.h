@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "framework/core/info_document.h"
 
@@ -37,17 +38,20 @@ public:
     void SetViewer(CInfoViewer* viewer) { viewer_ = viewer; }
     void SetDocument(GKT_Doc* document) { document_ = document; }
     void SetRtfReport(CRtfPrintReport* report) { rtf_ = report; }
-    void SetUnits(GKT_Units* units) { units_ = units; }
+    void SetUnits(const GKT_Units* units) { units_ = units; }
     // One coordinate's printf conversion ("%.3f"); empty: the shortest text
     // that reads back as the same number.
     void SetNumberFormat(const std::string& format) { number_format_ = format; }
     void SetCoordinatesMode(int mode) { coordinates_mode_ = mode; }
+    // Every line as the writer is given it (kind, indent level, text), beside
+    // the other targets; null: none. Reports are compared line by line so.
+    void SetRecorder(std::vector<GKT_InfoLine>* lines) { recorder_ = lines; }
 
     GKT_EntityManager* GetEntityManager() const { return entities_; }
     CInfoViewer* GetViewer() const { return viewer_; }
     GKT_Doc* GetDocument() const { return document_; }
     CRtfPrintReport* GetRtfReport() const { return rtf_; }
-    GKT_Units* GetUnits() const { return units_; }
+    const GKT_Units* GetUnits() const { return units_; }
     const std::string& GetNumberFormat() const { return number_format_; }
     int GetCoordinatesMode() const { return coordinates_mode_; }
 
@@ -82,9 +86,10 @@ private:
     CInfoViewer* viewer_ = nullptr;
     GKT_Doc* document_ = nullptr;
     CRtfPrintReport* rtf_ = nullptr;
-    GKT_Units* units_ = nullptr;
+    const GKT_Units* units_ = nullptr;
     std::string number_format_;
     int coordinates_mode_ = kInfoCoordinatesAll;
+    std::vector<GKT_InfoLine>* recorder_ = nullptr;
 };
 
 // One value line of a stage-dependent property: format (a double, then the
@@ -94,6 +99,12 @@ private:
 // appended to the collector after a line feed. Collector and prefix may be null.
 std::string FormatWithStageFactor(std::string* collector, const std::string& format, double value, double factor,
                                   double reference, const std::string& unit_label, const std::string* prefix);
+
+// The same for a position or an elevation: the format's first conversion is
+// "%s", filled with the shortest text that reads back as the same double.
+std::string FormatPositionWithStageFactor(std::string* collector, const std::string& format, double value,
+                                          double factor, double reference, const std::string& unit_label,
+                                          const std::string* prefix);
 
 // Appends a line to a multi-line text: a line feed first unless the text is empty.
 void AppendLine(const std::string& line, std::string& text);

@@ -98,9 +98,20 @@ TEST_F(JointAccessTest, JointElementsAnswerByIndexStageAndEndPoints) {
     EXPECT_TRUE(mesh.SetJointElementProperty(4, 5, 3, 5, 7));
     EXPECT_EQ(mesh.GetJointRecord(3)->property, 7);
     EXPECT_FALSE(mesh.SetJointElementProperty(3, 5, 5, 5, 8));
+    // The one-pass collection gives the same answers for every property;
+    // a property past the count is not collected.
+    const auto collected_as_asked = [&](int stage) {
+        const std::vector<char> used = mesh.UsedJointProperties(8, stage, false);
+        for (int p = 0; p < 8; ++p)
+            if (bool(used[std::size_t(p)]) != mesh.IsJointPropertyUsed(p, stage, false)) return false;
+        return mesh.UsedJointProperties(7, -1, false).size() == 7;
+    };
     EXPECT_TRUE(mesh.IsJointPropertyUsed(7, 2, false));
+    EXPECT_TRUE(collected_as_asked(2));
     mesh.GetJointRecord(3)->remove_stage = 2;
     EXPECT_FALSE(mesh.IsJointPropertyUsed(7, 2, false));
+    EXPECT_TRUE(collected_as_asked(2));
+    EXPECT_TRUE(collected_as_asked(-1));
     EXPECT_FALSE(plain.SetJointElementProperty(4, 5, 3, 5, 7));
 
     // The element across the joint from a face.

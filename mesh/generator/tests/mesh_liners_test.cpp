@@ -61,10 +61,21 @@ TEST_F(MeshLinersTest, InstallingWhereBothSidesAreGoneLeavesTheLinerNowhere) {
     EXPECT_TRUE(mesh.IsLinerPropertyUsed(3, -1));
     EXPECT_FALSE(mesh.IsLinerPropertyUsed(3, 0));
     EXPECT_FALSE(mesh.IsLinerPropertyUsed(4, -1));
+    // The one-pass collection gives the same answers for every property.
+    const auto collected_as_asked = [&](int stage) {
+        const std::vector<char> used = mesh.UsedLinerProperties(6, stage);
+        for (int p = 0; p < 6; ++p)
+            if (bool(used[std::size_t(p)]) != mesh.IsLinerPropertyUsed(p, stage)) return false;
+        return used.size() == 6;
+    };
+    EXPECT_TRUE(collected_as_asked(-1));
+    EXPECT_TRUE(collected_as_asked(0));
 
     EXPECT_EQ(mesh.InstallLinerElementAtStage(a, b, 1), 1);
     EXPECT_TRUE(PresenceIs(*mesh.GetLinerElement(0), [](int s) { return s == 1; }));
     EXPECT_TRUE(mesh.IsLinerPropertyUsed(3, 1));
+    EXPECT_TRUE(collected_as_asked(1));
+    EXPECT_TRUE(collected_as_asked(kStageCount)) << "past the stages nothing is used";
 
     // Without automatic removal the ground does not matter.
     mesh.SetAutoLinerRemoval(false);

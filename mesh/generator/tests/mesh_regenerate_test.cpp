@@ -192,6 +192,28 @@ TEST(Regeneration, StageCountsLeaveOutAnExcavationFromItsStage) {
     EXPECT_EQ(nodes + elements, 0);
     QXMesh empty;
     EXPECT_FALSE(empty.CountStageElementsAndNodes(0, nodes, elements));
+
+    // Every stage at once gives the counts of each stage, with the opening
+    // filled again from stage 3 and a stage past the last one asked.
+    for (const CMeshElement* e : mesh_checks::Elements(mesh)) {
+        if (e->inside_excavation) const_cast<CMeshElement*>(e)->materials.SetFrom(3, 2);
+    }
+    std::vector<int> stage_nodes, stage_elements;
+    ASSERT_TRUE(mesh.CountElementsAndNodesByStage(5, stage_nodes, stage_elements));
+    ASSERT_EQ(stage_nodes.size(), 5u);
+    ASSERT_EQ(stage_elements.size(), 5u);
+    for (int s = 0; s < 5; ++s) {
+        ASSERT_TRUE(mesh.CountStageElementsAndNodes(s, nodes, elements));
+        EXPECT_EQ(stage_elements[std::size_t(s)], elements) << "stage " << s;
+        EXPECT_EQ(stage_nodes[std::size_t(s)], nodes) << "stage " << s;
+    }
+    EXPECT_LT(stage_elements[2], stage_elements[3]);
+    EXPECT_EQ(stage_nodes[3], stage_nodes[0]);
+    ASSERT_TRUE(mesh.CountElementsAndNodesByStage(400, stage_nodes, stage_elements));
+    EXPECT_EQ(stage_nodes.size(), std::size_t(kStageCount));
+    EXPECT_EQ(stage_nodes.back(), stage_nodes[0]);
+    EXPECT_FALSE(empty.CountElementsAndNodesByStage(3, stage_nodes, stage_elements));
+    EXPECT_EQ(stage_nodes, std::vector<int>(3, 0));
 }
 
 TEST(Regeneration, JointsInfiniteElementsAndMappedRegionsTogether) {

@@ -22,10 +22,12 @@ namespace {
 class Describer : public CPropertyDescriber {
 public:
     void DescribeMaterialProperties(std::string& text, const CProjectSettings&, const CMaterialProperties& material,
-                                    int stage, int, const DPoint&, double, double) const override {
+                                    const GKT_Units&, int stage, std::string*, bool, int, const DPoint*, double,
+                                    double) const override {
         text = material.name + " values in stage " + std::to_string(stage + 1);
     }
-    void DescribeLinerProperties(std::string& text, const CLinerProperties& liner, int stage, bool) const override {
+    void DescribeLinerProperties(std::string& text, const CLinerProperties& liner, const GKT_Units&, int stage,
+                                 std::string*, bool) const override {
         text = liner.name + " values in stage " + std::to_string(stage + 1);
     }
 };

@@ -235,10 +235,11 @@ std::string CBound_Joint::GetStageText(int property, int stage, const CProjectSe
     const CJointProperties* p = settings ? settings->model_data().GetJoint(property) : nullptr;
     if (!p) return "Joint is not present in this stage";
     std::string text = p->GetName();
-    if (mapper && mapper->get_label_mode() == kDataTipMax && stage >= 0 && stage < kStageCount) {
+    if (mapper && mapper->get_units() && mapper->get_label_mode() == kDataTipMax && stage >= 0 &&
+        stage < kStageCount) {
         std::string description;
-        CPropertyDescriber::Of(mapper).DescribeJointProperties(description, *p, stage,
-                                                               settings->analysis().GetStageCount());
+        CPropertyDescriber::Of(mapper).DescribeJointProperties(description, *settings, *p, *mapper->get_units(), stage,
+                                                               nullptr, true, settings->analysis().GetStageCount());
         if (!description.empty()) text += "\n" + description;
     }
     return text;
@@ -447,7 +448,7 @@ std::string CEnt_StructuralInterface::GetStageText(int property, int stage, cons
     std::string text = "Structural Interface: " + p->GetName();
     if (mapper && mapper->get_label_mode() == kDataTipMax && stage >= 0 && stage < kStageCount) {
         std::string description;
-        CPropertyDescriber::Of(mapper).DescribeStructuralInterface(description, *p);
+        CPropertyDescriber::Of(mapper).DescribeStructuralInterface(description, *settings, *p);
         if (!description.empty()) text += "\n" + description;
     }
     return text;

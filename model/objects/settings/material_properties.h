@@ -34,6 +34,43 @@ struct CMaterialStageFactors {
         kDilation = 15,
         kResidualCohesion = 16,
         kResidualFriction = 17,
+        kHoekBrownUcs = 18,
+        kHoekBrownM = 19,
+        kHoekBrownS = 20,
+        kHoekBrownResidualM = 21,
+        kHoekBrownResidualS = 22,
+        kHoekBrownDilation = 23,
+        kGeneralizedUcs = 24,
+        kGeneralizedMb = 25,
+        kGeneralizedS = 26,
+        kGeneralizedResidualMb = 27,
+        kGeneralizedResidualS = 28,
+        kGeneralizedDilation = 29,
+        kGeneralizedA = 30,
+        kGeneralizedResidualA = 31,
+        kDruckerPragerQ = 32,
+        kDruckerPragerResidualQ = 33,
+        kDruckerPragerK = 34,
+        kDruckerPragerResidualK = 35,
+        kDruckerPragerDilation = 36,
+        kDruckerPragerTensileStrength = 37,
+        kCamClayGamma = 38,
+        kCamClayKappa = 39,
+        kCriticalStateSlope = 40,
+        kCamClayLambda = 42,
+        kPreconsolidationStress = 43,
+        kOverconsolidationRatio = 44,
+        kCamClayN = 45,
+        kDuncanModulusNumber = 46,
+        kDuncanBulkModulusNumber = 47,
+        kDuncanPoisson = 48,
+        kDuncanModulusExponent = 49,
+        kDuncanBulkModulusExponent = 50,
+        kDuncanAtmosphericPressure = 51,
+        kDuncanFailureRatio = 52,
+        kDuncanUnloadingModulusNumber = 53,
+        kUnsaturatedFriction = 54,
+        kAirEntryValue = 55,
         kModulusDatum = 56,
         kModulusChange = 57,
         kModulusCutoff = 58,
@@ -152,6 +189,8 @@ public:
     void SetPreconsolidationStress(double value) { preconsolidation_stress_ = value; }
 
     bool HasCustomFieldStress() const { return own_field_stress != 0; }
+    // With a grid groundwater method, the grid's pore pressures apply.
+    bool GetUseGridValues() const { return use_grid_values != 0; }
     void SetCustomFieldStress(bool on) { own_field_stress = on ? 1 : 0; }
 
     bool IsIsotropic() const { return elastic_type == kIsotropic; }

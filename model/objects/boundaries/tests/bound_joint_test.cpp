@@ -310,10 +310,12 @@ TEST(BoundJoint, MeshEdgeMarkingOnlyStoresTheDrawInactiveFlag) {
 
 class Describer : public CPropertyDescriber {
 public:
-    void DescribeJointProperties(std::string& text, const CJointProperties& p, int stage, int count) const override {
+    void DescribeJointProperties(std::string& text, const CProjectSettings&, const CJointProperties& p,
+                                 const GKT_Units&, int stage, std::string*, bool, int count) const override {
         text = p.GetName() + " in stage " + std::to_string(stage + 1) + " of " + std::to_string(count);
     }
-    void DescribeStructuralInterface(std::string& text, const CCompositeProperty&) const override {
+    void DescribeStructuralInterface(std::string& text, const CProjectSettings&,
+                                     const CCompositeProperty&) const override {
         text = "Liner: Liner 1";
     }
 };

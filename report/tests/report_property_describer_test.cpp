@@ -1,0 +1,52 @@
+#include "report/report_property_describer.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "framework/core/info_document.h"
+#include "framework/core/units.h"
+#include "model/objects/settings/project_settings.h"
+#include "report/describers/support_descriptions.h"
+#include "report/tests/report_lines.h"
+
+namespace {
+
+using report_test::ExpectLines;
+using report_test::Line;
+
+constexpr int kSmallText = 7, kSmallHeading = 8;
+
+TEST(ReportPropertyDescriber, AJointsStageChangesInADialogsSummaryKeepTheSectionsIndent) {
+    CProjectSettings settings;
+    settings.analysis().SetNumStages(3);
+    settings.analysis().SetStageNames({"Stage 1", "Dig {1}", "Stage 3"});
+    const GKT_Units units(kUnitsMetricMPa);
+    CJointProperties joint = settings.model_data().joints[0];
+    joint.staged_slip = 1;
+    joint.stage_factors[1].defined = 1;
+    joint.stage_factors[1].factors[CJointStageFactors::kShearStiffness] = 2;
+
+    GKT_InfoSection section(0);
+    section.indent_more();
+    CReportPropertyDescriber().WriteJointStageChanges(section, settings, joint, units);
+    EXPECT_EQ(section.get_indent_level(), 1) << "the section's indent as it was";
+    ASSERT_EQ(section.last_paragraph_index(), 0);
+
+    // The base description, then the stage's heading and its changed line.
+    std::vector<Line> expected;
+    const std::string base = DescribeJointProperties(settings, &joint, units, -1, nullptr, false, 3);
+    for (std::size_t at = 0; at <= base.size();) {
+        const std::size_t end = std::min(base.find('\n', at), base.size());
+        expected.push_back({kSmallText, 1, base.substr(at, end - at)});
+        at = end + 1;
+    }
+    ASSERT_GT(expected.size(), 2u);
+    expected.push_back({kSmallHeading, 1, "Properties changed in Dig {1}"});
+    expected.push_back({kSmallText, 2, "Shear stiffness: 20000 MPa/m (factor = 2)"});
+    ExpectLines(report_test::Lines(section.get_paragraph(0)->lines()), expected);
+}
+
+}  // namespace
