@@ -15,6 +15,7 @@
 #include "plat/message_box.h"
 #include "plat/text.h"
 #include "ui/properties/copy_properties_dialog.h"
+#include "ui/properties/record_tabs.h"
 
 namespace {
 
@@ -374,31 +375,15 @@ void CHydraulicPropertiesDialog::OnStagedClicked() {
 }
 
 void CHydraulicPropertiesDialog::BuildTabs() {
-    plat::DlgItem* tabs = GetDlgItem(IDC_TABS);
-    tabs->DeleteAllItems();
-    swatches_.AttachToTab(tabs, false);
-    const bool filter = IsDlgButtonChecked(IDC_USED_ONLY) == plat::BST_CHECKED;
-    for (std::size_t i = 0; i < m_materials.size(); ++i) {
-        const bool used = i < m_used.size() && m_used[i] != 0;
-        if (filter && any_used_ && !used) continue;
-        const int tab = tabs->InsertItem(tabs->GetItemCount(), m_materials[i].name);
-        tabs->SetItemData(tab, long(i));
-        swatches_.SetTabColor(tab, m_materials[i].colour, false);
-    }
+    std::vector<RecordTab> tabs;
+    tabs.reserve(m_materials.size());
+    for (const auto& r : m_materials) tabs.push_back({r.name, r.colour});
+    const bool used_only = IsDlgButtonChecked(IDC_USED_ONLY) == plat::BST_CHECKED && any_used_;
+    FillRecordTabs(*GetDlgItem(IDC_TABS), swatches_, tabs, m_used, used_only);
     SelectTabOf(current_);
 }
 
-void CHydraulicPropertiesDialog::SelectTabOf(int index) {
-    plat::DlgItem* tabs = GetDlgItem(IDC_TABS);
-    for (int t = 0; t < tabs->GetItemCount(); ++t)
-        if (tabs->GetItemData(t) == index) {
-            tabs->SetCurSel(t);
-            return;
-        }
-    if (tabs->GetItemCount() == 0) return;
-    tabs->SetCurSel(0);
-    current_ = int(tabs->GetItemData(0));
-}
+void CHydraulicPropertiesDialog::SelectTabOf(int index) { SelectRecordTab(*GetDlgItem(IDC_TABS), index, current_); }
 
 bool CHydraulicPropertiesDialog::OnNotify(plat::NotifyMessage& message, long& result) {
     if (message.id_from == IDC_GRID) {
@@ -458,14 +443,8 @@ void CHydraulicPropertiesDialog::OnUsedOnly() {
         return;
     }
     StoreMaterial(current_);
-    const bool filter = IsDlgButtonChecked(IDC_USED_ONLY) == plat::BST_CHECKED;
-    const auto used = [&](int i) { return i >= 0 && std::size_t(i) < m_used.size() && m_used[std::size_t(i)] != 0; };
-    if (filter && any_used_ && !used(current_))
-        for (int i = 0; i < int(m_materials.size()); ++i)
-            if (used(i)) {
-                current_ = i;
-                break;
-            }
+    const bool used_only = IsDlgButtonChecked(IDC_USED_ONLY) == plat::BST_CHECKED && any_used_;
+    current_ = RecordShownByFilter(m_used, int(m_materials.size()), current_, used_only);
     BuildTabs();
     LoadMaterial(current_);
 }

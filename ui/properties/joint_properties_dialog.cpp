@@ -12,6 +12,7 @@
 #include "plat/text.h"
 #include "ui/properties/copy_properties_dialog.h"
 #include "ui/properties/staged_joint_dialog.h"
+#include "ui/properties/record_tabs.h"
 
 namespace {
 
@@ -245,31 +246,15 @@ void CJointPropertiesDialog::DoDataExchange(plat::DataExchange* pDX) {
 }
 
 void CJointPropertiesDialog::BuildTabs() {
-    plat::DlgItem* tabs = GetDlgItem(IDC_TABS);
-    tabs->DeleteAllItems();
-    swatches_.AttachToTab(tabs, false);
-    const bool filter = IsDlgButtonChecked(IDC_USED_ONLY) == plat::BST_CHECKED;
-    for (std::size_t i = 0; i < m_joints.size(); ++i) {
-        const bool used = i < m_used.size() && m_used[i] != 0;
-        if (filter && any_used_ && !used) continue;
-        const int tab = tabs->InsertItem(tabs->GetItemCount(), m_joints[i].GetName());
-        tabs->SetItemData(tab, long(i));
-        swatches_.SetTabColor(tab, m_joints[i].colour, false);
-    }
+    std::vector<RecordTab> tabs;
+    tabs.reserve(m_joints.size());
+    for (const auto& r : m_joints) tabs.push_back({r.GetName(), r.colour});
+    const bool used_only = IsDlgButtonChecked(IDC_USED_ONLY) == plat::BST_CHECKED && any_used_;
+    FillRecordTabs(*GetDlgItem(IDC_TABS), swatches_, tabs, m_used, used_only);
     SelectTabOf(current_);
 }
 
-void CJointPropertiesDialog::SelectTabOf(int index) {
-    plat::DlgItem* tabs = GetDlgItem(IDC_TABS);
-    for (int t = 0; t < tabs->GetItemCount(); ++t)
-        if (tabs->GetItemData(t) == index) {
-            tabs->SetCurSel(t);
-            return;
-        }
-    if (tabs->GetItemCount() == 0) return;
-    tabs->SetCurSel(0);
-    current_ = int(tabs->GetItemData(0));
-}
+void CJointPropertiesDialog::SelectTabOf(int index) { SelectRecordTab(*GetDlgItem(IDC_TABS), index, current_); }
 
 int CJointPropertiesDialog::SelectedCriterion() const {
     const long code = ComboGetSelData(GetDlgItem(IDC_CRITERION));
@@ -429,14 +414,8 @@ void CJointPropertiesDialog::OnUsedOnly() {
         return;
     }
     StoreRecord(current_);
-    const bool filter = IsDlgButtonChecked(IDC_USED_ONLY) == plat::BST_CHECKED;
-    const auto used = [&](int i) { return i >= 0 && std::size_t(i) < m_used.size() && m_used[std::size_t(i)] != 0; };
-    if (filter && any_used_ && !used(current_))
-        for (int i = 0; i < int(m_joints.size()); ++i)
-            if (used(i)) {
-                current_ = i;
-                break;
-            }
+    const bool used_only = IsDlgButtonChecked(IDC_USED_ONLY) == plat::BST_CHECKED && any_used_;
+    current_ = RecordShownByFilter(m_used, int(m_joints.size()), current_, used_only);
     BuildTabs();
     LoadRecord(current_);
 }

@@ -13,6 +13,7 @@
 #include "ui/properties/datum_dependent_dialog.h"
 #include "ui/properties/number_exchange.h"
 #include "ui/properties/staged_material_dialog.h"
+#include "ui/properties/record_tabs.h"
 
 namespace {
 
@@ -306,31 +307,15 @@ void CMaterialPropertiesDialog::SetLabel(int id, const std::string& text) {
 }
 
 void CMaterialPropertiesDialog::BuildTabs() {
-    plat::DlgItem* tabs = GetDlgItem(IDC_TABS);
-    tabs->DeleteAllItems();
-    swatches_.AttachToTab(tabs, false);
-    const bool filter = IsDlgButtonChecked(IDC_USED_ONLY) == plat::BST_CHECKED;
-    for (std::size_t i = 0; i < m_materials.size(); ++i) {
-        const bool used = i < m_used.size() && m_used[i] != 0;
-        if (filter && any_used_ && !used) continue;
-        const int tab = tabs->InsertItem(tabs->GetItemCount(), m_materials[i].name);
-        tabs->SetItemData(tab, long(i));
-        swatches_.SetTabColor(tab, m_materials[i].colour, false);
-    }
+    std::vector<RecordTab> tabs;
+    tabs.reserve(m_materials.size());
+    for (const auto& r : m_materials) tabs.push_back({r.name, r.colour});
+    const bool used_only = IsDlgButtonChecked(IDC_USED_ONLY) == plat::BST_CHECKED && any_used_;
+    FillRecordTabs(*GetDlgItem(IDC_TABS), swatches_, tabs, m_used, used_only);
     SelectTabOfMaterial(current_);
 }
 
-void CMaterialPropertiesDialog::SelectTabOfMaterial(int index) {
-    plat::DlgItem* tabs = GetDlgItem(IDC_TABS);
-    for (int t = 0; t < tabs->GetItemCount(); ++t)
-        if (tabs->GetItemData(t) == index) {
-            tabs->SetCurSel(t);
-            return;
-        }
-    if (tabs->GetItemCount() == 0) return;
-    tabs->SetCurSel(0);
-    current_ = int(tabs->GetItemData(0));
-}
+void CMaterialPropertiesDialog::SelectTabOfMaterial(int index) { SelectRecordTab(*GetDlgItem(IDC_TABS), index, current_); }
 
 void CMaterialPropertiesDialog::LabelStrengthRows(int criterion) {
     if (criterion < 0 || criterion > M::kGeneralizedHoekBrown) return;
@@ -934,14 +919,8 @@ void CMaterialPropertiesDialog::OnUsedOnly() {
         return;
     }
     StoreMaterial();
-    const bool filter = IsDlgButtonChecked(IDC_USED_ONLY) == plat::BST_CHECKED;
-    const auto used = [&](int i) { return i >= 0 && std::size_t(i) < m_used.size() && m_used[std::size_t(i)] != 0; };
-    if (filter && any_used_ && !used(current_))
-        for (int i = 0; i < int(m_materials.size()); ++i)
-            if (used(i)) {
-                current_ = i;
-                break;
-            }
+    const bool used_only = IsDlgButtonChecked(IDC_USED_ONLY) == plat::BST_CHECKED && any_used_;
+    current_ = RecordShownByFilter(m_used, int(m_materials.size()), current_, used_only);
     BuildTabs();
     LoadMaterial();
 }
