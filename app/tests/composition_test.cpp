@@ -54,6 +54,7 @@
 #include "plat/types.h"
 #include "plat/window.h"
 #include "ui/analysis/welcome_dialog.h"
+#include "ui/properties/add_bolt_dialog.h"
 #include "ui/properties/joint_properties_dialog.h"
 
 namespace {
@@ -218,13 +219,13 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"properties: Define Joints", bool(d.properties.define_joints), true},
         {"properties: Define Structural Interface (awaited)", bool(d.properties.define_structurals), false},
         {"properties: Define Bolts (awaited)", bool(d.properties.define_bolts), false},
-        {"properties: Add Liner Moment (awaited)", bool(d.properties.add_liner_moment), false},
-        {"properties: Add Liner Hinge (awaited; one stage needs none)", bool(d.properties.add_liner_hinge), false},
-        {"properties: Add Liner (awaited)", bool(d.properties.add_liner), false},
-        {"properties: Add Bolt (awaited)", bool(d.properties.add_bolt), false},
-        {"properties: Add Bolt Pattern (awaited)", bool(d.properties.add_bolt_pattern), false},
-        {"properties: Add Structural Interface (awaited)", bool(d.properties.add_structural_interface), false},
-        {"properties: Add Joint (awaited)", bool(d.properties.add_joint), false},
+        {"properties: Add Liner Moment", bool(d.properties.add_liner_moment), true},
+        {"properties: Add Liner Hinge", bool(d.properties.add_liner_hinge), true},
+        {"properties: Add Liner", bool(d.properties.add_liner), true},
+        {"properties: Add Bolt", bool(d.properties.add_bolt), true},
+        {"properties: Add Bolt Pattern", bool(d.properties.add_bolt_pattern), true},
+        {"properties: Add Structural Interface", bool(d.properties.add_structural_interface), true},
+        {"properties: Add Joint", bool(d.properties.add_joint), true},
         {"importers: Kessa (awaited)", bool(d.importers.kessa), false},
         {"importers: Vantle2D (awaited)", bool(d.importers.vantle), false},
         {"analysis: Kessa Import Options (awaited)", bool(d.analysis.kessa_import_options), false},
@@ -288,7 +289,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     EXPECT_TRUE(joints_shown);
     for (const unsigned id : {QV_CMD_DISPLAY_OPTIONS, QV_CMD_ASSIGN_PROPERTIES, QV_CMD_SET_GROUNDWATER_CONDITIONS,
                               QV_CMD_SHOW_COORDINATES, QV_CMD_DEFINE_SEARCH_AREA,
-                              QV_CMD_ADD_BOLT_PATTERN, QV_CMD_CONVERT_BOUNDARY, QV_CMD_LINEAR_TOTAL_HEAD})
+                              QV_CMD_CONVERT_BOUNDARY, QV_CMD_LINEAR_TOTAL_HEAD})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
     for (const unsigned id : {QV_CMD_DEFINE_MATERIALS, QV_CMD_DEFINE_HYDRAULIC, QV_CMD_DEFINE_LINERS,
                               QV_CMD_DEFINE_COMPOSITE, QV_CMD_DEFINE_STRUCTURAL_INTERFACE,
@@ -299,13 +300,13 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     EXPECT_FALSE(host().update_menu_item(QV_CMD_LOAD_SPLIT).enabled());
     // The right-click edit of distributed loads would open the load dialog.
     EXPECT_FALSE(host().update_menu_item(QV_CMD_EDIT_LOADS_HERE).enabled());
-    for (const unsigned id : {QV_CMD_ADD_LINE_LOAD, QV_CMD_ADD_SPRING, QV_CMD_STRETCH_BOLTS, QV_CMD_ADD_LINER_MOMENT,
-                              QV_CMD_SET_DISPLACEMENT, QV_CMD_RESET_DISPLACEMENTS, QV_CMD_ADD_BOLT,
+    for (const unsigned id : {QV_CMD_ADD_LINE_LOAD, QV_CMD_ADD_SPRING, QV_CMD_STRETCH_BOLTS,
+                              QV_CMD_SET_DISPLACEMENT, QV_CMD_RESET_DISPLACEMENTS,
                               QV_CMD_SELECTION_FILTER, QV_CMD_SELECTION_FILTER_HERE})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
     // The object menus' items that open the Add Liner, load and property
     // dialogs or the Assign Properties roll-up.
-    for (const unsigned id : {QV_CMD_ADD_LINER, QV_CMD_ADD_TRIANGULAR_LOAD, QV_CMD_REGION_PROPERTIES,
+    for (const unsigned id : {QV_CMD_ADD_TRIANGULAR_LOAD, QV_CMD_REGION_PROPERTIES,
                               QV_CMD_BOLT_PROPERTIES_HERE, QV_CMD_MORE_MATERIAL_PROPERTIES, QV_CMD_MORE_BOLT_PROPERTIES,
                               QV_CMD_MORE_LINER_PROPERTIES, QV_CMD_MORE_COMPOSITE_PROPERTIES,
                               QV_CMD_MORE_JOINT_PROPERTIES, QV_CMD_MORE_STRUCTURAL_PROPERTIES})
@@ -337,8 +338,6 @@ TEST_F(CompositionTest, ToolsAwaitingTheirDialogsAreGreyedWhereTheyCouldRun) {
     } awaited[] = {
         {QV_CMD_SET_GROUNDWATER_CONDITIONS,
          [&] { d.analysis.groundwater_conditions = [](CMainFrame&, plat::Document&) { return nullptr; }; }},
-        {QV_CMD_ADD_BOLT_PATTERN,
-         [&] { d.properties.add_bolt_pattern = [](CPropertyDialogs::BoltPattern&) { return false; }; }},
         {QV_CMD_CONVERT_BOUNDARY, [&] { d.analysis.convert_to = [](int&) { return false; }; }},
         {QV_CMD_SHOW_COORDINATES, [&] { d.analysis.show_coordinates = [](CMainFrame&) { return nullptr; }; }},
         {QV_CMD_LINEAR_TOTAL_HEAD,
@@ -351,8 +350,18 @@ TEST_F(CompositionTest, ToolsAwaitingTheirDialogsAreGreyedWhereTheyCouldRun) {
     }
     // The built tools beside them are offered already.
     for (const unsigned id : {QV_CMD_SHOW_GROUNDWATER_CONDITIONS, QV_CMD_ADD_DISCHARGE_SECTION,
-                              QV_CMD_INCREASE_DISCRETIZATION_DENSITY, QV_CMD_INCREASE_ELEMENT_DENSITY})
+                              QV_CMD_INCREASE_DISCRETIZATION_DENSITY, QV_CMD_INCREASE_ELEMENT_DENSITY,
+                              QV_CMD_ADD_BOLT_PATTERN, QV_CMD_ADD_BOLT})
         EXPECT_TRUE(host().update_menu_item(id).enabled()) << id;
+    // The Add dialogs open from their commands; Cancel starts no mode.
+    for (const auto& [command, idd] : {std::pair{QV_CMD_ADD_BOLT, int(CAddBoltDialog::IDD)},
+                                       std::pair{QV_CMD_ADD_BOLT_PATTERN, int(CAddBoltPatternDialog::IDD)}}) {
+        ScriptedDialogRunner runner;
+        runner.expect(idd, [](DialogDriver& dialog) { dialog.click(plat::IDCANCEL); });
+        host().command(command);
+        EXPECT_EQ(runner.pending_scripts(), 0u) << command;
+        EXPECT_EQ(model.mode, 0) << command;
+    }
     model.SetModifiedFlag(false);
 }
 
