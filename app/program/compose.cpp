@@ -24,6 +24,7 @@
 #include "ui/properties/add_bolt_dialog.h"
 #include "ui/properties/add_joint_dialog.h"
 #include "ui/properties/add_liner_dialog.h"
+#include "ui/properties/bolt_properties_dialog.h"
 #include "ui/properties/joint_properties_dialog.h"
 
 namespace {
@@ -105,6 +106,9 @@ void ComposeQuarvel(CQuarvelApp& app) {
     };
     dialogs.properties.define_joints = [&app](CPropertyDialogs::DefineJoints& request) {
         return RunJointPropertiesDialog(request, app.main_window());
+    };
+    dialogs.properties.define_bolts = [&app](CPropertyDialogs::DefineBolts& request) {
+        return RunBoltPropertiesDialog(request, app.main_window());
     };
     dialogs.properties.add_bolt = [&app](CPropertyDialogs::AddBolt& request) {
         return RunAddBoltDialog(request, app.main_window());

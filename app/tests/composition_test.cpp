@@ -55,6 +55,7 @@
 #include "plat/window.h"
 #include "ui/analysis/welcome_dialog.h"
 #include "ui/properties/add_bolt_dialog.h"
+#include "ui/properties/bolt_properties_dialog.h"
 #include "ui/properties/joint_properties_dialog.h"
 
 namespace {
@@ -218,7 +219,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"properties: Define Composite (awaited)", bool(d.properties.define_composites), false},
         {"properties: Define Joints", bool(d.properties.define_joints), true},
         {"properties: Define Structural Interface (awaited)", bool(d.properties.define_structurals), false},
-        {"properties: Define Bolts (awaited)", bool(d.properties.define_bolts), false},
+        {"properties: Define Bolts", bool(d.properties.define_bolts), true},
         {"properties: Add Liner Moment", bool(d.properties.add_liner_moment), true},
         {"properties: Add Liner Hinge", bool(d.properties.add_liner_hinge), true},
         {"properties: Add Liner", bool(d.properties.add_liner), true},
@@ -287,13 +288,20 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     EXPECT_TRUE(host().update_menu_item(QV_CMD_DEFINE_JOINTS).enabled());
     host().command(QV_CMD_DEFINE_JOINTS);
     EXPECT_TRUE(joints_shown);
+    bool bolts_shown = false;
+    runner.expect(CBoltPropertiesDialog::IDD, [&bolts_shown](DialogDriver& dialog) {
+        bolts_shown = true;
+        dialog.click(plat::IDCANCEL);
+    });
+    EXPECT_TRUE(host().update_menu_item(QV_CMD_DEFINE_BOLTS).enabled());
+    host().command(QV_CMD_DEFINE_BOLTS);
+    EXPECT_TRUE(bolts_shown);
     for (const unsigned id : {QV_CMD_DISPLAY_OPTIONS, QV_CMD_ASSIGN_PROPERTIES, QV_CMD_SET_GROUNDWATER_CONDITIONS,
                               QV_CMD_SHOW_COORDINATES, QV_CMD_DEFINE_SEARCH_AREA,
                               QV_CMD_CONVERT_BOUNDARY, QV_CMD_LINEAR_TOTAL_HEAD})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
     for (const unsigned id : {QV_CMD_DEFINE_MATERIALS, QV_CMD_DEFINE_HYDRAULIC, QV_CMD_DEFINE_LINERS,
-                              QV_CMD_DEFINE_COMPOSITE, QV_CMD_DEFINE_STRUCTURAL_INTERFACE,
-                              QV_CMD_DEFINE_BOLTS})
+                              QV_CMD_DEFINE_COMPOSITE, QV_CMD_DEFINE_STRUCTURAL_INTERFACE})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
     // Field Stress always; Load Split only with more than the one stage of a new model.
     EXPECT_TRUE(host().update_menu_item(QV_CMD_FIELD_STRESS).enabled());
