@@ -359,7 +359,8 @@ TEST_F(CompositionTest, ToolsAwaitingTheirDialogsAreGreyedWhereTheyCouldRun) {
     // The built tools beside them are offered already.
     for (const unsigned id : {QV_CMD_SHOW_GROUNDWATER_CONDITIONS, QV_CMD_ADD_DISCHARGE_SECTION,
                               QV_CMD_INCREASE_DISCRETIZATION_DENSITY, QV_CMD_INCREASE_ELEMENT_DENSITY,
-                              QV_CMD_ADD_BOLT_PATTERN, QV_CMD_ADD_BOLT})
+                              QV_CMD_ADD_BOLT_PATTERN, QV_CMD_ADD_BOLT, QV_CMD_ADD_JOINT,
+                              QV_CMD_ADD_STRUCTURAL_INTERFACE})
         EXPECT_TRUE(host().update_menu_item(id).enabled()) << id;
     // The Add dialogs open from their commands; Cancel starts no mode.
     for (const auto& [command, idd] : {std::pair{QV_CMD_ADD_BOLT, int(CAddBoltDialog::IDD)},

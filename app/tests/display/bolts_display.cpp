@@ -4,7 +4,8 @@
 // "Add Bulges" ticked and a bulge added and typed in Define Bulges, as one
 // undo step; Add Bolt by Ctrl+B with the second property installed at stage
 // 2, then two clicks draw the bolt; Add Bolt ended with Cancel changes
-// nothing.
+// nothing; Add Bolt Pattern at 30 degrees along the pit's floor; Add Joint
+// with its first point closed, drawn by clicks.
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -26,7 +27,9 @@
 #include "model/objects/settings/project_settings.h"
 #include "plat/types.h"
 #include "platform/testing/display_checks.h"
+#include "model/objects/boundaries/bound_joint.h"
 #include "ui/properties/add_bolt_dialog.h"
+#include "ui/properties/add_joint_dialog.h"
 #include "ui/properties/bolt_properties_dialog.h"
 #include "ui/properties/define_bulges_dialog.h"
 
@@ -70,6 +73,8 @@ private:
     void define_a_cable_with_bulges();
     void add_a_bolt();
     void cancel_adds_nothing();
+    void add_a_bolt_pattern();
+    void add_a_joint();
 
     const std::vector<CBoltProperties>& bolts() const { return doc_->GetSettings()->model_data().bolts; }
     std::vector<CSupport_Bolts*> bolt_entities() const {
@@ -95,6 +100,12 @@ private:
         pump_events(100);
     }
     Mode mode() const { return static_cast<Mode>(doc_->mode); }
+    // A real click in the middle of a dialog's control.
+    static void click_widget(plat::WxDialogUser& user, int id) {
+        const plat::Rect r = shell_script::client_on_screen(user, user.widget_rect(id));
+        shell_script::click({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        pump_events(50);
+    }
 
     CQuarvelView* view_ = nullptr;
     CQuarvelDoc* doc_ = nullptr;
@@ -112,6 +123,8 @@ void BoltsApp::play() {
     define_a_cable_with_bulges();
     add_a_bolt();
     cancel_adds_nothing();
+    add_a_bolt_pattern();
+    add_a_joint();
     close_all();
 }
 
@@ -208,6 +221,74 @@ void BoltsApp::cancel_adds_nothing() {
     check(now.property_index == remembered.property_index && now.install_stage == remembered.install_stage,
           "the remembered settings stay");
     check(undo_names() == steps, "and the undo list");
+}
+
+void BoltsApp::add_a_bolt_pattern() {
+    std::fprintf(stderr, "-- Add Bolt Pattern at 30 degrees along the pit's floor\n");
+    int shown = 0;
+    plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
+        ++shown;
+        click_widget(user, CAddBoltPatternDialog::IDC_ANGLE_RADIO);
+        check(user.type(CAddBoltPatternDialog::IDC_ANGLE, "30"), "30 degrees");
+        check(user.type(CAddBoltPatternDialog::IDC_LENGTH, "3"), "length 3");
+        check(user.type(CAddBoltPatternDialog::IDC_SPACING, "1.5"), "spacing 1.5");
+        user.click(plat::IDOK);
+    });
+    const std::size_t before = bolt_entities().size();
+    shell_script::command(*host_, QV_CMD_ADD_BOLT_PATTERN);
+    check(pump_until([&] { return shown == 1 && mode() == Mode::AddBoltPattern; }, 5000),
+          "Add Bolt Pattern shows its dialog, then its mode runs");
+    const CBoltPatternParams& params = doc_->GetToolSettings().bolt_pattern;
+    check(params.kind == CBoltPatternParams::kAngle && params.angle == 30.0 && params.length == 3.0 &&
+              params.spacing == 1.5,
+          "the pattern remembers the angle, length and spacing");
+    click_at(at(40, 40));
+    move_mouse(screen_point(at(50, 39)));
+    pump_events(50);
+    click_at(at(60, 39));
+    check(pump_until([&] { return bolt_entities().size() > before; }, 5000), "picking the floor adds the bolts");
+    std::fprintf(stderr, "bolts added along the floor: %zu\n", bolt_entities().size() - before);
+    press_key(plat::VK_ESCAPE);
+    pump_until([&] { return mode() == Mode::Idle; }, 2000);
+}
+
+void BoltsApp::add_a_joint() {
+    std::fprintf(stderr, "-- Add Joint: first point closed, last point open\n");
+    int shown = 0;
+    const auto joint_script = [&](plat::WxDialogUser& user) {
+        ++shown;
+        click_widget(user, CAddInterfaceDialog::IDC_FIRST_CLOSED);
+        user.click(plat::IDOK);
+    };
+    // The mesh goes with a new joint: its question may come first.
+    plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
+        if (!user.widget_shown(CAddInterfaceDialog::IDC_FIRST_CLOSED)) {
+            std::fprintf(stderr, "the mesh's question first: OK\n");
+            plat::set_wx_dialog_script(joint_script);
+            user.click(plat::IDOK);
+            return;
+        }
+        joint_script(user);
+    });
+    shell_script::command(*host_, QV_CMD_ADD_JOINT);
+    check(pump_until([&] { return shown == 1 && mode() == Mode::AddJoint; }, 5000),
+          "Add Joint shows its dialog, then the drawing runs");
+    const auto joints = [this] {
+        std::vector<CBound_Joint*> found;
+        for (CEntity* e : doc_->get_entity_manager().entities())
+            if (auto* joint = dynamic_cast<CBound_Joint*>(e)) found.push_back(joint);
+        return found;
+    };
+    click_at(at(10, 10));
+    click_at(at(30, 15));
+    press_key(plat::VK_RETURN);
+    check(pump_until([&] { return joints().size() == 1; }, 3000), "two clicks and Enter draw the joint");
+    if (joints().size() == 1) {
+        std::fprintf(stderr, "end condition %d\n", joints()[0]->GetEndCondition());
+        check(joints()[0]->GetEndCondition() == 2, "with end condition 2");
+    }
+    press_key(plat::VK_ESCAPE);
+    pump_until([&] { return mode() == Mode::Idle; }, 2000);
 }
 
 }  // namespace
