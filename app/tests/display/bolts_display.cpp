@@ -4,7 +4,8 @@
 // "Add Bulges" ticked and a bulge added and typed in Define Bulges, as one
 // undo step; Add Bolt by Ctrl+B with the second property installed at stage
 // 2, then two clicks draw the bolt; Add Bolt ended with Cancel changes
-// nothing; Add Bolt Pattern at 30 degrees along the pit's floor; Add Joint
+// nothing; Add Liner with a composite liner on a picked segment and Add
+// Liner Moment with its stage factors typed; Add Bolt Pattern at 30 degrees along the pit's floor; Add Joint
 // with its first point closed, drawn by clicks.
 #include <cstdio>
 #include <filesystem>
@@ -30,6 +31,8 @@
 #include "model/objects/boundaries/bound_joint.h"
 #include "ui/properties/add_bolt_dialog.h"
 #include "ui/properties/add_joint_dialog.h"
+#include "ui/properties/add_liner_dialog.h"
+#include "ui/properties/stage_factor_dialog.h"
 #include "ui/properties/bolt_properties_dialog.h"
 #include "ui/properties/define_bulges_dialog.h"
 
@@ -73,6 +76,7 @@ private:
     void define_a_cable_with_bulges();
     void add_a_bolt();
     void cancel_adds_nothing();
+    void add_a_composite_liner_and_a_moment();
     void add_a_bolt_pattern();
     void add_a_joint();
 
@@ -123,6 +127,7 @@ void BoltsApp::play() {
     define_a_cable_with_bulges();
     add_a_bolt();
     cancel_adds_nothing();
+    add_a_composite_liner_and_a_moment();
     add_a_bolt_pattern();
     add_a_joint();
     close_all();
@@ -221,6 +226,59 @@ void BoltsApp::cancel_adds_nothing() {
     check(now.property_index == remembered.property_index && now.install_stage == remembered.install_stage,
           "the remembered settings stay");
     check(undo_names() == steps, "and the undo list");
+}
+
+void BoltsApp::add_a_composite_liner_and_a_moment() {
+    std::fprintf(stderr, "-- Add Liner with a composite liner, then Add Liner Moment staged\n");
+    int shown = 0;
+    plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
+        ++shown;
+        check(user.click(CAddLinerDialog::IDC_COMPOSITE), "Composite Liner ticked");
+        user.click(plat::IDOK);
+    });
+    shell_script::command(*host_, QV_CMD_ADD_LINER);
+    check(pump_until([&] { return shown == 1 && mode() == Mode::AddLiner; }, 5000),
+          "Add Liner shows its dialog, then the picking runs");
+    check(doc_->GetToolSettings().liner.composite == 1, "the composite liner is remembered");
+    const std::size_t steps = undo_names().size();
+    click_at(at(40, 50));
+    press_key(plat::VK_RETURN);
+    check(pump_until([&] { return undo_names().size() == steps + 1; }, 3000), "the picked segment gets its liner");
+    std::fprintf(stderr, "step '%s'\n", undo_names().empty() ? "" : undo_names().front().c_str());
+    pump_until([&] { return mode() == Mode::Idle; }, 2000);
+
+    int moment_shown = 0, factors_shown = 0;
+    plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
+        ++moment_shown;
+        check(user.type(CAddLinerMomentDialog::IDC_MOMENT, "5"), "a moment of 5");
+        check(user.click(CAddLinerMomentDialog::IDC_STAGED), "Stage moment ticked");
+        plat::set_wx_dialog_script([&](plat::WxDialogUser& factors) {
+            ++factors_shown;
+            // The first factor's cell has the focus: each typed and ended with Return.
+            pump_events(50);
+            for (const char* factor : {"1", "2", "3"}) {
+                type_text(factor);
+                press_key(plat::VK_RETURN);
+                pump_events(50);
+            }
+            factors.click(plat::IDOK);
+        });
+        check(user.click(CAddLinerMomentDialog::IDC_FACTORS), "Stage Factors...");
+        user.click(plat::IDOK);
+    });
+    shell_script::command(*host_, QV_CMD_ADD_LINER_MOMENT);
+    check(pump_until([&] { return moment_shown == 1 && mode() == Mode::AddLinerMoment; }, 5000),
+          "Add Liner Moment shows its dialog, then the picking runs");
+    check(factors_shown == 1, "Stage Factors shows the grid");
+    const CLinerMoment& moment = doc_->GetToolSettings().moment;
+    std::fprintf(stderr, "moment %g staged %d factors %g %g %g %g %g\n", moment.moment, moment.staged,
+                 moment.factors[0], moment.factors[1], moment.factors[2], moment.factors[3], moment.factors[304]);
+    bool later = true;
+    for (int i = 2; i < kStageCount; ++i) later = later && moment.factors[std::size_t(i)] == 3.0;
+    check(moment.moment == 5.0 && moment.staged == 1 && moment.factors[0] == 1.0 && moment.factors[1] == 2.0 && later,
+          "the moment record holds 1, 2 and 3 for every later stage index");
+    press_key(plat::VK_ESCAPE);
+    pump_until([&] { return mode() == Mode::Idle; }, 2000);
 }
 
 void BoltsApp::add_a_bolt_pattern() {

@@ -410,7 +410,7 @@ void RoadApp::awaited_commands_greyed() {
     // Their dialogs are not in the program yet.
     const std::pair<unsigned, const char*> awaited[] = {
         {QV_CMD_DEFINE_MATERIALS, "Define &Materials..."}, {QV_CMD_DEFINE_LINERS, "Define &Liners..."},
-        {QV_CMD_DEFINE_BOLTS, "Define &Bolts..."},         {QV_CMD_DEFINE_COMPOSITE, "Define &Composite..."},
+        {QV_CMD_DEFINE_COMPOSITE, "Define &Composite..."},
         {QV_CMD_DEFINE_STRUCTURAL_INTERFACE, "Define &Structural Interface..."},
     };
     for (const auto& [id, label] : awaited) {
@@ -422,6 +422,9 @@ void RoadApp::awaited_commands_greyed() {
     }
     const MenuItemState joints = open_menu_item(*host_, QV_CMD_DEFINE_JOINTS);
     check(joints.found && joints.label == "Define &Joints..." && joints.enabled, "Define &Joints... opens its dialog");
+    close_menu(*host_);
+    const MenuItemState bolts = open_menu_item(*host_, QV_CMD_DEFINE_BOLTS);
+    check(bolts.found && bolts.label == "Define &Bolts..." && bolts.enabled, "Define &Bolts... opens its dialog");
     close_menu(*host_);
 }
 
