@@ -8,27 +8,6 @@
 #include "plat/image_list.h"
 #include "plat/text.h"
 
-std::string ShownNumber(double value) { return plat::format_double("%.15g", value); }
-
-void DDX_ExactDouble(plat::DataExchange* pDX, int id, double& value) {
-    if (pDX->m_bSaveAndValidate) {
-        plat::DlgItem* edit = pDX->PrepareEditCtrl(id);
-        const std::string text = edit->GetWindowText();
-        if (text == ShownNumber(value)) return;
-        if (!edit->IsWindowVisible() || !edit->IsWindowEnabled()) {
-            if (double read = 0; ParseDouble(text, read)) value = read;
-            return;
-        }
-    }
-    plat::DDX_Text(pDX, id, value);
-}
-
-void DDX_ExactDouble(plat::DataExchange* pDX, int id, double& value, double low, double high) {
-    DDX_ExactDouble(pDX, id, value);
-    plat::DlgItem* edit = pDX->m_bSaveAndValidate ? pDX->PrepareEditCtrl(id) : nullptr;
-    if (edit && edit->IsWindowVisible() && edit->IsWindowEnabled()) plat::DDV_MinMaxDouble(pDX, value, low, high);
-}
-
 bool AnyPropertyUsed(const std::vector<std::uint8_t>& used) {
     return std::any_of(used.begin(), used.end(), [](std::uint8_t u) { return u != 0; });
 }

@@ -7,27 +7,14 @@
 #include "plat/types.h"
 
 namespace plat {
-class DataExchange;
 class Dialog;
 class DlgItem;
 class ImageList;
 }  // namespace plat
 class CTabColorImageList;
 
-// What the property dialogs share: numbers in edits that keep their value
-// exactly while left as shown, the tab strip of a property table, and the
-// list of a table's records with their colour swatches.
-
-// A number as an edit shows it: 15 significant digits.
-std::string ShownNumber(double value);
-
-// The class library's exchange of a number and its prompt, except that text
-// left as it was shown keeps the value exactly (15 digits do not always read
-// back the same), and a hidden or disabled edit is never refused: it keeps
-// the value unless its text is a number.
-void DDX_ExactDouble(plat::DataExchange* pDX, int id, double& value);
-// The same with the class library's range prompt.
-void DDX_ExactDouble(plat::DataExchange* pDX, int id, double& value, double low, double high);
+// What the property dialogs share: the tab strip of a property table and
+// the list of a table's records with their colour swatches.
 
 // One record as a tab or a list item shows it.
 struct PropertyEntry {
