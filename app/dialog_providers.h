@@ -319,8 +319,9 @@ struct CAnalysisDialogs {
     // groundwater mesh: true to add them (re-meshing), however it was closed.
     std::function<bool()> loads_exist;
     // The Stretch Bolts dialog on the length the picked bolt ends move by
-    // (negative shrinks): false on Cancel, the length as the user left it.
-    std::function<bool(double& length)> stretch_bolts;
+    // (negative shrinks), in the document's units: false on Cancel, the
+    // length as the user left it.
+    std::function<bool(double& length, const GKT_Units& units)> stretch_bolts;
     // The distributed-load dialog in its edit form, on a copy of the load:
     // false on Cancel.
     struct LoadEdit {
@@ -352,6 +353,8 @@ struct CAnalysisDialogs {
         bool from_properties = false;  // opened on an image already there
         // Places a newly chosen picture in the view.
         std::function<bool(CMeasure_Image&)> fit_to_view;
+        // Switches the view's material colour fill; every view is redrawn.
+        std::function<void(bool fill)> set_materials_fill;
         const GKT_Units* units = nullptr;
         std::string image_path;
         CMeasure_Image* image = nullptr;

@@ -361,7 +361,7 @@ bool CQuarvelDoc::AddDrawnBoundary() {
 bool CQuarvelDoc::StretchBolts() {
     if (!app_ || !app_->dialogs().analysis.stretch_bolts) return false;
     double length = tool_settings_.bolt_stretch;
-    if (!app_->dialogs().analysis.stretch_bolts(length)) return false;
+    if (!app_->dialogs().analysis.stretch_bolts(length, get_units())) return false;
     tool_settings_.bolt_stretch = length;
     GKT_EntityManager& manager = get_entity_manager();
     bool changed = false;

@@ -2,9 +2,12 @@
 // 20 joints staged in all 300 stages until its first paint, against the
 // smallest dialog of the kind (Copy As) and the table copy the opener makes.
 // One cell edit in the staged factors' grid with its summary refreshed, at
-// 10 and 300 rows, against reading the grid alone. Define Bolt Properties on
-// 20 cables of 100 bulges each, and the Stage Factors grid of 300 stages,
-// each to its first paint.
+// 10 and 300 rows, against reading the grid alone. Opening Define Hydraulic
+// Properties on 40 materials whose line changes in each of 300 stages until
+// its first paint, and reading a 300-row grid of staged lines, against the
+// same joint dialog and Copy As peers. Define Bolt Properties on 20 cables
+// of 100 bulges each, and the Stage Factors grid of 300 stages, each to its
+// first paint.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -12,12 +15,14 @@
 
 #include "framework/core/info_document.h"
 #include "framework/core/units.h"
+#include "model/objects/settings/groundwater_settings.h"
 #include "model/objects/settings/project_settings.h"
 #include "model/objects/settings/property_describer.h"
 #include "plat/text.h"
 #include "platform/testing/scripted_dialog_runner.h"
 #include "ui/properties/copy_properties_dialog.h"
 #include "ui/properties/bolt_properties_dialog.h"
+#include "ui/properties/hydraulic_properties_dialog.h"
 #include "ui/properties/joint_properties_dialog.h"
 #include "ui/properties/stage_factor_dialog.h"
 #include "ui/properties/staged_joint_dialog.h"
@@ -203,5 +208,59 @@ void BM_OpenStageFactorsToFirstPaint(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OpenStageFactorsToFirstPaint)->Unit(benchmark::kMillisecond);
+// 40 materials, each staged with a change of line (1 and 2 in turn) in
+// every one of 300 stages.
+std::vector<CMaterialProperties> staged_materials() {
+    std::vector<CMaterialProperties> materials(40);
+    for (std::size_t m = 0; m < materials.size(); ++m) {
+        materials[m].SetName("Material " + std::to_string(m + 1));
+        materials[m].staged_piezo = 1;
+        for (int k = 0; k < kStageSlotCount; ++k) materials[m].SetStagePiezoNumber(k, 1 + (k + int(m)) % 2);
+    }
+    return materials;
+}
+
+CGroundwaterSettings two_lines() {
+    CGroundwaterSettings groundwater;
+    groundwater.Reserve(1);
+    groundwater.Reserve(2);
+    return groundwater;
+}
+
+void BM_OpenHydraulicDialogToFirstPaint(benchmark::State& state) {
+    const std::vector<CMaterialProperties> materials = staged_materials();
+    const CGroundwaterSettings groundwater = two_lines();
+    for (auto _ : state) {
+        ScriptedDialogRunner runner;
+        runner.expect(CHydraulicPropertiesDialog::IDD, [](DialogDriver& d) {
+            benchmark::DoNotOptimize(d.paint(CHydraulicPropertiesDialog::IDC_TABS));
+            benchmark::DoNotOptimize(d.paint(CHydraulicPropertiesDialog::IDC_GRID));
+            d.click(plat::IDCANCEL);
+        });
+        CHydraulicPropertiesDialog dialog(groundwater, 300, 0);
+        dialog.m_materials = materials;
+        dialog.m_used.assign(materials.size(), 1);
+        dialog.DoModal();
+    }
+}
+BENCHMARK(BM_OpenHydraulicDialogToFirstPaint)->Unit(benchmark::kMillisecond);
+
+// The stage lines of a 300-row grid into a record.
+void BM_ReadPiezoGrid300(benchmark::State& state) {
+    CComboCellGrid grid;
+    grid.SetColumnCount(2);
+    grid.SetFixedRowCount(1);
+    grid.SetRowCount(301);
+    for (int r = 1; r <= 300; ++r) {
+        grid.SetItemText(r, CHydraulicPropertiesDialog::kStageCol, r == 1 ? "1" : std::to_string(r));
+        grid.SetItemText(r, CHydraulicPropertiesDialog::kPiezoCol, r % 2 ? "1" : "2");
+    }
+    CMaterialProperties record;
+    for (auto _ : state) {
+        CHydraulicPropertiesDialog::ReadPiezoGrid(grid, record);
+        benchmark::DoNotOptimize(record.GetStagePiezoNumber(304));
+    }
+}
+BENCHMARK(BM_ReadPiezoGrid300)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -14,17 +14,23 @@
 #include "ui/analysis/default_external_dialog.h"
 #include "ui/analysis/enter_coordinates_dialog.h"
 #include "ui/analysis/field_stress_dialog.h"
+#include "ui/analysis/image_wizard_dialog.h"
 #include "ui/analysis/large_coordinates_dialog.h"
 #include "ui/analysis/load_split_dialog.h"
 #include "ui/analysis/mesh_setup_dialog.h"
+#include "ui/analysis/point_entry_dialog.h"
 #include "ui/analysis/project_settings_dialog.h"
+#include "ui/analysis/properties_import_dialog.h"
 #include "ui/analysis/rename_stages_dialog.h"
+#include "ui/analysis/reset_displacements_dialog.h"
 #include "ui/analysis/reset_mesh_dialog.h"
+#include "ui/analysis/spring_bolt_dialogs.h"
 #include "ui/analysis/welcome_dialog.h"
 #include "ui/properties/add_bolt_dialog.h"
 #include "ui/properties/add_joint_dialog.h"
 #include "ui/properties/add_liner_dialog.h"
 #include "ui/properties/bolt_properties_dialog.h"
+#include "ui/properties/hydraulic_properties_dialog.h"
 #include "ui/properties/joint_properties_dialog.h"
 
 namespace {
@@ -104,6 +110,21 @@ void ComposeQuarvel(CQuarvelApp& app) {
     dialogs.analysis.rename_stages = [&app](CAnalysisDialogs::RenameStages& request) {
         return RunRenameStagesDialog(request, app.main_window());
     };
+    dialogs.analysis.image_wizard = [&app](CAnalysisDialogs::ImageWizard& wizard) {
+        return RunImageWizardDialog(wizard, &app.resources(), app.main_window());
+    };
+    dialogs.analysis.point_entry = [&app](CAnalysisDialogs::PointEntry& entry) {
+        CPointEntryDialog dialog(app.main_window());
+        if (dialog.DoModal() != plat::IDOK) return false;
+        entry.world = {dialog.m_x, dialog.m_y};
+        return true;
+    };
+    dialogs.properties.properties_import = [&app](CPropertyDialogs::PropertiesImport& choice) {
+        return RunPropertiesImportDialog(choice, app.main_window());
+    };
+    dialogs.properties.define_hydraulic = [&app](CPropertyDialogs::DefineHydraulic& request) {
+        return RunHydraulicPropertiesDialog(request, app.main_window());
+    };
     dialogs.properties.define_joints = [&app](CPropertyDialogs::DefineJoints& request) {
         return RunJointPropertiesDialog(request, app.main_window());
     };
@@ -138,4 +159,13 @@ void ComposeQuarvel(CQuarvelApp& app) {
         return RunLoadSplitDialog(request, app.main_window());
     };
     dialogs.analysis.loads_exist = [&app] { return RunLoadsExistDialog(app.main_window()); };
+    dialogs.analysis.add_spring = [&app](CAnalysisDialogs::Spring& request) {
+        return RunAddSpringDialog(request, app.main_window());
+    };
+    dialogs.analysis.reset_displacements = [&app](CAnalysisDialogs::ResetDisplacements& request) {
+        return RunResetDisplacementsDialog(request, app.main_window());
+    };
+    dialogs.analysis.stretch_bolts = [&app](double& length, const GKT_Units& units) {
+        return RunStretchBoltsDialog(length, units, app.main_window());
+    };
 }

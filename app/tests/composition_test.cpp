@@ -56,6 +56,7 @@
 #include "ui/analysis/welcome_dialog.h"
 #include "ui/properties/add_bolt_dialog.h"
 #include "ui/properties/bolt_properties_dialog.h"
+#include "ui/properties/hydraulic_properties_dialog.h"
 #include "ui/properties/joint_properties_dialog.h"
 
 namespace {
@@ -209,10 +210,9 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"services: search area (its command comes with the model view)", bool(d.services.search_area), true},
         {"services: Display Options (awaited)", bool(d.services.display_options), false},
         {"properties: Assign (awaited)", bool(d.properties.assign), false},
-        {"properties: the Properties Import dialog (awaited)", bool(d.properties.properties_import), false},
+        {"properties: the Properties Import dialog", bool(d.properties.properties_import), true},
         {"properties: Define Materials (awaited)", bool(d.properties.define_materials), false},
-        {"properties: Define Hydraulic for piezometric lines and grids (awaited)", bool(d.properties.define_hydraulic),
-         false},
+        {"properties: Define Hydraulic for piezometric lines and grids", bool(d.properties.define_hydraulic), true},
         {"properties: Define Hydraulic for finite-element groundwater (awaited)",
          bool(d.properties.define_fe_hydraulic), false},
         {"properties: Define Liners (awaited)", bool(d.properties.define_liners), false},
@@ -242,17 +242,19 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"analysis: Default External", bool(d.analysis.default_external), true},
         {"analysis: Project Settings", bool(d.analysis.project_settings), true},
         {"analysis: Rename Stages", bool(d.analysis.rename_stages), true},
+        {"analysis: Import Image Wizard", bool(d.analysis.image_wizard), true},
+        {"analysis: the image point entry of Scale Image", bool(d.analysis.point_entry), true},
         {"analysis: Field Stress", bool(d.analysis.field_stress), true},
         {"analysis: Load Split", bool(d.analysis.load_split), true},
         // Asked by the Kessa import, which is still to come.
         {"analysis: the Loads Exist question", bool(d.analysis.loads_exist), true},
         {"analysis: the load dialog, add form (awaited)", bool(d.analysis.add_load), false},
         {"analysis: the load dialog, edit form (awaited)", bool(d.analysis.edit_load), false},
-        {"analysis: Stretch Bolts (awaited)", bool(d.analysis.stretch_bolts), false},
+        {"analysis: Stretch Bolts", bool(d.analysis.stretch_bolts), true},
         {"analysis: Add Line Load (awaited)", bool(d.analysis.add_line_load), false},
-        {"analysis: Add Spring (awaited)", bool(d.analysis.add_spring), false},
+        {"analysis: Add Spring", bool(d.analysis.add_spring), true},
         {"analysis: Nodal Displacement (awaited)", bool(d.analysis.nodal_displacement), false},
-        {"analysis: Reset All Displacements (awaited)", bool(d.analysis.reset_displacements), false},
+        {"analysis: Reset All Displacements", bool(d.analysis.reset_displacements), true},
         {"analysis: Selection Filter (awaited)", bool(d.analysis.selection_filter), false},
         {"analysis: Convert To (awaited)", bool(d.analysis.convert_to), false},
         {"analysis: Linearly Varied Total Head (awaited)", bool(d.analysis.linear_total_head), false},
@@ -296,11 +298,19 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     EXPECT_TRUE(host().update_menu_item(QV_CMD_DEFINE_BOLTS).enabled());
     host().command(QV_CMD_DEFINE_BOLTS);
     EXPECT_TRUE(bolts_shown);
+    bool hydraulic_shown = false;
+    runner.expect(CHydraulicPropertiesDialog::IDD, [&hydraulic_shown](DialogDriver& dialog) {
+        hydraulic_shown = true;
+        dialog.click(plat::IDCANCEL);
+    });
+    EXPECT_TRUE(host().update_menu_item(QV_CMD_DEFINE_HYDRAULIC).enabled());
+    host().command(QV_CMD_DEFINE_HYDRAULIC);
+    EXPECT_TRUE(hydraulic_shown);
     for (const unsigned id : {QV_CMD_DISPLAY_OPTIONS, QV_CMD_ASSIGN_PROPERTIES, QV_CMD_SET_GROUNDWATER_CONDITIONS,
                               QV_CMD_SHOW_COORDINATES, QV_CMD_DEFINE_SEARCH_AREA,
                               QV_CMD_CONVERT_BOUNDARY, QV_CMD_LINEAR_TOTAL_HEAD})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
-    for (const unsigned id : {QV_CMD_DEFINE_MATERIALS, QV_CMD_DEFINE_HYDRAULIC, QV_CMD_DEFINE_LINERS,
+    for (const unsigned id : {QV_CMD_DEFINE_MATERIALS, QV_CMD_DEFINE_LINERS,
                               QV_CMD_DEFINE_COMPOSITE, QV_CMD_DEFINE_STRUCTURAL_INTERFACE})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
     // Field Stress always; Load Split only with more than the one stage of a new model.
@@ -308,8 +318,11 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     EXPECT_FALSE(host().update_menu_item(QV_CMD_LOAD_SPLIT).enabled());
     // The right-click edit of distributed loads would open the load dialog.
     EXPECT_FALSE(host().update_menu_item(QV_CMD_EDIT_LOADS_HERE).enabled());
+    // Reset All Displacements on any model; Add Spring and Stretch Bolts,
+    // installed too, wait for a mesh and for bolts.
+    EXPECT_TRUE(host().update_menu_item(QV_CMD_RESET_DISPLACEMENTS).enabled());
     for (const unsigned id : {QV_CMD_ADD_LINE_LOAD, QV_CMD_ADD_SPRING, QV_CMD_STRETCH_BOLTS,
-                              QV_CMD_SET_DISPLACEMENT, QV_CMD_RESET_DISPLACEMENTS,
+                              QV_CMD_SET_DISPLACEMENT,
                               QV_CMD_SELECTION_FILTER, QV_CMD_SELECTION_FILTER_HERE})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
     // The object menus' items that open the Add Liner, load and property

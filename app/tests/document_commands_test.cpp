@@ -88,6 +88,14 @@ TEST_F(DocumentCommandsTest, ImportPropertiesTakesTheChosenGroups) {
     }
     std::ofstream(files / "broken.fea") << "model description:\r\nstages: x\r\n";
     const fs::path prp = fs::path(QUARVEL_SOURCE_DIR) / "io/modelfile/tests/data/old_properties_v1_1.prp";
+    {
+        // The earlier version's file cut off in its first half, and a text
+        // file named as a compressed project.
+        std::ifstream in(prp, std::ios::binary);
+        const std::string whole{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::ofstream(files / "truncated.prp", std::ios::binary) << whole.substr(0, whole.size() / 3);
+        std::ofstream(files / "plain.fez") << "not an archive\n";
+    }
     const CModelData built_in = tables();
 
     struct Case {
@@ -113,6 +121,12 @@ TEST_F(DocumentCommandsTest, ImportPropertiesTakesTheChosenGroups) {
          {"Unable to open fez file"}, {false, false, false, false}},
         {"a model file that does not read", {true, true, true, true}, {{files / "broken.fea"}},
          {"Could not read properties from file."}, {false, false, false, false}},
+        {"a text file named as a compressed project", {true, true, true, true}, {{files / "plain.fez"}},
+         {"Unable to open fez file"}, {false, false, false, false}},
+        {"a truncated earlier version's file", {true, true, true, true}, {{files / "truncated.prp"}},
+         {"Could not read properties from file.\n\ntruncated.prp, line 54: expected the Poisson's ratios of material 6, "
+          "found the end of the file"},
+         {false, false, false, false}},
         {"the earlier version's materials", {true, false, false, false}, {{prp}}, {}, {true, false, false, false}},
         {"an earlier version's file that does not open", {true, true, true, true}, {{missing}},
          {"Cannot open file \"" + missing + "\""}, {false, false, false, false}},
@@ -209,7 +223,7 @@ TEST_F(DocumentCommandsTest, AllMaterialsElasticAsksFirst) {
 
 // Grayscale and Automatic Liner Removal toggle and show their state; the
 // liner switch reaches the mesh. Commands whose services are not there yet
-// are greyed, Import Properties until its dialog is installed.
+// are greyed, Import Properties whenever its dialog is not installed.
 TEST_F(DocumentCommandsTest, TogglesShowTheirStateAndAwaitedCommandsAreGreyed) {
     start();
     auto* mesh = new CStageMesh(&manager());
@@ -229,11 +243,12 @@ TEST_F(DocumentCommandsTest, TogglesShowTheirStateAndAwaitedCommandsAreGreyed) {
         EXPECT_TRUE(ui.enabled());
         EXPECT_EQ(ui.check(), expected ? 1 : 0);
     }
-    for (const unsigned id : {QV_CMD_SEND_MAIL, QV_CMD_IMPORT_PROPERTIES, QV_CMD_IMPORT_KESSA, QV_CMD_IMPORT_VANTLE2D})
+    for (const unsigned id : {QV_CMD_SEND_MAIL, QV_CMD_IMPORT_KESSA, QV_CMD_IMPORT_VANTLE2D})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
     EXPECT_TRUE(host().update_menu_item(QV_CMD_UNIT_SYSTEM_SUMMARY).enabled());
-    install_dialog({true, true, true, true}, false);
     EXPECT_TRUE(host().update_menu_item(QV_CMD_IMPORT_PROPERTIES).enabled());
+    app->dialogs().properties.properties_import = nullptr;
+    EXPECT_FALSE(host().update_menu_item(QV_CMD_IMPORT_PROPERTIES).enabled());
 }
 
 // The properties in use: the materials of the material regions in the

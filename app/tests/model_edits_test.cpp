@@ -525,7 +525,7 @@ TEST_F(EditsTest, StretchingMovesPickedEndsAndDropsVanishedBolts) {
     double asked = 0.0;
     double answer = 0.0;
     bool ok = true;
-    app->dialogs().analysis.stretch_bolts = [&](double& length) {
+    app->dialogs().analysis.stretch_bolts = [&](double& length, const GKT_Units&) {
         asked = length;
         length = answer;
         return ok;

@@ -235,7 +235,15 @@ bool CQuarvelView::RunImageWizard(int start_page, bool from_properties) {
     };
     wizard.start_page = start_page;
     wizard.from_properties = from_properties;
-    wizard.fit_to_view = [this](CMeasure_Image& placed) { return FitImageToView(placed); };
+    wizard.fit_to_view = [this](CMeasure_Image& placed) {
+        const bool placed_here = FitImageToView(placed);
+        document()->UpdateAllViews(nullptr, 0, nullptr);
+        return placed_here;
+    };
+    wizard.set_materials_fill = [this](bool fill) {
+        options_.materials = fill;
+        document()->UpdateAllViews(nullptr, 0, nullptr);
+    };
     wizard.units = &doc->GetUnits();
     wizard.image_path = image_path_;
     wizard.image = image;

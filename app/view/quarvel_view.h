@@ -202,6 +202,10 @@ public:
     // The Import Image wizard from a page (1 to 3); from_properties when the
     // image is already there. False while the wizard is not there.
     bool RunImageWizard(int start_page, bool from_properties);
+    // What the wizard's Finish or Scale Image kept: its file and its Turn
+    // Off Materials Fill.
+    const std::string& GetImagePath() const { return image_path_; }
+    bool GetTurnOffMaterialsFill() const { return turn_off_materials_fill_; }
     // The two-point scaling; return_to_wizard reopens the wizard afterwards.
     void BeginImageScale(bool return_to_wizard);
     void OnImportImageWizard();

@@ -54,6 +54,11 @@ bool report(const std::string& text) {
     return false;
 }
 
+// A write that failed names the file as well as the writer's reason.
+bool report_write(const std::filesystem::path& path, const std::string& text) {
+    return report("Could not write the image file:\n\n" + path.string() + "\n\n" + text);
+}
+
 // The view draws itself for the export: the flag set for the drawing only.
 class ExportDrawing {
 public:
@@ -181,7 +186,7 @@ bool CViewImageExporter::write_bitmap(bool jpeg) {
     if (!dib) return report("The view could not be drawn into an image.");
     const bool written = jpeg ? plat::WriteDibToJpeg(*dib, kJpegQuality, path_, &error)
                               : plat::WriteDibToBmpFile(path_, *dib, &error);
-    return written || report(error);
+    return written || report_write(path_, error);
 }
 
 bool CViewImageExporter::WriteEnhMetafile() {
@@ -195,7 +200,7 @@ bool CViewImageExporter::WriteEnhMetafile() {
     }
     const std::optional<std::vector<std::uint8_t>> bytes = metafile->close(&error);
     if (!bytes) return report(error);
-    return plat::write_file_replacing(path_, *bytes, &error) || report(error);
+    return plat::write_file_replacing(path_, *bytes, &error) || report_write(path_, error);
 }
 
 bool CViewImageExporter::WriteWinMetafile() {
@@ -205,5 +210,5 @@ bool CViewImageExporter::WriteWinMetafile() {
         view_.OnDraw(metafile);
     }
     std::string error;
-    return metafile.close_to_file(path_, &error) || report(error);
+    return metafile.close_to_file(path_, &error) || report_write(path_, error);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "plat/popup_list.h"
 #include "plat/text.h"
 
 namespace plat::fake {
@@ -81,6 +82,27 @@ void FakeDialogHost::kill_item_timer(DlgItem& item, unsigned timer_id) {
 void FakeDialogHost::end_dialog(int result) {
     ended_ = true;
     result_ = result;
+}
+
+PopupListResult FakeDialogHost::track_popup_list(const PopupList& list, Point screen) {
+    ShownList shown;
+    shown.count = list.count;
+    shown.selection = list.selection;
+    shown.item_height = list.item_height;
+    shown.width = list.width;
+    shown.screen = screen;
+    shown.picture = paint_popup_list(list, popup_list_scroll_to(list, 0, list.selection), list.selection);
+    PopupListResult answer;
+    if (!list_answers_.empty()) {
+        answer = list_answers_.front();
+        list_answers_.pop_front();
+    } else if (list_handler_) {
+        answer = list_handler_(list, screen);
+    }
+    if (answer.chosen >= list.count || answer.chosen < -1) answer.chosen = -1;
+    shown.answer = answer;
+    shown_lists_.push_back(std::move(shown));
+    return answer;
 }
 
 namespace {

@@ -73,6 +73,24 @@ public:
     bool window_shown() const { return shown_; }
     bool window_enabled() const { return enabled_; }
 
+    // Drop-down lists: each one shown takes the next queued answer, else the
+    // handler's, else closes with nothing chosen; an answer naming no item
+    // of the list chooses none. What the list showed is kept.
+    struct ShownList {
+        int count = 0;
+        int selection = -1;
+        int item_height = 0;
+        int width = 0;
+        Point screen;
+        PopupListResult answer;
+        Image picture;  // as it opened
+    };
+    using PopupListHandler = std::function<PopupListResult(const PopupList& list, Point screen)>;
+    void answer_popup_list(PopupListResult answer) { list_answers_.push_back(answer); }
+    void set_popup_list_handler(PopupListHandler handler) { list_handler_ = std::move(handler); }
+    const std::vector<ShownList>& shown_lists() const { return shown_lists_; }
+    PopupListResult track_popup_list(const PopupList& list, Point screen) override;
+
 private:
     struct Timer {
         WindowHandle item = 0;
@@ -99,6 +117,9 @@ private:
     std::vector<Size> resized_to_;
     bool shown_ = true;
     bool enabled_ = true;
+    std::deque<PopupListResult> list_answers_;
+    PopupListHandler list_handler_;
+    std::vector<ShownList> shown_lists_;
 };
 
 // What a user does to a dialog that is shown. Each action goes through the

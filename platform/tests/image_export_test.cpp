@@ -204,6 +204,15 @@ TEST(ImageExport, RgbRowsRefuseWhatCannotBeRead) {
         {"no row length", make_dib(24, 1, 1, {}, {0, 0, 0, 0}), 0, "Invalid input data"},
         {"rows shorter than the pixels", make_dib(24, 2, 1, {}, {0, 0, 0, 0, 0, 0, 0, 0}), 3, "Invalid input data"},
         {"pixels missing", make_dib(24, 4, 4, {}, {0, 0, 0, 0}), 12, "Invalid input data"},
+        {"0 bits a pixel", make_dib(0, 1, 1, {}, {0, 0, 0, 0}), 3, "Invalid bitmap bit count"},
+        {"64 bits a pixel", make_dib(64, 1, 1, {}, Bytes(8, 0)), 3, "Invalid bitmap bit count"},
+        {"no width", make_dib(24, 0, 1, {}, {0, 0, 0, 0}), 3, "Invalid input data"},
+        {"a negative width", make_dib(24, -1, 1, {}, {0, 0, 0, 0}), 3, "Invalid input data"},
+        {"no height", make_dib(24, 1, 0, {}, {0, 0, 0, 0}), 3, "Invalid input data"},
+        {"a core header", {12, 0, 0, 0, 1, 0, 1, 0, 1, 0, 24, 0, 0, 0, 0, 0}, 3, "Invalid input data"},
+        {"a 20-byte header", Bytes{20, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0}, 3,
+         "Invalid input data"},
+        {"a table longer than the block", make_dib(8, 1, 1, {}, {0, 0, 0, 0}, 0x40000000u), 3, "Invalid input data"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,6 +291,8 @@ TEST(ImageExport, JpegRefusesBadInputAndKeepsTheOldFile) {
         {"a folder", *dib, 100, folder / "a folder.jpg", "Cannot open " + (folder / "a folder.jpg").string()},
         {"a device", *dib, 100, "/dev/full", "Cannot open /dev/full: it is not a regular file"},
         {"2 bits a pixel", make_dib(2, 4, 4, {}, Bytes(16, 0)), 100, old, "Invalid bitmap bit count"},
+        {"70000 pixels wide", make_dib(24, 70000, 1, {}, Bytes(210000, 0)), 100, old,
+         "A JPEG image can be at most 65500 pixels wide and high."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

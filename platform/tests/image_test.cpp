@@ -8,6 +8,9 @@
 #include <fstream>
 #include <string>
 
+#include "plat/gdi.h"
+
+using plat::CairoDc;
 using plat::Colour;
 using plat::Image;
 using plat::Rect;
@@ -49,6 +52,23 @@ TEST(Image, PixelsFillAndBounds) {
 
     EXPECT_TRUE(Image(0, 10).empty());
     EXPECT_TRUE(Image(-3, 3).empty());
+}
+
+// A row read at once holds what pixel() reads one by one, after drawing
+// too; a row outside the image leaves the buffer alone.
+TEST(Image, ARowReadsAsItsPixels) {
+    Image img(5, 3, rgb(10, 20, 30));
+    img.set_pixel(4, 1, rgb(200, 100, 50));
+    CairoDc(img).FillSolidRect({1, 2, 3, 3}, rgb(0, 0, 255));
+    for (int y = 0; y < 3; ++y) {
+        Colour row[5] = {};
+        img.read_row(y, row);
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(row[x], img.pixel(x, y)) << x << "," << y;
+    }
+    Colour untouched[5] = {7, 7, 7, 7, 7};
+    img.read_row(3, untouched);
+    img.read_row(-1, untouched);
+    for (const Colour c : untouched) EXPECT_EQ(c, 7u);
 }
 
 TEST(Image, CopiesAreDeepAndBlitsClip) {

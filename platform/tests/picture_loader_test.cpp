@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -295,6 +298,28 @@ TEST(PictureLoader, MissingFileGivesTheSystemsReason) {
     std::string error;
     EXPECT_FALSE(plat::load_picture(pictures / "no_such_picture.bmp", &error));
     EXPECT_EQ(error, (pictures / "no_such_picture.bmp").string() + ": No such file or directory");
+}
+
+// A file above the cap is refused by its size, before its bytes are read
+// into memory.
+TEST(PictureLoader, AFileAboveTheCapIsRefusedUnread) {
+    const std::filesystem::path giant =
+        std::filesystem::temp_directory_path() / ("giant_picture_" + std::to_string(::getpid()) + ".bmp");
+    std::ofstream(giant) << "BM";
+    std::filesystem::resize_file(giant, plat::max_picture_file_bytes + 1);
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    std::string picture_error, bitmap_error;
+    EXPECT_FALSE(plat::load_picture(giant, &picture_error));
+    EXPECT_FALSE(plat::load_bitmap_file(giant, &bitmap_error));
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    std::filesystem::remove(giant);
+    const std::string expected = giant.string() + ": the file is larger than 1073741824 bytes";
+    EXPECT_EQ(picture_error, expected);
+    EXPECT_EQ(bitmap_error, expected);
+    // Kilobytes: far less than the gigabyte a read would have taken.
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 100 * 1024);
 }
 
 TEST(PictureRender, StretchesOverTheDestinationUpright) {

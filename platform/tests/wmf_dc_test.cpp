@@ -1,8 +1,6 @@
 #include "plat/wmf_dc.h"
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/run_program.h"
 #include "platform/testing/temp_folder.h"
 
 extern char** environ;
@@ -50,19 +49,6 @@ std::vector<Rec> records(const Bytes& b) {
     }
     if (at != b.size()) return {};
     return out;
-}
-
-// Runs the program and waits; its exit code, -1 when it could not run.
-int run(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    std::vector<std::string> words = args;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
 }
 
 void draw_sample(Dc& dc) {
@@ -153,7 +139,7 @@ TEST(WmfDc, AnIndependentPlayerDrawsTheFile) {
         std::string error;
         ASSERT_TRUE(dc.close_to_file(wmf, &error)) << error;
     }
-    ASSERT_EQ(run({"wmf2svg", "-o", svg.string(), wmf.string()}), 0)
+    ASSERT_EQ(RunProgram({"wmf2svg", "-o", svg.string(), wmf.string()}), 0)
         << "wmf2svg (Debian's libwmf-bin, scripts/install-deps) reads the file";
     std::ifstream in(svg);
     const std::string text((std::istreambuf_iterator<char>(in)), {});

@@ -5,6 +5,7 @@
 #include "plat/gdi.h"
 #include "plat/image.h"
 #include "ui/analysis/enter_coordinates_dialog.h"
+#include "ui/analysis/image_wizard_dialog.h"
 #include "ui/analysis/mesh_setup_dialog.h"
 #include "ui/analysis/welcome_dialog.h"
 #include "ui/analysis/welcome_resource_data.h"
@@ -101,6 +102,73 @@ plat::Image mesh_setup_icon(int id) {
     return image;
 }
 
+// A framed picture of a hill under the sky, the wizard's pages' common
+// motif, with its top-left corner at (x, y) and the given size.
+void draw_plan(plat::Dc& dc, int x, int y, int w, int h) {
+    dc.SelectObject(plat::Pen{plat::PS_SOLID, 1, plat::rgb(64, 64, 64)});
+    dc.SelectObject(plat::Brush::solid(plat::rgb(198, 226, 255)));
+    dc.Rectangle(x, y, x + w, y + h);
+    dc.SelectObject(plat::Pen{plat::PS_SOLID, 1, plat::rgb(40, 110, 40)});
+    dc.SelectObject(plat::Brush::solid(plat::rgb(96, 170, 80)));
+    const plat::Point hill[] = {{x + 1, y + h - 1}, {x + w / 3, y + h / 2}, {x + w / 2, y + 2 * h / 3},
+                                {x + 3 * w / 4, y + h / 3}, {x + w - 1, y + h - 1}};
+    dc.Polygon(hill, 5);
+    dc.SelectObject(plat::Pen{plat::PS_SOLID, 1, plat::rgb(230, 160, 0)});
+    dc.SelectObject(plat::Brush::solid(plat::rgb(255, 205, 40)));
+    dc.Ellipse(x + w / 6, y + h / 8, x + w / 6 + w / 5, y + h / 8 + w / 5);
+}
+
+// The banner's pictures of the Import Image wizard, on its white: the
+// picture with a folder (the file), with two picked points (the scaling)
+// and under a boundary (the drawing options).
+plat::Image wizard_page_picture(int id) {
+    plat::Image image(48, 48, plat::rgb(255, 255, 255));
+    plat::CairoDc dc(image);
+    draw_plan(dc, 6, 8, 36, 30);
+    switch (id) {
+    case CImageWizardDialog::IDB_PAGE1: {
+        dc.SelectObject(plat::Pen{plat::PS_SOLID, 1, plat::rgb(150, 110, 20)});
+        dc.SelectObject(plat::Brush::solid(plat::rgb(250, 210, 100)));
+        const plat::Point folder[] = {{22, 30}, {28, 30}, {30, 33}, {44, 33}, {44, 45}, {22, 45}};
+        dc.Polygon(folder, 6);
+        break;
+    }
+    case CImageWizardDialog::IDB_PAGE2:
+        dc.SelectObject(plat::Pen{plat::PS_SOLID, 2, plat::rgb(220, 0, 0)});
+        for (const plat::Point p : {plat::Point{14, 16}, plat::Point{34, 32}}) {
+            dc.MoveTo(p.x - 4, p.y);
+            dc.LineTo(p.x + 5, p.y);
+            dc.MoveTo(p.x, p.y - 4);
+            dc.LineTo(p.x, p.y + 5);
+        }
+        break;
+    default: {
+        dc.SelectObject(plat::Pen{plat::PS_SOLID, 2, plat::rgb(0, 0, 160)});
+        const plat::Point boundary[] = {{2, 44}, {14, 22}, {30, 28}, {46, 14}};
+        dc.Polyline(boundary, 4);
+        break;
+    }
+    }
+    return image;
+}
+
+// The Scale Image button's icon: two picked points with a measure between.
+plat::Image scale_image_icon() {
+    plat::Image image(16, 16, plat::kResourceMaskColour);
+    plat::CairoDc dc(image);
+    dc.SelectObject(plat::Pen{plat::PS_SOLID, 1, plat::rgb(31, 58, 104)});
+    dc.MoveTo(4, 12);
+    dc.LineTo(12, 4);
+    dc.SelectObject(plat::Pen{plat::PS_SOLID, 2, plat::rgb(200, 0, 0)});
+    for (const plat::Point p : {plat::Point{3, 13}, plat::Point{13, 3}}) {
+        dc.MoveTo(p.x - 3, p.y);
+        dc.LineTo(p.x + 3, p.y);
+        dc.MoveTo(p.x, p.y - 3);
+        dc.LineTo(p.x, p.y + 3);
+    }
+    return image;
+}
+
 plat::ResourceTable build() {
     plat::ResourceTable table("analysis");
     table.add_data(kWelcomeResourceType, kWelcomePictureName, WelcomePictureBytes());
@@ -108,6 +176,9 @@ plat::ResourceTable build() {
     table.add_bitmap(CWelcomeDialog::IDI_GETTING_STARTED, getting_started_icon());
     table.add_bitmap(CEnterCoordinatesDialog::IDI_IMPORT, file_arrow_icon(true));
     table.add_bitmap(CEnterCoordinatesDialog::IDI_EXPORT, file_arrow_icon(false));
+    for (const int id : {CImageWizardDialog::IDB_PAGE1, CImageWizardDialog::IDB_PAGE2, CImageWizardDialog::IDB_PAGE3})
+        table.add_bitmap(id, wizard_page_picture(id));
+    table.add_bitmap(CImageWizardDialog::IDI_SCALE, scale_image_icon());
     for (const int id : {CMeshSetupDialog::IDI_ADD, CMeshSetupDialog::IDI_DELETE, CMeshSetupDialog::IDI_RESET,
                          CMeshSetupDialog::IDI_DISCRETIZE, CMeshSetupDialog::IDI_MESH})
         table.add_bitmap(id, mesh_setup_icon(id));

@@ -1,7 +1,6 @@
 #include "ui/properties/staged_joint_dialog.h"
 
 #include <algorithm>
-#include <cctype>
 #include <set>
 
 #include "framework/cad/controls/dialog_utils.h"
@@ -18,23 +17,6 @@ using F = CJointStageFactors;
 
 constexpr unsigned kCellFormat = plat::GF_CENTER | plat::GF_VCENTER | plat::GF_SINGLELINE;
 constexpr unsigned kHeaderFormat = plat::GF_CENTER | plat::GF_WORDBREAK;
-
-// A whole number, blanks around it allowed; false for anything else.
-bool parse_whole(const std::string& text, int& value) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    const std::size_t start = i;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-    const std::size_t digits = i;
-    long long v = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
-        v = std::min<long long>(v * 10 + (text[i] - '0'), 1LL << 31);
-    if (i == digits) return false;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    if (i != text.size()) return false;
-    value = int(text[start] == '-' ? -v : v);
-    return true;
-}
 
 }  // namespace
 
@@ -203,7 +185,7 @@ StageGridStop CStagedJointDialog::ReadGrid(std::vector<CJointStageFactors>& entr
     };
     for (int r = 1; r < grid_.GetRowCount(); ++r) {
         int stage = 0;
-        if (!parse_whole(grid_.GetItemText(r, 0), stage) || stage < 1 || stage > stage_count_)
+        if (!ParseWholeNumber(grid_.GetItemText(r, 0), stage) || stage < 1 || stage > stage_count_)
             return fail(r, 0, plat::format_c("Please enter a valid stage number\nin the range [1,%d] in row %d",
                                              stage_count_, r));
         if (!seen.insert(stage).second)
@@ -279,7 +261,7 @@ void CStagedJointDialog::RefreshSummary() {
 void CStagedJointDialog::RefreshButtons() {
     const int rows = grid_.GetRowCount() - 1;
     int last_stage = 0;
-    if (rows > 0) parse_whole(grid_.GetItemText(rows, 0), last_stage);
+    if (rows > 0) ParseWholeNumber(grid_.GetItemText(rows, 0), last_stage);
     if (plat::DlgItem* add = GetDlgItem(IDC_ADD)) add->EnableWindow(rows <= 0 || last_stage < stage_count_);
     const bool chosen = grid_.GetSelectedRange().valid() || grid_.IsValid(grid_.GetFocusCell());
     if (plat::DlgItem* remove = GetDlgItem(IDC_DELETE)) remove->EnableWindow(rows > 0 && chosen);
@@ -296,7 +278,7 @@ void CStagedJointDialog::OnAddStage() {
         for (int c = 0; c < grid_.GetColumnCount(); ++c) grid_.SetItemText(row, c, "1");
     } else {
         int previous = 0;
-        parse_whole(grid_.GetItemText(row - 1, 0), previous);
+        ParseWholeNumber(grid_.GetItemText(row - 1, 0), previous);
         grid_.SetItemText(row, 0, plat::format_c("%d", previous + 1));
         for (int c = 1; c < grid_.GetColumnCount(); ++c) grid_.SetItemText(row, c, grid_.GetItemText(row - 1, c));
         grid_.SetRowHeight(row, grid_.GetRowHeight(row - 1) == grid_.GetRowHeight() ? 0 : grid_.GetRowHeight(row - 1));
@@ -313,32 +295,14 @@ void CStagedJointDialog::OnAddStage() {
 
 void CStagedJointDialog::OnDeleteStage() {
     grid_.EndCellEdit();
-    if (grid_.GetRowCount() <= 1) return;
-    const plat::CellRange range = grid_.GetSelectedRange();
     int first = 0, last = 0;
-    if (range.valid()) {
-        first = std::max(range.min_row, 1);
-        last = range.max_row;
-    } else if (grid_.IsValid(grid_.GetFocusCell()) && grid_.GetFocusCell().row >= 1) {
-        first = last = grid_.GetFocusCell().row;
-    } else {
-        return;
-    }
-    if (first > last) return;
+    if (!grid_.ChosenRows(first, last)) return;
     grid_.DeleteRows(first, last);
     rows_.erase(rows_.begin() + (first - 1), rows_.begin() + std::min<std::ptrdiff_t>(last, std::ptrdiff_t(rows_.size())));
     stages_.erase(stages_.begin() + (first - 1),
                   stages_.begin() + std::min<std::ptrdiff_t>(last, std::ptrdiff_t(stages_.size())));
     MatchRowsToGrid();
-    const int remaining = grid_.GetRowCount() - 1;
-    if (remaining > 0) {
-        const int row = std::min(first, remaining);
-        grid_.SetSelectedRange(row, 0, row, grid_.GetColumnCount() - 1);
-        grid_.SetFocusCell(row, 0);
-    } else {
-        grid_.ClearSelection();
-        grid_.SetFocusCell(-1, -1);
-    }
+    grid_.ChooseRowAfterDelete(first);
     FormatRows();
     grid_.AutoSizeColumns();
     RefreshButtons();

@@ -271,7 +271,7 @@ void PanZoomApp::play() {
     check(doc != nullptr && doc->GetMaterialMesh() != nullptr, "with its mesh");
     if (!doc) return close_all();
 
-    check(!open_menu_item(*host_, QV_CMD_IMPORT_IMAGE_WIZARD).enabled, "Import Image Wizard is greyed");
+    check(open_menu_item(*host_, QV_CMD_IMPORT_IMAGE_WIZARD).enabled, "Import Image Wizard is offered");
     close_menu(*host_);
 
     pan(*view, *doc);

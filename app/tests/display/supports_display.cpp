@@ -209,7 +209,9 @@ void SupportsApp::pick_by_vertices_restarts() {
     std::fprintf(stderr, "-- Pick By Vertices\n");
     shell_script::command(*host_, QV_CMD_RESTRAIN_XY);
     check(wait_for_mode(Mode::RestrainBySegments), "Restrain X,Y again");
-    drag(at(-10, -10), at(110, 10));
+    // Pressed away from the first drag's start: a fast second press there
+    // would be taken for a double click.
+    drag(at(-16, -14), at(110, 10));
     check(marked_segments() == 1, "a segment picked");
     // The mode's pop-up: Done Selection, Pick by Segments, Pick By Vertices.
     move_mouse(screen_point(at(50, 30)));

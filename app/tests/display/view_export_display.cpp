@@ -81,6 +81,20 @@ std::string read_with_python(const fs::path& jpeg) {
     return text;
 }
 
+// The width and height ImageMagick's identify reads from the file, or empty.
+std::string identify_size(const fs::path& picture) {
+    const fs::path out = scratch / "identify.txt";
+    const std::string program =
+        "import subprocess, sys\n"
+        "r = subprocess.run(['/usr/bin/identify', '-format', '%w %h', sys.argv[1]], capture_output=True)\n"
+        "open(sys.argv[2], 'wb').write(r.stdout if r.returncode == 0 else b'')\n";
+    if (shell_script::run_program("/usr/bin/python3", {"-c", program, picture.string(), out.string()}) != 0) return {};
+    std::ifstream in(out);
+    std::string text;
+    std::getline(in, text);
+    return text;
+}
+
 class ViewExportApp : public shell_script::RecordedApp {
 public:
     explicit ViewExportApp(const plat::RegistryStore* store) : RecordedApp(store, scratch) {
@@ -91,6 +105,7 @@ private:
     void play() override;
     void zoom_excavation(GKT_ViewCAD& view);
     void export_at_factor_two(GKT_ViewCAD& view, CQuarvelDoc& doc);
+    void export_bmp_at_a_pixel_size();
     void awaited_commands_greyed(CQuarvelView& view, CQuarvelDoc& doc);
 };
 
@@ -170,8 +185,39 @@ void ViewExportApp::export_at_factor_two(GKT_ViewCAD& view, CQuarvelDoc& doc) {
     std::fprintf(stderr, "python3 reads: %s\n", independent.c_str());
     check(independent == std::to_string(2 * client.width()) + " " + std::to_string(2 * client.height()) + " c0",
           "python3 reads the same size from a baseline frame");
+    const std::string identified = identify_size(jpeg);
+    std::fprintf(stderr, "identify reads: %s\n", identified.c_str());
+    check(identified == std::to_string(2 * client.width()) + " " + std::to_string(2 * client.height()),
+          "and so does ImageMagick's identify");
     check(view.get_mapper()->get_world_origin().x == origin.x, "the view shows what it showed");
     check(doc.mode == 0, "and the model stays idle");
+}
+
+void ViewExportApp::export_bmp_at_a_pixel_size() {
+    std::fprintf(stderr, "-- export a bitmap at a pixel size\n");
+    const fs::path bmp = scratch / "sized.bmp";
+    bool played = false;
+    set_wx_image_save_dialog_script([&](WxImageSaveDialogUser& user) {
+        played = true;
+        check(user.click(plat::QXImageSaveDialog::IDC_PIXEL_SIZE), "Pixel Size is chosen");
+        check(user.type(plat::QXImageSaveDialog::IDC_WIDTH, "800") &&
+                  user.type(plat::QXImageSaveDialog::IDC_HEIGHT, "600"),
+              "and 800 by 600 typed");
+        user.set_file(bmp);
+        return true;
+    });
+    shell_script::command(*host_, QV_CMD_EXPORT_IMAGE);
+    check(played, "the image save dialog shows again");
+    for (const auto& b : boxes_.boxes()) std::fprintf(stderr, "message: %s\n", b.text.c_str());
+    check(boxes_.boxes().empty(), "the export says nothing");
+    std::string error;
+    const std::optional<plat::Image> ours = plat::load_bitmap_file(bmp, &error);
+    check(ours.has_value(), "the file is a bitmap our loader reads");
+    if (ours) std::fprintf(stderr, "our loader reads %d x %d\n", ours->width(), ours->height());
+    check(ours && ours->width() == 800 && ours->height() == 600, "of 800 by 600 pixels");
+    const std::string identified = identify_size(bmp);
+    std::fprintf(stderr, "identify reads: %s\n", identified.c_str());
+    check(identified == "800 600", "ImageMagick's identify reads the same size");
 }
 
 void ViewExportApp::awaited_commands_greyed(CQuarvelView& view, CQuarvelDoc& doc) {
@@ -206,6 +252,7 @@ void ViewExportApp::play() {
     if (!doc) return close_all();
     zoom_excavation(*view);
     export_at_factor_two(*view, *doc);
+    export_bmp_at_a_pixel_size();
     if (auto* model_view = dynamic_cast<CQuarvelView*>(view)) awaited_commands_greyed(*model_view, *doc);
     close_all();
 }

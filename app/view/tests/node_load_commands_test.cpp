@@ -471,7 +471,7 @@ TEST_F(NodeLoadCommandsTest, StretchBoltsStretchesThePickedEndsAndEnds) {
     auto* bolt = Add<CSupport_Bolts>(manager(), {{kX0 + 20, kY0 + 10}, {kX0 + 20, kY0 + 20}});
     EXPECT_FALSE(state(QV_CMD_STRETCH_BOLTS).enabled());
     int asked = 0;
-    analysis().stretch_bolts = [&](double& length) {
+    analysis().stretch_bolts = [&](double& length, const GKT_Units&) {
         ++asked;
         length = 3.0;
         return true;

@@ -270,6 +270,9 @@ TEST_F(ViewImageExporterTest, AFailedExportSaysWhyAndKeepsTheOldFile) {
         std::string message;  // its start
         bool root_writes = false;
     };
+    const auto unwritten = [](const fs::path& path) {
+        return "Could not write the image file:\n\n" + path.string() + "\n\n";
+    };
     const auto huge = [](D& d) {
         d.OnPixelSizeClicked();
         d.SetEditText(D::IDC_WIDTH, "100000");
@@ -278,12 +281,16 @@ TEST_F(ViewImageExporterTest, AFailedExportSaysWhyAndKeepsTheOldFile) {
     };
     const Case cases[] = {
         {"a missing folder", [](D&) {}, folder / "missing" / "x.jpg", 1,
-         "Cannot open " + (folder / "missing" / "x.jpg").string() + ": No such file or directory"},
+         unwritten(folder / "missing" / "x.jpg") + "Cannot open " + (folder / "missing" / "x.jpg").string() +
+             ": No such file or directory"},
         {"a read-only folder", [](D&) {}, folder / "locked" / "x.bmp", 2,
-         "Cannot open " + (folder / "locked" / "x.bmp").string() + ": Permission denied", true},
+         unwritten(folder / "locked" / "x.bmp") + "Cannot open " + (folder / "locked" / "x.bmp").string() +
+             ": Permission denied",
+         true},
         // A name with the export's extension for the device that is always full.
         {"a device", [](D&) {}, folder / "full.bmp", 2,
-         "Cannot open " + (folder / "full.bmp").string() + ": it is not a regular file"},
+         unwritten(folder / "full.bmp") + "Cannot open " + (folder / "full.bmp").string() +
+             ": it is not a regular file"},
         {"beyond the caps", huge, old, 1,
          "An image of 100000 x 100000 pixels cannot be exported: at most 30000 pixels a side and 120,000,000 "
          "pixels in all."},

@@ -121,6 +121,11 @@ TEST_F(ViewImageWizardTest, TheWizardOpensAtItsPageAndKeepsWhatTheUserFinished) 
                       // The wizard places the picture it loads.
                       image().SetBitmap(std::make_unique<plat::Image>(200, 100));
                       EXPECT_TRUE(wizard.fit_to_view(*wizard.image));
+                      // The wizard's choice of the materials' fill is the view's.
+                      wizard.set_materials_fill(false);
+                      EXPECT_FALSE(view().options().materials);
+                      wizard.set_materials_fill(true);
+                      EXPECT_TRUE(view().options().materials);
                   });
     doc().mode = static_cast<int>(InteractiveMode::Pan);
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(plat::execute_command(view(), QV_CMD_IMPORT_IMAGE_WIZARD));

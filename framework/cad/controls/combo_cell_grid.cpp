@@ -25,6 +25,19 @@ bool CInPlaceListEx::OnChildNotify(int code) {
     return false;
 }
 
+void CInPlaceListEx::on_key(const plat::KeyInput& key) {
+    if (!open_ || !key.down) return CFlatComboBoxEx::on_key(key);
+    const bool ends = key.vk == plat::VK_TAB || key.vk == plat::VK_RETURN || key.vk == plat::VK_ESCAPE;
+    const bool moves = key.vk == plat::VK_UP || key.vk == plat::VK_DOWN || key.vk == plat::VK_LEFT ||
+                       key.vk == plat::VK_RIGHT || key.vk == plat::VK_PRIOR || key.vk == plat::VK_NEXT;
+    // With Ctrl the arrows and the page keys leave the list for the grid's next cell.
+    if (ends || (moves && plat::key_down(plat::VK_CONTROL))) {
+        End(key.vk, true);
+        return;
+    }
+    CFlatComboBoxEx::on_key(key);
+}
+
 void CInPlaceListEx::OnKillFocus() {
     // The focus went elsewhere, where it stays.
     if (open_) End(0, false);
@@ -108,7 +121,8 @@ CInPlaceListEx* CComboCellGrid::OpenCellList(int row, int col) {
         plat::ControlTemplate t;
         t.id = CInPlaceListEx::kControlId;
         t.kind = plat::ControlKind::combo_box;
-        t.style = plat::WS_VISIBLE | plat::WS_VSCROLL | plat::WS_BORDER | style;
+        t.style = plat::WS_VISIBLE | plat::WS_VSCROLL | plat::WS_BORDER | plat::CBS_OWNERDRAWVARIABLE |
+                  plat::CBS_HASSTRINGS | style;
         plat::DlgItem* made = dialog->CreateDlgItem(t, at);
         if (!made || !list_.SubclassWindow(made)) return nullptr;
     } else {
@@ -122,7 +136,9 @@ CInPlaceListEx* CComboCellGrid::OpenCellList(int row, int col) {
     combo->ShowWindow(plat::SW_SHOW);
     list_.Start(row, col);
     combo->SetFocus();
-    return &list_;
+    // The list offers itself at once; a choice there may end the edit.
+    combo->DropDown();
+    return list_.open() ? &list_ : nullptr;
 }
 
 void CComboCellGrid::OnListEnded(int row, int col, const std::string& text, int key, bool take_focus) {

@@ -6,15 +6,17 @@
 #include <utility>
 #include <vector>
 
+#include "framework/cad/controls/flat_combo_box.h"
 #include "framework/cad/controls/grid_ctrl.h"
 #include "plat/dialog.h"
 
 class CComboCellGrid;
 
-// The editor of a drop-down cell: a list of the cell's items laid over it
-// while the user chooses. Choosing an item, or the focus going elsewhere,
-// ends the edit and hands the text to the grid.
-class CInPlaceListEx : public plat::ControlWnd {
+// The editor of a drop-down cell: a list of the cell's items laid over it,
+// dropped at once, while the user chooses. Choosing an item, Tab, Return,
+// Escape, Ctrl with an arrow or a page key, or the focus going elsewhere
+// ends the edit and hands the text and the ending key to the grid.
+class CInPlaceListEx : public CFlatComboBoxEx {
 public:
     static constexpr int kControlId = 8;
 
@@ -26,6 +28,7 @@ public:
 
     bool OnChildNotify(int code) override;
     void OnKillFocus() override;
+    void on_key(const plat::KeyInput& key) override;
 
 private:
     friend class CComboCellGrid;

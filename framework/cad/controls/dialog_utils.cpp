@@ -1,6 +1,8 @@
 #include "framework/cad/controls/dialog_utils.h"
 
 #include <algorithm>
+#include <cctype>
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -55,6 +57,22 @@ void AddColorSwatchImage(plat::ImageList& list, plat::Colour colour, bool create
 
 void AddColorSwatchImage16(plat::ImageList& list, plat::Colour colour, bool create, plat::Colour background) {
     AddColorSwatchImage(list, colour, create, 16, 16, background);
+}
+
+bool ParseWholeNumber(const std::string& text, int& value) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    const std::size_t start = i;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    const std::size_t digits = i;
+    long long v = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+        v = std::min<long long>(v * 10 + (text[i] - '0'), 1LL << 31);
+    if (i == digits) return false;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i != text.size()) return false;
+    value = int(std::clamp<long long>(text[start] == '-' ? -v : v, INT_MIN, INT_MAX));
+    return true;
 }
 
 bool ParseDouble(const std::string& text, double& value) {

@@ -38,6 +38,9 @@ void AddColorSwatchImage16(plat::ImageList& list, plat::Colour colour, bool crea
 // (so "-0", "+0" and ".0" fail, as text that is no number at all does), and
 // "inf" and "nan" fail. value always receives what was read.
 bool ParseDouble(const std::string& text, double& value);
+// Blanks, a whole number with an optional sign, blanks; false for anything
+// else ("2.5", "abc", ""). Values beyond an int's range are clamped.
+bool ParseWholeNumber(const std::string& text, int& value);
 
 bool GetWindowDouble(const plat::DlgItem* window, double& value);
 // Both ends inclusive.

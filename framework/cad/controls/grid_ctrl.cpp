@@ -84,6 +84,32 @@ void CGridCtrl::AutoSizeRows() {
     Relayout();
 }
 
+bool CGridCtrl::ChosenRows(int& first, int& last) const {
+    const int fixed = GetFixedRowCount();
+    const plat::CellRange range = GetSelectedRange();
+    if (range.valid()) {
+        first = std::max(range.min_row, fixed);
+        last = range.max_row;
+    } else if (IsValid(GetFocusCell()) && GetFocusCell().row >= fixed) {
+        first = last = GetFocusCell().row;
+    } else {
+        return false;
+    }
+    return first <= last;
+}
+
+void CGridCtrl::ChooseRowAfterDelete(int first) {
+    const int last_row = GetRowCount() - 1;
+    if (last_row >= GetFixedRowCount()) {
+        const int row = std::min(first, last_row);
+        SetSelectedRange(row, 0, row, GetColumnCount() - 1);
+        SetFocusCell(row, 0);
+    } else {
+        ClearSelection();
+        SetFocusCell(-1, -1);
+    }
+}
+
 void CGridCtrl::EndCellEdit() {
     if (edit_ && !edit_->ended()) edit_->OnKillFocus();
 }

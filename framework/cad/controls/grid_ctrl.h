@@ -29,6 +29,13 @@ public:
     CGridInPlaceEdit* in_place_edit() const { return edit_.get(); }
     // Ends an open cell edit, keeping its text.
     void EndCellEdit();
+
+    // The rows a Delete button takes: those of the selected range, else the
+    // focus cell's, never a fixed row. False when there are none.
+    bool ChosenRows(int& first, int& last) const;
+    // After rows from first on were deleted: selects and focuses the row now
+    // there (or the last one), or clears both when no row is left.
+    void ChooseRowAfterDelete(int first);
     // The in-place edit's text widths; the default measures with the dialog font.
     void set_measure(CGridInPlaceEdit::Measure measure) { measure_ = std::move(measure); }
     // Whether a paste that runs past the last row adds rows for it.

@@ -8,6 +8,7 @@
 
 #include "framework/cad/controls/dialog_utils.h"
 #include "framework/cad/controls/do_modal.h"
+#include "framework/cad/controls/image_button.h"
 #include "framework/cad/view/framework_ids.h"
 #include "framework/cad/view/info_viewer.h"
 #include "framework/cad/shell/framework_services.h"
@@ -99,9 +100,12 @@ GKT_WinApp::GKT_WinApp(const plat::RegistryStore* store) : mru_(*this) {
 GKT_WinApp::~GKT_WinApp() {
     alive_.reset();
     if (main_app_publisher()) main_app_publisher()(nullptr);
+    // The services installed from this application's resources point into
+    // them: none may outlive it.
     if (QXMenu::GetResourceChain() == &resources()) {
         QXMenu::SetResourceChain(nullptr);
         SetMenuTextsLoader({});
+        CImageButton::SetResources({});
     }
     if (help_installed_) plat::set_win_help_handler(std::move(previous_help_));
     splash_.reset();

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/core/formatting.h"
 #include "framework/entities/view_mapper.h"
 #include "model/objects/tools/line_tools.h"
 #include "plat/common_dialogs.h"
@@ -67,14 +68,16 @@ plat::Colour DominantLightColour(const plat::Image& image) {
     constexpr int kSide = 32;
     std::vector<std::uint32_t> counts(std::size_t(kSide) * kSide * kSide, 0);
     bool any = false;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const plat::Colour c = image.pixel(x, y);
+    std::vector<plat::Colour> row(std::size_t(std::max(image.width(), 0)));
+    for (int y = 0; y < image.height(); ++y) {
+        image.read_row(y, row.data());
+        for (const plat::Colour c : row) {
             const int r = int(c & 0xFF), g = int(c >> 8 & 0xFF), b = int(c >> 16 & 0xFF);
             if (r < kLow || g < kLow || b < kLow) continue;
             ++counts[(std::size_t(b - kLow) * kSide + std::size_t(r - kLow)) * kSide + std::size_t(g - kLow)];
             any = true;
         }
+    }
     if (!any) return kWhite;
     // Ties go to the first entry in the order blue, red, green, each rising.
     std::size_t best = 0;
@@ -100,7 +103,12 @@ void CMeasure_Image::SetBitmap(std::unique_ptr<plat::Image> bitmap) {
     m_masked.reset();
     m_bitmap.reset();
     if (bitmap && !bitmap->empty())
-        m_bitmap = std::make_unique<plat::Picture>(plat::PictureFormat::bmp, std::move(*bitmap));
+        m_bitmap = std::make_shared<const plat::Picture>(plat::PictureFormat::bmp, std::move(*bitmap));
+}
+
+void CMeasure_Image::RestoreBitmap(std::shared_ptr<const plat::Picture> bitmap) {
+    m_masked.reset();
+    m_bitmap = std::move(bitmap);
 }
 
 void CMeasure_Image::FreeBitmap() {
@@ -278,17 +286,20 @@ bool CMeasure_Image::SetWorldPoints(const DPoint& aw, const DPoint& bw) {
     if (!m_bitmap || get_vertex_count() < 2) return false;
     if (m_a_col == kUnsetPixel || m_a_row == kUnsetPixel || m_b_col == kUnsetPixel || m_b_row == kUnsetPixel)
         return false;
+    // The first point's coordinate reads back exactly: "%g" would show
+    // 512345.678 as 512346.
     static constexpr const char* kOrder =
-        "The %s coordinate of the second point must be %s than %s coordinate of the first point (%s %s %g)";
+        "The %s coordinate of the second point must be %s than %s coordinate of the first point (%s %s %s)";
     if (m_a_col < m_b_col ? !(bw.x > aw.x) : !(bw.x < aw.x)) {
         const bool greater = m_a_col < m_b_col;
-        plat::message_box(
-            plat::format_c(kOrder, "X", greater ? "greater" : "less", "X", "X2", greater ? ">" : "<", aw.x));
+        plat::message_box(plat::format_c(kOrder, "X", greater ? "greater" : "less", "X", "X2", greater ? ">" : "<",
+                                         FormatRoundTrip(aw.x).c_str()));
         return false;
     }
     if (m_a_row < m_b_row ? !(bw.y < aw.y) : !(bw.y > aw.y)) {
         const bool less = m_a_row < m_b_row;
-        plat::message_box(plat::format_c(kOrder, "Y", less ? "less" : "greater", "Y", "Y2", less ? "<" : ">", aw.y));
+        plat::message_box(plat::format_c(kOrder, "Y", less ? "less" : "greater", "Y", "Y2", less ? "<" : ">",
+                                         FormatRoundTrip(aw.y).c_str()));
         return false;
     }
     const plat::Size size = GetBitmapSize();

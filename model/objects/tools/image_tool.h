@@ -98,6 +98,11 @@ public:
     const plat::Image* GetBitmap() const { return m_bitmap ? &m_bitmap->image() : nullptr; }
     // Takes the bitmap in place of the current one.
     void SetBitmap(std::unique_ptr<plat::Image> bitmap);
+    // The bitmap without a copy of its pixels, for putting it back later:
+    // a load or a free replaces the image's bitmap, never the shared one.
+    std::shared_ptr<const plat::Picture> ShareBitmap() const { return m_bitmap; }
+    // A shared bitmap back in place of the current one (null: none).
+    void RestoreBitmap(std::shared_ptr<const plat::Picture> bitmap);
     void FreeBitmap();
     plat::Size GetBitmapSize() const;
 
@@ -115,9 +120,10 @@ private:
     void ReloadPicture();
     void DrawMissingPicture(plat::Dc& dc, GKT_ViewMapper& mapper) const;
 
-    // The bitmap is kept as a picture so that drawing renders it without a copy;
-    // a masked copy is kept for the transparent modes while their key holds.
-    std::unique_ptr<plat::Picture> m_bitmap;
+    // The bitmap is kept as a picture so that drawing renders it without a copy,
+    // shared so that a backup of it costs no copy either; a masked copy is kept
+    // for the transparent modes while their key holds.
+    std::shared_ptr<const plat::Picture> m_bitmap;
     std::unique_ptr<plat::Picture> m_masked;
     int m_masked_mode = 0;
     plat::Colour m_masked_key = 0;

@@ -78,7 +78,18 @@ enum : unsigned {
     SS_CENTERIMAGE = 0x200,
 };
 
-enum : unsigned { CBS_DROPDOWN = 0x2, CBS_DROPDOWNLIST = 0x3, CBS_TYPEMASK = 0x3, CBS_SORT = 0x100 };
+// A combo box drawn by its owner (CBS_OWNERDRAWFIXED or CBS_OWNERDRAWVARIABLE)
+// is drawn by its control class, item by item (DrawItem), and drops its list
+// as a pop-up list of its own (WindowHost::track_popup_list).
+enum : unsigned {
+    CBS_DROPDOWN = 0x2,
+    CBS_DROPDOWNLIST = 0x3,
+    CBS_TYPEMASK = 0x3,
+    CBS_OWNERDRAWFIXED = 0x10,
+    CBS_OWNERDRAWVARIABLE = 0x20,
+    CBS_SORT = 0x100,
+    CBS_HASSTRINGS = 0x200,
+};
 enum : unsigned { LBS_NOTIFY = 0x1, LBS_SORT = 0x2 };
 enum : unsigned { LVS_REPORT = 0x1, LVS_SINGLESEL = 0x4, LVS_SHOWSELALWAYS = 0x8, LVS_NOCOLUMNHEADER = 0x4000 };
 enum : unsigned { LVS_EX_FULLROWSELECT = 0x20 };
@@ -105,6 +116,8 @@ enum : int {
     CBN_SETFOCUS = 3,
     CBN_KILLFOCUS = 4,
     CBN_EDITCHANGE = 5,
+    CBN_DROPDOWN = 7,
+    CBN_CLOSEUP = 8,
     LBN_SELCHANGE = 1,
     LBN_DBLCLK = 2,
     UDN_DELTAPOS = -722,
@@ -119,7 +132,8 @@ enum : int {
 enum : unsigned { DLGC_WANTALLKEYS = 0x4, DLGC_DEFPUSHBUTTON = 0x10, DLGC_UNDEFPUSHBUTTON = 0x20, DLGC_BUTTON = 0x2000 };
 
 // Owner-draw item states.
-enum : unsigned { ODS_SELECTED = 0x1, ODS_DISABLED = 0x4, ODS_CHECKED = 0x8, ODS_FOCUS = 0x10 };
+// ODS_COMBOBOXEDIT: a combo box's selection field, not a row of its list.
+enum : unsigned { ODS_SELECTED = 0x1, ODS_DISABLED = 0x4, ODS_CHECKED = 0x8, ODS_FOCUS = 0x10, ODS_COMBOBOXEDIT = 0x1000 };
 
 // List-view hit-test flags.
 enum : unsigned { LVHT_NOWHERE = 0x1, LVHT_ONITEMICON = 0x2, LVHT_ONITEMLABEL = 0x4 };
@@ -286,12 +300,22 @@ struct NotifyMessage {
     int delta = 0;
 };
 
-// What an owner-drawn control paints: the Dc, its client rectangle and ODS_* states.
+// What an owner-drawn control paints: the Dc, its client rectangle and
+// ODS_* states; for a combo box the item (-1: an empty selection field) and
+// its rectangle in the field or the list.
 struct DrawItemStruct {
     Dc* dc = nullptr;
     int ctrl_id = 0;
     Rect item_rect;
     unsigned item_state = 0;
+    int item_id = -1;
+};
+
+// The height an owner-drawn combo box's items take.
+struct MeasureItemStruct {
+    int ctrl_id = 0;
+    int item_id = -1;
+    int item_height = 16;
 };
 
 // The reflected WM_CTLCOLOR of a static: the colours, background mode and
@@ -541,6 +565,8 @@ public:
     void GetSel(int& start, int& end) const;
 
     // Combo and list boxes. Indexes are 0-based; CB_ERR (-1) for none.
+    // Deleting items of a control class's combo or list tells the class first
+    // (ControlWnd::OnDeleteItem), the last item first when all go.
     int AddString(const std::string& text);
     int InsertString(int index, const std::string& text);
     int DeleteString(int index);
@@ -634,8 +660,20 @@ public:
     DlgItem* SetBuddy(DlgItem* buddy);
     DlgItem* GetBuddy() const;
 
+    // A combo box drawn by its owner: a click or F4 drops its list, the keys
+    // and the wheel step its selection (CBN_SELCHANGE).
+    bool owner_drawn_combo() const;
+    // Drops the list and waits for the user: an item chosen becomes the
+    // selection (CBN_SELCHANGE, even when it was already); a list closed by
+    // Tab, Return or Escape hands that key to the control class. Between
+    // CBN_DROPDOWN and CBN_CLOSEUP; nothing for another control.
+    PopupListResult DropDown();
+    bool GetDroppedState() const { return dropped_; }
+    // The height of the items (the class's MeasureItem; 16 without one).
+    int item_height() const;
+
     // The toolkit side: the control's own handling of a mouse message, a
-    // key and the wheel (list views).
+    // key and the wheel (list views, combo boxes drawn by their owner).
     void standard_mouse(const MouseInput& input);
     void standard_key(const KeyInput& key);
     void standard_wheel(const WheelInput& wheel);
@@ -653,6 +691,10 @@ private:
     void list_select_to(int row, bool extend, bool keep_others);
     void list_notify(int row);
     void scroll_rows(int delta);
+    // An owner-drawn combo box's keys and wheel, and a selection the user made.
+    void combo_key(const KeyInput& key);
+    void combo_wheel(const WheelInput& wheel);
+    void combo_choose(int index);
     // Places the control by its anchors for the dialog's new client size.
     void follow_resize(Size client);
 
@@ -697,6 +739,7 @@ private:
     const MouseInput* pending_ = nullptr;
     bool default_done_ = false;
     bool track_leave_ = false;
+    bool dropped_ = false;
 
     struct Site;
     std::unique_ptr<Site> site_;
@@ -743,6 +786,9 @@ public:
     // with input, of that message instead.
     void Default();
     void DefaultWith(const MouseInput& input);
+    // The control's own handling of a key and of the wheel.
+    void DefaultKey(const KeyInput& key);
+    void DefaultWheel(const WheelInput& wheel);
 
     virtual void PreSubclassWindow() {}
     virtual bool PreTranslateMessage(Message&) { return false; }
@@ -750,6 +796,10 @@ public:
     // WM_SETCURSOR before each mouse message; true: a cursor was set.
     virtual bool OnSetCursor() { return false; }
     virtual void DrawItem(DrawItemStruct&) {}
+    // An owner-drawn combo box's items: their height.
+    virtual void MeasureItem(MeasureItemStruct&) {}
+    // An item of the control's combo or list is about to go.
+    virtual void OnDeleteItem(int index) { (void)index; }
     virtual void OnCtlColor(CtlColor&) {}
     // A notification the control sends its parent, reflected here first;
     // true keeps it from the parent.

@@ -28,6 +28,9 @@ public:
 
     // Outside the image pixel() answers 0 and set_pixel() does nothing.
     Colour pixel(int x, int y) const;
+    // The width() pixels of row y, left to right, into out: one call per row
+    // for a pass over a large image. Nothing for a row outside the image.
+    void read_row(int y, Colour* out) const;
     void set_pixel(int x, int y, Colour colour);
     void fill(Colour colour);
     void fill_rect(const Rect& rect, Colour colour);

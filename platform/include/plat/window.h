@@ -8,11 +8,39 @@
 // A window in the system's terms: typed handlers for what the toolkit reports,
 // and the services the code asks of a window (client rectangle, invalid areas,
 // mouse capture, cursor, coordinate conversion, timers, hover, focus, pop-up
-// menus), all answered by the WindowHost that puts it on screen, or by a fake
+// menus and lists), all answered by the WindowHost that puts it on screen, or by a fake
 // one in tests.
 namespace plat {
 
 class Menu;
+
+// A control's drop-down list: the items, drawn by the control, one below the
+// other in a frame of the list's own that may reach beyond the control's
+// window. Shown by WindowHost::track_popup_list.
+struct PopupList {
+    int count = 0;
+    int item_height = 16;
+    // The frame's width in pixels.
+    int width = 0;
+    // The most rows shown; a longer list scrolls.
+    int max_visible = 30;
+    // The item shown chosen as the list opens (-1: none).
+    int selection = -1;
+    // The height of the control the list drops from: where the screen ends
+    // below it, the list opens above it instead.
+    int control_height = 0;
+    // Draws one item into its rectangle; hot: the item under the mouse or
+    // moved to by the keys.
+    std::function<void(Dc& dc, int index, const Rect& rect, bool hot)> draw_item;
+};
+
+// How a drop-down list closed: the item chosen (-1: none) and the key that
+// closed it (VK_RETURN, VK_TAB, VK_ESCAPE; 0 for the mouse).
+struct PopupListResult {
+    int chosen = -1;
+    int key = 0;
+    friend bool operator==(const PopupListResult&, const PopupListResult&) = default;
+};
 
 // Hit-test codes of a set-cursor request.
 enum : int { HTNOWHERE = 0, HTCLIENT = 1 };
@@ -117,6 +145,10 @@ public:
     // Shows the pop-up at a screen point and waits for the user: the command
     // id chosen, 0 when the menu was cancelled.
     virtual int track_popup_menu(const Menu& popup, Point screen) = 0;
+    // Shows a drop-down list with its top-left corner at a screen point (or
+    // above the point's row when the screen ends below) and waits for the
+    // user. A host without lists answers that none was chosen.
+    virtual PopupListResult track_popup_list(const PopupList& /*list*/, Point /*screen*/) { return {}; }
     // Shows a scroll bar of a window made with scroll bars; a host without
     // them ignores it.
     virtual void set_scroll_bar(ScrollBar /*bar*/, const ScrollState& /*state*/) {}
@@ -178,6 +210,9 @@ public:
     }
     // 0 without a host: nothing was chosen.
     int TrackPopupMenu(const Menu& popup, Point screen) { return host_ ? host_->track_popup_menu(popup, screen) : 0; }
+    PopupListResult TrackPopupList(const PopupList& list, Point screen) {
+        return host_ ? host_->track_popup_list(list, screen) : PopupListResult{};
+    }
     void SetScrollBar(ScrollBar bar, const ScrollState& state) {
         if (host_) host_->set_scroll_bar(bar, state);
     }

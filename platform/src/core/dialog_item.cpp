@@ -59,6 +59,9 @@ struct DlgItem::Site : WindowHost {
     int track_popup_menu(const Menu& popup, Point screen) override {
         return host() ? host()->track_popup_menu(popup, screen) : 0;
     }
+    PopupListResult track_popup_list(const PopupList& list, Point screen) override {
+        return host() ? host()->track_popup_list(list, screen) : PopupListResult{};
+    }
 
     DlgItem& item;
 };
@@ -261,6 +264,7 @@ int DlgItem::InsertString(int index, const std::string& text) {
 
 int DlgItem::DeleteString(int index) {
     if (index < 0 || index >= static_cast<int>(items_.size())) return CB_ERR;
+    if (subclass_) subclass_->OnDeleteItem(index);
     items_.erase(items_.begin() + index);
     item_data_.erase(item_data_.begin() + index);
     if (selection_ == index)
@@ -272,6 +276,8 @@ int DlgItem::DeleteString(int index) {
 }
 
 void DlgItem::ResetContent() {
+    if (subclass_)
+        for (int i = static_cast<int>(items_.size()) - 1; i >= 0; --i) subclass_->OnDeleteItem(i);
     items_.clear();
     item_data_.clear();
     selection_ = -1;
@@ -573,7 +579,23 @@ void DlgItem::standard_mouse(const MouseInput& input) {
         if (input.kind == Kind::left_double) parent_->notify_command(*this, STN_DBLCLK);
         return;
     }
+    if (owner_drawn_combo()) {
+        // The list drops as the button goes down; the focus comes first.
+        if (input.kind == Kind::left_down) {
+            SetFocus();
+            if (parent_->GetFocus() == this) DropDown();
+        }
+        return;
+    }
     if (down && (style_ & WS_TABSTOP)) SetFocus();
+}
+
+void ControlWnd::DefaultKey(const KeyInput& key) {
+    if (item_) item_->standard_key(key);
+}
+
+void ControlWnd::DefaultWheel(const WheelInput& wheel) {
+    if (item_) item_->standard_wheel(wheel);
 }
 
 ControlWnd::~ControlWnd() { UnsubclassWindow(); }

@@ -165,6 +165,10 @@ void DlgItem::list_click(Point point, unsigned flags) {
 }
 
 void DlgItem::standard_key(const KeyInput& key) {
+    if (owner_drawn_combo()) {
+        combo_key(key);
+        return;
+    }
     if (!is_list(*this) || !key.down || rows_.empty()) return;
     const int focus = std::max(0, GetNextItem(-1, LVNI_FOCUSED));
     int to = focus;
@@ -182,6 +186,10 @@ void DlgItem::standard_key(const KeyInput& key) {
 }
 
 void DlgItem::standard_wheel(const WheelInput& wheel) {
+    if (owner_drawn_combo()) {
+        combo_wheel(wheel);
+        return;
+    }
     // Three rows a notch, as the toolkit's lists scroll.
     if (is_list(*this)) scroll_rows(-wheel.delta / 120 * 3);
 }

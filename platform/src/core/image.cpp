@@ -89,6 +89,13 @@ Colour Image::pixel(int x, int y) const {
     return from_native(row(surf(surface_), y)[x]);
 }
 
+void Image::read_row(int y, Colour* out) const {
+    if (y < 0 || y >= height_ || !surface_) return;
+    cairo_surface_flush(surf(surface_));
+    const auto* native = row(surf(surface_), y);
+    for (int x = 0; x < width_; ++x) out[x] = from_native(native[x]);
+}
+
 void Image::set_pixel(int x, int y, Colour colour) {
     if (!bounds().contains({x, y})) return;
     cairo_surface_flush(surf(surface_));

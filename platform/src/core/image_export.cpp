@@ -299,7 +299,7 @@ bool WriteDibToJpeg(std::span<const std::uint8_t> dib, int quality, const std::f
     if (!h || h->width < 1 || h->height == 0) return fail(error, kInvalidInput);
     const std::int64_t height = h->height < 0 ? -std::int64_t(h->height) : h->height;
     if (h->width > max_jpeg_side || height > max_jpeg_side)
-        return fail(error, "A JPEG image is at most " + std::to_string(max_jpeg_side) + " pixels a side");
+        return fail(error, "A JPEG image can be at most " + std::to_string(max_jpeg_side) + " pixels wide and high.");
 
     ReplacingFile out(file_name);
     std::string why;
@@ -323,7 +323,7 @@ bool WriteDibToJpeg(std::span<const std::uint8_t> dib, int quality, const std::f
 bool DibToRgbRows(std::span<const std::uint8_t> dib, std::size_t row_length, std::span<std::uint8_t* const> rows,
                   std::string* error) {
     const std::optional<BitmapInfoHeader> h = read_dib_header(dib);
-    if (!h || row_length == 0 || h->width < 0) return fail(error, kInvalidInput);
+    if (!h || row_length == 0 || h->width < 1 || h->height == 0) return fail(error, kInvalidInput);
     const int bits = h->bit_count;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         return fail(error, kInvalidBitCount);

@@ -138,6 +138,14 @@ std::optional<std::vector<std::uint8_t>> read_picture_file(const std::filesystem
     };
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return fail(std::strerror(errno));
+    // A file known to be too large is refused unread: reading it first
+    // would hold up to the whole cap in memory for nothing.
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::is_regular_file(path, ec) ? std::filesystem::file_size(path, ec) : 0;
+    if (!ec && size > max_picture_file_bytes) {
+        std::fclose(file);
+        return fail("the file is larger than " + std::to_string(max_picture_file_bytes) + " bytes");
+    }
     std::vector<std::uint8_t> bytes;
     std::uint8_t buffer[65536];
     bool too_large = false;

@@ -466,6 +466,9 @@ private:
         std::string widget_text(int id) const override {
             wxWindow* w = d_.widget_for_id(id);
             if (auto* edit = dynamic_cast<wxTextEntry*>(w)) return utf8(edit->GetValue());
+            // A control the model draws shows the model's text.
+            if (dynamic_cast<ModelWidget*>(w) && d_.dialog_)
+                if (const DlgItem* item = d_.dialog_->GetDlgItem(id)) return item->GetWindowText();
             return w ? utf8(w->GetLabel()) : std::string();
         }
         bool resize(Size client) override {

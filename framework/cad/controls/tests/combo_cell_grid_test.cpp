@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "plat/image.h"
+#include "platform/testing/held_keys.h"
 #include "platform/testing/scripted_dialog_runner.h"
 
 using plat::fake::DialogDriver;
@@ -151,6 +152,58 @@ TEST(ComboCellGrid, ChoosingAnItemEndsTheEditWithItsText) {
         d.key(IDC_STAGES, plat::VK_RETURN);
         EXPECT_NE(g.in_place_edit(), nullptr);
     });
+}
+
+// The list drops as the cell opens, its rows as high as the editor's items;
+// the item clicked in it ends the edit with its text.
+TEST(ComboCellGrid, TheListDropsAtOnceAndTakesTheItemClicked) {
+    StagesDialog dialog;
+    run(dialog, [&](DialogDriver& d) {
+        CComboCellGrid& g = dialog.grid;
+        d.host().answer_popup_list({0, 0});
+        click_at(d, in_cell(d, g, 1, 2));
+        ASSERT_EQ(d.host().shown_lists().size(), 1u);
+        const auto& shown = d.host().shown_lists()[0];
+        EXPECT_EQ(shown.count, 2);
+        EXPECT_EQ(shown.selection, 1) << "the cell's item";
+        EXPECT_GE(shown.item_height, 19);
+        EXPECT_EQ(g.GetItemText(1, 2), "Initialize");
+        EXPECT_EQ(g.in_place_list(), nullptr);
+        EXPECT_EQ(d.dialog().GetFocus(), d.item(IDC_STAGES));
+    });
+}
+
+// Tab, Return and Escape end the edit, as do the arrows and page keys with
+// Ctrl held; the grid moves on by the ending key. Without Ctrl an arrow
+// steps the list, the choice ending the edit.
+TEST(ComboCellGrid, InPlaceListKeysEndTheEditWithTheirKey) {
+    struct Case {
+        int vk;
+        bool ctrl;
+        plat::CellId focus_after;
+        const char* text_after;
+    };
+    const Case cases[] = {
+        {plat::VK_TAB, false, {1, 3}, "Add"},      {plat::VK_RETURN, false, {2, 2}, "Add"},
+        {plat::VK_ESCAPE, false, {1, 2}, "Add"},   {plat::VK_DOWN, true, {2, 2}, "Add"},
+        {plat::VK_PRIOR, true, {1, 2}, "Add"},     {plat::VK_UP, false, {1, 2}, "Initialize"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vk);
+        StagesDialog dialog;
+        plat::fake::HeldKeys keys;
+        run(dialog, [&](DialogDriver& d) {
+            CComboCellGrid& g = dialog.grid;
+            click_at(d, in_cell(d, g, 1, 2));
+            ASSERT_NE(g.in_place_list(), nullptr);
+            if (c.ctrl) keys.press(plat::VK_CONTROL);
+            d.key(CInPlaceListEx::kControlId, c.vk);
+            keys.release(plat::VK_CONTROL);
+            EXPECT_EQ(g.in_place_list(), nullptr);
+            EXPECT_EQ(g.GetFocusCell(), c.focus_after);
+            EXPECT_EQ(g.GetItemText(1, 2), c.text_after);
+        });
+    }
 }
 
 // Columns past the control's right edge scroll into sight as the focus

@@ -161,6 +161,11 @@ TEST(ImageTool, TwoPointScalingRefusesPointsOnALine) {
         {{50, 10}, {5, 10}, {4, 0},
          "The Y coordinate of the second point must be greater than Y coordinate of the first point (Y2 > 10)"},
         {{300, 250}, {0, 10}, {1e-12, 10 - 1e-12}, "The two world coordinates are on the same horizontal or vertical line"},
+        // Far from the origin the first point's coordinate is shown to the last digit.
+        {{300, 250}, {512345.678, 4500000.25}, {512345.678, 4499900},
+         "The X coordinate of the second point must be greater than X coordinate of the first point (X2 > 512345.678)"},
+        {{300, 250}, {512345.678, 4500000.25}, {512445.678, 4500000.5},
+         "The Y coordinate of the second point must be less than Y coordinate of the first point (Y2 < 4500000.25)"},
         {{50, 10}, {5, 10}, {4, 11}, nullptr},
     };
     for (const Case& c : cases) {

@@ -23,7 +23,9 @@
 #include "ui/analysis/create_external_dialog.h"
 #include "ui/analysis/default_external_dialog.h"
 #include "ui/analysis/project_settings_dialog.h"
+#include "ui/analysis/reset_displacements_dialog.h"
 #include "ui/analysis/reset_mesh_dialog.h"
+#include "ui/analysis/spring_bolt_dialogs.h"
 
 namespace {
 
@@ -194,8 +196,69 @@ void project_settings_dialog() {
     check(dialog.m_determine_srf == 1 && dialog.m_load_steps == 0, "the values come back");
 }
 
+void add_spring_dialog() {
+    using Dlg = CAddSpringDialog;
+    Dlg dialog{GKT_Units(kUnitsMetricMPa)};
+    dialog.m_stage_count = 3;
+    dialog.m_install_stage = 1;
+    plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
+        check(user.widget_text(Dlg::IDC_INSTALL) == "2", "the spring is proposed for the view's stage");
+        check(user.widget_text(Dlg::IDC_KX_LABEL) == "Spring stiffness, Kx (MN/m/m):", "with the stiffness unit");
+        user.type(Dlg::IDC_KX, "0");
+        user.click(plat::IDOK);
+        check(!dialog.ended(), "a stiffness of 0 keeps the dialog open");
+        user.type(Dlg::IDC_KX, "1000");
+        user.type(Dlg::IDC_KY, "2000");
+        user.type(Dlg::IDC_FX, "-5");
+        user.click(Dlg::IDC_REMOVE);
+        user.type(Dlg::IDC_REMOVE_STAGE, "3");
+        shoot(dialog, user, "add_spring_dialog.png");
+        user.click(plat::IDOK);
+        if (!dialog.ended()) user.click(plat::IDCANCEL);
+    });
+    check(dialog.DoModal() == plat::IDOK, "OK ends the Add Nodal Spring dialog");
+    check(dialog.m_kx == 1000 && dialog.m_ky == 2000 && dialog.m_fx == -5 && dialog.m_install_stage == 1 &&
+              dialog.m_remove && dialog.m_remove_stage == 2,
+          "the spring's values and stages come back");
+}
+
+void stretch_bolts_dialog() {
+    using Dlg = CStretchBoltsDialog;
+    Dlg dialog{GKT_Units(kUnitsMetricMPa)};
+    plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
+        user.type(Dlg::IDC_LENGTH, "0");
+        user.click(plat::IDOK);
+        check(!dialog.ended(), "a stretch of 0 keeps the dialog open");
+        user.type(Dlg::IDC_LENGTH, "1");
+        shoot(dialog, user, "stretch_bolts_dialog.png");
+        user.click(plat::IDOK);
+        if (!dialog.ended()) user.click(plat::IDCANCEL);
+    });
+    check(dialog.DoModal() == plat::IDOK && dialog.m_length == 1.0, "OK gives the stretch length");
+}
+
+void reset_displacements_dialog() {
+    using Dlg = CResetDisplacementsDialog;
+    Dlg dialog(5);
+    plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
+        user.click(Dlg::IDC_RESET);
+        user.click(Dlg::IDC_ADD);
+        plat::wx::pump_events(100);
+        check(dialog.grid().GetRowCount() == 3, "ticking the box and Add Stage give two rows");
+        check(shows_ink(dialog, user, Dlg::IDC_GRID), "the grid is on screen");
+        shoot(dialog, user, "reset_displacements_dialog.png");
+        user.click(plat::IDOK);
+        if (!dialog.ended()) user.click(plat::IDCANCEL);
+    });
+    check(dialog.DoModal() == plat::IDOK, "OK ends the Reset All Displacements dialog");
+    check(dialog.m_stages == std::vector<int>{1, 2}, "with stages 1 and 2");
+}
+
 int run() {
     CTipsManager::SetHtmlHelpMode(true);
+    add_spring_dialog();
+    stretch_bolts_dialog();
+    reset_displacements_dialog();
     create_external_dialog();
     default_external_dialog();
     reset_mesh_dialog();
