@@ -155,6 +155,7 @@ struct CPropertyDialogs {
     struct LinerMoment {
         int stage_count = 1;
         CLinerMoment moment;
+        const GKT_Units* units = nullptr;
     };
     std::function<bool(LinerMoment&)> add_liner_moment;
     // The Add Liner Hinge dialog on the hinge's staging: false on Cancel.

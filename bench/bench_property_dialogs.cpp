@@ -9,6 +9,8 @@
 // Define Material Properties on 40 materials staged in all 300 stages (the
 // table copied in, the tabs, the first load, the first paint), and a cell
 // edit of the staged material grid at 300 rows.
+// Define Bolt Properties on 20 cables of 100 bulges each, and the Stage
+// Factors grid of 300 stages, each to its first paint.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -22,9 +24,11 @@
 #include "plat/text.h"
 #include "platform/testing/scripted_dialog_runner.h"
 #include "ui/properties/copy_properties_dialog.h"
+#include "ui/properties/bolt_properties_dialog.h"
 #include "ui/properties/hydraulic_properties_dialog.h"
 #include "ui/properties/joint_properties_dialog.h"
 #include "ui/properties/material_properties_dialog.h"
+#include "ui/properties/stage_factor_dialog.h"
 #include "ui/properties/staged_joint_dialog.h"
 #include "ui/properties/staged_material_dialog.h"
 
@@ -270,6 +274,52 @@ void BM_StagedMaterialGridRead(benchmark::State& state) {
 }
 BENCHMARK(BM_StagedMaterialGridRead)->Arg(10)->Arg(300)->Unit(benchmark::kMillisecond);
 
+
+// 20 plain strand cables, each with 100 bulges, the last one shown.
+void BM_OpenBoltDialogToFirstPaint(benchmark::State& state) {
+    const GKT_Units units(kUnitsMetricMPa);
+    std::vector<double> bulges;
+    for (int i = 0; i < 100; ++i) bulges.push_back(0.5 + i);
+    CPropertyDialogs::DefineBolts request;
+    request.units = &units;
+    for (int i = 0; i < 20; ++i) {
+        CBoltProperties bolt;
+        bolt.SetName("Bolt " + std::to_string(i + 1));
+        bolt.bolt_type = kBoltPlainStrandCable;
+        bolt.bulges_on = 1;
+        bolt.SetBulges(bulges);
+        request.bolts.records.push_back(bolt);
+        request.colours.push_back(plat::Colour(0x0A0A0A * i));
+    }
+    request.bolts.used.assign(20, 1);
+    request.bolts_exist = true;
+    request.last_index = 19;
+    for (auto _ : state) {
+        ScriptedDialogRunner runner;
+        runner.expect(CBoltPropertiesDialog::IDD, [](DialogDriver& d) {
+            benchmark::DoNotOptimize(d.paint(CBoltPropertiesDialog::IDC_TABS));
+            benchmark::DoNotOptimize(d.paint(CBoltPropertiesDialog::IDC_COLOUR));
+            d.click(plat::IDCANCEL);
+        });
+        CPropertyDialogs::DefineBolts copy = request;
+        benchmark::DoNotOptimize(RunBoltPropertiesDialog(copy, nullptr));
+    }
+}
+BENCHMARK(BM_OpenBoltDialogToFirstPaint)->Unit(benchmark::kMillisecond);
+
+void BM_OpenStageFactorsToFirstPaint(benchmark::State& state) {
+    for (auto _ : state) {
+        ScriptedDialogRunner runner;
+        runner.expect(CStageFactorDialog::IDD, [](DialogDriver& d) {
+            benchmark::DoNotOptimize(d.paint(CStageFactorDialog::IDC_GRID));
+            d.click(plat::IDCANCEL);
+        });
+        CStageFactorDialog dialog;
+        dialog.SetStageCount(300);
+        dialog.DoModal();
+    }
+}
+BENCHMARK(BM_OpenStageFactorsToFirstPaint)->Unit(benchmark::kMillisecond);
 // 40 materials, each staged with a change of line (1 and 2 in turn) in
 // every one of 300 stages.
 std::vector<CMaterialProperties> staged_materials() {

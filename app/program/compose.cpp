@@ -35,6 +35,10 @@
 #include "ui/analysis/spring_bolt_dialogs.h"
 #include "ui/analysis/welcome_dialog.h"
 #include "ui/controls/display_options_dialog.h"
+#include "ui/properties/add_bolt_dialog.h"
+#include "ui/properties/add_joint_dialog.h"
+#include "ui/properties/add_liner_dialog.h"
+#include "ui/properties/bolt_properties_dialog.h"
 #include "ui/properties/hydraulic_properties_dialog.h"
 #include "ui/properties/joint_properties_dialog.h"
 #include "ui/properties/material_properties_dialog.h"
@@ -171,6 +175,30 @@ void ComposeQuarvel(CQuarvelApp& app) {
     };
     dialogs.properties.define_materials = [&app](CPropertyDialogs::DefineMaterials& request) {
         return RunMaterialPropertiesDialog(request, app.main_window());
+    };
+    dialogs.properties.define_bolts = [&app](CPropertyDialogs::DefineBolts& request) {
+        return RunBoltPropertiesDialog(request, app.main_window());
+    };
+    dialogs.properties.add_bolt = [&app](CPropertyDialogs::AddBolt& request) {
+        return RunAddBoltDialog(request, app.main_window());
+    };
+    dialogs.properties.add_bolt_pattern = [&app](CPropertyDialogs::BoltPattern& request) {
+        return RunAddBoltPatternDialog(request, app.main_window());
+    };
+    dialogs.properties.add_joint = [&app](CPropertyDialogs::AddInterface<CJointProperties>& request) {
+        return RunAddJointDialog(request, app.main_window());
+    };
+    dialogs.properties.add_structural_interface = [&app](CPropertyDialogs::AddInterface<CCompositeProperty>& request) {
+        return RunAddStructuralInterfaceDialog(request, app.main_window());
+    };
+    dialogs.properties.add_liner = [&app](CPropertyDialogs::AddLiner& request) {
+        return RunAddLinerDialog(request, app.main_window());
+    };
+    dialogs.properties.add_liner_hinge = [&app](CPropertyDialogs::LinerHinge& request) {
+        return RunAddLinerHingeDialog(request, app.main_window());
+    };
+    dialogs.properties.add_liner_moment = [&app](CPropertyDialogs::LinerMoment& request) {
+        return RunAddLinerMomentDialog(request, app.main_window());
     };
     dialogs.analysis.field_stress = [&app](CAnalysisDialogs::FieldStress& request) {
         return RunFieldStressDialog(request, app.main_window());

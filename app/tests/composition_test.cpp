@@ -57,6 +57,8 @@
 #include "plat/types.h"
 #include "plat/window.h"
 #include "ui/analysis/welcome_dialog.h"
+#include "ui/properties/add_bolt_dialog.h"
+#include "ui/properties/bolt_properties_dialog.h"
 #include "ui/properties/hydraulic_properties_dialog.h"
 #include "ui/properties/joint_properties_dialog.h"
 #include "ui/properties/material_properties_dialog.h"
@@ -224,14 +226,14 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"properties: Define Composite (awaited)", bool(d.properties.define_composites), false},
         {"properties: Define Joints", bool(d.properties.define_joints), true},
         {"properties: Define Structural Interface (awaited)", bool(d.properties.define_structurals), false},
-        {"properties: Define Bolts (awaited)", bool(d.properties.define_bolts), false},
-        {"properties: Add Liner Moment (awaited)", bool(d.properties.add_liner_moment), false},
-        {"properties: Add Liner Hinge (awaited; one stage needs none)", bool(d.properties.add_liner_hinge), false},
-        {"properties: Add Liner (awaited)", bool(d.properties.add_liner), false},
-        {"properties: Add Bolt (awaited)", bool(d.properties.add_bolt), false},
-        {"properties: Add Bolt Pattern (awaited)", bool(d.properties.add_bolt_pattern), false},
-        {"properties: Add Structural Interface (awaited)", bool(d.properties.add_structural_interface), false},
-        {"properties: Add Joint (awaited)", bool(d.properties.add_joint), false},
+        {"properties: Define Bolts", bool(d.properties.define_bolts), true},
+        {"properties: Add Liner Moment", bool(d.properties.add_liner_moment), true},
+        {"properties: Add Liner Hinge", bool(d.properties.add_liner_hinge), true},
+        {"properties: Add Liner", bool(d.properties.add_liner), true},
+        {"properties: Add Bolt", bool(d.properties.add_bolt), true},
+        {"properties: Add Bolt Pattern", bool(d.properties.add_bolt_pattern), true},
+        {"properties: Add Structural Interface", bool(d.properties.add_structural_interface), true},
+        {"properties: Add Joint", bool(d.properties.add_joint), true},
         {"importers: Kessa (awaited)", bool(d.importers.kessa), false},
         {"importers: Vantle2D (awaited)", bool(d.importers.vantle), false},
         // With the DXF Import Error dialog, which the exchange shows itself.
@@ -321,6 +323,14 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     EXPECT_TRUE(host().update_menu_item(QV_CMD_DEFINE_MATERIALS).enabled());
     host().command(QV_CMD_DEFINE_MATERIALS);
     EXPECT_TRUE(materials_shown);
+    bool bolts_shown = false;
+    runner.expect(CBoltPropertiesDialog::IDD, [&bolts_shown](DialogDriver& dialog) {
+        bolts_shown = true;
+        dialog.click(plat::IDCANCEL);
+    });
+    EXPECT_TRUE(host().update_menu_item(QV_CMD_DEFINE_BOLTS).enabled());
+    host().command(QV_CMD_DEFINE_BOLTS);
+    EXPECT_TRUE(bolts_shown);
     bool hydraulic_shown = false;
     runner.expect(CHydraulicPropertiesDialog::IDD, [&hydraulic_shown](DialogDriver& dialog) {
         hydraulic_shown = true;
@@ -335,11 +345,9 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     ASSERT_NE(options, nullptr) << "Display Options opens";
     host_frame().CloseRollups();
     for (const unsigned id : {QV_CMD_ASSIGN_PROPERTIES, QV_CMD_SET_GROUNDWATER_CONDITIONS, QV_CMD_DEFINE_SEARCH_AREA,
-                              QV_CMD_ADD_BOLT_PATTERN, QV_CMD_LINEAR_TOTAL_HEAD})
+                              QV_CMD_LINEAR_TOTAL_HEAD})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
-    for (const unsigned id : {QV_CMD_DEFINE_LINERS,
-                              QV_CMD_DEFINE_COMPOSITE, QV_CMD_DEFINE_STRUCTURAL_INTERFACE,
-                              QV_CMD_DEFINE_BOLTS})
+    for (const unsigned id : {QV_CMD_DEFINE_LINERS, QV_CMD_DEFINE_COMPOSITE, QV_CMD_DEFINE_STRUCTURAL_INTERFACE})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
     // Field Stress always; Load Split only with more than the one stage of a new model.
     EXPECT_TRUE(host().update_menu_item(QV_CMD_FIELD_STRESS).enabled());
@@ -349,12 +357,11 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     // Reset All Displacements on any model; Add Spring and Stretch Bolts,
     // installed too, wait for a mesh and for bolts.
     EXPECT_TRUE(host().update_menu_item(QV_CMD_RESET_DISPLACEMENTS).enabled());
-    for (const unsigned id : {QV_CMD_ADD_LINE_LOAD, QV_CMD_ADD_SPRING, QV_CMD_STRETCH_BOLTS, QV_CMD_ADD_LINER_MOMENT,
-                              QV_CMD_SET_DISPLACEMENT, QV_CMD_ADD_BOLT})
+    for (const unsigned id : {QV_CMD_ADD_LINE_LOAD, QV_CMD_ADD_SPRING, QV_CMD_STRETCH_BOLTS, QV_CMD_SET_DISPLACEMENT})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
-    // The object menus' items that open the Add Liner, load and property
-    // dialogs or the Assign Properties roll-up.
-    for (const unsigned id : {QV_CMD_ADD_LINER, QV_CMD_ADD_TRIANGULAR_LOAD, QV_CMD_BOLT_PROPERTIES_HERE,
+    // The object menus' items that open the load and property dialogs or
+    // the Assign Properties roll-up.
+    for (const unsigned id : {QV_CMD_ADD_TRIANGULAR_LOAD, QV_CMD_BOLT_PROPERTIES_HERE,
                               QV_CMD_MORE_MATERIAL_PROPERTIES, QV_CMD_MORE_BOLT_PROPERTIES, QV_CMD_MORE_LINER_PROPERTIES,
                               QV_CMD_MORE_COMPOSITE_PROPERTIES, QV_CMD_MORE_JOINT_PROPERTIES,
                               QV_CMD_MORE_STRUCTURAL_PROPERTIES})
@@ -386,8 +393,6 @@ TEST_F(CompositionTest, ToolsAwaitingTheirDialogsAreGreyedWhereTheyCouldRun) {
     } awaited[] = {
         {QV_CMD_SET_GROUNDWATER_CONDITIONS,
          [&] { d.analysis.groundwater_conditions = [](CMainFrame&, plat::Document&) { return nullptr; }; }},
-        {QV_CMD_ADD_BOLT_PATTERN,
-         [&] { d.properties.add_bolt_pattern = [](CPropertyDialogs::BoltPattern&) { return false; }; }},
         {QV_CMD_LINEAR_TOTAL_HEAD,
          [&] { d.analysis.linear_total_head = [](CAnalysisDialogs::LinearTotalHead&) { return false; }; }},
     };
@@ -399,8 +404,18 @@ TEST_F(CompositionTest, ToolsAwaitingTheirDialogsAreGreyedWhereTheyCouldRun) {
     // The built tools beside them are offered already.
     for (const unsigned id : {QV_CMD_SHOW_GROUNDWATER_CONDITIONS, QV_CMD_ADD_DISCHARGE_SECTION,
                               QV_CMD_INCREASE_DISCRETIZATION_DENSITY, QV_CMD_INCREASE_ELEMENT_DENSITY,
-                              QV_CMD_CONVERT_BOUNDARY, QV_CMD_SHOW_COORDINATES})
+                              QV_CMD_CONVERT_BOUNDARY, QV_CMD_SHOW_COORDINATES, QV_CMD_ADD_BOLT_PATTERN,
+                              QV_CMD_ADD_BOLT, QV_CMD_ADD_JOINT, QV_CMD_ADD_STRUCTURAL_INTERFACE})
         EXPECT_TRUE(host().update_menu_item(id).enabled()) << id;
+    // The Add dialogs open from their commands; Cancel starts no mode.
+    for (const auto& [command, idd] : {std::pair{QV_CMD_ADD_BOLT, int(CAddBoltDialog::IDD)},
+                                       std::pair{QV_CMD_ADD_BOLT_PATTERN, int(CAddBoltPatternDialog::IDD)}}) {
+        ScriptedDialogRunner runner;
+        runner.expect(idd, [](DialogDriver& dialog) { dialog.click(plat::IDCANCEL); });
+        host().command(command);
+        EXPECT_EQ(runner.pending_scripts(), 0u) << command;
+        EXPECT_EQ(model.mode, 0) << command;
+    }
     model.SetModifiedFlag(false);
 }
 

@@ -1,5 +1,7 @@
+#include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "app/dialog_providers.h"
 #include "app/main_frame.h"
@@ -11,6 +13,7 @@
 #include "framework/entities/polyline_input.h"
 #include "model/objects/boundaries/bound_excavation.h"
 #include "model/objects/boundaries/bound_external.h"
+#include "model/objects/boundaries/bound_joint.h"
 #include "model/objects/boundaries/bound_joint_mat_helper.h"
 #include "model/objects/settings/model_kinds.h"
 #include "model/objects/settings/project_settings.h"
@@ -29,10 +32,28 @@ bool HasExcavation(CQuarvelDoc& doc) {
     return false;
 }
 
+bool IsAxisymmetric(const CQuarvelDoc* doc) {
+    const CProjectSettings* settings = doc ? doc->GetSettings() : nullptr;
+    return settings && settings->analysis().GetAnalysisType() == CAnalysisSettings::kAxisymmetric;
+}
+
+// The Add dialog of a joint or structural interface on the last choice and
+// the view's stage; OK keeps what the user chose.
+template <class Record>
+bool AskInterface(const std::function<bool(CPropertyDialogs::AddInterface<Record>&)>& ask,
+                  const std::vector<Record>& table, int stages, int stage, CToolSettings::InterfaceChoice& choice) {
+    CPropertyDialogs::AddInterface<Record> dialog{stages, choice.property_index, choice.end_condition, stage, table};
+    if (!ask || !ask(dialog)) return false;
+    choice.property_index = dialog.property_index;
+    choice.end_condition = dialog.end_condition;
+    choice.install_stage = dialog.install_stage;
+    return true;
+}
+
 }  // namespace
 
-// Add Joint, Add Structural Interface and Add Piezometric Line open their
-// dialogs first; without handlers they stay greyed until those come.
+// Add Joint and Add Structural Interface open their dialogs first, and stay
+// greyed without them; Add Piezometric Line waits for its dialog.
 void CQuarvelView::add_boundary_commands() {
     using M = InteractiveMode;
     const auto checked = [this](unsigned id, M mode, auto enabled) {
@@ -49,6 +70,36 @@ void CQuarvelView::add_boundary_commands() {
     checked(QV_CMD_ADD_EXTERNAL, M::AddExternal, [this] { return document() && !document()->GetExternalBoundary(); });
     checked(QV_CMD_ADD_MATERIAL, M::AddMaterialBoundary, [this] { return !IsRadialMesh(document()); });
     checked(QV_CMD_ADD_STAGE, M::AddStage, [this] { return !IsRadialMesh(document()); });
+    const auto properties = [this]() -> const CPropertyDialogs* { return app_ ? &app_->dialogs().properties : nullptr; };
+    // The drawn line takes the chosen property and install stage when it is entered.
+    const auto add_interface = [this](M mode, bool joint) {
+        CQuarvelDoc* doc = document();
+        const CPropertyDialogs* dialogs = app_ ? &app_->dialogs().properties : nullptr;
+        if (!doc || !dialogs || !doc->GetSettings() || !start_add_command(mode, true)) return;
+        CModelData& tables = doc->GetSettings()->model_data();
+        CToolSettings& tools = doc->GetToolSettings();
+        const int stages = doc->GetSettings()->analysis().GetStageCount();
+        CToolSettings::InterfaceChoice& choice = joint ? tools.new_joint : tools.new_structural;
+        const bool ok = joint ? AskInterface(dialogs->add_joint, tables.joints, stages, GetCurrentStage(), choice)
+                              : AskInterface(dialogs->add_structural_interface, tables.structural_properties, stages,
+                                             GetCurrentStage(), choice);
+        if (!ok) return;
+        std::unique_ptr<CBound_Joint> line;
+        if (joint)
+            line = std::make_unique<CBound_Joint>();
+        else
+            line = std::make_unique<CEnt_StructuralInterface>();
+        line->SetEndCondition(choice.end_condition);
+        BeginBoundaryDrawing(mode, std::move(line), false);
+    };
+    on_command(QV_CMD_ADD_JOINT, [add_interface] { add_interface(M::AddJoint, true); });
+    on_command(QV_CMD_ADD_STRUCTURAL_INTERFACE, [add_interface] { add_interface(M::AddStructuralInterface, false); });
+    checked(QV_CMD_ADD_JOINT, M::AddJoint, [this, properties] {
+        return !IsRadialMesh(document()) && !IsAxisymmetric(document()) && properties() &&
+               bool(properties()->add_joint);
+    });
+    checked(QV_CMD_ADD_STRUCTURAL_INTERFACE, M::AddStructuralInterface,
+            [properties] { return properties() && bool(properties()->add_structural_interface); });
 }
 
 bool CQuarvelView::start_add_command(InteractiveMode mode, bool ask_reset) {

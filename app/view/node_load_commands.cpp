@@ -229,7 +229,7 @@ void CQuarvelView::OnAddLinerMoment() {
     CQuarvelDoc& doc = *document();
     const auto& ask = app_->dialogs().properties.add_liner_moment;
     if (!ask) return;
-    CPropertyDialogs::LinerMoment dialog{StageCount(doc), doc.GetToolSettings().moment};
+    CPropertyDialogs::LinerMoment dialog{StageCount(doc), doc.GetToolSettings().moment, &doc.get_units()};
     if (!ask(dialog)) return;
     doc.GetToolSettings().moment = dialog.moment;
     enter_node_mode(Mode::AddLinerMoment);

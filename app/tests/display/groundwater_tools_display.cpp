@@ -284,7 +284,6 @@ void GroundwaterToolsApp::awaited_tools_greyed() {
     // Their dialogs and roll-ups are not in the program yet.
     const std::pair<unsigned, const char*> awaited[] = {
         {QV_CMD_SET_GROUNDWATER_CONDITIONS, "Set &Boundary Conditions..."},
-        {QV_CMD_ADD_BOLT_PATTERN, "Add Bolt &Pattern"},
         {QV_CMD_LINEAR_TOTAL_HEAD, "Set &Linearly Varied Total Head..."},
     };
     for (const auto& [id, label] : awaited) {

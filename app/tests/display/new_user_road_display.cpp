@@ -410,7 +410,6 @@ void RoadApp::awaited_commands_greyed() {
     // Their dialogs are not in the program yet.
     const std::pair<unsigned, const char*> awaited[] = {
         {QV_CMD_DEFINE_LINERS, "Define &Liners..."},
-        {QV_CMD_DEFINE_BOLTS, "Define &Bolts..."},
         {QV_CMD_DEFINE_COMPOSITE, "Define &Composite..."},
         {QV_CMD_DEFINE_STRUCTURAL_INTERFACE, "Define &Structural Interface..."},
     };
@@ -427,6 +426,8 @@ void RoadApp::awaited_commands_greyed() {
     const MenuItemState materials = open_menu_item(*host_, QV_CMD_DEFINE_MATERIALS);
     check(materials.found && materials.label == "Define &Materials..." && materials.enabled,
           "Define &Materials... opens its dialog");
+    const MenuItemState bolts = open_menu_item(*host_, QV_CMD_DEFINE_BOLTS);
+    check(bolts.found && bolts.label == "Define &Bolts..." && bolts.enabled, "Define &Bolts... opens its dialog");
     close_menu(*host_);
 }
 

@@ -503,6 +503,82 @@ TEST_P(InterfaceAreaTest, CloseJointEndWhileThePickedEndsAreOpen) {
     EXPECT_FALSE(state(QV_CMD_CLOSE_JOINT_END).enabled()) << "no end picked";
 }
 
+// Add Joint and Add Structural Interface ask for the property, the end
+// condition and the install stage, then the line drawn takes them; the
+// command again ends its drawing, Cancel starts none, and a joint has no
+// place in an axisymmetric model.
+TEST_P(InterfaceAreaTest, AddInterfaceAsksThenTheDrawnLineTakesTheChoice) {
+    add_boundaries();
+    settings().analysis().SetNumStages(3);
+    window().SetStage(1);
+    int asked = 0;
+    bool answer = true;
+    int given_stage = -1;
+    app->dialogs().properties.add_joint = [&](CPropertyDialogs::AddInterface<CJointProperties>& d) {
+        ++asked;
+        given_stage = d.install_stage;
+        d.property_index = 3;
+        d.end_condition = 2;
+        return answer;
+    };
+    app->dialogs().properties.add_structural_interface = [&](CPropertyDialogs::AddInterface<CCompositeProperty>& d) {
+        ++asked;
+        given_stage = d.install_stage;
+        d.property_index = 4;
+        d.end_condition = 3;
+        d.install_stage = 2;
+        return answer;
+    };
+    struct Case {
+        unsigned id;
+        Mode mode;
+        int kind, property, end_condition, install_stage;
+        double y;  // of the line drawn
+    };
+    for (const Case& c : {Case{QV_CMD_ADD_JOINT, Mode::AddJoint, kTypeJoint, 3, 2, 1, 70},
+                          Case{QV_CMD_ADD_STRUCTURAL_INTERFACE, Mode::AddStructuralInterface,
+                               kTypeStructuralInterface, 4, 3, 2, 85}}) {
+        SCOPED_TRACE(c.id);
+        ASSERT_TRUE(state(c.id).enabled());
+        const int lines = count(c.kind);
+        asked = 0;
+        answer = true;
+        run(c.id);
+        ASSERT_EQ(mode(), c.mode);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(given_stage, 1) << "the view's stage";
+        click(10, c.y);
+        click(60, c.y + 10);
+        enter();
+        EXPECT_EQ(mode(), Mode::Idle);
+        ASSERT_EQ(count(c.kind), lines + 1) << last_step();
+        CBound_Joint* drawn = nullptr;
+        for (CEntity* e : manager().entities())
+            if (e->get_type_code() == c.kind) drawn = dynamic_cast<CBound_Joint*>(e);
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_EQ(drawn->GetEndCondition(), c.end_condition);
+        EXPECT_EQ(drawn->GetSegmentProperty(1), c.property);
+        EXPECT_EQ(drawn->GetInstallStage(), c.install_stage);
+
+        run(c.id);
+        ASSERT_EQ(mode(), c.mode);
+        run(c.id);
+        EXPECT_EQ(mode(), Mode::Idle) << "the command again ends the drawing";
+        EXPECT_EQ(asked, 2);
+        answer = false;
+        const int before = steps();
+        run(c.id);
+        EXPECT_EQ(mode(), Mode::Idle) << "Cancel";
+        EXPECT_EQ(steps(), before);
+    }
+    settings().analysis().SetAnalysisType(CAnalysisSettings::kAxisymmetric);
+    EXPECT_FALSE(state(QV_CMD_ADD_JOINT).enabled());
+    EXPECT_TRUE(state(QV_CMD_ADD_STRUCTURAL_INTERFACE).enabled());
+    settings().analysis().SetAnalysisType(CAnalysisSettings::kPlaneStrain);
+    app->dialogs().properties.add_joint = nullptr;
+    EXPECT_FALSE(state(QV_CMD_ADD_JOINT).enabled()) << "greyed without its dialog";
+}
+
 INSTANTIATE_TEST_SUITE_P(Places, InterfaceAreaTest, testing::Values(DPoint{0, 0}, DPoint{500000, 4500000}));
 
 }  // namespace
