@@ -322,7 +322,7 @@ void BM_OpenStageFactorsToFirstPaint(benchmark::State& state) {
 BENCHMARK(BM_OpenStageFactorsToFirstPaint)->Unit(benchmark::kMillisecond);
 // 40 materials, each staged with a change of line (1 and 2 in turn) in
 // every one of 300 stages.
-std::vector<CMaterialProperties> staged_materials() {
+std::vector<CMaterialProperties> materials_with_staged_lines() {
     std::vector<CMaterialProperties> materials(40);
     for (std::size_t m = 0; m < materials.size(); ++m) {
         materials[m].SetName("Material " + std::to_string(m + 1));
@@ -340,7 +340,7 @@ CGroundwaterSettings two_lines() {
 }
 
 void BM_OpenHydraulicDialogToFirstPaint(benchmark::State& state) {
-    const std::vector<CMaterialProperties> materials = staged_materials();
+    const std::vector<CMaterialProperties> materials = materials_with_staged_lines();
     const CGroundwaterSettings groundwater = two_lines();
     for (auto _ : state) {
         ScriptedDialogRunner runner;
