@@ -15,7 +15,7 @@
 #include "plat/message_box.h"
 #include "plat/text.h"
 #include "ui/properties/copy_properties_dialog.h"
-#include "ui/properties/record_tabs.h"
+#include "ui/properties/property_dialog_helpers.h"
 
 namespace {
 
@@ -375,15 +375,11 @@ void CHydraulicPropertiesDialog::OnStagedClicked() {
 }
 
 void CHydraulicPropertiesDialog::BuildTabs() {
-    std::vector<RecordTab> tabs;
-    tabs.reserve(m_materials.size());
-    for (const auto& r : m_materials) tabs.push_back({r.name, r.colour});
-    const bool used_only = IsDlgButtonChecked(IDC_USED_ONLY) == plat::BST_CHECKED && any_used_;
-    FillRecordTabs(*GetDlgItem(IDC_TABS), swatches_, tabs, m_used, used_only);
-    SelectTabOf(current_);
+    BuildPropertyTabs(GetDlgItem(IDC_TABS), swatches_, PropertyEntries(m_materials), m_used,
+                      IsDlgButtonChecked(IDC_USED_ONLY) == plat::BST_CHECKED, current_);
 }
 
-void CHydraulicPropertiesDialog::SelectTabOf(int index) { SelectRecordTab(*GetDlgItem(IDC_TABS), index, current_); }
+void CHydraulicPropertiesDialog::SelectTabOf(int index) { SelectPropertyTab(GetDlgItem(IDC_TABS), index, current_); }
 
 bool CHydraulicPropertiesDialog::OnNotify(plat::NotifyMessage& message, long& result) {
     if (message.id_from == IDC_GRID) {
@@ -443,8 +439,7 @@ void CHydraulicPropertiesDialog::OnUsedOnly() {
         return;
     }
     StoreMaterial(current_);
-    const bool used_only = IsDlgButtonChecked(IDC_USED_ONLY) == plat::BST_CHECKED && any_used_;
-    current_ = RecordShownByFilter(m_used, int(m_materials.size()), current_, used_only);
+    if (IsDlgButtonChecked(IDC_USED_ONLY) == plat::BST_CHECKED) current_ = FirstShownWithFilter(m_used, current_);
     BuildTabs();
     LoadMaterial(current_);
 }

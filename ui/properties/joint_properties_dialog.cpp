@@ -12,7 +12,7 @@
 #include "plat/text.h"
 #include "ui/properties/copy_properties_dialog.h"
 #include "ui/properties/staged_joint_dialog.h"
-#include "ui/properties/record_tabs.h"
+#include "ui/properties/property_dialog_helpers.h"
 
 namespace {
 
@@ -246,15 +246,11 @@ void CJointPropertiesDialog::DoDataExchange(plat::DataExchange* pDX) {
 }
 
 void CJointPropertiesDialog::BuildTabs() {
-    std::vector<RecordTab> tabs;
-    tabs.reserve(m_joints.size());
-    for (const auto& r : m_joints) tabs.push_back({r.GetName(), r.colour});
-    const bool used_only = IsDlgButtonChecked(IDC_USED_ONLY) == plat::BST_CHECKED && any_used_;
-    FillRecordTabs(*GetDlgItem(IDC_TABS), swatches_, tabs, m_used, used_only);
-    SelectTabOf(current_);
+    BuildPropertyTabs(GetDlgItem(IDC_TABS), swatches_, PropertyEntries(m_joints), m_used,
+                      IsDlgButtonChecked(IDC_USED_ONLY) == plat::BST_CHECKED, current_);
 }
 
-void CJointPropertiesDialog::SelectTabOf(int index) { SelectRecordTab(*GetDlgItem(IDC_TABS), index, current_); }
+void CJointPropertiesDialog::SelectTabOf(int index) { SelectPropertyTab(GetDlgItem(IDC_TABS), index, current_); }
 
 int CJointPropertiesDialog::SelectedCriterion() const {
     const long code = ComboGetSelData(GetDlgItem(IDC_CRITERION));
@@ -414,8 +410,7 @@ void CJointPropertiesDialog::OnUsedOnly() {
         return;
     }
     StoreRecord(current_);
-    const bool used_only = IsDlgButtonChecked(IDC_USED_ONLY) == plat::BST_CHECKED && any_used_;
-    current_ = RecordShownByFilter(m_used, int(m_joints.size()), current_, used_only);
+    if (IsDlgButtonChecked(IDC_USED_ONLY) == plat::BST_CHECKED) current_ = FirstShownWithFilter(m_used, current_);
     BuildTabs();
     LoadRecord(current_);
 }

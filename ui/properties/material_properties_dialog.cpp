@@ -13,7 +13,7 @@
 #include "ui/properties/datum_dependent_dialog.h"
 #include "ui/properties/number_exchange.h"
 #include "ui/properties/staged_material_dialog.h"
-#include "ui/properties/record_tabs.h"
+#include "ui/properties/property_dialog_helpers.h"
 
 namespace {
 
@@ -307,15 +307,11 @@ void CMaterialPropertiesDialog::SetLabel(int id, const std::string& text) {
 }
 
 void CMaterialPropertiesDialog::BuildTabs() {
-    std::vector<RecordTab> tabs;
-    tabs.reserve(m_materials.size());
-    for (const auto& r : m_materials) tabs.push_back({r.name, r.colour});
-    const bool used_only = IsDlgButtonChecked(IDC_USED_ONLY) == plat::BST_CHECKED && any_used_;
-    FillRecordTabs(*GetDlgItem(IDC_TABS), swatches_, tabs, m_used, used_only);
-    SelectTabOfMaterial(current_);
+    BuildPropertyTabs(GetDlgItem(IDC_TABS), swatches_, PropertyEntries(m_materials), m_used,
+                      IsDlgButtonChecked(IDC_USED_ONLY) == plat::BST_CHECKED, current_);
 }
 
-void CMaterialPropertiesDialog::SelectTabOfMaterial(int index) { SelectRecordTab(*GetDlgItem(IDC_TABS), index, current_); }
+void CMaterialPropertiesDialog::SelectTabOfMaterial(int index) { SelectPropertyTab(GetDlgItem(IDC_TABS), index, current_); }
 
 void CMaterialPropertiesDialog::LabelStrengthRows(int criterion) {
     if (criterion < 0 || criterion > M::kGeneralizedHoekBrown) return;
@@ -919,8 +915,7 @@ void CMaterialPropertiesDialog::OnUsedOnly() {
         return;
     }
     StoreMaterial();
-    const bool used_only = IsDlgButtonChecked(IDC_USED_ONLY) == plat::BST_CHECKED && any_used_;
-    current_ = RecordShownByFilter(m_used, int(m_materials.size()), current_, used_only);
+    if (IsDlgButtonChecked(IDC_USED_ONLY) == plat::BST_CHECKED) current_ = FirstShownWithFilter(m_used, current_);
     BuildTabs();
     LoadMaterial();
 }

@@ -28,8 +28,13 @@ void BuildPropertyTabs(plat::DlgItem* tabs, CTabColorImageList& swatches, const 
         tabs->SetItemData(tab, long(i));
         swatches.SetTabColor(tab, entries[i].colour, false);
     }
+    SelectPropertyTab(tabs, current, current);
+}
+
+void SelectPropertyTab(plat::DlgItem* tabs, int index, int& current) {
+    if (!tabs) return;
     for (int t = 0; t < tabs->GetItemCount(); ++t)
-        if (tabs->GetItemData(t) == current) {
+        if (tabs->GetItemData(t) == index) {
             tabs->SetCurSel(t);
             return;
         }

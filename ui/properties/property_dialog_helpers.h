@@ -26,7 +26,11 @@ template <class Record>
 std::vector<PropertyEntry> PropertyEntries(const std::vector<Record>& records) {
     std::vector<PropertyEntry> entries;
     entries.reserve(records.size());
-    for (const Record& record : records) entries.push_back({record.GetName(), record.colour});
+    for (const Record& record : records) {
+        // Materials keep their name as a field, the other records behind GetName.
+        if constexpr (requires { record.GetName(); }) entries.push_back({record.GetName(), record.colour});
+        else entries.push_back({record.name, record.colour});
+    }
     return entries;
 }
 
@@ -39,6 +43,9 @@ bool IsPropertyUsed(const std::vector<std::uint8_t>& used, int index);
 // the current one.
 void BuildPropertyTabs(plat::DlgItem* tabs, CTabColorImageList& swatches, const std::vector<PropertyEntry>& entries,
                        const std::vector<std::uint8_t>& used, bool filter, int& current);
+// Selects the tab of the record of the index; without one the first tab,
+// whose record becomes the current one.
+void SelectPropertyTab(plat::DlgItem* tabs, int index, int& current);
 // The record a turned-on filter shows: the current one when used, else the
 // first used one.
 int FirstShownWithFilter(const std::vector<std::uint8_t>& used, int current);
