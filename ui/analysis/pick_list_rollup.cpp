@@ -126,9 +126,12 @@ bool CPickListRollup::OnInitDialog() {
     SubclassDialogButtons(m_buttons, this, IDC_TEXT_COLOUR, IDC_BACK_COLOUR, -1);
     if (CImageButton* button = m_buttons.FindSubclassedButton(IDC_SHOW_ALL)) button->SetIcons(IDI_SHOW_ALL, 0);
     if (CImageButton* button = m_buttons.FindSubclassedButton(IDC_CLEAR_ALL)) button->SetIcons(IDI_CLEAR_ALL, 0);
-    if (m_more.SubclassDlgItem(IDC_MORE, this)) m_more.SetIcons(IDI_MORE, 0);
+    if (m_more.SubclassDlgItem(IDC_MORE, this)) {
+        m_more.LoadIcon(IDI_MORE);
+        m_more.SetStyleFlags(true, false);
+    }
     // Every opening starts with the format area folded away.
-    m_more.SetCheck(0);
+    m_more.SetChecked(false);
     OnMore();
     m_refreshDepth = 0;
     return true;
@@ -223,7 +226,7 @@ void CPickListRollup::OnSelectedVertices() {
 }
 
 void CPickListRollup::OnMore() {
-    const bool more = m_more.GetCheck() != 0;
+    const bool more = m_more.GetChecked();
     SetDlgItemText(IDC_MORE, more ? "Less <<" : "More >>");
     ShowFormatControls(more);
 }
@@ -331,7 +334,7 @@ void CPickListRollup::OnDestroy() {
     const ViewContext context = GetActiveViewContext();
     if (const plat::RegistryStore* store = GetRollupRegistryStore(); store && context.mapper)
         context.mapper->save_label_style(*store, GetSettingsKey());
-    m_more.SetCheck(0);
+    m_more.SetChecked(false);
     ShowFormatControls(false);
     CModeless_Rollup_Dialog::OnDestroy();
 }

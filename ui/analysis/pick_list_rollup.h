@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "app/show_coordinates_window.h"
+#include "framework/cad/controls/icon_button.h"
 #include "framework/cad/controls/image_button.h"
+#include "framework/cad/controls/multi_check_list_box.h"
 #include "framework/cad/controls/rollup_dialog.h"
-#include "plat/check_list_box.h"
 #include "plat/dialog.h"
 #include "ui/controls/colour_picker.h"
 
@@ -126,9 +127,9 @@ private:
     // The decimals shown, kept within 0 to kMaxDecimals.
     int decimals_shown() const;
 
-    plat::CheckListBox m_kindList;
+    CMultiCheckListBox m_kindList;
     CColourPicker m_textColour;
     CColourPicker m_backColour;
     CImageButton m_buttons;
-    CImageButton m_more;
+    CIconButton m_more;
 };
