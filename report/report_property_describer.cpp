@@ -1,5 +1,6 @@
 #include "report/report_property_describer.h"
 
+#include <cfloat>
 #include <vector>
 
 #include "framework/core/info_document.h"
@@ -34,15 +35,19 @@ void CReportPropertyDescriber::DescribeLinerProperties(std::string& text, const 
     text = ::DescribeLinerProperties(&liner, units, stage, changed, compare_with_base);
 }
 
-void CReportPropertyDescriber::WriteJointStageChanges(GKT_InfoSection& out, const CProjectSettings& settings,
-                                                      const CJointProperties& joint, const GKT_Units& units) const {
+namespace {
+
+// A record's stage changes as the report's dialog layout writes them, each
+// line at its own indent below the section's, which is as it was after.
+template <class Write>
+void WriteStageChangesInto(GKT_InfoSection& out, const CProjectSettings& settings, const GKT_Units& units,
+                           Write write) {
     std::vector<GKT_InfoLine> lines;
     CQuarvelInfoReport report;
     report.SetProjectSettings(&settings);
     report.SetUnits(&units);
     report.SetRecorder(&lines);
-    report.WriteJointStageChanges(&joint, true, true);
-    // Each line at its own indent; the section's indent as it was after.
+    write(report);
     const int kept = out.get_indent_level();
     const auto indent_to = [&out](int level) {
         while (out.get_indent_level() < level) out.indent_more();
@@ -53,4 +58,20 @@ void CReportPropertyDescriber::WriteJointStageChanges(GKT_InfoSection& out, cons
         out.add_line(line.kind, line.text);
     }
     indent_to(kept);
+}
+
+}  // namespace
+
+void CReportPropertyDescriber::WriteJointStageChanges(GKT_InfoSection& out, const CProjectSettings& settings,
+                                                      const CJointProperties& joint, const GKT_Units& units) const {
+    WriteStageChangesInto(out, settings, units,
+                          [&joint](CQuarvelInfoReport& report) { report.WriteJointStageChanges(&joint, true, true); });
+}
+
+void CReportPropertyDescriber::WriteMaterialStageChanges(GKT_InfoSection& out, const CProjectSettings& settings,
+                                                         const CMaterialProperties& material,
+                                                         const GKT_Units& units) const {
+    WriteStageChangesInto(out, settings, units, [&material](CQuarvelInfoReport& report) {
+        report.WriteMaterialStageChanges(&material, true, true, kDescribeAll, nullptr, DBL_MAX, DBL_MAX);
+    });
 }

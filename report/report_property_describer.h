@@ -19,6 +19,8 @@ public:
     void DescribeLinerProperties(std::string& text, const CLinerProperties& liner, const GKT_Units& units, int stage,
                                  std::string* changed, bool compare_with_base) const override;
     // The report's stage changes in a dialog's layout.
+    void WriteMaterialStageChanges(GKT_InfoSection& out, const CProjectSettings& settings,
+                                   const CMaterialProperties& material, const GKT_Units& units) const override;
     void WriteJointStageChanges(GKT_InfoSection& out, const CProjectSettings& settings, const CJointProperties& joint,
                                 const GKT_Units& units) const override;
 };

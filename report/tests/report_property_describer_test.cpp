@@ -49,4 +49,31 @@ TEST(ReportPropertyDescriber, AJointsStageChangesInADialogsSummaryKeepTheSection
     ExpectLines(report_test::Lines(section.get_paragraph(0)->lines()), expected);
 }
 
+// A material's staged factors give the staged dialog's summary the report's
+// texts: the base description, then each changed stage with its factors.
+TEST(ReportPropertyDescriber, AMaterialsStageChangesGiveTheStagedDialogsSummary) {
+    CProjectSettings settings;
+    settings.analysis().SetNumStages(3);
+    settings.analysis().SetStageNames({"Stage 1", "Dig", "Stage 3"});
+    const GKT_Units units(kUnitsMetricMPa);
+    CMaterialProperties material = settings.model_data().materials[0];
+    material.stage_factors_on = 1;
+    material.stage_factors[1].marked = 1;
+    material.stage_factors[1].Factor(CMaterialStageFactors::kYoungsModulus) = 0.5;
+
+    GKT_InfoSection section(0);
+    CReportPropertyDescriber().WriteMaterialStageChanges(section, settings, material, units);
+    EXPECT_EQ(section.get_indent_level(), 0);
+    ASSERT_EQ(section.last_paragraph_index(), 0);
+    const auto lines = report_test::Lines(section.get_paragraph(0)->lines());
+    const auto heading = std::find_if(lines.begin(), lines.end(), [](const Line& l) {
+        return l.kind == kSmallHeading && l.text == "Properties changed in Dig";
+    });
+    ASSERT_NE(heading, lines.end()) << "the changed stage";
+    ASSERT_NE(heading + 1, lines.end());
+    EXPECT_NE((heading + 1)->text.find("(factor = 0.5)"), std::string::npos) << (heading + 1)->text;
+    EXPECT_EQ((heading + 1)->indent, heading->indent + 1);
+    EXPECT_GT(heading - lines.begin(), 1) << "after the base description";
+}
+
 }  // namespace
