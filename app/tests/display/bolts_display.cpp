@@ -87,11 +87,7 @@ private:
             if (auto* bolt = dynamic_cast<CSupport_Bolts*>(e)) found.push_back(bolt);
         return found;
     }
-    std::vector<std::string> undo_names() const {
-        std::vector<std::string> names;
-        doc_->get_undo_names(names, true);
-        return names;
-    }
+    std::vector<std::string> undo_names() const { return shell_script::undo_names(*doc_); }
     plat::Point screen_point(const DPoint& world) const {
         return view_->ClientToScreen(view_->get_mapper()->world_to_device(world));
     }
@@ -104,12 +100,6 @@ private:
         pump_events(100);
     }
     Mode mode() const { return static_cast<Mode>(doc_->mode); }
-    // A real click in the middle of a dialog's control.
-    static void click_widget(plat::WxDialogUser& user, int id) {
-        const plat::Rect r = shell_script::client_on_screen(user, user.widget_rect(id));
-        shell_script::click({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-        pump_events(50);
-    }
 
     CQuarvelView* view_ = nullptr;
     CQuarvelDoc* doc_ = nullptr;
@@ -286,7 +276,7 @@ void BoltsApp::add_a_bolt_pattern() {
     int shown = 0;
     plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
         ++shown;
-        click_widget(user, CAddBoltPatternDialog::IDC_ANGLE_RADIO);
+        shell_script::click_widget(user, CAddBoltPatternDialog::IDC_ANGLE_RADIO);
         check(user.type(CAddBoltPatternDialog::IDC_ANGLE, "30"), "30 degrees");
         check(user.type(CAddBoltPatternDialog::IDC_LENGTH, "3"), "length 3");
         check(user.type(CAddBoltPatternDialog::IDC_SPACING, "1.5"), "spacing 1.5");
@@ -315,7 +305,7 @@ void BoltsApp::add_a_joint() {
     int shown = 0;
     const auto joint_script = [&](plat::WxDialogUser& user) {
         ++shown;
-        click_widget(user, CAddInterfaceDialog::IDC_FIRST_CLOSED);
+        shell_script::click_widget(user, CAddInterfaceDialog::IDC_FIRST_CLOSED);
         user.click(plat::IDOK);
     };
     // The mesh goes with a new joint: its question may come first.

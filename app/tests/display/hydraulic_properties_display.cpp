@@ -88,17 +88,7 @@ private:
     void grid_method_turns_lines_off();
 
     std::vector<CMaterialProperties>& materials() const { return doc_->GetSettings()->model_data().materials; }
-    std::vector<std::string> undo_names() const {
-        std::vector<std::string> names;
-        doc_->get_undo_names(names, true);
-        return names;
-    }
-    static void click_widget(plat::WxDialogUser& user, int id) {
-        const plat::Rect r = shell_script::client_on_screen(user, user.widget_rect(id));
-        shell_script::click({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-        pump_events(50);
-    }
-
+    std::vector<std::string> undo_names() const { return shell_script::undo_names(*doc_); }
     GKT_ViewCAD* view_ = nullptr;
     CQuarvelDoc* doc_ = nullptr;
 };
@@ -124,7 +114,7 @@ void HydraulicPropertiesApp::define_two_materials() {
     plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
         ++shown;
         check(user.choose(D::IDC_PIEZO, "1"), "line 1 chosen in \"Piezo to Use:\"");
-        click_widget(user, D::IDC_HU);
+        shell_script::click_widget(user, D::IDC_HU);
         press_key(plat::VK_END);
         for (int i = 0; i < 6; ++i) press_key(plat::VK_BACK);
         type_text("0.5");

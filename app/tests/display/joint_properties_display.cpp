@@ -109,19 +109,9 @@ private:
     void right_click_opens_its_property();
 
     const std::vector<CJointProperties>& joints() const { return doc_->GetSettings()->model_data().joints; }
-    std::vector<std::string> undo_names() const {
-        std::vector<std::string> names;
-        doc_->get_undo_names(names, true);
-        return names;
-    }
+    std::vector<std::string> undo_names() const { return shell_script::undo_names(*doc_); }
     plat::Point screen_point(const DPoint& world) const {
         return view_->ClientToScreen(view_->get_mapper()->world_to_device(world));
-    }
-    // A real click in the middle of a dialog's control.
-    static void click_widget(plat::WxDialogUser& user, int id) {
-        const plat::Rect r = shell_script::client_on_screen(user, user.widget_rect(id));
-        shell_script::click({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-        pump_events(50);
     }
 
     GKT_ViewCAD* view_ = nullptr;
@@ -157,7 +147,7 @@ void JointPropertiesApp::define_the_second_joint() {
         check(user.select(D::IDC_CRITERION, 2), "Barton-Bandis chosen from the list");
         jrc_shown = user.widget_shown(D::IDC_JRC);
         // JRC typed by the keys into its edit.
-        click_widget(user, D::IDC_JRC);
+        shell_script::click_widget(user, D::IDC_JRC);
         press_key(plat::VK_END);
         for (int i = 0; i < 4; ++i) press_key(plat::VK_BACK);
         type_text("12");

@@ -95,20 +95,10 @@ private:
     void right_click_opens_its_material();
 
     const std::vector<M>& materials() const { return doc_->GetSettings()->model_data().materials; }
-    std::vector<std::string> undo_names() const {
-        std::vector<std::string> names;
-        doc_->get_undo_names(names, true);
-        return names;
-    }
+    std::vector<std::string> undo_names() const { return shell_script::undo_names(*doc_); }
     plat::Point screen_point(const DPoint& world) const {
         return view_->ClientToScreen(view_->get_mapper()->world_to_device(world));
     }
-    static void click_widget(plat::WxDialogUser& user, int id) {
-        const plat::Rect r = shell_script::client_on_screen(user, user.widget_rect(id));
-        shell_script::click({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-        pump_events(50);
-    }
-
     GKT_ViewCAD* view_ = nullptr;
     CQuarvelDoc* doc_ = nullptr;
 };
@@ -142,7 +132,7 @@ void MaterialPropertiesApp::define_the_second_material() {
         check(user.select(D::IDC_MATERIAL_TYPE, 1), "Plastic chosen from the list");
         residual_after = user.widget_shown(D::IDC_S6);
         // The peak cohesion typed by the keys into its edit.
-        click_widget(user, D::IDC_S3);
+        shell_script::click_widget(user, D::IDC_S3);
         press_key(plat::VK_END);
         for (int i = 0; i < 12; ++i) press_key(plat::VK_BACK);
         type_text("0.25");

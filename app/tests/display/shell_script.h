@@ -180,6 +180,20 @@ inline void click(plat::Point at) {
     plat::wx::release_left();
 }
 
+// A real click in the middle of a dialog's control.
+inline void click_widget(plat::WxDialogUser& user, int id) {
+    const plat::Rect r = client_on_screen(user, user.widget_rect(id));
+    click({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    plat::wx::pump_events(50);
+}
+
+// The document's undo list, the newest step first.
+inline std::vector<std::string> undo_names(const CQuarvelDoc& doc) {
+    std::vector<std::string> names;
+    doc.get_undo_names(names, true);
+    return names;
+}
+
 // Keys pressed once ready answers true, while the next call holds the loop
 // (a pop-up menu, a message box): a watcher asks the loop every few
 // milliseconds whether it is ready yet.

@@ -85,11 +85,7 @@ private:
 
     CMeasure_Image& image() const { return *doc_->GetTraceImage(); }
     const CModelData& tables() const { return doc_->GetSettings()->model_data(); }
-    std::vector<std::string> undo_names() const {
-        std::vector<std::string> names;
-        doc_->get_undo_names(names, true);
-        return names;
-    }
+    std::vector<std::string> undo_names() const { return shell_script::undo_names(*doc_); }
     std::string prompt() const {
         GKT_PromptBarView* controls = frame_->get_prompt_bar().get_view();
         return controls ? controls->get_control_text(frame_->get_prompt_bar().get_prompt_id()) : std::string();
@@ -122,12 +118,6 @@ private:
     static int area(const plat::Rect& r) { return std::max(0, r.width()) * std::max(0, r.height()); }
     // What the screen shows once the views have drawn (done answers true), or when the time is up.
     static bool drawn(const std::function<bool()>& done) { return pump_until(done, 3000); }
-    // A real click in the middle of a dialog's control.
-    static void click_widget(plat::WxDialogUser& user, int id) {
-        const plat::Rect r = shell_script::client_on_screen(user, user.widget_rect(id));
-        shell_script::click({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-        pump_events(50);
-    }
     // The largest part of r that the dialog leaves uncovered.
     static plat::Rect uncovered(const plat::Rect& r, const plat::Rect& dialog) {
         const plat::Rect parts[] = {{r.left, r.top, r.right, std::min(r.bottom, dialog.top)},
@@ -176,7 +166,7 @@ void TraceImageApp::import_with_the_wizard() {
         ++shown;
         const plat::Rect band = shell_script::client_on_screen(user, user.widget_rect(W::IDC_BANNER));
         banner = user.widget_shown(W::IDC_BANNER) && band.width() > 300 && shell_script::ink(band) > 100;
-        click_widget(user, W::IDC_FILE);
+        shell_script::click_widget(user, W::IDC_FILE);
         type_text(picture_.string());
         press_key(plat::VK_TAB);
         pump_events(100);
@@ -247,7 +237,7 @@ void TraceImageApp::import_with_the_wizard() {
             page3 = page3 && wizard.widget_shown(W::IDC_BEHIND);
             const plat::Rect open = uncovered(model_box(), wizard.screen_rect());
             materials_before = area(open) > 100 ? material_pixels(open) : -1;
-            click_widget(wizard, W::IDC_BEHIND);
+            shell_script::click_widget(wizard, W::IDC_BEHIND);
             wizard.click(W::IDC_FILL_OFF);
             fill_off_at_once = !view_->options().materials;
             // Once the view has drawn again.
@@ -302,8 +292,8 @@ void TraceImageApp::image_properties() {
                       !user.widget_shown(W::IDC_SCALE) && user.widget_text(W::IDC_NEXT) == "&Finish";
         no_back = !user.click(W::IDC_BACK) && user.widget_shown(W::IDC_ABOVE);
         path_kept = user.widget_text(W::IDC_FILE) == picture_.string();
-        click_widget(user, W::IDC_ABOVE);
-        click_widget(user, W::IDC_NONE);
+        shell_script::click_widget(user, W::IDC_ABOVE);
+        shell_script::click_widget(user, W::IDC_NONE);
         user.click(W::IDC_NEXT);
     });
     shell_script::command(*host_, QV_CMD_IMAGE_PROPERTIES);
@@ -319,7 +309,7 @@ void TraceImageApp::image_properties() {
 
     plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
         ++shown;
-        click_widget(user, W::IDC_BEHIND);
+        shell_script::click_widget(user, W::IDC_BEHIND);
         user.click(W::IDC_FILL_OFF);
         user.click(plat::IDCANCEL);
     });
