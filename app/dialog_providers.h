@@ -452,6 +452,13 @@ struct CAnalysisDialogs {
         CLinearHeadParams heads;
     };
     std::function<bool(LinearTotalHead&)> linear_total_head;
+    // The Assign Piezometric Line to Materials dialog on the materials (read
+    // only): false on Cancel, one tick a material after OK.
+    struct AssignPiezo {
+        const std::vector<CMaterialProperties>* materials = nullptr;
+        std::vector<std::uint8_t> ticks;
+    };
+    std::function<bool(AssignPiezo&)> assign_piezo;
     // The DXF Options dialog: the kinds an import may take from a file (as
     // the document allows them) or an export writes (those it holds); false
     // on Cancel. single_kind: exactly one kind was chosen.

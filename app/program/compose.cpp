@@ -23,6 +23,9 @@
 #include "ui/analysis/image_wizard_dialog.h"
 #include "ui/analysis/large_coordinates_dialog.h"
 #include "ui/analysis/load_split_dialog.h"
+#include "ui/analysis/assign_piezo_dialog.h"
+#include "ui/analysis/groundwater_bc_dialog.h"
+#include "ui/analysis/linear_total_head_dialog.h"
 #include "ui/analysis/mesh_setup_dialog.h"
 #include "ui/analysis/point_entry_dialog.h"
 #include "ui/analysis/project_settings_dialog.h"
@@ -96,6 +99,13 @@ void ComposeQuarvel(CQuarvelApp& app) {
     };
     dialogs.analysis.mesh_setup = OpenMeshSetupDialog;
     dialogs.analysis.show_coordinates = OpenShowCoordinatesDialog;
+    dialogs.analysis.groundwater_conditions = OpenGroundwaterBCDialog;
+    dialogs.analysis.linear_total_head = [&app](CAnalysisDialogs::LinearTotalHead& request) {
+        return RunLinearTotalHeadDialog(request, app.main_window());
+    };
+    dialogs.analysis.assign_piezo = [&app](CAnalysisDialogs::AssignPiezo& request) {
+        return RunAssignPiezoDialog(request, app.main_window());
+    };
     dialogs.analysis.enter_coordinates = [&app](CAnalysisDialogs::CoordinateTable& table) {
         CEnterCoordinatesDialog dialog(app.main_window());
         dialog.SetClosed(table.closed);

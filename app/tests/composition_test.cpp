@@ -242,7 +242,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"analysis: Kessa Import Options (awaited)", bool(d.analysis.kessa_import_options), false},
         {"analysis: Getting Started screen", bool(d.analysis.welcome), true},
         {"analysis: Mesh Setup", bool(d.analysis.mesh_setup), true},
-        {"analysis: groundwater conditions (awaited)", bool(d.analysis.groundwater_conditions), false},
+        {"analysis: groundwater conditions", bool(d.analysis.groundwater_conditions), true},
         {"analysis: Show Coordinates", bool(d.analysis.show_coordinates), true},
         // Opened by the document (its callers come with the boundary commands).
         {"analysis: the large-coordinates warning", bool(d.analysis.large_coordinates), true},
@@ -267,7 +267,8 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"analysis: Reset All Displacements", bool(d.analysis.reset_displacements), true},
         {"analysis: Selection Filter", bool(d.analysis.selection_filter), true},
         {"analysis: Convert To", bool(d.analysis.convert_to), true},
-        {"analysis: Linearly Varied Total Head (awaited)", bool(d.analysis.linear_total_head), false},
+        {"analysis: Linearly Varied Total Head", bool(d.analysis.linear_total_head), true},
+        {"analysis: Assign Piezometric Line to Materials", bool(d.analysis.assign_piezo), true},
         // Its caller is the mapped meshing, which comes with the meshing commands.
         {"analysis: the mapped-meshing notice", bool(d.analysis.auto_map_mesh), true},
         {"Info Viewer template", app->info_viewer_template() != nullptr, true},
@@ -369,9 +370,8 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
 }
 
 // On a meshed model with finite-element groundwater, where each could run,
-// the tools awaiting their dialog or roll-up are greyed, and only for that:
-// with a stand-in in the slot each is offered.
-TEST_F(CompositionTest, ToolsAwaitingTheirDialogsAreGreyedWhereTheyCouldRun) {
+// the tools with their dialogs or roll-ups are offered.
+TEST_F(CompositionTest, ToolsWithTheirDialogsAreOfferedWhereTheyCouldRun) {
     start();
     auto& model = dynamic_cast<CQuarvelDoc&>(doc());
     model.GetSettings()->groundwater().method = CGroundwaterSettings::kFiniteElement;
@@ -386,23 +386,9 @@ TEST_F(CompositionTest, ToolsAwaitingTheirDialogsAreGreyedWhereTheyCouldRun) {
     host().command(QV_CMD_DISCRETIZE_AND_MESH);
     ASSERT_NE(model.GetStageMesh(), nullptr);
 
-    CQuarvelDialogs& d = app->dialogs();
-    const struct {
-        unsigned id;
-        std::function<void()> stand_in;
-    } awaited[] = {
-        {QV_CMD_SET_GROUNDWATER_CONDITIONS,
-         [&] { d.analysis.groundwater_conditions = [](CMainFrame&, plat::Document&) { return nullptr; }; }},
-        {QV_CMD_LINEAR_TOTAL_HEAD,
-         [&] { d.analysis.linear_total_head = [](CAnalysisDialogs::LinearTotalHead&) { return false; }; }},
-    };
-    for (const auto& tool : awaited) {
-        EXPECT_FALSE(host().update_menu_item(tool.id).enabled()) << tool.id;
-        tool.stand_in();
-        EXPECT_TRUE(host().update_menu_item(tool.id).enabled()) << tool.id;
-    }
-    // The built tools beside them are offered already.
-    for (const unsigned id : {QV_CMD_SHOW_GROUNDWATER_CONDITIONS, QV_CMD_ADD_DISCHARGE_SECTION,
+    // Every tool is offered.
+    for (const unsigned id : {QV_CMD_SET_GROUNDWATER_CONDITIONS, QV_CMD_LINEAR_TOTAL_HEAD,
+                              QV_CMD_SHOW_GROUNDWATER_CONDITIONS, QV_CMD_ADD_DISCHARGE_SECTION,
                               QV_CMD_INCREASE_DISCRETIZATION_DENSITY, QV_CMD_INCREASE_ELEMENT_DENSITY,
                               QV_CMD_CONVERT_BOUNDARY, QV_CMD_SHOW_COORDINATES, QV_CMD_ADD_BOLT_PATTERN,
                               QV_CMD_ADD_BOLT, QV_CMD_ADD_JOINT, QV_CMD_ADD_STRUCTURAL_INTERFACE})

@@ -15,6 +15,7 @@
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/bound_joint.h"
 #include "model/objects/boundaries/bound_joint_mat_helper.h"
+#include "model/objects/groundwater/piezometric_line.h"
 #include "model/objects/settings/model_kinds.h"
 #include "model/objects/settings/project_settings.h"
 #include "plat/command.h"
@@ -53,7 +54,8 @@ bool AskInterface(const std::function<bool(CPropertyDialogs::AddInterface<Record
 }  // namespace
 
 // Add Joint and Add Structural Interface open their dialogs first, and stay
-// greyed without them; Add Piezometric Line waits for its dialog.
+// greyed without them, as Add Piezometric Line does without the dialog that
+// assigns the new line to materials.
 void CQuarvelView::add_boundary_commands() {
     using M = InteractiveMode;
     const auto checked = [this](unsigned id, M mode, auto enabled) {
@@ -100,6 +102,28 @@ void CQuarvelView::add_boundary_commands() {
     });
     checked(QV_CMD_ADD_STRUCTURAL_INTERFACE, M::AddStructuralInterface,
             [properties] { return properties() && bool(properties()->add_structural_interface); });
+    on_command(QV_CMD_ADD_PIEZOMETRIC_LINE, [this] { OnAddPiezometricLine(); });
+    checked(QV_CMD_ADD_PIEZOMETRIC_LINE, M::AddPiezometricLine, [this] {
+        CQuarvelDoc* doc = document();
+        const CProjectSettings* settings = doc ? doc->GetSettings() : nullptr;
+        // One number of the pool is kept back, as the model file expects.
+        constexpr int kMostLines = CPiezoNumberPool::kLast - 1;
+        return settings && !IsAxisymmetric(doc) &&
+               settings->groundwater().method == CGroundwaterSettings::kPiezometricLines &&
+               doc->get_entity_manager().filter_list_count(kSlotPiezometricLines) < kMostLines && app_ &&
+               bool(app_->dialogs().analysis.assign_piezo);
+    });
+}
+
+void CQuarvelView::OnAddPiezometricLine() {
+    CQuarvelDoc* doc = document();
+    if (!doc || !doc->GetSettings() || !start_add_command(InteractiveMode::AddPiezometricLine, false)) return;
+    options_.piezometric_lines = true;
+    options_.view_piezos_by_stage = false;
+    auto line = std::make_unique<CPiezometricLineEntity>();
+    line->SetNumber(doc->GetSettings()->groundwater().Allocate());
+    BeginBoundaryDrawing(InteractiveMode::AddPiezometricLine, std::move(line), false);
+    ApplyPiezoLineVisibility();
 }
 
 bool CQuarvelView::start_add_command(InteractiveMode mode, bool ask_reset) {

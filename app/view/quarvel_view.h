@@ -262,6 +262,7 @@ public:
     static constexpr int kMaxFigureSegments = 100000;
     // The add-boundary commands.
     void OnAddExcavation();
+    void OnAddPiezometricLine();
     void OnAddExternal();
     void OnAddMaterial();
     void OnAddStage();

@@ -22,6 +22,8 @@
 #include "framework/entities/pick_query.h"
 #include "framework/entities/polyline_input.h"
 #include "framework/entities/view_mapper.h"
+#include "mesh/generator/staged_values.h"
+#include "model/objects/groundwater/piezometric_line.h"
 #include "model/objects/settings/model_kinds.h"
 #include "model/objects/settings/project_settings.h"
 #include "plat/command.h"
@@ -515,9 +517,9 @@ void CQuarvelView::OnDrawCoordinateTable() {
     doc->UpdateAllViews(nullptr, 0, nullptr);
 }
 
-// The dialog that assigns a new line to materials is not in the program
-// yet; the materials are kept from a finishing Enter on all the same, so
-// that no assignment outlives a line that was not added.
+// The line's finishing Enter first asks which materials take it; the
+// assignment is undone unless the line is added, so that none outlives a
+// line that was not.
 bool CQuarvelView::ModeDrawPiezoLine(GKT_Event& event) {
     CQuarvelDoc* doc = document();
     CProjectSettings* settings = doc ? doc->GetSettings() : nullptr;
@@ -525,8 +527,21 @@ bool CQuarvelView::ModeDrawPiezoLine(GKT_Event& event) {
     CMainFrame* frame = main_frame();
     std::optional<std::vector<CMaterialProperties>> kept;
     if (settings && input && frame && event.get_code() == kModeEnter && frame->GetCommandText().empty() &&
-        input->is_line_mode() && input->can_finish())
-        kept = settings->model_data().materials;
+        input->is_line_mode() && input->can_finish()) {
+        std::vector<CMaterialProperties>& materials = settings->model_data().materials;
+        kept = materials;
+        const auto* line = dynamic_cast<const CPiezometricLineEntity*>(input->get_target());
+        const auto& ask = app_ ? app_->dialogs().analysis.assign_piezo : nullptr;
+        CAnalysisDialogs::AssignPiezo request{&*kept, {}};
+        if (line && ask && ask(request))
+            for (std::size_t i = 0; i < materials.size() && i < request.ticks.size(); ++i) {
+                if (!request.ticks[i]) continue;
+                // The line for every stage, as the model file writes each stage's.
+                materials[i].staged_piezo = 0;
+                for (int stage = 0; stage < kStageCount; ++stage)
+                    materials[i].SetStagePiezoNumber(stage, line->GetNumber());
+            }
+    }
     const bool taken = ModeDrawPolyline(event);
     if (kept && !(taken && doc->mode == 0)) settings->model_data().materials = std::move(*kept);
     return taken;

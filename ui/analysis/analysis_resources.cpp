@@ -5,6 +5,7 @@
 #include "plat/gdi.h"
 #include "plat/image.h"
 #include "ui/analysis/enter_coordinates_dialog.h"
+#include "ui/analysis/groundwater_bc_dialog.h"
 #include "ui/analysis/image_wizard_dialog.h"
 #include "ui/analysis/mesh_setup_dialog.h"
 #include "ui/analysis/pick_list_rollup.h"
@@ -200,6 +201,80 @@ plat::Image scale_image_icon() {
     return image;
 }
 
+}  // namespace
+
+// Water blue for what the condition holds, red for taking it away.
+plat::Image GroundwaterConditionIcon(int id) {
+    using D = CGroundwaterBCDialog;
+    plat::Image image(16, 16, plat::kResourceMaskColour);
+    plat::CairoDc dc(image);
+    const plat::Colour water = plat::rgb(0, 90, 200);
+    dc.SelectObject(plat::Pen{plat::PS_SOLID, 1, water});
+    dc.SelectObject(plat::Brush::solid(water));
+    const auto arrow_down = [&dc](int x, int top, int bottom) {
+        dc.MoveTo(x, top);
+        dc.LineTo(x, bottom);
+        const plat::Point head[] = {{x - 2, bottom - 2}, {x, bottom}, {x + 3, bottom - 3}};
+        dc.Polyline(head, 3);
+    };
+    switch (id) {
+    case D::IDI_TOTAL_HEAD: {
+        // The water table's triangle over its lines.
+        const plat::Point triangle[] = {{3, 3}, {13, 3}, {8, 9}};
+        dc.Polygon(triangle, 3);
+        for (const int y : {11, 14}) {
+            dc.MoveTo(y == 11 ? 2 : 5, y);
+            dc.LineTo(y == 11 ? 15 : 12, y);
+        }
+        break;
+    }
+    case D::IDI_ZERO_PRESSURE:
+        dc.SelectObject(plat::Brush::solid(plat::kResourceMaskColour));
+        dc.Ellipse(3, 3, 14, 14);
+        dc.MoveTo(6, 11);
+        dc.LineTo(11, 6);
+        break;
+    case D::IDI_UNKNOWN: {
+        dc.SelectObject(plat::Brush::solid(plat::kResourceMaskColour));
+        const plat::Point diamond[] = {{8, 2}, {14, 8}, {8, 14}, {2, 8}};
+        dc.Polygon(diamond, 4);
+        break;
+    }
+    case D::IDI_NODAL_FLOW:
+        dc.Ellipse(2, 9, 7, 14);
+        dc.MoveTo(5, 10);
+        dc.LineTo(13, 3);
+        dc.MoveTo(9, 3);
+        dc.LineTo(13, 3);
+        dc.LineTo(13, 7);
+        break;
+    case D::IDI_NORMAL_INFILTRATION:
+        // Arrows square onto a sloping ground.
+        dc.MoveTo(1, 15);
+        dc.LineTo(15, 5);
+        for (const int x : {4, 9}) {
+            dc.MoveTo(x - 3, x - 4 + 2);
+            dc.LineTo(x + 1, x + 5 - 1);
+        }
+        break;
+    case D::IDI_VERTICAL_INFILTRATION:
+        dc.MoveTo(1, 14);
+        dc.LineTo(15, 14);
+        for (const int x : {4, 8, 12}) arrow_down(x, 2, 11);
+        break;
+    default:
+        dc.SelectObject(plat::Pen{plat::PS_SOLID, 2, plat::rgb(200, 0, 0)});
+        dc.MoveTo(3, 3);
+        dc.LineTo(13, 13);
+        dc.MoveTo(13, 3);
+        dc.LineTo(3, 13);
+        break;
+    }
+    return image;
+}
+
+namespace {
+
 plat::ResourceTable build() {
     plat::ResourceTable table("analysis");
     table.add_data(kWelcomeResourceType, kWelcomePictureName, WelcomePictureBytes());
@@ -215,6 +290,8 @@ plat::ResourceTable build() {
         table.add_bitmap(id, mesh_setup_icon(id));
     for (const int id : {CPickListRollup::IDI_MORE, CPickListRollup::IDI_SHOW_ALL, CPickListRollup::IDI_CLEAR_ALL})
         table.add_bitmap(id, coordinates_icon(id));
+    for (const CGroundwaterBCDialog::TypeEntry& type : CGroundwaterBCDialog::kTypes)
+        table.add_bitmap(type.icon, GroundwaterConditionIcon(type.icon));
     return table;
 }
 

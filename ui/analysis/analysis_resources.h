@@ -1,9 +1,14 @@
 #pragma once
 
+#include "plat/image.h"
 #include "plat/resources.h"
 
 // The analysis dialogs' resources (the Getting Started screen's picture,
 // text and button icon, the button icons of the coordinate table, Mesh
 // Setup and Show Coordinates, the image wizard's button icons and banner
-// pictures), appended to the chain.
+// pictures, the groundwater condition kinds), appended to the chain.
 void RegisterAnalysisResources(plat::ResourceChain& chain);
+
+// The icon of a groundwater condition kind (the Set Boundary Conditions
+// window's ids), on the resources' mask colour.
+plat::Image GroundwaterConditionIcon(int id);
