@@ -5,9 +5,14 @@
 // Ctrl+M meshes it; a discharge section drawn by clicks and Enter and taken
 // back by Ctrl+Z; Show Boundary Conditions switching the drawing to the
 // groundwater conditions written on the bottom and back; Increase Mesh
-// Element Density by one window; a search area dragged and deleted; and the
-// tools that wait for their dialogs greyed.
+// Element Density by one window; a search area dragged and deleted; Set
+// Boundary Conditions' roll-up setting a total head on the top picked by a
+// window and refusing text that is no number; a linearly varied total head
+// between two picked vertices, checked in the saved groundwater input; and,
+// with the piezometric-line method, a piezometric line drawn by clicks and
+// given to a material, checked in the saved project file.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -29,9 +34,15 @@
 #include "mesh/model/stage_mesh.h"
 #include "model/objects/settings/model_kinds.h"
 #include "model/objects/settings/project_settings.h"
+#include "io/modelfile/tests/kgw_reader.h"
 #include "plat/types.h"
+#include "platform/testing/message_box_recorder.h"
 #include "platform/testing/display_checks.h"
+#include "ui/analysis/assign_piezo_dialog.h"
+#include "ui/analysis/groundwater_bc_dialog.h"
+#include "ui/analysis/linear_total_head_dialog.h"
 #include "ui/analysis/project_settings_dialog.h"
+#include "model/objects/groundwater/piezometric_line.h"
 
 namespace fs = std::filesystem;
 
@@ -65,7 +76,66 @@ private:
     void groundwater_conditions();
     void element_density();
     void search_area();
-    void awaited_tools_greyed();
+    void boundary_conditions_rollup();
+    void linear_total_head();
+    void piezometric_line();
+
+    CGroundwaterBCDialog* rollup() const {
+        return dynamic_cast<CGroundwaterBCDialog*>(frame_->rollup(RollupKind::groundwater_conditions));
+    }
+    // A click with the mouse at a point of a dialog's client area.
+    static void click_in(plat::Dialog& dialog, plat::Point client) {
+        move_mouse(dialog.dialog_host()->client_to_screen(client));
+        press_left();
+        release_left();
+        pump_events(100);
+    }
+    static void click_control(plat::Dialog& dialog, int id) {
+        const plat::Rect r = dialog.GetDlgItem(id)->rect();
+        click_in(dialog, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    }
+    // The edit's new text through its widget, as the user's typing gives it.
+    static bool retype(plat::Dialog& dialog, int id, const std::string& text) {
+        bool typed = false;
+        plat::play_wx_dialog_user(dialog, [&](plat::WxDialogUser& user) { typed = user.type(id, text); });
+        pump_events(50);
+        return typed;
+    }
+    // The top of the model picked by a crossing window.
+    int pick_top() {
+        drag(at(-5, 56), at(105, 64));
+        int marked = 0;
+        if (auto* external = dynamic_cast<CPolyLine*>(doc_->GetExternalBoundary()))
+            for (int i = 0; i < external->get_vertex_count(); ++i) marked += external->is_segment_marked(i) ? 1 : 0;
+        return marked;
+    }
+    // The model saved under the name in the scratch folder, and its
+    // groundwater input read back.
+    bool save_as(const std::string& name) {
+        const fs::path path = scratch / name;
+        dialogs_.answer_files({path});
+        shell_script::command(*host_, plat::ID_FILE_SAVE_AS);
+        return pump_until([&] { return fs::exists(path) && !doc_->IsModified(); }, 5000) && doc_->GetPathName() == path;
+    }
+    static std::string read_file(const fs::path& path) {
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        std::string text;
+        if (!f) return text;
+        char buffer[65536];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+        std::fclose(f);
+        return text;
+    }
+    // The written node nearest the model point.
+    static int node_near(const kgw_test::Model& model, double x, double y) {
+        int best = -1;
+        double nearest = 1e300;
+        for (const auto& [n, p] : model.nodes) {
+            const double d = std::hypot(p.first - kX0 - x, p.second - kY0 - y);
+            if (d < nearest) nearest = d, best = n;
+        }
+        return best;
+    }
 
     plat::Point screen_point(const DPoint& world) const {
         return view_->ClientToScreen(view_->get_mapper()->world_to_device(world));
@@ -141,7 +211,9 @@ void GroundwaterToolsApp::play() {
     groundwater_conditions();
     element_density();
     search_area();
-    awaited_tools_greyed();
+    boundary_conditions_rollup();
+    linear_total_head();
+    piezometric_line();
     close_all();
 }
 
@@ -280,24 +352,179 @@ void GroundwaterToolsApp::search_area() {
     check(deleted_ink <= before_ink + 5, "and the rectangle is gone");
 }
 
-void GroundwaterToolsApp::awaited_tools_greyed() {
-    // Their dialogs and roll-ups are not in the program yet.
-    const std::pair<unsigned, const char*> awaited[] = {
-        {QV_CMD_SET_GROUNDWATER_CONDITIONS, "Set &Boundary Conditions..."},
-        {QV_CMD_LINEAR_TOTAL_HEAD, "Set &Linearly Varied Total Head..."},
-    };
-    for (const auto& [id, label] : awaited) {
-        const MenuItemState item = open_menu_item(*host_, id);
-        std::fprintf(stderr, "%s: %s\n", item.label.c_str(), item.enabled ? "enabled" : "greyed");
-        check(item.found && item.label == label && !item.enabled, (std::string(label) + " is greyed").c_str());
-        close_menu(*host_);
+void GroundwaterToolsApp::boundary_conditions_rollup() {
+    std::fprintf(stderr, "-- Set Boundary Conditions\n");
+    shell_script::command(*host_, QV_CMD_SET_GROUNDWATER_CONDITIONS);
+    check(pump_until([&] { return rollup() && rollup()->IsWindowVisible(); }, 3000),
+          "Set Boundary Conditions shows its roll-up");
+    CGroundwaterBCDialog* dialog = rollup();
+    if (!dialog) return;
+    check(doc_->mode == static_cast<int>(InteractiveMode::GroundwaterBySegments), "the model picks segments");
+    click_control(*dialog, CGroundwaterBCDialog::IDC_TOTAL_HEAD);
+    check(dialog->SelectedType() == kGroundwaterTotalHead &&
+              dialog->GetDlgItemText(CGroundwaterBCDialog::IDC_VALUE_LABEL) == "Total &Head Value (m):",
+          "its button chooses Total Head (H)");
+    retype(*dialog, CGroundwaterBCDialog::IDC_VALUE, "12.5");
+    const plat::Rect top = box(at(5, 55), at(95, 65), 4);
+    park_mouse();
+    const plat::Image before_picture = shell_script::settled_screen(top);
+    check(pick_top() > 0, "a window over the top picks its segment");
+    const int before = steps();
+    dialog->BringToFront();
+    pump_events(100);
+    click_control(*dialog, plat::IDOK);
+    check(pump_until([&] { return steps() == before + 1; }, 3000) && last_step() == "Set Total Head",
+          "Apply sets the total head as one step");
+    park_mouse();
+    int changed = 0;
+    pump_until([&] { return (changed = differing(before_picture, shell_script::settled_screen(top))) > 50; }, 3000);
+    std::fprintf(stderr, "pixels changed along the top: %d\n", changed);
+    check(changed > 50, "the top shows its condition");
+
+    {
+        plat::fake::MessageBoxRecorder boxes;
+        dialog->BringToFront();
+        pump_events(100);
+        retype(*dialog, CGroundwaterBCDialog::IDC_VALUE, "abc");
+        pick_top();
+        dialog->BringToFront();
+        pump_events(100);
+        click_control(*dialog, plat::IDOK);
+        pump_events(200);
+        check(boxes.boxes().size() == 1 && boxes.boxes()[0].text == "Total Head Value is not a number",
+              "text that is no number is refused, naming the field");
+        check(steps() == before + 1, "and nothing is applied");
+        check(dialog->GetDlgItemText(CGroundwaterBCDialog::IDC_VALUE) == "abc", "the text stays to be put right");
     }
-    // Those whose dialogs are there are offered on the drawn model.
-    for (const unsigned id : {QV_CMD_CONVERT_BOUNDARY, QV_CMD_SHOW_COORDINATES}) {
-        const MenuItemState item = open_menu_item(*host_, id);
-        std::fprintf(stderr, "%s: %s\n", item.label.c_str(), item.enabled ? "enabled" : "greyed");
-        check(item.found && item.enabled, (item.label + " is offered").c_str());
-        close_menu(*host_);
+    click_control(*dialog, plat::IDCANCEL);
+    check(pump_until([&] { return rollup() == nullptr && doc_->mode == 0; }, 3000),
+          "Close takes the roll-up away and the model is idle");
+
+    check(save_as("conditions.fea"), "Save As saves the model");
+    kgw_test::Model model;
+    std::string error;
+    const bool read = kgw_test::Read(read_file(scratch / "conditions.kgw"), model, error);
+    check(read && !model.stages.empty(), ("the groundwater input reads back " + error).c_str());
+    if (!read) return;
+    int heads = 0, wrong = 0;
+    for (const kgw_test::Stage& stage : model.stages)
+        for (const auto& [n, p] : model.nodes) {
+            if (std::abs(p.second - kY0 - 60) > 1e-6) continue;
+            const auto head = stage.heads.find(n);
+            (head != stage.heads.end() && head->second == 12.5 ? heads : wrong) += 1;
+        }
+    std::fprintf(stderr, "top nodes with 12.5: %d, without: %d\n", heads, wrong);
+    check(heads > 0 && wrong == 0, "every top node has the total head 12.5 in every stage");
+}
+
+void GroundwaterToolsApp::linear_total_head() {
+    std::fprintf(stderr, "-- Set Linearly Varied Total Head\n");
+    const int before = steps();
+    // Cancel first: no tool, no step.
+    plat::set_wx_dialog_script([](plat::WxDialogUser& user) { user.click(plat::IDCANCEL); });
+    shell_script::command(*host_, QV_CMD_LINEAR_TOTAL_HEAD);
+    pump_events(200);
+    check(doc_->mode == 0 && steps() == before, "Cancel starts no tool and records nothing");
+
+    bool typed = false;
+    plat::set_wx_dialog_script([&typed](plat::WxDialogUser& user) {
+        auto& dialog = dynamic_cast<CLinearTotalHeadDialog&>(user.dialog());
+        typed = true;
+        user.click(CLinearTotalHeadDialog::IDC_VERTICAL);
+        for (int col = 0; col < 2; ++col) {
+            const plat::Rect cell = dialog.grid().CellRect(1, col);
+            typed = user.click_at(CLinearTotalHeadDialog::IDC_GRID,
+                                  {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2}) &&
+                    typed;
+            pump_events(50);
+            type_text(col == 0 ? "10" : "20");
+            press_key(plat::VK_RETURN);
+            pump_events(50);
+        }
+        typed = typed && dialog.grid().GetItemText(1, 0) == "10" && dialog.grid().GetItemText(1, 1) == "20";
+        user.click(plat::IDOK);
+    });
+    shell_script::command(*host_, QV_CMD_LINEAR_TOTAL_HEAD);
+    check(wait_for_mode(InteractiveMode::LinearTotalHead) && typed,
+          "10 and 20 typed into the grid and OK start the tool");
+    click_at(at(0, 0));
+    pump_events(100);
+    click_at(at(0, 60));
+    check(pump_until([&] { return doc_->mode == 0 && steps() == before + 1; }, 3000),
+          "a start and an end vertex picked set the heads as one step");
+    park_mouse();
+    check(save_as("linear.fea"), "Save As saves the model");
+    kgw_test::Model model;
+    std::string error;
+    const bool read = kgw_test::Read(read_file(scratch / "linear.kgw"), model, error);
+    check(read && !model.stages.empty(), "the groundwater input reads back");
+    if (!read || model.stages.empty()) return;
+    const auto head_at = [&](double x, double y) {
+        const auto found = model.stages[0].heads.find(node_near(model, x, y));
+        return found == model.stages[0].heads.end() ? -1.0 : found->second;
+    };
+    std::fprintf(stderr, "heads: start %g, middle %g, end %g\n", head_at(0, 0), head_at(0, 30), head_at(0, 60));
+    check(head_at(0, 0) == 10 && std::abs(head_at(0, 30) - 15) < 1e-9 && head_at(0, 60) == 20,
+          "the start node has 10, the node at mid elevation 15 and the end node 20");
+}
+
+void GroundwaterToolsApp::piezometric_line() {
+    std::fprintf(stderr, "-- Add Piezometric Line\n");
+    plat::set_wx_dialog_script([](plat::WxDialogUser& user) {
+        user.choose(CProjectSettingsDialog::IDC_METHOD, "Piezometric Lines");
+        user.click(plat::IDOK);
+    });
+    press_key('J', plat::AccelEntry::FCONTROL);
+    pump_until([&] { return doc_->GetSettings()->groundwater().method == CGroundwaterSettings::kPiezometricLines; },
+               3000);
+    check(doc_->GetSettings()->groundwater().method == CGroundwaterSettings::kPiezometricLines,
+          "Project Settings switches to piezometric lines");
+    const auto& materials = doc_->GetSettings()->model_data().materials;
+    for (const bool ok : {true, false}) {
+        const int before = steps();
+        int lines_before = count(kTypePiezometricLine);
+        shell_script::command(*host_, QV_CMD_ADD_PIEZOMETRIC_LINE);
+        check(wait_for_mode(InteractiveMode::AddPiezometricLine), "Add Piezometric Line starts drawing");
+        click_at(at(-10, ok ? 50 : 40));
+        click_at(at(110, ok ? 52 : 42));
+        int listed = 0;
+        plat::set_wx_dialog_script([&listed, ok](plat::WxDialogUser& user) {
+            plat::DlgItem* list = user.dialog().GetDlgItem(CAssignPiezoDialog::IDC_LIST);
+            listed = list ? list->GetItemCount() : 0;
+            plat::Rect row;
+            if (list && list->GetRowRect(1, row))
+                user.click_at(CAssignPiezoDialog::IDC_LIST, {(row.left + row.right) / 2, (row.top + row.bottom) / 2});
+            pump_events(50);
+            user.click(ok ? plat::IDOK : plat::IDCANCEL);
+        });
+        view_->SetFocus();
+        press_key(plat::VK_RETURN);
+        check(pump_until([&] { return doc_->mode == 0 && count(kTypePiezometricLine) == lines_before + 1; }, 3000),
+              "Enter adds the line");
+        std::fprintf(stderr, "materials listed: %d\n", listed);
+        check(listed == int(materials.size()) && listed >= 2, "the dialog lists the model's materials");
+        check(steps() == before + 1, "as one step");
+        int number = 0;
+        for (const CEntity* e : doc_->get_entity_manager().entities())
+            if (const auto* line = dynamic_cast<const CPiezometricLineEntity*>(e)) number = std::max(number, line->GetNumber());
+        const int taken = materials.size() > 1 ? materials[1].GetStagePiezoNumber(0) : -1;
+        check(ok ? taken == number : taken != number,
+              ok ? "the ticked material 2 takes the new line" : "after Cancel no material takes it");
+        if (!ok) continue;
+        check(save_as("piezo.fea"), "Save As saves the model");
+        const std::string text = read_file(scratch / "piezo.fea");
+        // The row after the first under the section's title, whatever the line ends.
+        const std::size_t section = text.find("material piezos:");
+        std::string second_row;
+        if (section != std::string::npos) {
+            const std::size_t first = text.find('\n', text.find('\n', section) + 1);
+            const std::size_t end = text.find('\n', first + 1);
+            if (first != std::string::npos && end != std::string::npos) second_row = text.substr(first + 1, end - first - 1);
+            if (!second_row.empty() && second_row.back() == '\r') second_row.pop_back();
+        }
+        std::fprintf(stderr, "material 2's piezometric lines: \"%s\"\n", second_row.c_str());
+        check(second_row.find(" " + std::to_string(number)) != std::string::npos,
+              "the saved file gives material 2 the new line");
     }
 }
 

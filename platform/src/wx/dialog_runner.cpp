@@ -177,6 +177,13 @@ public:
         return true;
     }
 
+    // The script at once, on the dialog this window shows.
+    void play(const WxDialogScript& script) {
+        if (!script || !dialog_) return;
+        User user(*this);
+        script(user);
+    }
+
     void start_script() {
         if (!pending_script()) return;
         CallAfter([this] {
@@ -1100,6 +1107,13 @@ void read_wx_system_colours() {
 }
 
 void set_wx_dialog_script(WxDialogScript script) { pending_script() = std::move(script); }
+
+bool play_wx_dialog_user(Dialog& dialog, const WxDialogScript& script) {
+    auto* window = dynamic_cast<ModelDialog*>(dialog.dialog_host());
+    if (!window) return false;
+    window->play(script);
+    return true;
+}
 
 int run_with_wx_dialogs(int argc, char** argv, const std::function<int()>& body) {
     wx::watch_toolkit_assertions();

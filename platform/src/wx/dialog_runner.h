@@ -58,6 +58,9 @@ using WxDialogScript = std::function<void(WxDialogUser&)>;
 
 // The next dialog the wx runner shows runs the script once it is on screen.
 void set_wx_dialog_script(WxDialogScript script);
+// Runs the script at once on a dialog the wx runner shows, a modeless tool
+// window too; false when no window of the runner shows it.
+bool play_wx_dialog_user(Dialog& dialog, const WxDialogScript& script);
 
 // Runs body inside a wx event loop without a main window, with the wx
 // dialog runner installed and message boxes answered by their default

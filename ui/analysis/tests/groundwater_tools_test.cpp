@@ -207,6 +207,29 @@ TEST_F(GroundwaterBCTest, ApplySetsTheConditionOrRefusesTextThatIsNoNumber) {
     }
 }
 
+// "Apply at this stage only" on stage 2 of 3 sets that stage's condition
+// alone; without it the condition runs from the stage on.
+TEST_F(GroundwaterBCTest, TheStageBoxKeepsTheConditionToTheShownStage) {
+    for (const bool only : {true, false}) {
+        SCOPED_TRACE(only ? "this stage only" : "from this stage on");
+        mesh_model(kOrigins[1]);
+        window().SetStage(1);
+        open();
+        driver().click(button_of(kGroundwaterTotalHead));
+        driver().type(B::IDC_VALUE, "7.25");
+        if (only) driver().click(B::IDC_THIS_STAGE_ONLY);
+        mark_bottom_segment();
+        driver().click(plat::IDOK);
+        EXPECT_EQ(tool().later_stages, only ? 0 : 1);
+        EXPECT_EQ(condition_at(50, 0, 0).type, kGroundwaterNone);
+        EXPECT_EQ(condition_at(50, 0, 1).value, 7.25);
+        EXPECT_EQ(condition_at(50, 0, 2).type, only ? kGroundwaterNone : kGroundwaterTotalHead);
+        driver().click(plat::IDCANCEL);
+        plat::run_posted_ui_tasks();
+        window().SetStage(0);
+    }
+}
+
 // The Linearly Varied Total Head dialog run on a request, as the view runs it.
 struct HeadsRun {
     CLinearHeadParams heads;
