@@ -14,7 +14,7 @@ constexpr char kSpacingRange[] = "In plane spacing (0,inf)";
 int AddPropertyList(plat::DialogTemplate& t, int width) {
     t.add(plat::ControlKind::static_text, -1, "&Bolt Property:", 7, 9, 54, 8);
     t.add(plat::ControlKind::combo_box, CAddBoltDialog::IDC_PROPERTY, "", 64, 7, width - 71, 120,
-          unsigned(plat::CBS_DROPDOWNLIST) | plat::WS_TABSTOP | plat::WS_VSCROLL);
+          CStagedAddDialog::kPropertyListStyle);
     return 26;
 }
 

@@ -69,7 +69,7 @@ plat::DialogTemplate CAddInterfaceDialog::make_template(const Texts& texts) {
     t.style |= plat::DS_CONTEXTHELP;
     t.add(ControlKind::static_text, -1, texts.property_label, 7, 9, 60, 8);
     t.add(ControlKind::combo_box, IDC_PROPERTY, "", 70, 7, width - 77, 120,
-          unsigned(plat::CBS_DROPDOWNLIST) | tab | plat::WS_VSCROLL);
+          CStagedAddDialog::kPropertyListStyle);
     int y = 26;
     const int note_height = texts.end_note ? 26 : 0;
     t.add(ControlKind::group_box, -1, texts.end_group, 7, y, width - 14, 60 + note_height);

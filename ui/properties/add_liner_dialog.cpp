@@ -27,7 +27,7 @@ plat::DialogTemplate CAddLinerDialog::make_template() {
     constexpr int width = 190;
     t.add(ControlKind::static_text, IDC_LABEL, "&Liner Property:", 7, 9, 56, 8);
     t.add(ControlKind::combo_box, IDC_PROPERTY, "", 66, 7, width - 73, 120,
-          unsigned(plat::CBS_DROPDOWNLIST) | plat::WS_TABSTOP | plat::WS_VSCROLL);
+          CStagedAddDialog::kPropertyListStyle);
     t.add(ControlKind::check_box, IDC_COMPOSITE, "&Composite Liner", 66, 24, 90, 10, plat::WS_TABSTOP);
     const int bottom = CStagingControls::AddTo(t, 7, 40, width - 14, true);
     AddButtons(t, width, bottom + 7);

@@ -9,13 +9,18 @@ bool CStagedAddDialog::OnInitDialog() {
     m_staging.Normalize();
     CTipsDialog::OnInitDialog();
     SubclassDialogButtons(buttons_, this, -1);
-    if (list_id_) FillList(m_entries, m_property);
+    if (list_id_) {
+        list_.SubclassDlgItem(list_id_, this);
+        list_.SetImageList(&swatches_, true);
+        FillList(m_entries, m_property);
+    }
     m_staging.Init(*this, removal_);
     return true;
 }
 
 void CStagedAddDialog::FillList(const std::vector<PropertyEntry>& entries, int chosen) {
     FillPropertyList(GetDlgItem(list_id_), swatches_, entries, chosen);
+    if (plat::DlgItem* list = GetDlgItem(list_id_)) list->Invalidate();
 }
 
 void CStagedAddDialog::DoDataExchange(plat::DataExchange* pDX) { m_staging.Exchange(pDX, removal_); }

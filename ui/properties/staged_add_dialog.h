@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "framework/cad/controls/flat_combo_box.h"
 #include "framework/cad/controls/image_button.h"
 #include "framework/cad/controls/tips_dialog.h"
 #include "plat/image_list.h"
@@ -15,6 +16,10 @@
 // field passes.
 class CStagedAddDialog : public CTipsDialog {
 public:
+    // The property list's style: our flat box draws each record's swatch beside its name.
+    static constexpr unsigned kPropertyListStyle = unsigned(plat::CBS_DROPDOWNLIST) | plat::CBS_OWNERDRAWFIXED |
+                                                   plat::CBS_HASSTRINGS | plat::WS_TABSTOP | plat::WS_VSCROLL;
+
     // list_id 0: no property list; removal: the removal row is there.
     CStagedAddDialog(plat::DialogTemplate tmpl, int list_id, bool removal, plat::Wnd* parent);
 
@@ -30,6 +35,7 @@ public:
     CStagingControls m_staging;
 
     const plat::ImageList& swatches() const { return swatches_; }
+    CFlatComboBoxEx& property_list() { return list_; }
 
 protected:
     // Empties the list and fills it with the records, selecting the chosen one.
@@ -41,5 +47,6 @@ protected:
     int list_id_;
     bool removal_;
     plat::ImageList swatches_;
+    CFlatComboBoxEx list_;
     CImageButton buttons_;
 };

@@ -3,12 +3,19 @@
 // command line: Define Bolts, on the second tab "Plain Strand Cable" chosen,
 // "Add Bulges" ticked and a bulge added and typed in Define Bulges, as one
 // undo step; Add Bolt by Ctrl+B with the second property installed at stage
-// 2, then two clicks draw the bolt; Add Bolt ended with Cancel changes
-// nothing; Add Liner with a composite liner on a picked segment and Add
-// Liner Moment with its stage factors typed; Add Bolt Pattern at 30 degrees along the pit's floor; Add Joint
-// with its first point closed, drawn by clicks.
+// 2, then two clicks draw the bolt; Add Liner with a composite liner on a
+// picked segment and Add Liner Moment with its stage factors typed; Add Bolt
+// Pattern at 30 degrees along the pit's floor; Add Joint with its first
+// point closed, drawn by clicks. Every one of these dialogs, and Add Liner
+// Hinge and Add Structural Interface, ended with Cancel after edits leaves
+// the model, the remembered settings and the undo list as they were; on the
+// way the bolt dialog of each bolt type, Add Bolt Pattern and the bulges'
+// grid are compared with their reviewed pictures (QUARVEL_UPDATE_FIXTURES=1
+// makes them the reviewed pictures). Last, in a new model of one stage, the
+// Add dialogs' staging is disabled and Add Liner Hinge asks nothing.
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,9 +59,9 @@ fs::path model_file;
 constexpr double kX0 = 500000.0, kY0 = 4500000.0;
 DPoint at(double x, double y) { return {kX0 + x, kY0 + y}; }
 
-// A box of 100 by 60 with a pit of 20 at the middle of its top, three stages, meshed.
-void MakeModel(CQuarvelDoc& doc) {
-    doc.GetSettings()->analysis().SetNumStages(3);
+// A box of 100 by 60 with a pit of 20 at the middle of its top, meshed.
+void MakeStagedModel(CQuarvelDoc& doc, int stages) {
+    doc.GetSettings()->analysis().SetNumStages(stages);
     GKT_EntityManager& manager = doc.get_entity_manager();
     EnterBoundary(manager, std::make_unique<CBound_External>(), {at(0, 0), at(100, 0), at(100, 60), at(0, 60)});
     EnterBoundary(manager, std::make_unique<CBound_Excavation>(), {at(40, 40), at(60, 40), at(60, 60), at(40, 60)});
@@ -63,6 +70,53 @@ void MakeModel(CQuarvelDoc& doc) {
     doc.GetChangeFlags().MarkGeometryEdited();
     check(doc.CommitEdit("Add boundaries"), "the model has its boundaries");
     check(doc.Discretize() && doc.CreateMesh() && doc.GetStageMesh() != nullptr, "and its mesh");
+}
+
+void MakeModel(CQuarvelDoc& doc) { MakeStagedModel(doc, 3); }
+
+// The reviewed pictures of the dialogs.
+fs::path reviewed(const std::string& name) { return fs::path(BOLTS_PICTURES) / name; }
+
+std::string format_params(const CBoltPatternParams& p) {
+    char text[200];
+    std::snprintf(text, sizeof text, "%d %.17g %.17g %.17g %d %d %d %d;", p.kind, p.angle, p.length, p.spacing,
+                  p.property_index, p.install_stage, p.remove_stage, p.remove);
+    return text;
+}
+
+// The remembered settings of the Add dialogs, as text to compare.
+std::string remembered(const CToolSettings& t) {
+    std::string text = format_params(t.single_bolt) + format_params(t.bolt_pattern);
+    char more[300];
+    const CLinerOperation& l = t.liner;
+    std::snprintf(more, sizeof more, "%d %d %d %d %d %d; %d %d %d; %d %d %d; %d %d %d; %.17g %d; %d;", l.composite,
+                  l.liner_index, l.composite_index, l.install_stage, l.remove_stage, l.remove,
+                  t.new_joint.property_index, t.new_joint.end_condition, t.new_joint.install_stage,
+                  t.new_structural.property_index, t.new_structural.end_condition, t.new_structural.install_stage,
+                  t.hinge.install_stage, t.hinge.remove_stage, t.hinge.is_removed, t.moment.moment, t.moment.staged,
+                  t.last_rows.bolt);
+    text += more;
+    for (const double factor : t.moment.factors) text += " " + std::to_string(factor);
+    return text;
+}
+
+// What a dialog ended with Cancel must leave as it was.
+struct Kept {
+    CModelData data;
+    std::size_t entities = 0;
+    bool meshed = false;
+    std::vector<std::string> undo;
+    std::string settings;
+    bool operator==(const Kept&) const = default;
+};
+
+// The whole client area of the dialog shown, once the screen has settled.
+plat::Image dialog_shot(plat::WxDialogUser& user, const plat::Rect& in_client = {}) {
+    move_mouse({1, 1});
+    pump_events(100);
+    const plat::Size client = user.window_client_size();
+    const plat::Rect area = in_client.width() > 0 ? in_client : plat::Rect{0, 0, client.cx, client.cy};
+    return shell_script::settled_screen(shell_script::client_on_screen(user, area));
 }
 
 class BoltsApp : public shell_script::RecordedApp {
@@ -75,10 +129,23 @@ private:
     void play() override;
     void define_a_cable_with_bulges();
     void add_a_bolt();
-    void cancel_adds_nothing();
     void add_a_composite_liner_and_a_moment();
     void add_a_bolt_pattern();
     void add_a_joint();
+    struct CancelCase {
+        const char* name;
+        unsigned command;
+        std::function<void(plat::WxDialogUser&)> edit;
+    };
+    void cancel_changes_nothing(const std::vector<CancelCase>& cases);
+    void cancel_the_bolt_dialogs();
+    void cancel_the_interface_dialogs();
+    void one_stage_model();
+
+    Kept kept() const {
+        return {doc_->GetSettings()->model_data(), doc_->get_entity_manager().entities().size(),
+                doc_->GetStageMesh() != nullptr, undo_names(), remembered(doc_->GetToolSettings())};
+    }
 
     const std::vector<CBoltProperties>& bolts() const { return doc_->GetSettings()->model_data().bolts; }
     std::vector<CSupport_Bolts*> bolt_entities() const {
@@ -116,10 +183,12 @@ void BoltsApp::play() {
     pump_pending();
     define_a_cable_with_bulges();
     add_a_bolt();
-    cancel_adds_nothing();
     add_a_composite_liner_and_a_moment();
     add_a_bolt_pattern();
+    cancel_the_bolt_dialogs();
     add_a_joint();
+    cancel_the_interface_dialogs();
+    one_stage_model();
     close_all();
 }
 
@@ -195,27 +264,6 @@ void BoltsApp::add_a_bolt() {
     }
     press_key(plat::VK_ESCAPE);
     pump_until([&] { return mode() == Mode::Idle; }, 2000);
-}
-
-void BoltsApp::cancel_adds_nothing() {
-    std::fprintf(stderr, "-- Add Bolt ended with Cancel\n");
-    const std::vector<std::string> steps = undo_names();
-    const CBoltPatternParams remembered = doc_->GetToolSettings().single_bolt;
-    int shown = 0;
-    plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
-        ++shown;
-        user.select(CAddBoltDialog::IDC_PROPERTY, 0);
-        user.type(SC::IDC_INSTALL, "3");
-        user.click(plat::IDCANCEL);
-    });
-    shell_script::command(*host_, QV_CMD_ADD_BOLT);
-    check(pump_until([&] { return shown == 1; }, 5000), "Add Bolt shows its dialog again");
-    pump_pending();
-    const CBoltPatternParams& now = doc_->GetToolSettings().single_bolt;
-    check(mode() == Mode::Idle, "no mode starts");
-    check(now.property_index == remembered.property_index && now.install_stage == remembered.install_stage,
-          "the remembered settings stay");
-    check(undo_names() == steps, "and the undo list");
 }
 
 void BoltsApp::add_a_composite_liner_and_a_moment() {
@@ -335,6 +383,168 @@ void BoltsApp::add_a_joint() {
         std::fprintf(stderr, "end condition %d\n", joints()[0]->GetEndCondition());
         check(joints()[0]->GetEndCondition() == 2, "with end condition 2");
     }
+    press_key(plat::VK_ESCAPE);
+    pump_until([&] { return mode() == Mode::Idle; }, 2000);
+}
+
+void BoltsApp::cancel_changes_nothing(const std::vector<CancelCase>& cases) {
+    for (const CancelCase& c : cases) {
+        std::fprintf(stderr, "-- %s ended with Cancel after edits\n", c.name);
+        const Kept before = kept();
+        int shown = 0;
+        plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
+            ++shown;
+            c.edit(user);
+            user.click(plat::IDCANCEL);
+        });
+        shell_script::command(*host_, c.command);
+        check(pump_until([&] { return shown == 1; }, 5000), (std::string(c.name) + " shows its dialog").c_str());
+        pump_pending();
+        check(mode() == Mode::Idle, "no mode starts");
+        check(kept() == before, "the model, the remembered settings and the undo list stay as they were");
+    }
+}
+
+void BoltsApp::cancel_the_bolt_dialogs() {
+    using M = CAddLinerMomentDialog;
+    using P = CAddBoltPatternDialog;
+    const CancelCase cases[] = {
+        {"Define Bolts", QV_CMD_DEFINE_BOLTS,
+         [&](plat::WxDialogUser& user) {
+             // The cable of the second tab in each type's clothes, the cable last.
+             check(user.select(D::IDC_TABS, 1), "the second tab");
+             for (const int type : {kBoltEndAnchored, kBoltFullyBonded, kBoltSwellex, kBoltTieback,
+                                    kBoltPlainStrandCable}) {
+                 check(user.select(D::IDC_TYPE, type), "a bolt type chosen");
+                 const std::string picture = "bolt_dialog_type" + std::to_string(type) + ".png";
+                 const std::string what = "the dialog of bolt type " + std::to_string(type) + " looks as reviewed";
+                 check(shell_script::looks_as_reviewed(dialog_shot(user), reviewed(picture)), what.c_str());
+             }
+             user.type(D::IDC_NAME, "Renamed");
+             int bulges_shown = 0;
+             plat::set_wx_dialog_script([&](plat::WxDialogUser& bulges) {
+                 ++bulges_shown;
+                 const plat::Image grid = dialog_shot(bulges, bulges.widget_rect(CDefineBulgesDialog::IDC_GRID));
+                 check(shell_script::looks_as_reviewed(grid, reviewed("bulges_grid.png")),
+                       "the bulges' grid looks as reviewed");
+                 check(bulges.click(CDefineBulgesDialog::IDC_ADD), "a bulge added");
+                 bulges.click(plat::IDCANCEL);
+             });
+             check(user.click(D::IDC_DEFINE_BULGES), "Define Bulges ...");
+             check(bulges_shown == 1, "shows the cable's bulges");
+         }},
+        {"Add Bolt", QV_CMD_ADD_BOLT,
+         [](plat::WxDialogUser& user) {
+             user.select(CAddBoltDialog::IDC_PROPERTY, 0);
+             user.type(SC::IDC_INSTALL, "3");
+         }},
+        {"Add Bolt Pattern", QV_CMD_ADD_BOLT_PATTERN,
+         [&](plat::WxDialogUser& user) {
+             check(shell_script::looks_as_reviewed(dialog_shot(user), reviewed("add_bolt_pattern.png")),
+                   "Add Bolt Pattern looks as reviewed");
+             shell_script::click_widget(user, P::IDC_RADIAL);
+             user.type(P::IDC_LENGTH, "9");
+             user.type(P::IDC_SPACING, "4");
+             user.click(SC::IDC_REMOVE);
+         }},
+        {"Add Liner", QV_CMD_ADD_LINER,
+         [](plat::WxDialogUser& user) {
+             user.click(CAddLinerDialog::IDC_COMPOSITE);
+             user.type(SC::IDC_INSTALL, "2");
+         }},
+        {"Add Liner Hinge", QV_CMD_ADD_LINER_HINGE,
+         [](plat::WxDialogUser& user) {
+             user.type(SC::IDC_INSTALL, "2");
+             user.click(SC::IDC_REMOVE);
+             user.type(SC::IDC_REMOVE_STAGE, "3");
+         }},
+        {"Add Liner Moment", QV_CMD_ADD_LINER_MOMENT,
+         [&](plat::WxDialogUser& user) {
+             user.type(M::IDC_MOMENT, "-8");
+             int factors_shown = 0;
+             plat::set_wx_dialog_script([&](plat::WxDialogUser& factors) {
+                 ++factors_shown;
+                 pump_events(50);
+                 type_text("7");
+                 press_key(plat::VK_RETURN);
+                 pump_events(50);
+                 factors.click(plat::IDCANCEL);
+             });
+             user.click(M::IDC_FACTORS);
+             check(factors_shown == 1, "Stage Factors shows its grid");
+         }},
+    };
+    cancel_changes_nothing({std::begin(cases), std::end(cases)});
+}
+
+void BoltsApp::cancel_the_interface_dialogs() {
+    using I = CAddInterfaceDialog;
+    const auto edit = [](plat::WxDialogUser& user) {
+        check(user.widget_shown(I::IDC_BOTH_OPEN), "the end conditions show");
+        shell_script::click_widget(user, I::IDC_BOTH_OPEN);
+        user.type(SC::IDC_INSTALL, "3");
+    };
+    cancel_changes_nothing({{"Add Joint", QV_CMD_ADD_JOINT, edit},
+                            {"Add Structural Interface", QV_CMD_ADD_STRUCTURAL_INTERFACE, edit}});
+}
+
+void BoltsApp::one_stage_model() {
+    std::fprintf(stderr, "-- a new model of one stage\n");
+    GKT_ViewCAD* const old = ActiveCadView();
+    shell_script::command(*host_, plat::ID_FILE_NEW);
+    view_ = dynamic_cast<CQuarvelView*>(wait_for_new_view(old));
+    doc_ = view_ ? dynamic_cast<CQuarvelDoc*>(view_->GetDocument()) : nullptr;
+    check(doc_ != nullptr, "File New shows a new model");
+    if (!doc_) return;
+    MakeStagedModel(*doc_, 1);
+    view_->get_mapper()->set_world_origin(kX0 - 10, kY0 + 75);
+    view_->get_mapper()->set_world_size(120, 90);
+    view_->Invalidate(false);
+    pump_pending();
+
+    const auto staging_disabled = [](plat::WxDialogUser& user) {
+        bool disabled = !user.click(SC::IDC_REMOVE);
+        for (const int id : {SC::IDC_GROUP, SC::IDC_INSTALL_LABEL, SC::IDC_INSTALL, SC::IDC_INSTALL_SPIN,
+                             SC::IDC_REMOVE, SC::IDC_REMOVE_STAGE, SC::IDC_REMOVE_SPIN}) {
+            const plat::DlgItem* item = user.dialog().GetDlgItem(id);
+            disabled = disabled && item && !item->IsWindowEnabled();
+        }
+        return disabled && user.widget_text(SC::IDC_INSTALL) == "1";
+    };
+    int shown = 0;
+    plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
+        ++shown;
+        check(staging_disabled(user), "Add Bolt's staging is disabled, installed at stage 1");
+        user.click(plat::IDCANCEL);
+    });
+    shell_script::command(*host_, QV_CMD_ADD_BOLT);
+    check(pump_until([&] { return shown == 1; }, 5000), "Add Bolt shows its dialog");
+
+    plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
+        ++shown;
+        check(staging_disabled(user), "Add Liner's staging is disabled, installed at stage 1");
+        user.click(plat::IDOK);
+    });
+    shell_script::command(*host_, QV_CMD_ADD_LINER);
+    check(pump_until([&] { return shown == 2 && mode() == Mode::AddLiner; }, 5000),
+          "Add Liner shows its dialog, then the picking runs");
+    const std::size_t steps = undo_names().size();
+    click_at(at(40, 50));
+    press_key(plat::VK_RETURN);
+    check(pump_until([&] { return undo_names().size() == steps + 1; }, 3000), "the pit's wall gets its liner");
+    pump_until([&] { return mode() == Mode::Idle; }, 2000);
+
+    plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
+        ++shown;
+        user.click(plat::IDCANCEL);
+    });
+    shell_script::command(*host_, QV_CMD_ADD_LINER_HINGE);
+    check(pump_until([&] { return mode() == Mode::AddLinerHinge; }, 5000), "Add Liner Hinge starts picking");
+    pump_events(300);
+    check(shown == 2, "without a dialog");
+    const CLinerHinge& hinge = doc_->GetToolSettings().hinge;
+    check(hinge.install_stage == 0 && hinge.is_removed == 0, "the hinge is installed at the first stage, never removed");
+    plat::set_wx_dialog_script(nullptr);
     press_key(plat::VK_ESCAPE);
     pump_until([&] { return mode() == Mode::Idle; }, 2000);
 }

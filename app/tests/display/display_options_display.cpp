@@ -91,13 +91,7 @@ void real_click(plat::WxDialogUser& user, int id) {
     pump_events(50);
 }
 
-int count_changed(const plat::Image& a, const plat::Image& b) {
-    if (a.width() != b.width() || a.height() != b.height()) return -1;
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
-    return n;
-}
+using shell_script::count_changed;
 
 // The palette colour the test chooses: the standard blue.
 plat::Colour chosen_colour() {

@@ -115,6 +115,30 @@ inline plat::Image settled_screen(const plat::Rect& r, int timeout_ms = 2000) {
     return last;
 }
 
+// Pixels that differ between two pictures of one size; -1 for two sizes.
+inline int count_changed(const plat::Image& a, const plat::Image& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return -1;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+// Whether a picture of the screen looks as its reviewed copy: of one size,
+// at most one pixel in a hundred changed. The picture is kept in the
+// current folder for review; with QUARVEL_UPDATE_FIXTURES=1 it becomes the
+// reviewed copy instead.
+inline bool looks_as_reviewed(const plat::Image& shown, const fs::path& reviewed) {
+    shown.write_png(fs::current_path() / reviewed.filename());
+    if (const char* update = std::getenv("QUARVEL_UPDATE_FIXTURES"); update && *update == '1')
+        return shown.write_png(reviewed);
+    const std::optional<plat::Image> copy = plat::Image::read_png(reviewed);
+    const int changed = copy ? count_changed(shown, *copy) : -1;
+    std::fprintf(stderr, "%s against the reviewed picture: %d of %d pixels differ\n", reviewed.filename().c_str(),
+                 changed, shown.width() * shown.height());
+    return changed >= 0 && changed <= shown.width() * shown.height() / 100;
+}
+
 // Pixels of the rectangle unlike its commonest colour, once the screen has
 // settled there: lines drawn over a fill.
 inline int ink(const plat::Rect& r) {

@@ -338,6 +338,13 @@ TEST_F(AssignCommandsTest, AddLinerTakesTheDialogsChoice) {
     EXPECT_EQ(last_step(), "Add liners with 'Liner 4' property");
     EXPECT_EQ(view().GetMode(), Mode::Idle);
     EXPECT_EQ(liner_on_bottom(), 4);
+    // The command again while its picking runs only ends it.
+    run(QV_CMD_ADD_LINER);
+    ASSERT_EQ(view().GetMode(), Mode::AddLiner);
+    given.stage_count = 0;
+    run(QV_CMD_ADD_LINER);
+    EXPECT_EQ(view().GetMode(), Mode::Idle);
+    EXPECT_EQ(given.stage_count, 0) << "without the dialog";
 }
 
 // A joint's end: the item of its state marked; closing and opening act on

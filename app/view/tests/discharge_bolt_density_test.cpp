@@ -171,6 +171,13 @@ TEST_P(SupportDensityTest, TheDialogGivesTheParametersAndTheRemoveStage) {
         EXPECT_EQ(pattern().GetParams().install_stage, 2);
         escape();
     }
+    // The command again while its mode runs only ends the mode.
+    run(QV_CMD_ADD_BOLT_PATTERN);
+    ASSERT_EQ(mode(), Mode::AddBoltPattern);
+    const int shown = dialog.shown;
+    run(QV_CMD_ADD_BOLT_PATTERN);
+    EXPECT_EQ(mode(), Mode::Idle);
+    EXPECT_EQ(dialog.shown, shown) << "without the dialog";
     // Cancel leaves the view idle and the parameters as they were.
     dialog.ok = false;
     dialog.answer.spacing = 9.0;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/core/units.h"
+#include "platform/testing/image_probe.h"
 #include "platform/testing/message_box_recorder.h"
 #include "platform/testing/scripted_dialog_runner.h"
 #include "ui/properties/add_bolt_dialog.h"
@@ -207,6 +208,54 @@ TEST_F(AddDialogsTest, APropertyIndexOutsideTheTableSelectsTheFirst) {
     EXPECT_EQ(liner.choice.composite, 1);
     EXPECT_EQ(liner.choice.composite_index, 0);
     EXPECT_EQ(liner.choice.liner_index, 4);
+}
+
+// Each record's swatch stands beside its name in the dropped list, also
+// after Add Liner's list switched to the composite table.
+TEST_F(AddDialogsTest, ThePropertyListsShowTheRecordsSwatches) {
+    const plat::Colour red = plat::rgb(220, 30, 30), green = plat::rgb(30, 180, 60), blue = plat::rgb(40, 60, 210);
+    const auto coloured = [&]<class Record>(std::vector<Record> records) {
+        records.at(0).colour = red;
+        records.at(1).colour = green;
+        return records;
+    };
+    CPropertyDialogs::AddBolt bolt{coloured(Named<CBoltProperties>({"B1", "B2"})), 2, 0, 0, 0, false};
+    CPropertyDialogs::AddInterface<CJointProperties> joint{2, 0, 1, 0, coloured(Named<CJointProperties>({"J1", "J2"}))};
+    CPropertyDialogs::AddLiner liner{coloured(Named<CLinerProperties>({"L1", "L2"})),
+                                     Named<CCompositeProperty>({"C1"}), 2, {}};
+    liner.composites[0].colour = blue;
+    struct Case {
+        const char* name;
+        int idd, list;
+        std::function<bool()> open;
+        bool composite;
+        std::vector<plat::Colour> shown, absent;
+    };
+    const Case cases[] = {
+        {"add bolt", CAddBoltDialog::IDD, CAddBoltDialog::IDC_PROPERTY,
+         [&] { return RunAddBoltDialog(bolt, nullptr); }, false, {red, green}, {blue}},
+        {"add joint", CAddJointDialog::IDD, CAddJointDialog::IDC_PROPERTY,
+         [&] { return RunAddJointDialog(joint, nullptr); }, false, {red, green}, {blue}},
+        {"add liner", CAddLinerDialog::IDD, CAddLinerDialog::IDC_PROPERTY,
+         [&] { return RunAddLinerDialog(liner, nullptr); }, false, {red, green}, {blue}},
+        {"composite liner", CAddLinerDialog::IDD, CAddLinerDialog::IDC_PROPERTY,
+         [&] { return RunAddLinerDialog(liner, nullptr); }, true, {blue}, {red, green}},
+    };
+    for (const Case& c : cases) {
+        plat::Image dropped;
+        run(c.idd, c.open, [&](DialogDriver& d) {
+            if (c.composite) d.click(CAddLinerDialog::IDC_COMPOSITE);
+            d.click(c.list);
+            if (!d.host().shown_lists().empty()) dropped = d.host().shown_lists().back().picture;
+            d.click(plat::IDCANCEL);
+        });
+        ASSERT_FALSE(dropped.empty()) << c.name;
+        // A swatch's inside is 8 by 8 pixels of the record's colour.
+        for (const plat::Colour colour : c.shown)
+            EXPECT_GE(plat::fake::count_colour(dropped, colour, dropped.bounds()), 64) << c.name;
+        for (const plat::Colour colour : c.absent)
+            EXPECT_EQ(plat::fake::count_colour(dropped, colour, dropped.bounds()), 0) << c.name;
+    }
 }
 
 TEST_F(AddDialogsTest, TheCompositeCheckSwitchesTheListBetweenTheTables) {
