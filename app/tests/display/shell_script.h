@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -113,6 +115,52 @@ inline plat::Image settled_screen(const plat::Rect& r, int timeout_ms = 2000) {
         },
         timeout_ms);
     return last;
+}
+
+// Pixels that differ between two pictures of one size; -1 when the sizes differ.
+inline int count_changed(const plat::Image& a, const plat::Image& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return -1;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+// Within 40 of the wanted colour in each channel: the colour as drawn, its
+// smoothed edges included.
+inline bool near_colour(plat::Colour c, plat::Colour wanted) {
+    return std::abs(int(plat::red_of(c)) - int(plat::red_of(wanted))) < 40 &&
+           std::abs(int(plat::green_of(c)) - int(plat::green_of(wanted))) < 40 &&
+           std::abs(int(plat::blue_of(c)) - int(plat::blue_of(wanted))) < 40;
+}
+
+inline int count_near(const plat::Image& image, plat::Colour wanted) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += near_colour(image.pixel(x, y), wanted);
+    return n;
+}
+
+// A screen kept in the test's folder for review as file and checked against
+// the reviewed picture: at most one pixel in a hundred may differ (a caret, a
+// focus frame). QUARVEL_UPDATE_FIXTURES=1 makes it the reviewed picture.
+inline void check_as_reviewed(const plat::Image& shown, const fs::path& picture, const std::string& file,
+                              const std::string& what) {
+    const fs::path kept = fs::current_path() / file;
+    shown.write_png(kept);
+    std::fprintf(stderr, "%s kept in %s\n", what.c_str(), kept.c_str());
+    if (const char* update = std::getenv("QUARVEL_UPDATE_FIXTURES"); update && *update == '1') {
+        plat::fake::check(shown.write_png(picture), ("the reviewed picture of " + what + " is written").c_str());
+        return;
+    }
+    const std::optional<plat::Image> reviewed = plat::Image::read_png(picture);
+    plat::fake::check(reviewed.has_value(), ("the reviewed picture of " + what + " is there").c_str());
+    if (!reviewed) return;
+    const int changed = count_changed(shown, *reviewed);
+    std::fprintf(stderr, "%s against the reviewed picture: %d of %d pixels differ\n", what.c_str(), changed,
+                 shown.width() * shown.height());
+    plat::fake::check(changed >= 0 && changed <= shown.width() * shown.height() / 100,
+                      (what + " looks as reviewed").c_str());
 }
 
 // Pixels of the rectangle unlike its commonest colour, once the screen has
