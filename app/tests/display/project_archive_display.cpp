@@ -168,14 +168,6 @@ private:
             for (int x = 0; x < shown.box.width(); ++x) shown.mesh += shown.box.pixel(x, y) != fill;
         return shown;
     }
-    // Pixels that differ between two pictures of one size; -1 for sizes that differ.
-    static int differing(const plat::Image& one, const plat::Image& other) {
-        if (one.width() != other.width() || one.height() != other.height()) return -1;
-        int n = 0;
-        for (int y = 0; y < one.height(); ++y)
-            for (int x = 0; x < one.width(); ++x) n += one.pixel(x, y) != other.pixel(x, y);
-        return n;
-    }
 };
 
 void ProjectArchiveApp::play() {
@@ -223,7 +215,7 @@ void ProjectArchiveApp::play() {
     if (again) {
         // The same picture: as large, at the same scale and place, the same pixels.
         const Picture after = whole_model(*again);
-        const int changed = differing(before.box, after.box);
+        const int changed = shell_script::count_changed(before.box, after.box);
         std::fprintf(stderr, "reopened: %d x %d, 100 m in %d px, mesh pixels %d, %d of %d pixels differ\n",
                      after.client.width(), after.client.height(), after.hundred_metres, after.mesh, changed,
                      after.box.width() * after.box.height());
