@@ -244,6 +244,8 @@ bool CMaterialPropertiesDialog::OnInitDialog() {
     SetDlgItemUnit(*this, IDC_UNIT_WEIGHT_LABEL, units_.unit_weight_label(kUnitWord));
 
     BuildTabs();
+    // The picker draws the colour button and opens the palette on its click.
+    picker_.SubclassDlgItem(IDC_COLOUR, this);
     picker_.SetDefaultText("Default");
     LoadMaterial();
     return true;

@@ -62,26 +62,17 @@ namespace {
 using plat::fake::check;
 using namespace plat::wx;
 using D = CDisplayOptionsDialog;
+using shell_script::count_changed;
+using shell_script::count_near;
 
 constexpr double kX0 = 500000.0, kY0 = 4500000.0;
 fs::path scratch;
 
 bool reddish(plat::Colour c) { return plat::red_of(c) > 200 && plat::green_of(c) < 90 && plat::blue_of(c) < 90; }
-bool near_colour(plat::Colour c, plat::Colour wanted) {
-    return std::abs(int(plat::red_of(c)) - int(plat::red_of(wanted))) < 40 &&
-           std::abs(int(plat::green_of(c)) - int(plat::green_of(wanted))) < 40 &&
-           std::abs(int(plat::blue_of(c)) - int(plat::blue_of(wanted))) < 40;
-}
 int count_where(const plat::Image& image, bool (*test)(plat::Colour)) {
     int n = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) n += test(image.pixel(x, y));
-    return n;
-}
-int count_near(const plat::Image& image, plat::Colour wanted) {
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) n += near_colour(image.pixel(x, y), wanted);
     return n;
 }
 // A click of the mouse on the control of a dialog the wx runner shows.
@@ -90,8 +81,6 @@ void real_click(plat::WxDialogUser& user, int id) {
     shell_script::click({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
     pump_events(50);
 }
-
-using shell_script::count_changed;
 
 // The palette colour the test chooses: the standard blue.
 plat::Colour chosen_colour() {
@@ -198,20 +187,7 @@ void OptionsApp::display_options() {
     move_mouse({1, 1});
     pump_events(300);
     const plat::Image shown = shell_script::settled_screen(dialog->GetClientScreenRect());
-    const fs::path kept = fs::current_path() / "display_options_rollup.png";
-    shown.write_png(kept);
-    std::fprintf(stderr, "roll-up kept in %s\n", kept.c_str());
-    const fs::path picture = DISPLAY_OPTIONS_PICTURE;
-    if (const char* update = std::getenv("QUARVEL_UPDATE_FIXTURES"); update && *update == '1') {
-        check(shown.write_png(picture), "the reviewed picture is written");
-    } else if (std::optional<plat::Image> reviewed = plat::Image::read_png(picture)) {
-        const int changed = count_changed(shown, *reviewed);
-        std::fprintf(stderr, "roll-up against the reviewed picture: %d of %d pixels differ\n", changed,
-                     shown.width() * shown.height());
-        check(changed >= 0 && changed <= shown.width() * shown.height() / 100, "the roll-up looks as reviewed");
-    } else {
-        check(false, "the reviewed picture of the roll-up is there");
-    }
+    shell_script::check_as_reviewed(shown, DISPLAY_OPTIONS_PICTURE, "display_options_rollup.png", "the roll-up");
     const plat::Rect band{shown.bounds().left, 0, shown.width(), dialog->caption().BandHeight()};
     check(shell_script::count_dark(shown, band) > 20, "its caption band shows the title");
 

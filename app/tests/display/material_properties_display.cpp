@@ -1,15 +1,23 @@
 // The material property dialog on the display, as main() composes the
 // program, on a meshed model of two regions of two materials and two stages
-// far from the origin, opened from the command line: Define Materials from
-// the Properties menu; on the second tab "Plastic" chosen, the cohesion
-// typed by keys, "Stage Properties" ticked, Define Factors with a row added
-// and the peak cohesion factor typed, OK in both; the document holds it all
-// as one undo step, which Ctrl+Z takes back. A second run ended with Cancel
-// after changes changes nothing; a right click in the first region and its
-// "Material Properties" open on the first material.
+// far from the origin, opened from the command line: the panel of an elastic
+// isotropic Mohr-Coulomb material, a plastic generalized Hoek-Brown one, a
+// Duncan-Chang one and a Cam-Clay one with its options look as reviewed;
+// Define Materials from the Properties menu; on the second tab "Plastic"
+// chosen, the cohesion typed by keys, "Stage Properties" ticked, Define
+// Factors with a row added and the peak cohesion factor typed, OK in both;
+// the document holds it all as one undo step, which Ctrl+Z takes back. A new
+// colour from the picker's palette repaints the region of that material. A
+// run ended with Cancel after changes changes nothing; a right click in the
+// first region and its "Material Properties" open on the first material.
+// QUARVEL_UPDATE_FIXTURES=1 makes the panels' screens the reviewed pictures.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +32,7 @@
 #include "plat/frame_host.h"
 #include "plat/ui_thread.h"
 #include "platform/testing/display_checks.h"
+#include "ui/controls/colour_picker.h"
 #include "ui/properties/material_properties_dialog.h"
 #include "ui/properties/staged_material_dialog.h"
 
@@ -37,6 +46,8 @@ using D = CMaterialPropertiesDialog;
 using S = CStagedMaterialDialog;
 using M = CMaterialProperties;
 using F = CMaterialStageFactors;
+using P = CColourPaletteDialog;
+using shell_script::count_near;
 
 fs::path scratch;
 fs::path model_file;
@@ -64,6 +75,18 @@ bool same_tables_as_kept(const std::vector<M>& a, const std::vector<M>& b, int s
     return true;
 }
 
+// The dialog's client area once it has settled, against its reviewed picture.
+// The toolkit redraws a widget's greying on its next frame: two equal reads
+// alone can come before it.
+void looks_as_reviewed(plat::WxDialogUser& user, const std::string& file, const std::string& what) {
+    move_mouse({1, 1});
+    pump_events(300);
+    const plat::Size size = user.window_client_size();
+    const plat::Rect client = shell_script::client_on_screen(user, {0, 0, size.cx, size.cy});
+    const plat::Image shown = shell_script::settled_screen(client);
+    shell_script::check_as_reviewed(shown, fs::path(MATERIAL_PICTURES) / file, file, what);
+}
+
 // Two regions, the upper one of material 2, two stages, meshed.
 void MakeModel(CQuarvelDoc& doc) {
     doc.GetSettings()->analysis().SetNumStages(2);
@@ -72,8 +95,16 @@ void MakeModel(CQuarvelDoc& doc) {
         check(regions->AssignMaterialToRegions(kX0 + 49.99, kY0 + 45.01, kX0 + 50.01, kY0 + 44.99, true, 2, 0, true),
               "the upper region is of material 2");
     GKT_EntityManager& manager = doc.get_entity_manager();
+    // Squares of 10 m, each of its region's material.
     auto made = std::make_unique<CStageMesh>(&manager);
-    model_mesh_test::AddQuadGrid(*made, at(0, 0), 10, 6, 10.0);
+    std::vector<std::vector<int>> node(11, std::vector<int>(7));
+    for (int j = 0; j <= 6; ++j)
+        for (int i = 0; i <= 10; ++i)
+            node[std::size_t(i)][std::size_t(j)] =
+                made->AddNode(kX0 + 10.0 * i, kY0 + 10.0 * j, i == 0 || j == 0 || i == 10 || j == 6, false);
+    const auto n = [&](int i, int j) { return node[std::size_t(i)][std::size_t(j)]; };
+    for (int j = 0; j < 6; ++j)
+        for (int i = 0; i < 10; ++i) made->AddQuad4(n(i, j), n(i + 1, j), n(i + 1, j + 1), n(i, j + 1), j < 3 ? 1 : 2);
     CStageMesh* mesh = made.get();
     manager.add_entity(made.release(), false);
     doc.TakeMeshes(mesh, nullptr, nullptr);
@@ -90,7 +121,9 @@ public:
 
 private:
     void play() override;
+    void panels_as_reviewed();
     void define_the_second_material();
+    void colour_repaints_the_region();
     void cancel_changes_nothing();
     void right_click_opens_its_material();
 
@@ -98,6 +131,13 @@ private:
     std::vector<std::string> undo_names() const { return shell_script::undo_names(*doc_); }
     plat::Point screen_point(const DPoint& world) const {
         return view_->ClientToScreen(view_->get_mapper()->world_to_device(world));
+    }
+    // The view's pixels inside the world rectangle from a to b.
+    plat::Image view_part(const DPoint& a, const DPoint& b) const {
+        const plat::Point p = screen_point(a), q = screen_point(b);
+        move_mouse({1, 1});
+        return shell_script::settled_screen({std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x),
+                                             std::max(p.y, q.y)});
     }
     GKT_ViewCAD* view_ = nullptr;
     CQuarvelDoc* doc_ = nullptr;
@@ -112,10 +152,53 @@ void MaterialPropertiesApp::play() {
     view_->get_mapper()->set_world_size(120, 90);
     view_->Invalidate(false);
     pump_pending();
+    panels_as_reviewed();
     define_the_second_material();
+    colour_repaints_the_region();
     cancel_changes_nothing();
     right_click_opens_its_material();
     close_all();
+}
+
+void MaterialPropertiesApp::panels_as_reviewed() {
+    std::fprintf(stderr, "-- the panel by elastic type, criterion and material type\n");
+    const std::vector<M> before = materials();
+    const std::size_t steps = undo_names().size();
+    int shown = 0, options_shown = 0;
+    plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
+        ++shown;
+        user.select(D::IDC_TABS, 0);
+        check(user.choose(D::IDC_ELASTIC_TYPE, "Isotropic") && user.choose(D::IDC_CRITERION, "Mohr Coulomb") &&
+                  user.choose(D::IDC_MATERIAL_TYPE, "Elastic"),
+              "an elastic isotropic Mohr-Coulomb material");
+        looks_as_reviewed(user, "material_panel_mohr_coulomb.png", "the elastic Mohr-Coulomb panel");
+        check(user.choose(D::IDC_MATERIAL_TYPE, "Plastic") && user.choose(D::IDC_CRITERION, "Generalized Hoek-Brown"),
+              "a plastic generalized Hoek-Brown material");
+        check(user.widget_shown(D::IDC_S8), "shows its residual a");
+        looks_as_reviewed(user, "material_panel_generalized_hoek_brown.png", "the generalized Hoek-Brown panel");
+        check(user.choose(D::IDC_CRITERION, "Mohr Coulomb") &&
+                  user.choose(D::IDC_ELASTIC_TYPE, "Duncan-Chang Hyperbolic"),
+              "a Duncan-Chang material");
+        check(user.widget_shown(D::IDC_DC_MODULUS) && !user.widget_shown(D::IDC_E), "shows the Duncan-Chang group");
+        looks_as_reviewed(user, "material_panel_duncan_chang.png", "the Duncan-Chang panel");
+        // Duncan-Chang locks the criterion: back to isotropic first.
+        check(user.choose(D::IDC_ELASTIC_TYPE, "Isotropic") && user.choose(D::IDC_CRITERION, "Cam-Clay"),
+              "a Cam-Clay material");
+        check(user.widget_shown(D::IDC_OPTIONS), "offers its options");
+        looks_as_reviewed(user, "material_panel_cam_clay.png", "the Cam-Clay panel");
+        plat::set_wx_dialog_script([&](plat::WxDialogUser& options) {
+            ++options_shown;
+            looks_as_reviewed(options, "cam_clay_options.png", "the Cam-Clay options");
+            options.click(plat::IDCANCEL);
+        });
+        check(user.click(D::IDC_OPTIONS), "Options...");
+        user.click(plat::IDCANCEL);
+    });
+    shell_script::command(*host_, QV_CMD_DEFINE_MATERIALS);
+    check(pump_until([&] { return shown == 1; }, 8000), "Define Materials shows the dialog");
+    check(options_shown == 1, "\"Options...\" shows the Cam-Clay options");
+    pump_pending();
+    check(materials() == before && undo_names().size() == steps, "Cancel keeps the table and the undo list");
 }
 
 void MaterialPropertiesApp::define_the_second_material() {
@@ -176,6 +259,41 @@ void MaterialPropertiesApp::define_the_second_material() {
     press_key('Z', plat::AccelEntry::FCONTROL);
     const bool undone = pump_until([&] { return same_tables_as_kept(materials(), before, 2); }, 3000);
     check(undone && undo_names().size() == steps, "Ctrl+Z gives the old table back");
+}
+
+void MaterialPropertiesApp::colour_repaints_the_region() {
+    std::fprintf(stderr, "-- a new colour for the second material\n");
+    const auto& palette = CColourCells::StandardColours();
+    const auto found = std::find(palette.begin(), palette.end(), plat::rgb(0, 0, 255));
+    const int index = found != palette.end() ? int(found - palette.begin()) : 10;
+    const plat::Colour chosen = palette[std::size_t(index)];
+    const std::size_t steps = undo_names().size();
+    // Inside each region, clear of its boundary lines.
+    const auto upper = [&] { return view_part(at(2, 58), at(98, 32)); };
+    const auto lower = [&] { return view_part(at(2, 28), at(98, 2)); };
+    const int upper_before = count_near(upper(), chosen), lower_before = count_near(lower(), chosen);
+    int palettes = 0;
+    plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
+        check(user.select(D::IDC_TABS, 1), "the second tab");
+        plat::set_wx_dialog_script([&](plat::WxDialogUser& cells) {
+            ++palettes;
+            const plat::Rect cell = dynamic_cast<P&>(cells.dialog()).cells().CellRect(index);
+            cells.click_at(P::IDC_CELLS, {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+        });
+        shell_script::click_widget(user, D::IDC_COLOUR);
+        pump_until([&] { return palettes == 1; }, 3000);
+        user.click(plat::IDOK);
+    });
+    shell_script::command(*host_, QV_CMD_DEFINE_MATERIALS);
+    check(pump_until([&] { return undo_names().size() > steps; }, 8000), "OK after a new colour");
+    check(palettes == 1, "a click on the colour button opens its palette");
+    check(materials().at(1).colour == chosen, "the second material takes the square's colour");
+    view_->Invalidate(false);
+    const int upper_after = count_near(upper(), chosen), lower_after = count_near(lower(), chosen);
+    std::fprintf(stderr, "the colour in the upper region: %d pixels before, %d after; the lower: %d, %d\n",
+                 upper_before, upper_after, lower_before, lower_after);
+    check(upper_after > 2000 && upper_after > 10 * std::max(1, upper_before), "its region is drawn in it");
+    check(lower_after <= lower_before + 20, "the other region is not");
 }
 
 void MaterialPropertiesApp::cancel_changes_nothing() {

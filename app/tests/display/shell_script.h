@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -125,11 +127,14 @@ inline int count_changed(const plat::Image& a, const plat::Image& b) {
 }
 
 // Whether a picture of the screen looks as its reviewed copy: of one size,
-// at most one pixel in a hundred changed. The picture is kept in the
-// current folder for review; with QUARVEL_UPDATE_FIXTURES=1 it becomes the
-// reviewed copy instead.
-inline bool looks_as_reviewed(const plat::Image& shown, const fs::path& reviewed) {
-    shown.write_png(fs::current_path() / reviewed.filename());
+// at most one pixel in a hundred changed (a caret, a focus frame). The
+// picture is kept in the current folder for review, as kept_name or under
+// the copy's name; with QUARVEL_UPDATE_FIXTURES=1 it becomes the reviewed
+// copy instead.
+inline bool looks_as_reviewed(const plat::Image& shown, const fs::path& reviewed, const std::string& kept_name = {}) {
+    const fs::path kept = fs::current_path() / (kept_name.empty() ? reviewed.filename().string() : kept_name);
+    shown.write_png(kept);
+    std::fprintf(stderr, "%s kept in %s\n", reviewed.filename().c_str(), kept.c_str());
     if (const char* update = std::getenv("QUARVEL_UPDATE_FIXTURES"); update && *update == '1')
         return shown.write_png(reviewed);
     const std::optional<plat::Image> copy = plat::Image::read_png(reviewed);
@@ -137,6 +142,27 @@ inline bool looks_as_reviewed(const plat::Image& shown, const fs::path& reviewed
     std::fprintf(stderr, "%s against the reviewed picture: %d of %d pixels differ\n", reviewed.filename().c_str(),
                  changed, shown.width() * shown.height());
     return changed >= 0 && changed <= shown.width() * shown.height() / 100;
+}
+
+// The check that the screen of what looks as its reviewed picture.
+inline void check_as_reviewed(const plat::Image& shown, const fs::path& picture, const std::string& file,
+                              const std::string& what) {
+    plat::fake::check(looks_as_reviewed(shown, picture, file), (what + " looks as reviewed").c_str());
+}
+
+// Within 40 of the wanted colour in each channel: the colour as drawn, its
+// smoothed edges included.
+inline bool near_colour(plat::Colour c, plat::Colour wanted) {
+    return std::abs(int(plat::red_of(c)) - int(plat::red_of(wanted))) < 40 &&
+           std::abs(int(plat::green_of(c)) - int(plat::green_of(wanted))) < 40 &&
+           std::abs(int(plat::blue_of(c)) - int(plat::blue_of(wanted))) < 40;
+}
+
+inline int count_near(const plat::Image& image, plat::Colour wanted) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += near_colour(image.pixel(x, y), wanted);
+    return n;
 }
 
 // Pixels of the rectangle unlike its commonest colour, once the screen has

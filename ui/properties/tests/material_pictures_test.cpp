@@ -1,6 +1,8 @@
-// The staged grid of an orthotropic plastic Mohr-Coulomb material under
-// finite-element groundwater as a person sees it, compared with its reviewed
-// copy: the shaded stage cells and the two-line headers.
+// The staged grid as a person sees it, compared with its reviewed copy: an
+// orthotropic plastic Mohr-Coulomb material under finite-element groundwater
+// with the shaded stage cells and the two-line headers, then an isotropic one
+// with the datum-dependent columns and their three-line headers (only an
+// isotropic material has them).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,32 +65,44 @@ void compare(const std::vector<plat::Image>& tiles, const std::string& file) {
 TEST(MaterialPictures, StagedGridDrawsAsTheReviewedPicture) {
     CProjectSettings settings;
     const GKT_Units units(kUnitsMetricMPa);
-    M record(&units);
-    record.name = "Rock";
-    record.elastic_type = M::kOrthotropic;
-    record.material_type = M::kPlastic;
+    M orthotropic(&units);
+    orthotropic.name = "Rock";
+    orthotropic.elastic_type = M::kOrthotropic;
+    orthotropic.material_type = M::kPlastic;
     for (const int stage : {1, 2}) {
-        CMaterialStageFactors& entry = record.stage_factors[std::size_t(stage - 1)];
+        CMaterialStageFactors& entry = orthotropic.stage_factors[std::size_t(stage - 1)];
         entry.marked = 1;
         entry.Factor(CMaterialStageFactors::kE1) = 0.5 * stage;
     }
-    S staged(units, settings);
-    staged.SetStageCount(3);
-    staged.SetFEGroundwater(true);
-    staged.SetMaterial(&record);
+    M datum(&units);
+    datum.name = "Clay";
+    datum.material_type = M::kPlastic;
+    datum.datum_on = 1;
+    datum.datum_modulus.on = datum.datum_modulus.cutoff_on = 1;
+    datum.datum_cohesion.on = 1;
+    datum.datum_friction.on = 1;
+    datum.stage_factors[0].marked = 1;
+    ASSERT_TRUE(datum.HasDatumModulus() && datum.HasDatumCohesion() && datum.HasDatumFrictionAngle());
     std::vector<plat::Image> tiles;
-    ScriptedDialogRunner runner;
-    runner.expect(S::IDD, [&](DialogDriver& d) {
-        d.focus(plat::IDCANCEL);
-        const plat::Image grid = d.paint(S::IDC_GRID);
-        plat::Image part(grid.width(), std::min(grid.height(), 140));
-        part.blit(0, 0, grid, {0, 0, part.width(), part.height()});
-        tiles.push_back(part);
-        d.close();
-    });
-    staged.DoModal();
-    ASSERT_EQ(tiles.size(), 1u);
-    EXPECT_GT(plat::fake::count_colour(tiles[0], S::kStageShade, tiles[0].bounds()), 200);
+    for (M* record : {&orthotropic, &datum}) {
+        S staged(units, settings);
+        staged.SetStageCount(3);
+        staged.SetFEGroundwater(record == &orthotropic);
+        staged.SetMaterial(record);
+        ScriptedDialogRunner runner;
+        runner.expect(S::IDD, [&](DialogDriver& d) {
+            d.focus(plat::IDCANCEL);
+            const plat::Image grid = d.paint(S::IDC_GRID);
+            plat::Image part(grid.width(), std::min(grid.height(), 140));
+            part.blit(0, 0, grid, {0, 0, part.width(), part.height()});
+            tiles.push_back(part);
+            d.close();
+        });
+        staged.DoModal();
+    }
+    ASSERT_EQ(tiles.size(), 2u);
+    for (const plat::Image& tile : tiles)
+        EXPECT_GT(plat::fake::count_colour(tile, S::kStageShade, tile.bounds()), 200);
     compare(tiles, "staged_material_grid.png");
 }
 

@@ -9,8 +9,10 @@
 
 #include "framework/core/units.h"
 #include "model/objects/settings/project_settings.h"
+#include "platform/testing/image_probe.h"
 #include "platform/testing/message_box_recorder.h"
 #include "platform/testing/scripted_dialog_runner.h"
+#include "ui/controls/colour_picker.h"
 #include "ui/properties/copy_properties_dialog.h"
 #include "ui/properties/datum_dependent_dialog.h"
 #include "ui/properties/number_exchange.h"
@@ -462,24 +464,75 @@ TEST_F(MaterialDialogTest, TabsFollowTheFilterTheNameAndTheRememberedMaterial) {
 }
 
 TEST_F(MaterialDialogTest, StrengthReductionWithCamClayAsksBeforeClosing) {
-    strength_reduction = true;
-    for (const int answer : {plat::IDCANCEL, plat::IDOK}) {
-        SCOPED_TRACE(answer);
+    const std::string question =
+        "\"Determine Strength Reduction Factor\" is not available when\nCam Clay or Modified Cam Clay "
+        "materials exist in your model.\n\n\"Determine Strength Reduction Factor\" will be turned OFF";
+    struct Case {
+        const char* name;
+        bool strength_reduction;
+        std::vector<int> criteria;  // chosen in turn on the first tab
+        int answer;  // the box's, when it asks
+        bool asked;
+        int result;
+        int stored;
+    };
+    const Case cases[] = {
+        {"Cam-Clay, the box cancelled", true, {M::kCamClay}, plat::IDCANCEL, true, plat::IDCANCEL, -1},
+        {"Cam-Clay, the box answered OK", true, {M::kCamClay}, plat::IDOK, true, plat::IDOK, M::kCamClay},
+        {"modified Cam-Clay", true, {M::kModifiedCamClay}, plat::IDOK, true, plat::IDOK, M::kModifiedCamClay},
+        {"Cam-Clay switched off again", true, {M::kCamClay, M::kMohrCoulomb}, plat::IDOK, false, plat::IDOK,
+         M::kMohrCoulomb},
+        {"Cam-Clay without strength reduction", false, {M::kCamClay}, plat::IDOK, false, plat::IDOK, M::kCamClay},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        strength_reduction = c.strength_reduction;
         boxes.clear();
-        boxes.answer_next(answer);
+        if (c.asked) boxes.answer_next(c.answer);
         bool still_open = false;
         const Outcome out = run(0, [&](DialogDriver& d, D&) {
-            d.select(D::IDC_CRITERION, M::kCamClay);
+            for (const int criterion : c.criteria) d.select(D::IDC_CRITERION, criterion);
             d.click(plat::IDOK);
             still_open = !d.host().ended();
             if (still_open) d.click(plat::IDCANCEL);
         });
-        ASSERT_EQ(boxes.boxes().size(), 1u);
-        EXPECT_EQ(boxes.boxes()[0].text,
-                  "\"Determine Strength Reduction Factor\" is not available when\nCam Clay or Modified Cam Clay "
-                  "materials exist in your model.\n\n\"Determine Strength Reduction Factor\" will be turned OFF");
-        EXPECT_EQ(still_open, answer == plat::IDCANCEL);
-        EXPECT_EQ(out.result, answer == plat::IDOK ? plat::IDOK : plat::IDCANCEL);
+        ASSERT_EQ(boxes.boxes().size(), c.asked ? 1u : 0u);
+        if (c.asked) EXPECT_EQ(boxes.boxes()[0].text, question);
+        EXPECT_EQ(still_open, c.result == plat::IDCANCEL);
+        EXPECT_EQ(out.result, c.result);
+        if (c.stored >= 0) EXPECT_EQ(out.materials.at(0).failure_criterion, c.stored);
+    }
+}
+
+TEST_F(MaterialDialogTest, AChosenColourRepaintsTheTabAndIsStored) {
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        plat::Image before, after;
+        plat::Colour default_colour = 0;
+        const Outcome out = run(
+            3,
+            [&](DialogDriver& d, D& dialog) {
+                EXPECT_EQ(d.item(D::IDC_COLOUR)->subclass(), &dialog.picker());
+                default_colour = dialog.picker().GetDefaultColour();
+                before = d.paint(D::IDC_TABS);
+                d.click(D::IDC_COLOUR);
+                after = d.paint(D::IDC_TABS);
+                d.click(ok ? plat::IDOK : plat::IDCANCEL);
+            },
+            [&](ScriptedDialogRunner& runner) {
+                runner.expect(CColourPaletteDialog::IDD, [](DialogDriver& d) {
+                    // Bright green: the fourth square of the fourth row.
+                    const plat::Rect cell = dynamic_cast<CColourPaletteDialog&>(d.dialog()).cells().CellRect(3 * 8 + 3);
+                    d.click_at(CColourPaletteDialog::IDC_CELLS,
+                               {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+                });
+            });
+        const plat::Colour green = plat::rgb(0, 255, 0);
+        EXPECT_EQ(default_colour, settings.model_data().material_colours[3]);
+        EXPECT_EQ(plat::fake::count_colour(before, green, before.bounds()), 0);
+        EXPECT_GT(plat::fake::count_colour(after, green, after.bounds()), 20) << "the tab's swatch at once";
+        if (ok) EXPECT_EQ(out.materials[3].colour, green);
+        EXPECT_EQ(out.materials[2].colour, material(2).colour);
     }
 }
 
