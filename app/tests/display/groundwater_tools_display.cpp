@@ -57,8 +57,10 @@ fs::path model_file;
 constexpr double kX0 = 500000.0, kY0 = 4500000.0;
 DPoint at(double x, double y) { return {kX0 + x, kY0 + y}; }
 
-// Two regions of 100 by 30, one above the other, as the user's edit.
+// Two regions of 100 by 30, one above the other, as the user's edit, in
+// three stages.
 void MakeModel(CQuarvelDoc& doc) {
+    doc.GetSettings()->analysis().SetNumStages(3);
     check(shell_script::EnterTwoRegions(doc, at(0, 0)), "the model has its regions");
 }
 
@@ -101,9 +103,11 @@ private:
         pump_events(50);
         return typed;
     }
-    // The top of the model picked by a crossing window.
+    // The top of the model picked by a crossing window; each drag starts
+    // apart from the last, so that none is taken for a double click.
     int pick_top() {
-        drag(at(-5, 56), at(105, 64));
+        const double from = -5.0 - 3.0 * drags_++;
+        drag(at(from, 56), at(105, 64));
         int marked = 0;
         if (auto* external = dynamic_cast<CPolyLine*>(doc_->GetExternalBoundary()))
             for (int i = 0; i < external->get_vertex_count(); ++i) marked += external->is_segment_marked(i) ? 1 : 0;
@@ -196,6 +200,7 @@ private:
 
     CQuarvelView* view_ = nullptr;
     CQuarvelDoc* doc_ = nullptr;
+    int drags_ = 0;
 };
 
 void GroundwaterToolsApp::play() {
@@ -386,7 +391,7 @@ void GroundwaterToolsApp::boundary_conditions_rollup() {
         dialog->BringToFront();
         pump_events(100);
         retype(*dialog, CGroundwaterBCDialog::IDC_VALUE, "abc");
-        pick_top();
+        check(pick_top() > 0, "a window picks the top again");
         dialog->BringToFront();
         pump_events(100);
         click_control(*dialog, plat::IDOK);
@@ -400,21 +405,51 @@ void GroundwaterToolsApp::boundary_conditions_rollup() {
     check(pump_until([&] { return rollup() == nullptr && doc_->mode == 0; }, 3000),
           "Close takes the roll-up away and the model is idle");
 
+    // On stage 2 alone, a head of 7.5 on the top.
+    view_->SetFocus();
+    pump_pending();
+    press_key(plat::VK_NEXT);
+    check(pump_until([&] { return view_->GetCurrentStage() == 1; }, 2000), "Page Down shows stage 2");
+    shell_script::command(*host_, QV_CMD_SET_GROUNDWATER_CONDITIONS);
+    check(pump_until([&] { return rollup() && rollup()->IsWindowVisible(); }, 3000), "the roll-up opens again");
+    dialog = rollup();
+    if (!dialog) return;
+    check(dialog->SelectedType() == kGroundwaterTotalHead &&
+              dialog->GetDlgItemText(CGroundwaterBCDialog::IDC_VALUE) == "12.5" &&
+              !dialog->IsDlgButtonChecked(CGroundwaterBCDialog::IDC_THIS_STAGE_ONLY),
+          "on Total Head with its 12.5, propagating");
+    retype(*dialog, CGroundwaterBCDialog::IDC_VALUE, "7.5");
+    plat::play_wx_dialog_user(*dialog, [](plat::WxDialogUser& user) {
+        user.click(CGroundwaterBCDialog::IDC_THIS_STAGE_ONLY);
+    });
+    check(pick_top() > 0, "a window picks the top on stage 2");
+    dialog->BringToFront();
+    pump_events(100);
+    click_control(*dialog, plat::IDOK);
+    check(pump_until([&] { return steps() == before + 2; }, 3000), "Apply at this stage only is one more step");
+    click_control(*dialog, plat::IDCANCEL);
+    check(pump_until([&] { return rollup() == nullptr && doc_->mode == 0; }, 3000), "Close again");
+    view_->SetFocus();
+    press_key(plat::VK_PRIOR);
+    pump_until([&] { return view_->GetCurrentStage() == 0; }, 2000);
+
     check(save_as("conditions.fea"), "Save As saves the model");
     kgw_test::Model model;
     std::string error;
     const bool read = kgw_test::Read(read_file(scratch / "conditions.kgw"), model, error);
     check(read && !model.stages.empty(), ("the groundwater input reads back " + error).c_str());
     if (!read) return;
+    check(model.stages.size() == 3, "in three stages");
     int heads = 0, wrong = 0;
-    for (const kgw_test::Stage& stage : model.stages)
+    for (std::size_t s = 0; s < model.stages.size(); ++s)
         for (const auto& [n, p] : model.nodes) {
             if (std::abs(p.second - kY0 - 60) > 1e-6) continue;
-            const auto head = stage.heads.find(n);
-            (head != stage.heads.end() && head->second == 12.5 ? heads : wrong) += 1;
+            const auto head = model.stages[s].heads.find(n);
+            const double wanted = s == 1 ? 7.5 : 12.5;
+            (head != model.stages[s].heads.end() && head->second == wanted ? heads : wrong) += 1;
         }
-    std::fprintf(stderr, "top nodes with 12.5: %d, without: %d\n", heads, wrong);
-    check(heads > 0 && wrong == 0, "every top node has the total head 12.5 in every stage");
+    std::fprintf(stderr, "top nodes with their heads: %d, without: %d\n", heads, wrong);
+    check(heads > 0 && wrong == 0, "every top node has 12.5 in stages 1 and 3 and 7.5 in stage 2 alone");
 }
 
 void GroundwaterToolsApp::linear_total_head() {
