@@ -134,14 +134,7 @@ private:
     }
     // A window dragged between two model points, then Enter.
     void window_then_enter(const DPoint& a, const DPoint& b) {
-        const plat::Point p = screen_point(a), q = screen_point(b);
-        move_mouse(p);
-        press_left();
-        move_mouse({(p.x + q.x) / 2, (p.y + q.y) / 2});
-        check(pump_until([] { return mouse_held(); }, 2000), "the drag starts a window");
-        move_mouse(q);
-        release_left();
-        pump_until([] { return !mouse_held(); }, 2000);
+        shell_script::drag(screen_point(a), screen_point(b));
         view_->SetFocus();
         pump_pending();
         press_key(plat::VK_RETURN);
