@@ -2,12 +2,13 @@
 // dialog on 300 stages and 40 materials, each with a split of its own
 // (opened with both grids filled, a material's tab changed with its store
 // and load, OK's reading and writing of every factor), and the Field
-// Stress dialog's tab change with its checks. Each runs beside its floor:
-// the same cells filled and read back in a bare grid model, or the
-// dialog's data exchange alone. The Linearly Varied Total Head dialog on 300
-// stages: the staged grid filled, switched to the single layout and back,
-// and read, beside the same 300 rows of heads filled and read in a bare grid
-// model.
+// Stress dialog's tab change with its checks; the Stage Factors grid of a
+// load on 300 stages in each of its modes (opened, filled and shaded, then
+// read and run on by OK) and one Apply box toggled with its reshading; the
+// Linearly Varied Total Head dialog's staged grid of 300 stages filled,
+// switched to the single layout and back, and read. Each runs beside its
+// floor: the same cells filled and read back in a bare grid model, or the
+// dialog's data exchange alone.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -23,6 +24,7 @@
 #include "platform/testing/scripted_dialog_runner.h"
 #include "ui/analysis/field_stress_dialog.h"
 #include "ui/analysis/linear_total_head_dialog.h"
+#include "ui/analysis/load_dialogs.h"
 #include "ui/analysis/load_split_dialog.h"
 
 namespace {
@@ -232,6 +234,65 @@ void BM_BareHeadGridFillAndRead(benchmark::State& state) {
             grid.SetItemText(r, 0, plat::format_c("%d", r));
             grid.SetItemText(r, 1, plat::format_double("%.15g", heads.start_heads[std::size_t(r - 1)]));
             grid.SetItemText(r, 2, plat::format_double("%.15g", heads.end_heads[std::size_t(r - 1)]));
+// The Stage Factors grid's modes: one factor, factors at both ends, total heads.
+enum StageGridMode : int { kOneFactor = 0, kTwoFactors = 1, kTotalHeads = 2 };
+
+void set_up_stage_grid(CStageTotalHeadDialog& dialog, int mode) {
+    const std::size_t n = CDistributedLoad::kStageCount;
+    dialog.m_stage_count = kStages;
+    dialog.m_values.resize(n);
+    dialog.m_second_values.resize(n);
+    for (std::size_t s = 0; s < n; ++s) {
+        dialog.m_values[s] = 1.0 / double(s + 3);
+        dialog.m_second_values[s] = 2.0 / double(s + 3);
+    }
+    dialog.m_apply.assign(n, 1);
+    for (std::size_t s = 0; s < n; s += 3) dialog.m_apply[s] = 0;
+    dialog.m_one_column = mode != kTwoFactors;
+    dialog.m_different_ends = mode == kTwoFactors;
+    dialog.m_total_head_mode = mode == kTotalHeads;
+}
+
+// Opened (set up, filled, shaded, the window fitted) and OK (every cell
+// read, the last stage run on).
+void BM_StageFactorsGrid(benchmark::State& state) {
+    for (auto _ : state) {
+        CStageTotalHeadDialog dialog;
+        set_up_stage_grid(dialog, int(state.range(0)));
+        Shown<CStageTotalHeadDialog> shown(dialog);
+        dialog.OnOK();
+        if (dialog.result() != plat::IDOK) state.SkipWithError("OK refused the values");
+    }
+}
+
+void BM_StageFactorsApplyToggle(benchmark::State& state) {
+    CStageTotalHeadDialog dialog;
+    set_up_stage_grid(dialog, kTotalHeads);
+    Shown<CStageTotalHeadDialog> shown(dialog);
+    plat::fake::DialogDriver d = shown.driver();
+    CGridCtrl& grid = dialog.grid();
+    grid.SetFocusCell(1, 1);
+    d.focus(CStageTotalHeadDialog::IDC_GRID);
+    for (auto _ : state) {
+        const bool before = grid.GetCellCheck(1, 1);
+        d.chars(CStageTotalHeadDialog::IDC_GRID, " ");
+        if (grid.GetCellCheck(1, 1) == before) state.SkipWithError("the box did not toggle");
+    }
+}
+
+// Their floor: a bare grid model of the same cells filled with the values'
+// texts, then every value read back from them.
+void BM_BareStageGridFillAndRead(benchmark::State& state) {
+    CStageTotalHeadDialog values;
+    set_up_stage_grid(values, kTwoFactors);
+    for (auto _ : state) {
+        plat::GridModel grid;
+        grid.SetRowCount(kStages + 1);
+        grid.SetColumnCount(3);
+        for (int r = 1; r <= kStages; ++r) {
+            grid.SetItemText(r, 0, plat::format_c("%d", r));
+            grid.SetItemText(r, 1, plat::format_double("%.15g", values.m_values[std::size_t(r - 1)]));
+            grid.SetItemText(r, 2, plat::format_double("%.15g", values.m_second_values[std::size_t(r - 1)]));
         }
         double sum = 0.0;
         for (int r = 1; r <= kStages; ++r)
@@ -250,6 +311,9 @@ BENCHMARK(BM_LinearHeadFill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinearHeadSwitchOffAndOn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinearHeadRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareHeadGridFillAndRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StageFactorsGrid)->Arg(kOneFactor)->Arg(kTwoFactors)->Arg(kTotalHeads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StageFactorsApplyToggle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareStageGridFillAndRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadSplitOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadSplitTabChange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadSplitOk)->Unit(benchmark::kMillisecond);

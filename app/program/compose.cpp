@@ -22,6 +22,7 @@
 #include "ui/analysis/field_stress_dialog.h"
 #include "ui/analysis/image_wizard_dialog.h"
 #include "ui/analysis/large_coordinates_dialog.h"
+#include "ui/analysis/load_dialogs.h"
 #include "ui/analysis/load_split_dialog.h"
 #include "ui/analysis/assign_piezo_dialog.h"
 #include "ui/analysis/groundwater_bc_dialog.h"
@@ -215,6 +216,15 @@ void ComposeQuarvel(CQuarvelApp& app) {
     };
     dialogs.analysis.load_split = [&app](CAnalysisDialogs::LoadSplit& request) {
         return RunLoadSplitDialog(request, app.main_window());
+    };
+    dialogs.analysis.add_load = [&app](CAnalysisDialogs::LoadAdd& request) {
+        return RunAddLoadDialog(request, app.main_window());
+    };
+    dialogs.analysis.edit_load = [&app](CAnalysisDialogs::LoadEdit& request) {
+        return RunEditLoadDialog(request, app.main_window());
+    };
+    dialogs.analysis.add_line_load = [&app](CAnalysisDialogs::LineLoad& request) {
+        return RunAddLineLoadDialog(request, app.main_window());
     };
     dialogs.analysis.loads_exist = [&app] { return RunLoadsExistDialog(app.main_window()); };
     dialogs.analysis.add_spring = [&app](CAnalysisDialogs::Spring& request) {

@@ -56,6 +56,7 @@
 #include "plat/system.h"
 #include "plat/types.h"
 #include "plat/window.h"
+#include "ui/analysis/load_dialogs.h"
 #include "ui/analysis/welcome_dialog.h"
 #include "ui/properties/add_bolt_dialog.h"
 #include "ui/properties/bolt_properties_dialog.h"
@@ -258,10 +259,10 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"analysis: Load Split", bool(d.analysis.load_split), true},
         // Asked by the Kessa import, which is still to come.
         {"analysis: the Loads Exist question", bool(d.analysis.loads_exist), true},
-        {"analysis: the load dialog, add form (awaited)", bool(d.analysis.add_load), false},
-        {"analysis: the load dialog, edit form (awaited)", bool(d.analysis.edit_load), false},
+        {"analysis: the load dialog, add form", bool(d.analysis.add_load), true},
+        {"analysis: the load dialog, edit form", bool(d.analysis.edit_load), true},
         {"analysis: Stretch Bolts", bool(d.analysis.stretch_bolts), true},
-        {"analysis: Add Line Load (awaited)", bool(d.analysis.add_line_load), false},
+        {"analysis: Add Line Load", bool(d.analysis.add_line_load), true},
         {"analysis: Add Spring", bool(d.analysis.add_spring), true},
         {"analysis: Nodal Displacement (awaited)", bool(d.analysis.nodal_displacement), false},
         {"analysis: Reset All Displacements", bool(d.analysis.reset_displacements), true},
@@ -353,8 +354,8 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     // Field Stress always; Load Split only with more than the one stage of a new model.
     EXPECT_TRUE(host().update_menu_item(QV_CMD_FIELD_STRESS).enabled());
     EXPECT_FALSE(host().update_menu_item(QV_CMD_LOAD_SPLIT).enabled());
-    // The right-click edit of distributed loads would open the load dialog.
-    EXPECT_FALSE(host().update_menu_item(QV_CMD_EDIT_LOADS_HERE).enabled());
+    // The right-click edit of distributed loads opens the load dialog.
+    EXPECT_TRUE(host().update_menu_item(QV_CMD_EDIT_LOADS_HERE).enabled());
     // Reset All Displacements on any model; Add Spring and Stretch Bolts,
     // installed too, wait for a mesh and for bolts.
     EXPECT_TRUE(host().update_menu_item(QV_CMD_RESET_DISPLACEMENTS).enabled());
@@ -391,11 +392,17 @@ TEST_F(CompositionTest, ToolsWithTheirDialogsAreOfferedWhereTheyCouldRun) {
                               QV_CMD_SHOW_GROUNDWATER_CONDITIONS, QV_CMD_ADD_DISCHARGE_SECTION,
                               QV_CMD_INCREASE_DISCRETIZATION_DENSITY, QV_CMD_INCREASE_ELEMENT_DENSITY,
                               QV_CMD_CONVERT_BOUNDARY, QV_CMD_SHOW_COORDINATES, QV_CMD_ADD_BOLT_PATTERN,
-                              QV_CMD_ADD_BOLT, QV_CMD_ADD_JOINT, QV_CMD_ADD_STRUCTURAL_INTERFACE})
+                              QV_CMD_ADD_BOLT, QV_CMD_ADD_JOINT, QV_CMD_ADD_STRUCTURAL_INTERFACE,
+                              QV_CMD_ADD_UNIFORM_LOAD, QV_CMD_ADD_TRIANGULAR_LOAD, QV_CMD_ADD_PONDED_WATER_LOAD,
+                              QV_CMD_ADD_LINE_LOAD})
         EXPECT_TRUE(host().update_menu_item(id).enabled()) << id;
     // The Add dialogs open from their commands; Cancel starts no mode.
     for (const auto& [command, idd] : {std::pair{QV_CMD_ADD_BOLT, int(CAddBoltDialog::IDD)},
-                                       std::pair{QV_CMD_ADD_BOLT_PATTERN, int(CAddBoltPatternDialog::IDD)}}) {
+                                       std::pair{QV_CMD_ADD_BOLT_PATTERN, int(CAddBoltPatternDialog::IDD)},
+                                       std::pair{QV_CMD_ADD_UNIFORM_LOAD, int(CAddEditLoadDialog::IDD)},
+                                       std::pair{QV_CMD_ADD_PONDED_WATER_LOAD, int(CAddEditLoadDialog::IDD)},
+                                       std::pair{QV_CMD_ADD_TRIANGULAR_LOAD, int(CAddEditLoadDialog::IDD)},
+                                       std::pair{QV_CMD_ADD_LINE_LOAD, int(CAddLineLoadDialog::IDD)}}) {
         ScriptedDialogRunner runner;
         runner.expect(idd, [](DialogDriver& dialog) { dialog.click(plat::IDCANCEL); });
         host().command(command);

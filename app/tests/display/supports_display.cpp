@@ -122,18 +122,8 @@ private:
         const plat::Image shown = shell_script::settled_screen(r);
         return shell_script::count_colour(shown, shown.bounds(), colour);
     }
-    // A window dragged between two model points; the view holds the mouse
-    // once the drag has begun.
-    void drag(const DPoint& a, const DPoint& b) {
-        const plat::Point p = screen_point(a), q = screen_point(b);
-        move_mouse(p);
-        press_left();
-        move_mouse({(p.x + q.x) / 2, (p.y + q.y) / 2});
-        check(pump_until([] { return mouse_held(); }, 2000), "the drag starts a window");
-        move_mouse(q);
-        release_left();
-        pump_until([] { return !mouse_held(); }, 2000);
-    }
+    // A window dragged between two model points.
+    void drag(const DPoint& a, const DPoint& b) { shell_script::drag(screen_point(a), screen_point(b)); }
     Mode mode() const { return static_cast<Mode>(doc_->mode); }
     bool wait_for_mode(Mode wanted) {
         return pump_until([&] { return mode() == wanted; }, 3000);
@@ -175,8 +165,8 @@ void SupportsApp::greyed_until_their_dialogs() {
     std::fprintf(stderr, "-- greyed commands\n");
     check(open_menu_item(*host_, QV_CMD_RESTRAIN_XY).enabled, "Restrain X,Y is there on the meshed model");
     close_menu(*host_);
-    for (const unsigned id : {QV_CMD_SET_DISPLACEMENT, QV_CMD_ADD_LINE_LOAD, QV_CMD_STRETCH_BOLTS}) {
-        check(!open_menu_item(*host_, id).enabled, "Set Displacement, Add Line Load and Stretch Bolts are greyed");
+    for (const unsigned id : {QV_CMD_SET_DISPLACEMENT, QV_CMD_STRETCH_BOLTS}) {
+        check(!open_menu_item(*host_, id).enabled, "Set Displacement and Stretch Bolts are greyed");
         close_menu(*host_);
     }
 }

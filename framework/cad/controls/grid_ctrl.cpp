@@ -7,6 +7,7 @@
 #include "plat/gdi.h"
 #include "plat/image.h"
 #include "plat/system_clipboard.h"
+#include "plat/toolkit.h"
 
 namespace {
 
@@ -25,6 +26,19 @@ void for_each_line(const std::string& text, Each each) {
 unsigned draw_format(unsigned format) {
     // The kit's formats are DrawText's flags.
     return format & (plat::DT_CENTER | plat::DT_RIGHT | plat::DT_VCENTER | plat::DT_WORDBREAK | plat::DT_SINGLELINE);
+}
+
+// The text cut at its end, with an ellipsis, until it fits the width.
+std::string fitted_with_ellipsis(plat::Dc& dc, const std::string& text, int width) {
+    if (dc.GetTextExtent(text).cx <= width) return text;
+    std::string cut = text;
+    while (!cut.empty()) {
+        cut.pop_back();
+        // Never half a UTF-8 character.
+        while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80) cut.pop_back();
+        if (dc.GetTextExtent(cut + "...").cx <= width) break;
+    }
+    return cut + "...";
 }
 
 }  // namespace
@@ -50,8 +64,69 @@ plat::Size CGridCtrl::TextExtent(const std::string& text) const {
     return size;
 }
 
+void CGridCtrl::SetCellCheckBox(int row, int col, bool check_box) {
+    const unsigned state = GetItemState(row, col) & ~(kCheckBoxState | plat::GVIS_READONLY);
+    SetItemState(row, col, check_box ? state | kCheckBoxState | plat::GVIS_READONLY : state & ~kCheckedState);
+}
+
+bool CGridCtrl::IsCellCheckBox(int row, int col) const {
+    return IsValid(row, col) && (GetItemState(row, col) & kCheckBoxState) != 0;
+}
+
+void CGridCtrl::SetCellCheck(int row, int col, bool checked) {
+    if (!IsCellCheckBox(row, col)) return;
+    const unsigned state = GetItemState(row, col) & ~kCheckedState;
+    SetItemState(row, col, checked ? state | kCheckedState : state);
+    Relayout();
+}
+
+bool CGridCtrl::GetCellCheck(int row, int col) const {
+    return IsCellCheckBox(row, col) && (GetItemState(row, col) & kCheckedState) != 0;
+}
+
+void CGridCtrl::ToggleCheck(int row, int col) {
+    if (!IsEditable() || !IsCellCheckBox(row, col) || IsCellFixed(row, col)) return;
+    SetCellCheck(row, col, !GetCellCheck(row, col));
+    SetModified(true);
+    NotifyParent(plat::GVN_CONTENTSCHANGED, row, col);
+}
+
+void CGridCtrl::SetColumnHidden(int col, bool hidden) {
+    if (col < 0 || col >= GetColumnCount()) return;
+    if (hidden_cols_.size() <= std::size_t(col)) hidden_cols_.resize(std::size_t(col) + 1, false);
+    hidden_cols_[std::size_t(col)] = hidden;
+    if (hidden) {
+        SetColumnWidth(col, 0);
+        if (GetFocusCell().col == col) SetFocusCell(GetFocusCell().row, NextShownColumn(col, -1));
+    } else {
+        AutoSizeColumn(col);
+    }
+    Relayout();
+}
+
+bool CGridCtrl::IsColumnHidden(int col) const {
+    return col >= 0 && std::size_t(col) < hidden_cols_.size() && hidden_cols_[std::size_t(col)];
+}
+
+int CGridCtrl::NextShownColumn(int col, int step) const {
+    for (int c = col + step; c >= GetFixedColumnCount() && c < GetColumnCount(); c += step)
+        if (!IsColumnHidden(c)) return c;
+    return col;
+}
+
+plat::Size CGridCtrl::WholeGridSize() const {
+    plat::Size size{2, 2};
+    for (int c = 0; c < GetColumnCount(); ++c) size.cx += GetColumnWidth(c);
+    for (int r = 0; r < GetRowCount(); ++r) size.cy += GetRowHeight(r);
+    return size;
+}
+
 void CGridCtrl::AutoSizeColumn(int col) {
     if (col < 0 || col >= GetColumnCount()) return;
+    if (IsColumnHidden(col)) {
+        SetColumnWidth(col, 0);
+        return;
+    }
     plat::Image scratch(1, 1);
     plat::CairoDc dc(scratch);
     dc.SelectObject(plat::dialog_font());
@@ -310,8 +385,8 @@ void CGridCtrl::OnEndEdit(int row, int col, const std::string& text, int key) {
     }
     NotifyParent(plat::GVN_ENDLABELEDIT, row, col);
     // Tab and Return move on, as the grid takes them after the edit.
-    if (key == plat::VK_TAB && IsValid(row, col + 1))
-        SetFocusCell(row, col + 1);
+    if (key == plat::VK_TAB && NextShownColumn(col, 1) != col)
+        SetFocusCell(row, NextShownColumn(col, 1));
     else if ((key == plat::VK_RETURN || key == plat::VK_DOWN) && IsValid(row + 1, col))
         SetFocusCell(row + 1, col);
     else if (key == plat::VK_UP && row - 1 >= GetFixedRowCount())
@@ -348,6 +423,10 @@ void CGridCtrl::on_mouse(const plat::MouseInput& input) {
         const plat::CellId cell = CellAt(p);
         if (!cell.valid() || IsCellFixed(cell.row, cell.col)) return;
         UserMoveFocus(cell.row, cell.col, (input.flags & plat::MK_SHIFT) != 0);
+        if (IsCellCheckBox(cell.row, cell.col)) {
+            ToggleCheck(cell.row, cell.col);
+            return;
+        }
         dragging_ = true;
     } else if (input.kind == Kind::move && dragging_ && (input.flags & plat::MK_LBUTTON)) {
         const plat::CellId cell = CellAt(p);
@@ -386,8 +465,12 @@ void CGridCtrl::on_key(const plat::KeyInput& input) {
     const int first_col = GetFixedColumnCount(), last_col = GetColumnCount() - 1;
     const bool shift = plat::key_down(plat::VK_SHIFT);
     switch (input.vk) {
-        case plat::VK_LEFT: UserMoveFocus(focus.row, std::max(focus.col - 1, first_col), shift); break;
-        case plat::VK_RIGHT: UserMoveFocus(focus.row, std::min(focus.col + 1, last_col), shift); break;
+        case plat::VK_LEFT:
+            UserMoveFocus(focus.row, std::max(NextShownColumn(focus.col, -1), first_col), shift);
+            break;
+        case plat::VK_RIGHT:
+            UserMoveFocus(focus.row, std::min(NextShownColumn(focus.col, 1), last_col), shift);
+            break;
         case plat::VK_UP: UserMoveFocus(std::max(focus.row - 1, first_row), focus.col, shift); break;
         case plat::VK_DOWN: UserMoveFocus(std::min(focus.row + 1, last_row), focus.col, shift); break;
         case plat::VK_PRIOR: UserMoveFocus(std::max(focus.row - visible_rows(), first_row), focus.col, shift); break;
@@ -408,6 +491,8 @@ void CGridCtrl::on_key(const plat::KeyInput& input) {
 void CGridCtrl::OnChar(char32_t ch) {
     if (edit_ && !edit_->ended()) {
         edit_->OnChar(ch);
+    } else if (ch == U' ' && IsCellCheckBox(GetFocusCell().row, GetFocusCell().col)) {
+        ToggleCheck(GetFocusCell().row, GetFocusCell().col);
     } else if (ch == U'\b') {
         EditCell(GetFocusCell().row, GetFocusCell().col, plat::VK_BACK);
     } else if (ch >= 0x20) {
@@ -502,6 +587,7 @@ void CGridCtrl::PaintCells(plat::Dc& dc) {
             if (c >= GetColumnCount()) break;
             const plat::Rect cell = CellRect(r, c);
             if (cell.left >= cells.right) break;
+            if (cell.width() <= 0) continue;
             const bool fixed = IsCellFixed(r, c);
             const bool selected = sel.valid() && r >= sel.min_row && r <= sel.max_row && c >= sel.min_col &&
                                   c <= sel.max_col;
@@ -528,7 +614,28 @@ void CGridCtrl::PaintCells(plat::Dc& dc) {
                 inner = {inner.left, top, inner.right, cell.bottom};
                 format &= ~unsigned(plat::DT_SINGLELINE | plat::DT_VCENTER);
             }
-            dc.DrawText(label, inner, format);
+            if (IsCellCheckBox(r, c)) {
+                const int side = std::min({13, cell.width() - 4, cell.height() - 4});
+                const plat::Rect box{cell.left + (cell.width() - side) / 2, cell.top + (cell.height() - side) / 2,
+                                     cell.left + (cell.width() - side) / 2 + side,
+                                     cell.top + (cell.height() - side) / 2 + side};
+                const plat::Colour ink = fg != plat::CLR_DEFAULT ? fg : plat::GetSysColor(plat::COLOR_WINDOWTEXT);
+                dc.FillSolidRect(box, plat::GetSysColor(plat::COLOR_WINDOW));
+                dc.SelectObject(plat::Pen(plat::PS_SOLID, 1, ink));
+                dc.SelectStockObject(plat::NULL_BRUSH);
+                dc.Rectangle(box);
+                if (GetCellCheck(r, c)) {
+                    dc.SelectObject(plat::Pen(plat::PS_SOLID, 2, ink));
+                    dc.MoveTo(box.left + 3, box.top + side / 2);
+                    dc.LineTo(box.left + side * 2 / 5, box.bottom - 4);
+                    dc.LineTo(box.right - 3, box.top + 3);
+                }
+                dc.SelectObject(plat::Pen(plat::PS_SOLID, 1, shadow));
+            } else if ((own & plat::GF_END_ELLIPSIS) && (format & plat::DT_SINGLELINE)) {
+                dc.DrawText(fitted_with_ellipsis(dc, label, inner.width()), inner, format);
+            } else {
+                dc.DrawText(label, inner, format);
+            }
             dc.MoveTo(cell.right - 1, cell.top);
             dc.LineTo(cell.right - 1, cell.bottom);
             dc.MoveTo(cell.left, cell.bottom - 1);
@@ -558,4 +665,22 @@ void CGridCtrl::PaintCells(plat::Dc& dc) {
         dc.DrawText(edit_->text(), inner, plat::DT_LEFT | plat::DT_VCENTER | plat::DT_SINGLELINE);
     }
     dc.RestoreDC(-1);
+}
+
+void FitWindowToGrid(plat::Dialog& dialog, const CGridCtrl& grid) {
+    const plat::DlgItem* item = grid.item();
+    if (!item) return;
+    const plat::Size whole = grid.WholeGridSize();
+    plat::Size screen{1280, 1024};
+    if (plat::Toolkit* kit = plat::toolkit()) screen = kit->screen_size();
+    const plat::Size now = dialog.client_size();
+    const plat::Size most{std::max(now.cx, screen.cx - 80), std::max(now.cy, screen.cy - 120)};
+    plat::Size client{std::min(most.cx, now.cx + std::max(0, whole.cx - item->rect().width())),
+                      std::min(most.cy, now.cy + std::max(0, whole.cy - item->rect().height()))};
+    // Scroll-bar room when the rows still do not all show.
+    if (item->rect().height() + (client.cy - now.cy) < whole.cy)
+        client.cx = std::min(most.cx, client.cx + plat::GetSystemMetrics(plat::SM_CXVSCROLL));
+    if (client == now) return;
+    dialog.user_resize(client);
+    dialog.SetClientSize(client);
 }

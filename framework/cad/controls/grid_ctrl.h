@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/cad/controls/grid_cells.h"
 #include "plat/dialog.h"
@@ -13,9 +14,11 @@
 // and read-only cells, rows of their own heights, a focus cell and a
 // selected range chosen with the mouse and the keys, vertical scrolling, the
 // in-place edit of a cell, copy, cut and paste as text, and column and row
-// sizes fitted to the texts. It tells the dialog, through WM_NOTIFY, of an
+// sizes fitted to the texts, check-box cells, hidden columns, and texts cut
+// with an end ellipsis when their format asks for it. It tells the dialog, through WM_NOTIFY, of an
 // ended cell edit (-105), of the focus cell moved by the user (-107, with
-// the cell) and of its content changed by the user (-108).
+// the cell) and of its content changed by the user (-108, also when a
+// check box is toggled).
 class CGridCtrl : public plat::ControlWnd, public plat::GridModel {
 public:
     // The space around a cell's text.
@@ -49,6 +52,23 @@ public:
     void AutoSizeRows();
     // The text's size in the dialog font: the widest line, and the lines' height.
     plat::Size TextExtent(const std::string& text) const;
+
+    // Check-box cells draw a box instead of their text; a click or the space
+    // bar toggles the box of an enabled grid and tells the dialog (-108).
+    // Their text takes no edit, cut or paste.
+    void SetCellCheckBox(int row, int col, bool check_box);
+    bool IsCellCheckBox(int row, int col) const;
+    void SetCellCheck(int row, int col, bool checked);
+    bool GetCellCheck(int row, int col) const;
+
+    // A hidden column keeps its cells but has no width, and neither the
+    // keys nor the fitting of widths bring it back.
+    void SetColumnHidden(int col, bool hidden);
+    bool IsColumnHidden(int col) const;
+
+    // The control's size that shows every row and column whole, its border
+    // included.
+    plat::Size WholeGridSize() const;
 
     // The cells' area of the control.
     virtual plat::Rect cells_rect() const;
@@ -105,6 +125,15 @@ protected:
     CGridInPlaceEdit::Measure measure_;
 
 private:
+    // Check-box cells keep their state among the cell's state bits, beside
+    // the kit's read-only bit.
+    static constexpr unsigned kCheckBoxState = 0x80;
+    static constexpr unsigned kCheckedState = 0x20;
+
+    void ToggleCheck(int row, int col);
+    // The next column from col in the step's direction that is not hidden;
+    // col itself when there is none.
+    int NextShownColumn(int col, int step) const;
     void OnModelNotify(int code, int row, int col, const std::string& text, int key);
 
     std::unique_ptr<CGridInPlaceEdit> edit_;
@@ -114,6 +143,12 @@ private:
     // The selection's fixed corner while the user extends it.
     plat::CellId anchor_;
     bool dragging_ = false;
+    std::vector<bool> hidden_cols_;
     // Selection changes the user makes are told as one -107 of the focus cell.
     bool user_moving_ = false;
 };
+
+// Grows the dialog (through the user's resize, so its controls follow their
+// anchors) until the grid shows whole, never beyond the screen less room for
+// the window's frame and the desktop's panels. It never shrinks.
+void FitWindowToGrid(plat::Dialog& dialog, const CGridCtrl& grid);

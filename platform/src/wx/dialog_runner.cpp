@@ -396,6 +396,14 @@ private:
                 box->HandleWindowEvent(e);
                 return true;
             }
+            if (auto* radio = dynamic_cast<wxRadioButton*>(w)) {
+                radio->SetValue(true);
+                wxCommandEvent e(wxEVT_RADIOBUTTON, radio->GetId());
+                e.SetEventObject(radio);
+                e.SetInt(1);
+                radio->HandleWindowEvent(e);
+                return true;
+            }
             if (auto* button = dynamic_cast<wxButton*>(w)) {
                 wxCommandEvent e(wxEVT_BUTTON, button->GetId());
                 e.SetEventObject(button);
@@ -461,6 +469,22 @@ private:
                 target->HandleWindowEvent(e);
                 // The press may have ended the dialog.
                 if (!d_.dialog_) break;
+            }
+            return true;
+        }
+        bool keys(int id, const std::string& text) override {
+            DlgItem* item = d_.dialog_ ? d_.dialog_->GetDlgItem(id) : nullptr;
+            if (!item || !item->IsWindowVisible() || !item->IsWindowEnabled()) return false;
+            auto* target = dynamic_cast<ModelWidget*>(d_.widget_for_id(id));
+            if (!target) return false;
+            for (const char ch : text) {
+                // Return may have ended the dialog.
+                if (!d_.dialog_) break;
+                wxKeyEvent e(ch == '\r' ? wxEVT_KEY_DOWN : wxEVT_CHAR);
+                e.SetEventObject(target);
+                e.m_keyCode = ch == '\r' ? WXK_RETURN : static_cast<unsigned char>(ch);
+                e.m_uniChar = ch == '\r' ? WXK_NONE : static_cast<unsigned char>(ch);
+                target->HandleWindowEvent(e);
             }
             return true;
         }

@@ -21,7 +21,8 @@ public:
     virtual ~WxDialogUser() = default;
     // An edit's new text; false when there is no such edit.
     virtual bool type(int id, const std::string& text) = 0;
-    // A button's or check box's click; false when there is none or it is disabled.
+    // A button's, check box's or radio button's click; false when there is
+    // none or it is disabled.
     virtual bool click(int id) = 0;
     // A drop-down list's or list box's choice of the item with that text, as
     // the user's pick in its list; false when there is none or it is disabled.
@@ -35,6 +36,14 @@ public:
     // code: a tab strip, a list view, a grid, a custom control. False when
     // there is none or it is hidden or disabled.
     virtual bool click_at(int id, Point at, unsigned flags = 0) = 0;
+    // Characters typed on a control drawn by our code (a grid's focus cell),
+    // each as its key's character event; "\r" presses Return. False when
+    // there is none or it is hidden or disabled.
+    virtual bool keys(int id, const std::string& text) {
+        (void)id;
+        (void)text;
+        return false;
+    }
     // What the widget shows.
     virtual std::string widget_text(int id) const = 0;
     // Whether the control's widget is on screen (its dialog's shown); a

@@ -146,6 +146,64 @@ TEST(GridCtrl, TheUsersMovesAndEditsAreToldOnce) {
     EXPECT_FALSE(read_only_opened) << "a read-only cell takes no edit";
 }
 
+// Check-box cells toggle by a click or the space bar and tell the dialog;
+// they take no text. A hidden column has no width and the keys step over
+// it; an end ellipsis cuts a long text within its cell.
+TEST(GridCtrl, CheckBoxCellsHiddenColumnsAndEllipses) {
+    ScriptedDialogRunner runner;
+    TableDialog dialog;
+    plat::Image with_ellipsis, without;
+    runner.expect(IDD_TABLE, [&](DialogDriver& d) {
+        CGridCtrl& grid = dialog.grid;
+        grid.SetCellCheckBox(1, 1, true);
+        grid.SetCellCheck(1, 1, true);
+        dialog.log.clear();
+        click(d, grid, 1, 1);
+        EXPECT_FALSE(grid.GetCellCheck(1, 1)) << "the click toggles";
+        EXPECT_EQ(dialog.log.back(), (Notified{plat::GVN_CONTENTSCHANGED, 1, 1}));
+        d.chars(IDC_GRID, " ");
+        EXPECT_TRUE(grid.GetCellCheck(1, 1)) << "so does the space bar";
+        EXPECT_EQ(grid.EditCell(1, 1), nullptr) << "no text edit";
+        grid.SetEditable(false);
+        d.chars(IDC_GRID, " ");
+        EXPECT_TRUE(grid.GetCellCheck(1, 1)) << "a grid that takes no edits keeps its boxes";
+        grid.SetEditable(true);
+
+        grid.SetColumnHidden(1, true);
+        EXPECT_EQ(grid.GetColumnWidth(1), 0);
+        grid.AutoSizeColumns();
+        EXPECT_EQ(grid.GetColumnWidth(1), 0) << "fitting leaves it hidden";
+        grid.SetFocusCell(2, 2);
+        d.key(IDC_GRID, plat::VK_LEFT);
+        EXPECT_EQ(grid.GetFocusCell(), (plat::CellId{2, 0})) << "the keys step over it";
+        d.key(IDC_GRID, plat::VK_RIGHT);
+        EXPECT_EQ(grid.GetFocusCell(), (plat::CellId{2, 2}));
+        grid.SetColumnHidden(1, false);
+        EXPECT_GT(grid.GetColumnWidth(1), 0);
+
+        const plat::Size whole = grid.WholeGridSize();
+        int width = 2, height = 2;
+        for (int c = 0; c < 3; ++c) width += grid.GetColumnWidth(c);
+        for (int r = 0; r < 4; ++r) height += grid.GetRowHeight(r);
+        EXPECT_EQ(whole, (plat::Size{width, height}));
+
+        grid.ClearSelection();
+        grid.SetFocusCell(-1, -1);
+        grid.SetItemText(2, 2, std::string(40, 'W'));
+        grid.SetItemFormat(2, 2, plat::GF_LEFT | plat::GF_SINGLELINE);
+        without = d.paint(IDC_GRID);
+        grid.SetItemFormat(2, 2, plat::GF_LEFT | plat::GF_SINGLELINE | plat::GF_END_ELLIPSIS);
+        with_ellipsis = d.paint(IDC_GRID);
+        d.click(plat::IDOK);
+    });
+    dialog.DoModal();
+    // The cut text leaves room at the cell's right end for the ellipsis.
+    const plat::Rect cell = dialog.grid.CellRect(2, 2);
+    const plat::Colour ink = plat::GetSysColor(plat::COLOR_WINDOWTEXT);
+    EXPECT_GT(plat::fake::count_colour(with_ellipsis, ink, cell), 0);
+    EXPECT_LT(plat::fake::count_colour(with_ellipsis, ink, cell), plat::fake::count_colour(without, ink, cell));
+}
+
 TEST(GridCtrl, PasteAddsRowsOnlyWhenAllowedAndSkipsReadOnlyCells) {
     for (const bool adds : {true, false}) {
         SCOPED_TRACE(adds ? "rows added" : "no rows added");
