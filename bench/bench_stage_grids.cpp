@@ -168,72 +168,6 @@ void BM_FieldStressExchangeAlone(benchmark::State& state) {
         if (!dialog.UpdateData(true)) state.SkipWithError("the values were refused");
 }
 
-CLinearHeadParams staged_heads() {
-    CLinearHeadParams heads;
-    heads.staged = 1;
-    for (int s = 0; s < kStages; ++s) {
-        heads.start_heads[std::size_t(s)] = 100.0 + s / 7.0;
-        heads.end_heads[std::size_t(s)] = 120.0 - s / 3.0;
-    }
-    return heads;
-}
-
-void BM_LinearHeadFill(benchmark::State& state) {
-    const GKT_Units units(kUnitsMetricKPa);
-    CLinearTotalHeadDialog dialog;
-    dialog.SetUnits(&units);
-    dialog.SetStageCount(kStages);
-    dialog.m_heads = staged_heads();
-    Shown<CLinearTotalHeadDialog> shown(dialog);
-    for (auto _ : state) {
-        dialog.FillGrid();
-        benchmark::DoNotOptimize(dialog.grid().GetRowCount());
-    }
-}
-
-void BM_LinearHeadSwitchOffAndOn(benchmark::State& state) {
-    const GKT_Units units(kUnitsMetricKPa);
-    CLinearTotalHeadDialog dialog;
-    dialog.SetUnits(&units);
-    dialog.SetStageCount(kStages);
-    dialog.m_heads = staged_heads();
-    Shown<CLinearTotalHeadDialog> shown(dialog);
-    plat::fake::DialogDriver d = shown.driver();
-    for (auto _ : state) {
-        d.click(CLinearTotalHeadDialog::IDC_STAGED);
-        d.click(CLinearTotalHeadDialog::IDC_STAGED);
-        if (dialog.grid().GetRowCount() != kStages + 1) state.SkipWithError("the staged rows did not come back");
-    }
-}
-
-void BM_LinearHeadRead(benchmark::State& state) {
-    const GKT_Units units(kUnitsMetricKPa);
-    CLinearTotalHeadDialog dialog;
-    dialog.SetUnits(&units);
-    dialog.SetStageCount(kStages);
-    dialog.m_heads = staged_heads();
-    Shown<CLinearTotalHeadDialog> shown(dialog);
-    // Every cell typed anew, so that each is parsed.
-    for (int r = 1; r <= kStages; ++r) dialog.grid().SetItemText(r, 1, plat::format_c("%d.5", r));
-    for (auto _ : state) {
-        CLinearHeadParams heads = dialog.m_heads;
-        if (!dialog.ReadGrid(heads)) state.SkipWithError("a head was refused");
-        benchmark::DoNotOptimize(heads.start_heads[0]);
-    }
-}
-
-// The floor of the three: the same 300 rows of two heads filled into a bare
-// grid model and read back.
-void BM_BareHeadGridFillAndRead(benchmark::State& state) {
-    const CLinearHeadParams heads = staged_heads();
-    for (auto _ : state) {
-        plat::GridModel grid;
-        grid.SetColumnCount(3);
-        grid.SetRowCount(kStages + 1);
-        for (int r = 1; r <= kStages; ++r) {
-            grid.SetItemText(r, 0, plat::format_c("%d", r));
-            grid.SetItemText(r, 1, plat::format_double("%.15g", heads.start_heads[std::size_t(r - 1)]));
-            grid.SetItemText(r, 2, plat::format_double("%.15g", heads.end_heads[std::size_t(r - 1)]));
 // The Stage Factors grid's modes: one factor, factors at both ends, total heads.
 enum StageGridMode : int { kOneFactor = 0, kTwoFactors = 1, kTotalHeads = 2 };
 
@@ -305,12 +239,86 @@ void BM_BareStageGridFillAndRead(benchmark::State& state) {
     }
 }
 
+CLinearHeadParams staged_heads() {
+    CLinearHeadParams heads;
+    heads.staged = 1;
+    for (int s = 0; s < kStages; ++s) {
+        heads.start_heads[std::size_t(s)] = 100.0 + s / 7.0;
+        heads.end_heads[std::size_t(s)] = 120.0 - s / 3.0;
+    }
+    return heads;
+}
+
+void BM_LinearHeadFill(benchmark::State& state) {
+    const GKT_Units units(kUnitsMetricKPa);
+    CLinearTotalHeadDialog dialog;
+    dialog.SetUnits(&units);
+    dialog.SetStageCount(kStages);
+    dialog.m_heads = staged_heads();
+    Shown<CLinearTotalHeadDialog> shown(dialog);
+    for (auto _ : state) {
+        dialog.FillGrid();
+        benchmark::DoNotOptimize(dialog.grid().GetRowCount());
+    }
+}
+
+void BM_LinearHeadSwitchOffAndOn(benchmark::State& state) {
+    const GKT_Units units(kUnitsMetricKPa);
+    CLinearTotalHeadDialog dialog;
+    dialog.SetUnits(&units);
+    dialog.SetStageCount(kStages);
+    dialog.m_heads = staged_heads();
+    Shown<CLinearTotalHeadDialog> shown(dialog);
+    plat::fake::DialogDriver d = shown.driver();
+    for (auto _ : state) {
+        d.click(CLinearTotalHeadDialog::IDC_STAGED);
+        d.click(CLinearTotalHeadDialog::IDC_STAGED);
+        if (dialog.grid().GetRowCount() != kStages + 1) state.SkipWithError("the staged rows did not come back");
+    }
+}
+
+void BM_LinearHeadRead(benchmark::State& state) {
+    const GKT_Units units(kUnitsMetricKPa);
+    CLinearTotalHeadDialog dialog;
+    dialog.SetUnits(&units);
+    dialog.SetStageCount(kStages);
+    dialog.m_heads = staged_heads();
+    Shown<CLinearTotalHeadDialog> shown(dialog);
+    // Every cell typed anew, so that each is parsed.
+    for (int r = 1; r <= kStages; ++r) dialog.grid().SetItemText(r, 1, plat::format_c("%d.5", r));
+    for (auto _ : state) {
+        CLinearHeadParams heads = dialog.m_heads;
+        if (!dialog.ReadGrid(heads)) state.SkipWithError("a head was refused");
+        benchmark::DoNotOptimize(heads.start_heads[0]);
+    }
+}
+
+// The floor of the three: the same 300 rows of two heads filled into a bare
+// grid model and read back.
+void BM_BareHeadGridFillAndRead(benchmark::State& state) {
+    const CLinearHeadParams heads = staged_heads();
+    for (auto _ : state) {
+        plat::GridModel grid;
+        grid.SetColumnCount(3);
+        grid.SetRowCount(kStages + 1);
+        for (int r = 1; r <= kStages; ++r) {
+            grid.SetItemText(r, 0, plat::format_c("%d", r));
+            grid.SetItemText(r, 1, plat::format_double("%.15g", heads.start_heads[std::size_t(r - 1)]));
+            grid.SetItemText(r, 2, plat::format_double("%.15g", heads.end_heads[std::size_t(r - 1)]));
+        }
+        double sum = 0.0;
+        for (int r = 1; r <= kStages; ++r)
+            for (int c = 1; c <= 2; ++c) {
+                double value = 0.0;
+                ParseDouble(grid.GetItemText(r, c), value);
+                sum += value;
+            }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
 }  // namespace
 
-BENCHMARK(BM_LinearHeadFill)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LinearHeadSwitchOffAndOn)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LinearHeadRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareHeadGridFillAndRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StageFactorsGrid)->Arg(kOneFactor)->Arg(kTwoFactors)->Arg(kTotalHeads)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StageFactorsApplyToggle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareStageGridFillAndRead)->Unit(benchmark::kMillisecond);
@@ -320,3 +328,7 @@ BENCHMARK(BM_LoadSplitOk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareGridFillAndRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FieldStressTabChange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FieldStressExchangeAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinearHeadFill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinearHeadSwitchOffAndOn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinearHeadRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareHeadGridFillAndRead)->Unit(benchmark::kMillisecond);
