@@ -27,6 +27,25 @@ unsigned draw_format(unsigned format) {
     return format & (plat::DT_CENTER | plat::DT_RIGHT | plat::DT_VCENTER | plat::DT_WORDBREAK | plat::DT_SINGLELINE);
 }
 
+// A check box of 13 pixels centred in the cell, ticked or empty; the pen is
+// the caller's again afterwards.
+void PaintCheckBox(plat::Dc& dc, const plat::Rect& cell, bool checked) {
+    constexpr int kBox = 13;
+    const int left = cell.left + (cell.width() - kBox) / 2, top = cell.top + (cell.height() - kBox) / 2;
+    dc.SaveDC();
+    dc.FillSolidRect({left, top, left + kBox, top + kBox}, plat::GetSysColor(plat::COLOR_WINDOW));
+    dc.SelectObject(plat::Pen(plat::PS_SOLID, 1, plat::GetSysColor(plat::COLOR_WINDOWTEXT)));
+    dc.SelectStockObject(plat::NULL_BRUSH);
+    dc.Rectangle(left, top, left + kBox, top + kBox);
+    if (checked) {
+        dc.SelectObject(plat::Pen(plat::PS_SOLID, 2, plat::GetSysColor(plat::COLOR_WINDOWTEXT)));
+        dc.MoveTo(left + 3, top + 6);
+        dc.LineTo(left + 5, top + 9);
+        dc.LineTo(left + 10, top + 3);
+    }
+    dc.RestoreDC(-1);
+}
+
 }  // namespace
 
 CGridCtrl::CGridCtrl() {
@@ -108,6 +127,30 @@ void CGridCtrl::ChooseRowAfterDelete(int first) {
         ClearSelection();
         SetFocusCell(-1, -1);
     }
+}
+
+void CGridCtrl::SetCellCheckBox(int row, int col, bool check_box) {
+    const unsigned state = GetItemState(row, col) & ~kCheckBoxCell;
+    SetItemState(row, col, check_box ? state | kCheckBoxCell : state & ~kCheckedCell);
+}
+
+void CGridCtrl::SetCellCheck(int row, int col, bool checked) {
+    const unsigned state = GetItemState(row, col) & ~kCheckedCell;
+    SetItemState(row, col, checked ? state | kCheckedCell : state);
+}
+
+void CGridCtrl::SetCellReadOnly(int row, int col, bool read_only) {
+    const unsigned state = GetItemState(row, col) & ~unsigned(plat::GVIS_READONLY);
+    SetItemState(row, col, read_only ? state | plat::GVIS_READONLY : state);
+}
+
+bool CGridCtrl::ToggleCheck(int row, int col) {
+    if (!IsCheckBoxCell(row, col) || !IsCellEditable(row, col)) return false;
+    SetCellCheck(row, col, !GetCellCheck(row, col));
+    SetModified(true);
+    NotifyParent(plat::GVN_CONTENTSCHANGED);
+    if (item()) item()->Invalidate();
+    return true;
 }
 
 void CGridCtrl::EndCellEdit() {
@@ -288,7 +331,7 @@ void CGridCtrl::on_wheel(const plat::WheelInput& input) {
 }
 
 CGridInPlaceEdit* CGridCtrl::EditCell(int row, int col, int first_char) {
-    if (!IsCellEditable(row, col)) return nullptr;
+    if (!IsCellEditable(row, col) || IsCheckBoxCell(row, col)) return nullptr;
     EndCellEdit();
     const plat::Rect cell = CellRect(row, col);
     CGridInPlaceEdit::Measure measure = measure_;
@@ -348,6 +391,7 @@ void CGridCtrl::on_mouse(const plat::MouseInput& input) {
         const plat::CellId cell = CellAt(p);
         if (!cell.valid() || IsCellFixed(cell.row, cell.col)) return;
         UserMoveFocus(cell.row, cell.col, (input.flags & plat::MK_SHIFT) != 0);
+        if ((input.flags & plat::MK_SHIFT) == 0 && ToggleCheck(cell.row, cell.col)) return;
         dragging_ = true;
     } else if (input.kind == Kind::move && dragging_ && (input.flags & plat::MK_LBUTTON)) {
         const plat::CellId cell = CellAt(p);
@@ -408,6 +452,8 @@ void CGridCtrl::on_key(const plat::KeyInput& input) {
 void CGridCtrl::OnChar(char32_t ch) {
     if (edit_ && !edit_->ended()) {
         edit_->OnChar(ch);
+    } else if (IsCheckBoxCell(GetFocusCell().row, GetFocusCell().col)) {
+        if (ch == U' ') ToggleCheck(GetFocusCell().row, GetFocusCell().col);
     } else if (ch == U'\b') {
         EditCell(GetFocusCell().row, GetFocusCell().col, plat::VK_BACK);
     } else if (ch >= 0x20) {
@@ -528,7 +574,10 @@ void CGridCtrl::PaintCells(plat::Dc& dc) {
                 inner = {inner.left, top, inner.right, cell.bottom};
                 format &= ~unsigned(plat::DT_SINGLELINE | plat::DT_VCENTER);
             }
-            dc.DrawText(label, inner, format);
+            if (IsCheckBoxCell(r, c))
+                PaintCheckBox(dc, cell, GetCellCheck(r, c));
+            else
+                dc.DrawText(label, inner, format);
             dc.MoveTo(cell.right - 1, cell.top);
             dc.LineTo(cell.right - 1, cell.bottom);
             dc.MoveTo(cell.left, cell.bottom - 1);

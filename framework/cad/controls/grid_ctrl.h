@@ -10,7 +10,7 @@
 // The grid kit's window: a table of text cells over plat::GridModel in a
 // dialog's custom control, drawn by our code. Fixed header rows (their
 // texts on several lines) and columns, per-cell text and background colours
-// and read-only cells, rows of their own heights, a focus cell and a
+// and read-only cells, check-box cells, rows of their own heights, a focus cell and a
 // selected range chosen with the mouse and the keys, vertical scrolling, the
 // in-place edit of a cell, copy, cut and paste as text, and column and row
 // sizes fitted to the texts. It tells the dialog, through WM_NOTIFY, of an
@@ -36,6 +36,18 @@ public:
     // After rows from first on were deleted: selects and focuses the row now
     // there (or the last one), or clears both when no row is left.
     void ChooseRowAfterDelete(int first);
+    // Check-box cells show a box in place of text; a click or the space bar
+    // on an editable one flips it and tells -108. The flags live in the
+    // cell's state, so they move with inserted and deleted rows.
+    static constexpr unsigned kCheckBoxCell = 0x10;
+    static constexpr unsigned kCheckedCell = 0x20;
+    void SetCellCheckBox(int row, int col, bool check_box = true);
+    bool IsCheckBoxCell(int row, int col) const { return (GetItemState(row, col) & kCheckBoxCell) != 0; }
+    bool GetCellCheck(int row, int col) const { return (GetItemState(row, col) & kCheckedCell) != 0; }
+    void SetCellCheck(int row, int col, bool checked);
+    // Sets or clears the read-only flag, leaving the cell's other flags.
+    void SetCellReadOnly(int row, int col, bool read_only);
+
     // The in-place edit's text widths; the default measures with the dialog font.
     void set_measure(CGridInPlaceEdit::Measure measure) { measure_ = std::move(measure); }
     // Whether a paste that runs past the last row adds rows for it.
@@ -105,6 +117,8 @@ protected:
     CGridInPlaceEdit::Measure measure_;
 
 private:
+    // Flips an editable check-box cell and tells -108; false for other cells.
+    bool ToggleCheck(int row, int col);
     void OnModelNotify(int code, int row, int col, const std::string& text, int key);
 
     std::unique_ptr<CGridInPlaceEdit> edit_;
