@@ -168,16 +168,8 @@ private:
         const plat::Point p = screen_point(a), q = screen_point(b);
         return {std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)};
     }
-    void drag(const DPoint& a, const DPoint& b) {
-        const plat::Point p = screen_point(a), q = screen_point(b);
-        move_mouse(p);
-        press_left();
-        move_mouse({(p.x + q.x) / 2, (p.y + q.y) / 2});
-        check(pump_until([] { return mouse_held(); }, 2000), "the drag starts a window");
-        move_mouse(q);
-        release_left();
-        pump_until([] { return !mouse_held(); }, 2000);
-    }
+    // A window dragged between two model points.
+    void drag(const DPoint& a, const DPoint& b) { shell_script::drag(screen_point(a), screen_point(b)); }
     void click_at(const DPoint& world) {
         move_mouse(screen_point(world));
         pump_events(50);

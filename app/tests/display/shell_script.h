@@ -180,6 +180,18 @@ inline void click(plat::Point at) {
     plat::wx::release_left();
 }
 
+// A window dragged between two screen points; the view holds the mouse
+// once the drag has begun.
+inline void drag(plat::Point p, plat::Point q) {
+    plat::wx::move_mouse(p);
+    plat::wx::press_left();
+    plat::wx::move_mouse({(p.x + q.x) / 2, (p.y + q.y) / 2});
+    plat::fake::check(plat::wx::pump_until([] { return plat::wx::mouse_held(); }, 2000), "the drag starts a window");
+    plat::wx::move_mouse(q);
+    plat::wx::release_left();
+    plat::wx::pump_until([] { return !plat::wx::mouse_held(); }, 2000);
+}
+
 // A real click in the middle of a dialog's control.
 inline void click_widget(plat::WxDialogUser& user, int id) {
     const plat::Rect r = client_on_screen(user, user.widget_rect(id));

@@ -122,18 +122,8 @@ private:
         const plat::Image shown = shell_script::settled_screen(r);
         return shell_script::count_colour(shown, shown.bounds(), colour);
     }
-    // A window dragged between two model points; the view holds the mouse
-    // once the drag has begun.
-    void drag(const DPoint& a, const DPoint& b) {
-        const plat::Point p = screen_point(a), q = screen_point(b);
-        move_mouse(p);
-        press_left();
-        move_mouse({(p.x + q.x) / 2, (p.y + q.y) / 2});
-        check(pump_until([] { return mouse_held(); }, 2000), "the drag starts a window");
-        move_mouse(q);
-        release_left();
-        pump_until([] { return !mouse_held(); }, 2000);
-    }
+    // A window dragged between two model points.
+    void drag(const DPoint& a, const DPoint& b) { shell_script::drag(screen_point(a), screen_point(b)); }
     Mode mode() const { return static_cast<Mode>(doc_->mode); }
     bool wait_for_mode(Mode wanted) {
         return pump_until([&] { return mode() == wanted; }, 3000);
