@@ -1,4 +1,5 @@
-// The stage grids of the loading dialogs at their largest: the Load Split
+// The stage grids of the loading dialogs at their largest: the displacement's
+// X and Y stage factors and the reset list on 300 stages; the Load Split
 // dialog on 300 stages and 40 materials, each with a split of its own
 // (opened with both grids filled, a material's tab changed with its store
 // and load, OK's reading and writing of every factor), and the Field
@@ -26,6 +27,8 @@
 #include "ui/analysis/linear_total_head_dialog.h"
 #include "ui/analysis/load_dialogs.h"
 #include "ui/analysis/load_split_dialog.h"
+#include "ui/analysis/nodal_displacement_dialog.h"
+#include "ui/analysis/reset_displacements_dialog.h"
 
 namespace {
 
@@ -317,6 +320,115 @@ void BM_BareHeadGridFillAndRead(benchmark::State& state) {
     }
 }
 
+// The displacement's X and Y stage factors over 300 stages: every stage a
+// factor of its own and every third one free (range 0), or one factor and
+// no release at all (range 1).
+void staged_factors(CStageFactorsXYDialog& dialog, bool all_equal) {
+    dialog.m_stage_count = kStages;
+    dialog.m_one_direction = false;
+    dialog.m_different = true;
+    for (int s = 1; s < kStages && !all_equal; ++s) {
+        dialog.m_factor_x.Set(s, true, 1.0 + s / 300.0);
+        dialog.m_factor_y.Set(s, true, 2.0 - s / 300.0);
+        dialog.m_free_x.Set(s, true, std::uint8_t(s % 3 == 0));
+    }
+}
+
+// Opened: the grid filled from the runs and shaded.
+void BM_StageFactorsXYOpen(benchmark::State& state) {
+    for (auto _ : state) {
+        CStageFactorsXYDialog dialog;
+        staged_factors(dialog, state.range(0) != 0);
+        Shown<CStageFactorsXYDialog> shown(dialog);
+        benchmark::DoNotOptimize(dialog.grid().GetItemText(kStages, CStageFactorsXYDialog::kFactorYCol));
+    }
+}
+
+// OK's reading: every cell read back into runs, after the shading.
+void BM_StageFactorsXYShadeAndRead(benchmark::State& state) {
+    CStageFactorsXYDialog dialog;
+    staged_factors(dialog, state.range(0) != 0);
+    Shown<CStageFactorsXYDialog> shown(dialog);
+    for (auto _ : state) {
+        dialog.UpdateFreeShading();
+        if (!dialog.ReadGrid()) state.SkipWithError("a factor was refused");
+        benchmark::DoNotOptimize(dialog.m_factor_x.GetRunCount());
+    }
+}
+
+// Their floor: the same 301 by 5 cells of a bare grid model filled from the
+// runs, then read back and the runs rebuilt.
+void BM_BareXYGridFillAndRead(benchmark::State& state) {
+    CStageFactorsXYDialog source;
+    staged_factors(source, state.range(0) != 0);
+    for (auto _ : state) {
+        plat::GridModel grid;
+        grid.SetRowCount(kStages + 1);
+        grid.SetColumnCount(5);
+        for (int r = 1; r <= kStages; ++r) {
+            grid.SetItemText(r, 0, plat::format_c("%d", r));
+            grid.SetItemText(r, 1, *source.m_free_x.GetAt(r - 1) ? "1" : "0");
+            grid.SetItemText(r, 2, plat::format_double("%.15g", *source.m_factor_x.GetAt(r - 1)));
+            grid.SetItemText(r, 3, *source.m_free_y.GetAt(r - 1) ? "1" : "0");
+            grid.SetItemText(r, 4, plat::format_double("%.15g", *source.m_factor_y.GetAt(r - 1)));
+        }
+        CStagedValues<double> x{1.0}, y{1.0};
+        for (int r = 1; r <= kStages; ++r) {
+            double vx = 0.0, vy = 0.0;
+            ParseDouble(grid.GetItemText(r, 2), vx);
+            ParseDouble(grid.GetItemText(r, 4), vy);
+            if (r == 1) {
+                x.SetAll(vx);
+                y.SetAll(vy);
+            } else {
+                if (*x.GetAt(r - 2) != vx) x.Set(r - 1, true, vx);
+                if (*y.GetAt(r - 2) != vy) y.Set(r - 1, true, vy);
+            }
+        }
+        benchmark::DoNotOptimize(x.GetRunCount() + y.GetRunCount());
+    }
+}
+
+// The reset list at its largest, 300 rows in 300 stages, read and checked
+// by OK.
+void BM_ResetListOk(benchmark::State& state) {
+    std::vector<int> stages(kStages);
+    for (int s = 0; s < kStages; ++s) stages[std::size_t(s)] = s + 1;
+    std::unique_ptr<CResetDisplacementsDialog> dialog;
+    std::unique_ptr<Shown<CResetDisplacementsDialog>> shown;
+    for (auto _ : state) {
+        state.PauseTiming();
+        shown.reset();
+        dialog = std::make_unique<CResetDisplacementsDialog>(kStages);
+        dialog->m_stages = stages;
+        shown = std::make_unique<Shown<CResetDisplacementsDialog>>(*dialog);
+        state.ResumeTiming();
+        dialog->OnOK();
+        if (dialog->result() != plat::IDOK) state.SkipWithError("OK refused the stages");
+    }
+    shown.reset();
+}
+
+// Its floor: the same column of a bare grid model read as whole numbers
+// and checked for order.
+void BM_BareResetColumnRead(benchmark::State& state) {
+    plat::GridModel grid;
+    grid.SetRowCount(kStages + 1);
+    grid.SetColumnCount(1);
+    for (int r = 1; r <= kStages; ++r) grid.SetItemText(r, 0, plat::format_c("%d", r));
+    for (auto _ : state) {
+        std::vector<int> read;
+        for (int r = 1; r <= kStages; ++r) {
+            int stage = 0;
+            if (!ParseWholeNumber(grid.GetItemText(r, 0), stage) || stage < 1 || stage > kStages ||
+                (!read.empty() && stage <= read.back()))
+                state.SkipWithError("a row was refused");
+            read.push_back(stage);
+        }
+        benchmark::DoNotOptimize(read.data());
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_StageFactorsGrid)->Arg(kOneFactor)->Arg(kTwoFactors)->Arg(kTotalHeads)->Unit(benchmark::kMillisecond);
@@ -332,3 +444,8 @@ BENCHMARK(BM_LinearHeadFill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinearHeadSwitchOffAndOn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinearHeadRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareHeadGridFillAndRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StageFactorsXYOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StageFactorsXYShadeAndRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareXYGridFillAndRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResetListOk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareResetColumnRead)->Unit(benchmark::kMillisecond);

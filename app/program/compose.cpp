@@ -32,6 +32,7 @@
 #include "ui/analysis/project_settings_dialog.h"
 #include "ui/analysis/properties_import_dialog.h"
 #include "ui/analysis/rename_stages_dialog.h"
+#include "ui/analysis/nodal_displacement_dialog.h"
 #include "ui/analysis/reset_displacements_dialog.h"
 #include "ui/analysis/reset_mesh_dialog.h"
 #include "ui/analysis/selection_filter_dialog.h"
@@ -229,6 +230,9 @@ void ComposeQuarvel(CQuarvelApp& app) {
     dialogs.analysis.loads_exist = [&app] { return RunLoadsExistDialog(app.main_window()); };
     dialogs.analysis.add_spring = [&app](CAnalysisDialogs::Spring& request) {
         return RunAddSpringDialog(request, app.main_window());
+    };
+    dialogs.analysis.nodal_displacement = [&app](CAnalysisDialogs::NodalDisplacement& request) {
+        return RunNodalDisplacementDialog(request, app.main_window());
     };
     dialogs.analysis.reset_displacements = [&app](CAnalysisDialogs::ResetDisplacements& request) {
         return RunResetDisplacementsDialog(request, app.main_window());

@@ -264,7 +264,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"analysis: Stretch Bolts", bool(d.analysis.stretch_bolts), true},
         {"analysis: Add Line Load", bool(d.analysis.add_line_load), true},
         {"analysis: Add Spring", bool(d.analysis.add_spring), true},
-        {"analysis: Nodal Displacement (awaited)", bool(d.analysis.nodal_displacement), false},
+        {"analysis: Nodal Displacement", bool(d.analysis.nodal_displacement), true},
         {"analysis: Reset All Displacements", bool(d.analysis.reset_displacements), true},
         {"analysis: Selection Filter", bool(d.analysis.selection_filter), true},
         {"analysis: Convert To", bool(d.analysis.convert_to), true},
@@ -356,8 +356,8 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     EXPECT_FALSE(host().update_menu_item(QV_CMD_LOAD_SPLIT).enabled());
     // The right-click edit of distributed loads opens the load dialog.
     EXPECT_TRUE(host().update_menu_item(QV_CMD_EDIT_LOADS_HERE).enabled());
-    // Reset All Displacements on any model; Add Spring and Stretch Bolts,
-    // installed too, wait for a mesh and for bolts.
+    // Reset All Displacements on any model; Add Spring, Set Displacement and
+    // Stretch Bolts, installed too, wait for a mesh and for bolts.
     EXPECT_TRUE(host().update_menu_item(QV_CMD_RESET_DISPLACEMENTS).enabled());
     for (const unsigned id : {QV_CMD_ADD_LINE_LOAD, QV_CMD_ADD_SPRING, QV_CMD_STRETCH_BOLTS, QV_CMD_SET_DISPLACEMENT})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;

@@ -165,8 +165,10 @@ void SupportsApp::greyed_until_their_dialogs() {
     std::fprintf(stderr, "-- greyed commands\n");
     check(open_menu_item(*host_, QV_CMD_RESTRAIN_XY).enabled, "Restrain X,Y is there on the meshed model");
     close_menu(*host_);
-    for (const unsigned id : {QV_CMD_SET_DISPLACEMENT, QV_CMD_STRETCH_BOLTS}) {
-        check(!open_menu_item(*host_, id).enabled, "Set Displacement and Stretch Bolts are greyed");
+    check(open_menu_item(*host_, QV_CMD_SET_DISPLACEMENT).enabled, "and Set Displacement");
+    close_menu(*host_);
+    for (const unsigned id : {QV_CMD_STRETCH_BOLTS}) {
+        check(!open_menu_item(*host_, id).enabled, "Stretch Bolts (no bolts) is greyed");
         close_menu(*host_);
     }
 }

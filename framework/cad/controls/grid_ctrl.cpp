@@ -85,10 +85,16 @@ bool CGridCtrl::GetCellCheck(int row, int col) const {
 }
 
 void CGridCtrl::ToggleCheck(int row, int col) {
-    if (!IsEditable() || !IsCellCheckBox(row, col) || IsCellFixed(row, col)) return;
+    // A read-only box stays as it is.
+    if (!IsCellCheckBox(row, col) || !IsCellEditable(row, col)) return;
     SetCellCheck(row, col, !GetCellCheck(row, col));
     SetModified(true);
     NotifyParent(plat::GVN_CONTENTSCHANGED, row, col);
+}
+
+void CGridCtrl::SetCellReadOnly(int row, int col, bool read_only) {
+    const unsigned state = GetItemState(row, col) & ~unsigned(plat::GVIS_READONLY);
+    SetItemState(row, col, read_only ? state | plat::GVIS_READONLY : state);
 }
 
 void CGridCtrl::SetColumnHidden(int col, bool hidden) {

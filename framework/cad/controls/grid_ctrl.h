@@ -56,10 +56,12 @@ public:
     // Check-box cells draw a box instead of their text; a click or the space
     // bar toggles the box of an enabled grid and tells the dialog (-108).
     // Their text takes no edit, cut or paste.
-    void SetCellCheckBox(int row, int col, bool check_box);
+    void SetCellCheckBox(int row, int col, bool check_box = true);
     bool IsCellCheckBox(int row, int col) const;
     void SetCellCheck(int row, int col, bool checked);
     bool GetCellCheck(int row, int col) const;
+    // The read-only bit alone: SetItemState would clear the check-box bits.
+    void SetCellReadOnly(int row, int col, bool read_only);
 
     // A hidden column keeps its cells but has no width, and neither the
     // keys nor the fitting of widths bring it back.

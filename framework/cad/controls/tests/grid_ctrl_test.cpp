@@ -256,3 +256,44 @@ TEST(GridCtrl, KeysCopyAndPasteThroughTheClipboard) {
 }
 
 }  // namespace
+
+namespace {
+
+// Check-box cells flip by a click or the space bar, each flip told as one
+// -108; a read-only one stays; the flags travel with their rows.
+TEST(GridCtrl, CheckBoxCellsFlipAndKeepTheirFlags) {
+    ScriptedDialogRunner runner;
+    TableDialog dialog;
+    plat::Image ticked, cleared;
+    runner.expect(IDD_TABLE, [&](DialogDriver& d) {
+        CGridCtrl& grid = dialog.grid;
+        for (int r = 1; r < 4; ++r) grid.SetCellCheckBox(r, 1);
+        grid.SetCellReadOnly(3, 1, true);
+        cleared = d.paint(IDC_GRID);
+        click(d, grid, 1, 1);
+        EXPECT_TRUE(grid.GetCellCheck(1, 1));
+        EXPECT_EQ(dialog.log, (std::vector<Notified>{{plat::GVN_SELCHANGED, 1, 1}, {plat::GVN_CONTENTSCHANGED, -1, -1}}));
+        ticked = d.paint(IDC_GRID);
+        EXPECT_EQ(grid.EditCell(1, 1), nullptr) << "a check box takes no text";
+        d.chars(IDC_GRID, " ");
+        EXPECT_FALSE(grid.GetCellCheck(1, 1)) << "the space bar flips it back";
+        d.chars(IDC_GRID, " ");
+        dialog.log.clear();
+        click(d, grid, 3, 1);
+        EXPECT_FALSE(grid.GetCellCheck(3, 1)) << "read-only";
+        EXPECT_EQ(dialog.log, (std::vector<Notified>{{plat::GVN_SELCHANGED, 3, 1}}));
+        grid.SetCellReadOnly(3, 1, false);
+        EXPECT_TRUE(grid.IsCellCheckBox(3, 1)) << "the read-only flag alone changed";
+        grid.InsertRows(1, 1);
+        EXPECT_TRUE(grid.GetCellCheck(2, 1) && !grid.IsCellCheckBox(1, 1)) << "moved down with its row";
+        d.click(plat::IDOK);
+    });
+    dialog.DoModal();
+    const plat::Rect cell = dialog.grid.CellRect(1, 1);
+    const plat::Colour ink = plat::GetSysColor(plat::COLOR_WINDOWTEXT);
+    EXPECT_GT(plat::fake::count_colour(cleared, ink, cell), 20) << "the box";
+    EXPECT_GT(plat::fake::count_colour(ticked, ink, cell), plat::fake::count_colour(cleared, ink, cell) + 5)
+        << "and its tick";
+}
+
+}  // namespace

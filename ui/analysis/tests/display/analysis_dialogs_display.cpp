@@ -23,6 +23,7 @@
 #include "ui/analysis/create_external_dialog.h"
 #include "ui/analysis/default_external_dialog.h"
 #include "ui/analysis/project_settings_dialog.h"
+#include "ui/analysis/nodal_displacement_dialog.h"
 #include "ui/analysis/reset_displacements_dialog.h"
 #include "ui/analysis/reset_mesh_dialog.h"
 #include "ui/analysis/spring_bolt_dialogs.h"
@@ -254,8 +255,39 @@ void reset_displacements_dialog() {
     check(dialog.m_stages == std::vector<int>{1, 2}, "with stages 1 and 2");
 }
 
+void nodal_displacement_dialog() {
+    using Dlg = CNodalDisplacementDialog;
+    using XY = CStageFactorsXYDialog;
+    Dlg dialog{GKT_Units(kUnitsMetricMPa)};
+    dialog.m_stage_count = 4;
+    bool factors_shown = false;
+    plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
+        check(user.widget_text(Dlg::IDC_USE_X) == "Displacement in the &X direction (m):", "the length unit");
+        user.type(Dlg::IDC_X, "0.002");
+        user.click(Dlg::IDC_STAGED);
+        plat::set_wx_dialog_script([&](plat::WxDialogUser& factors) {
+            factors_shown = true;
+            auto& xy = dynamic_cast<XY&>(factors.dialog());
+            factors.click(XY::IDC_DIFFERENT);
+            const plat::Rect cell = xy.grid().CellRect(2, XY::kFreeYCol);
+            factors.click_at(XY::IDC_GRID, {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+            check(!xy.grid().IsCellEditable(2, XY::kFactorYCol), "a ticked Free Y makes its factor read-only");
+            shoot(xy, factors, "stage_factors_xy_dialog.png");
+            factors.click(plat::IDOK);
+        });
+        user.click(Dlg::IDC_STAGE_FACTORS);
+        shoot(dialog, user, "nodal_displacement_dialog.png");
+        user.click(plat::IDOK);
+        if (!dialog.ended()) user.click(plat::IDCANCEL);
+    });
+    check(dialog.DoModal() == plat::IDOK && factors_shown, "OK ends the Nodal Displacement dialog");
+    check(dialog.m_different && *dialog.m_free_y.GetAt(1) == 1 && *dialog.m_free_x.GetAt(1) == 0,
+          "Y is released in stage 2 alone");
+}
+
 int run() {
     CTipsManager::SetHtmlHelpMode(true);
+    nodal_displacement_dialog();
     add_spring_dialog();
     stretch_bolts_dialog();
     reset_displacements_dialog();
