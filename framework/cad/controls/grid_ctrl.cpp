@@ -65,8 +65,9 @@ plat::Size CGridCtrl::TextExtent(const std::string& text) const {
 }
 
 void CGridCtrl::SetCellCheckBox(int row, int col, bool check_box) {
-    const unsigned state = GetItemState(row, col) & ~(kCheckBoxState | plat::GVIS_READONLY);
-    SetItemState(row, col, check_box ? state | kCheckBoxState | plat::GVIS_READONLY : state & ~kCheckedState);
+    // The read-only bit stays the caller's: a read-only box does not flip.
+    const unsigned state = GetItemState(row, col) & ~kCheckBoxState;
+    SetItemState(row, col, check_box ? state | kCheckBoxState : state & ~kCheckedState);
 }
 
 bool CGridCtrl::IsCellCheckBox(int row, int col) const {
@@ -369,7 +370,7 @@ void CGridCtrl::on_wheel(const plat::WheelInput& input) {
 }
 
 CGridInPlaceEdit* CGridCtrl::EditCell(int row, int col, int first_char) {
-    if (!IsCellEditable(row, col)) return nullptr;
+    if (!IsCellEditable(row, col) || IsCellCheckBox(row, col)) return nullptr;
     EndCellEdit();
     const plat::Rect cell = CellRect(row, col);
     CGridInPlaceEdit::Measure measure = measure_;
@@ -518,7 +519,7 @@ bool CGridCtrl::PasteText(const std::string& text) {
     const auto put = [&](bool at_end) {
         if (!piece.empty() && piece.back() == '\r') piece.pop_back();
         if (at_end && piece.empty()) return;
-        if (IsCellEditable(row, col)) {
+        if (IsCellEditable(row, col) && !IsCellCheckBox(row, col)) {
             SetItemText(row, col, piece == " " ? std::string() : piece);
             any = true;
             last_row = std::max(last_row, row);

@@ -55,7 +55,7 @@ public:
 
     // Check-box cells draw a box instead of their text; a click or the space
     // bar toggles the box of an enabled grid and tells the dialog (-108).
-    // Their text takes no edit, cut or paste.
+    // Their text takes no edit or paste; a read-only box does not flip.
     void SetCellCheckBox(int row, int col, bool check_box = true);
     bool IsCellCheckBox(int row, int col) const;
     void SetCellCheck(int row, int col, bool checked);

@@ -272,7 +272,7 @@ TEST(GridCtrl, CheckBoxCellsFlipAndKeepTheirFlags) {
         cleared = d.paint(IDC_GRID);
         click(d, grid, 1, 1);
         EXPECT_TRUE(grid.GetCellCheck(1, 1));
-        EXPECT_EQ(dialog.log, (std::vector<Notified>{{plat::GVN_SELCHANGED, 1, 1}, {plat::GVN_CONTENTSCHANGED, -1, -1}}));
+        EXPECT_EQ(dialog.log, (std::vector<Notified>{{plat::GVN_SELCHANGED, 1, 1}, {plat::GVN_CONTENTSCHANGED, 1, 1}}));
         ticked = d.paint(IDC_GRID);
         EXPECT_EQ(grid.EditCell(1, 1), nullptr) << "a check box takes no text";
         d.chars(IDC_GRID, " ");
