@@ -217,29 +217,31 @@ void BM_StageFactorsApplyToggle(benchmark::State& state) {
     }
 }
 
-// Their floor: a bare grid model of the same cells filled with the values'
-// texts, then every value read back from them.
+// A bare grid model of 300 stage rows filled with the two columns' texts,
+// then every value read back from them: the floor of the stage grids.
+double bare_two_column_round_trip(const std::vector<double>& first, const std::vector<double>& second) {
+    plat::GridModel grid;
+    grid.SetRowCount(kStages + 1);
+    grid.SetColumnCount(3);
+    for (int r = 1; r <= kStages; ++r) {
+        grid.SetItemText(r, 0, plat::format_c("%d", r));
+        grid.SetItemText(r, 1, plat::format_double("%.15g", first[std::size_t(r - 1)]));
+        grid.SetItemText(r, 2, plat::format_double("%.15g", second[std::size_t(r - 1)]));
+    }
+    double sum = 0.0;
+    for (int r = 1; r <= kStages; ++r)
+        for (int c = 1; c <= 2; ++c) {
+            double value = 0.0;
+            ParseDouble(grid.GetItemText(r, c), value);
+            sum += value;
+        }
+    return sum;
+}
+
 void BM_BareStageGridFillAndRead(benchmark::State& state) {
     CStageTotalHeadDialog values;
     set_up_stage_grid(values, kTwoFactors);
-    for (auto _ : state) {
-        plat::GridModel grid;
-        grid.SetRowCount(kStages + 1);
-        grid.SetColumnCount(3);
-        for (int r = 1; r <= kStages; ++r) {
-            grid.SetItemText(r, 0, plat::format_c("%d", r));
-            grid.SetItemText(r, 1, plat::format_double("%.15g", values.m_values[std::size_t(r - 1)]));
-            grid.SetItemText(r, 2, plat::format_double("%.15g", values.m_second_values[std::size_t(r - 1)]));
-        }
-        double sum = 0.0;
-        for (int r = 1; r <= kStages; ++r)
-            for (int c = 1; c <= 2; ++c) {
-                double value = 0.0;
-                ParseDouble(grid.GetItemText(r, c), value);
-                sum += value;
-            }
-        benchmark::DoNotOptimize(sum);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(bare_two_column_round_trip(values.m_values, values.m_second_values));
 }
 
 CLinearHeadParams staged_heads() {
@@ -296,28 +298,10 @@ void BM_LinearHeadRead(benchmark::State& state) {
     }
 }
 
-// The floor of the three: the same 300 rows of two heads filled into a bare
-// grid model and read back.
+// The floor of the three: the same 300 rows of two heads in a bare grid model.
 void BM_BareHeadGridFillAndRead(benchmark::State& state) {
     const CLinearHeadParams heads = staged_heads();
-    for (auto _ : state) {
-        plat::GridModel grid;
-        grid.SetColumnCount(3);
-        grid.SetRowCount(kStages + 1);
-        for (int r = 1; r <= kStages; ++r) {
-            grid.SetItemText(r, 0, plat::format_c("%d", r));
-            grid.SetItemText(r, 1, plat::format_double("%.15g", heads.start_heads[std::size_t(r - 1)]));
-            grid.SetItemText(r, 2, plat::format_double("%.15g", heads.end_heads[std::size_t(r - 1)]));
-        }
-        double sum = 0.0;
-        for (int r = 1; r <= kStages; ++r)
-            for (int c = 1; c <= 2; ++c) {
-                double value = 0.0;
-                ParseDouble(grid.GetItemText(r, c), value);
-                sum += value;
-            }
-        benchmark::DoNotOptimize(sum);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(bare_two_column_round_trip(heads.start_heads, heads.end_heads));
 }
 
 // The displacement's X and Y stage factors over 300 stages: every stage a
