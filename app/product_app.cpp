@@ -90,7 +90,7 @@ CQuarvelApp::CQuarvelApp(const plat::RegistryStore* store) : GKT_WinApp(store) {
             return frame && frame->is_in_print_preview();
         },
         [this] {
-            if (GKT_PreviewView* preview = print_preview().preview_view()) preview->Invalidate();
+            if (GKT_PreviewView* preview = print_preview().preview_view()) preview->refresh();
         });
     set_print_settings(std::move(print_settings));
     on_command(plat::ID_FILE_PAGE_SETUP, [this] { OnPageSetup(); });
