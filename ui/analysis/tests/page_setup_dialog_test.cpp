@@ -106,6 +106,12 @@ TEST_F(PageSetupDialogTest, TypedMarginsApplyAfterTheirDelay) {
         EXPECT_EQ(profile(0).get_margins().right, 0.75);
         EXPECT_FALSE(d.host().timer_running(*d.item(Dlg::IDC_TOP), Dlg::kApplyTimer));
 
+        // The caret at the start with nothing selected: the number was typed over.
+        d.item(Dlg::IDC_LEFT)->SetSel(0, 0);
+        d.item(Dlg::IDC_LEFT)->SetWindowText("0.5");
+        d.advance(Dlg::kShortDelayMs + 10);
+        EXPECT_EQ(profile(0).get_margins().left, 0.5) << "the shorter delay";
+
         d.type(Dlg::IDC_BOTTOM, "2");
         d.escape();
     });
