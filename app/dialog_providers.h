@@ -11,6 +11,7 @@
 #include "app/model_importers.h"
 #include "app/rollup_window.h"
 #include "app/tool_settings.h"
+#include "framework/cad/print/header_footer_text.h"
 #include "framework/core/dpoint.h"
 #include "framework/core/point_list.h"
 #include "mesh/generator/liner_moment.h"
@@ -32,6 +33,7 @@ class CPropertyDescriber;
 class CProjectSettings;
 class CPropertyDescriber;
 class CQuarvelDoc;
+class CQuarvelPrintSettings;
 class CSeismicLoadingDialog;
 class CSSRSearchAreaDialog;
 struct GKT_ArcOptions;
@@ -408,6 +410,18 @@ struct CAnalysisDialogs {
         bool generate_boundary_conditions = true;
     };
     std::function<bool(KessaImportOptions&)> kessa_import_options;
+    // The Page Setup dialog on the application's print settings, which it
+    // changes as the user goes.
+    std::function<void(CQuarvelPrintSettings&)> page_setup;
+    // The Define Header / Footer dialog on a copy of one printed line and
+    // its height (in the profile's unit): false on Cancel.
+    struct HeaderFooter {
+        bool header = true;
+        GKT_HeaderFooterText text;
+        double height = 0.0;
+        const GKT_PrintVariables* variables = nullptr;  // null: no list to insert from
+    };
+    std::function<bool(HeaderFooter&)> header_footer;
     // The Nodal Displacement dialog on copies of the displacement tool's
     // direction, values and staging: false on Cancel.
     struct NodalDisplacement {

@@ -10,11 +10,13 @@
 #include "app/main_frame.h"
 #include "app/product_resources.h"
 #include "app/project_text_fields.h"
+#include "app/quarvel_print_settings.h"
 #include "framework/cad/controls/do_modal.h"
 #include "framework/cad/controls/preferences_dialog.h"
 #include "framework/cad/controls/qx_menu.h"
 #include "framework/cad/document/cad_doc.h"
 #include "framework/cad/document/crash_recovery.h"
+#include "framework/cad/print/preview_view.h"
 #include "framework/cad/shell/info_viewer_frame.h"
 #include "framework/cad/shell/splash_wnd.h"
 #include "framework/cad/view/info_viewer.h"
@@ -81,6 +83,17 @@ CQuarvelApp::CQuarvelApp(const plat::RegistryStore* store) : GKT_WinApp(store) {
     ExchangePreferUncompressedSetting(prefer_uncompressed_, false);
     RegisterQuarvelResources(resources());
     set_print_variables(std::make_unique<CProjectTextFields>(this));
+    auto print_settings = std::make_unique<CQuarvelPrintSettings>(store, &get_print_variables());
+    print_settings->SetPreviewHooks(
+        [this] {
+            const auto* frame = dynamic_cast<const CMainFrame*>(main_window());
+            return frame && frame->is_in_print_preview();
+        },
+        [this] {
+            if (GKT_PreviewView* preview = print_preview().preview_view()) preview->refresh();
+        });
+    set_print_settings(std::move(print_settings));
+    on_command(plat::ID_FILE_PAGE_SETUP, [this] { OnPageSetup(); });
     on_command(plat::ID_APP_ABOUT, [] {
         CDoModal::about_dialog("About Quarvel", GetVersionLabel(true), GetBuildDateTimeText(),
                                GetCopyrightText(kFirstCopyrightYear, kMakerName), QV_IDR_MAINFRAME);
@@ -336,6 +349,7 @@ bool CQuarvelApp::InitInstance() {
     register_file_types(data_folder_, refresh_desktop_);
     restore_main_window(*main_window());
     get_print_settings().set_registry_key(get_registry_key(GKT_KEY_ROOT));
+    get_print_settings().load_profiles();
 
     if (!another_instance_) recovered_ = offer_crash_recovery(true);
     if (recovered_) {
@@ -372,6 +386,17 @@ bool CQuarvelApp::OnDDECommand(const std::string& command) {
         set_cmd_show(show);
     }
     return GKT_WinApp::OnDDECommand(command);
+}
+
+void CQuarvelApp::OnPageSetup() {
+    // Without the dialog the printer's own page set-up serves.
+    if (!dialogs_.analysis.page_setup) {
+        OnFilePrintSetup();
+        return;
+    }
+    auto& settings = dynamic_cast<CQuarvelPrintSettings&>(get_print_settings());
+    if (!settings.IsInPrintPreview()) settings.select_profile(settings.get_current_profile(), true);
+    dialogs_.analysis.page_setup(settings);
 }
 
 bool CQuarvelApp::OpenInfoViewer(plat::Document& document) {

@@ -73,6 +73,9 @@ public:
     plat::DocTemplate* info_viewer_template() const { return info_viewer_template_; }
     // A new Info Viewer of the document, shown; false when none could be made.
     bool OpenInfoViewer(plat::Document& document);
+    // File > Page Setup (57605): the current profile on the printer again
+    // unless a preview shows, then the Page Setup dialog.
+    void OnPageSetup();
 
     // The dialogs of the libraries above; empty entries grey their commands.
     CQuarvelDialogs& dialogs() { return dialogs_; }

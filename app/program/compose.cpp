@@ -20,6 +20,7 @@
 #include "ui/analysis/dxf_options_dialog.h"
 #include "ui/analysis/enter_coordinates_dialog.h"
 #include "ui/analysis/field_stress_dialog.h"
+#include "ui/analysis/header_footer_dialog.h"
 #include "ui/analysis/image_wizard_dialog.h"
 #include "ui/analysis/large_coordinates_dialog.h"
 #include "ui/analysis/load_dialogs.h"
@@ -28,6 +29,7 @@
 #include "ui/analysis/groundwater_bc_dialog.h"
 #include "ui/analysis/linear_total_head_dialog.h"
 #include "ui/analysis/mesh_setup_dialog.h"
+#include "ui/analysis/page_setup_dialog.h"
 #include "ui/analysis/point_entry_dialog.h"
 #include "ui/analysis/project_settings_dialog.h"
 #include "ui/analysis/properties_import_dialog.h"
@@ -100,6 +102,12 @@ void ComposeQuarvel(CQuarvelApp& app) {
         return dialog.dont_show_again();
     };
     dialogs.analysis.mesh_setup = OpenMeshSetupDialog;
+    dialogs.analysis.header_footer = [&app](CAnalysisDialogs::HeaderFooter& request) {
+        return RunHeaderFooterDialog(request, app.main_window());
+    };
+    dialogs.analysis.page_setup = [&app](CQuarvelPrintSettings& settings) {
+        RunPageSetupDialog(settings, app.dialogs().analysis.header_footer, app.main_window());
+    };
     dialogs.analysis.show_coordinates = OpenShowCoordinatesDialog;
     dialogs.analysis.groundwater_conditions = OpenGroundwaterBCDialog;
     dialogs.analysis.linear_total_head = [&app](CAnalysisDialogs::LinearTotalHead& request) {

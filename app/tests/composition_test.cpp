@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -22,6 +21,7 @@
 #include "app/product_app.h"
 #include "app/program/compose.h"
 #include "app/quarvel_doc.h"
+#include "app/quarvel_print_settings.h"
 #include "app/product_resources.h"
 #include "app/view/display_options_window.h"
 #include "app/view/quarvel_view.h"
@@ -57,6 +57,7 @@
 #include "plat/types.h"
 #include "plat/window.h"
 #include "ui/analysis/load_dialogs.h"
+#include "ui/analysis/page_setup_dialog.h"
 #include "ui/analysis/welcome_dialog.h"
 #include "ui/properties/add_bolt_dialog.h"
 #include "ui/properties/bolt_properties_dialog.h"
@@ -277,8 +278,10 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"commands: Unit System Summary", host().update_menu_item(QV_CMD_UNIT_SYSTEM_SUMMARY).enabled(), true},
         {"reports: the model's analysis information", bool(d.reports.model_report), true},
         {"reports: the describer of the data tips", d.reports.describer != nullptr, true},
-        {"the product's print profiles (awaited; the framework's serve)",
-         typeid(print_settings) != typeid(GKT_PrintSettings), false},
+        {"the product's print settings", dynamic_cast<const CQuarvelPrintSettings*>(&print_settings) != nullptr,
+         true},
+        {"analysis: Page Setup", bool(d.analysis.page_setup), true},
+        {"analysis: Define Header / Footer", bool(d.analysis.header_footer), true},
     };
     for (const Entry& e : entries) EXPECT_EQ(e.installed, e.expected) << e.name;
 
@@ -293,6 +296,14 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     EXPECT_TRUE(host().update_menu_item(QV_CMD_PREFERENCES).enabled());
     host().command(QV_CMD_PREFERENCES);
     EXPECT_TRUE(shown);
+    bool page_setup_shown = false;
+    runner.expect(CPageSetupDialog::IDD, [&page_setup_shown](DialogDriver& dialog) {
+        page_setup_shown = true;
+        dialog.click(plat::IDOK);
+    });
+    EXPECT_TRUE(host().update_menu_item(plat::ID_FILE_PAGE_SETUP).enabled());
+    host().command(plat::ID_FILE_PAGE_SETUP);
+    EXPECT_TRUE(page_setup_shown);
     EXPECT_TRUE(host().update_menu_item(QV_CMD_SEISMIC_LOADING).enabled());
     // While a boundary is drawn, Circle (and Arc after the first vertex)
     // open their dialogs.

@@ -13,6 +13,7 @@
 #include "app/product_app.h"
 #include "app/product_resources.h"
 #include "app/quarvel_doc.h"
+#include "app/quarvel_print_settings.h"
 #include "app/tests/program_fixture.h"
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/print/preview_view.h"
@@ -220,6 +221,54 @@ TEST_F(InfoViewerProgramTest, PrintsTheSummaryOverItsPages) {
     std::sort(on_paper.begin(), on_paper.end());
     std::sort(written.begin(), written.end());
     EXPECT_EQ(on_paper, written);
+}
+
+// A report printed as the Info Viewer's printout: its profile (portrait)
+// with the header and footer of the Info Viewer, the variables filled in on
+// every page.
+TEST_F(InfoViewerProgramTest, PrintsTheReportWithItsHeaderAndFooter) {
+    start();
+    doc().GetSettings()->analysis().SetTitle("Tunnel");
+    const fs::path tunnel = folder / "tunnel.fea";
+    ASSERT_TRUE(doc().DoSave(tunnel));
+    CInfoViewer& viewer = open(QV_CMD_UNIT_SYSTEM_SUMMARY);
+    viewer.SelectAllText();
+    viewer.BeginRtf(true);
+    constexpr int kLines = 150;
+    for (int i = 1; i <= kLines; ++i) viewer.AddLine("Report line " + std::to_string(i), 10, true, false, false, false);
+    viewer.EndRtf();
+
+    auto& settings = dynamic_cast<CQuarvelPrintSettings&>(app->get_print_settings());
+    host().command(plat::ID_FILE_PRINT_PREVIEW);
+    ASSERT_TRUE(app->print_preview().is_active());
+    EXPECT_EQ(settings.get_current_profile(), 1) << "the Info Viewer's profile";
+    EXPECT_TRUE(app->printer().is_portrait());
+    app->print_preview().close();
+
+    settings.before_print_command(&viewer.rich_edit());
+    const fs::path pdf = folder / "report.pdf";
+    plat::CairoFileTarget target(pdf, plat::CairoFileTarget::Format::pdf, app->printer().page_info());
+    const plat::PrintJobResult result = plat::run_print_job(viewer, target);
+    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_EQ(plat::fake::pdf_page_count(pdf), 3);
+    const plat::Size page = plat::fake::pdf_page_size(pdf, 1);
+    const std::vector<std::vector<plat::fake::PdfWord>> pages = plat::fake::pdf_page_words(pdf);
+    ASSERT_EQ(pages.size(), 3u);
+    const double inch = 72.0;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE("page " + std::to_string(p + 1));
+        bool title = false, number = false, path = false;
+        std::string top_right;
+        for (const plat::fake::PdfWord& w : pages[p]) {
+            if (w.text == "Tunnel" && w.top < inch && w.right < page.cx / 3.0) title = true;
+            if (w.top < inch && w.left > page.cx / 2.0) top_right += w.text + " ";
+            if (w.text == tunnel.string() && w.bottom > page.cy - inch && w.left < page.cx / 3.0) path = true;
+        }
+        number = top_right == "Page " + std::to_string(p + 1) + " of 3 ";
+        EXPECT_TRUE(title) << "the project title at the top left";
+        EXPECT_TRUE(number) << top_right;
+        EXPECT_TRUE(path) << "the file at the bottom left";
+    }
 }
 
 }  // namespace

@@ -36,4 +36,12 @@ FolderDialogResult CommonDialogRecorder::folder_dialog(const FolderDialogRequest
     return result;
 }
 
+FontDialogResult CommonDialogRecorder::font_dialog(const FontDialogRequest& request) {
+    font_requests_.push_back(request);
+    if (font_answers_.empty()) return {};
+    FontDialogResult result = std::move(font_answers_.front());
+    font_answers_.pop_front();
+    return result;
+}
+
 }  // namespace plat::fake

@@ -21,18 +21,23 @@ public:
     void answer_files(std::vector<std::filesystem::path> paths, int filter_index = 1);
     void cancel_next_file() { answer_files({}); }
     void answer_folder(std::filesystem::path folder);
+    void answer_font(FontDialogResult font) { font_answers_.push_back(std::move(font)); }
 
     const std::vector<FileDialogRequest>& file_requests() const { return file_requests_; }
     const std::vector<FolderDialogRequest>& folder_requests() const { return folder_requests_; }
+    const std::vector<FontDialogRequest>& font_requests() const { return font_requests_; }
 
     FileDialogResult file_dialog(const FileDialogRequest& request) override;
     FolderDialogResult folder_dialog(const FolderDialogRequest& request) override;
+    FontDialogResult font_dialog(const FontDialogRequest& request) override;
 
 private:
     std::deque<FileDialogResult> file_answers_;
     std::deque<FolderDialogResult> folder_answers_;
     std::vector<FileDialogRequest> file_requests_;
     std::vector<FolderDialogRequest> folder_requests_;
+    std::deque<FontDialogResult> font_answers_;
+    std::vector<FontDialogRequest> font_requests_;
     CommonDialogHandler* previous_ = nullptr;
 };
 

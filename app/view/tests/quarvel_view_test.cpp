@@ -436,7 +436,9 @@ TEST_F(QuarvelViewTest, APreviewedHeaderReadsTheWindowsStageOverTheModel) {
     analysis.SetStageNames({"Stage 1", "Excavate", "Stage 3"});
     window().SetNumStageTabs(3);
     GKT_PrintSettings& settings = app->get_print_settings();
-    constexpr int kHeaderBand = 4;
+    // A band of its own: the program's print settings attach their own
+    // header and footer (bands 4 and 5) to the view.
+    constexpr int kHeaderBand = 6;
     constexpr int kDpi = 600;
     GKT_PageLayout page(1, "Model View");
     page.add_child(GKT_LayoutCell(kHeaderBand, GKT_LayoutCell::size_absolute, 0.25));
@@ -466,7 +468,7 @@ TEST_F(QuarvelViewTest, APreviewedHeaderReadsTheWindowsStageOverTheModel) {
         plat::PrintInfo info;
         info.preview = true;
         ASSERT_TRUE(view().OnPreparePrinting(info));
-        // As the product's print settings attach the printout's header.
+        // A line of the test's layout beside the printout's own header.
         settings.add_band(&header);
         view().OnBeginPrinting(printer, info);
         view().OnPrepareDC(printer, &info);

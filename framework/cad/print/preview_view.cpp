@@ -152,6 +152,11 @@ void GKT_PreviewView::next_page() {
     Invalidate(false);
 }
 
+void GKT_PreviewView::refresh() {
+    stale_ = true;
+    Invalidate(false);
+}
+
 void GKT_PreviewView::prev_page() {
     if (current_ <= 1) return;
     --current_;

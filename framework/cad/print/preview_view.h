@@ -83,6 +83,8 @@ public:
     bool has_scroll_bars() const override { return true; }
     void on_scroll(plat::ScrollBar bar, int position) override;
     void next_page();
+    // The pages are printed again at the next paint: their layout changed.
+    void refresh();
     void prev_page();
 
     // The client area: the background, the pages with their frames, drawn

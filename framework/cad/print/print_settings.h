@@ -134,6 +134,8 @@ public:
     bool is_printing() const { return printing_; }
     bool is_in_pass() const { return in_pass_; }
     bool locale_in_inches() const { return locale_in_inches_; }
+    // What the user's locale measures in, read at construction.
+    void set_locale_in_inches(bool inches) { locale_in_inches_ = inches; }
 
     // The application's printer defaults; not owned; null: no printer.
     void set_printer(plat::PageSetup* printer) { printer_ = printer; }

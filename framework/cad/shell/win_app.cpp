@@ -73,6 +73,14 @@ void GKT_WinApp::set_print_variables(std::unique_ptr<GKT_PrintVariables> variabl
     print_variables_ = std::move(variables);
 }
 
+void GKT_WinApp::set_print_settings(std::unique_ptr<GKT_PrintSettings> settings) {
+    if (!settings) return;
+    print_preview_.close();
+    settings->set_printer(&printer_);
+    print_preview_.install(*settings);
+    print_settings_ = std::move(settings);
+}
+
 GKT_WinApp::MainAppPublisher GKT_WinApp::set_main_app_publisher(MainAppPublisher publisher) {
     return std::exchange(main_app_publisher(), std::move(publisher));
 }
@@ -80,8 +88,7 @@ GKT_WinApp::MainAppPublisher GKT_WinApp::set_main_app_publisher(MainAppPublisher
 GKT_WinApp::GKT_WinApp(const plat::RegistryStore* store) : mru_(*this) {
     set_registry_store(store);
     set_registry_root("GKT");
-    print_settings_.set_printer(&printer_);
-    print_preview_.install(print_settings_);
+    set_print_settings(std::make_unique<GKT_PrintSettings>());
     set_print_variables(std::make_unique<GKT_PrintVariables>());
     on_command(plat::ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
     on_command(plat::ID_FILE_PAGE_SETUP, [this] { OnFilePrintSetup(); });

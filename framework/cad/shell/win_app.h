@@ -97,7 +97,10 @@ public:
 
     std::string get_registry_key(int index) const override;
     std::string get_product_string(int index) const override;
-    GKT_PrintSettings& get_print_settings() override { return print_settings_; }
+    GKT_PrintSettings& get_print_settings() override { return *print_settings_; }
+    // A product's own print settings in place of the framework's, on the
+    // application's printer and previews; null is ignored.
+    void set_print_settings(std::unique_ptr<GKT_PrintSettings> settings);
     GKT_PrintPreview& print_preview() { return print_preview_; }
     // The "$" variables that printed headers and footers expand; the file
     // variables name the main window's active document.
@@ -179,7 +182,7 @@ private:
 
     std::vector<std::string> args_;
     plat::CommandLineInfo cmd_info_;
-    GKT_PrintSettings print_settings_;
+    std::unique_ptr<GKT_PrintSettings> print_settings_;
     std::unique_ptr<GKT_PrintVariables> print_variables_;
     // The paper and orientation of print jobs and previews (Print Setup).
     plat::PageSetup printer_;

@@ -69,12 +69,32 @@ struct FolderDialogResult {
     std::filesystem::path folder;
 };
 
+// The font dialog of screen fonts without effects (ChooseFont).
+struct FontDialogRequest {
+    std::string face;
+    int height = 0;  // logical: -points x screen pixels per inch / 72
+    int weight = 400;
+    bool italic = false;
+    int char_set = 0;
+};
+
+struct FontDialogResult {
+    bool ok = false;
+    std::string face;
+    int point_size_tenths = 0;
+    int weight = 400;
+    bool italic = false;
+    int char_set = 0;
+};
+
 // Shows the dialogs. Implemented by the GUI adapter and by test recorders.
 class CommonDialogHandler {
 public:
     virtual ~CommonDialogHandler() = default;
     virtual FileDialogResult file_dialog(const FileDialogRequest& request) = 0;
     virtual FolderDialogResult folder_dialog(const FolderDialogRequest& request) = 0;
+    // A handler without fonts cancels.
+    virtual FontDialogResult font_dialog(const FontDialogRequest&) { return {}; }
 };
 
 // Installs a handler (not owned; null: none) and returns the previous one.
@@ -90,5 +110,6 @@ bool is_invalid_file_name(std::string_view name);
 // a chosen name that has none; a single-selection dialog answers one path.
 FileDialogResult show_file_dialog(const FileDialogRequest& request);
 FolderDialogResult show_folder_dialog(const FolderDialogRequest& request);
+FontDialogResult show_font_dialog(const FontDialogRequest& request);
 
 }  // namespace plat

@@ -125,4 +125,12 @@ FolderDialogResult show_folder_dialog(const FolderDialogRequest& request) {
     return result;
 }
 
+FontDialogResult show_font_dialog(const FontDialogRequest& request) {
+    CommonDialogHandler* handler = installed_handler();
+    if (!handler) return {};
+    FontDialogResult result = handler->font_dialog(request);
+    if (!result.ok || result.face.empty()) return {};
+    return result;
+}
+
 }  // namespace plat

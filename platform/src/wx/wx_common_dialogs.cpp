@@ -3,6 +3,7 @@
 #include <wx/wx.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/fontdlg.h>
 
 #include <string>
 #include <vector>
@@ -86,6 +87,26 @@ public:
         if (dialog.ShowModal() != wxID_OK) return result;
         result.ok = true;
         result.folder = path_of(dialog.GetPath());
+        return result;
+    }
+
+    FontDialogResult font_dialog(const FontDialogRequest& request) override {
+        wxFontData data;
+        const int points = request.height < 0 ? (-request.height * 72 + 48) / 96 : 8;
+        wxFont font(wxFontInfo(points).FaceName(wx_text(request.face)).Italic(request.italic));
+        font.SetNumericWeight(request.weight);
+        data.SetInitialFont(font);
+        data.EnableEffects(false);
+        wxFontDialog dialog(dialog_parent(), data);
+        FontDialogResult result;
+        if (dialog.ShowModal() != wxID_OK) return result;
+        const wxFont chosen = dialog.GetFontData().GetChosenFont();
+        result.ok = chosen.IsOk();
+        result.face = std::string(chosen.GetFaceName().utf8_str());
+        result.point_size_tenths = int(chosen.GetFractionalPointSize() * 10.0 + 0.5);
+        result.weight = chosen.GetNumericWeight();
+        result.italic = chosen.GetStyle() == wxFONTSTYLE_ITALIC;
+        result.char_set = request.char_set;
         return result;
     }
 };
