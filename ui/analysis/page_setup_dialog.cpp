@@ -351,5 +351,6 @@ void CPageSetupDialog::OnDestroy() {
 void RunPageSetupDialog(CQuarvelPrintSettings& settings, CPageSetupDialog::HeaderFooterEditor editor,
                         plat::Wnd* parent) {
     CPageSetupDialog dialog(settings, std::move(editor), parent);
-    dialog.DoModal();
+    // The layouts are remembered from one session to the next.
+    if (dialog.DoModal() == plat::IDOK) settings.SaveAllProfiles();
 }
