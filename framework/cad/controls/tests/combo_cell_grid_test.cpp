@@ -313,6 +313,27 @@ TEST(ComboCellGrid, TheListOfACellWithImagesShowsThem) {
     });
 }
 
+// While the list edits, the dialog's Escape ends the edit, keeping the
+// dialog open; once it has ended, Escape cancels the dialog.
+TEST(ComboCellGrid, EscapeEndsTheListBeforeTheDialog) {
+    StagesDialog dialog;
+    bool open_after = true, dialog_ended = true, ended_after = false;
+    run(dialog, [&](DialogDriver& d) {
+        CComboCellGrid& g = dialog.grid;
+        click_at(d, in_cell(d, g, 1, 2));
+        ASSERT_NE(g.in_place_list(), nullptr);
+        d.escape();
+        open_after = g.in_place_list() != nullptr;
+        dialog_ended = d.dialog().ended();
+        d.escape();
+        ended_after = d.dialog().ended();
+    });
+    EXPECT_FALSE(open_after);
+    EXPECT_FALSE(dialog_ended);
+    EXPECT_TRUE(ended_after);
+    EXPECT_EQ(dialog.grid.GetItemText(1, 2), "Add");
+}
+
 // Columns past the control's right edge scroll into sight as the focus
 // moves onto them, the fixed column staying in place; the wheel scrolls
 // sideways when every row shows.
