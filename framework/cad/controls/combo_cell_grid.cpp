@@ -223,11 +223,19 @@ void CComboCellGrid::AutoSizeColumn(int col) {
     plat::Font bold = font_;
     bold.weight = kFixedTextWeight;
     const auto measure = [&dc](const std::string& text) { return text_width(dc, text); };
+    // Cells that share their options share their width: each set is measured once.
+    std::vector<int> measured(options_.size(), -1);
     int width = 0;
     for (int r = 0; r < GetRowCount(); ++r) {
         dc.SelectObject(IsCellFixed(r, col) ? bold : font_);
         if (IsDropDown(r, col)) {
-            width = std::max(width, DropDownCellWidth(r, col, measure));
+            if (IsCellFixed(r, col)) {
+                width = std::max(width, DropDownCellWidth(r, col, measure));
+                continue;
+            }
+            int& known = measured[std::size_t(GetItemData(r, col) - 1)];
+            if (known < 0) known = DropDownCellWidth(r, col, measure);
+            width = std::max(width, known);
             continue;
         }
         int widest = 0;
