@@ -48,6 +48,28 @@ inline Rect extent_of(const Image& image, Colour colour, const Rect& area = {0, 
     return r.is_empty() ? Rect{} : r;
 }
 
+// How many of the icon's pixels, other than those of the colours left out
+// (its mask, its background), the picture shows at the point, and how many
+// there are.
+struct IconMatch {
+    int matching = 0;
+    int inked = 0;
+    // Nearly all of them: the icon shows there.
+    bool shown() const { return inked > 0 && matching * 10 >= inked * 8; }
+};
+inline IconMatch match_icon(const Image& picture, const Image& icon, Point at, Colour mask, Colour background) {
+    IconMatch m;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x) {
+            const Colour c = icon.pixel(x, y);
+            if (c == mask || c == background) continue;
+            ++m.inked;
+            const int px = at.x + x, py = at.y + y;
+            m.matching += px >= 0 && py >= 0 && px < picture.width() && py < picture.height() && picture.pixel(px, py) == c;
+        }
+    return m;
+}
+
 #ifdef QUARVEL_BINARY_DIR
 // build/<folder>/test-images/<file_name>; the folder is made when missing.
 inline std::filesystem::path review_image_path(const std::string& file_name) {

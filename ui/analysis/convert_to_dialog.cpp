@@ -15,7 +15,8 @@ plat::DialogTemplate CConvertToDialog::make_template() {
     t.size = {186, 78};
     t.style |= plat::DS_CONTEXTHELP;
     t.add(ControlKind::static_text, -1, "&New Boundary Type:", 7, 9, 70, 8);
-    t.add(ControlKind::combo_box, IDC_KIND, "", 80, 7, 99, 80, unsigned(plat::CBS_DROPDOWNLIST) | plat::WS_TABSTOP);
+    t.add(ControlKind::combo_box, IDC_KIND, "", 80, 7, 99, 80,
+          plat::CBS_DROPDOWNLIST | plat::CBS_OWNERDRAWFIXED | plat::CBS_HASSTRINGS | plat::WS_VSCROLL | plat::WS_TABSTOP);
     t.add(ControlKind::static_text, -1, "Pick a boundary type to convert all selected boundaries to.", 7, 27, 172,
           18);
     t.add(ControlKind::default_push_button, plat::IDOK, "OK", 73, 57, 50, 14, plat::WS_TABSTOP);
@@ -37,7 +38,7 @@ bool CConvertToDialog::OnInitDialog() {
     const bool focus = CTipsDialog::OnInitDialog();
     SubclassDialogButtons(buttons_, this, -1);
     plat::DlgItem* list = GetDlgItem(IDC_KIND);
-    if (!list) return focus;
+    if (!list || !list_.SubclassWindow(list)) return focus;
     for (const Item& item : kItems) list->SetItemData(list->AddString(item.name), item.kind);
     // A kind not in the list (none the program remembers) opens on the first
     // item: OK with nothing selected would convert to no kind at all.
@@ -46,6 +47,7 @@ bool CConvertToDialog::OnInitDialog() {
         if (list->GetItemData(i) == m_kind) selected = i;
     list->SetCurSel(selected);
     build_images();
+    list_.SetImageList(&images_, true);
     return focus;
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "framework/cad/controls/flat_combo_box.h"
 #include "framework/cad/controls/image_button.h"
 #include "framework/cad/controls/tips_dialog.h"
 #include "model/objects/settings/model_kinds.h"
@@ -13,7 +14,8 @@ class ResourceChain;
 }
 
 // Asks which kind of boundary every selected boundary becomes: one of five
-// kinds, the one given selected to start with.
+// kinds, each with its Add button's icon, the one given selected to start
+// with.
 class CConvertToDialog : public CTipsDialog {
 public:
     enum : int { IDD = 10082, IDC_KIND = 16190 };
@@ -48,12 +50,14 @@ public:
 
     // One 16 by 15 icon per item, in the items' order, on the window colour.
     const plat::ImageList& images() const { return images_; }
+    const CFlatComboBoxEx& list() const { return list_; }
 
 private:
     void build_images();
 
     const plat::ResourceChain* resources_;
     plat::ImageList images_;
+    CFlatComboBoxEx list_;
     CImageButton buttons_;
 };
 

@@ -36,8 +36,11 @@
 #include "model/objects/boundaries/tests/boundary_fixtures.h"
 #include "model/objects/settings/model_kinds.h"
 #include "plat/docview.h"
+#include "plat/image_list.h"
+#include "plat/resources.h"
 #include "plat/types.h"
 #include "platform/testing/display_checks.h"
+#include "platform/testing/image_probe.h"
 #include "ui/analysis/convert_to_dialog.h"
 #include "ui/analysis/selection_filter_dialog.h"
 #include "ui/analysis/show_coordinates_dialog.h"
@@ -66,6 +69,19 @@ void MakeModel(CQuarvelDoc& doc) {
     doc.GetChangeFlags().Clear();
     doc.GetChangeFlags().MarkGeometryEdited();
     check(doc.CommitEdit("Add boundaries"), "the model has its boundaries");
+}
+
+// The rows of a dropped list's picture (its frame of 1 pixel, rows of the
+// height given) that show their item's icon, 2 pixels from the left and
+// centred in the row.
+int icons_shown(const plat::Image& dropped, const plat::ImageList& icons, int row_height) {
+    int rows = 0;
+    for (int i = 0; i < icons.GetImageCount(); ++i)
+        if (const plat::Image* icon = icons.image(i))
+            rows += plat::fake::match_icon(dropped, *icon, {1 + 2, 1 + i * row_height + (row_height - 16) / 2},
+                                           plat::kResourceMaskColour, icons.GetBkColor())
+                        .shown();
+    return rows;
 }
 
 class CoordinateToolsApp : public shell_script::RecordedApp {
@@ -240,16 +256,31 @@ void CoordinateToolsApp::convert_boundary() {
     // The Add dialog that a joint or an interface asks for next is cancelled;
     // followed names it.
     std::string followed;
+    // Each row of the dropped list as it showed with its item's icon: the
+    // rows whose icon's inked pixels are there.
+    int rows_with_icons = 0;
     const auto convert = [&](const char* choice, std::string& opened_on) {
         shell_script::command(*host_, QV_CMD_CONVERT_BOUNDARY);
         check(wait_for_mode(InteractiveMode::ConvertBoundary), "Convert Boundary starts its pick");
         click_at(at(50, 45));
         park_mouse();
         followed.clear();
-        plat::set_wx_dialog_script([&opened_on, &followed, choice](plat::WxDialogUser& user) {
+        plat::set_wx_dialog_script([&opened_on, &followed, &rows_with_icons, choice](plat::WxDialogUser& user) {
             const plat::DlgItem* list = user.dialog().GetDlgItem(CConvertToDialog::IDC_KIND);
             opened_on = list && list->GetCurSel() >= 0 ? list->GetLBText(list->GetCurSel()) : std::string();
-            user.choose(CConvertToDialog::IDC_KIND, choice);
+            // A click on the box drops its list, which holds the loop; a real
+            // click on the choice's row takes it.
+            const auto& kinds = CConvertToDialog::kItems;
+            const int row = int(std::find_if(kinds.begin(), kinds.end(),
+                                             [choice](const auto& k) { return std::string(k.name) == choice; }) -
+                                kinds.begin());
+            auto dropped = std::make_shared<plat::Image>();
+            shell_script::click_row_of_next_list(row, int(kinds.size()), dropped);
+            const plat::Rect box = user.widget_rect(CConvertToDialog::IDC_KIND);
+            user.click_at(CConvertToDialog::IDC_KIND, {box.width() / 2, box.height() / 2});
+            pump_events(50);
+            const plat::ImageList& icons = static_cast<CConvertToDialog&>(user.dialog()).images();
+            rows_with_icons = list ? icons_shown(*dropped, icons, list->item_height()) : 0;
             plat::set_wx_dialog_script([&followed](plat::WxDialogUser& next) {
                 followed = next.dialog().GetWindowText();
                 next.click(plat::IDCANCEL);
@@ -263,6 +294,8 @@ void CoordinateToolsApp::convert_boundary() {
     };
     std::string opened_on;
     convert("Stage Boundary", opened_on);
+    std::fprintf(stderr, "rows of the dropped list with their icons: %d\n", rows_with_icons);
+    check(rows_with_icons == 5, "the dropped Convert To list shows each kind with its icon");
     check(followed.empty(), "a stage boundary asks nothing more");
     check(opened_on == "Material Boundary", "a new document's Convert To opens on Material Boundary");
     check(of_kind(kTypeMaterial).empty() && of_kind(kTypeStage).size() == 1 && steps() == before + 1,

@@ -272,9 +272,13 @@ void FieldStressApp::load_split() {
         click_in(user, L::IDC_CUSTOM_GRID, {custom.width() - 12, 50});
         press_key(plat::VK_UP);
         press_key(plat::VK_LEFT);
+        // Return drops the cell's list ("Initialize", "Add"), which holds the
+        // loop until a real click on its second row chooses "Add".
+        shell_script::click_row_of_next_list(1, 2);
         press_key(plat::VK_RETURN);
         pump_events(100);
-        check(user.select(CInPlaceListEx::kControlId, 1), "Add chosen in stage 2's drop-down");
+        check(static_cast<L&>(user.dialog()).custom_grid().GetItemText(L::kBehaviourRow, 2) == "Add",
+              "Add chosen in stage 2's drop-down");
         pump_events(50);
         user.click(plat::IDOK);
     });

@@ -126,13 +126,18 @@ void HydraulicPropertiesApp::define_two_materials() {
         pump_events(50);
         // The new row's "Piezo #" cell: rows of 20 pixels below the header's,
         // the column the grid's right half.
+        // Its list ("None", "1", "2") holds the loop while it shows; a real
+        // click on its third row chooses "2".
         const plat::Rect grid = user.widget_rect(D::IDC_GRID);
+        auto dropped = std::make_shared<plat::Image>();
+        shell_script::click_row_of_next_list(2, 3, dropped);
         check(user.click_at(D::IDC_GRID, {grid.width() * 3 / 4, 50}), "a click on the new row's cell");
         pump_events(50);
-        const bool opened = user.widget_shown(CInPlaceListEx::kControlId);
-        check(opened, "a click on the new row's cell opens its list");
-        check(user.select(CInPlaceListEx::kControlId, 2), "\"2\" chosen in the list");
-        pump_events(50);
+        const plat::DlgItem* list = user.dialog().GetDlgItem(CInPlaceListEx::kControlId);
+        check(!dropped->empty() && list && dropped->height() == 3 * list->item_height() + 2,
+              "the click on the new row's cell drops the program's own list of three rows");
+        const CComboCellGrid& cells = static_cast<D&>(user.dialog()).grid();
+        check(cells.GetItemText(2, D::kPiezoCol) == "2", "\"2\" chosen in the list goes to the cell");
         user.click(plat::IDOK);
     });
     shell_script::command(*host_, QV_CMD_DEFINE_HYDRAULIC);

@@ -274,6 +274,25 @@ inline void keys_when(std::function<bool()> ready, std::vector<int> keys) {
     }).detach();
 }
 
+// The drop-down list of an owner-drawn combo box that the next call opens,
+// which holds the loop while it shows: once it has painted, its pixels go to
+// seen (when given) and a real click chooses its row (of count rows).
+inline void click_row_of_next_list(int row, int count, std::shared_ptr<plat::Image> seen = nullptr) {
+    plat::wx::tick_until(
+        [row, count, seen] {
+            if (plat::wx::open_popup_list_rect().is_empty()) return false;
+            plat::wx::pump_events(100);
+            const plat::Rect r = plat::wx::open_popup_list_rect();
+            if (seen) *seen = plat::wx::read_screen(r);
+            const int height = (r.height() - 2) / std::max(1, count);
+            plat::wx::move_mouse({(r.left + r.right) / 2, r.top + 1 + row * height + height / 2});
+            plat::wx::press_left();
+            plat::wx::release_left();
+            return true;
+        },
+        5000);
+}
+
 // Keys that reach the pop-up menu the next call opens.
 inline void keys_for_next_menu(std::vector<int> keys) { keys_when(plat::wx::popup_menu_open, std::move(keys)); }
 

@@ -9,8 +9,19 @@
 
 namespace {
 
-// The space beside a drop-down cell's widest item, besides the scroll bar.
+// The space beside a drop-down cell's widest item, besides the scroll bar,
+// and what its image takes more.
 constexpr int kDropDownMargin = 12;
+constexpr int kCellImageRoom = 29;
+// The dropped list's room beside its widest item and the scroll bar, with
+// images and without.
+constexpr int kListImageRoom = 27;
+constexpr int kListTextRoom = 4;
+// A drop-down list's field around its text, a row of cells with images, and
+// the weight the fixed cells' texts are measured at.
+constexpr int kDropDownFieldFrame = 8;
+constexpr int kImageRowHeight = 24;
+constexpr int kFixedTextWeight = 600;
 
 int text_width(plat::Dc& dc, const std::string& text) { return dc.GetTextExtent(text).cx; }
 
@@ -62,19 +73,45 @@ CComboCellGrid::CComboCellGrid() : list_(*this) {}
 
 CComboCellGrid::~CComboCellGrid() = default;
 
-void CComboCellGrid::SetCellOptions(int row, int col, const std::vector<std::string>& items, bool list_only) {
+const CComboCellGrid::CellOptions* CComboCellGrid::OptionsOf(int row, int col) const {
+    if (!IsValid(row, col)) return nullptr;
+    const std::intptr_t data = GetItemData(row, col);
+    return data > 0 && std::size_t(data) <= options_.size() ? &options_[std::size_t(data - 1)] : nullptr;
+}
+
+void CComboCellGrid::SetOptionsOf(int row, int col, CellOptions options) {
     if (!IsValid(row, col)) return;
-    options_[{row, col}] = CellOptions{list_only ? kCellDropList : kCellDropDown, items};
+    auto it = std::find(options_.begin(), options_.end(), options);
+    if (it == options_.end()) it = options_.insert(options_.end(), std::move(options));
+    SetItemData(row, col, std::intptr_t(it - options_.begin()) + 1);
+}
+
+void CComboCellGrid::SetCellOptions(int row, int col, const std::vector<std::string>& items, bool list_only) {
+    const CellOptions* old = OptionsOf(row, col);
+    SetOptionsOf(row, col, CellOptions{list_only ? kCellDropList : kCellDropDown, items, old ? old->images : nullptr});
+}
+
+void CComboCellGrid::SetCellImageList(int row, int col, plat::ImageList* images) {
+    const CellOptions* old = OptionsOf(row, col);
+    if (!old || old->type == kCellPlain) return;
+    CellOptions options = *old;
+    options.images = images;
+    SetOptionsOf(row, col, std::move(options));
 }
 
 int CComboCellGrid::GetCellType(int row, int col) const {
-    const auto it = options_.find({row, col});
-    return it == options_.end() || !IsValid(row, col) ? kCellPlain : it->second.type;
+    const CellOptions* options = OptionsOf(row, col);
+    return options ? options->type : kCellPlain;
 }
 
 const std::vector<std::string>* CComboCellGrid::GetCellItems(int row, int col) const {
-    const auto it = options_.find({row, col});
-    return it == options_.end() || !IsValid(row, col) ? nullptr : &it->second.items;
+    const CellOptions* options = OptionsOf(row, col);
+    return options ? &options->items : nullptr;
+}
+
+plat::ImageList* CComboCellGrid::GetCellImageList(int row, int col) const {
+    const CellOptions* options = OptionsOf(row, col);
+    return options ? options->images : nullptr;
 }
 
 bool CComboCellGrid::SelectCellItem(int row, int col, int index) {
@@ -104,16 +141,18 @@ CInPlaceListEx* CComboCellGrid::OpenCellList(int row, int col) {
         plat::DlgItem* old = list_.UnsubclassWindow();
         dialog->DestroyDlgItem(old);
     }
-    // Over the cell, reaching 2 pixels below it, and as wide as the widest item needs.
+    // Over the cell, reaching 2 pixels below it, and as wide as the widest
+    // item needs, with its image.
+    plat::ImageList* images = GetCellImageList(row, col);
     const plat::Rect cell = CellRect(row, col);
     const plat::Rect grid = item()->rect();
     int width = cell.width();
     {
         plat::Image scratch(1, 1);
         plat::CairoDc dc(scratch);
-        dc.SelectObject(plat::dialog_font());
-        for (const std::string& text : *items)
-            width = std::max(width, text_width(dc, text) + plat::GetSystemMetrics(plat::SM_CXVSCROLL) + 4);
+        dc.SelectObject(font_);
+        const int room = plat::GetSystemMetrics(plat::SM_CXVSCROLL) + (images ? kListImageRoom : kListTextRoom);
+        for (const std::string& text : *items) width = std::max(width, text_width(dc, text) + room);
     }
     const plat::Rect at{grid.left + cell.left, grid.top + cell.top, grid.left + cell.left + width,
                         grid.top + cell.bottom + 2};
@@ -128,6 +167,8 @@ CInPlaceListEx* CComboCellGrid::OpenCellList(int row, int col) {
     } else {
         list_.MoveWindow(at);
     }
+    list_.SetFont(font_);
+    list_.SetImageList(images, true);
     plat::DlgItem* combo = list_.item();
     combo->ResetContent();
     for (const std::string& text : *items) combo->AddString(text);
@@ -151,7 +192,73 @@ int CComboCellGrid::DropDownCellWidth(int row, int col, const std::function<int(
     if (!items) return 0;
     int widest = 0;
     for (const std::string& text : *items) widest = std::max(widest, measure(text));
-    return widest + plat::GetSystemMetrics(plat::SM_CXVSCROLL) + kDropDownMargin;
+    return widest + plat::GetSystemMetrics(plat::SM_CXVSCROLL) + kDropDownMargin +
+           (GetCellImageList(row, col) ? kCellImageRoom : 0);
+}
+
+int CComboCellGrid::DropDownRowHeight() const {
+    if (drop_down_row_height_ < 0) {
+        // A drop-down list's field in the font: its text and the frame around it.
+        plat::Image scratch(1, 1);
+        plat::CairoDc dc(scratch);
+        dc.SelectObject(font_);
+        drop_down_row_height_ = dc.GetTextMetrics().height + kDropDownFieldFrame + 1;
+    }
+    return drop_down_row_height_;
+}
+
+void CComboCellGrid::SetFont(const plat::Font& font) {
+    font_ = font;
+    drop_down_row_height_ = -1;
+    if (item()) item()->Invalidate();
+}
+
+void CComboCellGrid::AutoSizeColumn(int col) {
+    if (col < 0 || col >= GetColumnCount()) return;
+    bool any = false;
+    for (int r = 0; r < GetRowCount() && !any; ++r) any = IsDropDown(r, col);
+    if (!any) return CGridCtrl::AutoSizeColumn(col);
+    plat::Image scratch(1, 1);
+    plat::CairoDc dc(scratch);
+    plat::Font bold = font_;
+    bold.weight = kFixedTextWeight;
+    const auto measure = [&dc](const std::string& text) { return text_width(dc, text); };
+    // Cells that share their options share their width: each set is measured once.
+    std::vector<int> measured(options_.size(), -1);
+    int width = 0;
+    for (int r = 0; r < GetRowCount(); ++r) {
+        dc.SelectObject(IsCellFixed(r, col) ? bold : font_);
+        if (IsDropDown(r, col)) {
+            if (IsCellFixed(r, col)) {
+                width = std::max(width, DropDownCellWidth(r, col, measure));
+                continue;
+            }
+            int& known = measured[std::size_t(GetItemData(r, col) - 1)];
+            if (known < 0) known = DropDownCellWidth(r, col, measure);
+            width = std::max(width, known);
+            continue;
+        }
+        int widest = 0;
+        std::size_t start = 0;
+        const std::string& text = GetItemText(r, col);
+        while (start <= text.size()) {
+            const std::size_t end = std::min(text.find('\n', start), text.size());
+            if (end > start) widest = std::max(widest, text_width(dc, text.substr(start, end - start)));
+            start = end + 1;
+        }
+        if (widest > 0) width = std::max(width, widest + 2 * kCellMargin + 1);
+    }
+    SetColumnWidth(col, width);
+}
+
+void CComboCellGrid::AutoSizeRow(int row) {
+    if (row < 0 || row >= GetRowCount()) return;
+    int drop_down = 0;
+    for (int c = 0; c < GetColumnCount(); ++c)
+        if (IsDropDown(row, c))
+            drop_down = std::max(drop_down, GetCellImageList(row, c) ? kImageRowHeight : DropDownRowHeight());
+    CGridCtrl::AutoSizeRow(row);
+    if (drop_down > 0) SetRowHeight(row, std::max(GetRowHeight(row), drop_down));
 }
 
 void CComboCellGrid::on_mouse(const plat::MouseInput& input) {

@@ -1,14 +1,13 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "framework/cad/controls/flat_combo_box.h"
 #include "framework/cad/controls/grid_ctrl.h"
 #include "plat/dialog.h"
+#include "plat/image_list.h"
 
 class CComboCellGrid;
 
@@ -27,6 +26,8 @@ public:
     bool open() const { return open_; }
 
     bool OnChildNotify(int code) override;
+    // While it edits, Tab and Return end the edit instead of reaching the dialog.
+    unsigned OnGetDlgCode(unsigned standard) override { return open_ ? standard | plat::DLGC_WANTALLKEYS : standard; }
     void OnKillFocus() override;
     void on_key(const plat::KeyInput& key) override;
 
@@ -55,10 +56,15 @@ public:
     ~CComboCellGrid() override;
 
     // Makes the cell a drop-down cell with the items; nothing for a
-    // position outside the grid.
+    // position outside the grid. The options are kept with the cell: they
+    // move with its row when rows are inserted, deleted or sorted.
     void SetCellOptions(int row, int col, const std::vector<std::string>& items, bool list_only);
+    // The images of a drop-down cell's items (image index = item index),
+    // drawn transparent in its list; not owned, null for none.
+    void SetCellImageList(int row, int col, plat::ImageList* images);
     int GetCellType(int row, int col) const;
     const std::vector<std::string>* GetCellItems(int row, int col) const;
+    plat::ImageList* GetCellImageList(int row, int col) const;
     // The cell shows the item, or nothing for an index outside its list;
     // false for a cell that is no drop-down cell.
     bool SelectCellItem(int row, int col, int index);
@@ -74,8 +80,22 @@ public:
     plat::DlgItem* list_item() const { return list_.item(); }
 
     // A drop-down cell is as wide as its widest item, a scroll bar and a
-    // margin; 0 for other cells. measure gives a text's width in pixels.
+    // margin, and room for the images when it has them; 0 for other cells.
+    // measure gives a text's width in pixels.
     int DropDownCellWidth(int row, int col, const std::function<int(const std::string&)>& measure) const;
+    // The height of a row that shows a drop-down list in the grid's font:
+    // the list's field and one pixel; measured when first asked and again
+    // after SetFont.
+    int DropDownRowHeight() const;
+    // The font of the drop-down cells' measures and of their lists.
+    void SetFont(const plat::Font& font);
+    plat::Font GetFont() const { return font_; }
+
+    // Drop-down cells are as wide as DropDownCellWidth (fixed cells' texts
+    // measured at weight 600) and as high as a drop-down list, 24 pixels
+    // with images; other cells as the grid measures them.
+    void AutoSizeColumn(int col) override;
+    void AutoSizeRow(int row) override;
 
     void on_mouse(const plat::MouseInput& input) override;
     void on_key(const plat::KeyInput& input) override;
@@ -86,12 +106,20 @@ private:
     struct CellOptions {
         int type = kCellPlain;
         std::vector<std::string> items;
+        plat::ImageList* images = nullptr;
+        friend bool operator==(const CellOptions&, const CellOptions&) = default;
     };
+    // The cell's options: the cell's data names one of options_ (0: none).
+    const CellOptions* OptionsOf(int row, int col) const;
+    void SetOptionsOf(int row, int col, CellOptions options);
     bool IsDropDown(int row, int col) const { return GetCellType(row, col) != kCellPlain; }
     bool editing() const { return in_place_edit() && !in_place_edit()->ended(); }
     // The list's end: its text to the cell, as an ended cell edit.
     void OnListEnded(int row, int col, const std::string& text, int key, bool take_focus);
 
-    std::map<std::pair<int, int>, CellOptions> options_;
+    // Each set of options once, shared by the cells that have it.
+    std::vector<CellOptions> options_;
+    plat::Font font_ = plat::dialog_font();
+    mutable int drop_down_row_height_ = -1;
     CInPlaceListEx list_;
 };

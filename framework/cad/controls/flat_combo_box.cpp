@@ -20,12 +20,22 @@ void CFlatComboBoxEx::ReadColours() {
 }
 
 void CFlatComboBoxEx::PreSubclassWindow() {
+    MeasureFont();
+    ReadColours();
+}
+
+void CFlatComboBoxEx::MeasureFont() {
     // The font's text height, at least 16, and room around it.
     plat::Image scratch(1, 1);
     plat::CairoDc dc(scratch);
-    dc.SelectObject(plat::dialog_font());
+    dc.SelectObject(GetFont());
     item_height_ = std::max(16, dc.GetTextExtent("Ay").cy) + 3;
-    ReadColours();
+}
+
+void CFlatComboBoxEx::SetFont(const plat::Font& font) {
+    font_ = font;
+    MeasureFont();
+    if (item()) item()->Invalidate();
 }
 
 void CFlatComboBoxEx::SetImageList(plat::ImageList* list, bool transparent) {
@@ -89,7 +99,7 @@ void CFlatComboBoxEx::DrawItem(plat::DrawItemStruct& draw) {
         }
         dc.SetBkMode(plat::TRANSPARENT);
         dc.SetTextColor(box_disabled || IsItemDisabled(draw.item_id) ? grey_text_ : window_text_);
-        dc.SelectObject(plat::dialog_font());
+        dc.SelectObject(GetFont());
         plat::Rect text{r.left + text_left, r.top, r.right, r.bottom};
         dc.DrawText(item()->GetLBText(draw.item_id), text, plat::DT_LEFT | plat::DT_VCENTER | plat::DT_SINGLELINE);
         if (!in_field && IsItemSeparator(draw.item_id))

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "plat/dialog.h"
@@ -36,6 +37,10 @@ public:
     void SetItemSeparator(int index, bool separator);
     bool IsItemSeparator(int index) const;
     void SetWheelGuard(bool on) { wheel_guard_ = on; }
+    // A font of the box's own for its items (the dialog font without one);
+    // the item height follows it.
+    void SetFont(const plat::Font& font);
+    plat::Font GetFont() const { return font_ ? *font_ : plat::dialog_font(); }
 
     int item_height() const { return item_height_; }
     // The selected list item's background: the highlight blended 90 % towards the window colour.
@@ -51,6 +56,7 @@ public:
 
 private:
     void ReadColours();
+    void MeasureFont();
     static void SetMark(std::vector<std::uint8_t>& marks, int index, bool on);
     static bool Mark(const std::vector<std::uint8_t>& marks, int index);
 
@@ -59,6 +65,7 @@ private:
     plat::ImageList* images_ = nullptr;
     std::unique_ptr<plat::ImageList> owned_images_;
     bool transparent_ = false;
+    std::optional<plat::Font> font_;
     int item_height_ = 19;
     bool wheel_guard_ = false;
     plat::Colour window_ = 0, window_text_ = 0, highlight_ = 0, grey_text_ = 0, button_face_ = 0;

@@ -46,9 +46,9 @@ public:
 
     // Widths and heights that show every text of the column or row whole,
     // in the dialog font.
-    void AutoSizeColumn(int col);
+    virtual void AutoSizeColumn(int col);
     void AutoSizeColumns();
-    void AutoSizeRow(int row);
+    virtual void AutoSizeRow(int row);
     void AutoSizeRows();
     // The text's size in the dialog font: the widest line, and the lines' height.
     plat::Size TextExtent(const std::string& text) const;

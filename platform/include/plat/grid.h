@@ -90,6 +90,10 @@ public:
     void SetItemBkColour(int row, int col, Colour colour);
     Colour GetItemFgColour(int row, int col) const;
     void SetItemFgColour(int row, int col, Colour colour);
+    // A value the grid's owner keeps with the cell (0 at first); it moves
+    // with the cell when rows are inserted, deleted or sorted.
+    std::intptr_t GetItemData(int row, int col) const;
+    void SetItemData(int row, int col, std::intptr_t data);
 
     // Inserts count empty rows before row (row == count of rows: at the end).
     bool InsertRows(int before, int count);
@@ -153,6 +157,7 @@ private:
         std::uint8_t state = 0;
         Colour bk = CLR_DEFAULT;
         Colour fg = CLR_DEFAULT;
+        std::intptr_t data = 0;
     };
     // Row-major, rows_ x cols_.
     std::vector<Cell> cells_;

@@ -727,6 +727,7 @@ void Dialog::paint_item(DlgItem& item, Dc& dc) {
     // of one paints over that, as over the toolkit's own drawing.
     if (item.kind() == ControlKind::tab) paint_tab_control(item, dc);
     if (item.kind() == ControlKind::list_view) paint_list_view(item, dc);
+    if (item.owner_drawn_combo()) paint_owner_drawn_combo(item, dc, GetFocus() == &item);
     if (item.subclass()) item.subclass()->paint(dc);
 }
 

@@ -2,6 +2,7 @@
 
 #include "dialog_internal.h"
 #include "plat/dialog.h"
+#include "plat/gdi.h"
 
 // The combo boxes that their owner draws: the list they drop, their keys
 // and the wheel, as the toolkit's drop-down lists behave.
@@ -17,6 +18,40 @@ int DlgItem::item_height() const {
     measure.item_id = 0;
     if (subclass_) subclass_->MeasureItem(measure);
     return std::max(1, measure.item_height);
+}
+
+void paint_owner_drawn_combo(const DlgItem& combo, Dc& dc, bool focused) {
+    const Rect r = combo.GetClientRect();
+    if (r.width() <= 2 || r.height() <= 2) return;
+    const bool enabled = combo.IsWindowEnabled();
+    dc.FillSolidRect(r, GetSysColor(COLOR_BTNSHADOW));
+    const Rect inside{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+    dc.FillSolidRect(inside, GetSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
+    // The drop button at the right end, with its arrow.
+    const int button = std::min(GetSystemMetrics(SM_CXVSCROLL), inside.width() / 2);
+    const Rect arrow_box{inside.right - button, inside.top, inside.right, inside.bottom};
+    dc.FillSolidRect(arrow_box, GetSysColor(COLOR_BTNFACE));
+    dc.FillSolidRect({arrow_box.left, arrow_box.top, arrow_box.left + 1, arrow_box.bottom}, GetSysColor(COLOR_BTNSHADOW));
+    const Colour ink = GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+    const int cx = (arrow_box.left + 1 + arrow_box.right) / 2, cy = (arrow_box.top + arrow_box.bottom) / 2;
+    for (int i = 0; i < 4; ++i) dc.FillSolidRect({cx - 3 + i, cy - 2 + i, cx + 4 - i, cy - 1 + i}, ink);
+    // The selection's item in the field, drawn by its owner.
+    DrawItemStruct dis;
+    dis.dc = &dc;
+    dis.ctrl_id = combo.GetDlgCtrlID();
+    dis.item_id = combo.GetCurSel();
+    dis.item_rect = {inside.left + 1, inside.top + 1, arrow_box.left - 1, inside.bottom - 1};
+    dis.item_state = ODS_COMBOBOXEDIT;
+    if (focused && !combo.GetDroppedState()) dis.item_state |= ODS_SELECTED | ODS_FOCUS;
+    if (!enabled) dis.item_state |= ODS_DISABLED;
+    if (dis.item_rect.width() <= 0 || dis.item_rect.height() <= 0) return;
+    dc.SaveDC();
+    dc.IntersectClipRect(dis.item_rect);
+    if (combo.subclass())
+        combo.subclass()->DrawItem(dis);
+    else
+        combo.GetParent()->OnDrawItem(dis.ctrl_id, dis);
+    dc.RestoreDC(-1);
 }
 
 PopupListResult DlgItem::DropDown() {

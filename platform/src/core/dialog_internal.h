@@ -15,6 +15,9 @@ void unregister_window_handle(WindowHandle handle);
 void paint_tab_control(const DlgItem& tab, Dc& dc);
 // A list view in report style, at its client origin.
 void paint_list_view(const DlgItem& list, Dc& dc);
+// A combo box drawn by its owner: its frame, its drop button and the
+// selection's item, which the owner draws.
+void paint_owner_drawn_combo(const DlgItem& combo, Dc& dc, bool focused);
 
 inline int utf8_length(const std::string& text) {
     int n = 0;

@@ -78,6 +78,14 @@ void GridModel::SetItemFgColour(int row, int col, Colour colour) {
     if (IsValid(row, col)) cells_[index(row, col)].fg = colour;
 }
 
+std::intptr_t GridModel::GetItemData(int row, int col) const {
+    return IsValid(row, col) ? cells_[index(row, col)].data : 0;
+}
+
+void GridModel::SetItemData(int row, int col, std::intptr_t data) {
+    if (IsValid(row, col)) cells_[index(row, col)].data = data;
+}
+
 int GridModel::GetRowHeight(int row) const {
     if (row < 0 || row >= rows_) return 0;
     const int own = heights_[static_cast<std::size_t>(row)];

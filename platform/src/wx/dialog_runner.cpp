@@ -6,6 +6,7 @@
 #include <wx/statbox.h>
 #include <wx/tooltip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "wx_keys.h"
 #include "wx_mouse.h"
 #include "wx_panel_host.h"
+#include "wx_popup_list.h"
 #include "plat/docview.h"
 #include "plat/gdi.h"
 #include "plat/image.h"
@@ -54,10 +56,18 @@ WxDialogScript& pending_script() {
     return script;
 }
 
-// Controls that the model draws itself: owner-drawn buttons, custom
-// controls, list views, and statics that a control class took over.
+// A drop-down list drawn by its owner, rows and field alike. An editable
+// one stays the toolkit's combo box, whose field takes typing.
+bool drawn_list(const DlgItem& item) {
+    return item.owner_drawn_combo() && (item.GetStyle() & CBS_TYPEMASK) == CBS_DROPDOWNLIST;
+}
+
+// Controls that the model draws itself: owner-drawn buttons and drop-down
+// lists, custom controls, list views, and statics that a control class took
+// over.
 bool model_drawn(const DlgItem& item) {
     if (item.kind() == ControlKind::custom || item.kind() == ControlKind::list_view) return true;
+    if (drawn_list(item)) return true;
     if (item.class_name() == "Button" && (item.GetStyle() & BS_TYPEMASK) == BS_OWNERDRAW) return true;
     return item.kind() == ControlKind::static_text && item.subclass() != nullptr;
 }
@@ -75,8 +85,17 @@ void show_image(wxPaintDC& pdc, const Image& image, Point at = {}) {
     pdc.DrawBitmap(wx::wx_bitmap_of(image, false), at.x, at.y);
 }
 
-// Keys and the wheel go to the control's class, or to a list view's own handling.
-bool takes_keys(const DlgItem& item) { return item.subclass() || item.kind() == ControlKind::list_view; }
+// Keys and the wheel go to the control's class, or to a list view's or an
+// owner-drawn combo box's own handling.
+bool takes_keys(const DlgItem& item) {
+    return item.subclass() || item.kind() == ControlKind::list_view || drawn_list(item);
+}
+
+// A drop-down list drawn by its owner leaves Tab and Return to the dialog,
+// unless it wants every key (a grid's cell list while it edits).
+bool leaves_dialog_keys(const DlgItem& item) {
+    return drawn_list(item) && !(item.get_dlg_code() & DLGC_WANTALLKEYS);
+}
 
 // Tab controls have no widget: the dialog paints them on its own surface
 // and takes their clicks, so that the page's controls, siblings laid over
@@ -348,6 +367,10 @@ public:
     int track_popup_menu(const Menu& popup, Point screen) override {
         return wx::track_wx_popup_menu(this, popup, screen);
     }
+    // The lists of combo boxes drawn by their owner, with the owner's rows.
+    PopupListResult track_popup_list(const PopupList& list, Point screen) override {
+        return wx::track_wx_popup_list(this, list, screen);
+    }
     Point cursor_pos() const override {
         const wxPoint p = wxGetMousePosition();
         return {p.x, p.y};
@@ -418,6 +441,14 @@ private:
         }
         bool choose(int id, const std::string& item) override {
             wxWindow* w = d_.widget_for_id(id);
+            // A drop-down list drawn by its owner takes the item as its dropped list gives it.
+            if (DlgItem* combo = d_.dialog_ ? d_.dialog_->GetDlgItem(id) : nullptr; combo && drawn_list(*combo)) {
+                const std::vector<std::string>& items = combo->items();
+                const auto found = std::find(items.begin(), items.end(), item);
+                if (!w || !w->IsEnabled() || found == items.end()) return false;
+                d_.dialog_->user_select(*combo, int(found - items.begin()));
+                return true;
+            }
             auto* list = dynamic_cast<wxItemContainer*>(w);
             const int index = list ? list->FindString(wx_text(item), true) : wxNOT_FOUND;
             if (!list || !w->IsEnabled() || index == wxNOT_FOUND) return false;
@@ -435,6 +466,8 @@ private:
             DlgItem* item = d_.dialog_ ? d_.dialog_->GetDlgItem(id) : nullptr;
             if (!item || !item->IsWindowVisible() || !item->IsWindowEnabled()) return false;
             wxWindow* w = d_.widget_for_id(id);
+            if (drawn_list(*item))
+                return index >= 0 && index < item->GetCount() && choose(id, item->GetLBText(index));
             // A drop-down list's or list box's item as choose picks it.
             if (auto* list = dynamic_cast<wxItemContainer*>(w)) {
                 if (index < 0 || index >= int(list->GetCount())) return false;
@@ -625,8 +658,12 @@ private:
                 // A control drawn by its class takes Enter itself (a grid's
                 // cell edit ends with it); the toolkit would not pass it on.
                 if (auto* widget = dynamic_cast<ModelWidget*>(focus)) {
-                    if (DlgItem* it = item_of(widget->item()); it && it->subclass()) {
+                    if (DlgItem* it = item_of(widget->item()); it && it->subclass() && !leaves_dialog_keys(*it)) {
                         dialog_->user_key(*it, KeyInput{VK_RETURN, true, 1});
+                        return;
+                    }
+                    if (DlgItem* it = item_of(widget->item()); it && leaves_dialog_keys(*it)) {
+                        dialog_->user_enter();
                         return;
                     }
                 }
@@ -675,7 +712,7 @@ ModelWidget::ModelWidget(wxWindow* parent, int id, const wxPoint& pos, const wxS
         Dialog* dialog = owner_.dialog();
         DlgItem* item = owner_.item_of(item_);
         const int vk = wx::vk_of_wx_key(e.GetKeyCode());
-        if (!dialog || !item || !takes_keys(*item) || vk == 0) {
+        if (!dialog || !item || !takes_keys(*item) || vk == 0 || (vk == VK_TAB && leaves_dialog_keys(*item))) {
             e.Skip();
             return;
         }
@@ -1043,10 +1080,11 @@ public:
         int result = -1;
         if (window->open()) {
             if (!dialog.ended()) {
-                window->start_script();
                 // Over its owner even when the owner reached the window
-                // manager only just before it (the main window at start).
+                // manager only just before it (the main window at start);
+                // raised before a script runs, which may open pop-ups over it.
                 window->CallAfter([window] { window->Raise(); });
+                window->start_script();
                 window->ShowModal();
             }
             result = dialog.result();

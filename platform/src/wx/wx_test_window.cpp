@@ -81,6 +81,23 @@ void pump_pending() {
 
 bool mouse_held() { return wxWindow::GetCapture() != nullptr; }
 
+void tick_until(std::function<bool()> tick, int timeout_ms) {
+    // A timer's ticks come from the toolkit's main loop source, which every
+    // nested loop runs; the timer deletes itself when it is done.
+    auto* timer = new wxTimer;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    timer->Bind(wxEVT_TIMER, [timer, tick = std::move(tick), end, busy = false](wxTimerEvent&) mutable {
+        if (busy) return;
+        busy = true;
+        const bool done = tick() || std::chrono::steady_clock::now() >= end;
+        busy = false;
+        if (!done) return;
+        timer->Stop();
+        wxTheApp->CallAfter([timer] { delete timer; });
+    });
+    timer->Start(20);
+}
+
 bool pump_until(const std::function<bool()>& done, int timeout_ms) {
     // A display test's times are what a quiet desktop needs; a loaded test
     // machine (sanitizers, parallel tests, two cores) takes several times that.

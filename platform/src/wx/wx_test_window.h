@@ -48,6 +48,10 @@ void pump_events(int ms);
 bool pump_until(const std::function<bool()>& done, int timeout_ms);
 // Handles the events that are waiting now, and those they post, without waiting for more.
 void pump_pending();
+// Calls tick from the event loop every few milliseconds until it answers
+// true or the time runs out, also while a call holds the loop in a loop of
+// its own (an open drop-down list) that handles no posted calls. Returns at once.
+void tick_until(std::function<bool()> tick, int timeout_ms);
 
 // The screen's pixels inside the rectangle (screen coordinates, clipped to
 // the screen) as the display server shows them, read in the program's own
@@ -81,6 +85,10 @@ struct PopupItem {
 // The items of the pop-up menu open now, separators left out; empty when
 // none is open.
 std::vector<PopupItem> open_popup_items();
+// The screen rectangle of the drop-down list of an owner-drawn combo box open
+// now (it holds the event loop until it closes), once it has painted; empty
+// when none is.
+Rect open_popup_list_rect();
 // The screen rectangle of the toolkit's message box shown now, with its
 // frame; empty when none shows.
 Rect shown_message_box();

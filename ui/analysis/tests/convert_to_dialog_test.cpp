@@ -10,6 +10,7 @@
 #include "framework/cad/controls/image_button.h"
 #include "model/objects/groundwater/piezometric_line.h"
 #include "plat/resources.h"
+#include "platform/testing/image_probe.h"
 #include "platform/testing/scripted_dialog_runner.h"
 #include "ui/analysis/tests/drawn_model_fixture.h"
 
@@ -96,6 +97,23 @@ TEST(ConvertToDialog, EachItemTakesTheIconOfItsAddButton) {
             EXPECT_EQ(differing, 0);
             EXPECT_GT(inked, 0) << "a picture, not a blank cell";
         }
+        // The list is the program's image combo box: its field and each row
+        // of its dropped list show the item's icon.
+        EXPECT_EQ(dialog.list().GetImageList(), &images);
+        const plat::Colour mask = plat::kResourceMaskColour, window = images.GetBkColor();
+        const int height = dialog.list().item_height();
+        const plat::Image field = d.paint(Dlg::IDC_KIND);
+        EXPECT_TRUE(plat::fake::match_icon(field, *images.image(0), {2 + 2, 2 + (field.height() - 4 - 16) / 2}, mask,
+                                           window)
+                        .shown());
+        d.click(Dlg::IDC_KIND);
+        ASSERT_EQ(d.host().shown_lists().size(), 1u);
+        const plat::Image& dropped = d.host().shown_lists()[0].picture;
+        for (int i = 0; i < 5; ++i)
+            EXPECT_TRUE(plat::fake::match_icon(dropped, *images.image(i), {1 + 2, 1 + i * height + (height - 16) / 2},
+                                               mask, window)
+                            .shown())
+                << Dlg::kItems[std::size_t(i)].name;
         d.click(plat::IDCANCEL);
     });
     EXPECT_EQ(dialog.DoModal(), plat::IDCANCEL);

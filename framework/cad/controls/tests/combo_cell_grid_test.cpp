@@ -6,7 +6,9 @@
 #include <tuple>
 #include <vector>
 
+#include "plat/gdi.h"
 #include "plat/image.h"
+#include "plat/image_list.h"
 #include "platform/testing/held_keys.h"
 #include "platform/testing/scripted_dialog_runner.h"
 
@@ -204,6 +206,132 @@ TEST(ComboCellGrid, InPlaceListKeysEndTheEditWithTheirKey) {
             EXPECT_EQ(g.GetItemText(1, 2), c.text_after);
         });
     }
+}
+
+// A cell's options are kept with the cell: rows inserted or deleted above
+// it and a sort carry them along, and the rows that take its old place are
+// plain cells again.
+TEST(ComboCellGrid, OptionsMoveWithTheirRows) {
+    StagesDialog dialog;
+    run(dialog, [&](DialogDriver&) {
+        CComboCellGrid& g = dialog.grid;
+        plat::ImageList images;
+        g.SetCellImageList(1, 1, &images);
+        g.InsertRows(1, 2);
+        EXPECT_EQ(g.GetCellType(1, 1), CComboCellGrid::kCellPlain);
+        EXPECT_EQ(g.GetCellType(3, 1), CComboCellGrid::kCellDropList);
+        EXPECT_EQ(g.GetCellImageList(3, 1), &images);
+        EXPECT_EQ(g.GetCellImageList(3, 2), nullptr);
+        EXPECT_EQ(g.GetCellItemIndex(3, 1), 0);
+        g.DeleteRows(1, 1);
+        EXPECT_EQ(g.GetCellType(2, 1), CComboCellGrid::kCellDropList);
+        EXPECT_EQ(g.GetCellType(3, 1), CComboCellGrid::kCellPlain) << "the factor row";
+        // A plain cell takes no image list.
+        g.SetCellImageList(3, 1, &images);
+        EXPECT_EQ(g.GetCellImageList(3, 1), nullptr);
+    });
+}
+
+// Auto-size: a drop-down column is as wide as its widest item with the
+// scroll bar and 12 pixels, 29 more with images, the fixed cells' texts
+// measured at weight 600; a drop-down row is a drop-down list's height, 24
+// pixels with images, and follows the grid's font.
+TEST(ComboCellGrid, AutoSizeMakesRoomForTheListsAndTheirImages) {
+    StagesDialog dialog;
+    run(dialog, [&](DialogDriver&) {
+        CComboCellGrid& g = dialog.grid;
+        plat::Image scratch(1, 1);
+        plat::CairoDc dc(scratch);
+        const auto width_in = [&dc](const std::string& text, int weight) {
+            plat::Font font = plat::dialog_font();
+            font.weight = weight;
+            dc.SelectObject(font);
+            return dc.GetTextExtent(text).cx;
+        };
+        const int row = g.DropDownRowHeight();
+        EXPECT_GT(row, g.TextExtent("X").cy);
+        g.AutoSizeRow(1);
+        EXPECT_EQ(g.GetRowHeight(1), std::max(row, g.GetRowHeight()));
+
+        const int bar = plat::GetSystemMetrics(plat::SM_CXVSCROLL);
+        const int list_width = width_in("Initialize", plat::FW_NORMAL) + bar + 12;
+        g.AutoSizeColumn(1);
+        EXPECT_EQ(g.GetColumnWidth(1), list_width);
+        plat::ImageList images;
+        g.SetCellImageList(1, 2, &images);
+        g.AutoSizeColumn(2);
+        EXPECT_EQ(g.GetColumnWidth(2), list_width + 29);
+        // A long stage heading in the fixed row outgrows the lists.
+        const std::string heading = "Stage number one hundred";
+        g.SetItemText(0, 3, heading);
+        g.AutoSizeColumn(3);
+        EXPECT_EQ(g.GetColumnWidth(3), width_in(heading, 600) + 2 * CGridCtrl::kCellMargin + 1);
+        EXPECT_GT(width_in(heading, 600), width_in(heading, plat::FW_NORMAL));
+
+        g.SetCellImageList(1, 5, &images);
+        g.AutoSizeRow(1);
+        EXPECT_EQ(g.GetRowHeight(1), std::max(24, std::max(row, g.GetRowHeight())));
+        g.AutoSizeRow(2);
+        EXPECT_EQ(g.GetRowHeight(2), g.GetRowHeight()) << "no drop-down cell";
+        plat::Font large = plat::dialog_font();
+        large.height = -40;
+        g.SetFont(large);
+        EXPECT_GT(g.DropDownRowHeight(), row + 10);
+    });
+}
+
+// A cell with images opens a list that draws them, wide enough for the
+// image beside the widest item.
+TEST(ComboCellGrid, TheListOfACellWithImagesShowsThem) {
+    StagesDialog dialog;
+    run(dialog, [&](DialogDriver& d) {
+        CComboCellGrid& g = dialog.grid;
+        plat::ImageList images;
+        images.Create(16, 16, plat::ImageList::ILC_COLOR16, 2, 0);
+        for (const plat::Colour c : {plat::rgb(200, 30, 30), plat::rgb(30, 30, 200)})
+            images.Add(plat::Image(16, 16, c), plat::rgb(255, 255, 255));
+        g.SetCellImageList(1, 2, &images);
+        click_at(d, in_cell(d, g, 1, 2));
+        ASSERT_EQ(d.host().shown_lists().size(), 1u);
+        const plat::Image& picture = d.host().shown_lists()[0].picture;
+        int blue = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) blue += picture.pixel(x, y) == plat::rgb(30, 30, 200);
+        EXPECT_GT(blue, 16 * 12);
+        ASSERT_NE(g.in_place_list(), nullptr);
+        EXPECT_EQ(g.in_place_list()->GetImageList(), &images);
+        plat::Image scratch(1, 1);
+        plat::CairoDc dc(scratch);
+        dc.SelectObject(plat::dialog_font());
+        EXPECT_GE(g.list_item()->rect().width(),
+                  dc.GetTextExtent("Initialize").cx + plat::GetSystemMetrics(plat::SM_CXVSCROLL) + 27);
+        // A cell without images opens the list without them.
+        d.key(CInPlaceListEx::kControlId, plat::VK_ESCAPE);
+        click_at(d, in_cell(d, g, 1, 3));
+        ASSERT_NE(g.in_place_list(), nullptr);
+        EXPECT_EQ(g.in_place_list()->GetImageList(), nullptr);
+    });
+}
+
+// While the list edits, the dialog's Escape ends the edit, keeping the
+// dialog open; once it has ended, Escape cancels the dialog.
+TEST(ComboCellGrid, EscapeEndsTheListBeforeTheDialog) {
+    StagesDialog dialog;
+    bool open_after = true, dialog_ended = true, ended_after = false;
+    run(dialog, [&](DialogDriver& d) {
+        CComboCellGrid& g = dialog.grid;
+        click_at(d, in_cell(d, g, 1, 2));
+        ASSERT_NE(g.in_place_list(), nullptr);
+        d.escape();
+        open_after = g.in_place_list() != nullptr;
+        dialog_ended = d.dialog().ended();
+        d.escape();
+        ended_after = d.dialog().ended();
+    });
+    EXPECT_FALSE(open_after);
+    EXPECT_FALSE(dialog_ended);
+    EXPECT_TRUE(ended_after);
+    EXPECT_EQ(dialog.grid.GetItemText(1, 2), "Add");
 }
 
 // Columns past the control's right edge scroll into sight as the focus

@@ -179,3 +179,33 @@ TEST(FlatComboBoxEx, DropsItsListStepsByKeysAndGuardsTheWheel) {
 }
 
 }  // namespace
+
+namespace {
+
+// The box's field shows the selection's item as the list draws it, beside
+// the drop button; a font of the box's own sets the height of its items and
+// its dropped rows.
+TEST(FlatComboBoxEx, FieldShowsTheSelectionAndItemsFollowTheBoxFont) {
+    MaterialsDialog dialog;
+    int field_swatch = 0, other_swatch = 0, dropped_height = 0;
+    int normal = 0, large = 0;
+    run(dialog, [&](DialogDriver& d) {
+        d.item(IDC_MATERIALS)->SetCurSel(1);
+        const plat::Image field = d.paint(IDC_MATERIALS);
+        field_swatch = plat::fake::count_colour(field, MaterialsDialog::kColours[1], field.bounds());
+        other_swatch = plat::fake::count_colour(field, MaterialsDialog::kColours[0], field.bounds());
+        normal = dialog.box.item_height();
+        plat::Font font = plat::dialog_font();
+        font.height = -30;
+        dialog.box.SetFont(font);
+        large = dialog.box.item_height();
+        d.click(IDC_MATERIALS);
+        if (!d.host().shown_lists().empty()) dropped_height = d.host().shown_lists()[0].item_height;
+    });
+    EXPECT_GT(field_swatch, 60) << "the selected item's swatch";
+    EXPECT_EQ(other_swatch, 0);
+    EXPECT_GT(large, normal + 10);
+    EXPECT_EQ(dropped_height, large);
+}
+
+}  // namespace
