@@ -120,6 +120,13 @@ const AnchorKey kAnchorKeys[] = {
 
 #undef KESSA_FIELD
 
+// The head line of a strength or user function: its type, point count and
+// the name at the line's end.
+bool FunctionHead(const std::string& line, int& type, int& num) {
+    return Has(line, "name:") && TokenInt(line, "type:", type) == Token::kRead &&
+           TokenCount(line, "num:", CKessaModel::kMaxListEntries, num);
+}
+
 std::string Numbered(const char* form, int n) {
     char text[32];
     std::snprintf(text, sizeof text, form, n);
@@ -245,9 +252,7 @@ bool CKessaModel::ReadStrengthFunctions() {
     while (true) {
         if (!reader_->ReadBounded(line)) return false;
         int type = 0, num = 0;
-        if (!Has(line, "name:") || TokenInt(line, "type:", type) != Token::kRead ||
-            !TokenCount(line, "num:", kMaxListEntries, num))
-            return true;
+        if (!FunctionHead(line, type, num)) return true;
         CKessaStrengthFunction f;
         f.Name = NameAtEnd(line);
         f.Type = type;
@@ -270,29 +275,34 @@ bool CKessaModel::ReadStrengthFunctions() {
     }
 }
 
+// The value arrays grow with the lines read rather than from the count, so
+// that a count in the file sizes nothing; a function cut short keeps the
+// points it has, and its count says how many.
 bool CKessaModel::ReadUserFunctions(std::vector<CKessaUserFunction>& table, const char* first, const char* second,
                                     bool support) {
     std::string line;
     while (true) {
         if (!reader_->ReadBounded(line)) return false;
         int type = 0, num = 0;
-        if (!Has(line, "name:") || TokenInt(line, "type:", type) != Token::kRead ||
-            !TokenCount(line, "num:", kMaxListEntries, num))
-            return true;
+        if (!FunctionHead(line, type, num)) return true;
         CKessaUserFunction f;
         f.Name = NameAtEnd(line);
         f.Type = type;
-        f.PointCount = num;
-        f.First.assign(std::size_t(num), 0.0);
-        f.Second.assign(std::size_t(num), 0.0);
         table.push_back(std::move(f));
         CKessaUserFunction& added = table.back();
         for (int i = 0; i < num; ++i) {
-            if (!reader_->ReadBounded(line)) return false;
-            if (support && type != 7) continue;
-            if (TokenDouble(line, first, added.First[std::size_t(i)]) != Token::kRead ||
-                TokenDouble(line, second, added.Second[std::size_t(i)]) != Token::kRead)
-                return true;
+            const bool got = reader_->ReadBounded(line);
+            double a = 0.0, b = 0.0;
+            const bool values = got && ((support && type != 7) ||
+                                        (TokenDouble(line, first, a) == Token::kRead &&
+                                         TokenDouble(line, second, b) == Token::kRead));
+            if (values) {
+                added.First.push_back(a);
+                added.Second.push_back(b);
+            }
+            added.PointCount = int(added.First.size());
+            if (!got) return false;
+            if (!values) return true;
         }
     }
 }

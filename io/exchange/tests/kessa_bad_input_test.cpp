@@ -10,13 +10,6 @@
 
 namespace {
 
-std::string FixtureText() {
-    std::ifstream in(std::filesystem::path(QUARVEL_TEST_DATA) / "full.kes", std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Counts and numbers past their caps make their lines of the wrong form:
 // nothing is sized from them.
 TEST(KessaBadInput, CountsPastTheirCaps) {
@@ -59,6 +52,10 @@ TEST(KessaBadInput, CountsPastTheirCaps) {
          [](const CKessaModel& m) { return m.MinWaterTable.Vertices.size(); }, 0},
         {"strength function num", "strength functions\ntype: 5 num: -2 name: f\n", "",
          [](const CKessaModel& m) { return m.StrengthFunctions.size(); }, 0},
+        {"user function points", "user defined water method\ntype: 1 num: 999999 name: f\nhead: 1 permeability: 2\n\n",
+         "", [](const CKessaModel& m) { return m.UserWaterFunctions[0].First.size(); }, 1},
+        {"user function count", "user defined water method\ntype: 1 num: 1000001 name: f\n", "",
+         [](const CKessaModel& m) { return m.UserWaterFunctions.size(); }, 0},
         {"geometry extra count", "interface\ngeometry info\n0 0 1,1 1000001 0 0\n", "",
          [](const CKessaModel& m) { return m.GeometryInfo.size(); }, 0},
     };
@@ -111,7 +108,7 @@ TEST(KessaBadInput, NonFiniteValuesDoNotConvert) {
 // Cut after every line, and mid-line, the fixture reads what comes before
 // the cut or fails with a reason; nothing crashes.
 TEST(KessaBadInput, TruncatedAtEveryLine) {
-    const std::string text = FixtureText();
+    const std::string text = KessaFixtureText();
     KessaFile file;
     std::size_t cuts = 0;
     for (std::size_t at = 0; at <= text.size(); ++at) {
@@ -131,7 +128,7 @@ TEST(KessaBadInput, TruncatedAtEveryLine) {
 }
 
 TEST(KessaBadInput, RandomByteMutations) {
-    const std::string text = FixtureText();
+    const std::string text = KessaFixtureText();
     std::mt19937 random(7800);
     std::uniform_int_distribution<std::size_t> where(0, text.size() - 1);
     std::uniform_int_distribution<int> byte(0, 255), how(0, 3);

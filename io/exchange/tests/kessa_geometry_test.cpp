@@ -194,6 +194,10 @@ TEST(KessaQueries, VerticesTablesAndCodes) {
     EXPECT_EQ(m.GetMaterial(20).Blue, 193);
 
     CKessaModel fresh;
+    for (const char* units : {"imperial", "Imperial", "metric", ""}) {
+        fresh.Units = units;
+        EXPECT_EQ(fresh.GetUnitsCode(), std::string(units) == "imperial" ? 1 : 0) << units;
+    }
     EXPECT_EQ(fresh.GetMaterialCount(), 20);
     EXPECT_EQ(fresh.GetAnchorTypeCount(), 20);
     EXPECT_EQ(fresh.AnchorTypes[19].Name, "Anchor 20");

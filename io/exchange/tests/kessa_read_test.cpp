@@ -9,17 +9,10 @@
 
 namespace {
 
-std::string FixtureText() {
-    std::ifstream in(std::filesystem::path(QUARVEL_TEST_DATA) / "full.kes", std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(KessaRead, FullFixtureFillsEveryMember) {
     KessaFile file;
     CKessaModel m;
-    ASSERT_TRUE(file.Read(m, FixtureText())) << m.GetReadError();
+    ASSERT_TRUE(file.Read(m, KessaFixtureText())) << m.GetReadError();
     EXPECT_EQ(m.GetReadError(), "");
     EXPECT_EQ(m.GetSkippedEntryCount(), 1);  // the Hoek-Brown line of material 9
 
@@ -149,6 +142,11 @@ TEST(KessaRead, FullFixtureFillsEveryMember) {
     EXPECT_EQ(m.Loads[0].Stage2, 1);
     EXPECT_EQ(m.Loads[1].Load2, 5.0);
     EXPECT_EQ(m.Loads[1].Stage2, 1);  // carried forward
+    int type = 0;
+    double x1, y1, x2, y2, angle, load, load2;
+    ASSERT_TRUE(m.GetLoad(1, type, x1, y1, x2, y2, angle, load, load2));
+    EXPECT_EQ(angle, 330.0);
+    EXPECT_EQ(x2, 7.0);
     ASSERT_EQ(m.GetPorePressureCount(), 1);
     EXPECT_EQ(m.PorePressures[0].PorePressure, 8.0);  // groundwater keeps the value
     EXPECT_EQ(m.TensionCrackWater.Condition, 2);
@@ -403,8 +401,9 @@ TEST(KessaRead, SectionScan) {
 
 TEST(KessaRead, LongLinesComeInPartsAndCrlfReadsAsLf) {
     // 554 characters of the scan's line, then the rest as a line of its own:
-    // the rest here is a keyword line.
-    const std::string body = std::string(554, 'z') + "vertices\n1 x: 2 y: 3\n";
+    // the rest here is a keyword line; a shorter line does not split.
+    const std::string body = std::string(554, 'z') + "vertices:" + std::string(37, 'x') + "\n1 x: 2 y: 3\n";
+    ASSERT_EQ(body.find('\n'), 600u);
     KessaFile file;
     CKessaModel m;
     ASSERT_TRUE(file.Read(m, KessaText(body)));
@@ -414,12 +413,12 @@ TEST(KessaRead, LongLinesComeInPartsAndCrlfReadsAsLf) {
     EXPECT_EQ(shorter.GetVertexCount(), 0);
 
     std::string crlf;
-    for (char ch : FixtureText()) {
+    for (char ch : KessaFixtureText()) {
         if (ch == '\n') crlf.push_back('\r');
         crlf.push_back(ch);
     }
     CKessaModel lf_model, crlf_model;
-    ASSERT_TRUE(file.Read(lf_model, FixtureText(), nullptr, "lf.kes"));
+    ASSERT_TRUE(file.Read(lf_model, KessaFixtureText(), nullptr, "lf.kes"));
     ASSERT_TRUE(file.Read(crlf_model, crlf, nullptr, "crlf.kes"));
     EXPECT_EQ(crlf_model.Title, lf_model.Title);
     EXPECT_EQ(crlf_model.Materials[0].StrengthFunctionName, "soft clay");

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "io/exchange/kessa/kessa_model.h"
@@ -29,4 +30,12 @@ private:
 inline std::string KessaText(const std::string& body, const std::string& header = "",
                              const std::string& material = "type: 0") {
     return "model description:\nnummaterials: 1\n" + header + "\nmaterial types:\n" + material + "\n\n" + body;
+}
+
+// The hand-written file with every section and trailing block.
+inline std::string KessaFixtureText() {
+    std::ifstream in(std::filesystem::path(QUARVEL_TEST_DATA) / "full.kes", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
