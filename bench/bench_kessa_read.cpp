@@ -116,7 +116,7 @@ void BM_GetlineSplitVertexLines(benchmark::State& state) { SplitLines(state, Wri
 // Chains of 100 segments, in shuffled order.
 void BM_ChainSegments(benchmark::State& state) {
     const int n = int(state.range(0));
-    std::vector<int> order(std::size_t(n));
+    std::vector<int> order(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) order[std::size_t(i)] = i;
     std::shuffle(order.begin(), order.end(), std::mt19937(78));
     std::vector<double> x1, y1, x2, y2;
@@ -125,7 +125,7 @@ void BM_ChainSegments(benchmark::State& state) {
         x1.push_back(kX0 + k), y1.push_back(kY0 + chain);
         x2.push_back(kX0 + k + 1), y2.push_back(kY0 + chain);
     }
-    std::vector<CPointList> chains(std::size_t(n));
+    std::vector<CPointList> chains(static_cast<std::size_t>(n));
     for (auto _ : state) {
         int count = 0;
         CKessaModel::ChainSegments(x1.data(), y1.data(), x2.data(), y2.data(), n, chains.data(), count);

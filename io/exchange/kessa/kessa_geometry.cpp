@@ -3,7 +3,7 @@
 #include <new>
 
 #include "io/exchange/kessa/kessa_model.h"
-#include "io/exchange/kessa/point_grid.h"
+#include "io/exchange/kessa/kessa_point_grid.h"
 #include "mesh/generator/mesh.h"
 #include "plat/message_box.h"
 
@@ -137,7 +137,9 @@ void CKessaModel::ChainSegments(const double* x1, const double* y1, const double
                                 CPointList* chains, int& count) {
     count = 0;
     if (n <= 0) return;
-    CPointGrid firsts, seconds;
+    CKessaPointGrid firsts, seconds;
+    firsts.Reserve(std::size_t(n));
+    seconds.Reserve(std::size_t(n));
     for (int k = 0; k < n; ++k) {
         firsts.Insert({x1[k], y1[k]}, k);
         seconds.Insert({x2[k], y2[k]}, k);
@@ -145,7 +147,7 @@ void CKessaModel::ChainSegments(const double* x1, const double* y1, const double
     std::vector<char> taken(std::size_t(n), 0);
     std::vector<DPoint> front;  // the chain's head, built backwards
     std::vector<DPoint> back;
-    auto lowest = [&](const CPointGrid& grid, const DPoint& p, bool first_end) {
+    auto lowest = [&](const CKessaPointGrid& grid, const DPoint& p, bool first_end) {
         int best = -1;
         grid.ForEachNear(p, [&](int k) {
             if (taken[std::size_t(k)] || (best >= 0 && k >= best)) return;

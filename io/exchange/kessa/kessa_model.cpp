@@ -6,7 +6,7 @@
 
 #include "framework/core/geometry.h"
 #include "io/exchange/kessa/kessa_line_reader.h"
-#include "io/exchange/kessa/point_grid.h"
+#include "io/exchange/kessa/kessa_point_grid.h"
 #include "mesh/generator/mesh.h"
 
 namespace {
@@ -57,7 +57,7 @@ int ParseDistributionName(const std::string& name) {
 class CKessaModel::VertexIndex {
 public:
     std::size_t indexed = 0;
-    CPointGrid grid;
+    CKessaPointGrid grid;
 };
 
 CKessaModel::CKessaModel() {
@@ -98,6 +98,7 @@ int CKessaModel::FindVertex(double x, double y) const {
         index.grid.Clear();
         index.indexed = 0;
     }
+    if (index.indexed == 0) index.grid.Reserve(Vertices.size());
     for (; index.indexed < Vertices.size(); ++index.indexed)
         index.grid.Insert(Vertices[index.indexed], int(index.indexed));
     const DPoint p{x, y};
