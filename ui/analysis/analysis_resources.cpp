@@ -6,6 +6,8 @@
 #include "plat/image.h"
 #include "ui/analysis/enter_coordinates_dialog.h"
 #include "ui/analysis/groundwater_bc_dialog.h"
+#include "ui/analysis/load_dialogs.h"
+#include "ui/analysis/page_setup_dialog.h"
 #include "ui/analysis/image_wizard_dialog.h"
 #include "ui/analysis/mesh_setup_dialog.h"
 #include "ui/analysis/pick_list_rollup.h"
@@ -273,6 +275,44 @@ plat::Image GroundwaterConditionIcon(int id) {
     return image;
 }
 
+constexpr plat::Colour kLeftOut = plat::rgb(255, 0, 255);
+
+plat::Image PageOrientationIcon(int id) {
+    const bool portrait = id == CPageSetupDialog::IDI_PORTRAIT;
+    plat::Image image(32, 32, kLeftOut);
+    plat::CairoDc dc(image);
+    const int w = portrait ? 22 : 30, h = portrait ? 30 : 22;
+    const int x = (32 - w) / 2, y = (32 - h) / 2;
+    dc.SelectObject(plat::Pen{plat::PS_SOLID, 1, plat::rgb(0, 0, 0)});
+    dc.SelectObject(plat::Brush::solid(plat::rgb(255, 255, 255)));
+    dc.Rectangle(x, y, x + w, y + h);
+    // The text lines of the page.
+    dc.SelectObject(plat::Pen{plat::PS_SOLID, 1, plat::rgb(96, 96, 96)});
+    for (int line = y + 4; line < y + h - 3; line += 3) {
+        dc.MoveTo(x + 3, line);
+        dc.LineTo(x + w - 3, line);
+    }
+    return image;
+}
+
+plat::Image LoadOrientationIcon() {
+    plat::Image image(32, 32, kLeftOut);
+    plat::CairoDc dc(image);
+    // A sloping boundary with arrows square onto it.
+    dc.SelectObject(plat::Pen{plat::PS_SOLID, 2, plat::rgb(0, 0, 0)});
+    dc.MoveTo(2, 28);
+    dc.LineTo(30, 14);
+    dc.SelectObject(plat::Pen{plat::PS_SOLID, 1, plat::rgb(200, 0, 0)});
+    for (const int x : {8, 18}) {
+        const int y = 28 - (x - 2) / 2;
+        dc.MoveTo(x - 5, y - 10);
+        dc.LineTo(x, y);
+        const plat::Point head[] = {{x - 4, y - 2}, {x, y}, {x, y - 4}};
+        dc.Polyline(head, 3);
+    }
+    return image;
+}
+
 namespace {
 
 plat::ResourceTable build() {
@@ -292,6 +332,9 @@ plat::ResourceTable build() {
         table.add_bitmap(id, coordinates_icon(id));
     for (const CGroundwaterBCDialog::TypeEntry& type : CGroundwaterBCDialog::kTypes)
         table.add_bitmap(type.icon, GroundwaterConditionIcon(type.icon));
+    for (const int id : {CPageSetupDialog::IDI_PORTRAIT, CPageSetupDialog::IDI_LANDSCAPE})
+        table.add_bitmap(id, PageOrientationIcon(id));
+    table.add_bitmap(CAddEditLoadDialog::IDI_ORIENTATION, LoadOrientationIcon());
     return table;
 }
 

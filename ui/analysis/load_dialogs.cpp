@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "framework/cad/controls/dialog_utils.h"
+#include "ui/analysis/analysis_resources.h"
 #include "framework/cad/controls/grid_cells.h"
 #include "plat/message_box.h"
 #include "plat/text.h"
@@ -40,6 +41,7 @@ void add_orientation(plat::DialogTemplate& t, int x, int y, int width) {
     t.add(ControlKind::edit, CAddEditLoadDialog::IDC_ANGLE, "", x + width - 62, y + 47, 40, 12,
           kTab | plat::ES_AUTOHSCROLL | plat::WS_GROUP);
     t.add(ControlKind::spin, CAddEditLoadDialog::IDC_ANGLE_SPIN, "Spin1", x + width - 22, y + 47, 10, 12);
+    t.add(ControlKind::static_text, CAddEditLoadDialog::IDC_ORIENTATION_PICTURE, "", x + width - 56, y + 12, 24, 24);
 }
 
 void check_orientation(plat::Dialog& dialog, int orientation) {
@@ -322,6 +324,8 @@ bool CAddEditLoadDialog::OnInitDialog() {
     angle_spin_.SubclassDlgItem(IDC_ANGLE_SPIN, this);
     CTipsDialog::OnInitDialog();
     SubclassDialogButtons(buttons_, this, -1);
+    if (orientation_picture_.SubclassDlgItem(IDC_ORIENTATION_PICTURE, this))
+        orientation_picture_.SetBitmap(LoadOrientationIcon());
     angle_spin_.SetRange(-180.0, 180.0, 1.0);
     set_help_id(m_editing ? kEditHelp : m_ponded ? kPondedHelp : m_load.triangular ? kTriangularHelp : kUniformHelp);
     const char* title = m_editing ? (m_multiple ? (m_ponded ? "Edit Ponded Water Loads" : "Edit Distributed Loads")
@@ -476,6 +480,8 @@ bool CAddLineLoadDialog::OnInitDialog() {
     angle_spin_.SubclassDlgItem(IDC_ANGLE_SPIN, this);
     CTipsDialog::OnInitDialog();
     SubclassDialogButtons(buttons_, this, -1);
+    if (orientation_picture_.SubclassDlgItem(CAddEditLoadDialog::IDC_ORIENTATION_PICTURE, this))
+        orientation_picture_.SetBitmap(LoadOrientationIcon());
     angle_spin_.SetRange(-180.0, 180.0, 1.0);
     SetDlgItemUnit(*this, IDC_MAGNITUDE_LABEL, units_.force_label(kUnitWord) + "/" + units_.length_label(kUnitWord));
     if (m_load.type == CDistributedLoad::kNone) m_load.type = CDistributedLoad::kNormal;

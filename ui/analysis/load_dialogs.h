@@ -8,6 +8,7 @@
 #include "framework/cad/controls/image_button.h"
 #include "framework/cad/controls/numeric_spin.h"
 #include "framework/cad/controls/tips_dialog.h"
+#include "framework/cad/controls/transparent_bitmap_static.h"
 #include "framework/core/units.h"
 #include "model/objects/settings/distributed_load.h"
 #include "plat/dialog.h"
@@ -85,6 +86,8 @@ public:
         IDC_ANGLE_SPIN = 16490,
         IDC_FLIP = 16493,
         IDC_NOTE = 16716,
+        IDC_ORIENTATION_PICTURE = 16210,
+        IDI_ORIENTATION = 8025,
     };
     enum : int { kEditHelp = 10088, kPondedHelp = 10084, kTriangularHelp = 10001, kUniformHelp = 10085 };
 
@@ -114,6 +117,7 @@ private:
     GKT_Units units_;
     CImageButton buttons_;
     CNumericSpin angle_spin_;
+    CTransparentBitmapStatic orientation_picture_;
     int flip_checked_ = 0;
 };
 
@@ -158,6 +162,7 @@ private:
     GKT_Units units_;
     CImageButton buttons_;
     CNumericSpin angle_spin_;
+    CTransparentBitmapStatic orientation_picture_;
 };
 
 bool RunAddLoadDialog(CAnalysisDialogs::LoadAdd& request, plat::Wnd* parent);

@@ -8,6 +8,7 @@
 #include "plat/message_box.h"
 #include "plat/print.h"
 #include "plat/text.h"
+#include "ui/analysis/analysis_resources.h"
 
 namespace {
 
@@ -126,6 +127,7 @@ void CPageSetupDialog::query_printer() {
 
 bool CPageSetupDialog::OnInitDialog() {
     CTipsDialog::OnInitDialog();
+    orientation_picture_.SubclassDlgItem(IDC_ORIENTATION_ICON, this);
     SubclassDialogButtons(buttons_, this, {});
     query_printer();
     timer_.SubclassDlgItem(IDC_TOP, this);
@@ -189,6 +191,7 @@ void CPageSetupDialog::fill_controls() {
         spins_[i].SetNumberFormat(inches ? 2 : 1);
     }
     CheckRadioButton(IDC_LANDSCAPE, IDC_PORTRAIT, data_.portrait ? IDC_PORTRAIT : IDC_LANDSCAPE);
+    if (orientation_picture_.item()) orientation_picture_.SetBitmap(PageOrientationIcon(orientation_icon()));
     CheckRadioButton(IDC_MILLIMETRES, IDC_INCHES, inches ? IDC_INCHES : IDC_MILLIMETRES);
     CheckDlgButton(IDC_PRINT_HEADER, data_.print_header);
     CheckDlgButton(IDC_PRINT_FOOTER, data_.print_footer);

@@ -8,6 +8,7 @@
 #include "framework/cad/controls/image_button.h"
 #include "framework/cad/controls/numeric_spin.h"
 #include "framework/cad/controls/tips_dialog.h"
+#include "framework/cad/controls/transparent_bitmap_static.h"
 #include "plat/dialog.h"
 
 // The top margin's edit, which carries the dialog's delayed-apply timer
@@ -104,6 +105,7 @@ private:
     CNumericSpin spins_[4];
     CMarginEdit timer_;
     CImageButton buttons_;
+    CTransparentBitmapStatic orientation_picture_;
 };
 
 // The dialog over the parent on the application's print settings.

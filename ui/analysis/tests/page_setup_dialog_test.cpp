@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "framework/cad/controls/do_modal.h"
@@ -81,6 +83,16 @@ TEST_F(PageSetupDialogTest, ListsTheLayoutsAndShowsTheChosenOne) {
         EXPECT_TRUE(d.dialog().IsDlgButtonChecked(Dlg::IDC_PORTRAIT));
         EXPECT_FALSE(d.dialog().IsDlgButtonChecked(Dlg::IDC_PRINT_BORDERS));
         EXPECT_EQ(static_cast<Dlg&>(d.dialog()).orientation_icon(), Dlg::IDI_PORTRAIT);
+        // The picture shows the upright page: more ink down it than across.
+        const plat::Image shown = d.paint(Dlg::IDC_ORIENTATION_ICON);
+        int rows = 0, cols = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixel(x, y) == plat::rgb(0, 0, 0)) {
+                    rows = std::max(rows, y);
+                    cols = std::max(cols, x);
+                }
+        EXPECT_GT(rows, cols) << "a portrait page";
         EXPECT_EQ(d.dialog().GetDlgItemText(Dlg::IDC_PAPER_WIDTH), "8.5");
         d.click(plat::IDOK);
     });
