@@ -39,16 +39,6 @@ public:
 
 private:
     void play() override;
-    // The Info Viewer of the active window, once it shows; null when none came.
-    CInfoViewer* wait_for_viewer() {
-        const auto viewer = [this]() -> CInfoViewer* {
-            plat::MDIChildWnd* child = frame_->MDIGetActive();
-            return child ? dynamic_cast<CInfoViewer*>(child->GetActiveView()) : nullptr;
-        };
-        pump_until([&] { return viewer() && viewer()->GetClientRect().height() > 100; }, 5000);
-        pump_pending();
-        return viewer();
-    }
 };
 
 void InfoViewerApp::play() {

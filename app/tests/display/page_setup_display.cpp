@@ -39,15 +39,6 @@ public:
 
 private:
     void play() override;
-    CInfoViewer* wait_for_viewer() {
-        const auto viewer = [this]() -> CInfoViewer* {
-            plat::MDIChildWnd* child = frame_->MDIGetActive();
-            return child ? dynamic_cast<CInfoViewer*>(child->GetActiveView()) : nullptr;
-        };
-        pump_until([&] { return viewer() && viewer()->GetClientRect().height() > 100; }, 5000);
-        pump_pending();
-        return viewer();
-    }
     // The words of the previewed job's pages, printed to a PDF file on the
     // preview's printer.
     std::string printed_words(CInfoViewer& viewer) {

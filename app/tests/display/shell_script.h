@@ -28,6 +28,7 @@
 #include "app/program/compose.h"
 #include "app/quarvel_doc.h"
 #include "framework/cad/drawing/entity_manager.h"
+#include "framework/cad/view/info_viewer.h"
 #include "framework/cad/view/view_cad.h"
 #include "mesh/model/material_mesh.h"
 #include "mesh/model/stage_mesh.h"
@@ -397,6 +398,17 @@ protected:
         plat::wx::pump_until([&] { return view->GetClientRect().height() > 200; }, 3000);
         plat::wx::pump_pending();
         return view;
+    }
+
+    // The Info Viewer of the active window, once it shows; null when none came.
+    CInfoViewer* wait_for_viewer() {
+        const auto viewer = [this]() -> CInfoViewer* {
+            plat::MDIChildWnd* child = frame_->MDIGetActive();
+            return child ? dynamic_cast<CInfoViewer*>(child->GetActiveView()) : nullptr;
+        };
+        plat::wx::pump_until([&] { return viewer() && viewer()->GetClientRect().height() > 100; }, 5000);
+        plat::wx::pump_pending();
+        return viewer();
     }
 
     // Ends the program without a question about the drawings.
