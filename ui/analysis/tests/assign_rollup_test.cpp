@@ -125,6 +125,29 @@ TEST_F(AssignRollupTest, TheTypeListFollowsWhatTheModelHas) {
               "Apply material assignment to current stage only.\nDo not propagate to subsequent stages");
 }
 
+// The object menus' "More Properties" open the roll-up on their type when
+// the model has it, else on Materials; with the roll-up open they close it.
+TEST_F(AssignRollupTest, MorePropertiesOpensOnItsType) {
+    add_model();
+    struct Case {
+        unsigned command;
+        const char* shown;
+    };
+    for (const Case c : {Case{QV_CMD_MORE_JOINT_PROPERTIES, "Joints"},
+                         Case{QV_CMD_MORE_STRUCTURAL_PROPERTIES, "Structural"},
+                         Case{QV_CMD_MORE_BOLT_PROPERTIES, "Bolts"},
+                         Case{QV_CMD_MORE_LINER_PROPERTIES, "Materials"}}) {
+        SCOPED_TRACE(c.shown);
+        ASSERT_TRUE(state(c.command).enabled());
+        run(c.command);
+        ASSERT_NE(rollup(), nullptr);
+        const plat::DlgItem* combo = driver().item(R::IDC_TYPE);
+        EXPECT_EQ(combo->GetLBText(combo->GetCurSel()), c.shown);
+        run(c.command);
+        EXPECT_EQ(rollup(), nullptr);
+    }
+}
+
 // A material's button starts the region pick with that material; a click
 // assigns it as one undo step; the same button again returns to the open
 // state. With "This stage only" the later stages keep theirs.
