@@ -58,6 +58,8 @@ public:
     struct AssignedInterface {
         int property_index = 0;
         int install_stage = 0;
+        // The property goes to single segments, not whole boundaries.
+        std::uint8_t by_segments = 0;
     };
     AssignedInterface assigned_joint;
     AssignedInterface assigned_structural;

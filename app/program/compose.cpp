@@ -45,6 +45,7 @@
 #include "ui/properties/add_bolt_dialog.h"
 #include "ui/properties/add_joint_dialog.h"
 #include "ui/properties/add_liner_dialog.h"
+#include "ui/properties/assign_rollup.h"
 #include "ui/properties/bolt_properties_dialog.h"
 #include "ui/properties/hydraulic_properties_dialog.h"
 #include "ui/properties/joint_properties_dialog.h"
@@ -175,6 +176,7 @@ void ComposeQuarvel(CQuarvelApp& app) {
         entry.world = {dialog.m_x, dialog.m_y};
         return true;
     };
+    dialogs.properties.assign = OpenAssignRollup;
     dialogs.properties.properties_import = [&app](CPropertyDialogs::PropertiesImport& choice) {
         return RunPropertiesImportDialog(choice, app.main_window());
     };

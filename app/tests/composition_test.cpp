@@ -60,6 +60,7 @@
 #include "ui/analysis/page_setup_dialog.h"
 #include "ui/analysis/welcome_dialog.h"
 #include "ui/properties/add_bolt_dialog.h"
+#include "ui/properties/assign_rollup.h"
 #include "ui/properties/bolt_properties_dialog.h"
 #include "ui/properties/hydraulic_properties_dialog.h"
 #include "ui/properties/joint_properties_dialog.h"
@@ -218,7 +219,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"services: Arc Options and Circle Options", bool(d.services.arc_options), true},
         {"services: Send by E-Mail, offered when xdg-email is on the PATH",
          host().update_menu_item(QV_CMD_SEND_MAIL).enabled() == CMailSender().IsMapiAvailable(), true},
-        {"properties: Assign (awaited)", bool(d.properties.assign), false},
+        {"properties: the Assign roll-up", bool(d.properties.assign), true},
         {"properties: the Properties Import dialog", bool(d.properties.properties_import), true},
         {"properties: Define Materials", bool(d.properties.define_materials), true},
         {"properties: Define Hydraulic for piezometric lines and grids", bool(d.properties.define_hydraulic), true},
@@ -357,6 +358,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     auto* options = dynamic_cast<CDisplayOptionsWindow*>(host_frame().rollup(RollupKind::display_options));
     ASSERT_NE(options, nullptr) << "Display Options opens";
     host_frame().CloseRollups();
+    // Assign Properties waits for the material regions.
     for (const unsigned id : {QV_CMD_ASSIGN_PROPERTIES, QV_CMD_SET_GROUNDWATER_CONDITIONS, QV_CMD_DEFINE_SEARCH_AREA,
                               QV_CMD_LINEAR_TOTAL_HEAD})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
@@ -372,12 +374,10 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     EXPECT_TRUE(host().update_menu_item(QV_CMD_RESET_DISPLACEMENTS).enabled());
     for (const unsigned id : {QV_CMD_ADD_LINE_LOAD, QV_CMD_ADD_SPRING, QV_CMD_STRETCH_BOLTS, QV_CMD_SET_DISPLACEMENT})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
-    // The object menus' items that open the load and property dialogs or
-    // the Assign Properties roll-up.
+    // The object menus' items that open the load and property dialogs or,
+    // for materials once there are regions, the Assign Properties roll-up.
     for (const unsigned id : {QV_CMD_ADD_TRIANGULAR_LOAD, QV_CMD_BOLT_PROPERTIES_HERE,
-                              QV_CMD_MORE_MATERIAL_PROPERTIES, QV_CMD_MORE_BOLT_PROPERTIES, QV_CMD_MORE_LINER_PROPERTIES,
-                              QV_CMD_MORE_COMPOSITE_PROPERTIES, QV_CMD_MORE_JOINT_PROPERTIES,
-                              QV_CMD_MORE_STRUCTURAL_PROPERTIES})
+                              QV_CMD_MORE_MATERIAL_PROPERTIES})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
 }
 
@@ -407,6 +407,17 @@ TEST_F(CompositionTest, ToolsWithTheirDialogsAreOfferedWhereTheyCouldRun) {
                               QV_CMD_ADD_UNIFORM_LOAD, QV_CMD_ADD_TRIANGULAR_LOAD, QV_CMD_ADD_PONDED_WATER_LOAD,
                               QV_CMD_ADD_LINE_LOAD})
         EXPECT_TRUE(host().update_menu_item(id).enabled()) << id;
+    // Assign Properties and the object menus' "More Properties" open the
+    // Assign roll-up.
+    for (const unsigned id : {QV_CMD_ASSIGN_PROPERTIES, QV_CMD_MORE_MATERIAL_PROPERTIES, QV_CMD_MORE_BOLT_PROPERTIES,
+                              QV_CMD_MORE_LINER_PROPERTIES, QV_CMD_MORE_COMPOSITE_PROPERTIES,
+                              QV_CMD_MORE_JOINT_PROPERTIES, QV_CMD_MORE_STRUCTURAL_PROPERTIES})
+        EXPECT_TRUE(host().update_menu_item(id).enabled()) << id;
+    ScriptedDialogRunner rollups;
+    host().command(QV_CMD_ASSIGN_PROPERTIES);
+    EXPECT_NE(dynamic_cast<CAssignRollup*>(host_frame().rollup(RollupKind::assign)), nullptr);
+    host().command(QV_CMD_ASSIGN_PROPERTIES);
+    EXPECT_EQ(host_frame().rollup(RollupKind::assign), nullptr) << "the second closes it";
     // The Add dialogs open from their commands; Cancel starts no mode.
     for (const auto& [command, idd] : {std::pair{QV_CMD_ADD_BOLT, int(CAddBoltDialog::IDD)},
                                        std::pair{QV_CMD_ADD_BOLT_PATTERN, int(CAddBoltPatternDialog::IDD)},

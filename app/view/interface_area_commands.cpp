@@ -123,7 +123,8 @@ void CQuarvelView::OnAssignStructuralProperty(int property_index) {
 void CQuarvelView::OnMoreStructuralProperties() {
     CQuarvelDoc* doc = document();
     if (!doc || !app_ || !app_->dialogs().properties.assign) return;
-    doc->GetToolSettings().assigned_structural.property_index = kStructuralItems;
+    // The roll-up opens on its structural interfaces.
+    doc->GetToolSettings().assignment_kind = 5;
     plat::execute_command(*this, QV_CMD_ASSIGN_PROPERTIES);
 }
 

@@ -36,6 +36,11 @@ void CColorLabel::SetText(const std::string& text) {
     repaint();
 }
 
+std::string CColorLabel::GetText() const {
+    if (bar_) return bar_->get_control_text(bar_id_);
+    return item() ? GetWindowText() : std::string();
+}
+
 void CColorLabel::SetTextColor(plat::Colour colour) {
     text_colour_ = colour;
     repaint();

@@ -30,6 +30,8 @@ public:
     void SetTooltip(const std::string& text, bool activate);
 
     bool text_set() const { return text_set_; }
+    // The text shown: the bar's static's or the subclassed static's.
+    std::string GetText() const;
     // The colour and weight the text is drawn with now.
     plat::BarTextStyle current_style() const;
     const plat::ToolTipCtrl& tooltip() const { return tooltip_; }

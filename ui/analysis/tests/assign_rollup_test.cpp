@@ -1,0 +1,409 @@
+// The Assign roll-up over the composed program's model window: its type
+// list, the property buttons and what each choice starts in the view.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/product_resources.h"
+#include "app/view/tests/picked_model_fixture.h"
+#include "platform/testing/scripted_dialog_runner.h"
+#include "plat/ui_thread.h"
+#include "ui/properties/assign_rollup.h"
+
+namespace {
+
+using R = CAssignRollup;
+using Mode = InteractiveMode;
+using plat::fake::DialogDriver;
+using plat::fake::ScriptedDialogRunner;
+
+class AssignRollupTest : public PickedModelFixture {
+protected:
+    AssignRollupTest() : PickedModelFixture("assign_rollup") { app->dialogs().properties.assign = OpenAssignRollup; }
+    ~AssignRollupTest() override { plat::run_posted_ui_tasks(); }
+
+    R* rollup() const { return dynamic_cast<R*>(frame().rollup(RollupKind::assign)); }
+    R& open() {
+        run(QV_CMD_ASSIGN_PROPERTIES);
+        EXPECT_NE(rollup(), nullptr);
+        return *rollup();
+    }
+    DialogDriver driver() { return runner.driver_of(*rollup()); }
+    Mode mode() const { return static_cast<Mode>(doc().mode); }
+    void click(double x, double y) { click_at(device(x, y)); }
+    // The control id of a property's button.
+    int id_of(int type, int index) const { return rollup()->panel(type)->first_id() + index; }
+    std::string prompt_line() const {
+        return frame().prompt_label().GetText();
+    }
+    std::vector<std::string> combo_texts() {
+        std::vector<std::string> shown;
+        const plat::DlgItem* combo = driver().item(R::IDC_TYPE);
+        for (int i = 0; i < combo->GetCount(); ++i) shown.push_back(combo->GetLBText(i));
+        return shown;
+    }
+    void choose_type(const std::string& text) { ASSERT_TRUE(driver().select(R::IDC_TYPE, text)); }
+    bool shown(int id) { return driver().item(id) && driver().item(id)->IsWindowVisible(); }
+    bool pressed(int index) { return rollup()->panel(rollup()->GetCurrentType())->button(index)->GetChecked(); }
+    std::string tip(int id) {
+        const plat::DlgItem* item = driver().item(id);
+        for (const TipRecord& record : rollup()->m_tips.tips())
+            if (record.window == item->GetSafeHwnd()) return record.text;
+        return "none";
+    }
+    int material_at(double x, double y, int stage) const {
+        CMaterialMesh* regions = doc().GetMaterialMesh();
+        const DPoint kept = regions->GetCursorPoint();
+        regions->SetCursorPoint(at(x, y));
+        const int material = regions->GetMaterialAtCursor(stage);
+        regions->SetCursorPoint(kept);
+        return material;
+    }
+    // A liner along the excavation's bottom side, as the Add Liner mode adds it.
+    void add_liner() {
+        doc().GetToolSettings().liner = CLinerOperation{};
+        doc().mode = static_cast<int>(Mode::AddLiner);
+        view().BeginPickPhase();
+        click_at(device(60, 40));
+        enter();
+        escape();
+        ASSERT_GT(doc().GetStageMesh()->GetLinerElementCount(), 0);
+        refind();
+    }
+
+    ScriptedDialogRunner runner;
+};
+
+// The combo lists what the model has, in a fixed order; a single type
+// disables it; a remembered type that is not listed, or out of range,
+// shows Materials.
+TEST_F(AssignRollupTest, TheTypeListFollowsWhatTheModelHas) {
+    settings().analysis().SetNumStages(2);
+    add_model();
+    open();
+    EXPECT_EQ(rollup()->GetWindowText(), "Assign");
+    EXPECT_EQ(combo_texts(), (std::vector<std::string>{"Materials", "Bolts", "Joints", "Structural"}));
+    EXPECT_TRUE(driver().item(R::IDC_TYPE)->IsWindowEnabled());
+    EXPECT_EQ(state(QV_CMD_ASSIGN_PROPERTIES).check(), plat::CmdUI::checked);
+    run(QV_CMD_ASSIGN_PROPERTIES);
+    EXPECT_EQ(rollup(), nullptr) << "the command closes an open roll-up";
+    EXPECT_EQ(mode(), Mode::Idle);
+
+    mesh_model();
+    add_liner();
+    struct Case {
+        int remembered;
+        const char* shown;
+    };
+    for (const Case c : {Case{4, "Joints"}, Case{3, "Composite Liners"}, Case{7, "Materials"}, Case{-1, "Materials"}}) {
+        SCOPED_TRACE(c.remembered);
+        doc().GetToolSettings().assignment_kind = c.remembered;
+        open();
+        EXPECT_EQ(combo_texts(), (std::vector<std::string>{"Materials", "Bolts", "Liners", "Composite Liners",
+                                                           "Joints", "Structural"}));
+        EXPECT_EQ(driver().item(R::IDC_TYPE)->GetLBText(driver().item(R::IDC_TYPE)->GetCurSel()), c.shown);
+        EXPECT_EQ(mode(), Mode::AssignOpen);
+        run(QV_CMD_ASSIGN_PROPERTIES);
+    }
+
+    // Regions alone: Materials only, the combo greyed, Excavate and the
+    // stage box shown.
+    for (CEntity* e : std::vector<CEntity*>{joint, structural, bolts[0], bolts[1]}) manager().remove_entity(e, true);
+    doc().GetChangeFlags().Clear();
+    doc().GetChangeFlags().MarkGeometryEdited();
+    ASSERT_TRUE(doc().CommitEdit("Remove"));
+    doc().ResetMeshAndDiscretization(false, false);
+    doc().GetToolSettings().assignment_kind = 1;
+    open();
+    EXPECT_EQ(combo_texts(), (std::vector<std::string>{"Materials"}));
+    EXPECT_FALSE(driver().item(R::IDC_TYPE)->IsWindowEnabled());
+    EXPECT_TRUE(shown(R::IDC_EXCAVATE));
+    EXPECT_TRUE(shown(R::IDC_THIS_STAGE_ONLY));
+    EXPECT_FALSE(shown(R::IDC_INSTALL));
+    EXPECT_EQ(tip(R::IDC_THIS_STAGE_ONLY),
+              "Apply material assignment to current stage only.\nDo not propagate to subsequent stages");
+}
+
+// The object menus' "More Properties" open the roll-up on their type when
+// the model has it, else on Materials; with the roll-up open they close it.
+TEST_F(AssignRollupTest, MorePropertiesOpensOnItsType) {
+    add_model();
+    struct Case {
+        unsigned command;
+        const char* shown;
+    };
+    for (const Case c : {Case{QV_CMD_MORE_JOINT_PROPERTIES, "Joints"},
+                         Case{QV_CMD_MORE_STRUCTURAL_PROPERTIES, "Structural"},
+                         Case{QV_CMD_MORE_BOLT_PROPERTIES, "Bolts"},
+                         Case{QV_CMD_MORE_LINER_PROPERTIES, "Materials"}}) {
+        SCOPED_TRACE(c.shown);
+        ASSERT_TRUE(state(c.command).enabled());
+        run(c.command);
+        ASSERT_NE(rollup(), nullptr);
+        const plat::DlgItem* combo = driver().item(R::IDC_TYPE);
+        EXPECT_EQ(combo->GetLBText(combo->GetCurSel()), c.shown);
+        run(c.command);
+        EXPECT_EQ(rollup(), nullptr);
+    }
+}
+
+// A material's button starts the region pick with that material; a click
+// assigns it as one undo step; the same button again returns to the open
+// state. With "This stage only" the later stages keep theirs.
+TEST_F(AssignRollupTest, AMaterialButtonAssignsItToClickedRegions) {
+    settings().analysis().SetNumStages(2);
+    add_model();
+    open();
+    EXPECT_EQ(prompt_line(), "Click on material property to assign: [esc=cancel]");
+    for (const bool stage_only : {false, true}) {
+        SCOPED_TRACE(stage_only);
+        if (stage_only) driver().click(R::IDC_THIS_STAGE_ONLY);
+        ASSERT_TRUE(driver().click(CAssignListPanel::kFirstId + 1));
+        EXPECT_TRUE(pressed(1));
+        EXPECT_EQ(mode(), Mode::AssignMaterial);
+        EXPECT_EQ(doc().GetToolSettings().material.material, 2);
+        EXPECT_EQ(doc().GetToolSettings().material.later_stages, stage_only ? 0 : 1);
+        EXPECT_EQ(prompt_line().rfind("Select region(s) to set 'Material 2' property", 0), 0u)
+            << prompt_line();
+        // Each pass on a region of its own, still of material 1.
+        const double y = stage_only ? 50 : 110;
+        const int before = steps();
+        click(20, y);
+        EXPECT_EQ(steps(), before + 1);
+        EXPECT_EQ(last_step(), "Assign 'Material 2' to a region");
+        EXPECT_EQ(material_at(20, y, 0), 2);
+        EXPECT_EQ(material_at(20, y, 1), stage_only ? 1 : 2);
+        ASSERT_TRUE(driver().click(CAssignListPanel::kFirstId + 1));
+        EXPECT_FALSE(pressed(1));
+        EXPECT_EQ(mode(), Mode::AssignOpen);
+        EXPECT_EQ(prompt_line(), "Click on material property to assign: [esc=cancel]");
+    }
+    // Showing Materials again unchecks the box and propagates.
+    choose_type("Bolts");
+    choose_type("Materials");
+    EXPECT_EQ(driver().item(R::IDC_THIS_STAGE_ONLY)->GetCheck(), 0);
+    EXPECT_EQ(doc().GetToolSettings().material.later_stages, 1);
+
+    // Excavate: material 0 and its own prompt; a click excavates.
+    ASSERT_TRUE(driver().click(R::IDC_EXCAVATE));
+    EXPECT_EQ(mode(), Mode::AssignMaterial);
+    EXPECT_EQ(doc().GetToolSettings().material.material, 0);
+    EXPECT_EQ(prompt_line().rfind("Select region(s) to excavate", 0), 0u) << prompt_line();
+    click(20, 110);
+    EXPECT_EQ(last_step(), "Excavate material region");
+    EXPECT_LE(material_at(20, 110, 0), 0);
+    // A material button releases Excavate.
+    driver().click(CAssignListPanel::kFirstId);
+    EXPECT_FALSE(rollup()->excavate_button().GetChecked());
+    EXPECT_TRUE(pressed(0));
+}
+
+// Install and Remove by type: the modes, the tips and which buttons show.
+TEST_F(AssignRollupTest, InstallAndRemoveStartTheStageModesOfTheType) {
+    settings().analysis().SetNumStages(2);
+    add_model();
+    mesh_model();
+    add_liner();
+    open();
+    struct Case {
+        const char* type;
+        Mode install, remove;  // remove Idle: no Remove button
+        const char* install_tip;
+    };
+    const Case cases[] = {
+        {"Bolts", Mode::InstallBoltsAtStage, Mode::RemoveBoltsAtStage,
+         "Install bolt(s) at this stage\nNote: Bolts will be automatically removed in excavated regions"},
+        {"Liners", Mode::InstallLinerAtStage, Mode::RemoveLinerAtStage, "Install liner(s) at this stage"},
+        {"Composite Liners", Mode::InstallLinerAtStage, Mode::RemoveLinerAtStage,
+         "Install composite liner(s) at this stage"},
+        {"Joints", Mode::InstallJointAtStage, Mode::Idle,
+         "Activate selected joints starting from current stage.\nExcavated joint segments are automatically "
+         "removed\nfrom analysis in subsequent stages"},
+        {"Structural", Mode::InstallStructuralAtStage, Mode::Idle,
+         "Activate selected structural interfaces starting from current stage.\nExcavated joint segments are "
+         "automatically removed from analysis\nin subsequent stages"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        choose_type(c.type);
+        const bool interface = c.remove == Mode::Idle;
+        EXPECT_FALSE(shown(R::IDC_EXCAVATE));
+        EXPECT_EQ(shown(R::IDC_REMOVE), !interface);
+        EXPECT_EQ(shown(R::IDC_BY_SEGMENTS), interface);
+        EXPECT_EQ(tip(R::IDC_INSTALL), c.install_tip);
+        ASSERT_TRUE(driver().click(R::IDC_INSTALL));
+        EXPECT_EQ(mode(), c.install);
+        EXPECT_EQ(doc().mode_state, 2) << "the pick phase";
+        if (interface) {
+            EXPECT_FALSE(driver().item(R::IDC_BY_SEGMENTS)->IsWindowEnabled());
+        } else {
+            ASSERT_TRUE(driver().click(R::IDC_REMOVE));
+            EXPECT_EQ(mode(), c.remove);
+            EXPECT_FALSE(rollup()->excavate_button().GetChecked());
+            ASSERT_TRUE(driver().click(R::IDC_REMOVE));
+        }
+        if (interface) driver().click(R::IDC_INSTALL);
+        EXPECT_EQ(mode(), Mode::AssignOpen) << "the pressed button again";
+    }
+    EXPECT_EQ(tip(R::IDC_BY_SEGMENTS), "Assign Structural property to individual segments rather than the whole boundary");
+}
+
+// Bolts picked in the view and Enter inside the roll-up: the property goes
+// to them as one step and the pick goes on.
+TEST_F(AssignRollupTest, EnterInTheRollupAppliesThePick) {
+    add_model();
+    open();
+    choose_type("Bolts");
+    ASSERT_TRUE(driver().click(id_of(R::kBolts, 1)));
+    EXPECT_EQ(mode(), Mode::SetBoltProperty);
+    EXPECT_EQ(doc().GetToolSettings().assigned_bolt, 1);
+    click(160, 70);
+    const int before = steps();
+    rollup()->OnOK();
+    EXPECT_EQ(steps(), before + 1);
+    EXPECT_EQ(last_step(), "Assign bolt property \"Bolt 2\"");
+    EXPECT_EQ(rollup()->panel(R::kBolts)->items().size(), tables().bolts.size());
+}
+
+// "Assign by segments" during a joint pick restarts it by segments with the
+// same property; the box is remembered for the next opening.
+TEST_F(AssignRollupTest, BySegmentsRestartsARunningJointPick) {
+    add_model();
+    open();
+    choose_type("Joints");
+    ASSERT_TRUE(driver().click(id_of(R::kJoints, 2)));
+    EXPECT_EQ(mode(), Mode::SetJointProperty);
+    click(115, 20);
+    ASSERT_TRUE(driver().click(R::IDC_BY_SEGMENTS));
+    EXPECT_EQ(mode(), Mode::SetJointSegmentProperty);
+    EXPECT_EQ(doc().GetToolSettings().assigned_joint.property_index, 2);
+    EXPECT_FALSE(selected(joint)) << "an empty selection";
+    EXPECT_TRUE(pressed(2));
+    run(QV_CMD_ASSIGN_PROPERTIES);
+    doc().GetToolSettings().assignment_kind = R::kJoints;
+    open();
+    EXPECT_EQ(driver().item(R::IDC_BY_SEGMENTS)->GetCheck(), 1);
+}
+
+// The first Escape ends the pick and the window stays; the second closes
+// it, leaving no mode, no selection and propagation on; the type is
+// remembered.
+TEST_F(AssignRollupTest, TheFirstEscapeEndsThePickTheSecondCloses) {
+    settings().analysis().SetNumStages(2);
+    add_model();
+    open();
+    driver().click(R::IDC_THIS_STAGE_ONLY);
+    choose_type("Bolts");
+    driver().click(id_of(R::kBolts, 0));
+    click(160, 70);
+    ASSERT_TRUE(selected(bolts[0]) || selected(bolts[1]));
+    for (const bool by_frame : {true, false}) {
+        SCOPED_TRACE(by_frame ? "Escape in the view" : "Escape in the roll-up");
+        if (!pressed(0)) driver().click(id_of(R::kBolts, 0));
+        ASSERT_EQ(mode(), Mode::SetBoltProperty);
+        if (by_frame)
+            ASSERT_TRUE(frame().on_frame_key(plat::KeyInput{plat::VK_ESCAPE, true}, 0));
+        else
+            rollup()->OnCancel();
+        plat::run_posted_ui_tasks();
+        ASSERT_NE(rollup(), nullptr);
+        EXPECT_EQ(mode(), Mode::AssignOpen);
+        EXPECT_FALSE(pressed(0));
+    }
+    doc().GetToolSettings().material.later_stages = 0;
+    rollup()->OnCancel();
+    plat::run_posted_ui_tasks();
+    EXPECT_EQ(rollup(), nullptr);
+    EXPECT_EQ(mode(), Mode::Idle);
+    EXPECT_EQ(doc().mode_state, 0);
+    EXPECT_EQ(doc().GetToolSettings().material.later_stages, 1);
+    EXPECT_EQ(doc().GetToolSettings().assignment_kind, R::kBolts);
+    for (const CSupport_Bolts* bolt : bolts) EXPECT_FALSE(selected(bolt));
+    EXPECT_EQ(prompt_line(), "");
+}
+
+// Without a model view to take the picks the choice would do nothing: the
+// button releases, the window stays open and beeps.
+TEST_F(AssignRollupTest, AChoiceWithoutAModelViewReleasesItsButton) {
+    add_model();
+    open();
+    window().SetActiveView(nullptr, false);
+    const int beeps = driver().host().beeps();
+    driver().click(CAssignListPanel::kFirstId + 1);
+    EXPECT_FALSE(pressed(1));
+    EXPECT_EQ(mode(), Mode::AssignOpen);
+    EXPECT_EQ(prompt_line(), "Click on material property to assign: [esc=cancel]");
+    EXPECT_EQ(driver().host().beeps(), beeps + 1);
+    window().SetActiveView(&view(), false);
+}
+
+// Closing the model closes the roll-up with it.
+TEST_F(AssignRollupTest, ClosingTheModelClosesTheRollup) {
+    add_model();
+    open();
+    doc().OnCloseDocument();
+    plat::run_posted_ui_tasks();
+    EXPECT_EQ(frame().rollup(RollupKind::assign), nullptr);
+    EXPECT_TRUE(plat::modeless_dialogs().empty());
+}
+
+// The panel: ids 1000 + index, one button pressed at most, whole rows; a
+// list longer than the frame steps by rows, never past either end; the
+// wheel leaves it.
+TEST_F(AssignRollupTest, ThePanelPressesOneButtonAndScrollsByRows) {
+    add_model();
+    tables().bolts.resize(2);
+    doc().GetToolSettings().assignment_kind = R::kBolts;
+    open();
+    const CAssignListPanel& bolts_panel = *rollup()->panel(R::kBolts);
+    EXPECT_FALSE(bolts_panel.scrolls());
+    EXPECT_FALSE(shown(R::IDC_SCROLL));
+    EXPECT_EQ(driver().item(id_of(R::kBolts, 1))->GetWindowText(), "Bolt 2");
+    EXPECT_EQ(driver().item(id_of(R::kBolts, 2)), nullptr);
+    const plat::Rect frame_rect = driver().item(R::IDC_PANEL_FRAME)->rect();
+    const plat::Rect first = driver().item(id_of(R::kBolts, 0))->rect();
+    EXPECT_EQ(first.left, frame_rect.left + 1 + 4);
+    EXPECT_EQ(first.right, frame_rect.right - 1 - 5) << "the full width";
+
+    struct Press {
+        int index;
+        bool first, second;
+        Mode mode;
+    };
+    for (const Press p : {Press{0, true, false, Mode::SetBoltProperty}, Press{0, false, false, Mode::AssignOpen},
+                          Press{0, true, false, Mode::SetBoltProperty}, Press{1, false, true, Mode::SetBoltProperty}}) {
+        driver().click(id_of(R::kBolts, p.index));
+        EXPECT_EQ(pressed(0), p.first);
+        EXPECT_EQ(pressed(1), p.second);
+        EXPECT_EQ(mode(), p.mode);
+    }
+
+    choose_type("Materials");
+    CAssignListPanel& materials = *rollup()->panel(R::kMaterials);
+    ASSERT_TRUE(materials.scrolls()) << "forty materials";
+    EXPECT_TRUE(shown(R::IDC_SCROLL));
+    const int h = materials.row_height();
+    EXPECT_EQ(materials.content_height(), 40 * (h + 1) + 7);
+    EXPECT_LT(driver().item(CAssignListPanel::kFirstId)->rect().right, frame_rect.right - 1 - 5);
+    EXPECT_FALSE(driver().item(CAssignListPanel::kFirstId + 39)->IsWindowVisible());
+    const int max = materials.content_height() - materials.scroll_page();
+    driver().spin(R::IDC_SCROLL, 1);
+    EXPECT_EQ(materials.scroll_position(), 0) << "not above the top";
+    driver().spin(R::IDC_SCROLL, -1);
+    EXPECT_EQ(materials.scroll_position(), h);
+    EXPECT_FALSE(driver().item(CAssignListPanel::kFirstId)->IsWindowVisible());
+    materials.OnVScroll(CAssignListPanel::kPageDown, 0);
+    EXPECT_EQ(materials.scroll_position(), h + materials.scroll_page());
+    for (int i = 0; i < 100; ++i) materials.OnVScroll(CAssignListPanel::kLineDown, 0);
+    EXPECT_EQ(materials.scroll_position(), max);
+    EXPECT_TRUE(driver().item(CAssignListPanel::kFirstId + 39)->IsWindowVisible());
+    materials.OnVScroll(CAssignListPanel::kPageUp, 0);
+    EXPECT_EQ(materials.scroll_position(), max - materials.scroll_page());
+    materials.OnVScroll(CAssignListPanel::kThumbTrack, 5);
+    EXPECT_EQ(materials.scroll_position(), 5);
+    materials.OnVScroll(CAssignListPanel::kPageUp, 0);
+    EXPECT_EQ(materials.scroll_position(), 0);
+}
+
+}  // namespace

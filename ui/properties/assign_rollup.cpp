@@ -1,0 +1,595 @@
+#include "ui/properties/assign_rollup.h"
+
+#include <algorithm>
+
+#include "app/interactive_mode.h"
+#include "app/main_frame.h"
+#include "app/quarvel_doc.h"
+#include "app/view/mode_table.h"
+#include "app/view/quarvel_view.h"
+#include "framework/cad/controls/dialog_utils.h"
+#include "framework/cad/drawing/entity_manager.h"
+#include "framework/entities/entity.h"
+#include "mesh/model/stage_mesh.h"
+#include "model/objects/settings/model_kinds.h"
+#include "model/objects/settings/project_settings.h"
+#include "model/objects/settings/property_tables.h"
+#include "plat/docview.h"
+#include "plat/ui_thread.h"
+
+namespace {
+
+using Mode = InteractiveMode;
+
+constexpr const char* kStageOnlyTip = "Apply material assignment to current stage only.\nDo not propagate to subsequent stages";
+constexpr const char* kBoltNote = "\nNote: Bolts will be automatically removed in excavated regions";
+constexpr const char* kJointInstallTip =
+    "Activate selected joints starting from current stage.\nExcavated joint segments are automatically removed\nfrom "
+    "analysis in subsequent stages";
+constexpr const char* kStructuralInstallTip =
+    "Activate selected structural interfaces starting from current stage.\nExcavated joint segments are "
+    "automatically removed from analysis\nin subsequent stages";
+constexpr const char* kJointSegmentsTip = "Assign joint property to individual segments rather than the whole boundary";
+constexpr const char* kStructuralSegmentsTip =
+    "Assign Structural property to individual segments rather than the whole boundary";
+// The combo's icons: a swatch of the colour each kind of object is drawn in.
+constexpr plat::Colour kTypeSwatches[] = {0x00A0A0, 0x0000C0, 0xC00000, 0x800080, 0x008000, 0xC08000};
+
+const CPropertyTables* tables_of(const CQuarvelDoc& doc) {
+    return doc.GetSettings() ? &doc.GetSettings()->model_data() : nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The list panels.
+
+CAssignListPanel::~CAssignListPanel() = default;
+
+CHoverButton* CAssignListPanel::button(int index) const {
+    return index >= 0 && std::size_t(index) < buttons_.size() ? buttons_[std::size_t(index)].get() : nullptr;
+}
+
+bool CAssignListPanel::CreateInFrame(CAssignRollup& rollup, const plat::Rect& frame, int text_height, int first_id) {
+    DestroyButtons();
+    rollup_ = &rollup;
+    first_id_ = first_id;
+    for (std::size_t i = 0; i < items_.size(); ++i) items_[i].id = first_id + int(i);
+    frame_ = frame;
+    row_height_ = text_height + 8;
+    usable_width_ = frame.width();
+    page_ = frame.height();
+    position_ = 0;
+    // The scroll arrows stand beside the panel, inside its frame.
+    if (content_height() > page_) usable_width_ -= 16;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        const CAssignListItem& item = items_[i];
+        // The kind's own class and styles, as a template's button has them.
+        plat::DialogTemplate scratch;
+        const plat::ControlTemplate tmpl =
+            scratch.add(plat::ControlKind::owner_draw_button, item.id, item.name, 0, 0, 0, 0, plat::WS_TABSTOP);
+        if (!rollup.CreateDlgItem(tmpl, row_rect(int(i)))) return false;
+        auto button = std::make_unique<CHoverButton>();
+        if (!button->SubclassDlgItem(item.id, &rollup)) return false;
+        button->swatch_colour = item.colour;
+        button->hatched = item.patterned != 0;
+        buttons_.push_back(std::move(button));
+    }
+    place_buttons();
+    return true;
+}
+
+plat::Rect CAssignListPanel::row_rect(int index) const {
+    const int top = frame_.top + 4 + index * (row_height_ + 1) - position_;
+    return {frame_.left + 4, top, frame_.left + usable_width_ - 5, top + row_height_};
+}
+
+void CAssignListPanel::place_buttons() {
+    for (std::size_t i = 0; i < buttons_.size(); ++i) {
+        plat::DlgItem* item = buttons_[i]->item();
+        if (!item) continue;
+        const plat::Rect rect = row_rect(int(i));
+        item->MoveWindow(rect);
+        // A row the frame cuts is hidden: the panel shows whole rows only.
+        const bool whole = rect.top >= frame_.top && rect.bottom <= frame_.bottom;
+        item->ShowWindow(shown_ && whole ? plat::SW_SHOW : plat::SW_HIDE);
+    }
+}
+
+void CAssignListPanel::Show(bool shown) {
+    if (shown == shown_) return;
+    shown_ = shown;
+    place_buttons();
+}
+
+void CAssignListPanel::DestroyButtons() {
+    for (std::unique_ptr<CHoverButton>& button : buttons_) {
+        plat::DlgItem* item = button->UnsubclassWindow();
+        if (item && rollup_) rollup_->DestroyDlgItem(item);
+    }
+    buttons_.clear();
+}
+
+void CAssignListPanel::ReleaseAll() {
+    for (std::unique_ptr<CHoverButton>& button : buttons_)
+        if (button->GetChecked()) button->SetChecked(false);
+}
+
+int CAssignListPanel::SelectItem(int id) {
+    int chosen = kReleased;
+    for (std::size_t i = 0; i < items_.size() && i < buttons_.size(); ++i) {
+        if (items_[i].id == id) {
+            if (buttons_[i]->GetChecked()) chosen = int(i);
+        } else if (buttons_[i]->GetChecked()) {
+            buttons_[i]->SetChecked(false);
+        }
+    }
+    return chosen;
+}
+
+void CAssignListPanel::OnVScroll(int code, int thumb_position) {
+    if (!scrolls()) return;
+    const int max = content_height() - page_;
+    const int pos = position_;
+    int delta = 0;
+    switch (code) {
+    case kLineUp:
+        if (pos >= 1) delta = -std::min(row_height_, pos);
+        break;
+    case kLineDown:
+        if (pos < max) delta = std::min(row_height_, max - pos);
+        break;
+    case kPageUp:
+        if (pos >= 1) delta = -std::min(page_, pos);
+        break;
+    case kPageDown:
+        if (pos < max) delta = std::min(page_, max - pos);
+        break;
+    case kThumbPosition:
+    case kThumbTrack: delta = std::clamp(thumb_position, 0, max) - pos; break;
+    default: return;
+    }
+    if (delta == 0) return;
+    position_ = pos + delta;
+    place_buttons();
+}
+
+void CMaterialListPanel::FillItems(const CQuarvelDoc& doc) {
+    if (const CPropertyTables* t = tables_of(doc)) FillFrom(t->materials);
+}
+void CBoltListPanel::FillItems(const CQuarvelDoc& doc) {
+    if (const CPropertyTables* t = tables_of(doc)) FillFrom(t->bolts);
+}
+void CLinerListPanel::FillItems(const CQuarvelDoc& doc) {
+    if (const CPropertyTables* t = tables_of(doc)) FillFrom(t->liners);
+}
+void CCompositeListPanel::FillItems(const CQuarvelDoc& doc) {
+    if (const CPropertyTables* t = tables_of(doc)) FillFrom(t->composite_properties);
+}
+void CJointListPanel::FillItems(const CQuarvelDoc& doc) {
+    if (const CPropertyTables* t = tables_of(doc)) FillFrom(t->joints);
+}
+void CStructuralListPanel::FillItems(const CQuarvelDoc& doc) {
+    if (const CPropertyTables* t = tables_of(doc)) FillFrom(t->structural_properties);
+}
+
+// ---------------------------------------------------------------------------
+// The roll-up.
+
+const std::array<CAssignRollup::TypeEntry, CAssignRollup::kTypeCount> CAssignRollup::kTypes = {{
+    {"Materials", 8005, 10028, "material ", nullptr},
+    {"Bolts", 8008, 10027, "bolt ", "bolt(s)"},
+    {"Liners", 8007, 10026, "liner ", "liner(s)"},
+    {"Composite Liners", 8000, 10032, "composite ", "composite liner(s)"},
+    {"Joints", 8006, 10029, "joint ", nullptr},
+    {"Structural", 8001, 10079, "structural interface ", nullptr},
+}};
+
+CAssignRollup::CAssignRollup(CMainFrame* frame) : CModeless_Rollup_Dialog(kRegistryName), frame_(frame) {
+    panels_[kMaterials] = std::make_unique<CMaterialListPanel>();
+    panels_[kBolts] = std::make_unique<CBoltListPanel>();
+    panels_[kLiners] = std::make_unique<CLinerListPanel>();
+    panels_[kComposites] = std::make_unique<CCompositeListPanel>();
+    panels_[kJoints] = std::make_unique<CJointListPanel>();
+    panels_[kStructural] = std::make_unique<CStructuralListPanel>();
+}
+
+CAssignRollup::~CAssignRollup() { DestroyWindow(); }
+
+plat::DialogTemplate CAssignRollup::make_template() {
+    using plat::ControlKind;
+    plat::DialogTemplate t;
+    t.id = IDD;
+    t.caption = "Assign";
+    t.size = {120, 214};
+    t.style |= plat::DS_CONTEXTHELP;
+    t.add(ControlKind::combo_box, IDC_TYPE, "", 5, 5, 110, 120,
+          unsigned(plat::CBS_DROPDOWNLIST) | plat::CBS_OWNERDRAWFIXED | plat::CBS_HASSTRINGS | plat::WS_VSCROLL |
+              plat::WS_TABSTOP);
+    t.add(ControlKind::group_box, IDC_PANEL_FRAME, "", 5, 22, 110, 140);
+    t.add(ControlKind::spin, IDC_SCROLL, "", 105, 24, 9, 136);
+    t.add(ControlKind::group_box, IDC_BUTTON_FRAME, "", 5, 161, 110, 48);
+    t.add(ControlKind::owner_draw_button, IDC_EXCAVATE, "Excavate", 10, 168, 100, 14, plat::WS_TABSTOP);
+    t.add(ControlKind::owner_draw_button, IDC_INSTALL, "Install", 10, 168, 48, 14, plat::WS_TABSTOP);
+    t.add(ControlKind::owner_draw_button, IDC_REMOVE, "Remove", 62, 168, 48, 14, plat::WS_TABSTOP);
+    t.add(ControlKind::check_box, IDC_THIS_STAGE_ONLY, "This stage only", 10, 190, 100, 10,
+          unsigned(plat::BS_AUTOCHECKBOX) | plat::WS_TABSTOP);
+    t.add(ControlKind::check_box, IDC_BY_SEGMENTS, "Assign by segments", 10, 190, 100, 10,
+          unsigned(plat::BS_AUTOCHECKBOX) | plat::WS_TABSTOP);
+    return t;
+}
+
+bool CAssignRollup::Create() { return CreateRollup(make_template(), frame_); }
+
+void CAssignRollup::BringToFront() {
+    if (!has_window()) return;
+    ShowWindow(plat::SW_SHOW);
+    BringWindowToTop();
+}
+
+CQuarvelView* CAssignRollup::active_view() const {
+    const plat::MDIChildWnd* child = frame_ ? frame_->MDIGetActive() : nullptr;
+    auto* view = child ? dynamic_cast<CQuarvelView*>(child->GetActiveView()) : nullptr;
+    return view && view->GetDocument() == doc_ ? view : nullptr;
+}
+
+bool CAssignRollup::OnInitDialog() {
+    m_caption.SetHelpButton(true);
+    CModeless_Rollup_Dialog::OnInitDialog();
+    m_tips.AddTip(IDC_THIS_STAGE_ONLY, kStageOnlyTip);
+    excavate_.SubclassDlgItem(IDC_EXCAVATE, this);
+    install_.SubclassDlgItem(IDC_INSTALL, this);
+    remove_.SubclassDlgItem(IDC_REMOVE, this);
+    for (CHoverButton* button : {&excavate_, &install_, &remove_}) {
+        button->caption_only = true;
+        button->always_framed = true;
+    }
+    excavate_.icon = CImageButton::LoadIcon(kExcavateIcon);
+    // The up arrow steps the list up.
+    if (plat::DlgItem* arrows = GetDlgItem(IDC_SCROLL)) arrows->SetRange32(0, 1);
+    BuildTypeList();
+    FillTypeCombo();
+    CreatePanels();
+    const int type = doc_ ? doc_->GetToolSettings().assignment_kind : kMaterials;
+    if (plat::DlgItem* combo = GetDlgItem(IDC_TYPE)) combo->SetCurSel(FindTypeIndex(type));
+    ShowTypeControls(GetCurrentType());
+    SelectAssignMode(kOpen);
+    if (doc_) doc_->mode = int(Mode::AssignOpen);
+    return true;
+}
+
+void CAssignRollup::BuildTypeList() {
+    types_.assign(1, kMaterials);
+    if (!doc_) return;
+    int& remembered = doc_->GetToolSettings().assignment_kind;
+    const GKT_EntityManager& manager = doc_->get_entity_manager();
+    const CStageMesh* mesh = doc_->GetStageMesh();
+    const bool liners = mesh && mesh->GetLinerElementCount() > 0;
+    const std::array<bool, kTypeCount> listed{true,   manager.has_entity_of_kind(kTypeBolt),
+                                              liners, liners,
+                                              manager.has_entity_of_kind(kTypeJoint),
+                                              manager.has_entity_of_kind(kTypeStructuralInterface)};
+    for (int code = kBolts; code < kTypeCount; ++code)
+        if (listed[std::size_t(code)]) types_.push_back(code);
+    // A damaged or older remembered type, or one the model no longer has.
+    if (!HasType(remembered)) remembered = kMaterials;
+}
+
+void CAssignRollup::FillTypeCombo() {
+    plat::DlgItem* combo = GetDlgItem(IDC_TYPE);
+    if (!combo || !type_combo_.SubclassDlgItem(IDC_TYPE, this)) return;
+    images_.Create(16, 16, plat::ImageList::ILC_COLOR16 | plat::ImageList::ILC_MASK, int(types_.size()), 1);
+    for (std::size_t i = 0; i < types_.size(); ++i) {
+        ComboAddItem(combo, kTypes[std::size_t(types_[i])].text, types_[i]);
+        AddColorSwatchImage16(images_, kTypeSwatches[types_[i]], false, plat::GetSysColor(plat::COLOR_WINDOW));
+    }
+    type_combo_.SetImageList(&images_, true);
+    combo->EnableWindow(types_.size() > 1);
+}
+
+void CAssignRollup::CreatePanels() {
+    if (!doc_) return;
+    // The panels share the roll-up's controls: each type's ids have a
+    // hundred of their own (the materials the first, from 1000).
+    for (const int code : types_) {
+        CAssignListPanel& panel = *panels_[std::size_t(code)];
+        panel.FillItems(*doc_);
+        panel.CreateInFrame(*this, panel_rect(), base_units().cy, CAssignListPanel::kFirstId + 100 * code);
+        panel.Show(false);
+    }
+}
+
+plat::Rect CAssignRollup::panel_rect() const {
+    const plat::DlgItem* frame = GetDlgItem(IDC_PANEL_FRAME);
+    if (!frame) return {};
+    plat::Rect r = frame->rect();
+    return plat::Rect{r.left + 1, r.top + 6, r.right - 1, r.bottom - 1};
+}
+
+void CAssignRollup::ShowTypeControls(int code) {
+    if (code < 0 || code >= kTypeCount) return;
+    for (int other = 0; other < kTypeCount; ++other) panels_[std::size_t(other)]->Show(other == code);
+    shown_ = code;
+    update_scroll_bar();
+    set_help_id(unsigned(kTypes[std::size_t(code)].help_id));
+    SetWindowText("Assign");
+    ShowControls(this, {IDC_EXCAVATE, IDC_THIS_STAGE_ONLY, IDC_INSTALL, IDC_REMOVE, IDC_BY_SEGMENTS}, false);
+    EnableControls(this, {IDC_THIS_STAGE_ONLY}, true);
+    for (const int id : {int(IDC_BY_SEGMENTS), int(IDC_INSTALL), int(IDC_REMOVE)}) m_tips.AddTip(id, std::string());
+    CToolSettings* tool = doc_ ? &doc_->GetToolSettings() : nullptr;
+    switch (code) {
+    case kMaterials:
+        ShowControls(this, {IDC_EXCAVATE, IDC_THIS_STAGE_ONLY}, true);
+        CheckDlgButton(IDC_THIS_STAGE_ONLY, 0);
+        if (tool) tool->material.later_stages = 1;
+        break;
+    case kJoints:
+    case kStructural: {
+        const bool joints = code == kJoints;
+        m_tips.AddTip(IDC_INSTALL, joints ? kJointInstallTip : kStructuralInstallTip);
+        ShowControls(this, {IDC_INSTALL, IDC_BY_SEGMENTS}, true);
+        const bool by_segments = tool && (joints ? tool->assigned_joint : tool->assigned_structural).by_segments;
+        CheckDlgButton(IDC_BY_SEGMENTS, by_segments ? 1 : 0);
+        m_tips.AddTip(IDC_BY_SEGMENTS, joints ? kJointSegmentsTip : kStructuralSegmentsTip);
+        break;
+    }
+    default: {
+        const std::string word = kTypes[std::size_t(code)].object_word;
+        const std::string note = code == kBolts ? kBoltNote : "";
+        m_tips.AddTip(IDC_INSTALL, "Install " + word + " at this stage" + note);
+        m_tips.AddTip(IDC_REMOVE, "Remove " + word + " at this stage" + note);
+        ShowControls(this, {IDC_INSTALL, IDC_REMOVE}, true);
+        break;
+    }
+    }
+}
+
+void CAssignRollup::update_scroll_bar() {
+    const CAssignListPanel* shown = shown_ >= 0 ? panels_[std::size_t(shown_)].get() : nullptr;
+    ShowControls(this, {IDC_SCROLL}, shown && shown->scrolls());
+}
+
+int CAssignRollup::GetCurrentType() const {
+    const plat::DlgItem* combo = GetDlgItem(IDC_TYPE);
+    if (!combo || combo->GetCurSel() < 0) return kMaterials;
+    return int(ComboGetSelData(combo));
+}
+
+bool CAssignRollup::HasType(int code) const { return std::find(types_.begin(), types_.end(), code) != types_.end(); }
+
+int CAssignRollup::FindTypeIndex(int code) const {
+    const auto at = std::find(types_.begin(), types_.end(), code);
+    return at == types_.end() ? 0 : int(at - types_.begin());
+}
+
+void CAssignRollup::ClearMarks() {
+    if (!doc_) return;
+    GKT_EntityManager& manager = doc_->get_entity_manager();
+    manager.clear_all_vertex_marks();
+    for (CEntity* entity : manager.entities())
+        if (entity->test_state_flag(kStateSelected)) manager.apply_mark_to_entity(entity, kOpClear, kStateSelected);
+}
+
+bool CAssignRollup::StartPick(int mode) {
+    CQuarvelView* view = active_view();
+    if (!view || !doc_) return false;
+    doc_->mode = mode;
+    view->BeginPickPhase();
+    return true;
+}
+
+bool CAssignRollup::StartMaterialAssign(int index) {
+    CQuarvelView* view = active_view();
+    if (!view || !doc_) return false;
+    CToolSettings::MaterialAssignment& tool = doc_->GetToolSettings().material;
+    tool.material = index + 1;
+    tool.later_stages = IsDlgButtonChecked(IDC_THIS_STAGE_ONLY) ? 0 : 1;
+    doc_->mode = int(Mode::AssignMaterial);
+    view->DispatchModeEvent(kModeEntering);
+    return true;
+}
+
+void CAssignRollup::SelectAssignMode(int code) {
+    if (!doc_) return;
+    const int type = GetCurrentType();
+    doc_->mode = int(Mode::Idle);
+    CToolSettings& tool = doc_->GetToolSettings();
+    const bool interface = type == kJoints || type == kStructural;
+    bool started = true;
+    if (code == kOpen) {
+        doc_->mode = int(Mode::AssignOpen);
+        doc_->mode_state = 0;
+        ClearMarks();
+        if (frame_)
+            frame_->SetPromptText(std::string("Click on ") + kTypes[std::size_t(type)].prompt_word +
+                                  "property to assign: [esc=cancel]");
+        if (interface) EnableControls(this, {IDC_BY_SEGMENTS}, true);
+        if (CQuarvelView* view = active_view()) view->RefreshCursor();
+        doc_->UpdateAllViews(nullptr, 0, nullptr);
+        return;
+    }
+    if (code == kExcavate) {
+        started = StartMaterialAssign(-1);
+    } else if (code == kInstall || code == kRemove) {
+        const bool install = code == kInstall;
+        switch (type) {
+        case kBolts: started = StartPick(int(install ? Mode::InstallBoltsAtStage : Mode::RemoveBoltsAtStage)); break;
+        case kLiners:
+        case kComposites:
+            started = StartPick(int(install ? Mode::InstallLinerAtStage : Mode::RemoveLinerAtStage));
+            break;
+        case kJoints:
+        case kStructural:
+            doc_->get_entity_manager().clear_all_vertex_marks();
+            started = StartPick(int(type == kJoints ? Mode::InstallJointAtStage : Mode::InstallStructuralAtStage));
+            break;
+        default: started = false;
+        }
+        if (started && interface) EnableControls(this, {IDC_BY_SEGMENTS}, false);
+    } else if (code >= 0) {
+        excavate_.SetChecked(false);
+        install_.SetChecked(false);
+        remove_.SetChecked(false);
+        const bool segments = IsDlgButtonChecked(IDC_BY_SEGMENTS) != 0;
+        switch (type) {
+        case kMaterials: started = StartMaterialAssign(code); break;
+        case kBolts:
+            tool.assigned_bolt = code;
+            started = StartPick(int(Mode::SetBoltProperty));
+            break;
+        case kLiners:
+        case kComposites:
+            tool.liner.composite = type == kComposites ? 1 : 0;
+            (type == kComposites ? tool.liner.composite_index : tool.liner.liner_index) = code;
+            started = StartPick(int(Mode::SetLinerProperty));
+            break;
+        case kJoints:
+            tool.assigned_joint.property_index = code;
+            tool.assigned_joint.by_segments = segments;
+            started = StartPick(int(segments ? Mode::SetJointSegmentProperty : Mode::SetJointProperty));
+            break;
+        case kStructural:
+            tool.assigned_structural.property_index = code;
+            tool.assigned_structural.by_segments = segments;
+            started = StartPick(int(segments ? Mode::SetStructuralSegmentProperty : Mode::SetStructuralProperty));
+            break;
+        default: started = false;
+        }
+        if (started && interface) EnableControls(this, {IDC_BY_SEGMENTS}, true);
+    } else {
+        return;
+    }
+    if (!started) {
+        // No model view takes the picks: the choice would do nothing, so
+        // the window goes back to its open state and says so.
+        ReleaseAllButtons();
+        SelectAssignMode(kOpen);
+        if (plat::DialogHost* host = dialog_host()) host->message_beep(0);
+        return;
+    }
+    doc_->UpdateAllViews(nullptr, 0, nullptr);
+}
+
+void CAssignRollup::ReleaseAllButtons() {
+    for (const std::unique_ptr<CAssignListPanel>& panel : panels_) panel->ReleaseAll();
+    for (CHoverButton* button : {&excavate_, &install_, &remove_})
+        if (button->GetChecked()) button->SetChecked(false);
+}
+
+void CAssignRollup::OnToggle(CHoverButton& button, int choice) {
+    const bool pressed = button.GetChecked();
+    ReleaseAllButtons();
+    button.SetChecked(pressed);
+    SelectAssignMode(pressed ? choice : kOpen);
+}
+
+void CAssignRollup::OnTypeChanged() {
+    SelectAssignMode(kOpen);
+    ReleaseAllButtons();
+    ClearMarks();
+    ShowTypeControls(GetCurrentType());
+}
+
+void CAssignRollup::OnAssignBySegments() {
+    if (!doc_) return;
+    const int type = GetCurrentType();
+    if (type != kJoints && type != kStructural) return;
+    const bool joints = type == kJoints;
+    CToolSettings::AssignedInterface& tool =
+        joints ? doc_->GetToolSettings().assigned_joint : doc_->GetToolSettings().assigned_structural;
+    tool.by_segments = IsDlgButtonChecked(IDC_BY_SEGMENTS) != 0;
+    const Mode whole = joints ? Mode::SetJointProperty : Mode::SetStructuralProperty;
+    const Mode segments = joints ? Mode::SetJointSegmentProperty : Mode::SetStructuralSegmentProperty;
+    if (doc_->mode != int(whole) && doc_->mode != int(segments)) return;
+    ClearMarks();
+    SelectAssignMode(tool.property_index);
+}
+
+bool CAssignRollup::OnCommand(int id, int code) {
+    if (code == plat::BN_CLICKED) {
+        if (shown_ >= 0 && panels_[std::size_t(shown_)]->Owns(id)) {
+            SelectAssignMode(panels_[std::size_t(shown_)]->SelectItem(id));
+            return true;
+        }
+        switch (id) {
+        case IDC_EXCAVATE: OnToggle(excavate_, kExcavate); return true;
+        case IDC_INSTALL: OnToggle(install_, kInstall); return true;
+        case IDC_REMOVE: OnToggle(remove_, kRemove); return true;
+        case IDC_THIS_STAGE_ONLY:
+            if (doc_) doc_->GetToolSettings().material.later_stages = IsDlgButtonChecked(IDC_THIS_STAGE_ONLY) ? 0 : 1;
+            return true;
+        case IDC_BY_SEGMENTS: OnAssignBySegments(); return true;
+        default: break;
+        }
+    }
+    if (id == IDC_TYPE && code == plat::CBN_SELCHANGE) {
+        OnTypeChanged();
+        return true;
+    }
+    return CModeless_Rollup_Dialog::OnCommand(id, code);
+}
+
+bool CAssignRollup::OnNotify(plat::NotifyMessage& message, long& result) {
+    if (message.id_from == IDC_SCROLL && message.code == plat::UDN_DELTAPOS) {
+        // The arrows step the list by rows, never past either end.
+        if (shown_ >= 0)
+            panels_[std::size_t(shown_)]->OnVScroll(
+                message.delta > 0 ? CAssignListPanel::kLineUp : CAssignListPanel::kLineDown, 0);
+        result = 1;
+        return true;
+    }
+    return CModeless_Rollup_Dialog::OnNotify(message, result);
+}
+
+bool CAssignRollup::CancelOrClose(bool close_always) {
+    const bool picking = doc_ && doc_->mode != int(Mode::AssignOpen) && doc_->mode != int(Mode::Idle);
+    if (picking) {
+        ReleaseAllButtons();
+        SelectAssignMode(kOpen);
+        if (!close_always) return true;
+    }
+    // With close_always the frame destroys the window right after; else the
+    // frame's cancel does, once this handler has returned.
+    if (!close_always && frame_) {
+        CMainFrame* frame = frame_;
+        std::weak_ptr<int> alive = alive_;
+        plat::post_to_ui([frame, alive] {
+            if (!alive.expired()) frame->OnCancelOperation();
+        });
+    }
+    return false;
+}
+
+void CAssignRollup::OnOK() {
+    // Enter in the window is Enter in the view: the running mode applies.
+    if (frame_) frame_->OnFinishOperation();
+}
+
+void CAssignRollup::OnCancel() { CancelOrClose(false); }
+
+void CAssignRollup::OnDestroy() {
+    if (!destroyed_) {
+        destroyed_ = true;
+        if (frame_) frame_->SetPromptText(std::string());
+        if (doc_) {
+            doc_->mode = int(Mode::Idle);
+            doc_->mode_state = 0;
+            ClearMarks();
+            doc_->GetToolSettings().material.later_stages = 1;
+            if (GetDlgItem(IDC_TYPE) && GetDlgItem(IDC_TYPE)->GetCurSel() >= 0)
+                doc_->GetToolSettings().assignment_kind = GetCurrentType();
+        }
+        for (const std::unique_ptr<CAssignListPanel>& panel : panels_) panel->DestroyButtons();
+        shown_ = -1;
+    }
+    CModeless_Rollup_Dialog::OnDestroy();
+}
+
+std::unique_ptr<CRollupWindow> OpenAssignRollup(CMainFrame& frame, plat::Document& document) {
+    auto* doc = dynamic_cast<CQuarvelDoc*>(&document);
+    if (!doc) return nullptr;
+    auto rollup = std::make_unique<CAssignRollup>(&frame);
+    rollup->SetDocument(doc);
+    if (!rollup->Create()) return nullptr;
+    return rollup;
+}
