@@ -16,6 +16,7 @@
 #include "ui/properties/copy_properties_dialog.h"
 #include "ui/properties/hydraulic_sample_dialog.h"
 #include "ui/properties/staged_hydraulic_dialog.h"
+#include "ui/properties/user_function_dialog.h"
 #include "ui/properties/property_dialog_helpers.h"
 
 namespace {
@@ -182,8 +183,8 @@ bool CFEHydraulicPropertiesDialog::OnInitDialog() {
     SetDlgItemText(IDC_BUBBLING_UNIT, units_.pressure_label(kUnitWord));
     FillModelCombo();
 
-    // Awaiting their dialogs: the function editor and the plot.
-    EnableControls(this, {IDC_NEW, IDC_EDIT_FUNCTION, IDC_PLOT}, false);
+    // Awaiting the chart.
+    EnableControls(this, {IDC_PLOT}, false);
 
     if (current_ < 0 || current_ >= int(m_materials.size())) current_ = 0;
     any_used_ = AnyPropertyUsed(m_used);
@@ -237,7 +238,7 @@ void CFEHydraulicPropertiesDialog::OnModelChange() {
     EnableControls(this, {IDC_M, IDC_M_LABEL}, IsDlgButtonChecked(IDC_CUSTOM_M) == plat::BST_CHECKED);
     // A record pointing past the table shows no function: nothing to act on.
     const bool function = selected_function() >= 0;
-    EnableControls(this, {IDC_DELETE_FUNCTION, IDC_COPY_FUNCTION}, function);
+    EnableControls(this, {IDC_EDIT_FUNCTION, IDC_DELETE_FUNCTION, IDC_COPY_FUNCTION}, function);
     UpdateStageControls();
 }
 
@@ -364,6 +365,45 @@ void CFEHydraulicPropertiesDialog::OnDefineFactors() {
     staged.DoModal();
 }
 
+void CFEHydraulicPropertiesDialog::OnEditFunction(bool make_new) {
+    const int index = make_new ? -1 : selected_function();
+    if (!make_new && index < 0) return;
+    CUserFunctionDialog editor(this);
+    editor.m_title = "User Defined Permeability Function";
+    editor.m_x_label = "Matric Suction ";
+    editor.m_y_label = "Permeability ";
+    editor.m_x_unit = GetDlgItemText(IDC_BUBBLING_UNIT);
+    editor.m_y_unit = GetDlgItemText(IDC_KS_UNIT);
+    editor.m_folder = m_file_folder;
+    editor.SetLogYAxis(true);
+    for (int i = 0; i < int(m_functions.size()); ++i)
+        if (i != index) editor.m_taken.push_back(m_functions[std::size_t(i)].name);
+    if (make_new) {
+        editor.SetXRange(0, 250);
+        editor.SetYRange(-9, -4);
+    } else {
+        editor.m_function = m_functions[std::size_t(index)];
+        editor.SetXRangeFromPoints();
+        editor.SetYRangeFromPoints();
+    }
+    if (editor.DoModal() != plat::IDOK) return;
+    if (!editor.m_function.points.empty())
+        SetDlgItemText(IDC_KS, ShortestExponentText(editor.m_function.points.front().y));
+    plat::DlgItem* combo = GetDlgItem(IDC_MODEL);
+    if (make_new) {
+        m_functions.push_back(editor.m_function);
+        ComboAddItem(combo, editor.m_function.name, H::kCustom);
+        SelectFunction(int(m_functions.size()) - 1);
+        return;
+    }
+    m_functions[std::size_t(index)] = editor.m_function;
+    const int item = kBuiltInCount + index;
+    combo->DeleteString(item);
+    combo->InsertString(item, editor.m_function.name);
+    combo->SetItemData(item, H::kCustom);
+    SelectFunction(index);
+}
+
 void CFEHydraulicPropertiesDialog::OnCopyFunction() {
     const int index = selected_function();
     if (index < 0) return;
@@ -446,6 +486,8 @@ bool CFEHydraulicPropertiesDialog::OnCommand(int id, int code) {
             return true;
         case IDC_STAGED: UpdateStageControls(); return true;
         case IDC_PICK: OnPickSample(); return true;
+        case IDC_NEW: OnEditFunction(true); return true;
+        case IDC_EDIT_FUNCTION: OnEditFunction(false); return true;
         case IDC_DEFINE_FACTORS: OnDefineFactors(); return true;
         case IDC_COPY_FUNCTION: OnCopyFunction(); return true;
         case IDC_DELETE_FUNCTION: OnDeleteFunction(); return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,8 @@ public:
     // Copies a sample soil's values into the edits.
     void OnPickSample();
     void OnDefineFactors();
+    // The function editor on a new function or on the selected one.
+    void OnEditFunction(bool make_new);
     void OnCopyFunction();
     void OnDeleteFunction();
     void OnUsedOnly();
@@ -101,6 +104,8 @@ public:
     std::vector<CUserDefinedFunction> m_functions;
     // Head over which the built-in curves are plotted.
     double m_plot_head_range = 20.0;
+    // Where the function files' dialogs start; empty: the system's choice.
+    std::filesystem::path m_file_folder;
 
     // The edits' values.
     double m_ks = 1e-7, m_ratio = 1.0, m_angle = 0.0;

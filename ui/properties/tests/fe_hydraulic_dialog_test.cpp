@@ -12,6 +12,7 @@
 #include "platform/testing/scripted_dialog_runner.h"
 #include "ui/properties/copy_properties_dialog.h"
 #include "ui/properties/hydraulic_sample_dialog.h"
+#include "ui/properties/user_function_dialog.h"
 
 using plat::fake::DialogDriver;
 using plat::fake::MessageBoxRecorder;
@@ -406,6 +407,55 @@ TEST_F(FEHydraulicDialogTest, ASampleWithoutKsKeepsKs) {
     EXPECT_EQ(stored.brooks_corey_lambda, 3.7);
     EXPECT_EQ(stored.brooks_corey_hb, 0.41);
     EXPECT_EQ(stored.ks, 4e-4);
+}
+
+}  // namespace
+
+namespace {
+
+// New: the editor's function joins the table and the combo, selected, and
+// Ks takes its first point; Edit replaces it in place under the new name.
+TEST_F(FEHydraulicDialogTest, NewAndEditFunctions) {
+    functions = {function_named("F1")};
+    std::vector<std::string> taken_new, taken_edit, items;
+    std::string ks_text, caption;
+    const Outcome out = run(
+        [&](DialogDriver& d, D&) {
+            d.click(D::IDC_NEW);
+            ks_text = d.item(D::IDC_KS)->GetWindowText();
+            d.click(D::IDC_EDIT_FUNCTION);
+            items = combo_items(d.item(D::IDC_MODEL));
+            d.click(plat::IDOK);
+        },
+        0,
+        [&](ScriptedDialogRunner& runner) {
+            runner.expect(CUserFunctionDialog::IDD, [&](DialogDriver& d) {
+                caption = d.dialog().GetWindowText();
+                auto& editor = static_cast<CUserFunctionDialog&>(d.dialog());
+                taken_new = editor.m_taken;
+                d.type(CUserFunctionDialog::IDC_NAME, "G");
+                editor.table().SetPoints({{0.0, 4e-6}, {50.0, 1e-8}}, true);
+                d.click(plat::IDOK);
+            });
+            runner.expect(CUserFunctionDialog::IDD, [&](DialogDriver& d) {
+                auto& editor = static_cast<CUserFunctionDialog&>(d.dialog());
+                taken_edit = editor.m_taken;
+                EXPECT_EQ(d.item(CUserFunctionDialog::IDC_NAME)->GetWindowText(), "G");
+                d.type(CUserFunctionDialog::IDC_NAME, "H");
+                d.click(plat::IDOK);
+            });
+        });
+    EXPECT_EQ(caption, "User Defined Permeability Function");
+    EXPECT_EQ(taken_new, (std::vector<std::string>{"F1"}));
+    EXPECT_EQ(taken_edit, (std::vector<std::string>{"F1"})) << "its own name is free";
+    EXPECT_EQ(ks_text, "4e-6");
+    EXPECT_EQ(items.back(), "H");
+    EXPECT_EQ(items.size(), 7u);
+    ASSERT_EQ(out.functions.size(), 2u);
+    EXPECT_EQ(out.functions[1].name, "H");
+    EXPECT_EQ(out.functions[1].points.size(), 2u);
+    EXPECT_EQ(out.materials[0].GetHydraulic().model, H::kCustom);
+    EXPECT_EQ(out.materials[0].GetHydraulic().function_index, 1);
 }
 
 }  // namespace
