@@ -13,7 +13,10 @@
 #include "model/objects/settings/project_settings.h"
 #include "plat/message_box.h"
 #include "plat/text.h"
+#include "framework/cad/controls/chart_2d.h"
+#include "model/objects/settings/groundwater_settings.h"
 #include "ui/properties/copy_properties_dialog.h"
+#include "ui/properties/hydraulic_curves.h"
 #include "ui/properties/hydraulic_sample_dialog.h"
 #include "ui/properties/staged_hydraulic_dialog.h"
 #include "ui/properties/user_function_dialog.h"
@@ -183,8 +186,6 @@ bool CFEHydraulicPropertiesDialog::OnInitDialog() {
     SetDlgItemText(IDC_BUBBLING_UNIT, units_.pressure_label(kUnitWord));
     FillModelCombo();
 
-    // Awaiting the chart.
-    EnableControls(this, {IDC_PLOT}, false);
 
     if (current_ < 0 || current_ >= int(m_materials.size())) current_ = 0;
     any_used_ = AnyPropertyUsed(m_used);
@@ -238,6 +239,7 @@ void CFEHydraulicPropertiesDialog::OnModelChange() {
     EnableControls(this, {IDC_M, IDC_M_LABEL}, IsDlgButtonChecked(IDC_CUSTOM_M) == plat::BST_CHECKED);
     // A record pointing past the table shows no function: nothing to act on.
     const bool function = selected_function() >= 0;
+    GetDlgItem(IDC_PLOT)->EnableWindow(function || built_in_selected());
     EnableControls(this, {IDC_EDIT_FUNCTION, IDC_DELETE_FUNCTION, IDC_COPY_FUNCTION}, function);
     UpdateStageControls();
 }
@@ -404,6 +406,63 @@ void CFEHydraulicPropertiesDialog::OnEditFunction(bool make_new) {
     SelectFunction(index);
 }
 
+std::string CFEHydraulicPropertiesDialog::PlotTitle(int code, const std::string& function_name) {
+    switch (code) {
+        case H::kSimple: return "Simple Function";
+        case H::kFredlundXing: return "Fredlund and Xing Function";
+        case H::kVanGenuchten: return "van Genuchten Function";
+        case H::kBrooksCorey: return "Brooks and Corey Function";
+        case H::kCustom: return "User Defined Function - " + function_name;
+        case H::kGardner: return "Gardner Function";
+        default: return std::string();
+    }
+}
+
+std::vector<CFEHydraulicPropertiesDialog::PlotSeries> CFEHydraulicPropertiesDialog::PlotCurves() const {
+    std::vector<PlotSeries> out;
+    const auto pairs = [](const std::vector<CUserDefinedFunction::Point>& points) {
+        std::vector<std::pair<double, double>> xy;
+        for (const auto& p : points) xy.emplace_back(p.x, p.y);
+        return xy;
+    };
+    if (const int function = selected_function(); function >= 0) {
+        out.push_back({pairs(m_functions[std::size_t(function)].points), std::string()});
+        return out;
+    }
+    if (current_ < 0 || current_ >= int(m_materials.size())) return out;
+    const CMaterialProperties& material = m_materials[std::size_t(current_)];
+    const double gamma_w = settings_ ? settings_->groundwater().unit_weight_of_water : 9.81;
+    if (material.hydraulic_stage_factors_on)
+        for (int k = 0; k < kStageSlotCount; ++k) {
+            const CHydraulicStageFactors& factors = material.hydraulic_stage_factors[std::size_t(k)];
+            if (!factors.active) continue;
+            H staged = material.GetHydraulic();
+            staged.ApplyStageFactors(factors);
+            std::vector<CUserDefinedFunction::Point> curve;
+            SamplePermeabilityCurve(curve, staged, m_plot_head_range, gamma_w);
+            out.push_back({pairs(curve), plat::format_c("Stage %d", k + 1)});
+        }
+    if (out.empty()) {
+        std::vector<CUserDefinedFunction::Point> curve;
+        SamplePermeabilityCurve(curve, material.GetHydraulic(), m_plot_head_range, gamma_w);
+        out.push_back({pairs(curve), std::string()});
+    }
+    return out;
+}
+
+void CFEHydraulicPropertiesDialog::OnPlot() {
+    const int function = selected_function();
+    if (function < 0 && (!built_in_selected() || !StoreMaterial(current_))) return;
+    CFunctionPlotDialog plot(this);
+    plot.SetXAxisTitle("Matric Suction " + GetDlgItemText(IDC_BUBBLING_UNIT));
+    plot.SetYAxisTitle("Permeability " + GetDlgItemText(IDC_KS_UNIT));
+    plot.SetTitle(function >= 0 ? PlotTitle(H::kCustom, m_functions[std::size_t(function)].name)
+                                : PlotTitle(selected_code(), std::string()));
+    for (const PlotSeries& series : PlotCurves()) plot.AddSeries(series.points, series.label);
+    plot.SetLogScale();
+    plot.DoModal();
+}
+
 void CFEHydraulicPropertiesDialog::OnCopyFunction() {
     const int index = selected_function();
     if (index < 0) return;
@@ -486,6 +545,7 @@ bool CFEHydraulicPropertiesDialog::OnCommand(int id, int code) {
             return true;
         case IDC_STAGED: UpdateStageControls(); return true;
         case IDC_PICK: OnPickSample(); return true;
+        case IDC_PLOT: OnPlot(); return true;
         case IDC_NEW: OnEditFunction(true); return true;
         case IDC_EDIT_FUNCTION: OnEditFunction(false); return true;
         case IDC_DEFINE_FACTORS: OnDefineFactors(); return true;

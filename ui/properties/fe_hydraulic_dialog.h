@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/dialog_providers.h"
@@ -91,6 +92,15 @@ public:
     // Copies a sample soil's values into the edits.
     void OnPickSample();
     void OnDefineFactors();
+    // The chart of the selected function, or of the shown material's model
+    // (a curve per active stage when staged).
+    void OnPlot();
+    struct PlotSeries {
+        std::vector<std::pair<double, double>> points;
+        std::string label;
+    };
+    std::vector<PlotSeries> PlotCurves() const;
+    static std::string PlotTitle(int code, const std::string& function_name);
     // The function editor on a new function or on the selected one.
     void OnEditFunction(bool make_new);
     void OnCopyFunction();

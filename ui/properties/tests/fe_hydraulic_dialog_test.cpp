@@ -10,6 +10,8 @@
 #include "plat/text.h"
 #include "platform/testing/message_box_recorder.h"
 #include "platform/testing/scripted_dialog_runner.h"
+#include "framework/cad/controls/chart_2d.h"
+#include "model/objects/settings/project_settings.h"
 #include "ui/properties/copy_properties_dialog.h"
 #include "ui/properties/hydraulic_sample_dialog.h"
 #include "ui/properties/user_function_dialog.h"
@@ -456,6 +458,83 @@ TEST_F(FEHydraulicDialogTest, NewAndEditFunctions) {
     EXPECT_EQ(out.functions[1].points.size(), 2u);
     EXPECT_EQ(out.materials[0].GetHydraulic().model, H::kCustom);
     EXPECT_EQ(out.materials[0].GetHydraulic().function_index, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A staged material plots a curve per active stage; unstaged one curve
+// without a label; a function its own points under its name.
+TEST_F(FEHydraulicDialogTest, PlotCurvesAndTitles) {
+    CProjectSettings settings;
+    settings.groundwater().unit_weight_of_water = 9.81;
+    functions = {function_named("Clay curve")};
+    H record = materials[0].GetHydraulic();
+    record.model = H::kGardner;
+    materials[0].SetHydraulic(record);
+    materials[0].hydraulic_stage_factors[0].active = 1;
+    materials[0].hydraulic_stage_factors[4].active = 1;
+    materials[0].hydraulic_stage_factors[4].factors[CHydraulicStageFactors::kKs] = 0.5;
+    std::vector<std::string> staged, unstaged, function;
+    std::vector<std::size_t> sizes;
+    ScriptedDialogRunner runner;
+    D dialog(units);
+    dialog.m_materials = materials;
+    dialog.m_used = used;
+    dialog.m_functions = functions;
+    dialog.SetSettings(&settings);
+    const auto labels = [&dialog] {
+        std::vector<std::string> out;
+        for (const auto& series : dialog.PlotCurves()) out.push_back(series.label);
+        return out;
+    };
+    runner.expect(D::IDD, [&](DialogDriver& d) {
+        d.click(D::IDC_STAGED);
+        EXPECT_TRUE(d.item(D::IDC_DEFINE_FACTORS)->IsWindowEnabled());
+        ASSERT_TRUE(dialog.StoreMaterial(0));
+        staged = labels();
+        for (const auto& series : dialog.PlotCurves()) sizes.push_back(series.points.size());
+        EXPECT_EQ(dialog.PlotCurves()[1].points[0].second, 0.5e-7) << "Ks halved in stage 5";
+        d.click(D::IDC_STAGED);
+        ASSERT_TRUE(dialog.StoreMaterial(0));
+        unstaged = labels();
+        d.select(D::IDC_MODEL, "Clay curve");
+        function = labels();
+        EXPECT_EQ(dialog.PlotCurves()[0].points.size(), 2u);
+        d.click(plat::IDCANCEL);
+    });
+    dialog.DoModal();
+    EXPECT_EQ(staged, (std::vector<std::string>{"Stage 1", "Stage 5"}));
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{50, 50}));
+    EXPECT_EQ(unstaged, (std::vector<std::string>{""}));
+    EXPECT_EQ(function, (std::vector<std::string>{""}));
+    EXPECT_EQ(D::PlotTitle(H::kCustom, "Clay curve"), "User Defined Function - Clay curve");
+    EXPECT_EQ(D::PlotTitle(H::kBrooksCorey, ""), "Brooks and Corey Function");
+}
+
+TEST_F(FEHydraulicDialogTest, PlotShowsTheChart) {
+    std::string title;
+    std::size_t series = 0;
+    run(
+        [&](DialogDriver& d, D&) {
+            d.select(D::IDC_MODEL, "van Genuchten");
+            d.click(D::IDC_PLOT);
+            d.click(plat::IDCANCEL);
+        },
+        0,
+        [&](ScriptedDialogRunner& runner) {
+            runner.expect(CFunctionPlotDialog::IDD, [&](DialogDriver& d) {
+                auto& plot = static_cast<CFunctionPlotDialog&>(d.dialog());
+                title = d.item(CFunctionPlotDialog::IDC_TITLE)->GetWindowText();
+                series = plot.chart().series.size();
+                EXPECT_TRUE(plot.chart().log_y);
+                EXPECT_EQ(plot.chart().x_title, "Matric Suction MPa");
+                d.click(plat::IDOK);
+            });
+        });
+    EXPECT_EQ(title, "van Genuchten Function");
+    EXPECT_EQ(series, 1u);
 }
 
 }  // namespace
