@@ -49,6 +49,20 @@ bool decade_range(const std::vector<CGraphCtrl::Point>& points, bool y, double& 
     return true;
 }
 
+// The whole numbers around the points' x or y values; false without points.
+bool whole_bounds(const std::vector<CGraphCtrl::Point>& points, bool y, double& low, double& high) {
+    if (points.empty()) return false;
+    low = DBL_MAX;
+    high = -DBL_MAX;
+    for (const CGraphCtrl::Point& p : points) {
+        low = std::min(low, y ? p.y : p.x);
+        high = std::max(high, y ? p.y : p.x);
+    }
+    low = std::floor(low);
+    high = std::ceil(high);
+    return true;
+}
+
 }  // namespace
 
 CGraphCtrl::CGraphCtrl() = default;
@@ -63,30 +77,16 @@ void CGraphCtrl::SetLogXAxisRange(const std::vector<Point>& pts) {
 }
 
 void CGraphCtrl::SetLinearAxisRange(const std::vector<Point>& pts) {
-    if (pts.empty()) return;
-    double lo = DBL_MAX, hi = -DBL_MAX;
-    for (const Point& p : pts) {
-        lo = std::min(lo, p.x);
-        hi = std::max(hi, p.x);
-    }
-    lo = std::floor(lo);
-    hi = std::ceil(hi);
-    double step = 0;
+    double lo = 0, hi = 0, step = 0;
+    if (!whole_bounds(pts, false, lo, hi)) return;
     NiceAxisRange(lo, hi, step, x_divisions + 1);
     x_range = {lo, hi};
     x_nice = true;
 }
 
 void CGraphCtrl::SetLinearYAxisRange(const std::vector<Point>& pts) {
-    if (pts.empty()) return;
-    double lo = DBL_MAX, hi = -DBL_MAX;
-    for (const Point& p : pts) {
-        lo = std::min(lo, p.y);
-        hi = std::max(hi, p.y);
-    }
-    lo = std::floor(lo);
-    hi = std::ceil(hi);
-    double step = 0;
+    double lo = 0, hi = 0, step = 0;
+    if (!whole_bounds(pts, true, lo, hi)) return;
     NiceAxisRangeWithStep(lo, hi, step, x_divisions);
     y_range = {lo, hi};
     y_nice = true;
