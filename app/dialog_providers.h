@@ -102,6 +102,9 @@ struct CPropertyDialogs {
         TableCopy<CMaterialProperties> materials;
         int last_index = 0;
         std::vector<CUserDefinedFunction> functions;  // finite element only
+        const GKT_Units* units = nullptr;
+        // Head over which the built-in permeability curves are plotted.
+        double plot_head_range = 20.0;
     };
     std::function<bool(DefineHydraulic&)> define_hydraulic;
     std::function<bool(DefineHydraulic&)> define_fe_hydraulic;

@@ -47,6 +47,7 @@
 #include "ui/properties/add_liner_dialog.h"
 #include "ui/properties/assign_rollup.h"
 #include "ui/properties/bolt_properties_dialog.h"
+#include "ui/properties/fe_hydraulic_dialog.h"
 #include "ui/properties/hydraulic_properties_dialog.h"
 #include "ui/properties/joint_properties_dialog.h"
 #include "ui/properties/material_properties_dialog.h"
@@ -182,6 +183,9 @@ void ComposeQuarvel(CQuarvelApp& app) {
     };
     dialogs.properties.define_hydraulic = [&app](CPropertyDialogs::DefineHydraulic& request) {
         return RunHydraulicPropertiesDialog(request, app.main_window());
+    };
+    dialogs.properties.define_fe_hydraulic = [&app](CPropertyDialogs::DefineHydraulic& request) {
+        return RunFEHydraulicPropertiesDialog(request, app.main_window());
     };
     dialogs.analysis.dxf_options = [&app](CAnalysisDialogs::DxfOptions& options) {
         CDXFOptionsDialog dialog(app.main_window());

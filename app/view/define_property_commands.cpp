@@ -1,6 +1,7 @@
 #include "app/view/define_property_commands.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "app/quarvel_doc.h"
 #include "app/view/quarvel_view.h"
 #include "framework/cad/drawing/entity_manager.h"
+#include "framework/entities/entity.h"
 #include "mesh/generator/liner_element.h"
 #include "mesh/model/stage_mesh.h"
 #include "model/objects/boundaries/bound_joint.h"
@@ -133,7 +135,15 @@ void DefineHydraulic(CQuarvelView& view, CQuarvelApp* app) {
     dialog.document = doc;
     dialog.materials = CopyOf(tables.materials, CollectUsed(*doc).materials);
     dialog.last_index = last.material;
-    if (fe) dialog.functions = settings.groundwater().user_functions;
+    dialog.units = &doc->get_units();
+    if (fe) {
+        dialog.functions = settings.groundwater().user_functions;
+        // Curves span the model's height when it has one.
+        if (const CEntity* boundary = doc->GetExternalBoundary()) {
+            const double height = boundary->get_top() - boundary->get_bottom();
+            if (height > 0.01 && std::isfinite(height)) dialog.plot_head_range = height;
+        }
+    }
     if (!(*slot)(dialog)) return;
     WriteBack(tables.materials, dialog.materials);
     last.material = RowIn(dialog.last_index, tables.materials.size());

@@ -59,6 +59,36 @@ void AddColorSwatchImage16(plat::ImageList& list, plat::Colour colour, bool crea
     AddColorSwatchImage(list, colour, create, 16, 16, background);
 }
 
+std::string TidyNumberText(const std::string& text) {
+    const std::size_t e = text.find_first_of("eE");
+    std::string mantissa = text.substr(0, e);
+    std::size_t begin = mantissa.find_first_not_of(' ');
+    mantissa = begin == std::string::npos ? std::string() : mantissa.substr(begin);
+    if (mantissa.find('.') != std::string::npos) {
+        while (!mantissa.empty() && mantissa.back() == '0') mantissa.pop_back();
+        if (!mantissa.empty() && mantissa.back() == '.') mantissa.pop_back();
+    }
+    if (e == std::string::npos) return mantissa;
+    std::string exponent = text.substr(e + 1);
+    bool negative = false;
+    if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) {
+        negative = exponent[0] == '-';
+        exponent.erase(0, 1);
+    }
+    exponent.erase(0, std::min(exponent.find_first_not_of('0'), exponent.size()));
+    if (exponent.empty()) return mantissa;
+    return mantissa + "e" + (negative ? "-" : "") + exponent;
+}
+
+std::string ShortestExponentText(double value) {
+    std::string text;
+    for (int digits = 0; digits <= 16; ++digits) {
+        text = plat::format_double(("%." + std::to_string(digits) + "e").c_str(), value);
+        if (plat::parse_double(text.c_str()) == value) break;
+    }
+    return TidyNumberText(text);
+}
+
 bool ParseWholeNumber(const std::string& text, int& value) {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;

@@ -41,6 +41,13 @@ bool ParseDouble(const std::string& text, double& value);
 // Blanks, a whole number with an optional sign, blanks; false for anything
 // else ("2.5", "abc", ""). Values beyond an int's range are clamped.
 bool ParseWholeNumber(const std::string& text, int& value);
+// A printed number without its padding: the mantissa's trailing zeros and
+// point, the exponent's plus sign and leading zeros, a zero exponent whole
+// ("1.00e+002" -> "1e2", "2.50e-003" -> "2.5e-3", "1.00e+000" -> "1").
+std::string TidyNumberText(const std::string& text);
+// The shortest exponent form that reads back as the value, tidied (at most
+// 17 significant digits): 1e-7 as "1e-7", 8.25e-5 as "8.25e-5".
+std::string ShortestExponentText(double value);
 
 bool GetWindowDouble(const plat::DlgItem* window, double& value);
 // Both ends inclusive.

@@ -4,12 +4,14 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "plat/dialog.h"
 #include "plat/gdi.h"
 #include "plat/image_list.h"
+#include "plat/text.h"
 #include "platform/testing/common_dialog_recorder.h"
 #include "platform/testing/held_keys.h"
 #include "platform/testing/message_box_recorder.h"
@@ -244,3 +246,19 @@ TEST(SaveFilePath, ShowsTheDialogAgainWithoutAnInvalidName) {
 }
 
 }  // namespace
+
+TEST(NumberText, TidyAndShortestExponent) {
+    const std::pair<const char*, const char*> tidy[] = {
+        {"1.00e+002", "1e2"},        {"2.50e-003", "2.5e-3"}, {"1.00e+000", "1"},
+        {"1.000000e-007", "1e-7"},   {"-3.10e+010", "-3.1e10"}, {"  12.500", "12.5"},
+        {"100", "100"},              {"0.000000e+00", "0"},
+    };
+    for (const auto& [in, out] : tidy) EXPECT_EQ(TidyNumberText(in), out) << in;
+    const std::pair<double, const char*> shortest[] = {
+        {1e-7, "1e-7"}, {8.25e-5, "8.25e-5"}, {2.9e-6, "2.9e-6"}, {1.0, "1"}, {0.1 + 0.2, "3.0000000000000004e-1"},
+    };
+    for (const auto& [value, text] : shortest) {
+        EXPECT_EQ(ShortestExponentText(value), text);
+        EXPECT_EQ(plat::parse_double(ShortestExponentText(value).c_str()), value);
+    }
+}

@@ -1,0 +1,228 @@
+// The finite-element hydraulic dialog on the display, as main() composes the
+// program, on a model of two regions of two materials with the
+// finite-element groundwater method, far from the origin: Define Hydraulic
+// from the Properties menu; "van Genuchten" chosen, the sample soils picked
+// from and "Loam" taken; Plot Function shows the chart; New opens the
+// function editor, where a name and three points are typed by keys and the
+// graph follows each row; on the second tab the new function chosen; OK
+// leaves one undo step "Define hydraulic properties" that Ctrl+Z takes back.
+// A run with a new function ended with Cancel changes nothing.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/product_app.h"
+#include "app/product_resources.h"
+#include "app/quarvel_doc.h"
+#include "app/tests/display/shell_script.h"
+#include "framework/cad/controls/chart_2d.h"
+#include "framework/cad/view/view_cad.h"
+#include "model/objects/settings/project_settings.h"
+#include "plat/frame_host.h"
+#include "plat/ui_thread.h"
+#include "platform/testing/display_checks.h"
+#include "ui/properties/fe_hydraulic_dialog.h"
+#include "ui/properties/hydraulic_sample_dialog.h"
+#include "ui/properties/user_function_dialog.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using plat::fake::check;
+using namespace plat::wx;
+using D = CFEHydraulicPropertiesDialog;
+using P = CPickHydraulicSampleDialog;
+using U = CUserFunctionDialog;
+using H = CHydraulicProperty;
+
+fs::path scratch;
+fs::path model_file;
+
+constexpr double kX0 = 500000.0, kY0 = 4500000.0;
+
+void MakeModel(CQuarvelDoc& doc) { shell_script::MakeMeshedRegions(doc, {kX0, kY0}); }
+
+class FEHydraulicApp : public shell_script::RecordedApp {
+public:
+    explicit FEHydraulicApp(const plat::RegistryStore* store) : RecordedApp(store, scratch) {
+        set_command_line({model_file.string()});
+    }
+
+private:
+    void play() override;
+    void define_with_a_sample_and_a_function();
+    void cancel_changes_nothing();
+
+    CProjectSettings& settings() const { return *doc_->GetSettings(); }
+    std::vector<std::string> undo_names() const { return shell_script::undo_names(*doc_); }
+
+    // A table cell clicked, the text typed by keys, Return.
+    static void type_in_cell(plat::WxDialogUser& user, U& editor, int row, int col, const std::string& text) {
+        const plat::Rect cell = editor.table().CellRect(row, col);
+        user.click_at(U::IDC_TABLE, {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+        pump_events(30);
+        type_text(text);
+        press_key(plat::VK_RETURN);
+        pump_events(50);
+    }
+
+    GKT_ViewCAD* view_ = nullptr;
+    CQuarvelDoc* doc_ = nullptr;
+};
+
+void FEHydraulicApp::play() {
+    view_ = wait_for_new_view(nullptr);
+    doc_ = view_ ? dynamic_cast<CQuarvelDoc*>(view_->GetDocument()) : nullptr;
+    check(doc_ != nullptr, "the model opened from the command line shows");
+    if (!doc_) return close_all();
+    // The fixture's groundwater method, as Project Settings would set it.
+    settings().groundwater().method = CGroundwaterSettings::kFiniteElement;
+    check(doc_->CommitEdit("Project Settings"), "the method is the document's");
+    define_with_a_sample_and_a_function();
+    cancel_changes_nothing();
+    close_all();
+}
+
+void FEHydraulicApp::define_with_a_sample_and_a_function() {
+    std::fprintf(stderr, "-- Define Hydraulic: a sample soil, the plot and a new function\n");
+    const auto materials_before = settings().model_data().materials;
+    const auto functions_before = settings().groundwater().user_functions;
+    const std::size_t steps = undo_names().size();
+    int shown = 0, samples = 0, plots = 0, editors = 0;
+    std::vector<std::string> edits;
+    std::vector<std::size_t> drawn;
+    std::size_t chart_series = 0;
+    std::string model_after_new;
+    plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
+        ++shown;
+        check(user.choose(D::IDC_MODEL, "van Genuchten"), "van Genuchten chosen from the list");
+        plat::set_wx_dialog_script([&](plat::WxDialogUser& pick) {
+            ++samples;
+            check(pick.select(P::IDC_LIST, 3), "Loam clicked in the list");
+            pick.click(plat::IDOK);
+        });
+        check(user.click(D::IDC_PICK), "the pick button");
+        pump_events(50);
+        for (int id : {D::IDC_ALPHA, D::IDC_N, D::IDC_KS}) edits.push_back(user.widget_text(id));
+        plat::set_wx_dialog_script([&](plat::WxDialogUser& plot) {
+            ++plots;
+            chart_series = dynamic_cast<CFunctionPlotDialog&>(plot.dialog()).chart().series.size();
+            plot.click(plat::IDOK);
+        });
+        check(user.click(D::IDC_PLOT), "Plot Function...");
+        pump_events(50);
+        check(user.select(D::IDC_TABS, 1), "the second tab");
+        plat::set_wx_dialog_script([&](plat::WxDialogUser& edit) {
+            ++editors;
+            U& editor = dynamic_cast<U&>(edit.dialog());
+            edit.type(U::IDC_NAME, "Silt curve");
+            const char* rows[3][2] = {{"0", "3e-6"}, {"50", "1e-7"}, {"200", "1e-9"}};
+            for (int r = 0; r < 3; ++r) {
+                type_in_cell(edit, editor, r + 1, 1, rows[r][0]);
+                type_in_cell(edit, editor, r + 1, 2, rows[r][1]);
+                drawn.push_back(editor.graph().points.size());
+            }
+            edit.click(plat::IDOK);
+        });
+        check(user.click(D::IDC_NEW), "New...");
+        pump_events(50);
+        const plat::DlgItem* combo = user.dialog().GetDlgItem(D::IDC_MODEL);
+        model_after_new = combo->GetCurSel() < 0 ? std::string() : combo->GetLBText(combo->GetCurSel());
+        user.click(plat::IDOK);
+    });
+    shell_script::command(*host_, QV_CMD_DEFINE_HYDRAULIC);
+    check(pump_until([&] { return shown == 1 && undo_names().size() > steps; }, 10000),
+          "Define Hydraulic from the Properties menu, then OK");
+    check(samples == 1, "the pick button shows the sample soils");
+    std::fprintf(stderr, "edits: %s %s %s\n", edits.size() > 2 ? edits[0].c_str() : "", edits.size() > 2 ? edits[1].c_str() : "",
+                 edits.size() > 2 ? edits[2].c_str() : "");
+    check(edits == std::vector<std::string>{"3.6", "1.56", "2.9e-6"}, "Loam puts 3.6, 1.56 and 2.9e-6 in the edits");
+    check(plots == 1 && chart_series == 1, "Plot Function shows the chart of one curve");
+    check(editors == 1, "New opens the function editor");
+    check(drawn == std::vector<std::size_t>{1, 2, 3}, "the graph follows each typed row");
+    check(model_after_new == "Silt curve", "the combo holds the new function, selected");
+    const auto& materials = settings().model_data().materials;
+    const auto& functions = settings().groundwater().user_functions;
+    check(functions.size() == functions_before.size() + 1 && functions.back().name == "Silt curve" &&
+              functions.back().points.size() == 3,
+          "the document holds the function");
+    check(materials.at(0).GetHydraulic().model == H::kVanGenuchten &&
+              materials.at(0).GetHydraulic().van_genuchten_alpha == 3.6 && materials.at(0).GetHydraulic().ks == 2.9e-6,
+          "the first material is van Genuchten with Loam's values");
+    check(materials.at(1).GetHydraulic().model == H::kCustom &&
+              materials.at(1).GetHydraulic().function_index == int(functions.size()) - 1,
+          "the second material uses the function (code 4)");
+    const std::vector<std::string> names = undo_names();
+    check(names.size() == steps + 1 && names.front() == "Define hydraulic properties",
+          "exactly one new undo step \"Define hydraulic properties\"");
+    view_->SetFocus();
+    pump_pending();
+    press_key('Z', plat::AccelEntry::FCONTROL);
+    // The models and Ks as the undo step keeps them: the project file holds
+    // only the chosen model's own parameters.
+    const auto same_choice = [&](std::size_t i) {
+        const H& now = settings().model_data().materials.at(i).GetHydraulic();
+        const H& was = materials_before.at(i).GetHydraulic();
+        return now.model == was.model && now.ks == was.ks;
+    };
+    const bool undone = pump_until(
+        [&] {
+            return settings().groundwater().user_functions == functions_before && same_choice(0) && same_choice(1);
+        },
+        3000);
+    std::fprintf(stderr, "after Ctrl+Z: %zu functions (%zu before), %zu steps (%zu before), second model %d\n",
+                 settings().groundwater().user_functions.size(), functions_before.size(), undo_names().size(), steps,
+                 settings().model_data().materials.at(1).GetHydraulic().model);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const H& now = settings().model_data().materials.at(i).GetHydraulic();
+        const H& was = materials_before.at(i).GetHydraulic();
+        std::fprintf(stderr, "material %zu: model %d/%d index %d/%d ks %.17g/%.17g alpha %.17g/%.17g n %.17g/%.17g\n", i,
+                     now.model, was.model, now.function_index, was.function_index, now.ks, was.ks,
+                     now.van_genuchten_alpha, was.van_genuchten_alpha, now.van_genuchten_n, was.van_genuchten_n);
+    }
+    check(undone && undo_names().size() == steps, "Ctrl+Z gives both tables back");
+}
+
+void FEHydraulicApp::cancel_changes_nothing() {
+    std::fprintf(stderr, "-- a new function ended with Cancel\n");
+    const auto functions = settings().groundwater().user_functions;
+    const auto materials = settings().model_data().materials;
+    const std::vector<std::string> steps = undo_names();
+    int shown = 0;
+    plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
+        ++shown;
+        plat::set_wx_dialog_script([&](plat::WxDialogUser& edit) {
+            U& editor = dynamic_cast<U&>(edit.dialog());
+            type_in_cell(edit, editor, 1, 1, "0");
+            type_in_cell(edit, editor, 1, 2, "1e-5");
+            type_in_cell(edit, editor, 2, 1, "10");
+            type_in_cell(edit, editor, 2, 2, "1e-7");
+            edit.click(plat::IDOK);
+        });
+        user.click(D::IDC_NEW);
+        pump_events(50);
+        user.choose(D::IDC_MODEL, "Gardner");
+        user.click(plat::IDCANCEL);
+    });
+    shell_script::command(*host_, QV_CMD_DEFINE_HYDRAULIC);
+    check(pump_until([&] { return shown == 1; }, 8000), "Define Hydraulic shows the dialog again");
+    pump_pending();
+    check(settings().groundwater().user_functions == functions, "Cancel leaves the functions as they were");
+    bool same = materials.size() == settings().model_data().materials.size();
+    for (std::size_t i = 0; same && i < materials.size(); ++i)
+        same = materials[i].GetHydraulic() == settings().model_data().materials[i].GetHydraulic();
+    check(same, "and the materials");
+    check(undo_names() == steps, "and the undo list");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return shell_script::made_then_opened(argc, argv, "fe hydraulic", scratch, model_file, "fe hydraulic.fea",
+                                          MakeModel, [](const plat::RegistryStore& store) {
+                                              return std::make_unique<FEHydraulicApp>(&store);
+                                          });
+}

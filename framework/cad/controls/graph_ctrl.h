@@ -1,0 +1,94 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "plat/dialog.h"
+#include "plat/types.h"
+
+class CRowEditGrid;
+struct CPolyVertex;
+
+// A small XY line graph drawn by the program itself: a framed plot area
+// with interior ticks, dotted grid lines, tick labels, axis titles and a
+// polyline through the points with square markers; linear or logarithmic
+// axes with automatic or fixed ranges. It copies its picture to the
+// clipboard.
+class CGraphCtrl : public plat::ControlWnd {
+public:
+    static constexpr const char* kClassName = "ZTGraph_Control";
+    static constexpr int kCopyCommand = 57634;
+
+    struct Point {
+        double x = 0.0, y = 0.0;
+        bool selected = false, x_locked = false, y_locked = false;
+    };
+    // An axis's range; a logarithmic one in decades.
+    struct Range {
+        double low = 0.0, high = 1.0;
+    };
+
+    CGraphCtrl();
+    ~CGraphCtrl() override;
+
+    // Decades around the points' y values (one more on each side when they
+    // lie in one decade); y divisions one less than the decades. Points not
+    // above 0 count for nothing.
+    void SetLogAxisRange(const std::vector<Point>& points);
+    void SetLogXAxisRange(const std::vector<Point>& points);
+    // Whole numbers around the x values widened to tidy ends.
+    void SetLinearAxisRange(const std::vector<Point>& points);
+    void SetLinearYAxisRange(const std::vector<Point>& points);
+
+    // The ranges the labels and the curve use.
+    Range XRange() const;
+    Range YRange() const;
+    // The tick labels of an axis, lowest first.
+    std::vector<std::string> XLabels() const;
+    std::vector<std::string> YLabels() const;
+
+    // Draws the whole graph for a client size.
+    void Draw(plat::Dc& dc, plat::Size size) const;
+    // The picture of the client size on the clipboard; false when it cannot go.
+    bool OnEditCopy();
+
+    void on_paint(plat::Dc& dc) override;
+
+    std::vector<Point> points;
+    plat::Colour background = plat::rgb(255, 255, 255);
+    plat::Colour frame_colour = plat::rgb(0, 0, 0);
+    double margin_x = 0.13, margin_y = 0.13;
+    double shift_x = 0.02, shift_y = 0.02;
+    double tick_x = 0.02, tick_y = 0.02;
+    bool box = true;
+    int x_divisions = 4, y_divisions = 4;
+    bool grid_lines = true;
+    plat::Colour grid_colour = plat::rgb(200, 220, 255);
+    plat::Colour curve_colour = plat::rgb(255, 55, 55);
+    std::string x_title, y_title;
+    Range x_range, y_range;
+    int marker_radius = 3;
+    plat::Colour marker_colour = plat::rgb(130, 0, 0);
+    bool markers = true;
+    bool x_range_fixed = false, y_range_fixed = false;
+    bool x_log = false, y_log = false;
+    bool x_nice = false, y_nice = false;
+
+private:
+    Range data_range(bool y) const;
+    std::vector<std::string> labels(bool y) const;
+};
+
+// Subclasses the dialog's control with the graph once.
+bool DDX_GraphControl(plat::Dialog* dialog, int id, CGraphCtrl& graph);
+
+// A graph of a point table's rows.
+class CGridLinkedGraph : public CGraphCtrl {
+public:
+    void SetGrid(CRowEditGrid* grid) { grid_ = grid; }
+    // The table's rows up to the first bad one, repainted.
+    void RedrawFromGrid();
+
+private:
+    CRowEditGrid* grid_ = nullptr;
+};
