@@ -111,6 +111,8 @@ struct CPropertyDialogs {
     struct DefineLiners {
         const CQuarvelDoc* document = nullptr;
         const GKT_Units* units = nullptr;
+        // The describer of the staged factors' summary; null: the base one.
+        const CPropertyDescriber* describer = nullptr;
         TableCopy<CLinerProperties> liners;
         std::vector<plat::Colour> colours;
         int last_index = 0;
@@ -120,6 +122,9 @@ struct CPropertyDialogs {
     // dialog edits too.
     struct DefineComposites {
         const CQuarvelDoc* document = nullptr;
+        const GKT_Units* units = nullptr;
+        // The describer of the summaries; null: the base one.
+        const CPropertyDescriber* describer = nullptr;
         TableCopy<CCompositeProperty> composites;
         TableCopy<CLinerProperties> liners;
         TableCopy<CJointProperties> joints;
@@ -140,6 +145,10 @@ struct CPropertyDialogs {
     std::function<bool(DefineJoints&)> define_joints;
     struct DefineStructurals {
         std::string caption;
+        const CQuarvelDoc* document = nullptr;
+        const GKT_Units* units = nullptr;
+        // The describer of the summaries; null: the base one.
+        const CPropertyDescriber* describer = nullptr;
         TableCopy<CCompositeProperty> structurals;
         TableCopy<CLinerProperties> liners;
         TableCopy<CJointProperties> joints;

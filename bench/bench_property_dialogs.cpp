@@ -9,6 +9,10 @@
 // Define Material Properties on 40 materials staged in all 300 stages (the
 // table copied in, the tabs, the first load, the first paint), and a cell
 // edit of the staged material grid at 300 rows.
+// Define Liner Properties on 20 liners staged in 300 stages to its first
+// paint (peer: the joint dialog), a cell edit of the staged liner grid at 300
+// rows with its summary (peer: the staged joint grid), and Define Composite
+// Properties' summary after a list change (peer: the grid read).
 // Define Bolt Properties on 20 cables of 100 bulges each, and the Stage
 // Factors grid of 300 stages, each to its first paint.
 #include <benchmark/benchmark.h>
@@ -26,10 +30,13 @@
 #include "ui/properties/copy_properties_dialog.h"
 #include "ui/properties/bolt_properties_dialog.h"
 #include "ui/properties/hydraulic_properties_dialog.h"
+#include "ui/properties/composite_properties_dialog.h"
 #include "ui/properties/joint_properties_dialog.h"
+#include "ui/properties/liner_properties_dialog.h"
 #include "ui/properties/material_properties_dialog.h"
 #include "ui/properties/stage_factor_dialog.h"
 #include "ui/properties/staged_joint_dialog.h"
+#include "ui/properties/staged_liner_dialog.h"
 #include "ui/properties/staged_material_dialog.h"
 
 namespace {
@@ -374,5 +381,111 @@ void BM_ReadPiezoGrid300(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReadPiezoGrid300)->Unit(benchmark::kMicrosecond);
+
+// 300 stages; every liner staged in every stage.
+CProjectSettings& staged_liner_model() {
+    static CProjectSettings settings = [] {
+        CProjectSettings s;
+        s.analysis().SetNumStages(300);
+        for (CLinerProperties& liner : s.model_data().liners) {
+            liner.staged = 1;
+            liner.material_type = CLinerProperties::kPlastic;
+            for (int k = 0; k < 300; ++k) {
+                CLinerStageFactors& entry = liner.stage_factors[std::size_t(k)];
+                entry.marked = 1;
+                entry.factors[CLinerStageFactors::kThickness] = 1.0 - 0.001 * k;
+            }
+        }
+        return s;
+    }();
+    return settings;
+}
+
+class LinerStageListing : public CPropertyDescriber {
+public:
+    void WriteLinerStageChanges(GKT_InfoSection& out, const CProjectSettings& settings, const CLinerProperties& liner,
+                                const GKT_Units&) const override {
+        for (int k = 0; k < settings.analysis().GetStageCount(); ++k) {
+            const CLinerStageFactors& entry = liner.stage_factors[std::size_t(k)];
+            if (!entry.marked) continue;
+            out.add_line(GKT_InfoLineKind::small_heading, "Properties changed in " + settings.analysis().GetStageName(k));
+            out.add_line(GKT_InfoLineKind::small_text,
+                         "Thickness: " + plat::format_double("%g", liner.thickness * entry.factors[CLinerStageFactors::kThickness]));
+        }
+    }
+    void DescribeLinerProperties(std::string& text, const CLinerProperties& liner, const GKT_Units&, int, std::string*,
+                                 bool) const override {
+        text = "Thickness: " + plat::format_double("%g", liner.thickness);
+    }
+};
+
+void BM_OpenLinerDialogToFirstPaint(benchmark::State& state) {
+    CProjectSettings& settings = staged_liner_model();
+    const GKT_Units units(kUnitsMetricMPa);
+    for (auto _ : state) {
+        ScriptedDialogRunner runner;
+        runner.expect(CLinerPropertiesDialog::IDD, [](DialogDriver& d) {
+            benchmark::DoNotOptimize(d.paint(CLinerPropertiesDialog::IDC_TABS));
+            benchmark::DoNotOptimize(d.paint(CLinerPropertiesDialog::IDC_COLOUR));
+            d.click(plat::IDCANCEL);
+        });
+        CLinerPropertiesDialog dialog(units, 0);
+        dialog.SetSettings(&settings);
+        dialog.m_liners = settings.model_data().liners;
+        dialog.m_default_colours = settings.model_data().liner_colours;
+        dialog.m_used.assign(20, 1);
+        dialog.DoModal();
+    }
+}
+BENCHMARK(BM_OpenLinerDialogToFirstPaint)->Unit(benchmark::kMillisecond);
+
+void BM_StagedLinerCellEditWithSummary(benchmark::State& state) {
+    CProjectSettings& settings = staged_liner_model();
+    const GKT_Units units(kUnitsMetricMPa);
+    CLinerProperties record = settings.model_data().liners[0];
+    LinerStageListing describer;
+    ScriptedDialogRunner runner;
+    runner.expect(CStagedLinerDialog::IDD, [&](DialogDriver& d) {
+        auto& dialog = dynamic_cast<CStagedLinerDialog&>(d.dialog());
+        const plat::Rect cell = dialog.grid().CellRect(1, 1);
+        d.click_at(CStagedLinerDialog::IDC_GRID, {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+        int i = 0;
+        for (auto _ : state) {
+            d.chars(CStagedLinerDialog::IDC_GRID, (++i % 2) ? "0.75" : "0.5");
+            d.key(CStagedLinerDialog::IDC_GRID, plat::VK_UP);
+            benchmark::DoNotOptimize(dialog.summary().GetText());
+        }
+        d.click(plat::IDCANCEL);
+    });
+    CStagedLinerDialog dialog(units, settings);
+    dialog.SetStageCount(300);
+    dialog.SetLiner(&record);
+    dialog.SetElastic(false);
+    dialog.SetDescriber(&describer);
+    dialog.DoModal();
+}
+BENCHMARK(BM_StagedLinerCellEditWithSummary)->Unit(benchmark::kMillisecond);
+
+void BM_CompositeSummaryOnListChange(benchmark::State& state) {
+    CProjectSettings& settings = staged_liner_model();
+    const GKT_Units units(kUnitsMetricMPa);
+    LinerStageListing describer;
+    ScriptedDialogRunner runner;
+    runner.expect(CCompositePropertiesDialog::IDD, [&](DialogDriver& d) {
+        d.select(CCompositePropertiesDialog::IDC_TYPE, 6);
+        int i = 0;
+        for (auto _ : state) {
+            d.select(CCompositePropertiesDialog::IDC_LINER2, (++i % 2) ? 3 : 4);
+            benchmark::DoNotOptimize(dynamic_cast<CLayeredPropertiesDialog&>(d.dialog()).summary().GetText());
+        }
+        d.click(plat::IDCANCEL);
+    });
+    CCompositePropertiesDialog dialog(&units, &settings, &describer, 0);
+    dialog.m_records = settings.model_data().composite_properties;
+    dialog.m_liners = settings.model_data().liners;
+    dialog.m_joints = settings.model_data().joints;
+    dialog.DoModal();
+}
+BENCHMARK(BM_CompositeSummaryOnListChange)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -68,6 +68,12 @@ void CReportPropertyDescriber::WriteJointStageChanges(GKT_InfoSection& out, cons
                           [&joint](CQuarvelInfoReport& report) { report.WriteJointStageChanges(&joint, true, true); });
 }
 
+void CReportPropertyDescriber::WriteLinerStageChanges(GKT_InfoSection& out, const CProjectSettings& settings,
+                                                      const CLinerProperties& liner, const GKT_Units& units) const {
+    WriteStageChangesInto(out, settings, units,
+                          [&liner](CQuarvelInfoReport& report) { report.WriteLinerStageChanges(&liner, true, true); });
+}
+
 void CReportPropertyDescriber::WriteMaterialStageChanges(GKT_InfoSection& out, const CProjectSettings& settings,
                                                          const CMaterialProperties& material,
                                                          const GKT_Units& units) const {

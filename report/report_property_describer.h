@@ -23,4 +23,6 @@ public:
                                    const CMaterialProperties& material, const GKT_Units& units) const override;
     void WriteJointStageChanges(GKT_InfoSection& out, const CProjectSettings& settings, const CJointProperties& joint,
                                 const GKT_Units& units) const override;
+    void WriteLinerStageChanges(GKT_InfoSection& out, const CProjectSettings& settings, const CLinerProperties& liner,
+                                const GKT_Units& units) const override;
 };

@@ -50,6 +50,9 @@
 #include "ui/properties/fe_hydraulic_dialog.h"
 #include "ui/properties/hydraulic_properties_dialog.h"
 #include "ui/properties/joint_properties_dialog.h"
+#include "ui/properties/liner_properties_dialog.h"
+#include "ui/properties/composite_properties_dialog.h"
+#include "ui/properties/structural_interface_dialog.h"
 #include "ui/properties/material_properties_dialog.h"
 
 namespace {
@@ -201,6 +204,15 @@ void ComposeQuarvel(CQuarvelApp& app) {
     };
     dialogs.properties.define_materials = [&app](CPropertyDialogs::DefineMaterials& request) {
         return RunMaterialPropertiesDialog(request, app.main_window());
+    };
+    dialogs.properties.define_liners = [&app](CPropertyDialogs::DefineLiners& request) {
+        return RunLinerPropertiesDialog(request, app.main_window());
+    };
+    dialogs.properties.define_composites = [&app](CPropertyDialogs::DefineComposites& request) {
+        return RunCompositePropertiesDialog(request, app.main_window());
+    };
+    dialogs.properties.define_structurals = [&app](CPropertyDialogs::DefineStructurals& request) {
+        return RunStructuralInterfaceDialog(request, app.main_window());
     };
     dialogs.properties.define_bolts = [&app](CPropertyDialogs::DefineBolts& request) {
         return RunBoltPropertiesDialog(request, app.main_window());

@@ -62,6 +62,9 @@
 #include "ui/properties/add_bolt_dialog.h"
 #include "ui/properties/assign_rollup.h"
 #include "ui/properties/bolt_properties_dialog.h"
+#include "ui/properties/composite_properties_dialog.h"
+#include "ui/properties/liner_properties_dialog.h"
+#include "ui/properties/structural_interface_dialog.h"
 #include "ui/properties/hydraulic_properties_dialog.h"
 #include "ui/properties/joint_properties_dialog.h"
 #include "ui/properties/material_properties_dialog.h"
@@ -224,10 +227,10 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"properties: Define Materials", bool(d.properties.define_materials), true},
         {"properties: Define Hydraulic for piezometric lines and grids", bool(d.properties.define_hydraulic), true},
         {"properties: Define Hydraulic for finite-element groundwater", bool(d.properties.define_fe_hydraulic), true},
-        {"properties: Define Liners (awaited)", bool(d.properties.define_liners), false},
-        {"properties: Define Composite (awaited)", bool(d.properties.define_composites), false},
+        {"properties: Define Liners", bool(d.properties.define_liners), true},
+        {"properties: Define Composite", bool(d.properties.define_composites), true},
         {"properties: Define Joints", bool(d.properties.define_joints), true},
-        {"properties: Define Structural Interface (awaited)", bool(d.properties.define_structurals), false},
+        {"properties: Define Structural Interface", bool(d.properties.define_structurals), true},
         {"properties: Define Bolts", bool(d.properties.define_bolts), true},
         {"properties: Add Liner Moment", bool(d.properties.add_liner_moment), true},
         {"properties: Add Liner Hinge", bool(d.properties.add_liner_hinge), true},
@@ -361,8 +364,21 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
     for (const unsigned id : {QV_CMD_ASSIGN_PROPERTIES, QV_CMD_SET_GROUNDWATER_CONDITIONS, QV_CMD_DEFINE_SEARCH_AREA,
                               QV_CMD_LINEAR_TOTAL_HEAD})
         EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
-    for (const unsigned id : {QV_CMD_DEFINE_LINERS, QV_CMD_DEFINE_COMPOSITE, QV_CMD_DEFINE_STRUCTURAL_INTERFACE})
-        EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
+    // The liner, composite and structural interface tables each open their dialog.
+    const std::pair<unsigned, int> liner_tables[] = {
+        {QV_CMD_DEFINE_LINERS, CLinerPropertiesDialog::IDD},
+        {QV_CMD_DEFINE_COMPOSITE, CCompositePropertiesDialog::IDD},
+        {QV_CMD_DEFINE_STRUCTURAL_INTERFACE, CStructuralInterfacePropertiesDialog::IDD}};
+    for (const auto& [id, idd] : liner_tables) {
+        bool shown = false;
+        runner.expect(idd, [&shown](DialogDriver& dialog) {
+            shown = true;
+            dialog.click(plat::IDCANCEL);
+        });
+        EXPECT_TRUE(host().update_menu_item(id).enabled()) << id;
+        host().command(id);
+        EXPECT_TRUE(shown) << id;
+    }
     // Field Stress always; Load Split only with more than the one stage of a new model.
     EXPECT_TRUE(host().update_menu_item(QV_CMD_FIELD_STRESS).enabled());
     EXPECT_FALSE(host().update_menu_item(QV_CMD_LOAD_SPLIT).enabled());

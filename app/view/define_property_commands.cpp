@@ -161,6 +161,7 @@ void DefineLiners(CQuarvelView& view, CQuarvelApp* app, StartRow start = {}) {
     Dialogs::DefineLiners dialog;
     dialog.document = doc;
     dialog.units = &doc->get_units();
+    dialog.describer = &CPropertyDescriber::Of(view.get_mapper());
     dialog.liners = CopyOf(tables.liners, CollectUsed(*doc).liners);
     dialog.colours = tables.liner_colours;
     dialog.last_index = start.value_or(last.liner);
@@ -180,6 +181,8 @@ void DefineComposites(CQuarvelView& view, CQuarvelApp* app, StartRow start = {})
     const CQuarvelDoc::UsedProperties used = CollectUsed(*doc);
     Dialogs::DefineComposites dialog;
     dialog.document = doc;
+    dialog.units = &doc->get_units();
+    dialog.describer = &CPropertyDescriber::Of(view.get_mapper());
     dialog.composites = CopyOf(tables.composite_properties, used.composites);
     dialog.liners = CopyOf(tables.liners, used.liners);
     dialog.joints = CopyOf(tables.joints, used.joints);
@@ -223,6 +226,9 @@ void DefineStructurals(CQuarvelView& view, CQuarvelApp* app, StartRow start = {}
     const CQuarvelDoc::UsedProperties used = CollectUsed(*doc);
     Dialogs::DefineStructurals dialog;
     dialog.caption = "Define Structural Interface Properties";
+    dialog.document = doc;
+    dialog.units = &doc->get_units();
+    dialog.describer = &CPropertyDescriber::Of(view.get_mapper());
     dialog.structurals = CopyOf(tables.structural_properties, used.structurals);
     dialog.liners = CopyOf(tables.liners, used.liners);
     dialog.joints = CopyOf(tables.joints, used.joints);

@@ -76,4 +76,31 @@ TEST(ReportPropertyDescriber, AMaterialsStageChangesGiveTheStagedDialogsSummary)
     EXPECT_GT(heading - lines.begin(), 1) << "after the base description";
 }
 
+
+// A staged liner's summary: its description, then each stage it changes in
+// with the new values; an unstaged liner shows the description alone.
+TEST(ReportPropertyDescriber, ALinersStageChangesGiveTheStagedDialogsSummary) {
+    CProjectSettings settings;
+    settings.analysis().SetNumStages(3);
+    settings.analysis().SetStageNames({"Stage 1", "Lining", "Stage 3"});
+    const GKT_Units units(kUnitsMetricMPa);
+    CLinerProperties liner = settings.model_data().liners[0];
+    liner.stage_factors[1].marked = 1;
+    liner.stage_factors[1].factors[CLinerStageFactors::kThickness] = 0.5;
+    const auto texts = [&] {
+        GKT_InfoSection section(0);
+        CReportPropertyDescriber().WriteLinerStageChanges(section, settings, liner, units);
+        std::vector<std::string> lines;
+        for (const Line& line : report_test::Lines(section.get_paragraph(0)->lines())) lines.push_back(line.text);
+        return lines;
+    };
+    const std::vector<std::string> unstaged = texts();
+    liner.staged = 1;
+    const std::vector<std::string> staged = texts();
+    ASSERT_FALSE(unstaged.empty());
+    EXPECT_EQ(std::count(unstaged.begin(), unstaged.end(), "Properties changed in Lining"), 0);
+    ASSERT_GT(staged.size(), unstaged.size());
+    EXPECT_TRUE(std::equal(unstaged.begin(), unstaged.end(), staged.begin())) << "the description first";
+    EXPECT_EQ(staged[unstaged.size()], "Properties changed in Lining");
+}
 }  // namespace

@@ -156,9 +156,9 @@ std::string PropertySummaryRtf(const std::string& title, const GKT_InfoSection& 
     return rtf + "}";
 }
 
-std::string PropertySummaryRtf(const std::string& title, const std::string& message) {
-    std::string rtf = kHead;
-    append_title(rtf, title);
+namespace {
+
+void append_message(std::string& rtf, const std::string& message) {
     std::size_t from = 0;
     while (from <= message.size()) {
         const std::size_t end = std::min(message.find('\n', from), message.size());
@@ -167,6 +167,23 @@ std::string PropertySummaryRtf(const std::string& title, const std::string& mess
         line.text = message.substr(from, end - from);
         append_line(rtf, line);
         from = end + 1;
+    }
+}
+
+}  // namespace
+
+std::string PropertySummaryRtf(const std::string& title, const std::string& message) {
+    std::string rtf = kHead;
+    append_title(rtf, title);
+    append_message(rtf, message);
+    return rtf + "}";
+}
+
+std::string PropertySummaryRtf(const std::vector<PropertySummarySection>& sections) {
+    std::string rtf = kHead;
+    for (const PropertySummarySection& section : sections) {
+        append_title(rtf, section.title);
+        append_message(rtf, section.text);
     }
     return rtf + "}";
 }

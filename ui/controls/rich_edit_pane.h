@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "framework/cad/print/rich_text_ctrl.h"
 #include "plat/dialog.h"
@@ -44,3 +45,9 @@ std::string PropertySummaryRtf(const std::string& title, const GKT_InfoSection& 
 // The title, then a message in place of the lines (a summary that cannot be
 // made).
 std::string PropertySummaryRtf(const std::string& title, const std::string& message);
+// Several titled texts one after the other, each title as above.
+struct PropertySummarySection {
+    std::string title;
+    std::string text;
+};
+std::string PropertySummaryRtf(const std::vector<PropertySummarySection>& sections);

@@ -107,7 +107,7 @@ private:
     void draw_boundaries();
     void mesh_with_ctrl_m();
     void six_noded_from_mesh_setup();
-    void awaited_commands_greyed();
+    void define_commands_enabled();
     void three_stages();
     void undo_and_redo_every_edit();
     void save_as_model_and_archive();
@@ -264,7 +264,7 @@ void RoadApp::play() {
     draw_boundaries();
     mesh_with_ctrl_m();
     six_noded_from_mesh_setup();
-    awaited_commands_greyed();
+    define_commands_enabled();
     three_stages();
     undo_and_redo_every_edit();
     save_as_model_and_archive();
@@ -406,18 +406,16 @@ void RoadApp::six_noded_from_mesh_setup() {
     road_.emplace_back("Apply New Mesh Settings", now);
 }
 
-void RoadApp::awaited_commands_greyed() {
-    // Their dialogs are not in the program yet.
-    const std::pair<unsigned, const char*> awaited[] = {
+void RoadApp::define_commands_enabled() {
+    const std::pair<unsigned, const char*> liner_tables[] = {
         {QV_CMD_DEFINE_LINERS, "Define &Liners..."},
         {QV_CMD_DEFINE_COMPOSITE, "Define &Composite..."},
         {QV_CMD_DEFINE_STRUCTURAL_INTERFACE, "Define &Structural Interface..."},
     };
-    for (const auto& [id, label] : awaited) {
+    for (const auto& [id, label] : liner_tables) {
         const MenuItemState item = open_menu_item(*host_, id);
         std::fprintf(stderr, "%s: %s\n", item.label.c_str(), item.enabled ? "enabled" : "greyed");
-        check(item.found && item.label == label && !item.enabled,
-              std::string(label) + " is greyed: its dialog is still to come");
+        check(item.found && item.label == label && item.enabled, std::string(label) + " opens its dialog");
         close_menu(*host_);
     }
     const MenuItemState joints = open_menu_item(*host_, QV_CMD_DEFINE_JOINTS);

@@ -28,6 +28,9 @@ void CPropertyDescriber::DescribeLinerProperties(std::string& text, const CLiner
 void CPropertyDescriber::WriteJointStageChanges(GKT_InfoSection&, const CProjectSettings&, const CJointProperties&,
                                                 const GKT_Units&) const {}
 
+void CPropertyDescriber::WriteLinerStageChanges(GKT_InfoSection&, const CProjectSettings&, const CLinerProperties&,
+                                                const GKT_Units&) const {}
+
 void CPropertyDescriber::WriteMaterialStageChanges(GKT_InfoSection&, const CProjectSettings&,
                                                    const CMaterialProperties&, const GKT_Units&) const {}
 

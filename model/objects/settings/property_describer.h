@@ -51,7 +51,9 @@ public:
     // summary). The base writes nothing.
     virtual void WriteJointStageChanges(GKT_InfoSection& out, const CProjectSettings& settings,
                                         const CJointProperties& joint, const GKT_Units& units) const;
-    // The same for a material's staged properties.
+    // The same for a liner's and a material's staged properties.
+    virtual void WriteLinerStageChanges(GKT_InfoSection& out, const CProjectSettings& settings,
+                                        const CLinerProperties& liner, const GKT_Units& units) const;
     virtual void WriteMaterialStageChanges(GKT_InfoSection& out, const CProjectSettings& settings,
                                            const CMaterialProperties& material, const GKT_Units& units) const;
 

@@ -1,0 +1,254 @@
+// The liner, composite liner and structural interface dialogs on the
+// display, as main() composes the program, on a three-stage model far from
+// the origin with a structural interface, opened from the command line:
+// Define Liners with Young's modulus typed on the second tab, Plastic chosen
+// and a staged thickness factor for stage 2, one undo step that Ctrl+Z takes
+// back; Define Composite with a slip type, a joint chosen and the first
+// liner edited through its "..." button, once with OK (one undo step for
+// both tables) and once with Cancel (nothing changes); Define Structural
+// Interface with its liner and joints chosen, and the interface's
+// right-click "Structural Interface Properties...".
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/product_app.h"
+#include "app/product_resources.h"
+#include "app/quarvel_doc.h"
+#include "app/tests/display/shell_script.h"
+#include "framework/cad/view/view_cad.h"
+#include "framework/entities/view_mapper.h"
+#include "model/objects/boundaries/bound_joint.h"
+#include "model/objects/settings/project_settings.h"
+#include "plat/frame_host.h"
+#include "plat/ui_thread.h"
+#include "platform/testing/display_checks.h"
+#include "ui/properties/composite_properties_dialog.h"
+#include "ui/properties/liner_properties_dialog.h"
+#include "ui/properties/staged_liner_dialog.h"
+#include "ui/properties/structural_interface_dialog.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using plat::fake::check;
+using namespace plat::wx;
+using L = CLinerPropertiesDialog;
+using C = CCompositePropertiesDialog;
+using S = CStructuralInterfacePropertiesDialog;
+
+fs::path scratch;
+fs::path model_file;
+
+constexpr double kX0 = 500000.0, kY0 = 4500000.0;
+DPoint at(double x, double y) { return {kX0 + x, kY0 + y}; }
+
+// Two regions, three stages and a structural interface of property 2 in the
+// lower region.
+void MakeModel(CQuarvelDoc& doc) {
+    doc.GetSettings()->analysis().SetNumStages(3);
+    auto& interface = dynamic_cast<CBound_Joint&>(EnterBoundary(
+        doc.get_entity_manager(), std::make_unique<CEnt_StructuralInterface>(), {at(20, 15), at(80, 15)}));
+    interface.SetSegmentProperty(1, 1);
+    // The interface's own menu is the meshed model's.
+    shell_script::MakeMeshedRegions(doc, at(0, 0));
+}
+
+// The liners as the project file keeps them, and so an undo step: the stage
+// entries count only in the model's stages of a staged liner.
+bool same_as_kept(const std::vector<CLinerProperties>& a, const std::vector<CLinerProperties>& b, int stages) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        CLinerProperties x = a[i];
+        for (int k = 0; k < kStageSlotCount; ++k)
+            if (k >= stages || !b[i].staged) x.stage_factors[std::size_t(k)] = b[i].stage_factors[std::size_t(k)];
+        if (!(x == b[i])) {
+            std::fprintf(stderr, "liner %zu differs\n", i + 1);
+            return false;
+        }
+    }
+    return true;
+}
+
+class LinerPropertiesApp : public shell_script::RecordedApp {
+public:
+    explicit LinerPropertiesApp(const plat::RegistryStore* store) : RecordedApp(store, scratch) {
+        set_command_line({model_file.string()});
+    }
+
+private:
+    void play() override;
+    void define_the_second_liner();
+    void composite_with_a_nested_edit(bool ok);
+    void structural_interface();
+
+    const CModelData& tables() const { return doc_->GetSettings()->model_data(); }
+    std::vector<std::string> undo_names() const { return shell_script::undo_names(*doc_); }
+    plat::Point screen_point(const DPoint& world) const {
+        return view_->ClientToScreen(view_->get_mapper()->world_to_device(world));
+    }
+
+    GKT_ViewCAD* view_ = nullptr;
+    CQuarvelDoc* doc_ = nullptr;
+};
+
+void LinerPropertiesApp::play() {
+    view_ = wait_for_new_view(nullptr);
+    doc_ = view_ ? dynamic_cast<CQuarvelDoc*>(view_->GetDocument()) : nullptr;
+    check(doc_ != nullptr, "the model opened from the command line shows");
+    if (!doc_) return close_all();
+    view_->get_mapper()->set_world_origin(kX0 - 10, kY0 + 75);
+    view_->get_mapper()->set_world_size(120, 90);
+    view_->Invalidate(false);
+    pump_pending();
+    define_the_second_liner();
+    composite_with_a_nested_edit(false);
+    composite_with_a_nested_edit(true);
+    structural_interface();
+    close_all();
+}
+
+void LinerPropertiesApp::define_the_second_liner() {
+    std::fprintf(stderr, "-- Define Liners: the second liner by the user's input\n");
+    const std::vector<CLinerProperties> before = tables().liners;
+    const std::size_t steps = undo_names().size();
+    int shown = 0, staged_shown = 0;
+    plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
+        ++shown;
+        check(user.select(L::IDC_TABS, 1), "a click on the second tab");
+        check(user.widget_text(L::IDC_NAME) == "Liner 2", "shows the second liner");
+        shell_script::click_widget(user, L::IDC_YOUNGS);
+        press_key(plat::VK_END);
+        for (int i = 0; i < 12; ++i) press_key(plat::VK_BACK);
+        type_text("21000");
+        pump_events(50);
+        check(user.widget_text(L::IDC_YOUNGS) == "21000", "Young's modulus reads 21000");
+        check(user.click(L::IDC_PLASTIC), "Plastic chosen");
+        check(user.click(L::IDC_STAGED), "Stage Liner Properties ticked");
+        plat::set_wx_dialog_script([&](plat::WxDialogUser& staged) {
+            ++staged_shown;
+            check(staged.click(CStagedLinerDialog::IDC_ADD), "Add Stage adds the row of stage 2");
+            pump_events(50);
+            press_key(plat::VK_RIGHT);
+            type_text("0.5");
+            press_key(plat::VK_RETURN);
+            pump_events(50);
+            staged.click(plat::IDOK);
+        });
+        check(user.click(L::IDC_DEFINE_FACTORS), "Define Factors...");
+        user.click(plat::IDOK);
+    });
+    shell_script::command(*host_, QV_CMD_DEFINE_LINERS);
+    check(pump_until([&] { return shown == 1 && undo_names().size() > steps; }, 8000),
+          "Define Liners from the Properties menu shows the dialog");
+    check(staged_shown == 1, "Define Factors shows the staged factors");
+    const CLinerProperties& liner = tables().liners.at(1);
+    std::fprintf(stderr, "modulus %g, material %d, staged %d, stage 2 marked %d thickness factor %g\n",
+                 liner.youngs_modulus, liner.material_type, liner.staged, liner.stage_factors[1].marked,
+                 liner.stage_factors[1].factors[CLinerStageFactors::kThickness]);
+    check(liner.youngs_modulus == 21000.0 && liner.material_type == CLinerProperties::kPlastic, "21000, plastic");
+    check(liner.staged == 1 && liner.stage_factors[1].marked == 1 &&
+              liner.stage_factors[1].factors[CLinerStageFactors::kThickness] == 0.5,
+          "staged: stage 2's thickness factor 0.5");
+    const std::vector<std::string> names = undo_names();
+    check(names.size() == steps + 1 && names.front() == "Define liner properties",
+          "exactly one new undo step \"Define liner properties\"");
+    view_->SetFocus();
+    pump_pending();
+    press_key('Z', plat::AccelEntry::FCONTROL);
+    check(pump_until([&] { return same_as_kept(tables().liners, before, 3); }, 3000) && undo_names().size() == steps,
+          "Ctrl+Z gives the old table back");
+}
+
+void LinerPropertiesApp::composite_with_a_nested_edit(bool ok) {
+    std::fprintf(stderr, "-- Define Composite ended with %s\n", ok ? "OK" : "Cancel");
+    const std::vector<CCompositeProperty> composites = tables().composite_properties;
+    const std::vector<CLinerProperties> liners = tables().liners;
+    const std::vector<std::string> steps = undo_names();
+    int shown = 0, nested = 0;
+    std::string summary;
+    plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
+        ++shown;
+        check(user.choose(C::IDC_TYPE, "2 liners (with slip)"), "\"2 liners (with slip)\" chosen");
+        check(user.widget_shown(C::IDC_JOINT) && !user.widget_shown(C::IDC_LINER3), "the joint row shows, not the third");
+        check(user.select(C::IDC_JOINT, 1), "the second joint picked");
+        plat::set_wx_dialog_script([&](plat::WxDialogUser& liner) {
+            ++nested;
+            liner.type(L::IDC_THICKNESS, "0.45");
+            liner.click(plat::IDOK);
+        });
+        check(user.click(C::IDC_EDIT_LINER1), "\"...\" of the first liner");
+        pump_events(50);
+        summary = dynamic_cast<CLayeredPropertiesDialog&>(user.dialog()).summary().GetText();
+        user.click(ok ? plat::IDOK : plat::IDCANCEL);
+    });
+    shell_script::command(*host_, QV_CMD_DEFINE_COMPOSITE);
+    check(pump_until([&] { return shown == 1 && (!ok || undo_names().size() > steps.size()); }, 8000),
+          "Define Composite shows the dialog");
+    pump_pending();
+    check(nested == 1, "the liner dialog opened from \"...\"");
+    std::fprintf(stderr, "summary: %s\n", summary.c_str());
+    check(summary.find("Joint 2") != std::string::npos && summary.find("0.45") != std::string::npos,
+          "the summary names the joint and the new thickness");
+    if (!ok) {
+        check(tables().composite_properties == composites && tables().liners == liners, "Cancel changes no table");
+        check(undo_names() == steps, "and no undo step");
+        return;
+    }
+    const CCompositeProperty& composite = tables().composite_properties.at(0);
+    check(composite.GetCompositeType() == 4 && composite.GetJointPropertyIndex(0) == 1, "type 4 with the second joint");
+    check(tables().liners.at(0).thickness == 0.45, "the first liner's new thickness");
+    const std::vector<std::string> names = undo_names();
+    check(names.size() == steps.size() + 1 && names.front() == "Define composite liner properties",
+          "one undo step \"Define composite liner properties\"");
+}
+
+void LinerPropertiesApp::structural_interface() {
+    std::fprintf(stderr, "-- Define Structural Interface\n");
+    const std::size_t steps = undo_names().size();
+    int shown = 0;
+    plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
+        ++shown;
+        check(user.select(S::IDC_LINER, 1), "the second liner");
+        check(user.select(S::IDC_POSITIVE, 2), "the third joint on the positive side");
+        check(user.select(S::IDC_NEGATIVE, 1), "the second joint on the negative side");
+        user.click(plat::IDOK);
+    });
+    shell_script::command(*host_, QV_CMD_DEFINE_STRUCTURAL_INTERFACE);
+    check(pump_until([&] { return shown == 1 && undo_names().size() > steps; }, 8000),
+          "Define Structural Interface shows the dialog");
+    const CCompositeProperty& record = tables().structural_properties.at(0);
+    check(record.GetLinerPropertyIndex(0) == 1 && record.GetJointPropertyIndex(0) == 2 &&
+              record.GetJointPropertyIndex(1) == 1,
+          "the liner and both joints stored");
+    check(undo_names().front() == "Define Structural Interface Properties",
+          "one undo step \"Define Structural Interface Properties\"");
+
+    std::fprintf(stderr, "-- the interface's right-click menu\n");
+    std::string name;
+    int opened = 0;
+    plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
+        ++opened;
+        name = user.widget_text(S::IDC_NAME);
+        user.click(plat::IDCANCEL);
+    });
+    shell_script::keys_for_next_menu({'S'});
+    move_mouse(screen_point(at(50, 15)));
+    click_right();
+    check(pump_until([&] { return opened == 1; }, 5000), "\"Structural Interface Properties...\" of its menu");
+    std::fprintf(stderr, "opened on '%s'\n", name.c_str());
+    check(name == "Structural 2", "the dialog opens on the interface's own property");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return shell_script::made_then_opened(argc, argv, "liner properties", scratch, model_file,
+                                          "liner properties.fea", MakeModel,
+                                          [](const plat::RegistryStore& store) {
+                                              return std::make_unique<LinerPropertiesApp>(&store);
+                                          });
+}

@@ -1,0 +1,199 @@
+#include "ui/properties/layered_properties_dialog.h"
+
+#include <utility>
+
+#include "framework/cad/controls/dialog_utils.h"
+#include "model/objects/settings/project_settings.h"
+#include "model/objects/settings/property_describer.h"
+#include "ui/properties/joint_properties_dialog.h"
+#include "ui/properties/liner_properties_dialog.h"
+#include "ui/properties/property_dialog_helpers.h"
+
+CLayeredPropertiesDialog::CLayeredPropertiesDialog(plat::DialogTemplate tmpl, int tabs_id, const GKT_Units* units,
+                                                   const CProjectSettings* settings,
+                                                   const CPropertyDescriber* describer, int initial_index,
+                                                   plat::Wnd* parent)
+    : CTipsDialog(std::move(tmpl), parent),
+      units_(units),
+      settings_(settings),
+      describer_(describer ? describer : &CPropertyDescriber::Of(nullptr)),
+      tabs_id_(tabs_id),
+      current_(initial_index) {}
+
+void CLayeredPropertiesDialog::AddPropertyList(int list_id, int edit_id, bool joints) {
+    lists_.push_back(PropertyList{list_id, edit_id, joints});
+}
+
+bool CLayeredPropertiesDialog::OnInitDialog() {
+    CTipsDialog::OnInitDialog();
+    SubclassDialogButtons(buttons_, this, -1);
+    picker_.SubclassDlgItem(IDC_COLOUR, this);
+    summary_.SubclassDlgItem(IDC_SUMMARY, this);
+    InitPage();
+    for (PropertyList& list : lists_) {
+        list.box->SubclassDlgItem(list.list_id, this);
+        list.box->SetImageList(list.swatches.get(), true);
+        FillList(list, 0);
+    }
+    GetDlgItem(IDC_USED_ONLY)->EnableWindow(AnyPropertyUsed(m_used));
+    CheckDlgButton(IDC_USED_ONLY, plat::BST_UNCHECKED);
+    if (current_ < 0 || current_ >= int(m_records.size())) current_ = 0;
+    BuildTabs();
+    Load();
+    return true;
+}
+
+void CLayeredPropertiesDialog::FillList(PropertyList& list, int index) {
+    const std::vector<PropertyEntry> entries = list.joints ? PropertyEntries(m_joints) : PropertyEntries(m_liners);
+    FillPropertyList(GetDlgItem(list.list_id), *list.swatches, entries, index);
+    if (index < 0) GetDlgItem(list.list_id)->SetCurSel(-1);
+    GetDlgItem(list.list_id)->Invalidate();
+}
+
+void CLayeredPropertiesDialog::RefillPropertyCombos() {
+    for (PropertyList& list : lists_) FillList(list, ListIndex(list.list_id));
+    UpdateSummary();
+}
+
+void CLayeredPropertiesDialog::SelectInList(int list_id, int index) {
+    plat::DlgItem* list = GetDlgItem(list_id);
+    if (ComboSelectByData(list, index) < 0) list->SetCurSel(-1);
+}
+
+int CLayeredPropertiesDialog::ListIndex(int list_id) const { return SelectedProperty(GetDlgItem(list_id)); }
+
+void CLayeredPropertiesDialog::StoreFromList(int list_id, int& index) const {
+    if (const int chosen = ListIndex(list_id); chosen >= 0) index = chosen;
+}
+
+void CLayeredPropertiesDialog::BuildTabs() {
+    BuildPropertyTabs(GetDlgItem(tabs_id_), tab_swatches_, PropertyEntries(m_records), m_used, filter_, current_);
+}
+
+void CLayeredPropertiesDialog::Load() {
+    if (current_ < 0 || current_ >= int(m_records.size())) return;
+    CCompositeProperty& record = m_records[std::size_t(current_)];
+    SetDlgItemTextIfChanged(this, IDC_NAME, record.GetName());
+    picker_.SetDefaultColour(std::size_t(current_) < m_default_colours.size()
+                                 ? m_default_colours[std::size_t(current_)]
+                                 : record.colour);
+    picker_.SetColour(record.colour);
+    LoadRecord(record);
+}
+
+void CLayeredPropertiesDialog::Store() {
+    if (current_ < 0 || current_ >= int(m_records.size())) return;
+    CCompositeProperty& record = m_records[std::size_t(current_)];
+    record.SetName(GetDlgItemText(IDC_NAME));
+    record.colour = picker_.GetColour();
+    StoreRecord(record);
+}
+
+void CLayeredPropertiesDialog::OnListChange(int) { UpdateSummary(); }
+
+bool CLayeredPropertiesDialog::DescribeLiner(int index, PropertySummarySection& section) const {
+    if (index < 0 || std::size_t(index) >= m_liners.size()) return false;
+    const CLinerProperties& liner = m_liners[std::size_t(index)];
+    section.title = liner.GetName();
+    section.text.clear();
+    if (units_) describer_->DescribeLinerProperties(section.text, liner, *units_, -1, nullptr, false);
+    return true;
+}
+
+bool CLayeredPropertiesDialog::DescribeJoint(int index, PropertySummarySection& section) const {
+    if (index < 0 || std::size_t(index) >= m_joints.size()) return false;
+    const CJointProperties& joint = m_joints[std::size_t(index)];
+    section.title = joint.GetName();
+    section.text.clear();
+    if (units_ && settings_)
+        describer_->DescribeJointProperties(section.text, *settings_, joint, *units_, -1, nullptr, false,
+                                            settings_->analysis().GetStageCount());
+    return true;
+}
+
+void CLayeredPropertiesDialog::ShowSummary(const std::vector<PropertySummarySection>& sections) {
+    summary_.SetContent(PropertySummaryRtf(sections));
+}
+
+bool CLayeredPropertiesDialog::OnNotify(plat::NotifyMessage& message, long& result) {
+    if (message.id_from != tabs_id_) return CTipsDialog::OnNotify(message, result);
+    if (message.code == plat::TCN_SELCHANGING) {
+        Store();
+        result = 0;
+        return true;
+    }
+    if (message.code == plat::TCN_SELCHANGE) {
+        plat::DlgItem* tabs = GetDlgItem(tabs_id_);
+        current_ = tabs->GetCurSel() >= 0 ? int(tabs->GetItemData(tabs->GetCurSel())) : 0;
+        Load();
+    }
+    return true;
+}
+
+bool CLayeredPropertiesDialog::OnCommand(int id, int code) {
+    if (id == IDC_NAME && code == plat::EN_CHANGE) {
+        plat::DlgItem* tabs = GetDlgItem(tabs_id_);
+        if (tabs->GetCurSel() >= 0) tabs->SetItemText(tabs->GetCurSel(), 0, GetDlgItemText(IDC_NAME));
+        return true;
+    }
+    if (id == IDC_COLOUR && code == CPN_SELENDOK) {
+        plat::DlgItem* tabs = GetDlgItem(tabs_id_);
+        if (tabs->GetCurSel() >= 0) tab_swatches_.SetTabColor(tabs->GetCurSel(), picker_.GetColour(), true);
+        return true;
+    }
+    if (code == plat::CBN_SELCHANGE) {
+        OnListChange(id);
+        return true;
+    }
+    if (code != plat::BN_CLICKED) return CTipsDialog::OnCommand(id, code);
+    if (id == IDC_USED_ONLY) {
+        OnShowOnlyUsed();
+        return true;
+    }
+    for (const PropertyList& list : lists_)
+        if (list.edit_id == id) {
+            OnEdit(list);
+            return true;
+        }
+    return CTipsDialog::OnCommand(id, code);
+}
+
+void CLayeredPropertiesDialog::OnShowOnlyUsed() {
+    Store();
+    filter_ = IsDlgButtonChecked(IDC_USED_ONLY) == plat::BST_CHECKED;
+    if (filter_ && AnyPropertyUsed(m_used)) current_ = FirstShownWithFilter(m_used, current_);
+    BuildTabs();
+    Load();
+}
+
+void CLayeredPropertiesDialog::OnEdit(const PropertyList& list) {
+    const int index = ListIndex(list.list_id);
+    if (index < 0 || !units_ || !settings_) return;
+    if (list.joints) {
+        CJointPropertiesDialog joints(*settings_, *units_, index, this);
+        joints.m_joints = m_joints;
+        joints.m_used = m_joints_used;
+        joints.m_default_colours = m_joint_colours;
+        joints.m_stage_count = settings_->analysis().GetStageCount();
+        joints.SetDescriber(describer_);
+        if (joints.DoModal() != plat::IDOK) return;
+        m_joints = std::move(joints.m_joints);
+    } else {
+        CLinerPropertiesDialog liners(*units_, index, this);
+        liners.SetSettings(settings_);
+        liners.SetDescriber(describer_);
+        liners.m_liners = m_liners;
+        liners.m_used = m_liners_used;
+        liners.m_default_colours = m_liner_colours;
+        if (liners.DoModal() != plat::IDOK) return;
+        m_liners = std::move(liners.m_liners);
+    }
+    RefillPropertyCombos();
+}
+
+void CLayeredPropertiesDialog::OnOK() {
+    Store();
+    plat::DlgItem* tabs = GetDlgItem(tabs_id_);
+    if (tabs->GetCurSel() >= 0) current_ = int(tabs->GetItemData(tabs->GetCurSel()));
+    EndDialog(plat::IDOK);
+}

@@ -1,0 +1,145 @@
+#include "ui/properties/structural_interface_dialog.h"
+
+#include <utility>
+
+#include "app/quarvel_doc.h"
+#include "framework/cad/controls/dialog_utils.h"
+#include "model/objects/settings/project_settings.h"
+#include "ui/properties/staged_add_dialog.h"
+
+namespace {
+
+using S = CStructuralInterfacePropertiesDialog;
+
+// The record's joint entries: 0 the positive side, 1 the negative side.
+constexpr int kPositiveJoint = 0, kNegativeJoint = 1;
+
+}  // namespace
+
+CStructuralInterfacePropertiesDialog::CStructuralInterfacePropertiesDialog(const GKT_Units* units,
+                                                                           const CProjectSettings* settings,
+                                                                           const CPropertyDescriber* describer,
+                                                                           std::string caption, int initial_index,
+                                                                           plat::Wnd* parent)
+    : CLayeredPropertiesDialog(make_template(), IDC_TABS, units, settings, describer, initial_index, parent),
+      caption_(std::move(caption)) {}
+
+plat::DialogTemplate CStructuralInterfacePropertiesDialog::make_template() {
+    using plat::ControlKind;
+    constexpr unsigned tab = plat::WS_TABSTOP;
+    plat::DialogTemplate t;
+    t.id = IDD;
+    t.caption = "Define Structural Interface Properties";
+    t.style |= plat::DS_CONTEXTHELP | plat::WS_THICKFRAME;
+    t.add(ControlKind::tab, IDC_TABS, "", 7, 7, 234, 124, tab);
+    t.add(ControlKind::static_text, IDC_NAME_LABEL, "Name:", 14, 29, 30, 8);
+    t.add(ControlKind::edit, IDC_NAME, "", 48, 27, 100, 12, tab | plat::ES_AUTOHSCROLL);
+    t.add(ControlKind::static_text, -1, "Colour:", 156, 29, 28, 8);
+    t.add(ControlKind::owner_draw_button, IDC_COLOUR, "", 186, 26, 48, 14, tab);
+    struct Row {
+        int label, list, edit;
+        const char* text;
+        int y;
+    };
+    const Row rows[] = {{IDC_POSITIVE_LABEL, IDC_POSITIVE, IDC_EDIT_POSITIVE, "Joint (positive side)", 50},
+                        {IDC_LINER_LABEL, IDC_LINER, IDC_EDIT_LINER, "Liner:", 74},
+                        {IDC_NEGATIVE_LABEL, IDC_NEGATIVE, IDC_EDIT_NEGATIVE, "Joint (negative side)", 98}};
+    for (const Row& r : rows) {
+        t.add(ControlKind::static_text, r.label, r.text, 14, r.y + 2, 76, 8);
+        t.add(ControlKind::combo_box, r.list, "", 92, r.y, 116, 120, CStagedAddDialog::kPropertyListStyle);
+        t.add(ControlKind::push_button, r.edit, "...", 212, r.y, 20, 13, tab);
+    }
+    t.add(ControlKind::combo_box, IDC_TYPE, "", 92, 116, 116, 60, unsigned(plat::CBS_DROPDOWNLIST)).style &=
+        ~unsigned(plat::WS_VISIBLE);
+    t.add(ControlKind::static_text, IDC_SUMMARY_LABEL, "Summary of Properties", 248, 7, 150, 8).anchor =
+        plat::ANCHOR_TOP | plat::ANCHOR_LEFT | plat::ANCHOR_RIGHT;
+    plat::ControlTemplate& summary =
+        t.add(ControlKind::custom, IDC_SUMMARY, "", 248, 18, 150, 113, tab | plat::WS_BORDER);
+    summary.class_name = "RichEdit20A";
+    summary.anchor = plat::ANCHOR_ALL;
+    t.add(ControlKind::check_box, IDC_USED_ONLY, "Show only used", 7, 138, 100, 10, tab).anchor =
+        plat::ANCHOR_LEFT | plat::ANCHOR_BOTTOM;
+    t.add(ControlKind::default_push_button, plat::IDOK, "OK", 294, 152, 50, 14, tab).anchor =
+        plat::ANCHOR_RIGHT | plat::ANCHOR_BOTTOM;
+    t.add(ControlKind::push_button, plat::IDCANCEL, "Cancel", 348, 152, 50, 14, tab).anchor =
+        plat::ANCHOR_RIGHT | plat::ANCHOR_BOTTOM;
+    t.size = {405, 173};
+    return t;
+}
+
+void CStructuralInterfacePropertiesDialog::InitPage() {
+    if (!caption_.empty()) SetWindowText(caption_);
+    AddPropertyList(IDC_POSITIVE, IDC_EDIT_POSITIVE, true);
+    AddPropertyList(IDC_LINER, IDC_EDIT_LINER, false);
+    AddPropertyList(IDC_NEGATIVE, IDC_EDIT_NEGATIVE, true);
+    plat::DlgItem* types = GetDlgItem(IDC_TYPE);
+    ComboAddItem(types, "No Slip", kNoSlip);
+    ComboAddItem(types, "Slip on Both Sides", kSlipOnBothSides);
+}
+
+void CStructuralInterfacePropertiesDialog::LoadRecord(CCompositeProperty& record) {
+    // A type or index no item has shows no selection and is kept on storing.
+    SelectInList(IDC_TYPE, record.GetCompositeType());
+    SelectInList(IDC_LINER, record.GetLinerPropertyIndex(0));
+    SelectInList(IDC_POSITIVE, record.GetJointPropertyIndex(kPositiveJoint));
+    SelectInList(IDC_NEGATIVE, record.GetJointPropertyIndex(kNegativeJoint));
+    OnInterfaceTypeChange();
+}
+
+void CStructuralInterfacePropertiesDialog::StoreRecord(CCompositeProperty& record) {
+    const long type = ComboGetSelData(GetDlgItem(IDC_TYPE));
+    if (type >= 0 && type != record.GetCompositeType()) record.SetCompositeType(int(type));
+    int liner = record.GetLinerPropertyIndex(0);
+    StoreFromList(IDC_LINER, liner);
+    record.SetLinerPropertyIndex(0, liner);
+    int positive = record.GetJointPropertyIndex(kPositiveJoint);
+    StoreFromList(IDC_POSITIVE, positive);
+    record.SetJointPropertyIndex(kPositiveJoint, positive);
+    int negative = record.GetJointPropertyIndex(kNegativeJoint);
+    StoreFromList(IDC_NEGATIVE, negative);
+    record.SetJointPropertyIndex(kNegativeJoint, negative);
+}
+
+void CStructuralInterfacePropertiesDialog::OnInterfaceTypeChange() {
+    const bool slip = ComboGetSelData(GetDlgItem(IDC_TYPE)) == kSlipOnBothSides;
+    ShowControls(this, {IDC_POSITIVE_LABEL, IDC_POSITIVE, IDC_EDIT_POSITIVE, IDC_NEGATIVE_LABEL, IDC_NEGATIVE,
+                        IDC_EDIT_NEGATIVE},
+                 slip);
+    UpdateSummary();
+}
+
+void CStructuralInterfacePropertiesDialog::UpdateSummary() {
+    if (!summary().item()) return;
+    const bool slip = ComboGetSelData(GetDlgItem(IDC_TYPE)) == kSlipOnBothSides;
+    std::vector<PropertySummarySection> sections;
+    PropertySummarySection section;
+    if (slip && DescribeJoint(ListIndex(IDC_POSITIVE), section)) sections.push_back(section);
+    if (DescribeLiner(ListIndex(IDC_LINER), section)) sections.push_back(section);
+    if (slip && DescribeJoint(ListIndex(IDC_NEGATIVE), section)) sections.push_back(section);
+    ShowSummary(sections);
+}
+
+bool RunStructuralInterfaceDialog(CPropertyDialogs::DefineStructurals& request, plat::Wnd* parent) {
+    const CProjectSettings* settings = request.document ? request.document->GetSettings() : nullptr;
+    CStructuralInterfacePropertiesDialog dialog(request.units,
+                                                settings, request.describer, request.caption, request.last_index,
+                                                parent);
+    dialog.m_records = request.structurals.records;
+    dialog.m_used = request.structurals.used;
+    dialog.m_liners = request.liners.records;
+    dialog.m_liners_used = request.liners.used;
+    dialog.m_joints = request.joints.records;
+    dialog.m_joints_used = request.joints.used;
+    if (settings) {
+        const CModelData& tables = settings->model_data();
+        dialog.m_default_colours = tables.structural_colours;
+        dialog.m_liner_colours = tables.liner_colours;
+        dialog.m_joint_colours = tables.joint_colours;
+    }
+    if (dialog.DoModal() != plat::IDOK) return false;
+    request.structurals.records = std::move(dialog.m_records);
+    request.liners.records = std::move(dialog.m_liners);
+    request.joints.records = std::move(dialog.m_joints);
+    request.last_index = dialog.GetCurrentIndex();
+    return true;
+}
