@@ -225,18 +225,9 @@ void JointPropertiesApp::cancel_changes_nothing() {
 
 void JointPropertiesApp::right_click_opens_its_property() {
     std::fprintf(stderr, "-- a joint's right-click menu\n");
-    std::string name;
-    int shown = 0;
-    plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
-        ++shown;
-        name = user.widget_text(D::IDC_NAME);
-        user.click(plat::IDCANCEL);
-    });
-    shell_script::keys_for_next_menu({'J'});
-    move_mouse(screen_point(at(50, 20)));
-    click_right();
-    check(pump_until([&] { return shown == 1; }, 5000), "\"Joint Properties...\" of the second joint's menu");
-    std::fprintf(stderr, "opened on '%s'\n", name.c_str());
+    const std::optional<std::string> name =
+        shell_script::name_from_context_menu(screen_point(at(50, 20)), 'J', D::IDC_NAME);
+    check(name.has_value(), "\"Joint Properties...\" of the second joint's menu");
     check(name == "Joint 2", "the dialog opens on the joint's own property");
 }
 

@@ -228,18 +228,9 @@ void LinerPropertiesApp::structural_interface() {
           "one undo step \"Define Structural Interface Properties\"");
 
     std::fprintf(stderr, "-- the interface's right-click menu\n");
-    std::string name;
-    int opened = 0;
-    plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
-        ++opened;
-        name = user.widget_text(S::IDC_NAME);
-        user.click(plat::IDCANCEL);
-    });
-    shell_script::keys_for_next_menu({'S'});
-    move_mouse(screen_point(at(50, 15)));
-    click_right();
-    check(pump_until([&] { return opened == 1; }, 5000), "\"Structural Interface Properties...\" of its menu");
-    std::fprintf(stderr, "opened on '%s'\n", name.c_str());
+    const std::optional<std::string> name =
+        shell_script::name_from_context_menu(screen_point(at(50, 15)), 'S', S::IDC_NAME);
+    check(name.has_value(), "\"Structural Interface Properties...\" of its menu");
     check(name == "Structural 2", "the dialog opens on the interface's own property");
 }
 

@@ -297,6 +297,25 @@ inline void click_row_of_next_list(int row, int count, std::shared_ptr<plat::Ima
 // Keys that reach the pop-up menu the next call opens.
 inline void keys_for_next_menu(std::vector<int> keys) { keys_when(plat::wx::popup_menu_open, std::move(keys)); }
 
+// The text of the name edit of the dialog that the item chosen by key in
+// the right-click menu at the screen point opens, cancelled; nullopt when
+// no dialog came.
+inline std::optional<std::string> name_from_context_menu(plat::Point at, int key, int name_id) {
+    std::string name;
+    int opened = 0;
+    plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
+        ++opened;
+        name = user.widget_text(name_id);
+        user.click(plat::IDCANCEL);
+    });
+    keys_for_next_menu({key});
+    plat::wx::move_mouse(at);
+    plat::wx::click_right();
+    if (!plat::wx::pump_until([&] { return opened == 1; }, 5000)) return std::nullopt;
+    std::fprintf(stderr, "opened on '%s'\n", name.c_str());
+    return name;
+}
+
 // A right click at the screen point: true when it opened a pop-up menu,
 // which Escape then closes.
 inline bool right_click_opens_menu(plat::Point at) {
