@@ -177,10 +177,7 @@ void BoltsApp::play() {
     doc_ = view_ ? dynamic_cast<CQuarvelDoc*>(view_->GetDocument()) : nullptr;
     check(doc_ != nullptr && doc_->GetStageMesh() != nullptr, "the saved model opens with its mesh");
     if (!doc_ || !doc_->GetStageMesh()) return close_all();
-    view_->get_mapper()->set_world_origin(kX0 - 10, kY0 + 75);
-    view_->get_mapper()->set_world_size(120, 90);
-    view_->Invalidate(false);
-    pump_pending();
+    shell_script::show_world(*view_, kX0 - 10, kY0 + 75, 120, 90);
     define_a_cable_with_bulges();
     add_a_bolt();
     add_a_composite_liner_and_a_moment();
@@ -497,10 +494,7 @@ void BoltsApp::one_stage_model() {
     check(doc_ != nullptr, "File New shows a new model");
     if (!doc_) return;
     MakeStagedModel(*doc_, 1);
-    view_->get_mapper()->set_world_origin(kX0 - 10, kY0 + 75);
-    view_->get_mapper()->set_world_size(120, 90);
-    view_->Invalidate(false);
-    pump_pending();
+    shell_script::show_world(*view_, kX0 - 10, kY0 + 75, 120, 90);
 
     const auto staging_disabled = [](plat::WxDialogUser& user) {
         bool disabled = !user.click(SC::IDC_REMOVE);

@@ -153,10 +153,7 @@ void DrawingApp::play() {
     check(doc_ != nullptr, "the start shows a model");
     if (!doc_) return close_all();
     // The model's first hundred metres fill the view.
-    view_->get_mapper()->set_world_origin(-40, 90);
-    view_->get_mapper()->set_world_size(130, 130);
-    view_->Invalidate(false);
-    pump_pending();
+    shell_script::show_world(*view_, -40, 90, 130, 130);
 
     external_by_clicks();
     excavation_typed();

@@ -247,10 +247,7 @@ void DisplacementsApp::play() {
     doc_ = view_ ? dynamic_cast<CQuarvelDoc*>(view_->GetDocument()) : nullptr;
     check(doc_ != nullptr && doc_->GetStageMesh() != nullptr, "the saved model opens with its mesh");
     if (!doc_ || !doc_->GetStageMesh()) return close_all();
-    view_->get_mapper()->set_world_origin(kX0 - 20, kY0 + 80);
-    view_->get_mapper()->set_world_size(140, 100);
-    view_->Invalidate(false);
-    pump_pending();
+    shell_script::show_world(*view_, kX0 - 20, kY0 + 80, 140, 100);
     set_displacement();
     reset_displacements();
     add_springs();

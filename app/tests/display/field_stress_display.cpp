@@ -133,10 +133,7 @@ void FieldStressApp::play() {
     if (!doc_) return close_all();
     check(settings().analysis().GetStageCount() == 3, "with three stages");
     // Up to 125 m: the model's ground surface at 100 lies in the view.
-    view_->get_mapper()->set_world_origin(-20, 125);
-    view_->get_mapper()->set_world_size(140, 150);
-    view_->Invalidate(false);
-    pump_pending();
+    shell_script::show_world(*view_, -20, 125, 140, 150);
     gravity_field_stress();
     sigma_three_above_sigma_one_refused();
     load_split();

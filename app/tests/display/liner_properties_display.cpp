@@ -100,10 +100,7 @@ void LinerPropertiesApp::play() {
     doc_ = view_ ? dynamic_cast<CQuarvelDoc*>(view_->GetDocument()) : nullptr;
     check(doc_ != nullptr, "the model opened from the command line shows");
     if (!doc_) return close_all();
-    view_->get_mapper()->set_world_origin(kX0 - 10, kY0 + 75);
-    view_->get_mapper()->set_world_size(120, 90);
-    view_->Invalidate(false);
-    pump_pending();
+    shell_script::show_world(*view_, kX0 - 10, kY0 + 75, 120, 90);
     define_the_second_liner();
     composite_with_a_nested_edit(false);
     composite_with_a_nested_edit(true);

@@ -204,10 +204,7 @@ void LoadsApp::play() {
     check(doc_ != nullptr && doc_->GetStageMesh() != nullptr, "the meshed model opened from the command line shows");
     if (!doc_ || !doc_->GetStageMesh()) return close_all();
     check(doc_->GetSettings()->analysis().GetStageCount() == 3, "with three stages");
-    view_->get_mapper()->set_world_origin(kX0 - 30, kY0 + 100);
-    view_->get_mapper()->set_world_size(160, 130);
-    view_->Invalidate(false);
-    pump_pending();
+    shell_script::show_world(*view_, kX0 - 30, kY0 + 100, 160, 130);
     saved_ = scratch / "loads.fea";
     uniform_load();
     triangular_load();

@@ -316,6 +316,15 @@ inline std::optional<std::string> name_from_context_menu(plat::Point at, int key
     return name;
 }
 
+// The view shows the world from its top-left corner (left, top) over
+// width by height, drawn before the script goes on.
+inline void show_world(GKT_ViewCAD& view, double left, double top, double width, double height) {
+    view.get_mapper()->set_world_origin(left, top);
+    view.get_mapper()->set_world_size(width, height);
+    view.Invalidate(false);
+    plat::wx::pump_pending();
+}
+
 // A right click at the screen point: true when it opened a pop-up menu,
 // which Escape then closes.
 inline bool right_click_opens_menu(plat::Point at) {

@@ -149,10 +149,7 @@ void SupportsApp::play() {
     check(doc_ != nullptr && doc_->GetStageMesh() != nullptr, "the saved model opens with its mesh");
     if (!doc_ || !doc_->GetStageMesh()) return close_all();
     // The model with a margin below it, where the supports are drawn.
-    view_->get_mapper()->set_world_origin(kX0 - 20, kY0 + 90);
-    view_->get_mapper()->set_world_size(140, 110);
-    view_->Invalidate(false);
-    pump_pending();
+    shell_script::show_world(*view_, kX0 - 20, kY0 + 90, 140, 110);
     greyed_until_their_dialogs();
     restrain_the_bottom();
     pick_by_vertices_restarts();
