@@ -231,7 +231,7 @@ void DDX_DoubleInRange(plat::DataExchange* pDX, int id, double& value, const cha
     }
 }
 
-void DDX_DoubleSilent(plat::DataExchange* pDX, int id, double& value) {
+void ReadDialogDouble(plat::DataExchange* pDX, int id, double& value) {
     if (!pDX->m_pDlgWnd || !pDX->m_pDlgWnd->has_window()) return;
     plat::DlgItem* edit = pDX->PrepareEditCtrl(id);
     if (!pDX->m_bSaveAndValidate) return;

@@ -67,8 +67,12 @@ bool CheckRangeByLabel(double value, const std::string& label, std::string& mess
 // Floating-point exchange with a range label (null: no range). Hidden and
 // disabled edits are never refused.
 void DDX_DoubleInRange(plat::DataExchange* pDX, int id, double& value, const char* range_label);
-// Saving only, for dialogs that report on their own: fails without a message.
-void DDX_DoubleSilent(plat::DataExchange* pDX, int id, double& value);
+// Reading only, for dialogs that read an edit while the user types: a text
+// that starts with "." gets a "0" before it (the edit rewritten, the caret at
+// its end); an empty text, one ending in ".", one that reads as 0 without
+// starting with "0" (but "-" alone, which gives 0) or is not finite fails
+// the exchange without a message.
+void ReadDialogDouble(plat::DataExchange* pDX, int id, double& value);
 
 // Combo boxes by item data; -1 for none or no combo box.
 int ComboAddItem(plat::DlgItem* combo, const std::string& text, long data);

@@ -224,6 +224,60 @@ TEST(DoubleInRange, RefusesBadTextAndOutOfRangeOnlyInUsableEdits) {
     }
 }
 
+class ReadingDialog : public NumberDialog {
+public:
+    void DoDataExchange(plat::DataExchange* pDX) override {
+        if (pDX->m_bSaveAndValidate) ReadDialogDouble(pDX, IDC_NUMBER, value);
+    }
+};
+
+TEST(ReadDialogDouble, ReadsCompleteNumbersAndFailsSilentlyOnTheRest) {
+    struct Case {
+        const char* text;
+        bool read;
+        double value;          // after the read
+        const char* shown;     // the edit's text after it
+    };
+    const Case cases[] = {
+        {"12.5", true, 12.5, "12.5"},
+        {".5", true, 0.5, "0.5"},
+        {"-.5", true, -0.5, "-.5"},
+        {"0", true, 0, "0"},
+        {"-", true, 0, "-"},
+        {"", false, 7, ""},
+        {".", false, 7, "."},
+        {"12.", false, 7, "12."},
+        {"abc", false, 7, "abc"},
+        {"-0", false, 7, "-0"},
+        {"1e999", false, 7, "1e999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        plat::fake::MessageBoxRecorder boxes;
+        ReadingDialog dialog;
+        dialog.value = 7;
+        bool read = false;
+        std::string shown;
+        plat::Point caret;
+        ScriptedDialogRunner runner;
+        runner.expect(IDD_NUMBER, [&](DialogDriver& d) {
+            d.type(IDC_NUMBER, c.text);
+            read = d.dialog().UpdateData(true);
+            shown = d.item(IDC_NUMBER)->GetWindowText();
+            int start = 0, end = 0;
+            d.item(IDC_NUMBER)->GetSel(start, end);
+            caret = {start, end};
+            d.dialog().EndDialog(plat::IDCANCEL);
+        });
+        dialog.DoModal();
+        EXPECT_EQ(read, c.read);
+        EXPECT_EQ(dialog.value, c.value);
+        EXPECT_EQ(shown, c.shown);
+        if (std::string(c.text) == ".5") EXPECT_EQ(caret, (plat::Point{3, 3}));
+        EXPECT_TRUE(boxes.boxes().empty());
+    }
+}
+
 TEST(SaveFilePath, ShowsTheDialogAgainWithoutAnInvalidName) {
     plat::fake::CommonDialogRecorder dialogs;
     dialogs.answer_files({"/models/grid.pwp"}, 2);
