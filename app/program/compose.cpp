@@ -206,7 +206,7 @@ void ComposeQuarvel(CQuarvelApp& app) {
         return RunMaterialPropertiesDialog(request, app.main_window());
     };
     dialogs.properties.define_liners = [&app](CPropertyDialogs::DefineLiners& request) {
-        return RunLinerPropertiesDialog(request, app.main_window());
+        return RunLinerPropertiesDialog(request, app.main_window(), app.is_developer());
     };
     dialogs.properties.define_composites = [&app](CPropertyDialogs::DefineComposites& request) {
         return RunCompositePropertiesDialog(request, app.main_window());

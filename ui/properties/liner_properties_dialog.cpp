@@ -10,6 +10,7 @@
 #include "plat/message_box.h"
 #include "plat/text.h"
 #include "ui/properties/copy_properties_dialog.h"
+#include "ui/properties/liner_designer_dialog.h"
 #include "ui/properties/number_exchange.h"
 #include "ui/properties/property_dialog_helpers.h"
 #include "ui/properties/staged_liner_dialog.h"
@@ -133,6 +134,7 @@ plat::DialogTemplate CLinerPropertiesDialog::make_template() {
 
 void CLinerPropertiesDialog::SetDocument(const CQuarvelDoc* document) {
     settings_ = document ? document->GetSettings() : nullptr;
+    context_ = document ? const_cast<GKT_Context*>(&document->get_context()) : nullptr;
 }
 
 bool CLinerPropertiesDialog::Axisymmetric() const {
@@ -172,8 +174,7 @@ bool CLinerPropertiesDialog::OnInitDialog() {
     if (current_ < 0 || current_ >= int(m_liners.size())) current_ = 0;
     BuildTabs();
     LoadLiner();
-    // The designer comes with its own build; until then the button stays hidden.
-    ShowControls(this, {IDC_DESIGNER}, false);
+    ShowControls(this, {IDC_DESIGNER}, developer_);
     FitDialogToControlWithMargin(this, plat::IDCANCEL, IDC_TABS);
     return true;
 }
@@ -378,6 +379,7 @@ bool CLinerPropertiesDialog::OnCommand(int id, int code) {
         case IDC_USED_ONLY: OnShowOnlyUsed(); return true;
         case IDC_DEFINE_FACTORS: OnDefineFactors(); return true;
         case IDC_COPY_TO: OnCopyTo(); return true;
+        case IDC_DESIGNER: OnDesigner(); return true;
         default: return CTipsDialog::OnCommand(id, code);
     }
 }
@@ -404,6 +406,11 @@ void CLinerPropertiesDialog::OnDefineFactors() {
     staged.SetElastic(record.material_type == L::kElastic);
     staged.SetDescriber(describer_);
     staged.DoModal();
+}
+
+void CLinerPropertiesDialog::OnDesigner() {
+    CLinerDesignerDialog designer(context_);
+    designer.DoModal();
 }
 
 void CLinerPropertiesDialog::OnCopyTo() {
@@ -438,10 +445,11 @@ void CLinerPropertiesDialog::OnOK() {
     EndDialog(plat::IDOK);
 }
 
-bool RunLinerPropertiesDialog(CPropertyDialogs::DefineLiners& request, plat::Wnd* parent) {
+bool RunLinerPropertiesDialog(CPropertyDialogs::DefineLiners& request, plat::Wnd* parent, bool developer) {
     if (!request.units) return false;
     CLinerPropertiesDialog dialog(*request.units, request.last_index, parent);
     dialog.SetDocument(request.document);
+    dialog.SetDeveloper(developer);
     dialog.SetDescriber(request.describer);
     dialog.m_liners = request.liners.records;
     dialog.m_used = request.liners.used;

@@ -15,6 +15,7 @@
 class CProjectSettings;
 class CPropertyDescriber;
 class CQuarvelDoc;
+class GKT_Context;
 class GKT_Units;
 
 // The model's liner table, one tab per liner with its colour: a beam (by
@@ -69,6 +70,8 @@ public:
     // The model's analysis type, stage count and settings; may stay unset,
     // which leaves "Define Factors..." disabled.
     void SetDocument(const CQuarvelDoc* document);
+    // Shows "Designer..." (the application's developer setting).
+    void SetDeveloper(bool developer) { developer_ = developer; }
     void SetSettings(const CProjectSettings* settings) { settings_ = settings; }
     // Where the staged summary's text comes from; the base describer by default.
     void SetDescriber(const CPropertyDescriber* describer) { describer_ = describer; }
@@ -90,6 +93,7 @@ public:
     void OnShowOnlyUsed();
     void OnDefineFactors();
     void OnCopyTo();
+    void OnDesigner();
 
     // The opener's copies.
     std::vector<CLinerProperties> m_liners;
@@ -118,6 +122,10 @@ private:
 
     const GKT_Units& units_;
     const CProjectSettings* settings_ = nullptr;
+    // The document's root context, for the designer; the designer and its
+    // previews only read it.
+    GKT_Context* context_ = nullptr;
+    bool developer_ = false;
     const CPropertyDescriber* describer_ = nullptr;
     int current_;
     bool filter_ = false;
@@ -129,5 +137,6 @@ private:
 };
 
 // The dialog over parent on the request's copies: false on Cancel; after OK
-// the records as the user left them and the record shown last.
-bool RunLinerPropertiesDialog(CPropertyDialogs::DefineLiners& request, plat::Wnd* parent);
+// the records as the user left them and the record shown last. developer
+// shows "Designer...".
+bool RunLinerPropertiesDialog(CPropertyDialogs::DefineLiners& request, plat::Wnd* parent, bool developer = false);
