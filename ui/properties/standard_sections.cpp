@@ -126,6 +126,8 @@ CSteelSectionShape::CSteelSectionShape() {
     set_line_colour(plat::rgb(128, 0, 0));
     set_type_code(kSteelSectionEntityType);
     set_draw_order(kSteelSectionDrawOrder);
+    // An outline to look at, not to edit: no vertex markers.
+    set_show_vertex_markers(false);
 }
 
 void CSteelSectionShape::BuildShape(const CLinerSteelSection& s, const DPoint& centre) {
