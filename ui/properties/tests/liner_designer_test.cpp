@@ -326,6 +326,10 @@ TEST_F(LinerDesignerTest, TheDepthRedrawsOneSecondAfterTheLastKey) {
             EXPECT_EQ(dialog.redraws(), before + (c.redraws ? 1 : 0));
             EXPECT_EQ(dialog.depth(), c.depth);
             EXPECT_EQ(d.item(D::IDC_DEPTH)->GetWindowText(), c.shown);
+            // A section of no depth shows no outline or dimensions.
+            for (CEntity* e : dialog.preview().get_entity_manager().entities())
+                if (dynamic_cast<CMeasure*>(e) && !dynamic_cast<CMeasure_Circle*>(e))
+                    EXPECT_EQ(e->is_visible(), dialog.depth() > 0);
             EXPECT_TRUE(boxes.boxes().empty());
             d.click(plat::IDOK);
             EXPECT_TRUE(d.dialog().ended()) << "OK reads nothing";
