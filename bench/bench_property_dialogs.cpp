@@ -15,11 +15,16 @@
 // Properties' summary after a list change (peer: the grid read).
 // Define Bolt Properties on 20 cables of 100 bulges each, and the Stage
 // Factors grid of 300 stages, each to its first paint.
+// The liner designer's section picker on 271 shapes (filled, sized, the
+// first preview painted; peer: the bar picker's 27 rows), and the designer's
+// preview rebuilt for 40 layers of 50 bars and 20 sections (peer: the two
+// default layers).
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "framework/cad/drawing/context.h"
 #include "framework/core/info_document.h"
 #include "framework/core/units.h"
 #include "model/objects/settings/groundwater_settings.h"
@@ -32,9 +37,12 @@
 #include "ui/properties/hydraulic_properties_dialog.h"
 #include "ui/properties/composite_properties_dialog.h"
 #include "ui/properties/joint_properties_dialog.h"
+#include "ui/properties/liner_designer_dialog.h"
 #include "ui/properties/liner_properties_dialog.h"
 #include "ui/properties/material_properties_dialog.h"
+#include "ui/properties/pick_standard_dialogs.h"
 #include "ui/properties/stage_factor_dialog.h"
+#include "ui/properties/standard_sections.h"
 #include "ui/properties/staged_joint_dialog.h"
 #include "ui/properties/staged_liner_dialog.h"
 #include "ui/properties/staged_material_dialog.h"
@@ -487,5 +495,78 @@ void BM_CompositeSummaryOnListChange(benchmark::State& state) {
     dialog.DoModal();
 }
 BENCHMARK(BM_CompositeSummaryOnListChange)->Unit(benchmark::kMillisecond);
+
+// The full table's 271 rows: the shapes held, then made-up ones of falling depth.
+void FillSectionTableTo271() {
+    for (int i = GetStandardSectionCount(); i < 271; ++i)
+        AddStandardSection(plat::format_c("W%dx%d", 1000 - 3 * i, 400 - i), 1000 - 3 * i, 300, 20, 12,
+                           plat::format_c("W%dx%d", 40 - i / 10, 270 - i));
+}
+
+void BM_OpenSectionPickerToFirstPreview(benchmark::State& state) {
+    FillSectionTableTo271();
+    for (auto _ : state) {
+        ScriptedDialogRunner runner;
+        runner.expect(CPickSteelSectionDialog::IDD, [](DialogDriver& d) {
+            benchmark::DoNotOptimize(d.paint(CPickSteelSectionDialog::IDC_PREVIEW));
+            d.click(plat::IDCANCEL);
+        });
+        CPickSteelSectionDialog dialog(nullptr);
+        dialog.DoModal();
+    }
+    state.counters["rows"] = GetStandardSectionCount();
+}
+BENCHMARK(BM_OpenSectionPickerToFirstPreview)->Unit(benchmark::kMillisecond);
+
+void BM_OpenRebarPicker(benchmark::State& state) {
+    for (auto _ : state) {
+        ScriptedDialogRunner runner;
+        runner.expect(CPickRebarDialog::IDD, [](DialogDriver& d) {
+            benchmark::DoNotOptimize(d.paint(CPickRebarDialog::IDC_GRID));
+            d.click(plat::IDCANCEL);
+        });
+        CPickRebarDialog dialog;
+        dialog.DoModal();
+    }
+}
+BENCHMARK(BM_OpenRebarPicker)->Unit(benchmark::kMillisecond);
+
+// Arg 1: 40 layers of 50 bars and 20 sections; 0: the opening's two layers.
+void BM_DesignerUpdatePreview(benchmark::State& state) {
+    const bool large = state.range(0) != 0;
+    GKT_Units units(kUnitsMetricMPa);
+    GKT_Context context;
+    context.set_units(&units);
+    ScriptedDialogRunner runner;
+    runner.expect(CLinerDesignerDialog::IDD, [&](DialogDriver& d) {
+        auto& dialog = dynamic_cast<CLinerDesignerDialog&>(d.dialog());
+        if (large) {
+            CGridCtrl& bars = dialog.bar_grid();
+            bars.SetRowCount(41);
+            for (int r = 1; r <= 40; ++r) {
+                const std::string row[] = {plat::format_c("%d", r), "50", "25", plat::format_c("%d", 10 * r), "30"};
+                for (int c = 0; c < 5; ++c) bars.SetItemText(r, c, row[c]);
+            }
+            CGridCtrl& sections = dialog.section_grid();
+            sections.SetRowCount(21);
+            for (int r = 1; r <= 20; ++r) {
+                const std::string row[] = {plat::format_c("%d", r), plat::format_c("%d", 30 * r - 300), "356",
+                                           "369", "369", "18", "18", "11.2"};
+                for (int c = 0; c < 8; ++c) sections.SetItemText(r, c, row[c]);
+            }
+            const plat::Rect cell = bars.CellRect(1, 2);
+            d.click_at(CLinerDesignerDialog::IDC_BARS, {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+            if (dialog.layers().size() != 40 || dialog.sections().size() != 20) state.SkipWithError("grids not read");
+        }
+        for (auto _ : state) {
+            dialog.UpdatePreview();
+            benchmark::DoNotOptimize(dialog.preview().get_entity_manager().get_entity_count());
+        }
+        d.click(plat::IDCANCEL);
+    });
+    CLinerDesignerDialog dialog(&context);
+    dialog.DoModal();
+}
+BENCHMARK(BM_DesignerUpdatePreview)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
