@@ -273,10 +273,15 @@ TEST(GeneralizedHoekBrownFit, FailedObjectivesAnswerFalse) {
         EXPECT_EQ(hb.GetMi(), 10.0);
         EXPECT_EQ(hb.GetGsi(), 70.0);
     }
-    // A start of 0 with good points is simply left behind.
+    // A start of 0 with good points is simply left behind. Exact points
+    // drive the objective to 0, where its relative spread need not shrink:
+    // this fit ends on the budget, its 5000 counted evaluations being as
+    // many real ones after the four of the start.
     sigci = 0.0;
-    hb.FitToPoints(&sigci, &mb, &s, &a, &sum, 0.0, PointsOf(50, 12, 60, 5, 2.0));
+    EXPECT_FALSE(hb.FitToPoints(&sigci, &mb, &s, &a, &sum, 0.0, PointsOf(50, 12, 60, 5, 2.0)));
     EXPECT_NEAR(sigci, 50.0, 0.05);
+    EXPECT_GE(hb.GetLastFitEvaluations(), 4 + 5000);
+    EXPECT_LE(hb.GetLastFitEvaluations(), 4 + 5004);
 }
 
 TEST(GeneralizedHoekBrownFit, TrialsAreBroughtIntoTheBounds) {
@@ -376,11 +381,14 @@ TEST(GeneralizedHoekBrownFit, CurveFitComesClose) {
     ASSERT_TRUE(hb.FitToCurve(&sigci, &mb, &s, &a, 0.0, 10.0, 1.2, 0.75, 0.3, 0.0, 0.0, &objective));
     EXPECT_GE(objective, 0.0);
     EXPECT_EQ(sigci, hb.GetSigci());
-    // The objective is the mean squared difference times the range: small against the curve.
-    EXPECT_LT(objective / 10.0, 0.01 * 0.01 * 25.0);
-    double tau = 0.0;
-    ASSERT_TRUE(hb.GetShearStrength(5.0, &tau));
-    EXPECT_NEAR(tau, 1.2 * std::pow(5.0, 0.75) + 0.3, 0.05 * tau);
+    // The integral of the squared difference over the range of 10: a mean
+    // difference of about 0.01 against strengths of 1.5 to 7.
+    EXPECT_LT(objective, 0.01);
+    for (const double sn : {1.0, 5.0, 9.0}) {
+        double tau = 0.0;
+        ASSERT_TRUE(hb.GetShearStrength(sn, &tau));
+        EXPECT_NEAR(tau, 1.2 * std::pow(sn, 0.75) + 0.3, 0.02 * tau) << sn;
+    }
 }
 
 }  // namespace
