@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/quarvel_doc.h"
+#include "io/exchange/kessa/kessa_gw_mesh_reader.h"
 #include "io/exchange/kessa/kessa_importer.h"
 #include "io/exchange/kessa/kessa_model.h"
 #include "mesh/model/stage_mesh.h"
@@ -30,6 +31,16 @@ private:
     CKessaImporter importer_;
 };
 
+class GwMeshReader : public CKessaGwMeshReaderLink {
+public:
+    GwMeshReader(CStageMesh& mesh, bool add_midside_nodes) : reader_(&mesh, add_midside_nodes) {}
+    bool Read(const std::filesystem::path& path) override { return reader_.Read(path); }
+    void ApplyToMesh() override { reader_.ApplyToMesh(); }
+
+private:
+    CKessaGwMeshReader reader_;
+};
+
 class KessaImport : public CKessaImportLink {
 public:
     explicit KessaImport(std::function<bool()> question) : question_(std::move(question)) {}
@@ -46,9 +57,7 @@ public:
     }
 
     std::unique_ptr<CKessaGwMeshReaderLink> MakeGwMeshReader(CStageMesh& mesh, bool add_midside_nodes) override {
-        (void)mesh;
-        (void)add_midside_nodes;
-        return nullptr;
+        return std::make_unique<GwMeshReader>(mesh, add_midside_nodes);
     }
 
 private:

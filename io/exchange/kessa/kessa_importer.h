@@ -13,7 +13,6 @@ class CBound_External;
 class CBound_Material;
 class CKessaModel;
 class CPiezometricLineEntity;
-class CPolyVertex;
 class CProjectSettings;
 class CQuarvelDoc;
 class GKT_EntityManager;

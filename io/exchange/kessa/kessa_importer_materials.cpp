@@ -8,6 +8,7 @@
 #include "framework/core/units.h"
 #include "io/exchange/kessa/kessa_importer.h"
 #include "io/exchange/kessa/kessa_model.h"
+#include "io/exchange/strength/generalized_hoek_brown.h"
 #include "model/objects/settings/project_settings.h"
 
 namespace {
@@ -17,19 +18,21 @@ struct FittedHoekBrown {
 };
 
 // Generalized Hoek-Brown through the (normal stress, shear strength)
-// points; false when the fit does not converge.
-bool FitShearNormal(const std::vector<DPoint>& points, FittedHoekBrown& out) {
-    (void)points;
-    (void)out;
-    return false;
+// points, from a sigci of 10; false when the fit does not converge.
+bool FitShearNormal(const std::vector<CStrengthPoint>& points, FittedHoekBrown& out) {
+    CGeneralizedHoekBrown criterion;
+    double sum_of_squares = 0.0;
+    out.sigci = 10.0;
+    return criterion.FitToPoints(&out.sigci, &out.mb, &out.s, &out.a, &sum_of_squares, 0.0, points);
 }
 
-// Generalized Hoek-Brown along the power curve up to the normal stress.
+// Generalized Hoek-Brown along the material's power curve up to the normal
+// stress.
 bool FitPowerCurve(const CKessaMaterial& m, double normal_stress_range, FittedHoekBrown& out) {
-    (void)m;
-    (void)normal_stress_range;
-    (void)out;
-    return false;
+    CGeneralizedHoekBrown criterion;
+    double objective = 0.0;
+    return criterion.FitToCurve(&out.sigci, &out.mb, &out.s, &out.a, 0.0, normal_stress_range, m.PowerA, m.PowerB,
+                                m.PowerC, m.PowerD, m.Wav * std::numbers::pi / 180.0, &objective);
 }
 
 void SetMohrCoulomb(CMaterialProperties& r, double c, double phi, double tensile) {
@@ -112,8 +115,9 @@ void CKessaImporter::ConvertMaterials() {
                 std::vector<double> values;
                 model_->FindStrengthFunction(m.StrengthFunctionName, values);
                 const int k = int(values.size()) / 2;
-                std::vector<DPoint> points;
-                for (int j = 0; j < k; ++j) points.push_back({values[std::size_t(2 * j)], values[std::size_t(2 * j + 1)]});
+                std::vector<CStrengthPoint> points;
+                for (int j = 0; j < k; ++j)
+                    points.push_back({values[std::size_t(2 * j)], values[std::size_t(2 * j + 1)]});
                 FittedHoekBrown fit;
                 if (k > 0 && FitShearNormal(points, fit)) {
                     SetFitted(r, fit);

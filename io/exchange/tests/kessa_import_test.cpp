@@ -59,6 +59,13 @@ std::vector<DPoint> Vertices(const CPolyLine& line) {
     return points;
 }
 
+bool Same(const std::vector<DPoint>& a, const std::vector<DPoint>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!a[i].is_equal(b[i])) return false;
+    return true;
+}
+
 bool Has(const std::vector<DPoint>& points, DPoint p) {
     for (const DPoint& q : points)
         if (q.is_equal(p)) return true;
@@ -167,7 +174,7 @@ TEST_F(KessaImporterTest, ExteriorRowsAcrossItems) {
                           Item(1, {{1, 1}, {2, 2}})};
     ASSERT_TRUE(run());
     ASSERT_EQ(all<CBound_External>(kTypeExternal).size(), 1u);
-    EXPECT_EQ(Vertices(exterior()), (std::vector<DPoint>{{0, 0}, {10, 0}, {10, 5}, {0, 5}}));
+    EXPECT_TRUE(Same(Vertices(exterior()), {{0, 0}, {10, 0}, {10, 5}, {0, 5}}));
     ASSERT_EQ(all<CBound_Material>(kTypeMaterial).size(), 1u);
     // The exterior's height under water gives the fits' normal stress range.
     EXPECT_DOUBLE_EQ(importer->GetNormalStressRange(), 9.81 * 5);
@@ -423,7 +430,7 @@ TEST_F(KessaImporterTest, WaterTableCrossingsAndPondedWater) {
     model.WaterMethodName = "total head";
     model.WaterTable = Line({{0, 6}, {10, 4}});
     ASSERT_TRUE(run());
-    EXPECT_EQ(Vertices(exterior()), (std::vector<DPoint>{{0, 0}, {10, 0}, {10, 5}, {5, 5}, {0, 5}}));
+    EXPECT_TRUE(Same(Vertices(exterior()), {{0, 0}, {10, 0}, {10, 5}, {5, 5}, {0, 5}}));
     CPointList ground;
     ASSERT_TRUE(importer->GetGroundSurfacePoints(ground));
     EXPECT_EQ(ground.get_count(), 3u);
