@@ -18,9 +18,11 @@
 #include "model/objects/boundaries/bound_joint.h"
 #include "model/objects/groundwater/piezometric_line.h"
 #include "model/objects/loads/bolt.h"
+#include "model/objects/settings/groundwater_settings.h"
 #include "model/objects/settings/model_kinds.h"
 #include "model/objects/settings/project_settings.h"
 #include "platform/testing/scripted_dialog_runner.h"
+#include "ui/analysis/load_split_dialog.h"
 
 namespace fs = std::filesystem;
 
@@ -30,6 +32,8 @@ using plat::fake::DialogDriver;
 using plat::fake::ScriptedDialogRunner;
 
 constexpr int kOptionsDialog = 10062;
+constexpr int kLoadsExistDialog = 10067;
+constexpr int kKeepMesh = CLoadsExistDialog::IDC_KEEP_MESH;
 
 class KessaFileImportTest : public ModelDocFixture {
 protected:
@@ -139,6 +143,56 @@ TEST_F(KessaFileImportTest, TheSlopeBecomesAMeshedModel) {
     EXPECT_EQ(surface, std::set<int>{0});
     EXPECT_EQ(base, std::set<int>{3});
     d->SetModifiedFlag(false);
+}
+
+// A finite-element groundwater slope with its mesh file beside it: its
+// loads would cost the mesh read, so the import asks; keeping the mesh adds
+// no load vertex, re-meshing adds them and meshes afresh.
+TEST_F(KessaFileImportTest, LoadsOnAGroundwaterMeshAskFirst) {
+    start();
+    const fs::path fe = models / "fe";
+    fs::create_directories(fe);
+    {
+        std::ifstream in(models / "slope.kes");
+        std::ostringstream text;
+        for (std::string line; std::getline(in, line);) text << (line == "water: hu" ? "water: groundwater" : line) << "\n";
+        std::ofstream(fe / "slope.kes") << text.str();
+    }
+    fs::copy_file(fs::path(QUARVEL_SOURCE_DIR) / "io/exchange/tests/data/slope.kgw", fe / "slope.kgw");
+    struct Case {
+        const char* name;
+        bool keep_mesh;
+        int vertices;
+        int groups;  // the ponded water's, and the distributed load's when added
+        int elements;
+    };
+    for (const Case c : {Case{"keep the mesh", true, 10, 1, 8}, Case{"re-mesh", false, 13, 2, 0}}) {
+        SCOPED_TRACE(c.name);
+        ScriptedDialogRunner runner;
+        runner.expect(kOptionsDialog, [](DialogDriver& d) {
+            EXPECT_EQ(d.dialog().IsDlgButtonChecked(16705), plat::BST_CHECKED) << "the groundwater mesh is offered";
+            d.click(plat::IDOK);
+        });
+        runner.expect(kLoadsExistDialog, [&c](DialogDriver& d) {
+            if (c.keep_mesh) d.click(kKeepMesh);
+            d.click(plat::IDOK);
+        });
+        CQuarvelDoc* d = open(fe / "slope.kes");
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(runner.pending_scripts(), 0u);
+        box_texts();
+        EXPECT_EQ(d->GetSettings()->groundwater().method, CGroundwaterSettings::kFiniteElement);
+        const auto external = all<CBound_External>(*d, kTypeExternal);
+        ASSERT_EQ(external.size(), 1u);
+        EXPECT_EQ(external[0]->get_vertex_count(), c.vertices);
+        EXPECT_EQ(all<CEntity>(*d, kTypeTractionGroup).size(), std::size_t(c.groups));
+        EXPECT_TRUE(all<CEntity>(*d, kTypePiezometricLine).empty());
+        ASSERT_NE(d->GetStageMesh(), nullptr);
+        if (c.elements) EXPECT_EQ(d->GetStageMesh()->GetElementCount(), c.elements);
+        else EXPECT_GT(d->GetStageMesh()->GetElementCount(), 100);
+        d->SetModifiedFlag(false);
+        d->OnCloseDocument();
+    }
 }
 
 // A file whose exterior never closes is refused with the exterior message,

@@ -233,7 +233,8 @@ void CKessaImporter::ConvertMeshSetup() {
     static constexpr int kElementTypes[] = {0, 2, 1, 3};
     const int code = model_->GetGwMeshElementType();
     if (code >= 0 && code <= 3) setup.element_type = kElementTypes[code];
-    setup.approximate_element_count = model_->GetGwMeshElementCount();
+    // A count of none would leave a re-mesh nothing to make.
+    if (model_->GetGwMeshElementCount() > 0) setup.approximate_element_count = model_->GetGwMeshElementCount();
 }
 
 double CKessaImporter::ZeroPressureValue(double y, double pressure) const {
