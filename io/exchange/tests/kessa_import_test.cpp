@@ -14,9 +14,11 @@
 #include "framework/core/units.h"
 #include "io/exchange/kessa/kessa_importer.h"
 #include "io/exchange/kessa/kessa_model.h"
+#include "io/exchange/strength/generalized_hoek_brown.h"
 #include "io/exchange/tests/kessa_test_file.h"
 #include "mesh/generator/mesh.h"
 #include "model/objects/boundaries/bound_external.h"
+#include "model/objects/boundaries/bound_joint.h"
 #include "model/objects/boundaries/bound_joint_mat_helper.h"
 #include "model/objects/groundwater/piezometric_line.h"
 #include "model/objects/groundwater/water_pressure_grid.h"
@@ -290,6 +292,50 @@ TEST_F(KessaImporterTest, MaterialStrengths) {
               "Warning, Kessa model contains functionality\nnot found in Quarvel.\n"
               "\nKessa file uses the following\nmaterial models not found in Quarvel:\n"
               "    No Strength\n    Anisotropic Strength\n    Strength type 25\n");
+}
+
+// The shear-normal function and the power curve are fitted as generalized
+// Hoek-Brown; a function that is not there cannot be, and is listed.
+TEST_F(KessaImporterTest, FittedStrengthModels) {
+    model.SetMaterialCount(3);
+    model.Materials[0].StrengthType = 5;
+    model.Materials[0].StrengthFunctionName = "missing";
+    model.Materials[1].StrengthType = 5;
+    model.Materials[1].StrengthFunctionName = "curve";
+    model.Materials[2].StrengthType = 11;
+    model.Materials[2].PowerA = 2, model.Materials[2].PowerB = 0.6, model.Materials[2].PowerC = 0;
+    // Points of the envelope of sigci 50, mi 12, GSI 60.
+    CKessaStrengthFunction curve;
+    curve.Name = "curve";
+    curve.Type = 5;
+    CGeneralizedHoekBrown known;
+    known.SetInputs(50, 12, 60, 0);
+    for (int i = 1; i <= 10; ++i) {
+        const double sigman = 2.0 * i;
+        double tau = 0.0;
+        ASSERT_TRUE(known.GetShearStrength(sigman, &tau));
+        curve.Values.insert(curve.Values.end(), {sigman, tau});
+    }
+    model.StrengthFunctions = {curve};
+    ASSERT_TRUE(run());
+    EXPECT_NE(data().materials[0].failure_criterion, CMaterialProperties::kGeneralizedHoekBrown);
+    const CMaterialProperties& fitted = data().materials[1];
+    ASSERT_EQ(fitted.failure_criterion, CMaterialProperties::kGeneralizedHoekBrown);
+    // The fitted envelope passes through the points.
+    EXPECT_EQ(fitted.ghb_residual_a, fitted.ghb_a);
+    EXPECT_EQ(fitted.ghb_residual_mb, fitted.ghb_mb);
+    double sigci = 0.0, mb = 0.0, s = 0.0, a = 0.0;
+    known.GetParameters(&sigci, &mb, &s, &a);
+    EXPECT_NEAR(fitted.ghb_ucs, sigci, 1e-2 * sigci);
+    EXPECT_NEAR(fitted.ghb_a, a, 1e-2 * a);
+    EXPECT_EQ(data().materials[2].failure_criterion, CMaterialProperties::kGeneralizedHoekBrown);
+    EXPECT_EQ(warning(),
+              "Warning, Kessa model contains functionality\nnot found in Quarvel.\n"
+              "\nKessa file uses the following\nmaterial models not found in Quarvel:\n"
+              "    Shear-Normal Function (error fitting)\n"
+              "\nKessa file uses Shear-Normal and/or Power\nCurve material models not found in Quarvel.\n"
+              "Quarvel converts these material models to the\nGeneralized Hoek-Brown failure criterion as\n"
+              "described in the Online Help.\n");
 }
 
 // The unit weight below the water table counts only when larger; the
