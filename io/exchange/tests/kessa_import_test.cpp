@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/view/tests/view_fixture.h"
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/core/units.h"
 #include "io/exchange/kessa/kessa_importer.h"
 #include "io/exchange/kessa/kessa_model.h"
 #include "io/exchange/strength/generalized_hoek_brown.h"
+#include "io/exchange/tests/exchange_fixture.h"
 #include "io/exchange/tests/kessa_test_file.h"
 #include "mesh/generator/mesh.h"
 #include "model/objects/boundaries/bound_external.h"
@@ -55,28 +55,15 @@ CKessaPolyline Line(const std::vector<DPoint>& points, int tag = 1) {
     return line;
 }
 
-std::vector<DPoint> Vertices(const CPolyLine& line) {
-    std::vector<DPoint> points;
-    for (int i = 0; i < line.get_vertex_count(); ++i) points.push_back(line.get_vertex_point(i));
-    return points;
-}
-
-bool Same(const std::vector<DPoint>& a, const std::vector<DPoint>& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (!a[i].is_equal(b[i])) return false;
-    return true;
-}
-
 bool Has(const std::vector<DPoint>& points, DPoint p) {
     for (const DPoint& q : points)
         if (q.is_equal(p)) return true;
     return false;
 }
 
-class KessaImporterTest : public ModelViewFixture {
+class KessaImporterTest : public ExchangeFixture {
 protected:
-    KessaImporterTest() : ModelViewFixture("kessa_importer") {
+    KessaImporterTest() : ExchangeFixture("kessa_importer") {
         doc().get_units().set_system(kUnitsMetricKPa);
         model.SetMaterialCount(1);
         // The slope: 10 wide, 5 high, the ground surface along the top.
@@ -176,7 +163,7 @@ TEST_F(KessaImporterTest, ExteriorRowsAcrossItems) {
                           Item(1, {{1, 1}, {2, 2}})};
     ASSERT_TRUE(run());
     ASSERT_EQ(all<CBound_External>(kTypeExternal).size(), 1u);
-    EXPECT_TRUE(Same(Vertices(exterior()), {{0, 0}, {10, 0}, {10, 5}, {0, 5}}));
+    EXPECT_TRUE(SamePoints(vertices(exterior()), {{0, 0}, {10, 0}, {10, 5}, {0, 5}}));
     ASSERT_EQ(all<CBound_Material>(kTypeMaterial).size(), 1u);
     // The exterior's height under water gives the fits' normal stress range.
     EXPECT_DOUBLE_EQ(importer->GetNormalStressRange(), 9.81 * 5);
@@ -439,11 +426,11 @@ TEST_F(KessaImporterTest, LoadsOnSharedBoundariesAndNodes) {
     EXPECT_EQ(questions, 0);
     const auto materials = all<CBound_Material>(kTypeMaterial);
     ASSERT_EQ(materials.size(), 1u);
-    for (const auto& line : {Vertices(exterior()), Vertices(*materials[0])}) {
+    for (const auto& line : {vertices(exterior()), vertices(*materials[0])}) {
         EXPECT_TRUE(Has(line, {6, 5}));
         EXPECT_TRUE(Has(line, {8, 5}));
     }
-    EXPECT_TRUE(Has(Vertices(exterior()), {7, 0}));
+    EXPECT_TRUE(Has(vertices(exterior()), {7, 0}));
     QXMesh mesh;
     const int node = mesh.AddNode(7, 0, true, false);
     importer->ApplyLoads(&mesh);
@@ -476,7 +463,7 @@ TEST_F(KessaImporterTest, WaterTableCrossingsAndPondedWater) {
     model.WaterMethodName = "total head";
     model.WaterTable = Line({{0, 6}, {10, 4}});
     ASSERT_TRUE(run());
-    EXPECT_TRUE(Same(Vertices(exterior()), {{0, 0}, {10, 0}, {10, 5}, {5, 5}, {0, 5}}));
+    EXPECT_TRUE(SamePoints(vertices(exterior()), {{0, 0}, {10, 0}, {10, 5}, {5, 5}, {0, 5}}));
     CPointList ground;
     ASSERT_TRUE(importer->GetGroundSurfacePoints(ground));
     EXPECT_EQ(ground.get_count(), 3u);
@@ -533,6 +520,22 @@ TEST_F(KessaImporterTest, UnreadableFileSaysWhy) {
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text.rfind("Could not read the Kessa file \"" + path.string() + "\":\n\n", 0), 0u);
     EXPECT_GT(boxes.boxes()[0].text.size(), path.string().size() + 35);
+}
+
+// Entries the reader skipped for a missing vertex, material or support
+// type are named in the warning.
+TEST_F(KessaImporterTest, SkippedEntriesAreWarnedOf) {
+    KessaFile file;
+    CKessaModel read;
+    ASSERT_TRUE(file.Read(read, KessaText("vertices\n1 x: 0 y: 0\n2 x: 10 y: 0\n\npiezos\nvertices: [1,99] id: 1\n"
+                                          "\ninterface\ngeometry info\n0 0 0,0 0 0 1\n0 0 10,0 0 0 1\n"
+                                          "0 1 10,5 0 0 1\nend\n")));
+    ASSERT_EQ(read.GetSkippedEntryCount(), 1);
+    CKessaImporter converting(manager(), &read, doc().get_units(), &doc());
+    ASSERT_TRUE(converting.ImportRead());
+    EXPECT_EQ(converting.UnsupportedWarningText(),
+              "Warning, Kessa model contains functionality\nnot found in Quarvel.\n"
+              "\nKessa file refers to 1 missing vertices, materials or support types;\nthose entries were skipped.\n");
 }
 
 }  // namespace
