@@ -361,8 +361,8 @@ std::string CKessaImporter::UnsupportedWarningText() const {
         text +=
             "\nKessa file uses micropile or user-defined\nsupport models not found in Quarvel. We suggest\n"
             "using a thin layer of solid elements or plastic\nliner elements to model the pile.\n";
-    if (materials_dropped_of_ > 0)
-        text += Formatted("\nOnly the first 40 of the %d Kessa materials were imported.\n", materials_dropped_of_);
+    if (material_count_cut_ > 0)
+        text += Formatted("\nOnly the first 40 of the %d Kessa materials were imported.\n", material_count_cut_);
     if (supports_skipped_ > 0)
         text += Formatted("\n%d Kessa supports use support types that were not imported.\n", supports_skipped_);
     if (model_ && model_->GetSkippedEntryCount() > 0)

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
 
 #include "framework/core/dpoint.h"
 #include "framework/core/point_list.h"
@@ -125,8 +126,9 @@ private:
     std::set<int> other_strength_codes_;
     bool fitted_models_note_ = false;
     bool support_note_ = false;
-    // What was dropped, for the warning.
-    int materials_dropped_of_ = 0;
+    // What was dropped, for the warning: the file's material count when
+    // the table could not take them all, and the supports skipped.
+    int material_count_cut_ = 0;
     int supports_skipped_ = 0;
     std::function<bool()> ask_loads_exist_;
 };

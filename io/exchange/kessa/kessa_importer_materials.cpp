@@ -58,7 +58,7 @@ void CKessaImporter::ConvertMaterials() {
     const int table = int(data.materials.size());
     const int n = std::min(model_->GetMaterialCount(), table);
     if (model_->GetMaterialCount() > table) {
-        materials_dropped_of_ = model_->GetMaterialCount();
+        material_count_cut_ = model_->GetMaterialCount();
         any_warning_ = true;
     }
     const int method = model_->GetWaterMethod();
