@@ -2,17 +2,23 @@
 // coordinates read and applied to a new mesh, beside the groundwater input
 // writer writing the same file; the generalized Hoek-Brown fits to 50
 // strength points and to a strength curve, per fit and per objective
-// evaluation.
+// evaluation; the import of a slope model by its exterior's size.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <numbers>
+#include <string>
 #include <vector>
 
 #include "bench/temp_folder.h"
 #include "framework/cad/drawing/entity_manager.h"
+#include "framework/core/units.h"
 #include "io/exchange/kessa/kessa_gw_mesh_reader.h"
+#include "io/exchange/kessa/kessa_importer.h"
+#include "io/exchange/kessa/kessa_model.h"
 #include "io/exchange/strength/generalized_hoek_brown.h"
 #include "io/modelfile/groundwater_input_writer.h"
 #include "mesh/model/material_mesh.h"
@@ -180,3 +186,83 @@ void BM_FitToCurve(benchmark::State& state) {
 BENCHMARK(BM_FitToCurve)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The import of a slope model: an exterior of n vertices whose ground
+// surface waves 50 times about a water table of 1,000 points (100
+// crossings), 1,000 distributed loads; from 1,000 to 10,000 exterior
+// vertices, beside the read of the same file alone.
+namespace slope_import {
+
+constexpr double kWidth = 2000.0, kHeight = 100.0, kWave = 5.0;
+
+fs::path WriteSlope(int exterior) {
+    const fs::path path = Folder().path / ("slope" + std::to_string(exterior) + ".kes");
+    if (fs::exists(path)) return path;
+    constexpr int kTablePoints = 1000, kLoads = 1000;
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::fprintf(f, "model description:\nversion: 6.0\ntitle: \"bench\"\nnummaterials: 1\nwater: hu\n\n");
+    std::fprintf(f, "material types:\ntype: 0 c: 5 phi: 30 uw: 20 wtable: 1\n\nvertices\n");
+    for (int i = 0; i < kTablePoints; ++i)
+        std::fprintf(f, "%d x: %.17g y: %.17g\n", i + 1, kX0 - 1.0 + (kWidth + 2.0) * i / (kTablePoints - 1),
+                     kY0 + kHeight + 0.3 * kWave);
+    std::fprintf(f, "\nwater table\nvertices: [");
+    for (int i = 0; i < kTablePoints; ++i) std::fprintf(f, i ? ",%d" : "%d", i + 1);
+    std::fprintf(f, "]\n\nforces\n");
+    for (int l = 0; l < kLoads; ++l) {
+        const double x = kWidth * (l + 0.25) / kLoads;
+        std::fprintf(f, "type: 0 x1: %.17g y1: %.17g x2: %.17g y2: %.17g angle: 270 load: 10 load2: 12\n", kX0 + x,
+                     kY0 + kHeight, kX0 + x + 0.5, kY0 + kHeight);
+    }
+    // The exterior: the base, then the ground surface from right to left.
+    std::fprintf(f, "\ninterface\ngeometry info\n");
+    std::fprintf(f, "0 0 %.17g,%.17g 0 0 1\n0 0 %.17g,%.17g 0 0 1\n", kX0, kY0, kX0 + kWidth, kY0);
+    const int top = exterior - 2;
+    for (int i = 0; i < top; ++i) {
+        const double x = kWidth * (1.0 - double(i) / (top - 1));
+        const double y = kHeight + kWave * std::sin(2.0 * std::numbers::pi * 50.0 * x / kWidth);
+        std::fprintf(f, "0 %d %.17g,%.17g 0 0 1\n", i == top - 1 ? 1 : 0, kX0 + x, kY0 + y);
+    }
+    std::fprintf(f, "end\n");
+    std::fclose(f);
+    return path;
+}
+
+void BM_ImportSlope(benchmark::State& state) {
+    const int exterior = int(state.range(0));
+    const fs::path path = WriteSlope(exterior);
+    for (auto _ : state) {
+        state.PauseTiming();
+        GKT_EntityManager manager;
+        manager.add_entity(new CProjectSettings, false);
+        GKT_Units units(kUnitsMetricKPa);
+        CKessaModel model;
+        CKessaImporter importer(manager, &model, units, nullptr);
+        state.ResumeTiming();
+        if (!model.Open(path) || !importer.Import(nullptr)) state.SkipWithError("the slope does not import");
+        benchmark::DoNotOptimize(importer.ExteriorFound());
+        state.PauseTiming();
+        CPointList ground;
+        importer.GetGroundSurfacePoints(ground);
+        state.counters["ground points"] = double(ground.get_count());
+        state.ResumeTiming();
+    }
+    state.counters["per exterior vertex"] =
+        benchmark::Counter(double(exterior), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_ReadSlope(benchmark::State& state) {
+    const int exterior = int(state.range(0));
+    const fs::path path = WriteSlope(exterior);
+    for (auto _ : state) {
+        CKessaModel model;
+        if (!model.Open(path) || !model.Read(nullptr)) state.SkipWithError("the slope does not read");
+        benchmark::DoNotOptimize(model.GetGeometryItemCount());
+    }
+    state.counters["per exterior vertex"] =
+        benchmark::Counter(double(exterior), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(BM_ImportSlope)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSlope)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace slope_import
