@@ -96,7 +96,9 @@ void CInPlaceListEdit::on_key(const plat::KeyInput& key) {
             return;
         }
     }
-    if (vk == plat::VK_BACK) return;
+    // Backspace comes as its character; Home, End and Delete stay in the
+    // field rather than step the list.
+    if (vk == plat::VK_BACK || vk == plat::VK_HOME || vk == plat::VK_END || vk == plat::VK_DELETE) return;
     // Tab, Return, Escape and the moving keys are the list's.
     list_.on_key(key);
 }

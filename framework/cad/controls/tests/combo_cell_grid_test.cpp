@@ -271,7 +271,8 @@ TEST(ComboCellGrid, AnEditableCellTypesInItsOwnField) {
             EXPECT_EQ(g.GetFocusCell(), c.focus_after);
         });
     }
-    // Left and Right move the caret and stay in the field; an arrow down
+    // Left and Right move the caret and stay in the field, as do Home, End
+    // and Delete; an arrow down
     // steps the list, whose choice ends the edit with the item's text.
     StagesDialog dialog;
     run(dialog, [&](DialogDriver& d) {
@@ -283,6 +284,10 @@ TEST(ComboCellGrid, AnEditableCellTypesInItsOwnField) {
         d.key(CInPlaceListEdit::kControlId, plat::VK_LEFT);
         d.key(CInPlaceListEdit::kControlId, plat::VK_LEFT);
         d.chars(CInPlaceListEdit::kControlId, "7");
+        EXPECT_EQ(field->text(), "07.5");
+        for (const int vk : {plat::VK_HOME, plat::VK_END, plat::VK_DELETE})
+            d.key(CInPlaceListEdit::kControlId, vk);
+        EXPECT_NE(g.in_place_list(), nullptr) << "Home, End and Delete stay in the field";
         EXPECT_EQ(field->text(), "07.5");
         d.key(CInPlaceListEdit::kControlId, plat::VK_RIGHT);
         d.key(CInPlaceListEdit::kControlId, plat::VK_RIGHT);
