@@ -90,6 +90,7 @@ PopupListResult FakeDialogHost::track_popup_list(const PopupList& list, Point sc
     shown.selection = list.selection;
     shown.item_height = list.item_height;
     shown.width = list.width;
+    shown.max_visible = list.max_visible;
     shown.screen = screen;
     shown.picture = paint_popup_list(list, popup_list_scroll_to(list, 0, list.selection), list.selection);
     PopupListResult answer;

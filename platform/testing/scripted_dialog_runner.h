@@ -81,6 +81,7 @@ public:
         int selection = -1;
         int item_height = 0;
         int width = 0;
+        int max_visible = 0;
         Point screen;
         PopupListResult answer;
         Image picture;  // as it opened

@@ -124,6 +124,8 @@ void HydraulicPropertiesApp::define_two_materials() {
         check(user.click(D::IDC_STAGED), "\"Stage Piezo Lines\" ticked");
         check(user.click(D::IDC_ADD_STAGE), "\"Add Stage\" adds a row");
         pump_events(50);
+        shell_script::dialog_as_reviewed(user, HYDRAULIC_PICTURES, "hydraulic_dialog_staged.png",
+                                         "the dialog with staging on, its first stage cell grey");
         // The new row's "Piezo #" cell: rows of 20 pixels below the header's,
         // the column the grid's right half.
         // Its list ("None", "1", "2") holds the loop while it shows; a real
@@ -136,6 +138,9 @@ void HydraulicPropertiesApp::define_two_materials() {
         const plat::DlgItem* list = user.dialog().GetDlgItem(CInPlaceListEx::kControlId);
         check(!dropped->empty() && list && dropped->height() == 3 * list->item_height() + 2,
               "the click on the new row's cell drops the program's own list of three rows");
+        if (!dropped->empty())
+            shell_script::check_as_reviewed(*dropped, fs::path(HYDRAULIC_PICTURES) / "hydraulic_cell_list.png",
+                                            "hydraulic_cell_list.png", "the open drop-down cell's list");
         const CComboCellGrid& cells = static_cast<D&>(user.dialog()).grid();
         check(cells.GetItemText(2, D::kPiezoCol) == "2", "\"2\" chosen in the list goes to the cell");
         user.click(plat::IDOK);

@@ -7,7 +7,8 @@
 // liner edited through its "..." button, once with OK (one undo step for
 // both tables) and once with Cancel (nothing changes); Define Structural
 // Interface with its liner and joints chosen, and the interface's
-// right-click "Structural Interface Properties...".
+// right-click "Structural Interface Properties..."; a liner's right-click
+// "Liner Properties..."; the dialogs against their reviewed pictures.
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "framework/cad/view/view_cad.h"
 #include "framework/entities/view_mapper.h"
 #include "model/objects/boundaries/bound_joint.h"
+#include "model/objects/boundaries/bound_joint_mat_helper.h"
 #include "model/objects/settings/project_settings.h"
 #include "plat/frame_host.h"
 #include "plat/ui_thread.h"
@@ -84,6 +86,12 @@ private:
     void define_the_second_liner();
     void composite_with_a_nested_edit(bool ok);
     void structural_interface();
+    void liner_pictures();
+    void composite_picture();
+    void liner_right_click();
+    void looks_as_reviewed(plat::WxDialogUser& user, const std::string& file, const std::string& what) {
+        shell_script::dialog_as_reviewed(user, LINER_PICTURES, file, what);
+    }
 
     const CModelData& tables() const { return doc_->GetSettings()->model_data(); }
     std::vector<std::string> undo_names() const { return shell_script::undo_names(*doc_); }
@@ -101,11 +109,94 @@ void LinerPropertiesApp::play() {
     check(doc_ != nullptr, "the model opened from the command line shows");
     if (!doc_) return close_all();
     shell_script::show_world(*view_, kX0 - 10, kY0 + 75, 120, 90);
+    liner_pictures();
     define_the_second_liner();
+    composite_picture();
     composite_with_a_nested_edit(false);
     composite_with_a_nested_edit(true);
     structural_interface();
+    liner_right_click();
     close_all();
+}
+
+// The first liner as a plastic beam given by area, then as a geosynthetic;
+// Cancel keeps the table.
+void LinerPropertiesApp::liner_pictures() {
+    std::fprintf(stderr, "-- Define Liners: the reviewed pictures\n");
+    const std::vector<CLinerProperties> before = tables().liners;
+    const std::size_t steps = undo_names().size();
+    int shown = 0;
+    plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
+        ++shown;
+        check(user.click(L::IDC_PLASTIC), "Plastic chosen");
+        check(user.click(L::IDC_BY_AREA), "the section given by area");
+        pump_events(50);
+        const auto enabled = [&user](int id) {
+            const plat::DlgItem* item = user.dialog().GetDlgItem(id);
+            return item && item->IsWindowEnabled();
+        };
+        check(enabled(L::IDC_AREA) && enabled(L::IDC_COMP_RES), "area and strengths take input");
+        looks_as_reviewed(user, "liner_dialog_plastic_area.png", "the liner dialog for a plastic beam by area");
+        check(user.click(L::IDC_GEOSYNTHETIC), "Geosynthetic chosen");
+        pump_events(50);
+        check(user.widget_shown(L::IDC_GEO_MODULUS) && !user.widget_shown(L::IDC_YOUNGS),
+              "a geosynthetic shows its tensile modulus");
+        looks_as_reviewed(user, "liner_dialog_geosynthetic.png", "the liner dialog for a geosynthetic");
+        user.click(plat::IDCANCEL);
+    });
+    shell_script::command(*host_, QV_CMD_DEFINE_LINERS);
+    check(pump_until([&] { return shown == 1; }, 8000), "Define Liners shows the dialog");
+    pump_pending();
+    check(tables().liners == before && undo_names().size() == steps, "Cancel keeps the liners");
+}
+
+// The composite dialog with four liners and their delay lists; Cancel.
+void LinerPropertiesApp::composite_picture() {
+    std::fprintf(stderr, "-- Define Composite: four liners\n");
+    const std::vector<CCompositeProperty> composites = tables().composite_properties;
+    const std::size_t steps = undo_names().size();
+    int shown = 0;
+    plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
+        ++shown;
+        check(user.choose(C::IDC_TYPE, "4 liners"), "\"4 liners\" chosen");
+        pump_events(50);
+        check(user.widget_shown(C::IDC_LINER4) && user.widget_shown(C::IDC_DELAY4), "the fourth liner and its delay");
+        looks_as_reviewed(user, "composite_dialog_four_liners.png", "the composite dialog with four liners");
+        user.click(plat::IDCANCEL);
+    });
+    shell_script::command(*host_, QV_CMD_DEFINE_COMPOSITE);
+    check(pump_until([&] { return shown == 1; }, 8000), "Define Composite shows the dialog");
+    pump_pending();
+    check(tables().composite_properties == composites && undo_names().size() == steps, "Cancel keeps the composites");
+}
+
+// A liner of the second record on the material boundary's first mesh
+// edge: its segment's right-click "Liner Properties..." opens on it.
+void LinerPropertiesApp::liner_right_click() {
+    std::fprintf(stderr, "-- a liner's right-click menu\n");
+    CBound_Material* boundary = nullptr;
+    for (CEntity* e : doc_->get_entity_manager().entities())
+        if (auto* m = dynamic_cast<CBound_Material*>(e)) boundary = m;
+    QXMesh* mesh = doc_->GetStageMesh();
+    check(boundary && mesh, "the material boundary over the mesh");
+    if (!boundary || !mesh) return;
+    // Its segment discretized at the mesh's nodes, as meshing leaves it.
+    const int segment = boundary->FirstSegment();
+    CPointList nodes;
+    for (int x = 10; x < 100; x += 10) nodes.append(at(x, 30));
+    boundary->set_segment_points(segment, nodes);
+    int first = -1, second = -1;
+    check(boundary->GetSegmentEndNodes(segment, mesh, first, second) &&
+              mesh->SetLinerElement(first, second, 2, 0, -1, false) > 0,
+          "a liner of the second record on the material boundary");
+    view_->Invalidate(false);
+    pump_pending();
+    // "&Liner Properties..." and "Assign &Liner" share their key: it picks
+    // the first, Return takes it.
+    const std::optional<std::string> name =
+        shell_script::name_from_context_menu(screen_point(at(50, 30)), {'L', plat::VK_RETURN}, L::IDC_NAME);
+    check(name.has_value(), "\"Liner Properties...\" of the segment's menu");
+    check(name == "Liner 2", "the dialog opens on the liner's own record");
 }
 
 void LinerPropertiesApp::define_the_second_liner() {
@@ -212,6 +303,7 @@ void LinerPropertiesApp::structural_interface() {
         check(user.select(S::IDC_LINER, 1), "the second liner");
         check(user.select(S::IDC_POSITIVE, 2), "the third joint on the positive side");
         check(user.select(S::IDC_NEGATIVE, 1), "the second joint on the negative side");
+        looks_as_reviewed(user, "structural_interface_dialog.png", "the structural interface dialog");
         user.click(plat::IDOK);
     });
     shell_script::command(*host_, QV_CMD_DEFINE_STRUCTURAL_INTERFACE);

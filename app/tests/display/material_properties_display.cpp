@@ -75,16 +75,8 @@ bool same_tables_as_kept(const std::vector<M>& a, const std::vector<M>& b, int s
     return true;
 }
 
-// The dialog's client area once it has settled, against its reviewed picture.
-// The toolkit redraws a widget's greying on its next frame: two equal reads
-// alone can come before it.
 void looks_as_reviewed(plat::WxDialogUser& user, const std::string& file, const std::string& what) {
-    move_mouse({1, 1});
-    pump_events(300);
-    const plat::Size size = user.window_client_size();
-    const plat::Rect client = shell_script::client_on_screen(user, {0, 0, size.cx, size.cy});
-    const plat::Image shown = shell_script::settled_screen(client);
-    shell_script::check_as_reviewed(shown, fs::path(MATERIAL_PICTURES) / file, file, what);
+    shell_script::dialog_as_reviewed(user, MATERIAL_PICTURES, file, what);
 }
 
 // Two regions, the upper one of material 2, two stages, meshed.

@@ -188,6 +188,18 @@ inline plat::Rect client_on_screen(plat::WxDialogUser& user, const plat::Rect& i
     return {left + in_client.left, top + in_client.top, left + in_client.right, top + in_client.bottom};
 }
 
+// The dialog's client area once it has settled, against its reviewed
+// picture. The toolkit redraws a widget's greying on its next frame: two
+// equal reads alone can come before it.
+inline void dialog_as_reviewed(plat::WxDialogUser& user, const fs::path& folder, const std::string& file,
+                               const std::string& what) {
+    plat::wx::move_mouse({1, 1});
+    plat::wx::pump_events(300);
+    const plat::Size size = user.window_client_size();
+    const plat::Image shown = settled_screen(client_on_screen(user, {0, 0, size.cx, size.cy}));
+    check_as_reviewed(shown, folder / file, file, what);
+}
+
 inline plat::Rect screen_rect(const plat::Wnd& wnd) {
     const plat::Rect c = wnd.GetClientRect();
     const plat::Point tl = wnd.ClientToScreen({0, 0});
@@ -300,7 +312,7 @@ inline void keys_for_next_menu(std::vector<int> keys) { keys_when(plat::wx::popu
 // The text of the name edit of the dialog that the item chosen by key in
 // the right-click menu at the screen point opens, cancelled; nullopt when
 // no dialog came.
-inline std::optional<std::string> name_from_context_menu(plat::Point at, int key, int name_id) {
+inline std::optional<std::string> name_from_context_menu(plat::Point at, std::vector<int> keys, int name_id) {
     std::string name;
     int opened = 0;
     plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
@@ -308,12 +320,15 @@ inline std::optional<std::string> name_from_context_menu(plat::Point at, int key
         name = user.widget_text(name_id);
         user.click(plat::IDCANCEL);
     });
-    keys_for_next_menu({key});
+    keys_for_next_menu(std::move(keys));
     plat::wx::move_mouse(at);
     plat::wx::click_right();
     if (!plat::wx::pump_until([&] { return opened == 1; }, 5000)) return std::nullopt;
     std::fprintf(stderr, "opened on '%s'\n", name.c_str());
     return name;
+}
+inline std::optional<std::string> name_from_context_menu(plat::Point at, int key, int name_id) {
+    return name_from_context_menu(at, std::vector<int>{key}, name_id);
 }
 
 // The view shows the world from its top-left corner (left, top) over

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,37 +11,83 @@
 #include "plat/image_list.h"
 
 class CComboCellGrid;
+class CInPlaceListEx;
+
+// The field of an editable cell list: an edit of the list's own laid over
+// the combo box's field, which takes the typing. Tab, Return and Escape,
+// and the arrows and page keys, are the list's; losing the focus to any
+// window but the list ends the edit.
+class CInPlaceListEdit : public plat::ControlWnd {
+public:
+    static constexpr int kControlId = 1001;
+
+    explicit CInPlaceListEdit(CInPlaceListEx& list) : list_(list) {}
+
+    // Starts on the text, first_char as a cell edit takes it: 1 (a click)
+    // or Return puts the caret at the end, Backspace also erases the last
+    // character, the page and arrow keys select the whole text, and any
+    // other character replaces the whole text.
+    void Start(const std::string& text, int first_char, CGridInPlaceEdit::Measure measure);
+    void SetText(const std::string& text);
+    std::string text() const { return model_ ? model_->text() : std::string(); }
+    int sel_start() const { return model_ ? model_->sel_start() : 0; }
+    int sel_end() const { return model_ ? model_->sel_end() : 0; }
+
+    void on_paint(plat::Dc& dc) override;
+    void on_mouse(const plat::MouseInput& input) override;
+    void on_key(const plat::KeyInput& key) override;
+    void OnChar(char32_t ch) override;
+    void OnKillFocus() override;
+    void OnSetFocus() override;
+    unsigned OnGetDlgCode(unsigned standard) override { return standard | plat::DLGC_WANTALLKEYS; }
+
+private:
+    void Changed();
+
+    CInPlaceListEx& list_;
+    std::unique_ptr<CGridInPlaceEdit> model_;
+    CGridInPlaceEdit::Measure measure_;
+};
 
 // The editor of a drop-down cell: a list of the cell's items laid over it,
-// dropped at once, while the user chooses. Choosing an item, Tab, Return,
+// dropped at once, while the user chooses. An editable cell's list types
+// in its own field (CInPlaceListEdit). Choosing an item, Tab, Return,
 // Escape, Ctrl with an arrow or a page key, or the focus going elsewhere
 // ends the edit and hands the text and the ending key to the grid.
 class CInPlaceListEx : public CFlatComboBoxEx {
 public:
     static constexpr int kControlId = 8;
 
-    explicit CInPlaceListEx(CComboCellGrid& grid) : grid_(grid) {}
+    explicit CInPlaceListEx(CComboCellGrid& grid) : grid_(grid), edit_(*this) {}
 
     int row() const { return row_; }
     int col() const { return col_; }
     bool open() const { return open_; }
+    // The field of an editable list, while one was made.
+    CInPlaceListEdit* edit() { return edit_.item() ? &edit_ : nullptr; }
+    bool editable() const;
 
     bool OnChildNotify(int code) override;
     // While it edits, Tab and Return end the edit instead of reaching the dialog.
     unsigned OnGetDlgCode(unsigned standard) override { return open_ ? standard | plat::DLGC_WANTALLKEYS : standard; }
     void OnKillFocus() override;
     void on_key(const plat::KeyInput& key) override;
+    void on_mouse(const plat::MouseInput& input) override;
 
 private:
     friend class CComboCellGrid;
+    friend class CInPlaceListEdit;
     void Start(int row, int col) {
         row_ = row;
         col_ = col;
         open_ = true;
     }
     void End(int key, bool focus_grid);
+    // Whether the focus went to the list or its field, which goes on editing.
+    bool FocusStaysWithin() const;
 
     CComboCellGrid& grid_;
+    CInPlaceListEdit edit_;
     int row_ = -1, col_ = -1;
     bool open_ = false;
 };
@@ -73,8 +120,9 @@ public:
     int GetCellItemIndex(int row, int col) const;
 
     // Opens the cell's list over it; null for a cell that is no drop-down
-    // cell or cannot be edited.
-    CInPlaceListEx* OpenCellList(int row, int col);
+    // cell or cannot be edited. first_char: what opened it, as EditCell
+    // takes it; an editable cell's field starts by it.
+    CInPlaceListEx* OpenCellList(int row, int col, int first_char = 1);
     CInPlaceListEx* in_place_list() const { return list_.open() ? const_cast<CInPlaceListEx*>(&list_) : nullptr; }
     // The list's control on the dialog, while one was made.
     plat::DlgItem* list_item() const { return list_.item(); }
@@ -87,9 +135,9 @@ public:
     // the list's field and one pixel; measured when first asked and again
     // after SetFont.
     int DropDownRowHeight() const;
-    // The font of the drop-down cells' measures and of their lists.
-    void SetFont(const plat::Font& font);
-    plat::Font GetFont() const { return font_; }
+    // The grid's font, also of the drop-down cells' measures and lists: the
+    // drop-down row height is measured again.
+    void SetFont(const plat::Font& font) override;
 
     // Drop-down cells are as wide as DropDownCellWidth (fixed cells' texts
     // measured at weight 600) and as high as a drop-down list, 24 pixels
@@ -119,7 +167,6 @@ private:
 
     // Each set of options once, shared by the cells that have it.
     std::vector<CellOptions> options_;
-    plat::Font font_ = plat::dialog_font();
     mutable int drop_down_row_height_ = -1;
     CInPlaceListEx list_;
 };

@@ -51,10 +51,15 @@ CGridCtrl::CGridCtrl() {
 
 CGridCtrl::~CGridCtrl() = default;
 
+void CGridCtrl::SetFont(const plat::Font& font) {
+    font_ = font;
+    if (item()) item()->Invalidate();
+}
+
 plat::Size CGridCtrl::TextExtent(const std::string& text) const {
     plat::Image scratch(1, 1);
     plat::CairoDc dc(scratch);
-    dc.SelectObject(plat::dialog_font());
+    dc.SelectObject(font_);
     const int line_height = dc.GetTextMetrics().height;
     plat::Size size{0, 0};
     for_each_line(text, [&](const std::string& line) {
@@ -136,7 +141,7 @@ void CGridCtrl::AutoSizeColumn(int col) {
     }
     plat::Image scratch(1, 1);
     plat::CairoDc dc(scratch);
-    dc.SelectObject(plat::dialog_font());
+    dc.SelectObject(font_);
     int width = 0;
     for (int r = 0; r < GetRowCount(); ++r)
         for_each_line(GetItemText(r, col), [&](const std::string& line) {
@@ -374,7 +379,7 @@ CGridInPlaceEdit* CGridCtrl::EditCell(int row, int col, int first_char) {
     EndCellEdit();
     const plat::Rect cell = CellRect(row, col);
     CGridInPlaceEdit::Measure measure = measure_;
-    if (!measure) measure = [](const std::string& text) { return static_cast<int>(text.size()) * 6; };
+    if (!measure) measure = [this](const std::string& text) { return TextExtent(text).cx; };
     edit_ = std::make_unique<CGridInPlaceEdit>(cell, row, col, GetItemText(row, col), first_char,
                                                cells_rect().right, measure,
                                                [this](int r, int c, const std::string& text, int key) {
@@ -579,7 +584,7 @@ void CGridCtrl::PaintCells(plat::Dc& dc) {
     const plat::Colour text = plat::GetSysColor(plat::COLOR_BTNTEXT);
     const plat::Colour shadow = plat::GetSysColor(plat::COLOR_BTNSHADOW);
     const plat::Rect cells = cells_rect();
-    dc.SelectObject(plat::dialog_font());
+    dc.SelectObject(font_);
     dc.SetBkMode(plat::TRANSPARENT);
     dc.FillSolidRect(cells, plat::GetSysColor(plat::COLOR_WINDOW));
     dc.SaveDC();

@@ -39,18 +39,23 @@ public:
     // After rows from first on were deleted: selects and focuses the row now
     // there (or the last one), or clears both when no row is left.
     void ChooseRowAfterDelete(int first);
-    // The in-place edit's text widths; the default measures with the dialog font.
+    // The in-place edit's text widths; the default measures in the grid's font.
     void set_measure(CGridInPlaceEdit::Measure measure) { measure_ = std::move(measure); }
     // Whether a paste that runs past the last row adds rows for it.
     void set_paste_adds_rows(bool adds) { paste_adds_rows_ = adds; }
 
+    // The font of the cells, their measures and their edit (WM_SETFONT);
+    // the dialog font until one is given.
+    virtual void SetFont(const plat::Font& font);
+    const plat::Font& GetFont() const { return font_; }
+
     // Widths and heights that show every text of the column or row whole,
-    // in the dialog font.
+    // in the grid's font.
     virtual void AutoSizeColumn(int col);
     void AutoSizeColumns();
     virtual void AutoSizeRow(int row);
     void AutoSizeRows();
-    // The text's size in the dialog font: the widest line, and the lines' height.
+    // The text's size in the grid's font: the widest line, and the lines' height.
     plat::Size TextExtent(const std::string& text) const;
 
     // Check-box cells draw a box instead of their text; a click or the space
@@ -139,6 +144,7 @@ private:
     void OnModelNotify(int code, int row, int col, const std::string& text, int key);
 
     std::unique_ptr<CGridInPlaceEdit> edit_;
+    plat::Font font_ = plat::dialog_font();
     int first_visible_row_ = 1;
     int first_visible_col_ = 0;
     bool paste_adds_rows_ = true;

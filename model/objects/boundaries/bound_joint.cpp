@@ -32,8 +32,10 @@ constexpr double kEndCircleRadius = 0.0575;
 constexpr double kEndInnerSize = 0.045;
 // The orientation arrows' length in arrowhead lengths.
 constexpr double kOrientationArrowSize = 1.9333333333333333;
-constexpr plat::Colour kPositiveSideColour = 0x000080;
-constexpr plat::Colour kNegativeSideColour = 0x008000;
+// The arrows along the interface's normal n = (-dy, dx), its negative side,
+// and against it, its positive side.
+constexpr plat::Colour kNegativeSideColour = 0x000080;
+constexpr plat::Colour kPositiveSideColour = 0x008000;
 // The two end-symbol styles of a draw context, under keys of their own.
 constexpr const char* kInstalledEndStyle = "Joint End Condition - installed";
 constexpr const char* kRemovedEndStyle = "Joint End Condition - removed";
@@ -499,15 +501,19 @@ void CEnt_StructuralInterface::DrawInterfacePiece(plat::Dc& dc, GKT_ViewMapper& 
             return mapper.map_colour(inactive ? GKT_ViewMapper::LightenColour(plain, kInactiveLightness) : plain);
         };
         const CPropertyTables& tables = settings->model_data();
-        const CJointProperties* positive = tables.GetJoint(p->GetJointPropertyIndex(1));
-        const CJointProperties* negative = tables.GetJoint(p->GetJointPropertyIndex(0));
+        // Joint 0 is the positive side, joint 1 the negative side, as the
+        // properties dialog, the report and the mesh (joint 0 on side 1, the
+        // right-hand side) have them; the negative side lies along n, where
+        // a liner has its minus mark.
+        const CJointProperties* positive = tables.GetJoint(p->GetJointPropertyIndex(0));
+        const CJointProperties* negative = tables.GetJoint(p->GetJointPropertyIndex(1));
         const CLinerProperties* liner = tables.GetLiner(p->GetLinerPropertyIndex(0));
         const struct {
             int side;
             const plat::Colour* stored;
-        } layers[3] = {{1, positive ? &positive->colour : nullptr},
+        } layers[3] = {{1, negative ? &negative->colour : nullptr},
                        {0, liner ? &liner->colour : nullptr},
-                       {-1, negative ? &negative->colour : nullptr}};
+                       {-1, positive ? &positive->colour : nullptr}};
         const int old_mode = dc.SetBkMode(highlighted ? plat::TRANSPARENT : dc.GetBkMode());
         for (const auto& layer : layers) {
             if (!layer.stored) continue;
@@ -534,7 +540,7 @@ void CEnt_StructuralInterface::DrawInterfacePiece(plat::Dc& dc, GKT_ViewMapper& 
         const plat::Brush white = plat::Brush::solid(mapper.map_colour(kWhite));
         const plat::Pen positive{plat::PS_SOLID, 1, mapper.map_colour(kPositiveSideColour)};
         const plat::Pen negative{plat::PS_SOLID, 1, mapper.map_colour(kNegativeSideColour)};
-        context.draw_arrow(mid.x, mid.y, nx, ny, lx, ly, false, positive, positive, white);
-        context.draw_arrow(mid.x, mid.y, -nx, -ny, lx, ly, false, negative, negative, white);
+        context.draw_arrow(mid.x, mid.y, nx, ny, lx, ly, false, negative, negative, white);
+        context.draw_arrow(mid.x, mid.y, -nx, -ny, lx, ly, false, positive, positive, white);
     }
 }

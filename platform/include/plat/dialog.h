@@ -686,6 +686,10 @@ public:
     // CBN_DROPDOWN and CBN_CLOSEUP; nothing for another control.
     PopupListResult DropDown();
     bool GetDroppedState() const { return dropped_; }
+    // How far the dropped list may reach from the field, in pixels: it
+    // shows the rows that fit (one at least). 0: up to 30 rows.
+    void SetDroppedHeight(int pixels) { dropped_height_ = pixels > 0 ? pixels : 0; }
+    int GetDroppedHeight() const { return dropped_height_; }
     // The height of the items (the class's MeasureItem; 16 without one).
     int item_height() const;
 
@@ -762,6 +766,7 @@ private:
     bool default_done_ = false;
     bool track_leave_ = false;
     bool dropped_ = false;
+    int dropped_height_ = 0;
 
     struct Site;
     std::unique_ptr<Site> site_;

@@ -3,6 +3,7 @@
 #include "dialog_internal.h"
 #include "plat/dialog.h"
 #include "plat/gdi.h"
+#include "plat/popup_list.h"
 
 // The combo boxes that their owner draws: the list they drop, their keys
 // and the wheel, as the toolkit's drop-down lists behave.
@@ -66,6 +67,8 @@ PopupListResult DlgItem::DropDown() {
     list.width = rect_.width();
     list.selection = selection_;
     list.control_height = rect_.height();
+    if (dropped_height_ > 0)
+        list.max_visible = std::max(1, (dropped_height_ - 2 * kPopupListFrame) / std::max(1, list.item_height));
     list.draw_item = [this, alive](Dc& dc, int index, const Rect& rect, bool hot) {
         if (!alive()) return;
         DrawItemStruct dis;

@@ -56,11 +56,9 @@ WxDialogScript& pending_script() {
     return script;
 }
 
-// A drop-down list drawn by its owner, rows and field alike. An editable
-// one stays the toolkit's combo box, whose field takes typing.
-bool drawn_list(const DlgItem& item) {
-    return item.owner_drawn_combo() && (item.GetStyle() & CBS_TYPEMASK) == CBS_DROPDOWNLIST;
-}
+// A combo box drawn by its owner, rows and field alike. An editable one's
+// owner lays an edit of its own over the field (a grid's cell list).
+bool drawn_list(const DlgItem& item) { return item.owner_drawn_combo(); }
 
 // Controls that the model draws itself: owner-drawn buttons and drop-down
 // lists, custom controls, list views, and statics that a control class took

@@ -9,6 +9,7 @@
 #include "plat/gdi.h"
 #include "plat/image.h"
 #include "plat/image_list.h"
+#include "platform/testing/fake_toolkit.h"
 #include "platform/testing/held_keys.h"
 #include "platform/testing/scripted_dialog_runner.h"
 
@@ -204,6 +205,125 @@ TEST(ComboCellGrid, InPlaceListKeysEndTheEditWithTheirKey) {
             EXPECT_EQ(g.in_place_list(), nullptr);
             EXPECT_EQ(g.GetFocusCell(), c.focus_after);
             EXPECT_EQ(g.GetItemText(1, 2), c.text_after);
+        });
+    }
+}
+
+// An editable cell types in the list's own field (control 1001), which
+// starts by what opened it as a cell edit does; the field's text ends the
+// edit, a chosen item's text replaces it, and the focus going elsewhere
+// keeps what was typed.
+TEST(ComboCellGrid, AnEditableCellTypesInItsOwnField) {
+    struct Case {
+        const char* name;
+        int opened_by;  // 1: a click; else the key or the character
+        const char* typed;
+        int sel_start, sel_end;  // in the field, once started
+        int ending_key;          // 0: the focus goes to the name edit
+        const char* text_after;
+        plat::CellId focus_after;
+    };
+    const Case cases[] = {
+        {"click", 1, "5", 3, 3, plat::VK_RETURN, "0.55", {2, 2}},
+        {"Return", plat::VK_RETURN, "", 3, 3, plat::VK_TAB, "0.5", {2, 3}},
+        {"character", '7', "5", 1, 1, plat::VK_TAB, "75", {2, 3}},
+        {"Backspace", plat::VK_BACK, "25", 2, 2, 0, "0.25", {2, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StagesDialog dialog;
+        run(dialog, [&](DialogDriver& d) {
+            CComboCellGrid& g = dialog.grid;
+            g.SetCellOptions(2, 2, {"0.25", "0.5", "1"}, false);
+            EXPECT_EQ(g.GetCellType(2, 2), CComboCellGrid::kCellDropDown);
+            d.focus(IDC_STAGES);
+            g.SetFocusCell(2, 2);
+            if (c.opened_by == 1)
+                click_at(d, in_cell(d, g, 2, 2));
+            else if (c.opened_by == plat::VK_RETURN)
+                d.key(IDC_STAGES, plat::VK_RETURN);
+            else if (c.opened_by == plat::VK_BACK)
+                g.OnChar(U'\b');
+            else
+                d.chars(IDC_STAGES, std::string(1, char(c.opened_by)));
+            ASSERT_NE(g.in_place_list(), nullptr);
+            CInPlaceListEdit* field = g.in_place_list()->edit();
+            ASSERT_NE(field, nullptr);
+            plat::DlgItem* edit = d.item(CInPlaceListEdit::kControlId);
+            ASSERT_NE(edit, nullptr);
+            EXPECT_EQ(d.dialog().GetFocus(), edit);
+            EXPECT_EQ(g.list_item()->GetCurSel(), 1) << "the cell's item";
+            EXPECT_EQ(field->sel_start(), c.sel_start);
+            EXPECT_EQ(field->sel_end(), c.sel_end);
+            // The field lies over the combo box's, left of its button.
+            const plat::Rect box = g.list_item()->rect();
+            EXPECT_TRUE(box.contains({edit->rect().left, edit->rect().top}));
+            EXPECT_LE(edit->rect().right, box.right - plat::GetSystemMetrics(plat::SM_CXVSCROLL));
+            d.chars(CInPlaceListEdit::kControlId, c.typed);
+            EXPECT_EQ(g.list_item()->GetWindowText(), field->text());
+            if (c.ending_key)
+                d.key(CInPlaceListEdit::kControlId, c.ending_key);
+            else
+                d.focus(IDC_NAME);
+            EXPECT_EQ(g.in_place_list(), nullptr);
+            EXPECT_FALSE(edit->IsWindowVisible());
+            EXPECT_EQ(g.GetItemText(2, 2), c.text_after);
+            EXPECT_EQ(g.GetFocusCell(), c.focus_after);
+        });
+    }
+    // Left and Right move the caret and stay in the field, as do Home, End
+    // and Delete; an arrow down
+    // steps the list, whose choice ends the edit with the item's text.
+    StagesDialog dialog;
+    run(dialog, [&](DialogDriver& d) {
+        CComboCellGrid& g = dialog.grid;
+        g.SetCellOptions(2, 2, {"0.25", "0.5", "1"}, false);
+        click_at(d, in_cell(d, g, 2, 2));
+        ASSERT_NE(g.in_place_list(), nullptr);
+        CInPlaceListEdit* field = g.in_place_list()->edit();
+        d.key(CInPlaceListEdit::kControlId, plat::VK_LEFT);
+        d.key(CInPlaceListEdit::kControlId, plat::VK_LEFT);
+        d.chars(CInPlaceListEdit::kControlId, "7");
+        EXPECT_EQ(field->text(), "07.5");
+        for (const int vk : {plat::VK_HOME, plat::VK_END, plat::VK_DELETE})
+            d.key(CInPlaceListEdit::kControlId, vk);
+        EXPECT_NE(g.in_place_list(), nullptr) << "Home, End and Delete stay in the field";
+        EXPECT_EQ(field->text(), "07.5");
+        d.key(CInPlaceListEdit::kControlId, plat::VK_RIGHT);
+        d.key(CInPlaceListEdit::kControlId, plat::VK_RIGHT);
+        d.key(CInPlaceListEdit::kControlId, plat::VK_RIGHT);
+        EXPECT_NE(g.in_place_list(), nullptr) << "Right at the end stays";
+        d.key(CInPlaceListEdit::kControlId, plat::VK_DOWN);
+        EXPECT_EQ(g.in_place_list(), nullptr);
+        EXPECT_EQ(g.GetItemText(2, 2), "1");
+        // A list-only cell opened after it has no field of its own.
+        click_at(d, in_cell(d, g, 1, 2));
+        ASSERT_NE(g.in_place_list(), nullptr);
+        EXPECT_EQ(g.in_place_list()->edit(), nullptr);
+        EXPECT_EQ(d.item(CInPlaceListEdit::kControlId), nullptr);
+    });
+}
+
+// The dropped list may reach as far as the larger space on the screen
+// above or below the cell, whichever side that is.
+TEST(ComboCellGrid, TheDroppedListReachesThroughTheLargerSpaceOnTheScreen) {
+    for (const int screen_height : {2000, 400}) {
+        SCOPED_TRACE(screen_height);
+        plat::fake::FakeToolkit kit({1920, screen_height});
+        StagesDialog dialog;
+        run(dialog, [&](DialogDriver& d) {
+            CComboCellGrid& g = dialog.grid;
+            std::vector<std::string> many;
+            for (int i = 0; i < 200; ++i) many.push_back(std::to_string(i));
+            g.SetCellOptions(1, 2, many, true);
+            d.host().set_screen_offset({100, 250});
+            click_at(d, in_cell(d, g, 1, 2));
+            ASSERT_EQ(d.host().shown_lists().size(), 1u);
+            const auto& shown = d.host().shown_lists()[0];
+            const plat::Rect box = g.list_item()->GetWindowRect();
+            const int reach = std::max(box.top, screen_height - box.bottom);
+            EXPECT_EQ(reach, screen_height == 400 ? box.top : screen_height - box.bottom);
+            EXPECT_EQ(shown.max_visible, (reach - 2) / shown.item_height);
         });
     }
 }

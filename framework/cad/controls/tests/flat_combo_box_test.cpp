@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "plat/gdi.h"
 #include "plat/image.h"
 #include "platform/testing/image_probe.h"
+#include "platform/testing/reviewed_picture.h"
 #include "platform/testing/scripted_dialog_runner.h"
 
 using plat::fake::DialogDriver;
@@ -144,6 +147,28 @@ TEST(FlatComboBoxEx, MarksMoveUpWithTheItems) {
 // The list drops at a click with the box's item height and takes the item
 // chosen; the keys step the selection; with the guard the wheel only turns
 // the box while the cursor is near it.
+// The closed box and its dropped list, with the swatches, the disabled
+// item, the separator and the chosen item on the pale highlight, as reviewed.
+TEST(FlatComboBoxEx, BoxAndListLookAsReviewed) {
+    MaterialsDialog dialog;
+    plat::Image field, list;
+    run(dialog, [&](DialogDriver& d) {
+        d.item(IDC_MATERIALS)->SetCurSel(0);
+        field = d.paint(IDC_MATERIALS);
+        d.click(IDC_MATERIALS);
+        ASSERT_EQ(d.host().shown_lists().size(), 1u);
+        list = d.host().shown_lists()[0].picture;
+    });
+    ASSERT_FALSE(list.empty());
+    plat::Image picture(std::max(field.width(), list.width()), field.height() + list.height(),
+                        plat::rgb(255, 255, 255));
+    picture.blit(0, 0, field);
+    picture.blit(0, field.height(), list);
+    std::optional<plat::Image> expected;
+    plat::fake::read_reviewed_copy(picture, "flat_combo_box_list.png", expected);
+    if (expected) EXPECT_TRUE(picture.same_pixels(*expected)) << "see the review image";
+}
+
 TEST(FlatComboBoxEx, DropsItsListStepsByKeysAndGuardsTheWheel) {
     MaterialsDialog dialog;
     int chosen = -1, after_keys = -1, guarded = -1, near = -1;

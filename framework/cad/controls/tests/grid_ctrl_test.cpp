@@ -111,6 +111,43 @@ TEST(GridCtrl, SizesToItsTextsAndDrawsEachCellsColour) {
               0);
 }
 
+// A grid given a font of its own draws, measures and edits its cells in it.
+TEST(GridCtrl, AGivenFontDrawsAndSizesTheCells) {
+    ScriptedDialogRunner runner;
+    TableDialog dialog;
+    plat::Image plain, large;
+    plat::Rect plain_cell, large_cell;
+    int plain_width = 0, large_width = 0;
+    runner.expect(IDD_TABLE, [&](DialogDriver& d) {
+        CGridCtrl& grid = dialog.grid;
+        plain = d.paint(IDC_GRID);
+        plain_cell = grid.CellRect(2, 1);
+        plain_width = grid.TextExtent("Stage").cx;
+        plat::Font font = plat::dialog_font();
+        font.height = -20;
+        grid.SetFont(font);
+        EXPECT_EQ(grid.GetFont(), font);
+        large_width = grid.TextExtent("Stage").cx;
+        grid.AutoSizeColumns();
+        grid.AutoSizeRows();
+        large = d.paint(IDC_GRID);
+        large_cell = grid.CellRect(2, 1);
+        // The cell edit grows by the text's width in that font.
+        grid.SetItemText(2, 2, "");
+        CGridInPlaceEdit* edit = grid.EditCell(2, 2, 1);
+        ASSERT_NE(edit, nullptr);
+        for (const char32_t ch : U"0.123456") if (ch) edit->OnChar(ch);
+        EXPECT_GE(edit->rect().width(), grid.TextExtent("0.123456").cx);
+        d.click(plat::IDOK);
+    });
+    dialog.DoModal();
+    EXPECT_GT(large_width, plain_width * 3 / 2);
+    EXPECT_EQ(dialog.grid.GetColumnWidth(0), large_width + 2 * CGridCtrl::kCellMargin + 1);
+    // The same cell's text takes more ink in the larger font.
+    const plat::Colour ink = plat::GetSysColor(plat::COLOR_WINDOWTEXT);
+    EXPECT_GT(plat::fake::count_colour(large, ink, large_cell), 2 * plat::fake::count_colour(plain, ink, plain_cell));
+}
+
 TEST(GridCtrl, TheUsersMovesAndEditsAreToldOnce) {
     ScriptedDialogRunner runner;
     TableDialog dialog;

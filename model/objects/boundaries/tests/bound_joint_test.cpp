@@ -496,13 +496,14 @@ TEST_F(JointViewTest, ExpandedInterfaceShowsItsLayersAndOrientation) {
     interface.set_show_vertex_markers(false);
     interface.draw(canvas.dc, &canvas.mapper);
     tool_test::expect_like_reviewed_picture(canvas.image, "structural_interface_expanded.png", {canvas.image.bounds()});
-    // The positive side (left of the line's direction: above) is slip joint
-    // 1, the middle the liner, below slip joint 0.
+    // Slip joint 1, the negative side, lies along the normal (left of the
+    // line's direction: above), the liner in the middle, slip joint 0, the
+    // positive side, below.
     EXPECT_GT(canvas.count(kJoint1, {60, 93, 90, 97}), 20);
     EXPECT_EQ(canvas.count(kJoint1, {60, 103, 90, 107}), 0);
     EXPECT_GT(canvas.count(kLiner, {60, 99, 90, 101}), 20);
     EXPECT_GT(canvas.count(kJoint0, {60, 103, 90, 107}), 20);
-    // The arrows at the middle: the positive side's up, the negative side's down.
+    // The arrows at the middle: the negative side's up, the positive side's down.
     EXPECT_GT(canvas.count(plat::Colour(0x000080), {95, 70, 106, 96}), 0);
     EXPECT_EQ(canvas.count(plat::Colour(0x000080), {95, 104, 106, 130}), 0);
     EXPECT_GT(canvas.count(plat::Colour(0x008000), {95, 104, 106, 130}), 0);
