@@ -99,4 +99,39 @@ TEST(FunctionPlotDialog, CtrlCCopiesThePictureAndCAloneDoesNot) {
     EXPECT_TRUE(dialog.chart().log_y);
 }
 
+// Dragging the border: the chart takes the room, the title widens, the
+// buttons keep to their corners.
+TEST(FunctionPlotDialog, ControlsFollowAResize) {
+    using F = CFunctionPlotDialog;
+    struct Moved {
+        int id;
+        int left, top, right, bottom;  // by how much each edge moves, in widths and heights added
+    } const expected[] = {
+        {F::IDC_TITLE, 0, 0, 1, 0},
+        {F::IDC_FRAME, 0, 0, 1, 1},
+        {F::IDC_COPY_CHART, 0, 1, 0, 1},
+        {plat::IDOK, 1, 1, 1, 1},
+    };
+    F dialog;
+    dialog.AddSeries({{0, 1}, {1, 2}}, "");
+    ScriptedDialogRunner runner;
+    runner.expect(F::IDD, [&](DialogDriver& d) {
+        const plat::Rect client = d.host().client_rect();
+        std::vector<plat::Rect> before;
+        for (const Moved& m : expected) before.push_back(d.item(m.id)->rect());
+        const int dx = 120, dy = 70;
+        d.resize({client.width() + dx, client.height() + dy});
+        for (std::size_t i = 0; i < std::size(expected); ++i) {
+            const Moved& m = expected[i];
+            const plat::Rect now = d.item(m.id)->rect();
+            EXPECT_EQ(now.left - before[i].left, m.left * dx) << m.id;
+            EXPECT_EQ(now.top - before[i].top, m.top * dy) << m.id;
+            EXPECT_EQ(now.right - before[i].right, m.right * dx) << m.id;
+            EXPECT_EQ(now.bottom - before[i].bottom, m.bottom * dy) << m.id;
+        }
+        d.click(plat::IDOK);
+    });
+    dialog.DoModal();
+}
+
 }  // namespace
