@@ -70,16 +70,15 @@ TEST(FunctionPlotDialog, CtrlCCopiesThePictureAndCAloneDoesNot) {
     std::string title, tip;
     runner.expect(CFunctionPlotDialog::IDD, [&](DialogDriver& d) {
         title = d.item(CFunctionPlotDialog::IDC_TITLE)->GetWindowText();
-        // The key on its way to the dialog, as the toolkit hands it over.
-        plat::Message c;
-        c.kind = plat::Message::Kind::key;
-        c.key = {'C', true, 1};
-        EXPECT_FALSE(dialog.PreTranslateMessage(c));
+        // The key on its way to the dialog, as the toolkit hands it over,
+        // with the focus on Done.
+        const plat::KeyInput c{'C', true, 1};
+        EXPECT_FALSE(dialog.pre_translate_key(c, d.item(plat::IDOK)));
         after_c = clipboard.images;
         {
             plat::fake::HeldKeys held;
             held.press(plat::VK_CONTROL);
-            EXPECT_TRUE(dialog.PreTranslateMessage(c));
+            EXPECT_TRUE(dialog.pre_translate_key(c, d.item(plat::IDOK)));
         }
         after_ctrl_c = clipboard.images;
         d.click(CFunctionPlotDialog::IDC_COPY_CHART);
