@@ -313,8 +313,11 @@ void CGraphCtrl::on_mouse(const plat::MouseInput& input) {
             break;
         }
         case Kind::move:
-            if (dragged_point >= 0 && dragged_point < int(points.size()) && client.contains(input.point))
-                drag_to(input.point, size);
+            if (dragged_point >= 0 && dragged_point < int(points.size())) {
+                if (client.contains(input.point)) drag_to(input.point, size);
+                break;
+            }
+            OnNearestPoint(nearest_point(input.point, size));
             break;
         case Kind::left_up:
             for (Point& p : points) p.selected = false;
@@ -324,6 +327,21 @@ void CGraphCtrl::on_mouse(const plat::MouseInput& input) {
             break;
         default: Default(); break;
     }
+}
+
+int CGraphCtrl::nearest_point(plat::Point at, plat::Size size) const {
+    int best = -1;
+    long long best_distance = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        plat::Point p;
+        if (!ToClient(points[i], size, p)) continue;
+        const long long dx = p.x - at.x, dy = p.y - at.y, d = dx * dx + dy * dy;
+        if (best < 0 || d < best_distance) {
+            best = int(i);
+            best_distance = d;
+        }
+    }
+    return best;
 }
 
 void CGraphCtrl::drag_to(plat::Point at, plat::Size size) {
@@ -376,8 +394,17 @@ void CGridLinkedGraph::RedrawFromGrid() {
         }
     }
     points = std::move(read);
+    highlighted_ = -1;
     if (dragged_point >= int(points.size())) dragged_point = -1;
     if (item()) item()->Invalidate();
+}
+
+void CGridLinkedGraph::OnNearestPoint(int index) {
+    if (!grid_ || index < 0 || index == highlighted_ || index + 1 >= grid_->GetRowCount()) return;
+    highlighted_ = index;
+    grid_->SetSelectedRange(index + 1, 1, index + 1, grid_->GetColumnCount() - 1);
+    grid_->EnsureVisible(index + 1, 1);
+    if (grid_->item()) grid_->item()->Invalidate();
 }
 
 void CGridLinkedGraph::OnPointDragged(int index) {

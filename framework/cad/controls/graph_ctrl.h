@@ -89,9 +89,12 @@ public:
 protected:
     // A drag moved the point.
     virtual void OnPointDragged(int index) { (void)index; }
+    // The mouse moved, no point dragged: the point nearest it (-1 for none).
+    virtual void OnNearestPoint(int index) { (void)index; }
 
 private:
     void drag_to(plat::Point at, plat::Size size);
+    int nearest_point(plat::Point at, plat::Size size) const;
     Range data_range(bool y) const;
     std::vector<std::string> labels(bool y) const;
 };
@@ -110,7 +113,10 @@ public:
 protected:
     // The dragged point written into its table row.
     void OnPointDragged(int index) override;
+    // The table row of the point nearest the mouse highlighted.
+    void OnNearestPoint(int index) override;
 
 private:
+    int highlighted_ = -1;
     CRowEditGrid* grid_ = nullptr;
 };

@@ -219,6 +219,7 @@ TEST_F(UserFunctionTest, ADraggedPointGoesIntoItsRow) {
     function = clay();
     std::string row_x, row_y;
     double graph_x = 0, graph_y = 0;
+    int highlighted = -1;
     const int result = run([&](DialogDriver& d, U& dialog) {
         CGridLinkedGraph& graph = dialog.graph();
         const plat::DlgItem& item = *d.item(U::IDC_GRAPH);
@@ -226,6 +227,11 @@ TEST_F(UserFunctionTest, ADraggedPointGoesIntoItsRow) {
         plat::Point at;
         ASSERT_TRUE(graph.ToClient(graph.points[1], {client.width(), client.height()}, at));
         const plat::Point start{at.x + item.rect().left, at.y + item.rect().top};
+        // The mouse near the last point first: its row is highlighted.
+        plat::Point last;
+        ASSERT_TRUE(graph.ToClient(graph.points[2], {client.width(), client.height()}, last));
+        d.move_to({last.x + item.rect().left - 4, last.y + item.rect().top + 4});
+        highlighted = dialog.table().GetSelectedRange().min_row;
         d.mouse(plat::MouseInput::Kind::left_down, start, plat::MK_LBUTTON);
         d.mouse(plat::MouseInput::Kind::move, {start.x + 6, start.y - 6}, plat::MK_LBUTTON);
         // Far past the last point: the order keeps it where it was.
@@ -238,6 +244,7 @@ TEST_F(UserFunctionTest, ADraggedPointGoesIntoItsRow) {
         d.click(plat::IDOK);
     });
     ASSERT_EQ(result, plat::IDOK);
+    EXPECT_EQ(highlighted, 3);
     ASSERT_EQ(function.points.size(), 3u);
     EXPECT_GT(function.points[1].x, 10.0);
     EXPECT_LT(function.points[1].x, 100.0);
