@@ -10,7 +10,8 @@
 // undo step "Define hydraulic properties" that Ctrl+Z takes back whole. The
 // sample dialog of each model, the charts and the graph look as reviewed;
 // Ctrl+C puts the chart on the desktop's clipboard. A run with a new
-// function ended with Cancel changes nothing.
+// function ended with Cancel changes nothing. The new function exported to
+// a file reads back into another new function; a damaged file says why.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -91,6 +92,7 @@ private:
     void show_samples_of_each_model(plat::WxDialogUser& user);
     void plot_with_ctrl_c(plat::WxDialogUser& plot);
     void drag_and_resize(plat::WxDialogUser& edit, U& editor);
+    void import_into_a_new_function(plat::WxDialogUser& user, const CUserDefinedFunction& exported);
 
     GKT_ViewCAD* view_ = nullptr;
     CQuarvelDoc* doc_ = nullptr;
@@ -128,6 +130,7 @@ void FEHydraulicApp::define_with_a_sample_and_a_function() {
     std::string model_after_new;
     std::size_t stage_series = 0;
     std::vector<std::string> stage_labels;
+    CUserDefinedFunction exported;
     plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
         ++shown;
         show_samples_of_each_model(user);
@@ -171,10 +174,15 @@ void FEHydraulicApp::define_with_a_sample_and_a_function() {
                 drawn.push_back(editor.graph().points.size());
             }
             drag_and_resize(edit, editor);
+            dialogs_.answer_files({scratch / "Silt curve.fn5"});
+            check(edit.click(U::IDC_EXPORT), "Export...");
+            pump_events(50);
+            exported = editor.m_function;
             edit.click(plat::IDOK);
         });
         check(user.click(D::IDC_NEW), "New...");
         pump_events(50);
+        import_into_a_new_function(user, exported);
         const plat::DlgItem* combo = user.dialog().GetDlgItem(D::IDC_MODEL);
         model_after_new = combo->GetCurSel() < 0 ? std::string() : combo->GetLBText(combo->GetCurSel());
         user.click(plat::IDOK);
@@ -315,6 +323,49 @@ void FEHydraulicApp::drag_and_resize(plat::WxDialogUser& edit, U& editor) {
     const plat::Rect grown = edit.widget_rect(U::IDC_GRAPH);
     check(grown.width() == graph_area.width() + 120 && grown.height() == graph_area.height() + 80,
           "the graph takes the room a resize gives");
+}
+
+// The exported file read back into a new function gives its name and
+// points; a damaged file says why and changes nothing. Left by Cancel.
+void FEHydraulicApp::import_into_a_new_function(plat::WxDialogUser& user, const CUserDefinedFunction& exported) {
+    check(!dialogs_.file_requests().empty() && dialogs_.file_requests().back().file_name == "Silt curve.fn5",
+          "Export proposes the function's name as the file name");
+    const fs::path damaged = scratch / "damaged.fn5";
+    std::FILE* file = std::fopen(damaged.c_str(), "wb");
+    if (file) {
+        std::fputs("not a function file\n", file);
+        std::fclose(file);
+    }
+    CUserDefinedFunction imported, after_damaged;
+    std::size_t boxes_before = 0, boxes_after = 0;
+    plat::set_wx_dialog_script([&](plat::WxDialogUser& edit) {
+        U& editor = dynamic_cast<U&>(edit.dialog());
+        dialogs_.answer_files({scratch / "Silt curve.fn5"});
+        check(edit.click(U::IDC_IMPORT), "Import...");
+        pump_events(50);
+        check(editor.ReadFunction(), "the imported table reads");
+        imported = editor.m_function;
+        boxes_before = boxes_.boxes().size();
+        dialogs_.answer_files({damaged});
+        edit.click(U::IDC_IMPORT);
+        pump_events(50);
+        boxes_after = boxes_.boxes().size();
+        check(editor.ReadFunction(), "the table still reads");
+        after_damaged = editor.m_function;
+        edit.click(plat::IDCANCEL);
+    });
+    check(user.click(D::IDC_NEW), "New... for the import");
+    pump_events(50);
+    std::fprintf(stderr, "exported \"%s\" (%zu points), imported \"%s\" (%zu points), after the damaged file \"%s\"; %zu file requests, file %s\n",
+                 exported.name.c_str(), exported.points.size(), imported.name.c_str(), imported.points.size(),
+                 after_damaged.name.c_str(), dialogs_.file_requests().size(),
+                 fs::exists(scratch / "Silt curve.fn5") ? "there" : "missing");
+    check(exported.points.size() == 3 && imported.name == exported.name && imported.points == exported.points,
+          "Import gives back the exported name and points");
+    check(boxes_after == boxes_before + 1 && !boxes_.boxes().empty() && !boxes_.boxes().back().text.empty(),
+          "a damaged file shows its message");
+    check(after_damaged.name == exported.name && after_damaged.points == exported.points,
+          "and leaves name and points as they were");
 }
 
 void FEHydraulicApp::cancel_changes_nothing() {
