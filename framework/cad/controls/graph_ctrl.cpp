@@ -155,15 +155,23 @@ plat::Rect CGraphCtrl::PlotArea(const CGraphCtrl& g, plat::Size size) {
     return {mx + sx, my - sy, W - mx + sx, H - my - sy};
 }
 
-bool CGraphCtrl::ToClient(const Point& p, plat::Size size, plat::Point& out) const {
-    const plat::Rect a = PlotArea(*this, size);
-    const Range xr = XRange(), yr = YRange();
+CGraphCtrl::Mapping CGraphCtrl::mapping(plat::Size size) const {
+    return {PlotArea(*this, size), XRange(), YRange()};
+}
+
+bool CGraphCtrl::map(const Mapping& m, const Point& p, plat::Point& out) const {
+    const Range& xr = m.x;
+    const Range& yr = m.y;
     double X = 0, Y = 0;
     if (!(xr.high > xr.low) || !(yr.high > yr.low) || !axis_value(p.x, x_log, X) || !axis_value(p.y, y_log, Y))
         return false;
-    out = {int(a.left + (X - xr.low) * (a.right - a.left) / (xr.high - xr.low)),
-           int(a.bottom - (Y - yr.low) * (a.bottom - a.top) / (yr.high - yr.low))};
+    out = {int(m.area.left + (X - xr.low) * (m.area.right - m.area.left) / (xr.high - xr.low)),
+           int(m.area.bottom - (Y - yr.low) * (m.area.bottom - m.area.top) / (yr.high - yr.low))};
     return true;
+}
+
+bool CGraphCtrl::ToClient(const Point& p, plat::Size size, plat::Point& out) const {
+    return map(mapping(size), p, out);
 }
 
 void CGraphCtrl::Draw(plat::Dc& dc, plat::Size size) const {
@@ -252,10 +260,13 @@ void CGraphCtrl::Draw(plat::Dc& dc, plat::Size size) const {
     if (points.size() < 2) return;
     std::vector<plat::Point> mapped;
     std::vector<const Point*> shown;
+    mapped.reserve(points.size());
+    shown.reserve(points.size());
+    const Mapping m = mapping(size);
     for (const Point& p : points) {
         plat::Point at;
         // A logarithmic axis leaves out what it cannot show.
-        if (!ToClient(p, size, at)) continue;
+        if (!map(m, p, at)) continue;
         mapped.push_back(at);
         shown.push_back(&p);
     }
@@ -297,9 +308,10 @@ void CGraphCtrl::on_mouse(const plat::MouseInput& input) {
         case Kind::left_down: {
             self->SetFocus();
             if (!points_draggable || points.empty()) break;
+            const Mapping m = mapping(size);
             for (std::size_t i = 0; i < points.size(); ++i) {
                 plat::Point at;
-                if (!ToClient(points[i], size, at)) continue;
+                if (!map(m, points[i], at)) continue;
                 if (std::abs(input.point.x - at.x) > marker_radius || std::abs(input.point.y - at.y) > marker_radius)
                     continue;
                 // A point locked both ways ends the search with nothing picked.
@@ -332,9 +344,10 @@ void CGraphCtrl::on_mouse(const plat::MouseInput& input) {
 int CGraphCtrl::nearest_point(plat::Point at, plat::Size size) const {
     int best = -1;
     long long best_distance = 0;
+    const Mapping m = mapping(size);
     for (std::size_t i = 0; i < points.size(); ++i) {
         plat::Point p;
-        if (!ToClient(points[i], size, p)) continue;
+        if (!map(m, points[i], p)) continue;
         const long long dx = p.x - at.x, dy = p.y - at.y, d = dx * dx + dy * dy;
         if (best < 0 || d < best_distance) {
             best = int(i);

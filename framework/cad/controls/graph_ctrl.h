@@ -93,6 +93,14 @@ protected:
     virtual void OnNearestPoint(int index) { (void)index; }
 
 private:
+    // The plot area and the ranges of a client size, worked out once for
+    // every point drawn or tested.
+    struct Mapping {
+        plat::Rect area;
+        Range x, y;
+    };
+    Mapping mapping(plat::Size size) const;
+    bool map(const Mapping& m, const Point& p, plat::Point& out) const;
     void drag_to(plat::Point at, plat::Size size);
     int nearest_point(plat::Point at, plat::Size size) const;
     Range data_range(bool y) const;
