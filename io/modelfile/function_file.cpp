@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/core/formatting.h"
 #include "io/modelfile/text_scan.h"
 #include "model/objects/settings/user_defined_function.h"
 #include "plat/text.h"
@@ -66,7 +67,8 @@ bool CFunctionFile::WriteFunction(const std::string& name, const CUserDefinedFun
     file_.write_line(plat::format_c("  type: %d  num: %d", kFunctionType, int(function.points.size())));
     std::string line;
     for (const CUserDefinedFunction::Point& p : function.points) {
-        line = "   n: " + plat::format_double("%.15g", p.x) + " s: " + plat::format_double("%.15g", p.y);
+        // Every point reads back as it was, a dragged one too.
+        line = "   n: " + FormatRoundTrip(p.x) + " s: " + FormatRoundTrip(p.y);
         file_.write_line(line);
     }
     open_ = false;

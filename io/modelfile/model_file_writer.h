@@ -12,6 +12,7 @@
 #include "mesh/generator/edge_load.h"
 
 class CBoltProperties;
+class CHydraulicProperty;
 class CJointProperties;
 class CLinerProperties;
 class CMaterialMesh;
@@ -138,6 +139,8 @@ public:
     void WriteDatumMaterialProperties();
     // Only for a finite-element groundwater model.
     void WriteGroundwaterMaterialProperties();
+    // Every parameter of the record, each read back exactly.
+    static std::string WholeHydraulicRow(const CHydraulicProperty& h);
     // "bolt properties" and, for cables with bulges, "bolt bulges".
     bool WriteBoltProperties();
     bool WriteJointProperties();

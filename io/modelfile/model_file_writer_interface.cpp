@@ -31,7 +31,8 @@ bool CModelFileWriter::WriteInterface() {
     if (!Step("the material indexing", WriteMaterialIndexing()) ||
         !Step("the material properties", WriteMaterialProperties()))
         return false;
-    if (settings_.groundwater().method == CGroundwaterSettings::kFiniteElement) WriteGroundwaterMaterialProperties();
+    if (settings_.groundwater().method == CGroundwaterSettings::kFiniteElement || snapshot_)
+        WriteGroundwaterMaterialProperties();
     if (!Step("the bolt properties", WriteBoltProperties()) || !Step("the joint properties", WriteJointProperties()) ||
         !Step("the liner properties", WriteLinerProperties()))
         return false;

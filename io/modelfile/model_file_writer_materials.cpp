@@ -129,7 +129,8 @@ bool CModelFileWriter::WriteMaterialProperties() {
     }
     if (own_field_stress) WriteAdvancedMaterialProperties();
     if (staged) WriteMaterialStageFactors();
-    if (staged_hydraulic) WriteGroundwaterStageFactors();
+    // An undo gives back the factors of every material, staged or not.
+    if (staged_hydraulic || snapshot_) WriteGroundwaterStageFactors();
     if (load_split) WriteLoadSplitFactors();
     if (datum) WriteDatumMaterialProperties();
     return true;
@@ -192,7 +193,7 @@ void CModelFileWriter::WriteGroundwaterStageFactors() {
             row = plat::format_c("%d %d %d", number, s + 1, int(f.active));
             for (const double v : f.factors) {
                 row += ' ';
-                row += plat::format_double("%g", v);
+                row += snapshot_ ? FormatRoundTrip(v) : plat::format_double("%g", v);
             }
             row += ' ';
             OutLine(row);
@@ -243,7 +244,31 @@ void CModelFileWriter::WriteGroundwaterMaterialProperties() {
     const CHydraulicStageFactors ones;
     for (const CMaterialProperties& m : settings_.model_data().materials) {
         const CHydraulicProperty& h = m.GetHydraulic();
-        OutLine(plat::format_c(" gw_mode: %d", h.model) + h.FormatShortHeadText(ones, " ") +
-                h.FormatModelText(ones, " ", false));
+        // A user's file holds the chosen model's parameters; an undo reads
+        // its snapshot over the live records and needs every one of them.
+        OutLine(snapshot_ ? WholeHydraulicRow(h)
+                          : plat::format_c(" gw_mode: %d", h.model) + h.FormatShortHeadText(ones, " ") +
+                                h.FormatModelText(ones, " ", false));
     }
+}
+
+std::string CModelFileWriter::WholeHydraulicRow(const CHydraulicProperty& h) {
+    std::string row = plat::format_c(" gw_mode: %d", h.model);
+    const std::pair<const char*, double> values[] = {
+        {"condy", h.ratio},
+        {"kangle", h.angle},
+        {"SK", h.ks},
+        {"Fred_A", h.fredlund_a},
+        {"Fred_B", h.fredlund_b},
+        {"Fred_C", h.fredlund_c},
+        {"Van_alpha", h.van_genuchten_alpha},
+        {"Van_n", h.van_genuchten_n},
+        {"Van_m", h.van_genuchten_m},
+        {"Brook_lambda", h.brooks_corey_lambda},
+        {"Brook_hb", h.brooks_corey_hb},
+        {"Gardner_a", h.gardner_a},
+        {"Gardner_n", h.gardner_n},
+    };
+    for (const auto& [key, value] : values) row += std::string(" ") + key + ": " + FormatRoundTrip(value);
+    return row + plat::format_c(" Van_m_calculated: %d gw_user_index: %d", h.user_m ? 1 : 0, h.function_index);
 }

@@ -9,6 +9,7 @@
 #include "plat/image.h"
 #include "plat/message_box.h"
 #include "plat/text.h"
+#include "ui/properties/equation_picture.h"
 
 namespace {
 
@@ -27,13 +28,13 @@ constexpr const char* kS3 =
 constexpr const char* kS4 = "Journal article, 1998:\nmultifluid flow in bedded porous media.";
 constexpr const char* kGardnerSource = "Textbook, 1993:\nsoil mechanics for unsaturated soils.";
 
-struct Row {
+struct SampleRow {
     const char* name;
     double first, second, third;
     const char* reference;
 };
 
-constexpr Row kFredlund[] = {
+constexpr SampleRow kFredlund[] = {
     {"Beit Netofa clay", 674.6, 0.55, 201.1, kFredlundSource},
     {"Rehovot sand", 0.265, 3.86, 8.37, kFredlundSource},
     {"Touchet silt loam", 0.855, 13.07, 1.96, kFredlundSource},
@@ -44,7 +45,7 @@ constexpr Row kFredlund[] = {
     {"Mine tailings - drying", 1.921, 4.82, 4.9, kFredlundSource},
 };
 
-constexpr Row kVanGenuchten[] = {
+constexpr SampleRow kVanGenuchten[] = {
     {"Sand", 14.5, 2.68, 8.25e-5, kS1},
     {"Loamy Sand", 12.4, 2.28, 4e-5, kS1},
     {"Sandy loam", 7.5, 1.89, 1.25e-5, kS1},
@@ -67,19 +68,84 @@ constexpr Row kVanGenuchten[] = {
     {"Fine sand", 6.8, 13.1, 1e-6, kS4},
 };
 
-constexpr Row kBrooksCorey[] = {
+constexpr SampleRow kBrooksCorey[] = {
     {"Volcanic sand", 2.29, 0.16, kNone, kS3},   {"Fine sand", 3.7, 0.41, kNone, kS3},
     {"Touchet silt loam", 1.82, 0.75, kNone, kS3}, {"Foxhill sandstone", 1.92, 0.103, kNone, kS3},
     {"Coarse sand", 3.94, 0.054, 0.001, kS4},     {"Fine sand", 5.57, 0.13, 1e-6, kS4},
 };
 
-constexpr Row kGardner[] = {
+constexpr SampleRow kGardner[] = {
     {"Decomposed granite", 0.1, 4.0, 6e-6, kGardnerSource},
     {"Colluvium", 0.1, 4.0, 3e-5, kGardnerSource},
 };
 
+// The formulas of the models and their symbols, drawn.
+using namespace math;
+
+Math ks() { return Sub(Var("k"), Var("s")); }
+Math se() { return Sub(Var("S"), Var("e")); }
+Math suction() { return Brackets(Var("\u03c8"), '|', '|'); }
+Math bubbling() { return Sub(Var("\u03c8"), Var("b")); }
+Math meaning(Math symbol, const char* words) { return Row({std::move(symbol), Up("   " + std::string(words))}); }
+
+std::vector<Math> fredlund_equation() {
+    const Math inside = Row({Var("e"), Up(" + "), Sup(Brackets(Frac(suction(), Var("A"))), Var("B"))});
+    return {Row({Var("k"), Up(" = "),
+                 Frac(ks(), Sup(Brackets(Row({Up("ln"), Brackets(inside)}), '[', ']'), Var("C")))})};
+}
+
+std::vector<Math> van_genuchten_equation() {
+    return {
+        Row({se(), Up(" = "),
+             Sup(Brackets(Row({Up("1 + "), Sup(Brackets(Row({Var("\u03b1"), Var("h")})), Var("n"))}), '[', ']'),
+                 Row({Up("\u2212"), Var("m")}))}),
+        Row({Var("k"), Up(" = "), ks(), Up(" "), Sup(se(), Up("1/2")),
+             Sup(Brackets(Row({Up("1 \u2212 "),
+                               Sup(Brackets(Row({Up("1 \u2212 "), Sup(se(), Row({Up("1/"), Var("m")}))})), Var("m"))}),
+                          '[', ']'),
+                 Up("2"))}),
+        Row({Var("m"), Up(" = 1 \u2212 "), Frac(Up("1"), Var("n"))}),
+    };
+}
+
+std::vector<Math> brooks_equation() {
+    return {
+        Row({Var("k"), Up(" = "), ks(), Up(",   "), suction(), Up(" \u2264 "), bubbling()}),
+        Row({Var("k"), Up(" = "), ks(), Up(" "),
+             Sup(Brackets(Frac(suction(), bubbling())), Row({Up("\u2212(2 + 3"), Var("\u03bb"), Up(")")})),
+             Up(",   "), suction(), Up(" > "), bubbling()}),
+    };
+}
+
+std::vector<Math> gardner_equation() {
+    return {Row({Var("k"), Up(" = "), Frac(ks(), Row({Up("1 + "), Var("a"), Up(" "), Sup(Var("h"), Var("n"))}))})};
+}
+
+std::vector<Math> fredlund_symbols() {
+    return {meaning(Var("k"), "permeability"), meaning(ks(), "saturated permeability"),
+            meaning(Var("\u03c8"), "matric suction"), meaning(Row({Var("A"), Up(", "), Var("B"), Up(", "), Var("C")}),
+                                                              "fitting parameters")};
+}
+
+std::vector<Math> van_genuchten_symbols() {
+    return {meaning(Var("k"), "permeability"), meaning(ks(), "saturated permeability"),
+            meaning(se(), "effective degree of saturation"), meaning(Var("h"), "pressure head"),
+            meaning(Row({Var("\u03b1"), Up(", "), Var("n"), Up(", "), Var("m")}), "fitting parameters")};
+}
+
+std::vector<Math> brooks_symbols() {
+    return {meaning(Var("k"), "permeability"), meaning(ks(), "saturated permeability"),
+            meaning(Var("\u03c8"), "matric suction"), meaning(bubbling(), "bubbling pressure"),
+            meaning(Var("\u03bb"), "pore size index")};
+}
+
+std::vector<Math> gardner_symbols() {
+    return {meaning(Var("k"), "permeability"), meaning(ks(), "saturated permeability"),
+            meaning(Var("h"), "pressure head"), meaning(Row({Var("a"), Up(", "), Var("n")}), "fitting parameters")};
+}
+
 // Per model: caption, labels, which unit each value has, the pictures' ids
-// and texts.
+// and what they show.
 enum class Unit { none, pressure, one_over_length, flux };
 struct Look {
     int model;
@@ -87,27 +153,22 @@ struct Look {
     const char* labels[3];
     Unit units[3];
     int equation, symbols;
-    const char* equation_text;
-    const char* symbols_text;
+    std::vector<Math> (*equation_lines)();
+    std::vector<Math> (*symbol_lines)();
 };
 
-constexpr Look kLooks[] = {
+const Look kLooks[] = {
     {H::kFredlundXing, "Fredlund and Xing Hydraulic Parameters", {"A:", "B:", "C:"},
-     {Unit::pressure, Unit::none, Unit::none}, P::IDC_FREDLUND_EQUATION, P::IDC_FREDLUND_SYMBOLS,
-     "k = ks / [ ln( e + (|psi| / A)^B ) ]^C",
-     "k: permeability\nks: saturated permeability\npsi: matric suction\nA, B, C: fitting parameters"},
+     {Unit::pressure, Unit::none, Unit::none}, P::IDC_FREDLUND_EQUATION, P::IDC_FREDLUND_SYMBOLS, fredlund_equation,
+     fredlund_symbols},
     {H::kVanGenuchten, "van Genuchten Hydraulic Parameters", {"Alpha:", "n:", "Ks:"},
      {Unit::one_over_length, Unit::none, Unit::flux}, P::IDC_VAN_GENUCHTEN_EQUATION, P::IDC_VAN_GENUCHTEN_SYMBOLS,
-     "Se = [1 + (alpha h)^n]^-m,  m = 1 - 1/n\nk = ks Se^0.5 [1 - (1 - Se^(1/m))^m]^2",
-     "k: permeability\nks: saturated permeability\nSe: effective degree of saturation\nh: pressure head"},
+     van_genuchten_equation, van_genuchten_symbols},
     {H::kBrooksCorey, "Brooks and Corey Hydraulic Parameters", {"Pore Size Index:", "Bubbling Pressure:", "Ks:"},
-     {Unit::none, Unit::pressure, Unit::flux}, P::IDC_BROOKS_EQUATION, P::IDC_BROOKS_SYMBOLS,
-     "k = ks  when psi <= psi_b\nk = ks (psi / psi_b)^-(2 + 3 lambda)  beyond",
-     "k: permeability\nks: saturated permeability\npsi: matric suction\npsi_b: bubbling pressure\n"
-     "lambda: pore size index"},
+     {Unit::none, Unit::pressure, Unit::flux}, P::IDC_BROOKS_EQUATION, P::IDC_BROOKS_SYMBOLS, brooks_equation,
+     brooks_symbols},
     {H::kGardner, "Gardner Hydraulic Parameters", {"a:", "n:", "Ks:"}, {Unit::none, Unit::none, Unit::flux},
-     P::IDC_GARDNER_EQUATION, P::IDC_GARDNER_SYMBOLS, "k = ks / (1 + a h^n)",
-     "k: permeability\nks: saturated permeability\nh: pressure head\na, n: fitting parameters"},
+     P::IDC_GARDNER_EQUATION, P::IDC_GARDNER_SYMBOLS, gardner_equation, gardner_symbols},
 };
 
 const Look* look_of(int model) {
@@ -155,7 +216,7 @@ std::vector<HydraulicSample> HydraulicSamplesOf(int model, const GKT_Units& unit
     const Look* look = look_of(model);
     if (!look) return samples;
     const auto add = [&](const auto& rows) {
-        for (const Row& row : rows)
+        for (const SampleRow& row : rows)
             samples.push_back({row.name, convert(look->units[0], row.first, units),
                                convert(look->units[1], row.second, units), convert(look->units[2], row.third, units),
                                row.reference});
@@ -253,8 +314,10 @@ bool CPickHydraulicSampleDialog::OnInitDialog() {
             SetDlgItemText(labels[i], look->labels[i]);
             SetDlgItemText(units[i], unit_label(look->units[i], units_));
         }
-        SetDlgItemText(look->equation, look->equation_text);
-        SetDlgItemText(look->symbols, look->symbols_text);
+        equation_.SubclassDlgItem(look->equation, this);
+        symbols_.SubclassDlgItem(look->symbols, this);
+        equation_.SetLines(look->equation_lines());
+        symbols_.SetLines(look->symbol_lines(), 90);
         GetDlgItem(look->equation)->ShowWindow(plat::SW_SHOW);
         GetDlgItem(look->symbols)->ShowWindow(plat::SW_SHOW);
     }

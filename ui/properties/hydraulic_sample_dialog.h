@@ -6,6 +6,7 @@
 
 #include "framework/cad/controls/image_button.h"
 #include "framework/cad/controls/tips_dialog.h"
+#include "ui/properties/equation_picture.h"
 
 class GKT_Units;
 
@@ -62,6 +63,9 @@ public:
     // as measured by the width function.
     static void AlignSampleNames(std::vector<HydraulicSample>& samples,
                                  const std::function<int(const std::string&)>& width);
+    // The drawn equation and the meaning of its symbols, shown.
+    const CEquationPicture& equation() const { return equation_; }
+    const CEquationPicture& symbols() const { return symbols_; }
     // The sample's line of the list.
     static std::string SampleLine(int model, const HydraulicSample& sample);
 
@@ -74,4 +78,5 @@ private:
     const GKT_Units& units_;
     std::vector<HydraulicSample> samples_;
     CImageButton buttons_;
+    CEquationPicture equation_, symbols_;
 };

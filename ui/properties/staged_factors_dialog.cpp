@@ -70,6 +70,7 @@ void CStagedFactorsDialog::FillGrid() {
     for (int c = 0; c < int(titles.size()); ++c) {
         grid_.SetItemText(0, c, titles[std::size_t(c)]);
         grid_.SetItemFormat(0, c, kHeaderFormat);
+        grid_.SetColumnSample(c, ColumnSample(c));
     }
     for (std::size_t i = 0; i < WorkingRowCount(); ++i) {
         const int r = int(i) + 1;

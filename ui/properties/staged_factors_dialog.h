@@ -72,6 +72,8 @@ protected:
 
     // The header texts, the stage column's first.
     virtual std::vector<std::string> ColumnTitles() const = 0;
+    // A text a column is at least as wide as; empty: its cells' and title's width.
+    virtual std::string ColumnSample(int col) const { return (void)col, std::string(); }
     // The text of a factor cell (col from 1) of a working row.
     virtual std::string CellText(std::size_t row, int col) const = 0;
     virtual std::size_t WorkingRowCount() const = 0;

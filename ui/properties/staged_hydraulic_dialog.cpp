@@ -66,6 +66,20 @@ std::vector<std::string> CStagedHydraulicDialog::ColumnTitles() const {
     return titles;
 }
 
+std::string CStagedHydraulicDialog::SampleText(const Column& column) {
+    if (column.factor == F::kKs) return "K1 Angle   ";
+    if (column.factor == F::kVanGenuchtenAlpha || column.factor == F::kBrooksCoreyLambda ||
+        column.factor == F::kBrooksCoreyHb)
+        return column.title + " ";
+    return "K1 Angle ";
+}
+
+std::string CStagedHydraulicDialog::ColumnSample(int col) const {
+    // The stage column is as wide as the plain factor columns.
+    return col >= 1 && std::size_t(col) <= columns_.size() ? SampleText(columns_[std::size_t(col - 1)])
+                                                            : std::string("K1 Angle ");
+}
+
 std::string CStagedHydraulicDialog::CellText(std::size_t row, int col) const {
     if (row >= rows_.size() || col < 1 || std::size_t(col) > columns_.size()) return {};
     return FactorText(rows_[row].factors[std::size_t(columns_[std::size_t(col - 1)].factor)]);

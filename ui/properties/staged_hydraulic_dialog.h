@@ -35,6 +35,8 @@ public:
 
     // The columns of a hydraulic record's model, in order.
     static std::vector<Column> Columns(const CHydraulicProperty& record);
+    // The text a factor column starts as wide as.
+    static std::string SampleText(const Column& column);
 
     void OnOK() override;
     void RefreshSummary() override;
@@ -47,6 +49,7 @@ public:
 protected:
     std::vector<std::string> ColumnTitles() const override;
     std::string CellText(std::size_t row, int col) const override;
+    std::string ColumnSample(int col) const override;
 
 private:
     const GKT_Units& units_;

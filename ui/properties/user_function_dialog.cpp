@@ -32,15 +32,23 @@ plat::DialogTemplate CUserFunctionDialog::make_template() {
     t.caption = "User Defined Function";
     t.size = {420, 230};
     t.style |= plat::WS_THICKFRAME;
+    // The table grows downwards, the graph both ways; the buttons keep to
+    // the bottom, OK and Cancel to the right.
+    constexpr unsigned bottom_left = plat::ANCHOR_LEFT | plat::ANCHOR_BOTTOM;
+    constexpr unsigned bottom_right = plat::ANCHOR_RIGHT | plat::ANCHOR_BOTTOM;
     t.add(ControlKind::static_text, -1, "&Name:", 7, 9, 24, 8);
     t.add(ControlKind::edit, IDC_NAME, "", 34, 7, 150, 12, tab | plat::ES_AUTOHSCROLL);
-    t.add(ControlKind::custom, IDC_TABLE, "", 7, 24, 177, 176, tab | plat::WS_BORDER).class_name = "MFCGridCtrl";
-    t.add(ControlKind::push_button, IDC_IMPORT, "I&mport...", 7, 208, 56, 14, tab);
-    t.add(ControlKind::push_button, IDC_EXPORT, "&Export...", 67, 208, 56, 14, tab);
-    t.add(ControlKind::custom, IDC_GRAPH, "", 190, 7, 223, 193, plat::WS_BORDER).class_name = CGraphCtrl::kClassName;
-    t.add(ControlKind::push_button, IDC_COPY_CHART, "&Copy Chart", 190, 208, 56, 14, tab);
-    t.add(ControlKind::default_push_button, plat::IDOK, "OK", 309, 208, 50, 14, tab);
-    t.add(ControlKind::push_button, plat::IDCANCEL, "Cancel", 363, 208, 50, 14, tab);
+    plat::ControlTemplate& table = t.add(ControlKind::custom, IDC_TABLE, "", 7, 24, 177, 176, tab | plat::WS_BORDER);
+    table.class_name = "MFCGridCtrl";
+    table.anchor = plat::ANCHOR_LEFT | plat::ANCHOR_TOP | plat::ANCHOR_BOTTOM;
+    t.add(ControlKind::push_button, IDC_IMPORT, "I&mport...", 7, 208, 56, 14, tab).anchor = bottom_left;
+    t.add(ControlKind::push_button, IDC_EXPORT, "&Export...", 67, 208, 56, 14, tab).anchor = bottom_left;
+    plat::ControlTemplate& graph = t.add(ControlKind::custom, IDC_GRAPH, "", 190, 7, 223, 193, plat::WS_BORDER);
+    graph.class_name = CGraphCtrl::kClassName;
+    graph.anchor = plat::ANCHOR_ALL;
+    t.add(ControlKind::push_button, IDC_COPY_CHART, "&Copy Chart", 190, 208, 56, 14, tab).anchor = bottom_left;
+    t.add(ControlKind::default_push_button, plat::IDOK, "OK", 309, 208, 50, 14, tab).anchor = bottom_right;
+    t.add(ControlKind::push_button, plat::IDCANCEL, "Cancel", 363, 208, 50, 14, tab).anchor = bottom_right;
     return t;
 }
 
@@ -95,7 +103,11 @@ bool CUserFunctionDialog::OnInitDialog() {
     graph_.x_title = m_x_label + m_x_unit;
     graph_.y_title = m_y_label + m_y_unit;
     graph_.SetGrid(&table_);
+    // The suction rises from point to point: a drag keeps it so.
+    graph_.keep_x_increasing = true;
     ShowFunction();
+    value_widths_ = {table_.GetColumnWidth(1), table_.GetColumnWidth(2)};
+    FitColumns();
     return true;
 }
 
@@ -189,6 +201,21 @@ void CUserFunctionDialog::OnImport() {
     m_function.name = name;
     m_function.points = read.points;
     ShowFunction();
+}
+
+void CUserFunctionDialog::on_size(plat::Size) {
+    FitColumns();
+    if (graph_.item()) graph_.item()->Invalidate();
+}
+
+void CUserFunctionDialog::FitColumns() {
+    if (!table_.item() || value_widths_[0] <= 0) return;
+    // The two value columns share what the number column leaves.
+    const int spare = table_.cells_rect().width() - table_.GetColumnWidth(0) - value_widths_[0] - value_widths_[1] - 1;
+    const int more = std::max(0, spare);
+    table_.SetColumnWidth(1, value_widths_[0] + more / 2);
+    table_.SetColumnWidth(2, value_widths_[1] + more - more / 2);
+    table_.item()->Invalidate();
 }
 
 bool CUserFunctionDialog::OnNotify(plat::NotifyMessage& message, long& result) {

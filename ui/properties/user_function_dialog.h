@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -41,6 +42,8 @@ public:
     bool OnCommand(int id, int code) override;
     bool OnNotify(plat::NotifyMessage& message, long& result) override;
     void OnOK() override;
+    // The table's columns follow the window's width.
+    void on_size(plat::Size client) override;
 
     // The name and the table read into the function; false (reported) at
     // the first refusal.
@@ -65,8 +68,11 @@ public:
 
 private:
     void ShowFunction();
+    void FitColumns();
 
     CRowEditGrid table_;
     CGridLinkedGraph graph_;
     CImageButton buttons_;
+    // The value columns as wide as their titles at least.
+    std::array<int, 2> value_widths_{};
 };

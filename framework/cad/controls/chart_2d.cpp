@@ -180,10 +180,18 @@ plat::DialogTemplate CFunctionPlotDialog::make_template() {
     t.caption = "Plot Function";
     t.size = {269, 257};
     t.style |= plat::WS_THICKFRAME;
-    t.add(ControlKind::static_text, IDC_TITLE, "", 7, 7, 255, 10).style |= plat::SS_CENTER;
-    t.add(ControlKind::static_text, IDC_FRAME, "", 7, 20, 255, 208).style |= plat::WS_BORDER;
-    t.add(ControlKind::push_button, IDC_COPY_CHART, "&Copy Chart", 7, 236, 56, 14, plat::WS_TABSTOP);
-    t.add(ControlKind::default_push_button, plat::IDOK, "Done", 212, 236, 50, 14, plat::WS_TABSTOP);
+    // The title on top, the chart taking what is free, Copy Chart at the
+    // bottom left and Done at the bottom right.
+    plat::ControlTemplate& title = t.add(ControlKind::static_text, IDC_TITLE, "", 7, 7, 255, 10);
+    title.style |= plat::SS_CENTER;
+    title.anchor = plat::ANCHOR_LEFT | plat::ANCHOR_TOP | plat::ANCHOR_RIGHT;
+    plat::ControlTemplate& frame = t.add(ControlKind::static_text, IDC_FRAME, "", 7, 20, 255, 208);
+    frame.style |= plat::WS_BORDER;
+    frame.anchor = plat::ANCHOR_ALL;
+    t.add(ControlKind::push_button, IDC_COPY_CHART, "&Copy Chart", 7, 236, 56, 14, plat::WS_TABSTOP).anchor =
+        plat::ANCHOR_LEFT | plat::ANCHOR_BOTTOM;
+    t.add(ControlKind::default_push_button, plat::IDOK, "Done", 212, 236, 50, 14, plat::WS_TABSTOP).anchor =
+        plat::ANCHOR_RIGHT | plat::ANCHOR_BOTTOM;
     return t;
 }
 

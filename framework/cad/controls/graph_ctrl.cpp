@@ -148,11 +148,38 @@ std::vector<std::string> CGraphCtrl::labels(bool y) const {
 std::vector<std::string> CGraphCtrl::XLabels() const { return labels(false); }
 std::vector<std::string> CGraphCtrl::YLabels() const { return labels(true); }
 
+plat::Rect CGraphCtrl::PlotArea(const CGraphCtrl& g, plat::Size size) {
+    const int W = size.cx, H = size.cy;
+    const int mx = int(W * g.margin_x), my = int(H * g.margin_y);
+    const int sx = int(W * g.shift_x), sy = int(H * g.shift_y);
+    return {mx + sx, my - sy, W - mx + sx, H - my - sy};
+}
+
+CGraphCtrl::Mapping CGraphCtrl::mapping(plat::Size size) const {
+    return {PlotArea(*this, size), XRange(), YRange()};
+}
+
+bool CGraphCtrl::map(const Mapping& m, const Point& p, plat::Point& out) const {
+    const Range& xr = m.x;
+    const Range& yr = m.y;
+    double X = 0, Y = 0;
+    if (!(xr.high > xr.low) || !(yr.high > yr.low) || !axis_value(p.x, x_log, X) || !axis_value(p.y, y_log, Y))
+        return false;
+    out = {int(m.area.left + (X - xr.low) * (m.area.right - m.area.left) / (xr.high - xr.low)),
+           int(m.area.bottom - (Y - yr.low) * (m.area.bottom - m.area.top) / (yr.high - yr.low))};
+    return true;
+}
+
+bool CGraphCtrl::ToClient(const Point& p, plat::Size size, plat::Point& out) const {
+    return map(mapping(size), p, out);
+}
+
 void CGraphCtrl::Draw(plat::Dc& dc, plat::Size size) const {
     const int W = size.cx, H = size.cy;
     const int mx = int(W * margin_x), my = int(H * margin_y);
-    const int sx = int(W * shift_x), sy = int(H * shift_y);
-    const int xL = mx + sx, xR = W - mx + sx, yT = my - sy, yB = H - my - sy;
+    const int sy = int(H * shift_y);
+    const plat::Rect area = PlotArea(*this, size);
+    const int xL = area.left, xR = area.right, yT = area.top, yB = area.bottom;
     dc.FillSolidRect({0, 0, W, H}, background);
     dc.SelectObject(plat::Pen{plat::PS_SOLID, 1, frame_colour});
     dc.MoveTo(xL, yT);
@@ -231,16 +258,16 @@ void CGraphCtrl::Draw(plat::Dc& dc, plat::Size size) const {
         dc.TextOut(int(xL + k * hstep), yB + label_height / 2 - 2, xs[k]);
     dc.SetTextAlign(plat::TA_TOP);
     if (points.size() < 2) return;
-    const Range xr = XRange(), yr = YRange();
-    if (!(xr.high > xr.low) || !(yr.high > yr.low)) return;
     std::vector<plat::Point> mapped;
     std::vector<const Point*> shown;
+    mapped.reserve(points.size());
+    shown.reserve(points.size());
+    const Mapping m = mapping(size);
     for (const Point& p : points) {
-        double X = 0, Y = 0;
+        plat::Point at;
         // A logarithmic axis leaves out what it cannot show.
-        if (!axis_value(p.x, x_log, X) || !axis_value(p.y, y_log, Y)) continue;
-        mapped.push_back({int(xL + (X - xr.low) * (xR - xL) / (xr.high - xr.low)),
-                          int(yB - (Y - yr.low) * (yB - yT) / (yr.high - yr.low))});
+        if (!map(m, p, at)) continue;
+        mapped.push_back(at);
         shown.push_back(&p);
     }
     dc.SelectObject(plat::Pen{plat::PS_SOLID, 1, curve_colour});
@@ -271,6 +298,86 @@ void CGraphCtrl::on_paint(plat::Dc& dc) {
     dc.BitBlt(0, 0, buffer.width(), buffer.height(), buffer, 0, 0);
 }
 
+void CGraphCtrl::on_mouse(const plat::MouseInput& input) {
+    using Kind = plat::MouseInput::Kind;
+    plat::DlgItem* self = item();
+    if (!self) return;
+    const plat::Rect client = self->GetClientRect();
+    const plat::Size size{client.width(), client.height()};
+    switch (input.kind) {
+        case Kind::left_down: {
+            self->SetFocus();
+            if (!points_draggable || points.empty()) break;
+            const Mapping m = mapping(size);
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                plat::Point at;
+                if (!map(m, points[i], at)) continue;
+                if (std::abs(input.point.x - at.x) > marker_radius || std::abs(input.point.y - at.y) > marker_radius)
+                    continue;
+                // A point locked both ways ends the search with nothing picked.
+                if (points[i].x_locked && points[i].y_locked) break;
+                points[i].selected = true;
+                dragged_point = int(i);
+                self->SetCapture();
+                self->Invalidate();
+                break;
+            }
+            break;
+        }
+        case Kind::move:
+            if (dragged_point >= 0 && dragged_point < int(points.size())) {
+                if (client.contains(input.point)) drag_to(input.point, size);
+                break;
+            }
+            OnNearestPoint(nearest_point(input.point, size));
+            break;
+        case Kind::left_up:
+            for (Point& p : points) p.selected = false;
+            dragged_point = -1;
+            self->Invalidate();
+            if (self->HasCapture()) self->ReleaseCapture();
+            break;
+        default: Default(); break;
+    }
+}
+
+int CGraphCtrl::nearest_point(plat::Point at, plat::Size size) const {
+    int best = -1;
+    long long best_distance = 0;
+    const Mapping m = mapping(size);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        plat::Point p;
+        if (!map(m, points[i], p)) continue;
+        const long long dx = p.x - at.x, dy = p.y - at.y, d = dx * dx + dy * dy;
+        if (best < 0 || d < best_distance) {
+            best = int(i);
+            best_distance = d;
+        }
+    }
+    return best;
+}
+
+void CGraphCtrl::drag_to(plat::Point at, plat::Size size) {
+    const plat::Rect a = PlotArea(*this, size);
+    if (a.right <= a.left || a.bottom <= a.top) return;
+    const Range xr = XRange(), yr = YRange();
+    Point& p = points[std::size_t(dragged_point)];
+    double X = xr.low + double(at.x - a.left) * (xr.high - xr.low) / (a.right - a.left);
+    double Y = yr.low + double(a.bottom - at.y) * (yr.high - yr.low) / (a.bottom - a.top);
+    if (x_range_fixed) X = std::clamp(X, std::min(x_range.low, x_range.high), std::max(x_range.low, x_range.high));
+    if (y_range_fixed) Y = std::clamp(Y, std::min(y_range.low, y_range.high), std::max(y_range.low, y_range.high));
+    const double x = p.x_locked ? p.x : x_log ? std::pow(10.0, X) : X;
+    const double y = p.y_locked ? p.y : y_log ? std::pow(10.0, Y) : Y;
+    if (keep_x_increasing) {
+        const std::size_t i = std::size_t(dragged_point);
+        if ((i + 1 < points.size() && !(x < points[i + 1].x)) || (i > 0 && !(x > points[i - 1].x))) return;
+    }
+    p.x = x;
+    p.y = y;
+    if (item()) item()->Invalidate();
+    OnPointDragged(dragged_point);
+}
+
 bool CGraphCtrl::OnEditCopy() {
     plat::Clipboard* clipboard = plat::system_clipboard();
     if (!clipboard || !item()) return false;
@@ -287,12 +394,34 @@ bool DDX_GraphControl(plat::Dialog* dialog, int id, CGraphCtrl& graph) {
 }
 
 void CGridLinkedGraph::RedrawFromGrid() {
-    points.clear();
+    std::vector<Point> read;
     if (grid_) {
         std::vector<CPolyVertex> rows;
         grid_->GetPoints(rows, false);
-        points.reserve(rows.size());
-        for (const CPolyVertex& row : rows) points.push_back({row.x, row.y});
+        read.reserve(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            Point p = i < points.size() ? points[i] : Point{};
+            p.x = rows[i].x;
+            p.y = rows[i].y;
+            read.push_back(p);
+        }
     }
+    points = std::move(read);
+    highlighted_ = -1;
+    if (dragged_point >= int(points.size())) dragged_point = -1;
     if (item()) item()->Invalidate();
+}
+
+void CGridLinkedGraph::OnNearestPoint(int index) {
+    if (!grid_ || index < 0 || index == highlighted_ || index + 1 >= grid_->GetRowCount()) return;
+    highlighted_ = index;
+    grid_->SetSelectedRange(index + 1, 1, index + 1, grid_->GetColumnCount() - 1);
+    grid_->EnsureVisible(index + 1, 1);
+    if (grid_->item()) grid_->item()->Invalidate();
+}
+
+void CGridLinkedGraph::OnPointDragged(int index) {
+    if (!grid_ || index < 0 || index >= int(points.size())) return;
+    grid_->SetPoint(index, points[std::size_t(index)].x, points[std::size_t(index)].y);
+    if (grid_->item()) grid_->item()->Invalidate();
 }

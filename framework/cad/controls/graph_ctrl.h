@@ -52,7 +52,14 @@ public:
     // The picture of the client size on the clipboard; false when it cannot go.
     bool OnEditCopy();
 
+    // The plot area of a client size, where the axes' ends lie.
+    static plat::Rect PlotArea(const CGraphCtrl& graph, plat::Size size);
+    // A point's place in the client area; false when an axis cannot show it.
+    bool ToClient(const Point& point, plat::Size size, plat::Point& out) const;
+
     void on_paint(plat::Dc& dc) override;
+    // The left button picks a point's marker and drags it.
+    void on_mouse(const plat::MouseInput& input) override;
 
     std::vector<Point> points;
     plat::Colour background = plat::rgb(255, 255, 255);
@@ -73,8 +80,29 @@ public:
     bool x_range_fixed = false, y_range_fixed = false;
     bool x_log = false, y_log = false;
     bool x_nice = false, y_nice = false;
+    // The point being dragged; -1 for none.
+    int dragged_point = -1;
+    // A drag never moves a point's x to or past a neighbour's.
+    bool keep_x_increasing = false;
+    bool points_draggable = true;
+
+protected:
+    // A drag moved the point.
+    virtual void OnPointDragged(int index) { (void)index; }
+    // The mouse moved, no point dragged: the point nearest it (-1 for none).
+    virtual void OnNearestPoint(int index) { (void)index; }
 
 private:
+    // The plot area and the ranges of a client size, worked out once for
+    // every point drawn or tested.
+    struct Mapping {
+        plat::Rect area;
+        Range x, y;
+    };
+    Mapping mapping(plat::Size size) const;
+    bool map(const Mapping& m, const Point& p, plat::Point& out) const;
+    void drag_to(plat::Point at, plat::Size size);
+    int nearest_point(plat::Point at, plat::Size size) const;
     Range data_range(bool y) const;
     std::vector<std::string> labels(bool y) const;
 };
@@ -86,9 +114,17 @@ bool DDX_GraphControl(plat::Dialog* dialog, int id, CGraphCtrl& graph);
 class CGridLinkedGraph : public CGraphCtrl {
 public:
     void SetGrid(CRowEditGrid* grid) { grid_ = grid; }
-    // The table's rows up to the first bad one, repainted.
+    // The table's rows up to the first bad one, repainted; a point keeps
+    // its locks and its selection by its place.
     void RedrawFromGrid();
 
+protected:
+    // The dragged point written into its table row.
+    void OnPointDragged(int index) override;
+    // The table row of the point nearest the mouse highlighted.
+    void OnNearestPoint(int index) override;
+
 private:
+    int highlighted_ = -1;
     CRowEditGrid* grid_ = nullptr;
 };

@@ -143,11 +143,19 @@ void CGridCtrl::AutoSizeColumn(int col) {
     plat::CairoDc dc(scratch);
     dc.SelectObject(font_);
     int width = 0;
+    if (std::size_t(col) < column_samples_.size() && !column_samples_[std::size_t(col)].empty())
+        width = dc.GetTextExtent(column_samples_[std::size_t(col)]).cx;
     for (int r = 0; r < GetRowCount(); ++r)
         for_each_line(GetItemText(r, col), [&](const std::string& line) {
             if (!line.empty()) width = std::max(width, dc.GetTextExtent(line).cx);
         });
     SetColumnWidth(col, width + 2 * kCellMargin + 1);
+}
+
+void CGridCtrl::SetColumnSample(int col, const std::string& sample) {
+    if (col < 0) return;
+    if (std::size_t(col) >= column_samples_.size()) column_samples_.resize(std::size_t(col) + 1);
+    column_samples_[std::size_t(col)] = sample;
 }
 
 void CGridCtrl::AutoSizeColumns() {

@@ -53,6 +53,8 @@ public:
     // in the grid's font.
     virtual void AutoSizeColumn(int col);
     void AutoSizeColumns();
+    // A text the column is sized to show at least, whatever its cells hold.
+    void SetColumnSample(int col, const std::string& sample);
     virtual void AutoSizeRow(int row);
     void AutoSizeRows();
     // The text's size in the grid's font: the widest line, and the lines' height.
@@ -138,6 +140,8 @@ private:
     static constexpr unsigned kCheckedState = 0x20;
 
     void ToggleCheck(int row, int col);
+
+    std::vector<std::string> column_samples_;
     // The next column from col in the step's direction that is not hidden;
     // col itself when there is none.
     int NextShownColumn(int col, int step) const;

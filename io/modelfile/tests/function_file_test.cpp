@@ -48,7 +48,7 @@ constexpr const char* kHead = "KESSA - NORMAL/SHEAR FUNCTION FILE\r\nVERSION 1.0
 
 }  // namespace
 
-TEST(FunctionFile, WritesTheFormatAndReadsBackToFifteenDigits) {
+TEST(FunctionFile, WritesTheFormatAndReadsBackExactly) {
     TempFolder folder;
     const CUserDefinedFunction f = Function({{-10.5, 1e-7}, {0.1 + 0.2, 123456.789012345}, {500000.25, -0.0}});
     ASSERT_TRUE(Write(folder / "clay.fn5", "Silty clay", f));
@@ -57,7 +57,7 @@ TEST(FunctionFile, WritesTheFormatAndReadsBackToFifteenDigits) {
               "KESSA - NORMAL/SHEAR FUNCTION FILE\r\nVERSION 1.0\r\n\r\nFUNCTION NAME: Silty clay\r\n\r\n"
               "  type: 5  num: 3\r\n"
               "   n: -10.5 s: 1e-07\r\n"
-              "   n: 0.3 s: 123456.789012345\r\n"
+              "   n: 0.30000000000000004 s: 123456.789012345\r\n"
               "   n: 500000.25 s: 0\r\n");
 
     std::string name;
@@ -67,8 +67,8 @@ TEST(FunctionFile, WritesTheFormatAndReadsBackToFifteenDigits) {
     ASSERT_EQ(back.points.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_DOUBLE_EQ(back.points[i].x, f.points[i].x);
-        EXPECT_DOUBLE_EQ(back.points[i].y, f.points[i].y);
+        EXPECT_EQ(back.points[i].x, f.points[i].x);
+        EXPECT_EQ(back.points[i].y, f.points[i].y);
     }
 
     // Writing again gives the same bytes.

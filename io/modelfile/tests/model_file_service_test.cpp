@@ -501,6 +501,17 @@ TEST(ModelFileService, AnUndoGivesBackEveryPropertyRecordAsSaved) {
         {"a joint's stage factors", [](CModelData& d) { d.joints[1].staged_slip = 1; }},
         {"a cable's bulges", [](CModelData& d) { d.bolts[2].bulges_on = 1; }},
         {"a material's colour", [](CModelData& d) { d.materials[0].colour = plat::rgb(1, 2, 3); }},
+        // The file holds only the chosen model's parameters.
+        {"the parameters of models a material does not use",
+         [](CModelData& d) {
+             CHydraulicProperty& h = d.materials[4].GetHydraulic();
+             h.gardner_a = 0.7;
+             h.van_genuchten_m = 0.1234567890123457;
+             h.user_m = true;
+             h.function_index = 2;
+         }},
+        {"a material's hydraulic factors, not staged",
+         [](CModelData& d) { d.materials[2].hydraulic_stage_factors[0].factors[2] = 1.0 / 3.0; }},
     };
     // The hydraulic properties are in the file for finite-element groundwater only.
     const std::pair<int, bool> models[] = {

@@ -1004,6 +1004,10 @@ public:
     // Ctrl+Tab (previous: with Shift) steps the first visible, enabled tab
     // control to its next tab, wrapping; false when there is none.
     bool user_next_tab(bool previous);
+    // A key pressed while the dialog has the keyboard, before any control
+    // takes it: PreTranslateMessage of the focused control's class (focus
+    // may be null), then the dialog's; true when one of them kept it.
+    bool pre_translate_key(const KeyInput& key, DlgItem* focus);
     // A key or a typed character that reaches a control drawn by its class.
     void user_key(DlgItem& item, const KeyInput& key);
     void user_char(DlgItem& item, char32_t ch);

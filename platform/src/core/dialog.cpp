@@ -540,6 +540,17 @@ void Dialog::user_double_click(DlgItem& item) {
     if (item.kind() == ControlKind::combo_box) notify_command(item, CBN_DBLCLK);
 }
 
+bool Dialog::pre_translate_key(const KeyInput& key, DlgItem* focus) {
+    if (!enabled_) return false;
+    Message message;
+    message.kind = Message::Kind::key;
+    message.key = key;
+    message.hwnd = focus && focus->GetParent() == this ? focus->GetSafeHwnd() : handle_;
+    if (focus && focus->GetParent() == this && focus->subclass() && focus->subclass()->PreTranslateMessage(message))
+        return true;
+    return PreTranslateMessage(message);
+}
+
 void Dialog::user_key(DlgItem& item, const KeyInput& key) {
     if (!takes_input(item)) return;
     if (item.subclass())

@@ -673,7 +673,30 @@ private:
                 dialog_->user_enter();
                 return;
             }
-            default: e.Skip(); return;
+            default: {
+                // The dialog's own keys (Ctrl+C of a chart) before the control's.
+                DlgItem* over = nullptr;
+                for (const auto& [h, w] : widgets_)
+                    if (w == focus) over = item_of(h);
+                const int vk = wx::vk_of_wx_key(e.GetKeyCode());
+                if (vk == 0) {
+                    e.Skip();
+                    return;
+                }
+                // While the key is handled, Shift, Ctrl and Alt read as the
+                // event had them: the keyboard may have moved on since.
+                KeyStateQuery keyboard;
+                keyboard = set_key_state_query([&e, &keyboard](int key) {
+                    if (key == VK_CONTROL) return e.ControlDown();
+                    if (key == VK_SHIFT) return e.ShiftDown();
+                    if (key == VK_MENU) return e.AltDown();
+                    return keyboard && keyboard(key);
+                });
+                const bool kept = dialog_->pre_translate_key(KeyInput{vk, true, 1}, over);
+                set_key_state_query(std::move(keyboard));
+                if (!kept) e.Skip();
+                return;
+            }
         }
     }
 

@@ -7,6 +7,8 @@
 
 #include "framework/core/units.h"
 #include "model/objects/settings/hydraulic_property.h"
+#include "plat/gdi.h"
+#include "plat/image.h"
 #include "platform/testing/message_box_recorder.h"
 #include "platform/testing/scripted_dialog_runner.h"
 
@@ -122,6 +124,69 @@ TEST(HydraulicSampleDialog, AThirdValueThatIsNoNumberIsRefused) {
     EXPECT_EQ(boxes.boxes()[0].text, "Please enter a number");
     const Seen edited = pick(H::kGardner, 1, "2e-5");
     EXPECT_EQ(edited.third, 2e-5);
+}
+
+// Scripts sit higher and lower than their base, a fraction stacks its parts
+// over a bar, brackets stretch around what they hold.
+TEST(EquationPictures, LayoutOfTheFormulaParts) {
+    using namespace math;
+    plat::Image scratch(1, 1);
+    plat::CairoDc dc(scratch);
+    const MathBox x = MeasureMath(Var("x"), dc);
+    const MathBox sup = MeasureMath(Sup(Var("x"), Var("n")), dc);
+    const MathBox sub = MeasureMath(Sub(Var("x"), Var("s")), dc);
+    const MathBox frac = MeasureMath(Frac(Var("x"), Var("x")), dc);
+    const MathBox brackets = MeasureMath(Brackets(Frac(Var("x"), Var("x")), '[', ']'), dc);
+    EXPECT_GT(sup.ascent, x.ascent);
+    EXPECT_EQ(sup.descent, x.descent);
+    EXPECT_GT(sub.descent, x.descent);
+    EXPECT_GE(frac.height(), 2 * x.height());
+    EXPECT_GT(brackets.width, frac.width);
+    EXPECT_GT(brackets.height(), frac.height());
+}
+
+// Pixels drawn in a dark ink, their smoothed edges included.
+int dark_pixels(const plat::Image& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const plat::Colour c = image.pixel(x, y);
+            n += plat::red_of(c) < 128 && plat::green_of(c) < 128 && plat::blue_of(c) < 128;
+        }
+    return n;
+}
+
+// Each model shows its own two pictures, drawn (they hold no text), and
+// none of the others.
+TEST(HydraulicSampleDialog, EachModelShowsItsDrawnEquationAndSymbols) {
+    const GKT_Units units(kUnitsMetricMPa);
+    const std::pair<int, std::pair<int, int>> models[] = {
+        {H::kFredlundXing, {P::IDC_FREDLUND_EQUATION, P::IDC_FREDLUND_SYMBOLS}},
+        {H::kVanGenuchten, {P::IDC_VAN_GENUCHTEN_EQUATION, P::IDC_VAN_GENUCHTEN_SYMBOLS}},
+        {H::kBrooksCorey, {P::IDC_BROOKS_EQUATION, P::IDC_BROOKS_SYMBOLS}},
+        {H::kGardner, {P::IDC_GARDNER_EQUATION, P::IDC_GARDNER_SYMBOLS}},
+    };
+    for (const auto& [model, ids] : models) {
+        SCOPED_TRACE(model);
+        ScriptedDialogRunner runner;
+        P dialog(model, units);
+        int shown = 0, ink_equation = 0, ink_symbols = 0;
+        std::string texts;
+        runner.expect(P::IDD, [&](DialogDriver& d) {
+            for (const auto& [other, pair] : models)
+                for (const int id : {pair.first, pair.second}) shown += d.item(id)->IsWindowVisible() ? 1 : 0;
+            texts = d.item(ids.first)->GetWindowText() + d.item(ids.second)->GetWindowText();
+            ink_equation = dark_pixels(d.paint(ids.first));
+            ink_symbols = dark_pixels(d.paint(ids.second));
+            d.click(plat::IDCANCEL);
+        });
+        dialog.DoModal();
+        EXPECT_EQ(shown, 2);
+        EXPECT_TRUE(texts.empty());
+        EXPECT_GT(ink_equation, 100);
+        EXPECT_GT(ink_symbols, 100);
+        EXPECT_FALSE(dialog.equation().lines().empty());
+    }
 }
 
 }  // namespace

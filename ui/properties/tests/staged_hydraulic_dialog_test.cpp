@@ -93,6 +93,25 @@ TEST(StagedHydraulicColumns, ByModel) {
     EXPECT_EQ(titles(H::kGardner, false), "Ks|K2 / K1|K1 Angle|a|n|");
 }
 
+// Each column opens at least as wide as its sample text.
+TEST_F(StagedHydraulicTest, ColumnsStartAsWideAsTheirSamples) {
+    record.GetHydraulic().model = H::kBrooksCorey;
+    const std::vector<std::string> samples{"K1 Angle ", "K1 Angle   ", "K1 Angle ", "K1 Angle ",
+                                           "Pore Size Index ", "Bubbling Pressure "};
+    std::vector<int> widths, needed;
+    run([&](DialogDriver& d, S& dialog) {
+        for (int c = 0; c < dialog.grid().GetColumnCount(); ++c) {
+            widths.push_back(dialog.grid().GetColumnWidth(c));
+            needed.push_back(dialog.grid().TextExtent(samples.at(std::size_t(c))).cx);
+        }
+        d.click(plat::IDCANCEL);
+    });
+    ASSERT_EQ(widths.size(), samples.size());
+    for (std::size_t c = 0; c < widths.size(); ++c) EXPECT_GT(widths[c], needed[c]) << samples[c];
+    EXPECT_EQ(S::SampleText({"Alpha", F::kVanGenuchtenAlpha}), "Alpha ");
+    EXPECT_EQ(S::SampleText({"n", F::kGardnerN}), "K1 Angle ");
+}
+
 TEST_F(StagedHydraulicTest, OpensWithStageOneAndStoresStagesInAnyOrder) {
     std::vector<std::string> first_row;
     plat::Colour shade = 0;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/core/formatting.h"
 #include "io/modelfile/function_file.h"
 #include "platform/testing/common_dialog_recorder.h"
 #include "platform/testing/message_box_recorder.h"
@@ -210,6 +211,85 @@ TEST_F(UserFunctionTest, AFailedExportSaysWhy) {
     });
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_FALSE(boxes.boxes()[0].text.empty());
+}
+
+// A point dragged on the graph by the mouse goes into its table row, stays
+// between its neighbours, and OK keeps it.
+TEST_F(UserFunctionTest, ADraggedPointGoesIntoItsRow) {
+    function = clay();
+    std::string row_x, row_y;
+    double graph_x = 0, graph_y = 0;
+    int highlighted = -1;
+    const int result = run([&](DialogDriver& d, U& dialog) {
+        CGridLinkedGraph& graph = dialog.graph();
+        const plat::DlgItem& item = *d.item(U::IDC_GRAPH);
+        const plat::Rect client = item.GetClientRect();
+        plat::Point at;
+        ASSERT_TRUE(graph.ToClient(graph.points[1], {client.width(), client.height()}, at));
+        const plat::Point start{at.x + item.rect().left, at.y + item.rect().top};
+        // The mouse near the last point first: its row is highlighted.
+        plat::Point last;
+        ASSERT_TRUE(graph.ToClient(graph.points[2], {client.width(), client.height()}, last));
+        d.move_to({last.x + item.rect().left - 4, last.y + item.rect().top + 4});
+        highlighted = dialog.table().GetSelectedRange().min_row;
+        d.mouse(plat::MouseInput::Kind::left_down, start, plat::MK_LBUTTON);
+        d.mouse(plat::MouseInput::Kind::move, {start.x + 6, start.y - 6}, plat::MK_LBUTTON);
+        // Far past the last point: the order keeps it where it was.
+        d.mouse(plat::MouseInput::Kind::move, {int(item.rect().right) - 2, start.y - 6}, plat::MK_LBUTTON);
+        d.mouse(plat::MouseInput::Kind::left_up, {int(item.rect().right) - 2, start.y - 6});
+        row_x = dialog.table().GetItemText(2, 1);
+        row_y = dialog.table().GetItemText(2, 2);
+        graph_x = graph.points[1].x;
+        graph_y = graph.points[1].y;
+        d.click(plat::IDOK);
+    });
+    ASSERT_EQ(result, plat::IDOK);
+    EXPECT_EQ(highlighted, 3);
+    ASSERT_EQ(function.points.size(), 3u);
+    EXPECT_GT(function.points[1].x, 10.0);
+    EXPECT_LT(function.points[1].x, 100.0);
+    EXPECT_GT(function.points[1].y, 1e-6);
+    EXPECT_EQ(function.points[1].x, graph_x);
+    EXPECT_EQ(function.points[1].y, graph_y);
+    EXPECT_EQ(row_x, FormatRoundTrip(graph_x));
+    EXPECT_EQ(row_y, FormatRoundTrip(graph_y));
+    EXPECT_EQ(function.points[0], clay().points[0]);
+    EXPECT_EQ(function.points[2], clay().points[2]);
+}
+
+// Dragging the border: the table grows downwards and its value columns share
+// its width, the graph grows both ways, the buttons keep to the bottom.
+TEST_F(UserFunctionTest, ControlsFollowAResize) {
+    struct Moved {
+        int id;
+        int left, top, right, bottom;  // by how much each edge moves, in widths and heights added
+    } const expected[] = {
+        {U::IDC_TABLE, 0, 0, 0, 1},      {U::IDC_GRAPH, 0, 0, 1, 1},  {U::IDC_IMPORT, 0, 1, 0, 1},
+        {U::IDC_COPY_CHART, 0, 1, 0, 1}, {plat::IDOK, 1, 1, 1, 1},     {plat::IDCANCEL, 1, 1, 1, 1},
+    };
+    function = clay();
+    run([&](DialogDriver& d, U& dialog) {
+        const plat::Rect client = d.host().client_rect();
+        std::vector<plat::Rect> before;
+        for (const Moved& m : expected) before.push_back(d.item(m.id)->rect());
+        const int columns = dialog.table().GetColumnWidth(1) + dialog.table().GetColumnWidth(2);
+        const int dx = 150, dy = 90;
+        d.resize({client.width() + dx, client.height() + dy});
+        for (std::size_t i = 0; i < std::size(expected); ++i) {
+            const Moved& m = expected[i];
+            const plat::Rect now = d.item(m.id)->rect();
+            EXPECT_EQ(now.left - before[i].left, m.left * dx) << m.id;
+            EXPECT_EQ(now.top - before[i].top, m.top * dy) << m.id;
+            EXPECT_EQ(now.right - before[i].right, m.right * dx) << m.id;
+            EXPECT_EQ(now.bottom - before[i].bottom, m.bottom * dy) << m.id;
+        }
+        // Wider than its table already: the value columns fill it.
+        const CRowEditGrid& table = dialog.table();
+        EXPECT_GE(table.GetColumnWidth(0) + table.GetColumnWidth(1) + table.GetColumnWidth(2) + 1,
+                  table.cells_rect().width());
+        EXPECT_GE(table.GetColumnWidth(1) + table.GetColumnWidth(2), columns);
+        d.click(plat::IDCANCEL);
+    });
 }
 
 }  // namespace

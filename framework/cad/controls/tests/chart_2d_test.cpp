@@ -70,16 +70,15 @@ TEST(FunctionPlotDialog, CtrlCCopiesThePictureAndCAloneDoesNot) {
     std::string title, tip;
     runner.expect(CFunctionPlotDialog::IDD, [&](DialogDriver& d) {
         title = d.item(CFunctionPlotDialog::IDC_TITLE)->GetWindowText();
-        // The key on its way to the dialog, as the toolkit hands it over.
-        plat::Message c;
-        c.kind = plat::Message::Kind::key;
-        c.key = {'C', true, 1};
-        EXPECT_FALSE(dialog.PreTranslateMessage(c));
+        // The key on its way to the dialog, as the toolkit hands it over,
+        // with the focus on Done.
+        const plat::KeyInput c{'C', true, 1};
+        EXPECT_FALSE(dialog.pre_translate_key(c, d.item(plat::IDOK)));
         after_c = clipboard.images;
         {
             plat::fake::HeldKeys held;
             held.press(plat::VK_CONTROL);
-            EXPECT_TRUE(dialog.PreTranslateMessage(c));
+            EXPECT_TRUE(dialog.pre_translate_key(c, d.item(plat::IDOK)));
         }
         after_ctrl_c = clipboard.images;
         d.click(CFunctionPlotDialog::IDC_COPY_CHART);
@@ -97,6 +96,41 @@ TEST(FunctionPlotDialog, CtrlCCopiesThePictureAndCAloneDoesNot) {
     EXPECT_GT(clipboard.width, 0);
     EXPECT_EQ(tip, "Copy chart to clipboard (Ctrl+C)");
     EXPECT_TRUE(dialog.chart().log_y);
+}
+
+// Dragging the border: the chart takes the room, the title widens, the
+// buttons keep to their corners.
+TEST(FunctionPlotDialog, ControlsFollowAResize) {
+    using F = CFunctionPlotDialog;
+    struct Moved {
+        int id;
+        int left, top, right, bottom;  // by how much each edge moves, in widths and heights added
+    } const expected[] = {
+        {F::IDC_TITLE, 0, 0, 1, 0},
+        {F::IDC_FRAME, 0, 0, 1, 1},
+        {F::IDC_COPY_CHART, 0, 1, 0, 1},
+        {plat::IDOK, 1, 1, 1, 1},
+    };
+    F dialog;
+    dialog.AddSeries({{0, 1}, {1, 2}}, "");
+    ScriptedDialogRunner runner;
+    runner.expect(F::IDD, [&](DialogDriver& d) {
+        const plat::Rect client = d.host().client_rect();
+        std::vector<plat::Rect> before;
+        for (const Moved& m : expected) before.push_back(d.item(m.id)->rect());
+        const int dx = 120, dy = 70;
+        d.resize({client.width() + dx, client.height() + dy});
+        for (std::size_t i = 0; i < std::size(expected); ++i) {
+            const Moved& m = expected[i];
+            const plat::Rect now = d.item(m.id)->rect();
+            EXPECT_EQ(now.left - before[i].left, m.left * dx) << m.id;
+            EXPECT_EQ(now.top - before[i].top, m.top * dy) << m.id;
+            EXPECT_EQ(now.right - before[i].right, m.right * dx) << m.id;
+            EXPECT_EQ(now.bottom - before[i].bottom, m.bottom * dy) << m.id;
+        }
+        d.click(plat::IDOK);
+    });
+    dialog.DoModal();
 }
 
 }  // namespace
