@@ -80,6 +80,7 @@ bool CKessaModel::ReadPlainFormat() {
         if (ScanValues(line, "%d%d%lg%d", &direction, &slices, &gamma, &radius) < 4)
             return fail("expected 7 or 4 numbers");
     }
+    if (!counted(slices)) return false;
     GammaW = gamma;
     Direction = direction == 1 ? "right to left" : "left to right";
     Units = std::fabs(gamma - kMetricGammaW) < 0.001 ? "metric" : "imperial";

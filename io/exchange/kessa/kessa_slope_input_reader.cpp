@@ -41,7 +41,7 @@ bool CSlopeInputReader::read_count(CKessaLineReader& file, int& count) {
 }
 
 bool CSlopeInputReader::starts_polyline(std::size_t i) const {
-    return i == 0 || std::find(breaks_.begin(), breaks_.end(), int(i)) != breaks_.end();
+    return i == 0 || (i < starts_.size() && starts_[i]);
 }
 
 bool CSlopeInputReader::Read(CKessaModel* model, CKessaLineReader* file) {
@@ -97,7 +97,11 @@ bool CSlopeInputReader::ParseSection(int keyword, CKessaLineReader& file) {
             }
             if (!subsurface_.empty()) {
                 const CSlopeProfileLine& previous = subsurface_.back();
-                if (l.X1 != previous.X2 && l.Y1 != previous.Y2) breaks_.push_back(int(subsurface_.size()));
+                if (l.X1 != previous.X2 && l.Y1 != previous.Y2) {
+                    breaks_.push_back(int(subsurface_.size()));
+                    starts_.resize(subsurface_.size() + 1, 0);
+                    starts_.back() = 1;
+                }
             }
             subsurface_.push_back(l);
         }

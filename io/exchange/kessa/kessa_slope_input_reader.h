@@ -98,6 +98,7 @@ private:
     double water_value_ = 0.0;
     std::vector<CSlopeProfileLine> surface_, subsurface_, bottom_, limits_, vertical_;
     std::vector<int> breaks_;
+    std::vector<char> starts_;  // by subsurface line: whether its position is a break
     std::vector<CSlopeSoil> soils_;
     std::array<std::vector<DPoint>, kWaterLists> positive_water_, other_water_;
     int positive_lists_ = 0, other_lists_ = 0;
