@@ -340,6 +340,19 @@ void AddGeometryVertex(CKessaModel& model, int item, double x, double y, int row
     model.GeometryInfo[std::size_t(item)].Vertices.push_back(v);
 }
 
+void SetMeshBoundariesFromGeometry(CKessaModel& model, QXMesh& mesh) {
+    std::vector<int> list;
+    for (int i = 0; i < model.GetGeometryItemCount(); ++i) {
+        if (model.GetGeometryVertexCount(i) == 0) continue;
+        model.GetGeometryVertexNumbers(i, list);
+        if (!model.MapVerticesToNodes(list)) continue;
+        if (i == 0)
+            mesh.SetExternalBoundary(list.data(), int(list.size()), false);
+        else
+            mesh.AddInternalBoundary(list.data(), int(list.size()), 3);
+    }
+}
+
 void CKessaModel::SetAxisPoint(double x, double y) {
     AxisPoint = {x, y};
     AxisGiven = true;

@@ -358,3 +358,8 @@ private:
 // Appends to the item a row vertex at the point, numbered by the model's
 // vertex there. The item must exist.
 void AddGeometryVertex(CKessaModel& model, int item, double x, double y, int row);
+
+// The items that have vertices into the model's mesh, nodes found or added
+// at their vertices: item 0 the external boundary, the others internal ones
+// of kind 3. An item with a number outside the vertices is left out.
+void SetMeshBoundariesFromGeometry(CKessaModel& model, QXMesh& mesh);

@@ -223,15 +223,7 @@ bool CKessaSectionReader::BuildMesh(CKessaModel& model) {
         const DPoint& p = model.Vertices[std::size_t(v - 1)];
         if (mesh->FindNodeAt(p.x, p.y, kFirstMeshNode, -1.0) < 0) mesh->AddNode(p.x, p.y, true, false);
     }
-    for (int i = 0; i < model.GetGeometryItemCount(); ++i) {
-        if (model.GetGeometryVertexCount(i) == 0) continue;
-        model.GetGeometryVertexNumbers(i, list);
-        if (!model.MapVerticesToNodes(list)) continue;
-        if (i == 0)
-            mesh->SetExternalBoundary(list.data(), int(list.size()), false);
-        else
-            mesh->AddInternalBoundary(list.data(), int(list.size()), 3);
-    }
+    SetMeshBoundariesFromGeometry(model, *mesh);
     mesh->GenerateMesh(-1, 0, 0.0, false);
     mesh->BuildElementArray();
     return true;

@@ -203,21 +203,7 @@ bool CSlopeInputReader::ConvertPiezometricLines(CKessaModel& model) {
 bool CSlopeInputReader::BuildMesh(CKessaModel& model) {
     QXMesh* mesh = model.GetMeshObject();
     if (mesh == nullptr) return fail("there is no mesh to build", false);
-    std::vector<int> list;
-    for (int i = 0; i < model.GetGeometryItemCount(); ++i) {
-        if (model.GetGeometryVertexCount(i) == 0) continue;
-        model.GetGeometryVertexNumbers(i, list);
-        for (int v : list) {
-            double x = 0.0, y = 0.0;
-            if (model.GetVertexPoint(v, x, y) && mesh->FindNodeAt(x, y, kFirstMeshNode, -1.0) < 0)
-                mesh->AddNode(x, y, true, false);
-        }
-        if (!model.MapVerticesToNodes(list)) continue;
-        if (i == 0)
-            mesh->SetExternalBoundary(list.data(), int(list.size()), false);
-        else
-            mesh->AddInternalBoundary(list.data(), int(list.size()), 3);
-    }
+    SetMeshBoundariesFromGeometry(model, *mesh);
     mesh->GenerateMesh(-1, 0, 0.0, false);
     const int elements = mesh->BuildElementArray();
     for (int e = 0; e < elements; ++e) mesh->SetTriangleMaterialFromStage(e, 1, 0);
