@@ -10,6 +10,7 @@
 #include "framework/cad/controls/seismic_loading_dialog.h"
 #include "framework/cad/controls/ssr_search_area_dialog.h"
 #include "io/exchange/dxf/dxf_exchange_link.h"
+#include "io/exchange/kessa/kessa_import_link.h"
 #include "report/report_property_describer.h"
 #include "report/quarvel_info_report.h"
 #include "ui/analysis/analysis_resources.h"
@@ -22,6 +23,7 @@
 #include "ui/analysis/field_stress_dialog.h"
 #include "ui/analysis/header_footer_dialog.h"
 #include "ui/analysis/image_wizard_dialog.h"
+#include "ui/analysis/kessa_import_dialog.h"
 #include "ui/analysis/large_coordinates_dialog.h"
 #include "ui/analysis/load_dialogs.h"
 #include "ui/analysis/load_split_dialog.h"
@@ -199,6 +201,13 @@ void ComposeQuarvel(CQuarvelApp& app) {
         return true;
     };
     dialogs.importers.dxf = MakeDxfExchange();
+    dialogs.importers.kessa = MakeKessaImport([&app] {
+        const auto& ask = app.dialogs().analysis.loads_exist;
+        return !ask || ask();
+    });
+    dialogs.analysis.kessa_import_options = [&app](CAnalysisDialogs::KessaImportOptions& options) {
+        return RunKessaImportDialog(options, app.main_window());
+    };
     dialogs.properties.define_joints = [&app](CPropertyDialogs::DefineJoints& request) {
         return RunJointPropertiesDialog(request, app.main_window());
     };

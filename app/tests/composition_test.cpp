@@ -239,12 +239,12 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"properties: Add Bolt Pattern", bool(d.properties.add_bolt_pattern), true},
         {"properties: Add Structural Interface", bool(d.properties.add_structural_interface), true},
         {"properties: Add Joint", bool(d.properties.add_joint), true},
-        {"importers: Kessa (awaited)", bool(d.importers.kessa), false},
+        {"importers: Kessa", bool(d.importers.kessa), true},
         {"importers: Vantle2D (awaited)", bool(d.importers.vantle), false},
         // With the DXF Import Error dialog, which the exchange shows itself.
         {"importers: the DXF exchange", bool(d.importers.dxf), true},
         {"analysis: DXF Options", bool(d.analysis.dxf_options), true},
-        {"analysis: Kessa Import Options (awaited)", bool(d.analysis.kessa_import_options), false},
+        {"analysis: Kessa Import Options", bool(d.analysis.kessa_import_options), true},
         {"analysis: Getting Started screen", bool(d.analysis.welcome), true},
         {"analysis: Mesh Setup", bool(d.analysis.mesh_setup), true},
         {"analysis: groundwater conditions", bool(d.analysis.groundwater_conditions), true},
@@ -261,7 +261,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"analysis: the image point entry of Scale Image", bool(d.analysis.point_entry), true},
         {"analysis: Field Stress", bool(d.analysis.field_stress), true},
         {"analysis: Load Split", bool(d.analysis.load_split), true},
-        // Asked by the Kessa import, which is still to come.
+        // Asked by the Kessa import.
         {"analysis: the Loads Exist question", bool(d.analysis.loads_exist), true},
         {"analysis: the load dialog, add form", bool(d.analysis.add_load), true},
         {"analysis: the load dialog, edit form", bool(d.analysis.edit_load), true},

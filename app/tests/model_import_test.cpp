@@ -236,6 +236,11 @@ protected:
             return true;
         };
     }
+    // What the program composed taken away again.
+    void uninstall_kessa() {
+        app->dialogs().importers.kessa.reset();
+        app->dialogs().analysis.kessa_import_options = nullptr;
+    }
     void install_vantle() { app->dialogs().importers.vantle = std::make_unique<TestVantleImport>(vantle); }
     CQuarvelDoc* open(const char* name) {
         return dynamic_cast<CQuarvelDoc*>(app->OpenDocumentFile((models / name).string()));
@@ -309,7 +314,7 @@ TEST_F(ModelImportTest, WhatCannotBeOpenedOrConvertedOpensNoDocument) {
         std::vector<std::string> boxes;
     };
     const Case cases[] = {
-        {"no Kessa import", [] {}, "slope.kes", {kessa_unavailable}},
+        {"no Kessa import", [&] { uninstall_kessa(); }, "slope.kes", {kessa_unavailable}},
         {"no Vantle2D import", [] {}, "frame.vnt",
          {"\"frame.vnt\" is a Vantle2D model: importing Vantle2D models is not available in this version."}},
         {"a Kessa import without its options dialog", [&] { install_kessa(false); }, "slope.kes", {kessa_unavailable}},
@@ -531,6 +536,8 @@ TEST_F(ModelImportTest, AnImportedModelIsCommittedAsTheDocumentOpened) {
 TEST_F(ModelImportTest, TheImportCommandsOpenTheSiblingsFilesForOneRun) {
     start();
     const auto enabled = [this](unsigned id) { return host().update_menu_item(id).enabled(); };
+    EXPECT_TRUE(enabled(QV_CMD_IMPORT_KESSA)) << "as composed";
+    uninstall_kessa();
     EXPECT_FALSE(enabled(QV_CMD_IMPORT_KESSA));
     EXPECT_FALSE(enabled(QV_CMD_IMPORT_VANTLE2D));
     install_kessa(false);

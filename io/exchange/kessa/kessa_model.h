@@ -33,6 +33,7 @@ public:
     // Opening and reading.
 
     bool Open(const std::filesystem::path& path);
+    const std::filesystem::path& GetPath() const { return path_; }
     // 3 ".kes", 2 ".ked", 5 ".kep", 4 "ipt", 0 any other extension.
     int GetFileFormat() const;
     // Reads the opened file by its format; the mesh, when given, receives the
