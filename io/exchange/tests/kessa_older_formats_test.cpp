@@ -374,7 +374,7 @@ TEST(KessaSectionFormat, ReadsTheHandWrittenFile) {
         ASSERT_EQ(m.Loads.size(), 1u);
         EXPECT_EQ(m.Loads[0].Type, 1);
         EXPECT_EQ(m.Loads[0].X1, o.x + 10);
-        EXPECT_EQ(m.Loads[0].Angle, 90.0);
+        EXPECT_EQ(m.Loads[0].Angle, -90.0);
         EXPECT_EQ(m.Loads[0].Load, 50.0);
         EXPECT_EQ(m.TensionCrackWater.Condition, 2);
         EXPECT_EQ(m.TensionCrackWater.PercentFilled, 50.0);
