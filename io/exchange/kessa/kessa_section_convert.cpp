@@ -5,11 +5,13 @@
 #include <array>
 #include <cfloat>
 #include <cstdio>
-#include <map>
+#include <cstdint>
+#include <unordered_map>
 
 #include "io/exchange/kessa/kessa_model.h"
 #include "io/exchange/kessa/kessa_section_reader.h"
 #include "mesh/generator/mesh.h"
+#include "mesh/generator/mesh_records.h"
 
 namespace {
 
@@ -231,46 +233,50 @@ bool CKessaSectionReader::BuildMesh(CKessaModel& model) {
 
 // The elements along each line but the last, by their edges: each element
 // with the segment as a side and its third corner strictly below the line
-// gives its region the line's material.
+// gives its region the line's material. Regions are only ever given one
+// material whole, so an element that already has the line's material stands
+// for a region that has it: the region is not filled again.
 bool CKessaSectionReader::AssignMeshMaterials(CKessaModel& model) {
     QXMesh& mesh = *model.GetMeshObject();
-    const int elements = mesh.BuildElementArray();
-    std::map<std::pair<int, int>, std::vector<int>> by_edge;
-    std::vector<std::array<int, 3>> corners(std::size_t(elements > 0 ? elements : 0));
-    for (int e = 0; e < elements; ++e) {
-        int material = 0;
-        int slots[8] = {};
-        if (mesh.GetElementNodes(e, 0, material, slots, false) < 3) {
-            corners[std::size_t(e)] = {-1, -1, -1};
-            continue;
-        }
-        corners[std::size_t(e)] = {slots[0], slots[1], slots[2]};
-        for (int s = 0; s < 3; ++s) {
-            const int a = slots[s], b = slots[(s + 1) % 3];
-            by_edge[{std::min(a, b), std::max(a, b)}].push_back(e);
-        }
+    std::vector<CMeshElement*> elements;  // the finished elements in ring order
+    if (CMeshElement* e = mesh.GetFirstElement()) {
+        do {
+            if (!e->outside && e->pairing != 1) elements.push_back(e);
+            e = e->next;
+        } while (e != mesh.GetFirstElement());
     }
+    auto edge_key = [](int a, int b) {
+        return (std::uint64_t(std::uint32_t(std::min(a, b))) << 32) | std::uint32_t(std::max(a, b));
+    };
+    std::unordered_map<std::uint64_t, std::vector<int>> by_edge;
+    by_edge.reserve(3 * elements.size());
+    for (std::size_t e = 0; e < elements.size(); ++e)
+        for (int s = 0; s < 3; ++s)
+            by_edge[edge_key(elements[e]->corners[std::size_t(s)], elements[e]->corners[std::size_t(s + 1) % 3])]
+                .push_back(int(e));
     auto node_at = [&](int index) {
         const CSectionPoint& p = points_[std::size_t(index)];
         return mesh.FindNodeAt(p.X, p.Y, kFirstMeshNode, -1.0);
     };
     for (std::size_t k = 0; k + 1 < lines_.size(); ++k) {
+        const int material = int(k) + 1;
         const std::vector<int>& line = lines_[k];
         for (std::size_t s = 0; s + 1 < line.size(); ++s) {
             const int a = node_at(line[s]), b = node_at(line[s + 1]);
             if (a < 0 || b < 0 || a == b) continue;
-            const auto found = by_edge.find({std::min(a, b), std::max(a, b)});
+            const auto found = by_edge.find(edge_key(a, b));
             if (found == by_edge.end()) continue;
             for (int e : found->second) {
-                for (int c : corners[std::size_t(e)]) {
+                for (int c : elements[std::size_t(e)]->corners) {
                     if (c == a || c == b) continue;
                     double x0 = 0, y0 = 0, x1 = 0, y1 = 0, x2 = 0, y2 = 0;
                     mesh.GetNodeXY(a, x0, y0);
                     mesh.GetNodeXY(b, x1, y1);
                     mesh.GetNodeXY(c, x2, y2);
                     if (x1 - x0 < kSmallestNormalFloat) continue;
-                    if (y2 < y0 + (y1 - y0) * (x2 - x0) / (x1 - x0))
-                        mesh.AssignRegionMaterialAt((x0 + x1 + x2) / 3.0, (y0 + y1 + y2) / 3.0, int(k) + 1, 0, true);
+                    if (!(y2 < y0 + (y1 - y0) * (x2 - x0) / (x1 - x0))) continue;
+                    if (elements[std::size_t(e)]->materials.Get(0) == material) continue;
+                    mesh.AssignRegionMaterialAt((x0 + x1 + x2) / 3.0, (y0 + y1 + y2) / 3.0, material, 0, true);
                 }
             }
         }
