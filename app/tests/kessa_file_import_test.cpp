@@ -59,6 +59,23 @@ protected:
         return texts;
     }
 
+    // The slope as a finite-element groundwater model, its mesh file
+    // beside it cut after the given number of lines (0: whole); its folder.
+    fs::path groundwater_slope(int kept_mesh_lines = 0) {
+        const fs::path fe = models / "fe";
+        fs::create_directories(fe);
+        std::ifstream in(models / "slope.kes");
+        std::ostringstream text;
+        for (std::string line; std::getline(in, line);) text << (line == "water: hu" ? "water: groundwater" : line) << "\n";
+        std::ofstream(fe / "slope.kes") << text.str();
+        std::ifstream mesh(fs::path(QUARVEL_SOURCE_DIR) / "io/exchange/tests/data/slope.kgw");
+        std::ofstream out(fe / "slope.kgw");
+        int n = 0;
+        for (std::string line; std::getline(mesh, line) && (kept_mesh_lines == 0 || n < kept_mesh_lines); ++n)
+            out << line << "\n";
+        return fe;
+    }
+
     const fs::path models = folder / "models";
 };
 
@@ -150,15 +167,7 @@ TEST_F(KessaFileImportTest, TheSlopeBecomesAMeshedModel) {
 // no load vertex, re-meshing adds them and meshes afresh.
 TEST_F(KessaFileImportTest, LoadsOnAGroundwaterMeshAskFirst) {
     start();
-    const fs::path fe = models / "fe";
-    fs::create_directories(fe);
-    {
-        std::ifstream in(models / "slope.kes");
-        std::ostringstream text;
-        for (std::string line; std::getline(in, line);) text << (line == "water: hu" ? "water: groundwater" : line) << "\n";
-        std::ofstream(fe / "slope.kes") << text.str();
-    }
-    fs::copy_file(fs::path(QUARVEL_SOURCE_DIR) / "io/exchange/tests/data/slope.kgw", fe / "slope.kgw");
+    const fs::path fe = groundwater_slope();
     struct Case {
         const char* name;
         bool keep_mesh;
@@ -193,6 +202,27 @@ TEST_F(KessaFileImportTest, LoadsOnAGroundwaterMeshAskFirst) {
         d->SetModifiedFlag(false);
         d->OnCloseDocument();
     }
+}
+
+// A groundwater mesh file cut short is refused with the reader's message;
+// the rest of the model is taken without a mesh.
+TEST_F(KessaFileImportTest, ACutGroundwaterMeshLeavesTheRestStanding) {
+    start();
+    const fs::path fe = groundwater_slope(16);
+    ScriptedDialogRunner runner;
+    runner.expect(kOptionsDialog, [](DialogDriver& d) { d.click(plat::IDOK); });
+    CQuarvelDoc* d = open(fe / "slope.kes");
+    ASSERT_NE(d, nullptr);
+    const std::vector<std::string> texts = box_texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].rfind("Could not read \"slope.kgw\" file:\n\nFailed at \"", 0), 0u) << texts[0];
+    const auto external = all<CBound_External>(*d, kTypeExternal);
+    ASSERT_EQ(external.size(), 1u);
+    // Without a mesh read the loads' ends become vertices unasked.
+    EXPECT_EQ(external[0]->get_vertex_count(), 13);
+    EXPECT_EQ(d->GetSettings()->model_data().materials[0].name, "Topsoil");
+    EXPECT_TRUE(!d->GetStageMesh() || d->GetStageMesh()->GetElementCount() == 0);
+    d->SetModifiedFlag(false);
 }
 
 // A file whose exterior never closes is refused with the exterior message,

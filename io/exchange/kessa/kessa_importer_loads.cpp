@@ -213,7 +213,12 @@ void CKessaImporter::AddWaterTableCrossings() {
     int n = int(s.size()) - 2;
     while (n >= 0) {
         bool crossed = false;
+        // Table segments wholly to one side of the ground segment cannot
+        // cross it; the margin keeps the crossings within the tolerance.
+        const double margin = 4.0 * std::max({tolerance_, 1e-9 * std::fabs(s[n].x), 1e-9 * std::fabs(s[n + 1].x)});
+        const double left = std::min(s[n].x, s[n + 1].x) - margin, right = std::max(s[n].x, s[n + 1].x) + margin;
         for (int i = 0; i < m && !crossed; ++i) {
+            if (std::max(q[i].x, q[i + 1].x) < left || std::min(q[i].x, q[i + 1].x) > right) continue;
             double xi = 0.0, yi = 0.0, t = 0.0;
             if (IntersectLines(s[n].x, s[n].y, s[n + 1].x, s[n + 1].y, q[i].x, q[i].y, q[i + 1].x, q[i + 1].y, xi, yi,
                                t, tolerance_) != kLinesMeetOnBoth)

@@ -418,21 +418,25 @@ TEST_F(KessaImporterTest, SupportTypesAndSupports) {
 
 // Load ends become vertices of every boundary through them; a point load
 // lands on its mesh node with components within 1e-9 of 0 made 0.
-TEST_F(KessaImporterTest, LoadsOnSharedBoundariesAndNodes) {
-    model.GeometryInfo.push_back(Item(3, {{0, 3}, {4, 5}, {10, 5}}));
-    model.Loads = {{0, 6, 5, 8, 5, 270, 10, 10}, {1, 7, 0, 0, 0, 90, 100, 0}};
+class KessaLoadsTest : public KessaImporterTest, public ::testing::WithParamInterface<DPoint> {};
+
+TEST_P(KessaLoadsTest, LoadsOnSharedBoundariesAndNodes) {
+    const DPoint o = GetParam();
+    const auto at = [o](double x, double y) { return DPoint{o.x + x, o.y + y}; };
+    model.GeometryInfo = {Item(0, {at(0, 0), at(10, 0), at(10, 5), at(0, 5)}), Item(3, {at(0, 3), at(4, 5), at(10, 5)})};
+    model.Loads = {{0, o.x + 6, o.y + 5, o.x + 8, o.y + 5, 270, 10, 10}, {1, o.x + 7, o.y, 0, 0, 90, 100, 0}};
     ASSERT_TRUE(run());
     EXPECT_TRUE(importer->AddLoadVertices(false));
     EXPECT_EQ(questions, 0);
     const auto materials = all<CBound_Material>(kTypeMaterial);
     ASSERT_EQ(materials.size(), 1u);
     for (const auto& line : {vertices(exterior()), vertices(*materials[0])}) {
-        EXPECT_TRUE(Has(line, {6, 5}));
-        EXPECT_TRUE(Has(line, {8, 5}));
+        EXPECT_TRUE(Has(line, at(6, 5)));
+        EXPECT_TRUE(Has(line, at(8, 5)));
     }
-    EXPECT_TRUE(Has(vertices(exterior()), {7, 0}));
+    EXPECT_TRUE(Has(vertices(exterior()), at(7, 0)));
     QXMesh mesh;
-    const int node = mesh.AddNode(7, 0, true, false);
+    const int node = mesh.AddNode(o.x + 7, o.y, true, false);
     importer->ApplyLoads(&mesh);
     double fx = 1.0, fy = 0.0;
     ASSERT_TRUE(mesh.GetNodalForce(node, 0, fx, fy));
@@ -441,6 +445,9 @@ TEST_F(KessaImporterTest, LoadsOnSharedBoundariesAndNodes) {
     EXPECT_TRUE(settings().HasNodalForces());
     EXPECT_EQ(all<CEntity>(kTypeTractionGroup).size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(OriginAndRealWorld, KessaLoadsTest,
+                         ::testing::Values(DPoint{0, 0}, DPoint{500000, 4500000}));
 
 // A finite-element groundwater model whose mesh was read asks first:
 // keeping the mesh adds no vertex and applies no load.
