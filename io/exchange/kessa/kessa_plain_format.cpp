@@ -325,6 +325,7 @@ bool CKessaModel::BuildGeometryInfoFromCells() {
 
     std::vector<double> ux1, uy1, ux2, uy2, sx1, sy1, sx2, sy2;
     CKessaPointGrid collected;  // starts of the shared sides kept, by their index
+    collected.Reserve(sides.size() / 2);
     for (const Side& side : sides) {
         bool shared = false;
         starts.ForEachNear(side.b, [&](int k) {
