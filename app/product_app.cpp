@@ -140,11 +140,13 @@ std::string CQuarvelApp::get_product_string(int index) const {
         case GKT_STR_HELP_FOLDER: return "WebHelp\\";
         case GKT_STR_OPEN_FILTER:
             switch (import_mode_) {
-                case ImportMode::kessa: return "Kessa File Format (*.kes)|*.kes|All Files (*.*)|*.*|";
+                case ImportMode::kessa:
+                    return "Kessa Files (*.kes; *.ked; *.kep; *.ipt)|*.kes;*.ked;*.kep;*.ipt|All Files (*.*)|*.*||";
                 case ImportMode::vantle2d: return "Vantle2D File Format (*.vnt)|*.vnt|All Files (*.*)|*.*|";
                 case ImportMode::none: break;
             }
-            return "All Quarvel Files (*.fea; *.fez)|*.fea;*.zip;*.fez|Kessa File Format (*.kes)|*.kes|"
+            return "All Quarvel Files (*.fea; *.fez)|*.fea;*.zip;*.fez|"
+                   "Kessa Files (*.kes; *.ked; *.kep; *.ipt)|*.kes;*.ked;*.kep;*.ipt|"
                    "Vantle2D File Format (*.vnt)|*.vnt|All Files (*.*)|*.*|";
         case GKT_STR_EXAMPLES_FOLDER: return GetAppFolder() + "Examples";
         case GKT_STR_TUTORIALS_FOLDER: return GetAppFolder() + "Examples/Tutorials";

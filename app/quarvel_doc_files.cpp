@@ -16,6 +16,15 @@ constexpr const char* kCompressedFirst = "Compressed Quarvel Files (*.fez)|*.fez
 constexpr const char* kZipFirst =
     "Compressed Quarvel Files (*.zip)|*.zip|Compressed Quarvel Files (*.fez)|*.fez|Quarvel Files (*.fea)|*.fea||";
 
+// The Kessa model files of every format, current and older.
+constexpr const char* kKessaExtensions[] = {"kes", "ked", "kep", "ipt"};
+
+bool IsKessaFile(const std::string& name) {
+    for (const char* extension : kKessaExtensions)
+        if (HasFileExtension(name, extension)) return true;
+    return false;
+}
+
 std::string WithoutExtension(const std::string& title) {
     const std::size_t dot = title.rfind('.');
     return dot == std::string::npos || dot == 0 ? title : title.substr(0, dot);
@@ -31,7 +40,7 @@ bool CQuarvelDoc::OnOpenDocument(const fs::path& path) {
     bool opened = false;
     if (is_zip_path(path)) {
         opened = OpenCompressed(path);
-    } else if (HasFileExtension(name, "kes")) {
+    } else if (IsKessaFile(name)) {
         opened = ImportKessaModel(path);
     } else if (HasFileExtension(name, "vnt")) {
         opened = ImportVantleModel(path);
@@ -80,7 +89,7 @@ bool CQuarvelDoc::DoSave(const fs::path& path, bool replace) {
 void CQuarvelDoc::RenameImportedModel() {
     const std::string path = GetPathName().string();
     const std::string title = GetTitle();
-    for (const char* extension : {"kes", "vnt"}) {
+    for (const char* extension : {"kes", "ked", "kep", "ipt", "vnt"}) {
         if (!HasFileExtension(path, extension)) continue;
         if (!HasFileExtension(title, extension)) return;
         const std::string renamed = ChangeFileExtension(title, "fez");

@@ -503,6 +503,23 @@ TEST_F(ModelImportTest, AnImportedModelIsCommittedAsTheDocumentOpened) {
         kessa.calls.clear();
     }
 
+    // The older Kessa formats take the same road, whatever the case of their extension.
+    answer = [](Options& o) { o.import_groundwater_mesh = false; };
+    for (const char* name : {"slope.ked", "slope.kep", "slope.IPT"}) {
+        SCOPED_TRACE(name);
+        std::ofstream(models / name) << "model\n";
+        kessa.calls.clear();
+        CQuarvelDoc* d = open(name);
+        ASSERT_NE(d, nullptr);
+        ASSERT_GE(kessa.calls.size(), 3u);
+        EXPECT_EQ(kessa.calls[1], "open " + std::string(name));
+        EXPECT_EQ(kessa.calls[2], "import");
+        EXPECT_EQ(d->GetTitle(), "slope.fez");
+        EXPECT_TRUE(d->GetPathName().empty());
+        d->SetModifiedFlag(false);
+        d->OnCloseDocument();
+    }
+
     CQuarvelDoc* frame = open("frame.vnt");
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->GetTitle(), "frame.fez");
@@ -532,15 +549,16 @@ TEST_F(ModelImportTest, TheImportCommandsOpenTheSiblingsFilesForOneRun) {
     answer = nullptr;  // the Kessa options cancelled: the file stays unopened
 
     const std::string own =
-        "All Quarvel Files (*.fea; *.fez)|*.fea;*.zip;*.fez|Kessa File Format (*.kes)|*.kes|"
-        "Vantle2D File Format (*.vnt)|*.vnt|All Files (*.*)|*.*|";
+        "All Quarvel Files (*.fea; *.fez)|*.fea;*.zip;*.fez|Kessa Files (*.kes; *.ked; *.kep; *.ipt)|"
+        "*.kes;*.ked;*.kep;*.ipt|Vantle2D File Format (*.vnt)|*.vnt|All Files (*.*)|*.*|";
     struct Case {
         unsigned id;
         const char* file;
         const char* filter;
     };
     const Case cases[] = {
-        {QV_CMD_IMPORT_KESSA, "slope.kes", "Kessa File Format (*.kes)|*.kes|All Files (*.*)|*.*|"},
+        {QV_CMD_IMPORT_KESSA, "slope.kes",
+         "Kessa Files (*.kes; *.ked; *.kep; *.ipt)|*.kes;*.ked;*.kep;*.ipt|All Files (*.*)|*.*||"},
         {QV_CMD_IMPORT_VANTLE2D, "frame.vnt", "Vantle2D File Format (*.vnt)|*.vnt|All Files (*.*)|*.*|"},
     };
     for (const Case& c : cases) {

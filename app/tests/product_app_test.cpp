@@ -86,7 +86,8 @@ TEST_F(ProductAppTest, ProductStringsAndRegistryRoot) {
     const std::string filter = app.get_product_string(GKT_STR_OPEN_FILTER);
     EXPECT_EQ(filter.rfind("All Quarvel Files (*.fea; *.fez)|*.fea;*.zip;*.fez|", 0), 0u);
     app.set_import_mode(CQuarvelApp::ImportMode::kessa);
-    EXPECT_EQ(app.get_product_string(GKT_STR_OPEN_FILTER), "Kessa File Format (*.kes)|*.kes|All Files (*.*)|*.*|");
+    EXPECT_EQ(app.get_product_string(GKT_STR_OPEN_FILTER),
+              "Kessa Files (*.kes; *.ked; *.kep; *.ipt)|*.kes;*.ked;*.kep;*.ipt|All Files (*.*)|*.*||");
     EXPECT_EQ(app.app_name(), "Quarvel 6.0");
 }
 

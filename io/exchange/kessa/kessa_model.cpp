@@ -7,6 +7,8 @@
 #include "framework/core/geometry.h"
 #include "io/exchange/kessa/kessa_line_reader.h"
 #include "io/exchange/kessa/kessa_point_grid.h"
+#include "io/exchange/kessa/kessa_section_reader.h"
+#include "io/exchange/kessa/kessa_slope_input_reader.h"
 #include "mesh/generator/mesh.h"
 
 namespace {
@@ -60,7 +62,9 @@ public:
     CKessaPointGrid grid;
 };
 
-CKessaModel::CKessaModel() {
+CKessaModel::CKessaModel()
+    : section_reader_(std::make_unique<CKessaSectionReader>()),
+      slope_input_reader_(std::make_unique<CSlopeInputReader>()) {
     WaterTableRandomVar.Mean = 0.5;
     TensionCrackRandomVar1.Mean = 0.5;
     SetMaterialCount(20);
@@ -324,6 +328,29 @@ bool CKessaModel::GetExteriorExtents(double& xmin, double& xmax, double& ymin, d
         ymax = std::max(ymax, e.Points[std::size_t(i)].y);
     }
     return true;
+}
+
+void AddGeometryVertex(CKessaModel& model, int item, double x, double y, int row) {
+    CKessaGeometryVertex v;
+    v.Row = row;
+    v.FlagB = true;
+    v.VertexNumber = model.FindVertex(x, y);
+    v.X = x;
+    v.Y = y;
+    model.GeometryInfo[std::size_t(item)].Vertices.push_back(v);
+}
+
+void SetMeshBoundariesFromGeometry(CKessaModel& model, QXMesh& mesh) {
+    std::vector<int> list;
+    for (int i = 0; i < model.GetGeometryItemCount(); ++i) {
+        if (model.GetGeometryVertexCount(i) == 0) continue;
+        model.GetGeometryVertexNumbers(i, list);
+        if (!model.MapVerticesToNodes(list)) continue;
+        if (i == 0)
+            mesh.SetExternalBoundary(list.data(), int(list.size()), false);
+        else
+            mesh.AddInternalBoundary(list.data(), int(list.size()), 3);
+    }
 }
 
 void CKessaModel::SetAxisPoint(double x, double y) {

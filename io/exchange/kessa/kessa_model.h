@@ -9,6 +9,8 @@
 #include "io/exchange/kessa/kessa_records.h"
 
 class CKessaLineReader;
+class CKessaSectionReader;
+class CSlopeInputReader;
 class QXMesh;
 
 // The in-memory image of one Kessa slope model file: header values, tables
@@ -43,6 +45,8 @@ public:
     const std::string& GetReadError() const { return read_error_; }
     // References from the file outside their table, skipped while reading.
     int GetSkippedEntryCount() const { return skipped_entries_; }
+    // The mesh given to Read, null outside it or without one.
+    QXMesh* GetMeshObject() const { return mesh_; }
 
     // Tables and vertices.
 
@@ -58,6 +62,9 @@ public:
     void AddTriangleCell(int first, int second, int third, int material);
     bool MapVerticesToNodes(std::vector<int>& list);
     void TransferCellsToMesh();
+    // One outer item from the cells' unshared sides, which must make one
+    // closed chain, and an item of kind 3 per chain of shared sides.
+    bool BuildGeometryInfoFromCells();
 
     // Geometry operations.
 
@@ -345,4 +352,15 @@ private:
     std::string read_error_;
     int skipped_entries_ = 0;
     mutable std::unique_ptr<VertexIndex> vertex_index_;
+    std::unique_ptr<CKessaSectionReader> section_reader_;
+    std::unique_ptr<CSlopeInputReader> slope_input_reader_;
 };
+
+// Appends to the item a row vertex at the point, numbered by the model's
+// vertex there. The item must exist.
+void AddGeometryVertex(CKessaModel& model, int item, double x, double y, int row);
+
+// The items that have vertices into the model's mesh, nodes found or added
+// at their vertices: item 0 the external boundary, the others internal ones
+// of kind 3. An item with a number outside the vertices is left out.
+void SetMeshBoundariesFromGeometry(CKessaModel& model, QXMesh& mesh);

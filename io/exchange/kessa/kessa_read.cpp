@@ -3,6 +3,8 @@
 
 #include "io/exchange/kessa/kessa_line_reader.h"
 #include "io/exchange/kessa/kessa_model.h"
+#include "io/exchange/kessa/kessa_section_reader.h"
+#include "io/exchange/kessa/kessa_slope_input_reader.h"
 #include "io/exchange/kessa/kessa_text.h"
 
 using namespace kessa_text;
@@ -118,10 +120,15 @@ bool CKessaModel::Read(QXMesh* mesh) {
     return ok;
 }
 
-// The older formats come with their readers later.
-bool CKessaModel::ReadPlainFormat() { return fail("this older Kessa format cannot be read yet", false); }
-bool CKessaModel::ReadWithSlopeInputReader() { return fail("this older Kessa format cannot be read yet", false); }
-bool CKessaModel::ReadWithSectionReader() { return fail("this older Kessa format cannot be read yet", false); }
+bool CKessaModel::ReadWithSlopeInputReader() {
+    if (reader_ == nullptr) return fail("no file is open", false);
+    return slope_input_reader_->Read(this, reader_.get()) || fail(slope_input_reader_->GetError(), false);
+}
+
+bool CKessaModel::ReadWithSectionReader() {
+    if (reader_ == nullptr) return fail("no file is open", false);
+    return section_reader_->Read(this, reader_.get()) || fail(section_reader_->GetError(), false);
+}
 
 int CKessaModel::ReadWaterMethod() {
     if (reader_ == nullptr || reader_->LooksBinary() || !ReadHeader()) return -1;
