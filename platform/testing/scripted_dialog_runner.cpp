@@ -11,6 +11,17 @@ FakeDialogHost::FakeDialogHost(Dialog& dialog) : dialog_(dialog) {}
 
 FakeDialogHost::~FakeDialogHost() = default;
 
+DialogHost* FakeDialogHost::create_child(Dialog& child, DlgItem& frame) {
+    auto host = std::make_unique<FakeDialogHost>(child);
+    host->set_screen_offset({offset_.x + frame.rect().left, offset_.y + frame.rect().top});
+    return (children_[&child] = std::move(host)).get();
+}
+
+FakeDialogHost* FakeDialogHost::child_host(const Dialog& child) const {
+    const auto it = children_.find(&child);
+    return it == children_.end() ? nullptr : it->second.get();
+}
+
 Rect FakeDialogHost::client_rect() const {
     const Size s = dialog_.client_size();
     return {0, 0, s.cx, s.cy};
@@ -336,6 +347,10 @@ void ScriptedDialogRunner::destroy_modeless(Dialog& dialog) {
 }
 
 FakeDialogHost* ScriptedDialogRunner::host_of(const Dialog& dialog) const {
+    if (const Dialog* owner = dialog.owner_dialog()) {
+        const FakeDialogHost* host = host_of(*owner);
+        return host ? host->child_host(dialog) : nullptr;
+    }
     for (const auto& [d, host] : modeless_)
         if (d == &dialog) return host.get();
     return nullptr;
