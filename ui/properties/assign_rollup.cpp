@@ -62,10 +62,10 @@ plat::Image type_icon_image(int icon_id) {
     case 8007:  // liners: an arch
     case 8000:  // composite liners: two layers of one
         pen(plat::rgb(0, 0, 200), 2);
-        dc.Arc({2, 3, 14, 27}, {2, 15}, {14, 15});
+        dc.Arc({2, 3, 14, 27}, {14, 15}, {2, 15});
         if (icon_id == 8000) {
             pen(plat::rgb(200, 0, 0), 2);
-            dc.Arc({5, 6, 11, 24}, {5, 15}, {11, 15});
+            dc.Arc({5, 6, 11, 24}, {11, 15}, {5, 15});
         }
         break;
     case 8006:  // joints: a line through the rock, with its ends

@@ -9,6 +9,7 @@
 #include "app/view/tests/picked_model_fixture.h"
 #include "platform/testing/fake_window_host.h"
 #include "platform/testing/scripted_dialog_runner.h"
+#include "plat/resources.h"
 #include "plat/ui_thread.h"
 #include "ui/properties/assign_rollup.h"
 
@@ -430,6 +431,34 @@ TEST_F(AssignRollupTest, ThePanelPressesOneButtonAndScrollsByRows) {
     const plat::WindowHandle handle = materials.GetSafeHwnd();
     run(QV_CMD_ASSIGN_PROPERTIES);
     EXPECT_EQ(plat::window_from_handle(handle), nullptr) << "the panels go with the roll-up";
+}
+
+}  // namespace
+
+namespace {
+
+// The combo's and Excavate's icons are pictures of their own: drawn, masked
+// round, and no two alike.
+TEST(AssignTypeIcons, EachTypeAndExcavateHasAPictureOfItsOwn) {
+    std::vector<int> ids;
+    for (const CAssignRollup::TypeEntry& type : CAssignRollup::kTypes) ids.push_back(type.icon);
+    ids.push_back(CAssignRollup::kExcavateIcon);
+    std::vector<CButtonIconPtr> icons;
+    for (const int id : ids) {
+        SCOPED_TRACE(id);
+        CButtonIconPtr icon = AssignTypeIcon(id);
+        ASSERT_EQ(icon->colour.width(), 16);
+        int drawn = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const bool background = icon->colour.pixel(x, y) == plat::kResourceMaskColour;
+                EXPECT_EQ(icon->mask.pixel(x, y) == plat::rgb(255, 255, 255), background);
+                drawn += background ? 0 : 1;
+            }
+        EXPECT_GT(drawn, 15);
+        for (const CButtonIconPtr& other : icons) EXPECT_FALSE(other->colour.same_pixels(icon->colour));
+        icons.push_back(icon);
+    }
 }
 
 }  // namespace
