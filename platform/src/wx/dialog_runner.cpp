@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <utility>
@@ -131,9 +133,85 @@ private:
     bool tab_stop_;
 };
 
+// The timers of a window's controls, by control and timer id. A timer that
+// goes may be the one whose event is being handled: it is kept until the
+// next start or the end.
+class ItemTimers {
+public:
+    void start(WindowHandle item, unsigned id, int milliseconds, std::function<void()> fire) {
+        retired_.clear();
+        auto& timer = timers_[{item, id}];
+        if (!timer) {
+            timer = std::make_unique<wxTimer>();
+            timer->Bind(wxEVT_TIMER, [fire = std::move(fire)](wxTimerEvent&) { fire(); });
+        }
+        timer->Start(std::max(1, milliseconds));
+    }
+    void stop(WindowHandle item, unsigned id) {
+        const auto it = timers_.find({item, id});
+        if (it == timers_.end()) return;
+        retire(it);
+    }
+    void stop_all_of(WindowHandle item) {
+        for (auto it = timers_.begin(); it != timers_.end();)
+            it = it->first.first == item ? retire(it) : std::next(it);
+    }
+    void stop_all() {
+        for (auto& [key, timer] : timers_) timer->Stop();
+        retired_.clear();
+    }
+
+private:
+    using Map = std::map<std::pair<WindowHandle, unsigned>, std::unique_ptr<wxTimer>>;
+    Map::iterator retire(Map::iterator it) {
+        it->second->Stop();
+        retired_.push_back(std::move(it->second));
+        return timers_.erase(it);
+    }
+    Map timers_;
+    std::vector<std::unique_ptr<wxTimer>> retired_;
+};
+
+// The widgets of a window's controls by handle, and what both kinds of
+// host do with them: repaint one, give it the mouse, its cursor, its timers.
+class ItemWidgets {
+public:
+    wxWindow* widget_of(WindowHandle handle) const {
+        const auto it = widgets_.find(handle);
+        return it == widgets_.end() ? nullptr : it->second;
+    }
+
+protected:
+    void refresh_widget(WindowHandle handle, const Rect* rect) {
+        wxWindow* w = widget_of(handle);
+        if (!w) return;
+        if (rect)
+            w->RefreshRect(wxRect(rect->left, rect->top, rect->width(), rect->height()), false);
+        else
+            w->Refresh(false);
+    }
+    // null releases the capture.
+    void capture_widget(DlgItem* item) {
+        if (item) {
+            capture_ = item->GetSafeHwnd();
+            if (wxWindow* w = widget_of(capture_); w && !w->HasCapture()) w->CaptureMouse();
+            return;
+        }
+        if (wxWindow* w = widget_of(capture_); w && w->HasCapture()) w->ReleaseMouse();
+        capture_ = 0;
+    }
+    void set_widget_cursor(WindowHandle handle, int cursor_id) {
+        if (wxWindow* w = widget_of(handle)) w->SetCursor(cursor_id == 0 ? wxNullCursor : wxCursor(stock_cursor(cursor_id)));
+    }
+
+    std::map<WindowHandle, wxWindow*> widgets_;
+    WindowHandle capture_ = 0;
+    ItemTimers timers_;
+};
+
 class ChildPanel;
 
-class ModelDialog : public wxDialog, public DialogHost, public WidgetOwner {
+class ModelDialog : public wxDialog, public DialogHost, public WidgetOwner, public ItemWidgets {
 public:
     ModelDialog(wxWindow* parent, Dialog& dialog, bool modal)
         : wxDialog(parent, wxID_ANY, wx_text(dialog.GetWindowText()), wxDefaultPosition, wxDefaultSize,
@@ -230,8 +308,7 @@ public:
 
     // Takes the model's window down; the widgets go with this window.
     void close_model() {
-        for (auto& [key, timer] : timers_) timer->Stop();
-        retired_.clear();
+        timers_.stop_all();
         if (capture_ && widget_of(capture_) && widget_of(capture_)->HasCapture()) widget_of(capture_)->ReleaseMouse();
         capture_ = 0;
         if (HasCapture()) ReleaseMouse();
@@ -245,10 +322,6 @@ public:
     DlgItem* item_of(WindowHandle handle) const override {
         auto* item = dynamic_cast<DlgItem*>(window_from_handle(handle));
         return item && dialog_ && item->GetParent() == dialog_ ? item : nullptr;
-    }
-    wxWindow* widget_of(WindowHandle handle) const {
-        const auto it = widgets_.find(handle);
-        return it == widgets_.end() ? nullptr : it->second;
     }
 
     void mouse_to_item(WindowHandle handle, wxWindow* widget, const wxMouseEvent& e, wxPoint at) override {
@@ -314,14 +387,7 @@ public:
     void item_removing(DlgItem& item) override {
         const WindowHandle h = item.GetSafeHwnd();
         if (dialog_drawn(item) && !closing_) Refresh(false);
-        for (auto it = timers_.begin(); it != timers_.end();)
-            if (it->first.first == h) {
-                it->second->Stop();
-                retired_.push_back(std::move(it->second));
-                it = timers_.erase(it);
-            } else {
-                ++it;
-            }
+        timers_.stop_all_of(h);
         if (wxWindow* w = widget_of(h)) {
             if (tip_widget_ == w) tip_widget_ = nullptr;
             w->Destroy();
@@ -335,48 +401,18 @@ public:
             RefreshRect(wxRect(r.left, r.top, r.width(), r.height()), false);
             return;
         }
-        wxWindow* w = widget_of(item.GetSafeHwnd());
-        if (!w) return;
-        if (rect)
-            w->RefreshRect(wxRect(rect->left, rect->top, rect->width(), rect->height()), false);
-        else
-            w->Refresh(false);
+        refresh_widget(item.GetSafeHwnd(), rect);
     }
-    void set_item_capture(DlgItem* item) override {
-        if (item) {
-            capture_ = item->GetSafeHwnd();
-            if (wxWindow* w = widget_of(capture_); w && !w->HasCapture()) w->CaptureMouse();
-            return;
-        }
-        if (wxWindow* w = widget_of(capture_); w && w->HasCapture()) w->ReleaseMouse();
-        capture_ = 0;
-    }
+    void set_item_capture(DlgItem* item) override { capture_widget(item); }
     DlgItem* item_capture() const override { return item_of(capture_); }
-    void set_item_cursor(DlgItem& item, int cursor_id) override {
-        if (wxWindow* w = widget_of(item.GetSafeHwnd()))
-            w->SetCursor(cursor_id == 0 ? wxNullCursor : wxCursor(stock_cursor(cursor_id)));
-    }
+    void set_item_cursor(DlgItem& item, int cursor_id) override { set_widget_cursor(item.GetSafeHwnd(), cursor_id); }
     void set_item_timer(DlgItem& item, unsigned timer_id, int milliseconds) override {
-        retired_.clear();
-        const auto key = std::make_pair(item.GetSafeHwnd(), timer_id);
-        auto& timer = timers_[key];
-        if (!timer) {
-            timer = std::make_unique<wxTimer>();
-            timer->Bind(wxEVT_TIMER, [this, key](wxTimerEvent&) {
-                if (!dialog_) return;
-                if (DlgItem* it = item_of(key.first)) dialog_->item_timer(*it, key.second);
-            });
-        }
-        timer->Start(std::max(1, milliseconds));
+        const WindowHandle h = item.GetSafeHwnd();
+        timers_.start(h, timer_id, milliseconds, [this, h, timer_id] {
+            if (DlgItem* it = item_of(h)) dialog_->item_timer(*it, timer_id);
+        });
     }
-    void kill_item_timer(DlgItem& item, unsigned timer_id) override {
-        const auto it = timers_.find({item.GetSafeHwnd(), timer_id});
-        if (it == timers_.end()) return;
-        // The timer may be the one whose event is being handled: it goes later.
-        it->second->Stop();
-        retired_.push_back(std::move(it->second));
-        timers_.erase(it);
-    }
+    void kill_item_timer(DlgItem& item, unsigned timer_id) override { timers_.stop(item.GetSafeHwnd(), timer_id); }
     // The pop-up menus of controls drawn by their class (a grid's "Grid" menu).
     int track_popup_menu(const Menu& popup, Point screen) override {
         return wx::track_wx_popup_menu(this, popup, screen);
@@ -700,11 +736,7 @@ private:
     bool closing_ = false;
     bool placed_ = false;
     bool pushing_ = false;
-    std::map<WindowHandle, wxWindow*> widgets_;
     std::map<const Dialog*, ChildPanel*> children_;
-    std::map<std::pair<WindowHandle, unsigned>, std::unique_ptr<wxTimer>> timers_;
-    std::vector<std::unique_ptr<wxTimer>> retired_;
-    WindowHandle capture_ = 0;
     wxWindow* tip_widget_ = nullptr;
     std::string tip_text_;
 };
@@ -832,7 +864,7 @@ void ModelWidget::on_mouse(wxMouseEvent& e) {
 // parent's window, with the child's scroll bar along its right side. Its
 // controls are all drawn by the model (the child dialogs hold owner-drawn
 // controls only).
-class ChildPanel : public wxPanel, public DialogHost, public WidgetOwner {
+class ChildPanel : public wxPanel, public DialogHost, public WidgetOwner, public ItemWidgets {
 public:
     ChildPanel(wxWindow* parent, Dialog& child, const Rect& at)
         : wxPanel(parent, wxID_ANY, wxPoint(at.left, at.top), wxSize(std::max(1, at.width()), std::max(1, at.height())),
@@ -866,7 +898,7 @@ public:
     }
 
     void close() {
-        for (auto& [key, timer] : timers_) timer->Stop();
+        timers_.stop_all();
         if (HasCapture()) ReleaseMouse();
         child_ = nullptr;
     }
@@ -946,14 +978,7 @@ public:
     }
     void item_removing(DlgItem& item) override {
         const WindowHandle h = item.GetSafeHwnd();
-        for (auto it = timers_.begin(); it != timers_.end();)
-            if (it->first.first == h) {
-                it->second->Stop();
-                retired_.push_back(std::move(it->second));
-                it = timers_.erase(it);
-            } else {
-                ++it;
-            }
+        timers_.stop_all_of(h);
         if (wxWindow* w = widget_of(h)) w->Destroy();
         widgets_.erase(h);
     }
@@ -972,46 +997,18 @@ public:
         w->Refresh(false);
     }
     void invalidate_item(DlgItem& item, const Rect* rect) override {
-        wxWindow* w = widget_of(item.GetSafeHwnd());
-        if (!w) return;
-        if (rect)
-            w->RefreshRect(wxRect(rect->left, rect->top, rect->width(), rect->height()), false);
-        else
-            w->Refresh(false);
+        refresh_widget(item.GetSafeHwnd(), rect);
     }
-    void set_item_capture(DlgItem* item) override {
-        if (item) {
-            capture_ = item->GetSafeHwnd();
-            if (wxWindow* w = widget_of(capture_); w && !w->HasCapture()) w->CaptureMouse();
-            return;
-        }
-        if (wxWindow* w = widget_of(capture_); w && w->HasCapture()) w->ReleaseMouse();
-        capture_ = 0;
-    }
+    void set_item_capture(DlgItem* item) override { capture_widget(item); }
     DlgItem* item_capture() const override { return item_of(capture_); }
-    void set_item_cursor(DlgItem& item, int cursor_id) override {
-        if (wxWindow* w = widget_of(item.GetSafeHwnd()))
-            w->SetCursor(cursor_id == 0 ? wxNullCursor : wxCursor(stock_cursor(cursor_id)));
-    }
+    void set_item_cursor(DlgItem& item, int cursor_id) override { set_widget_cursor(item.GetSafeHwnd(), cursor_id); }
     void set_item_timer(DlgItem& item, unsigned timer_id, int milliseconds) override {
-        retired_.clear();
-        const auto key = std::make_pair(item.GetSafeHwnd(), timer_id);
-        auto& timer = timers_[key];
-        if (!timer) {
-            timer = std::make_unique<wxTimer>();
-            timer->Bind(wxEVT_TIMER, [this, key](wxTimerEvent&) {
-                if (DlgItem* it = item_of(key.first)) child_->item_timer(*it, key.second);
-            });
-        }
-        timer->Start(std::max(1, milliseconds));
+        const WindowHandle h = item.GetSafeHwnd();
+        timers_.start(h, timer_id, milliseconds, [this, h, timer_id] {
+            if (DlgItem* it = item_of(h)) child_->item_timer(*it, timer_id);
+        });
     }
-    void kill_item_timer(DlgItem& item, unsigned timer_id) override {
-        const auto it = timers_.find({item.GetSafeHwnd(), timer_id});
-        if (it == timers_.end()) return;
-        it->second->Stop();
-        retired_.push_back(std::move(it->second));
-        timers_.erase(it);
-    }
+    void kill_item_timer(DlgItem& item, unsigned timer_id) override { timers_.stop(item.GetSafeHwnd(), timer_id); }
     Point cursor_pos() const override {
         const wxPoint p = wxGetMousePosition();
         return {p.x, p.y};
@@ -1039,18 +1036,9 @@ public:
     }
 
 private:
-    wxWindow* widget_of(WindowHandle handle) const {
-        const auto it = widgets_.find(handle);
-        return it == widgets_.end() ? nullptr : it->second;
-    }
-
     Dialog* child_;
     wxScrollBar* bar_ = nullptr;
     bool pushing_ = false;
-    WindowHandle capture_ = 0;
-    std::map<WindowHandle, wxWindow*> widgets_;
-    std::map<std::pair<WindowHandle, unsigned>, std::unique_ptr<wxTimer>> timers_;
-    std::vector<std::unique_ptr<wxTimer>> retired_;
 };
 
 DialogHost* ModelDialog::create_child(Dialog& child, DlgItem& frame) {
