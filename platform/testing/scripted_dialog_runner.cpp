@@ -347,12 +347,11 @@ void ScriptedDialogRunner::destroy_modeless(Dialog& dialog) {
 }
 
 FakeDialogHost* ScriptedDialogRunner::host_of(const Dialog& dialog) const {
-    if (const Dialog* owner = dialog.owner_dialog()) {
-        const FakeDialogHost* host = host_of(*owner);
-        return host ? host->child_host(dialog) : nullptr;
-    }
+    // By address alone: the dialog may be gone.
     for (const auto& [d, host] : modeless_)
         if (d == &dialog) return host.get();
+    for (const auto& [d, host] : modeless_)
+        if (FakeDialogHost* child = host->child_host(dialog)) return child;
     return nullptr;
 }
 
