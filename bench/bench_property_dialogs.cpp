@@ -19,20 +19,26 @@
 // first preview painted; peer: the bar picker's 27 rows), and the designer's
 // preview rebuilt for 40 layers of 50 bars and 20 sections (peer: the two
 // default layers).
+// The Assign roll-up's opening and type change on a meshed model of 100,000
+// elements (below).
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "bench/meshed_tunnel_document.h"
 #include "framework/cad/drawing/context.h"
 #include "framework/core/info_document.h"
 #include "framework/core/units.h"
 #include "model/objects/settings/groundwater_settings.h"
 #include "model/objects/settings/project_settings.h"
 #include "model/objects/settings/property_describer.h"
+#include "model/objects/boundaries/bound_joint.h"
+#include "model/objects/loads/bolt.h"
 #include "plat/text.h"
 #include "platform/testing/scripted_dialog_runner.h"
 #include "ui/properties/copy_properties_dialog.h"
+#include "ui/properties/assign_rollup.h"
 #include "ui/properties/bolt_properties_dialog.h"
 #include "ui/properties/hydraulic_properties_dialog.h"
 #include "ui/properties/composite_properties_dialog.h"
@@ -570,3 +576,100 @@ void BM_DesignerUpdatePreview(benchmark::State& state) {
 BENCHMARK(BM_DesignerUpdatePreview)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The Assign roll-up on a meshed model of about 100,000 elements with liners
+// round the opening, 40 materials, two bolts, a joint and a structural
+// interface: opening it until the first paint of its controls and of the
+// shown panel (the type list, all six panels made), and a type change with
+// the new panel's paint. Peers in the same run: the Copy As dialog's opening
+// above, and the liner count the type list asks, kept with the stage mesh,
+// beside a scan of the mesh's elements.
+bench_document::MeshedTunnelDocument& assign_model() {
+    static bench_document::MeshedTunnelDocument m(100.0, 2, "bench_assign_rollup");
+    static const bool ready = [] {
+        const double spacing = tunnel_model::SpacingForThousands(100.0);
+        const tunnel_model::Tunnel tunnel =
+            tunnel_model::Moved(tunnel_model::MakeTunnel(spacing), bench_document::kX0, bench_document::kY0);
+        std::vector<std::uint8_t> presence(kStageCount, 1);
+        CStageMesh* mesh = m.doc->GetStageMesh();
+        for (std::size_t i = 0; mesh && i < tunnel.opening.size(); ++i)
+            mesh->AddLinerAlongPath(tunnel.opening[i], tunnel.opening[(i + 1) % tunnel.opening.size()], 1,
+                                    presence.data(), false);
+        GKT_EntityManager& manager = m.doc->get_entity_manager();
+        const auto at = [](double x, double y) { return DPoint{bench_document::kX0 + x, bench_document::kY0 + y}; };
+        Add<CSupport_Bolts>(manager, CPointList{at(10, 10), at(15, 12)});
+        Add<CSupport_Bolts>(manager, CPointList{at(80, 10), at(85, 12)});
+        Add<CBound_Joint>(manager, CPointList{at(5, 40), at(95, 40)});
+        Add<CEnt_StructuralInterface>(manager, CPointList{at(5, 45), at(95, 45)});
+        return true;
+    }();
+    (void)ready;
+    return m;
+}
+
+// Every shown control of the dialog painted once.
+void paint_shown(DialogDriver d) {
+    for (const auto& item : d.dialog().items())
+        if (item->IsWindowVisible()) benchmark::DoNotOptimize(d.paint(item->GetDlgCtrlID()));
+}
+
+void BM_OpenAssignRollupToFirstPaint(benchmark::State& state) {
+    bench_document::MeshedTunnelDocument& model = assign_model();
+    if (!model.error.empty()) return state.SkipWithError(model.error.c_str());
+    ScriptedDialogRunner runner;
+    std::size_t types = 0;
+    for (auto _ : state) {
+        model.doc->GetToolSettings().assignment_kind = CAssignRollup::kMaterials;
+        CAssignRollup rollup(nullptr);
+        rollup.SetDocument(model.doc.get());
+        if (!rollup.Create()) return state.SkipWithError("the roll-up was not made");
+        paint_shown(runner.driver_of(rollup));
+        paint_shown(runner.driver_of(*rollup.panel(CAssignRollup::kMaterials)));
+        types = rollup.type_list().size();
+        rollup.DestroyWindow();
+    }
+    if (types != CAssignRollup::kTypeCount) state.SkipWithError("not every type is listed");
+    state.counters["types"] = double(types);
+    state.counters["elements"] = double(model.doc->GetStageMesh()->GetElementCount());
+    state.counters["liner_elements"] = double(model.doc->GetStageMesh()->GetLinerElementCount());
+}
+BENCHMARK(BM_OpenAssignRollupToFirstPaint)->Unit(benchmark::kMillisecond);
+
+void BM_AssignRollupTypeChange(benchmark::State& state) {
+    bench_document::MeshedTunnelDocument& model = assign_model();
+    if (!model.error.empty()) return state.SkipWithError(model.error.c_str());
+    ScriptedDialogRunner runner;
+    model.doc->GetToolSettings().assignment_kind = CAssignRollup::kMaterials;
+    CAssignRollup rollup(nullptr);
+    rollup.SetDocument(model.doc.get());
+    if (!rollup.Create()) return state.SkipWithError("the roll-up was not made");
+    DialogDriver d = runner.driver_of(rollup);
+    int index = 0;
+    for (auto _ : state) {
+        index = index == 0 ? 1 : 0;
+        d.select(CAssignRollup::IDC_TYPE, index);
+        paint_shown(runner.driver_of(*rollup.panel(rollup.GetCurrentType())));
+    }
+    rollup.DestroyWindow();
+}
+BENCHMARK(BM_AssignRollupTypeChange)->Unit(benchmark::kMillisecond);
+
+// The liner count the type list asks for, kept with the stage mesh...
+void BM_LinerElementCount(benchmark::State& state) {
+    const CStageMesh* mesh = assign_model().doc->GetStageMesh();
+    for (auto _ : state) benchmark::DoNotOptimize(mesh->GetLinerElementCount());
+}
+BENCHMARK(BM_LinerElementCount)->Unit(benchmark::kNanosecond);
+
+// ...against a pass over the mesh's elements, the floor of a count made by
+// scanning at each opening.
+void BM_ScanElementsPeer(benchmark::State& state) {
+    const CStageMesh* mesh = assign_model().doc->GetStageMesh();
+    for (auto _ : state) {
+        int sum = 0;
+        const CMeshElement* first = mesh->GetFirstElement();
+        for (const CMeshElement* e = first; e; e = e->next == first ? nullptr : e->next) sum += e->outside ? 0 : 1;
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_ScanElementsPeer)->Unit(benchmark::kMicrosecond);

@@ -11,6 +11,17 @@ FakeDialogHost::FakeDialogHost(Dialog& dialog) : dialog_(dialog) {}
 
 FakeDialogHost::~FakeDialogHost() = default;
 
+DialogHost* FakeDialogHost::create_child(Dialog& child, DlgItem& frame) {
+    auto host = std::make_unique<FakeDialogHost>(child);
+    host->set_screen_offset({offset_.x + frame.rect().left, offset_.y + frame.rect().top});
+    return (children_[&child] = std::move(host)).get();
+}
+
+FakeDialogHost* FakeDialogHost::child_host(const Dialog& child) const {
+    const auto it = children_.find(&child);
+    return it == children_.end() ? nullptr : it->second.get();
+}
+
 Rect FakeDialogHost::client_rect() const {
     const Size s = dialog_.client_size();
     return {0, 0, s.cx, s.cy};
@@ -337,8 +348,11 @@ void ScriptedDialogRunner::destroy_modeless(Dialog& dialog) {
 }
 
 FakeDialogHost* ScriptedDialogRunner::host_of(const Dialog& dialog) const {
+    // By address alone: the dialog may be gone.
     for (const auto& [d, host] : modeless_)
         if (d == &dialog) return host.get();
+    for (const auto& [d, host] : modeless_)
+        if (FakeDialogHost* child = host->child_host(dialog)) return child;
     return nullptr;
 }
 

@@ -69,6 +69,12 @@ public:
     void resize_client(Size client) override { resized_to_.push_back(client); }
     void show_window(bool shown) override { shown_ = shown; }
     void enable_window(bool enable) override { enabled_ = enable; }
+    // A child dialog's host, its client area at the frame control's place.
+    DialogHost* create_child(Dialog& child, DlgItem& frame) override;
+    void child_destroyed(Dialog& child) override { children_.erase(&child); }
+    FakeDialogHost* child_host(const Dialog& child) const;
+    void scroll_bar_changed() override { ++scroll_bar_changes_; }
+    int scroll_bar_changes() const { return scroll_bar_changes_; }
     const std::vector<Size>& client_resizes() const { return resized_to_; }
     bool window_shown() const { return shown_; }
     bool window_enabled() const { return enabled_; }
@@ -121,6 +127,8 @@ private:
     std::deque<PopupListResult> list_answers_;
     PopupListHandler list_handler_;
     std::vector<ShownList> shown_lists_;
+    std::map<const Dialog*, std::unique_ptr<FakeDialogHost>> children_;
+    int scroll_bar_changes_ = 0;
 };
 
 // What a user does to a dialog that is shown. Each action goes through the
@@ -232,7 +240,8 @@ public:
     std::size_t pending_scripts() const { return scripts_.size(); }
     const std::vector<Shown>& shown() const { return shown_; }
 
-    // The host and driver of a modeless dialog this runner created.
+    // The host and driver of a modeless dialog this runner created, or of a
+    // child dialog inside one.
     FakeDialogHost* host_of(const Dialog& dialog) const;
     DialogDriver driver_of(Dialog& dialog) const;
 

@@ -720,3 +720,84 @@ TEST(PropertySheet, ActivePageChangesOnlyWhenTheOldPageAgrees) {
 }
 
 }  // namespace
+
+namespace {
+
+// A child dialog in a control of a modeless one: a column of buttons that
+// scrolls by what its scroll bar asks.
+class ColumnDialog : public Dialog {
+public:
+    ColumnDialog() {
+        tmpl_.id = 3200;
+        tmpl_.style = WS_VSCROLL;
+    }
+    bool make(DlgItem& frame) {
+        if (!CreateChild(tmpl_, frame)) return false;
+        DialogTemplate scratch;
+        for (int i = 0; i < 10; ++i)
+            CreateDlgItem(scratch.add(ControlKind::push_button, 100 + i, "Row", 0, 0, 0, 0), {0, i * 20, 40, i * 20 + 20});
+        ShowScrollBar(true);
+        SetScrollInfo({0, 200, client_size().cy, 0});
+        return true;
+    }
+    void OnVScroll(int code, int thumb) override {
+        const int before = GetScrollPos();
+        SetScrollPos(code == SB_THUMBTRACK ? thumb : before + (code == SB_LINEDOWN ? 20 : code == SB_LINEUP ? -20 : 0));
+        ScrollWindow(0, before - GetScrollPos());
+    }
+    bool OnCommand(int id, int code) override {
+        clicked.push_back(id);
+        return Dialog::OnCommand(id, code);
+    }
+    void OnDestroy() override { ++destroyed; }
+    std::vector<int> clicked;
+    int destroyed = 0;
+
+private:
+    DialogTemplate tmpl_;
+};
+
+}  // namespace
+
+// A child dialog lies in its frame control, sized to it, is no tool window
+// of its own, scrolls its controls within the range, takes clicks only
+// where it shows them, and goes with its parent's window.
+TEST(Dialog, AChildDialogScrollsInsideItsFrameAndGoesWithItsParent) {
+    ScriptedDialogRunner runner;
+    DialogTemplate outer = settings_template();
+    outer.id = 3201;
+    Dialog parent;
+    ASSERT_TRUE(parent.CreateIndirect(outer));
+    DlgItem& frame = *parent.GetDlgItem(IDC_GROUP);
+    ColumnDialog child;
+    ASSERT_TRUE(child.make(frame));
+    EXPECT_TRUE(child.is_child());
+    EXPECT_EQ(child.owner_dialog(), &parent);
+    EXPECT_EQ(child.frame_item(), &frame);
+    EXPECT_EQ(plat::modeless_dialogs(), std::vector<Dialog*>{&parent});
+    EXPECT_EQ(child.client_size().cx, frame.rect().width() - GetSystemMetrics(SM_CXVSCROLL));
+    EXPECT_EQ(child.client_size().cy, frame.rect().height());
+    fake::FakeDialogHost* host = runner.host_of(child);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->client_to_screen({0, 0}).x, runner.host_of(parent)->client_to_screen({frame.rect().left, frame.rect().top}).x);
+
+    const int last = 200 - child.client_size().cy + 1;
+    struct Step {
+        int code, thumb, pos;
+    };
+    for (const Step s : {Step{SB_LINEUP, 0, 0}, Step{SB_LINEDOWN, 0, 20}, Step{SB_THUMBTRACK, 1000, last},
+                         Step{SB_THUMBTRACK, 30, 30}}) {
+        child.user_vscroll(s.code, s.thumb);
+        EXPECT_EQ(child.GetScrollPos(), s.pos);
+        EXPECT_EQ(child.GetDlgItem(100)->rect().top, -s.pos);
+    }
+    DialogDriver driver = runner.driver_of(child);
+    EXPECT_EQ(child.window_from_point(driver.centre_of(100)), &child) << "scrolled out of sight";
+    EXPECT_TRUE(driver.click(102));
+    EXPECT_EQ(child.clicked, std::vector<int>{102});
+
+    parent.DestroyWindow();
+    EXPECT_FALSE(child.has_window());
+    EXPECT_EQ(child.destroyed, 1);
+    EXPECT_EQ(runner.host_of(parent), nullptr);
+}

@@ -15,6 +15,8 @@
 #include "model/objects/settings/project_settings.h"
 #include "model/objects/settings/property_tables.h"
 #include "plat/docview.h"
+#include "plat/gdi.h"
+#include "plat/resources.h"
 #include "plat/ui_thread.h"
 
 namespace {
@@ -32,8 +34,79 @@ constexpr const char* kStructuralInstallTip =
 constexpr const char* kJointSegmentsTip = "Assign joint property to individual segments rather than the whole boundary";
 constexpr const char* kStructuralSegmentsTip =
     "Assign Structural property to individual segments rather than the whole boundary";
-// The combo's icons: a swatch of the colour each kind of object is drawn in.
-constexpr plat::Colour kTypeSwatches[] = {0x00A0A0, 0x0000C0, 0xC00000, 0x800080, 0x008000, 0xC08000};
+// The icons of the types and of Excavate: 16 by 16 pictures of the objects,
+// on the resource mask colour.
+plat::Image type_icon_image(int icon_id) {
+    const plat::Colour mask = plat::kResourceMaskColour;
+    plat::Image image(16, 16, mask);
+    plat::CairoDc dc(image);
+    const auto pen = [&](plat::Colour colour, int width) { dc.SelectObject(plat::Pen{plat::PS_SOLID, width, colour}); };
+    const auto line = [&](int x0, int y0, int x1, int y1) {
+        dc.MoveTo(x0, y0);
+        dc.LineTo(x1, y1);
+    };
+    switch (icon_id) {
+    case 8005:  // materials: two regions of a block
+        dc.FillSolidRect({1, 1, 15, 15}, plat::rgb(210, 170, 110));
+        for (int i = 0; i < 7; ++i) dc.FillSolidRect({1 + i * 2, 8 + i, 15, 9 + i}, plat::rgb(120, 170, 90));
+        dc.SelectObject(plat::Brush::null());
+        pen(plat::rgb(0, 0, 0), 1);
+        dc.Rectangle(1, 1, 15, 15);
+        break;
+    case 8008:  // bolts: a rod with its plate
+        pen(plat::rgb(0, 0, 160), 2);
+        line(4, 12, 13, 3);
+        pen(plat::rgb(0, 0, 0), 2);
+        line(1, 9, 7, 15);
+        break;
+    case 8007:  // liners: an arch
+    case 8000:  // composite liners: two layers of one
+        pen(plat::rgb(0, 0, 200), 2);
+        dc.Arc({2, 3, 14, 27}, {14, 15}, {2, 15});
+        if (icon_id == 8000) {
+            pen(plat::rgb(200, 0, 0), 2);
+            dc.Arc({5, 6, 11, 24}, {11, 15}, {5, 15});
+        }
+        break;
+    case 8006:  // joints: a line through the rock, with its ends
+    case 8001:  // structural interfaces: a line with ticks
+        pen(icon_id == 8006 ? plat::rgb(0, 130, 0) : plat::rgb(200, 120, 0), 2);
+        line(1, 13, 15, 3);
+        pen(plat::rgb(0, 0, 0), 1);
+        if (icon_id == 8006) {
+            dc.Rectangle(0, 12, 3, 15);
+            dc.Rectangle(13, 1, 16, 4);
+        } else {
+            for (int x = 3; x < 15; x += 4) line(x, 12 - (x - 1) * 10 / 14, x + 2, 14 - (x - 1) * 10 / 14);
+        }
+        break;
+    case 8024:  // Excavate: a pit in the ground
+        dc.FillSolidRect({0, 4, 16, 16}, plat::rgb(160, 110, 60));
+        dc.FillSolidRect({4, 4, 12, 11}, plat::rgb(255, 255, 255));
+        pen(plat::rgb(0, 0, 0), 1);
+        line(4, 4, 4, 11);
+        line(4, 11, 12, 11);
+        line(12, 11, 12, 3);
+        break;
+    default: break;
+    }
+    return image;
+}
+
+}  // namespace
+
+CButtonIconPtr AssignTypeIcon(int icon_id) {
+    auto icon = std::make_shared<CButtonIcon>();
+    icon->colour = type_icon_image(icon_id);
+    icon->mask = plat::Image(16, 16, plat::rgb(0, 0, 0));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            if (icon->colour.pixel(x, y) == plat::kResourceMaskColour) icon->mask.set_pixel(x, y, plat::rgb(255, 255, 255));
+    icon->hot_spot = {8, 8};
+    return icon;
+}
+
+namespace {
 
 const CPropertyTables* tables_of(const CQuarvelDoc& doc) {
     return doc.GetSettings() ? &doc.GetSettings()->model_data() : nullptr;
@@ -44,70 +117,66 @@ const CPropertyTables* tables_of(const CQuarvelDoc& doc) {
 // ---------------------------------------------------------------------------
 // The list panels.
 
-CAssignListPanel::~CAssignListPanel() = default;
+CAssignListPanel::~CAssignListPanel() { DestroyWindow(); }
 
 CHoverButton* CAssignListPanel::button(int index) const {
     return index >= 0 && std::size_t(index) < buttons_.size() ? buttons_[std::size_t(index)].get() : nullptr;
 }
 
-bool CAssignListPanel::CreateInFrame(CAssignRollup& rollup, const plat::Rect& frame, int text_height, int first_id) {
-    DestroyButtons();
-    rollup_ = &rollup;
-    first_id_ = first_id;
-    for (std::size_t i = 0; i < items_.size(); ++i) items_[i].id = first_id + int(i);
-    frame_ = frame;
-    row_height_ = text_height + 8;
-    usable_width_ = frame.width();
-    page_ = frame.height();
-    position_ = 0;
-    // The scroll arrows stand beside the panel, inside its frame.
-    if (content_height() > page_) usable_width_ -= 16;
+int CAssignListPanel::MeasureRowHeight() {
+    plat::Image scratch(1, 1);
+    plat::CairoDc dc(scratch);
+    dc.SelectObject(plat::dialog_font());
+    return dc.GetTextExtent("W").cy + 8;
+}
+
+plat::DialogTemplate CAssignListPanel::make_template(int dialog_id) {
+    plat::DialogTemplate t;
+    t.id = dialog_id;
+    t.style = plat::WS_VSCROLL;
+    return t;
+}
+
+bool CAssignListPanel::CreatePanel(CAssignRollup* rollup, plat::DlgItem* frame) {
+    FillItems();
+    return CreateInFrame(template_id(), rollup, frame);
+}
+
+bool CAssignListPanel::CreateInFrame(int dialog_id, CAssignRollup* rollup, plat::DlgItem* frame) {
+    if (!rollup || !frame || !CreateChild(make_template(dialog_id), *frame)) return false;
+    rollup_ = rollup;
+    row_height_ = MeasureRowHeight();
+    const int h = row_height_;
+    const plat::Size client = client_size();
+    if (content_height() > client.cy) {
+        // The usable width narrows as the bar takes its place.
+        ShowScrollBar(true);
+        SetScrollInfo({0, content_height(), client.cy, 0});
+    } else {
+        ShowScrollBar(false);
+    }
+    const int right = client_size().cx - 5;
     for (std::size_t i = 0; i < items_.size(); ++i) {
         const CAssignListItem& item = items_[i];
-        // The kind's own class and styles, as a template's button has them.
         plat::DialogTemplate scratch;
-        const plat::ControlTemplate tmpl =
-            scratch.add(plat::ControlKind::owner_draw_button, item.id, item.name, 0, 0, 0, 0, plat::WS_TABSTOP);
-        if (!rollup.CreateDlgItem(tmpl, row_rect(int(i)))) return false;
+        const plat::ControlTemplate tmpl = scratch.add(plat::ControlKind::owner_draw_button, item.id, item.name, 0, 0,
+                                                       0, 0, plat::WS_TABSTOP);
+        const int top = 4 + int(i) * (h + 1);
+        if (!CreateDlgItem(tmpl, {4, top, right, top + h})) return false;
         auto button = std::make_unique<CHoverButton>();
-        if (!button->SubclassDlgItem(item.id, &rollup)) return false;
+        if (!button->SubclassDlgItem(item.id, this)) return false;
         button->swatch_colour = item.colour;
         button->hatched = item.patterned != 0;
+        m_tips.AddTip(item.id, item.tip);
         buttons_.push_back(std::move(button));
     }
-    place_buttons();
     return true;
 }
 
-plat::Rect CAssignListPanel::row_rect(int index) const {
-    const int top = frame_.top + 4 + index * (row_height_ + 1) - position_;
-    return {frame_.left + 4, top, frame_.left + usable_width_ - 5, top + row_height_};
-}
-
-void CAssignListPanel::place_buttons() {
-    for (std::size_t i = 0; i < buttons_.size(); ++i) {
-        plat::DlgItem* item = buttons_[i]->item();
-        if (!item) continue;
-        const plat::Rect rect = row_rect(int(i));
-        item->MoveWindow(rect);
-        // A row the frame cuts is hidden: the panel shows whole rows only.
-        const bool whole = rect.top >= frame_.top && rect.bottom <= frame_.bottom;
-        item->ShowWindow(shown_ && whole ? plat::SW_SHOW : plat::SW_HIDE);
-    }
-}
-
-void CAssignListPanel::Show(bool shown) {
-    if (shown == shown_) return;
-    shown_ = shown;
-    place_buttons();
-}
-
-void CAssignListPanel::DestroyButtons() {
-    for (std::unique_ptr<CHoverButton>& button : buttons_) {
-        plat::DlgItem* item = button->UnsubclassWindow();
-        if (item && rollup_) rollup_->DestroyDlgItem(item);
-    }
+void CAssignListPanel::OnDestroy() {
+    for (std::unique_ptr<CHoverButton>& button : buttons_) button->UnsubclassWindow();
     buttons_.clear();
+    CTipsDialog::OnDestroy();
 }
 
 void CAssignListPanel::ReleaseAll() {
@@ -124,53 +193,48 @@ int CAssignListPanel::SelectItem(int id) {
             buttons_[i]->SetChecked(false);
         }
     }
+    if (rollup_) rollup_->OnPanelItem(chosen);
     return chosen;
 }
 
+bool CAssignListPanel::OnCommand(int id, int code) {
+    if (code == plat::BN_CLICKED && id >= kFirstId && id < kFirstId + int(items_.size())) {
+        SelectItem(id);
+        return true;
+    }
+    return CTipsDialog::OnCommand(id, code);
+}
+
+void CAssignListPanel::OnCancel() {
+    // Escape in a panel is Escape in the roll-up; the panel stays.
+    if (rollup_) rollup_->OnCommand(plat::IDCANCEL, plat::BN_CLICKED);
+}
+
 void CAssignListPanel::OnVScroll(int code, int thumb_position) {
-    if (!scrolls()) return;
-    const int max = content_height() - page_;
-    const int pos = position_;
+    const plat::ScrollInfo info = GetScrollInfo();
+    const int max = info.max - info.page;
+    const int pos = info.pos;
     int delta = 0;
     switch (code) {
-    case kLineUp:
+    case plat::SB_LINEUP:
         if (pos >= 1) delta = -std::min(row_height_, pos);
         break;
-    case kLineDown:
+    case plat::SB_LINEDOWN:
         if (pos < max) delta = std::min(row_height_, max - pos);
         break;
-    case kPageUp:
-        if (pos >= 1) delta = -std::min(page_, pos);
+    case plat::SB_PAGEUP:
+        if (pos >= 1) delta = -std::min(info.page, pos);
         break;
-    case kPageDown:
-        if (pos < max) delta = std::min(page_, max - pos);
+    case plat::SB_PAGEDOWN:
+        if (pos < max) delta = std::min(info.page, max - pos);
         break;
-    case kThumbPosition:
-    case kThumbTrack: delta = std::clamp(thumb_position, 0, max) - pos; break;
+    case plat::SB_THUMBPOSITION:
+    case plat::SB_THUMBTRACK: delta = std::clamp(thumb_position, 0, std::max(0, max)) - pos; break;
     default: return;
     }
     if (delta == 0) return;
-    position_ = pos + delta;
-    place_buttons();
-}
-
-void CMaterialListPanel::FillItems(const CQuarvelDoc& doc) {
-    if (const CPropertyTables* t = tables_of(doc)) FillFrom(t->materials);
-}
-void CBoltListPanel::FillItems(const CQuarvelDoc& doc) {
-    if (const CPropertyTables* t = tables_of(doc)) FillFrom(t->bolts);
-}
-void CLinerListPanel::FillItems(const CQuarvelDoc& doc) {
-    if (const CPropertyTables* t = tables_of(doc)) FillFrom(t->liners);
-}
-void CCompositeListPanel::FillItems(const CQuarvelDoc& doc) {
-    if (const CPropertyTables* t = tables_of(doc)) FillFrom(t->composite_properties);
-}
-void CJointListPanel::FillItems(const CQuarvelDoc& doc) {
-    if (const CPropertyTables* t = tables_of(doc)) FillFrom(t->joints);
-}
-void CStructuralListPanel::FillItems(const CQuarvelDoc& doc) {
-    if (const CPropertyTables* t = tables_of(doc)) FillFrom(t->structural_properties);
+    SetScrollPos(pos + delta);
+    ScrollWindow(0, -delta);
 }
 
 // ---------------------------------------------------------------------------
@@ -206,8 +270,7 @@ plat::DialogTemplate CAssignRollup::make_template() {
     t.add(ControlKind::combo_box, IDC_TYPE, "", 5, 5, 110, 120,
           unsigned(plat::CBS_DROPDOWNLIST) | plat::CBS_OWNERDRAWFIXED | plat::CBS_HASSTRINGS | plat::WS_VSCROLL |
               plat::WS_TABSTOP);
-    t.add(ControlKind::group_box, IDC_PANEL_FRAME, "", 5, 22, 110, 140);
-    t.add(ControlKind::spin, IDC_SCROLL, "", 105, 24, 9, 136);
+    t.add(ControlKind::static_text, IDC_PANEL_FRAME, "", 5, 22, 110, 140);
     t.add(ControlKind::group_box, IDC_BUTTON_FRAME, "", 5, 161, 110, 48);
     t.add(ControlKind::owner_draw_button, IDC_EXCAVATE, "Excavate", 10, 168, 100, 14, plat::WS_TABSTOP);
     t.add(ControlKind::owner_draw_button, IDC_INSTALL, "Install", 10, 168, 48, 14, plat::WS_TABSTOP);
@@ -245,8 +308,7 @@ bool CAssignRollup::OnInitDialog() {
         button->always_framed = true;
     }
     excavate_.icon = CImageButton::LoadIcon(kExcavateIcon);
-    // The up arrow steps the list up.
-    if (plat::DlgItem* arrows = GetDlgItem(IDC_SCROLL)) arrows->SetRange32(0, 1);
+    if (!excavate_.icon) excavate_.icon = AssignTypeIcon(kExcavateIcon);
     BuildTypeList();
     FillTypeCombo();
     CreatePanels();
@@ -281,36 +343,50 @@ void CAssignRollup::FillTypeCombo() {
     images_.Create(16, 16, plat::ImageList::ILC_COLOR16 | plat::ImageList::ILC_MASK, int(types_.size()), 1);
     for (std::size_t i = 0; i < types_.size(); ++i) {
         ComboAddItem(combo, kTypes[std::size_t(types_[i])].text, types_[i]);
-        AddColorSwatchImage16(images_, kTypeSwatches[types_[i]], false, plat::GetSysColor(plat::COLOR_WINDOW));
+        images_.Add(type_icon_image(kTypes[std::size_t(types_[i])].icon), plat::kResourceMaskColour);
     }
     type_combo_.SetImageList(&images_, true);
     combo->EnableWindow(types_.size() > 1);
 }
 
 void CAssignRollup::CreatePanels() {
-    if (!doc_) return;
-    // The panels share the roll-up's controls: each type's ids have a
-    // hundred of their own (the materials the first, from 1000).
+    plat::DlgItem* placeholder = GetDlgItem(IDC_PANEL_FRAME);
+    if (!doc_ || !placeholder) return;
+    plat::Rect r = placeholder->rect();
+    r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+    placeholder->SetWindowText(std::string());
+    placeholder->MoveWindow(r);
+    const CPropertyTables* tables = tables_of(*doc_);
+    if (!tables) return;
+    static_cast<CMaterialListPanel&>(*panels_[kMaterials]).SetPropertyTable(&tables->materials);
+    static_cast<CBoltListPanel&>(*panels_[kBolts]).SetPropertyTable(&tables->bolts);
+    static_cast<CLinerListPanel&>(*panels_[kLiners]).SetPropertyTable(&tables->liners);
+    static_cast<CCompositeListPanel&>(*panels_[kComposites]).SetPropertyTable(&tables->composite_properties);
+    static_cast<CJointListPanel&>(*panels_[kJoints]).SetPropertyTable(&tables->joints);
+    static_cast<CStructuralListPanel&>(*panels_[kStructural]).SetPropertyTable(&tables->structural_properties);
+    // The frame line first, so that the panels lie above it.
+    const plat::Rect line{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1};
+    plat::DialogTemplate scratch;
+    CreateDlgItem(scratch.add(plat::ControlKind::group_box, IDC_PANEL_LINE, "", 0, 0, 0, 0), line);
     for (const int code : types_) {
         CAssignListPanel& panel = *panels_[std::size_t(code)];
-        panel.FillItems(*doc_);
-        panel.CreateInFrame(*this, panel_rect(), base_units().cy, CAssignListPanel::kFirstId + 100 * code);
-        panel.Show(false);
+        panel.CreatePanel(this, placeholder);
+        panel.ShowWindow(plat::SW_HIDE);
     }
-}
-
-plat::Rect CAssignRollup::panel_rect() const {
-    const plat::DlgItem* frame = GetDlgItem(IDC_PANEL_FRAME);
-    if (!frame) return {};
-    plat::Rect r = frame->rect();
-    return plat::Rect{r.left + 1, r.top + 6, r.right - 1, r.bottom - 1};
+    if (plat::DlgItem* buttons = GetDlgItem(IDC_BUTTON_FRAME)) {
+        plat::Rect b = buttons->rect();
+        b.top = line.bottom - 2;
+        buttons->MoveWindow(b);
+    }
 }
 
 void CAssignRollup::ShowTypeControls(int code) {
     if (code < 0 || code >= kTypeCount) return;
-    for (int other = 0; other < kTypeCount; ++other) panels_[std::size_t(other)]->Show(other == code);
+    for (int other = 0; other < kTypeCount; ++other)
+        if (other != code && panels_[std::size_t(other)]->has_window())
+            panels_[std::size_t(other)]->ShowWindow(plat::SW_HIDE);
+    if (panels_[std::size_t(code)]->has_window()) panels_[std::size_t(code)]->ShowWindow(plat::SW_SHOW);
     shown_ = code;
-    update_scroll_bar();
     set_help_id(unsigned(kTypes[std::size_t(code)].help_id));
     SetWindowText("Assign");
     ShowControls(this, {IDC_EXCAVATE, IDC_THIS_STAGE_ONLY, IDC_INSTALL, IDC_REMOVE, IDC_BY_SEGMENTS}, false);
@@ -342,11 +418,6 @@ void CAssignRollup::ShowTypeControls(int code) {
         break;
     }
     }
-}
-
-void CAssignRollup::update_scroll_bar() {
-    const CAssignListPanel* shown = shown_ >= 0 ? panels_[std::size_t(shown_)].get() : nullptr;
-    ShowControls(this, {IDC_SCROLL}, shown && shown->scrolls());
 }
 
 int CAssignRollup::GetCurrentType() const {
@@ -390,6 +461,16 @@ bool CAssignRollup::StartMaterialAssign(int index) {
 }
 
 void CAssignRollup::SelectAssignMode(int code) {
+    StartChoice(code);
+    FocusMainWindow();
+}
+
+void CAssignRollup::FocusMainWindow() {
+    // The keys go to the model again: Escape and Enter reach the running mode.
+    if (CQuarvelView* view = active_view()) view->SetFocus();
+}
+
+void CAssignRollup::StartChoice(int code) {
     if (!doc_) return;
     const int type = GetCurrentType();
     doc_->mode = int(Mode::Idle);
@@ -488,6 +569,7 @@ void CAssignRollup::OnTypeChanged() {
     ReleaseAllButtons();
     ClearMarks();
     ShowTypeControls(GetCurrentType());
+    FocusMainWindow();
 }
 
 void CAssignRollup::OnAssignBySegments() {
@@ -507,16 +589,13 @@ void CAssignRollup::OnAssignBySegments() {
 
 bool CAssignRollup::OnCommand(int id, int code) {
     if (code == plat::BN_CLICKED) {
-        if (shown_ >= 0 && panels_[std::size_t(shown_)]->Owns(id)) {
-            SelectAssignMode(panels_[std::size_t(shown_)]->SelectItem(id));
-            return true;
-        }
         switch (id) {
         case IDC_EXCAVATE: OnToggle(excavate_, kExcavate); return true;
         case IDC_INSTALL: OnToggle(install_, kInstall); return true;
         case IDC_REMOVE: OnToggle(remove_, kRemove); return true;
         case IDC_THIS_STAGE_ONLY:
             if (doc_) doc_->GetToolSettings().material.later_stages = IsDlgButtonChecked(IDC_THIS_STAGE_ONLY) ? 0 : 1;
+            FocusMainWindow();
             return true;
         case IDC_BY_SEGMENTS: OnAssignBySegments(); return true;
         default: break;
@@ -529,17 +608,7 @@ bool CAssignRollup::OnCommand(int id, int code) {
     return CModeless_Rollup_Dialog::OnCommand(id, code);
 }
 
-bool CAssignRollup::OnNotify(plat::NotifyMessage& message, long& result) {
-    if (message.id_from == IDC_SCROLL && message.code == plat::UDN_DELTAPOS) {
-        // The arrows step the list by rows, never past either end.
-        if (shown_ >= 0)
-            panels_[std::size_t(shown_)]->OnVScroll(
-                message.delta > 0 ? CAssignListPanel::kLineUp : CAssignListPanel::kLineDown, 0);
-        result = 1;
-        return true;
-    }
-    return CModeless_Rollup_Dialog::OnNotify(message, result);
-}
+void CAssignRollup::OnPanelItem(int index) { SelectAssignMode(index); }
 
 bool CAssignRollup::CancelOrClose(bool close_always) {
     const bool picking = doc_ && doc_->mode != int(Mode::AssignOpen) && doc_->mode != int(Mode::Idle);
@@ -579,7 +648,7 @@ void CAssignRollup::OnDestroy() {
             if (GetDlgItem(IDC_TYPE) && GetDlgItem(IDC_TYPE)->GetCurSel() >= 0)
                 doc_->GetToolSettings().assignment_kind = GetCurrentType();
         }
-        for (const std::unique_ptr<CAssignListPanel>& panel : panels_) panel->DestroyButtons();
+        for (const std::unique_ptr<CAssignListPanel>& panel : panels_) panel->DestroyWindow();
         shown_ = -1;
     }
     CModeless_Rollup_Dialog::OnDestroy();

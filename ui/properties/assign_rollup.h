@@ -9,6 +9,8 @@
 #include "framework/cad/controls/flat_combo_box.h"
 #include "framework/cad/controls/image_button.h"
 #include "framework/cad/controls/rollup_dialog.h"
+#include "framework/cad/controls/tips_dialog.h"
+#include "model/objects/settings/property_tables.h"
 #include "plat/image_list.h"
 
 class CAssignRollup;
@@ -29,99 +31,90 @@ struct CAssignListItem {
     int hatch_style = 0;
 };
 
-// The properties of one type as a column of toggle buttons inside the
-// roll-up's panel frame, at most one pressed. Each listed type's buttons are
-// made when the roll-up opens, the shown type's visible; rows that do not
-// fit scroll by whole rows.
-class CAssignListPanel {
+// The properties of one type as a column of toggle buttons, at most one
+// pressed: a child dialog inside the roll-up's panel frame, with a vertical
+// scroll bar when its rows do not fit. The roll-up makes one per listed type
+// when it opens and shows the chosen type's.
+class CAssignListPanel : public CTipsDialog {
 public:
     static constexpr int kFirstId = 1000;
     static constexpr int kReleased = -4;
 
-    virtual ~CAssignListPanel();
-    // Rebuilds the items from the table the panel lists.
-    virtual void FillItems(const CQuarvelDoc& doc) = 0;
-
-    // Makes the buttons inside frame (pixels, the roll-up's client
-    // coordinates) with rows of row_height; false when one cannot be made.
-    // Its items' ids run from first_id on.
-    bool CreateInFrame(CAssignRollup& rollup, const plat::Rect& frame, int text_height, int first_id = kFirstId);
-    // Shows or hides the panel's buttons.
-    void Show(bool shown);
-    void DestroyButtons();
+    ~CAssignListPanel() override;
+    // Rebuilds the items from the table given by SetPropertyTable.
+    virtual void FillItems() = 0;
+    // FillItems, then CreateInFrame with the class's template.
+    bool CreatePanel(CAssignRollup* rollup, plat::DlgItem* frame);
+    // Makes the panel inside frame (the roll-up's placeholder), sized to it,
+    // with one button per item; false when the dialog cannot be made.
+    bool CreateInFrame(int dialog_id, CAssignRollup* rollup, plat::DlgItem* frame);
+    virtual int template_id() const = 0;
+    static plat::DialogTemplate make_template(int dialog_id);
     void ReleaseAll();
-    // The button of id was clicked (it toggled itself): the others release;
-    // answers the item's index when it is now pressed, else kReleased.
+    // The button of id was clicked (it toggled itself): the others release,
+    // and the roll-up is told the item's index when it is now pressed, else
+    // kReleased. Answers what it was told.
     int SelectItem(int id);
-    bool Owns(int id) const { return !buttons_.empty() && id >= first_id_ && id < first_id_ + int(buttons_.size()); }
-    int first_id() const { return first_id_; }
 
-    // The vertical scroll: the six requests of a scroll bar.
-    enum ScrollCode : int { kLineUp, kLineDown, kPageUp, kPageDown, kThumbPosition, kThumbTrack, kEndScroll };
-    void OnVScroll(int code, int thumb_position);
-    bool OnMouseWheel() { return true; }
+    bool OnCommand(int id, int code) override;
+    void DoDataExchange(plat::DataExchange*) override {}
+    void OnOK() override {}
+    void OnCancel() override;
+    void OnVScroll(int code, int thumb_position) override;
+    // The wheel does not scroll the list.
+    bool OnMouseWheel(const plat::WheelInput&) override { return true; }
+    void OnDestroy() override;
 
     const std::vector<CAssignListItem>& items() const { return items_; }
     int row_height() const { return row_height_; }
     int content_height() const { return int(items_.size()) * (row_height_ + 1) + 7; }
-    bool scrolls() const { return page_ > 0 && content_height() > page_; }
-    int scroll_position() const { return position_; }
-    int scroll_page() const { return page_; }
+    bool scrolls() const { return has_window() && scroll_bar_shown(); }
+    int scroll_position() const { return GetScrollPos(); }
+    int scroll_page() const { return GetScrollInfo().page; }
     CHoverButton* button(int index) const;
+    // The height of a row for the dialog font: that of "W" and 8.
+    static int MeasureRowHeight();
 
 protected:
     template <class Record>
-    void FillFrom(const std::vector<Record>& table) {
+    void FillFrom(const std::vector<Record>* table) {
         items_.clear();
-        for (std::size_t i = 0; i < table.size(); ++i) {
+        if (!table) return;
+        for (std::size_t i = 0; i < table->size(); ++i) {
             CAssignListItem item;
             item.id = kFirstId + int(i);
-            item.name = table[i].name;
-            item.colour = table[i].colour & 0xFFFFFFu;
+            item.name = (*table)[i].name;
+            item.colour = (*table)[i].colour & 0xFFFFFFu;
             items_.push_back(item);
         }
     }
 
 private:
-    void place_buttons();
-    plat::Rect row_rect(int index) const;
-
     CAssignRollup* rollup_ = nullptr;
     std::vector<CAssignListItem> items_;
     std::vector<std::unique_ptr<CHoverButton>> buttons_;
-    plat::Rect frame_;
     int row_height_ = 0;
-    int first_id_ = kFirstId;
-    bool shown_ = true;
-    int usable_width_ = 0;
-    int page_ = 0;
-    int position_ = 0;
 };
 
-class CMaterialListPanel : public CAssignListPanel {
+// A panel over one table of the project settings.
+template <class Record, int kTemplate>
+class CAssignTablePanel : public CAssignListPanel {
 public:
-    void FillItems(const CQuarvelDoc& doc) override;
+    void SetPropertyTable(const std::vector<Record>* table) { table_ = table; }
+    void FillItems() override { FillFrom(table_); }
+    int template_id() const override { return kTemplate; }
+
+private:
+    const std::vector<Record>* table_ = nullptr;
 };
-class CBoltListPanel : public CAssignListPanel {
-public:
-    void FillItems(const CQuarvelDoc& doc) override;
-};
-class CLinerListPanel : public CAssignListPanel {
-public:
-    void FillItems(const CQuarvelDoc& doc) override;
-};
-class CCompositeListPanel : public CAssignListPanel {
-public:
-    void FillItems(const CQuarvelDoc& doc) override;
-};
-class CJointListPanel : public CAssignListPanel {
-public:
-    void FillItems(const CQuarvelDoc& doc) override;
-};
-class CStructuralListPanel : public CAssignListPanel {
-public:
-    void FillItems(const CQuarvelDoc& doc) override;
-};
+
+class CMaterialListPanel : public CAssignTablePanel<CMaterialProperties, 10028> {};
+class CBoltListPanel : public CAssignTablePanel<CBoltProperties, 10027> {};
+class CLinerListPanel : public CAssignTablePanel<CLinerProperties, 10026> {};
+class CCompositeListPanel : public CAssignTablePanel<CCompositeProperty, 10032> {};
+class CJointListPanel : public CAssignTablePanel<CJointProperties, 10029> {};
+// The structural interfaces' panel is made from the joints' template.
+class CStructuralListPanel : public CAssignTablePanel<CCompositeProperty, 10029> {};
 
 // The Assign tool window: the property types the model has, the properties
 // of the chosen type as buttons, and Excavate, Install and Remove. It holds
@@ -139,7 +132,8 @@ public:
         IDC_BUTTON_FRAME = 16305,
         IDC_THIS_STAGE_ONLY = 16432,
         IDC_BY_SEGMENTS = 16761,
-        IDC_SCROLL = 16762,
+        // The line drawn around the panels.
+        IDC_PANEL_LINE = -1,
     };
     enum Type : int { kMaterials = 0, kBolts, kLiners, kComposites, kJoints, kStructural, kTypeCount };
     enum Choice : int { kOpen = -4, kExcavate = -1, kInstall = -2, kRemove = -3 };
@@ -177,12 +171,14 @@ public:
     CAssignListPanel* panel(int code) const { return panels_[std::size_t(code)].get(); }
     CFlatComboBoxEx& type_combo() { return type_combo_; }
     CHoverButton& excavate_button() { return excavate_; }
+    CHoverButton& install_button() { return install_; }
 
     bool OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
     bool OnCommand(int id, int code) override;
-    bool OnNotify(plat::NotifyMessage& message, long& result) override;
+    // A panel's button was pressed (its index) or released (kReleased).
+    void OnPanelItem(int index);
     void OnDestroy() override;
 
 private:
@@ -191,13 +187,13 @@ private:
     void FillTypeCombo();
     void CreatePanels();
     void ShowTypeControls(int code);
+    void StartChoice(int code);
+    void FocusMainWindow();
     void ReleaseAllButtons();
     void ClearMarks();
     void OnToggle(CHoverButton& button, int choice);
     void OnTypeChanged();
     void OnAssignBySegments();
-    void update_scroll_bar();
-    plat::Rect panel_rect() const;
     // The starters: false when no model view takes the picks.
     bool StartMaterialAssign(int index);
     bool StartPick(int mode);
@@ -215,6 +211,9 @@ private:
     bool destroyed_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
+
+// The picture of a type's or Excavate's icon id (16 by 16, masked).
+CButtonIconPtr AssignTypeIcon(int icon_id);
 
 // The roll-up the main frame opens for a document: made, pointed at the
 // document and shown; null when it could not be made.

@@ -1,16 +1,24 @@
 // Assign Properties on the display, as main() composes the program: Ctrl+A
-// opens the Assign roll-up over a two-stage model of two regions with two
-// bolts and a joint, opened from the command line; the second material's
-// button and a click give a region that material as one undo step;
-// Excavate and a click excavate the other; Install with Bolts and a window
-// over one bolt, then Enter in the roll-up, install it at the stage; "Assign
-// by segments" restarts a joint pick by segments; the first Escape ends the
-// pick, the second closes the roll-up; Ctrl+A opens and closes it; closing
-// the model window closes it.
+// opens the Assign roll-up over a meshed two-stage model of two regions with
+// two bolts, a liner and a joint, opened from the command line. The forty
+// materials' panel scrolls by its bar; the second material's button and a
+// click give a region that material as one undo step, the keys back in the
+// model window; with "This stage only" the next stage keeps its material;
+// Excavate and a click excavate the other region; Install with Bolts and a
+// window over one bolt, then Enter in the roll-up, install it at the stage;
+// the liners' and composite liners' buttons start their picks; "Assign by
+// segments" restarts a joint pick by segments; the first Escape ends the
+// pick, the second closes the roll-up, which reopens where it was, rolled
+// up as it was left; Ctrl+A closes it; with the mesh removed a pick assigns
+// nothing; closing the model window closes it. The roll-up with the
+// materials (scrolled and not) and with the bolts is compared with its
+// reviewed pictures.
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/interactive_mode.h"
 #include "app/main_frame.h"
@@ -21,6 +29,7 @@
 #include "app/view/quarvel_view.h"
 #include "framework/entities/view_mapper.h"
 #include "mesh/model/material_mesh.h"
+#include "mesh/model/stage_mesh.h"
 #include "model/objects/boundaries/bound_joint.h"
 #include "model/objects/loads/bolt.h"
 #include "model/objects/settings/project_settings.h"
@@ -48,7 +57,17 @@ void MakeModel(CQuarvelDoc& doc) {
     Add<CSupport_Bolts>(manager, CPointList{at(20, 50), at(30, 55)});
     Add<CSupport_Bolts>(manager, CPointList{at(70, 50), at(80, 55)});
     Add<CBound_Joint>(manager, CPointList{at(10, 10), at(50, 10), at(90, 10)});
-    check(shell_script::EnterTwoRegions(doc, at(0, 0)), "the model has its regions, bolts and joint");
+    shell_script::MakeMeshedRegions(doc, at(0, 0));
+    // A liner along the model's bottom edge, element by element.
+    CStageMesh* mesh = doc.GetStageMesh();
+    for (int i = 0; mesh && i < 10; ++i) {
+        const DPoint a = at(10.0 * i, 0), b = at(10.0 * (i + 1), 0);
+        mesh->AppendLinerElement(mesh->FindNodeAt(a.x, a.y, 0, 0.01), mesh->FindNodeAt(b.x, b.y, 0, 0.01), 1, false,
+                                 nullptr, 0, 1);
+    }
+    check(mesh && mesh->GetLinerElementCount() == 10, "the model has its liner");
+    doc.GetChangeFlags().Clear();
+    check(doc.CommitEdit("Add liner"), "kept as an edit");
 }
 
 class AssignPropertiesApp : public shell_script::RecordedApp {
@@ -60,9 +79,34 @@ public:
 private:
     void play() override;
     CAssignRollup* rollup() const { return dynamic_cast<CAssignRollup*>(frame_->rollup(RollupKind::assign)); }
-    plat::Point centre_of(CAssignRollup& dialog, int id) const {
+    plat::Point centre_of(plat::Dialog& dialog, int id) const {
         const plat::Rect r = dialog.GetDlgItem(id)->rect();
         return dialog.dialog_host()->client_to_screen({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    }
+    // A real click on a property's button in the shown panel.
+    void press_item(CAssignRollup& dialog, int index) {
+        dialog.BringToFront();
+        pump_events(150);
+        CAssignListPanel* panel = dialog.panel(dialog.GetCurrentType());
+        shell_script::click(centre_of(*panel, CAssignListPanel::kFirstId + index));
+        pump_events(150);
+    }
+    void choose_type(CAssignRollup& dialog, int index) {
+        dialog.user_select(*dialog.GetDlgItem(CAssignRollup::IDC_TYPE), index);
+        pump_events(150);
+    }
+    // The roll-up as it shows, the mouse away from its buttons.
+    void looks_as_reviewed(CAssignRollup& dialog, const char* file, const char* what) {
+        dialog.BringToFront();
+        move_mouse({1, 1});
+        pump_events(300);
+        const plat::Image shown = shell_script::settled_screen(dialog.GetClientScreenRect());
+        shell_script::check_as_reviewed(shown, fs::path(ASSIGN_PICTURES) / file, file, what);
+    }
+    void scroll_panel(CAssignRollup& dialog);
+    plat::Image view_shot(GKT_ViewCAD& view) {
+        move_mouse({1, 1});
+        return shell_script::settled_screen(shell_script::screen_rect(view));
     }
     // A real click on one of the roll-up's controls, the roll-up active
     // (the first click on an inactive window only activates it).
@@ -112,23 +156,40 @@ void AssignPropertiesApp::play() {
     const plat::DlgItem* combo = dialog->GetDlgItem(CAssignRollup::IDC_TYPE);
     for (int i = 0; i < combo->GetCount(); ++i) listed += combo->GetLBText(i) + ";";
     std::fprintf(stderr, "types: %s\n", listed.c_str());
-    check(listed == "Materials;Bolts;Joints;", "the types the model has, in order");
+    check(listed == "Materials;Bolts;Liners;Composite Liners;Joints;", "the types the model has, in order");
+    looks_as_reviewed(*dialog, "assign_materials.png", "the roll-up with the materials");
+    scroll_panel(*dialog);
 
     std::fprintf(stderr, "-- a material\n");
-    press(*dialog, CAssignListPanel::kFirstId + 1);
+    press_item(*dialog, 1);
     const std::string prompt = frame_->prompt_label().GetText();
     std::fprintf(stderr, "prompt: %s\n", prompt.c_str());
     check(mode() == Mode::AssignMaterial && prompt.rfind("Select region(s) to set 'Material 2' property", 0) == 0,
           "the second material's button asks for regions");
     int before = steps();
+    const plat::Image unassigned = view_shot(*view_);
     shell_script::click(screen(8, 45));
     check(pump_until([&] { return steps() == before + 1; }, 3000) && last_step() == "Assign 'Material 2' to a region",
           "a click assigns it as one undo step");
     check(material_at(8, 45, 0) == 2 && material_at(8, 45, 1) == 2, "in this stage and the next");
+    pump_events(200);
+    const int repainted = shell_script::count_changed(unassigned, view_shot(*view_));
+    std::fprintf(stderr, "repainted: %d pixels\n", repainted);
+    check(repainted > 500, "and the region shows its new colour");
+
+    std::fprintf(stderr, "-- this stage only\n");
+    press(*dialog, CAssignRollup::IDC_THIS_STAGE_ONLY);
+    check(dialog->IsDlgButtonChecked(CAssignRollup::IDC_THIS_STAGE_ONLY) == 1 &&
+              doc_->GetToolSettings().material.later_stages == 0,
+          "\"This stage only\" on");
+    press_item(*dialog, 0);
+    before = steps();
+    shell_script::click(screen(8, 45));
+    check(pump_until([&] { return steps() == before + 1; }, 3000), "the first material assigned");
+    check(material_at(8, 45, 0) == 1 && material_at(8, 45, 1) == 2, "in this stage only");
 
     std::fprintf(stderr, "-- excavate\n");
     const plat::Point lower = screen(8, 15);
-    std::fprintf(stderr, "the lower region at %d,%d\n", lower.x, lower.y);
     press(*dialog, CAssignRollup::IDC_EXCAVATE);
     before = steps();
     shell_script::click(lower);
@@ -136,8 +197,8 @@ void AssignPropertiesApp::play() {
           "Excavate and a click excavate the region");
 
     std::fprintf(stderr, "-- install bolts\n");
-    dialog->user_select(*dialog->GetDlgItem(CAssignRollup::IDC_TYPE), 1);
-    pump_events(100);
+    choose_type(*dialog, 1);
+    looks_as_reviewed(*dialog, "assign_bolts.png", "the roll-up with the bolts, Install and Remove");
     press(*dialog, CAssignRollup::IDC_INSTALL);
     check(mode() == Mode::InstallBoltsAtStage, "Install picks bolts to install");
     shell_script::drag(screen(15, 47), screen(35, 58));
@@ -152,37 +213,116 @@ void AssignPropertiesApp::play() {
     check(pump_until([&] { return steps() == before + 1; }, 3000), "Enter in the roll-up installs the bolt");
     std::fprintf(stderr, "step: %s\n", last_step().c_str());
 
+    std::fprintf(stderr, "-- liners and composites\n");
+    choose_type(*dialog, 2);
+    press(*dialog, CAssignRollup::IDC_INSTALL);
+    check(mode() == Mode::InstallLinerAtStage, "Install picks liners to install");
+    press_item(*dialog, 0);
+    check(mode() == Mode::SetLinerProperty && doc_->GetToolSettings().liner.composite == 0 &&
+              !dialog->install_button().GetChecked(),
+          "a liner property picks liners, Install released");
+    choose_type(*dialog, 3);
+    press_item(*dialog, 1);
+    check(mode() == Mode::SetLinerProperty && doc_->GetToolSettings().liner.composite == 1 &&
+              doc_->GetToolSettings().liner.composite_index == 1,
+          "a composite property picks liners for it");
+    press(*dialog, CAssignRollup::IDC_REMOVE);
+    check(mode() == Mode::RemoveLinerAtStage, "Remove picks liners to remove");
+
     std::fprintf(stderr, "-- joints by segments\n");
-    dialog->user_select(*dialog->GetDlgItem(CAssignRollup::IDC_TYPE), 2);
-    pump_events(100);
-    press(*dialog, dialog->panel(CAssignRollup::kJoints)->first_id());
+    choose_type(*dialog, 4);
+    press_item(*dialog, 0);
     check(mode() == Mode::SetJointProperty, "a joint property picks joints");
     press(*dialog, CAssignRollup::IDC_BY_SEGMENTS);
     check(mode() == Mode::SetJointSegmentProperty, "by segments restarts the pick by segments");
 
     std::fprintf(stderr, "-- escapes\n");
-    view_->SetFocus();
-    pump_pending();
+    // The keys are the model window's: Escape reaches it.
     press_key(plat::VK_ESCAPE);
     pump_events(200);
     check(rollup() != nullptr && mode() == Mode::AssignOpen, "Escape ends the pick and the roll-up stays");
+    // Rolled up by its caption's button, then closed by the second Escape.
+    const plat::Rect roll = dialog->caption().ButtonRect(CRollupCaption::roll);
+    dialog->BringToFront();
+    pump_events(150);
+    shell_script::click(dialog->dialog_host()->client_to_screen({(roll.left + roll.right) / 2, (roll.top + roll.bottom) / 2}));
+    pump_events(200);
+    check(dialog->caption().IsRolledUp(), "the caption's button rolls it up");
+    const plat::Rect place = dialog->GetClientScreenRect();
+    view_->SetFocus();
+    pump_pending();
     press_key(plat::VK_ESCAPE);
     check(pump_until([&] { return rollup() == nullptr; }, 3000) && mode() == Mode::Idle, "a second Escape closes it");
 
     ctrl_a();
-    check(pump_until([&] { return rollup() != nullptr; }, 3000), "Ctrl+A opens it again");
-    check(rollup() && rollup()->GetCurrentType() == CAssignRollup::kJoints, "on the type it showed last");
+    check(pump_until([&] { return rollup() != nullptr && rollup()->IsWindowVisible(); }, 3000), "Ctrl+A opens it again");
+    dialog = rollup();
+    if (!dialog) return close_all();
+    pump_events(200);
+    const plat::Rect again = dialog->GetClientScreenRect();
+    std::fprintf(stderr, "closed at %d,%d, reopened at %d,%d\n", place.left, place.top, again.left, again.top);
+    // The kept place is a fraction of the main window: a pixel may go in the rounding.
+    check(std::abs(again.left - place.left) <= 1 && std::abs(again.top - place.top) <= 1, "where it was");
+    check(dialog->caption().IsRolledUp(), "rolled up as it was left");
+    check(dialog->GetCurrentType() == CAssignRollup::kJoints, "on the type it showed last");
+    dialog->caption().RollDown();
     ctrl_a();
     check(pump_until([&] { return rollup() == nullptr; }, 3000), "Ctrl+A while it is open closes it");
 
+    std::fprintf(stderr, "-- remove mesh\n");
+    doc_->GetToolSettings().assignment_kind = CAssignRollup::kMaterials;
     ctrl_a();
     check(pump_until([&] { return rollup() != nullptr; }, 3000), "and opens it once more");
+    dialog = rollup();
+    if (!dialog) return close_all();
+    shell_script::command(*host_, QV_CMD_DISCRETIZE);
+    pump_events(200);
+    shell_script::command(*host_, QV_CMD_REMOVE_MESH);
+    pump_events(200);
+    // A model command ends the running operation first: the roll-up goes.
+    check(doc_->GetStageMesh() == nullptr && rollup() == nullptr && mode() == Mode::Idle,
+          "the mesh goes and so does the roll-up");
+    ctrl_a();
+    check(pump_until([&] { return rollup() != nullptr; }, 3000), "the regions kept, Ctrl+A opens it");
+    dialog = rollup();
+    if (!dialog) return close_all();
+    listed.clear();
+    combo = dialog->GetDlgItem(CAssignRollup::IDC_TYPE);
+    for (int i = 0; i < combo->GetCount(); ++i) listed += combo->GetLBText(i) + ";";
+    std::fprintf(stderr, "types: %s\n", listed.c_str());
+    check(listed == "Materials;Bolts;Joints;", "without the liners of the mesh");
+    press_item(*dialog, 1);
+    before = steps();
+    shell_script::click(screen(8, 15));
+    check(pump_until([&] { return steps() == before + 1; }, 3000), "and the regions take a material");
     doc_->SetModifiedFlag(false);
     shell_script::command(*host_, plat::ID_FILE_CLOSE);
     check(pump_until([&] { return rollup() == nullptr && shell_script::DocumentCount(*this) == 0; }, 3000),
           "closing the model window closes the roll-up");
     check(plat::modeless_dialogs().empty(), "and leaves no tool window");
     close_all();
+}
+
+// The forty materials' panel scrolls by a click low in its bar's trough,
+// and back by the program.
+void AssignPropertiesApp::scroll_panel(CAssignRollup& dialog) {
+    CAssignListPanel& panel = *dialog.panel(CAssignRollup::kMaterials);
+    check(panel.scrolls(), "the forty materials' panel has a scroll bar");
+    if (!panel.scrolls()) return;
+    const plat::Size client = panel.client_size();
+    const int bar = plat::GetSystemMetrics(plat::SM_CXVSCROLL);
+    const int top = panel.GetDlgItem(CAssignListPanel::kFirstId)->rect().top;
+    dialog.BringToFront();
+    pump_events(150);
+    shell_script::click(panel.dialog_host()->client_to_screen({client.cx + bar / 2, client.cy - 30}));
+    pump_events(300);
+    std::fprintf(stderr, "scrolled to %d\n", panel.scroll_position());
+    check(panel.scroll_position() > 0 && panel.GetDlgItem(CAssignListPanel::kFirstId)->rect().top < top,
+          "a click in its bar scrolls the list");
+    looks_as_reviewed(dialog, "assign_materials_scrolled.png", "the materials' panel scrolled");
+    panel.user_vscroll(plat::SB_THUMBPOSITION, 0);
+    pump_events(100);
+    check(panel.scroll_position() == 0, "and back to the top");
 }
 
 }  // namespace

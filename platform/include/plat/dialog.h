@@ -133,6 +133,26 @@ enum : int {
     TCN_SELCHANGING = -552,
 };
 
+// A dialog's vertical scroll bar: the requests it sends (WM_VSCROLL) and its
+// state. The position runs from min to max - page + 1, as the toolkit's.
+enum : int {
+    SB_LINEUP = 0,
+    SB_LINEDOWN = 1,
+    SB_PAGEUP = 2,
+    SB_PAGEDOWN = 3,
+    SB_THUMBPOSITION = 4,
+    SB_THUMBTRACK = 5,
+    SB_TOP = 6,
+    SB_BOTTOM = 7,
+    SB_ENDSCROLL = 8,
+};
+struct ScrollInfo {
+    int min = 0;
+    int max = 0;
+    int page = 0;
+    int pos = 0;
+};
+
 // WM_GETDLGCODE answers the dialog manager reads.
 enum : unsigned { DLGC_WANTALLKEYS = 0x4, DLGC_DEFPUSHBUTTON = 0x10, DLGC_UNDEFPUSHBUTTON = 0x20, DLGC_BUTTON = 0x2000 };
 
@@ -403,6 +423,14 @@ public:
     // toolkit greys it).
     virtual void enable_window(bool enable) { (void)enable; }
     virtual void resize_client(Size client) { (void)client; }
+    // A child dialog inside one of this dialog's controls (Dialog::CreateChild):
+    // the host of its window, kept by this host until child_destroyed; null
+    // when this host shows none. child_opened: its controls exist.
+    virtual DialogHost* create_child(Dialog& child, DlgItem& frame) { return (void)child, (void)frame, nullptr; }
+    virtual void child_opened() {}
+    virtual void child_destroyed(Dialog& child) { (void)child; }
+    // The dialog's scroll bar was shown, hidden or changed.
+    virtual void scroll_bar_changed() {}
 };
 
 // Shows dialogs. Installed once by the GUI (and by tests); without one,
@@ -880,6 +908,16 @@ public:
     // Modeless: false when the template is unknown or no runner can show it.
     bool Create(int template_id, Wnd* parent = nullptr);
     bool CreateIndirect(DialogTemplate tmpl, Wnd* parent = nullptr);
+    // A child dialog: its window lies inside a control of a dialog whose
+    // window exists (a placeholder static), takes that control's size and
+    // goes with the parent's window at the latest. It is no tool window of
+    // its own (not among modeless_dialogs). False when the parent's host
+    // shows no child dialogs.
+    bool CreateChild(DialogTemplate tmpl, DlgItem& frame);
+    bool is_child() const { return owner_ != nullptr; }
+    // The dialog a child lies in, and the control holding it.
+    Dialog* owner_dialog() const { return owner_; }
+    DlgItem* frame_item() const;
     bool DestroyWindow();
     void EndDialog(int result);
     bool UpdateData(bool save_and_validate = true);
@@ -1037,6 +1075,24 @@ public:
     CtlColor item_colours(DlgItem& item);
     void sys_colour_change();
 
+    // The vertical scroll bar. Shown, it takes its width (SM_CXVSCROLL) off
+    // the client area's right side. The position is kept within the range.
+    void ShowScrollBar(bool show);
+    bool scroll_bar_shown() const { return scroll_shown_; }
+    void SetScrollInfo(const ScrollInfo& info);
+    ScrollInfo GetScrollInfo() const { return scroll_; }
+    int SetScrollPos(int pos);
+    int GetScrollPos() const { return scroll_.pos; }
+    // Moves every control by (dx, dy) pixels, as the contents scroll.
+    void ScrollWindow(int dx, int dy);
+    // WM_VSCROLL of the dialog's own scroll bar: an SB_* request.
+    virtual void OnVScroll(int code, int thumb_position) { (void)code, (void)thumb_position; }
+    // WM_MOUSEWHEEL over the dialog or a control of it; true: handled.
+    virtual bool OnMouseWheel(const WheelInput& wheel) { return (void)wheel, false; }
+    // The user's use of the scroll bar and of the wheel.
+    void user_vscroll(int code, int thumb_position = 0);
+    bool user_wheel(const WheelInput& wheel);
+
     // The text of the tip that shows now, or empty.
     std::string current_tip() const;
     const std::vector<ToolTipCtrl*>& tooltips() const { return tooltips_; }
@@ -1081,6 +1137,12 @@ private:
     WindowHandle current_default_ = 0;
     std::vector<ToolTipCtrl*> tooltips_;
     int wait_cursor_ = 0;
+    // A child dialog's parent and frame control; a parent's children.
+    Dialog* owner_ = nullptr;
+    WindowHandle frame_ = 0;
+    std::vector<Dialog*> children_;
+    bool scroll_shown_ = false;
+    ScrollInfo scroll_;
     inline static const ClassRegistrar plat_class_registrar_{class_info};
 };
 

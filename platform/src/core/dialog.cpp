@@ -4,6 +4,8 @@
 #include <cctype>
 #include <climits>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -37,9 +39,14 @@ public:
     void tips_changed() override {}
     void message_beep(unsigned) override {}
     void end_dialog(int) override {}
+    DialogHost* create_child(Dialog& child, DlgItem&) override {
+        return (children_[&child] = std::make_unique<NoScreenHost>()).get();
+    }
+    void child_destroyed(Dialog& child) override { children_.erase(&child); }
 
 private:
     DlgItem* capture_ = nullptr;
+    std::map<const Dialog*, std::unique_ptr<NoScreenHost>> children_;
 };
 
 // Dialog units.
@@ -71,7 +78,7 @@ Dialog::Dialog(DialogTemplate tmpl, Wnd* parent) : parent_(parent) {
 
 Dialog::~Dialog() {
     if (has_window()) {
-        if (!modal_ && dialog_runner()) dialog_runner()->destroy_modeless(*this);
+        if (!modal_ && !owner_ && dialog_runner()) dialog_runner()->destroy_modeless(*this);
         destroy_window();
     }
     for (ToolTipCtrl* tip : std::vector<ToolTipCtrl*>(tooltips_)) tip->owner_destroyed();
@@ -116,9 +123,79 @@ bool Dialog::CreateIndirect(DialogTemplate tmpl, Wnd* parent) {
     return runner && runner->create_modeless(*this);
 }
 
+bool Dialog::CreateChild(DialogTemplate tmpl, DlgItem& frame) {
+    Dialog* owner = frame.GetParent();
+    if (has_window() || !owner || !owner->has_window() || !owner->host_) return false;
+    if (help_id_ == 0) help_id_ = static_cast<unsigned>(tmpl.id);
+    set_template(std::move(tmpl));
+    DialogHost* host = owner->host_->create_child(*this, frame);
+    if (!host) return false;
+    owner_ = owner;
+    frame_ = frame.GetSafeHwnd();
+    parent_ = owner;
+    set_base_units(owner->base_units());
+    if (!create_window(*host, false)) {
+        owner_ = nullptr;
+        frame_ = 0;
+        owner->host_->child_destroyed(*this);
+        return false;
+    }
+    client_ = {frame.rect().width(), frame.rect().height()};
+    owner->children_.push_back(this);
+    init_dialog();
+    if (host_) host_->child_opened();
+    return has_window();
+}
+
+DlgItem* Dialog::frame_item() const { return dynamic_cast<DlgItem*>(window_from_handle(frame_)); }
+
+void Dialog::ShowScrollBar(bool show) {
+    if (!has_window() || show == scroll_shown_) return;
+    scroll_shown_ = show;
+    const int width = GetSystemMetrics(SM_CXVSCROLL);
+    client_.cx = std::max(0, client_.cx + (show ? -width : width));
+    host_->scroll_bar_changed();
+}
+
+namespace {
+// The last position of a scroll bar: the page's top at the range's end.
+int last_scroll_pos(const ScrollInfo& info) { return std::max(info.min, info.max - std::max(0, info.page - 1)); }
+}  // namespace
+
+void Dialog::SetScrollInfo(const ScrollInfo& info) {
+    scroll_ = info;
+    scroll_.pos = std::clamp(info.pos, info.min, last_scroll_pos(info));
+    if (host_) host_->scroll_bar_changed();
+}
+
+int Dialog::SetScrollPos(int pos) {
+    const int old = scroll_.pos;
+    scroll_.pos = std::clamp(pos, scroll_.min, last_scroll_pos(scroll_));
+    if (host_ && scroll_.pos != old) host_->scroll_bar_changed();
+    return old;
+}
+
+void Dialog::ScrollWindow(int dx, int dy) {
+    if (!has_window() || (dx == 0 && dy == 0)) return;
+    for (const auto& item : items_) {
+        Rect r = item->rect();
+        r.left += dx;
+        r.right += dx;
+        r.top += dy;
+        r.bottom += dy;
+        item->MoveWindow(r);
+    }
+}
+
+void Dialog::user_vscroll(int code, int thumb_position) {
+    if (has_window() && enabled_) OnVScroll(code, thumb_position);
+}
+
+bool Dialog::user_wheel(const WheelInput& wheel) { return has_window() && enabled_ && OnMouseWheel(wheel); }
+
 bool Dialog::DestroyWindow() {
     if (!has_window()) return false;
-    if (!modal_ && dialog_runner()) dialog_runner()->destroy_modeless(*this);
+    if (!modal_ && !owner_ && dialog_runner()) dialog_runner()->destroy_modeless(*this);
     if (has_window()) destroy_window();
     return true;
 }
@@ -350,7 +427,9 @@ bool Dialog::create_window(DialogHost& host, bool modal) {
     ended_ = false;
     visible_ = true;
     enabled_ = true;
-    if (!modal) modeless_windows().push_back(this);
+    if (!modal && !owner_) modeless_windows().push_back(this);
+    scroll_shown_ = false;
+    scroll_ = ScrollInfo{};
     result_ = 0;
     context_help_mode_ = false;
     focus_ = 0;
@@ -384,6 +463,8 @@ void Dialog::init_dialog() {
 void Dialog::destroy_window() {
     if (!has_window()) return;
     OnDestroy();
+    // Child dialogs go before the controls they lie in.
+    for (Dialog* child : std::vector<Dialog*>(children_)) child->destroy_window();
     for (const auto& item : items_)
         if (ControlWnd* sub = item->subclass()) {
             sub->OnDestroy();
@@ -401,6 +482,11 @@ void Dialog::destroy_window() {
     handle_ = 0;
     std::erase(modeless_windows(), this);
     wait_cursor_ = 0;
+    if (Dialog* owner = std::exchange(owner_, nullptr)) {
+        frame_ = 0;
+        std::erase(owner->children_, this);
+        if (owner->host_) owner->host_->child_destroyed(*this);
+    }
     PostNcDestroy();
 }
 
@@ -699,6 +785,9 @@ void Dialog::dispatch(Message& message) {
 }
 
 Wnd* Dialog::window_from_point(Point client) const {
+    // A child dialog's controls scrolled out of its client area are not there.
+    const Rect shown{0, 0, client_.cx, client_.cy};
+    if (owner_ && !shown.contains(client)) return const_cast<Dialog*>(this);
     for (const auto& item : items_) {
         if (!item->IsWindowVisible() || !item->rect().contains(client)) continue;
         // Group boxes and statics without SS_NOTIFY let the mouse through.

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <utility>
@@ -100,11 +102,23 @@ bool leaves_dialog_keys(const DlgItem& item) {
 // the strip, stay above it whether the toolkit gives them a window or not.
 bool dialog_drawn(const DlgItem& item) { return item.kind() == ControlKind::tab; }
 
-class ModelDialog;
+// What a control drawn by the model needs of the window it lies in: a
+// dialog's window or a child dialog's panel.
+class WidgetOwner {
+public:
+    virtual ~WidgetOwner() = default;
+    virtual Dialog* dialog() const = 0;
+    virtual DlgItem* item_of(WindowHandle handle) const = 0;
+    virtual void mouse_to_item(WindowHandle handle, wxWindow* widget, const wxMouseEvent& e, wxPoint at) = 0;
+    virtual void mouse_left() = 0;
+    virtual void capture_lost() = 0;
+    virtual void focus_to(WindowHandle handle) = 0;
+    virtual void click(WindowHandle handle) = 0;
+};
 
 class ModelWidget : public wxWindow {
 public:
-    ModelWidget(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, ModelDialog& owner,
+    ModelWidget(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, WidgetOwner& owner,
                 WindowHandle item, bool tab_stop);
     bool AcceptsFocus() const override { return tab_stop_; }
     WindowHandle item() const { return item_; }
@@ -112,12 +126,90 @@ public:
 private:
     void on_paint(wxPaintEvent&);
     void on_mouse(wxMouseEvent& e);
-    ModelDialog& owner_;
+    WidgetOwner& owner_;
     WindowHandle item_;
     bool tab_stop_;
 };
 
-class ModelDialog : public wxDialog, public DialogHost {
+// The timers of a window's controls, by control and timer id. A timer that
+// goes may be the one whose event is being handled: it is kept until the
+// next start or the end.
+class ItemTimers {
+public:
+    void start(WindowHandle item, unsigned id, int milliseconds, std::function<void()> fire) {
+        retired_.clear();
+        auto& timer = timers_[{item, id}];
+        if (!timer) {
+            timer = std::make_unique<wxTimer>();
+            timer->Bind(wxEVT_TIMER, [fire = std::move(fire)](wxTimerEvent&) { fire(); });
+        }
+        timer->Start(std::max(1, milliseconds));
+    }
+    void stop(WindowHandle item, unsigned id) {
+        const auto it = timers_.find({item, id});
+        if (it == timers_.end()) return;
+        retire(it);
+    }
+    void stop_all_of(WindowHandle item) {
+        for (auto it = timers_.begin(); it != timers_.end();)
+            it = it->first.first == item ? retire(it) : std::next(it);
+    }
+    void stop_all() {
+        for (auto& [key, timer] : timers_) timer->Stop();
+        retired_.clear();
+    }
+
+private:
+    using Map = std::map<std::pair<WindowHandle, unsigned>, std::unique_ptr<wxTimer>>;
+    Map::iterator retire(Map::iterator it) {
+        it->second->Stop();
+        retired_.push_back(std::move(it->second));
+        return timers_.erase(it);
+    }
+    Map timers_;
+    std::vector<std::unique_ptr<wxTimer>> retired_;
+};
+
+// The widgets of a window's controls by handle, and what both kinds of
+// host do with them: repaint one, give it the mouse, its cursor, its timers.
+class ItemWidgets {
+public:
+    wxWindow* widget_of(WindowHandle handle) const {
+        const auto it = widgets_.find(handle);
+        return it == widgets_.end() ? nullptr : it->second;
+    }
+
+protected:
+    void refresh_widget(WindowHandle handle, const Rect* rect) {
+        wxWindow* w = widget_of(handle);
+        if (!w) return;
+        if (rect)
+            w->RefreshRect(wxRect(rect->left, rect->top, rect->width(), rect->height()), false);
+        else
+            w->Refresh(false);
+    }
+    // null releases the capture.
+    void capture_widget(DlgItem* item) {
+        if (item) {
+            capture_ = item->GetSafeHwnd();
+            if (wxWindow* w = widget_of(capture_); w && !w->HasCapture()) w->CaptureMouse();
+            return;
+        }
+        if (wxWindow* w = widget_of(capture_); w && w->HasCapture()) w->ReleaseMouse();
+        capture_ = 0;
+    }
+    void set_widget_cursor(WindowHandle handle, int cursor_id) {
+        if (wxWindow* w = widget_of(handle)) w->SetCursor(cursor_id == 0 ? wxNullCursor : wxCursor(stock_cursor(cursor_id)));
+    }
+
+    std::map<WindowHandle, wxWindow*> widgets_;
+    WindowHandle capture_ = 0;
+    ItemTimers timers_;
+};
+
+class ChildPanel;
+
+class ModelDialog : public wxDialog, public DialogHost, public WidgetOwner, public ItemWidgets {
 public:
     ModelDialog(wxWindow* parent, Dialog& dialog, bool modal)
         : wxDialog(parent, wxID_ANY, wx_text(dialog.GetWindowText()), wxDefaultPosition, wxDefaultSize,
@@ -214,8 +306,7 @@ public:
 
     // Takes the model's window down; the widgets go with this window.
     void close_model() {
-        for (auto& [key, timer] : timers_) timer->Stop();
-        retired_.clear();
+        timers_.stop_all();
         if (capture_ && widget_of(capture_) && widget_of(capture_)->HasCapture()) widget_of(capture_)->ReleaseMouse();
         capture_ = 0;
         if (HasCapture()) ReleaseMouse();
@@ -225,17 +316,13 @@ public:
         tip_widget_ = nullptr;
     }
 
-    Dialog* dialog() const { return dialog_; }
-    DlgItem* item_of(WindowHandle handle) const {
+    Dialog* dialog() const override { return dialog_; }
+    DlgItem* item_of(WindowHandle handle) const override {
         auto* item = dynamic_cast<DlgItem*>(window_from_handle(handle));
         return item && dialog_ && item->GetParent() == dialog_ ? item : nullptr;
     }
-    wxWindow* widget_of(WindowHandle handle) const {
-        const auto it = widgets_.find(handle);
-        return it == widgets_.end() ? nullptr : it->second;
-    }
 
-    void mouse_to_item(WindowHandle handle, wxWindow* widget, const wxMouseEvent& e, wxPoint at) {
+    void mouse_to_item(WindowHandle handle, wxWindow* widget, const wxMouseEvent& e, wxPoint at) override {
         MouseInput::Kind kind;
         if (!dialog_ || !mouse_kind(e, kind)) return;
         DlgItem* item = item_of(handle);
@@ -248,15 +335,15 @@ public:
         update_tip(widget);
     }
 
-    void mouse_left() {
+    void mouse_left() override {
         if (dialog_) dialog_->user_mouse_left();
     }
-    void capture_lost() { capture_ = 0; }
-    void focus_to(WindowHandle handle) {
+    void capture_lost() override { capture_ = 0; }
+    void focus_to(WindowHandle handle) override {
         if (!dialog_ || pushing_) return;
         if (DlgItem* item = item_of(handle)) dialog_->user_focus(item);
     }
-    void click(WindowHandle handle) {
+    void click(WindowHandle handle) override {
         if (!dialog_) return;
         if (DlgItem* item = item_of(handle)) dialog_->user_click(*item);
     }
@@ -298,14 +385,7 @@ public:
     void item_removing(DlgItem& item) override {
         const WindowHandle h = item.GetSafeHwnd();
         if (dialog_drawn(item) && !closing_) Refresh(false);
-        for (auto it = timers_.begin(); it != timers_.end();)
-            if (it->first.first == h) {
-                it->second->Stop();
-                retired_.push_back(std::move(it->second));
-                it = timers_.erase(it);
-            } else {
-                ++it;
-            }
+        timers_.stop_all_of(h);
         if (wxWindow* w = widget_of(h)) {
             if (tip_widget_ == w) tip_widget_ = nullptr;
             w->Destroy();
@@ -319,48 +399,18 @@ public:
             RefreshRect(wxRect(r.left, r.top, r.width(), r.height()), false);
             return;
         }
-        wxWindow* w = widget_of(item.GetSafeHwnd());
-        if (!w) return;
-        if (rect)
-            w->RefreshRect(wxRect(rect->left, rect->top, rect->width(), rect->height()), false);
-        else
-            w->Refresh(false);
+        refresh_widget(item.GetSafeHwnd(), rect);
     }
-    void set_item_capture(DlgItem* item) override {
-        if (item) {
-            capture_ = item->GetSafeHwnd();
-            if (wxWindow* w = widget_of(capture_); w && !w->HasCapture()) w->CaptureMouse();
-            return;
-        }
-        if (wxWindow* w = widget_of(capture_); w && w->HasCapture()) w->ReleaseMouse();
-        capture_ = 0;
-    }
+    void set_item_capture(DlgItem* item) override { capture_widget(item); }
     DlgItem* item_capture() const override { return item_of(capture_); }
-    void set_item_cursor(DlgItem& item, int cursor_id) override {
-        if (wxWindow* w = widget_of(item.GetSafeHwnd()))
-            w->SetCursor(cursor_id == 0 ? wxNullCursor : wxCursor(stock_cursor(cursor_id)));
-    }
+    void set_item_cursor(DlgItem& item, int cursor_id) override { set_widget_cursor(item.GetSafeHwnd(), cursor_id); }
     void set_item_timer(DlgItem& item, unsigned timer_id, int milliseconds) override {
-        retired_.clear();
-        const auto key = std::make_pair(item.GetSafeHwnd(), timer_id);
-        auto& timer = timers_[key];
-        if (!timer) {
-            timer = std::make_unique<wxTimer>();
-            timer->Bind(wxEVT_TIMER, [this, key](wxTimerEvent&) {
-                if (!dialog_) return;
-                if (DlgItem* it = item_of(key.first)) dialog_->item_timer(*it, key.second);
-            });
-        }
-        timer->Start(std::max(1, milliseconds));
+        const WindowHandle h = item.GetSafeHwnd();
+        timers_.start(h, timer_id, milliseconds, [this, h, timer_id] {
+            if (DlgItem* it = item_of(h)) dialog_->item_timer(*it, timer_id);
+        });
     }
-    void kill_item_timer(DlgItem& item, unsigned timer_id) override {
-        const auto it = timers_.find({item.GetSafeHwnd(), timer_id});
-        if (it == timers_.end()) return;
-        // The timer may be the one whose event is being handled: it goes later.
-        it->second->Stop();
-        retired_.push_back(std::move(it->second));
-        timers_.erase(it);
-    }
+    void kill_item_timer(DlgItem& item, unsigned timer_id) override { timers_.stop(item.GetSafeHwnd(), timer_id); }
     // The pop-up menus of controls drawn by their class (a grid's "Grid" menu).
     int track_popup_menu(const Menu& popup, Point screen) override {
         return wx::track_wx_popup_menu(this, popup, screen);
@@ -395,6 +445,8 @@ public:
     void show_window(bool shown) override { Show(shown); }
     void raise_window() override { Raise(); }
     void enable_window(bool enable) override { Enable(enable); }
+    DialogHost* create_child(Dialog& child, DlgItem& frame) override;
+    void child_destroyed(Dialog& child) override;
 
 private:
     class User : public WxDialogUser {
@@ -705,15 +757,12 @@ private:
     bool closing_ = false;
     bool placed_ = false;
     bool pushing_ = false;
-    std::map<WindowHandle, wxWindow*> widgets_;
-    std::map<std::pair<WindowHandle, unsigned>, std::unique_ptr<wxTimer>> timers_;
-    std::vector<std::unique_ptr<wxTimer>> retired_;
-    WindowHandle capture_ = 0;
+    std::map<const Dialog*, ChildPanel*> children_;
     wxWindow* tip_widget_ = nullptr;
     std::string tip_text_;
 };
 
-ModelWidget::ModelWidget(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, ModelDialog& owner,
+ModelWidget::ModelWidget(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, WidgetOwner& owner,
                          WindowHandle item, bool tab_stop)
     : wxWindow(parent, id, pos, size, wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS),
       owner_(owner),
@@ -830,6 +879,202 @@ void ModelWidget::on_paint(wxPaintEvent&) {
 void ModelWidget::on_mouse(wxMouseEvent& e) {
     if (e.GetEventType() == wxEVT_LEFT_DOWN && AcceptsFocus()) SetFocus();
     owner_.mouse_to_item(item_, this, e, e.GetPosition());
+}
+
+// A child dialog on screen: a panel at its frame control's place in the
+// parent's window, with the child's scroll bar along its right side. Its
+// controls are all drawn by the model (the child dialogs hold owner-drawn
+// controls only).
+class ChildPanel : public wxPanel, public DialogHost, public WidgetOwner, public ItemWidgets {
+public:
+    ChildPanel(wxWindow* parent, Dialog& child, const Rect& at)
+        : wxPanel(parent, wxID_ANY, wxPoint(at.left, at.top), wxSize(std::max(1, at.width()), std::max(1, at.height())),
+                  wxBORDER_NONE | wxTAB_TRAVERSAL),
+          child_(&child) {
+        SetFont(wxFont(wxFontInfo(8).FaceName(wx_text(dialog_font().face))));
+        const Colour face = GetSysColor(COLOR_BTNFACE);
+        SetBackgroundColour(wxColour(red_of(face), green_of(face), blue_of(face)));
+        const int width = GetSystemMetrics(SM_CXVSCROLL);
+        bar_ = new wxScrollBar(this, wxID_ANY, wxPoint(std::max(0, at.width() - width), 0),
+                               wxSize(width, std::max(1, at.height())), wxSB_VERTICAL);
+        bar_->Hide();
+        const std::pair<wxEventTypeTag<wxScrollEvent>, int> requests[] = {
+            {wxEVT_SCROLL_LINEUP, SB_LINEUP},       {wxEVT_SCROLL_LINEDOWN, SB_LINEDOWN},
+            {wxEVT_SCROLL_PAGEUP, SB_PAGEUP},       {wxEVT_SCROLL_PAGEDOWN, SB_PAGEDOWN},
+            {wxEVT_SCROLL_THUMBTRACK, SB_THUMBTRACK}, {wxEVT_SCROLL_THUMBRELEASE, SB_THUMBPOSITION},
+            {wxEVT_SCROLL_TOP, SB_TOP},             {wxEVT_SCROLL_BOTTOM, SB_BOTTOM},
+            {wxEVT_SCROLL_CHANGED, SB_ENDSCROLL}};
+        for (const auto& [type, code] : requests)
+            bar_->Bind(type, [this, code = code](wxScrollEvent& e) {
+                if (pushing_ || !child_) return;
+                child_->user_vscroll(code, e.GetPosition());
+                // The model may refuse or bound the move: the bar shows its answer.
+                scroll_bar_changed();
+            });
+        Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& e) { wheel(this, e); });
+        Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent& e) {
+            mouse_left();
+            e.Skip();
+        });
+    }
+
+    void close() {
+        timers_.stop_all();
+        if (HasCapture()) ReleaseMouse();
+        child_ = nullptr;
+    }
+
+    void wheel(wxWindow* over, wxMouseEvent& e) {
+        const wxPoint screen = over->ClientToScreen(e.GetPosition());
+        const wxPoint at = ScreenToClient(screen);
+        const WheelInput input{e.GetWheelRotation(), wx::mouse_flags(e), Point{at.x, at.y}, Point{screen.x, screen.y}};
+        if (!child_ || !child_->user_wheel(input)) e.Skip();
+    }
+
+    // WidgetOwner.
+    Dialog* dialog() const override { return child_; }
+    DlgItem* item_of(WindowHandle handle) const override {
+        auto* item = dynamic_cast<DlgItem*>(window_from_handle(handle));
+        return item && child_ && item->GetParent() == child_ ? item : nullptr;
+    }
+    void mouse_to_item(WindowHandle handle, wxWindow*, const wxMouseEvent& e, wxPoint at) override {
+        MouseInput::Kind kind;
+        DlgItem* item = item_of(handle);
+        if (!item || !mouse_kind(e, kind)) return;
+        MouseInput input;
+        input.kind = kind;
+        input.point = {at.x, at.y};
+        input.flags = mouse_flags(e);
+        child_->mouse_message(*item, input);
+    }
+    void mouse_left() override {
+        if (child_) child_->user_mouse_left();
+    }
+    void capture_lost() override { capture_ = 0; }
+    void focus_to(WindowHandle handle) override {
+        if (DlgItem* item = item_of(handle)) child_->user_focus(item);
+    }
+    void click(WindowHandle handle) override {
+        if (DlgItem* item = item_of(handle)) child_->user_click(*item);
+    }
+
+    // WindowHost.
+    Rect client_rect() const override {
+        const Size s = child_ ? child_->client_size() : Size{};
+        return {0, 0, s.cx, s.cy};
+    }
+    void invalidate(const Rect*, bool erase) override { Refresh(erase); }
+    void set_capture() override {
+        if (!HasCapture()) CaptureMouse();
+    }
+    void release_capture() override {
+        if (HasCapture()) ReleaseMouse();
+    }
+    bool has_capture() const override { return HasCapture(); }
+    void set_cursor(int cursor_id) override {
+        SetCursor(cursor_id == 0 || cursor_id == IDC_ARROW ? wxNullCursor : wxCursor(stock_cursor(cursor_id)));
+    }
+    Point client_to_screen(Point p) const override {
+        const wxPoint s = ClientToScreen(wxPoint(p.x, p.y));
+        return {s.x, s.y};
+    }
+    Point screen_to_client(Point p) const override {
+        const wxPoint c = ScreenToClient(wxPoint(p.x, p.y));
+        return {c.x, c.y};
+    }
+
+    // DialogHost.
+    void item_added(DlgItem& item) override {
+        if (!child_ || widgets_.count(item.GetSafeHwnd())) return;
+        const Rect r = item.rect();
+        const int id = item.GetDlgCtrlID() > 0 && item.GetDlgCtrlID() < 0x7fff ? item.GetDlgCtrlID() : wxID_ANY;
+        auto* w = new ModelWidget(this, id, wxPoint(r.left, r.top), wxSize(std::max(1, r.width()), std::max(1, r.height())),
+                                  *this, item.GetSafeHwnd(), (item.GetStyle() & WS_TABSTOP) != 0);
+        w->Bind(wxEVT_MOUSEWHEEL, [this, w](wxMouseEvent& e) { wheel(w, e); });
+        w->Show(item.IsWindowVisible());
+        w->Enable(item.IsWindowEnabled());
+        widgets_[item.GetSafeHwnd()] = w;
+        // The scroll bar stays above the rows it scrolls.
+        bar_->Raise();
+    }
+    void item_removing(DlgItem& item) override {
+        const WindowHandle h = item.GetSafeHwnd();
+        timers_.stop_all_of(h);
+        if (wxWindow* w = widget_of(h)) w->Destroy();
+        widgets_.erase(h);
+    }
+    void item_changed(DlgItem& item, unsigned what) override {
+        wxWindow* w = widget_of(item.GetSafeHwnd());
+        if (!w) return;
+        if (what & ITEM_STATE) {
+            w->Enable(item.IsWindowEnabled());
+            w->Show(item.IsWindowVisible());
+        }
+        if (what & ITEM_RECT) {
+            const Rect r = item.rect();
+            w->SetSize(r.left, r.top, std::max(1, r.width()), std::max(1, r.height()));
+        }
+        if ((what & ITEM_FOCUS) && child_ && child_->GetFocus() == &item && FindFocus() != w) w->SetFocus();
+        w->Refresh(false);
+    }
+    void invalidate_item(DlgItem& item, const Rect* rect) override {
+        refresh_widget(item.GetSafeHwnd(), rect);
+    }
+    void set_item_capture(DlgItem* item) override { capture_widget(item); }
+    DlgItem* item_capture() const override { return item_of(capture_); }
+    void set_item_cursor(DlgItem& item, int cursor_id) override { set_widget_cursor(item.GetSafeHwnd(), cursor_id); }
+    void set_item_timer(DlgItem& item, unsigned timer_id, int milliseconds) override {
+        const WindowHandle h = item.GetSafeHwnd();
+        timers_.start(h, timer_id, milliseconds, [this, h, timer_id] {
+            if (DlgItem* it = item_of(h)) child_->item_timer(*it, timer_id);
+        });
+    }
+    void kill_item_timer(DlgItem& item, unsigned timer_id) override { timers_.stop(item.GetSafeHwnd(), timer_id); }
+    Point cursor_pos() const override {
+        const wxPoint p = wxGetMousePosition();
+        return {p.x, p.y};
+    }
+    void caption_changed() override {}
+    void tips_changed() override {}
+    void message_beep(unsigned) override { wxBell(); }
+    void end_dialog(int) override {}
+    void show_window(bool shown) override { Show(shown); }
+    void enable_window(bool enable) override { Enable(enable); }
+    void child_opened() override {
+        for (const auto& item : child_->items()) item_added(*item);
+        scroll_bar_changed();
+        Show(child_->IsWindowVisible());
+    }
+    void scroll_bar_changed() override {
+        if (!child_) return;
+        const bool outer = pushing_;
+        pushing_ = true;
+        const ScrollInfo info = child_->GetScrollInfo();
+        bar_->Show(child_->scroll_bar_shown());
+        bar_->SetScrollbar(info.pos - info.min, std::max(1, info.page), std::max(1, info.max - info.min + 1),
+                           std::max(1, info.page));
+        pushing_ = outer;
+    }
+
+private:
+    Dialog* child_;
+    wxScrollBar* bar_ = nullptr;
+    bool pushing_ = false;
+};
+
+DialogHost* ModelDialog::create_child(Dialog& child, DlgItem& frame) {
+    if (closing_) return nullptr;
+    auto* panel = new ChildPanel(this, child, frame.rect());
+    children_[&child] = panel;
+    return panel;
+}
+
+void ModelDialog::child_destroyed(Dialog& child) {
+    const auto it = children_.find(&child);
+    if (it == children_.end()) return;
+    it->second->close();
+    it->second->Destroy();
+    children_.erase(it);
 }
 
 void ModelDialog::watch_motion(wxWindow* w, WindowHandle handle, wxWindow* relative_to) {

@@ -7,7 +7,9 @@
 
 #include "app/product_resources.h"
 #include "app/view/tests/picked_model_fixture.h"
+#include "platform/testing/fake_window_host.h"
 #include "platform/testing/scripted_dialog_runner.h"
+#include "plat/resources.h"
 #include "plat/ui_thread.h"
 #include "ui/properties/assign_rollup.h"
 
@@ -30,10 +32,12 @@ protected:
         return *rollup();
     }
     DialogDriver driver() { return runner.driver_of(*rollup()); }
+    FakeWindowHost& view_host() { return dynamic_cast<FakeWindowHost&>(*view().host()); }
     Mode mode() const { return static_cast<Mode>(doc().mode); }
     void click(double x, double y) { click_at(device(x, y)); }
-    // The control id of a property's button.
-    int id_of(int type, int index) const { return rollup()->panel(type)->first_id() + index; }
+    // The shown type's panel, and a click on its button of a property.
+    DialogDriver panel() { return runner.driver_of(*rollup()->panel(rollup()->GetCurrentType())); }
+    bool press(int index) { return panel().click(CAssignListPanel::kFirstId + index); }
     std::string prompt_line() const {
         return frame().prompt_label().GetText();
     }
@@ -159,8 +163,10 @@ TEST_F(AssignRollupTest, AMaterialButtonAssignsItToClickedRegions) {
     for (const bool stage_only : {false, true}) {
         SCOPED_TRACE(stage_only);
         if (stage_only) driver().click(R::IDC_THIS_STAGE_ONLY);
-        ASSERT_TRUE(driver().click(CAssignListPanel::kFirstId + 1));
+        view_host().set_focused(false);
+        ASSERT_TRUE(press(1));
         EXPECT_TRUE(pressed(1));
+        EXPECT_TRUE(view().HasFocus()) << "the keys go back to the model";
         EXPECT_EQ(mode(), Mode::AssignMaterial);
         EXPECT_EQ(doc().GetToolSettings().material.material, 2);
         EXPECT_EQ(doc().GetToolSettings().material.later_stages, stage_only ? 0 : 1);
@@ -174,7 +180,7 @@ TEST_F(AssignRollupTest, AMaterialButtonAssignsItToClickedRegions) {
         EXPECT_EQ(last_step(), "Assign 'Material 2' to a region");
         EXPECT_EQ(material_at(20, y, 0), 2);
         EXPECT_EQ(material_at(20, y, 1), stage_only ? 1 : 2);
-        ASSERT_TRUE(driver().click(CAssignListPanel::kFirstId + 1));
+        ASSERT_TRUE(press(1));
         EXPECT_FALSE(pressed(1));
         EXPECT_EQ(mode(), Mode::AssignOpen);
         EXPECT_EQ(prompt_line(), "Click on material property to assign: [esc=cancel]");
@@ -194,7 +200,7 @@ TEST_F(AssignRollupTest, AMaterialButtonAssignsItToClickedRegions) {
     EXPECT_EQ(last_step(), "Excavate material region");
     EXPECT_LE(material_at(20, 110, 0), 0);
     // A material button releases Excavate.
-    driver().click(CAssignListPanel::kFirstId);
+    press(0);
     EXPECT_FALSE(rollup()->excavate_button().GetChecked());
     EXPECT_TRUE(pressed(0));
 }
@@ -255,7 +261,7 @@ TEST_F(AssignRollupTest, EnterInTheRollupAppliesThePick) {
     add_model();
     open();
     choose_type("Bolts");
-    ASSERT_TRUE(driver().click(id_of(R::kBolts, 1)));
+    ASSERT_TRUE(press(1));
     EXPECT_EQ(mode(), Mode::SetBoltProperty);
     EXPECT_EQ(doc().GetToolSettings().assigned_bolt, 1);
     click(160, 70);
@@ -272,7 +278,7 @@ TEST_F(AssignRollupTest, BySegmentsRestartsARunningJointPick) {
     add_model();
     open();
     choose_type("Joints");
-    ASSERT_TRUE(driver().click(id_of(R::kJoints, 2)));
+    ASSERT_TRUE(press(2));
     EXPECT_EQ(mode(), Mode::SetJointProperty);
     click(115, 20);
     ASSERT_TRUE(driver().click(R::IDC_BY_SEGMENTS));
@@ -295,12 +301,12 @@ TEST_F(AssignRollupTest, TheFirstEscapeEndsThePickTheSecondCloses) {
     open();
     driver().click(R::IDC_THIS_STAGE_ONLY);
     choose_type("Bolts");
-    driver().click(id_of(R::kBolts, 0));
+    press(0);
     click(160, 70);
     ASSERT_TRUE(selected(bolts[0]) || selected(bolts[1]));
     for (const bool by_frame : {true, false}) {
         SCOPED_TRACE(by_frame ? "Escape in the view" : "Escape in the roll-up");
-        if (!pressed(0)) driver().click(id_of(R::kBolts, 0));
+        if (!pressed(0)) press(0);
         ASSERT_EQ(mode(), Mode::SetBoltProperty);
         if (by_frame)
             ASSERT_TRUE(frame().on_frame_key(plat::KeyInput{plat::VK_ESCAPE, true}, 0));
@@ -330,7 +336,7 @@ TEST_F(AssignRollupTest, AChoiceWithoutAModelViewReleasesItsButton) {
     open();
     window().SetActiveView(nullptr, false);
     const int beeps = driver().host().beeps();
-    driver().click(CAssignListPanel::kFirstId + 1);
+    press(1);
     EXPECT_FALSE(pressed(1));
     EXPECT_EQ(mode(), Mode::AssignOpen);
     EXPECT_EQ(prompt_line(), "Click on material property to assign: [esc=cancel]");
@@ -348,23 +354,28 @@ TEST_F(AssignRollupTest, ClosingTheModelClosesTheRollup) {
     EXPECT_TRUE(plat::modeless_dialogs().empty());
 }
 
-// The panel: ids 1000 + index, one button pressed at most, whole rows; a
-// list longer than the frame steps by rows, never past either end; the
-// wheel leaves it.
+// The panel: a child dialog in the frame; ids 1000 + index, one button
+// pressed at most; a list longer than the frame gets a scroll bar and steps
+// by rows and pages, never past either end; the wheel leaves it.
 TEST_F(AssignRollupTest, ThePanelPressesOneButtonAndScrollsByRows) {
     add_model();
     tables().bolts.resize(2);
     doc().GetToolSettings().assignment_kind = R::kBolts;
     open();
-    const CAssignListPanel& bolts_panel = *rollup()->panel(R::kBolts);
+    CAssignListPanel& bolts_panel = *rollup()->panel(R::kBolts);
+    ASSERT_TRUE(bolts_panel.is_child());
+    EXPECT_TRUE(bolts_panel.IsWindowVisible());
+    EXPECT_FALSE(rollup()->panel(R::kMaterials)->IsWindowVisible());
     EXPECT_FALSE(bolts_panel.scrolls());
-    EXPECT_FALSE(shown(R::IDC_SCROLL));
-    EXPECT_EQ(driver().item(id_of(R::kBolts, 1))->GetWindowText(), "Bolt 2");
-    EXPECT_EQ(driver().item(id_of(R::kBolts, 2)), nullptr);
     const plat::Rect frame_rect = driver().item(R::IDC_PANEL_FRAME)->rect();
-    const plat::Rect first = driver().item(id_of(R::kBolts, 0))->rect();
-    EXPECT_EQ(first.left, frame_rect.left + 1 + 4);
-    EXPECT_EQ(first.right, frame_rect.right - 1 - 5) << "the full width";
+    EXPECT_EQ(bolts_panel.client_size().cx, frame_rect.width());
+    EXPECT_EQ(panel().item(CAssignListPanel::kFirstId + 1)->GetWindowText(), "Bolt 2");
+    EXPECT_EQ(panel().item(CAssignListPanel::kFirstId + 2), nullptr);
+    const plat::Rect first = panel().item(CAssignListPanel::kFirstId)->rect();
+    EXPECT_EQ(first.left, 4);
+    EXPECT_EQ(first.top, 4);
+    EXPECT_EQ(first.right, frame_rect.width() - 5) << "the full width";
+    EXPECT_EQ(first.height(), CAssignListPanel::MeasureRowHeight());
 
     struct Press {
         int index;
@@ -373,37 +384,81 @@ TEST_F(AssignRollupTest, ThePanelPressesOneButtonAndScrollsByRows) {
     };
     for (const Press p : {Press{0, true, false, Mode::SetBoltProperty}, Press{0, false, false, Mode::AssignOpen},
                           Press{0, true, false, Mode::SetBoltProperty}, Press{1, false, true, Mode::SetBoltProperty}}) {
-        driver().click(id_of(R::kBolts, p.index));
+        press(p.index);
         EXPECT_EQ(pressed(0), p.first);
         EXPECT_EQ(pressed(1), p.second);
         EXPECT_EQ(mode(), p.mode);
     }
+    panel().escape();
+    EXPECT_EQ(mode(), Mode::AssignOpen) << "Escape in the panel is Escape in the roll-up";
+    EXPECT_NE(rollup(), nullptr);
 
     choose_type("Materials");
     CAssignListPanel& materials = *rollup()->panel(R::kMaterials);
+    EXPECT_FALSE(bolts_panel.IsWindowVisible());
     ASSERT_TRUE(materials.scrolls()) << "forty materials";
-    EXPECT_TRUE(shown(R::IDC_SCROLL));
     const int h = materials.row_height();
     EXPECT_EQ(materials.content_height(), 40 * (h + 1) + 7);
-    EXPECT_LT(driver().item(CAssignListPanel::kFirstId)->rect().right, frame_rect.right - 1 - 5);
-    EXPECT_FALSE(driver().item(CAssignListPanel::kFirstId + 39)->IsWindowVisible());
+    EXPECT_EQ(materials.GetScrollInfo().max, materials.content_height());
+    EXPECT_EQ(materials.scroll_page(), frame_rect.height());
+    EXPECT_EQ(panel().item(CAssignListPanel::kFirstId)->rect().right,
+              frame_rect.width() - plat::GetSystemMetrics(plat::SM_CXVSCROLL) - 5)
+        << "narrowed by the bar";
     const int max = materials.content_height() - materials.scroll_page();
-    driver().spin(R::IDC_SCROLL, 1);
-    EXPECT_EQ(materials.scroll_position(), 0) << "not above the top";
-    driver().spin(R::IDC_SCROLL, -1);
-    EXPECT_EQ(materials.scroll_position(), h);
-    EXPECT_FALSE(driver().item(CAssignListPanel::kFirstId)->IsWindowVisible());
-    materials.OnVScroll(CAssignListPanel::kPageDown, 0);
-    EXPECT_EQ(materials.scroll_position(), h + materials.scroll_page());
-    for (int i = 0; i < 100; ++i) materials.OnVScroll(CAssignListPanel::kLineDown, 0);
-    EXPECT_EQ(materials.scroll_position(), max);
-    EXPECT_TRUE(driver().item(CAssignListPanel::kFirstId + 39)->IsWindowVisible());
-    materials.OnVScroll(CAssignListPanel::kPageUp, 0);
-    EXPECT_EQ(materials.scroll_position(), max - materials.scroll_page());
-    materials.OnVScroll(CAssignListPanel::kThumbTrack, 5);
-    EXPECT_EQ(materials.scroll_position(), 5);
-    materials.OnVScroll(CAssignListPanel::kPageUp, 0);
-    EXPECT_EQ(materials.scroll_position(), 0);
+    const int top39 = panel().item(CAssignListPanel::kFirstId + 39)->rect().top;
+    struct Step {
+        int code, thumb, position;
+    };
+    for (const Step st : {Step{plat::SB_LINEUP, 0, 0}, Step{plat::SB_LINEDOWN, 0, h},
+                          Step{plat::SB_PAGEDOWN, 0, h + materials.scroll_page()}, Step{plat::SB_PAGEUP, 0, h},
+                          Step{plat::SB_PAGEUP, 0, 0}, Step{plat::SB_THUMBTRACK, 5, 5},
+                          Step{plat::SB_THUMBPOSITION, 100000, max}, Step{plat::SB_LINEDOWN, 0, max},
+                          Step{plat::SB_PAGEDOWN, 0, max}, Step{plat::SB_ENDSCROLL, 0, max}}) {
+        SCOPED_TRACE(st.code);
+        materials.user_vscroll(st.code, st.thumb);
+        EXPECT_EQ(materials.scroll_position(), st.position);
+        EXPECT_EQ(panel().item(CAssignListPanel::kFirstId + 39)->rect().top, top39 - st.position)
+            << "the buttons move with the list";
+    }
+    plat::WheelInput wheel;
+    wheel.delta = -120;
+    EXPECT_TRUE(materials.user_wheel(wheel));
+    EXPECT_EQ(materials.scroll_position(), max) << "the wheel leaves the list";
+    ASSERT_TRUE(press(39)) << "the last row, scrolled into the frame, takes a click";
+    EXPECT_EQ(mode(), Mode::AssignMaterial);
+    EXPECT_EQ(doc().GetToolSettings().material.material, 40);
+
+    const plat::WindowHandle handle = materials.GetSafeHwnd();
+    run(QV_CMD_ASSIGN_PROPERTIES);
+    EXPECT_EQ(plat::window_from_handle(handle), nullptr) << "the panels go with the roll-up";
+}
+
+}  // namespace
+
+namespace {
+
+// The combo's and Excavate's icons are pictures of their own: drawn, masked
+// round, and no two alike.
+TEST(AssignTypeIcons, EachTypeAndExcavateHasAPictureOfItsOwn) {
+    std::vector<int> ids;
+    for (const CAssignRollup::TypeEntry& type : CAssignRollup::kTypes) ids.push_back(type.icon);
+    ids.push_back(CAssignRollup::kExcavateIcon);
+    std::vector<CButtonIconPtr> icons;
+    for (const int id : ids) {
+        SCOPED_TRACE(id);
+        CButtonIconPtr icon = AssignTypeIcon(id);
+        ASSERT_EQ(icon->colour.width(), 16);
+        int drawn = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const bool background = icon->colour.pixel(x, y) == plat::kResourceMaskColour;
+                EXPECT_EQ(icon->mask.pixel(x, y) == plat::rgb(255, 255, 255), background);
+                drawn += background ? 0 : 1;
+            }
+        EXPECT_GT(drawn, 15);
+        for (const CButtonIconPtr& other : icons) EXPECT_FALSE(other->colour.same_pixels(icon->colour));
+        icons.push_back(icon);
+    }
 }
 
 }  // namespace
