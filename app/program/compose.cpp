@@ -10,6 +10,7 @@
 #include "framework/cad/controls/seismic_loading_dialog.h"
 #include "framework/cad/controls/ssr_search_area_dialog.h"
 #include "io/exchange/dxf/dxf_exchange_link.h"
+#include "io/exchange/vantle/vantle_import_link.h"
 #include "report/report_property_describer.h"
 #include "report/quarvel_info_report.h"
 #include "ui/analysis/analysis_resources.h"
@@ -199,6 +200,7 @@ void ComposeQuarvel(CQuarvelApp& app) {
         return true;
     };
     dialogs.importers.dxf = MakeDxfExchange();
+    dialogs.importers.vantle = MakeVantleImport();
     dialogs.properties.define_joints = [&app](CPropertyDialogs::DefineJoints& request) {
         return RunJointPropertiesDialog(request, app.main_window());
     };
