@@ -325,6 +325,24 @@ TEST_F(VantleImporterTest, NoToTheExcavationQuestionStopsTheImport) {
     EXPECT_EQ(boxes.boxes()[0].text, question);
 }
 
+// The empty record of a count above the file's sub-sections is asked about
+// like any other excavation that breaks the model; after a Yes the rest is
+// imported and the mesher says why it cannot mesh.
+TEST_F(VantleImporterTest, AnEmptyExcavationRecordIsAsked) {
+    CVantleFile file = Square({0, 0, 5, 0});
+    file.excavations.push_back({});
+    boxes.answer_next(plat::IDYES);
+    EXPECT_TRUE(import(file));
+    ASSERT_EQ(boxes.boxes().size(), 2u);
+    EXPECT_EQ(boxes.boxes()[0].text,
+              "Error occurred while importing Excavation:\n\nExcavation boundary must have area greater than "
+              "zero.\n\nContinue importing file?");
+    EXPECT_EQ(boxes.boxes()[1].text, "Excavation boundary must have area greater than zero.");
+    EXPECT_EQ(count(kTypeExternal), 1);
+    EXPECT_EQ(doc().GetStageMesh(), nullptr);
+    EXPECT_EQ(count(kTypeTractionGroup), 1);
+}
+
 // What the document's import says for a file that cannot be read: the
 // file's text, once.
 TEST_F(VantleImporterTest, UnreadableFileSaysWhyOnce) {
