@@ -243,8 +243,8 @@ TEST_F(DocumentCommandsTest, TogglesShowTheirStateAndAwaitedCommandsAreGreyed) {
         EXPECT_TRUE(ui.enabled());
         EXPECT_EQ(ui.check(), expected ? 1 : 0);
     }
-    for (const unsigned id : {QV_CMD_IMPORT_KESSA, QV_CMD_IMPORT_VANTLE2D})
-        EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
+    EXPECT_FALSE(host().update_menu_item(QV_CMD_IMPORT_KESSA).enabled());
+    EXPECT_TRUE(host().update_menu_item(QV_CMD_IMPORT_VANTLE2D).enabled());
     EXPECT_TRUE(host().update_menu_item(QV_CMD_UNIT_SYSTEM_SUMMARY).enabled());
     EXPECT_TRUE(host().update_menu_item(QV_CMD_IMPORT_PROPERTIES).enabled());
     app->dialogs().properties.properties_import = nullptr;

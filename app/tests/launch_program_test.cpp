@@ -270,8 +270,8 @@ TEST_F(LaunchProgramTest, UpdateChecksWaitForSavedModelsAndTheAutomaticSwitchSho
     EXPECT_EQ(host().update_menu_item(QV_CMD_AUTOMATIC_UPDATES).check() != 0, !automatic);
     for (const unsigned id : {QV_CMD_TECHNICAL_SUPPORT, QV_CMD_CHECK_MAKER_UPDATES})
         EXPECT_TRUE(host().update_menu_item(id).enabled()) << id;
-    for (const unsigned id : {QV_CMD_IMPORT_KESSA, QV_CMD_IMPORT_VANTLE2D})
-        EXPECT_FALSE(host().update_menu_item(id).enabled()) << id;
+    EXPECT_FALSE(host().update_menu_item(QV_CMD_IMPORT_KESSA).enabled());
+    EXPECT_TRUE(host().update_menu_item(QV_CMD_IMPORT_VANTLE2D).enabled());
 }
 
 }  // namespace

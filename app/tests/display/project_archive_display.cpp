@@ -180,7 +180,7 @@ void ProjectArchiveApp::play() {
                  before.client.height(), before.hundred_metres, before.mesh);
     check(before.mesh > 20, "with its mesh drawn");
 
-    for (const unsigned id : {QV_CMD_IMPORT_KESSA, QV_CMD_IMPORT_VANTLE2D}) {
+    for (const unsigned id : {QV_CMD_IMPORT_KESSA}) {
         const MenuItemState item = open_menu_item(*host_, id);
         check(item.found && !item.enabled, "a command whose service is not there yet is greyed");
     }

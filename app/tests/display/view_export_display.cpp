@@ -222,7 +222,7 @@ void ViewExportApp::export_bmp_at_a_pixel_size() {
 
 void ViewExportApp::awaited_commands_greyed(CQuarvelView& view, CQuarvelDoc& doc) {
     std::fprintf(stderr, "-- awaited commands\n");
-    for (const unsigned id : {QV_CMD_IMPORT_KESSA, QV_CMD_IMPORT_VANTLE2D}) {
+    for (const unsigned id : {QV_CMD_IMPORT_KESSA}) {
         const plat::wx::MenuItemState item = open_menu_item(*host_, id);
         close_menu(*host_);
         std::fprintf(stderr, "%s: %s\n", item.label.c_str(), item.enabled ? "enabled" : "greyed");
