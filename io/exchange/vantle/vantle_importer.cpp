@@ -183,12 +183,9 @@ void CVantleImporter::BuildExternalBoundary() {
     if (!has_surface && !has_excavations) return;
 
     auto external = std::make_unique<CBound_External>();
+    external->SetExpansionFactor(3.0);
     std::string error;
-    bool boxed = false;
-    if (has_excavations) {
-        external->SetExpansionFactor(3.0);
-        boxed = external->CreateBox(*manager_, error);
-    }
+    const bool boxed = has_excavations && external->CreateBox(*manager_, error);
     if (has_surface) {
         const std::vector<DPoint>& surface = file_.ground_surfaces.front().vertices;
         double x_min = surface.front().x, x_max = x_min, y_min = surface.front().y;
