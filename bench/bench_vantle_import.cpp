@@ -1,7 +1,9 @@
 // Reading an older-format Vantle2D file of boundary segments in rings of
-// 100 (real-world coordinates, segments stored in shuffled order so that the
-// chaining has to search), from 10,000 to 100,000 segments, beside reading
-// the same numbers with fscanf; and the chaining alone on the same segments.
+// 100 at real-world coordinates, stored ring after ring as a program writes
+// them, from 10,000 to 100,000 segments, beside reading the same numbers
+// with fscanf; the chaining alone on the same segments, on each ring's
+// segments shuffled (every step a search), and on segments shuffled across
+// the whole file (every search far in memory from the last).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -29,7 +31,10 @@ TempFolder& Folder() {
 }
 
 // Rings of kRing segments, 20 m across, on a grid 30 m apart.
-std::vector<CVantleFile::OldSegment> Segments(int count) {
+enum class Order { stored, within_rings, across_rings };
+
+std::vector<CVantleFile::OldSegment> Segments(int count, Order order = Order::stored) {
+    std::mt19937 random(7);
     std::vector<CVantleFile::OldSegment> segments;
     for (int r = 0; r * kRing < count; ++r) {
         const double cx = kX0 + 30.0 * (r % 40), cy = kY0 + 30.0 * (r / 40);
@@ -42,9 +47,9 @@ std::vector<CVantleFile::OldSegment> Segments(int count) {
             s.pressure = k % 10 == 0 ? 1.0 : 0.0;
             segments.push_back(s);
         }
+        if (order == Order::within_rings) std::shuffle(segments.end() - kRing, segments.end(), random);
     }
-    std::mt19937 random(7);
-    std::shuffle(segments.begin(), segments.end(), random);
+    if (order == Order::across_rings) std::shuffle(segments.begin(), segments.end(), random);
     return segments;
 }
 
@@ -91,9 +96,9 @@ void BM_FscanfOldFormat(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-void BM_ChainBoundarySegments(benchmark::State& state) {
+void Chain(benchmark::State& state, Order order) {
     const int count = int(state.range(0));
-    const std::vector<CVantleFile::OldSegment> segments = Segments(count);
+    const std::vector<CVantleFile::OldSegment> segments = Segments(count, order);
     for (auto _ : state) {
         CVantleFile file;
         file.ChainBoundarySegments(segments);
@@ -103,10 +108,16 @@ void BM_ChainBoundarySegments(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+void BM_ChainBoundarySegments(benchmark::State& state) { Chain(state, Order::stored); }
+void BM_ChainShuffledInRings(benchmark::State& state) { Chain(state, Order::within_rings); }
+void BM_ChainShuffledSegments(benchmark::State& state) { Chain(state, Order::across_rings); }
+
 }  // namespace
 
 BENCHMARK(BM_ReadOldFormat)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FscanfOldFormat)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChainBoundarySegments)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChainShuffledInRings)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChainShuffledSegments)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

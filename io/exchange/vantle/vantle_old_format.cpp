@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "io/exchange/vantle/vantle_file.h"
 #include "io/exchange/vantle/vantle_text.h"
@@ -295,28 +296,72 @@ void CVantleFile::ChainBoundarySegments(const std::vector<OldSegment>& segments)
     std::vector<std::uint8_t> used(n, 0);
     for (std::size_t i = 0; i < n; ++i) used[i] = segments[i].kind == 2 ? 1 : 0;
 
-    // The free segments by the x of their start: a chain's next segment is
-    // found among the few whose start lies within the tolerance of its end.
-    std::vector<std::size_t> by_x;
+    // The free segments by the grid cell of their start: a chain's next
+    // segment is found among the few whose start lies in the cells within
+    // reach of its end. Two points of the file coincide only closer than
+    // reach, a sixteenth of a cell, so one cell is looked in but near a
+    // cell's side. The cells' runs of entries are found through a hash
+    // table in one array, so that a search costs the same at any size.
+    double magnitude = 1.0;
     for (std::size_t i = 0; i < n; ++i)
-        if (!used[i]) by_x.push_back(i);
-    std::sort(by_x.begin(), by_x.end(), [&](std::size_t a, std::size_t b) {
-        const double xa = segments[a].start.x, xb = segments[b].start.x;
-        return xa < xb || (xa == xb && a < b);
+        if (!used[i])
+            magnitude = std::max({magnitude, std::fabs(segments[i].start.x), std::fabs(segments[i].start.y),
+                                  std::fabs(segments[i].end.x), std::fabs(segments[i].end.y)});
+    const double reach = 2e-9 * magnitude;
+    const double cell = 16.0 * reach;
+    const auto cell_of = [cell](double v) { return static_cast<std::int64_t>(std::floor(v / cell)); };
+    // The start is kept beside its cell, so that a search touches no
+    // segment but the one it takes.
+    struct Entry {
+        std::int64_t cx, cy;
+        std::size_t index;
+        DPoint start;
+    };
+    std::vector<Entry> starts;
+    for (std::size_t i = 0; i < n; ++i)
+        if (!used[i])
+            starts.push_back({cell_of(segments[i].start.x), cell_of(segments[i].start.y), i, segments[i].start});
+    std::sort(starts.begin(), starts.end(), [](const Entry& a, const Entry& b) {
+        return a.cx != b.cx ? a.cx < b.cx : a.cy != b.cy ? a.cy < b.cy : a.index < b.index;
     });
+    struct Run {
+        std::int64_t cx = 0, cy = 0;
+        std::size_t begin = 0, end = 0;  // empty while begin == end
+    };
+    std::size_t capacity = 16;
+    while (capacity < 2 * starts.size()) capacity *= 2;
+    std::vector<Run> runs(capacity);
+    const auto slot_of = [mask = capacity - 1](std::int64_t cx, std::int64_t cy) {
+        std::uint64_t h = static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ULL;
+        h ^= static_cast<std::uint64_t>(cy) + 0x7F4A7C159E3779B9ULL + (h << 6) + (h >> 2);
+        h ^= h >> 29;
+        return static_cast<std::size_t>(h) & mask;
+    };
+    for (std::size_t b = 0, e; b < starts.size(); b = e) {
+        for (e = b + 1; e < starts.size() && starts[e].cx == starts[b].cx && starts[e].cy == starts[b].cy;) ++e;
+        std::size_t k = slot_of(starts[b].cx, starts[b].cy);
+        while (runs[k].begin != runs[k].end) k = (k + 1) & (capacity - 1);
+        runs[k] = {starts[b].cx, starts[b].cy, b, e};
+    }
     // The smallest free index from `from` on whose start coincides with the
     // point, else the smallest before it (the next pass from the first
     // segment); n when there is none.
     auto next_from = [&](const DPoint& point, std::size_t from) {
-        const double reach = 4e-9 * std::max({1.0, std::fabs(point.x), std::fabs(point.y)});
-        auto it = std::lower_bound(by_x.begin(), by_x.end(), point.x - reach,
-                                   [&](std::size_t i, double x) { return segments[i].start.x < x; });
+        // A file's own boundaries come segment after segment.
+        if (from < n && !used[from] && segments[from].start.is_equal(point)) return from;
         std::size_t after = n, before = n;
-        for (; it != by_x.end() && segments[*it].start.x <= point.x + reach; ++it) {
-            const std::size_t i = *it;
-            if (used[i] || !segments[i].start.is_equal(point)) continue;
-            if (i >= from) after = std::min(after, i);
-            else before = std::min(before, i);
+        for (std::int64_t cx = cell_of(point.x - reach); cx <= cell_of(point.x + reach); ++cx) {
+            for (std::int64_t cy = cell_of(point.y - reach); cy <= cell_of(point.y + reach); ++cy) {
+                std::size_t k = slot_of(cx, cy);
+                while (runs[k].begin != runs[k].end && (runs[k].cx != cx || runs[k].cy != cy))
+                    k = (k + 1) & (capacity - 1);
+                for (std::size_t r = runs[k].begin; r < runs[k].end; ++r) {
+                    const std::size_t i = starts[r].index;
+                    if (used[i] || !starts[r].start.is_equal(point)) continue;
+                    if (i >= from) after = std::min(after, i);
+                    else before = std::min(before, i);
+                }
+            }
         }
         return after < n ? after : before;
     };
