@@ -57,6 +57,14 @@ private:
     GKT_ChangeTarget* document_;
 };
 
+// Zoom All once the import has ended and the views show the new model.
+void PostZoomAll(CMainFrame* frame) {
+    if (!frame) return;
+    plat::post_to_ui([alive = frame->lifetime()] {
+        if (const auto shell = alive.lock(); shell && *shell) plat::route_command(**shell, QV_CMD_ZOOM_ALL);
+    });
+}
+
 }  // namespace
 
 bool CQuarvelDoc::ImportKessaModel(const fs::path& path) {
@@ -198,6 +206,7 @@ bool CQuarvelDoc::ImportVantleModel(const fs::path& path) {
     }
     const plat::BusyCursor busy;
     if (!importer->Import()) return false;
+    PostZoomAll(main_frame());
     change_flags_.loads = 1;
     change_flags_.materialColours = 1;
     CommitChanges(false, nullptr);

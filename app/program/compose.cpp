@@ -11,6 +11,7 @@
 #include "framework/cad/controls/ssr_search_area_dialog.h"
 #include "io/exchange/dxf/dxf_exchange_link.h"
 #include "io/exchange/kessa/kessa_import_link.h"
+#include "io/exchange/vantle/vantle_import_link.h"
 #include "report/report_property_describer.h"
 #include "report/quarvel_info_report.h"
 #include "ui/analysis/analysis_resources.h"
@@ -208,6 +209,7 @@ void ComposeQuarvel(CQuarvelApp& app) {
     dialogs.analysis.kessa_import_options = [&app](CAnalysisDialogs::KessaImportOptions& options) {
         return RunKessaImportDialog(options, app.main_window());
     };
+    dialogs.importers.vantle = MakeVantleImport();
     dialogs.properties.define_joints = [&app](CPropertyDialogs::DefineJoints& request) {
         return RunJointPropertiesDialog(request, app.main_window());
     };

@@ -240,7 +240,7 @@ TEST_F(CompositionTest, EveryProviderIsInstalledOrAwaited) {
         {"properties: Add Structural Interface", bool(d.properties.add_structural_interface), true},
         {"properties: Add Joint", bool(d.properties.add_joint), true},
         {"importers: Kessa", bool(d.importers.kessa), true},
-        {"importers: Vantle2D (awaited)", bool(d.importers.vantle), false},
+        {"importers: Vantle2D", bool(d.importers.vantle), true},
         // With the DXF Import Error dialog, which the exchange shows itself.
         {"importers: the DXF exchange", bool(d.importers.dxf), true},
         {"analysis: DXF Options", bool(d.analysis.dxf_options), true},

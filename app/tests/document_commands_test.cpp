@@ -244,7 +244,7 @@ TEST_F(DocumentCommandsTest, TogglesShowTheirStateAndAwaitedCommandsAreGreyed) {
         EXPECT_EQ(ui.check(), expected ? 1 : 0);
     }
     EXPECT_TRUE(host().update_menu_item(QV_CMD_IMPORT_KESSA).enabled());
-    EXPECT_FALSE(host().update_menu_item(QV_CMD_IMPORT_VANTLE2D).enabled());
+    EXPECT_TRUE(host().update_menu_item(QV_CMD_IMPORT_VANTLE2D).enabled());
     EXPECT_TRUE(host().update_menu_item(QV_CMD_UNIT_SYSTEM_SUMMARY).enabled());
     EXPECT_TRUE(host().update_menu_item(QV_CMD_IMPORT_PROPERTIES).enabled());
     app->dialogs().properties.properties_import = nullptr;

@@ -271,7 +271,7 @@ TEST_F(LaunchProgramTest, UpdateChecksWaitForSavedModelsAndTheAutomaticSwitchSho
     for (const unsigned id : {QV_CMD_TECHNICAL_SUPPORT, QV_CMD_CHECK_MAKER_UPDATES})
         EXPECT_TRUE(host().update_menu_item(id).enabled()) << id;
     EXPECT_TRUE(host().update_menu_item(QV_CMD_IMPORT_KESSA).enabled());
-    EXPECT_FALSE(host().update_menu_item(QV_CMD_IMPORT_VANTLE2D).enabled());
+    EXPECT_TRUE(host().update_menu_item(QV_CMD_IMPORT_VANTLE2D).enabled());
 }
 
 }  // namespace

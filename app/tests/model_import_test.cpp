@@ -315,7 +315,7 @@ TEST_F(ModelImportTest, WhatCannotBeOpenedOrConvertedOpensNoDocument) {
     };
     const Case cases[] = {
         {"no Kessa import", [&] { uninstall_kessa(); }, "slope.kes", {kessa_unavailable}},
-        {"no Vantle2D import", [] {}, "frame.vnt",
+        {"no Vantle2D import", [&] { app->dialogs().importers.vantle.reset(); }, "frame.vnt",
          {"\"frame.vnt\" is a Vantle2D model: importing Vantle2D models is not available in this version."}},
         {"a Kessa import without its options dialog", [&] { install_kessa(false); }, "slope.kes", {kessa_unavailable}},
         {"a Kessa file that does not open",
@@ -537,7 +537,9 @@ TEST_F(ModelImportTest, TheImportCommandsOpenTheSiblingsFilesForOneRun) {
     start();
     const auto enabled = [this](unsigned id) { return host().update_menu_item(id).enabled(); };
     EXPECT_TRUE(enabled(QV_CMD_IMPORT_KESSA)) << "as composed";
+    EXPECT_TRUE(enabled(QV_CMD_IMPORT_VANTLE2D)) << "as composed";
     uninstall_kessa();
+    app->dialogs().importers.vantle.reset();
     EXPECT_FALSE(enabled(QV_CMD_IMPORT_KESSA));
     EXPECT_FALSE(enabled(QV_CMD_IMPORT_VANTLE2D));
     install_kessa(false);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/core/file_section.h"
@@ -35,6 +36,8 @@ protected:
     virtual bool exchange_header(bool reading, GKT_FileSection& header);
     virtual bool exchange_section(bool reading, GKT_FileSection& section, std::string* error_text);
     virtual void register_sections(bool reading);
+    // For a file type that also reads a format of its own.
+    void set_error_text(std::string text) { error_text_ = std::move(text); }
 
     // The running program's version; a file type may exchange it as "version".
     double version_number_ = 0.0;

@@ -180,10 +180,6 @@ void ProjectArchiveApp::play() {
                  before.client.height(), before.hundred_metres, before.mesh);
     check(before.mesh > 20, "with its mesh drawn");
 
-    for (const unsigned id : {QV_CMD_IMPORT_VANTLE2D}) {
-        const MenuItemState item = open_menu_item(*host_, id);
-        check(item.found && !item.enabled, "a command whose service is not there yet is greyed");
-    }
     check(open_menu_item(*host_, QV_CMD_IMPORT_PROPERTIES).enabled, "Import Properties is offered");
 
     const fs::path archive = scratch / "meshed model.fez";

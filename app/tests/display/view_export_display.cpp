@@ -222,12 +222,6 @@ void ViewExportApp::export_bmp_at_a_pixel_size() {
 
 void ViewExportApp::awaited_commands_greyed(CQuarvelView& view, CQuarvelDoc& doc) {
     std::fprintf(stderr, "-- awaited commands\n");
-    for (const unsigned id : {QV_CMD_IMPORT_VANTLE2D}) {
-        const plat::wx::MenuItemState item = open_menu_item(*host_, id);
-        close_menu(*host_);
-        std::fprintf(stderr, "%s: %s\n", item.label.c_str(), item.enabled ? "enabled" : "greyed");
-        check(item.found && !item.enabled, "a command waiting for its dialog is greyed");
-    }
     // Selection Filter is in the pick modes' pop-ups: offered while a pick
     // of several kinds runs (Delete Boundaries would first ask to drop the
     // mesh, so its pick is started directly).
