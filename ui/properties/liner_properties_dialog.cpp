@@ -57,78 +57,80 @@ plat::DialogTemplate CLinerPropertiesDialog::make_template() {
     t.id = IDD;
     t.caption = "Define Liner Properties";
     t.style |= plat::DS_CONTEXTHELP;
-    t.add(ControlKind::tab, IDC_TABS, "", 7, 7, 332, 262, tab);
+    t.add(ControlKind::tab, IDC_TABS, "", 7, 7, 388, 262, tab);
     t.add(ControlKind::static_text, -1, "Name:", 14, 29, 30, 8);
-    t.add(ControlKind::edit, IDC_NAME, "", 46, 27, 120, 12, tab | plat::ES_AUTOHSCROLL);
-    t.add(ControlKind::static_text, -1, "Colour:", 182, 29, 30, 8);
-    t.add(ControlKind::owner_draw_button, IDC_COLOUR, "", 214, 26, 52, 14, tab);
+    t.add(ControlKind::edit, IDC_NAME, "", 46, 27, 168, 12, tab | plat::ES_AUTOHSCROLL);
+    t.add(ControlKind::static_text, -1, "Colour:", 230, 29, 30, 8);
+    t.add(ControlKind::owner_draw_button, IDC_COLOUR, "", 262, 26, 52, 14, tab);
 
-    t.add(ControlKind::group_box, IDC_TYPE_GROUP, "Liner Type", 14, 44, 160, 38);
+    t.add(ControlKind::group_box, IDC_TYPE_GROUP, "Liner Type", 14, 44, 208, 38);
     t.add(ControlKind::radio, IDC_BEAM, "Beam", 20, 55, 60, 10, tab | plat::WS_GROUP);
     t.add(ControlKind::radio, IDC_GEOSYNTHETIC, "Geosynthetic (e.g. geotextile, geogrid)", 20, 68, 150, 10, tab);
-    t.add(ControlKind::static_text, IDC_FORMULATION_LABEL, "Formulation:", 182, 48, 60, 8);
-    t.add(ControlKind::combo_box, IDC_FORMULATION, "", 182, 58, 84, 60,
+    t.add(ControlKind::static_text, IDC_FORMULATION_LABEL, "Formulation:", 230, 48, 60, 8);
+    t.add(ControlKind::combo_box, IDC_FORMULATION, "", 230, 58, 84, 60,
           unsigned(plat::CBS_DROPDOWNLIST) | tab | plat::WS_GROUP);
 
     // The anchors the beam's or the geosynthetic's groups are shown at.
-    t.add(ControlKind::group_box, IDC_ELASTIC_ANCHOR, "Elastic Properties", 14, 86, 160, 44);
-    t.add(ControlKind::group_box, IDC_STRENGTH_ANCHOR, "Strength Parameters", 14, 134, 160, 96);
+    t.add(ControlKind::group_box, IDC_ELASTIC_ANCHOR, "Elastic Properties", 14, 86, 208, 44);
+    t.add(ControlKind::group_box, IDC_STRENGTH_ANCHOR, "Strength Parameters", 14, 134, 208, 96);
     t.add(ControlKind::static_text, IDC_MATERIAL_LABEL, "Material Type:", 20, 147, 50, 8);
     t.add(ControlKind::radio, IDC_ELASTIC, "Elastic", 72, 146, 40, 10, tab | plat::WS_GROUP);
     t.add(ControlKind::radio, IDC_PLASTIC, "Plastic", 116, 146, 40, 10, tab);
 
-    t.add(ControlKind::group_box, IDC_GEOMETRY, "Geometry", 182, 86, 150, 60);
-    t.add(ControlKind::radio, IDC_BY_THICKNESS, "Thickness (%u):", 188, 98, 86, 10, tab | plat::WS_GROUP);
-    t.add(ControlKind::radio, IDC_BY_AREA, "Area (%u):", 188, 114, 86, 10, tab);
-    t.add(ControlKind::edit, IDC_THICKNESS, "", 278, 97, 48, 12, tab | plat::ES_AUTOHSCROLL | plat::WS_GROUP);
-    t.add(ControlKind::edit, IDC_AREA, "", 278, 113, 48, 12, tab | plat::ES_AUTOHSCROLL);
-    t.add(ControlKind::static_text, IDC_INERTIA_LABEL, "Moment of Inertia (%u):", 198, 131, 78, 8);
-    t.add(ControlKind::edit, IDC_INERTIA, "", 278, 129, 48, 12, tab | plat::ES_AUTOHSCROLL);
-    t.add(ControlKind::group_box, IDC_WEIGHT_FRAME, "", 182, 148, 150, 40);
-    t.add(ControlKind::check_box, IDC_INCLUDE_WEIGHT, "Include Unit Weight in Analysis", 188, 157, 140, 10, tab);
-    t.add(ControlKind::static_text, IDC_WEIGHT_LABEL, "Unit Weight: (%u):", 198, 173, 78, 8);
-    t.add(ControlKind::edit, IDC_WEIGHT, "", 278, 171, 48, 12, tab | plat::ES_AUTOHSCROLL);
-    t.add(ControlKind::group_box, IDC_GAP_FRAME, "", 182, 190, 150, 40);
-    t.add(ControlKind::check_box, IDC_SLIDING_GAP, "Sliding Gap", 188, 199, 100, 10, tab);
-    t.add(ControlKind::static_text, IDC_STRAIN_LABEL, "Strain at Locking:", 198, 215, 70, 8);
-    t.add(ControlKind::edit, IDC_STRAIN, "", 278, 213, 36, 12, tab | plat::ES_AUTOHSCROLL);
-    t.add(ControlKind::static_text, IDC_PERCENT, "%", 318, 215, 8, 8);
+    t.add(ControlKind::group_box, IDC_GEOMETRY, "Geometry", 230, 86, 158, 60);
+    t.add(ControlKind::radio, IDC_BY_THICKNESS, "Thickness (%u):", 236, 98, 94, 10, tab | plat::WS_GROUP);
+    t.add(ControlKind::radio, IDC_BY_AREA, "Area (%u):", 236, 114, 94, 10, tab);
+    t.add(ControlKind::edit, IDC_THICKNESS, "", 334, 97, 48, 12, tab | plat::ES_AUTOHSCROLL | plat::WS_GROUP);
+    t.add(ControlKind::edit, IDC_AREA, "", 334, 113, 48, 12, tab | plat::ES_AUTOHSCROLL);
+    t.add(ControlKind::static_text, IDC_INERTIA_LABEL, "Moment of Inertia (%u):", 246, 131, 86, 8);
+    t.add(ControlKind::edit, IDC_INERTIA, "", 334, 129, 48, 12, tab | plat::ES_AUTOHSCROLL);
+    t.add(ControlKind::group_box, IDC_WEIGHT_FRAME, "", 230, 148, 158, 40);
+    t.add(ControlKind::check_box, IDC_INCLUDE_WEIGHT, "Include Unit Weight in Analysis", 236, 157, 140, 10, tab);
+    t.add(ControlKind::static_text, IDC_WEIGHT_LABEL, "Unit Weight: (%u):", 246, 173, 86, 8);
+    t.add(ControlKind::edit, IDC_WEIGHT, "", 334, 171, 48, 12, tab | plat::ES_AUTOHSCROLL);
+    t.add(ControlKind::group_box, IDC_GAP_FRAME, "", 230, 190, 158, 40);
+    t.add(ControlKind::check_box, IDC_SLIDING_GAP, "Sliding Gap", 236, 199, 100, 10, tab);
+    t.add(ControlKind::static_text, IDC_STRAIN_LABEL, "Strain at Locking:", 246, 215, 86, 8);
+    t.add(ControlKind::edit, IDC_STRAIN, "", 334, 213, 36, 12, tab | plat::ES_AUTOHSCROLL);
+    t.add(ControlKind::static_text, IDC_PERCENT, "%", 374, 215, 8, 8);
 
     t.add(ControlKind::check_box, IDC_STAGED, "Stage Liner Properties", 14, 238, 90, 10, tab);
-    t.add(ControlKind::push_button, IDC_DEFINE_FACTORS, "Define Factors...", 108, 236, 66, 14, tab);
-    hidden(t.add(ControlKind::push_button, IDC_DESIGNER, "Designer...", 182, 236, 60, 14, tab));
+    t.add(ControlKind::push_button, IDC_DEFINE_FACTORS, "Define Factors...", 156, 236, 66, 14, tab);
+    hidden(t.add(ControlKind::push_button, IDC_DESIGNER, "Designer...", 230, 236, 60, 14, tab));
 
     t.add(ControlKind::check_box, IDC_USED_ONLY, "Show only properties used in model", 7, 274, 160, 10, tab);
     t.add(ControlKind::push_button, IDC_COPY_TO, "Copy To...", 7, 288, 60, 14, tab);
-    t.add(ControlKind::default_push_button, plat::IDOK, "OK", 235, 288, 50, 14, tab);
-    t.add(ControlKind::push_button, plat::IDCANCEL, "Cancel", 289, 288, 50, 14, tab);
+    t.add(ControlKind::default_push_button, plat::IDOK, "OK", 291, 288, 50, 14, tab);
+    t.add(ControlKind::push_button, plat::IDCANCEL, "Cancel", 345, 288, 50, 14, tab);
 
     // The alternative groups, right of the edge the dialog is fitted to;
-    // their frames stay hidden, the anchors show.
-    hidden(t.add(ControlKind::group_box, IDC_BEAM_ELASTIC, "Beam Elastic Properties", 360, 7, 160, 44));
-    t.add(ControlKind::static_text, IDC_YOUNGS_LABEL, "Young's Modulus (%u):", 366, 20, 96, 8);
-    t.add(ControlKind::edit, IDC_YOUNGS, "", 466, 18, 48, 12, tab | plat::ES_AUTOHSCROLL);
-    t.add(ControlKind::static_text, IDC_POISSON_LABEL, "Poisson's Ratio:", 366, 35, 96, 8);
-    t.add(ControlKind::edit, IDC_POISSON, "", 466, 33, 48, 12, tab | plat::ES_AUTOHSCROLL);
-    hidden(t.add(ControlKind::group_box, IDC_GEO_ELASTIC, "Geotextile Elastic Properties", 360, 56, 160, 44));
-    t.add(ControlKind::static_text, IDC_GEO_MODULUS_LABEL, "Tensile Modulus (%u):", 366, 69, 96, 8);
-    t.add(ControlKind::edit, IDC_GEO_MODULUS, "", 466, 67, 48, 12, tab | plat::ES_AUTOHSCROLL);
+    // their frames stay hidden, the anchors show. Their labels are wide
+    // enough for the longest unit word (tonnes/m2) on one line: a static
+    // text too narrow wraps and loses its second line.
+    hidden(t.add(ControlKind::group_box, IDC_BEAM_ELASTIC, "Beam Elastic Properties", 420, 7, 208, 44));
+    t.add(ControlKind::static_text, IDC_YOUNGS_LABEL, "Young's Modulus (%u):", 426, 20, 146, 8);
+    t.add(ControlKind::edit, IDC_YOUNGS, "", 574, 18, 48, 12, tab | plat::ES_AUTOHSCROLL);
+    t.add(ControlKind::static_text, IDC_POISSON_LABEL, "Poisson's Ratio:", 426, 35, 146, 8);
+    t.add(ControlKind::edit, IDC_POISSON, "", 574, 33, 48, 12, tab | plat::ES_AUTOHSCROLL);
+    hidden(t.add(ControlKind::group_box, IDC_GEO_ELASTIC, "Geotextile Elastic Properties", 420, 56, 208, 44));
+    t.add(ControlKind::static_text, IDC_GEO_MODULUS_LABEL, "Tensile Modulus (%u):", 426, 69, 146, 8);
+    t.add(ControlKind::edit, IDC_GEO_MODULUS, "", 574, 67, 48, 12, tab | plat::ES_AUTOHSCROLL);
     // The strength groups leave the anchor's first row to the material type.
-    hidden(t.add(ControlKind::group_box, IDC_BEAM_STRENGTH, "Beam Strength Parameters", 360, 106, 160, 96));
+    hidden(t.add(ControlKind::group_box, IDC_BEAM_STRENGTH, "Beam Strength Parameters", 420, 106, 208, 96));
     const char* beam_labels[] = {"Compressive Strength (peak) (%u):", "Compressive Strength (residual) (%u):",
                                  "Tensile Strength (peak) (%u):", "Tensile Strength (residual) (%u):"};
     const int beam_ids[][2] = {{IDC_COMP_PEAK_LABEL, IDC_COMP_PEAK}, {IDC_COMP_RES_LABEL, IDC_COMP_RES},
                                {IDC_TENS_PEAK_LABEL, IDC_TENS_PEAK}, {IDC_TENS_RES_LABEL, IDC_TENS_RES}};
     for (int i = 0; i < 4; ++i) {
-        t.add(ControlKind::static_text, beam_ids[i][0], beam_labels[i], 366, 132 + 16 * i, 98, 8);
-        t.add(ControlKind::edit, beam_ids[i][1], "", 466, 130 + 16 * i, 48, 12, tab | plat::ES_AUTOHSCROLL);
+        t.add(ControlKind::static_text, beam_ids[i][0], beam_labels[i], 426, 132 + 16 * i, 146, 8);
+        t.add(ControlKind::edit, beam_ids[i][1], "", 574, 130 + 16 * i, 48, 12, tab | plat::ES_AUTOHSCROLL);
     }
-    hidden(t.add(ControlKind::group_box, IDC_GEO_STRENGTH, "Geotextile Strength Parameters", 360, 206, 160, 96));
-    t.add(ControlKind::static_text, IDC_GEO_PEAK_LABEL, "Tensile Strength (peak) (%u):", 366, 232, 98, 8);
-    t.add(ControlKind::edit, IDC_GEO_PEAK, "", 466, 230, 48, 12, tab | plat::ES_AUTOHSCROLL);
-    t.add(ControlKind::static_text, IDC_GEO_RES_LABEL, "Tensile Strength (residual) (%u):", 366, 248, 98, 8);
-    t.add(ControlKind::edit, IDC_GEO_RES, "", 466, 246, 48, 12, tab | plat::ES_AUTOHSCROLL);
-    t.size = {530, 309};
+    hidden(t.add(ControlKind::group_box, IDC_GEO_STRENGTH, "Geotextile Strength Parameters", 420, 206, 208, 96));
+    t.add(ControlKind::static_text, IDC_GEO_PEAK_LABEL, "Tensile Strength (peak) (%u):", 426, 232, 146, 8);
+    t.add(ControlKind::edit, IDC_GEO_PEAK, "", 574, 230, 48, 12, tab | plat::ES_AUTOHSCROLL);
+    t.add(ControlKind::static_text, IDC_GEO_RES_LABEL, "Tensile Strength (residual) (%u):", 426, 248, 146, 8);
+    t.add(ControlKind::edit, IDC_GEO_RES, "", 574, 246, 48, 12, tab | plat::ES_AUTOHSCROLL);
+    t.size = {640, 309};
     return t;
 }
 
