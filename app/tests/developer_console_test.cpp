@@ -95,12 +95,6 @@ protected:
         if (handled) frame().SetCommandText(std::string());
         return handled;
     }
-    std::vector<std::string> box_texts() {
-        std::vector<std::string> texts;
-        for (const auto& box : boxes.boxes()) texts.push_back(box.text);
-        boxes.clear();
-        return texts;
-    }
     FakeFrameHost& host() { return *toolkit.frames().at(0); }
     CStageMesh& mesh() {
         auto made = std::make_unique<CStageMesh>(&manager());

@@ -44,20 +44,6 @@ protected:
     CQuarvelDoc* open(const fs::path& path) {
         return dynamic_cast<CQuarvelDoc*>(app->OpenDocumentFile(path.string()));
     }
-    template <class Entity>
-    std::vector<Entity*> all(CQuarvelDoc& d, int type) const {
-        std::vector<Entity*> found;
-        for (CEntity* e : d.get_entity_manager().entities())
-            if (e->get_type_code() == type)
-                if (auto* x = dynamic_cast<Entity*>(e)) found.push_back(x);
-        return found;
-    }
-    std::vector<std::string> box_texts() {
-        std::vector<std::string> texts;
-        for (const auto& box : boxes.boxes()) texts.push_back(box.text);
-        boxes.clear();
-        return texts;
-    }
 
     // The slope as a finite-element groundwater model, its mesh file
     // beside it cut after the given number of lines (0: whole); its folder.

@@ -44,20 +44,6 @@ protected:
         EXPECT_EQ(runner.pending_scripts(), 0u);
         return d;
     }
-    template <class Entity>
-    std::vector<Entity*> all(CQuarvelDoc& d, int type) const {
-        std::vector<Entity*> found;
-        for (CEntity* e : d.get_entity_manager().entities())
-            if (e->get_type_code() == type)
-                if (auto* x = dynamic_cast<Entity*>(e)) found.push_back(x);
-        return found;
-    }
-    std::vector<std::string> box_texts() {
-        std::vector<std::string> texts;
-        for (const auto& box : boxes.boxes()) texts.push_back(box.text);
-        boxes.clear();
-        return texts;
-    }
     int material_at(CQuarvelDoc& d, double x, double y) {
         std::vector<int> materials(kStageCount);
         return d.GetMaterialMesh() && d.GetMaterialMesh()->GetMaterialsAtPoint(x, y, materials.data()) ? materials[0]

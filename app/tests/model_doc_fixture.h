@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,23 @@ protected:
     CQuarvelDoc& doc() const { return dynamic_cast<CQuarvelDoc&>(*app->model_template()->GetDocuments().at(0)); }
     GKT_EntityManager& manager() const { return doc().get_entity_manager(); }
     CMainFrame& frame() const { return dynamic_cast<CMainFrame&>(*app->main_window()); }
+
+    // The texts of the message boxes shown since the last call.
+    std::vector<std::string> box_texts() {
+        std::vector<std::string> texts;
+        for (const auto& box : boxes.boxes()) texts.push_back(box.text);
+        boxes.clear();
+        return texts;
+    }
+    // The document's entities of one type code.
+    template <class Entity>
+    std::vector<Entity*> all(CQuarvelDoc& d, int type) const {
+        std::vector<Entity*> found;
+        for (CEntity* e : d.get_entity_manager().entities())
+            if (e->get_type_code() == type)
+                if (auto* x = dynamic_cast<Entity*>(e)) found.push_back(x);
+        return found;
+    }
 
     // A value under one of the program's registry keys, written before start.
     GKT_Registry key(int which) {

@@ -245,12 +245,6 @@ protected:
     CQuarvelDoc* open(const char* name) {
         return dynamic_cast<CQuarvelDoc*>(app->OpenDocumentFile((models / name).string()));
     }
-    std::vector<std::string> box_texts() {
-        std::vector<std::string> texts;
-        for (const auto& box : boxes.boxes()) texts.push_back(box.text);
-        boxes.clear();
-        return texts;
-    }
     FakeFrameHost& host() { return *toolkit.frames().at(0); }
 
     const fs::path models = folder / "models";
