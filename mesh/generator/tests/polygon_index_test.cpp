@@ -21,6 +21,11 @@ TEST(PolygonCrossingIndex, AnswersAsTheFullCrossingTestEverywhere) {
     comb.push_back({40, 0});
     comb.push_back({40, -3});
     comb.push_back({0, -3});
+    // Long and thin at real-world coordinates: each side's zigzag fills the
+    // bands near it, which then get columns.
+    std::vector<DPoint> strip;
+    for (int i = 99; i >= 0; --i) strip.push_back({500000.0 + i, 4500020.0 + (i % 2 != 0 ? 0.25 : 0.0)});
+    for (int i = 0; i < 100; ++i) strip.push_back({500000.0 + i, 4500000.0 + (i % 3 == 0 ? 0.25 : 0.0)});
     const Case cases[] = {
         {"rectangle", {{0, 0}, {4, 0}, {4, 3}, {0, 3}}},
         {"horizontal runs and repeated heights", {{0, 0}, {2, 0}, {3, 0}, {3, 2}, {2, 2}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}},
@@ -28,6 +33,7 @@ TEST(PolygonCrossingIndex, AnswersAsTheFullCrossingTestEverywhere) {
         {"all on one line", {{0, 1}, {2, 1}, {5, 1}}},
         {"comb", comb},
         {"far from the origin", {{1e6, 2e6}, {1e6 + 7, 2e6}, {1e6 + 7, 2e6 + 3}, {1e6 + 3, 2e6 + 3}, {1e6, 2e6 + 5}}},
+        {"long thin strip", strip},
     };
     CMeshRandom random;
     for (const Case& c : cases) {
