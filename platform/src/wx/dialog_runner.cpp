@@ -209,13 +209,43 @@ protected:
 
 class ChildPanel;
 
-class ModelDialog : public wxDialog, public DialogHost, public WidgetOwner, public ItemWidgets {
+// The toolkit window a dialog host is answers its capture, cursor and screen
+// conversions, whether a dialog of its own or a panel inside another.
+template <class Window>
+class HostWindow : public Window, public DialogHost {
+public:
+    using Window::Window;
+
+    void set_capture() override {
+        if (!this->HasCapture()) this->CaptureMouse();
+    }
+    void release_capture() override {
+        if (this->HasCapture()) this->ReleaseMouse();
+    }
+    bool has_capture() const override { return this->HasCapture(); }
+    void set_cursor(int cursor_id) override {
+        this->SetCursor(cursor_id == 0 || cursor_id == IDC_ARROW ? wxNullCursor
+                                                                 : wxCursor(stock_cursor(cursor_id)));
+    }
+    Point client_to_screen(Point p) const override {
+        const wxPoint s = this->ClientToScreen(wxPoint(p.x, p.y));
+        return {s.x, s.y};
+    }
+    Point screen_to_client(Point p) const override {
+        const wxPoint c = this->ScreenToClient(wxPoint(p.x, p.y));
+        return {c.x, c.y};
+    }
+};
+
+class ModelDialog : public HostWindow<wxDialog>, public WidgetOwner, public ItemWidgets {
 public:
     ModelDialog(wxWindow* parent, Dialog& dialog, bool modal)
-        : wxDialog(parent, wxID_ANY, wx_text(dialog.GetWindowText()), wxDefaultPosition, wxDefaultSize,
-                   (dialog.GetExStyle() & WS_EX_OWNCAPTION)
-                       ? long(wxBORDER_NONE)
-                       : wxDEFAULT_DIALOG_STYLE | ((dialog.GetStyle() & WS_THICKFRAME) ? wxRESIZE_BORDER : 0)),
+        : HostWindow<wxDialog>(parent, wxID_ANY, wx_text(dialog.GetWindowText()), wxDefaultPosition,
+                               wxDefaultSize,
+                               (dialog.GetExStyle() & WS_EX_OWNCAPTION)
+                                   ? long(wxBORDER_NONE)
+                                   : wxDEFAULT_DIALOG_STYLE |
+                                         ((dialog.GetStyle() & WS_THICKFRAME) ? wxRESIZE_BORDER : 0)),
           dialog_(&dialog),
           modal_(modal) {
         // The dialog font of the model, so that its measured texts fit the widgets.
@@ -358,24 +388,6 @@ public:
             RefreshRect(wxRect(rect->left, rect->top, rect->width(), rect->height()), erase);
         else
             Refresh(erase);
-    }
-    void set_capture() override {
-        if (!HasCapture()) CaptureMouse();
-    }
-    void release_capture() override {
-        if (HasCapture()) ReleaseMouse();
-    }
-    bool has_capture() const override { return HasCapture(); }
-    void set_cursor(int cursor_id) override {
-        SetCursor(cursor_id == 0 || cursor_id == IDC_ARROW ? wxNullCursor : wxCursor(stock_cursor(cursor_id)));
-    }
-    Point client_to_screen(Point p) const override {
-        const wxPoint s = ClientToScreen(wxPoint(p.x, p.y));
-        return {s.x, s.y};
-    }
-    Point screen_to_client(Point p) const override {
-        const wxPoint c = ScreenToClient(wxPoint(p.x, p.y));
-        return {c.x, c.y};
     }
 
     // DialogHost.
@@ -885,11 +897,12 @@ void ModelWidget::on_mouse(wxMouseEvent& e) {
 // parent's window, with the child's scroll bar along its right side. Its
 // controls are all drawn by the model (the child dialogs hold owner-drawn
 // controls only).
-class ChildPanel : public wxPanel, public DialogHost, public WidgetOwner, public ItemWidgets {
+class ChildPanel : public HostWindow<wxPanel>, public WidgetOwner, public ItemWidgets {
 public:
     ChildPanel(wxWindow* parent, Dialog& child, const Rect& at)
-        : wxPanel(parent, wxID_ANY, wxPoint(at.left, at.top), wxSize(std::max(1, at.width()), std::max(1, at.height())),
-                  wxBORDER_NONE | wxTAB_TRAVERSAL),
+        : HostWindow<wxPanel>(parent, wxID_ANY, wxPoint(at.left, at.top),
+                              wxSize(std::max(1, at.width()), std::max(1, at.height())),
+                              wxBORDER_NONE | wxTAB_TRAVERSAL),
           child_(&child) {
         SetFont(wxFont(wxFontInfo(8).FaceName(wx_text(dialog_font().face))));
         const Colour face = GetSysColor(COLOR_BTNFACE);
@@ -964,24 +977,6 @@ public:
         return {0, 0, s.cx, s.cy};
     }
     void invalidate(const Rect*, bool erase) override { Refresh(erase); }
-    void set_capture() override {
-        if (!HasCapture()) CaptureMouse();
-    }
-    void release_capture() override {
-        if (HasCapture()) ReleaseMouse();
-    }
-    bool has_capture() const override { return HasCapture(); }
-    void set_cursor(int cursor_id) override {
-        SetCursor(cursor_id == 0 || cursor_id == IDC_ARROW ? wxNullCursor : wxCursor(stock_cursor(cursor_id)));
-    }
-    Point client_to_screen(Point p) const override {
-        const wxPoint s = ClientToScreen(wxPoint(p.x, p.y));
-        return {s.x, s.y};
-    }
-    Point screen_to_client(Point p) const override {
-        const wxPoint c = ScreenToClient(wxPoint(p.x, p.y));
-        return {c.x, c.y};
-    }
 
     // DialogHost.
     void item_added(DlgItem& item) override {
