@@ -221,18 +221,24 @@ TEST_P(NamedOrNot, ASaveKilledAtAnyMomentLeavesTheTargetWholeAndNothingBehind) {
     }
 
     std::mt19937 random(35);
-    std::uniform_int_distribution<long> moment(0, took * 11 / 10);
+    std::uniform_real_distribution<double> moment(0.0, 1.1);
     std::string before = version_text(3);
     int whole = 0, killed = 0, left_after_a_kill = 0, most_beside = 0;
     for (int v = 4; v < 4 + kKills; ++v) {
         const std::string text = version_text(v);
-        const long delay = moment(random);
+        const long delay = long(moment(random) * double(took));
         const pid_t child = ::fork();
         if (child == 0) save_and_end(target, text);
         const timespec pause{delay / 1000000, (delay % 1000000) * 1000};
         ::nanosleep(&pause, nullptr);
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
+        if (::waitpid(child, &status, WNOHANG) == child) {
+            // Saves got quicker than the timed ones (a load that has passed):
+            // later kills fall within the shorter time.
+            took = std::max(1L, delay * 3 / 4);
+        } else {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+        }
         if (WIFSIGNALED(status)) ++killed;
         const std::string now = read_all(target);
         if (now == text || now == before) ++whole;
