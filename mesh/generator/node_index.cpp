@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "framework/core/geometry.h"
 #include "mesh/generator/mesh_records.h"
@@ -10,6 +11,13 @@ namespace {
 
 // The four bounding nodes sit far outside the model; they do not shape the grid.
 constexpr std::size_t kFirstRealNode = 4;
+
+// Cells counted from the box's corner stay within this on each axis.
+constexpr double kCellLimit = 1073741824.0;
+
+std::uint64_t OuterKey(long cx, long cy) {
+    return (std::uint64_t(std::uint32_t(cx)) << 32) | std::uint64_t(std::uint32_t(cy));
+}
 
 }  // namespace
 
@@ -28,10 +36,23 @@ double BucketSide(double width, double height, double count, double min_side) {
     return side;
 }
 
-long CMeshNodeIndex::Cell(double v, double origin, long count) const {
+long CMeshNodeIndex::Cell(double v, double origin) const {
+    // Far cells share the outermost ones: the cell still never falls as the
+    // coordinate grows, so a search by cell range misses no node.
     const double c = std::floor((v - origin) / cell_);
-    if (!(c > 0.0)) return 0;
-    return c >= double(count - 1) ? count - 1 : long(c);
+    if (!(c > -kCellLimit)) return long(-kCellLimit);
+    return c >= kCellLimit ? long(kCellLimit) : long(c);
+}
+
+int CMeshNodeIndex::Head(long cx, long cy) const {
+    if (cx >= 0 && cx < nx_ && cy >= 0 && cy < ny_) return head_[std::size_t(cy * nx_ + cx)];
+    const auto at = outer_heads_.find(OuterKey(cx, cy));
+    return at == outer_heads_.end() ? -1 : at->second;
+}
+
+int& CMeshNodeIndex::HeadSlot(long cx, long cy) {
+    if (cx >= 0 && cx < nx_ && cy >= 0 && cy < ny_) return head_[std::size_t(cy * nx_ + cx)];
+    return outer_heads_.try_emplace(OuterKey(cx, cy), -1).first->second;
 }
 
 void CMeshNodeIndex::Build(const std::vector<CMeshNode>& nodes) {
@@ -58,17 +79,17 @@ void CMeshNodeIndex::Build(const std::vector<CMeshNode>& nodes) {
     nx_ = long(std::floor(w / cell)) + 1;
     ny_ = long(std::floor(h / cell)) + 1;
     head_.assign(std::size_t(nx_ * ny_), -1);
+    outer_heads_.clear();
     next_.assign(n, -1);
     for (std::size_t i = 0; i < n; ++i) Link(nodes, int(i));
     built_count_ = n;
-    outside_since_build_ = 0;
     valid_ = true;
 }
 
 void CMeshNodeIndex::Link(const std::vector<CMeshNode>& nodes, int index) {
-    const std::size_t c = std::size_t(Cell(nodes[index].y(), y0_, ny_) * nx_ + Cell(nodes[index].x(), x0_, nx_));
-    next_[index] = head_[c];
-    head_[c] = index;
+    int& head = HeadSlot(Cell(nodes[index].x(), x0_), Cell(nodes[index].y(), y0_));
+    next_[index] = head;
+    head = index;
 }
 
 void CMeshNodeIndex::OnAppend(const std::vector<CMeshNode>& nodes) {
@@ -77,15 +98,6 @@ void CMeshNodeIndex::OnAppend(const std::vector<CMeshNode>& nodes) {
     if (n > 2 * built_count_ + 16) {
         valid_ = false;
         return;
-    }
-    const CMeshNode& node = nodes.back();
-    const double right = x0_ + cell_ * double(nx_), top = y0_ + cell_ * double(ny_);
-    if (!(node.x() >= x0_ && node.x() < right && node.y() >= y0_ && node.y() < top)) {
-        // Nodes beyond the grid crowd its border cells: rebuild once they are many.
-        if (++outside_since_build_ > n / 8 + 16) {
-            valid_ = false;
-            return;
-        }
     }
     next_.push_back(-1);
     Link(nodes, int(n - 1));
@@ -101,8 +113,8 @@ int CMeshNodeIndex::Find(const std::vector<CMeshNode>& nodes, double x, double y
         reach = std::max(1e-9, 1e-9 * std::max(std::fabs(x), std::fabs(y)) * (1.0 + 1e-6));
     }
     if (!valid_) Build(nodes);
-    const long cx0 = Cell(x - reach, x0_, nx_), cx1 = Cell(x + reach, x0_, nx_);
-    const long cy0 = Cell(y - reach, y0_, ny_), cy1 = Cell(y + reach, y0_, ny_);
+    const long cx0 = Cell(x - reach, x0_), cx1 = Cell(x + reach, x0_);
+    const long cy0 = Cell(y - reach, y0_), cy1 = Cell(y + reach, y0_);
     const double cells = double(cx1 - cx0 + 1) * double(cy1 - cy0 + 1);
     if (cells > double(n - first)) {
         for (int i = first; i < n; ++i) {
@@ -113,7 +125,7 @@ int CMeshNodeIndex::Find(const std::vector<CMeshNode>& nodes, double x, double y
     int best = -1;
     for (long cy = cy0; cy <= cy1; ++cy) {
         for (long cx = cx0; cx <= cx1; ++cx) {
-            for (int j = head_[std::size_t(cy * nx_ + cx)]; j >= 0; j = next_[j]) {
+            for (int j = Head(cx, cy); j >= 0; j = next_[j]) {
                 if (j < first || (best >= 0 && j > best)) continue;
                 if (CoordsCoincide(nodes[j].x(), nodes[j].y(), x, y, tol)) best = j;
             }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class CMeshNode;
@@ -11,7 +13,9 @@ double BucketSide(double width, double height, double count, double min_side = 0
 
 // A grid over the mesh nodes that answers the coincident-node query with the
 // same node as a scan of the array would. Appended nodes join a valid grid;
-// moved nodes make it invalid, and it is rebuilt when next asked.
+// moved nodes make it invalid, and it is rebuilt when next asked. Cells
+// beyond the box of the nodes at the last build are kept by key, so that
+// nodes added in a sweep away from it do not crowd its border cells.
 class CMeshNodeIndex {
 public:
     void Invalidate() { valid_ = false; }
@@ -24,8 +28,11 @@ public:
 private:
     void Build(const std::vector<CMeshNode>& nodes);
     void Link(const std::vector<CMeshNode>& nodes, int index);
-    // The cell of a coordinate along one axis, clamped to the grid.
-    long Cell(double v, double origin, long count) const;
+    // The cell of a coordinate along one axis, unbounded but for overflow.
+    long Cell(double v, double origin) const;
+    // The last node linked in a cell; -1 when none.
+    int Head(long cx, long cy) const;
+    int& HeadSlot(long cx, long cy);
 
     bool valid_ = false;
     double x0_ = 0.0;
@@ -33,8 +40,8 @@ private:
     double cell_ = 1.0;
     long nx_ = 1;
     long ny_ = 1;
-    std::vector<int> head_;  // per cell, the last node linked there; -1 when none
+    std::vector<int> head_;  // per cell of the box, the last node linked there; -1 when none
+    std::unordered_map<std::uint64_t, int> outer_heads_;  // the same for cells beyond the box
     std::vector<int> next_;  // per node, the node linked before it in its cell
     std::size_t built_count_ = 0;
-    std::size_t outside_since_build_ = 0;
 };
