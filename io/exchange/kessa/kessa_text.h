@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -65,23 +66,20 @@ inline bool ScanLongLong(std::string_view s, std::size_t& pos, long long& out) {
     return true;
 }
 
-inline bool ScanInt(std::string_view s, std::size_t& pos, int& out) {
+// An integer that fits T; pos moves only past one that converts.
+template <typename T>
+bool ScanInteger(std::string_view s, std::size_t& pos, T& out) {
     long long v = 0;
     std::size_t p = pos;
-    if (!ScanLongLong(s, p, v) || v < INT_MIN || v > INT_MAX) return false;
-    out = int(v);
+    if (!ScanLongLong(s, p, v) || v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max())
+        return false;
+    out = T(v);
     pos = p;
     return true;
 }
 
-inline bool ScanLong(std::string_view s, std::size_t& pos, long& out) {
-    long long v = 0;
-    std::size_t p = pos;
-    if (!ScanLongLong(s, p, v) || v < LONG_MIN || v > LONG_MAX) return false;
-    out = long(v);
-    pos = p;
-    return true;
-}
+inline bool ScanInt(std::string_view s, std::size_t& pos, int& out) { return ScanInteger(s, pos, out); }
+inline bool ScanLong(std::string_view s, std::size_t& pos, long& out) { return ScanInteger(s, pos, out); }
 
 inline bool ScanDouble(std::string_view s, std::size_t& pos, double& out) {
     std::size_t i = pos;
