@@ -29,6 +29,18 @@ inline double RelativeTolerance4(double a, double b, double c, double d) {
 // max(1e-9, 1e-9 x the largest absolute coordinate of the points); 1e-9 when empty.
 double PointsTolerance(const CPointList& points);
 
+// A length tolerance for geometry of the given size (the larger side of its
+// box) lying within magnitude of the origin: 1e-9 of the size, at least 1e-9,
+// and never below a few units in the last place of coordinates that large.
+// What is short against the model stays short wherever the model lies, so the
+// same model tests alike at the origin and at map coordinates.
+inline double SizeTolerance(double size, double magnitude) {
+    const double by_size = 1e-9 * std::fabs(size);
+    const double by_rounding = 16.0 * 2.220446049250313e-16 * std::fabs(magnitude);
+    const double tol = by_size > by_rounding ? by_size : by_rounding;
+    return tol > 1e-9 ? tol : 1e-9;
+}
+
 // |x1 - x2| < tol and |y1 - y2| < tol. A negative tol stands for the relative
 // tolerance of the four values; a tol of exactly 0 never coincides.
 inline bool CoordsCoincide(double x1, double y1, double x2, double y2, double tol) {
