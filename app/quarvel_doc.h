@@ -178,6 +178,24 @@ public:
     // the stages, bolts removed at the old count (never removed) now removed
     // at the new one, displacement resets beyond the count dropped.
     void ApplyStageCountChange(int old_count);
+    // The supports that a stage count lowered from old_count to count leaves
+    // installed, or removed, after its last stage: bolts, liner elements of
+    // the analysis mesh, springs, joints and structural interfaces.
+    struct SupportsBeyondStages {
+        int bolts_installed = 0, bolts_removed = 0;
+        int liners_installed = 0, liners_removed = 0;
+        int springs_installed = 0, springs_removed = 0;
+        int joints_installed = 0;
+        bool Any() const {
+            return bolts_installed + bolts_removed + liners_installed + liners_removed + springs_installed +
+                       springs_removed + joints_installed >
+                   0;
+        }
+    };
+    SupportsBeyondStages FindSupportsBeyondStages(int count, int old_count);
+    // Those supports installed, or removed, at the last stage of count
+    // instead; one installed there stays to the end.
+    void MoveSupportsToLastStage(int count, int old_count);
     // The per-stage marks of every material, joint and liner record from the
     // stage index on cleared, so that no stage beyond the last carries one.
     void ClearStageMarksFrom(int first_stage);
