@@ -95,6 +95,7 @@ bool CQuarvelDoc::Discretize() {
         plat::message_box(invalid, std::string(), plat::MB_OK | plat::MB_ICONWARNING);
         return false;
     }
+    WarnDanglingEnds();
     std::string status;
     if (!::Discretize(get_entity_manager(), *discretization_, *custom_divisions_, settings_->model_data(), status)) {
         show_error(status);
@@ -134,6 +135,7 @@ bool CQuarvelDoc::CreateMesh() {
 
 bool CQuarvelDoc::CreateMesh(CProgressDialog& progress) {
     if (!settings_) return false;
+    WarnDanglingEnds();
     // One analysis mesh at a time: an old one goes first, its data recorded.
     if (stage_mesh_) ResetMeshAndDiscretization(true, true);
     GKT_EntityManager& manager = get_entity_manager();
