@@ -176,24 +176,16 @@ int CQuarvelDoc::FollowJoinedVertices() {
         const CPolyLine* line;
     };
     std::vector<Move> moves;
-    double min_x = 0.0, min_y = 0.0, max_x = 0.0, max_y = 0.0;
-    bool any = false;
+    CSizeBox box;
     for (const Pair& p : pairs)
         for (int v = 0; v < p.now->get_vertex_count(); ++v) {
             const DPoint from = p.old->get_vertex_point(v), to = p.now->get_vertex_point(v);
-            for (const DPoint& q : {from, to}) {
-                if (!std::isfinite(q.x) || !std::isfinite(q.y)) continue;
-                min_x = any ? std::min(min_x, q.x) : q.x;
-                max_x = any ? std::max(max_x, q.x) : q.x;
-                min_y = any ? std::min(min_y, q.y) : q.y;
-                max_y = any ? std::max(max_y, q.y) : q.y;
-                any = true;
-            }
+            box.Add(from);
+            box.Add(to);
             if (from.x != to.x || from.y != to.y) moves.push_back({from, to, p.now});
         }
     if (moves.empty()) return 0;
-    const double tol = SizeTolerance(std::max(max_x - min_x, max_y - min_y),
-                                     std::max({std::fabs(min_x), std::fabs(max_x), std::fabs(min_y), std::fabs(max_y)}));
+    const double tol = box.Tolerance();
     std::sort(moves.begin(), moves.end(), [](const Move& a, const Move& b) { return a.from.x < b.from.x; });
     // The first move from the place, other than of the line itself.
     const auto move_from = [&](const DPoint& p, const CPolyLine* line) -> const Move* {

@@ -64,21 +64,11 @@ std::vector<CPolyLine*> polylines_of(GKT_EntityManager& manager, const std::vect
 // The length tolerance of the model's size: the box of its boundaries and
 // bolts, wherever it lies.
 double model_size_tolerance(GKT_EntityManager& manager) {
-    double min_x = 0.0, min_y = 0.0, max_x = 0.0, max_y = 0.0;
-    bool any = false;
+    CSizeBox box;
     for (CPolyLine* line : polylines_of(manager, {kTypeExternal, kTypeExcavation, kTypeMaterial, kTypeStage,
                                                   kTypeJoint, kTypeStructuralInterface, kTypeBolt}))
-        for (int i = 0; i < line->get_vertex_count(); ++i) {
-            const DPoint p = line->get_vertex_point(i);
-            if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
-            min_x = any ? std::min(min_x, p.x) : p.x;
-            max_x = any ? std::max(max_x, p.x) : p.x;
-            min_y = any ? std::min(min_y, p.y) : p.y;
-            max_y = any ? std::max(max_y, p.y) : p.y;
-            any = true;
-        }
-    const double magnitude = std::max({std::fabs(min_x), std::fabs(max_x), std::fabs(min_y), std::fabs(max_y)});
-    return SizeTolerance(std::max(max_x - min_x, max_y - min_y), magnitude);
+        for (int i = 0; i < line->get_vertex_count(); ++i) box.Add(line->get_vertex_point(i));
+    return box.Tolerance();
 }
 
 // verb + "%d " for several + the common type name, or "boundaries" when the

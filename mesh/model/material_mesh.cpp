@@ -336,8 +336,10 @@ void CMaterialMesh::FindRegions(std::vector<CMeshRegion>& found) const {
     // and at map coordinates.
     double min_x = 0.0, min_y = 0.0, max_x = 0.0, max_y = 0.0;
     GetNodeExtents(min_x, min_y, max_x, max_y);
-    const double t = SizeTolerance(std::max(max_x - min_x, max_y - min_y),
-                                   std::max({std::fabs(min_x), std::fabs(max_x), std::fabs(min_y), std::fabs(max_y)}));
+    CSizeBox extent;
+    extent.Add({min_x, min_y});
+    extent.Add({max_x, max_y});
+    const double t = extent.Tolerance();
     for (std::size_t r = 0; r < found.size(); ++r) {
         CPointList points;
         for (const int n : nodes[r]) points.append({GetNode(n)->x(), GetNode(n)->y()});

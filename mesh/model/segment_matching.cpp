@@ -17,20 +17,12 @@ double LargestCoordinate(const DPoint& p) { return std::max(std::fabs(p.x), std:
 }  // namespace
 
 double SegmentsTolerance(const std::vector<CBoundarySegment>& segments) {
-    double min_x = 0.0, min_y = 0.0, max_x = 0.0, max_y = 0.0;
-    bool any = false;
+    CSizeBox box;
     for (const CBoundarySegment& s : segments) {
-        for (const DPoint& p : {s.start, s.end}) {
-            if (!IsFinitePoint(p)) continue;
-            min_x = any ? std::min(min_x, p.x) : p.x;
-            max_x = any ? std::max(max_x, p.x) : p.x;
-            min_y = any ? std::min(min_y, p.y) : p.y;
-            max_y = any ? std::max(max_y, p.y) : p.y;
-            any = true;
-        }
+        box.Add(s.start);
+        box.Add(s.end);
     }
-    const double magnitude = std::max({std::fabs(min_x), std::fabs(max_x), std::fabs(min_y), std::fabs(max_y)});
-    return SizeTolerance(std::max(max_x - min_x, max_y - min_y), magnitude);
+    return box.Tolerance();
 }
 
 namespace {

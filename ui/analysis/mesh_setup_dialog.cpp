@@ -668,14 +668,6 @@ bool CMeshSetupDialog::ReadMeshSettings(CModelData& edited) {
     return true;
 }
 
-bool CMeshSetupDialog::ValidateRegionLengths() {
-    std::vector<double> lengths;
-    bool reset = false;
-    if (!ReadRegionLengths(lengths, reset)) return false;
-    StoreRegionLengths(lengths, reset);
-    return true;
-}
-
 bool CMeshSetupDialog::ReadRegionLengths(std::vector<double>& lengths, bool& reset) {
     lengths.clear();
     reset = false;

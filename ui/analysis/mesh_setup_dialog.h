@@ -132,9 +132,8 @@ public:
     void ShowAdvancedPanel(bool show);
     // Discretization changed, mesh changed.
     std::pair<bool, bool> DetectSettingChanges();
-    // Each reads and stores its values when they are all accepted.
+    // Reads the set-up values and stores them when they are all accepted.
     bool ValidateMeshSettings();
-    bool ValidateRegionLengths();
     // Reads both; stores nothing unless both are accepted, then the mesh
     // set-up before the regions, which take its gradation factor.
     bool ValidateAndStore();

@@ -151,29 +151,19 @@ bool CQuarvelValidationRules::CheckDanglingEnds(GKT_ValidationContext& context) 
         DPoint a, b;
     };
     std::vector<Segment> segments;
-    double min_x = 0.0, min_y = 0.0, max_x = 0.0, max_y = 0.0;
-    bool any = false;
+    CSizeBox box;
     for (CEntity* e : boundaries) {
         const auto* line = dynamic_cast<const CPolyLine*>(e);
         if (!line) continue;
         const int n = line->get_vertex_count();
-        for (int i = 0; i < n; ++i) {
-            const DPoint p = line->get_vertex_point(i);
-            if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
-            min_x = any ? std::min(min_x, p.x) : p.x;
-            max_x = any ? std::max(max_x, p.x) : p.x;
-            min_y = any ? std::min(min_y, p.y) : p.y;
-            max_y = any ? std::max(max_y, p.y) : p.y;
-            any = true;
-        }
+        for (int i = 0; i < n; ++i) box.Add(line->get_vertex_point(i));
         for (int i = line->is_closed() ? 0 : 1; i < n; ++i) {
             const DPoint a = line->get_vertex_point(i == 0 ? n - 1 : i - 1), b = line->get_vertex_point(i);
             if (std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(b.x) && std::isfinite(b.y))
                 segments.push_back({line, i, a, b});
         }
     }
-    const double tol = SizeTolerance(std::max(max_x - min_x, max_y - min_y),
-                                     std::max({std::fabs(min_x), std::fabs(max_x), std::fabs(min_y), std::fabs(max_y)}));
+    const double tol = box.Tolerance();
     std::vector<CElementBoxIndex::Box> boxes;
     boxes.reserve(segments.size());
     for (const Segment& s : segments)
