@@ -135,7 +135,6 @@ bool CQuarvelDoc::CreateMesh() {
 
 bool CQuarvelDoc::CreateMesh(CProgressDialog& progress) {
     if (!settings_) return false;
-    WarnDanglingEnds();
     // One analysis mesh at a time: an old one goes first, its data recorded.
     if (stage_mesh_) ResetMeshAndDiscretization(true, true);
     GKT_EntityManager& manager = get_entity_manager();
@@ -155,6 +154,8 @@ bool CQuarvelDoc::CreateMesh(CProgressDialog& progress) {
         }
     }
 
+    // A radial model has no lines to part its regions.
+    if (!radial) WarnDanglingEnds();
     auto mesh = std::make_unique<CStageMesh>(&manager);
     mesh->SetAutoLinerRemoval(auto_liner_removal_ != 0);
     mesh->set_visible(false);
