@@ -149,6 +149,18 @@ public:
     void RestoreBoundarySnapshot();
     void DiscardBoundarySnapshot();
     bool HasBoundarySnapshot() const { return !boundary_snapshot_.empty(); }
+    // A vertex of one boundary at the place of another's vertex is joined to
+    // it: after an edit that moved vertices of boundaries (coordinates
+    // typed, moved, scaled, rotated), each unmoved vertex of another
+    // boundary at a moved vertex's old place goes to its new place, as a
+    // joined end follows in a CAD model. The snapshot tells the old places;
+    // nothing moves when the edit added, removed or reshaped boundaries
+    // (their vertex counts differ). The number of vertices moved.
+    int FollowJoinedVertices();
+    // Warns, in one message naming each, of material and stage boundaries
+    // with an end that touches no other boundary (so parting no regions);
+    // once for the same model until the next commit. True when it warned.
+    bool WarnDanglingEnds();
     void BuildValidationRules(bool report_only);
     // The rules in report mode; false with the first failure's message.
     bool ValidateModel(std::string& message);
@@ -178,6 +190,24 @@ public:
     // the stages, bolts removed at the old count (never removed) now removed
     // at the new one, displacement resets beyond the count dropped.
     void ApplyStageCountChange(int old_count);
+    // The supports that a stage count lowered from old_count to count leaves
+    // installed, or removed, after its last stage: bolts, liner elements of
+    // the analysis mesh, springs, joints and structural interfaces.
+    struct SupportsBeyondStages {
+        int bolts_installed = 0, bolts_removed = 0;
+        int liners_installed = 0, liners_removed = 0;
+        int springs_installed = 0, springs_removed = 0;
+        int joints_installed = 0;
+        bool Any() const {
+            return bolts_installed + bolts_removed + liners_installed + liners_removed + springs_installed +
+                       springs_removed + joints_installed >
+                   0;
+        }
+    };
+    SupportsBeyondStages FindSupportsBeyondStages(int count, int old_count);
+    // Those supports installed, or removed, at the last stage of count
+    // instead; one installed there stays to the end.
+    void MoveSupportsToLastStage(int count, int old_count);
     // The per-stage marks of every material, joint and liner record from the
     // stage index on cleared, so that no stage beyond the last carries one.
     void ClearStageMarksFrom(int first_stage);
@@ -535,6 +565,9 @@ private:
     CQuarvelValidationRules validation_rules_;
     CDocChangeFlags change_flags_;
     CBoundarySnapshot boundary_snapshot_;
+    // Counts the commits; the dangling-end warning was last given at this one.
+    long long commit_serial_ = 0;
+    long long dangling_warned_at_ = -1;
     CToolSettings tool_settings_;
     double program_version_ = kNoProgramVersion;
     std::string version_text_;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/main_frame.h"
@@ -15,6 +16,7 @@
 #include "framework/cad/controls/progress_dialog.h"
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/view/app_services.h"
+#include "framework/core/formatting.h"
 #include "framework/entities/mark_pool.h"
 #include "mesh/generator/mesh_exception.h"
 #include "mesh/generator/mesh_options.h"
@@ -45,6 +47,33 @@ int count_of_kind(GKT_EntityManager& manager, int kind) {
 
 void show_error(const std::string& text) { plat::message_box(text, std::string(), plat::MB_OK | plat::MB_ICONERROR); }
 
+constexpr std::size_t kListedLostLoads = 20;
+
+std::string counted(std::size_t n, const char* one, const char* several) {
+    return std::to_string(n) + " " + (n == 1 ? one : several);
+}
+
+// What a re-mesh could not keep of the nodal forces and springs, with their
+// places (the first few); empty when it kept them all.
+std::string LostLoadsText(const std::vector<DPoint>& forces, const std::vector<DPoint>& springs) {
+    if (forces.empty() && springs.empty()) return std::string();
+    std::string what;
+    if (!forces.empty()) what = counted(forces.size(), "nodal force", "nodal forces");
+    if (!springs.empty()) what += (what.empty() ? "" : " and ") + counted(springs.size(), "spring", "springs");
+    std::string text = "The new mesh has no node for " + what +
+                       " of the previous mesh on their boundary segments; they were not kept:\n";
+    std::size_t listed = 0;
+    for (const auto& [name, places] : {std::pair{"Nodal force", &forces}, std::pair{"Spring", &springs}})
+        for (const DPoint& p : *places) {
+            if (listed == kListedLostLoads) break;
+            ++listed;
+            text += std::string("\n") + name + " at (" + FormatRoundTrip(p.x) + ", " + FormatRoundTrip(p.y) + ")";
+        }
+    const std::size_t total = forces.size() + springs.size();
+    if (total > kListedLostLoads) text += "\n... and " + std::to_string(total - kListedLostLoads) + " more";
+    return text;
+}
+
 }  // namespace
 
 bool CQuarvelDoc::SetAutomaticDiscretization(CEnt_Discretization& entity) {
@@ -66,6 +95,7 @@ bool CQuarvelDoc::Discretize() {
         plat::message_box(invalid, std::string(), plat::MB_OK | plat::MB_ICONWARNING);
         return false;
     }
+    WarnDanglingEnds();
     std::string status;
     if (!::Discretize(get_entity_manager(), *discretization_, *custom_divisions_, settings_->model_data(), status)) {
         show_error(status);
@@ -124,6 +154,8 @@ bool CQuarvelDoc::CreateMesh(CProgressDialog& progress) {
         }
     }
 
+    // A radial model has no lines to part its regions.
+    if (!radial) WarnDanglingEnds();
     auto mesh = std::make_unique<CStageMesh>(&manager);
     mesh->SetAutoLinerRemoval(auto_liner_removal_ != 0);
     mesh->set_visible(false);
@@ -178,7 +210,7 @@ bool CQuarvelDoc::CreateMesh(CProgressDialog& progress) {
         AddInfiniteElements();
     else
         RemoveInfiniteElements();
-    mesh_data_.Apply(*stage_mesh_, stages);
+    const CMeshTransferReport kept = mesh_data_.Apply(*stage_mesh_, stages);
     mesh_data_.Clear();
     settings_->SetHasNodalForces(stage_mesh_->HasNodalForces());
     settings_->SetHasNodalSprings(stage_mesh_->HasSprings());
@@ -202,6 +234,8 @@ bool CQuarvelDoc::CreateMesh(CProgressDialog& progress) {
     change_flags_.materialColours = 1;
     change_flags_.pondedWater = 1;
     change_flags_.loads = 1;
+    const std::string lost = LostLoadsText(kept.lost_forces, kept.lost_springs);
+    if (!lost.empty()) plat::message_box(lost, std::string(), plat::MB_OK | plat::MB_ICONWARNING);
     return true;
 }
 

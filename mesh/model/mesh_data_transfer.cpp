@@ -50,6 +50,8 @@ CMeshTransferReport CMeshDataTransfer::Apply(QXMesh& mesh, int stage_count) {
         report.groundwater = int(groundwater_.size());
         report.forces = int(forces_.size());
         report.springs = int(springs_.size());
+        for (const CNodalForceRecord& r : forces_) report.lost_forces.push_back(r.position);
+        for (const CSpringRecord& r : springs_) report.lost_springs.push_back(r.position);
         report.liners = int(liners_.size());
         report.moments = int(moments_.size());
         report.hinges = int(hinges_.size());
@@ -58,8 +60,8 @@ CMeshTransferReport CMeshDataTransfer::Apply(QXMesh& mesh, int stage_count) {
     report.restraints = ApplySegmentRestraints(mesh);
     report.restraints += ApplyNodeRestraints(mesh);
     report.groundwater = ApplyGroundwater(mesh, stage_count);
-    report.forces = ApplyNodalForces(mesh, stage_count);
-    report.springs = ApplySprings(mesh);
+    report.forces = ApplyNodalForces(mesh, stage_count, &report.lost_forces);
+    report.springs = ApplySprings(mesh, &report.lost_springs);
     report.liners = ApplyLiners(mesh, stage_count);
     report.moments = ApplyLinerMoments(mesh, stage_count);
     report.hinges = ApplyLinerHinges(mesh, stage_count);

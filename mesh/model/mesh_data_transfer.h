@@ -73,8 +73,11 @@ public:
                                       bool opposite, int type, QXMesh& mesh);
     int ApplyNodeRestraints(QXMesh& mesh);
     int ApplyGroundwater(QXMesh& mesh, int stage_count);
-    int ApplyNodalForces(QXMesh& mesh, int stage_count);
-    int ApplySprings(QXMesh& mesh);
+    // A force or spring whose place is no node of the new mesh goes to the
+    // new boundary node nearest to it on the model's boundary segment
+    // through that place; the places of those that found none join lost.
+    int ApplyNodalForces(QXMesh& mesh, int stage_count, std::vector<DPoint>* lost = nullptr);
+    int ApplySprings(QXMesh& mesh, std::vector<DPoint>* lost = nullptr);
     int ApplyLiners(QXMesh& mesh, int stage_count);
     // The record's liner on every edge of the boundary path from p1 to p2;
     // false without the nodes or the path.
@@ -97,10 +100,11 @@ public:
     // reference the indexes are proved against.
     void SetSegmentSearch(CSegmentSearch search) { search_ = search; }
 
-private:
-    static bool IsModelStageCount(int stage_count) { return stage_count >= 1 && stage_count <= kStageCount; }
     // The segments of filter slot 3's boundaries; false without an external boundary.
     bool WalkModelSegments(std::vector<CBoundarySegment>& segments) const;
+
+private:
+    static bool IsModelStageCount(int stage_count) { return stage_count >= 1 && stage_count <= kStageCount; }
     // The external, excavation, material and stage boundaries, in the
     // manager's order.
     void CollectLinerBoundaries(std::vector<CEntity*>& boundaries) const;
