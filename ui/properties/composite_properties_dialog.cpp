@@ -214,22 +214,6 @@ bool RunCompositePropertiesDialog(CPropertyDialogs::DefineComposites& request, p
     CCompositePropertiesDialog dialog(request.units, settings,
                                       request.describer, request.last_index, parent);
     dialog.SetAllowSlipTypes(request.allow_slip_types);
-    dialog.m_records = request.composites.records;
-    dialog.m_used = request.composites.used;
-    dialog.m_liners = request.liners.records;
-    dialog.m_liners_used = request.liners.used;
-    dialog.m_joints = request.joints.records;
-    dialog.m_joints_used = request.joints.used;
-    if (settings) {
-        const CModelData& tables = settings->model_data();
-        dialog.m_default_colours = tables.composite_colours;
-        dialog.m_liner_colours = tables.liner_colours;
-        dialog.m_joint_colours = tables.joint_colours;
-    }
-    if (dialog.DoModal() != plat::IDOK) return false;
-    request.composites.records = std::move(dialog.m_records);
-    request.liners.records = std::move(dialog.m_liners);
-    request.joints.records = std::move(dialog.m_joints);
-    request.last_index = dialog.GetCurrentIndex();
-    return true;
+    return dialog.RunOn(request.composites, request.liners, request.joints, &CModelData::composite_colours,
+                        request.last_index);
 }

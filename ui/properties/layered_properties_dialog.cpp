@@ -197,3 +197,27 @@ void CLayeredPropertiesDialog::OnOK() {
     if (tabs->GetCurSel() >= 0) current_ = int(tabs->GetItemData(tabs->GetCurSel()));
     EndDialog(plat::IDOK);
 }
+
+bool CLayeredPropertiesDialog::RunOn(CPropertyDialogs::TableCopy<CCompositeProperty>& records,
+                                     CPropertyDialogs::TableCopy<CLinerProperties>& liners,
+                                     CPropertyDialogs::TableCopy<CJointProperties>& joints,
+                                     std::vector<plat::Colour> CModelData::*kind_colours, int& last_index) {
+    m_records = records.records;
+    m_used = records.used;
+    m_liners = liners.records;
+    m_liners_used = liners.used;
+    m_joints = joints.records;
+    m_joints_used = joints.used;
+    if (settings_) {
+        const CModelData& tables = settings_->model_data();
+        m_default_colours = tables.*kind_colours;
+        m_liner_colours = tables.liner_colours;
+        m_joint_colours = tables.joint_colours;
+    }
+    if (DoModal() != plat::IDOK) return false;
+    records.records = std::move(m_records);
+    liners.records = std::move(m_liners);
+    joints.records = std::move(m_joints);
+    last_index = GetCurrentIndex();
+    return true;
+}

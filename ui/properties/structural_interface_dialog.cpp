@@ -124,22 +124,6 @@ bool RunStructuralInterfaceDialog(CPropertyDialogs::DefineStructurals& request, 
     CStructuralInterfacePropertiesDialog dialog(request.units,
                                                 settings, request.describer, request.caption, request.last_index,
                                                 parent);
-    dialog.m_records = request.structurals.records;
-    dialog.m_used = request.structurals.used;
-    dialog.m_liners = request.liners.records;
-    dialog.m_liners_used = request.liners.used;
-    dialog.m_joints = request.joints.records;
-    dialog.m_joints_used = request.joints.used;
-    if (settings) {
-        const CModelData& tables = settings->model_data();
-        dialog.m_default_colours = tables.structural_colours;
-        dialog.m_liner_colours = tables.liner_colours;
-        dialog.m_joint_colours = tables.joint_colours;
-    }
-    if (dialog.DoModal() != plat::IDOK) return false;
-    request.structurals.records = std::move(dialog.m_records);
-    request.liners.records = std::move(dialog.m_liners);
-    request.joints.records = std::move(dialog.m_joints);
-    request.last_index = dialog.GetCurrentIndex();
-    return true;
+    return dialog.RunOn(request.structurals, request.liners, request.joints, &CModelData::structural_colours,
+                        request.last_index);
 }
