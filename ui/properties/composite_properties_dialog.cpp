@@ -94,19 +94,7 @@ plat::DialogTemplate CCompositePropertiesDialog::make_template() {
     }
     for (const int id : {IDC_JOINT_DELAY, IDC_LINER1_DELAY})
         t.add(ControlKind::combo_box, id, "", 250, 230, 40, 120, delay_style).style &= ~unsigned(plat::WS_VISIBLE);
-    t.add(ControlKind::static_text, IDC_SUMMARY_LABEL, "Summary of Properties", 248, 7, 150, 8).anchor =
-        plat::ANCHOR_TOP | plat::ANCHOR_LEFT | plat::ANCHOR_RIGHT;
-    plat::ControlTemplate& summary =
-        t.add(ControlKind::custom, IDC_SUMMARY, "", 248, 18, 150, 197, tab | plat::WS_BORDER);
-    summary.class_name = "RichEdit20A";
-    summary.anchor = plat::ANCHOR_ALL;
-    t.add(ControlKind::check_box, IDC_USED_ONLY, "Show only properties used in model", 7, 222, 160, 10, tab).anchor =
-        plat::ANCHOR_LEFT | plat::ANCHOR_BOTTOM;
-    t.add(ControlKind::default_push_button, plat::IDOK, "OK", 294, 236, 50, 14, tab).anchor =
-        plat::ANCHOR_RIGHT | plat::ANCHOR_BOTTOM;
-    t.add(ControlKind::push_button, plat::IDCANCEL, "Cancel", 348, 236, 50, 14, tab).anchor =
-        plat::ANCHOR_RIGHT | plat::ANCHOR_BOTTOM;
-    t.size = {405, 257};
+    AddSummaryAndButtons(t, 215, "Show only properties used in model", 160);
     return t;
 }
 

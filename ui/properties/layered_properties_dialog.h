@@ -87,6 +87,10 @@ protected:
                              const CProjectSettings* settings, const CPropertyDescriber* describer, int initial_index,
                              plat::Wnd* parent);
 
+    // The summary beside a page whose tab strip ends at bottom, the used-only
+    // check (its text as wide as used_width) and OK and Cancel below them.
+    static void AddSummaryAndButtons(plat::DialogTemplate& t, int bottom, const char* used_text, int used_width);
+
     // The page's own controls, after the lists are made and before the first record.
     virtual void InitPage() = 0;
     virtual void LoadRecord(CCompositeProperty& record) = 0;
