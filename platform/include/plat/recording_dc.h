@@ -20,21 +20,7 @@ struct DrawTextLayout;
 // nothing and answers the mode in force.
 class RecordingDc : public Dc {
 public:
-    // The selected objects, the modes and colours, the current position and
-    // the clip box.
-    struct State {
-        Pen pen;
-        Brush brush = Brush::solid(rgb(255, 255, 255));
-        Font font;
-        Colour text = 0;
-        Colour bk = rgb(255, 255, 255);
-        int bk_mode = OPAQUE;
-        int rop = R2_COPYPEN;
-        int fill_mode = ALTERNATE;
-        unsigned align = TA_LEFT | TA_TOP;
-        Point cp;
-        Rect clip;
-    };
+    using State = DcState;
 
     ~RecordingDc() override;
     RecordingDc(const RecordingDc&) = delete;
