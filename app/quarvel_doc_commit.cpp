@@ -378,7 +378,7 @@ void CQuarvelDoc::RebuildPondedWater() {
     const bool finite_element = settings_->groundwater().method == CGroundwaterSettings::kFiniteElement;
     const int stages = settings_->analysis().GetStageCount();
     if (water)
-        for (int s = 0; s < stages; ++s) water->RebuildStage(stage_mesh_, s, finite_element);
+        water->RebuildStages(stage_mesh_, stages, finite_element);
     UpdateAllViews(nullptr, 0, nullptr);
 }
 
