@@ -45,6 +45,24 @@ struct Row {
     }
 };
 
+// A square of 5 split into two triangles whose top right corner is a copy
+// in the second (as a joint makes), with a head of 6 at the top corners:
+// the copy stands for its master.
+struct SplitSquare {
+    QXMesh mesh;
+    SplitSquare() {
+        const int a = mesh.AddNode(0, 0, true, false), b = mesh.AddNode(5, 0, true, false);
+        const int c = mesh.AddNode(5, 5, true, false), d = mesh.AddNode(0, 5, true, false);
+        const int copy = mesh.AddNode(5, 5, true, false);
+        mesh.AddTriangle3(a, b, c, 1, false);
+        mesh.AddTriangle3(a, copy, d, 1, false);
+        mesh.GetNode(copy)->duplicate = 1;
+        mesh.GetNode(copy)->master = c;
+        mesh.GetNode(c)->EditGroundwater().SetAll(Head(6));
+        mesh.GetNode(d)->EditGroundwater().SetAll(Head(6));
+    }
+};
+
 // A polygon of the water level (its first two points) over the ground edge
 // beneath it (the last two, in reverse), as "x,y x,y ..." for messages.
 std::string Text(const Polygon& p) {
@@ -132,16 +150,8 @@ TEST(PondedWater, StagesAreRebuiltFromTheConditionsInForceAndCopiesReadTheirMast
     EXPECT_EQ(std::min(water.GetStage(2)[0][0].x, water.GetStage(2)[0][1].x), 10.0);
 
     // A copy of a node, as a joint makes, stands for its master.
-    QXMesh split;
-    const int a = split.AddNode(0, 0, true, false), b = split.AddNode(5, 0, true, false);
-    const int c = split.AddNode(5, 5, true, false), d = split.AddNode(0, 5, true, false);
-    const int copy = split.AddNode(5, 5, true, false);
-    split.AddTriangle3(a, b, c, 1, false);
-    split.AddTriangle3(a, copy, d, 1, false);
-    split.GetNode(copy)->duplicate = 1;
-    split.GetNode(copy)->master = c;
-    split.GetNode(c)->EditGroundwater().SetAll(Head(6));
-    split.GetNode(d)->EditGroundwater().SetAll(Head(6));
+    SplitSquare square;
+    QXMesh& split = square.mesh;
     CEnt_PondedWater over;
     ASSERT_TRUE(over.RebuildStage(&split, 0, true));
     ASSERT_EQ(over.GetStage(0).size(), 1u);
@@ -182,16 +192,8 @@ TEST(PondedWater, TheStagesFromOneWalkAreEachStagesOwn) {
     ASSERT_TRUE(quadratic.mesh.GenerateMidsideNodes(nullptr));
     for (int i = kFirstMeshNode; i < quadratic.mesh.GetNodeCount(); ++i)
         if (quadratic.mesh.GetNode(i)->y() == 10.0 && i % 3 != 0) quadratic.SetHead(i, 12, 1);
-    QXMesh split;
-    const int a = split.AddNode(0, 0, true, false), b = split.AddNode(5, 0, true, false);
-    const int c = split.AddNode(5, 5, true, false), d = split.AddNode(0, 5, true, false);
-    const int copy = split.AddNode(5, 5, true, false);
-    split.AddTriangle3(a, b, c, 1, false);
-    split.AddTriangle3(a, copy, d, 1, false);
-    split.GetNode(copy)->duplicate = 1;
-    split.GetNode(copy)->master = c;
-    split.GetNode(c)->EditGroundwater().SetAll(Head(6));
-    split.GetNode(d)->EditGroundwater().SetAll(Head(6));
+    SplitSquare square;
+    QXMesh& split = square.mesh;
     for (QXMesh* mesh : {&quadratic.mesh, &split}) {
         CEnt_PondedWater one, each;
         one.RebuildStages(mesh, 3, true);
