@@ -25,6 +25,8 @@ struct DPoint;
 class CPointList;
 class CPolyLine;
 class CProgressDialog;
+class CMeshCommandProgress;
+enum class MeshCommandPhase : int;
 struct CMappedRegion;
 struct CStagedRestraint;
 class CEnt_Discretization;
@@ -369,6 +371,20 @@ public:
     // caller commits.
     bool CreateMesh();
     bool CreateMesh(CProgressDialog& progress);
+    // The Discretize and Mesh and the Mesh commands, each one undo step
+    // under the progress window given, its phases reported to it. A
+    // Cancel leaves the model as it was before the command and records
+    // nothing. A mesh that cannot be made has said why; Discretize and
+    // Mesh then records the discretization alone, Mesh nothing.
+    bool DiscretizeAndMeshModel(CMeshCommandProgress& progress);
+    bool MeshModel(CMeshCommandProgress& progress);
+    // Whether a mesh of about that many elements fits in the memory the
+    // program may still take; false after saying so.
+    bool CheckMeshMemory(long long elements);
+    // The generator's reason for a mesh it could not make, led by the element
+    // type and the material region where it failed when the reason names a
+    // point; otherwise the reason as it stands.
+    std::string DescribeMeshFailure(const std::string& reason);
     // The radial rule: one excavation and no material, joint, structural
     // interface or stage boundary.
     bool QualifiesForRadialMesh();
@@ -547,6 +563,13 @@ private:
     bool write_with_tools(const std::filesystem::path& path, bool snapshot, const std::function<bool()>& write_model);
     // The tools read aside, then the model; the tools are placed only when
     // the model was read.
+    // The running mesh command's phase starts here, when one runs.
+    void EnterMeshPhase(MeshCommandPhase phase, long long count);
+    bool RunMeshCommand(bool discretize, CMeshCommandProgress& progress);
+    // The element count the set-up asks for, for the progress and the
+    // memory estimate: the uniform mesh's count, else one from the
+    // discretized boundaries.
+    long long ExpectedElementCount();
     bool read_with_tools(const std::filesystem::path& path, bool snapshot,
                          const std::function<bool(GKT_ReadProgress*)>& read_model);
     // The steps of an open after the model and the tools were taken.
@@ -575,6 +598,8 @@ private:
     // Why the last read failed.
     std::string read_error_;
 
+    // The mesh command running, whose phases the steps report; not owned.
+    CMeshCommandProgress* mesh_command_ = nullptr;
     CProjectSettings* settings_ = nullptr;
     CStageMesh* stage_mesh_ = nullptr;
     CMaterialMesh* material_mesh_ = nullptr;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "app/doc_boundary_walk.h"
+#include "app/mesh_command_progress.h"
 #include "framework/cad/drawing/entity_iterators.h"
 #include "framework/cad/drawing/entity_kind_set.h"
 #include "framework/cad/drawing/entity_manager.h"
@@ -68,6 +70,8 @@ private:
     CStageMesh& mesh_;
     int stage_count_;
 };
+
+using doc_boundary_walk::count_of_kind;
 
 template <class Entity>
 std::vector<Entity*> entities_of(GKT_EntityManager& manager, int type) {
@@ -259,21 +263,34 @@ bool CQuarvelDoc::CommitChanges(bool return_message, std::string* message) {
         UpdateJointStagePresence(manager, material_mesh_, true);
     }
     if (flags.dropPreviousRegions) previous_material_mesh_.reset();
-    if (flags.materialColours) ApplyMaterialColours();
+    if (flags.materialColours) {
+        if (mesh_command_) EnterMeshPhase(MeshCommandPhase::colours, settings_ ? settings_->model_data().materials.size() : 0);
+        ApplyMaterialColours();
+    }
     if (flags.piezoNumbers) {
         RebuildPiezoPool();
         ClearStalePiezoNumbers();
     }
     if (flags.loads) {
+        if (mesh_command_) EnterMeshPhase(MeshCommandPhase::load_groups, count_of_kind(manager, kTypeTractionGroup));
         if (settings_) UpdateTractionGroups(*settings_, manager, stage_mesh_);
         ApplyTractionsToMesh(true);
         UpdateLoadScale();
     }
     if (flags.validate || flags.rebuildRegions) flags.bolts = flags.structuralInterfaces = 1;
-    if (flags.bolts) UpdateBoltsFromMesh();
-    if (flags.structuralInterfaces) UpdateStructuralFromMesh();
+    if (flags.bolts) {
+        if (mesh_command_) EnterMeshPhase(MeshCommandPhase::bolts, count_of_kind(manager, kTypeBolt));
+        UpdateBoltsFromMesh();
+    }
+    if (flags.structuralInterfaces) {
+        if (mesh_command_) EnterMeshPhase(MeshCommandPhase::interfaces, count_of_kind(manager, kTypeStructuralInterface));
+        UpdateStructuralFromMesh();
+    }
     if (flags.clearGroundwaterConditions && stage_mesh_) stage_mesh_->ClearGroundwaterBCs();
-    if (flags.pondedWater) RebuildPondedWater();
+    if (flags.pondedWater) {
+        if (mesh_command_) EnterMeshPhase(MeshCommandPhase::ponded_water, settings_ ? settings_->analysis().GetStageCount() : 0);
+        RebuildPondedWater();
+    }
     if (flags.searchArea && settings_ && settings_->analysis().IsStrengthReduction() &&
         settings_->analysis().HasSearchArea()) {
         if (auto* area = dynamic_cast<CPolyLine*>(manager.filter_list_first(kSlotSSRSearchArea))) {
@@ -298,6 +315,7 @@ bool CQuarvelDoc::CommitEdit(const std::string& action_name) {
         return false;
     }
     DiscardBoundarySnapshot();
+    EnterMeshPhase(MeshCommandPhase::snapshot, CMeshCommandProgress::kCommandElements);
     save_undo_state(action_name, true);
     if (material_mesh_) {
         if (material_mesh_->IsMarkerOn())
@@ -469,7 +487,7 @@ void CQuarvelDoc::RebuildPondedWater() {
     const bool finite_element = settings_->groundwater().method == CGroundwaterSettings::kFiniteElement;
     const int stages = settings_->analysis().GetStageCount();
     if (water)
-        for (int s = 0; s < stages; ++s) water->RebuildStage(stage_mesh_, s, finite_element);
+        water->RebuildStages(stage_mesh_, stages, finite_element);
     UpdateAllViews(nullptr, 0, nullptr);
 }
 

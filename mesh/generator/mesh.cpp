@@ -216,11 +216,25 @@ CMeshEdge* QXMesh::FindEdge(int a, int b) const {
     CMeshEdge* const entry = ring_entries_[std::size_t(a)];
     // A midside node's entry is the edge it sits on, which is no ring of its own.
     if (entry == nullptr || !entry->Touches(a)) return nullptr;
+    // The one edge between the two lies in both rings: both are walked a step
+    // at a time, so that a node with very many edges (the corner of a fan)
+    // costs no more than its partner has.
+    CMeshEdge* const other = a == b ? nullptr : ring_entries_[std::size_t(b)];
+    const bool both = other != nullptr && other->Touches(b);
     CMeshEdge* e = entry;
-    do {
-        if (e->FarNode(a) == b) return e;
-        e = e->NextAt(a);
-    } while (e != entry && e != nullptr);
+    CMeshEdge* f = both ? other : nullptr;
+    while (e != nullptr || f != nullptr) {
+        if (e != nullptr) {
+            if (e->FarNode(a) == b) return e;
+            e = e->NextAt(a);
+            if (e == entry) e = nullptr;
+        }
+        if (f != nullptr) {
+            if (f->FarNode(b) == a) return f;
+            f = f->NextAt(b);
+            if (f == other) f = nullptr;
+        }
+    }
     return nullptr;
 }
 

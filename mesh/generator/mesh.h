@@ -1381,6 +1381,10 @@ public:
     // nodes the elements use at that stage; with midsides split at the
     // midside node. The number of pairs.
     int CollectStageOutlineEdges(std::vector<std::pair<int, int>>& pairs, int stage, bool with_midsides);
+    // The same for stage_count stages from first_stage at once, pairs[i]
+    // for stage first_stage + i; nothing for stages outside 0..304.
+    void CollectStageOutlineEdges(std::vector<std::vector<std::pair<int, int>>>& pairs, int first_stage,
+                                  int stage_count, bool with_midsides);
 
 private:
     // A liner's elements found again after the elements changed.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "mesh/model/mesh_transfer_records.h"
@@ -44,12 +45,18 @@ public:
     // liners, liner moments, liner hinges. The stage count is the model's
     // (1 to 305); any other keeps nothing: false.
     bool Capture(QXMesh& mesh, int stage_count);
+    // The kinds of record Apply puts back, one step each, in its order.
+    enum class Step : int { restraints, groundwater, nodal_forces, springs, liners, liner_moments, liner_hinges };
+    // Told before each step of Apply, with the number of records the step
+    // puts back; a long apply reports its progress through it.
+    using StepObserver = std::function<void(Step step, int records)>;
+
     // Puts the kept data on the mesh in this order: segment restraints, node
     // restraints (staged ones win over what the segments set), groundwater,
     // nodal forces, springs, liners, then liner moments and hinges (accepted
     // only at liner ends). Answers what could not be placed, by kind; a
     // stage count outside 1 to 305 places nothing.
-    CMeshTransferReport Apply(QXMesh& mesh, int stage_count);
+    CMeshTransferReport Apply(QXMesh& mesh, int stage_count, const StepObserver& before_step = nullptr);
 
     // The steps of Capture.
     void CaptureBoundarySegments(QXMesh& mesh);
