@@ -121,7 +121,8 @@ Model Jointed(double s) {
 // A circular opening of radius 10 with many vertices in a 60-wide square:
 // the graded grid refines far down around the circle.
 Model FineCircle(int vertices) {
-    return {DividedEvery({{-30, -30}, {30, -30}, {30, 30}, {-30, 30}}, 6.0), {mesh_point_sets::Circle(0, 0, 10, vertices)},
+    return {DividedEvery({{-30, -30}, {30, -30}, {30, 30}, {-30, 30}}, 6.0),
+            {mesh_point_sets::Circle(0, 0, 10, vertices)},
             {}};
 }
 
@@ -149,7 +150,8 @@ TEST(MeshChecksum, GenerationGivesTheMeshesItAlwaysGave) {
         {"slope T6", [] { return Slope(0.25); }, kMeshTypeGraded, 0, true, kOrigin, 0x1428ac958e36b79aull},
         {"slope Q4", [] { return Slope(0.25); }, kMeshTypeGraded, 1, false, kOrigin, 0xa5025d375aeaca12ull},
         {"jointed T3", [] { return Jointed(0.25); }, kMeshTypeGraded, 0, false, kOrigin, 0x86e3b511323dee8bull},
-        {"jointed Q8 far", [] { return Jointed(0.25); }, kMeshTypeGraded, 1, true, kFar, 0x6e605842445692c7ull},
+        // Once refused with quadrilaterals: it came out as triangles.
+        {"jointed Q8 far", [] { return Jointed(0.25); }, kMeshTypeGraded, 1, true, kFar, 0x73b68e766ac451b9ull},
         {"fine circle T3", [] { return FineCircle(3000); }, kMeshTypeGraded, 0, false, kOrigin,
          0x1331685b7b856bc2ull},
         {"radial T3", [] { return CircleOnly(48); }, kMeshTypeRadial, 0, false, kOrigin, 0xb25a4415aea48365ull},
