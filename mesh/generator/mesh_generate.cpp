@@ -499,35 +499,36 @@ std::string QXMesh::GeneratedMeshError() {
 }
 
 std::string QXMesh::QuadrilateralError() {
-    if (element_head_ == nullptr) return {};
     std::unique_ptr<CPolygonCrossingIndex> outer;
     std::vector<CPolygonCrossingIndex> openings;
-    const CMeshElement* t = element_head_;
-    do {
-        const CMeshElement* second = t;
-        t = t->next;
-        if (second->pairing != -1) continue;
+    std::string error;
+    // In the order of memory: a mesh of triangles costs one look at each.
+    elements_.ForEachLive([&](const CMeshElement* second) {
+        if (second->pairing != -1 || !error.empty()) return;
         // The +1 half comes right before its -1 half in the ring.
         const CMeshElement* first = second->prev;
         const int q[4] = {second->corners[0], second->corners[1], second->corners[2], first->corners[1]};
         const DPoint* at[4];
         for (int k = 0; k < 4; ++k) at[k] = &xy_[std::size_t(q[k])];
         if (first->pairing != 1 || first->corners[0] != q[2] || first->corners[2] != q[0]) {
-            return FormatString("The generated mesh has half a quadrilateral at (%.10g, %.10g), (%.10g, %.10g) and "
-                                "(%.10g, %.10g) without its other half.",
-                                at[0]->x, at[0]->y, at[1]->x, at[1]->y, at[2]->x, at[2]->y);
+            error = FormatString(
+                "The generated mesh has half a quadrilateral at (%.10g, %.10g), (%.10g, %.10g) and (%.10g, %.10g) "
+                "without its other half.",
+                at[0]->x, at[0]->y, at[1]->x, at[1]->y, at[2]->x, at[2]->y);
+            return;
         }
         for (int k = 0; k < 4; ++k) {
             if (!(robust_predicates::Orient2d(*at[(k + 3) % 4], *at[k], *at[(k + 1) % 4]) > 0.0)) {
-                return FormatString(
+                error = FormatString(
                     "The generated mesh has a quadrilateral with a reflex or flat corner at (%.10g, %.10g).", at[k]->x,
                     at[k]->y);
+                return;
             }
         }
         // Its centroid, summed from its first corner so that far from the
         // origin the digits stay, must lie where its marks say; a radial
         // mesh is not marked.
-        if (mesh_type_ == kMeshTypeRadial) continue;
+        if (mesh_type_ == kMeshTypeRadial) return;
         double dx = 0.0, dy = 0.0;
         for (int k = 1; k < 4; ++k) dx += at[k]->x - at[0]->x, dy += at[k]->y - at[0]->y;
         const double cx = at[0]->x + dx / 4.0, cy = at[0]->y + dy / 4.0;
@@ -541,11 +542,11 @@ std::string QXMesh::QuadrilateralError() {
         bool excavated = false;
         for (const CPolygonCrossingIndex& opening : openings) excavated = excavated || opening.Contains(cx, cy);
         if (outside != bool(second->outside) || (!outside && excavated != bool(second->inside_excavation))) {
-            return FormatString("The generated mesh has a quadrilateral with its centroid at (%.10g, %.10g) marked %s.",
-                                cx, cy, outside || excavated ? "as part of the model" : "as outside the model");
+            error = FormatString("The generated mesh has a quadrilateral with its centroid at (%.10g, %.10g) marked %s.",
+                                 cx, cy, outside || excavated ? "as part of the model" : "as outside the model");
         }
-    } while (t != element_head_);
-    return {};
+    });
+    return error;
 }
 
 bool QXMesh::BuildTriangles(int mesh_type, int quadrilateral, GKT_ProgressStep& insertion,

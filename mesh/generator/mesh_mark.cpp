@@ -87,17 +87,32 @@ std::unordered_set<std::uint64_t> QXMesh::MarkingBoundaryPairs() const {
 }
 
 const CMeshEdge* QXMesh::EdgeMarkedAcross() {
+    if (element_head_ == nullptr) return nullptr;
+    // Two elements marked differently across an edge both hold its two
+    // ends: only the elements at a node that holds more than one kind of
+    // marks are looked at across their sides (at most the boundaries' nodes
+    // in a sound mesh), both passes in the order of memory.
+    std::vector<std::uint8_t> kinds = MeshGuardAllocation([&] { return std::vector<std::uint8_t>(nodes_.size(), 0); });
+    auto kind = [](const CMeshElement* e) { return std::uint8_t(1u << (e->outside * 2 + e->inside_excavation)); };
+    elements_.ForEachLive([&](const CMeshElement* e) {
+        for (const int c : e->corners) kinds[std::size_t(c)] |= kind(e);
+    });
+    auto mixed = [&](int node) { const std::uint8_t k = kinds[std::size_t(node)]; return (k & (k - 1)) != 0; };
     std::unordered_set<std::uint64_t> pairs;
     bool listed = false;
     const CMeshEdge* found = nullptr;
-    edges_.ForEachLive([&](CMeshEdge* e) {
-        if (found != nullptr || e->left == nullptr || e->right == nullptr) return;
-        if (e->left->outside == e->right->outside && e->left->inside_excavation == e->right->inside_excavation) return;
-        if (!listed) {
-            pairs = MarkingBoundaryPairs();
-            listed = true;
+    elements_.ForEachLive([&](const CMeshElement* e) {
+        if (found != nullptr || !(mixed(e->corners[0]) || mixed(e->corners[1]) || mixed(e->corners[2]))) return;
+        for (const CMeshEdge* edge : e->edges) {
+            if (edge == nullptr || found != nullptr) continue;
+            const CMeshElement* other = edge->left == e ? edge->right : edge->left;
+            if (other == nullptr || kind(other) == kind(e)) continue;
+            if (!listed) {
+                pairs = MeshGuardAllocation([&] { return MarkingBoundaryPairs(); });
+                listed = true;
+            }
+            if (pairs.count(NodePairKey(edge->tail, edge->head)) == 0) found = edge;
         }
-        if (pairs.count(NodePairKey(e->tail, e->head)) == 0) found = e;
     });
     return found;
 }
