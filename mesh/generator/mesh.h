@@ -685,6 +685,10 @@ private:
     // The stored boundaries as node placement reads them.
     CPlacementBoundaries PlacementBoundaries() const;
     std::vector<DPoint> RealNodeCoordinates() const;
+    // Room in the node arrays for this many nodes in all.
+    void ReserveNodes(std::size_t count);
+    // Gives back the room of the node arrays beyond their nodes.
+    void ReleaseSpareNodeRoom();
     // Takes placed nodes and progress into the mesh.
     class PlacementSink;
 

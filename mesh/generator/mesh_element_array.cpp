@@ -101,7 +101,7 @@ void QXMesh::FreeElementArray() {
         } while (e != element_head_);
     }
     for (CMeshNode& n : nodes_) {
-        if (n.lists_) n.lists_->joint_elements.clear();
+        if (n.lists()) n.lists()->joint_elements.clear();
     }
 }
 
@@ -259,7 +259,7 @@ int QXMesh::GetStageNode(int node, bool midside, const int* side_links, int stag
 
 void QXMesh::RebuildNodeJointLists() {
     for (CMeshNode& n : nodes_) {
-        if (n.lists_) n.lists_->joint_elements.clear();
+        if (n.lists()) n.lists()->joint_elements.clear();
     }
     auto add = [&](int node, int joint) {
         if (GetNode(node) == nullptr) return;

@@ -819,40 +819,40 @@ void QXMesh::OrderElementRing() {
     // elements come first and each element starts at a node of the model.
     const std::size_t count = nodes_.size();
     auto rank = [count](int node) {
-        return node < kFirstMeshNode ? std::size_t(node) + count : std::size_t(node);
+        return node < kFirstMeshNode ? std::uint32_t(std::size_t(node) + count) : std::uint32_t(node);
     };
-    struct Keyed {
-        std::array<std::size_t, 3> ranks;
-        CMeshElement* element;
-    };
-    // Counting by first rank, then the few elements of each by their other two.
-    std::vector<int> start(count + kFirstMeshNode + 1, 0);
-    std::vector<Keyed> keyed;
-    keyed.reserve(elements_.LiveCount());
-    // Gathered in the order of memory, far quicker than following the ring.
+    // Counting by first rank, then the few elements of each by their other
+    // two: the first pass turns the corners and counts, the second places
+    // each element with its other two ranks, both in the order of memory,
+    // far quicker than following the ring.
+    std::vector<std::uint32_t> start(count + kFirstMeshNode + 1, 0);
     elements_.ForEachLive([&](CMeshElement* e) {
-        const std::array<std::size_t, 3> r{rank(e->corners[0]), rank(e->corners[1]), rank(e->corners[2])};
-        const std::ptrdiff_t lowest = std::min_element(r.begin(), r.end()) - r.begin();
+        const std::uint32_t r[3] = {rank(e->corners[0]), rank(e->corners[1]), rank(e->corners[2])};
+        const std::ptrdiff_t lowest = std::min_element(std::begin(r), std::end(r)) - std::begin(r);
         // The sides turn with the corners: side k runs from corner k to k + 1.
         std::rotate(e->corners.begin(), e->corners.begin() + lowest, e->corners.end());
         std::rotate(e->edges.begin(), e->edges.begin() + lowest, e->edges.end());
         std::rotate(e->midsides.begin(), e->midsides.begin() + lowest, e->midsides.end());
         std::rotate(e->corner_joints.begin(), e->corner_joints.begin() + lowest, e->corner_joints.end());
-        Keyed k{r, e};
-        std::rotate(k.ranks.begin(), k.ranks.begin() + lowest, k.ranks.end());
-        keyed.push_back(k);
-        ++start[k.ranks[0] + 1];
+        ++start[r[lowest] + 1];
     });
     const std::size_t buckets = start.size() - 1;
     for (std::size_t b = 0; b < buckets; ++b) start[b + 1] += start[b];
-    std::vector<Keyed> sorted(keyed.size());
+    struct Placed {
+        std::uint32_t second, third;
+        CMeshElement* element;
+    };
+    std::vector<Placed> sorted(elements_.LiveCount());
     {
-        std::vector<int> fill(start.begin(), start.end() - 1);
-        for (const Keyed& k : keyed) sorted[std::size_t(fill[k.ranks[0]]++)] = k;
+        std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+        elements_.ForEachLive([&](CMeshElement* e) {
+            sorted[fill[rank(e->corners[0])]++] = {rank(e->corners[1]), rank(e->corners[2]), e};
+        });
     }
     for (std::size_t b = 0; b < buckets; ++b) {
-        std::sort(sorted.begin() + start[b], sorted.begin() + start[b + 1],
-                  [](const Keyed& a, const Keyed& b) { return a.ranks < b.ranks; });
+        std::sort(sorted.begin() + start[b], sorted.begin() + start[b + 1], [](const Placed& a, const Placed& b) {
+            return a.second != b.second ? a.second < b.second : a.third < b.third;
+        });
     }
     const std::size_t m = sorted.size();
     for (std::size_t i = 0; i < m; ++i) {

@@ -677,6 +677,7 @@ std::string PlaceGradedNodes(const CPlacementBoundaries& boundaries, const DPoin
     sink.SetFraction(0.8);
 
     const CSegmentProximityIndex near = MeshGuardAllocation([&] { return CSegmentProximityIndex(boundaries); });
+    sink.Reserve(candidates.size());
     std::size_t added = 0;
     for (const DPoint& p : candidates) {
         if (!near.IsNear(p.x, p.y)) {

@@ -29,6 +29,8 @@ class CPlacementSink {
 public:
     virtual ~CPlacementSink() = default;
     virtual void AddNode(double x, double y) = 0;
+    // Room for this many more nodes; a hint.
+    virtual void Reserve(std::size_t count) { (void)count; }
     // A progress point: shows the step and lets the mesh cancel.
     virtual void Progress() = 0;
     virtual void SetFraction(double fraction) = 0;
