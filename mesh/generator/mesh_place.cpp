@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "framework/core/progress.h"
+#include "mesh/generator/huge_pages.h"
 #include "mesh/generator/mesh.h"
 #include "mesh/generator/node_placement.h"
 
@@ -53,15 +54,15 @@ std::vector<DPoint> QXMesh::RealNodeCoordinates() const {
 }
 
 void QXMesh::ReserveNodes(std::size_t count) {
-    nodes_.reserve(count);
-    xy_.reserve(count);
-    ring_entries_.reserve(count);
+    huge_pages::Reserve(nodes_, count);
+    huge_pages::Reserve(xy_, count);
+    huge_pages::Reserve(ring_entries_, count);
 }
 
 void QXMesh::ReleaseSpareNodeRoom() {
-    nodes_.shrink_to_fit();
-    xy_.shrink_to_fit();
-    ring_entries_.shrink_to_fit();
+    huge_pages::ShrinkToFit(nodes_);
+    huge_pages::ShrinkToFit(xy_);
+    huge_pages::ShrinkToFit(ring_entries_);
 }
 
 bool QXMesh::InsertGradedNodes(GKT_ProgressStep* step) {
