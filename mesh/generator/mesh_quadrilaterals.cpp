@@ -139,14 +139,11 @@ public:
         // along it and leaves a flat triangle, and a move tested on the
         // quadrilaterals' quality alone can turn a triangle over.
         {
-            const std::vector<HalfEdge> he = he_;
-            const std::vector<Vertex> vx = vx_;
-            const std::vector<int> order = order_;
+            const std::size_t half_edges = he_.size();
+            undo_ = Undo{};
             FixAngles(false);
             if (!AllFacesSound()) {
-                he_ = he;
-                vx_ = vx;
-                order_ = order;
+                UndoAngles(half_edges);
                 FixAngles(true);
             }
         }
@@ -326,6 +323,8 @@ private:
     void FixAngles(bool guarded);
     void MoveForAngles(int v, int trigger, bool guarded);
     void SplitQuad(int h);
+    // Takes back the angle rules' splits and moves; the half-edges there were before.
+    void UndoAngles(std::size_t half_edges);
     bool SplitLeavesSoundTriangles(int h) const;
     // A triangle that is sound, a quadrilateral that one of its diagonals
     // divides into two sound triangles; larger faces are not judged.
@@ -336,6 +335,14 @@ private:
     std::function<void(double, bool)> progress_;
     double tolerance_ = 0.0;
     std::vector<std::uint8_t> sound_before_;
+    // What the angle rules changed, to be taken back: the splits (the
+    // half-edge at the corner and the face's other three, in order) and the
+    // moves (the vertex and its place before).
+    struct Undo {
+        std::vector<std::array<int, 4>> splits;
+        std::vector<std::pair<int, DPoint>> moves;
+    };
+    Undo undo_;
     std::vector<HalfEdge> he_;
     std::vector<Vertex> vx_;
     std::vector<int> order_;
@@ -977,6 +984,7 @@ void QuadConverter::SplitQuad(int h) {
     const int a = Next(h), b = Next(a), c = Next(b);
     const int v = Origin(h), o = Origin(b);
     const int ov = NewHalfEdge(o), vo = NewHalfEdge(v);
+    undo_.splits.push_back({h, a, b, c});
     Link(a, ov);
     Link(ov, h);
     Link(c, vo);
@@ -984,6 +992,21 @@ void QuadConverter::SplitQuad(int h) {
     Pair(ov, vo);
     ++vx_[std::size_t(v)].edges;
     ++vx_[std::size_t(o)].edges;
+}
+
+void QuadConverter::UndoAngles(std::size_t half_edges) {
+    for (auto split = undo_.splits.rbegin(); split != undo_.splits.rend(); ++split) {
+        const auto [h, a, b, c] = *split;
+        Link(a, b);
+        Link(c, h);
+        --vx_[std::size_t(Origin(h))].edges;
+        --vx_[std::size_t(Origin(b))].edges;
+    }
+    he_.resize(half_edges);
+    for (auto move = undo_.moves.rbegin(); move != undo_.moves.rend(); ++move) {
+        vx_[std::size_t(move->first)].p = move->second;
+    }
+    undo_ = Undo{};
 }
 
 bool QuadConverter::SplitLeavesSoundTriangles(int h) const {
@@ -1021,6 +1044,7 @@ void QuadConverter::MoveForAngles(int v, int trigger, bool guarded) {
     const DPoint before = vertex.p;
     sound_before_.clear();
     for (const int h : around) sound_before_.push_back(guarded && FaceSize(h) == 3 && FaceSound(h));
+    undo_.moves.push_back({v, before});
     vertex.p = {before.x + distance * to.x / length, before.y + distance * to.y / length};
     for (std::size_t k = 0; k < around.size(); ++k) {
         const int h = around[k];
