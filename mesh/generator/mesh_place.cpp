@@ -1,7 +1,6 @@
 #include <vector>
 
 #include "framework/core/progress.h"
-#include "mesh/generator/huge_pages.h"
 #include "mesh/generator/mesh.h"
 #include "mesh/generator/node_placement.h"
 
@@ -54,15 +53,19 @@ std::vector<DPoint> QXMesh::RealNodeCoordinates() const {
 }
 
 void QXMesh::ReserveNodes(std::size_t count) {
-    huge_pages::Reserve(nodes_, count);
-    huge_pages::Reserve(xy_, count);
-    huge_pages::Reserve(ring_entries_, count);
+    nodes_.reserve(count);
+    xy_.reserve(count);
+    ring_entries_.reserve(count);
 }
 
 void QXMesh::ReleaseSpareNodeRoom() {
-    huge_pages::ShrinkToFit(nodes_);
-    huge_pages::ShrinkToFit(xy_);
-    huge_pages::ShrinkToFit(ring_entries_);
+    // Only where enough is spare: each cut copies the array.
+    auto cut = [](auto& v) {
+        if (v.capacity() - v.size() > v.capacity() / 64) v.shrink_to_fit();
+    };
+    cut(nodes_);
+    cut(xy_);
+    cut(ring_entries_);
 }
 
 bool QXMesh::InsertGradedNodes(GKT_ProgressStep* step) {

@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "mesh/generator/huge_pages.h"
 #include "mesh/generator/mesh.h"
 #include "mesh/generator/robust_predicates.h"
 
@@ -52,7 +51,7 @@ bool QXMesh::SmoothMesh() {
     // counter-clockwise, read from the elements in the order of memory: for
     // a part of the nodes at a time, so that the pairs of all never need
     // room at once.
-    std::vector<int> slot = huge_pages::Vector<int>(std::size_t(count) + 1, 0);
+    std::vector<int> slot(std::size_t(count) + 1, 0);
     auto is_free = [this, count](int n) {
         return n >= kFirstMeshNode && n < count && nodes_[std::size_t(n)].boundary == 0;
     };
@@ -71,8 +70,8 @@ bool QXMesh::SmoothMesh() {
     std::vector<FreeNode> free_nodes;
     std::vector<int> neighbours;
     // A ring with a gap has one neighbour more than triangles.
-    huge_pages::Reserve(free_nodes, free_count_guess + 1);
-    huge_pages::Reserve(neighbours, std::size_t(slot.back()) + free_count_guess / 8);
+    free_nodes.reserve(free_count_guess + 1);
+    neighbours.reserve(std::size_t(slot.back()) + free_count_guess / 8);
     std::vector<std::pair<int, int>> pairs;
     const int part = std::max(1, slot.back() / kPairParts + 1);
     for (int lo = kFirstMeshNode; lo < count;) {

@@ -6,7 +6,6 @@
 
 #include "framework/core/progress.h"
 #include "mesh/generator/hilbert_curve.h"
-#include "mesh/generator/huge_pages.h"
 #include "mesh/generator/mesh.h"
 #include "mesh/generator/robust_predicates.h"
 
@@ -82,7 +81,7 @@ void SortByHighHalf(std::vector<std::uint64_t>& keys, std::size_t begin = 0, std
     constexpr int kDigitBits = 11;
     constexpr std::uint64_t kDigitMask = (1u << kDigitBits) - 1;
     const std::size_t n = end - begin;
-    std::vector<std::uint64_t> buffer = huge_pages::Vector<std::uint64_t>(n);
+    std::vector<std::uint64_t> buffer(n);
     std::uint64_t* from = keys.data() + begin;
     std::uint64_t* to = buffer.data();
     for (int shift = 32; shift < 64; shift += kDigitBits) {
@@ -695,7 +694,7 @@ void QXMesh::FanStartPolygon() {
 std::vector<int> QXMesh::InsertionSequence() const {
     const std::size_t n = nodes_.size();
     std::vector<int> order;
-    huge_pages::Reserve(order, n);
+    order.reserve(n);
     for (int i = 0; i < kFirstMeshNode && std::size_t(i) < n; ++i) order.push_back(i);
     if (insertion_order_ == InsertionOrder::kIndex || n <= std::size_t(kFirstMeshNode)) {
         for (std::size_t i = kFirstMeshNode; i < n; ++i) order.push_back(int(i));
@@ -711,8 +710,8 @@ std::vector<int> QXMesh::InsertionSequence() const {
     // the rank in the high half and the index in the low half, so that nodes
     // at one place keep their index order.
     const std::size_t m = n - kFirstMeshNode;
-    std::vector<std::uint32_t> curve = huge_pages::Vector<std::uint32_t>(m);
-    std::vector<std::uint64_t> keys = huge_pages::Vector<std::uint64_t>(m);
+    std::vector<std::uint32_t> curve(m);
+    std::vector<std::uint64_t> keys(m);
     for (std::size_t i = 0; i < m; ++i) {
         const DPoint& p = xy_[i + kFirstMeshNode];
         curve[i] = hilbert_curve::Key(Quantize(p.x, min_x, sx), Quantize(p.y, min_y, sy));
@@ -766,9 +765,9 @@ void QXMesh::Triangulate(GKT_ProgressStep* step) {
         // drawn node by node in index order.
         double min_x, min_y, max_x, max_y;
         GetNodeExtents(min_x, min_y, max_x, max_y);
-        std::vector<DPoint> ordered = huge_pages::Vector<DPoint>(xy_.size());
-        std::vector<DPoint> jittered = huge_pages::Vector<DPoint>(xy_.size());
-        std::vector<int> position = huge_pages::Vector<int>(xy_.size());
+        std::vector<DPoint> ordered(xy_.size());
+        std::vector<DPoint> jittered(xy_.size());
+        std::vector<int> position(xy_.size());
         for (std::size_t k = 0; k < order.size(); ++k) {
             position[std::size_t(order[k])] = int(k);
             ordered[k] = xy_[std::size_t(order[k])];
@@ -830,7 +829,7 @@ void QXMesh::OrderElementRing() {
     // two: the first pass turns the corners and counts, the second places
     // each element with its other two ranks, both in the order of memory,
     // far quicker than following the ring.
-    std::vector<std::uint32_t> start = huge_pages::Vector<std::uint32_t>(count + kFirstMeshNode + 1, 0);
+    std::vector<std::uint32_t> start(count + kFirstMeshNode + 1, 0);
     elements_.ForEachLive([&](CMeshElement* e) {
         const std::uint32_t r[3] = {rank(e->corners[0]), rank(e->corners[1]), rank(e->corners[2])};
         const std::ptrdiff_t lowest = std::min_element(std::begin(r), std::end(r)) - std::begin(r);
@@ -847,7 +846,7 @@ void QXMesh::OrderElementRing() {
         std::uint32_t second, third;
         CMeshElement* element;
     };
-    std::vector<Placed> sorted = huge_pages::Vector<Placed>(elements_.LiveCount());
+    std::vector<Placed> sorted(elements_.LiveCount());
     {
         std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
         elements_.ForEachLive([&](CMeshElement* e) {
@@ -908,7 +907,7 @@ void QXMesh::EndInsertionNumbering() noexcept {
     std::vector<CMeshEdge*> entries;
     if (order.size() == ring_entries_.size()) {
         try {
-            entries = huge_pages::Vector<CMeshEdge*>(order.size());
+            entries.resize(order.size());
         } catch (const std::bad_alloc&) {
             entries.clear();
         }

@@ -9,7 +9,6 @@
 #include "framework/core/formatting.h"
 #include "framework/core/geometry.h"
 #include "framework/core/polygon.h"
-#include "mesh/generator/huge_pages.h"
 #include "mesh/generator/mesh_exception.h"
 #include "mesh/generator/mesh_random.h"
 #include "mesh/generator/node_index.h"
@@ -358,8 +357,8 @@ CGradedGrid::CGradedGrid(const Layout& layout) : side_(layout.side) {
     first_column_ = window ? layout.first_column : 0;
     columns_ = window ? layout.columns : side_;
     MeshGuardAllocation([&] {
-        head_ = huge_pages::Vector<int>(std::size_t(rows_) * std::size_t(columns_), -1);
-        huge_pages::Reserve(cells_, head_.size() * 2);
+        head_.assign(std::size_t(rows_) * std::size_t(columns_), -1);
+        cells_.reserve(head_.size() * 2);
         // Each line by adding the cell side to the one before, from the
         // grid's origin, so that neighbouring cells share their sides bit
         // for bit wherever the held part begins.

@@ -7,8 +7,6 @@
 #include <new>
 #include <vector>
 
-#include "mesh/generator/huge_pages.h"
-
 // gcc announces ASan by a macro, clang only through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
 #define QX_POOL_ASAN 1
@@ -95,7 +93,7 @@ public:
                     reinterpret_cast<T*>(slots[i].storage)->~T();
                 }
             }
-            huge_pages::Free(slots, sizeof(Slot) * blocks_[b].size);
+            delete[] slots;
         }
         blocks_.clear();
         free_.clear();
@@ -146,13 +144,9 @@ private:
         return std::size_t(32) << (b < 8 ? b : 8);
     }
     void AddBlock(std::size_t size) {
-        Slot* slots = static_cast<Slot*>(huge_pages::Allocate(sizeof(Slot) * size));
-        try {
-            blocks_.push_back({slots, size});
-        } catch (...) {
-            huge_pages::Free(slots, sizeof(Slot) * size);
-            throw;
-        }
+        std::unique_ptr<Slot[]> slots = std::make_unique_for_overwrite<Slot[]>(size);
+        blocks_.push_back({slots.get(), size});
+        slots.release();
         used_in_last_ = 0;
     }
 
