@@ -94,12 +94,8 @@ void QXMesh::FreeElementArray() {
     element_array_.clear();
     element_array_.shrink_to_fit();
     element_boxes_.Clear();
-    if (CMeshElement* e = element_head_) {
-        do {
-            e->element_number = e->ring_position = -1;
-            e = e->next;
-        } while (e != element_head_);
-    }
+    // In the order of memory: each element on its own.
+    elements_.ForEachLive([](CMeshElement* e) { e->element_number = e->ring_position = -1; });
     for (CMeshNode& n : nodes_) {
         if (n.lists()) n.lists()->joint_elements.clear();
     }

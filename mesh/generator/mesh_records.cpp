@@ -102,8 +102,6 @@ const std::vector<int>& CMeshNode::GetJointElements() const {
 }
 std::vector<int>& CMeshNode::EditJointElements() { return EditLists().joint_elements; }
 
-CMeshEdge::~CMeshEdge() = default;
-
 CMeshEdge::Extras& CMeshEdge::EditExtras() {
     if (!extras_) extras_ = std::make_unique<Extras>();
     return *extras_;
@@ -166,7 +164,10 @@ int CElementMaterials::Get(int stage) const {
     return material;
 }
 
-void CElementMaterials::SetAll(int material) { SetChanges(material, {}); }
+void CElementMaterials::SetAll(int material) {
+    if (!IsUniform()) delete const_cast<Changed*>(changed());
+    word_ = Uniform(material);
+}
 
 void CElementMaterials::Set(int stage, int material) {
     if (stage < 0 || stage > kLastStage || Get(stage) == material) return;

@@ -128,7 +128,7 @@ private:
 class CMeshEdge {
 public:
     CMeshEdge() = default;
-    ~CMeshEdge();
+    ~CMeshEdge() = default;
     CMeshEdge(const CMeshEdge&) = delete;
     CMeshEdge& operator=(const CMeshEdge&) = delete;
 
