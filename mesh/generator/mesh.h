@@ -663,17 +663,22 @@ private:
     // segment or, for a quadrilateral, than its centroid lies; empty when
     // nothing is.
     std::string GeneratedMeshError();
-    // The first quadrilateral that is not convex at every corner by the
-    // exact orientation, or whose centroid lies elsewhere than its marks
-    // say; empty when none is.
-    std::string QuadrilateralError();
+    // The first quadrilateral, of those given by their -1 halves, that is
+    // not convex at every corner by the exact orientation, or whose
+    // centroid lies elsewhere than its marks say; empty when none is.
+    std::string QuadrilateralError(const std::vector<const CMeshElement*>& halves);
     // A node pair in either order, a joint vertex's copies as their master.
     std::uint64_t NodePairKey(int a, int b) const;
     // The segments of the external and excavation boundaries, as node pairs.
     std::unordered_set<std::uint64_t> MarkingBoundaryPairs() const;
     // An edge whose two elements are marked differently though it is no
-    // external or excavation segment; null when none is.
-    const CMeshEdge* EdgeMarkedAcross();
+    // external or excavation segment; null when none is. The kinds of marks
+    // at each node (MarkKind bits), when known, spare a pass.
+    const CMeshEdge* EdgeMarkedAcross(const std::vector<std::uint8_t>* kinds = nullptr);
+    // One bit for each of the four combinations of an element's marks.
+    static std::uint8_t MarkKind(const CMeshElement* e) {
+        return std::uint8_t(1u << (e->outside * 2 + e->inside_excavation));
+    }
     // Interior nodes, triangles, recovery, marks, smoothing and quadrilaterals.
     bool BuildTriangles(int mesh_type, int quadrilateral, GKT_ProgressStep& insertion,
                         GKT_ProgressStep& triangulation, GKT_ProgressStep& quadrilaterals);

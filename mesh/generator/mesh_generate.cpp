@@ -449,9 +449,18 @@ std::string QXMesh::GeneratedMeshError() {
                                               xy_[std::size_t(t->corners[2])]) > 0.0);
     };
     // Looked for in the order of memory, far quicker than the ring's; the
-    // element named is the ring's first, wherever the records lie.
+    // element named is the ring's first, wherever the records lie. The same
+    // pass notes the kinds of marks at each node and the quadrilaterals.
     bool any_turned = false;
-    elements_.ForEachLive([&](const CMeshElement* t) { any_turned = any_turned || turned(t); });
+    std::vector<std::uint8_t> kinds = MeshGuardAllocation([&] { return std::vector<std::uint8_t>(nodes_.size(), 0); });
+    std::vector<const CMeshElement*> quadrilaterals;
+    MeshGuardAllocation([&] {
+        elements_.ForEachLive([&](const CMeshElement* t) {
+            any_turned = any_turned || turned(t);
+            for (const int c : t->corners) kinds[std::size_t(c)] |= MarkKind(t);
+            if (t->pairing == -1) quadrilaterals.push_back(t);
+        });
+    });
     if (any_turned) {
         const CMeshElement* t = element_head_;
         do {
@@ -467,7 +476,7 @@ std::string QXMesh::GeneratedMeshError() {
             t = t->next;
         } while (t != element_head_);
     }
-    std::string error = QuadrilateralError();
+    std::string error = QuadrilateralError(quadrilaterals);
     if (!error.empty()) return error;
     auto chain = [&](const CMeshBoundary& boundary, bool closed) {
         const int n = boundary.count();
@@ -488,7 +497,7 @@ std::string QXMesh::GeneratedMeshError() {
     for (const CMeshBoundary& boundary : excavations_) chain(boundary, true);
     for (const CMeshBoundary& boundary : internals_) chain(boundary, false);
     if (!error.empty()) return error;
-    if (const CMeshEdge* e = EdgeMarkedAcross()) {
+    if (const CMeshEdge* e = EdgeMarkedAcross(&kinds)) {
         const DPoint a = xy_[std::size_t(e->tail)], b = xy_[std::size_t(e->head)];
         return FormatString(
             "The elements on the two sides of the edge from (%.10g, %.10g) to (%.10g, %.10g) are marked "
@@ -498,13 +507,12 @@ std::string QXMesh::GeneratedMeshError() {
     return {};
 }
 
-std::string QXMesh::QuadrilateralError() {
+std::string QXMesh::QuadrilateralError(const std::vector<const CMeshElement*>& halves) {
     std::unique_ptr<CPolygonCrossingIndex> outer;
     std::vector<CPolygonCrossingIndex> openings;
     std::string error;
-    // In the order of memory: a mesh of triangles costs one look at each.
-    elements_.ForEachLive([&](const CMeshElement* second) {
-        if (second->pairing != -1 || !error.empty()) return;
+    for (const CMeshElement* second : halves) {
+        if (!error.empty()) break;
         // The +1 half comes right before its -1 half in the ring.
         const CMeshElement* first = second->prev;
         const int q[4] = {second->corners[0], second->corners[1], second->corners[2], first->corners[1]};
@@ -515,20 +523,21 @@ std::string QXMesh::QuadrilateralError() {
                 "The generated mesh has half a quadrilateral at (%.10g, %.10g), (%.10g, %.10g) and (%.10g, %.10g) "
                 "without its other half.",
                 at[0]->x, at[0]->y, at[1]->x, at[1]->y, at[2]->x, at[2]->y);
-            return;
+            break;
         }
         for (int k = 0; k < 4; ++k) {
             if (!(robust_predicates::Orient2d(*at[(k + 3) % 4], *at[k], *at[(k + 1) % 4]) > 0.0)) {
                 error = FormatString(
                     "The generated mesh has a quadrilateral with a reflex or flat corner at (%.10g, %.10g).", at[k]->x,
                     at[k]->y);
-                return;
+                break;
             }
         }
+        if (!error.empty()) break;
         // Its centroid, summed from its first corner so that far from the
         // origin the digits stay, must lie where its marks say; a radial
         // mesh is not marked.
-        if (mesh_type_ == kMeshTypeRadial) return;
+        if (mesh_type_ == kMeshTypeRadial) continue;
         double dx = 0.0, dy = 0.0;
         for (int k = 1; k < 4; ++k) dx += at[k]->x - at[0]->x, dy += at[k]->y - at[0]->y;
         const double cx = at[0]->x + dx / 4.0, cy = at[0]->y + dy / 4.0;
@@ -542,10 +551,11 @@ std::string QXMesh::QuadrilateralError() {
         bool excavated = false;
         for (const CPolygonCrossingIndex& opening : openings) excavated = excavated || opening.Contains(cx, cy);
         if (outside != bool(second->outside) || (!outside && excavated != bool(second->inside_excavation))) {
-            error = FormatString("The generated mesh has a quadrilateral with its centroid at (%.10g, %.10g) marked %s.",
-                                 cx, cy, outside || excavated ? "as part of the model" : "as outside the model");
+            error = FormatString(
+                "The generated mesh has a quadrilateral with its centroid at (%.10g, %.10g) marked %s.", cx, cy,
+                outside || excavated ? "as part of the model" : "as outside the model");
         }
-    });
+    }
     return error;
 }
 

@@ -86,18 +86,25 @@ std::unordered_set<std::uint64_t> QXMesh::MarkingBoundaryPairs() const {
     return pairs;
 }
 
-const CMeshEdge* QXMesh::EdgeMarkedAcross() {
+const CMeshEdge* QXMesh::EdgeMarkedAcross(const std::vector<std::uint8_t>* known_kinds) {
     if (element_head_ == nullptr) return nullptr;
     // Two elements marked differently across an edge both hold its two
     // ends: only the elements at a node that holds more than one kind of
     // marks are looked at across their sides (at most the boundaries' nodes
     // in a sound mesh), both passes in the order of memory.
-    std::vector<std::uint8_t> kinds = MeshGuardAllocation([&] { return std::vector<std::uint8_t>(nodes_.size(), 0); });
-    auto kind = [](const CMeshElement* e) { return std::uint8_t(1u << (e->outside * 2 + e->inside_excavation)); };
-    elements_.ForEachLive([&](const CMeshElement* e) {
-        for (const int c : e->corners) kinds[std::size_t(c)] |= kind(e);
-    });
-    auto mixed = [&](int node) { const std::uint8_t k = kinds[std::size_t(node)]; return (k & (k - 1)) != 0; };
+    std::vector<std::uint8_t> own;
+    if (known_kinds == nullptr) {
+        own = MeshGuardAllocation([&] { return std::vector<std::uint8_t>(nodes_.size(), 0); });
+        elements_.ForEachLive([&](const CMeshElement* e) {
+            for (const int c : e->corners) own[std::size_t(c)] |= MarkKind(e);
+        });
+    }
+    const std::vector<std::uint8_t>& kinds = known_kinds ? *known_kinds : own;
+    auto kind = [](const CMeshElement* e) { return MarkKind(e); };
+    auto mixed = [&](int node) {
+        const std::uint8_t k = kinds[std::size_t(node)];
+        return (k & (k - 1)) != 0;
+    };
     std::unordered_set<std::uint64_t> pairs;
     bool listed = false;
     const CMeshEdge* found = nullptr;

@@ -798,10 +798,8 @@ void QXMesh::Triangulate(GKT_ProgressStep* step) {
             }
             LegalizeQueuedEdges();
             InsertAllNodes(step);
-            // The size measures, left out while swaps replaced triangles.
-            elements_.ForEachLive([&](CMeshElement* t) {
-                t->size = CircumDiameterSquared(t->corners[0], t->corners[1], t->corners[2]);
-            });
+            // The size measures, left out while swaps replaced triangles,
+            // come with the corners' own numbers as the numbering ends.
             if (step) {
                 step->set_fraction(0.7);
                 AdvanceProgress();
@@ -894,7 +892,10 @@ void QXMesh::InsertAllNodes(GKT_ProgressStep* step) {
 void QXMesh::EndInsertionNumbering() noexcept {
     if (insertion_order_nodes_.empty()) return;
     const std::vector<int>& node_of = insertion_order_nodes_;
+    // Measured while the copy in the order of insertion, which the corners'
+    // numbers still index, holds the same coordinates as the nodes.
     elements_.ForEachLive([&](CMeshElement* t) {
+        t->size = CircumDiameterSquared(t->corners[0], t->corners[1], t->corners[2]);
         for (int& c : t->corners) c = node_of[std::size_t(c)];
     });
     edges_.ForEachLive([&](CMeshEdge* e) {
