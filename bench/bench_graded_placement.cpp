@@ -50,7 +50,9 @@ void Report(benchmark::State& state, const std::string& kind, double seconds, in
     if (found != Smallest().end()) state.counters["per_vertex_to_1k"] = per_vertex / found->second;
 }
 
-void BM_GradedPlacement(benchmark::State& state) {
+// Times what `run` does to a fresh mesh holding the circle and the box.
+template <class Run>
+void TimeOnCircle(benchmark::State& state, const std::string& kind, Run&& run) {
     const int vertices = int(state.range(0));
     double seconds = 0.0;
     int nodes = 0;
@@ -58,28 +60,22 @@ void BM_GradedPlacement(benchmark::State& state) {
         auto mesh = std::make_unique<QXMesh>();
         EnterCircle(*mesh, vertices);
         const auto start = std::chrono::steady_clock::now();
-        mesh->InsertGradedNodes(nullptr);
+        run(*mesh);
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         nodes = mesh->GetNodeCount();
     }
-    Report(state, "placement", seconds, vertices, nodes);
+    Report(state, kind, seconds, vertices, nodes);
+}
+
+void BM_GradedPlacement(benchmark::State& state) {
+    TimeOnCircle(state, "placement", [](QXMesh& mesh) { mesh.InsertGradedNodes(nullptr); });
 }
 
 void BM_GradedGeneration(benchmark::State& state) {
-    const int vertices = int(state.range(0));
-    double seconds = 0.0;
-    int nodes = 0;
-    for (auto _ : state) {
-        auto mesh = std::make_unique<QXMesh>();
-        EnterCircle(*mesh, vertices);
-        const auto start = std::chrono::steady_clock::now();
-        if (!mesh->GenerateMesh(kMeshTypeGraded, 0, 0.0, false)) state.SkipWithError(mesh->GetErrorText().c_str());
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        nodes = mesh->GetNodeCount();
-    }
-    Report(state, "generation", seconds, vertices, nodes);
+    TimeOnCircle(state, "generation", [&](QXMesh& mesh) {
+        if (!mesh.GenerateMesh(kMeshTypeGraded, 0, 0.0, false)) state.SkipWithError(mesh.GetErrorText().c_str());
+    });
 }
 
 }  // namespace

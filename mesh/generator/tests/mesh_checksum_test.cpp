@@ -12,6 +12,7 @@
 #include "mesh/generator/mesh_options.h"
 #include "mesh/generator/tests/mesh_checks.h"
 #include "mesh/generator/tests/random_models.h"
+#include "mesh/generator/tests/sample_models.h"
 #include "tests/fixtures/mesh_point_sets.h"
 
 namespace {
@@ -79,12 +80,9 @@ struct Entry {
     std::uint64_t checksum;
 };
 
-Model Tunnel(double s) {
-    const int around = int(std::lround(2.0 * M_PI * 5.0 / s));
-    return {DividedEvery({{0, 0}, {100, 0}, {100, 60}, {0, 60}}, 2.0), {mesh_point_sets::Circle(50, 30, 5, around)},
-            {}};
-}
+using sample_models::Tunnel;
 
+// The line's ends are vertices of the outline.
 Model TunnelWithMaterialLine(double s) {
     Model m = Tunnel(s);
     m.external = DividedEvery({{0, 0}, {100, 0}, {100, 45}, {100, 60}, {0, 60}, {0, 45}}, 2.0);
@@ -92,30 +90,19 @@ Model TunnelWithMaterialLine(double s) {
     return m;
 }
 
-Model Box(double s) {
-    return {DividedEvery({{0, 0}, {4, 0}, {4, 2}, {0, 2}}, s),
-            {DividedEvery({{1.75, 0.75}, {2.25, 0.75}, {2.25, 1.25}, {1.75, 1.25}}, s)},
-            {}};
-}
+Model Box(double s) { return sample_models::BoxWithExcavation(s); }
 
 Model Slope(double s) {
-    Model m;
-    m.external = DividedEvery({{0, 0}, {16, 0}, {16, 5}, {10, 5}}, 1.0, false);
-    m.external.pop_back();
-    for (const DPoint& p : DividedEvery({{10, 5}, {5, 9}}, s, false)) m.external.push_back(p);
-    m.external.pop_back();
-    for (const DPoint& p : DividedEvery({{5, 9}, {0, 9}, {0, 0}}, 1.0, false)) m.external.push_back(p);
-    m.external.pop_back();
-    m.lines.push_back({DividedEvery({{1, 2}, {15, 2}}, s, false), kLineKindMaterial});
-    m.lines.push_back({DividedEvery({{1, 4}, {15, 3.5}}, s, false), kLineKindMaterial});
+    Model m = sample_models::SlopeWithThreeMaterialLines(s);
+    m.lines.pop_back();
     return m;
 }
 
+// An open joint across and a closed one that crosses it.
 Model Jointed(double s) {
-    return {DividedEvery({{0, 0}, {10, 0}, {10, 6}, {0, 6}}, 0.5),
-            {},
-            {{DividedEvery({{0, 3}, {10, 3}}, s, false), kLineKindJointOpen},
-             {DividedEvery({{2, 1}, {8, 5}}, s, false), kLineKindJointClosed}}};
+    Model m = sample_models::Jointed(s);
+    m.lines.push_back({DividedEvery({{2, 1}, {8, 5}}, s, false), kLineKindJointClosed});
+    return m;
 }
 
 // A circular opening of radius 10 with many vertices in a 60-wide square:

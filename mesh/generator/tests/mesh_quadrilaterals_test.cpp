@@ -386,7 +386,7 @@ TEST(Quadrilaterals, QualityMeasuresAsATable) {
 // with the same marks as its neighbour across every side that is no
 // segment of those boundaries. The same holds far from the origin.
 TEST(Quadrilaterals, EveryElementIsConvexAndWhereItsMarksSay) {
-    using random_models::Divide;
+    using mesh_checks::DividedEvery;
     using random_models::Model;
     struct Case {
         std::string name;
@@ -400,20 +400,21 @@ TEST(Quadrilaterals, EveryElementIsConvexAndWhereItsMarksSay) {
         const std::vector<DPoint> corners{{-1.6, 4.94}, {-5.19, -4.81}, {-2.99, -4.82}, {-2.44, -6.64}, {-1.98, -9.15}};
         const double steps[] = {1.55, 0.77, 0.42, 0.31, 1.4};
         for (std::size_t i = 0; i < corners.size(); ++i) {
-            const std::vector<DPoint> side = Divide({corners[i], corners[(i + 1) % corners.size()]}, steps[i], false);
+            const DPoint& next = corners[(i + 1) % corners.size()];
+            const std::vector<DPoint> side = DividedEvery({corners[i], next}, steps[i], false);
             m.external.insert(m.external.end(), side.begin(), side.end() - 1);
         }
         cases.push_back({"thin sliver region", m});
     }
     {
         Model m;
-        m.external = Divide({{0, 0}, {6, 0}, {6, 6}, {3.2, 6}, {3, 1}, {2.8, 6}, {0, 6}}, 0.4);
+        m.external = DividedEvery({{0, 0}, {6, 0}, {6, 6}, {3.2, 6}, {3, 1}, {2.8, 6}, {0, 6}}, 0.4);
         cases.push_back({"reflex outer corner", m});
     }
     {
         // A circle 0.05 from the outline's side, whose segments are far longer.
         Model m;
-        m.external = Divide({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 0.7);
+        m.external = DividedEvery({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 0.7);
         std::vector<DPoint> opening;
         for (int i = 0; i < 40; ++i) {
             const double a = 2 * M_PI * i / 40;

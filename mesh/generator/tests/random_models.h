@@ -14,6 +14,7 @@
 #include "framework/core/dpoint.h"
 #include "mesh/generator/mesh.h"
 #include "mesh/generator/mesh_options.h"
+#include "mesh/generator/tests/mesh_checks.h"
 
 namespace random_models {
 
@@ -28,20 +29,7 @@ inline double Between(std::mt19937& random, double low, double high) {
     return low + (high - low) * (double(random()) / 4294967296.0);
 }
 
-// The closed polygon with each side divided at about the step (open: the last
-// corner is kept as the end).
-inline std::vector<DPoint> Divide(const std::vector<DPoint>& corners, double step, bool closed = true) {
-    std::vector<DPoint> out;
-    const std::size_t sides = closed ? corners.size() : corners.size() - 1;
-    for (std::size_t i = 0; i < sides; ++i) {
-        const DPoint& a = corners[i];
-        const DPoint& b = corners[(i + 1) % corners.size()];
-        const int n = std::max(1, int(std::lround(std::hypot(b.x - a.x, b.y - a.y) / step)));
-        for (int k = 0; k < n; ++k) out.push_back({a.x + (b.x - a.x) * k / n, a.y + (b.y - a.y) * k / n});
-    }
-    if (!closed) out.push_back(corners.back());
-    return out;
-}
+using mesh_checks::DividedEvery;
 
 // Corners of a star-shaped polygon around the centre, counter-clockwise; at
 // least four, no two more than 0.36 of a turn apart, so that no side passes
@@ -105,7 +93,7 @@ inline Model Outline(unsigned seed) {
     const int corners = 4 + int(random() % 9);
     const std::vector<DPoint> outline = Star(random, {0, 0}, 10.0, corners, 0.35);
     for (std::size_t i = 0; i < outline.size(); ++i) {
-        const std::vector<DPoint> side = Divide({outline[i], outline[(i + 1) % outline.size()]},
+        const std::vector<DPoint> side = DividedEvery({outline[i], outline[(i + 1) % outline.size()]},
                                                 Between(random, 0.3, 1.6), false);
         m.external.insert(m.external.end(), side.begin(), side.end() - 1);
     }
@@ -120,7 +108,7 @@ inline Model Outline(unsigned seed) {
         });
         if (!clear) continue;
         placed.push_back({c, r});
-        m.openings.push_back(Divide(Star(random, c, r, 4 + int(random() % 5), 0.5), Between(random, 0.15, 0.7)));
+        m.openings.push_back(DividedEvery(Star(random, c, r, 4 + int(random() % 5), 0.5), Between(random, 0.15, 0.7)));
         ++k;
     }
     return m;
@@ -145,7 +133,7 @@ inline Model Layered(unsigned seed) {
     corners.push_back({width, height});
     corners.push_back({0, height});
     for (auto y = left.rbegin(); y != left.rend(); ++y) corners.push_back({0, *y});
-    m.external = Divide(corners, step);
+    m.external = DividedEvery(corners, step);
     for (int k = 0; k < layers; ++k) {
         std::vector<DPoint> line{{0, left[std::size_t(k)]}};
         const int bends = 1 + int(random() % 4);
@@ -155,7 +143,7 @@ inline Model Layered(unsigned seed) {
             line.push_back({x, y + Between(random, -0.25, 0.25) * height / (layers + 1)});
         }
         line.push_back({width, right[std::size_t(k)]});
-        m.lines.push_back({Divide(line, step * Between(random, 0.5, 1.5), false), kLineKindMaterial});
+        m.lines.push_back({DividedEvery(line, step * Between(random, 0.5, 1.5), false), kLineKindMaterial});
     }
     return m;
 }
