@@ -19,16 +19,16 @@ bool IsQuadrilateralHalf(const CMeshElement* e) {
 
 const std::vector<CEdgeLoad>& CMeshEdge::GetLoads() const {
     static const std::vector<CEdgeLoad> none;
-    return loads_ ? *loads_ : none;
+    return extras_ ? extras_->loads : none;
 }
 
-std::vector<CEdgeLoad>& CMeshEdge::EditLoads() {
-    if (!loads_) loads_ = std::make_unique<std::vector<CEdgeLoad>>();
-    return *loads_;
-}
+std::vector<CEdgeLoad>& CMeshEdge::EditLoads() { return EditExtras().loads; }
 
 void CMeshEdge::ClearLoads() {
-    loads_.reset();
+    if (extras_) {
+        std::vector<CEdgeLoad>().swap(extras_->loads);
+        ReleaseEmptyExtras();
+    }
     water_loads = 0;
 }
 

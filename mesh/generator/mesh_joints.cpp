@@ -333,10 +333,10 @@ void QXMesh::ClearJointState() noexcept {
     ElementsChanged();
     joints_.clear();
     for (CMeshNode& node : nodes_) {
-        if (node.group_master || node.duplicate || node.lists_) {
+        if (node.group_master || node.duplicate || node.lists()) {
             node.group_master = node.duplicate = 0;
             node.master = -1;
-            if (node.lists_) node.lists_->group.clear();
+            if (node.lists()) node.lists()->group.clear();
         }
     }
     first_duplicate_ = kJointNeverRemoved;
@@ -703,7 +703,7 @@ void QXMesh::PairMidsideNodes(int m1, int m2) {
     hi.duplicate = 1;
     hi.master = low;
     hi.group_master = 0;
-    if (hi.lists_) hi.lists_->group.clear();
+    if (hi.lists()) hi.lists()->group.clear();
 }
 
 void QXMesh::ClearJointMidsideNodes() {
