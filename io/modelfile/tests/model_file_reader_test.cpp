@@ -276,7 +276,9 @@ TEST(ModelFileReader, ReadsTheUnmeshedFileWithItsUnitsAndTheDefaults) {
         EXPECT_EQ(read_units.get_system(), system) << UnitSystemName(system);
     }
     CFileAnalysisValues expected;
-    expected.title = "Tunnel A: stage 1  next";
+    // The title as typed, from the project summary: the solver's line
+    // drops its quotes.
+    expected.title = "Tunnel \"A\": 'stage' 1  next";
     expected.analysis = "nonlinear static";
     expected.strength_reduction = true;
     expected.auto_srf = false;
@@ -414,10 +416,10 @@ TEST(ModelFileReader, RefusesBadInputWithOneMessage) {
                                              "cst_element nodes: [4,6,7]", "lst_element nodes: [4,6,7]"),
          "model.fea, line 79: expected 6 node numbers \"[n,...]\" of the lst_element, found \"[4,5]\""},
         {"blanks in the node word", Replace(good, "[4,5,6]", "[4, 5,6]"), ""},
-        {"nan as a coordinate", Replace(good, "5 x: 1.00000000000000", "5 x: nan"),
+        {"nan as a coordinate", Replace(good, "\n5 x: 1 y: 0\r", "\n5 x: nan y: 0\r"),
          "model.fea, line 74: expected a finite x coordinate, found \"nan\""},
-        {"inf as a coordinate", Replace(good, "5 x: 1.00000000000000", "5 x: inf"), ""},
-        {"1e999 as a coordinate", Replace(good, "y: 1.00000000000000", "y: 1e999"), ""},
+        {"inf as a coordinate", Replace(good, "\n5 x: 1 y: 0\r", "\n5 x: inf y: 0\r"), ""},
+        {"1e999 as a coordinate", Replace(good, "\n6 x: 1 y: 1\r", "\n6 x: 1 y: 1e999\r"), ""},
         {"nan as a value", Replace(good, "tolerance: 0.001", "tolerance: nan"),
          "model.fea, line 21: expected a finite number after \"tolerance:\", found \"nan\""},
         {"1e999 as a value", Replace(good, "final_SRF: 2", "final_SRF: 1e999"), ""},

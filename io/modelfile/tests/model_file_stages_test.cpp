@@ -446,13 +446,14 @@ TEST(ModelFileStages, OutputNamesAndSeismicRows) {
     EXPECT_NE(text.find("output to: \"*.r10\"\r\ndump: results\r\n\r\noutput to: \"*.u10\"\r\n"), std::string::npos);
     // Weights without a seismic part, then the seismic rows of stage 1.
     EXPECT_NE(text.find("\r\nbody forces:\r\ne: 1 by: -0.027\r\n"), std::string::npos);
-    EXPECT_NE(text.find("e: 5 by: -1235\r\n"), std::string::npos);
+    EXPECT_NE(text.find("e: 5 by: -1234.5678\r\n"), std::string::npos);
     EXPECT_NE(text.find("\r\nbody forces:\r\ne: 1 by: 0.0054 bx: 0.0027\r\n"), std::string::npos);
-    EXPECT_NE(text.find("e: 8 by: 246.9 bx: 123.5\r\n"), std::string::npos);
+    EXPECT_NE(text.find("e: 8 by: 246.91356000000002 bx: 123.45678000000001\r\n"), std::string::npos);
     // Stage 2: the excavated elements' seismic rows reversed, and their weight.
     const std::string stage2 = text.substr(text.find("#stage 2 data"), text.find("#stage 3 data") - text.find("#stage 2 data"));
-    EXPECT_NE(stage2.find("\r\nbody forces:\r\ne: 7 by: -246.9 bx: -123.5\r\ne: 7 by: 1235\r\n"
-                          "e: 8 by: -246.9 bx: -123.5\r\ne: 8 by: 1235\r\n"),
+    EXPECT_NE(stage2.find("\r\nbody forces:\r\ne: 7 by: -246.91356000000002 bx: -123.45678000000001\r\n"
+                          "e: 7 by: 1234.5678\r\ne: 8 by: -246.91356000000002 bx: -123.45678000000001\r\n"
+                          "e: 8 by: 1234.5678\r\n"),
               std::string::npos)
         << stage2;
 }
