@@ -178,7 +178,7 @@ bool CModelFileReader::Read(CStageMesh* mesh, GKT_ReadProgress* progress, bool i
     if (!ReadInterface(*mesh)) return false;
     if (program_version_ >= 5.9) BuildBoundaryTableFromV6(mesh);
     if (mesh->GetNodeCount() > 0 && !Guard([&] { Finish(*mesh); })) return false;
-    if (!ApplyGroundwaterBoundaryConditions(*mesh)) return false;
+    if (!ApplyDeferredMeshBlocks(*mesh)) return false;
     if (document_units_ != nullptr) document_units_->set_system(file_units_.get_system());
     UpdateProgress(progress, true);
     return true;

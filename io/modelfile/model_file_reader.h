@@ -183,9 +183,12 @@ private:
     bool ReadMeshBlock(QXMesh& mesh, const char* name, bool (QXMesh::*exchange)(GKT_FileSection&, int));
     // A keyed block that showed its message fails with it, at its first line.
     bool BlockFailed(int first_line, const std::string& shown);
-    // The groundwater conditions read last: they hang on the boundary nodes,
-    // which the mesh knows only once its boundaries were placed.
-    bool ApplyGroundwaterBoundaryConditions(QXMesh& mesh);
+    // A mesh block read now and handed to the mesh once its boundaries,
+    // joints and liners are final (ApplyDeferredMeshBlocks, in file order):
+    // the groundwater conditions, liner moments and hinges hang on boundary
+    // nodes and liner ends.
+    bool DeferMeshBlock(QXMesh& mesh, const char* name, bool (QXMesh::*exchange)(GKT_FileSection&, int));
+    bool ApplyDeferredMeshBlocks(QXMesh& mesh);
     void ReadMappedRegionLines(QXMesh& mesh);
     // One element line of the kind with its node numbers; the checks that
     // keep the mesh's rings whole come first.
@@ -251,9 +254,13 @@ private:
     bool snapshot_ = false;
     bool stages_ended_ = false;
     std::string line_;
-    // The "groundwater boundary conditions" block as read, and its first line.
-    std::unique_ptr<GKT_FileSection> groundwater_bcs_;
-    int groundwater_bcs_line_ = 0;
+    struct CDeferredBlock {
+        std::unique_ptr<GKT_FileSection> section;
+        int first_line = 0;
+        std::string name;
+        bool (QXMesh::*exchange)(GKT_FileSection&, int) = nullptr;
+    };
+    std::vector<CDeferredBlock> deferred_blocks_;
     // Per node: 0 unused, 1 an element corner, 2 a midside node.
     std::vector<std::uint8_t> node_roles_;
 };

@@ -136,15 +136,19 @@ bool CModelFileReader::ReadProjectSummary() {
     const int first = lines_.GetLineNumber();
     GKT_FileSection section(true, "project summary text");
     ReadBlockLines(section);
-    std::string analysis, author, comments, company;
+    std::string analysis, author, comments, company, title;
+    bool titled = false;
     try {
         section.exchange_quoted_string("analysis", analysis, true);
         section.exchange_quoted_string("author", author, true);
         section.exchange_quoted_string("comments", comments, true);
         section.exchange_quoted_string("company", company, true);
+        // Older files give the title only on the solver's line.
+        titled = section.exchange_quoted_string("title", title, false);
     } catch (const GKT_FileSectionException& error) {
         return BlockFailed(first, ShowBlockError(error));
     }
+    if (titled) analysis_.title = std::move(title);
     model_.summary_analysis = std::move(analysis);
     model_.summary_author = std::move(author);
     model_.summary_comments = std::move(comments);
@@ -184,21 +188,33 @@ bool CModelFileReader::ReadMeshBlock(QXMesh& mesh, const char* name,
            BlockFailed(first, std::string("the block \"") + name + "\" could not be read");
 }
 
-bool CModelFileReader::ReadGroundwaterBoundaryConditions(QXMesh& mesh) {
-    if (mesh.GetNodeCount() == 0)
-        Fail("a meshed model for the block \"groundwater boundary conditions\"", line_);
-    groundwater_bcs_line_ = lines_.GetLineNumber();
-    groundwater_bcs_ = std::make_unique<GKT_FileSection>(true, "groundwater boundary conditions start",
-                                                         "groundwater boundary conditions end");
-    ReadBlockLines(*groundwater_bcs_);
+bool CModelFileReader::DeferMeshBlock(QXMesh& mesh, const char* name,
+                                      bool (QXMesh::*exchange)(GKT_FileSection&, int)) {
+    if (mesh.GetNodeCount() == 0) Fail(std::string("a meshed model for the block \"") + name + "\"", line_);
+    CDeferredBlock block;
+    block.first_line = lines_.GetLineNumber();
+    block.name = name;
+    block.exchange = exchange;
+    block.section = std::make_unique<GKT_FileSection>(true, std::string(name) + " start", std::string(name) + " end");
+    ReadBlockLines(*block.section);
+    deferred_blocks_.push_back(std::move(block));
     return true;
 }
 
-bool CModelFileReader::ApplyGroundwaterBoundaryConditions(QXMesh& mesh) {
-    if (groundwater_bcs_ == nullptr) return true;
-    const std::unique_ptr<GKT_FileSection> section = std::move(groundwater_bcs_);
-    return mesh.SerializeGroundwaterBCs(*section, analysis_.stage_count) ||
-           BlockFailed(groundwater_bcs_line_, "the block \"groundwater boundary conditions\" could not be read");
+bool CModelFileReader::ApplyDeferredMeshBlocks(QXMesh& mesh) {
+    std::vector<CDeferredBlock> blocks = std::move(deferred_blocks_);
+    deferred_blocks_.clear();
+    for (CDeferredBlock& block : blocks) {
+        if (!(mesh.*block.exchange)(*block.section, analysis_.stage_count))
+            return BlockFailed(block.first_line, "the block \"" + block.name + "\" could not be read");
+    }
+    return true;
+}
+
+// The conditions that hang on the boundary nodes and liner ends are read
+// once the mesh knows its boundaries, joints and liners.
+bool CModelFileReader::ReadGroundwaterBoundaryConditions(QXMesh& mesh) {
+    return DeferMeshBlock(mesh, "groundwater boundary conditions", &QXMesh::SerializeGroundwaterBCs);
 }
 
 bool CModelFileReader::ReadStagedDisplacements(QXMesh& mesh) {
@@ -206,9 +222,9 @@ bool CModelFileReader::ReadStagedDisplacements(QXMesh& mesh) {
 }
 
 bool CModelFileReader::ReadLinerMomentBcs(QXMesh& mesh) {
-    return ReadMeshBlock(mesh, "liner moment bcs", &QXMesh::SerializeLinerMoments);
+    return DeferMeshBlock(mesh, "liner moment bcs", &QXMesh::SerializeLinerMoments);
 }
 
 bool CModelFileReader::ReadLinerHingeBcs(QXMesh& mesh) {
-    return ReadMeshBlock(mesh, "liner hinge bcs", &QXMesh::SerializeLinerHinges);
+    return DeferMeshBlock(mesh, "liner hinge bcs", &QXMesh::SerializeLinerHinges);
 }

@@ -112,6 +112,10 @@ void CModelFileReader::ReadStageLines(QXMesh& mesh, GKT_ReadProgress* progress) 
                                                             line_, "solve");
             if (key == 0) stages_ended_ = true;
             if (key <= 0) break;
+            // The joints move element corners onto the joint nodes, which
+            // makes the element array stale; the elements and their order
+            // stay, so the numbers of the blocks after them still hold.
+            if (mesh.GetElementArrayCount() == 0) mesh.BuildElementArray();
             if (stage == 1) {
                 ReadFirstStageBlock(key, other_found, mesh);
                 if (key != kFirstDelete) other_found = true;
@@ -215,13 +219,21 @@ void CModelFileReader::ReadRestraints(QXMesh& mesh) {
 void CModelFileReader::ReadTractions(int stage, QXMesh& mesh) {
     const bool quadratic = mesh.IsQuadratic();
     const int elements = mesh.GetElementArrayCount();
+    // A solid analysis numbers the sides one higher and gives the values on
+    // the row after the element's, followed by rows this model has no use for.
+    const bool solid = analysis_.option == CFileAnalysisValues::kSolid;
+    const int solid_rows = quadratic ? 6 : 2;
     while (NextStageRow()) {
         std::string_view token;
         if (!GetValueAfterKey("e:", line_, token)) return;
         int element = -1, side = 0, water = 0, reversed = 0;
         if (!ParseWholeInt(token, element)) element = -1;
-        if (element > elements) continue;
         StageInteger("side:", side);
+        if (solid) {
+            --side;
+            if (!NextStageRow()) return;
+        }
+        const bool beyond = element > elements;
         double qx1 = 0.0, qy1 = 0.0, qx2 = 0.0, qy2 = 0.0;
         StageNumber("qx1:", qx1);
         StageNumber("qy1:", qy1);
@@ -229,7 +241,12 @@ void CModelFileReader::ReadTractions(int stage, QXMesh& mesh) {
         StageNumber(quadratic ? "qy3:" : "qy2:", qy2);
         StageInteger("flag_water:", water);
         StageInteger("r_flag:", reversed);
-        if (element < 1 || side <= 0 || (qx1 == 0.0 && qy1 == 0.0 && qx2 == 0.0 && qy2 == 0.0)) continue;
+        if (solid) {
+            for (int k = 0; k < solid_rows; ++k) {
+                if (!NextStageRow()) return;
+            }
+        }
+        if (beyond || element < 1 || side <= 0 || (qx1 == 0.0 && qy1 == 0.0 && qx2 == 0.0 && qy2 == 0.0)) continue;
         if (reversed != 0) {
             std::swap(qx1, qx2);
             std::swap(qy1, qy2);

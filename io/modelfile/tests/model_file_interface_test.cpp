@@ -192,7 +192,9 @@ TEST(ModelFileInterface, WritesTheSectionsInTheirOrder) {
     TestDocument minimal;
     EXPECT_EQ(SectionKeys(WriteText(minimal, nullptr, GKT_Units(kUnitsMetricMPa))),
               (std::vector<std::string>{"program version", "discretized", "material_indexing", "material properties",
-                                        "material piezos", "bolt properties", "joint properties", "liner properties",
+                                        "material piezos", "advanced material properties", "groundwater_stage_factors",
+                                        "groundwater_material_properties", "bolt properties", "joint properties",
+                                        "liner properties",
                                         "colors", "structural properties", "composite liner properties", "seismic",
                                         "field stress", "load split", "SSR_zone", "stage_names", "mesh setup",
                                         "default exterior boundary condition", "disc regions", "groundwater setup",
@@ -553,7 +555,7 @@ TEST(ModelFileInterface, KeepsRealWorldPositionsAndElevations) {
         outline.append(p);
     ASSERT_TRUE(document.discretization->AddRegion(outline, 0.05, 1.5));
     const std::string text = WriteText(document, nullptr, GKT_Units(kUnitsMetricMPa));
-    EXPECT_NE(text.find("\r\nfield stress:\r\n0 10 10 10 0 512345.678 0.0271235 "), std::string::npos);
+    EXPECT_NE(text.find("\r\nfield stress:\r\n0 10 10 10 0 512345.678 0.0271234567 "), std::string::npos);
     EXPECT_NE(text.find("\r\nSSR_zone:\r\n1 500000.125 4500000.5 500010 4500020.75\r\n"), std::string::npos);
     EXPECT_NE(text.find("\r\n    -1, 0.05, 1.5, 3\r\n      500000.1, 4500000.2\r\n"), std::string::npos);
     EXPECT_NE(text.find(" 4500123.25 "), std::string::npos);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "io/modelfile/model_file_lines.h"
+#include "mesh/generator/edge_load.h"
 #include "io/modelfile/tests/model_file_test_document.h"
 #include "mesh/model/tests/jointed_square.h"
 #include "mesh/model/tests/mesh_compare.h"
@@ -382,6 +384,44 @@ TEST(ModelFileReader, ReadsTheFirstLayerOfALayeredMesh) {
     EXPECT_EQ(reader.GetLastNodeIndex(), 7);
     EXPECT_EQ(reader.GetLastElementNumber(), 2);
     EXPECT_EQ(mesh.GetTriangleCount(), 2);
+}
+
+// A solid analysis gives a side's values on the row after its element's,
+// the side one higher, and rows this model has no use for after them.
+TEST(ModelFileReader, ReadsTheTractionsOfASolidAnalysis) {
+    const std::string text =
+        "model description:\noption: solid3\nmaterial types:\n\nnodes:\n"
+        "4 x: 0 y: 0\n5 x: 1 y: 0\n6 x: 1 y: 1\n7 x: 0 y: 1\n8 x: 0 y: 0\n9 x: 1 y: 0\n10 x: 1 y: 1\n11 x: 0 y: 1\n"
+        "\nelements:\n"
+        "1 type: element_6c nodes: [4,5,6,8,9,10] material: rock1\n"
+        "2 type: element_6c nodes: [4,6,7,8,10,11] material: rock2\n"
+        "\ntractions:\n"
+        "e: 1 side: 2\nqx1: 1 qy1: 2 qx2: 3 qy2: 4 flag_water: 0\nunused 1\nunused 2\n"
+        "e: 2 side: 4\nqx1: -5 qy1: 0 qx2: -6 qy2: 0 flag_water: 1\nunused 3\nunused 4\n"
+        "\nsolve\n\ninterface:\nVersion 2.0\n\nprogram version:\n6.001\n\ndiscretized: 1\n" +
+        ClosingBlocks(true);
+    GKT_EntityManager manager;
+    CStageMesh mesh(&manager);
+    CModelFileReader reader(text, "model.fea", nullptr);
+    ASSERT_TRUE(reader.Read(&mesh, nullptr, false)) << reader.GetErrorText();
+    struct Side {
+        int a, b;
+        std::vector<double> qx;
+    };
+    // Side 2 of the file is the element's first side (4 to 5), side 4 its third.
+    for (const Side& side : {Side{4, 5, {1, 3}}, Side{7, 4, {-5, -6}}}) {
+        SCOPED_TRACE(side.a);
+        std::vector<CEdgeLoad> loads;
+        ASSERT_TRUE(mesh.GetEdgeLoadsBetween(side.a, side.b, loads));
+        ASSERT_EQ(loads.size(), 1u);
+        std::vector<double> qx{loads[0].qx_head, loads[0].qx_tail};
+        std::sort(qx.begin(), qx.end());
+        std::vector<double> want = side.qx;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(qx, want);
+    }
+    std::vector<CEdgeLoad> none;
+    EXPECT_FALSE(mesh.GetEdgeLoadsBetween(5, 6, none));
 }
 
 // Every refusal names the file, the line and what was expected, once.
