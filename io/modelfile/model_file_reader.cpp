@@ -115,8 +115,7 @@ void CModelFileReader::FailAtLine(std::string_view text) const {
                                 std::string(text)};
 }
 
-void CModelFileReader::FailShown(std::string message) {
-    error_shown_ = true;
+void CModelFileReader::FailWith(std::string message) {
     throw CModelFileReadFailure{std::move(message)};
 }
 
@@ -154,7 +153,6 @@ bool CModelFileReader::Read(CStageMesh* mesh, GKT_ReadProgress* progress, bool i
         return false;
     }
     error_text_.clear();
-    error_shown_ = false;
     mesh->ClearPendingLiners();
     if (!ReadAnalysisSettings(mesh)) return false;
     UpdateProgress(progress);

@@ -43,7 +43,6 @@ public:
     const std::string& GetErrorText() const { return error_text_; }
     // A keyed block that failed has shown its own message; the caller shows
     // nothing more.
-    bool WasErrorShown() const { return error_shown_; }
 
     // 4.0 when the file names none.
     double GetProgramVersion() const { return program_version_; }
@@ -92,7 +91,7 @@ protected:
     // The failure of the line last read, in words of its own.
     [[noreturn]] void FailAtLine(std::string_view text) const;
     // A failure whose message the user was shown already.
-    [[noreturn]] void FailShown(std::string message);
+    [[noreturn]] void FailWith(std::string message);
     // Runs a part; a failure inside it becomes its false.
     bool Guard(const std::function<void()>& part);
     // The stage factor rows, for a reader that runs inside a part.
@@ -229,6 +228,8 @@ private:
     // The next row of a block; false at the end of the file, which ends the
     // reading of every stage.
     bool NextStageRow();
+    // The line after a block's rows: blank, or the block is refused.
+    void EndOfRows(const char* block) const;
     // The value after the key in the row: false when there is none or it is
     // a word; a number that is not finite is refused with the line.
     bool StageNumber(const char* key, double& value) const;
@@ -244,7 +245,6 @@ private:
     // The system the settings block selects; the document's on success.
     GKT_Units file_units_{kUnitsMetricMPa};
     std::string error_text_;
-    bool error_shown_ = false;
     bool import_ = false;
     double program_version_ = 4.0;
     double interface_version_ = 0.0;

@@ -132,8 +132,8 @@ void CModelFileReader::ReadInterfaceSection(int key, QXMesh& mesh) {
     case kKeyLinerHingeBcs: read = ReadLinerHingeBcs(mesh); break;
     default: break;
     }
-    // The block showed its one message; the read ends without a second.
-    if (!read) FailShown(error_text_);
+    // The block's message, with the file and its line, ends the read.
+    if (!read) FailWith(error_text_);
 }
 
 // Loading and stage sections.

@@ -94,7 +94,6 @@ private:
     // the path's own name.
     bool Read(const std::filesystem::path& path, bool snapshot, GKT_ReadProgress* progress, const std::string& name);
     bool Fail(std::string message);
-    bool FailOnce(const CModelFileReader& reader);
     bool ImportFrom(CModelFileReader& reader, bool materials, bool joints, bool bolts, bool liners);
     const std::filesystem::path& TempFolder();
 

@@ -64,7 +64,6 @@ std::string FirstLines(const std::string& text, int count) {
 struct ReadResult {
     bool read = false;
     std::string error;
-    bool shown = false;
     // The message boxes the read put up.
     int boxes = 0;
 };
@@ -77,23 +76,19 @@ ReadResult ReadText(const std::string& text, GKT_Units* units = nullptr, CStageM
     ReadResult result;
     result.read = reader.Read(into != nullptr ? into : &mesh, nullptr, false);
     result.error = reader.GetErrorText();
-    result.shown = reader.WasErrorShown();
     result.boxes = int(boxes.boxes().size());
     return result;
 }
 
-// A refusal is one message: the file, the line and what was expected; or,
-// from a keyed block, the block's own message, shown once and recorded at
-// the block's line.
+// A refusal is one message, which the reader leaves to its caller to show:
+// the file, the line and what was expected; or, from a keyed block, the
+// block's own message at the block's line.
 void ExpectOneMessage(const ReadResult& result, const std::string& context) {
     EXPECT_FALSE(result.read) << context;
     EXPECT_TRUE(result.error.starts_with("model.fea, line ")) << context << ": " << result.error;
     EXPECT_EQ(result.error.find("model.fea", 1), std::string::npos) << context << ": " << result.error;
-    if (result.shown) {
-        EXPECT_EQ(result.boxes, 1) << context << ": " << result.error;
-        return;
-    }
-    EXPECT_EQ(result.error.find('\n'), std::string::npos) << context << ": " << result.error;
+    if (result.error.find("Error occurred while reading file") == std::string::npos)
+        EXPECT_EQ(result.error.find('\n'), std::string::npos) << context << ": " << result.error;
     EXPECT_EQ(result.boxes, 0) << context;
 }
 
@@ -456,6 +451,12 @@ TEST(ModelFileReader, RefusesBadInputWithOneMessage) {
                                              "cst_element nodes: [4,6,7]", "lst_element nodes: [4,6,7]"),
          "model.fea, line 79: expected 6 node numbers \"[n,...]\" of the lst_element, found \"[4,5]\""},
         {"blanks in the node word", Replace(good, "[4,5,6]", "[4, 5,6]"), ""},
+        {"an element line's key misspelt", Replace(good, "cst_element nodes: [4,6,7]", "cst_element nodes; [4,6,7]"),
+         "model.fea, line 80: expected an element line or the blank line after the elements, found \"2 type: "
+         "cst_element nodes; [4,6,7] material: rock2\""},
+        {"a node line's key misspelt", Replace(good, "\n6 x: 1 y: 1\r", "\n6 x: 1 y; 1\r"),
+         "model.fea, line 75: expected a node line \"n x: y:\" or the blank line after the nodes, found \"6 x: 1 y; "
+         "1\""},
         {"nan as a coordinate", Replace(good, "\n5 x: 1 y: 0\r", "\n5 x: nan y: 0\r"),
          "model.fea, line 74: expected a finite x coordinate, found \"nan\""},
         {"inf as a coordinate", Replace(good, "\n5 x: 1 y: 0\r", "\n5 x: inf y: 0\r"), ""},
