@@ -51,6 +51,12 @@ void Values(ModelComparison& c, const std::string& p, const std::vector<T>& a, c
     for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) c.Field(At(p, i), a[i], b[i]);
 }
 
+// Every item of two lists of one fixed size.
+template <class List>
+void Each(ModelComparison& c, const std::string& p, const List& a, const List& b) {
+    for (std::size_t i = 0; i < a.size(); ++i) c.Field(At(p, i), a[i], b[i]);
+}
+
 // The model's stages of a per-stage list.
 template <class T>
 void Staged(ModelComparison& c, const std::string& p, const CStagedValues<T>& a, const CStagedValues<T>& b) {
@@ -202,12 +208,9 @@ void Record(ModelComparison& c, const std::string& p, const CMaterialProperties&
         const std::string q = At(p + ".stage", s);
         c.Field(q + ".piezo", a.GetStagePiezoNumber(int(s)), b.GetStagePiezoNumber(int(s)));
         c.Field(q + ".factors.marked", a.stage_factors[s].marked, b.stage_factors[s].marked);
-        for (std::size_t k = 0; k < a.stage_factors[s].factors.size(); ++k)
-            c.Field(At(q + ".factors", k), a.stage_factors[s].factors[k], b.stage_factors[s].factors[k]);
+        Each(c, q + ".factors", a.stage_factors[s].factors, b.stage_factors[s].factors);
         c.Field(q + ".hydraulic.active", a.hydraulic_stage_factors[s].active, b.hydraulic_stage_factors[s].active);
-        for (std::size_t k = 0; k < a.hydraulic_stage_factors[s].factors.size(); ++k)
-            c.Field(At(q + ".hydraulic.factors", k), a.hydraulic_stage_factors[s].factors[k],
-                    b.hydraulic_stage_factors[s].factors[k]);
+        Each(c, q + ".hydraulic.factors", a.hydraulic_stage_factors[s].factors, b.hydraulic_stage_factors[s].factors);
         c.Field(q + ".load_split.factor", a.load_split[s].factor, b.load_split[s].factor);
         c.Field(q + ".load_split.behaviour", a.load_split[s].behaviour, b.load_split[s].behaviour);
     }
@@ -297,8 +300,7 @@ void Record(ModelComparison& c, const std::string& p, const CLinerProperties& a,
     for (std::size_t s = 0; s < std::size_t(c.stages()); ++s) {
         const std::string q = At(p + ".stage", s);
         c.Field(q + ".marked", a.stage_factors[s].marked, b.stage_factors[s].marked);
-        for (std::size_t k = 0; k < a.stage_factors[s].factors.size(); ++k)
-            c.Field(At(q + ".factors", k), a.stage_factors[s].factors[k], b.stage_factors[s].factors[k]);
+        Each(c, q + ".factors", a.stage_factors[s].factors, b.stage_factors[s].factors);
     }
 }
 
@@ -336,8 +338,7 @@ void Record(ModelComparison& c, const std::string& p, const CJointProperties& a,
         const std::string q = At(p + ".stage", s);
         c.Field(q + ".slip_allowed", a.stage_factors[s].slip_allowed, b.stage_factors[s].slip_allowed);
         c.Field(q + ".defined", a.stage_factors[s].defined, b.stage_factors[s].defined);
-        for (std::size_t k = 0; k < a.stage_factors[s].factors.size(); ++k)
-            c.Field(At(q + ".factors", k), a.stage_factors[s].factors[k], b.stage_factors[s].factors[k]);
+        Each(c, q + ".factors", a.stage_factors[s].factors, b.stage_factors[s].factors);
     }
 }
 

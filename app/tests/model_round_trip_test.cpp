@@ -588,53 +588,49 @@ void RichModelTest::draw_tools() {
     ASSERT_EQ(manager().filter_list_count(kSlotSSRSearchArea), 1);
 }
 
-// Saved as a project file, opened into a new document, saved again: equal
-// field by field, byte for byte, and a second open equal to the first.
-TEST_P(RichModelTest, AProjectFileComesBackWhole) {
-    ASSERT_NO_FATAL_FAILURE(build());
-    const fs::path first = models / "first" / "model.fea", second = models / "second" / "model.fea";
-    fs::create_directories(first.parent_path());
-    fs::create_directories(second.parent_path());
-    ASSERT_TRUE(doc().DoSave(first, true));
-    CQuarvelDoc* opened = open(first);
-    ASSERT_NE(opened, nullptr);
-    expect_same(doc(), *opened, "reopened");
-    ASSERT_TRUE(opened->DoSave(second, true));
+// The model as one of its files and their contents by name: the project
+// file with the files beside it, or the entries of a compressed project.
+std::vector<std::pair<std::string, std::string>> SavedFiles(const fs::path& path, const fs::path& scratch) {
+    if (path.extension() == ".fez") return ArchiveEntries(path, scratch);
+    std::vector<std::pair<std::string, std::string>> out;
     for (const char* extension : {".fea", ".kgw", ".gkt"}) {
-        SCOPED_TRACE(extension);
-        fs::path a = first, b = second;
-        a.replace_extension(extension);
-        b.replace_extension(extension);
-        ASSERT_TRUE(fs::exists(a));
-        EXPECT_TRUE(Bytes(a) == Bytes(b));
+        fs::path file = path;
+        file.replace_extension(extension);
+        out.emplace_back(file.filename().string(), fs::exists(file) ? Bytes(file) : std::string("(none)"));
     }
-    CQuarvelDoc* again = open(second);
-    ASSERT_NE(again, nullptr);
-    expect_same(*opened, *again, "opened again");
+    return out;
 }
 
-// The same as a compressed project, its entries byte for byte.
-TEST_P(RichModelTest, ACompressedProjectComesBackWhole) {
+// Saved, opened into a new document, saved again: equal field by field,
+// byte for byte (the project file, the groundwater input and the drawing
+// tools, beside it or inside the archive), and a second open equal to the
+// first.
+TEST_P(RichModelTest, AProjectFileComesBackWhole) {
     ASSERT_NO_FATAL_FAILURE(build());
-    const fs::path first = models / "first" / "model.fez", second = models / "second" / "model.fez";
-    fs::create_directories(first.parent_path());
-    fs::create_directories(second.parent_path());
-    ASSERT_TRUE(doc().DoSave(first, true));
-    EXPECT_FALSE(fs::exists(CQuarvelDoc::ToolsFileBeside(first)));
-    CQuarvelDoc* opened = open(first);
-    ASSERT_NE(opened, nullptr);
-    expect_same(doc(), *opened, "reopened");
-    ASSERT_TRUE(opened->DoSave(second, true));
-    const auto a = ArchiveEntries(first, scratch), b = ArchiveEntries(second, scratch);
-    ASSERT_EQ(a.size(), 3u);
-    ASSERT_EQ(b.size(), a.size());
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        EXPECT_EQ(a[i].first, b[i].first);
-        EXPECT_TRUE(a[i].second == b[i].second) << a[i].first;
+    for (const char* name : {"model.fea", "model.fez"}) {
+        SCOPED_TRACE(name);
+        const fs::path first = models / (std::string("first ") + name) / name;
+        const fs::path second = models / (std::string("second ") + name) / name;
+        fs::create_directories(first.parent_path());
+        fs::create_directories(second.parent_path());
+        ASSERT_TRUE(doc().DoSave(first, true));
+        EXPECT_EQ(fs::exists(CQuarvelDoc::ToolsFileBeside(first)), first.extension() == ".fea");
+        CQuarvelDoc* opened = open(first);
+        ASSERT_NE(opened, nullptr);
+        expect_same(doc(), *opened, "reopened");
+        ASSERT_TRUE(opened->DoSave(second, true));
+        const auto a = SavedFiles(first, scratch), b = SavedFiles(second, scratch);
+        ASSERT_EQ(a.size(), 3u);
+        ASSERT_EQ(b.size(), a.size());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i].first, b[i].first);
+            EXPECT_NE(a[i].second, "(none)") << a[i].first;
+            EXPECT_TRUE(a[i].second == b[i].second) << a[i].first;
+        }
+        CQuarvelDoc* again = open(second);
+        ASSERT_NE(again, nullptr);
+        expect_same(*opened, *again, "opened again");
     }
-    CQuarvelDoc* again = open(second);
-    ASSERT_NE(again, nullptr);
-    expect_same(*opened, *again, "opened again");
 }
 
 // An unrelated edit undone and redone gives back the model, which saves as

@@ -101,6 +101,19 @@ public:
     }
 };
 
+// A solid analysis of the unit square: its corners in two layers, two
+// elements of the first layer and the given ones after them, then the
+// given blocks.
+std::string SolidSquareFile(const std::string& more_elements, const std::string& blocks) {
+    return "model description:\noption: solid3\nmaterial types:\n\nnodes:\n"
+           "4 x: 0 y: 0\n5 x: 1 y: 0\n6 x: 1 y: 1\n7 x: 0 y: 1\n8 x: 0 y: 0\n9 x: 1 y: 0\n10 x: 1 y: 1\n11 x: 0 y: 1\n"
+           "\nelements:\n"
+           "1 type: element_6c nodes: [4,5,6,8,9,10] material: rock1\n"
+           "2 type: element_6c nodes: [4,6,7,8,10,11] material: rock2\n" +
+           more_elements + blocks +
+           "\nsolve\n\ninterface:\nVersion 2.0\n\nprogram version:\n6.001\n\ndiscretized: 1\n" + ClosingBlocks(true);
+}
+
 }  // namespace
 
 TEST(ModelFileLines, PrimitivesAsTheCases) {
@@ -361,16 +374,9 @@ TEST(ModelFileReader, ReadsTheUnmeshedFileWithItsUnitsAndTheDefaults) {
 // The layered variant takes the first layer: nodes to the first repeated
 // place, elements to the first past those nodes.
 TEST(ModelFileReader, ReadsTheFirstLayerOfALayeredMesh) {
-    const std::string text =
-        "model description:\noption: solid3\nmaterial types:\n\nnodes:\n"
-        "4 x: 0 y: 0\n5 x: 1 y: 0\n6 x: 1 y: 1\n7 x: 0 y: 1\n8 x: 0 y: 0\n9 x: 1 y: 0\n10 x: 1 y: 1\n11 x: 0 y: 1\n"
-        "\nelements:\n"
-        "1 type: element_6c nodes: [4,5,6,8,9,10] material: rock1\n"
-        "2 type: element_6c nodes: [4,6,7,8,10,11] material: rock2\n"
-        "3 type: element_6c nodes: [8,9,10,4,5,6] material: rock1\n"
-        "4 type: element_6c nodes: [4,5,6,8,9,10] material: rock1\n"
-        "\nsolve\n\ninterface:\nVersion 2.0\n\nprogram version:\n6.001\n\ndiscretized: 1\n" +
-        ClosingBlocks(true);
+    const std::string text = SolidSquareFile("3 type: element_6c nodes: [8,9,10,4,5,6] material: rock1\n"
+                                             "4 type: element_6c nodes: [4,5,6,8,9,10] material: rock1\n",
+                                             "");
     CModelFileReader reader(text, "model.fea", nullptr);
     GKT_EntityManager manager;
     CStageMesh mesh(&manager);
@@ -385,16 +391,9 @@ TEST(ModelFileReader, ReadsTheFirstLayerOfALayeredMesh) {
 // the side one higher, and rows this model has no use for after them.
 TEST(ModelFileReader, ReadsTheTractionsOfASolidAnalysis) {
     const std::string text =
-        "model description:\noption: solid3\nmaterial types:\n\nnodes:\n"
-        "4 x: 0 y: 0\n5 x: 1 y: 0\n6 x: 1 y: 1\n7 x: 0 y: 1\n8 x: 0 y: 0\n9 x: 1 y: 0\n10 x: 1 y: 1\n11 x: 0 y: 1\n"
-        "\nelements:\n"
-        "1 type: element_6c nodes: [4,5,6,8,9,10] material: rock1\n"
-        "2 type: element_6c nodes: [4,6,7,8,10,11] material: rock2\n"
-        "\ntractions:\n"
-        "e: 1 side: 2\nqx1: 1 qy1: 2 qx2: 3 qy2: 4 flag_water: 0\nunused 1\nunused 2\n"
-        "e: 2 side: 4\nqx1: -5 qy1: 0 qx2: -6 qy2: 0 flag_water: 1\nunused 3\nunused 4\n"
-        "\nsolve\n\ninterface:\nVersion 2.0\n\nprogram version:\n6.001\n\ndiscretized: 1\n" +
-        ClosingBlocks(true);
+        SolidSquareFile("", "\ntractions:\n"
+                            "e: 1 side: 2\nqx1: 1 qy1: 2 qx2: 3 qy2: 4 flag_water: 0\nunused 1\nunused 2\n"
+                            "e: 2 side: 4\nqx1: -5 qy1: 0 qx2: -6 qy2: 0 flag_water: 1\nunused 3\nunused 4\n");
     GKT_EntityManager manager;
     CStageMesh mesh(&manager);
     CModelFileReader reader(text, "model.fea", nullptr);
