@@ -130,6 +130,12 @@ protected:
         const DPoint p = inner[inner.get_count() / 2];
         return mesh().FindNodeAt(p.x, p.y, kFirstMeshNode, -1.0);
     }
+    // A uniform load on the segment of the boundary that ends at the point.
+    void add_uniform_load(const CDistributedLoad& load, CPolyLine& boundary, double x, double y) {
+        boundary.set_segment_marked(segment_ending_at(boundary, x, y), 1);
+        ASSERT_EQ(AddUniformLoadToMarkedSegments(load, manager(), kSlotBoundariesExceptJoints, settings(), &mesh()), 1);
+        manager().clear_all_vertex_marks();
+    }
     void select_node(int node) {
         mesh().ClearNodeSelection();
         ASSERT_GE(node, 0);
@@ -466,30 +472,24 @@ void RichModelTest::assign_and_support() {
 
 void RichModelTest::load_and_groundwater() {
     // Uniform loads: normal to the roof of the model, staged; at a global
-    // angle on the excavation's left wall.
+    // angle, and at a local angle flipped, on two sides of the excavation.
     CDistributedLoad normal;
     normal.type = CDistributedLoad::kNormal;
     normal.magnitude1 = Nine(0.1, 0);
     normal.is_staged = 1;
     normal.stage_factors = {1.0, 1.0 / 3.0, 2.0 / 3.0};
-    external->set_segment_marked(segment_ending_at(*external, 0, 80), 1);
-    ASSERT_EQ(AddUniformLoadToMarkedSegments(normal, manager(), kSlotBoundariesExceptJoints, settings(), &mesh()), 1);
-    manager().clear_all_vertex_marks();
+    ASSERT_NO_FATAL_FAILURE(add_uniform_load(normal, *external, 0, 80));
     CDistributedLoad angled;
     angled.type = CDistributedLoad::kGlobalAngle;
     angled.angle = 12.3456789;
     angled.magnitude1 = Nine(0.05, 0);
-    excavation->set_segment_marked(segment_ending_at(*excavation, 50, 25), 1);
-    ASSERT_EQ(AddUniformLoadToMarkedSegments(angled, manager(), kSlotBoundariesExceptJoints, settings(), &mesh()), 1);
-    manager().clear_all_vertex_marks();
+    ASSERT_NO_FATAL_FAILURE(add_uniform_load(angled, *excavation, 50, 25));
     CDistributedLoad local;
     local.type = CDistributedLoad::kLocalAngle;
     local.angle = 33.3333333333;
     local.magnitude1 = Nine(0.07, 0);
     local.flip_angle = 1;
-    excavation->set_segment_marked(segment_ending_at(*excavation, 70, 45), 1);
-    ASSERT_EQ(AddUniformLoadToMarkedSegments(local, manager(), kSlotBoundariesExceptJoints, settings(), &mesh()), 1);
-    manager().clear_all_vertex_marks();
+    ASSERT_NO_FATAL_FAILURE(add_uniform_load(local, *excavation, 70, 45));
     doc().GetChangeFlags().Clear();
     doc().GetChangeFlags().loads = 1;
     ASSERT_TRUE(doc().CommitEdit("Add Uniform Load"));
