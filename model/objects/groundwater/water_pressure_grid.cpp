@@ -315,11 +315,11 @@ bool WriteWaterPressureFile(const std::filesystem::path& path, const std::vector
     std::string line;
     for (const CWaterPressurePoint& p : points) {
         line.clear();
-        line += FormatRoundTrip(p.x);
+        line += FormatRoundTrip(p.x, kPositionDigits);
         line += ' ';
-        line += FormatRoundTrip(p.y);
+        line += FormatRoundTrip(p.y, kPositionDigits);
         line += ' ';
-        line += FormatRoundTrip(p.value);
+        line += FormatRoundTrip(p.value, kPositionDigits);
         file.write_line(line);
     }
     return file.commit(error, GKT_WriteKind::user_save);
