@@ -3,9 +3,11 @@
 #include <array>
 #include <cfloat>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "framework/core/dpoint.h"
 #include "framework/core/point_list.h"
@@ -100,6 +102,12 @@ private:
     void AddExternalVertex(const CPolyVertex& vertex, const CPointList& points, int position, int number);
     void AddMaterialVertex(const CPolyVertex& vertex, const CPointList& points, int position, int kind, int number);
     CPiezometricLineEntity* FindWaterTableLine() const;
+    // The line numbers of the Kessa piezometric lines, once per import: the
+    // Kessa id plus one where that number is free, else the lowest free
+    // one (said in the warning); number 1 is the water table's.
+    void NumberPiezometricLines();
+    // The line a material's Kessa piezometric id refers to; 0 for none.
+    int PiezoLineNumber(int id);
     void SetStrengthFlag(int code);
     int WaterMethod() const;
 
@@ -130,5 +138,13 @@ private:
     // the table could not take them all, and the supports skipped.
     int material_count_cut_ = 0;
     int supports_skipped_ = 0;
+    // Per Kessa piezometric line its number here (0: not imported), the
+    // number of the first line of each Kessa id, the lines renumbered as
+    // the warning lists them and the count left out for want of a number.
+    bool piezos_numbered_ = false;
+    std::vector<int> piezo_numbers_;
+    std::map<int, int> piezo_by_id_;
+    std::string piezos_renumbered_;
+    int piezos_dropped_ = 0;
     std::function<bool()> ask_loads_exist_;
 };

@@ -166,7 +166,7 @@ void CKessaImporter::ConvertMaterials() {
         switch (method) {
             case 0:
                 if (m.Wtable > 0 || m.Piezo > 0) {
-                    const int line = m.Wtable > 0 ? kWaterTableNumber : m.Piezo + 1;
+                    const int line = m.Wtable > 0 ? kWaterTableNumber : PiezoLineNumber(m.Piezo);
                     for (int s = 0; s < stages; ++s) {
                         r.SetStagePiezoNumber(s, line);
                         r.hu = m.Water;

@@ -235,6 +235,51 @@ TEST_F(KessaImporterTest, PiezometricLineNumbers) {
     EXPECT_TRUE(settings().groundwater().IsUsed(2));
 }
 
+// Ids that repeat or lie past 19 have no number of their own: as a DXF
+// import does, such a line takes the lowest free number and the warning
+// says so; past 20 lines the rest are left out, and said so. Materials
+// follow the first line of their id.
+TEST_F(KessaImporterTest, PiezometricIdsThatRepeatOrLiePast19AreRenumberedAndSaid) {
+    model.WaterMethodName = "hu";
+    model.WaterTable = Line({{0, 4}, {10, 4}});
+    model.Piezos = {Line({{0, 3}, {10, 3}}, 1), Line({{0, 2}, {10, 2}}, 1), Line({{0, 1}, {10, 1}}, 30),
+                    Line({{0, 3.5}, {10, 3.5}}, 2)};
+    model.SetMaterialCount(3);
+    model.Materials[0].Piezo = 1;
+    model.Materials[1].Piezo = 30;
+    model.Materials[2].Piezo = 2;
+    ASSERT_TRUE(run());
+    std::vector<std::pair<int, double>> lines;  // number, height
+    for (const CPiezometricLineEntity* line : all<CPiezometricLineEntity>(kTypePiezometricLine))
+        lines.push_back({line->GetNumber(), line->get_vertex_point(0).y});
+    EXPECT_EQ(lines, (std::vector<std::pair<int, double>>{{1, 4}, {2, 3}, {4, 2}, {5, 1}, {3, 3.5}}));
+    for (int n : {1, 2, 3, 4, 5}) EXPECT_TRUE(settings().groundwater().IsUsed(n)) << n;
+    EXPECT_EQ(data().materials[0].GetStagePiezoNumber(0), 2);
+    EXPECT_EQ(data().materials[1].GetStagePiezoNumber(0), 5);
+    EXPECT_EQ(data().materials[2].GetStagePiezoNumber(0), 3);
+    EXPECT_NE(warning().find("\nKessa piezometric lines whose ids repeat or lie past 19\nwere renumbered:\n"
+                             "    Kessa id 1 (repeated): line 4\n    Kessa id 30: line 5\n"),
+              std::string::npos)
+        << warning();
+}
+
+TEST_F(KessaImporterTest, PiezometricLinesPastTwentyAreLeftOutAndSaid) {
+    model.WaterMethodName = "hu";
+    model.WaterTable = Line({{0, 4}, {10, 4}});
+    for (int id = 1; id <= 21; ++id) model.Piezos.push_back(Line({{0, 0.1 * id}, {10, 0.1 * id}}, id));
+    ASSERT_TRUE(run());
+    std::vector<int> numbers;
+    for (const CPiezometricLineEntity* line : all<CPiezometricLineEntity>(kTypePiezometricLine))
+        numbers.push_back(line->GetNumber());
+    std::vector<int> expected(20);
+    for (int n = 1; n <= 20; ++n) expected[std::size_t(n - 1)] = n;
+    EXPECT_EQ(numbers, expected);
+    EXPECT_NE(warning().find("\nOnly maximum of 20 piezo lines is allowed: 2 Kessa\npiezometric lines were not "
+                             "imported.\n"),
+              std::string::npos)
+        << warning();
+}
+
 // The strength models by code, with what the warning lists for them.
 TEST_F(KessaImporterTest, MaterialStrengths) {
     struct Case {
