@@ -148,7 +148,9 @@ public:
     // Puts back what the snapshot holds; nothing without one.
     void RestoreBoundarySnapshot();
     void DiscardBoundarySnapshot();
-    bool HasBoundarySnapshot() const { return !boundary_snapshot_.empty(); }
+    // Taken and not yet put back or discarded; the snapshot of a model
+    // without boundaries is empty and puts back a model without them.
+    bool HasBoundarySnapshot() const { return boundary_snapshot_taken_; }
     void BuildValidationRules(bool report_only);
     // The rules in report mode; false with the first failure's message.
     bool ValidateModel(std::string& message);
@@ -535,6 +537,7 @@ private:
     CQuarvelValidationRules validation_rules_;
     CDocChangeFlags change_flags_;
     CBoundarySnapshot boundary_snapshot_;
+    bool boundary_snapshot_taken_ = false;
     CToolSettings tool_settings_;
     double program_version_ = kNoProgramVersion;
     std::string version_text_;
