@@ -8,6 +8,7 @@
 
 #include "app/quarvel_doc.h"
 #include "framework/cad/drawing/entity_manager.h"
+#include "framework/core/formatting.h"
 #include "framework/core/geometry.h"
 #include "framework/core/units.h"
 #include "io/exchange/kessa/kessa_model.h"
@@ -431,7 +432,29 @@ std::string CKessaImporter::UnsupportedWarningText() const {
     return text;
 }
 
-void CKessaImporter::ShowUnsupportedWarning() {
-    const std::string text = UnsupportedWarningText();
+std::string CKessaImporter::MeshWaitText(bool restraints_wait) const {
+    const auto force = [](const PointLoad& load) {
+        return FormatRoundTrip(load.fx) + ", " + FormatRoundTrip(load.fy) + " at (" + FormatRoundTrip(load.at.x) +
+               ", " + FormatRoundTrip(load.at.y) + ")\n";
+    };
+    std::string text;
+    if (!meshed_) {
+        if (!restraints_wait && unplaced_point_loads_.empty()) return text;
+        text = "\nThe model was imported without a mesh. Once it is meshed:\n";
+        if (restraints_wait) text += "    restrain the exterior below the ground surface\n";
+        for (const PointLoad& load : unplaced_point_loads_) text += "    add a nodal force of " + force(load);
+        return text;
+    }
+    if (unplaced_point_loads_.empty()) return text;
+    text = "\nThese Kessa point loads are at no node of the mesh\nand were not imported:\n";
+    for (const PointLoad& load : unplaced_point_loads_) text += "    " + force(load);
+    return text;
+}
+
+void CKessaImporter::ShowUnsupportedWarning(bool restraints_wait) {
+    // One closing message: the warning, then what waits (alone without a warning).
+    std::string text = UnsupportedWarningText();
+    const std::string waiting = MeshWaitText(restraints_wait);
+    text += text.empty() && !waiting.empty() ? waiting.substr(1) : waiting;
     if (!text.empty()) plat::message_box(text, std::string(), plat::MB_OK);
 }

@@ -54,10 +54,17 @@ public:
     bool HasLoads() const;
     // The load end points made boundary vertices; the vertex-inserted flag.
     bool AddLoadVertices(bool groundwater_mesh_read);
+    // The loads and the ponded water, on the mesh when there is one (else
+    // on the boundaries: a point load, which needs a node, then waits).
     void ApplyLoads(QXMesh* mesh);
-    void ShowUnsupportedWarning();
+    // The closing message: the warning, then what waits for a mesh;
+    // restraints_wait: the restraints asked for could not be made.
+    void ShowUnsupportedWarning(bool restraints_wait = false);
     // The text of the warning; empty when there is nothing to warn about.
     std::string UnsupportedWarningText() const;
+    // What ApplyLoads could not place for want of a mesh or of a node, with
+    // the restraints when they wait; empty when nothing waits.
+    std::string MeshWaitText(bool restraints_wait) const;
 
     // The Loads Exist question: true to re-mesh and add the loads. Without
     // one the loads are added.
@@ -125,6 +132,15 @@ private:
     bool lower_boundary_found_ = false;
     double tolerance_ = 1e-9;
     bool vertex_inserted_ = false;
+    // The user kept the groundwater mesh and with it declined the loads.
+    bool loads_declined_ = false;
+    // ApplyLoads had a mesh.
+    bool meshed_ = false;
+    struct PointLoad {
+        DPoint at;
+        double fx, fy;
+    };
+    std::vector<PointLoad> unplaced_point_loads_;
     double normal_stress_range_ = 100.0;
     double lowest_y_ = DBL_MAX;
     double highest_y_ = -DBL_MAX;

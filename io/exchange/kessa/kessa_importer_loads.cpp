@@ -245,8 +245,10 @@ bool CKessaImporter::HasLoads() const { return model_->GetLoadCount() > 0; }
 
 bool CKessaImporter::AddLoadVertices(bool groundwater_mesh_read) {
     if (!HasLoads()) return vertex_inserted_;
-    if (WaterMethod() == kFiniteElementWater && groundwater_mesh_read && ask_loads_exist_ && !ask_loads_exist_())
+    if (WaterMethod() == kFiniteElementWater && groundwater_mesh_read && ask_loads_exist_ && !ask_loads_exist_()) {
+        loads_declined_ = true;
         return vertex_inserted_;
+    }
     for (int i = 0; i < model_->GetLoadCount(); ++i) {
         int type = 0;
         double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0, angle = 0.0, load = 0.0, load2 = 0.0;
@@ -262,20 +264,28 @@ bool CKessaImporter::AddLoadVertices(bool groundwater_mesh_read) {
 }
 
 void CKessaImporter::ApplyLoads(QXMesh* mesh) {
-    if (HasLoads() && (WaterMethod() != kFiniteElementWater || vertex_inserted_)) {
+    meshed_ = mesh != nullptr;
+    // Only the user's "Keep Mesh and do not add load" keeps the loads out:
+    // load ends that were vertices already inserted none.
+    if (HasLoads() && !loads_declined_) {
         for (int i = 0; i < model_->GetLoadCount(); ++i) {
             int type = 0;
             double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0, angle = 0.0, load = 0.0, load2 = 0.0;
             if (!model_->GetLoad(i, type, x1, y1, x2, y2, angle, load, load2)) continue;
             if (type == 0) {
                 AddLoadBetweenPoints({x1, y1}, {x2, y2}, angle, load, load2, *settings_, *manager_, mesh);
-            } else if (type == 1 && mesh) {
-                const int node = mesh->FindNodeAt(x1, y1, 4, -1.0);
-                if (node <= 3) continue;
+            } else if (type == 1) {
                 const double a = angle * std::numbers::pi / 180.0;
                 double fx = std::cos(a) * load, fy = load * std::sin(a);
                 if (fx > -1e-9 && fx < 1e-9) fx = 0.0;
                 if (fy > -1e-9 && fy < 1e-9) fy = 0.0;
+                // A point load acts on a mesh node: without one it waits, and
+                // the closing message says where it goes.
+                const int node = meshed_ ? mesh->FindNodeAt(x1, y1, 4, -1.0) : -1;
+                if (node <= 3) {
+                    unplaced_point_loads_.push_back({{x1, y1}, fx, fy});
+                    continue;
+                }
                 mesh->SetNodalForce(node, 0, fx, fy);
                 settings_->SetHasNodalForces(true);
             }

@@ -5,11 +5,13 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "framework/cad/drawing/entity_manager.h"
+#include "framework/core/formatting.h"
 #include "framework/core/units.h"
 #include "io/exchange/kessa/kessa_importer.h"
 #include "io/exchange/kessa/kessa_model.h"
@@ -507,6 +509,50 @@ TEST_F(KessaImporterTest, KeepingTheGroundwaterMeshAddsNoLoad) {
     importer->ApplyLoads(nullptr);
     EXPECT_TRUE(all<CEntity>(kTypeTractionGroup).empty());
 }
+
+// Re-meshing for loads whose ends are vertices already inserts none; the
+// loads are applied all the same: only keeping the mesh declines them.
+TEST_F(KessaImporterTest, LoadsOnExistingVerticesOfAGroundwaterModelAreApplied) {
+    model.WaterMethodName = "groundwater";
+    model.GeometryInfo = {Item(0, {{0, 0}, {10, 0}, {10, 5}, {8, 5}, {6, 5}, {0, 5}})};
+    model.Loads = {{0, 6, 5, 8, 5, 270, 10, 10}};
+    ASSERT_TRUE(run());
+    EXPECT_FALSE(importer->AddLoadVertices(true));
+    EXPECT_EQ(questions, 1);
+    importer->ApplyLoads(nullptr);
+    EXPECT_EQ(all<CEntity>(kTypeTractionGroup).size(), 1u);
+}
+
+// A point load needs a mesh node: without a mesh, or at no node of it, it
+// is named in the closing message with its force and place, in full.
+class KessaPointLoadsTest : public KessaImporterTest,
+                            public ::testing::WithParamInterface<std::tuple<DPoint, bool>> {};
+
+TEST_P(KessaPointLoadsTest, ThoseThatFindNoNodeAreSaid) {
+    const auto [o, with_mesh] = GetParam();
+    model.GeometryInfo = {Item(0, {{o.x, o.y}, {o.x + 10, o.y}, {o.x + 10, o.y + 5}, {o.x, o.y + 5}})};
+    model.Loads = {{1, o.x + 7.25, o.y, 0, 0, 90, 100, 0}};
+    ASSERT_TRUE(run());
+    importer->AddLoadVertices(false);
+    QXMesh mesh;
+    mesh.AddNode(o.x + 7, o.y, true, false);
+    importer->ApplyLoads(with_mesh ? &mesh : nullptr);
+    const std::string place = "0, 100 at (" + FormatRoundTrip(o.x + 7.25) + ", " + FormatRoundTrip(o.y) + ")\n";
+    EXPECT_EQ(importer->MeshWaitText(!with_mesh),
+              with_mesh ? "\nThese Kessa point loads are at no node of the mesh\nand were not imported:\n    " + place
+                        : "\nThe model was imported without a mesh. Once it is meshed:\n"
+                          "    restrain the exterior below the ground surface\n"
+                          "    add a nodal force of " +
+                              place);
+    EXPECT_FALSE(settings().HasNodalForces());
+    importer->ShowUnsupportedWarning(!with_mesh);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, importer->MeshWaitText(!with_mesh).substr(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(OriginAndRealWorld, KessaPointLoadsTest,
+                         ::testing::Combine(::testing::Values(DPoint{0, 0}, DPoint{500000, 4500000}),
+                                            ::testing::Bool()));
 
 // The water table's crossings of the ground surface become exterior
 // vertices; a crossing at a vertex adds none. A grid model's piezometric
