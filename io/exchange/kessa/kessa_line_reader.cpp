@@ -1,14 +1,26 @@
 #include "io/exchange/kessa/kessa_line_reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#include <sys/stat.h>
 
 namespace {
 constexpr std::size_t kChunk = 1 << 16;
 constexpr std::size_t kSniff = 4096;
 }  // namespace
 
-CKessaLineReader::CKessaLineReader(std::FILE* file) : file_(file), buffer_(kChunk + kSniff + 1) {}
+CKessaLineReader::CKessaLineReader(std::FILE* file) : file_(file), buffer_(kChunk + kSniff + 1) {
+    struct stat status {};
+    if (file_ != nullptr && fstat(fileno(file_), &status) == 0 && S_ISREG(status.st_mode))
+        unread_ = file_bytes_ = std::size_t(status.st_size);
+}
+
+std::size_t CKessaLineReader::RemainingBytes() const {
+    if (unread_ == SIZE_MAX) return SIZE_MAX;
+    return unread_ + (end_ - begin_) + (held_cr_ ? 1 : 0);
+}
 
 CKessaLineReader::~CKessaLineReader() {
     if (file_ != nullptr) std::fclose(file_);
@@ -30,6 +42,7 @@ bool CKessaLineReader::fill() {
         --room;
     }
     const std::size_t got = std::fread(buffer_.data() + end_, 1, room, file_);
+    if (unread_ != SIZE_MAX) unread_ -= std::min(unread_, got);
     if (got == 0) {
         eof_ = true;
         return end_ > begin_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -36,6 +37,11 @@ public:
     int GetLineNumber() const { return line_number_; }
     // A line longer than kMaxLineLength was met; its number is GetLineNumber().
     bool LineTooLong() const { return too_long_; }
+    // The bytes not yet handed out, what the rest of the file can hold;
+    // SIZE_MAX when the stream is no file of a known size.
+    std::size_t RemainingBytes() const;
+    // The file's size; SIZE_MAX as above.
+    std::size_t FileBytes() const { return file_bytes_; }
 
 private:
     bool fill();
@@ -53,5 +59,8 @@ private:
     bool at_line_start_ = true;
     std::size_t partial_length_ = 0;  // of the line being handed out in parts
     int next_line_ = 1;
+    // The file's bytes not yet read into the buffer.
+    std::size_t unread_ = SIZE_MAX;
+    std::size_t file_bytes_ = SIZE_MAX;
     int line_number_ = 0;
 };

@@ -80,6 +80,11 @@ bool CKessaModel::stream_failed() {
     return true;
 }
 
+int CKessaModel::Fits(int cap, std::size_t entry_bytes) const {
+    const std::size_t room = reader_ != nullptr ? reader_->RemainingBytes() / entry_bytes : 0;
+    return room < std::size_t(cap) ? int(room) : cap;
+}
+
 bool CKessaModel::Open(const std::filesystem::path& path) {
     path_ = path;
     reader_.reset();
@@ -292,7 +297,8 @@ bool CKessaModel::ReadHeader() {
             ok = GetKeyInt(line, key, i);
             if (!ok) break;
             if (k == 15 || k == 16) {
-                ok = i >= 0 && i <= kMaxRecords;
+                // A material or anchor type line holds a key and a value at least.
+                ok = i >= 0 && i <= Fits(kMaxRecords, 4);
                 if (ok) k == 15 ? SetMaterialCount(i) : SetAnchorTypeCount(i);
                 break;
             }

@@ -22,8 +22,15 @@ TEST(KessaBadInput, CountsPastTheirCaps) {
     } cases[] = {
         {"vertex number", "vertices\n1000001 x: 0 y: 0\n", "",
          [](const CKessaModel& m) { return m.Vertices.size(); }, 0},
-        {"vertex number at the cap", "vertices\n1000000 x: 0 y: 0\n", "",
-         [](const CKessaModel& m) { return m.Vertices.size(); }, 1000000},
+        // A count or a number is held to what the rest of the file can hold too.
+        {"vertex number past what the file holds", "vertices\n1000000 x: 0 y: 0\n", "",
+         [](const CKessaModel& m) { return m.Vertices.size(); }, 0},
+        {"vertex number with a gap", "vertices\n1 x: 0 y: 0\n9 x: 0 y: 0\n", "",
+         [](const CKessaModel& m) { return m.Vertices.size(); }, 9},
+        {"nummaterials past what the file holds", "", "nummaterials: 1000\n",
+         [](const CKessaModel& m) { return m.Materials.size(); }, 1},
+        {"pattern points past what the file holds", "anchor patterns\n1\n0 0 0 0 0 0 0 0 0\n200\n1 1\n", "",
+         [](const CKessaModel& m) { return m.AnchorPatterns.size(); }, 1},
         {"negative vertex number", "vertices\n-3 x: 0 y: 0\n2 x: 0 y: 0\n", "",
          [](const CKessaModel& m) { return m.Vertices.size(); }, 0},
         {"nummaterials", "", "nummaterials: 100001\n", [](const CKessaModel& m) { return m.Materials.size(); }, 1},
