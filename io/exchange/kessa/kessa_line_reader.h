@@ -37,6 +37,8 @@ public:
     int GetLineNumber() const { return line_number_; }
     // A line longer than kMaxLineLength was met; its number is GetLineNumber().
     bool LineTooLong() const { return too_long_; }
+    // A line held a carriage return inside it; its number is GetLineNumber().
+    bool StrayCarriageReturn() const { return stray_cr_; }
     // The bytes not yet handed out, what the rest of the file can hold;
     // SIZE_MAX when the stream is no file of a known size.
     std::size_t RemainingBytes() const;
@@ -45,6 +47,7 @@ public:
 
 private:
     bool fill();
+    bool HasStrayCr(std::string& line);
     // Copies up to limit characters of the current line into out; answers
     // whether the line feed was reached (and taken, not copied).
     bool take(std::string& out, std::size_t limit);
@@ -56,6 +59,7 @@ private:
     bool eof_ = false;
     bool held_cr_ = false;  // a CR at the end of a fill, waiting for its LF
     bool too_long_ = false;
+    bool stray_cr_ = false;
     bool at_line_start_ = true;
     std::size_t partial_length_ = 0;  // of the line being handed out in parts
     int next_line_ = 1;

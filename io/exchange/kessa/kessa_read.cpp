@@ -74,9 +74,11 @@ bool CKessaModel::fail(std::string text, bool with_line) {
 }
 
 bool CKessaModel::stream_failed() {
-    if (reader_ == nullptr || !reader_->LineTooLong()) return false;
+    if (reader_ == nullptr || (!reader_->LineTooLong() && !reader_->StrayCarriageReturn())) return false;
     read_error_.clear();
-    fail("line " + std::to_string(reader_->GetLineNumber()) + " is too long", false);
+    fail("line " + std::to_string(reader_->GetLineNumber()) +
+             (reader_->LineTooLong() ? " is too long" : " holds a carriage return inside it"),
+         false);
     return true;
 }
 
@@ -206,7 +208,7 @@ bool CKessaModel::ReadSections() {
         case 53: ReadPiezoRandomVars(); break;
         default: break;
         }
-        if (reader_->LineTooLong()) break;
+        if (reader_->LineTooLong() || reader_->StrayCarriageReturn()) break;
     }
     if (k == -1) {
         while (true) {
