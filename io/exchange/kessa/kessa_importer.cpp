@@ -10,6 +10,7 @@
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/core/formatting.h"
 #include "framework/core/geometry.h"
+#include "framework/core/text_utils.h"
 #include "framework/core/units.h"
 #include "io/exchange/kessa/kessa_model.h"
 #include "model/objects/boundaries/bound_external.h"
@@ -115,7 +116,7 @@ bool CKessaImporter::ImportRead() {
 }
 
 void CKessaImporter::ConvertSettings() {
-    settings_->analysis().SetTitle(model_->GetTitle());
+    settings_->analysis().SetTitle(Text(model_->GetTitle()));
     const int system = model_->GetUnitsCode() == 1 ? kUnitsImperialPsf : kUnitsMetricKPa;
     if (units_->get_system() != system) {
         units_->set_system(system);
@@ -292,6 +293,12 @@ void CKessaImporter::SetGravityFieldStress() {
     loading.gravity.ratio_in_plane = 1.0;
     loading.gravity.ratio_out_of_plane = 1.0;
     loading.gravity.use_actual_ground_surface = true;
+}
+
+std::string CKessaImporter::Text(const std::string& bytes) {
+    std::string text;
+    assign_utf8_or_cp1252(text, bytes);
+    return text;
 }
 
 void CKessaImporter::NumberPiezometricLines() {

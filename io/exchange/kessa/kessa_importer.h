@@ -109,6 +109,9 @@ private:
     void AddExternalVertex(const CPolyVertex& vertex, const CPointList& points, int position, int number);
     void AddMaterialVertex(const CPolyVertex& vertex, const CPointList& points, int position, int kind, int number);
     CPiezometricLineEntity* FindWaterTableLine() const;
+    // A text of the file as the document keeps it: UTF-8, or converted
+    // from Windows-1252 when it is not (files made on Windows).
+    static std::string Text(const std::string& bytes);
     // The line numbers of the Kessa piezometric lines, once per import: the
     // Kessa id plus one where that number is free, else the lowest free
     // one (said in the warning); number 1 is the water table's.

@@ -56,7 +56,7 @@ void CKessaImporter::ConvertSupportTypes() {
         const CKessaAnchorType t = model_->GetAnchorType(j);
         CBoltProperties& bolt = data.bolts[std::size_t(j)];
         const auto tieback = [&bolt, &t](bool with_bond_strength) {
-            bolt.SetName(t.Name);
+            bolt.SetName(Text(t.Name));
             bolt.bolt_type = kBoltTieback;
             bolt.tensile_capacity = bolt.residual_end_anchored = std::min(t.Capacity, t.PlateCapacity);
             bolt.spacing = t.Spacing;
@@ -70,14 +70,14 @@ void CKessaImporter::ConvertSupportTypes() {
         };
         switch (t.SupportType) {
             case 1:
-                bolt.SetName(t.Name);
+                bolt.SetName(Text(t.Name));
                 bolt.bolt_type = kBoltEndAnchored;
                 bolt.tensile_capacity = bolt.residual_end_anchored = t.Capacity;
                 bolt.spacing = t.Spacing;
                 break;
             case 2: tieback(true); break;
             case 3:
-                bolt.SetName(t.Name);
+                bolt.SetName(Text(t.Name));
                 bolt.bolt_type = kBoltFullyBonded;
                 bolt.tensile_capacity = bolt.residual_fully_bonded = std::min(t.Capacity, t.PlateCapacity);
                 bolt.spacing = t.Spacing;
@@ -85,7 +85,7 @@ void CKessaImporter::ConvertSupportTypes() {
             case 4: {
                 if (std::size_t(j) < data.liners.size()) {
                     CLinerProperties& liner = data.liners[std::size_t(j)];
-                    liner.SetName(t.Name);
+                    liner.SetName(Text(t.Name));
                     liner.liner_type = CLinerProperties::kGeosynthetic;
                     liner.material_type = CLinerProperties::kPlastic;
                     liner.geo_modulus = 1000.0 * t.TensileStrength;
@@ -93,7 +93,7 @@ void CKessaImporter::ConvertSupportTypes() {
                 }
                 if (std::size_t(j) < data.joints.size()) {
                     CJointProperties& joint = data.joints[std::size_t(j)];
-                    joint.SetName(t.Name);
+                    joint.SetName(Text(t.Name));
                     if (t.ShearModel == 1) {
                         joint.slip_criterion = CJointProperties::kMohrCoulomb;
                         joint.cohesion = t.PulloutAdhesion;
@@ -106,7 +106,7 @@ void CKessaImporter::ConvertSupportTypes() {
                 }
                 if (std::size_t(j) < data.structural_properties.size()) {
                     CCompositeProperty& structural = data.structural_properties[std::size_t(j)];
-                    structural.SetName(t.Name);
+                    structural.SetName(Text(t.Name));
                     structural.SetJointPropertyIndex(0, j);
                     structural.SetJointPropertyIndex(1, j);
                     structural.SetLinerPropertyIndex(0, j);

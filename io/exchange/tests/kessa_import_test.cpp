@@ -282,6 +282,21 @@ TEST_F(KessaImporterTest, PiezometricLinesPastTwentyAreLeftOutAndSaid) {
         << warning();
 }
 
+// A Kessa file made on Windows holds its texts in Windows-1252: the
+// document keeps them as UTF-8, a lone byte too, and UTF-8 as it stands.
+TEST_F(KessaImporterTest, TextsOfWindowsFilesBecomeUtf8) {
+    model.Title = "Pr\xE9" "fecture";
+    model.SetMaterialCount(3);
+    model.Materials[0].Name = "Ton\xC3";
+    model.Materials[1].Name = "B\xC3\xB6schung";
+    model.Materials[2].Name = "plain";
+    ASSERT_TRUE(run());
+    EXPECT_EQ(settings().analysis().GetTitle(), "Pr\xC3\xA9" "fecture");
+    EXPECT_EQ(data().materials[0].name, "Ton\xC3\x83");
+    EXPECT_EQ(data().materials[1].name, "B\xC3\xB6schung");
+    EXPECT_EQ(data().materials[2].name, "plain");
+}
+
 // The strength models by code, with what the warning lists for them.
 TEST_F(KessaImporterTest, MaterialStrengths) {
     struct Case {
