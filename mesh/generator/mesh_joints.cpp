@@ -673,12 +673,13 @@ int QXMesh::LinkJointElementsToEdges() {
 void QXMesh::MarkElementsAtJointNode(int node, int joint) {
     ElementsChanged();
     CMeshEdge* const entry = GetRingEntry(node);
-    if (entry == nullptr) return;
+    // The node comes from a file's joint record: bounded as FindEdge is.
     CMeshEdge* e = entry;
-    do {
+    for (std::size_t steps = edges_.LiveCount(); steps > 0 && e != nullptr && e->Touches(node); --steps) {
         if (CMeshElement* el = e->ElementAfter(node)) MarkJointCorners(el, node, joint);
         e = e->NextAt(node);
-    } while (e != entry && e != nullptr);
+        if (e == entry) break;
+    }
 }
 
 void QXMesh::AssignJointMidsideNodes() {

@@ -218,6 +218,9 @@ TEST(MeshRingWalks, EndOnARingThatIsNotOneAroundItsNode) {
     mesh.AddTriangle3(12, 13, 5, 1, false);
     EXPECT_EQ(mesh.FindEdge(8, 4) == nullptr || mesh.FindEdge(8, 4)->Touches(8), true);
     EXPECT_GE(mesh.GetTriangleCount(), 2);
+    // A joint record of a file naming the midside node 9 as a corner.
+    ASSERT_GE(mesh.AddJointElement(0, 0, 9, 6, 5, 9, -1, -1), 0);
+    EXPECT_EQ(mesh.LinkJointElementsToEdges(), 1);
 }
 
 }  // namespace
