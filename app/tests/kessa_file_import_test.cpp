@@ -36,6 +36,14 @@ using plat::fake::ScriptedDialogRunner;
 constexpr int kOptionsDialog = 10062;
 constexpr int kLoadsExistDialog = 10067;
 constexpr int kKeepMesh = CLoadsExistDialog::IDC_KEEP_MESH;
+// The closing warning of the slope: its third material's strength model.
+const std::string kSlopeWarning =
+    "Warning, Kessa model contains functionality\nnot found in Quarvel.\n\nKessa file uses the following\n"
+    "material models not found in Quarvel:\n    Anisotropic Strength\n";
+// What its import without a mesh says waits for one.
+const std::string kWaitingForAMesh =
+    "\nThe model was imported without a mesh. Once it is meshed:\n"
+    "    restrain the exterior below the ground surface\n    add a nodal force of 0, -50 at (38, 10)\n";
 
 class KessaFileImportTest : public ModelDocFixture {
 protected:
@@ -76,11 +84,7 @@ TEST_F(KessaFileImportTest, TheSlopeBecomesAMeshedModel) {
     CQuarvelDoc* d = open(models / "slope.kes");
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(runner.pending_scripts(), 0u);
-    EXPECT_EQ(box_texts(), std::vector<std::string>{"Warning, Kessa model contains functionality\n"
-                                                    "not found in Quarvel.\n"
-                                                    "\nKessa file uses the following\n"
-                                                    "material models not found in Quarvel:\n"
-                                                    "    Anisotropic Strength\n"});
+    EXPECT_EQ(box_texts(), std::vector<std::string>{kSlopeWarning});
     EXPECT_EQ(d->GetTitle(), "slope.fez");
     EXPECT_TRUE(d->IsModified());
     ASSERT_EQ(d->get_undo_manager().entry_count(), 1);
@@ -166,14 +170,7 @@ TEST_F(KessaFileImportTest, WithoutAMeshTheLoadsAndThePondedWaterComeInAndTheRes
     CQuarvelDoc* d = open(models / "slope.kes");
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(runner.pending_scripts(), 0u);
-    EXPECT_EQ(box_texts(), std::vector<std::string>{"Warning, Kessa model contains functionality\n"
-                                                    "not found in Quarvel.\n"
-                                                    "\nKessa file uses the following\n"
-                                                    "material models not found in Quarvel:\n"
-                                                    "    Anisotropic Strength\n"
-                                                    "\nThe model was imported without a mesh. Once it is meshed:\n"
-                                                    "    restrain the exterior below the ground surface\n"
-                                                    "    add a nodal force of 0, -50 at (38, 10)\n"});
+    EXPECT_EQ(box_texts(), std::vector<std::string>{kSlopeWarning + kWaitingForAMesh});
     EXPECT_TRUE(!d->GetStageMesh() || d->GetStageMesh()->GetElementCount() == 0);
     EXPECT_EQ(all<CEntity>(*d, kTypeTractionGroup).size(), 3u);
     // The load ends and the water's crossing are vertices, as with a mesh.
@@ -270,11 +267,7 @@ TEST_F(KessaFileImportTest, ADamagedGroundwaterMeshLeavesTheRestStanding) {
         const std::vector<std::string> texts = box_texts();
         ASSERT_EQ(texts.size(), 2u);
         EXPECT_EQ(texts[0], c.said);
-        EXPECT_NE(texts[1].find("\nThe model was imported without a mesh. Once it is meshed:\n"
-                                "    restrain the exterior below the ground surface\n"
-                                "    add a nodal force of 0, -50 at (38, 10)\n"),
-                  std::string::npos)
-            << texts[1];
+        EXPECT_NE(texts[1].find(kWaitingForAMesh), std::string::npos) << texts[1];
         const auto external = all<CBound_External>(*d, kTypeExternal);
         ASSERT_EQ(external.size(), 1u);
         // Without a mesh read the loads' ends become vertices unasked.

@@ -197,6 +197,12 @@ TEST_F(VantleFileTest, SectionedEdgeCases) {
         {"a negative count", "num grids: 1", "num grids: -1", "stress grid data start"},
         {"a missing key", "sigmaz: 9\n", "", "analysis data start"},
         {"a unit system outside 1 to 8", "unit system: 1", "unit system: 9", "project settings start"},
+        // Each refusal names its key and shows its line after the section.
+        {"NaN", "sigmaz: 9", "sigmaz: nan",
+         "analysis data start\n\nError occurred while reading file:\n - \"sigmaz\" is not a finite number"},
+        {"an infinity", "sigmaz: 9", "sigmaz: -inf", "\"sigmaz\" is not a finite number"},
+        {"1e999", "sigmaz: 9", "sigmaz: 1e999", "-->sigmaz: 1e999"},
+        {"a wrong keyword", "sigmaz: 9", "sigma z: 9", "sigmaz"},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.name);
@@ -404,9 +410,8 @@ TEST_F(VantleFileTest, OlderFormatValuesAreRefusedWithTheirLine) {
 
 // A carriage return inside a text value is written as it stands, where the
 // reader gives it back; a line feed is refused by the writer, which then
-// leaves the target as it was. Non-finite numbers of the sectioned format
-// are refused with their key and the line shown.
-TEST_F(VantleFileTest, SectionedTextsKeepTheirCarriageReturnsAndNumbersAreFinite) {
+// leaves the target as it was.
+TEST_F(VantleFileTest, SectionedTextsKeepTheirCarriageReturns) {
     CVantleFile written;
     written.project_info.job_title = "first\rsecond";
     written.project_info.comments[0] = "ends\r";
@@ -425,31 +430,6 @@ TEST_F(VantleFileTest, SectionedTextsKeepTheirCarriageReturnsAndNumbersAreFinite
     CVantleFile again;
     ASSERT_TRUE(again.Open(path)) << again.get_error_text();
     EXPECT_EQ(again.project_info.job_title, "first\rsecond");
-
-    const std::string fixture = FixtureText("vantle_sectioned.vnt");
-    struct Case {
-        const char* name;
-        const char* from;
-        const char* to;
-        const char* says;
-    };
-    const Case cases[] = {
-        {"NaN", "sigmaz: 9", "sigmaz: nan", "\"sigmaz\" is not a finite number"},
-        {"an infinity", "sigmaz: 9", "sigmaz: -inf", "\"sigmaz\" is not a finite number"},
-        {"1e999", "sigmaz: 9", "sigmaz: 1e999", "-->sigmaz: 1e999"},
-        {"a wrong keyword", "sigmaz: 9", "sigma z: 9", "sigmaz"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string text = fixture;
-        text.replace(text.find(c.from), std::string(c.from).size(), c.to);
-        CVantleFile file;
-        EXPECT_FALSE(Open(file, text));
-        EXPECT_EQ(file.get_error_text().rfind("Error occurred while reading file in section:\nanalysis data start", 0),
-                  0u)
-            << file.get_error_text();
-        EXPECT_NE(file.get_error_text().find(c.says), std::string::npos) << file.get_error_text();
-    }
 }
 
 TEST_F(VantleFileTest, OpenFailureGoesOnlyToTheErrorText) {
