@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -96,6 +97,21 @@ TEST(KessaBadInput, ReferencesOutsideTheirTablesAreSkippedAndCounted) {
         ASSERT_TRUE(file.Read(m, KessaText(vertices + c.body))) << c.name;
         EXPECT_EQ(m.GetSkippedEntryCount(), c.skipped) << c.name;
     }
+}
+
+// Numbers at the ends of int name nothing and make no arithmetic overflow:
+// an anchor of type -2147483648, a bond strength of anchor and soil of it.
+TEST(KessaBadInput, NumbersAtTheEndsOfIntNameNothing) {
+    KessaFile file;
+    CKessaModel m;
+    ASSERT_TRUE(file.Read(m, KessaText("anchors\nx1: 0 y1: 0 x2: 1 y2: 0 material: anchor-2147483648\n\n"
+                                       "bond strengths\nanchor-2147483648\nsoil-2147483648 = 5\n\n")))
+        << m.GetReadError();
+    ASSERT_EQ(m.GetAnchorCount(), 1);
+    EXPECT_EQ(m.Anchors[0].TypeNumber, INT_MIN);
+    ASSERT_EQ(m.BondStrengths.size(), 1u);
+    EXPECT_EQ(m.BondStrengths[0].AnchorTypeIndex, -1);
+    EXPECT_EQ(m.BondStrengths[0].SoilIndex, -1);
 }
 
 TEST(KessaBadInput, NonFiniteValuesDoNotConvert) {
