@@ -75,9 +75,9 @@ bool ParseInt(std::string_view& text, int& value) {
     return true;
 }
 
-// The whole token, as "%lg" reads a number: one out of range reads as an
-// infinity or 0. Text after the number ("1\r5", "2x") fails: read as "%lg"
-// reads it, the rest would be dropped without a word.
+// The whole token as one number, as "%lg" reads it: one out of range reads
+// as an infinity or 0. Text after the number fails, where "%lg" would read
+// "1\r5" as 1 and drop the rest without a word.
 bool ParseDouble(std::string_view text, double& value) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
