@@ -112,6 +112,16 @@ TEST(KessaBadInput, NumbersAtTheEndsOfIntNameNothing) {
     ASSERT_EQ(m.BondStrengths.size(), 1u);
     EXPECT_EQ(m.BondStrengths[0].AnchorTypeIndex, -1);
     EXPECT_EQ(m.BondStrengths[0].SoilIndex, -1);
+
+    // The older plain format's water line of kind 2147483647.
+    std::ifstream in(std::filesystem::path(QUARVEL_TEST_DATA) / "plain.ked", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string plain = text.str();
+    plain.replace(plain.find("\n1 2\n0 9\n"), 5, "\n2147483647 2");
+    CKessaModel old;
+    EXPECT_FALSE(file.Read(old, plain, nullptr, "model.ked"));
+    EXPECT_NE(old.GetReadError().find("water line kind out of range"), std::string::npos) << old.GetReadError();
 }
 
 TEST(KessaBadInput, NonFiniteValuesDoNotConvert) {
