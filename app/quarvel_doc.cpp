@@ -114,6 +114,7 @@ CQuarvelDoc::~CQuarvelDoc() {
     previous_material_mesh_.reset();
     custom_divisions_.reset();
     boundary_snapshot_.clear();
+    boundary_snapshot_taken_ = false;
 }
 
 CProjectSettingsHook& CQuarvelDoc::GetSettingsHook() {

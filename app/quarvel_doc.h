@@ -151,7 +151,9 @@ public:
     // Puts back what the snapshot holds; nothing without one.
     void RestoreBoundarySnapshot();
     void DiscardBoundarySnapshot();
-    bool HasBoundarySnapshot() const { return !boundary_snapshot_.empty(); }
+    // Taken and not yet put back or discarded; the snapshot of a model
+    // without boundaries is empty and puts back a model without them.
+    bool HasBoundarySnapshot() const { return boundary_snapshot_taken_; }
     // A vertex of one boundary at the place of another's vertex is joined to
     // it: after an edit that moved vertices of boundaries (coordinates
     // typed, moved, scaled, rotated), each unmoved vertex of another
@@ -598,6 +600,7 @@ private:
     // Counts the commits; the dangling-end warning was last given at this one.
     long long commit_serial_ = 0;
     long long dangling_warned_at_ = -1;
+    bool boundary_snapshot_taken_ = false;
     CToolSettings tool_settings_;
     double program_version_ = kNoProgramVersion;
     std::string version_text_;
