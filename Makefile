@@ -26,8 +26,8 @@ build-release: deps
 run: build-release
 	@if [ -z "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
 	  echo "no display: the modeler runs on an invisible Xvfb; Ctrl+C ends it (see README.md)"; \
-	  exec scripts/with-display build/release/app/quarvel $(ARGS); \
-	else exec build/release/app/quarvel $(ARGS); fi
+	  exec scripts/with-display build/release/program/quarvel $(ARGS); \
+	else exec build/release/program/quarvel $(ARGS); fi
 
 build-test: deps
 	@$(call configure,build/test,-DCMAKE_BUILD_TYPE=Debug -DQUARVEL_SANITIZE=ON)

@@ -44,7 +44,7 @@ class Document;
 
 // The dialogs of the libraries above the shell, one provider per kind of
 // dialog. An empty entry is a dialog not yet there: its command is greyed.
-// What main() composes fills them (app/program).
+// What main() composes fills them (program).
 
 // The option dialogs and the view's Display Options.
 struct CServiceDialogs {

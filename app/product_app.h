@@ -53,7 +53,7 @@ public:
     }
     void set_main_frame_factory(MainFrameFactory factory) { make_main_frame_ = std::move(factory); }
     // The model's document and view classes; empty: the framework's CAD
-    // document and view. Set before InitInstance (app/program does).
+    // document and view. Set before InitInstance (program does).
     void set_model_factories(plat::DocTemplate::DocumentFactory document, plat::DocTemplate::ViewFactory view) {
         make_document_ = std::move(document);
         make_view_ = std::move(view);

@@ -4,8 +4,8 @@
 #include "framework/cad/drawing/entity_iterators.h"
 #include "framework/cad/drawing/entity_manager.h"
 #include "mesh/generator/staged_values.h"
-#include "mesh/model/pore_pressure_calculator.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/pore_pressure_calculator.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/groundwater/piezometric_line.h"
 #include "model/objects/settings/model_kinds.h"
 

@@ -8,7 +8,7 @@
 #include "app/product_app.h"
 #include "framework/cad/view/app_services.h"
 #include "framework/core/registry.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/settings/project_settings.h"
 
 namespace {

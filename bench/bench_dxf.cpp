@@ -21,8 +21,8 @@
 
 #include "platform/testing/run_program.h"
 #include "bench/temp_folder.h"
-#include "io/exchange/dxf/dxf_chains.h"
-#include "io/exchange/dxf/dxf_file.h"
+#include "exchange/dxf/dxf_chains.h"
+#include "exchange/dxf/dxf_file.h"
 
 namespace fs = std::filesystem;
 

@@ -25,8 +25,8 @@
 #include "bench/temp_folder.h"
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/entities/poly_line.h"
-#include "io/exchange/dxf/dxf_exchange_link.h"
-#include "io/exchange/kessa/kessa_import_link.h"
+#include "exchange/dxf/dxf_exchange_link.h"
+#include "exchange/kessa/kessa_import_link.h"
 #include "plat/message_box.h"
 #include "plat/registry_store.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bench/temp_folder.h"
-#include "io/exchange/kessa/kessa_model.h"
+#include "exchange/kessa/kessa_model.h"
 #include "mesh/generator/mesh.h"
 
 namespace fs = std::filesystem;

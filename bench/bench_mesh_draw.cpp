@@ -15,7 +15,7 @@
 #include "framework/entities/view_mapper.h"
 #include "mesh/generator/mesh_boundary.h"
 #include "mesh/generator/mesh_options.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/boundaries/boundary_sets.h"
 #include "model/objects/settings/display_options.h"
 #include "model/objects/settings/project_settings.h"

@@ -13,9 +13,9 @@
 #include "framework/cad/drawing/entity_manager.h"
 #include "mesh/generator/mesh_boundary.h"
 #include "mesh/generator/mesh_options.h"
-#include "mesh/model/centroid_index.h"
-#include "mesh/model/material_mesh.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/centroid_index.h"
+#include "model/meshes/material_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/boundaries/boundary_sets.h"
 #include "model/objects/settings/project_settings.h"
 

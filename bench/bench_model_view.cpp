@@ -22,7 +22,7 @@
 #include "framework/cad/view/view_cad.h"
 #include "framework/entities/poly_line.h"
 #include "framework/entities/view_mapper.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "plat/gdi.h"
 #include "plat/image.h"
 #include "plat/window.h"

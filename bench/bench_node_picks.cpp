@@ -21,7 +21,7 @@
 #include "bench/tunnel_model.h"
 #include "framework/cad/interaction/event.h"
 #include "framework/entities/view_mapper.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "platform/testing/fake_window_host.h"
 
 namespace {

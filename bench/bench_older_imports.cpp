@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench/temp_folder.h"
-#include "io/exchange/kessa/kessa_model.h"
+#include "exchange/kessa/kessa_model.h"
 #include "mesh/generator/mesh.h"
 #include "mesh/generator/staged_values.h"
 

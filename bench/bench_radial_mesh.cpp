@@ -6,7 +6,7 @@
 
 #include "framework/core/file_section.h"
 #include "mesh/generator/mesh.h"
-#include "tests/fixtures/mesh_point_sets.h"
+#include "mesh/fixtures/mesh_point_sets.h"
 
 // The radial mesh around a circular tunnel and the staged-restraints section
 // of a large mesh: both must stay linear in the number of nodes.

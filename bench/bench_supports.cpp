@@ -42,7 +42,7 @@
 #include "framework/cad/interaction/event.h"
 #include "framework/entities/mark_pool.h"
 #include "framework/entities/view_mapper.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/bound_joint.h"
 #include "model/objects/boundaries/tests/boundary_fixtures.h"

@@ -13,7 +13,7 @@
 #include "bench/allocation_counter.h"
 #include "bench/tunnel_model.h"
 #include "mesh/generator/mesh.h"
-#include "tests/fixtures/mesh_point_sets.h"
+#include "mesh/fixtures/mesh_point_sets.h"
 
 #if defined(QUARVEL_HAVE_CGAL)
 #include <CGAL/Delaunay_triangulation_2.h>

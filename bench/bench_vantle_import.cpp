@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench/temp_folder.h"
-#include "io/exchange/vantle/vantle_file.h"
+#include "exchange/vantle/vantle_file.h"
 
 namespace fs = std::filesystem;
 

@@ -119,12 +119,17 @@ function(quarvel_make_unity_batches)
   endforeach()
 endfunction()
 
-# quarvel_library(<target> LABEL <label> [DEPS <targets>...] [TEST_DEPS <targets>...])
-# One static library from the *.cpp files of the current folder; its tests/*_test.cpp
-# make one test program whose tests CTest runs one by one under <label>.
+# quarvel_library(<target> LABEL <label> [DEPS <targets>...] [TEST_DEPS <targets>...]
+#                 [EXCEPT <files>...])
+# One static library from the *.cpp files of the current folder but those EXCEPT
+# names (a program's main()); its tests/*_test.cpp make one test program whose
+# tests CTest runs one by one under <label>.
 function(quarvel_library target)
-  cmake_parse_arguments(Q "" "LABEL" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(Q "" "LABEL" "DEPS;TEST_DEPS;EXCEPT" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(except ${Q_EXCEPT})
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${except})
+  endforeach()
   if(NOT srcs)
     # A library whose first sources are still to come.
     set(srcs ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)

@@ -1,4 +1,4 @@
-#include "app/program/compose.h"
+#include "program/compose.h"
 
 #include <memory>
 
@@ -9,9 +9,9 @@
 #include "framework/cad/controls/preferences_dialog.h"
 #include "framework/cad/controls/seismic_loading_dialog.h"
 #include "framework/cad/controls/ssr_search_area_dialog.h"
-#include "io/exchange/dxf/dxf_exchange_link.h"
-#include "io/exchange/kessa/kessa_import_link.h"
-#include "io/exchange/vantle/vantle_import_link.h"
+#include "exchange/dxf/dxf_exchange_link.h"
+#include "exchange/kessa/kessa_import_link.h"
+#include "exchange/vantle/vantle_import_link.h"
 #include "report/report_property_describer.h"
 #include "report/quarvel_info_report.h"
 #include "ui/analysis/analysis_resources.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/product_app.h"
-#include "app/program/compose.h"
+#include "program/compose.h"
 #include "plat/registry_store.h"
 #include "plat/shell.h"
 #include "plat/text.h"

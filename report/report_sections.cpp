@@ -7,7 +7,7 @@
 #include "framework/cad/view/info_viewer.h"
 #include "framework/core/formatting.h"
 #include "framework/core/units.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/settings/project_settings.h"
 #include "report/quarvel_info_report.h"
 

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include "app/product_app.h"
-#include "app/program/compose.h"
 #include "platform/testing/common_dialog_recorder.h"
 #include "platform/testing/fake_toolkit.h"
 #include "platform/testing/message_box_recorder.h"
@@ -20,7 +19,6 @@
 #include "platform/testing/temp_folder.h"
 #include "plat/registry_store.h"
 #include "plat/ui_thread.h"
-#include "ui/analysis/welcome_dialog.h"
 
 // The program's surroundings for a test that starts it as main() does: the
 // user's folders point into a temporary folder, the toolkit is a fake, and
@@ -54,17 +52,6 @@ protected:
         made->set_data_folder(folder / "data", false);
         made->set_update_check_switched_off(true);
         made->set_command_line({});
-        return made;
-    }
-
-    // The program as main() composes it, started, with the Getting Started
-    // screen of a first start closed.
-    std::unique_ptr<CQuarvelApp> start_composed_program() {
-        std::unique_ptr<CQuarvelApp> made = new_program_app();
-        ComposeQuarvel(*made);
-        plat::fake::ScriptedDialogRunner runner;
-        runner.expect(CWelcomeDialog::IDD, [](plat::fake::DialogDriver& d) { d.click(plat::IDCANCEL); });
-        EXPECT_TRUE(made->InitInstance());
         return made;
     }
 

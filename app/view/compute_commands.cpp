@@ -11,7 +11,7 @@
 #include "framework/core/file_names.h"
 #include "framework/core/product.h"
 #include "framework/core/zip_archive.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/settings/analysis_settings.h"
 #include "model/objects/settings/groundwater_settings.h"
 #include "model/objects/settings/material_properties.h"

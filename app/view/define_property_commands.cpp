@@ -16,7 +16,7 @@
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/entities/entity.h"
 #include "mesh/generator/liner_element.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/boundaries/bound_joint.h"
 #include "model/objects/boundaries/meshable_poly.h"
 #include "model/objects/loads/bolt.h"

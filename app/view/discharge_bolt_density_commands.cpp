@@ -16,7 +16,7 @@
 #include "framework/cad/interaction/event.h"
 #include "framework/entities/polyline_input.h"
 #include "framework/entities/view_mapper.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/groundwater/discharge_section.h"
 #include "model/objects/loads/bolt_pattern.h"
 #include "model/objects/settings/model_kinds.h"

@@ -20,7 +20,7 @@
 #include "framework/core/units.h"
 #include "framework/entities/poly_line.h"
 #include "mesh/generator/groundwater_bc.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/settings/model_kinds.h"
 #include "model/objects/settings/project_settings.h"
 #include "plat/command.h"

@@ -22,7 +22,7 @@
 #include "framework/cad/interaction/event.h"
 #include "framework/core/geometry.h"
 #include "framework/entities/view_mapper.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/boundaries/bound_joint.h"
 #include "model/objects/groundwater/linear_head_tool.h"
 #include "model/objects/settings/model_kinds.h"

@@ -22,7 +22,7 @@
 #include "framework/entities/point_entity.h"
 #include "framework/entities/poly_line.h"
 #include "framework/entities/view_mapper.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/loads/traction_group.h"
 #include "model/objects/loads/traction_group_placement.h"
 #include "model/objects/settings/model_kinds.h"

@@ -10,7 +10,7 @@
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/interaction/event.h"
 #include "framework/entities/view_mapper.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/settings/model_kinds.h"
 #include "model/objects/settings/project_settings.h"
 #include "plat/command.h"

@@ -13,7 +13,7 @@
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/interaction/event.h"
 #include "framework/entities/view_mapper.h"
-#include "mesh/model/material_mesh.h"
+#include "model/meshes/material_mesh.h"
 #include "model/objects/boundaries/discretization.h"
 #include "model/objects/settings/model_kinds.h"
 #include "plat/command.h"

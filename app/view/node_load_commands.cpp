@@ -13,7 +13,7 @@
 #include "framework/entities/poly_line.h"
 #include "framework/entities/view_mapper.h"
 #include "mesh/generator/coincident_point_index.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/settings/model_kinds.h"
 #include "model/objects/settings/project_settings.h"
 #include "plat/command.h"

@@ -16,7 +16,7 @@
 #include "framework/entities/entity_filter.h"
 #include "framework/entities/poly_line.h"
 #include "framework/entities/view_mapper.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/settings/model_kinds.h"
 #include "plat/message_box.h"
 

@@ -16,7 +16,7 @@
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/interaction/event.h"
 #include "framework/core/units.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/boundaries/meshable_poly.h"
 #include "model/objects/settings/project_settings.h"
 #include "plat/command.h"

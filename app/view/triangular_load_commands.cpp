@@ -16,7 +16,7 @@
 #include "framework/cad/interaction/event.h"
 #include "framework/core/units.h"
 #include "framework/entities/view_mapper.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/loads/traction_group.h"
 #include "model/objects/settings/model_kinds.h"
 #include "model/objects/settings/project_settings.h"

@@ -23,7 +23,7 @@
 #include "framework/entities/entity_filter.h"
 #include "framework/entities/polyline_input.h"
 #include "framework/entities/view_mapper.h"
-#include "mesh/model/material_mesh.h"
+#include "model/meshes/material_mesh.h"
 #include "model/objects/loads/bolt.h"
 #include "model/objects/settings/field_stress_painter.h"
 #include "model/objects/settings/ground_elevation_labels.h"

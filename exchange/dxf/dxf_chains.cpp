@@ -1,4 +1,4 @@
-#include "io/exchange/dxf/dxf_chains.h"
+#include "exchange/dxf/dxf_chains.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "io/exchange/dxf/dxf_colours.h"
+#include "exchange/dxf/dxf_colours.h"
 
 const std::array<std::uint32_t, 256> kAciPalette{
     0x000000, 0xFF0000, 0xFFFF00, 0x00FF00, 0x00FFFF, 0x0000FF, 0xFF00FF, 0xFFFFFF,  // 0

@@ -1,11 +1,11 @@
-#include "io/exchange/dxf/dxf_exchange_link.h"
+#include "exchange/dxf/dxf_exchange_link.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <unistd.h>
 
 #include "framework/core/replacing_file.h"
-#include "io/exchange/dxf/model_dxf_exchange.h"
+#include "exchange/dxf/model_dxf_exchange.h"
 
 namespace {
 

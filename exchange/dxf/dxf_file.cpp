@@ -1,4 +1,4 @@
-#include "io/exchange/dxf/dxf_file.h"
+#include "exchange/dxf/dxf_file.h"
 
 #include <algorithm>
 #include <charconv>

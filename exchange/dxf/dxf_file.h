@@ -10,8 +10,8 @@
 
 #include "framework/core/dpoint.h"
 #include "framework/core/point_list.h"
-#include "io/exchange/dxf/dxf_chains.h"
-#include "io/exchange/dxf/dxf_line_stream.h"
+#include "exchange/dxf/dxf_chains.h"
+#include "exchange/dxf/dxf_line_stream.h"
 
 // The geometry of an ASCII DXF file. Reading keeps no entities: every LINE,
 // POINT, POLYLINE, LWPOLYLINE, ARC and CIRCLE of the ENTITIES section becomes

@@ -1,13 +1,13 @@
 // The writing side of the DXF file: a fixed layout, one group code and one
 // value per line, CRLF line ends.
-#include "io/exchange/dxf/dxf_file.h"
+#include "exchange/dxf/dxf_file.h"
 
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 
 #include "framework/core/formatting.h"
-#include "io/exchange/dxf/dxf_colours.h"
+#include "exchange/dxf/dxf_colours.h"
 
 namespace {
 

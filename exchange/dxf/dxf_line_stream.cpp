@@ -1,4 +1,4 @@
-#include "io/exchange/dxf/dxf_line_stream.h"
+#include "exchange/dxf/dxf_line_stream.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "io/exchange/dxf/model_dxf_exchange.h"
+#include "exchange/dxf/model_dxf_exchange.h"
 
 #include <cfloat>
 #include <cstring>

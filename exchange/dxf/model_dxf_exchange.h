@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/model_importers.h"
-#include "io/exchange/dxf/dxf_file.h"
+#include "exchange/dxf/dxf_file.h"
 
 class CPolyLine;
 class CQuarvelDoc;

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <new>
 
-#include "io/exchange/kessa/kessa_model.h"
-#include "io/exchange/kessa/kessa_point_grid.h"
+#include "exchange/kessa/kessa_model.h"
+#include "exchange/kessa/kessa_point_grid.h"
 #include "mesh/generator/mesh.h"
 #include "plat/message_box.h"
 

@@ -1,6 +1,6 @@
-#include "io/exchange/kessa/kessa_line_reader.h"
-#include "io/exchange/kessa/kessa_model.h"
-#include "io/exchange/kessa/kessa_section_text.h"
+#include "exchange/kessa/kessa_line_reader.h"
+#include "exchange/kessa/kessa_model.h"
+#include "exchange/kessa/kessa_section_text.h"
 
 using namespace kessa_text;
 

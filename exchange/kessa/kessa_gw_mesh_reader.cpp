@@ -1,4 +1,4 @@
-#include "io/exchange/kessa/kessa_gw_mesh_reader.h"
+#include "exchange/kessa/kessa_gw_mesh_reader.h"
 
 #include <array>
 #include <cerrno>
@@ -10,7 +10,7 @@
 
 #include "framework/core/file_section.h"
 #include "mesh/generator/mesh.h"
-#include "mesh/model/element_nodes_check.h"
+#include "model/meshes/element_nodes_check.h"
 #include "plat/message_box.h"
 #include "plat/text.h"
 

@@ -1,12 +1,12 @@
-#include "io/exchange/kessa/kessa_import_link.h"
+#include "exchange/kessa/kessa_import_link.h"
 
 #include <utility>
 
 #include "app/quarvel_doc.h"
-#include "io/exchange/kessa/kessa_gw_mesh_reader.h"
-#include "io/exchange/kessa/kessa_importer.h"
-#include "io/exchange/kessa/kessa_model.h"
-#include "mesh/model/stage_mesh.h"
+#include "exchange/kessa/kessa_gw_mesh_reader.h"
+#include "exchange/kessa/kessa_importer.h"
+#include "exchange/kessa/kessa_model.h"
+#include "model/meshes/stage_mesh.h"
 
 namespace {
 

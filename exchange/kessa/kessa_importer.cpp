@@ -1,4 +1,4 @@
-#include "io/exchange/kessa/kessa_importer.h"
+#include "exchange/kessa/kessa_importer.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +12,7 @@
 #include "framework/core/geometry.h"
 #include "framework/core/text_utils.h"
 #include "framework/core/units.h"
-#include "io/exchange/kessa/kessa_model.h"
+#include "exchange/kessa/kessa_model.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/bound_joint_mat_helper.h"
 #include "model/objects/groundwater/discharge_section.h"

@@ -7,8 +7,8 @@
 
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/core/geometry.h"
-#include "io/exchange/kessa/kessa_importer.h"
-#include "io/exchange/kessa/kessa_model.h"
+#include "exchange/kessa/kessa_importer.h"
+#include "exchange/kessa/kessa_model.h"
 #include "mesh/generator/mesh.h"
 #include "model/objects/boundaries/bound_joint.h"
 #include "model/objects/groundwater/piezometric_line.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "framework/core/units.h"
-#include "io/exchange/kessa/kessa_importer.h"
-#include "io/exchange/kessa/kessa_model.h"
-#include "io/exchange/strength/generalized_hoek_brown.h"
+#include "exchange/kessa/kessa_importer.h"
+#include "exchange/kessa/kessa_model.h"
+#include "exchange/strength/generalized_hoek_brown.h"
 #include "model/objects/settings/project_settings.h"
 
 namespace {

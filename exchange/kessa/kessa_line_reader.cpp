@@ -1,4 +1,4 @@
-#include "io/exchange/kessa/kessa_line_reader.h"
+#include "exchange/kessa/kessa_line_reader.h"
 
 #include <algorithm>
 #include <cstdint>

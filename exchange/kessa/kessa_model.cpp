@@ -1,14 +1,14 @@
-#include "io/exchange/kessa/kessa_model.h"
+#include "exchange/kessa/kessa_model.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "framework/core/geometry.h"
-#include "io/exchange/kessa/kessa_line_reader.h"
-#include "io/exchange/kessa/kessa_point_grid.h"
-#include "io/exchange/kessa/kessa_section_reader.h"
-#include "io/exchange/kessa/kessa_slope_input_reader.h"
+#include "exchange/kessa/kessa_line_reader.h"
+#include "exchange/kessa/kessa_point_grid.h"
+#include "exchange/kessa/kessa_section_reader.h"
+#include "exchange/kessa/kessa_slope_input_reader.h"
 #include "mesh/generator/mesh.h"
 
 namespace {

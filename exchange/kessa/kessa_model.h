@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "io/exchange/kessa/kessa_records.h"
+#include "exchange/kessa/kessa_records.h"
 
 class CKessaLineReader;
 class CKessaSectionReader;

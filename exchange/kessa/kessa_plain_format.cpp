@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "io/exchange/kessa/kessa_line_reader.h"
-#include "io/exchange/kessa/kessa_model.h"
-#include "io/exchange/kessa/kessa_point_grid.h"
-#include "io/exchange/kessa/kessa_text.h"
+#include "exchange/kessa/kessa_line_reader.h"
+#include "exchange/kessa/kessa_model.h"
+#include "exchange/kessa/kessa_point_grid.h"
+#include "exchange/kessa/kessa_text.h"
 
 using namespace kessa_text;
 

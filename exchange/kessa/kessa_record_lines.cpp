@@ -1,6 +1,6 @@
-#include "io/exchange/kessa/kessa_record_lines.h"
+#include "exchange/kessa/kessa_record_lines.h"
 
-#include "io/exchange/kessa/kessa_line_reader.h"
+#include "exchange/kessa/kessa_line_reader.h"
 
 bool CKessaRecordLines::fail(const std::string& text, bool with_line) {
     if (error_.empty()) error_ = with_line ? "line " + std::to_string(line_number_) + ": " + text : text;

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "io/exchange/kessa/kessa_model.h"
-#include "io/exchange/kessa/kessa_section_reader.h"
+#include "exchange/kessa/kessa_model.h"
+#include "exchange/kessa/kessa_section_reader.h"
 #include "mesh/generator/mesh.h"
 #include "mesh/generator/mesh_records.h"
 

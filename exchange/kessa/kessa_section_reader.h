@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "io/exchange/kessa/kessa_record_lines.h"
+#include "exchange/kessa/kessa_record_lines.h"
 
 class CKessaLineReader;
 class CKessaModel;

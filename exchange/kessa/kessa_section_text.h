@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "io/exchange/kessa/kessa_model.h"
-#include "io/exchange/kessa/kessa_text.h"
+#include "exchange/kessa/kessa_model.h"
+#include "exchange/kessa/kessa_text.h"
 
 // Typed values of blank-delimited key tokens ("x:" followed by its value),
 // for the section readers.

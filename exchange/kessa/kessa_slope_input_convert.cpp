@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "framework/entities/segment_calculators.h"
-#include "io/exchange/kessa/kessa_model.h"
-#include "io/exchange/kessa/kessa_slope_input_reader.h"
+#include "exchange/kessa/kessa_model.h"
+#include "exchange/kessa/kessa_slope_input_reader.h"
 #include "mesh/generator/mesh.h"
 
 namespace {

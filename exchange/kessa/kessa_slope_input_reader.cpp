@@ -1,11 +1,11 @@
-#include "io/exchange/kessa/kessa_slope_input_reader.h"
+#include "exchange/kessa/kessa_slope_input_reader.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "io/exchange/kessa/kessa_line_reader.h"
-#include "io/exchange/kessa/kessa_model.h"
-#include "io/exchange/kessa/kessa_text.h"
+#include "exchange/kessa/kessa_line_reader.h"
+#include "exchange/kessa/kessa_model.h"
+#include "exchange/kessa/kessa_text.h"
 
 using namespace kessa_text;
 

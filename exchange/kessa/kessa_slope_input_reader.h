@@ -7,7 +7,7 @@
 
 #include "framework/core/dpoint.h"
 
-#include "io/exchange/kessa/kessa_record_lines.h"
+#include "exchange/kessa/kessa_record_lines.h"
 
 class CKessaLineReader;
 class CKessaModel;

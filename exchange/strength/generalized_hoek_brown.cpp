@@ -1,4 +1,4 @@
-#include "io/exchange/strength/generalized_hoek_brown.h"
+#include "exchange/strength/generalized_hoek_brown.h"
 
 #include <bit>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "io/exchange/strength/strength_criterion.h"
+#include "exchange/strength/strength_criterion.h"
 
 // One strength point of a table a criterion is fitted to.
 struct CStrengthPoint {

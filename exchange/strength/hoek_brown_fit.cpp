@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "io/exchange/strength/generalized_hoek_brown.h"
+#include "exchange/strength/generalized_hoek_brown.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "io/exchange/strength/strength_criterion.h"
+#include "exchange/strength/strength_criterion.h"
 
 #include <algorithm>
 

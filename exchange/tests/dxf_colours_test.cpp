@@ -1,4 +1,4 @@
-#include "io/exchange/dxf/dxf_colours.h"
+#include "exchange/dxf/dxf_colours.h"
 
 #include <cstdio>
 #include <fstream>
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "io/exchange/tests/ezdxf_script.h"
+#include "exchange/tests/ezdxf_script.h"
 #include "plat/text.h"
 
 namespace {

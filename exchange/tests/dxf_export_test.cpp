@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "io/exchange/dxf/dxf_exchange_link.h"
-#include "io/exchange/tests/exchange_fixture.h"
+#include "exchange/dxf/dxf_exchange_link.h"
+#include "exchange/tests/exchange_fixture.h"
 #include "model/objects/boundaries/bound_excavation.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/bound_joint.h"

@@ -1,4 +1,4 @@
-#include "io/exchange/dxf/dxf_file.h"
+#include "exchange/dxf/dxf_file.h"
 
 #include <cmath>
 #include <random>
@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "io/exchange/dxf/dxf_chains.h"
-#include "io/exchange/tests/dxf_text.h"
+#include "exchange/dxf/dxf_chains.h"
+#include "exchange/tests/dxf_text.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "io/exchange/dxf/dxf_exchange_link.h"
-#include "io/exchange/tests/exchange_fixture.h"
-#include "io/exchange/tests/ezdxf_script.h"
+#include "exchange/dxf/dxf_exchange_link.h"
+#include "exchange/tests/exchange_fixture.h"
+#include "exchange/tests/ezdxf_script.h"
 #include "platform/testing/temp_folder.h"
 #include "plat/text.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framework/core/dpoint.h"
-#include "io/exchange/dxf/dxf_file.h"
+#include "exchange/dxf/dxf_file.h"
 #include "plat/text.h"
 
 // DXF text for the tests, written the way files come: a group code line

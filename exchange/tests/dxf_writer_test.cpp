@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/point_list.h"
-#include "io/exchange/dxf/dxf_file.h"
+#include "exchange/dxf/dxf_file.h"
 #include "plat/text.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <random>
 #include <sstream>
 
-#include "io/exchange/kessa/kessa_model.h"
-#include "io/exchange/tests/kessa_test_file.h"
+#include "exchange/kessa/kessa_model.h"
+#include "exchange/tests/kessa_test_file.h"
 #include "mesh/generator/mesh.h"
 
 namespace {

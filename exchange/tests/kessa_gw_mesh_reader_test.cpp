@@ -1,4 +1,4 @@
-#include "io/exchange/kessa/kessa_gw_mesh_reader.h"
+#include "exchange/kessa/kessa_gw_mesh_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 
 #include "framework/cad/drawing/entity_manager.h"
 #include "mesh/generator/mesh.h"
-#include "mesh/model/element_array_scope.h"
-#include "mesh/model/material_mesh.h"
-#include "mesh/model/stage_mesh.h"
-#include "io/modelfile/groundwater_input_writer.h"
+#include "model/meshes/element_array_scope.h"
+#include "model/meshes/material_mesh.h"
+#include "model/meshes/stage_mesh.h"
+#include "model/file/groundwater_input_writer.h"
 #include "model/objects/settings/project_settings.h"
 #include "platform/testing/message_box_recorder.h"
 #include "platform/testing/temp_folder.h"

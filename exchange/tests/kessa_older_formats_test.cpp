@@ -6,8 +6,8 @@
 #include <functional>
 #include <sstream>
 
-#include "io/exchange/kessa/kessa_model.h"
-#include "io/exchange/tests/kessa_test_file.h"
+#include "exchange/kessa/kessa_model.h"
+#include "exchange/tests/kessa_test_file.h"
 #include "mesh/generator/mesh.h"
 #include "mesh/generator/staged_values.h"
 

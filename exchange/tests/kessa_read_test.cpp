@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "io/exchange/kessa/kessa_model.h"
-#include "io/exchange/tests/kessa_test_file.h"
+#include "exchange/kessa/kessa_model.h"
+#include "exchange/tests/kessa_test_file.h"
 
 namespace {
 

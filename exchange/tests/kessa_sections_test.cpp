@@ -2,8 +2,8 @@
 
 #include <cfloat>
 
-#include "io/exchange/kessa/kessa_model.h"
-#include "io/exchange/tests/kessa_test_file.h"
+#include "exchange/kessa/kessa_model.h"
+#include "exchange/tests/kessa_test_file.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "io/exchange/kessa/kessa_model.h"
+#include "exchange/kessa/kessa_model.h"
 #include "platform/testing/temp_folder.h"
 
 // A model file written into a fresh folder and read from there.

@@ -1,11 +1,11 @@
-#include "io/exchange/dxf/model_dxf_exchange.h"
+#include "exchange/dxf/model_dxf_exchange.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "io/exchange/tests/exchange_fixture.h"
+#include "exchange/tests/exchange_fixture.h"
 #include "mesh/generator/mesh_options.h"
 #include "model/objects/groundwater/piezometric_line.h"
 #include "model/objects/loads/bolt.h"

@@ -1,4 +1,4 @@
-#include "io/exchange/vantle/vantle_file.h"
+#include "exchange/vantle/vantle_file.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "io/exchange/vantle/vantle_importer.h"
+#include "exchange/vantle/vantle_importer.h"
 
 #include <cmath>
 #include <filesystem>
@@ -15,11 +15,11 @@
 #include "framework/cad/document/cad_doc.h"
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/core/units.h"
-#include "io/exchange/tests/exchange_fixture.h"
-#include "io/exchange/vantle/vantle_file.h"
-#include "io/exchange/vantle/vantle_import_link.h"
+#include "exchange/tests/exchange_fixture.h"
+#include "exchange/vantle/vantle_file.h"
+#include "exchange/vantle/vantle_import_link.h"
 #include "mesh/generator/mesh_records.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/settings/model_kinds.h"
 #include "platform/testing/message_box_recorder.h"
 #include "platform/testing/temp_folder.h"

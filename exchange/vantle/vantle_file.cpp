@@ -1,4 +1,4 @@
-#include "io/exchange/vantle/vantle_file.h"
+#include "exchange/vantle/vantle_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include "framework/core/file_names.h"
 #include "framework/core/file_section.h"
-#include "io/exchange/vantle/vantle_text.h"
+#include "exchange/vantle/vantle_text.h"
 #include "plat/text.h"
 
 namespace {

@@ -1,7 +1,7 @@
-#include "io/exchange/vantle/vantle_import_link.h"
+#include "exchange/vantle/vantle_import_link.h"
 
-#include "io/exchange/vantle/vantle_file.h"
-#include "io/exchange/vantle/vantle_importer.h"
+#include "exchange/vantle/vantle_file.h"
+#include "exchange/vantle/vantle_importer.h"
 
 namespace {
 

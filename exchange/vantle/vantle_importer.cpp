@@ -1,4 +1,4 @@
-#include "io/exchange/vantle/vantle_importer.h"
+#include "exchange/vantle/vantle_importer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,10 +9,10 @@
 #include "app/quarvel_doc.h"
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/core/units.h"
-#include "io/exchange/strength/generalized_hoek_brown.h"
-#include "io/exchange/vantle/vantle_file.h"
+#include "exchange/strength/generalized_hoek_brown.h"
+#include "exchange/vantle/vantle_file.h"
 #include "mesh/generator/mesh_options.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/boundaries/bound_excavation.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/loads/traction_group_placement.h"

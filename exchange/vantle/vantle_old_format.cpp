@@ -10,8 +10,8 @@
 #include <memory>
 #include <utility>
 
-#include "io/exchange/vantle/vantle_file.h"
-#include "io/exchange/vantle/vantle_text.h"
+#include "exchange/vantle/vantle_file.h"
+#include "exchange/vantle/vantle_text.h"
 #include "plat/text.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "io/modelfile/function_file.h"
+#include "model/file/function_file.h"
 
 #include <cerrno>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "framework/core/formatting.h"
-#include "io/modelfile/text_scan.h"
+#include "model/file/text_scan.h"
 #include "model/objects/settings/user_defined_function.h"
 #include "plat/text.h"
 

@@ -1,4 +1,4 @@
-#include "io/modelfile/groundwater_input_writer.h"
+#include "model/file/groundwater_input_writer.h"
 
 #include <algorithm>
 #include <charconv>
@@ -12,9 +12,9 @@
 #include "mesh/generator/groundwater_bc.h"
 #include "mesh/generator/mesh_exception.h"
 #include "mesh/generator/staged_values.h"
-#include "mesh/model/element_array_scope.h"
-#include "mesh/model/material_mesh.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/element_array_scope.h"
+#include "model/meshes/material_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/groundwater/discharge_section.h"
 #include "model/objects/lists/model_entity_lists.h"
 #include "model/objects/settings/project_settings.h"

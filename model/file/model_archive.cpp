@@ -8,8 +8,8 @@
 #include "framework/core/file_names.h"
 #include "framework/core/text_utils.h"
 #include "framework/core/zip_archive.h"
-#include "io/modelfile/model_file_context.h"
-#include "io/modelfile/model_file_service.h"
+#include "model/file/model_file_context.h"
+#include "model/file/model_file_service.h"
 #include "plat/message_box.h"
 
 namespace fs = std::filesystem;

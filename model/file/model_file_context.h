@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "io/modelfile/model_file_document.h"
+#include "model/file/model_file_document.h"
 
 class CMaterialMesh;
 class CProjectSettings;

@@ -1,4 +1,4 @@
-#include "io/modelfile/model_file_data.h"
+#include "model/file/model_file_data.h"
 
 #include <algorithm>
 #include <cmath>

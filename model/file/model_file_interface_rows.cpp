@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "io/modelfile/model_file_document.h"
-#include "io/modelfile/model_file_rows.h"
-#include "io/modelfile/model_file_writer.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/file/model_file_document.h"
+#include "model/file/model_file_rows.h"
+#include "model/file/model_file_writer.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/settings/project_settings.h"
 #include "plat/text.h"
 

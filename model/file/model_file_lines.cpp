@@ -1,4 +1,4 @@
-#include "io/modelfile/model_file_lines.h"
+#include "model/file/model_file_lines.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "io/modelfile/model_file_reader.h"
+#include "model/file/model_file_reader.h"
 
 #include <algorithm>
 #include <bitset>
@@ -10,9 +10,9 @@
 
 #include "framework/core/file_section.h"
 #include "framework/core/progress.h"
-#include "io/modelfile/interface_keywords.h"
-#include "io/modelfile/text_scan.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/file/interface_keywords.h"
+#include "model/file/text_scan.h"
+#include "model/meshes/stage_mesh.h"
 #include "plat/text.h"
 
 namespace {

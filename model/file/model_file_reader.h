@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "framework/core/units.h"
-#include "io/modelfile/model_file_data.h"
-#include "io/modelfile/model_file_lines.h"
+#include "model/file/model_file_data.h"
+#include "model/file/model_file_lines.h"
 
 class CStageMesh;
 class GKT_ReadProgress;

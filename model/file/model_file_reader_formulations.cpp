@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "io/modelfile/model_file_reader.h"
+#include "model/file/model_file_reader.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "io/modelfile/model_file_reader.h"
-#include "io/modelfile/text_scan.h"
+#include "model/file/model_file_reader.h"
+#include "model/file/text_scan.h"
 #include "mesh/generator/mesh.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "io/modelfile/model_file_reader.h"
+#include "model/file/model_file_reader.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "io/modelfile/interface_keywords.h"
+#include "model/file/interface_keywords.h"
 #include "mesh/generator/mesh.h"
 #include "plat/text.h"
 

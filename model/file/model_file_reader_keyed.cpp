@@ -1,4 +1,4 @@
-#include "io/modelfile/model_file_reader.h"
+#include "model/file/model_file_reader.h"
 
 #include <memory>
 #include <string>
@@ -6,7 +6,7 @@
 
 #include "framework/core/file_section.h"
 #include "mesh/generator/mesh.h"
-#include "mesh/model/material_mesh.h"
+#include "model/meshes/material_mesh.h"
 #include "model/objects/lists/boundary_list.h"
 #include "model/objects/lists/model_entity_lists.h"
 #include "model/objects/lists/traction_group_list.h"

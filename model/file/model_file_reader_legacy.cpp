@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "io/modelfile/model_file_reader.h"
-#include "io/modelfile/text_scan.h"
+#include "model/file/model_file_reader.h"
+#include "model/file/text_scan.h"
 #include "mesh/generator/mesh.h"
 #include "plat/text.h"
 

@@ -1,11 +1,11 @@
-#include "io/modelfile/model_file_reader.h"
+#include "model/file/model_file_reader.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
 
-#include "io/modelfile/model_file_rows.h"
+#include "model/file/model_file_rows.h"
 #include "plat/text.h"
 
 namespace {

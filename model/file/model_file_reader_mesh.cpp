@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <array>
 
-#include "io/modelfile/model_file_reader.h"
+#include "model/file/model_file_reader.h"
 #include "mesh/generator/mesh.h"
 #include "model/objects/settings/property_tables.h"
 #include "plat/text.h"

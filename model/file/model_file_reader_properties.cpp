@@ -1,4 +1,4 @@
-#include "io/modelfile/model_file_reader.h"
+#include "model/file/model_file_reader.h"
 
 #include <algorithm>
 #include <array>

@@ -9,10 +9,10 @@
 #include <limits>
 
 #include "framework/core/progress.h"
-#include "io/modelfile/model_file_reader.h"
-#include "io/modelfile/text_scan.h"
+#include "model/file/model_file_reader.h"
+#include "model/file/text_scan.h"
 #include "mesh/generator/joint_element.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "plat/text.h"
 
 namespace {

@@ -1,15 +1,15 @@
-#include "io/modelfile/model_file_writer.h"
+#include "model/file/model_file_writer.h"
 
 #include <exception>
 
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/core/file_section.h"
 #include "framework/core/formatting.h"
-#include "io/modelfile/model_file_document.h"
+#include "model/file/model_file_document.h"
 #include "mesh/generator/composite_definition.h"
 #include "mesh/generator/mesh_exception.h"
-#include "mesh/model/material_mesh.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/material_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/boundaries/joint_stages.h"
 #include "model/objects/groundwater/piezometric_line.h"
 #include "model/objects/loads/bolt.h"

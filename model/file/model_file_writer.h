@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "framework/core/units.h"
-#include "io/modelfile/property_marks.h"
-#include "io/modelfile/solver_number_format.h"
+#include "model/file/property_marks.h"
+#include "model/file/solver_number_format.h"
 #include "mesh/generator/edge_load.h"
 
 class CBoltProperties;

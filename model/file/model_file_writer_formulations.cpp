@@ -1,8 +1,8 @@
 // The material formulations of the solver input and their stage changes.
 
-#include "io/modelfile/model_file_writer.h"
+#include "model/file/model_file_writer.h"
 
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/settings/project_settings.h"
 #include "plat/text.h"
 

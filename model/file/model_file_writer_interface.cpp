@@ -1,13 +1,13 @@
-#include "io/modelfile/model_file_writer.h"
+#include "model/file/model_file_writer.h"
 
 #include <vector>
 
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/core/file_section.h"
 #include "framework/core/version.h"
-#include "io/modelfile/model_file_document.h"
-#include "mesh/model/material_mesh.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/file/model_file_document.h"
+#include "model/meshes/material_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/groundwater/discharge_section.h"
 #include "model/objects/lists/boundary_list.h"
 #include "model/objects/lists/model_entity_lists.h"

@@ -1,11 +1,11 @@
-#include "io/modelfile/model_file_writer.h"
+#include "model/file/model_file_writer.h"
 
 #include <algorithm>
 #include <array>
 #include <string>
 
 #include "framework/core/formatting.h"
-#include "io/modelfile/model_file_rows.h"
+#include "model/file/model_file_rows.h"
 #include "model/objects/settings/project_settings.h"
 #include "plat/text.h"
 

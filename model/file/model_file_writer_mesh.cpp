@@ -4,9 +4,9 @@
 
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/core/formatting.h"
-#include "io/modelfile/model_file_document.h"
-#include "io/modelfile/model_file_writer.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/file/model_file_document.h"
+#include "model/file/model_file_writer.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/settings/model_kinds.h"
 #include "model/objects/settings/project_settings.h"
 #include "plat/text.h"

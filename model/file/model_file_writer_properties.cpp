@@ -1,10 +1,10 @@
-#include "io/modelfile/model_file_writer.h"
+#include "model/file/model_file_writer.h"
 
 #include <string>
 #include <vector>
 
 #include "framework/core/formatting.h"
-#include "io/modelfile/model_file_rows.h"
+#include "model/file/model_file_rows.h"
 #include "model/objects/settings/project_settings.h"
 #include "plat/text.h"
 

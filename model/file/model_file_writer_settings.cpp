@@ -1,10 +1,10 @@
-#include "io/modelfile/model_file_writer.h"
+#include "model/file/model_file_writer.h"
 
 #include <string>
 
 #include "framework/core/formatting.h"
-#include "io/modelfile/model_file_document.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/file/model_file_document.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/boundaries/discretization.h"
 #include "model/objects/settings/model_kinds.h"
 #include "model/objects/settings/project_settings.h"

@@ -1,4 +1,4 @@
-#include "io/modelfile/model_loader.h"
+#include "model/file/model_loader.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -9,8 +9,8 @@
 
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/core/units.h"
-#include "io/modelfile/model_file_reader.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/file/model_file_reader.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/boundaries/bound_excavation.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/bound_joint.h"

@@ -1,4 +1,4 @@
-#include "io/modelfile/properties_file.h"
+#include "model/file/properties_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "io/modelfile/text_scan.h"
+#include "model/file/text_scan.h"
 #include "model/objects/settings/property_tables.h"
 #include "plat/text.h"
 

@@ -1,4 +1,4 @@
-#include "io/modelfile/property_marks.h"
+#include "model/file/property_marks.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "io/modelfile/stage_stresses.h"
+#include "model/file/stage_stresses.h"
 
 #include <algorithm>
 #include <cmath>

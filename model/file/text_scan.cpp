@@ -1,4 +1,4 @@
-#include "io/modelfile/text_scan.h"
+#include "model/file/text_scan.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "mesh/model/centroid_index.h"
+#include "model/meshes/centroid_index.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -1,4 +1,4 @@
-#include "mesh/model/element_nodes_check.h"
+#include "model/meshes/element_nodes_check.h"
 
 #include "mesh/generator/mesh.h"
 #include "plat/text.h"

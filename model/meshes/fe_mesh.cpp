@@ -1,4 +1,4 @@
-#include "mesh/model/fe_mesh.h"
+#include "model/meshes/fe_mesh.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,7 +12,7 @@
 #include "framework/core/dpoint.h"
 #include "framework/entities/annotation_painter.h"
 #include "mesh/generator/mesh.h"
-#include "mesh/model/centroid_index.h"
+#include "model/meshes/centroid_index.h"
 #include "plat/gdi.h"
 #include "plat/types.h"
 

@@ -9,8 +9,8 @@
 
 #include "framework/core/polygon.h"
 #include "framework/entities/dc_state.h"
-#include "mesh/model/fe_mesh.h"
-#include "mesh/model/mesh_draw_support.h"
+#include "model/meshes/fe_mesh.h"
+#include "model/meshes/mesh_draw_support.h"
 #include "model/objects/settings/display_options.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "mesh/model/fe_mesh.h"
+#include "model/meshes/fe_mesh.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "framework/core/token_file.h"
-#include "mesh/model/element_nodes_check.h"
-#include "mesh/model/fe_mesh.h"
-#include "mesh/model/section_reader.h"
+#include "model/meshes/element_nodes_check.h"
+#include "model/meshes/fe_mesh.h"
+#include "model/meshes/section_reader.h"
 
 // The raw arrays of the sections are written as the host holds them.
 static_assert(std::endian::native == std::endian::little, "the mesh files are little-endian");

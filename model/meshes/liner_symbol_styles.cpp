@@ -1,4 +1,4 @@
-#include "mesh/model/liner_symbol_styles.h"
+#include "model/meshes/liner_symbol_styles.h"
 
 #include <cmath>
 #include <string>

@@ -1,4 +1,4 @@
-#include "mesh/model/material_mesh.h"
+#include "model/meshes/material_mesh.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -8,8 +8,8 @@
 
 #include "framework/core/dpoint.h"
 #include "mesh/generator/element_triangle.h"
-#include "mesh/model/centroid_index.h"
-#include "mesh/model/fe_mesh.h"
+#include "model/meshes/centroid_index.h"
+#include "model/meshes/fe_mesh.h"
 #include "model/objects/boundaries/boundary_sets.h"
 
 class GKT_EntityManager;

@@ -1,4 +1,4 @@
-#include "mesh/model/mesh_data_transfer.h"
+#include "model/meshes/mesh_data_transfer.h"
 
 #include <utility>
 

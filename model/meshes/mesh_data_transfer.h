@@ -3,8 +3,8 @@
 #include <functional>
 #include <vector>
 
-#include "mesh/model/mesh_transfer_records.h"
-#include "mesh/model/segment_matching.h"
+#include "model/meshes/mesh_transfer_records.h"
+#include "model/meshes/segment_matching.h"
 
 class CEntity;
 class GKT_EntityManager;

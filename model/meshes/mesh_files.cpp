@@ -1,4 +1,4 @@
-#include "mesh/model/mesh_files.h"
+#include "model/meshes/mesh_files.h"
 
 #include "framework/core/token_file.h"
 

@@ -1,4 +1,4 @@
-#include "mesh/model/mesh_quality_defaults.h"
+#include "model/meshes/mesh_quality_defaults.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "mesh/model/mesh_quality_dialog.h"
+#include "model/meshes/mesh_quality_dialog.h"
 
 #include "framework/cad/controls/do_modal.h"
 #include "mesh/generator/mesh.h"

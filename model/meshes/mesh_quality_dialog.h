@@ -3,7 +3,7 @@
 #include "framework/cad/controls/image_button.h"
 #include "framework/cad/controls/markup_label.h"
 #include "framework/cad/controls/tips_dialog.h"
-#include "mesh/model/mesh_quality_defaults.h"
+#include "model/meshes/mesh_quality_defaults.h"
 
 class QXMesh;
 namespace plat {

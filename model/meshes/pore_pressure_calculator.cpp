@@ -1,4 +1,4 @@
-#include "mesh/model/pore_pressure_calculator.h"
+#include "model/meshes/pore_pressure_calculator.h"
 
 #include <algorithm>
 #include <array>
@@ -10,8 +10,8 @@
 
 #include "framework/cad/drawing/entity_manager.h"
 #include "mesh/generator/mesh_exception.h"
-#include "mesh/model/element_array_scope.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/element_array_scope.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/groundwater/piezometric_line.h"
 #include "model/objects/groundwater/water_pressure_grid.h"
 #include "model/objects/settings/model_kinds.h"

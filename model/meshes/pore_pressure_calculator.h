@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "framework/core/dpoint.h"
-#include "mesh/model/pore_pressure_interpolator.h"
+#include "model/meshes/pore_pressure_interpolator.h"
 
 class CMaterialProperties;
 class CPiezometricLineEntity;

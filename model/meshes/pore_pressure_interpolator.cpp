@@ -1,4 +1,4 @@
-#include "mesh/model/pore_pressure_interpolator.h"
+#include "model/meshes/pore_pressure_interpolator.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,7 +14,7 @@
 #include "framework/core/point_list.h"
 #include "framework/core/polygon.h"
 #include "mesh/generator/mesh_exception.h"
-#include "mesh/model/tin_mesh.h"
+#include "model/meshes/tin_mesh.h"
 #include "plat/system.h"
 #include "plat/text.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "framework/core/dpoint.h"
-#include "mesh/model/centroid_index.h"
-#include "mesh/model/scattered_point_index.h"
+#include "model/meshes/centroid_index.h"
+#include "model/meshes/scattered_point_index.h"
 
 class CTinMesh;
 

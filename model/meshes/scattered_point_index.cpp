@@ -1,4 +1,4 @@
-#include "mesh/model/scattered_point_index.h"
+#include "model/meshes/scattered_point_index.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -1,4 +1,4 @@
-#include "mesh/model/segment_matching.h"
+#include "model/meshes/segment_matching.h"
 
 #include <algorithm>
 #include <cmath>

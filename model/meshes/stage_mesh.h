@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "mesh/model/fe_mesh.h"
+#include "model/meshes/fe_mesh.h"
 
 class CProgressDialog;
 class CProjectSettings;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "framework/entities/dc_state.h"
-#include "mesh/model/mesh_draw_support.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/mesh_draw_support.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/settings/display_options.h"
 #include "model/objects/settings/project_settings.h"
 

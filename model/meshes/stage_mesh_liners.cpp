@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "framework/entities/dc_state.h"
-#include "mesh/model/liner_symbol_styles.h"
-#include "mesh/model/mesh_draw_support.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/liner_symbol_styles.h"
+#include "model/meshes/mesh_draw_support.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/boundaries/liner_segment.h"
 #include "model/objects/settings/display_options.h"
 #include "model/objects/settings/project_settings.h"

@@ -1,4 +1,4 @@
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 
 #include "framework/core/token_file.h"
 #include "mesh/generator/infinite_element.h"
-#include "mesh/model/section_reader.h"
+#include "model/meshes/section_reader.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 
 #include <algorithm>
 #include <array>

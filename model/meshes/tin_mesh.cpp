@@ -1,6 +1,6 @@
-#include "mesh/model/tin_mesh.h"
+#include "model/meshes/tin_mesh.h"
 
-#include "mesh/model/pore_pressure_interpolator.h"
+#include "model/meshes/pore_pressure_interpolator.h"
 
 void CTinMesh::ProgressText(const std::string& text) {
     if (owner_ != nullptr) owner_->OnProgressText(text);

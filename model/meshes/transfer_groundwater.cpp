@@ -1,7 +1,7 @@
 #include <vector>
 
 #include "mesh/generator/mesh.h"
-#include "mesh/model/mesh_data_transfer.h"
+#include "model/meshes/mesh_data_transfer.h"
 
 namespace {
 

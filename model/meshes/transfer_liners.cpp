@@ -6,7 +6,7 @@
 
 #include "framework/core/geometry.h"
 #include "mesh/generator/mesh.h"
-#include "mesh/model/mesh_data_transfer.h"
+#include "model/meshes/mesh_data_transfer.h"
 #include "model/objects/boundaries/meshable_poly.h"
 
 namespace {

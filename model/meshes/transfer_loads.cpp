@@ -5,7 +5,7 @@
 #include "framework/core/geometry.h"
 #include "mesh/generator/element_box_index.h"
 #include "mesh/generator/mesh.h"
-#include "mesh/model/mesh_data_transfer.h"
+#include "model/meshes/mesh_data_transfer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "mesh/generator/mesh.h"
-#include "mesh/model/mesh_data_transfer.h"
+#include "model/meshes/mesh_data_transfer.h"
 #include "model/objects/settings/model_kinds.h"
 
 namespace {

@@ -14,12 +14,12 @@
 #include "app/dialog_providers.h"
 #include "app/product_resources.h"
 #include "app/quarvel_doc.h"
-#include "app/tests/model_doc_fixture.h"
+#include "program/tests/model_doc_fixture.h"
 #include "framework/core/zip_archive.h"
 #include "mesh/generator/liner_element.h"
-#include "mesh/model/material_mesh.h"
-#include "mesh/model/stage_mesh.h"
-#include "mesh/model/tests/hand_meshes.h"
+#include "model/meshes/material_mesh.h"
+#include "model/meshes/stage_mesh.h"
+#include "model/meshes/tests/hand_meshes.h"
 #include "model/objects/boundaries/bound_joint.h"
 #include "model/objects/loads/bolt.h"
 #include "model/objects/settings/analysis_settings.h"
@@ -87,7 +87,7 @@ TEST_F(DocumentCommandsTest, ImportPropertiesTakesTheChosenGroups) {
         ASSERT_TRUE(zip.close());
     }
     std::ofstream(files / "broken.fea") << "model description:\r\nstages: x\r\n";
-    const fs::path prp = fs::path(QUARVEL_SOURCE_DIR) / "io/modelfile/tests/data/old_properties_v1_1.prp";
+    const fs::path prp = fs::path(QUARVEL_SOURCE_DIR) / "model/file/tests/data/old_properties_v1_1.prp";
     {
         // The earlier version's file cut off in its first half, and a text
         // file named as a compressed project.

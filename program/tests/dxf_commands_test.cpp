@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/product_resources.h"
-#include "app/tests/model_doc_fixture.h"
+#include "program/tests/model_doc_fixture.h"
 #include "app/view/quarvel_view.h"
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/core/registry.h"

@@ -14,7 +14,7 @@
 #include "app/product_resources.h"
 #include "app/quarvel_doc.h"
 #include "app/quarvel_print_settings.h"
-#include "app/tests/program_fixture.h"
+#include "program/tests/composed_program_fixture.h"
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/print/preview_view.h"
 #include "framework/cad/shell/info_viewer_frame.h"
@@ -35,9 +35,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class InfoViewerProgramTest : public ProgramFixture {
+class InfoViewerProgramTest : public ComposedProgramFixture {
 protected:
-    InfoViewerProgramTest() : ProgramFixture("info_viewer") { previous_clipboard = plat::set_system_clipboard(&clipboard); }
+    InfoViewerProgramTest() : ComposedProgramFixture("info_viewer") { previous_clipboard = plat::set_system_clipboard(&clipboard); }
     ~InfoViewerProgramTest() override { plat::set_system_clipboard(previous_clipboard); }
 
     void start() { app = start_composed_program(); }

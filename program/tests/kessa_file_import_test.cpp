@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "app/quarvel_doc.h"
-#include "app/tests/model_doc_fixture.h"
+#include "program/tests/model_doc_fixture.h"
 #include "framework/core/units.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/bound_joint.h"
 #include "model/objects/groundwater/piezometric_line.h"
@@ -49,7 +49,7 @@ class KessaFileImportTest : public ModelDocFixture {
 protected:
     KessaFileImportTest() : ModelDocFixture("kessa-file-import") {
         fs::create_directories(models);
-        fs::copy_file(fs::path(QUARVEL_SOURCE_DIR) / "io/exchange/tests/data/slope.kes", models / "slope.kes");
+        fs::copy_file(fs::path(QUARVEL_SOURCE_DIR) / "exchange/tests/data/slope.kes", models / "slope.kes");
     }
     CQuarvelDoc* open(const fs::path& path) {
         return dynamic_cast<CQuarvelDoc*>(app->OpenDocumentFile(path.string()));
@@ -65,7 +65,7 @@ protected:
         std::ostringstream text;
         for (std::string line; std::getline(in, line);) text << (line == "water: hu" ? "water: groundwater" : line) << "\n";
         std::ofstream(fe / "slope.kes") << text.str();
-        std::ifstream mesh(fs::path(QUARVEL_SOURCE_DIR) / "io/exchange/tests/data/slope.kgw");
+        std::ifstream mesh(fs::path(QUARVEL_SOURCE_DIR) / "exchange/tests/data/slope.kgw");
         std::string kept;
         int n = 0;
         for (std::string line; std::getline(mesh, line) && (kept_mesh_lines == 0 || n < kept_mesh_lines); ++n)

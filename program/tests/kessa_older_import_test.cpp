@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "app/quarvel_doc.h"
-#include "app/tests/model_doc_fixture.h"
+#include "program/tests/model_doc_fixture.h"
 #include "framework/core/units.h"
-#include "mesh/model/material_mesh.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/material_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/groundwater/piezometric_line.h"
 #include "model/objects/loads/bolt.h"
@@ -35,7 +35,7 @@ protected:
     KessaOlderImportTest() : ModelDocFixture("kessa-older-import") {
         fs::create_directories(models);
         for (const char* name : {"plain.ked", "section.kep", "slope.ipt"})
-            fs::copy_file(fs::path(QUARVEL_SOURCE_DIR) / "io/exchange/tests/data" / name, models / name);
+            fs::copy_file(fs::path(QUARVEL_SOURCE_DIR) / "exchange/tests/data" / name, models / name);
     }
     CQuarvelDoc* open(const fs::path& path) {
         ScriptedDialogRunner runner;

@@ -17,14 +17,14 @@
 #include <gtest/gtest.h>
 
 #include "app/product_resources.h"
-#include "app/tests/model_doc_fixture.h"
+#include "program/tests/model_doc_fixture.h"
 #include "framework/cad/view/app_services.h"
 #include "framework/cad/controls/update_checker.h"
 #include "framework/core/registry.h"
 #include "framework/core/zip_archive.h"
-#include "mesh/model/material_mesh.h"
-#include "mesh/model/stage_mesh.h"
-#include "mesh/model/tests/hand_meshes.h"
+#include "model/meshes/material_mesh.h"
+#include "model/meshes/stage_mesh.h"
+#include "model/meshes/tests/hand_meshes.h"
 #include "plat/system.h"
 #include "plat/types.h"
 #include "plat/ui_thread.h"
@@ -160,7 +160,7 @@ TEST_F(LaunchProgramTest, AStartThatFailsShowsTheSystemsReason) {
 // As the program runs: Compute (Ctrl+T) on the saved model starts the
 // configured solver, a real process that records what it was given.
 TEST_F(LaunchProgramTest, ComputeStartsTheConfiguredSolverWithTheModelPath) {
-    const fs::path recorder = fs::path(QUARVEL_BINARY_DIR) / "app" / "record_args";
+    const fs::path recorder = fs::path(QUARVEL_BINARY_DIR) / "program" / "record_args";
     ASSERT_TRUE(fs::exists(recorder)) << recorder;
     const fs::path record = folder / "arguments";
     ::setenv("RECORD_ARGS_TO", record.c_str(), 1);

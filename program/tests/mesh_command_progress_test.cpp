@@ -12,10 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "app/mesh_command_progress.h"
-#include "app/tests/model_doc_fixture.h"
+#include "program/tests/model_doc_fixture.h"
 #include "mesh/generator/mesh_options.h"
-#include "mesh/model/material_mesh.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/material_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/boundaries/bound_excavation.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/bound_joint_mat_helper.h"

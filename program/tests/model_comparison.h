@@ -18,7 +18,7 @@
 #include "framework/core/formatting.h"
 #include "framework/entities/poly_line.h"
 #include "mesh/generator/staged_values.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/settings/project_settings.h"
 
 class CMaterialMesh;

@@ -1,4 +1,4 @@
-#include "app/tests/model_comparison.h"
+#include "program/tests/model_comparison.h"
 
 #include <algorithm>
 #include <array>
@@ -13,7 +13,7 @@
 #include "mesh/generator/liner_moment.h"
 #include "mesh/generator/mapped_region.h"
 #include "mesh/generator/spring_record.h"
-#include "mesh/model/material_mesh.h"
+#include "model/meshes/material_mesh.h"
 #include "model/objects/boundaries/bound_joint.h"
 #include "model/objects/boundaries/meshable_poly.h"
 #include "model/objects/groundwater/discharge_section.h"

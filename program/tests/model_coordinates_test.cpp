@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/quarvel_doc.h"
-#include "app/tests/model_doc_fixture.h"
+#include "program/tests/model_doc_fixture.h"
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/view/view_cad.h"
 #include "model/objects/boundaries/bound_external.h"

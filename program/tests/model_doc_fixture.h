@@ -8,7 +8,7 @@
 
 #include "app/main_frame.h"
 #include "app/product_app.h"
-#include "app/program/compose.h"
+#include "program/compose.h"
 #include "app/quarvel_doc.h"
 #include "app/tests/program_fixture.h"
 #include "framework/cad/drawing/entity_manager.h"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/tests/model_doc_fixture.h"
+#include "program/tests/model_doc_fixture.h"
 #include "framework/cad/drawing/drawing_tool_list.h"
 #include "framework/core/units.h"
 #include "framework/entities/point_entity.h"

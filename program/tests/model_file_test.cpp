@@ -16,15 +16,15 @@
 #include <gtest/gtest.h>
 
 #include "app/quarvel_doc.h"
-#include "app/tests/model_doc_fixture.h"
-#include "io/modelfile/model_file_service.h"
-#include "io/modelfile/tests/model_file_context_fixture.h"
+#include "program/tests/model_doc_fixture.h"
+#include "model/file/model_file_service.h"
+#include "model/file/tests/model_file_context_fixture.h"
 #include "framework/cad/drawing/drawing_tool_list.h"
 #include "framework/core/zip_archive.h"
-#include "mesh/model/stage_mesh.h"
-#include "mesh/model/tests/hand_meshes.h"
-#include "mesh/model/tests/mesh_compare.h"
-#include "mesh/model/tests/model_mesh_fixture.h"
+#include "model/meshes/stage_mesh.h"
+#include "model/meshes/tests/hand_meshes.h"
+#include "model/meshes/tests/mesh_compare.h"
+#include "model/meshes/tests/model_mesh_fixture.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/tests/boundary_fixtures.h"
 #include "model/objects/groundwater/piezometric_line.h"
@@ -159,7 +159,7 @@ protected:
     // through File Open; null when it did not open.
     CQuarvelDoc* open_old_file(const std::string& from, const std::string& to) {
         std::string text =
-            ModelFileBytes(fs::path(QUARVEL_SOURCE_DIR) / "io/modelfile/tests/data/version_1_0_model.fea");
+            ModelFileBytes(fs::path(QUARVEL_SOURCE_DIR) / "model/file/tests/data/version_1_0_model.fea");
         const std::size_t at = text.find(from);
         EXPECT_NE(at, std::string::npos) << from;
         if (at == std::string::npos) return nullptr;

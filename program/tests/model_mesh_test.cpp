@@ -11,7 +11,7 @@
 
 #include "app/product_resources.h"
 #include "app/quarvel_doc.h"
-#include "app/tests/model_doc_fixture.h"
+#include "program/tests/model_doc_fixture.h"
 #include "app/tool_settings.h"
 #include "framework/core/formatting.h"
 #include "framework/cad/controls/progress_dialog.h"
@@ -19,7 +19,7 @@
 #include "mesh/generator/joint_element.h"
 #include "mesh/generator/mesh_options.h"
 #include "mesh/generator/mesh_records.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/boundaries/bound_excavation.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/bound_joint.h"

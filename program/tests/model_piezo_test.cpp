@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/quarvel_doc.h"
-#include "app/tests/model_doc_fixture.h"
+#include "program/tests/model_doc_fixture.h"
 #include "model/objects/groundwater/piezometric_line.h"
 #include "model/objects/settings/material_properties.h"
 

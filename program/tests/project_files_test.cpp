@@ -16,7 +16,7 @@
 
 #include "app/product_resources.h"
 #include "app/quarvel_doc.h"
-#include "app/tests/model_doc_fixture.h"
+#include "program/tests/model_doc_fixture.h"
 #include "framework/core/file_section.h"
 #include "framework/core/units.h"
 #include "framework/core/zip_archive.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/child_frame.h"
-#include "app/tests/model_doc_fixture.h"
+#include "program/tests/model_doc_fixture.h"
 #include "plat/print.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "app/product_resources.h"
-#include "app/tests/model_doc_fixture.h"
+#include "program/tests/model_doc_fixture.h"
 #include "framework/cad/controls/mail_sender.h"
 #include "framework/cad/controls/tests/mail_stand_in.h"
 #include "framework/core/zip_archive.h"

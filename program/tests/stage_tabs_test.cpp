@@ -7,7 +7,7 @@
 
 #include "app/child_frame.h"
 #include "app/product_resources.h"
-#include "app/tests/model_doc_fixture.h"
+#include "program/tests/model_doc_fixture.h"
 #include "app/view/quarvel_view.h"
 #include "framework/core/formatting.h"
 #include "platform/testing/fake_frame_host.h"

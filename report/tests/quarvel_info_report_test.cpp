@@ -13,7 +13,7 @@
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/view/rtf_print_report.h"
 #include "framework/core/units.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/boundaries/bound_excavation.h"
 #include "model/objects/loads/bolt.h"
 #include "model/objects/settings/project_settings.h"

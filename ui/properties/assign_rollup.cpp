@@ -10,7 +10,7 @@
 #include "framework/cad/controls/dialog_utils.h"
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/entities/entity.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/settings/model_kinds.h"
 #include "model/objects/settings/project_settings.h"
 #include "model/objects/settings/property_tables.h"

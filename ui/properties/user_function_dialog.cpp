@@ -4,7 +4,7 @@
 
 #include "framework/cad/controls/dialog_utils.h"
 #include "framework/entities/poly_line.h"
-#include "io/modelfile/function_file.h"
+#include "model/file/function_file.h"
 #include "plat/message_box.h"
 #include "plat/text.h"
 

@@ -14,7 +14,7 @@
 #include "app/view/mode_table.h"
 #include "app/view/tests/placed_model_fixture.h"
 #include "framework/cad/interaction/event.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/boundaries/bound_excavation.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/bound_joint_mat_helper.h"

@@ -19,7 +19,7 @@
 #include "framework/cad/interaction/event.h"
 #include "framework/cad/view/view_cad.h"
 #include "mesh/generator/groundwater_bc.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/boundaries/bound_excavation.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/tests/boundary_fixtures.h"

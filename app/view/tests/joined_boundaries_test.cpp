@@ -14,7 +14,7 @@
 #include "app/product_resources.h"
 #include "app/view/tests/view_fixture.h"
 #include "framework/core/formatting.h"
-#include "mesh/model/material_mesh.h"
+#include "model/meshes/material_mesh.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/bound_joint_mat_helper.h"
 #include "model/objects/boundaries/quarvel_validation_rules.h"

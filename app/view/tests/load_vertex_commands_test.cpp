@@ -17,7 +17,7 @@
 #include "framework/cad/document/cad_doc.h"
 #include "framework/entities/point_entity.h"
 #include "framework/entities/poly_line.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/boundaries/bound_excavation.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/tests/boundary_fixtures.h"

@@ -9,7 +9,7 @@
 #include "app/view/tests/view_fixture.h"
 #include "framework/entities/mark_pool.h"
 #include "mesh/generator/mesh_options.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/boundaries/bound_excavation.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/bound_joint_mat_helper.h"

@@ -13,7 +13,7 @@
 #include "app/product_resources.h"
 #include "app/view/tests/view_fixture.h"
 #include "framework/cad/view/view_cad.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/boundaries/bound_excavation.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/tests/boundary_fixtures.h"

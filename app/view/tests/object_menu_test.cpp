@@ -15,7 +15,7 @@
 #include "app/view/mode_table.h"
 #include "app/view/tests/picked_model_fixture.h"
 #include "framework/cad/view/view_cad.h"
-#include "mesh/model/tests/hand_meshes.h"
+#include "model/meshes/tests/hand_meshes.h"
 #include "model/objects/groundwater/discharge_section.h"
 #include "model/objects/groundwater/piezometric_line.h"
 #include "model/objects/loads/traction_group.h"

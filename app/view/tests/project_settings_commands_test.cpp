@@ -17,7 +17,7 @@
 #include "framework/core/units.h"
 #include "framework/entities/mark_pool.h"
 #include "mesh/generator/liner_element.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/boundaries/bound_excavation.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/bound_joint.h"

@@ -16,7 +16,7 @@
 #include "app/product_resources.h"
 #include "app/view/tests/view_fixture.h"
 #include "framework/entities/poly_line.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/bound_joint_mat_helper.h"
 #include "model/objects/boundaries/tests/boundary_fixtures.h"

@@ -20,7 +20,7 @@
 #include "framework/cad/interaction/event.h"
 #include "framework/cad/interaction/prompt_bar.h"
 #include "framework/entities/entity_filter.h"
-#include "mesh/model/material_mesh.h"
+#include "model/meshes/material_mesh.h"
 #include "model/objects/boundaries/bound_excavation.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/tests/boundary_fixtures.h"

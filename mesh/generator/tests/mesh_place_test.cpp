@@ -6,7 +6,7 @@
 #include "framework/core/progress.h"
 #include "mesh/generator/mesh.h"
 #include "mesh/generator/node_placement.h"
-#include "tests/fixtures/mesh_point_sets.h"
+#include "mesh/fixtures/mesh_point_sets.h"
 
 namespace {
 

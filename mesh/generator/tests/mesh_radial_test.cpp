@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "mesh/generator/tests/mesh_checks.h"
-#include "tests/fixtures/mesh_point_sets.h"
+#include "mesh/fixtures/mesh_point_sets.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "mesh/generator/mesh.h"
 #include "mesh/generator/mesh_options.h"
 #include "mesh/generator/tests/mesh_checks.h"
-#include "tests/fixtures/mesh_point_sets.h"
+#include "mesh/fixtures/mesh_point_sets.h"
 
 namespace {
 

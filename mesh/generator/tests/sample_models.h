@@ -11,7 +11,7 @@
 #include "mesh/generator/mesh_options.h"
 #include "mesh/generator/tests/mesh_checks.h"
 #include "mesh/generator/tests/random_models.h"
-#include "tests/fixtures/mesh_point_sets.h"
+#include "mesh/fixtures/mesh_point_sets.h"
 
 namespace sample_models {
 

@@ -1,4 +1,4 @@
-#include "io/modelfile/function_file.h"
+#include "model/file/function_file.h"
 
 #include <gtest/gtest.h>
 

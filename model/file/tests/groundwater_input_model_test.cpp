@@ -8,11 +8,11 @@
 
 #include "framework/core/file_section.h"
 #include "framework/core/point_list.h"
-#include "io/modelfile/groundwater_input_writer.h"
-#include "io/modelfile/tests/kgw_reader.h"
+#include "model/file/groundwater_input_writer.h"
+#include "model/file/tests/kgw_reader.h"
 #include "mesh/generator/groundwater_bc.h"
-#include "mesh/model/element_array_scope.h"
-#include "mesh/model/tests/model_mesh_fixture.h"
+#include "model/meshes/element_array_scope.h"
+#include "model/meshes/tests/model_mesh_fixture.h"
 #include "model/objects/groundwater/discharge_section.h"
 
 namespace {

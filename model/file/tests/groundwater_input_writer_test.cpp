@@ -1,4 +1,4 @@
-#include "io/modelfile/groundwater_input_writer.h"
+#include "model/file/groundwater_input_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +21,9 @@
 #include "framework/core/file_section.h"
 #include "framework/core/point_list.h"
 #include "framework/core/version.h"
-#include "io/modelfile/tests/kgw_reader.h"
-#include "mesh/model/material_mesh.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/file/tests/kgw_reader.h"
+#include "model/meshes/material_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/groundwater/discharge_section.h"
 #include "model/objects/settings/project_settings.h"
 #include "platform/testing/child_process.h"

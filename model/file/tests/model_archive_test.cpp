@@ -1,4 +1,4 @@
-#include "io/modelfile/model_file_service.h"
+#include "model/file/model_file_service.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "io/modelfile/tests/model_file_context_fixture.h"
+#include "model/file/tests/model_file_context_fixture.h"
 #include "platform/testing/file_call_faults.h"
 #include "platform/testing/message_box_recorder.h"
 #include "platform/testing/temp_folder.h"

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "io/modelfile/tests/model_file_test_document.h"
+#include "model/file/tests/model_file_test_document.h"
 #include "model/objects/loads/bolt.h"
 #include "platform/testing/temp_folder.h"
 

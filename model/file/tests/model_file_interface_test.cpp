@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "io/modelfile/interface_keywords.h"
-#include "io/modelfile/model_file_lines.h"
-#include "io/modelfile/tests/model_file_test_document.h"
-#include "io/modelfile/text_scan.h"
+#include "model/file/interface_keywords.h"
+#include "model/file/model_file_lines.h"
+#include "model/file/tests/model_file_test_document.h"
+#include "model/file/text_scan.h"
 #include "mesh/generator/tests/liner_pass_checks.h"
 #include "model/objects/lists/tests/listed_objects_fixture.h"
 #include "plat/text.h"

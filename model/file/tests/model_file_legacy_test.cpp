@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "framework/cad/drawing/entity_manager.h"
-#include "io/modelfile/model_file_reader.h"
-#include "io/modelfile/model_file_service.h"
-#include "io/modelfile/tests/model_file_context_fixture.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/file/model_file_reader.h"
+#include "model/file/model_file_service.h"
+#include "model/file/tests/model_file_context_fixture.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/boundaries/bound_joint.h"
 #include "model/objects/loads/bolt.h"
 #include "model/objects/settings/model_kinds.h"

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "io/modelfile/model_file_lines.h"
+#include "model/file/model_file_lines.h"
 #include "mesh/generator/edge_load.h"
-#include "io/modelfile/tests/model_file_test_document.h"
-#include "mesh/model/tests/jointed_square.h"
-#include "mesh/model/tests/mesh_compare.h"
-#include "mesh/model/tests/model_mesh_fixture.h"
+#include "model/file/tests/model_file_test_document.h"
+#include "model/meshes/tests/jointed_square.h"
+#include "model/meshes/tests/mesh_compare.h"
+#include "model/meshes/tests/model_mesh_fixture.h"
 #include "platform/testing/message_box_recorder.h"
 #include "platform/testing/temp_folder.h"
 

@@ -10,13 +10,13 @@
 #include <string>
 
 #include "framework/core/progress.h"
-#include "io/modelfile/tests/model_file_test_document.h"
+#include "model/file/tests/model_file_test_document.h"
 #include "mesh/generator/groundwater_lists.h"
 #include "mesh/generator/tests/mesh_checks.h"
 #include "mesh/generator/tests/shape_checks.h"
-#include "mesh/model/tests/jointed_square.h"
-#include "mesh/model/tests/mesh_compare.h"
-#include "mesh/model/tests/model_mesh_fixture.h"
+#include "model/meshes/tests/jointed_square.h"
+#include "model/meshes/tests/mesh_compare.h"
+#include "model/meshes/tests/model_mesh_fixture.h"
 #include "model/objects/loads/bolt.h"
 #include "model/objects/settings/model_kinds.h"
 #include "plat/text.h"

@@ -1,4 +1,4 @@
-#include "io/modelfile/model_file_service.h"
+#include "model/file/model_file_service.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "framework/core/file_section.h"
-#include "io/modelfile/tests/model_file_context_fixture.h"
-#include "mesh/model/mesh_files.h"
-#include "mesh/model/tests/mesh_compare.h"
+#include "model/file/tests/model_file_context_fixture.h"
+#include "model/meshes/mesh_files.h"
+#include "model/meshes/tests/mesh_compare.h"
 #include "model/objects/groundwater/piezometric_line.h"
 #include "platform/testing/child_process.h"
 #include "platform/testing/file_call_faults.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "io/modelfile/stage_stresses.h"
-#include "io/modelfile/tests/model_file_test_document.h"
+#include "model/file/stage_stresses.h"
+#include "model/file/tests/model_file_test_document.h"
 #include "mesh/generator/joint_element.h"
-#include "mesh/model/tests/jointed_square.h"
-#include "mesh/model/tests/mesh_compare.h"
+#include "model/meshes/tests/jointed_square.h"
+#include "model/meshes/tests/mesh_compare.h"
 #include "model/objects/groundwater/water_pressure_grid.h"
 #include "model/objects/loads/bolt.h"
 #include "model/objects/settings/model_kinds.h"

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "io/modelfile/property_marks.h"
-#include "io/modelfile/tests/model_file_test_document.h"
+#include "model/file/property_marks.h"
+#include "model/file/tests/model_file_test_document.h"
 #include "mesh/generator/tests/liner_pass_checks.h"
-#include "mesh/model/tests/jointed_square.h"
-#include "mesh/model/tests/mesh_compare.h"
-#include "mesh/model/tests/model_mesh_fixture.h"
+#include "model/meshes/tests/jointed_square.h"
+#include "model/meshes/tests/mesh_compare.h"
+#include "model/meshes/tests/model_mesh_fixture.h"
 #include "model/objects/boundaries/bound_joint.h"
 #include "model/objects/loads/bolt.h"
 #include "platform/testing/temp_folder.h"

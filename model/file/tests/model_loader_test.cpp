@@ -1,4 +1,4 @@
-#include "io/modelfile/model_loader.h"
+#include "model/file/model_loader.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "io/modelfile/model_file_reader.h"
-#include "io/modelfile/model_file_service.h"
-#include "io/modelfile/tests/model_file_context_fixture.h"
+#include "model/file/model_file_reader.h"
+#include "model/file/model_file_service.h"
+#include "model/file/tests/model_file_context_fixture.h"
 #include "model/objects/boundaries/bound_joint.h"
 #include "model/objects/groundwater/piezometric_line.h"
 #include "model/objects/loads/bolt.h"

@@ -7,7 +7,7 @@
 
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/core/point_list.h"
-#include "io/modelfile/properties_file.h"
+#include "model/file/properties_file.h"
 #include "mesh/generator/mesh.h"
 #include "mesh/generator/mesh_options.h"
 #include "model/objects/boundaries/bound_excavation.h"

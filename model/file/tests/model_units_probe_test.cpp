@@ -1,4 +1,4 @@
-#include "io/modelfile/model_units_probe.h"
+#include "model/file/model_units_probe.h"
 
 #include <gtest/gtest.h>
 

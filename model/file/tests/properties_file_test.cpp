@@ -1,4 +1,4 @@
-#include "io/modelfile/properties_file.h"
+#include "model/file/properties_file.h"
 
 #include <gtest/gtest.h>
 

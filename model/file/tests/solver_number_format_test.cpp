@@ -1,4 +1,4 @@
-#include "io/modelfile/solver_number_format.h"
+#include "model/file/solver_number_format.h"
 
 #include <limits>
 

@@ -8,9 +8,9 @@
 
 #include "framework/core/polygon.h"
 #include "mesh/generator/mesh.h"
-#include "mesh/model/centroid_index.h"
-#include "mesh/model/fe_mesh.h"
-#include "mesh/model/material_mesh.h"
+#include "model/meshes/centroid_index.h"
+#include "model/meshes/fe_mesh.h"
+#include "model/meshes/material_mesh.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/core/units.h"
 #include "framework/entities/view_mapper.h"
-#include "mesh/model/tests/model_mesh_fixture.h"
+#include "model/meshes/tests/model_mesh_fixture.h"
 #include "model/objects/settings/display_options.h"
 #include "plat/gdi.h"
 #include "plat/image.h"

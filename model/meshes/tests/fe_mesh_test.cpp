@@ -7,9 +7,9 @@
 
 #include "mesh/generator/mesh_options.h"
 #include "mesh/generator/tests/joint_fixtures.h"
-#include "mesh/model/fe_mesh.h"
-#include "mesh/model/stage_mesh.h"
-#include "mesh/model/tests/jointed_square.h"
+#include "model/meshes/fe_mesh.h"
+#include "model/meshes/stage_mesh.h"
+#include "model/meshes/tests/jointed_square.h"
 #include "model/objects/tools/tests/tool_canvas.h"
 
 namespace {

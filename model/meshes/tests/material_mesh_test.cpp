@@ -12,7 +12,7 @@
 #include "mesh/generator/mesh_boundary.h"
 #include "mesh/generator/mesh_options.h"
 #include "mesh/generator/tests/joint_fixtures.h"
-#include "mesh/model/material_mesh.h"
+#include "model/meshes/material_mesh.h"
 #include "model/objects/settings/project_settings.h"
 #include "model/objects/settings/property_describer.h"
 #include "model/objects/tools/tests/tool_canvas.h"

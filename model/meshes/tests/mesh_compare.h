@@ -16,7 +16,7 @@
 
 #include "mesh/generator/infinite_element.h"
 #include "mesh/generator/mesh.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 
 namespace mesh_compare {
 

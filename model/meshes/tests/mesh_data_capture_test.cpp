@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "mesh/model/mesh_data_transfer.h"
-#include "mesh/model/tests/transfer_fixture.h"
+#include "model/meshes/mesh_data_transfer.h"
+#include "model/meshes/tests/transfer_fixture.h"
 
 namespace {
 

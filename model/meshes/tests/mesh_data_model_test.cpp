@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "framework/core/geometry.h"
-#include "mesh/model/mesh_data_transfer.h"
-#include "mesh/model/tests/model_mesh_fixture.h"
+#include "model/meshes/mesh_data_transfer.h"
+#include "model/meshes/tests/model_mesh_fixture.h"
 
 // The whole road of a re-mesh on the drawn tunnel model: conditions put on
 // its analysis mesh by where they are, captured, the boundaries edited and

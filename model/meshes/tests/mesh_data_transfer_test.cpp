@@ -1,4 +1,4 @@
-#include "mesh/model/mesh_data_transfer.h"
+#include "model/meshes/mesh_data_transfer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "mesh/model/tests/transfer_fixture.h"
+#include "model/meshes/tests/transfer_fixture.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <tuple>
 #include <vector>
 
-#include "mesh/model/fe_mesh.h"
-#include "mesh/model/tests/hand_meshes.h"
-#include "mesh/model/tests/recorded_view.h"
+#include "model/meshes/fe_mesh.h"
+#include "model/meshes/tests/hand_meshes.h"
+#include "model/meshes/tests/recorded_view.h"
 
 namespace mesh_draw_test {
 

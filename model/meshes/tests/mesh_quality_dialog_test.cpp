@@ -1,4 +1,4 @@
-#include "mesh/model/mesh_quality_dialog.h"
+#include "model/meshes/mesh_quality_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 
 #include "framework/cad/controls/do_modal.h"
 #include "framework/core/registry.h"
-#include "mesh/model/fe_mesh.h"
-#include "mesh/model/tests/hand_meshes.h"
+#include "model/meshes/fe_mesh.h"
+#include "model/meshes/tests/hand_meshes.h"
 #include "plat/docview.h"
 #include "plat/registry_store.h"
 #include "platform/testing/message_box_recorder.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "framework/core/registry.h"
-#include "mesh/model/fe_mesh.h"
-#include "mesh/model/mesh_quality_defaults.h"
-#include "mesh/model/tests/hand_meshes.h"
+#include "model/meshes/fe_mesh.h"
+#include "model/meshes/mesh_quality_defaults.h"
+#include "model/meshes/tests/hand_meshes.h"
 #include "platform/testing/temp_folder.h"
 #include "plat/registry_store.h"
 

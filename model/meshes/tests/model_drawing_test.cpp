@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "mesh/model/tests/drawn_model.h"
-#include "mesh/model/tests/picture_probe.h"
+#include "model/meshes/tests/drawn_model.h"
+#include "model/meshes/tests/picture_probe.h"
 #include "model/objects/settings/property_tables.h"
 
 namespace {

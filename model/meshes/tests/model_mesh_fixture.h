@@ -12,8 +12,8 @@
 
 #include "framework/cad/drawing/entity_manager.h"
 #include "mesh/generator/mesh_options.h"
-#include "mesh/model/material_mesh.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/material_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/boundaries/bound_excavation.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/bound_joint_mat_helper.h"

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "mesh/generator/tests/mesh_checks.h"
-#include "mesh/model/mesh_files.h"
-#include "mesh/model/tests/mesh_compare.h"
-#include "mesh/model/tests/model_mesh_fixture.h"
+#include "model/meshes/mesh_files.h"
+#include "model/meshes/tests/mesh_compare.h"
+#include "model/meshes/tests/model_mesh_fixture.h"
 #include "platform/testing/temp_folder.h"
 
 namespace {

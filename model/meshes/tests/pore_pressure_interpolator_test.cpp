@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "mesh/model/pore_pressure_interpolator.h"
-#include "mesh/model/scattered_point_index.h"
-#include "mesh/model/tin_mesh.h"
+#include "model/meshes/pore_pressure_interpolator.h"
+#include "model/meshes/scattered_point_index.h"
+#include "model/meshes/tin_mesh.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "framework/core/point_list.h"
-#include "mesh/model/pore_pressure_calculator.h"
-#include "mesh/model/tests/model_mesh_fixture.h"
+#include "model/meshes/pore_pressure_calculator.h"
+#include "model/meshes/tests/model_mesh_fixture.h"
 #include "model/objects/groundwater/piezometric_line.h"
 #include "model/objects/groundwater/water_pressure_grid.h"
 

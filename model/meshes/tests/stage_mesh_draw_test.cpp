@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "mesh/generator/mesh_options.h"
-#include "mesh/model/stage_mesh.h"
-#include "mesh/model/tests/hand_meshes.h"
-#include "mesh/model/tests/recorded_view.h"
+#include "model/meshes/stage_mesh.h"
+#include "model/meshes/tests/hand_meshes.h"
+#include "model/meshes/tests/recorded_view.h"
 
 namespace stage_mesh_draw_test {
 

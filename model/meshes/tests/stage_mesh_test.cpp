@@ -11,7 +11,7 @@
 #include "mesh/generator/mesh_exception.h"
 #include "mesh/generator/mesh_options.h"
 #include "mesh/generator/tests/joint_fixtures.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/boundaries/boundary_sets.h"
 #include "model/objects/settings/project_settings.h"
 #include "model/objects/settings/property_describer.h"

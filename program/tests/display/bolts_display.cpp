@@ -24,7 +24,7 @@
 #include "app/product_app.h"
 #include "app/product_resources.h"
 #include "app/quarvel_doc.h"
-#include "app/tests/display/shell_script.h"
+#include "program/tests/display/shell_script.h"
 #include "app/view/quarvel_view.h"
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/entities/view_mapper.h"

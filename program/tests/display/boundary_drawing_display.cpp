@@ -19,7 +19,7 @@
 #include "app/product_app.h"
 #include "app/product_resources.h"
 #include "app/quarvel_doc.h"
-#include "app/tests/display/shell_script.h"
+#include "program/tests/display/shell_script.h"
 #include "framework/cad/document/undo_manager.h"
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/cad/interaction/prompt_bar.h"

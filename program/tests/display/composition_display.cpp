@@ -10,7 +10,7 @@
 
 #include "app/product_app.h"
 #include "app/product_resources.h"
-#include "app/tests/display/shell_script.h"
+#include "program/tests/display/shell_script.h"
 #include "model/objects/settings/field_stress_painter.h"
 #include "plat/common_dialogs.h"
 #include "plat/dialog.h"

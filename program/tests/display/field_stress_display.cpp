@@ -20,7 +20,7 @@
 #include "app/product_app.h"
 #include "app/product_resources.h"
 #include "app/quarvel_doc.h"
-#include "app/tests/display/shell_script.h"
+#include "program/tests/display/shell_script.h"
 #include "framework/cad/view/view_cad.h"
 #include "framework/entities/view_mapper.h"
 #include "model/objects/settings/field_stress_painter.h"

@@ -27,7 +27,7 @@
 #include "app/product_app.h"
 #include "app/product_menus.h"
 #include "app/product_resources.h"
-#include "app/tests/display/shell_script.h"
+#include "program/tests/display/shell_script.h"
 #include "framework/cad/controls/preferences_dialog.h"
 #include "framework/cad/document/cad_doc.h"
 #include "framework/cad/drawing/entity_manager.h"

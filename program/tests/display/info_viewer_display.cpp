@@ -14,7 +14,7 @@
 #include "app/product_app.h"
 #include "app/product_resources.h"
 #include "app/quarvel_doc.h"
-#include "app/tests/display/shell_script.h"
+#include "program/tests/display/shell_script.h"
 #include "framework/cad/shell/info_viewer_frame.h"
 #include "framework/cad/view/framework_ids.h"
 #include "framework/cad/view/info_viewer.h"

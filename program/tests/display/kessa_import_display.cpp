@@ -9,11 +9,11 @@
 
 #include "app/product_resources.h"
 #include "app/quarvel_doc.h"
-#include "app/tests/display/shell_script.h"
+#include "program/tests/display/shell_script.h"
 #include "app/view/quarvel_view.h"
 #include "framework/entities/poly_line.h"
 #include "framework/entities/view_mapper.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/settings/model_kinds.h"
 #include "platform/testing/display_checks.h"
 #include "ui/analysis/kessa_import_dialog.h"

@@ -13,7 +13,7 @@
 #include "app/quarvel_doc.h"
 #include "app/quarvel_print_settings.h"
 #include "app/product_resources.h"
-#include "app/tests/display/shell_script.h"
+#include "program/tests/display/shell_script.h"
 #include "framework/cad/print/preview_view.h"
 #include "framework/cad/view/info_viewer.h"
 #include "framework/cad/view/view_cad.h"

@@ -18,7 +18,7 @@
 #include "app/product_app.h"
 #include "app/product_resources.h"
 #include "app/quarvel_doc.h"
-#include "app/tests/display/shell_script.h"
+#include "program/tests/display/shell_script.h"
 #include "framework/cad/interaction/prompt_bar.h"
 #include "framework/cad/view/view_cad.h"
 #include "framework/core/formatting.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/quarvel_doc.h"
-#include "app/tests/display/shell_script.h"
+#include "program/tests/display/shell_script.h"
 #include "framework/cad/view/view_cad.h"
 #include "framework/entities/view_mapper.h"
 #include "platform/testing/display_checks.h"

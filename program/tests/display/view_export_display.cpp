@@ -16,7 +16,7 @@
 #include "app/product_app.h"
 #include "app/product_resources.h"
 #include "app/quarvel_doc.h"
-#include "app/tests/display/shell_script.h"
+#include "program/tests/display/shell_script.h"
 #include "app/view/quarvel_view.h"
 #include "framework/cad/view/view_cad.h"
 #include "framework/entities/view_mapper.h"

@@ -12,7 +12,7 @@
 #include "app/interactive_mode.h"
 #include "app/product_app.h"
 #include "app/quarvel_doc.h"
-#include "app/tests/program_fixture.h"
+#include "program/tests/composed_program_fixture.h"
 #include "framework/core/formatting.h"
 #include "plat/system.h"
 #include "plat/window.h"
@@ -21,9 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class HelpByModeTest : public ProgramFixture {
+class HelpByModeTest : public ComposedProgramFixture {
 protected:
-    HelpByModeTest() : ProgramFixture("help-by-mode"), help_(fs::path(GetAppFolder()) / "WebHelp") {
+    HelpByModeTest() : ComposedProgramFixture("help-by-mode"), help_(fs::path(GetAppFolder()) / "WebHelp") {
         fs::create_directories(help_ / "quarvel_model");
         for (const char* page : {"Quarvel.htm", "quarvel_model/pan.htm"}) std::ofstream(help_ / page) << "<html></html>\n";
         previous_ = plat::set_process_starter([this](const std::string& program, const std::vector<std::string>& args) {

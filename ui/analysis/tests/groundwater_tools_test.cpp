@@ -11,7 +11,7 @@
 #include "app/product_resources.h"
 #include "mesh/generator/groundwater_bc.h"
 #include "framework/core/units.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/groundwater/piezometric_line.h"
 #include "model/objects/settings/project_settings.h"
 #include "platform/testing/message_box_recorder.h"

@@ -17,7 +17,7 @@
 #include "framework/entities/mark_pool.h"
 #include "framework/core/formatting.h"
 #include "mesh/generator/mesh.h"
-#include "mesh/model/stage_mesh.h"
+#include "model/meshes/stage_mesh.h"
 #include "model/objects/boundaries/bound_excavation.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/discretization.h"

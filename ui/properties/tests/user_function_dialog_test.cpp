@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/core/formatting.h"
-#include "io/modelfile/function_file.h"
+#include "model/file/function_file.h"
 #include "platform/testing/common_dialog_recorder.h"
 #include "platform/testing/message_box_recorder.h"
 #include "platform/testing/scripted_dialog_runner.h"

@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "mesh/model/fe_mesh.h"
-#include "mesh/model/mesh_quality_dialog.h"
-#include "mesh/model/tests/hand_meshes.h"
+#include "model/meshes/fe_mesh.h"
+#include "model/meshes/mesh_quality_dialog.h"
+#include "model/meshes/tests/hand_meshes.h"
 #include "plat/docview.h"
 #include "plat/registry_store.h"
 #include "platform/src/wx/dialog_runner.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include "side/side.h"
+inline int high() { return side() + 1; }

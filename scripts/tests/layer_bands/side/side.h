@@ -1,0 +1,3 @@
+#pragma once
+#include "lib/low/low.h"
+inline int side() { return low() + 1; }
