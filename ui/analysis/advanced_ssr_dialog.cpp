@@ -61,7 +61,7 @@ bool CAdvancedSSRDialog::OnInitDialog() {
     CTipsDialog::OnInitDialog();
     SubclassDialogButtons(buttons_, this, -1);
     UpdateControls();
-    backup_ = {m_accelerate, m_max_iterations, m_tolerance, m_user_defined, m_convergence_type};
+    SaveBackup();
     m_tips.AddTip(IDC_DEFAULTS, "Reset to default values");
     if (plat::DlgItem* combo = GetDlgItem(IDC_CONVERGENCE)) {
         combo->AddString("Absolute Energy");
@@ -87,12 +87,20 @@ bool CAdvancedSSRDialog::OnCommand(int id, int code) {
 }
 
 void CAdvancedSSRDialog::OnCancel() {
+    RestoreBackup();
+    CTipsDialog::OnCancel();
+}
+
+void CAdvancedSSRDialog::SaveBackup() {
+    backup_ = {m_accelerate, m_max_iterations, m_tolerance, m_user_defined, m_convergence_type};
+}
+
+void CAdvancedSSRDialog::RestoreBackup() {
     m_accelerate = backup_.accelerate;
     m_max_iterations = backup_.max_iterations;
     m_tolerance = backup_.tolerance;
     m_user_defined = backup_.user_defined;
     m_convergence_type = backup_.convergence_type;
-    CTipsDialog::OnCancel();
 }
 
 void CAdvancedSSRDialog::ResetDefaults() {

@@ -56,6 +56,10 @@ private:
         int user_defined;
         int convergence_type;
     };
+    // The values as the dialog opened: Cancel puts them back.
+    void SaveBackup();
+    void RestoreBackup();
+
     Values backup_{};
     CImageButton buttons_;
 };

@@ -357,15 +357,21 @@ bool CFieldStressDialog::OnCommand(int id, int code) {
 bool CFieldStressDialog::OnNotify(plat::NotifyMessage& message, long& result) {
     if (message.id_from != IDC_TABS) return CTipsDialog::OnNotify(message, result);
     if (message.code == plat::TCN_SELCHANGING) {
-        // The material is left only once its values pass, and then keeps them.
-        const bool pass = UpdateData(true) && CheckCustomSigmas();
-        if (pass) StoreCustomValues(CurrentTab(), shown_type_);
-        result = pass ? 0 : 1;
+        result = OnTabChanging() ? 0 : 1;
         return true;
     }
-    if (message.code == plat::TCN_SELCHANGE) LoadCustomValues(CurrentTab(), shown_type_);
+    if (message.code == plat::TCN_SELCHANGE) OnTabChanged();
     return true;
 }
+
+bool CFieldStressDialog::OnTabChanging() {
+    // The material is left only once its values pass, and then keeps them.
+    const bool pass = UpdateData(true) && CheckCustomSigmas();
+    if (pass) StoreCustomValues(CurrentTab(), shown_type_);
+    return pass;
+}
+
+void CFieldStressDialog::OnTabChanged() { LoadCustomValues(CurrentTab(), shown_type_); }
 
 void CFieldStressDialog::OnOK() {
     if (!UpdateData(true) || !CheckSigmas() || !CheckCustomSigmas()) return;

@@ -50,6 +50,9 @@ public:
     bool OnCommand(int id, int code) override;
     bool OnNotify(plat::NotifyMessage& message, long& result) override;
     void OnOK() override;
+    // False keeps the tab: the shown material's values do not pass.
+    bool OnTabChanging();
+    void OnTabChanged();
 
     void FillMaterialTabs();
     void ShowConstantControls();

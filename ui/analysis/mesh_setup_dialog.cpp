@@ -325,9 +325,14 @@ void CMeshSetupDialog::fill_row(int row, const CDiscretizationRegion& region) {
     for (int c = 0; c < 4; ++c) grid_.SetItemFormat(row, c, kCellFormat);
 }
 
-void CMeshSetupDialog::fill_region_grid() {
+void CMeshSetupDialog::InitRegionGrid() {
     ++suppress_;
     grid_.SetupColumns();
+    --suppress_;
+}
+
+void CMeshSetupDialog::FillRegionGrid() {
+    ++suppress_;
     if (CEnt_Discretization* d = discretization()) {
         grid_.SetRowCount(d->GetRegionCount() + 1);
         for (int i = 0; i < d->GetRegionCount(); ++i) fill_row(i + 1, *d->GetRegion(i));
@@ -338,7 +343,7 @@ void CMeshSetupDialog::fill_region_grid() {
     --suppress_;
 }
 
-void CMeshSetupDialog::commit_grid_values() {
+void CMeshSetupDialog::CommitGridValues() {
     const int rows = grid_.GetRowCount() - 1;
     row_values_.assign(std::size_t(std::max(rows, 0)), {0.0, 0.0});
     for (int r = 1; r <= rows; ++r) {
@@ -368,8 +373,9 @@ bool CMeshSetupDialog::OnInitDialog() {
         return false;
     }
     grid_.EnableEditing(false);
-    fill_region_grid();
-    commit_grid_values();
+    InitRegionGrid();
+    FillRegionGrid();
+    CommitGridValues();
     SubclassDialogButtons(buttons_, this, -1);
     const struct {
         int id, icon;
@@ -776,7 +782,7 @@ void CMeshSetupDialog::RelinkRowValues() {
             grid_.SetItemText(r, CRegionGrid::kNodes, std::to_string(region.ElementCountForLength(length)));
         }
     }
-    commit_grid_values();
+    CommitGridValues();
     grid_.FitColumns();
     const plat::CellId focus = grid_.GetFocusCell();
     if (grid_.IsValid(focus)) grid_.EnsureVisible(focus.row, focus.col);
@@ -832,7 +838,7 @@ void CMeshSetupDialog::AddRegionRow() {
     const int row = d->GetRegionCount();
     grid_.SetRowCount(row + 1);
     fill_row(row, *d->GetRegion(row - 1));
-    commit_grid_values();
+    CommitGridValues();
     selected_.resize(std::size_t(row), 0);
     grid_.ClearRows();
     grid_.SetSelectedRange(row, 0, row, 3);
@@ -853,8 +859,9 @@ void CMeshSetupDialog::ResetRegions() {
     CEnt_Discretization* d = discretization();
     if (!d || !doc_) return;
     doc_->SetAutomaticDiscretization(*d);
-    fill_region_grid();
-    commit_grid_values();
+    InitRegionGrid();
+    FillRegionGrid();
+    CommitGridValues();
     CheckDlgButton(IDC_HATCHED, 1);
     set_mode(static_cast<int>(InteractiveMode::MeshSetupPickRegions));
     show_regions(true);
@@ -950,7 +957,7 @@ void CMeshSetupDialog::OnDelete() {
     if (removed) {
         grid_.ClearRows();
         selected_.assign(std::size_t(std::max(grid_.GetRowCount() - 1, 0)), 0);
-        commit_grid_values();
+        CommitGridValues();
         renumber_rows();
         grid_.FitColumns();
         repaint_views();

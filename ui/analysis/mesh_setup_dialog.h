@@ -170,11 +170,13 @@ private:
     void StoreRegionLengths(const std::vector<double>& lengths, bool reset);
     // Each region's element length and gradation.
     std::vector<std::pair<double, double>> region_values() const;
+    // The grid's columns and titles, no rows.
+    void InitRegionGrid();
     // The rows from the discretization's regions.
-    void fill_region_grid();
+    void FillRegionGrid();
     void fill_row(int row, const CDiscretizationRegion& region);
     // The node counts and lengths the grid shows now, remembered.
-    void commit_grid_values();
+    void CommitGridValues();
     void set_mode(int mode);
     void show_regions(bool shown);
     void repaint_views();

@@ -43,11 +43,15 @@ void CWelcomeTextPane::on_paint(plat::Dc& dc) {
 
 CWelcomeDialog::CWelcomeDialog(std::string title, const plat::ResourceChain* resources, plat::Wnd* parent)
     : plat::Dialog(make_template(), parent), title_(std::move(title)), resources_(resources) {
+    LoadPictureResource();
+    fit_picture();
+}
+
+void CWelcomeDialog::LoadPictureResource() {
     if (const std::string* bytes = resource_data(resources_, kWelcomePictureName)) {
         std::istringstream stream(*bytes);
         picture_.picture().LoadFromStream(stream);
     }
-    fit_picture();
 }
 
 plat::DialogTemplate CWelcomeDialog::make_template() {
@@ -106,9 +110,13 @@ bool CWelcomeDialog::OnInitDialog() {
                 CreateDlgItem(text, {picture.right + 1, picture.top, client.cx - 1, picture.bottom}))
             text_.SubclassWindow(made);
     }
-    if (const std::string* rtf = resource_data(resources_, kWelcomeTextName)) text_.text().SetContent(*rtf);
+    StreamWelcomeText();
     CheckDlgButton(IDC_DONT_SHOW, m_dont_show);
     return true;
+}
+
+void CWelcomeDialog::StreamWelcomeText() {
+    if (const std::string* rtf = resource_data(resources_, kWelcomeTextName)) text_.text().SetContent(*rtf);
 }
 
 void CWelcomeDialog::read_box() { m_dont_show = IsDlgButtonChecked(IDC_DONT_SHOW); }

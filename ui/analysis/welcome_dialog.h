@@ -74,6 +74,9 @@ public:
 
 private:
     static plat::DialogTemplate make_template();
+    // Each resource's pane stays empty when it is missing or unreadable.
+    void LoadPictureResource();
+    void StreamWelcomeText();
     // The picture's pane keeps its height and takes the picture's shape.
     void fit_picture();
     void read_box();

@@ -112,6 +112,14 @@ const CPropertyTables* tables_of(const CQuarvelDoc& doc) {
     return doc.GetSettings() ? &doc.GetSettings()->model_data() : nullptr;
 }
 
+// Writes the property a joint or structural interface pick assigns, to whole
+// boundaries or to single segments, and gives the mode that takes the picks.
+int InterfaceAssignMode(CToolSettings::AssignedInterface& tool, int index, bool segments, Mode whole, Mode segment) {
+    tool.property_index = index;
+    tool.by_segments = segments;
+    return int(segments ? segment : whole);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -460,6 +468,63 @@ bool CAssignRollup::StartMaterialAssign(int index) {
     return true;
 }
 
+bool CAssignRollup::StartBoltAssign(int index) {
+    if (!doc_) return false;
+    doc_->GetToolSettings().assigned_bolt = index;
+    return StartPick(int(Mode::SetBoltProperty));
+}
+
+bool CAssignRollup::StartBoltStageMode(bool install) {
+    return StartPick(int(install ? Mode::InstallBoltsAtStage : Mode::RemoveBoltsAtStage));
+}
+
+bool CAssignRollup::StartLinerAssign(int index) {
+    if (!doc_) return false;
+    CLinerOperation& tool = doc_->GetToolSettings().liner;
+    tool.composite = 0;
+    tool.liner_index = index;
+    return StartPick(int(Mode::SetLinerProperty));
+}
+
+bool CAssignRollup::StartCompositeAssign(int index) {
+    if (!doc_) return false;
+    CLinerOperation& tool = doc_->GetToolSettings().liner;
+    tool.composite = 1;
+    tool.composite_index = index;
+    return StartPick(int(Mode::SetLinerProperty));
+}
+
+// Liners and composite liners are installed and removed by the same mode.
+bool CAssignRollup::StartLinerStageMode(bool install) {
+    return StartPick(int(install ? Mode::InstallLinerAtStage : Mode::RemoveLinerAtStage));
+}
+
+bool CAssignRollup::StartJointAssign(int index) {
+    if (!doc_) return false;
+    return StartPick(InterfaceAssignMode(doc_->GetToolSettings().assigned_joint, index,
+                                         IsDlgButtonChecked(IDC_BY_SEGMENTS) != 0, Mode::SetJointProperty,
+                                         Mode::SetJointSegmentProperty));
+}
+
+bool CAssignRollup::StartStructuralAssign(int index) {
+    if (!doc_) return false;
+    return StartPick(InterfaceAssignMode(doc_->GetToolSettings().assigned_structural, index,
+                                         IsDlgButtonChecked(IDC_BY_SEGMENTS) != 0, Mode::SetStructuralProperty,
+                                         Mode::SetStructuralSegmentProperty));
+}
+
+bool CAssignRollup::StartJointInstall() {
+    if (!doc_) return false;
+    doc_->get_entity_manager().clear_all_vertex_marks();
+    return StartPick(int(Mode::InstallJointAtStage));
+}
+
+bool CAssignRollup::StartStructuralInstall() {
+    if (!doc_) return false;
+    doc_->get_entity_manager().clear_all_vertex_marks();
+    return StartPick(int(Mode::InstallStructuralAtStage));
+}
+
 void CAssignRollup::SelectAssignMode(int code) {
     StartChoice(code);
     FocusMainWindow();
@@ -474,7 +539,6 @@ void CAssignRollup::StartChoice(int code) {
     if (!doc_) return;
     const int type = GetCurrentType();
     doc_->mode = int(Mode::Idle);
-    CToolSettings& tool = doc_->GetToolSettings();
     const bool interface = type == kJoints || type == kStructural;
     bool started = true;
     if (code == kOpen) {
@@ -494,16 +558,11 @@ void CAssignRollup::StartChoice(int code) {
     } else if (code == kInstall || code == kRemove) {
         const bool install = code == kInstall;
         switch (type) {
-        case kBolts: started = StartPick(int(install ? Mode::InstallBoltsAtStage : Mode::RemoveBoltsAtStage)); break;
+        case kBolts: started = StartBoltStageMode(install); break;
         case kLiners:
-        case kComposites:
-            started = StartPick(int(install ? Mode::InstallLinerAtStage : Mode::RemoveLinerAtStage));
-            break;
-        case kJoints:
-        case kStructural:
-            doc_->get_entity_manager().clear_all_vertex_marks();
-            started = StartPick(int(type == kJoints ? Mode::InstallJointAtStage : Mode::InstallStructuralAtStage));
-            break;
+        case kComposites: started = StartLinerStageMode(install); break;
+        case kJoints: started = StartJointInstall(); break;
+        case kStructural: started = StartStructuralInstall(); break;
         default: started = false;
         }
         if (started && interface) EnableControls(this, {IDC_BY_SEGMENTS}, false);
@@ -511,29 +570,13 @@ void CAssignRollup::StartChoice(int code) {
         excavate_.SetChecked(false);
         install_.SetChecked(false);
         remove_.SetChecked(false);
-        const bool segments = IsDlgButtonChecked(IDC_BY_SEGMENTS) != 0;
         switch (type) {
         case kMaterials: started = StartMaterialAssign(code); break;
-        case kBolts:
-            tool.assigned_bolt = code;
-            started = StartPick(int(Mode::SetBoltProperty));
-            break;
-        case kLiners:
-        case kComposites:
-            tool.liner.composite = type == kComposites ? 1 : 0;
-            (type == kComposites ? tool.liner.composite_index : tool.liner.liner_index) = code;
-            started = StartPick(int(Mode::SetLinerProperty));
-            break;
-        case kJoints:
-            tool.assigned_joint.property_index = code;
-            tool.assigned_joint.by_segments = segments;
-            started = StartPick(int(segments ? Mode::SetJointSegmentProperty : Mode::SetJointProperty));
-            break;
-        case kStructural:
-            tool.assigned_structural.property_index = code;
-            tool.assigned_structural.by_segments = segments;
-            started = StartPick(int(segments ? Mode::SetStructuralSegmentProperty : Mode::SetStructuralProperty));
-            break;
+        case kBolts: started = StartBoltAssign(code); break;
+        case kLiners: started = StartLinerAssign(code); break;
+        case kComposites: started = StartCompositeAssign(code); break;
+        case kJoints: started = StartJointAssign(code); break;
+        case kStructural: started = StartStructuralAssign(code); break;
         default: started = false;
         }
         if (started && interface) EnableControls(this, {IDC_BY_SEGMENTS}, true);
@@ -564,6 +607,18 @@ void CAssignRollup::OnToggle(CHoverButton& button, int choice) {
     SelectAssignMode(pressed ? choice : kOpen);
 }
 
+void CAssignRollup::OnExcavate() { OnToggle(excavate_, kExcavate); }
+
+void CAssignRollup::OnInstall() { OnToggle(install_, kInstall); }
+
+void CAssignRollup::OnRemove() { OnToggle(remove_, kRemove); }
+
+void CAssignRollup::OnThisStageOnly() {
+    // The next click of the material mode uses the new value.
+    if (doc_) doc_->GetToolSettings().material.later_stages = IsDlgButtonChecked(IDC_THIS_STAGE_ONLY) ? 0 : 1;
+    FocusMainWindow();
+}
+
 void CAssignRollup::OnTypeChanged() {
     SelectAssignMode(kOpen);
     ReleaseAllButtons();
@@ -590,13 +645,10 @@ void CAssignRollup::OnAssignBySegments() {
 bool CAssignRollup::OnCommand(int id, int code) {
     if (code == plat::BN_CLICKED) {
         switch (id) {
-        case IDC_EXCAVATE: OnToggle(excavate_, kExcavate); return true;
-        case IDC_INSTALL: OnToggle(install_, kInstall); return true;
-        case IDC_REMOVE: OnToggle(remove_, kRemove); return true;
-        case IDC_THIS_STAGE_ONLY:
-            if (doc_) doc_->GetToolSettings().material.later_stages = IsDlgButtonChecked(IDC_THIS_STAGE_ONLY) ? 0 : 1;
-            FocusMainWindow();
-            return true;
+        case IDC_EXCAVATE: OnExcavate(); return true;
+        case IDC_INSTALL: OnInstall(); return true;
+        case IDC_REMOVE: OnRemove(); return true;
+        case IDC_THIS_STAGE_ONLY: OnThisStageOnly(); return true;
         case IDC_BY_SEGMENTS: OnAssignBySegments(); return true;
         default: break;
         }
@@ -648,10 +700,14 @@ void CAssignRollup::OnDestroy() {
             if (GetDlgItem(IDC_TYPE) && GetDlgItem(IDC_TYPE)->GetCurSel() >= 0)
                 doc_->GetToolSettings().assignment_kind = GetCurrentType();
         }
-        for (const std::unique_ptr<CAssignListPanel>& panel : panels_) panel->DestroyWindow();
-        shown_ = -1;
+        DestroyPanels();
     }
     CModeless_Rollup_Dialog::OnDestroy();
+}
+
+void CAssignRollup::DestroyPanels() {
+    for (const std::unique_ptr<CAssignListPanel>& panel : panels_) panel->DestroyWindow();
+    shown_ = -1;
 }
 
 std::unique_ptr<CRollupWindow> OpenAssignRollup(CMainFrame& frame, plat::Document& document) {

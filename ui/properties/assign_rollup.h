@@ -192,11 +192,25 @@ private:
     void ReleaseAllButtons();
     void ClearMarks();
     void OnToggle(CHoverButton& button, int choice);
+    void OnExcavate();
+    void OnInstall();
+    void OnRemove();
+    void OnThisStageOnly();
     void OnTypeChanged();
     void OnAssignBySegments();
     // The starters: false when no model view takes the picks.
     bool StartMaterialAssign(int index);
     bool StartPick(int mode);
+    bool StartBoltAssign(int index);
+    bool StartBoltStageMode(bool install);
+    bool StartLinerAssign(int index);
+    bool StartCompositeAssign(int index);
+    bool StartLinerStageMode(bool install);
+    bool StartJointAssign(int index);
+    bool StartStructuralAssign(int index);
+    bool StartJointInstall();
+    bool StartStructuralInstall();
+    void DestroyPanels();
 
     CMainFrame* frame_;
     CQuarvelDoc* doc_ = nullptr;

@@ -404,7 +404,7 @@ void CBoltPropertiesDialog::OnCopyTo() {
 void CBoltPropertiesDialog::OnDefineBulges() {
     if (m_bolts.empty() || !StoreCurrent()) return;
     CDefineBulgesDialog bulges(m_bolts[std::size_t(current_)], this);
-    if (bulges.DoModal() == plat::IDOK) m_bolts[std::size_t(current_)] = bulges.m_record;
+    if (bulges.DoModal() == plat::IDOK) m_bolts[std::size_t(current_)].CopyFrom(bulges.m_record);
 }
 
 void CBoltPropertiesDialog::OnOK() {

@@ -123,7 +123,7 @@ void CCompositePropertiesDialog::InitPage() {
 
 int CCompositePropertiesDialog::SelectedType() const { return int(ComboGetSelData(GetDlgItem(IDC_TYPE))); }
 
-void CCompositePropertiesDialog::LoadRecord(CCompositeProperty& record) {
+void CCompositePropertiesDialog::LoadComposite(CCompositeProperty& record) {
     const int type = record.GetCompositeType();
     plat::DlgItem* types = GetDlgItem(IDC_TYPE);
     // A type the list does not offer shows none; its rows stay as they are.
@@ -137,7 +137,7 @@ void CCompositePropertiesDialog::LoadRecord(CCompositeProperty& record) {
     OnCompositeTypeChange();
 }
 
-void CCompositePropertiesDialog::StoreRecord(CCompositeProperty& record) {
+void CCompositePropertiesDialog::StoreComposite(CCompositeProperty& record) {
     const int type = SelectedType();
     const int stored = type >= 1 && type < kOfferedTypes ? type : 0;
     if (stored != record.GetCompositeType()) record.SetCompositeType(stored);

@@ -38,8 +38,11 @@ public:
 
 protected:
     void InitPage() override;
-    void LoadRecord(CCompositeProperty& record) override;
-    void StoreRecord(CCompositeProperty& record) override;
+    void LoadRecord(CCompositeProperty& record) override { LoadComposite(record); }
+    void StoreRecord(CCompositeProperty& record) override { StoreComposite(record); }
+    // The page's fields of the shown record; the name and colour are the base's.
+    void LoadComposite(CCompositeProperty& record);
+    void StoreComposite(CCompositeProperty& record);
     void OnListChange(int id) override;
 
 private:

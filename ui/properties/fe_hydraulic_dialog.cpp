@@ -227,6 +227,10 @@ void CFEHydraulicPropertiesDialog::DoDataExchange(plat::DataExchange* pDX) {
     plat::DDX_Check(pDX, IDC_STAGED, m_staged);
 }
 
+void CFEHydraulicPropertiesDialog::OnCustomMClick() {
+    EnableControls(this, {IDC_M, IDC_M_LABEL}, IsDlgButtonChecked(IDC_CUSTOM_M) == plat::BST_CHECKED);
+}
+
 void CFEHydraulicPropertiesDialog::OnModelChange() {
     const int code = selected_code();
     // Simple has no group of its own: none shows.
@@ -236,7 +240,7 @@ void CFEHydraulicPropertiesDialog::OnModelChange() {
     const bool pickable = code == H::kFredlundXing || code == H::kVanGenuchten || code == H::kBrooksCorey ||
                           code == H::kGardner;
     ShowControls(this, {IDC_PICK}, built_in_selected() && pickable);
-    EnableControls(this, {IDC_M, IDC_M_LABEL}, IsDlgButtonChecked(IDC_CUSTOM_M) == plat::BST_CHECKED);
+    OnCustomMClick();
     // A record pointing past the table shows no function: nothing to act on.
     const bool function = selected_function() >= 0;
     GetDlgItem(IDC_PLOT)->EnableWindow(function || built_in_selected());
@@ -534,9 +538,7 @@ bool CFEHydraulicPropertiesDialog::OnCommand(int id, int code) {
     }
     if (code != plat::BN_CLICKED) return CTipsDialog::OnCommand(id, code);
     switch (id) {
-        case IDC_CUSTOM_M:
-            EnableControls(this, {IDC_M, IDC_M_LABEL}, IsDlgButtonChecked(IDC_CUSTOM_M) == plat::BST_CHECKED);
-            return true;
+        case IDC_CUSTOM_M: OnCustomMClick(); return true;
         case IDC_STAGED: UpdateStageControls(); return true;
         case IDC_PICK: OnPickSample(); return true;
         case IDC_PLOT: OnPlot(); return true;

@@ -85,6 +85,8 @@ public:
     void OnOK() override;
 
     void OnModelChange();
+    // The "Custom m:" box enables the m edit and its label.
+    void OnCustomMClick();
     void LoadMaterial(int index);
     // Reads the edits into the record; false (the edit named and focused)
     // when one holds no number.

@@ -171,7 +171,10 @@ bool CLayeredPropertiesDialog::OnCommand(int id, int code) {
     }
     for (const PropertyList& list : lists_)
         if (list.edit_id == id) {
-            OnEdit(list);
+            if (list.joints)
+                OnEditJoint(list.list_id);
+            else
+                OnEditLiner(list.list_id);
             return true;
         }
     return CTipsDialog::OnCommand(id, code);
@@ -185,28 +188,31 @@ void CLayeredPropertiesDialog::OnShowOnlyUsed() {
     Load();
 }
 
-void CLayeredPropertiesDialog::OnEdit(const PropertyList& list) {
-    const int index = ListIndex(list.list_id);
+void CLayeredPropertiesDialog::OnEditJoint(int list_id) {
+    const int index = ListIndex(list_id);
     if (index < 0 || !units_ || !settings_) return;
-    if (list.joints) {
-        CJointPropertiesDialog joints(*settings_, *units_, index, this);
-        joints.m_joints = m_joints;
-        joints.m_used = m_joints_used;
-        joints.m_default_colours = m_joint_colours;
-        joints.m_stage_count = settings_->analysis().GetStageCount();
-        joints.SetDescriber(describer_);
-        if (joints.DoModal() != plat::IDOK) return;
-        m_joints = std::move(joints.m_joints);
-    } else {
-        CLinerPropertiesDialog liners(*units_, index, this);
-        liners.SetSettings(settings_);
-        liners.SetDescriber(describer_);
-        liners.m_liners = m_liners;
-        liners.m_used = m_liners_used;
-        liners.m_default_colours = m_liner_colours;
-        if (liners.DoModal() != plat::IDOK) return;
-        m_liners = std::move(liners.m_liners);
-    }
+    CJointPropertiesDialog joints(*settings_, *units_, index, this);
+    joints.m_joints = m_joints;
+    joints.m_used = m_joints_used;
+    joints.m_default_colours = m_joint_colours;
+    joints.m_stage_count = settings_->analysis().GetStageCount();
+    joints.SetDescriber(describer_);
+    if (joints.DoModal() != plat::IDOK) return;
+    m_joints = std::move(joints.m_joints);
+    RefillPropertyCombos();
+}
+
+void CLayeredPropertiesDialog::OnEditLiner(int list_id) {
+    const int index = ListIndex(list_id);
+    if (index < 0 || !units_ || !settings_) return;
+    CLinerPropertiesDialog liners(*units_, index, this);
+    liners.SetSettings(settings_);
+    liners.SetDescriber(describer_);
+    liners.m_liners = m_liners;
+    liners.m_used = m_liners_used;
+    liners.m_default_colours = m_liner_colours;
+    if (liners.DoModal() != plat::IDOK) return;
+    m_liners = std::move(liners.m_liners);
     RefillPropertyCombos();
 }
 

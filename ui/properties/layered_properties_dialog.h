@@ -107,6 +107,11 @@ protected:
     // The record's index stays when its list shows no selection.
     void StoreFromList(int list_id, int& index) const;
 
+    // The "..." buttons: the joint or liner chosen in the list, edited in
+    // place in this dialog's table; nothing without a selection.
+    void OnEditJoint(int list_id);
+    void OnEditLiner(int list_id);
+
     // The name and description of a liner or joint of the tables; none for
     // an index outside them.
     bool DescribeLiner(int index, PropertySummarySection& section) const;
@@ -122,7 +127,6 @@ private:
     void Load();
     void Store();
     void OnShowOnlyUsed();
-    void OnEdit(const PropertyList& list);
     void FillList(PropertyList& list, int index);
 
     int tabs_id_;

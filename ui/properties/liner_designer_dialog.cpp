@@ -495,11 +495,14 @@ bool CLinerDesignerDialog::OnCommand(int id, int code) {
 }
 
 bool CLinerDesignerDialog::OnNotify(plat::NotifyMessage& message, long& result) {
-    if (message.id_from == IDC_BARS || message.id_from == IDC_SECTIONS) {
-        UpdateButtons();
-        if (message.code == plat::GVN_SELCHANGED) ReadGrids();
-    }
+    if (message.id_from == IDC_BARS || message.id_from == IDC_SECTIONS) OnGridNotify(message);
     return CTipsDialog::OnNotify(message, result);
+}
+
+void CLinerDesignerDialog::OnGridNotify(const plat::NotifyMessage& message) {
+    UpdateButtons();
+    // A new focus cell: the row just left may hold new values.
+    if (message.code == plat::GVN_SELCHANGED) ReadGrids();
 }
 
 void CLinerDesignerDialog::on_size(plat::Size) {

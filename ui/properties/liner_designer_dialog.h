@@ -72,6 +72,8 @@ public:
     void DoDataExchange(plat::DataExchange* pDX) override;
     bool OnCommand(int id, int code) override;
     bool OnNotify(plat::NotifyMessage& message, long& result) override;
+    // Any notification of the bars or sections grid.
+    void OnGridNotify(const plat::NotifyMessage& message);
     void OnTimer(unsigned id);
     void on_size(plat::Size client) override;
 

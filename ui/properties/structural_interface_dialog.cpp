@@ -65,7 +65,7 @@ void CStructuralInterfacePropertiesDialog::InitPage() {
     ComboAddItem(types, "Slip on Both Sides", kSlipOnBothSides);
 }
 
-void CStructuralInterfacePropertiesDialog::LoadRecord(CCompositeProperty& record) {
+void CStructuralInterfacePropertiesDialog::LoadInterface(CCompositeProperty& record) {
     // A type or index no item has shows no selection and is kept on storing.
     SelectInList(IDC_TYPE, record.GetCompositeType());
     SelectInList(IDC_LINER, record.GetLinerPropertyIndex(0));
@@ -74,7 +74,7 @@ void CStructuralInterfacePropertiesDialog::LoadRecord(CCompositeProperty& record
     OnInterfaceTypeChange();
 }
 
-void CStructuralInterfacePropertiesDialog::StoreRecord(CCompositeProperty& record) {
+void CStructuralInterfacePropertiesDialog::StoreInterface(CCompositeProperty& record) {
     const long type = ComboGetSelData(GetDlgItem(IDC_TYPE));
     if (type >= 0 && type != record.GetCompositeType()) record.SetCompositeType(int(type));
     int liner = record.GetLinerPropertyIndex(0);

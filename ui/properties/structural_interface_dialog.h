@@ -31,8 +31,11 @@ public:
 
 protected:
     void InitPage() override;
-    void LoadRecord(CCompositeProperty& record) override;
-    void StoreRecord(CCompositeProperty& record) override;
+    void LoadRecord(CCompositeProperty& record) override { LoadInterface(record); }
+    void StoreRecord(CCompositeProperty& record) override { StoreInterface(record); }
+    // The page's fields of the shown record; the name and colour are the base's.
+    void LoadInterface(CCompositeProperty& record);
+    void StoreInterface(CCompositeProperty& record);
 
 private:
     std::string caption_;

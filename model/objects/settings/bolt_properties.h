@@ -26,6 +26,8 @@ public:
     CBoltProperties();
 
     bool operator==(const CBoltProperties&) const = default;
+    // Every field, the bulges resized to the other's count.
+    void CopyFrom(const CBoltProperties& other) { *this = other; }
 
     std::string GetName() const { return name; }
     void SetName(const std::string& text) { name = text; }
