@@ -57,6 +57,9 @@ public:
     void on_hover(plat::Point client, unsigned flags) override;
     void on_leave() override;
 
+    // The view's mapper (the framework's get_mapper).
+    GKT_ViewMapper* GetMapper() { return get_mapper(); }
+
     // The whole drawing in the window: the extents' top-left at the
     // window's, scaled so that the drawing fits. Extents without an area
     // keep the first 200 by 200 window, centred on them.

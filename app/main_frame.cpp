@@ -283,17 +283,25 @@ int CMainFrame::OnCreate(plat::CreateContext* context) {
 }
 
 bool CMainFrame::get_document_extensions(std::vector<std::string>& extensions) {
+    return GetSnapshotExtensions(extensions);
+}
+
+bool CMainFrame::GetSnapshotExtensions(std::vector<std::string>& extensions) {
     extensions = {"fea", "msh", "bin", "mmm", "bmm", "gkt"};
     return true;
 }
 
-bool CMainFrame::register_toolbars() {
+bool CMainFrame::register_toolbars() { return CreateToolbars(); }
+
+bool CMainFrame::CreateToolbars() {
     GKT_ToolBarManager& bars = get_toolbar_manager();
     for (const unsigned id : kQuarvelToolbars) bars.add_toolbar(id);
     return true;
 }
 
-bool CMainFrame::set_dropdown_buttons() {
+bool CMainFrame::set_dropdown_buttons() { return SetDropdownButtons(); }
+
+bool CMainFrame::SetDropdownButtons() {
     GKT_MainFrame::set_dropdown_buttons();
     GKT_ToolBarManager& bars = get_toolbar_manager();
     for (const auto& [bar, command] : kDropdowns)
@@ -301,7 +309,9 @@ bool CMainFrame::set_dropdown_buttons() {
     return true;
 }
 
-QXMenu* CMainFrame::dropdown_menu(QXMenu& menu, unsigned command) {
+QXMenu* CMainFrame::dropdown_menu(QXMenu& menu, unsigned command) { return GetDropdownMenu(menu, command); }
+
+QXMenu* CMainFrame::GetDropdownMenu(QXMenu& menu, unsigned command) {
     for (const DropdownPopup& entry : kDropdownPopups) {
         if (entry.command != command) continue;
         const plat::ResourceChain* chain = app() ? &app()->resources() : QXMenu::GetResourceChain();
@@ -314,7 +324,9 @@ QXMenu* CMainFrame::dropdown_menu(QXMenu& menu, unsigned command) {
     return GKT_MainFrame::dropdown_menu(menu, command);
 }
 
-bool CMainFrame::create_status_bar(const std::vector<unsigned>& indicators) {
+bool CMainFrame::create_status_bar(const std::vector<unsigned>& indicators) { return CreateStatusBar(indicators); }
+
+bool CMainFrame::CreateStatusBar(const std::vector<unsigned>& indicators) {
     if (!GKT_MainFrame::create_status_bar(indicators)) return false;
     get_status_bar().bind_framework_panes();
     return true;

@@ -42,10 +42,15 @@ public:
     ~CMainFrame() override;
 
     int OnCreate(plat::CreateContext* context) override;
+    // The framework's slots, each forwarding to the member below it.
     bool get_document_extensions(std::vector<std::string>& extensions) override;
+    bool GetSnapshotExtensions(std::vector<std::string>& extensions);
     bool register_toolbars() override;
+    bool CreateToolbars();
     bool set_dropdown_buttons() override;
+    bool SetDropdownButtons();
     QXMenu* dropdown_menu(QXMenu& menu, unsigned command) override;
+    QXMenu* GetDropdownMenu(QXMenu& menu, unsigned command);
     // The help page below the help folder: id 0 the running mode's, else
     // the dialog's of that template id; empty when the program has no page
     // of its own (no model window, no mode, or a mode without one). An id
@@ -54,7 +59,8 @@ public:
     std::string help_topic(int help_id) override;
     // The page of a mode's help; empty for a mode without one.
     static std::string ModeHelpTopic(int mode);
-    bool create_status_bar(const std::vector<unsigned>& indicators) override;
+    bool create_status_bar(const std::vector<unsigned>& indicators) override;  // forwards to CreateStatusBar
+    bool CreateStatusBar(const std::vector<unsigned>& indicators);
     void OnClose() override;
     void on_wheel(const plat::WheelInput& wheel) override;
     bool on_frame_key(const plat::KeyInput& key, plat::KeyModifiers modifiers) override;

@@ -39,7 +39,10 @@ public:
     // Shows the main window as it was placed, maximised when it was minimised.
     bool OnDDECommand(const std::string& command) override;
 
+    // The framework's slot: forwards to GetAppString.
     std::string get_product_string(int index) const override;
+    // The product's strings; other indexes the framework's.
+    std::string GetAppString(int index) const;
     int splash_bitmap_id() const override;
     std::vector<plat::FileType> file_types() const override;
     plat::DesktopEntry desktop_entry() const override;
@@ -76,6 +79,13 @@ public:
     // File > Page Setup (57605): the current profile on the printer again
     // unless a preview shows, then the Page Setup dialog.
     void OnPageSetup();
+    // The Help menu's About, Technical Support and update commands; a
+    // manual check waits until nothing is unsaved.
+    void OnAppAbout();
+    void OnTechnicalSupport();
+    void OnCheckForUpdates();
+    void OnCheckMakerUpdates();
+    void OnToggleAutomaticUpdates();
 
     // The dialogs of the libraries above; empty entries grey their commands.
     CQuarvelDialogs& dialogs() { return dialogs_; }

@@ -420,6 +420,11 @@ public:
     // destination: 1 to a point, 2 by a typed offset, 3 by a distance and
     // an angle.
     void StartVertexMove(int move_kind);
+    void OnMoveTo();
+    void OnMoveRelative();
+    void OnMoveByDistanceAngle();
+    // The commands on the right-clicked object: enabled while there is one.
+    void OnUpdateContextObjectCommand(plat::CmdUI& ui);
     // Every selection cleared; the running mode goes on.
     void OnClearSelection();
     void OnSelectInsideOrCrossing();
@@ -619,6 +624,10 @@ public:
     // "Default" over empty space) and tracked; the chosen command goes to
     // the main frame, a dismissal drops what the click selected.
     void ShowObjectMenu(plat::Point screen);
+    // The data tips' level, saved with the options; the main window repaints.
+    void OnDataTipsMaximum();
+    void OnDataTipsMinimum();
+    void OnDataTipsNone();
     // Selects on the entity what the click at the device point may pick for
     // its menu, by the entity's type and the model's state.
     int PickForContextMenu(CEntity& entity, plat::Point device);
@@ -646,6 +655,32 @@ public:
     void FillBoltMenu(QXMenu& popup, int property_index);
     void FillLinerMenu(QXMenu& popup, int liner_code);
     void FillJointMenu(QXMenu& popup);
+    // The commands of those pop-ups on the right-clicked object: a
+    // material (0 excavates) to the region under the click, the region's
+    // property dialog, the roll-up on a page, the window mode of the
+    // material tool.
+    void OnAssignMaterialFromMenu(int index);
+    void OnRegionProperties();
+    void OnMoreProperties(int page);
+    void OnAssignCrossing();
+    void OnAssignInsideOnly();
+    void OnAssignBoltPropertyFromMenu(int index);
+    void OnInstallBoltHere();
+    void OnRemoveBoltHere();
+    void OnBoltPropertiesOfBolt();
+    // The liner modes from the main menu, and the liner commands on the
+    // right-clicked segment (operation: a CQuarvelDoc liner operation).
+    void OnDeleteLinerMode();
+    void OnReverseLinerMode();
+    void OnShowLinerOrientation();
+    void OnAssignLinerFromMenu(int index, bool composite);
+    void OnLinerHere(int operation);
+    void OnAssignJointPropertyFromMenu(int index);
+    void OnInstallJointHere();
+    // The selected ends of joints and structural interfaces; not while a
+    // mesh has its joint elements.
+    void OnCloseJointEnd();
+    void OnOpenJointEnd();
 
     // Assigning materials, bolts, liners and joints.
     //
@@ -682,6 +717,7 @@ public:
 
 private:
     void add_object_menu_commands();
+    void apply_data_tip_mode(int mode);
     void add_assign_commands();
     void add_material_commands();
     void add_bolt_commands();
@@ -694,6 +730,9 @@ private:
     // The right-clicked object's menu: the mode set with its parameters, the
     // edit applied to what the click selected, the mode ended.
     void apply_context_mode(InteractiveMode mode, int sub_state);
+    // A liner mode from the main menu: its pick phase.
+    void begin_liner_pick(InteractiveMode mode);
+    void change_joint_ends(bool close);
     // The pick modes' Enter: the edit when the pick holds something.
     bool bolt_mode_event(GKT_Event& event);
     void remove_temporary_group();

@@ -149,7 +149,7 @@ GKT_MainFrame::GKT_MainFrame() : alive_(std::make_shared<GKT_MainFrame*>(this)) 
     for (const int mode : modes) {
         const auto id = static_cast<unsigned>(GKT_PromptBar::mode_command(mode));
         on_command(id, [this, mode] { OnPromptMode(mode); });
-        on_update(id, [this, mode](plat::CmdUI& ui) { ui.SetCheck(prompt_bar_.get_input_mode() == mode); });
+        on_update(id, [this, mode](plat::CmdUI& ui) { OnUpdatePromptMode(ui, mode); });
     }
     on_command(ID_HELP_FINDER, [this] { WinHelp(0, HELP_FINDER); });
     on_command(ID_DEFAULT_HELP, [this] { WinHelp(0, HELP_FINDER); });
@@ -495,7 +495,9 @@ bool GKT_MainFrame::GetMessageString(unsigned id, std::string& text) const {
     return true;
 }
 
-std::string GKT_MainFrame::GetToolTipText(unsigned id) {
+std::string GKT_MainFrame::GetToolTipText(unsigned id) { return OnToolTipText(id); }
+
+std::string GKT_MainFrame::OnToolTipText(unsigned id) {
     if (id == 0) return {};
     std::string text = plat::MDIFrameWnd::GetToolTipText(id);
     if (id == GKT_CMD_EDIT_UNDO || id == GKT_CMD_EDIT_REDO) {
@@ -643,6 +645,10 @@ void GKT_MainFrame::OnPromptMenu() {
 }
 
 void GKT_MainFrame::OnPromptMode(int mode) { prompt_bar_.set_input_mode(mode); }
+
+void GKT_MainFrame::OnUpdatePromptMode(plat::CmdUI& ui, int mode) {
+    ui.SetCheck(prompt_bar_.get_input_mode() == mode);
+}
 
 bool GKT_MainFrame::OnMouseWheel(unsigned flags, int delta, plat::Point screen) {
     GKT_ViewCAD* view = active_cad_view();

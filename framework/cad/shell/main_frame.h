@@ -151,7 +151,7 @@ public:
     void OnEndSession(bool ending) override;
     void DestroyWindow() override;
     bool GetMessageString(unsigned id, std::string& text) const override;
-    std::string GetToolTipText(unsigned id) override;
+    std::string GetToolTipText(unsigned id) override;  // the platform's slot: forwards to OnToolTipText
     void OnDrawStatusPane(int pane, plat::Dc& dc, const plat::Rect& rect) override;
     void OnStatusPaneMouse(int pane, const plat::MouseInput& mouse) override;
     void OnToolbarDropDown(int bar, unsigned command) override;
@@ -162,8 +162,12 @@ public:
     void OnPromptEscape();
     void OnPromptMenu();
     void OnPromptMode(int mode);
+    void OnUpdatePromptMode(plat::CmdUI& ui, int mode);
     // True when the wheel went to the active CAD view.
     bool OnMouseWheel(unsigned flags, int delta, plat::Point screen);
+    // A toolbar button's tooltip: the undo/redo action names, the
+    // accelerator, cut to the tooltip's buffer.
+    std::string OnToolTipText(unsigned id);
     void OnUndoList(unsigned command);
     // The undo list's answer: the frame takes the focus back (which closes
     // the list) and the document undoes or redoes selected + 1 steps.

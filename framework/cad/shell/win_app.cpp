@@ -95,14 +95,20 @@ GKT_WinApp::GKT_WinApp(const plat::RegistryStore* store) : mru_(*this) {
 
     on_command(plat::ID_FILE_NEW, [this] { OnFileNew(); });
     on_command(plat::ID_FILE_OPEN, [this] { OnFileOpen(); });
-    on_command(GKT_CMD_EXAMPLES_FOLDER, [this] { open_recent_folder(GKT_STR_EXAMPLES_FOLDER); });
-    on_command(GKT_CMD_TUTORIALS_FOLDER, [this] { open_recent_folder(GKT_STR_TUTORIALS_FOLDER); });
-    on_command(GKT_CMD_FOLDER_11, [this] { open_recent_folder(GKT_STR_FOLDER_11); });
-    on_command(GKT_CMD_FOLDER_12, [this] { open_recent_folder(GKT_STR_FOLDER_12); });
-    on_command(GKT_CMD_FOLDER_13, [this] { open_recent_folder(GKT_STR_FOLDER_13); });
+    on_command(GKT_CMD_EXAMPLES_FOLDER, [this] { OnExamplesFolder(); });
+    on_command(GKT_CMD_TUTORIALS_FOLDER, [this] { OnTutorialsFolder(); });
+    on_command(GKT_CMD_FOLDER_11, [this] { OnFolder11(); });
+    on_command(GKT_CMD_FOLDER_12, [this] { OnFolder12(); });
+    on_command(GKT_CMD_FOLDER_13, [this] { OnFolder13(); });
 
     if (main_app_publisher()) main_app_publisher()(this);
 }
+
+void GKT_WinApp::OnExamplesFolder() { open_recent_folder(GKT_STR_EXAMPLES_FOLDER); }
+void GKT_WinApp::OnTutorialsFolder() { open_recent_folder(GKT_STR_TUTORIALS_FOLDER); }
+void GKT_WinApp::OnFolder11() { open_recent_folder(GKT_STR_FOLDER_11); }
+void GKT_WinApp::OnFolder12() { open_recent_folder(GKT_STR_FOLDER_12); }
+void GKT_WinApp::OnFolder13() { open_recent_folder(GKT_STR_FOLDER_13); }
 
 GKT_WinApp::~GKT_WinApp() {
     alive_.reset();

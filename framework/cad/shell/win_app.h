@@ -88,6 +88,13 @@ public:
     const plat::Menu* template_menu(const plat::DocTemplate* doc_template) const;
     // The multi-selection File Open in the remembered folder.
     void OnFileOpen() override;
+    // File Open in the examples, tutorials and further product folders
+    // (product strings 9 to 13).
+    void OnExamplesFolder();
+    void OnTutorialsFolder();
+    void OnFolder11();
+    void OnFolder12();
+    void OnFolder13();
     // Also frees a splash that has closed.
     bool OnIdle(long count) override;
 
