@@ -96,7 +96,8 @@ public:
     bool WriteModelFile(const std::filesystem::path& path, bool snapshot);
     bool ReadModelFile(const std::filesystem::path& path, bool snapshot);
     // The compressed project (".fez", also ".zip"): the model file packed
-    // with its groundwater input; the drawing tools beside the archive.
+    // with its groundwater input and its drawing tools; an archive made
+    // before the tools went into it opens with the tools file beside it.
     bool SaveCompressed(const std::filesystem::path& path);
     bool OpenCompressed(const std::filesystem::path& path);
     // A compressed path goes to the compressed project, any other to the
@@ -150,7 +151,9 @@ public:
     // Puts back what the snapshot holds; nothing without one.
     void RestoreBoundarySnapshot();
     void DiscardBoundarySnapshot();
-    bool HasBoundarySnapshot() const { return !boundary_snapshot_.empty(); }
+    // Taken and not yet put back or discarded; the snapshot of a model
+    // without boundaries is empty and puts back a model without them.
+    bool HasBoundarySnapshot() const { return boundary_snapshot_taken_; }
     // A vertex of one boundary at the place of another's vertex is joined to
     // it: after an edit that moved vertices of boundaries (coordinates
     // typed, moved, scaled, rotated), each unmoved vertex of another
@@ -562,7 +565,15 @@ private:
     // tools come back when the model could not be written.
     bool write_with_tools(const std::filesystem::path& path, bool snapshot, const std::function<bool()>& write_model);
     // The tools read aside, then the model; the tools are placed only when
-    // the model was read.
+    // the model was read. With from_archive the read hands over the tools it
+    // found (the file, its name for messages, or why it could not be taken);
+    // the file beside the path is read only when it found none.
+    using TakeTools =
+        std::function<void(const std::filesystem::path& file, const std::string& name, const std::string& error)>;
+    bool read_with_tools(const std::filesystem::path& path, bool snapshot, bool from_archive,
+                         const std::function<bool(GKT_ReadProgress*, const TakeTools&)>& read_model);
+    // The drawing tools to the file, the user told why when they cannot be.
+    bool write_tools_file(const std::filesystem::path& tools, bool snapshot);
     // The running mesh command's phase starts here, when one runs.
     void EnterMeshPhase(MeshCommandPhase phase, long long count);
     bool RunMeshCommand(bool discretize, CMeshCommandProgress& progress);
@@ -570,8 +581,6 @@ private:
     // memory estimate: the uniform mesh's count, else one from the
     // discretized boundaries.
     long long ExpectedElementCount();
-    bool read_with_tools(const std::filesystem::path& path, bool snapshot,
-                         const std::function<bool(GKT_ReadProgress*)>& read_model);
     // The steps of an open after the model and the tools were taken.
     void finish_reading(GKT_StatusBar* bar);
     std::string snapshot_read_error() override { return read_error_; }
@@ -591,6 +600,7 @@ private:
     // Counts the commits; the dangling-end warning was last given at this one.
     long long commit_serial_ = 0;
     long long dangling_warned_at_ = -1;
+    bool boundary_snapshot_taken_ = false;
     CToolSettings tool_settings_;
     double program_version_ = kNoProgramVersion;
     std::string version_text_;

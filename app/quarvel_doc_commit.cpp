@@ -88,14 +88,17 @@ std::vector<Entity*> entities_of(GKT_EntityManager& manager, int type) {
 void CQuarvelDoc::TakeBoundarySnapshot() {
     DiscardBoundarySnapshot();
     SnapshotBoundaries(get_entity_manager(), boundary_snapshot_);
+    boundary_snapshot_taken_ = true;
 }
 
 void CQuarvelDoc::RestoreBoundarySnapshot() {
-    RestoreBoundaries(get_entity_manager(), boundary_snapshot_, true);
+    if (boundary_snapshot_taken_) RestoreBoundaries(get_entity_manager(), boundary_snapshot_, true);
+    boundary_snapshot_taken_ = false;
     RebuildPiezoPool();
 }
 
 void CQuarvelDoc::DiscardBoundarySnapshot() {
+    boundary_snapshot_taken_ = false;
     if (boundary_snapshot_.empty()) return;
     RestoreBoundaries(get_entity_manager(), boundary_snapshot_, false);
     boundary_snapshot_.clear();

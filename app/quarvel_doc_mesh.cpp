@@ -332,8 +332,8 @@ std::string CQuarvelDoc::DescribeMeshFailure(const std::string& reason) {
         else if (material >= 1 && material <= int(materials.size()))
             region = " in the region of material '" + materials[std::size_t(material - 1)].name + "'";
     }
-    return std::string("The model cannot be meshed with ") + type + region + " near (" + FormatRoundTrip(at.x) +
-           ", " + FormatRoundTrip(at.y) + "):\n\n" + reason;
+    return std::string("The model cannot be meshed with ") + type + region + " near (" + FormatRoundTrip(at.x, kPositionDigits) +
+           ", " + FormatRoundTrip(at.y, kPositionDigits) + "):\n\n" + reason;
 }
 
 void CQuarvelDoc::EnterMeshPhase(MeshCommandPhase phase, long long count) {

@@ -307,15 +307,17 @@ void QXMesh::MoveElementCorner(CMeshElement* element, int t, int node) {
 void QXMesh::InsertIntoRingBesideCopy(int node, CMeshEdge* edge) {
     const DPoint q = xy_[std::size_t(edge->FarNode(node))];
     if (CMeshEdge* const entry = ring_entries_[std::size_t(node)]) {
+        // Bounded as FindEdge is: a ring from a damaged file may not close.
         CMeshEdge* e = entry;
-        do {
+        for (std::size_t steps = edges_.LiveCount(); steps > 0 && e != nullptr && e->Touches(node); --steps) {
             const DPoint& o = xy_[std::size_t(e->FarNode(node))];
             if (o.x == q.x && o.y == q.y) {
                 InsertBesideInRing(node, edge, e, e->ElementAfter(node) == nullptr);
                 return;
             }
             e = e->NextAt(node);
-        } while (e != entry && e != nullptr);
+            if (e == entry) break;
+        }
     }
     InsertIntoRing(node, edge);
 }
@@ -671,12 +673,13 @@ int QXMesh::LinkJointElementsToEdges() {
 void QXMesh::MarkElementsAtJointNode(int node, int joint) {
     ElementsChanged();
     CMeshEdge* const entry = GetRingEntry(node);
-    if (entry == nullptr) return;
+    // The node comes from a file's joint record: bounded as FindEdge is.
     CMeshEdge* e = entry;
-    do {
+    for (std::size_t steps = edges_.LiveCount(); steps > 0 && e != nullptr && e->Touches(node); --steps) {
         if (CMeshElement* el = e->ElementAfter(node)) MarkJointCorners(el, node, joint);
         e = e->NextAt(node);
-    } while (e != entry && e != nullptr);
+        if (e == entry) break;
+    }
 }
 
 void QXMesh::AssignJointMidsideNodes() {

@@ -76,7 +76,9 @@ bool read_int(const std::string& text, int& value) {
     return true;
 }
 
-std::string format_g(double value) { return FormatString("%g", value); }
+// "%g"'s text, with the digits a value needs to read back the same: an
+// untouched field is the value it showed.
+std::string format_g(double value) { return FormatRoundTrip(value); }
 
 }  // namespace
 

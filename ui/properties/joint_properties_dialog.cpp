@@ -33,17 +33,9 @@ constexpr Criterion kCriteria[] = {
 constexpr double kMaxAdhesion = 1e300;
 constexpr double kMaxHyperbolicFriction = 89.9999999;
 
-std::string shown_number(double value) { return plat::format_double("%.15g", value); }
+std::string shown_number(double value) { return ShownDouble(value); }
 
-// The class library's exchange of a number, except that text left as it was
-// shown keeps the value exactly (15 digits do not always read back the same).
-void exchange_number(plat::DataExchange* pDX, int id, double& value) {
-    if (pDX->m_bSaveAndValidate) {
-        plat::DlgItem* edit = pDX->PrepareEditCtrl(id);
-        if (edit->GetWindowText() == shown_number(value)) return;
-    }
-    plat::DDX_Text(pDX, id, value);
-}
+void exchange_number(plat::DataExchange* pDX, int id, double& value) { DDX_Number(pDX, id, value); }
 
 void exchange_number(plat::DataExchange* pDX, int id, double& value, double low, double high) {
     exchange_number(pDX, id, value);

@@ -267,7 +267,7 @@ TEST_F(MeshSetupTest, ADefaultNodeCountIsSharedOverTheRegions) {
         for (int r = 1; r <= 3; ++r) {  // back to the regions' own values
             const int count = r == 1 ? 30 : r == 2 ? 50 : 20;
             dialog()->grid().SetItemText(r, CRegionGrid::kNodes, std::to_string(count));
-            dialog()->grid().SetItemText(r, CRegionGrid::kLength, FormatString("%g", 40.0 / count));
+            dialog()->grid().SetItemText(r, CRegionGrid::kLength, FormatRoundTrip(40.0 / count));
         }
         driver().type(D::IDC_NODES, c.typed);
         // The table follows the edit only after a second without typing.
@@ -276,7 +276,7 @@ TEST_F(MeshSetupTest, ADefaultNodeCountIsSharedOverTheRegions) {
         driver().advance(1);
         for (int r = 1; r <= 3; ++r) {
             EXPECT_EQ(cell(r, CRegionGrid::kNodes), c.counts[r - 1]) << r;
-            EXPECT_EQ(cell(r, CRegionGrid::kLength), FormatString("%g", 40.0 / std::stoi(c.counts[r - 1]))) << r;
+            EXPECT_EQ(cell(r, CRegionGrid::kLength), FormatRoundTrip(40.0 / std::stoi(c.counts[r - 1]))) << r;
         }
     }
 }
@@ -461,6 +461,24 @@ TEST_F(MeshSetupTest, OkAsksToApplyWhatChangedByWhatTheModelHas) {
         EXPECT_EQ(setup().element_type, c.field == D::IDC_ELEMENT_TYPE ? kSettingsElementQ4 : kSettingsElementT3);
         // No: the model keeps what it had.
         EXPECT_EQ(doc().GetStageMesh() != nullptr, c.meshed);
+    }
+}
+
+// A value of more digits than "%g" shows is shown whole and, left alone,
+// kept exactly: OK asks nothing and changes nothing.
+TEST_F(MeshSetupTest, OkWithUntouchedFieldsKeepsEveryDigit) {
+    add_model(true, 1);
+    for (const double factor : {0.0123456789, 1.0 / 3.0, 0.1}) {
+        SCOPED_TRACE(factor);
+        doc().ResetMeshAndDiscretization(false, true);
+        setup().gradation_factor = factor;
+        ASSERT_TRUE(doc().Discretize());
+        open();
+        EXPECT_EQ(text(D::IDC_FACTOR), FormatRoundTrip(factor));
+        boxes.clear();
+        close_by_ok();
+        EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes()[0].text;
+        EXPECT_EQ(setup().gradation_factor, factor);
     }
 }
 

@@ -256,7 +256,7 @@ TEST_F(StagedMaterialTest, TheSummaryFollowsATypedCellAndFactorsKeepTheirDigits)
         d.click(plat::IDOK);
     });
     ASSERT_EQ(result, plat::IDOK);
-    EXPECT_EQ(shown, "0.333333333333333");
+    EXPECT_EQ(shown, "0.3333333333333333");
     EXPECT_EQ(summaries, (std::vector<std::string>{"Clay\nStage 1: 1", "Clay\nStage 1: 0.5"}));
     EXPECT_EQ(record.stage_factors[0].Factor(F::kPeakCohesion), 0.5);
     EXPECT_EQ(record.stage_factors[0].Factor(F::kPeakFriction), 1.0 / 3.0) << "left as shown: exact";
