@@ -189,14 +189,20 @@ TEST_F(MeshElementsTest, LayingOutInRingOrderKeepsTheMeshAndOrdersItsMemory) {
     EXPECT_TRUE(look() == before);
     mesh_checks::ExpectConsistent(mesh);
     EXPECT_EQ(mesh.GetTriangleCount(), int(corners.size()));
-    // In the ring's order and the queue's, each record lies after the one before.
+    // In the ring's order and the queue's, each record lies right after the
+    // one before, but where the pool's next block of records begins: the 200
+    // elements fill blocks of 32, 64 and 128, the edges one more.
     const std::vector<const CMeshElement*> ring = mesh_checks::Elements(mesh);
-    for (std::size_t k = 1; k < ring.size(); ++k) EXPECT_LT(ring[k - 1], ring[k]) << k;
+    int element_breaks = 0, edge_breaks = 0;
+    for (std::size_t k = 1; k < ring.size(); ++k) element_breaks += ring[k] != ring[k - 1] + 1;
+    EXPECT_LE(element_breaks, 2);
     for (const CMeshEdge* q = mesh.GetQueueHead(); q->queue_prev != mesh.GetQueueHead(); q = q->queue_prev)
-        EXPECT_LT(q, q->queue_prev);
-    // The slots left over are handed out again, lowest first.
+        edge_breaks += q->queue_prev != q + 1;
+    EXPECT_LE(edge_breaks, 3);
+    // The slots left over are handed out again, lowest first: the one after
+    // the last element's, within its block.
     CMeshElement* extra = mesh.CreateTriangleUnqueued(4, 5, 8, 0, 0);
-    EXPECT_GT(extra, ring.back());
+    EXPECT_EQ(extra, ring.back() + 1);
     mesh_checks::ExpectConsistent(mesh);
 }
 
