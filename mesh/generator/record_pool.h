@@ -117,12 +117,16 @@ public:
     // quicker over many records than following links between them.
     template <class Fn>
     void ForEachLive(Fn&& fn) {
-        std::sort(free_.begin(), free_.end(), std::less<Slot*>());
+        if (!std::is_sorted(free_.begin(), free_.end(), std::less<Slot*>()))
+            std::sort(free_.begin(), free_.end(), std::less<Slot*>());
         for (std::size_t b = 0; b < blocks_.size(); ++b) {
             const std::size_t used = b + 1 == blocks_.size() ? used_in_last_ : blocks_[b].size;
             Slot* slots = blocks_[b].slots;
+            // The block's freed slots, in the order of memory as its slots are.
+            auto freed = std::lower_bound(free_.begin(), free_.end(), slots, std::less<Slot*>());
             for (std::size_t i = 0; i < used; ++i) {
-                if (!free_.empty() && std::binary_search(free_.begin(), free_.end(), &slots[i], std::less<Slot*>())) {
+                if (freed != free_.end() && *freed == &slots[i]) {
+                    ++freed;
                     continue;
                 }
                 fn(reinterpret_cast<T*>(slots[i].storage));
@@ -149,6 +153,7 @@ public:
             for (std::size_t b = 0; b < pool.blocks_.size(); ++b) {
                 const std::size_t used = b + 1 == pool.blocks_.size() ? pool.used_in_last_ : pool.blocks_[b].size;
                 if (used == 0) continue;
+                if (by_number_.empty() || used > by_number_[largest_].size) largest_ = by_number_.size();
                 by_number_.push_back({pool.blocks_[b].slots, used, count_});
                 count_ += used;
             }
@@ -160,6 +165,13 @@ public:
         // The record must be one of the pool's.
         std::size_t Of(const T* record) const {
             const Slot* slot = reinterpret_cast<const Slot*>(record);
+            // Most records lie in the largest block (a reserved one holds
+            // nearly all), which is tried before the search.
+            const Span& largest = by_number_[largest_];
+            if (!std::less<const Slot*>()(slot, largest.first) &&
+                std::less<const Slot*>()(slot, largest.first + largest.size)) {
+                return largest.base + std::size_t(slot - largest.first);
+            }
             const Span* span = &by_address_[0];
             if (by_address_.size() > 1) {
                 auto after = std::upper_bound(by_address_.begin(), by_address_.end(), slot, [](const Slot* s, const Span& a) {
@@ -170,6 +182,8 @@ public:
             return span->base + std::size_t(slot - span->first);
         }
         T* At(std::size_t number) const {
+            const Span& largest = by_number_[largest_];
+            if (number - largest.base < largest.size) return reinterpret_cast<T*>(largest.first[number - largest.base].storage);
             const Span* span = &by_number_[0];
             if (by_number_.size() > 1) {
                 auto after = std::upper_bound(by_number_.begin(), by_number_.end(), number,
@@ -187,6 +201,7 @@ public:
         };
         std::vector<Span> by_number_;
         std::vector<Span> by_address_;
+        std::size_t largest_ = 0;  // in by_number_
         std::size_t count_ = 0;
     };
 
