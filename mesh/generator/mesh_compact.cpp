@@ -220,21 +220,37 @@ void QXMesh::LayOutRecordsInRingOrder() {
         std::vector<std::uint32_t> element_to(element_slots.Count(), kUnplaced);
         std::vector<std::uint32_t> edge_to(edge_slots.Count(), kUnplaced);
         std::uint32_t elements = 0, edges = 0;
-        // One walk of the ring; the edges' places need no look at the edges.
-        CMeshElement* e = element_head_;
-        do {
-            CMeshElement* const next = e->next;
-            PrefetchRecord(next);
-            std::uint32_t& place = element_to[element_slots.Of(e)];
-            if (place != kUnplaced) break;
-            place = elements++;
-            for (const CMeshEdge* edge : e->edges) {
-                if (edge == nullptr) continue;
-                std::uint32_t& at = edge_to[edge_slots.Of(edge)];
-                if (at == kUnplaced) at = edges++;
-            }
-            e = next;
-        } while (e != element_head_);
+        {
+            // Each element's successor and sides by slot number, read in the
+            // order of memory, so that the walk of the ring follows a small
+            // array instead of the records; the edges' places need no look
+            // at the edges.
+            struct Links {
+                std::uint32_t next;
+                std::array<std::uint32_t, 3> sides;
+            };
+            std::vector<Links> links(element_slots.Count(), Links{kUnplaced, {kUnplaced, kUnplaced, kUnplaced}});
+            elements_.ForEachLive([&](const CMeshElement* t) {
+                Links& l = links[element_slots.Of(t)];
+                if (t->next != nullptr) l.next = std::uint32_t(element_slots.Of(t->next));
+                for (std::size_t k = 0; k < 3; ++k) {
+                    if (t->edges[k] != nullptr) l.sides[k] = std::uint32_t(edge_slots.Of(t->edges[k]));
+                }
+            });
+            const std::uint32_t head = std::uint32_t(element_slots.Of(element_head_));
+            std::uint32_t n = head;
+            do {
+                std::uint32_t& place = element_to[n];
+                if (place != kUnplaced) break;
+                place = elements++;
+                for (const std::uint32_t side : links[n].sides) {
+                    if (side == kUnplaced) continue;
+                    std::uint32_t& at = edge_to[side];
+                    if (at == kUnplaced) at = edges++;
+                }
+                n = links[n].next;
+            } while (n != head && n != kUnplaced);
+        }
         elements_.CompleteOrder(element_slots, element_to);
         edges_.CompleteOrder(edge_slots, edge_to);
 
