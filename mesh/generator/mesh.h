@@ -234,6 +234,11 @@ public:
     // Only on an empty queue: every element's edges in ring order, their
     // midside nodes reset to -1.
     void QueueAllEdges();
+    // Moves the element records into the order of the ring and the edge
+    // records into the order in which the elements' sides first name them
+    // (the order QueueAllEdges gives), so that walks of the ring and the
+    // queue go through memory in turn. Nothing else changes.
+    void LayOutRecordsInRingOrder();
     void ClearEdgeQueue();
     CMeshEdge* GetQueueHead() const { return queue_head_; }
 
