@@ -230,6 +230,12 @@ void WxWindowHost::hide_tip() {
 
 bool WxWindowHost::tip_shown() const { return tip_ && tip_->IsShown(); }
 
+Rect WxWindowHost::tip_screen_rect() const {
+    if (!tip_shown()) return {};
+    const wxRect r = tip_->GetScreenRect();
+    return {r.x, r.y, r.x + r.width, r.y + r.height};
+}
+
 std::string WxWindowHost::tip_text() const {
     return tip_label_ ? std::string(tip_label_->GetLabel().utf8_str()) : std::string();
 }
