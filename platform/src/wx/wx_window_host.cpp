@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "plat/dialog.h"
 #include "plat/gdi.h"
 #include "plat/image.h"
 #include "plat/menu.h"
@@ -220,6 +221,9 @@ void WxWindowHost::show_tip(const std::string& text, Colour background) {
     }
     tip_->SetBackgroundColour(wx_colour(background));
     tip_label_->SetBackgroundColour(wx_colour(background));
+    // The theme's text colour may be meant for another background (dark
+    // text over a dark tip): the tip's text must stand out from its own.
+    tip_label_->SetForegroundColour(wx_colour(readable_text_colour(background, GetSysColor(COLOR_INFOTEXT))));
     place_tip();
     if (!tip_->IsShown()) tip_->Show();
 }
