@@ -250,7 +250,9 @@ void GKT_StateMachine::handle_idle(GKT_Event& event) {
         event.request_repeat();
         break;
     case MOUSE_WHEEL: {
-        const plat::Point point = event.get_device_point();
+        // The wheel's event carries the screen point.
+        plat::Point point = event.get_device_point();
+        if (plat::Wnd* view = event.get_window()) point = view->ScreenToClient(point);
         if (GKT_ViewMapper* mapper = event.get_mapper())
             mapper->zoom_by_wheel(event.get_window(), event.get_flags(), event.get_wheel_delta(), point.x, point.y,
                                   nullptr);
