@@ -590,6 +590,16 @@ void GKT_StateMachine::handle_tool_state(GKT_Event& event) {
         if (row->action_name) event.set_prompt_text(row->action_name);
         return;
     }
+    // The click places the picture, then the user chooses it: the prompt
+    // says so, which a point's would not.
+    if (state == GKT_S_ADD_TOOLS_LOAD_IMAGE && code == PROMPT_LINE_PREFIX) {
+        event.set_prompt_text("Enter the upper left corner of the picture, then choose the picture");
+        return;
+    }
+    if (state == GKT_S_ADD_TOOLS_LOAD_IMAGE && code == PROMPT_LINE_SUFFIX) {
+        event.set_prompt_text("esc=cancel");
+        return;
+    }
     switch (state) {
     case GKT_S_ADD_TOOLS_RECT:
         if ((code == KEY_DOWN || code == KEY_UP) && event.get_key() == kShiftKey) {
