@@ -471,8 +471,8 @@ void GKT_StateMachine::handle_add_point(GKT_Event& event) {
         event.set_handled(true);
         break;
     case MOUSE_HOVER_POINT:
-        if (manager && event.get_mapper() && manager->osnap_hover(event.get_mapper(), point.x, point.y, nullptr, nullptr))
-            redraw();
+        // The view draws the guides of what it took over its picture.
+        if (manager && event.get_mapper()) manager->osnap_hover(event.get_mapper(), point.x, point.y, nullptr, nullptr);
         event.set_handled(true);
         break;
     case ESCAPE_KEY: event.finish_to_idle(GKT_RESULT_CANCELLED); break;
