@@ -25,7 +25,9 @@ class CMainFrame;
 class CMeasure_Image;
 class CQuarvelApp;
 class CQuarvelDoc;
+struct ModeRow;
 class GKT_Event;
+class GKT_EntityManager;
 class QXMenu;
 
 // The model view's display options: what the model objects read through the
@@ -130,6 +132,9 @@ public:
     // The pick step of a pick mode: a click or a window marks, a second
     // pick toggles; true when the event was taken.
     bool PickByWindow(GKT_Event& event);
+    // The status bar says what a window took of each kind of boundary
+    // (counts of marked segments by type code before the window).
+    void ReportWindowPick(GKT_EntityManager& manager, const std::map<int, int>& before);
     // The move of the picked boundaries: from-point, then destination.
     bool ModeMoveBoundaries(GKT_Event& event);
     // The entity snap and pick queries leave aside: the reference-point
