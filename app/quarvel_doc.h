@@ -468,6 +468,7 @@ public:
     CMeasure_Image* GetTraceImage() const { return trace_image_; }
     CMeshDataTransfer& GetMeshDataTransfer() { return mesh_data_; }
     CToolSettings& GetToolSettings() { return tool_settings_; }
+    const CToolSettings& GetToolSettings() const { return tool_settings_; }
     CQuarvelValidationRules& GetValidationRules() { return validation_rules_; }
     // The two hooks a view puts on its mapper: the project settings and the
     // entity list, each followed through the resets that make them anew.

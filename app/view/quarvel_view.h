@@ -263,6 +263,8 @@ public:
     // settings and handed to the input. False, with the reason shown, when
     // the input cannot take it.
     bool StartArcOrCircle(const GKT_ArcOptions& options);
+    // The session's last arc options, else this model's.
+    GKT_ArcOptions ArcOptionsToStartFrom() const;
     // The most segments one arc or circle may have.
     static constexpr int kMaxFigureSegments = 100000;
     // The add-boundary commands.
