@@ -558,6 +558,14 @@ void CMainFrame::WriteFrameSettings() {
     registry.write_double(kDxfEpsilon, dxf_epsilon_);
 }
 
+void CMainFrame::ShowMeshCounts(const std::string& counts) {
+    if (counts == mesh_counts_) return;
+    const std::vector<plat::StatusPane>& panes = status_panes();
+    const bool showing_old = !panes.empty() && !mesh_counts_.empty() && panes.front().text == mesh_counts_;
+    mesh_counts_ = counts;
+    if (!counts.empty() || showing_old) set_message_text(counts);
+}
+
 void CMainFrame::OnPreferences() {
     CQuarvelApp* app = quarvel_app();
     if (!app || !app->dialogs().services.preferences) return;

@@ -345,6 +345,9 @@ public:
     bool RebuildExternalFromRadialMesh();
     // The main frame's message pane.
     void ShowMessageText(const std::string& text);
+    // "Elements: %d      Nodes: %d" of the analysis mesh's first stage;
+    // empty without a mesh.
+    std::string MeshCountsText() const;
 
     // Mapped meshing and mesh checks.
     //

@@ -188,11 +188,7 @@ bool CQuarvelDoc::CreateMesh(CProgressDialog& progress) {
     ApplyJointInstallStagesToMesh(manager, settings_, stage_mesh_);
     ApplyJointPropertiesToMesh();
 
-    int nodes = 0, elements = 0;
-    stage_mesh_->CountStageElementsAndNodes(0, nodes, elements);
-    char text[96];
-    std::snprintf(text, sizeof text, "Elements: %d      Nodes: %d", elements, nodes);
-    ShowMessageText(text);
+    if (CMainFrame* frame = main_frame()) frame->ShowMeshCounts(MeshCountsText());
 
     manager.add_entity(mesh.release(), true);
     manager.sort_by_draw_order();
@@ -227,6 +223,15 @@ bool CQuarvelDoc::RebuildExternalFromRadialMesh() {
     manager.remove_entity(external, true);
     show_error(message);
     return false;
+}
+
+std::string CQuarvelDoc::MeshCountsText() const {
+    if (!stage_mesh_) return std::string();
+    int nodes = 0, elements = 0;
+    stage_mesh_->CountStageElementsAndNodes(0, nodes, elements);
+    char text[96];
+    std::snprintf(text, sizeof text, "Elements: %d      Nodes: %d", elements, nodes);
+    return text;
 }
 
 void CQuarvelDoc::ShowMessageText(const std::string& text) {

@@ -591,7 +591,23 @@ void CQuarvelView::OnInitialUpdate() {
     plat::execute_command(*this, QV_CMD_ZOOM_ALL);
 }
 
-void CQuarvelView::OnUpdate(plat::Wnd*, long, plat::Object*) { Invalidate(true); }
+void CQuarvelView::OnUpdate(plat::Wnd*, long, plat::Object*) {
+    Invalidate(true);
+    ShowMeshCounts();
+}
+
+void CQuarvelView::OnActivateView(bool activate, plat::View* activated, plat::View* deactivated) {
+    CInterfaceView::OnActivateView(activate, activated, deactivated);
+    if (activate) ShowMeshCounts();
+}
+
+void CQuarvelView::ShowMeshCounts() {
+    CMainFrame* frame = main_frame();
+    const CQuarvelDoc* doc = document();
+    const plat::MDIChildWnd* child = frame ? frame->MDIGetActive() : nullptr;
+    if (!doc || !child || child->GetActiveView() != this) return;
+    frame->ShowMeshCounts(doc->MeshCountsText());
+}
 
 bool CQuarvelView::OnPreparePrinting(plat::PrintInfo& info) {
     if (GKT_AppServices* services = AppServicesOf(app_))

@@ -94,6 +94,9 @@ public:
 
     void OnInitialUpdate() override;
     void OnUpdate(plat::Wnd* sender, long hint, plat::Object* hint_object) override;
+    void OnActivateView(bool activate, plat::View* activated, plat::View* deactivated) override;
+    // The status bar's counts follow this view's model while it is the active one.
+    void ShowMeshCounts();
     void OnDraw(plat::Dc& dc) override;
     bool OnPreparePrinting(plat::PrintInfo& info) override;
     void OnBeginPrinting(plat::Dc& dc, plat::PrintInfo& info) override;
