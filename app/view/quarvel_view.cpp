@@ -43,6 +43,8 @@
 #include "model/objects/tools/ruler.h"
 #include "plat/command.h"
 #include "plat/gdi.h"
+#include "plat/message_box.h"
+#include "plat/text.h"
 
 namespace {
 
@@ -679,7 +681,44 @@ bool CQuarvelView::DispatchModeEvent(GKT_Event& event) {
     const CQuarvelDoc* doc = document();
     const ModeRow* row = doc ? FindModeRow(doc->mode) : nullptr;
     if (!row || !row->handler) return false;
+    if (event.get_code() == kModeEnter && TypedPointAsClick(*row)) return true;
     return (this->*row->handler)(event);
+}
+
+bool CQuarvelView::TypedPointAsClick(const ModeRow& row) {
+    CQuarvelDoc* doc = document();
+    CMainFrame* frame = main_frame();
+    if (!doc || !frame) return false;
+    std::string typed = frame->GetCommandText();
+    typed.erase(0, typed.find_first_not_of(" \t"));
+    typed.erase(typed.find_last_not_of(" \t") + 1);
+    if (typed.empty()) return false;
+    constexpr int kPickPhase = 2, kEndVertex = 9;
+    const bool triangular = row.code == InteractiveMode::AddTriangularLoad &&
+                            (doc->mode_state == kPickPhase || doc->mode_state == kEndVertex);
+    // The pick phases: of boundaries and objects by their filter, of mesh nodes by their own.
+    const bool nodes =
+        row.handler == &CQuarvelView::ModeNodeLoadsSprings || row.handler == &CQuarvelView::ModeLinerMomentsHinges;
+    const bool picking = doc->mode_state == kPickPhase && (nodes || GetModePickFilter(*this, row.code) != nullptr);
+    if (!triangular && !picking) return false;
+    // The triangular load's keyword: the flip of its angle.
+    if (triangular && plat::equal_ignoring_ascii_case(typed, "f")) return false;
+    DPoint world;
+    TypedPointKind kind = TypedPointKind::absolute;
+    if (!ParseCoordinateText(typed, world, &kind) || kind != TypedPointKind::absolute) {
+        plat::message_box(kAbsoluteFormMessage, std::string(), plat::MB_OK | plat::MB_ICONINFORMATION);
+        frame->FocusPromptBar();
+        return true;
+    }
+    frame->SetCommandText(std::string());
+    const plat::Point device = get_mapper()->world_to_device(world);
+    for (const int code : {kModeButtonDown, kModeButtonUp}) {
+        GKT_Event click(this, get_mapper(), code, code == kModeButtonDown ? plat::MK_LBUTTON : 0u, device.x, device.y);
+        click.set_world_point(world);
+        (this->*row.handler)(click);
+        if (!document() || document()->mode != static_cast<int>(row.code)) break;
+    }
+    return true;
 }
 
 InteractiveMode CQuarvelView::GetMode() const {

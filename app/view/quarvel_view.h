@@ -116,6 +116,11 @@ public:
     // mode without a handler, a code outside the modes, and the events that
     // never reach modes (double click, wheel, keys).
     bool DispatchModeEvent(GKT_Event& event);
+    // Enter with a point typed where the step takes a click (a pick of
+    // boundaries, objects or mesh nodes, the triangular load's vertices): a
+    // click there; text that is no point says how to type one. False when
+    // the step takes no typed click.
+    bool TypedPointAsClick(const ModeRow& row);
     // The prompt line: the mode's prompt, then " [options]" when its options
     // are not empty.
     void ShowModePrompt();
