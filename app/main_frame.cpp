@@ -519,7 +519,11 @@ void CMainFrame::OnFinishOperation() {
         bar.clear_input();
         return;
     }
+    const bool typed = !bar.is_input_empty();
     if (view->DispatchModeEvent(CQuarvelViewLink::kFinishEvent)) bar.clear_input();
+    // Whatever the typed text led to (a message saying how to type it among
+    // them), the keys stay with the command line for the next try.
+    if (typed) FocusPromptBar();
 }
 
 bool CMainFrame::StoreCurrentFolder() {
