@@ -591,6 +591,32 @@ void CQuarvelView::OnInitialUpdate() {
     }
     InitMapper();
     plat::execute_command(*this, QV_CMD_ZOOM_ALL);
+    // A model opened from its file shows as Zoom All shows it once the
+    // window has its size; a new one keeps its first window.
+    if (document() && !document()->GetPathName().empty()) remember_first_fit();
+}
+
+// The first Zoom All of an opened model comes before the window is laid
+// out: until the user changes what it shows, the window keeps showing the
+// model as Zoom All shows it at the size the window has.
+void CQuarvelView::on_size(plat::Size size) {
+    const GKT_ViewMapper& mapper = *get_mapper();
+    const bool fitted = first_fit_ && mapper.get_world_origin().x == first_fit_->first.x &&
+                        mapper.get_world_origin().y == first_fit_->first.y &&
+                        mapper.get_world_size().x == first_fit_->second.x &&
+                        mapper.get_world_size().y == first_fit_->second.y;
+    CInterfaceView::on_size(size);
+    if (!fitted) {
+        first_fit_.reset();
+        return;
+    }
+    FitZoomAll();
+    remember_first_fit();
+}
+
+void CQuarvelView::remember_first_fit() {
+    const GKT_ViewMapper& mapper = *get_mapper();
+    first_fit_ = std::make_pair(mapper.get_world_origin(), mapper.get_world_size());
 }
 
 void CQuarvelView::OnUpdate(plat::Wnd*, long, plat::Object*) {

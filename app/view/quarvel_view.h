@@ -5,7 +5,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/interface_view.h"
@@ -94,6 +96,7 @@ public:
 
     void OnInitialUpdate() override;
     void OnUpdate(plat::Wnd* sender, long hint, plat::Object* hint_object) override;
+    void on_size(plat::Size size) override;
     void OnActivateView(bool activate, plat::View* activated, plat::View* deactivated) override;
     // The status bar's counts follow this view's model while it is the active one.
     void ShowMeshCounts();
@@ -379,6 +382,8 @@ private:
     // A click gave the view the focus; the command line takes it back once
     // the click's buttons are up.
     bool click_focus_ = false;
+    // The world window of the first Zoom All while nothing changed it since.
+    std::optional<std::pair<DPoint, DPoint>> first_fit_;
     // Whether each program cursor resource loads; asked once per id.
     std::map<int, bool> cursor_loads_;
 
@@ -543,6 +548,9 @@ public:
     // The bolts entered since Add Bolt started; -1 before the first.
     int GetSpotBoltCount() const { return spot_bolt_count_; }
     void OnZoomAll();
+    // Zoom All's window, without the repaint.
+    void FitZoomAll();
+    void remember_first_fit();
     void OnZoomIn();
     void OnZoomOut();
     // The excavations fill about 73 per cent of the view; without

@@ -176,6 +176,10 @@ void CoordinateToolsApp::play() {
     doc_ = view_ ? dynamic_cast<CQuarvelDoc*>(view_->GetDocument()) : nullptr;
     check(doc_ != nullptr && of_kind(kTypeExcavation).size() == 2, "the saved model opens");
     if (!doc_) return close_all();
+    // The model with a margin round it (the opened view fits it closely),
+    // once the first paint has fitted it.
+    pump_until([&] { return !view_->fit_pending(); }, 5000);
+    shell_script::show_world(*view_, kX0 - 40, kY0 + 90, 180, 120);
     view_->SetFocus();
     park_mouse();
     selection_filter();

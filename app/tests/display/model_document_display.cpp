@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/interface_view.h"
 #include "app/product_app.h"
 #include "app/quarvel_doc.h"
 #include "app/tests/display/shell_script.h"
@@ -102,6 +103,11 @@ void ModelDocumentApp::play() {
     if (!doc) return close_all();
     const std::string saved = file_bytes(model_file);
     move_mouse(view->ClientToScreen({5, 5}));
+    // The model with a margin round it (the opened view fits it closely),
+    // once the first paint has fitted it.
+    if (auto* fitted = dynamic_cast<CInterfaceView*>(view))
+        pump_until([&] { return !fitted->fit_pending(); }, 5000);
+    shell_script::show_world(*view, kX0 - 40, kY0 + 80, 180, 110);
 
     // The background beside the model, and the lower region's fill in the
     // middle of an element.
