@@ -177,9 +177,14 @@ void CoordinateToolsApp::play() {
     check(doc_ != nullptr && of_kind(kTypeExcavation).size() == 2, "the saved model opens");
     if (!doc_) return close_all();
     // The model with a margin round it (the opened view fits it closely),
-    // once the first paint has fitted it.
-    pump_until([&] { return !view_->fit_pending(); }, 5000);
-    shell_script::show_world(*view_, kX0 - 40, kY0 + 90, 180, 120);
+    // set again until the window's layout leaves it as it is.
+    pump_until(
+        [&] {
+            shell_script::show_world(*view_, kX0 - 40, kY0 + 90, 180, 120);
+            pump_pending();
+            return view_->get_mapper()->get_world_size().x == 180.0;
+        },
+        5000);
     view_->SetFocus();
     park_mouse();
     selection_filter();

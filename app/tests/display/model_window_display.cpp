@@ -27,6 +27,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/interactive_mode.h"
@@ -218,11 +220,17 @@ private:
             if (type == 0 || e->get_type_code() == type) n += e->count_marked_segments();
         return n;
     }
-    // The view shows the world from (left, top) over width by height, once
-    // its first paint has fitted the model (which would undo it).
+    // The view shows the world from (left, top) over width by height: set
+    // again until the window's layout leaves it as it is (a resize keeps the
+    // scale, not the window).
     void show_world(double left, double top, double width, double height) {
-        pump_until([&] { return !view_->fit_pending(); }, 5000);
-        shell_script::show_world(*view_, left, top, width, height);
+        pump_until(
+            [&] {
+                shell_script::show_world(*view_, left, top, width, height);
+                pump_pending();
+                return view_->get_mapper()->get_world_size().x == width;
+            },
+            5000);
     }
     // Keys go to the view, as after a click into it.
     void focus_view() {
@@ -1007,18 +1015,29 @@ void ModelWindowApp::centred_boxes() {
     check(doc_ && doc_->GetTitle().find("Recovered") != std::string::npos, "and Yes recovers it");
 }
 
+pid_t StartWindowManagerOnce(const fs::path& openbox, const fs::path& obxprop);
+
 // A window manager (openbox) on this display, once it manages the screen;
 // 0 when none could be started.
 pid_t StartWindowManager() {
     const fs::path openbox = "/usr/bin/openbox", obxprop = "/usr/bin/obxprop";
     if (!fs::exists(openbox) || !fs::exists(obxprop)) return 0;
+    // A loaded display may turn the first connection away: once more then.
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (const pid_t pid = StartWindowManagerOnce(openbox, obxprop)) return pid;
+    return 0;
+}
+
+pid_t StartWindowManagerOnce(const fs::path& openbox, const fs::path& obxprop) {
     std::string program = openbox.string(), config = "--sm-disable";
     char* argv[] = {program.data(), config.data(), nullptr};
     pid_t pid = 0;
     if (::posix_spawn(&pid, openbox.c_str(), nullptr, nullptr, argv, environ) != 0) return 0;
     // It manages the screen once the root names its check window.
     const fs::path answer = scratch / "wm check.txt";
-    for (int tries = 0; tries < 2000; ++tries) {
+    // Asked until it answers (a loaded machine may take seconds), or ends.
+    for (int tries = 0; tries < 3000; ++tries) {
+        if (tries > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::string query = obxprop.string(), root = "--root", name = "_NET_SUPPORTING_WM_CHECK";
         char* query_argv[] = {query.data(), root.data(), name.data(), nullptr};
         posix_spawn_file_actions_t actions;

@@ -196,6 +196,9 @@ bool CRollupCaption::OnLButtonDown(plat::Point p) {
 
 bool CRollupCaption::OnLButtonUp(plat::Point p) {
     if (dragging_) {
+        // Where the pointer let go: the toolkit may have merged the last
+        // moves into the release.
+        OnMouseMove(p);
         dragging_ = false;
         if (band_->item()) band_->item()->ReleaseCapture();
         return false;
