@@ -134,6 +134,29 @@ double contrast(plat::Colour a, plat::Colour b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+// xdotool with the words of args on this display, once it has ended;
+// false when it could not run or failed.
+bool run_xdotool(const std::string& args) {
+    const fs::path program = "/usr/bin/xdotool";
+    if (!fs::exists(program)) return false;
+    std::vector<std::string> words{program.string()};
+    for (std::size_t at = 0; at < args.size();) {
+        const std::size_t end = std::min(args.find(' ', at), args.size());
+        if (end > at) words.push_back(args.substr(at, end - at));
+        at = end + 1;
+    }
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+    // The program goes on handling its events meanwhile, as beside any
+    // other program that makes input.
+    int status = 0;
+    plat::wx::pump_until([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 10000);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 CPolyLine* first_of(CQuarvelDoc& doc, int type) {
     for (CEntity* e : doc.get_entity_manager().entities())
         if (e->get_type_code() == type) return dynamic_cast<CPolyLine*>(e);
@@ -780,7 +803,24 @@ void ModelWindowApp::rollup_drag() {
     // Step by step, each move handled before the next, then as quickly as
     // a hand moves.
     std::vector<plat::Point> path;
-    for (int i = 1; i <= 20; ++i) move_mouse({grip.x + 8 * i, grip.y + 4 * i});
+    for (int i = 1; i <= 20; ++i) {
+        move_mouse({grip.x + 8 * i, grip.y + 4 * i});
+        // Each move's place reached before the next, as the user sees it.
+        const plat::Point want{start.left + 8 * i, start.top + 4 * i};
+        pump_until(
+            [&] {
+                const plat::Rect r = dialog->GetClientScreenRect();
+                return r.left == want.x && r.top == want.y;
+            },
+            1000);
+        const plat::Rect r = dialog->GetClientScreenRect();
+        if (r.left != want.x || r.top != want.y) {
+            std::fprintf(stderr, "move %d: the pointer moved by (%d, %d), the roll-up by (%d, %d)\n", i, 8 * i, 4 * i,
+                         r.left - start.left, r.top - start.top);
+            check(false, "the roll-up keeps up with each move");
+            break;
+        }
+    }
     for (int i = 21; i <= 40; ++i) path.push_back({grip.x + 8 * i, grip.y + 4 * i});
     const plat::Point end = path.back();
     move_mouse_along(path);
@@ -796,6 +836,46 @@ void ModelWindowApp::rollup_drag() {
                  now.left - start.left, now.top - start.top);
     check(now.left - start.left == end.x - grip.x && now.top - start.top == end.y - grip.y,
           "the roll-up follows the pointer exactly");
+
+    // A flick back: the press, the moves and the release all come before
+    // the program handles the press.
+    const plat::Point back{end.x - 300, end.y - 180};
+    move_mouse(end);
+    flick_left_along({{end.x - 80, end.y - 32}, {end.x - 180, end.y - 100}, back});
+    const plat::Rect flicked{now.left + back.x - end.x, now.top + back.y - end.y, 0, 0};
+    pump_until(
+        [&] {
+            const plat::Rect r = dialog->GetClientScreenRect();
+            return r.left == flicked.left && r.top == flicked.top;
+        },
+        3000);
+    const plat::Rect after = dialog->GetClientScreenRect();
+    std::fprintf(stderr, "a flick by (%d, %d) moved the roll-up by (%d, %d)\n", back.x - end.x, back.y - end.y,
+                 after.left - now.left, after.top - now.top);
+    check(after.left - now.left == back.x - end.x && after.top - now.top == back.y - end.y,
+          "and a flick of the caption as far");
+
+    // The same flick from another program (xdotool), as a desktop's own
+    // input reaches the program; pressed beside the last release, which a
+    // press on the same spot would make a double click.
+    const plat::Point from{back.x + 30, back.y}, far{from.x + 280, from.y + 130};
+    move_mouse(from);
+    const auto at_text = [](plat::Point p) { return std::to_string(p.x) + " " + std::to_string(p.y); };
+    check(run_xdotool("mousedown 1 mousemove " + at_text({from.x + 80, from.y + 30}) + " mousemove " +
+                      at_text({from.x + 180, from.y + 80}) + " mousemove " + at_text(far) + " mouseup 1"),
+          "xdotool flicks the caption");
+    const plat::Rect goal_far{after.left + far.x - from.x, after.top + far.y - from.y, 0, 0};
+    pump_until(
+        [&] {
+            const plat::Rect r = dialog->GetClientScreenRect();
+            return r.left == goal_far.left && r.top == goal_far.top && !mouse_held();
+        },
+        3000);
+    const plat::Rect last = dialog->GetClientScreenRect();
+    std::fprintf(stderr, "xdotool's flick by (%d, %d) moved the roll-up by (%d, %d)\n", far.x - from.x,
+                 far.y - from.y, last.left - after.left, last.top - after.top);
+    check(last.left - after.left == far.x - from.x && last.top - after.top == far.y - from.y,
+          "and another program's flick as far");
 }
 
 // A region's data tip over a meshed model: its text stands out from its

@@ -182,7 +182,9 @@ bool CRollupCaption::OnLButtonDown(plat::Point p) {
         // No title bar of the desktop's: the band drags the window itself.
         if (!window_ || !band_->item() || p.y >= BandHeight()) return false;
         dragging_ = true;
-        drag_cursor_ = band_->GetCursorPos();
+        // Where the press was: the window has not moved yet, while the
+        // pointer may have gone on by the time the press is handled.
+        drag_cursor_ = band_->item()->ClientToScreen(p);
         const plat::Rect at = window_->GetClientScreenRect();
         drag_origin_ = {at.left, at.top};
         band_->item()->SetCapture();

@@ -225,6 +225,18 @@ void move_mouse_along(const std::vector<Point>& path) {
     deliver_mouse([last] { return wxGetMousePosition() == wxPoint(last.x, last.y); });
 }
 
+void flick_left_along(const std::vector<Point>& path) {
+    simulator().MouseDown(wxMOUSE_BTN_LEFT);
+    for (const Point& p : path) simulator().MouseMove(p.x, p.y);
+    simulator().MouseUp(wxMOUSE_BTN_LEFT);
+    const Point last = path.empty() ? Point{} : path.back();
+    const bool moved = !path.empty();
+    deliver_mouse([last, moved] {
+        return !wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_LEFT) &&
+               (!moved || wxGetMousePosition() == wxPoint(last.x, last.y));
+    });
+}
+
 void click_right() {
     simulator().MouseDown(wxMOUSE_BTN_RIGHT);
     simulator().MouseUp(wxMOUSE_BTN_RIGHT);

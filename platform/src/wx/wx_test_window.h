@@ -77,6 +77,9 @@ void click_left_with(unsigned char modifiers);
 // The mouse through the points as quickly as a hand moves it: all of them
 // reach the server before the program handles the first.
 void move_mouse_along(const std::vector<Point>& path);
+// A left press, the moves through the points and the release, all reaching
+// the server before the program handles the press: a flick of the hand.
+void flick_left_along(const std::vector<Point>& path);
 // Whether a pop-up menu is open and holds the keyboard, so that keys pressed
 // now go to it.
 bool popup_menu_open();
