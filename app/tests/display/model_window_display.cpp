@@ -794,44 +794,40 @@ void ModelWindowApp::rollup_drag() {
     std::fprintf(stderr, "-- roll-up drag\n");
     plat::Dialog* dialog = open_rollup('D', RollupKind::display_options, "Ctrl+D opens Display Options");
     if (!dialog) return;
+    // Where the roll-up is once it has got to the place given (or the time
+    // for it is up).
+    const auto roll_up_at = [&](int left, int top) {
+        pump_until(
+            [&] {
+                const plat::Rect r = dialog->GetClientScreenRect();
+                return r.left == left && r.top == top;
+            },
+            3000);
+        return dialog->GetClientScreenRect();
+    };
     // Where the window manager has put it.
     pump_until([&] { return dialog->GetClientScreenRect().top > 0; }, 3000);
     const plat::Rect start = dialog->GetClientScreenRect();
     const plat::Point grip{start.left + 40, start.top + 6};
     move_mouse(grip);
     press_left();
-    // Step by step, each move handled before the next, then as quickly as
+    // Step by step, each move followed before the next, then as quickly as
     // a hand moves.
-    std::vector<plat::Point> path;
     for (int i = 1; i <= 20; ++i) {
         move_mouse({grip.x + 8 * i, grip.y + 4 * i});
-        // Each move's place reached before the next, as the user sees it.
-        const plat::Point want{start.left + 8 * i, start.top + 4 * i};
-        pump_until(
-            [&] {
-                const plat::Rect r = dialog->GetClientScreenRect();
-                return r.left == want.x && r.top == want.y;
-            },
-            1000);
-        const plat::Rect r = dialog->GetClientScreenRect();
-        if (r.left != want.x || r.top != want.y) {
-            std::fprintf(stderr, "move %d: the pointer moved by (%d, %d), the roll-up by (%d, %d)\n", i, 8 * i, 4 * i,
-                         r.left - start.left, r.top - start.top);
-            check(false, "the roll-up keeps up with each move");
-            break;
-        }
+        const plat::Rect at = roll_up_at(start.left + 8 * i, start.top + 4 * i);
+        if (at.left == start.left + 8 * i && at.top == start.top + 4 * i) continue;
+        std::fprintf(stderr, "move %d: the pointer moved by (%d, %d), the roll-up by (%d, %d)\n", i, 8 * i, 4 * i,
+                     at.left - start.left, at.top - start.top);
+        check(false, "the roll-up keeps up with each move");
+        break;
     }
+    std::vector<plat::Point> path;
     for (int i = 21; i <= 40; ++i) path.push_back({grip.x + 8 * i, grip.y + 4 * i});
     const plat::Point end = path.back();
     move_mouse_along(path);
     release_left();
-    const plat::Rect goal{start.left + end.x - grip.x, start.top + end.y - grip.y, 0, 0};
-    pump_until(
-        [&] {
-            return dialog->GetClientScreenRect().left == goal.left && dialog->GetClientScreenRect().top == goal.top;
-        },
-        3000);
-    const plat::Rect now = dialog->GetClientScreenRect();
+    const plat::Rect now = roll_up_at(start.left + end.x - grip.x, start.top + end.y - grip.y);
     std::fprintf(stderr, "the pointer moved by (%d, %d), the roll-up by (%d, %d)\n", end.x - grip.x, end.y - grip.y,
                  now.left - start.left, now.top - start.top);
     check(now.left - start.left == end.x - grip.x && now.top - start.top == end.y - grip.y,
@@ -842,14 +838,7 @@ void ModelWindowApp::rollup_drag() {
     const plat::Point back{end.x - 300, end.y - 180};
     move_mouse(end);
     flick_left_along({{end.x - 80, end.y - 32}, {end.x - 180, end.y - 100}, back});
-    const plat::Rect flicked{now.left + back.x - end.x, now.top + back.y - end.y, 0, 0};
-    pump_until(
-        [&] {
-            const plat::Rect r = dialog->GetClientScreenRect();
-            return r.left == flicked.left && r.top == flicked.top;
-        },
-        3000);
-    const plat::Rect after = dialog->GetClientScreenRect();
+    const plat::Rect after = roll_up_at(now.left + back.x - end.x, now.top + back.y - end.y);
     std::fprintf(stderr, "a flick by (%d, %d) moved the roll-up by (%d, %d)\n", back.x - end.x, back.y - end.y,
                  after.left - now.left, after.top - now.top);
     check(after.left - now.left == back.x - end.x && after.top - now.top == back.y - end.y,
@@ -864,14 +853,7 @@ void ModelWindowApp::rollup_drag() {
     check(run_xdotool("mousedown 1 mousemove " + at_text({from.x + 80, from.y + 30}) + " mousemove " +
                       at_text({from.x + 180, from.y + 80}) + " mousemove " + at_text(far) + " mouseup 1"),
           "xdotool flicks the caption");
-    const plat::Rect goal_far{after.left + far.x - from.x, after.top + far.y - from.y, 0, 0};
-    pump_until(
-        [&] {
-            const plat::Rect r = dialog->GetClientScreenRect();
-            return r.left == goal_far.left && r.top == goal_far.top && !mouse_held();
-        },
-        3000);
-    const plat::Rect last = dialog->GetClientScreenRect();
+    const plat::Rect last = roll_up_at(after.left + far.x - from.x, after.top + far.y - from.y);
     std::fprintf(stderr, "xdotool's flick by (%d, %d) moved the roll-up by (%d, %d)\n", far.x - from.x,
                  far.y - from.y, last.left - after.left, last.top - after.top);
     check(last.left - after.left == far.x - from.x && last.top - after.top == far.y - from.y,
@@ -988,15 +970,17 @@ void ModelWindowApp::prompt_focus() {
     frame_->FocusPromptBar();
     pump_pending();
     type_text("abc");
-    // The box's OK, along its foot, clicked once it shows.
+    // The box's OK, along its foot, clicked once it shows, and again while
+    // it still shows (a window manager may place it after the first click).
     tick_until(
-        [] {
+        [seen = false]() mutable {
             const plat::Rect box = shown_message_box();
-            if (box.is_empty()) return false;
+            if (box.is_empty()) return seen;
+            seen = true;
             shell_script::click({(box.left + box.right) / 2, box.bottom - 16});
-            return true;
+            return false;
         },
-        5000);
+        20000);
     press_key(plat::VK_RETURN);
     check(pump_until([] { return shown_message_box().is_empty(); }, 5000), "the message box came and went");
     check(!boxes_.boxes().empty(), "a message said how to type the point");
