@@ -531,7 +531,11 @@ void CMainFrame::OnFinishOperation() {
         bar.clear_input();
         return;
     }
+    const bool typed = !bar.is_input_empty();
     if (view->DispatchModeEvent(CQuarvelViewLink::kFinishEvent)) bar.clear_input();
+    // Whatever the typed text led to (a message saying how to type it among
+    // them), the keys stay with the command line for the next try.
+    if (typed) FocusPromptBar();
 }
 
 bool CMainFrame::StoreCurrentFolder() {
@@ -568,6 +572,14 @@ void CMainFrame::WriteFrameSettings() {
     registry.write_int(kXPMenuStyle, QXMenu::GetMenuStyle() == kXPStyle ? 1 : 0);
     registry.write_long(kDxfArcDisc, dxf_arc_discretization_);
     registry.write_double(kDxfEpsilon, dxf_epsilon_);
+}
+
+void CMainFrame::ShowMeshCounts(const std::string& counts) {
+    if (counts == mesh_counts_) return;
+    const std::vector<plat::StatusPane>& panes = status_panes();
+    const bool showing_old = !panes.empty() && !mesh_counts_.empty() && panes.front().text == mesh_counts_;
+    mesh_counts_ = counts;
+    if (!counts.empty() || showing_old) set_message_text(counts);
 }
 
 void CMainFrame::OnPreferences() {

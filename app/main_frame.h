@@ -121,6 +121,12 @@ public:
     double dxf_epsilon() const { return dxf_epsilon_; }
     int infoviewer_coordinates() const { return infoviewer_coordinates_; }
 
+    // The message pane follows the active model's mesh: its element and
+    // node counts, or (empty counts) no counts of a mesh that has gone. A
+    // change shows at once; the same counts again leave whatever message
+    // came since.
+    void ShowMeshCounts(const std::string& counts);
+
 private:
     CQuarvelApp* quarvel_app() const;
     using RollupMaker = std::function<std::unique_ptr<CRollupWindow>()>;
@@ -132,6 +138,7 @@ private:
     int dxf_arc_discretization_ = kDefaultDxfArcDiscretization;
     double dxf_epsilon_ = kDefaultDxfEpsilon;
     int infoviewer_coordinates_ = 0;
+    std::string mesh_counts_;
     std::array<std::unique_ptr<CRollupWindow>, kRollupKinds> rollups_;
     // Copy Folder's two folders; the archive whose entry the text editor shows.
     std::filesystem::path folder_one_;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -160,6 +161,11 @@ public:
     // Whether a second lock, named by the executable, is held.
     bool holds_program_lock() const { return program_lock_.held(); }
 
+    // The arc and circle options last confirmed in this session: the next
+    // arc or circle starts from them in any model; none before the first.
+    const std::optional<GKT_ArcOptions>& last_arc_options() const { return last_arc_options_; }
+    void set_last_arc_options(const GKT_ArcOptions& options) { last_arc_options_ = options; }
+
     enum class ImportMode : int { none = 0, kessa = 1, vantle2d = 2 };
     // Chooses the File Open filter.
     void set_import_mode(ImportMode mode) { import_mode_ = mode; }
@@ -199,6 +205,7 @@ private:
     bool show_length_angle_ = false;
     bool automatic_liner_removal_ = true;
     bool prefer_uncompressed_ = false;
+    std::optional<GKT_ArcOptions> last_arc_options_;
 
     plat::InstanceLock instance_lock_;
     plat::InstanceLock program_lock_;

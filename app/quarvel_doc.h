@@ -394,6 +394,9 @@ public:
     bool RebuildExternalFromRadialMesh();
     // The main frame's message pane.
     void ShowMessageText(const std::string& text);
+    // "Elements: %d      Nodes: %d" of the analysis mesh's first stage;
+    // empty without a mesh.
+    std::string MeshCountsText() const;
 
     // Mapped meshing and mesh checks.
     //
@@ -517,6 +520,7 @@ public:
     CMeasure_Image* GetTraceImage() const { return trace_image_; }
     CMeshDataTransfer& GetMeshDataTransfer() { return mesh_data_; }
     CToolSettings& GetToolSettings() { return tool_settings_; }
+    const CToolSettings& GetToolSettings() const { return tool_settings_; }
     CQuarvelValidationRules& GetValidationRules() { return validation_rules_; }
     // The two hooks a view puts on its mapper: the project settings and the
     // entity list, each followed through the resets that make them anew.

@@ -176,6 +176,15 @@ void CoordinateToolsApp::play() {
     doc_ = view_ ? dynamic_cast<CQuarvelDoc*>(view_->GetDocument()) : nullptr;
     check(doc_ != nullptr && of_kind(kTypeExcavation).size() == 2, "the saved model opens");
     if (!doc_) return close_all();
+    // The model with a margin round it (the opened view fits it closely),
+    // set again until the window's layout leaves it as it is.
+    pump_until(
+        [&] {
+            shell_script::show_world(*view_, kX0 - 40, kY0 + 90, 180, 120);
+            pump_pending();
+            return view_->get_mapper()->get_world_size().x == 180.0;
+        },
+        5000);
     view_->SetFocus();
     park_mouse();
     selection_filter();

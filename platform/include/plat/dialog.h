@@ -205,6 +205,12 @@ enum : int {
 Colour GetSysColor(int index);
 // Replaces one system colour (index 0..30); the previous value is answered.
 Colour set_sys_color(int index, Colour colour);
+// The contrast of two colours as the web's accessibility rules measure it:
+// 1 for equal colours, 21 for black on white.
+double contrast_ratio(Colour a, Colour b);
+// Text on the background: the preferred colour when it stands out by at
+// least 4.5 to 1, else black or white, whichever stands out more.
+Colour readable_text_colour(Colour background, Colour preferred);
 
 // The application's help engine: WinHelp (data, command). The application
 // installs its handler; without one, help requests do nothing.

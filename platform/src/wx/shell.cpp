@@ -21,6 +21,7 @@
 #include "plat/image_save_dialog.h"
 #include "plat/docview.h"
 #include "plat/message_box.h"
+#include "plat/frame_host.h"
 #include "plat/message_pump.h"
 #include "plat/system_clipboard.h"
 #include "plat/toolkit.h"
@@ -107,14 +108,80 @@ std::string breakable_words(const std::string& text) {
     return out;
 }
 
+// The window a box shows over: the active window of the program (a dialog
+// that asks), else its main window, whose place the desktop has given it.
+wxWindow* box_parent() {
+    if (wxWindow* active = wxGetActiveWindow()) return wxGetTopLevelParent(active);
+    if (MessagePump* pump = message_pump())
+        if (FrameWnd* main = pump->main_window())
+            if (auto* frame = dynamic_cast<wxWindow*>(main->frame_host())) return frame;
+    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+}
+
+// Moves the toolkit's box to the middle of its parent: where the parent is
+// now, which the desktop may have changed since the box showed (a main
+// window maximised at start-up).
+void centre_box_on(wxWindow& box, wxWindow& parent) {
+#ifdef __WXGTK3__
+    using Size = void (*)(void*, int*, int*);
+    using Move = void (*)(void*, int, int);
+    static const auto size_of = reinterpret_cast<Size>(::dlsym(RTLD_DEFAULT, "gtk_window_get_size"));
+    static const auto move = reinterpret_cast<Move>(::dlsym(RTLD_DEFAULT, "gtk_window_move"));
+    void* window = box.GetHandle();
+    if (!size_of || !move || !window) return;
+    int width = 0, height = 0;
+    size_of(window, &width, &height);
+    const wxRect r = parent.GetScreenRect();
+    move(window, r.x + (r.width - width) / 2, r.y + (r.height - height) / 2);
+#else
+    box.CentreOnParent();
+#endif
+}
+
+// Keeps a box over the middle of its parent while it is up.
+class BoxFollower : public wxEvtHandler {
+public:
+    BoxFollower(wxWindow& box, wxWindow& parent) : box_(box), parent_(parent) {
+        parent_.Bind(wxEVT_SIZE, &BoxFollower::moved, this);
+        parent_.Bind(wxEVT_MOVE, &BoxFollower::moved, this);
+        CallAfter([this] { centre_box_on(box_, parent_); });
+    }
+    ~BoxFollower() override {
+        parent_.Unbind(wxEVT_SIZE, &BoxFollower::moved, this);
+        parent_.Unbind(wxEVT_MOVE, &BoxFollower::moved, this);
+    }
+
+private:
+    void moved(wxEvent& event) {
+        event.Skip();
+        CallAfter([this] { centre_box_on(box_, parent_); });
+    }
+
+    wxWindow& box_;
+    wxWindow& parent_;
+};
+
 int show_wx_message_box(const std::string& text, const std::string& caption, unsigned flags) {
-    const int r = wxMessageBox(wxString::FromUTF8(breakable_words(text)), wxString::FromUTF8(caption), wx_style_of(flags),
-                               wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+    wxWindow* parent = box_parent();
+    long style = wx_style_of(flags);
+    if ((style & (wxICON_EXCLAMATION | wxICON_HAND | wxICON_INFORMATION | wxICON_QUESTION)) == 0)
+        style |= (style & wxYES) ? wxICON_QUESTION : wxICON_INFORMATION;
+    wxMessageDialog box(parent, wxString::FromUTF8(breakable_words(text)), wxString::FromUTF8(caption), style);
+    int r = 0;
+    {
+        // Calls it posted and has not run yet go with it.
+        std::unique_ptr<BoxFollower> follower = parent ? std::make_unique<BoxFollower>(box, *parent) : nullptr;
+        r = box.ShowModal();
+    }
     switch (r) {
-        case wxYES: return IDYES;
-        case wxNO: return IDNO;
-        case wxCANCEL: return IDCANCEL;
-        default: return IDOK;
+    case wxID_YES:
+        return IDYES;
+    case wxID_NO:
+        return IDNO;
+    case wxID_CANCEL:
+        return IDCANCEL;
+    default:
+        return IDOK;
     }
 }
 

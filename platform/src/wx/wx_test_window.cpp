@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 #include <utility>
 
@@ -204,6 +205,38 @@ void press_middle() { press(wxMOUSE_BTN_MIDDLE); }
 
 void release_middle() { release(wxMOUSE_BTN_MIDDLE); }
 
+void click_left_with(unsigned char modifiers) {
+    std::vector<int> keys;
+    if (modifiers & AccelEntry::FSHIFT) keys.push_back(WXK_SHIFT);
+    if (modifiers & AccelEntry::FCONTROL) keys.push_back(WXK_CONTROL);
+    if (modifiers & AccelEntry::FALT) keys.push_back(WXK_ALT);
+    for (const int key : keys) simulator().KeyDown(key);
+    pump_events(kDeliveryMs);
+    press(wxMOUSE_BTN_LEFT);
+    release(wxMOUSE_BTN_LEFT);
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) simulator().KeyUp(*it);
+    pump_events(kDeliveryMs);
+}
+
+void move_mouse_along(const std::vector<Point>& path) {
+    for (const Point& p : path) simulator().MouseMove(p.x, p.y);
+    if (path.empty()) return;
+    const Point last = path.back();
+    deliver_mouse([last] { return wxGetMousePosition() == wxPoint(last.x, last.y); });
+}
+
+void flick_left_along(const std::vector<Point>& path) {
+    simulator().MouseDown(wxMOUSE_BTN_LEFT);
+    for (const Point& p : path) simulator().MouseMove(p.x, p.y);
+    simulator().MouseUp(wxMOUSE_BTN_LEFT);
+    const Point last = path.empty() ? Point{} : path.back();
+    const bool moved = !path.empty();
+    deliver_mouse([last, moved] {
+        return !wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_LEFT) &&
+               (!moved || wxGetMousePosition() == wxPoint(last.x, last.y));
+    });
+}
+
 void click_right() {
     simulator().MouseDown(wxMOUSE_BTN_RIGHT);
     simulator().MouseUp(wxMOUSE_BTN_RIGHT);
@@ -338,6 +371,67 @@ Rect shown_message_box() {
     return {r.x, r.y, r.x + r.width, r.y + r.height};
 #else
     return {};
+#endif
+}
+
+std::vector<Rect> open_popup_item_rects() {
+    std::vector<Rect> rects;
+#ifdef __WXGTK__
+    const GtkCalls& g = gtk();
+    using Allocation = void (*)(void*, GtkCalls::Rectangle*);
+    using Origin = int (*)(void*, int*, int*);
+    static const auto allocation = reinterpret_cast<Allocation>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_allocation"));
+    static const auto origin = reinterpret_cast<Origin>(::dlsym(RTLD_DEFAULT, "gdk_window_get_origin"));
+    if (!g.items_complete() || !allocation || !origin) return rects;
+    void* window = g.find_shown([&g](void* shown) {
+        void* child = g.child_of(shown);
+        return child && g.is_a(child, g.menu_type());
+    });
+    if (!window) return rects;
+    GtkCalls::List* children = g.children(g.child_of(window));
+    for (GtkCalls::List* c = children; c; c = c->next) {
+        if (!c->data || !g.is_a(c->data, g.item_type()) || g.is_a(c->data, g.separator_type())) continue;
+        GtkCalls::Rectangle a{};
+        allocation(c->data, &a);
+        int x = 0, y = 0;
+        if (void* drawn = g.window_of(c->data)) origin(drawn, &x, &y);
+        rects.push_back({x + a.x, y + a.y, x + a.x + a.width, y + a.y + a.height});
+    }
+    g.free_list(children);
+#endif
+    return rects;
+}
+
+Rect shown_tip_rect(const WindowHost& host) {
+    const auto* window = dynamic_cast<const WxWindowHost*>(&host);
+    return window ? window->tip_screen_rect() : Rect{};
+}
+
+void turn_wheel(int notches) {
+#ifdef __WXGTK__
+    // The server's buttons 4 and 5 are the wheel's two ways; the toolkit's
+    // simulator has no wheel.
+    using DisplayOf = void* (*)();
+    using XDisplay = void* (*)(void*);
+    using FakeButton = int (*)(void*, unsigned, int, unsigned long);
+    using Sync = int (*)(void*, int);
+    static const auto display_of = reinterpret_cast<DisplayOf>(::dlsym(RTLD_DEFAULT, "gdk_display_get_default"));
+    static const auto xdisplay = reinterpret_cast<XDisplay>(::dlsym(RTLD_DEFAULT, "gdk_x11_display_get_xdisplay"));
+    static const auto fake = reinterpret_cast<FakeButton>(::dlsym(RTLD_DEFAULT, "XTestFakeButtonEvent"));
+    static const auto sync = reinterpret_cast<Sync>(::dlsym(RTLD_DEFAULT, "XSync"));
+    void* display = display_of && xdisplay ? xdisplay(display_of()) : nullptr;
+    if (!display || !fake || !sync) return;
+    const unsigned button = notches > 0 ? 4 : 5;
+    for (int i = 0; i < std::abs(notches); ++i) {
+        fake(display, button, 1, 0);
+        fake(display, button, 0, 0);
+    }
+    // Once the server has answered, the events it made are on their way.
+    sync(display, 0);
+    pump_events(kDeliveryMs);
+    pump_pending();
+#else
+    (void)notches;
 #endif
 }
 

@@ -71,6 +71,15 @@ void press_middle();
 void release_middle();
 // A right click; a pop-up menu that it opens holds the event loop until it closes.
 void click_right();
+// A left click with Shift, Ctrl and Alt (FSHIFT, FCONTROL, FALT of
+// AccelEntry) held.
+void click_left_with(unsigned char modifiers);
+// The mouse through the points as quickly as a hand moves it: all of them
+// reach the server before the program handles the first.
+void move_mouse_along(const std::vector<Point>& path);
+// A left press, the moves through the points and the release, all reaching
+// the server before the program handles the press: a flick of the hand.
+void flick_left_along(const std::vector<Point>& path);
 // Whether a pop-up menu is open and holds the keyboard, so that keys pressed
 // now go to it.
 bool popup_menu_open();
@@ -92,6 +101,15 @@ Rect open_popup_list_rect();
 // The screen rectangle of the toolkit's message box shown now, with its
 // frame; empty when none shows.
 Rect shown_message_box();
+// The screen rectangles of the items of the pop-up menu open now (the
+// toolkit's own, as a choice list's), as open_popup_items lists them.
+std::vector<Rect> open_popup_item_rects();
+// The screen rectangle of the data tip a window of the toolkit's shows now;
+// empty when none shows (or the host is none of the toolkit's windows).
+Rect shown_tip_rect(const WindowHost& host);
+// The mouse wheel turned by notches through the display server: positive
+// away from the user.
+void turn_wheel(int notches);
 // VK codes of the keys that have a wx key code.
 void press_key(int vk);
 // The key with Shift, Ctrl and Alt (FSHIFT, FCONTROL, FALT of AccelEntry) held.
