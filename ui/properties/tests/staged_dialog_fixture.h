@@ -10,10 +10,24 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/core/info_document.h"
 #include "framework/core/units.h"
 #include "model/objects/settings/project_settings.h"
+#include "model/objects/settings/stage_slots.h"
+#include "plat/text.h"
 #include "platform/testing/message_box_recorder.h"
 #include "platform/testing/scripted_dialog_runner.h"
+
+// A test describer's listing of a record's stage factors, as a report lists
+// the changes: "Stage n: factor", one line per stage slot whose entry picked
+// takes.
+template <class Entries, class Picked, class Factor>
+void ListStageFactors(GKT_InfoSection& out, const Entries& entries, Picked picked, Factor factor) {
+    for (int k = 0; k < kStageSlotCount; ++k) {
+        const auto& entry = entries[std::size_t(k)];
+        if (picked(entry)) out.add_line(GKT_InfoLineKind::small_text, plat::format_c("Stage %d: %g", k + 1, factor(entry)));
+    }
+}
 
 template <class Dialog>
 class StagedDialogTest : public ::testing::Test {

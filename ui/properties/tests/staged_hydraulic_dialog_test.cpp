@@ -25,10 +25,9 @@ class ListingDescriber : public CPropertyDescriber {
 public:
     void WriteMaterialStageChanges(GKT_InfoSection& out, const CProjectSettings&, const CMaterialProperties& m,
                                    const GKT_Units&) const override {
-        for (int k = 0; k < kStageSlotCount; ++k)
-            if (m.hydraulic_stage_factors[std::size_t(k)].active)
-                out.add_line(GKT_InfoLineKind::small_text,
-                             plat::format_c("Stage %d: %g", k + 1, m.hydraulic_stage_factors[std::size_t(k)].factors[F::kKs]));
+        ListStageFactors(
+            out, m.hydraulic_stage_factors, [](const F& e) { return e.active != 0; },
+            [](const F& e) { return e.factors[F::kKs]; });
     }
 };
 

@@ -24,10 +24,8 @@ class ListingDescriber : public CPropertyDescriber {
 public:
     void WriteJointStageChanges(GKT_InfoSection& out, const CProjectSettings&, const CJointProperties& joint,
                                 const GKT_Units&) const override {
-        for (int k = 0; k < kStageSlotCount; ++k)
-            if (joint.stage_factors[std::size_t(k)].defined)
-                out.add_line(GKT_InfoLineKind::small_text,
-                             plat::format_c("Stage %d: %g", k + 1, joint.stage_factors[std::size_t(k)].factors[0]));
+        ListStageFactors(
+            out, joint.stage_factors, [](const F& e) { return e.defined != 0; }, [](const F& e) { return e.factors[0]; });
     }
 };
 

@@ -24,10 +24,9 @@ class ListingDescriber : public CPropertyDescriber {
 public:
     void WriteLinerStageChanges(GKT_InfoSection& out, const CProjectSettings&, const CLinerProperties& liner,
                                 const GKT_Units&) const override {
-        for (int k = 0; k < kStageSlotCount; ++k)
-            if (liner.stage_factors[std::size_t(k)].marked)
-                out.add_line(GKT_InfoLineKind::small_text,
-                             plat::format_c("Stage %d: %g", k + 1, liner.stage_factors[std::size_t(k)].factors[F::kThickness]));
+        ListStageFactors(
+            out, liner.stage_factors, [](const F& e) { return e.marked != 0; },
+            [](const F& e) { return e.factors[F::kThickness]; });
     }
 };
 

@@ -24,10 +24,8 @@ class ListingDescriber : public CPropertyDescriber {
 public:
     void WriteMaterialStageChanges(GKT_InfoSection& out, const CProjectSettings&, const CMaterialProperties& m,
                                    const GKT_Units&) const override {
-        for (int k = 0; k < kStageSlotCount; ++k)
-            if (m.stage_factors[std::size_t(k)].marked)
-                out.add_line(GKT_InfoLineKind::small_text,
-                             plat::format_c("Stage %d: %g", k + 1, m.stage_factors[std::size_t(k)].Factor(13)));
+        ListStageFactors(
+            out, m.stage_factors, [](const F& e) { return e.marked != 0; }, [](const F& e) { return e.Factor(13); });
     }
 };
 
