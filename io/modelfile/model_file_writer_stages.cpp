@@ -151,16 +151,11 @@ void CModelFileWriter::WriteStressRows(int stage, bool accumulate) {
     const bool axisymmetric = settings_.analysis().GetAnalysisType() == CAnalysisSettings::kAxisymmetric;
     const bool split = loading.IsLoadSplit();
     bool first = true;
-    const auto row = [&](const std::string& text) {
-        if (first) Out(accumulate ? "\naccumulate stresses:\n" : "\nstresses:\n");
-        first = false;
-        Out(text);
-    };
+    const auto row = [&](const std::string& text) { WriteStressRow(first, accumulate, text); };
     const auto material_of = [&](int id) -> const CMaterialProperties* {
         return id >= 1 && id <= int(data.materials.size()) ? &data.materials[std::size_t(id - 1)] : nullptr;
     };
     CSolverNumberFormat& f = format_;
-    std::array<int, 8> nodes{};
     for (int e = 0; e < element_count_; ++e) {
         int material = 0, before = 0;
         if (!mesh_->GetElementMaterial(stage, e, material) || material == 0) continue;
@@ -184,29 +179,14 @@ void CModelFileWriter::WriteStressRows(int stage, bool accumulate) {
         }
         CFieldStress s;
         if (gravity) {
-            const int count = mesh_->GetElementNodes(e, stage, material, nodes.data(), false);
-            const int corners = count == 3 || count == 6 ? 3 : 4;
-            DPoint centroid{0.0, 0.0};
-            for (int k = 0; k < corners; ++k) {
-                const CMeshNode* n = mesh_->GetNode(nodes[std::size_t(k)]);
-                centroid.x += n->x() / corners;
-                centroid.y += n->y() / corners;
-            }
+            const DPoint centroid = ElementCentroid(e, stage);
             double u = 0.0;
             if (effective_ratios_) {
                 const std::vector<double>& values = mesh_->GetElementPorePressures(stage);
                 if (std::size_t(e) < values.size()) u = values[std::size_t(e)];
             }
             const CGravityFieldStress& g = m->HasCustomFieldStress() ? m->own_gravity : loading.gravity;
-            double sv = 0.0;
-            if (g.use_actual_ground_surface) {
-                const QXMesh& column_mesh = material_mesh_ != nullptr ? static_cast<const QXMesh&>(*material_mesh_)
-                                                                      : static_cast<const QXMesh&>(*mesh_);
-                sv = ColumnWeightAbove(column_mesh, data, centroid, stage);
-            } else {
-                sv = g.unit_weight * std::max(g.ground_elevation - centroid.y, 0.0);
-            }
-            s = GravityStress(g, sv, u, effective_ratios_);
+            s = GravityStressAt(g, centroid, u, stage);
             if (split) ScaleStress3(s, factor);
             row(StressRow(f, e + 1,
                           {{"sxx", s.sxx}, {"syy", s.syy}, {"sxy", 0.0}, {"szz", s.szz}, {"Kx", g.ratio_in_plane},
@@ -235,23 +215,15 @@ void CModelFileWriter::WriteStressRows(int stage, bool accumulate) {
             row(f("e: %d sxx: %.12g syy: %.12g sxy: %.12g szz: %.12g\n", number, s.sxx, s.syy, s.sxy, s.szz));
             continue;
         }
-        DPoint centroid{0.0, 0.0};
+        const DPoint centroid = JointCentroid(count, n);
         double u = 0.0;
         const std::vector<double>& pressures = mesh_->GetNodalPorePressures(stage);
         for (int k = 0; k < count; ++k) {
-            const CMeshNode* node = mesh_->GetNode(n[std::size_t(k)]);
-            centroid.x += node->x() / count;
-            centroid.y += node->y() / count;
             if (effective_ratios_ && std::size_t(n[std::size_t(k)]) < pressures.size())
                 u += pressures[std::size_t(n[std::size_t(k)])] / count;
         }
         const CGravityFieldStress& g = loading.gravity;
-        const double sv = g.use_actual_ground_surface
-                              ? ColumnWeightAbove(material_mesh_ != nullptr ? static_cast<const QXMesh&>(*material_mesh_)
-                                                                            : static_cast<const QXMesh&>(*mesh_),
-                                                  data, centroid, stage)
-                              : g.unit_weight * std::max(g.ground_elevation - centroid.y, 0.0);
-        CFieldStress s = GravityStress(g, sv, u, effective_ratios_);
+        CFieldStress s = GravityStressAt(g, centroid, u, stage);
         if (accumulate) ScaleStress3(s, joint_factor);
         const auto joint_row = [&](int element) {
             row(f("e: %d sxx: %.12g syy: %.12g sxy: %.12g szz: %.12g Kx: %.12g Kz: %.12g Lx: %.12g Lz: %.12g\n",
@@ -267,6 +239,49 @@ void CModelFileWriter::WriteStressRows(int stage, bool accumulate) {
             if (l2 != nullptr) joint_row(l2->number);
         }
     }
+}
+
+void CModelFileWriter::WriteStressRow(bool& first, bool accumulate, const std::string& row) {
+    if (first) Out(accumulate ? "\naccumulate stresses:\n" : "\nstresses:\n");
+    first = false;
+    Out(row);
+}
+
+DPoint CModelFileWriter::ElementCentroid(int element, int stage) const {
+    std::array<int, 8> nodes{};
+    int material = 0;
+    const int count = mesh_->GetElementNodes(element, stage, material, nodes.data(), false);
+    const int corners = count == 3 || count == 6 ? 3 : 4;
+    DPoint centroid{0.0, 0.0};
+    for (int k = 0; k < corners; ++k) {
+        const CMeshNode* n = mesh_->GetNode(nodes[std::size_t(k)]);
+        centroid.x += n->x() / corners;
+        centroid.y += n->y() / corners;
+    }
+    return centroid;
+}
+
+DPoint CModelFileWriter::JointCentroid(int count, const std::array<int, 6>& nodes) const {
+    DPoint centroid{0.0, 0.0};
+    for (int k = 0; k < count; ++k) {
+        const CMeshNode* node = mesh_->GetNode(nodes[std::size_t(k)]);
+        centroid.x += node->x() / count;
+        centroid.y += node->y() / count;
+    }
+    return centroid;
+}
+
+CFieldStress CModelFileWriter::GravityStressAt(const CGravityFieldStress& g, const DPoint& at, double u,
+                                               int stage) const {
+    double sv = 0.0;
+    if (g.use_actual_ground_surface) {
+        const QXMesh& column_mesh = material_mesh_ != nullptr ? static_cast<const QXMesh&>(*material_mesh_)
+                                                              : static_cast<const QXMesh&>(*mesh_);
+        sv = ColumnWeightAbove(column_mesh, settings_.model_data(), at, stage);
+    } else {
+        sv = g.unit_weight * std::max(g.ground_elevation - at.y, 0.0);
+    }
+    return GravityStress(g, sv, u, effective_ratios_);
 }
 
 void CModelFileWriter::WriteBodyForceRow(bool& first, int element, double v) {
