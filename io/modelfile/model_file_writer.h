@@ -305,6 +305,14 @@ private:
     bool effective_ratios_ = false;
     bool WriteStageBlocks(int stage);
     void WriteStressRows(int stage, bool accumulate);
+    void WriteConstantStresses(bool& first, int stage, bool accumulate);
+    void WriteGravityStresses(bool& first, int stage, bool accumulate);
+    // The steps both field stress types share: the zero rows of elements
+    // loaded otherwise, then element_row(element, material, factor) for each
+    // element that takes the field stress, then joint_row(joint, number,
+    // node count, nodes, split factor) for each joint that does.
+    template <class ElementRow, class JointRow>
+    void WalkStressRows(bool& first, int stage, bool accumulate, ElementRow element_row, JointRow joint_row);
     static void SortEdgeLoads(std::vector<CElementSideLoad>& loads);
     static double GetJointPressureAtStage(const std::vector<CJointProperties>& joints, int property, int stage,
                                           int install, bool& liner_side_only);
