@@ -42,6 +42,17 @@ std::string StressRow(CSolverNumberFormat& f, int element, std::initializer_list
     return text;
 }
 
+// The mean of the first count nodes, summed term by term.
+DPoint MeanOfNodes(const QXMesh& mesh, const int* nodes, int count) {
+    DPoint centroid{0.0, 0.0};
+    for (int k = 0; k < count; ++k) {
+        const CMeshNode* n = mesh.GetNode(nodes[k]);
+        centroid.x += n->x() / count;
+        centroid.y += n->y() / count;
+    }
+    return centroid;
+}
+
 bool IsWeighted(const CMaterialProperties* m) {
     return m != nullptr && (m->initial_loading == CMaterialProperties::kLoadingFieldStressAndBodyForce ||
                             m->initial_loading == CMaterialProperties::kLoadingBodyForce);
@@ -285,24 +296,11 @@ DPoint CModelFileWriter::ElementCentroid(int element, int stage) const {
     std::array<int, 8> nodes{};
     int material = 0;
     const int count = mesh_->GetElementNodes(element, stage, material, nodes.data(), false);
-    const int corners = count == 3 || count == 6 ? 3 : 4;
-    DPoint centroid{0.0, 0.0};
-    for (int k = 0; k < corners; ++k) {
-        const CMeshNode* n = mesh_->GetNode(nodes[std::size_t(k)]);
-        centroid.x += n->x() / corners;
-        centroid.y += n->y() / corners;
-    }
-    return centroid;
+    return MeanOfNodes(*mesh_, nodes.data(), count == 3 || count == 6 ? 3 : 4);
 }
 
 DPoint CModelFileWriter::JointCentroid(int count, const std::array<int, 6>& nodes) const {
-    DPoint centroid{0.0, 0.0};
-    for (int k = 0; k < count; ++k) {
-        const CMeshNode* node = mesh_->GetNode(nodes[std::size_t(k)]);
-        centroid.x += node->x() / count;
-        centroid.y += node->y() / count;
-    }
-    return centroid;
+    return MeanOfNodes(*mesh_, nodes.data(), count);
 }
 
 CFieldStress CModelFileWriter::GravityStressAt(const CGravityFieldStress& g, const DPoint& at, double u,
