@@ -65,6 +65,19 @@ void QXMesh::AppendNodeRecord(const CMeshNode& node) {
     SetChanged(1);
 }
 
+// Elements and edges: a corner is never removed under them; a midside can be.
+void QXMesh::RenumberAfterNodeRemoval(const std::vector<int>& renumber) {
+    elements_.ForEachLive([&](CMeshElement* e) {
+        for (int& c : e->corners) c = Renumbered(renumber, c);
+        for (int& m : e->midsides) m = Renumbered(renumber, m);
+    });
+    edges_.ForEachLive([&](CMeshEdge* e) {
+        e->tail = Renumbered(renumber, e->tail);
+        e->head = Renumbered(renumber, e->head);
+        e->midside = Renumbered(renumber, e->midside);
+    });
+}
+
 void QXMesh::CompactNodes(const std::vector<int>& renumber) {
     ElementsChanged();
     const std::size_t count = nodes_.size();
@@ -82,16 +95,7 @@ void QXMesh::CompactNodes(const std::vector<int>& renumber) {
     xy_.resize(next);
     ring_entries_.resize(next);
 
-    // Elements and edges: a corner is never removed under them; a midside can be.
-    elements_.ForEachLive([&](CMeshElement* e) {
-        for (int& c : e->corners) c = Renumbered(renumber, c);
-        for (int& m : e->midsides) m = Renumbered(renumber, m);
-    });
-    edges_.ForEachLive([&](CMeshEdge* e) {
-        e->tail = Renumbered(renumber, e->tail);
-        e->head = Renumbered(renumber, e->head);
-        e->midside = Renumbered(renumber, e->midside);
-    });
+    RenumberAfterNodeRemoval(renumber);
     for (CMeshNode& n : nodes_) {
         if (n.master >= 0) {
             n.master = Renumbered(renumber, n.master);

@@ -51,6 +51,7 @@ public:
     // on their layers; nothing at all for a model without boundaries,
     // piezometric lines and bolts.
     bool Export(const std::filesystem::path& path);
+    bool ExportToDialogPath(const std::filesystem::path& chosen) override { return Export(chosen); }
     void WriteEntitiesByLayer();
 
     // Whether the layer name, upper-cased in place, is one the import knows.

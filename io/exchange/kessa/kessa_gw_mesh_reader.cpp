@@ -278,7 +278,7 @@ bool CKessaGwMeshReader::EndOfSection(std::string_view line, const char* kind) {
 }
 
 void CKessaGwMeshReader::AddCondition(int node, int type, double value, bool seep) {
-    CImportedNodeRecord record;
+    CImportedNodeRecord record = InitMeshEdgeRecords();
     record.addressing = 1;
     record.node = node;
     record.condition.type = type;
