@@ -285,11 +285,13 @@ bool CQuarvelDoc::write_with_tools(const fs::path& path, bool snapshot, const st
     const fs::path tools = ToolsFileBeside(path);
     // The old tools stay reachable until the model file has taken its place,
     // so that a failed save puts them back.
+    // Messages name the file the user chose: the tools beside it are the
+    // save's own business.
     fs::path kept;
     if (!snapshot && PathExists(tools)) {
         kept = KeepBeside(tools);
         if (kept.empty()) {
-            plat::message_box(SaveErrorText(errno) + "\n" + tools.string(), std::string(),
+            plat::message_box(SaveErrorText(errno) + "\n" + path.string(), std::string(),
                               plat::MB_OK | plat::MB_ICONERROR);
             return false;
         }
@@ -299,7 +301,7 @@ bool CQuarvelDoc::write_with_tools(const fs::path& path, bool snapshot, const st
         const GKT_SectionedFile* file = get_sectioned_file();
         std::string text = file ? file->get_error_text() : std::string();
         if (text.empty()) text = "The drawing tools could not be saved.";
-        plat::message_box(text + "\n" + tools.string(), std::string(), plat::MB_OK | plat::MB_ICONERROR);
+        plat::message_box(text + "\n" + path.string(), std::string(), plat::MB_OK | plat::MB_ICONERROR);
         return false;
     }
     if (!write_model()) {

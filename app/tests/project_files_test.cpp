@@ -232,6 +232,7 @@ TEST_F(ProjectFilesTest, AFailedSaveKeepsTheDocumentModifiedAndTheTargetAsItWas)
         EXPECT_TRUE(doc().IsModified());
         EXPECT_EQ(doc().GetPathName(), models / "tunnel.fea");
         EXPECT_TRUE(fs::is_directory(target / "inside"));
+        EXPECT_FALSE(fs::exists(models / "folder.gkt")) << "no drawing tools are left beside";
     }
 
     // A folder the user may enter but not write to. Permissions do not hold
@@ -246,8 +247,8 @@ TEST_F(ProjectFilesTest, AFailedSaveKeepsTheDocumentModifiedAndTheTargetAsItWas)
         boxes.clear();
         if (doc().DoSave(locked / "tunnel.fez", true)) return 10;
         if (boxes.boxes().size() != 1) return 11;
-        // The first file of the save that cannot be written: the drawing tools beside.
-        if (boxes.boxes()[0].text != SaveErrorText(EACCES) + "\n" + (locked / "tunnel.gkt").string()) return 14;
+        // The file the user chose, though the first that cannot be written is the drawing tools' beside it.
+        if (boxes.boxes()[0].text != SaveErrorText(EACCES) + "\n" + (locked / "tunnel.fez").string()) return 14;
         if (!doc().IsModified() || doc().GetPathName() != models / "tunnel.fea") return 15;
         return 0;
     });
