@@ -118,7 +118,9 @@ TEST_F(ModelDxfExchangeTest, ABoltComesFromAChainsFirstTwoPointsAtTheInstallStag
 TEST_F(ModelDxfExchangeTest, ShowsTheErrorDialogWhenTheFileGivesNothing) {
     const std::string explanation = CModelDxfExchange::kNoGeometryText;
     EXPECT_EQ(explanation.rfind("File opened successfully, but geometry was not read.", 0), 0u);
-    EXPECT_NE(explanation.find("\n\n2. External or excavation polyline is not closed\n3."), std::string::npos);
+    // The causes are numbered from 1.
+    EXPECT_NE(explanation.find("\n\n1. External or excavation polyline is not closed\n2."), std::string::npos);
+    EXPECT_NE(explanation.find("\n4. User Coordinate System"), std::string::npos);
     struct Case {
         const char* name;
         std::string text;
