@@ -24,7 +24,9 @@
 #include "model/objects/boundaries/tests/boundary_fixtures.h"
 #include "model/objects/settings/project_settings.h"
 #include "plat/docview.h"
+#include "plat/folders.h"
 #include "platform/testing/child_process.h"
+#include "platform/testing/fake_frame_host.h"
 
 namespace fs = std::filesystem;
 
@@ -128,7 +130,7 @@ TEST_F(ProjectFilesTest, SaveAsOffersTheFilterOfThePathOrTheSetting) {
         EXPECT_EQ(asked.filter, c.filter);
         EXPECT_EQ(asked.default_extension, c.extension);
         EXPECT_EQ(fs::path(asked.file_name).filename().string(), c.proposed);
-        EXPECT_EQ(asked.initial_folder, *c.path ? models : fs::path());
+        EXPECT_EQ(asked.initial_folder, *c.path ? models : plat::documents_folder());
     }
 
     // The chosen name is saved and taken.
@@ -256,6 +258,43 @@ TEST_F(ProjectFilesTest, AFailedSaveKeepsTheDocumentModifiedAndTheTargetAsItWas)
     for (const fs::path& way : {folder.path(), models}) ::chmod(way.c_str(), 0700);
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(fs::is_empty(locked));
+}
+
+// Every chooser of the program starts in the folder of the active model,
+// else in the last folder a file was opened from, else in the user's
+// documents folder; never in the folder the program runs from.
+TEST_F(ProjectFilesTest, ChoosersStartInTheModelsFolderElseTheLastFolderElseTheDocuments) {
+    start();
+    // Import DXF asks its options first: taken as they are.
+    app->dialogs().analysis.dxf_options = [](CAnalysisDialogs::DxfOptions&) { return true; };
+    FakeFrameHost& host = *toolkit.frames().at(0);
+    const auto starts = [&](unsigned command) {
+        const std::size_t asked = dialogs.file_requests().size();
+        dialogs.cancel_next_file();
+        host.command(command);
+        return dialogs.file_requests().size() == asked + 1 ? dialogs.file_requests().back().initial_folder
+                                                          : fs::path("no chooser");
+    };
+    EXPECT_EQ(starts(plat::ID_FILE_OPEN), plat::documents_folder());
+    EXPECT_NE(starts(plat::ID_FILE_OPEN), fs::current_path());
+
+    make_model(doc(), "Tunnel");
+    ASSERT_TRUE(doc().DoSave(models / "tunnel.fea", true));
+    for (const unsigned command : {unsigned(plat::ID_FILE_OPEN), unsigned(QV_CMD_IMPORT_DXF)}) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(starts(command), models);
+    }
+
+    // A model taken from another folder; then a new one, which has no folder.
+    const fs::path others = folder / "others";
+    fs::create_directories(others);
+    fs::copy_file(models / "tunnel.fea", others / "second.fea");
+    dialogs.answer_files({others / "second.fea"});
+    host.command(plat::ID_FILE_OPEN);
+    ASSERT_EQ(documents(), 2);
+    host.command(plat::ID_FILE_NEW);
+    ASSERT_EQ(documents(), 3);
+    EXPECT_EQ(starts(plat::ID_FILE_OPEN), others);
 }
 
 // Opening a model closes the untouched empty model, never a modified one
