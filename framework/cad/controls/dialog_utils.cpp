@@ -55,24 +55,6 @@ std::string label_range(const std::string& label) {
     return label.substr(start, end - start + 1);
 }
 
-// The caption the user reads beside an edit: the nearest static text before
-// it in the dialog, without its access-key mark and colon.
-std::string caption_before(const plat::Dialog& dialog, const plat::DlgItem* edit) {
-    const auto& items = dialog.items();
-    const auto at = std::find_if(items.begin(), items.end(), [edit](const auto& item) { return item.get() == edit; });
-    for (auto it = at; it != items.begin();) {
-        const plat::DlgItem& item = **--it;
-        if (item.kind() != plat::ControlKind::static_text) continue;
-        std::string text;
-        for (const char c : item.GetWindowText())
-            if (c != '&') text += c;
-        text = trim_blanks(text);
-        while (!text.empty() && (text.back() == ':' || is_blank(text.back()))) text.pop_back();
-        if (!text.empty()) return text;
-    }
-    return {};
-}
-
 }  // namespace
 
 bool IsKeyDown(int vk) { return plat::key_down(vk); }
@@ -238,7 +220,7 @@ bool CheckRangeByLabel(double value, const std::string& label, std::string& mess
 
 std::string FieldName(const plat::Dialog& dialog, const plat::DlgItem* edit, const std::string& range_label) {
     std::string name = label_name(range_label);
-    if (name.empty()) name = caption_before(dialog, edit);
+    if (name.empty()) name = dialog.caption_of(edit);
     return name.empty() ? std::string("The value") : name;
 }
 

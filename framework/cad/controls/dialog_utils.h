@@ -65,7 +65,8 @@ double ClampBetween(double value, double a, double b);
 bool CheckRangeByLabel(double value, const std::string& label, std::string& message);
 
 // The name of an edit's field: the words of its range label, else the
-// caption of the static text before it in the dialog, else "The value".
+// caption before it in the dialog (a static text, or the radio button or
+// check box of its option), else "The value".
 std::string FieldName(const plat::Dialog& dialog, const plat::DlgItem* edit, const std::string& range_label);
 // What the user reads for a field whose text is no number: the field, that
 // it needs one, and the label's range when it has two bounds.

@@ -134,7 +134,7 @@ TEST_F(SpringDialogTest, RefusedValuesKeepTheDialogOpen) {
         {"install 0", Spring::IDC_INSTALL, "0", false, nullptr, "Please enter an integer between 1 and 6."},
         {"install 7", Spring::IDC_INSTALL, "7", false, nullptr, "Please enter an integer between 1 and 6."},
         {"install 2.5", Spring::IDC_INSTALL, "2.5", false, nullptr, "Please enter an integer between 1 and 6."},
-        {"install abc", Spring::IDC_INSTALL, "abc", false, nullptr, "Please enter an integer."},
+        {"install abc", Spring::IDC_INSTALL, "abc", false, nullptr, "\"Install at stage\" needs a whole number."},
         {"removed where installed", Spring::IDC_INSTALL, "3", true, "3",
          "Removal stage number must be greater than installation stage"},
     };

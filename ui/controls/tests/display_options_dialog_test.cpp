@@ -173,7 +173,7 @@ TEST_F(DisplayOptionsTest, DistributedLoadsOffGreyTheirSizeControls) {
 // while it is typed; a text that is no number is refused by name and
 // nothing is applied.
 TEST_F(DisplayOptionsTest, TheScaleFactorIsReadOnlyWhenApplied) {
-    const std::string refused = "Scale factor is out of range. The valid value range is (-inf,inf).";
+    const std::string refused = "\"Scale factor\" needs a number. The valid value range is (-inf,inf).";
     struct Case {
         const char* text;
         bool accepted;
