@@ -93,13 +93,13 @@ private:
     }
     void choose_type(CAssignRollup& dialog, int index) {
         dialog.user_select(*dialog.GetDlgItem(CAssignRollup::IDC_TYPE), index);
-        pump_events(150);
+        wait_for_frames();
     }
     // The roll-up as it shows, the mouse away from its buttons.
     void looks_as_reviewed(CAssignRollup& dialog, const char* file, const char* what) {
         dialog.BringToFront();
         move_mouse({1, 1});
-        pump_events(300);
+        wait_for_frames();
         const plat::Image shown = shell_script::settled_screen(dialog.GetClientScreenRect());
         shell_script::check_as_reviewed(shown, fs::path(ASSIGN_PICTURES) / file, file, what);
     }
@@ -172,7 +172,7 @@ void AssignPropertiesApp::play() {
     check(pump_until([&] { return steps() == before + 1; }, 3000) && last_step() == "Assign 'Material 2' to a region",
           "a click assigns it as one undo step");
     check(material_at(8, 45, 0) == 2 && material_at(8, 45, 1) == 2, "in this stage and the next");
-    pump_events(200);
+    wait_for_frames();
     const int repainted = shell_script::count_changed(unassigned, view_shot(*view_));
     std::fprintf(stderr, "repainted: %d pixels\n", repainted);
     check(repainted > 500, "and the region shows its new colour");

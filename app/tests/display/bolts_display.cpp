@@ -113,7 +113,7 @@ struct Kept {
 // The whole client area of the dialog shown, once the screen has settled.
 plat::Image dialog_shot(plat::WxDialogUser& user, const plat::Rect& in_client = {}) {
     move_mouse({1, 1});
-    pump_events(100);
+    wait_for_frames();
     const plat::Size client = user.window_client_size();
     const plat::Rect area = in_client.width() > 0 ? in_client : plat::Rect{0, 0, client.cx, client.cy};
     return shell_script::settled_screen(shell_script::client_on_screen(user, area));

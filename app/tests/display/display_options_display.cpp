@@ -185,7 +185,7 @@ void OptionsApp::display_options() {
 
     // The roll-up as it first shows, with its own caption band.
     move_mouse({1, 1});
-    pump_events(300);
+    wait_for_frames();
     const plat::Image shown = shell_script::settled_screen(dialog->GetClientScreenRect());
     shell_script::check_as_reviewed(shown, DISPLAY_OPTIONS_PICTURE, "display_options_rollup.png", "the roll-up");
     const plat::Rect band{shown.bounds().left, 0, shown.width(), dialog->caption().BandHeight()};

@@ -130,6 +130,7 @@ const CMeasure_Image* only_image(GKT_Doc& doc) {
 
 // Red pixels of the picture's top-left quarter inside the rectangle.
 int red_on_screen(const plat::Rect& r) {
+    plat::wx::wait_for_frames();
     const plat::Image shot = read_screen(r);
     return shell_script::count_colour(shot, shot.bounds(), plat::rgb(255, 0, 0));
 }

@@ -86,7 +86,7 @@ private:
     }
     static plat::Image settled_client(plat::WxDialogUser& user, const plat::Rect& part) {
         move_mouse({1, 1});
-        pump_events(300);
+        wait_for_frames();
         return shell_script::settled_screen(shell_script::client_on_screen(user, part));
     }
     void show_samples_of_each_model(plat::WxDialogUser& user);
@@ -293,7 +293,7 @@ void FEHydraulicApp::plot_with_ctrl_c(plat::WxDialogUser& plot) {
 // A point dragged by the mouse on the graph goes into its row; the window
 // follows a resize.
 void FEHydraulicApp::drag_and_resize(plat::WxDialogUser& edit, U& editor) {
-    pump_events(100);
+    wait_for_frames();
     const plat::Rect graph_area = edit.widget_rect(U::IDC_GRAPH);
     check(graph_area.width() > 0, "the graph shows");
     shell_script::check_as_reviewed(settled_client(edit, graph_area),

@@ -123,7 +123,7 @@ void HydraulicPropertiesApp::define_two_materials() {
         check(user.select(D::IDC_TABS, 1), "a click on the second tab");
         check(user.click(D::IDC_STAGED), "\"Stage Piezo Lines\" ticked");
         check(user.click(D::IDC_ADD_STAGE), "\"Add Stage\" adds a row");
-        pump_events(50);
+        wait_for_frames();
         shell_script::dialog_as_reviewed(user, HYDRAULIC_PICTURES, "hydraulic_dialog_staged.png",
                                          "the dialog with staging on, its first stage cell grey");
         // The new row's "Piezo #" cell: rows of 20 pixels below the header's,

@@ -100,13 +100,13 @@ int Rows(const std::vector<plat::Rect>& patches) {
 
 plat::Image PreviewShot(plat::WxDialogUser& user) {
     move_mouse({1, 1});
-    pump_events(300);
+    wait_for_frames();
     return shell_script::settled_screen(shell_script::client_on_screen(user, user.widget_rect(D::IDC_PREVIEW)));
 }
 
 plat::Image ClientShot(plat::WxDialogUser& user) {
     move_mouse({1, 1});
-    pump_events(300);
+    wait_for_frames();
     const plat::Size size = user.window_client_size();
     return shell_script::settled_screen(shell_script::client_on_screen(user, {0, 0, size.cx, size.cy}));
 }

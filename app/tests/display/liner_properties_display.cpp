@@ -138,7 +138,7 @@ void LinerPropertiesApp::liner_pictures() {
         check(enabled(L::IDC_AREA) && enabled(L::IDC_COMP_RES), "area and strengths take input");
         looks_as_reviewed(user, "liner_dialog_plastic_area.png", "the liner dialog for a plastic beam by area");
         check(user.click(L::IDC_GEOSYNTHETIC), "Geosynthetic chosen");
-        pump_events(50);
+        wait_for_frames();
         check(user.widget_shown(L::IDC_GEO_MODULUS) && !user.widget_shown(L::IDC_YOUNGS),
               "a geosynthetic shows its tensile modulus");
         looks_as_reviewed(user, "liner_dialog_geosynthetic.png", "the liner dialog for a geosynthetic");
@@ -159,7 +159,7 @@ void LinerPropertiesApp::composite_picture() {
     plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
         ++shown;
         check(user.choose(C::IDC_TYPE, "4 liners"), "\"4 liners\" chosen");
-        pump_events(50);
+        wait_for_frames();
         check(user.widget_shown(C::IDC_LINER4) && user.widget_shown(C::IDC_DELAY4), "the fourth liner and its delay");
         looks_as_reviewed(user, "composite_dialog_four_liners.png", "the composite dialog with four liners");
         user.click(plat::IDCANCEL);

@@ -150,7 +150,7 @@ void ShellTestApp::run_script() {
     // Zoom All, then the drawing on screen: the polyline's pixels are there.
     command(host, GKT_CMD_ZOOM_ALL);
     move_mouse({area.right - 5, area.bottom - 5});
-    pump_events(400);
+    wait_for_frames();
     if (std::optional<plat::Image> shot = screen()) {
         const int drawn = shot->width() * shot->height() -
                           count_colour(*shot, {0, 0, shot->width(), shot->height()}, plat::rgb(255, 255, 255));

@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "plat/command.h"
 #include "wx_keys.h"
@@ -117,6 +119,79 @@ bool pump_until(const std::function<bool()>& done, int timeout_ms) {
 template <class F>
 F gdk_call(const char* name) {
     return reinterpret_cast<F>(::dlsym(RTLD_DEFAULT, name));
+}
+
+namespace {
+
+// A frame clock watched until it has painted.
+struct FrameWatch {
+    void* clock = nullptr;
+    unsigned long handler = 0;
+    int frames = 0;
+};
+
+void count_frame(void*, void* watch) { ++static_cast<FrameWatch*>(watch)->frames; }
+
+}  // namespace
+
+bool wait_for_frames(int timeout_ms) {
+    struct List {
+        void* data;
+        List* next;
+        List* prev;
+    };
+    using Callback = void (*)();
+    using Toplevels = List* (*)();
+    using FreeList = void (*)(List*);
+    using OfWidget = int (*)(void*);
+    using ClockOf = void* (*)(void*);
+    using Connect = unsigned long (*)(void*, const char*, Callback, void*, void*, int);
+    using Disconnect = void (*)(void*, unsigned long);
+    using Request = void (*)(void*, int);
+    using Ref = void* (*)(void*);
+    using Unref = void (*)(void*);
+    static const auto toplevels = gdk_call<Toplevels>("gtk_window_list_toplevels");
+    static const auto free_list = gdk_call<FreeList>("g_list_free");
+    static const auto mapped = gdk_call<OfWidget>("gtk_widget_get_mapped");
+    static const auto clock_of = gdk_call<ClockOf>("gtk_widget_get_frame_clock");
+    static const auto connect = gdk_call<Connect>("g_signal_connect_data");
+    static const auto disconnect = gdk_call<Disconnect>("g_signal_handler_disconnect");
+    static const auto request = gdk_call<Request>("gdk_frame_clock_request_phase");
+    static const auto ref = gdk_call<Ref>("g_object_ref");
+    static const auto unref = gdk_call<Unref>("g_object_unref");
+    if (!toplevels || !free_list || !mapped || !clock_of || !connect || !disconnect || !request || !ref || !unref)
+        return false;
+    constexpr int kPaintPhase = 1 << 4;  // GDK_FRAME_CLOCK_PHASE_PAINT
+    pump_pending();
+    std::vector<std::unique_ptr<FrameWatch>> watches;
+    List* windows = toplevels();
+    for (List* link = windows; link; link = link->next) {
+        void* clock = link->data && mapped(link->data) ? clock_of(link->data) : nullptr;
+        if (!clock || std::any_of(watches.begin(), watches.end(), [clock](const auto& w) { return w->clock == clock; }))
+            continue;
+        auto watch = std::make_unique<FrameWatch>();
+        watch->clock = ref(clock);
+        watch->handler = connect(clock, "after-paint", reinterpret_cast<Callback>(&count_frame), watch.get(), nullptr, 0);
+        request(clock, kPaintPhase);
+        watches.push_back(std::move(watch));
+    }
+    free_list(windows);
+    const bool painted =
+        pump_until([&] { return std::all_of(watches.begin(), watches.end(), [](const auto& w) { return w->frames > 0; }); },
+                   timeout_ms);
+    for (const auto& watch : watches) {
+        disconnect(watch->clock, watch->handler);
+        unref(watch->clock);
+    }
+    // A round trip: the server has drawn what the frames sent before another
+    // client (xwd) reads the screen.
+    using Display = void* (*)();
+    using Sync = void (*)(void*);
+    static const auto display = gdk_call<Display>("gdk_display_get_default");
+    static const auto sync = gdk_call<Sync>("gdk_display_sync");
+    if (display && sync) sync(display());
+    pump_pending();
+    return painted;
 }
 
 Image read_screen(const Rect& rect) {

@@ -116,6 +116,7 @@ private:
 // of the dialog) show the colour.
 int pixels_of(const plat::Dialog& dialog, const plat::Rect& r, plat::Colour colour) {
     const plat::Point corner = dialog.dialog_host()->client_to_screen({r.left, r.top});
+    plat::wx::wait_for_frames();
     const plat::Image shown = plat::wx::read_screen({corner.x, corner.y, corner.x + r.width(), corner.y + r.height()});
     int n = 0;
     for (int y = 0; y < shown.height(); ++y)

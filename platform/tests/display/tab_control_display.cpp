@@ -73,6 +73,7 @@ using plat::fake::check;
 plat::Image screen_of(PagesDialog& dialog, int id) {
     const plat::Rect r = dialog.GetDlgItem(id)->rect();
     const plat::Point origin = dialog.dialog_host()->client_to_screen({r.left, r.top});
+    plat::wx::wait_for_frames();
     return plat::wx::read_screen({origin.x, origin.y, origin.x + r.width(), origin.y + r.height()});
 }
 

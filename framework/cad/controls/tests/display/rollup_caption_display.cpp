@@ -24,7 +24,8 @@ namespace {
 using plat::fake::check;
 
 std::optional<plat::Image> screen() {
-    plat::wx::pump_events(300);
+    // What was asked to be drawn is on the screen before xwd reads it.
+    plat::wx::wait_for_frames();
     TempFolder folder("rollup-display");
     std::string error;
     std::optional<plat::Image> shot = plat::fake::capture_screen(folder.path(), &error);

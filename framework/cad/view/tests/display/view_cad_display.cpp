@@ -90,7 +90,8 @@ TEST(ViewCADDisplay, DrawsAPolylineFromTheMouseAndShowsItOnTheScreen) {
     doc.get_undo_names(names, true);
     EXPECT_EQ(names, (std::vector<std::string>{"PolyLine"}));
 
-    plat::wx::pump_events(300);
+    // What was asked to be drawn is on the screen before xwd reads it.
+    plat::wx::wait_for_frames();
     TempFolder folder("view-display");
     std::string error;
     const std::optional<plat::Image> screen = plat::fake::capture_screen(folder.path(), &error);

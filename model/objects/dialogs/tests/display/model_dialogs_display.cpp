@@ -29,7 +29,8 @@ using plat::fake::check;
 
 // The screen while the dialog shows, kept for review.
 void shoot(const char* name) {
-    plat::wx::pump_events(300);
+    // What was asked to be drawn is on the screen before xwd reads it.
+    plat::wx::wait_for_frames();
     TempFolder folder("dialogs-display");
     std::string error;
     const std::optional<plat::Image> screen = plat::fake::capture_screen(folder.path(), &error);
@@ -131,7 +132,7 @@ void water_pressure_dialog() {
         plat::wx::move_mouse(screen_of(dialog, {grid.left + paste.left + 8, grid.top + paste.top + 8}));
         plat::wx::press_left();
         plat::wx::release_left();
-        plat::wx::pump_events(100);
+        plat::wx::wait_for_frames();
         check(table.GetItemText(3, 3) == "2500000", "the band's Paste reads the desktop's clipboard");
         shoot("water_pressure_grid_dialog.png");
         resize_water_pressure_dialog(dialog, user);
