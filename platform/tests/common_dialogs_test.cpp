@@ -11,6 +11,7 @@
 #include "plat/common_dialogs.h"
 #include "plat/folders.h"
 #include "platform/testing/common_dialog_recorder.h"
+#include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
 
 namespace {
@@ -139,35 +140,14 @@ TEST(CommonDialogs, TheHandlerAnswersAndTheRequestIsKept) {
     EXPECT_EQ(recorder.folder_requests().at(0).title, "Copy to");
 }
 
-// The environment's variable set for the object's life.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 // A chooser starts in the folder asked for when it is one; else in the
 // program's own (its model's folder, its last folder); else in the user's
 // documents folder, as user-dirs.dirs names it, else ~/Documents, else the
 // home folder. Never in the process's working folder.
 TEST(CommonDialogs, ChoosersStartInTheAskedTheProgramsOrTheDocumentsFolder) {
     const TempFolder home("home");
-    const ScopedVariable home_variable("HOME", home.path().string());
-    const ScopedVariable config("XDG_CONFIG_HOME", (home / ".config").string());
+    const plat::fake::ScopedEnv home_variable("HOME", home.path().string());
+    const plat::fake::ScopedEnv config("XDG_CONFIG_HOME", (home / ".config").string());
     std::filesystem::create_directories(home / ".config");
     std::filesystem::create_directories(home / "models");
     std::filesystem::create_directories(home / "Papers");
