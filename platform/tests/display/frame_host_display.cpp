@@ -205,7 +205,7 @@ void TestApp::run_script() {
     }
     check(pump_until([&] { return v->paints > 0 && frame->pane_draws > 0; }, 5000),
           "the view and the owner-drawn pane are painted");
-    pump_events(200);
+    wait_for_frames();
 
     // The view's paint reaches the screen.
     const plat::Rect client = v->GetClientRect();
@@ -343,7 +343,7 @@ void TestApp::run_script() {
     // A push button shows a toolbar's image of a command and sends its own id.
     bar->make_image_button(IDC_PROMPT_GO);
     bar->set_button_image(IDC_PROMPT_GO, IDR_TOOLBAR, ID_TEST_RUN);
-    pump_events(200);
+    wait_for_frames();
     const plat::Rect go = bar->get_control_rect(IDC_PROMPT_GO);
     const plat::Point go_centre{(go.left + go.right) / 2, (go.top + go.bottom) / 2};
     const std::optional<plat::Colour> go_pixel = screen_pixel(go_centre);
@@ -376,6 +376,7 @@ void TestApp::run_script() {
               docked_after.left == docked_before.left,
           "a toolbar docked while the frame moves stays in its row");
     const plat::Rect go_after = bar->get_control_rect(IDC_PROMPT_GO);
+    wait_for_frames();
     const std::optional<plat::Colour> go_moved =
         screen_pixel({(go_after.left + go_after.right) / 2, (go_after.top + go_after.bottom) / 2});
     check(go_moved && *go_moved == kButtonColour, "the bar's places are the screen's once the move is heard");
