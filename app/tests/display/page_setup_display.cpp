@@ -95,8 +95,12 @@ void PageSetupApp::play() {
     if (!viewer) return close_all();
     shell_script::command(*host_, plat::ID_FILE_PRINT_PREVIEW);
     check(pump_until([&] { return print_preview().is_active(); }, 5000), "its print preview shows");
-    pump_pending();
-    const int pages = print_preview().preview_view() ? print_preview().preview_view()->page_count() : 0;
+    // The preview counts its pages once it has laid them out, after it shows.
+    const auto counted = [&] {
+        return print_preview().preview_view() ? print_preview().preview_view()->page_count() : 0;
+    };
+    pump_until([&] { return counted() > 0; }, 5000);
+    const int pages = counted();
     const std::string words = printed_words(*viewer);
     const std::string page_one = "Page 1 of " + std::to_string(pages) + " ";
     std::fprintf(stderr, "pages %d, printed: %.200s\n", pages, words.c_str());
