@@ -43,7 +43,10 @@ protected:
             shown = d.dialog().GetDlgItemText(CDXFImportErrorDialog::IDC_TEXT);
             d.click(plat::IDOK);
         });
-        EXPECT_EQ(import_text(text, kinds, single), shown.empty());
+        // The import first: the order the macro reads its two values in is
+        // the compiler's (gcc reads the second first).
+        const bool imported = import_text(text, kinds, single);
+        EXPECT_EQ(imported, shown.empty());
         return shown;
     }
     void fresh_model() {
