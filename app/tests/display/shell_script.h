@@ -411,6 +411,8 @@ public:
 
     bool InitInstance() override {
         if (!CQuarvelApp::InitInstance()) return false;
+        // The script presses as fast as it runs: never a double click by chance.
+        plat::wx::presses_never_double();
         plat::post_to_ui([this] { run_script(); });
         return true;
     }

@@ -266,6 +266,14 @@ void release(wxMouseButton button) {
 
 }  // namespace
 
+void presses_never_double() {
+    using Display = void* (*)();
+    using SetTime = void (*)(void*, unsigned);
+    static const auto display = gdk_call<Display>("gdk_display_get_default");
+    static const auto set_time = gdk_call<SetTime>("gdk_display_set_double_click_time");
+    if (display && set_time && display()) set_time(display(), 0);
+}
+
 void move_mouse(Point screen) {
     simulator().MouseMove(screen.x, screen.y);
     deliver_mouse([screen] { return wxGetMousePosition() == wxPoint(screen.x, screen.y); });

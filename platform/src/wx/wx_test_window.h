@@ -70,6 +70,11 @@ Image read_screen(const Rect& rect);
 // taken, not only asked for.
 bool mouse_held();
 
+// From now on no two presses make a double click, however fast and near
+// each other a script makes them: a script's second drag from the point
+// its first began at is a drag, not a double click with a drag after it.
+void presses_never_double();
+
 // Input through the display server (XTest), as a user makes it. Each call
 // handles events until the server has delivered it.
 void move_mouse(Point screen);
