@@ -133,10 +133,7 @@ void StageTabsApp::play() {
         user.click(plat::IDOK);
     });
     move_mouse(third_tab);
-    press_left();
-    release_left();
-    press_left();
-    release_left();
+    double_click_left();
     check(pump_until([&renames] { return renames > 0; }, 3000), "the double click opens Rename Stages");
     pump_pending();
     std::fprintf(stderr, "third tab: '%s'\n", tabs->tab_label(2).c_str());

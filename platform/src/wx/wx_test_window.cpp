@@ -266,12 +266,36 @@ void release(wxMouseButton button) {
 
 }  // namespace
 
-void presses_never_double() {
+namespace {
+
+bool never_double = false;
+
+// The toolkit's time within which two presses are one double click.
+void set_double_click_time(unsigned ms) {
     using Display = void* (*)();
     using SetTime = void (*)(void*, unsigned);
     static const auto display = gdk_call<Display>("gdk_display_get_default");
     static const auto set_time = gdk_call<SetTime>("gdk_display_set_double_click_time");
-    if (display && set_time && display()) set_time(display(), 0);
+    if (display && set_time && display()) set_time(display(), ms);
+}
+
+// GTK's own default.
+constexpr unsigned kDoubleClickMs = 400;
+
+}  // namespace
+
+void presses_never_double() {
+    never_double = true;
+    set_double_click_time(0);
+}
+
+void double_click_left() {
+    set_double_click_time(kDoubleClickMs);
+    press_left();
+    release_left();
+    press_left();
+    release_left();
+    if (never_double) set_double_click_time(0);
 }
 
 void move_mouse(Point screen) {

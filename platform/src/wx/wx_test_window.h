@@ -73,7 +73,11 @@ bool mouse_held();
 // From now on no two presses make a double click, however fast and near
 // each other a script makes them: a script's second drag from the point
 // its first began at is a drag, not a double click with a drag after it.
+// A double click is made only by double_click_left.
 void presses_never_double();
+// A double click of the left button where the mouse is, as the toolkit's
+// usual double-click time takes it, whatever presses_never_double set.
+void double_click_left();
 
 // Input through the display server (XTest), as a user makes it. Each call
 // handles events until the server has delivered it.

@@ -222,10 +222,7 @@ void TestApp::run_script() {
         click_right();
         pump_until([&] { return !right.empty(); }, 2000);
         check(right == std::vector<int>{0}, "a right click on a tab names it");
-        press_left();
-        release_left();
-        press_left();
-        release_left();
+        double_click_left();
         pump_until([&] { return !doubled.empty(); }, 2000);
         check(doubled == std::vector<int>{0} && !chosen.empty() && chosen.back() == 0,
               "a double click on a tab chooses it and names it");
