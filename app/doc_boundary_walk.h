@@ -21,6 +21,14 @@ inline std::vector<CPolyLine*> boundaries(GKT_EntityManager& manager) {
     return out;
 }
 
+// The entities of the kind, whatever their state.
+inline int count_of_kind(GKT_EntityManager& manager, int kind) {
+    int count = 0;
+    for (CEntity* e : manager.entities())
+        if (e->get_type_code() == kind) ++count;
+    return count;
+}
+
 // The start vertex of segment i (the last vertex for the closing segment 0).
 inline int segment_start(const CPolyLine& line, int i) { return i == 0 ? line.get_last_index() : i - 1; }
 

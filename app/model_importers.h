@@ -33,11 +33,13 @@ public:
     // false, the points untouched, when the model gave none.
     virtual bool GetGroundSurfacePoints(CPointList& points) const = 0;
     virtual bool GetLowerBoundaryPoints(CPointList& points) const = 0;
-    // The loads and the ponded water, on the mesh when there is one.
+    // The loads and the ponded water, on the mesh when there is one; what
+    // needs no mesh goes onto the boundaries without one.
     virtual void ApplyLoads(CStageMesh* mesh) = 0;
-    // The one warning about what has no counterpart here; nothing when
-    // everything had one.
-    virtual void ShowUnsupportedWarning() = 0;
+    // The one closing message: what has no counterpart here, then what
+    // waits for a mesh (restraints_wait: the restraints asked for, for
+    // want of one); nothing when there is neither.
+    virtual void ShowUnsupportedWarning(bool restraints_wait) = 0;
 };
 
 // The reader of a Kessa groundwater mesh file into one mesh.

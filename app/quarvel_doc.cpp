@@ -114,6 +114,7 @@ CQuarvelDoc::~CQuarvelDoc() {
     previous_material_mesh_.reset();
     custom_divisions_.reset();
     boundary_snapshot_.clear();
+    boundary_snapshot_taken_ = false;
 }
 
 CProjectSettingsHook& CQuarvelDoc::GetSettingsHook() {
@@ -272,12 +273,25 @@ bool CQuarvelDoc::WriteModelFile(const fs::path& path, bool snapshot) {
 }
 
 bool CQuarvelDoc::SaveCompressed(const fs::path& path) {
-    if (!write_with_tools(path, false, [&] { return file_service_->SaveCompressed(path); })) return false;
+    {
+        const plat::BusyCursor busy;
+        if (!file_service_->SaveCompressed(path, [&](const fs::path& tools) { return write_tools_file(tools, path, false); }))
+            return false;
+    }
     // Old entries that could not be carried over were left out: said once.
     std::string notes;
     for (const std::string& note : file_service_->GetNotes()) notes += (notes.empty() ? "" : "\n") + note;
     if (!notes.empty()) plat::message_box(notes, std::string(), plat::MB_OK | plat::MB_ICONWARNING);
     return true;
+}
+
+bool CQuarvelDoc::write_tools_file(const fs::path& tools, const fs::path& chosen, bool snapshot) {
+    if (CInterfaceDoc::write_to_path(tools, snapshot)) return true;
+    const GKT_SectionedFile* file = get_sectioned_file();
+    std::string text = file ? file->get_error_text() : std::string();
+    if (text.empty()) text = "The drawing tools could not be saved.";
+    plat::message_box(text + "\n" + chosen.string(), std::string(), plat::MB_OK | plat::MB_ICONERROR);
+    return false;
 }
 
 bool CQuarvelDoc::write_with_tools(const fs::path& path, bool snapshot, const std::function<bool()>& write_model) {
@@ -296,12 +310,8 @@ bool CQuarvelDoc::write_with_tools(const fs::path& path, bool snapshot, const st
             return false;
         }
     }
-    if (!CInterfaceDoc::write_to_path(tools, snapshot)) {
+    if (!write_tools_file(tools, path, snapshot)) {
         if (!kept.empty()) ::unlink(kept.c_str());
-        const GKT_SectionedFile* file = get_sectioned_file();
-        std::string text = file ? file->get_error_text() : std::string();
-        if (text.empty()) text = "The drawing tools could not be saved.";
-        plat::message_box(text + "\n" + path.string(), std::string(), plat::MB_OK | plat::MB_ICONERROR);
         return false;
     }
     if (!write_model()) {
@@ -327,35 +337,48 @@ bool CQuarvelDoc::OnSaveDocument(const fs::path& path) {
 }
 
 bool CQuarvelDoc::ReadModelFile(const fs::path& path, bool snapshot) {
-    return read_with_tools(path, snapshot, [&](GKT_ReadProgress* progress) {
+    return read_with_tools(path, snapshot, false, [&](GKT_ReadProgress* progress, const TakeTools&) {
         return file_service_->ReadModelFile(path, snapshot, progress);
     });
 }
 
 bool CQuarvelDoc::OpenCompressed(const fs::path& path) {
-    return read_with_tools(path, false,
-                           [&](GKT_ReadProgress* progress) { return file_service_->OpenCompressed(path, progress); });
+    return read_with_tools(path, false, true, [&](GKT_ReadProgress* progress, const TakeTools& take_tools) {
+        return file_service_->OpenCompressed(path, progress, take_tools);
+    });
 }
 
-bool CQuarvelDoc::read_with_tools(const fs::path& path, bool snapshot,
-                                  const std::function<bool(GKT_ReadProgress*)>& read_model) {
+bool CQuarvelDoc::read_with_tools(const fs::path& path, bool snapshot, bool from_archive,
+                                  const std::function<bool(GKT_ReadProgress*, const TakeTools&)>& read_model) {
     const plat::BusyCursor busy;
     read_error_.clear();
     if (!is_initialized()) Initialize();
     change_flags_.Clear();
-    // The tools are read first and aside: a model whose tools file is damaged
-    // still opens, but an undo step is restored whole or not at all.
+    // The tools are read aside: a model whose tools file is damaged still
+    // opens, but an undo step is restored whole or not at all.
     const fs::path tools_path = ToolsFileBeside(path);
+    std::string tools_name = tools_path.string();
     GKT_EntityManager tools;
     std::string tools_error;
-    if (PathExists(tools_path)) {
-        if (!read_drawing_tools_aside(tools_path, tools)) {
-            const GKT_SectionedFile* file = get_sectioned_file();
-            tools_error = file ? file->get_error_text() : std::string();
-            if (tools_error.empty()) tools_error = "The file could not be read.";
+    bool tools_taken = false;
+    const auto read_tools = [&](const fs::path& file) {
+        if (read_drawing_tools_aside(file, tools)) return;
+        const GKT_SectionedFile* sectioned = get_sectioned_file();
+        tools_error = sectioned ? sectioned->get_error_text() : std::string();
+        if (tools_error.empty()) tools_error = "The file could not be read.";
+    };
+    const TakeTools take_tools = [&](const fs::path& file, const std::string& name, const std::string& error) {
+        tools_taken = true;
+        tools_name = name;
+        tools_error = error;
+        if (error.empty()) read_tools(file);
+    };
+    if (!from_archive) {
+        if (PathExists(tools_path)) {
+            read_tools(tools_path);
+        } else if (snapshot) {
+            tools_error = "The file does not exist.";
         }
-    } else if (snapshot) {
-        tools_error = "The file does not exist.";
     }
     if (snapshot && !tools_error.empty()) {
         read_error_ = tools_path.string() + ":\n" + tools_error;
@@ -373,8 +396,10 @@ bool CQuarvelDoc::read_with_tools(const fs::path& path, bool snapshot,
             held.push_back(text);
             return plat::default_message_box_answer(flags);
         });
-    const bool read = read_model(&progress);
+    const bool read = read_model(&progress, take_tools);
     if (snapshot) plat::set_message_box_handler(std::move(shown));
+    // An archive made before the tools went into it keeps them beside it.
+    if (read && from_archive && !tools_taken && PathExists(tools_path)) read_tools(tools_path);
     if (!read) {
         read_error_ = file_service_->GetErrorText();
         for (const std::string& text : held)
@@ -390,10 +415,10 @@ bool CQuarvelDoc::read_with_tools(const fs::path& path, bool snapshot,
     // No stage beyond the last carries a setting: the file holds none, and
     // the records a read starts from may still hold some from before it.
     if (settings_) ClearStageMarksFrom(settings_->analysis().GetStageCount());
-    place_drawing_tools(tools, tools_path, snapshot);
+    place_drawing_tools(tools, tools_taken ? fs::path(tools_name) : tools_path, snapshot);
     if (!tools_error.empty())
-        plat::message_box("The drawing tools of the model could not be read from \"" + tools_path.string() +
-                          "\":\n" + tools_error);
+        plat::message_box("The drawing tools of the model could not be read from \"" + tools_name + "\":\n" +
+                          tools_error);
     finish_reading(bar);
     return true;
 }

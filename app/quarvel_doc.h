@@ -25,6 +25,8 @@ struct DPoint;
 class CPointList;
 class CPolyLine;
 class CProgressDialog;
+class CMeshCommandProgress;
+enum class MeshCommandPhase : int;
 struct CMappedRegion;
 struct CStagedRestraint;
 class CEnt_Discretization;
@@ -94,7 +96,8 @@ public:
     bool WriteModelFile(const std::filesystem::path& path, bool snapshot);
     bool ReadModelFile(const std::filesystem::path& path, bool snapshot);
     // The compressed project (".fez", also ".zip"): the model file packed
-    // with its groundwater input; the drawing tools beside the archive.
+    // with its groundwater input and its drawing tools; an archive made
+    // before the tools went into it opens with the tools file beside it.
     bool SaveCompressed(const std::filesystem::path& path);
     bool OpenCompressed(const std::filesystem::path& path);
     // A compressed path goes to the compressed project, any other to the
@@ -148,7 +151,21 @@ public:
     // Puts back what the snapshot holds; nothing without one.
     void RestoreBoundarySnapshot();
     void DiscardBoundarySnapshot();
-    bool HasBoundarySnapshot() const { return !boundary_snapshot_.empty(); }
+    // Taken and not yet put back or discarded; the snapshot of a model
+    // without boundaries is empty and puts back a model without them.
+    bool HasBoundarySnapshot() const { return boundary_snapshot_taken_; }
+    // A vertex of one boundary at the place of another's vertex is joined to
+    // it: after an edit that moved vertices of boundaries (coordinates
+    // typed, moved, scaled, rotated), each unmoved vertex of another
+    // boundary at a moved vertex's old place goes to its new place, as a
+    // joined end follows in a CAD model. The snapshot tells the old places;
+    // nothing moves when the edit added, removed or reshaped boundaries
+    // (their vertex counts differ). The number of vertices moved.
+    int FollowJoinedVertices();
+    // Warns, in one message naming each, of material and stage boundaries
+    // with an end that touches no other boundary (so parting no regions);
+    // once for the same model until the next commit. True when it warned.
+    bool WarnDanglingEnds();
     void BuildValidationRules(bool report_only);
     // The rules in report mode; false with the first failure's message.
     bool ValidateModel(std::string& message);
@@ -178,6 +195,24 @@ public:
     // the stages, bolts removed at the old count (never removed) now removed
     // at the new one, displacement resets beyond the count dropped.
     void ApplyStageCountChange(int old_count);
+    // The supports that a stage count lowered from old_count to count leaves
+    // installed, or removed, after its last stage: bolts, liner elements of
+    // the analysis mesh, springs, joints and structural interfaces.
+    struct SupportsBeyondStages {
+        int bolts_installed = 0, bolts_removed = 0;
+        int liners_installed = 0, liners_removed = 0;
+        int springs_installed = 0, springs_removed = 0;
+        int joints_installed = 0;
+        bool Any() const {
+            return bolts_installed + bolts_removed + liners_installed + liners_removed + springs_installed +
+                       springs_removed + joints_installed >
+                   0;
+        }
+    };
+    SupportsBeyondStages FindSupportsBeyondStages(int count, int old_count);
+    // Those supports installed, or removed, at the last stage of count
+    // instead; one installed there stays to the end.
+    void MoveSupportsToLastStage(int count, int old_count);
     // The per-stage marks of every material, joint and liner record from the
     // stage index on cleared, so that no stage beyond the last carries one.
     void ClearStageMarksFrom(int first_stage);
@@ -339,6 +374,20 @@ public:
     // caller commits.
     bool CreateMesh();
     bool CreateMesh(CProgressDialog& progress);
+    // The Discretize and Mesh and the Mesh commands, each one undo step
+    // under the progress window given, its phases reported to it. A
+    // Cancel leaves the model as it was before the command and records
+    // nothing. A mesh that cannot be made has said why; Discretize and
+    // Mesh then records the discretization alone, Mesh nothing.
+    bool DiscretizeAndMeshModel(CMeshCommandProgress& progress);
+    bool MeshModel(CMeshCommandProgress& progress);
+    // Whether a mesh of about that many elements fits in the memory the
+    // program may still take; false after saying so.
+    bool CheckMeshMemory(long long elements);
+    // The generator's reason for a mesh it could not make, led by the element
+    // type and the material region where it failed when the reason names a
+    // point; otherwise the reason as it stands.
+    std::string DescribeMeshFailure(const std::string& reason);
     // The radial rule: one excavation and no material, joint, structural
     // interface or stage boundary.
     bool QualifiesForRadialMesh();
@@ -516,9 +565,23 @@ private:
     // tools come back when the model could not be written.
     bool write_with_tools(const std::filesystem::path& path, bool snapshot, const std::function<bool()>& write_model);
     // The tools read aside, then the model; the tools are placed only when
-    // the model was read.
-    bool read_with_tools(const std::filesystem::path& path, bool snapshot,
-                         const std::function<bool(GKT_ReadProgress*)>& read_model);
+    // the model was read. With from_archive the read hands over the tools it
+    // found (the file, its name for messages, or why it could not be taken);
+    // the file beside the path is read only when it found none.
+    using TakeTools =
+        std::function<void(const std::filesystem::path& file, const std::string& name, const std::string& error)>;
+    bool read_with_tools(const std::filesystem::path& path, bool snapshot, bool from_archive,
+                         const std::function<bool(GKT_ReadProgress*, const TakeTools&)>& read_model);
+    // The drawing tools to the file, the user told why when they cannot be;
+    // the message names the file the user chose, which holds or pairs them.
+    bool write_tools_file(const std::filesystem::path& tools, const std::filesystem::path& chosen, bool snapshot);
+    // The running mesh command's phase starts here, when one runs.
+    void EnterMeshPhase(MeshCommandPhase phase, long long count);
+    bool RunMeshCommand(bool discretize, CMeshCommandProgress& progress);
+    // The element count the set-up asks for, for the progress and the
+    // memory estimate: the uniform mesh's count, else one from the
+    // discretized boundaries.
+    long long ExpectedElementCount();
     // The steps of an open after the model and the tools were taken.
     void finish_reading(GKT_StatusBar* bar);
     std::string snapshot_read_error() override { return read_error_; }
@@ -535,6 +598,10 @@ private:
     CQuarvelValidationRules validation_rules_;
     CDocChangeFlags change_flags_;
     CBoundarySnapshot boundary_snapshot_;
+    // Counts the commits; the dangling-end warning was last given at this one.
+    long long commit_serial_ = 0;
+    long long dangling_warned_at_ = -1;
+    bool boundary_snapshot_taken_ = false;
     CToolSettings tool_settings_;
     double program_version_ = kNoProgramVersion;
     std::string version_text_;
@@ -542,6 +609,8 @@ private:
     // Why the last read failed.
     std::string read_error_;
 
+    // The mesh command running, whose phases the steps report; not owned.
+    CMeshCommandProgress* mesh_command_ = nullptr;
     CProjectSettings* settings_ = nullptr;
     CStageMesh* stage_mesh_ = nullptr;
     CMaterialMesh* material_mesh_ = nullptr;

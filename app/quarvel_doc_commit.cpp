@@ -7,11 +7,14 @@
 #include <cmath>
 #include <vector>
 
+#include "app/doc_boundary_walk.h"
+#include "app/mesh_command_progress.h"
 #include "framework/cad/drawing/entity_iterators.h"
 #include "framework/cad/drawing/entity_kind_set.h"
 #include "framework/cad/drawing/entity_manager.h"
 #include "framework/core/geometry.h"
 #include "framework/entities/mark_pool.h"
+#include "framework/entities/poly_line.h"
 #include "framework/entities/view_mapper.h"
 #include "mesh/model/material_mesh.h"
 #include "mesh/model/stage_mesh.h"
@@ -68,6 +71,8 @@ private:
     int stage_count_;
 };
 
+using doc_boundary_walk::count_of_kind;
+
 template <class Entity>
 std::vector<Entity*> entities_of(GKT_EntityManager& manager, int type) {
     CEntityKindSet set(manager);
@@ -83,14 +88,17 @@ std::vector<Entity*> entities_of(GKT_EntityManager& manager, int type) {
 void CQuarvelDoc::TakeBoundarySnapshot() {
     DiscardBoundarySnapshot();
     SnapshotBoundaries(get_entity_manager(), boundary_snapshot_);
+    boundary_snapshot_taken_ = true;
 }
 
 void CQuarvelDoc::RestoreBoundarySnapshot() {
-    RestoreBoundaries(get_entity_manager(), boundary_snapshot_, true);
+    if (boundary_snapshot_taken_) RestoreBoundaries(get_entity_manager(), boundary_snapshot_, true);
+    boundary_snapshot_taken_ = false;
     RebuildPiezoPool();
 }
 
 void CQuarvelDoc::DiscardBoundarySnapshot() {
+    boundary_snapshot_taken_ = false;
     if (boundary_snapshot_.empty()) return;
     RestoreBoundaries(get_entity_manager(), boundary_snapshot_, false);
     boundary_snapshot_.clear();
@@ -142,9 +150,98 @@ std::string CQuarvelDoc::validate_model() {
     return ValidateModel(message) ? std::string() : message;
 }
 
+int CQuarvelDoc::FollowJoinedVertices() {
+    if (boundary_snapshot_.empty()) return 0;
+    const auto is_boundary = [](int type) {
+        return type == kTypeExternal || type == kTypeExcavation || type == kTypeMaterial || type == kTypeStage ||
+               type == kTypeJoint || type == kTypeStructuralInterface;
+    };
+    // The snapshot holds copies in the manager's order: the live entities of
+    // the same kinds pair with them one to one unless some came or went.
+    std::vector<CEntity*> live;
+    {
+        CEntityKindSet set(get_entity_manager());
+        for (const std::unique_ptr<CEntity>& copy : boundary_snapshot_) set.AddKind(copy->get_type_code());
+        live = set.entities();
+    }
+    if (live.size() != boundary_snapshot_.size()) return 0;
+    struct Pair {
+        const CPolyLine* old;
+        CPolyLine* now;
+    };
+    std::vector<Pair> pairs;
+    for (std::size_t i = 0; i < live.size(); ++i) {
+        if (live[i]->get_type_code() != boundary_snapshot_[i]->get_type_code()) return 0;
+        if (!is_boundary(live[i]->get_type_code())) continue;
+        const auto* old = dynamic_cast<const CPolyLine*>(boundary_snapshot_[i].get());
+        auto* now = dynamic_cast<CPolyLine*>(live[i]);
+        if (old && now && old->get_vertex_count() == now->get_vertex_count()) pairs.push_back({old, now});
+    }
+    // The moved vertices by their old places, and the largest coordinate.
+    struct Move {
+        DPoint from, to;
+        const CPolyLine* line;
+    };
+    std::vector<Move> moves;
+    CSizeBox box;
+    for (const Pair& p : pairs)
+        for (int v = 0; v < p.now->get_vertex_count(); ++v) {
+            const DPoint from = p.old->get_vertex_point(v), to = p.now->get_vertex_point(v);
+            box.Add(from);
+            box.Add(to);
+            if (from.x != to.x || from.y != to.y) moves.push_back({from, to, p.now});
+        }
+    if (moves.empty()) return 0;
+    const double tol = box.Tolerance();
+    std::sort(moves.begin(), moves.end(), [](const Move& a, const Move& b) { return a.from.x < b.from.x; });
+    // The first move from the place, other than of the line itself.
+    const auto move_from = [&](const DPoint& p, const CPolyLine* line) -> const Move* {
+        auto it = std::lower_bound(moves.begin(), moves.end(), p.x - tol,
+                                   [](const Move& m, double x) { return m.from.x < x; });
+        for (; it != moves.end() && it->from.x <= p.x + tol; ++it)
+            if (it->line != line && std::fabs(it->from.y - p.y) <= tol) return &*it;
+        return nullptr;
+    };
+    int followed = 0;
+    for (const Pair& p : pairs) {
+        bool changed = false;
+        for (int v = 0; v < p.now->get_vertex_count(); ++v) {
+            const DPoint from = p.old->get_vertex_point(v), now = p.now->get_vertex_point(v);
+            if (from.x != now.x || from.y != now.y) continue;  // moved by the edit itself
+            const Move* move = move_from(now, p.now);
+            if (!move) continue;
+            CPolyVertex* vertex = p.now->get_vertex_ptr(v);
+            vertex->x = move->to.x;
+            vertex->y = move->to.y;
+            changed = true;
+            ++followed;
+        }
+        if (changed) p.now->recalc_extents();
+    }
+    return followed;
+}
+
+bool CQuarvelDoc::WarnDanglingEnds() {
+    if (dangling_warned_at_ == commit_serial_) return false;
+    CQuarvelValidationRules rules;
+    rules.set_entity_manager(&get_entity_manager());
+    rules.add_rule(once(kRuleCheckDanglingEnds, {kTypeMaterial, kTypeStage}));
+    std::string first;
+    GKT_ValidationResults found;
+    rules.run_rules(first, true, &found, nullptr);
+    if (found.size() == 0) return false;
+    dangling_warned_at_ = commit_serial_;
+    std::string text;
+    for (const std::string& line : found.messages) text += (text.empty() ? "" : "\n") + line;
+    plat::message_box(text, std::string(), plat::MB_OK | plat::MB_ICONWARNING);
+    return true;
+}
+
 bool CQuarvelDoc::CommitChanges(bool return_message, std::string* message) {
     CDocChangeFlags& flags = change_flags_;
     GKT_EntityManager& manager = get_entity_manager();
+    // The joined ends follow before the rules see the edit.
+    if (flags.validate) FollowJoinedVertices();
     if (flags.validate) {
         BuildValidationRules(flags.reportOnly != 0);
         std::string text;
@@ -169,21 +266,34 @@ bool CQuarvelDoc::CommitChanges(bool return_message, std::string* message) {
         UpdateJointStagePresence(manager, material_mesh_, true);
     }
     if (flags.dropPreviousRegions) previous_material_mesh_.reset();
-    if (flags.materialColours) ApplyMaterialColours();
+    if (flags.materialColours) {
+        if (mesh_command_) EnterMeshPhase(MeshCommandPhase::colours, settings_ ? settings_->model_data().materials.size() : 0);
+        ApplyMaterialColours();
+    }
     if (flags.piezoNumbers) {
         RebuildPiezoPool();
         ClearStalePiezoNumbers();
     }
     if (flags.loads) {
+        if (mesh_command_) EnterMeshPhase(MeshCommandPhase::load_groups, count_of_kind(manager, kTypeTractionGroup));
         if (settings_) UpdateTractionGroups(*settings_, manager, stage_mesh_);
         ApplyTractionsToMesh(true);
         UpdateLoadScale();
     }
     if (flags.validate || flags.rebuildRegions) flags.bolts = flags.structuralInterfaces = 1;
-    if (flags.bolts) UpdateBoltsFromMesh();
-    if (flags.structuralInterfaces) UpdateStructuralFromMesh();
+    if (flags.bolts) {
+        if (mesh_command_) EnterMeshPhase(MeshCommandPhase::bolts, count_of_kind(manager, kTypeBolt));
+        UpdateBoltsFromMesh();
+    }
+    if (flags.structuralInterfaces) {
+        if (mesh_command_) EnterMeshPhase(MeshCommandPhase::interfaces, count_of_kind(manager, kTypeStructuralInterface));
+        UpdateStructuralFromMesh();
+    }
     if (flags.clearGroundwaterConditions && stage_mesh_) stage_mesh_->ClearGroundwaterBCs();
-    if (flags.pondedWater) RebuildPondedWater();
+    if (flags.pondedWater) {
+        if (mesh_command_) EnterMeshPhase(MeshCommandPhase::ponded_water, settings_ ? settings_->analysis().GetStageCount() : 0);
+        RebuildPondedWater();
+    }
     if (flags.searchArea && settings_ && settings_->analysis().IsStrengthReduction() &&
         settings_->analysis().HasSearchArea()) {
         if (auto* area = dynamic_cast<CPolyLine*>(manager.filter_list_first(kSlotSSRSearchArea))) {
@@ -201,12 +311,14 @@ bool CQuarvelDoc::CommitChanges(bool return_message, std::string* message) {
 }
 
 bool CQuarvelDoc::CommitEdit(const std::string& action_name) {
+    ++commit_serial_;
     const bool highlighted_before = material_mesh_ && material_mesh_->IsMarkerOn();
     if (!CommitChanges(false, nullptr)) {
         RestoreBoundarySnapshot();
         return false;
     }
     DiscardBoundarySnapshot();
+    EnterMeshPhase(MeshCommandPhase::snapshot, CMeshCommandProgress::kCommandElements);
     save_undo_state(action_name, true);
     if (material_mesh_) {
         if (material_mesh_->IsMarkerOn())
@@ -378,7 +490,7 @@ void CQuarvelDoc::RebuildPondedWater() {
     const bool finite_element = settings_->groundwater().method == CGroundwaterSettings::kFiniteElement;
     const int stages = settings_->analysis().GetStageCount();
     if (water)
-        for (int s = 0; s < stages; ++s) water->RebuildStage(stage_mesh_, s, finite_element);
+        water->RebuildStages(stage_mesh_, stages, finite_element);
     UpdateAllViews(nullptr, 0, nullptr);
 }
 

@@ -16,6 +16,7 @@
 #include "app/product_app.h"
 #include "framework/cad/drawing/entity_iterators.h"
 #include "framework/cad/drawing/entity_manager.h"
+#include "framework/core/geometry.h"
 #include "framework/entities/mark_pool.h"
 #include "framework/entities/polyline_input.h"
 #include "model/objects/boundaries/bound_joint.h"
@@ -58,6 +59,16 @@ std::vector<CPolyLine*> polylines_of(GKT_EntityManager& manager, const std::vect
         if (contains_kind(kinds, e->get_type_code()))
             if (auto* line = dynamic_cast<CPolyLine*>(e)) out.push_back(line);
     return out;
+}
+
+// The length tolerance of the model's size: the box of its boundaries and
+// bolts, wherever it lies.
+double model_size_tolerance(GKT_EntityManager& manager) {
+    CSizeBox box;
+    for (CPolyLine* line : polylines_of(manager, {kTypeExternal, kTypeExcavation, kTypeMaterial, kTypeStage,
+                                                  kTypeJoint, kTypeStructuralInterface, kTypeBolt}))
+        for (int i = 0; i < line->get_vertex_count(); ++i) box.Add(line->get_vertex_point(i));
+    return box.Tolerance();
 }
 
 // verb + "%d " for several + the common type name, or "boundaries" when the
@@ -364,6 +375,8 @@ bool CQuarvelDoc::StretchBolts() {
     if (!app_->dialogs().analysis.stretch_bolts(length, get_units())) return false;
     tool_settings_.bolt_stretch = length;
     GKT_EntityManager& manager = get_entity_manager();
+    // Short against the model, not against its distance from the origin.
+    const double t = model_size_tolerance(manager);
     bool changed = false;
     std::vector<CPolyLine*> vanished;
     for (CPolyLine* bolt : polylines_of(manager, {kTypeBolt})) {
@@ -389,8 +402,6 @@ bool CQuarvelDoc::StretchBolts() {
         }
         bolt->recalc_extents();
         changed = true;
-        const double largest = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)});
-        const double t = std::max(1e-9, 1e-9 * largest);
         if (std::fabs(b.x - a.x) < 2 * t && std::fabs(b.y - a.y) < 2 * t) vanished.push_back(bolt);
     }
     if (!changed) return false;

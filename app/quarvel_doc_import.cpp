@@ -142,25 +142,26 @@ bool CQuarvelDoc::ImportKessaModel(const fs::path& path) {
         }
     }
 
-    if (mesh_imported || options.generate_mesh || remesh) {
-        if (!mesh_imported) {
-            CModelData& setup = settings_->model_data();
-            setup.mesh_type = kSettingsMeshUniform;
-            // A remesh keeps the elements of the mesh it replaces.
-            if (!remesh) {
-                setup.element_type = kSettingsElementT6;
-                setup.approximate_element_count = options.element_count;
-            }
-            if (Discretize()) CreateMesh();
+    if (!mesh_imported && (options.generate_mesh || remesh)) {
+        CModelData& setup = settings_->model_data();
+        setup.mesh_type = kSettingsMeshUniform;
+        // A remesh keeps the elements of the mesh it replaces.
+        if (!remesh) {
+            setup.element_type = kSettingsElementT6;
+            setup.approximate_element_count = options.element_count;
         }
-        if (options.generate_boundary_conditions) {
-            CPointList ground, lower;
-            if (importer->GetGroundSurfacePoints(ground)) FreeAlongPolyline(ground);
-            if (importer->GetLowerBoundaryPoints(lower)) PinAlongPolyline(lower);
-        }
-        importer->ApplyLoads(stage_mesh_);
-        importer->ShowUnsupportedWarning();
+        if (Discretize()) CreateMesh();
     }
+    // Without a mesh the restraints wait for one; the loads and the ponded
+    // water go onto the boundaries, and the closing message says what waits.
+    const bool meshed = stage_mesh_ != nullptr && stage_mesh_->GetElementCount() > 0;
+    if (meshed && options.generate_boundary_conditions) {
+        CPointList ground, lower;
+        if (importer->GetGroundSurfacePoints(ground)) FreeAlongPolyline(ground);
+        if (importer->GetLowerBoundaryPoints(lower)) PinAlongPolyline(lower);
+    }
+    importer->ApplyLoads(meshed ? stage_mesh_ : nullptr);
+    importer->ShowUnsupportedWarning(!meshed && options.generate_boundary_conditions);
 
     quiet.resume();
     change_flags_.loads = 1;

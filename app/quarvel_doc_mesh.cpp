@@ -4,17 +4,28 @@
 // new one.
 #include "app/quarvel_doc.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/doc_boundary_walk.h"
 #include "app/main_frame.h"
+#include "app/mesh_command_progress.h"
 #include "app/product_app.h"
 #include "app/product_resources.h"
 #include "framework/cad/controls/progress_dialog.h"
 #include "framework/cad/drawing/entity_manager.h"
+#include "framework/core/polygon.h"
+#include "framework/entities/poly_line.h"
 #include "framework/cad/view/app_services.h"
+#include "framework/core/formatting.h"
 #include "framework/entities/mark_pool.h"
 #include "mesh/generator/mesh_exception.h"
 #include "mesh/generator/mesh_options.h"
@@ -30,20 +41,96 @@
 #include "plat/busy_cursor.h"
 #include "plat/command.h"
 #include "plat/message_box.h"
+#include "plat/system.h"
+#include "plat/text.h"
 
 namespace {
 
 constexpr char kRadialRuleText[] = "Radial mesh can only be applied for a model with a single excavation";
 constexpr char kGenerationFailedText[] = "The mesh could not be generated.";
 
-int count_of_kind(GKT_EntityManager& manager, int kind) {
+using doc_boundary_walk::count_of_kind;
+
+bool is_meshed_boundary_kind(int kind) {
+    switch (kind) {
+    case kTypeExternal:
+    case kTypeExcavation:
+    case kTypeMaterial:
+    case kTypeStage:
+    case kTypeJoint:
+    case kTypeStructuralInterface: return true;
+    default: return false;
+    }
+}
+
+int count_of_meshed_boundaries(GKT_EntityManager& manager) {
     int count = 0;
     for (CEntity* e : manager.entities())
-        if (e->get_type_code() == kind) ++count;
+        if (is_meshed_boundary_kind(e->get_type_code())) ++count;
     return count;
 }
 
+// What the document takes per element of a new mesh at its peak: about two
+// and a half times what the mesh holds once made (376 bytes per 3-noded and
+// 682 per 6-noded element on the benchmarks' real model), for the
+// generator's own peak and the element array of the undo snapshot.
+constexpr double kMeshBytesPerElement = 1000.0;
+constexpr double kMeshBytesPerQuadraticElement = 1800.0;
+constexpr double kBytesPerGigabyte = 1024.0 * 1024.0 * 1024.0;
+
 void show_error(const std::string& text) { plat::message_box(text, std::string(), plat::MB_OK | plat::MB_ICONERROR); }
+
+constexpr std::size_t kListedLostLoads = 20;
+
+std::string counted(std::size_t n, const char* one, const char* several) {
+    return std::to_string(n) + " " + (n == 1 ? one : several);
+}
+
+// What a re-mesh could not keep of the nodal forces and springs, with their
+// places (the first few); empty when it kept them all.
+std::string LostLoadsText(const std::vector<DPoint>& forces, const std::vector<DPoint>& springs) {
+    if (forces.empty() && springs.empty()) return std::string();
+    std::string what;
+    if (!forces.empty()) what = counted(forces.size(), "nodal force", "nodal forces");
+    if (!springs.empty()) what += (what.empty() ? "" : " and ") + counted(springs.size(), "spring", "springs");
+    std::string text = "The new mesh has no node for " + what +
+                       " of the previous mesh on their boundary segments; they were not kept:\n";
+    std::size_t listed = 0;
+    for (const auto& [name, places] : {std::pair{"Nodal force", &forces}, std::pair{"Spring", &springs}})
+        for (const DPoint& p : *places) {
+            if (listed == kListedLostLoads) break;
+            ++listed;
+            text += std::string("\n") + name + " at (" + FormatRoundTrip(p.x) + ", " + FormatRoundTrip(p.y) + ")";
+        }
+    const std::size_t total = forces.size() + springs.size();
+    if (total > kListedLostLoads) text += "\n... and " + std::to_string(total - kListedLostLoads) + " more";
+    return text;
+}
+
+// The first point "(x, y)" a generator's message names; false when it names none.
+bool first_named_point(const std::string& text, DPoint& point) {
+    for (std::size_t at = text.find('('); at != std::string::npos; at = text.find('(', at + 1)) {
+        const char* x_end = nullptr;
+        const double x = plat::parse_double(text.c_str() + at + 1, &x_end);
+        if (x_end == text.c_str() + at + 1 || std::strncmp(x_end, ", ", 2) != 0) continue;
+        const char* y_end = nullptr;
+        const double y = plat::parse_double(x_end + 2, &y_end);
+        if (y_end == x_end + 2 || *y_end != ')' || !std::isfinite(x) || !std::isfinite(y)) continue;
+        point = {x, y};
+        return true;
+    }
+    return false;
+}
+
+const char* element_type_name(int settings_type) {
+    switch (settings_type) {
+    case kSettingsElementT3: return "3 Noded Triangles";
+    case kSettingsElementT6: return "6 Noded Triangles";
+    case kSettingsElementQ4: return "4 Noded Quadrilaterals";
+    case kSettingsElementQ8: return "8 Noded Quadrilaterals";
+    default: return nullptr;
+    }
+}
 
 }  // namespace
 
@@ -66,6 +153,7 @@ bool CQuarvelDoc::Discretize() {
         plat::message_box(invalid, std::string(), plat::MB_OK | plat::MB_ICONWARNING);
         return false;
     }
+    WarnDanglingEnds();
     std::string status;
     if (!::Discretize(get_entity_manager(), *discretization_, *custom_divisions_, settings_->model_data(), status)) {
         show_error(status);
@@ -110,6 +198,9 @@ bool CQuarvelDoc::CreateMesh(CProgressDialog& progress) {
     GKT_EntityManager& manager = get_entity_manager();
     const CModelData& setup = settings_->model_data();
     const bool radial = setup.mesh_type == kSettingsMeshRadial;
+    const long long expected = ExpectedElementCount();
+    if (!CheckMeshMemory(expected)) return false;
+    EnterMeshPhase(MeshCommandPhase::generate, expected);
     // The radial mesher makes the external boundary itself: the one drawn is
     // held aside and comes back whenever no radial mesh results.
     std::unique_ptr<CEntity> held_external;
@@ -124,6 +215,8 @@ bool CQuarvelDoc::CreateMesh(CProgressDialog& progress) {
         }
     }
 
+    // A radial model has no lines to part its regions.
+    if (!radial) WarnDanglingEnds();
     auto mesh = std::make_unique<CStageMesh>(&manager);
     mesh->SetAutoLinerRemoval(auto_liner_removal_ != 0);
     mesh->set_visible(false);
@@ -131,6 +224,7 @@ bool CQuarvelDoc::CreateMesh(CProgressDialog& progress) {
     AddBoundariesToMesh(manager, *mesh, true);
     mesh->SetCancelRequested(false);
     mesh->SetProgressDialog(&progress);
+    if (mesh_command_) mesh_command_->SetGeneratingMesh(mesh.get());
     stage_mesh_ = mesh.get();
 
     bool made = false;
@@ -146,6 +240,7 @@ bool CQuarvelDoc::CreateMesh(CProgressDialog& progress) {
         }
     }
     mesh->SetProgressDialog(nullptr);
+    if (mesh_command_) mesh_command_->SetGeneratingMesh(nullptr);
     cancelled = cancelled || mesh->IsCancelRequested();
     if (!made) {
         // What the generator said; a refused radial boundary has spoken already.
@@ -161,7 +256,7 @@ bool CQuarvelDoc::CreateMesh(CProgressDialog& progress) {
             manager.add_entity(held_external.release(), true);
             manager.sort_by_draw_order();
         }
-        if (!cancelled && !error.empty()) show_error(error);
+        if (!cancelled && !error.empty()) show_error(DescribeMeshFailure(error));
         return false;
     }
     mesh->SetCancelRequested(false);
@@ -169,27 +264,43 @@ bool CQuarvelDoc::CreateMesh(CProgressDialog& progress) {
     held_external.reset();
 
     const int stages = settings_->analysis().GetStageCount();
-    if (radial) {
-        RebuildMaterialRegions();
-        UpdateJointStagePresence(manager, material_mesh_, true);
+    CMeshTransferReport kept;
+    try {
+        EnterMeshPhase(MeshCommandPhase::materials, expected);
+        if (radial) {
+            RebuildMaterialRegions();
+            UpdateJointStagePresence(manager, material_mesh_, true);
+        }
+        if (material_mesh_) stage_mesh_->CopyMaterialsFrom(material_mesh_);
+        EnterMeshPhase(MeshCommandPhase::exterior, expected);
+        if (setup.default_exterior_condition != 0)
+            AddInfiniteElements();
+        else
+            RemoveInfiniteElements();
+        kept = mesh_data_.Apply(*stage_mesh_, stages, [this](CMeshDataTransfer::Step step, int records) {
+            EnterMeshPhase(MeshCommandPhase(int(MeshCommandPhase::restraints) + int(step)), records);
+        });
+        mesh_data_.Clear();
+        settings_->SetHasNodalForces(stage_mesh_->HasNodalForces());
+        settings_->SetHasNodalSprings(stage_mesh_->HasSprings());
+        // The load scale follows in the caller's commit, which the loads flag
+        // below sends through it: a second walk of the mesh here would change nothing.
+        EnterMeshPhase(MeshCommandPhase::loads, count_of_kind(manager, kTypeTractionGroup));
+        ApplyTractionsToMesh(false);
+        EnterMeshPhase(MeshCommandPhase::joints, count_of_kind(manager, kTypeJoint) +
+                                                     count_of_kind(manager, kTypeStructuralInterface));
+        ApplyJointInstallStagesToMesh(manager, settings_, stage_mesh_);
+        ApplyJointPropertiesToMesh();
+        EnterMeshPhase(MeshCommandPhase::register_mesh, expected);
+    } catch (const CMeshCommandCancelled&) {
+        // The command puts the model back; the mesh it had begun goes now.
+        stage_mesh_ = nullptr;
+        throw;
     }
-    if (material_mesh_) stage_mesh_->CopyMaterialsFrom(material_mesh_);
-    if (setup.default_exterior_condition != 0)
-        AddInfiniteElements();
-    else
-        RemoveInfiniteElements();
-    mesh_data_.Apply(*stage_mesh_, stages);
-    mesh_data_.Clear();
-    settings_->SetHasNodalForces(stage_mesh_->HasNodalForces());
-    settings_->SetHasNodalSprings(stage_mesh_->HasSprings());
-    // The load scale follows in the caller's commit, which the loads flag
-    // below sends through it: a second walk of the mesh here would change nothing.
-    ApplyTractionsToMesh(false);
-    ApplyJointInstallStagesToMesh(manager, settings_, stage_mesh_);
-    ApplyJointPropertiesToMesh();
 
     int nodes = 0, elements = 0;
     stage_mesh_->CountStageElementsAndNodes(0, nodes, elements);
+    if (mesh_command_) mesh_command_->SetElementCount(elements);
     char text[96];
     std::snprintf(text, sizeof text, "Elements: %d      Nodes: %d", elements, nodes);
     ShowMessageText(text);
@@ -202,7 +313,114 @@ bool CQuarvelDoc::CreateMesh(CProgressDialog& progress) {
     change_flags_.materialColours = 1;
     change_flags_.pondedWater = 1;
     change_flags_.loads = 1;
+    const std::string lost = LostLoadsText(kept.lost_forces, kept.lost_springs);
+    if (!lost.empty()) plat::message_box(lost, std::string(), plat::MB_OK | plat::MB_ICONWARNING);
     return true;
+}
+
+std::string CQuarvelDoc::DescribeMeshFailure(const std::string& reason) {
+    DPoint at;
+    const char* type = settings_ ? element_type_name(settings_->model_data().element_type) : nullptr;
+    if (!type || !first_named_point(reason, at)) return reason;
+    // Where the generator failed: the material region there at the first stage.
+    std::string region;
+    int material = -1;
+    if (material_mesh_ && material_mesh_->GetMaterialAtPoint(at.x, at.y, 0, material, kEdgeInside)) {
+        const std::vector<CMaterialProperties>& materials = settings_->model_data().materials;
+        if (material == 0)
+            region = " in an excavated region";
+        else if (material >= 1 && material <= int(materials.size()))
+            region = " in the region of material '" + materials[std::size_t(material - 1)].name + "'";
+    }
+    return std::string("The model cannot be meshed with ") + type + region + " near (" + FormatRoundTrip(at.x, kPositionDigits) +
+           ", " + FormatRoundTrip(at.y, kPositionDigits) + "):\n\n" + reason;
+}
+
+void CQuarvelDoc::EnterMeshPhase(MeshCommandPhase phase, long long count) {
+    if (!mesh_command_) return;
+    mesh_command_->Begin(phase, count == CMeshCommandProgress::kCommandElements ? mesh_command_->GetElementCount() : count);
+}
+
+long long CQuarvelDoc::ExpectedElementCount() {
+    if (!settings_) return 0;
+    const CModelData& setup = settings_->model_data();
+    if (setup.mesh_type == kSettingsMeshUniform) return std::max(setup.approximate_element_count, 0);
+    // A graded mesh has at least about two elements for every boundary node.
+    long long points = 0;
+    for (CEntity* e : get_entity_manager().entities()) {
+        if (!is_meshed_boundary_kind(e->get_type_code())) continue;
+        if (const auto* line = dynamic_cast<const CPolyLine*>(e)) {
+            points += line->get_vertex_count();
+            for (int i = 0; i < line->get_vertex_count(); ++i) points += line->get_segment_points(i).get_count();
+        }
+    }
+    return 2 * points;
+}
+
+bool CQuarvelDoc::CheckMeshMemory(long long elements) {
+    if (!settings_ || elements <= 0) return true;
+    const int type = settings_->model_data().element_type;
+    const bool quadratic = type == kSettingsElementT6 || type == kSettingsElementQ8;
+    const double needed = double(elements) * (quadratic ? kMeshBytesPerQuadraticElement : kMeshBytesPerElement);
+    const std::optional<std::uint64_t> available = plat::available_memory();
+    if (!available || needed <= double(*available)) return true;
+    plat::message_box(plat::format_c("A mesh of about %lld elements needs about %.1f GB of memory, more than the "
+                                     "%.1f GB the program can still take.\n\nAsk for fewer elements in Mesh Setup.",
+                                     elements, needed / kBytesPerGigabyte, double(*available) / kBytesPerGigabyte),
+                      std::string(), plat::MB_OK | plat::MB_ICONERROR);
+    return false;
+}
+
+bool CQuarvelDoc::DiscretizeAndMeshModel(CMeshCommandProgress& progress) { return RunMeshCommand(true, progress); }
+
+bool CQuarvelDoc::MeshModel(CMeshCommandProgress& progress) { return RunMeshCommand(false, progress); }
+
+bool CQuarvelDoc::RunMeshCommand(bool discretize, CMeshCommandProgress& progress) {
+    // The records of an earlier mesh live beside the model, not in its undo
+    // snapshot: what a Cancel must give back with it.
+    const CMeshDataTransfer kept = mesh_data_;
+    // A mesh too large for the memory is refused before anything changes.
+    if (!CheckMeshMemory(ExpectedElementCount())) return false;
+    mesh_command_ = &progress;
+    bool meshed = false, changed = false, cancelled = false;
+    try {
+        bool ready = true;
+        if (discretize) {
+            EnterMeshPhase(MeshCommandPhase::discretize, count_of_meshed_boundaries(get_entity_manager()));
+            ready = changed = Discretize();
+        } else {
+            changed = ResetMeshAndDiscretization(true, true);
+        }
+        meshed = ready && CreateMesh(progress);
+        // A cancel inside the generator ended it quietly.
+        if (progress.IsCancelled()) throw CMeshCommandCancelled{};
+        if (meshed) {
+            CommitEdit(discretize ? "Discretize and mesh model" : "Mesh the model");
+        } else if (discretize && changed) {
+            // A mesher that fails has still left the boundaries discretized.
+            CommitEdit("Discretize all boundaries");
+            changed = false;
+        }
+    } catch (const CMeshCommandCancelled&) {
+        cancelled = true;
+    }
+    progress.Finish();
+    mesh_command_ = nullptr;
+    if (!cancelled && !changed) return meshed;
+    if (meshed && !cancelled) return true;
+    // The model as the last step recorded it: the step before the command.
+    DiscardBoundarySnapshot();
+    change_flags_.Clear();
+    if (!revert_to_current_step()) {
+        // No snapshot to read: at least no mesh, nor a discretization the command made.
+        ResetMeshAndDiscretization(!discretize, true);
+        change_flags_.Clear();
+        UpdateAllViews(nullptr, 0, nullptr);
+    }
+    SetModifiedFlag(!get_undo_manager().is_at_saved());
+    mesh_data_ = kept;
+    ShowMessageText(std::string());
+    return false;
 }
 
 bool CQuarvelDoc::RebuildExternalFromRadialMesh() {

@@ -13,6 +13,10 @@
 #include "framework/cad/view/app_services.h"
 #include "framework/core/registry.h"
 #include "framework/core/units.h"
+#include "mesh/generator/liner_element.h"
+#include "mesh/generator/spring_record.h"
+#include "mesh/model/stage_mesh.h"
+#include "model/objects/boundaries/bound_joint.h"
 #include "model/objects/groundwater/water_pressure_grid.h"
 #include "model/objects/loads/bolt.h"
 #include "model/objects/settings/model_kinds.h"
@@ -44,6 +48,124 @@ void CQuarvelDoc::ApplyStageCountChange(int old_count) {
     std::vector<int> resets = settings_->analysis().GetDisplacementResetStages();
     std::erase_if(resets, [count](int stage) { return stage > count; });
     settings_->analysis().SetDisplacementResetStages(std::move(resets));
+}
+
+namespace {
+
+// Whether the liner is present at some stage of [from, to).
+bool PresentIn(const CMeshLinerElement& liner, int from, int to) {
+    for (int s = std::max(from, 0); s < to && s < kStageCount; ++s)
+        if (liner.IsPresentAt(s)) return true;
+    return false;
+}
+
+// Whether the liner is absent at some stage of [from, to).
+bool AbsentIn(const CMeshLinerElement& liner, int from, int to) {
+    for (int s = std::max(from, 0); s < to && s < kStageCount; ++s)
+        if (!liner.IsPresentAt(s)) return true;
+    return false;
+}
+
+// The liner is seen at a stage below count only from after it.
+bool InstalledAfter(const CMeshLinerElement& liner, int count, int old_count) {
+    return !PresentIn(liner, 0, count) && PresentIn(liner, count, old_count);
+}
+
+bool RemovedAfter(const CMeshLinerElement& liner, int count, int old_count) {
+    return liner.IsPresentAt(count - 1) && AbsentIn(liner, count, old_count);
+}
+
+}  // namespace
+
+CQuarvelDoc::SupportsBeyondStages CQuarvelDoc::FindSupportsBeyondStages(int count, int old_count) {
+    SupportsBeyondStages found;
+    if (count < 1 || count >= old_count) return found;
+    CEntityKindSet bolts(get_entity_manager());
+    bolts.AddKind(kTypeBolt);
+    for (CEntity* e : bolts.entities()) {
+        const auto* bolt = dynamic_cast<CSupport_Bolts*>(e);
+        if (!bolt) continue;
+        if (bolt->GetInstallStage() >= count)
+            ++found.bolts_installed;
+        else if (bolt->GetRemoveStage() >= count && bolt->GetRemoveStage() < old_count)
+            ++found.bolts_removed;
+    }
+    CEntityKindSet joints(get_entity_manager());
+    joints.AddKind(kTypeJoint);
+    joints.AddKind(kTypeStructuralInterface);
+    for (CEntity* e : joints.entities())
+        if (const auto* joint = dynamic_cast<CBound_Joint*>(e); joint && joint->GetInstallStage() >= count)
+            ++found.joints_installed;
+    if (!stage_mesh_) return found;
+    for (int i = 0; i < stage_mesh_->GetLinerElementCount(); ++i) {
+        const CMeshLinerElement* liner = stage_mesh_->GetLinerElement(i);
+        if (!liner || liner->added) continue;
+        if (InstalledAfter(*liner, count, old_count))
+            ++found.liners_installed;
+        else if (RemovedAfter(*liner, count, old_count))
+            ++found.liners_removed;
+    }
+    for (int i = 0; i < stage_mesh_->GetSpringCount(); ++i) {
+        const int install = stage_mesh_->GetSpringInstallStage(i);
+        const int remove = stage_mesh_->GetSpringRemoveStage(i);
+        if (install >= count)
+            ++found.springs_installed;
+        else if (remove >= count && remove < old_count)
+            ++found.springs_removed;
+    }
+    return found;
+}
+
+void CQuarvelDoc::MoveSupportsToLastStage(int count, int old_count) {
+    if (count < 1 || count >= old_count) return;
+    const int last = count - 1;
+    // Removed at the last stage unless installed there: then to the end.
+    const auto removal = [count, last](int install) { return install < last ? last : count; };
+    CEntityKindSet bolts(get_entity_manager());
+    bolts.AddKind(kTypeBolt);
+    for (CEntity* e : bolts.entities()) {
+        auto* bolt = dynamic_cast<CSupport_Bolts*>(e);
+        if (!bolt) continue;
+        if (bolt->GetInstallStage() >= count) {
+            bolt->SetInstallStage(last);
+            // To the end, as never removed is kept.
+            if (bolt->GetRemoveStage() < old_count) bolt->SetRemoveStage(count);
+        } else if (bolt->GetRemoveStage() >= count && bolt->GetRemoveStage() < old_count) {
+            bolt->SetRemoveStage(removal(bolt->GetInstallStage()));
+        }
+    }
+    CEntityKindSet joints(get_entity_manager());
+    joints.AddKind(kTypeJoint);
+    joints.AddKind(kTypeStructuralInterface);
+    for (CEntity* e : joints.entities())
+        if (auto* joint = dynamic_cast<CBound_Joint*>(e); joint && joint->GetInstallStage() >= count) {
+            joint->SetInstallStage(last);
+            joint->UpdateStageActivity(material_mesh_, true);
+        }
+    if (!stage_mesh_) return;
+    for (int i = 0; i < stage_mesh_->GetLinerElementCount(); ++i) {
+        const CMeshLinerElement* liner = stage_mesh_->GetLinerElement(i);
+        if (!liner || liner->added) continue;
+        if (InstalledAfter(*liner, count, old_count))
+            stage_mesh_->SetLinerInstallStage(i, last);
+        else if (RemovedAfter(*liner, count, old_count))
+            stage_mesh_->ClearLinerPresenceFrom(i, last);
+    }
+    for (int i = 0; i < stage_mesh_->GetSpringCount(); ++i) {
+        const CMeshSpring* spring = stage_mesh_->GetSpringRecord(i);
+        if (!spring) continue;
+        int install = spring->install_stage, remove = spring->remove_stage;
+        if (install >= count) {
+            install = last;
+            remove = kStageCount;
+        } else if (remove >= count && remove < old_count) {
+            remove = install < last ? last : kStageCount;
+        } else {
+            continue;
+        }
+        const CMeshSpring copy = *spring;
+        stage_mesh_->SetNodalSpring(copy.node, copy.kx, copy.ky, copy.fx, copy.fy, install, remove, copy.id);
+    }
 }
 
 void CQuarvelDoc::ClearStageMarksFrom(int first_stage) {

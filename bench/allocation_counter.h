@@ -5,6 +5,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -28,6 +29,19 @@ inline void Free(void* p) {
     g_current -= (long long)malloc_usable_size(p);
     std::free(p);
 }
+
+// The aligned forms, which large arrays use.
+inline void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
+    void* p = nullptr;
+    if (::posix_memalign(&p, std::max(std::size_t(alignment), sizeof(void*)), size ? size : 1) != 0) {
+        throw std::bad_alloc();
+    }
+    const long long now = g_current += (long long)malloc_usable_size(p);
+    long long peak = g_peak.load();
+    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
+    }
+    return p;
+}
 }  // namespace allocation_counter
 
 void* operator new(std::size_t size) { return allocation_counter::Allocate(size); }
@@ -36,3 +50,9 @@ void operator delete(void* p) noexcept { allocation_counter::Free(p); }
 void operator delete[](void* p) noexcept { allocation_counter::Free(p); }
 void operator delete(void* p, std::size_t) noexcept { allocation_counter::Free(p); }
 void operator delete[](void* p, std::size_t) noexcept { allocation_counter::Free(p); }
+void* operator new(std::size_t size, std::align_val_t a) { return allocation_counter::AllocateAligned(size, a); }
+void* operator new[](std::size_t size, std::align_val_t a) { return allocation_counter::AllocateAligned(size, a); }
+void operator delete(void* p, std::align_val_t) noexcept { allocation_counter::Free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { allocation_counter::Free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { allocation_counter::Free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { allocation_counter::Free(p); }

@@ -14,26 +14,16 @@
 #include <vector>
 
 #include "bench/allocation_counter.h"
-#include "platform/testing/run_program.h"
 #include "bench/temp_folder.h"
 #include "bench/tunnel_model.h"
 #include "framework/core/dpoint.h"
 #include "mesh/generator/mesh.h"
-
-#if defined(QUARVEL_HAVE_CGAL)
-#include <CGAL/Constrained_Delaunay_triangulation_2.h>
-#include <CGAL/Delaunay_mesh_face_base_2.h>
-#include <CGAL/Delaunay_mesh_size_criteria_2.h>
-#include <CGAL/Delaunay_mesh_vertex_base_2.h>
-#include <CGAL/Delaunay_mesher_2.h>
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
-#endif
-
-extern char** environ;
+#include "platform/testing/run_program.h"
 
 namespace {
 
 using allocation_counter::g_current;
+using allocation_counter::g_peak;
 
 using namespace tunnel_model;
 
@@ -98,10 +88,13 @@ public:
 
 struct OurRun {
     double input = 0.0, placement = 0.0, triangulation = 0.0, recovery_marking = 0.0, smoothing = 0.0;
+    double finishing = 0.0;  // joint elements, the edge queue and the final check
     double total = 0.0;
     int sweeps = 0;
     long long held_bytes = 0;
-    std::vector<Triangle> triangles;
+    long long peak_bytes = 0;
+    std::size_t count = 0;  // triangles of the model
+    AngleFigures angles;
 };
 
 std::vector<Triangle> InsideTriangles(const QXMesh& mesh) {
@@ -163,23 +156,32 @@ void EnterBoundaries(QXMesh& mesh, const Model& m) {
     mesh.SetExternalBoundaryPoints(m.outer, 1);
 }
 
-OurRun RunOurs(const Model& t) {
+OurRun RunOurs(const Model& t, bool split_triangulation) {
     OurRun run;
     const long long base = g_current;
+    g_peak = base;
     auto mesh = std::make_unique<TimedMesh>();
+    mesh->marks.reserve(16);
     const auto start = std::chrono::steady_clock::now();
     EnterBoundaries(*mesh, t);
     run.input = Seconds(start);
     const bool generated = mesh->GenerateMesh(1, 0, 0.0, 0);
     run.total = Seconds(start);
+    run.peak_bytes = g_peak - base;
+    run.held_bytes = g_current - base;
     if (!generated) std::fprintf(stderr, "bench_mesher: the model was not meshed: %s\n", mesh->GetErrorText().c_str());
     run.placement = mesh->Between("Inserting Nodes", "Generating Mesh");
     const double generating = mesh->Between("Generating Mesh", "Smoothing Mesh");
-    run.smoothing = mesh->Between("Smoothing Mesh", "Setting Boundary Conditions");
+    run.smoothing = mesh->Between("Smoothing Mesh", "Creating Joint Elements");
+    run.finishing = mesh->Between("Creating Joint Elements", "end");
     run.sweeps = mesh->GetSmoothingSweeps();
-    run.held_bytes = g_current - base;
-    run.triangles = InsideTriangles(*mesh);
+    {
+        const std::vector<Triangle> triangles = InsideTriangles(*mesh);
+        run.count = triangles.size();
+        run.angles = Angles(triangles);
+    }
     mesh.reset();
+    if (!split_triangulation) return run;
 
     // The triangulation alone, on the same nodes, splits the generation phase.
     auto nodes = std::make_unique<QXMesh>();
@@ -196,7 +198,9 @@ OurRun RunOurs(const Model& t) {
 struct PeerRun {
     bool ran = false;
     double seconds = 0.0;
-    std::vector<Triangle> triangles;
+    std::size_t count = 0;
+    double smallest = 0.0, median = 0.0;  // angle figures, degrees
+    long long peak_rss = 0;               // of the peer's process, 0 when unknown
     double size = 0.0;  // the interior size or size bound that matched our count
 };
 
@@ -239,7 +243,7 @@ bool GmshOnce(const Model& t, double size, const std::filesystem::path& folder, 
     std::ifstream in(msh);
     std::string word;
     std::map<long, DPoint> nodes;
-    run.triangles.clear();
+    std::vector<Triangle> triangles;
     while (in >> word) {
         if (word == "$Nodes") {
             long n;
@@ -264,12 +268,51 @@ bool GmshOnce(const Model& t, double size, const std::filesystem::path& folder, 
                 if (type != 2) continue;
                 long a, b, c;
                 fields >> a >> b >> c;
-                run.triangles.push_back({nodes[a], nodes[b], nodes[c]});
+                triangles.push_back({nodes[a], nodes[b], nodes[c]});
             }
         }
     }
-    return !run.triangles.empty();
+    const AngleFigures f = Angles(triangles);
+    run.count = triangles.size();
+    run.smallest = f.smallest;
+    run.median = f.median;
+    return run.count > 0;
 }
+
+// CGAL's Delaunay_mesher_2 on the same points and segments, refined with
+// shape bound 0.125 and a size bound, the openings seeded out: run as a
+// program of its own beside this one (peer_cgal_mesher), so that neither
+// the allocation counter nor this process's heap slows it. Its time is the
+// one it measures from its first insertion to the end of its refinement.
+bool CgalOnce(const Model& t, double size, const std::filesystem::path& folder, PeerRun& run) {
+    static const std::filesystem::path program = [] {
+        std::error_code error;
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+        return error ? std::filesystem::path() : self.parent_path() / "peer_cgal_mesher";
+    }();
+    if (program.empty() || !std::filesystem::exists(program)) return false;
+    const std::filesystem::path model = folder / "cgal_model.txt", result = folder / "cgal_result.txt";
+    if (!std::filesystem::exists(model)) {
+        std::ofstream out(model);
+        out.precision(17);
+        std::vector<const std::vector<DPoint>*> polygons{&t.outer};
+        for (const std::vector<DPoint>& opening : t.openings) polygons.push_back(&opening);
+        for (const auto* points : polygons) {
+            out << "polygon " << points->size() << "\n";
+            for (const DPoint& p : *points) out << p.x << " " << p.y << "\n";
+        }
+        for (const DPoint& p : t.seeds) out << "seed " << p.x << " " << p.y << "\n";
+    }
+    char bound[32];
+    std::snprintf(bound, sizeof bound, "%.17g", size);
+    if (RunProgram({program.string(), model.string(), bound, result.string()}, folder / "cgal.log") != 0) return false;
+    std::ifstream in(result);
+    std::size_t triangles = 0;
+    if (!(in >> run.seconds >> triangles >> run.peak_rss >> run.smallest >> run.median)) return false;
+    run.count = triangles;
+    return triangles > 0;
+}
+
 
 // Tunes the peer's size until its count is within kCountMatch of ours; the
 // count of triangles of a size s goes as 1 / s^2.
@@ -278,7 +321,7 @@ PeerRun Tune(std::size_t target, double size, Once&& once) {
     PeerRun run;
     for (int attempt = 0; attempt < 8; ++attempt) {
         if (!once(size, run)) return PeerRun{};
-        const double ratio = double(run.triangles.size()) / double(target);
+        const double ratio = double(run.count) / double(target);
         run.size = size;
         run.ran = true;
         if (std::fabs(ratio - 1.0) <= kCountMatch) return run;
@@ -292,80 +335,38 @@ double SideForCount(double area, std::size_t count) {
     return std::sqrt(4.0 * area / (std::sqrt(3.0) * double(count)));
 }
 
-#if defined(QUARVEL_HAVE_CGAL)
-using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
-using Vb = CGAL::Delaunay_mesh_vertex_base_2<Kernel>;
-using Fb = CGAL::Delaunay_mesh_face_base_2<Kernel>;
-using Tds = CGAL::Triangulation_data_structure_2<Vb, Fb>;
-using Cdt = CGAL::Constrained_Delaunay_triangulation_2<Kernel, Tds>;
-using Criteria = CGAL::Delaunay_mesh_size_criteria_2<Cdt>;
-
-// CGAL's constrained Delaunay triangulation of the same points and segments
-// refined with shape bound 0.125 and a size bound; the opening is seeded out.
-bool CgalOnce(const Model& t, double size, PeerRun& run) {
-    Cdt cdt;
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<const std::vector<DPoint>*> polygons{&t.outer};
-    for (const std::vector<DPoint>& opening : t.openings) polygons.push_back(&opening);
-    for (const auto* points : polygons) {
-        std::vector<Cdt::Vertex_handle> v;
-        for (const DPoint& p : *points) v.push_back(cdt.insert(Kernel::Point_2(p.x, p.y)));
-        for (std::size_t i = 0; i < v.size(); ++i) cdt.insert_constraint(v[i], v[(i + 1) % v.size()]);
-    }
-    std::vector<Kernel::Point_2> seeds;
-    for (const DPoint& p : t.seeds) seeds.emplace_back(p.x, p.y);
-    CGAL::refine_Delaunay_mesh_2(cdt, seeds.begin(), seeds.end(), Criteria(0.125, size), false);
-    run.seconds = Seconds(start);
-    run.triangles.clear();
-    for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) {
-        if (!f->is_in_domain()) continue;
-        auto p = [&](int i) { return DPoint{f->vertex(i)->point().x(), f->vertex(i)->point().y()}; };
-        run.triangles.push_back({p(0), p(1), p(2)});
-    }
-    return true;
-}
-#endif
-
 struct Peers {
     PeerRun gmsh;
     PeerRun cgal;
 };
 
 // The peers tuned to our count on one model, once per program run.
-Peers& PeersFor(const std::string& key, const Model& t, std::size_t ours, bool with_gmsh) {
+Peers& PeersFor(const std::string& key, const Model& t, std::size_t ours, bool with_gmsh,
+                const std::filesystem::path& folder) {
     static std::map<std::string, Peers> cache;
     auto found = cache.find(key);
     if (found != cache.end()) return found->second;
     Peers& peers = cache[key];
-    TempFolder folder("bench_mesher");
-    if (with_gmsh && !folder.path.empty()) {
-        peers.gmsh = Tune(ours, SideForCount(t.area, ours), [&](double size, PeerRun& run) {
-            return GmshOnce(t, size, folder.path, run);
-        });
+    if (folder.empty()) return peers;
+    if (with_gmsh) {
+        peers.gmsh = Tune(ours, SideForCount(t.area, ours),
+                          [&](double size, PeerRun& run) { return GmshOnce(t, size, folder, run); });
         if (!peers.gmsh.ran) std::fprintf(stderr, "bench_mesher: gmsh did not run (scripts/install-deps --bench)\n");
     }
-#if defined(QUARVEL_HAVE_CGAL)
     // A size bound is an edge length: about 1.3 sides of the mean triangle.
-    peers.cgal =
-        Tune(ours, 1.3 * SideForCount(t.area, ours), [&](double size, PeerRun& run) { return CgalOnce(t, size, run); });
-#else
-    std::fprintf(stderr, "bench_mesher: CGAL is not installed (scripts/install-deps --bench)\n");
-#endif
+    peers.cgal = Tune(ours, 1.3 * SideForCount(t.area, ours),
+                      [&](double size, PeerRun& run) { return CgalOnce(t, size, folder, run); });
+    if (!peers.cgal.ran) {
+        std::fprintf(stderr, "bench_mesher: peer_cgal_mesher did not run (CGAL: scripts/install-deps --bench)\n");
+    }
     return peers;
 }
 
 // The peer's time for one more run at its tuned size; 0 when it did not run.
-double RunPeerAgain(bool gmsh, const Model& t, const PeerRun& tuned) {
+double RunPeerAgain(bool gmsh, const Model& t, const PeerRun& tuned, const std::filesystem::path& folder) {
     PeerRun run;
-    if (gmsh) {
-        TempFolder folder("bench_mesher");
-        if (folder.path.empty() || !GmshOnce(t, tuned.size, folder.path, run)) return 0.0;
-        return run.seconds;
-    }
-#if defined(QUARVEL_HAVE_CGAL)
-    if (CgalOnce(t, tuned.size, run)) return run.seconds;
-#endif
-    return 0.0;
+    if (gmsh) return GmshOnce(t, tuned.size, folder, run) ? run.seconds : 0.0;
+    return CgalOnce(t, tuned.size, folder, run) ? run.seconds : 0.0;
 }
 
 double Median(std::vector<double> values) {
@@ -377,38 +378,54 @@ double Median(std::vector<double> values) {
 enum Place { kOrigin, kFar };
 enum Peer { kCgal, kCgalAndGmsh };
 
+// Our time per triangle and CGAL's at the first size of a scaling series.
+struct Smallest {
+    double ours = 0.0, cgal = 0.0;
+};
+std::map<std::string, Smallest>& SmallestOf() {
+    static std::map<std::string, Smallest> figures;
+    return figures;
+}
+
 // Our graded mesh of the model, with each phase's time, the angle figures
-// and the memory per triangle; beside it the same figures of CGAL (and
-// Gmsh) on the same points at a matching count, per triangle and as ratios.
-// The peers run between our runs, so that a change in the machine's load
-// reaches both alike; every time given is the median of the runs.
-void MeshBenchmark(benchmark::State& state, const Model& t, const std::string& key, bool with_gmsh) {
-    std::vector<double> input, placement, triangulation, recovery_marking, smoothing, total;
+// and the memory per triangle, held at the end and at the peak; beside it
+// the same figures of CGAL (and Gmsh) on the same points at a matching
+// count, per triangle and as ratios. The peers run between our runs, so
+// that a change in the machine's load reaches both alike; every time given
+// is the median of the runs. In a scaling series the times per triangle are
+// also given as ratios to those of the series' first size.
+void MeshBenchmark(benchmark::State& state, const Model& t, const std::string& key, bool with_gmsh,
+                   const std::string& series) {
+    std::vector<double> input, placement, triangulation, recovery_marking, smoothing, finishing, total;
     std::vector<double> peer_seconds[2];  // gmsh, cgal
     OurRun last;
     Peers* peers = nullptr;
+    TempFolder folder("bench_mesher");
+    long long peak = 0;
     for (auto _ : state) {
-        last = RunOurs(t);
+        last = RunOurs(t, true);
+        peak = std::max(peak, last.peak_bytes);
         state.SetIterationTime(last.total);
         input.push_back(last.input);
         placement.push_back(last.placement);
         triangulation.push_back(last.triangulation);
         recovery_marking.push_back(last.recovery_marking);
         smoothing.push_back(last.smoothing);
+        finishing.push_back(last.finishing);
         total.push_back(last.total);
         const bool tuned_now = peers == nullptr;
-        if (tuned_now) peers = &PeersFor(key, t, last.triangles.size(), with_gmsh);
+        if (tuned_now) peers = &PeersFor(key, t, last.count, with_gmsh, folder.path);
         const PeerRun* runs[2] = {&peers->gmsh, &peers->cgal};
         for (int k = 0; k < 2; ++k) {
             if (!runs[k]->ran) continue;
             // The tuning's last run is the first.
-            const double seconds = tuned_now && peer_seconds[k].empty() ? runs[k]->seconds
-                                                                        : RunPeerAgain(k == 0, t, *runs[k]);
+            const double seconds = tuned_now && peer_seconds[k].empty()
+                                       ? runs[k]->seconds
+                                       : RunPeerAgain(k == 0, t, *runs[k], folder.path);
             if (seconds > 0.0) peer_seconds[k].push_back(seconds);
         }
     }
-    const double triangles = double(last.triangles.size());
-    const AngleFigures ours = Angles(last.triangles);
+    const double triangles = double(last.count);
     std::size_t boundary_points = t.outer.size();
     for (const std::vector<DPoint>& opening : t.openings) boundary_points += opening.size();
     state.counters["boundary_points"] = double(boundary_points);
@@ -418,41 +435,56 @@ void MeshBenchmark(benchmark::State& state, const Model& t, const std::string& k
     state.counters["ms_triangulation"] = 1e3 * Median(triangulation);
     state.counters["ms_recovery_marking"] = 1e3 * Median(recovery_marking);
     state.counters["ms_smoothing"] = 1e3 * Median(smoothing);
+    state.counters["ms_joints_queue_check"] = 1e3 * Median(finishing);
     state.counters["ms_total"] = 1e3 * Median(total);
     state.counters["smoothing_sweeps"] = last.sweeps;
     const double ours_per_triangle = Median(total) / triangles;
     state.counters["ns_per_tri"] = 1e9 * ours_per_triangle;
-    state.counters["min_angle"] = ours.smallest;
-    state.counters["median_min_angle"] = ours.median;
-    state.counters["B_per_tri"] = double(last.held_bytes) / triangles;
+    state.counters["min_angle"] = last.angles.smallest;
+    state.counters["median_min_angle"] = last.angles.median;
+    state.counters["B_per_tri_held"] = double(last.held_bytes) / triangles;
+    state.counters["B_per_tri_peak"] = double(peak) / triangles;
+    Smallest* smallest = nullptr;
+    if (!series.empty()) {
+        auto [at, first] = SmallestOf().try_emplace(series);
+        smallest = &at->second;
+        if (first) smallest->ours = ours_per_triangle;
+        state.counters["ns_per_tri_to_first"] = ours_per_triangle / smallest->ours;
+    }
     if (peers == nullptr) return;
     const char* names[2] = {"gmsh", "cgal"};
     const PeerRun* runs[2] = {&peers->gmsh, &peers->cgal};
     for (int k = 0; k < 2; ++k) {
         if (!runs[k]->ran || peer_seconds[k].empty()) continue;
         const PeerRun& peer = *runs[k];
-        const AngleFigures f = Angles(peer.triangles);
         const std::string p = names[k];
-        const double peer_triangles = double(peer.triangles.size());
+        const double peer_triangles = double(peer.count);
         const double seconds = Median(peer_seconds[k]);
+        const double peer_per_triangle = seconds / peer_triangles;
         state.counters[p + "_triangles"] = peer_triangles;
         state.counters[p + "_runs"] = double(peer_seconds[k].size());
         state.counters[p + "_ms"] = 1e3 * seconds;
-        state.counters[p + "_ns_per_tri"] = 1e9 * seconds / peer_triangles;
-        state.counters[p + "_min_angle"] = f.smallest;
-        state.counters[p + "_median_min_angle"] = f.median;
+        state.counters[p + "_ns_per_tri"] = 1e9 * peer_per_triangle;
+        state.counters[p + "_min_angle"] = peer.smallest;
+        state.counters[p + "_median_min_angle"] = peer.median;
+        if (peer.peak_rss > 0) state.counters[p + "_peak_rss_B_per_tri"] = double(peer.peak_rss) / peer_triangles;
         // Per triangle: the counts differ by up to kCountMatch.
-        state.counters["ratio_to_" + p] = ours_per_triangle / (seconds / peer_triangles);
+        state.counters["ratio_to_" + p] = ours_per_triangle / peer_per_triangle;
+        if (smallest != nullptr && k == 1) {
+            if (smallest->cgal == 0.0) smallest->cgal = peer_per_triangle;
+            state.counters["cgal_ns_per_tri_to_first"] = peer_per_triangle / smallest->cgal;
+        }
     }
 }
 
-// The tunnel model at a boundary spacing (in thousandths), at the origin or
-// at map coordinates.
+// The tunnel model at a boundary spacing (in ten-thousandths), at the origin
+// or at map coordinates.
 void BM_TunnelMesh(benchmark::State& state, Place place, Peer peer) {
-    const double spacing = double(state.range(0)) / 1000.0;
+    const double spacing = double(state.range(0)) / 10000.0;
     const bool far = place == kFar;
     const Model t = TunnelAt(spacing, far ? kFarX : 0.0, far ? kFarY : 0.0);
-    MeshBenchmark(state, t, "tunnel " + std::to_string(state.range(0)) + (far ? " far" : ""), peer == kCgalAndGmsh);
+    const std::string key = "tunnel " + std::to_string(state.range(0)) + (far ? " far" : "");
+    MeshBenchmark(state, t, key, peer == kCgalAndGmsh, peer == kCgalAndGmsh ? "" : (far ? "far" : "origin"));
 }
 
 // The 4 x 2 box with its excavation at a boundary spacing (in thousandths).
@@ -460,22 +492,24 @@ void BM_BoxMesh(benchmark::State& state, Place place) {
     const double spacing = double(state.range(0)) / 1000.0;
     const bool far = place == kFar;
     const Model t = BoxAt(spacing, far ? kFarX : 0.0, far ? kFarY : 0.0);
-    MeshBenchmark(state, t, "box " + std::to_string(state.range(0)) + (far ? " far" : ""), false);
+    MeshBenchmark(state, t, "box " + std::to_string(state.range(0)) + (far ? " far" : ""), false, "");
 }
 
 }  // namespace
 
-// The tunnel model at spacings 1.55, 0.49 and 0.155 (about 10k, 100k and 1M
-// triangles), at the origin and at (4.2e5, 6.1e6): time per triangle flat
-// across the sizes and alike at both places, beside CGAL on the same points.
-// Five runs of each, the peers' alternated with ours.
-BENCHMARK_CAPTURE(BM_TunnelMesh, origin, kOrigin, kCgal)
-    ->Arg(1550)->Arg(490)->Arg(155)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_TunnelMesh, far, kFar, kCgal)
-    ->Arg(1550)->Arg(490)->Arg(155)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-// At spacing 0.37 (about 176k triangles), beside Gmsh as well.
+// The tunnel at 176k triangles (spacing 0.37) beside CGAL, run as a program
+// of its own, and Gmsh. Five runs, the peers' alternated with ours.
 BENCHMARK_CAPTURE(BM_TunnelMesh, with_gmsh, kOrigin, kCgalAndGmsh)
-    ->Arg(370)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Arg(3700)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+// The scaling from about 10k to 4M triangles (spacings 1.55, 0.49, 0.155 and
+// 0.0776) at the origin, and to 1M at (4.2e5, 6.1e6), beside CGAL: time per
+// triangle as flat as CGAL's across the sizes and alike at both places.
+BENCHMARK_CAPTURE(BM_TunnelMesh, origin, kOrigin, kCgal)
+    ->Arg(15500)->Arg(4900)->Arg(1550)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TunnelMesh, origin, kOrigin, kCgal)
+    ->Arg(776)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TunnelMesh, far, kFar, kCgal)
+    ->Arg(15500)->Arg(4900)->Arg(1550)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 // The box at spacing 0.03 (about 36k elements), at both places.
 BENCHMARK_CAPTURE(BM_BoxMesh, origin, kOrigin)->Arg(30)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BoxMesh, far, kFar)->Arg(30)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);

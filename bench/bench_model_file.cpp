@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -681,7 +682,24 @@ std::string ReadPlain(const std::filesystem::path& path) {
     return text;
 }
 
-enum class Road { save, save_plain, open, open_plain, save_compressed, open_compressed };
+// The bytes deflated as the archive stores an entry (raw deflate at the
+// default level), with no file and no archive around them.
+bool DeflatePlain(const std::string& bytes) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    std::string out(deflateBound(&stream, uLong(bytes.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = uInt(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    deflateEnd(&stream);
+    benchmark::DoNotOptimize(out.data());
+    return result == Z_STREAM_END;
+}
+
+enum class Road { save, save_plain, open, open_plain, save_compressed, open_compressed, deflate_plain };
 
 void ModelFileRoad(benchmark::State& state, Road road) {
     Model model(double(state.range(0)), true);
@@ -701,6 +719,7 @@ void ModelFileRoad(benchmark::State& state, Road road) {
         case Road::save: done = service.WriteModelFile(fea, false); break;
         case Road::save_plain: done = WritePlain(folder.path / "plain.fea", bytes); break;
         case Road::save_compressed: done = service.SaveCompressed(fez); break;
+        case Road::deflate_plain: done = DeflatePlain(bytes); break;
         case Road::open_plain: done = !ReadPlain(fea).empty(); break;
         case Road::open:
         case Road::open_compressed: {
@@ -727,9 +746,12 @@ void BM_SaveCompressed(benchmark::State& state) { ModelFileRoad(state, Road::sav
 void BM_OpenThroughService(benchmark::State& state) { ModelFileRoad(state, Road::open); }
 void BM_ReadPlainBytes(benchmark::State& state) { ModelFileRoad(state, Road::open_plain); }
 void BM_OpenCompressed(benchmark::State& state) { ModelFileRoad(state, Road::open_compressed); }
+void BM_DeflatePlainBytes(benchmark::State& state) { ModelFileRoad(state, Road::deflate_plain); }
 BENCHMARK(BM_SaveThroughService)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SavePlainBytes)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SaveCompressed)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenThroughService)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadPlainBytes)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenCompressed)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The compressed save's peer: the plain save and this deflate of its bytes.
+BENCHMARK(BM_DeflatePlainBytes)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -134,10 +134,10 @@ void CQuarvelInfoReport::WriteAnalysisSettings() {
         a.GetSearchArea(xmin, ymin, xmax, ymax);
         WriteLine("   Limit SSR Search Area: Yes", Kind::text);
         // Corners of the model's coordinates: every digit that reads back.
-        WriteLine("      minx: " + FormatRoundTrip(xmin), Kind::text);
-        WriteLine("      maxx: " + FormatRoundTrip(xmax), Kind::text);
-        WriteLine("      miny: " + FormatRoundTrip(ymin), Kind::text);
-        WriteLine("      maxy: " + FormatRoundTrip(ymax), Kind::text);
+        WriteLine("      minx: " + FormatRoundTrip(xmin, kShownDigits), Kind::text);
+        WriteLine("      maxx: " + FormatRoundTrip(xmax, kShownDigits), Kind::text);
+        WriteLine("      miny: " + FormatRoundTrip(ymin, kShownDigits), Kind::text);
+        WriteLine("      maxy: " + FormatRoundTrip(ymax, kShownDigits), Kind::text);
     } else {
         WriteLine("   Limit SSR Search Area: No", Kind::text);
     }
@@ -210,7 +210,7 @@ void CQuarvelInfoReport::WriteFieldStress(const CGravityFieldStress* gravity, co
         WriteLine("Using actual ground surface", Kind::text);
     } else {
         // An elevation of the model's coordinates: every digit that reads back.
-        WriteLine(FormatString("Ground surface elevation: %s %s", FormatRoundTrip(gravity->ground_elevation).c_str(),
+        WriteLine(FormatString("Ground surface elevation: %s %s", FormatRoundTrip(gravity->ground_elevation, kShownDigits).c_str(),
                                units().length_label(kUnitWord).c_str()),
                   Kind::text);
         WriteLine(FormatString("Unit weight of overburden: %g %s", gravity->unit_weight,

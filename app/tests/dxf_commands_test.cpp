@@ -182,6 +182,43 @@ TEST_F(DxfCommandsTest, AFailedImportLeavesTheModelAsItWas) {
     }
 }
 
+// A model without boundaries is put back as it was too: its snapshot
+// holds nothing, and putting nothing back takes the refused chain away.
+TEST_F(DxfCommandsTest, AChainRefusedInAModelWithoutBoundariesLeavesNone) {
+    start();
+    const fs::path file = folder / "two_points.dxf";
+    std::ofstream(file) << "  0\nSECTION\n  2\nENTITIES\n  0\nLWPOLYLINE\n  8\nEXTERNAL\n 70\n1\n"
+                           " 10\n500000\n 20\n4500000\n 10\n500100\n 20\n4500000\n  0\nENDSEC\n  0\nEOF\n";
+    const fs::path saved_before = folder / "before.fea", saved_after = folder / "after.fea";
+    ASSERT_TRUE(doc().WriteModelFile(saved_before, false));
+    const int before = steps();
+    for (const int answer : {plat::IDYES, plat::IDNO}) {
+        SCOPED_TRACE(answer == plat::IDYES ? "import goes on" : "import stopped");
+        boxes.clear();
+        boxes.answer_next(answer);
+        int error_dialogs = 0;
+        {
+            ScriptedDialogRunner runner;
+            if (answer == plat::IDYES)
+                runner.expect(CDXFImportErrorDialog::IDD, [&](DialogDriver& d) {
+                    ++error_dialogs;
+                    d.click(plat::IDOK);
+                });
+            choose(runner, {CDXFOptionsDialog::kExternal});
+            dialogs.answer_files({file});
+            plat::execute_command(view(), QV_CMD_IMPORT_DXF);
+        }
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text.rfind("Error occurred while importing External Boundary", 0), 0u);
+        EXPECT_EQ(error_dialogs, answer == plat::IDYES ? 1 : 0);
+        EXPECT_EQ(count(kTypeExternal), 0);
+        EXPECT_EQ(doc().GetExternalBoundary(), nullptr);
+        EXPECT_EQ(steps(), before);
+        ASSERT_TRUE(doc().WriteModelFile(saved_after, false));
+        EXPECT_EQ(contents(saved_after), contents(saved_before));
+    }
+}
+
 // Export DXF is offered while the model holds something it writes: a bolt
 // alone will do.
 TEST_F(DxfCommandsTest, ExportIsOfferedForAnythingItWrites) {

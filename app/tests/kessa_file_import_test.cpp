@@ -3,6 +3,7 @@
 // ends with, and the one step it is committed as.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -22,6 +23,7 @@
 #include "model/objects/settings/model_kinds.h"
 #include "model/objects/settings/project_settings.h"
 #include "platform/testing/scripted_dialog_runner.h"
+#include "ui/analysis/kessa_import_dialog.h"
 #include "ui/analysis/load_split_dialog.h"
 
 namespace fs = std::filesystem;
@@ -34,6 +36,14 @@ using plat::fake::ScriptedDialogRunner;
 constexpr int kOptionsDialog = 10062;
 constexpr int kLoadsExistDialog = 10067;
 constexpr int kKeepMesh = CLoadsExistDialog::IDC_KEEP_MESH;
+// The closing warning of the slope: its third material's strength model.
+const std::string kSlopeWarning =
+    "Warning, Kessa model contains functionality\nnot found in Quarvel.\n\nKessa file uses the following\n"
+    "material models not found in Quarvel:\n    Anisotropic Strength\n";
+// What its import without a mesh says waits for one.
+const std::string kWaitingForAMesh =
+    "\nThe model was imported without a mesh. Once it is meshed:\n"
+    "    restrain the exterior below the ground surface\n    add a nodal force of 0, -50 at (38, 10)\n";
 
 class KessaFileImportTest : public ModelDocFixture {
 protected:
@@ -47,7 +57,8 @@ protected:
 
     // The slope as a finite-element groundwater model, its mesh file
     // beside it cut after the given number of lines (0: whole); its folder.
-    fs::path groundwater_slope(int kept_mesh_lines = 0) {
+    fs::path groundwater_slope(int kept_mesh_lines = 0,
+                               const std::function<std::string(const std::string&)>& damage = nullptr) {
         const fs::path fe = models / "fe";
         fs::create_directories(fe);
         std::ifstream in(models / "slope.kes");
@@ -55,10 +66,11 @@ protected:
         for (std::string line; std::getline(in, line);) text << (line == "water: hu" ? "water: groundwater" : line) << "\n";
         std::ofstream(fe / "slope.kes") << text.str();
         std::ifstream mesh(fs::path(QUARVEL_SOURCE_DIR) / "io/exchange/tests/data/slope.kgw");
-        std::ofstream out(fe / "slope.kgw");
+        std::string kept;
         int n = 0;
         for (std::string line; std::getline(mesh, line) && (kept_mesh_lines == 0 || n < kept_mesh_lines); ++n)
-            out << line << "\n";
+            kept += line + "\n";
+        std::ofstream(fe / "slope.kgw") << (damage ? damage(kept) : kept);
         return fe;
     }
 
@@ -72,11 +84,7 @@ TEST_F(KessaFileImportTest, TheSlopeBecomesAMeshedModel) {
     CQuarvelDoc* d = open(models / "slope.kes");
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(runner.pending_scripts(), 0u);
-    EXPECT_EQ(box_texts(), std::vector<std::string>{"Warning, Kessa model contains functionality\n"
-                                                    "not found in Quarvel.\n"
-                                                    "\nKessa file uses the following\n"
-                                                    "material models not found in Quarvel:\n"
-                                                    "    Anisotropic Strength\n"});
+    EXPECT_EQ(box_texts(), std::vector<std::string>{kSlopeWarning});
     EXPECT_EQ(d->GetTitle(), "slope.fez");
     EXPECT_TRUE(d->IsModified());
     ASSERT_EQ(d->get_undo_manager().entry_count(), 1);
@@ -148,6 +156,38 @@ TEST_F(KessaFileImportTest, TheSlopeBecomesAMeshedModel) {
     d->SetModifiedFlag(false);
 }
 
+// Without "Automatically Generate Mesh" the slope comes in all the same:
+// the distributed load and the ponded water lie on its boundaries ready for
+// a mesh, and the closing message gives the warning and says what waits.
+TEST_F(KessaFileImportTest, WithoutAMeshTheLoadsAndThePondedWaterComeInAndTheRestIsSaid) {
+    start();
+    ScriptedDialogRunner runner;
+    runner.expect(kOptionsDialog, [](DialogDriver& d) {
+        ASSERT_EQ(d.dialog().IsDlgButtonChecked(CKessaImportDialog::IDC_GENERATE_MESH), plat::BST_CHECKED);
+        d.click(CKessaImportDialog::IDC_GENERATE_MESH);
+        d.click(plat::IDOK);
+    });
+    CQuarvelDoc* d = open(models / "slope.kes");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(runner.pending_scripts(), 0u);
+    EXPECT_EQ(box_texts(), std::vector<std::string>{kSlopeWarning + kWaitingForAMesh});
+    EXPECT_TRUE(!d->GetStageMesh() || d->GetStageMesh()->GetElementCount() == 0);
+    EXPECT_EQ(all<CEntity>(*d, kTypeTractionGroup).size(), 3u);
+    // The load ends and the water's crossing are vertices, as with a mesh.
+    const auto external = all<CBound_External>(*d, kTypeExternal);
+    ASSERT_EQ(external.size(), 1u);
+    EXPECT_EQ(external[0]->get_vertex_count(), 14);
+    ASSERT_EQ(d->get_undo_manager().entry_count(), 1);
+
+    // Meshed afterwards, the loads are on the mesh.
+    ASSERT_TRUE(d->Discretize());
+    ASSERT_TRUE(d->CreateMesh());
+    ASSERT_NE(d->GetStageMesh(), nullptr);
+    EXPECT_EQ(all<CEntity>(*d, kTypeTractionGroup).size(), 3u);
+    EXPECT_TRUE(d->GetStageMesh()->HasEdgeLoads());
+    d->SetModifiedFlag(false);
+}
+
 // A finite-element groundwater slope with its mesh file beside it: its
 // loads would cost the mesh read, so the import asks; keeping the mesh adds
 // no load vertex, re-meshing adds them and meshes afresh.
@@ -190,25 +230,55 @@ TEST_F(KessaFileImportTest, LoadsOnAGroundwaterMeshAskFirst) {
     }
 }
 
-// A groundwater mesh file cut short is refused with the reader's message;
-// the rest of the model is taken without a mesh.
-TEST_F(KessaFileImportTest, ACutGroundwaterMeshLeavesTheRestStanding) {
+// A groundwater mesh file cut short, or whose first element line is
+// damaged, is refused with the reader's message naming the file and the
+// line: no mesh of nodes without elements is taken. The rest of the model
+// is taken without a mesh, and the closing message says what waits.
+TEST_F(KessaFileImportTest, ADamagedGroundwaterMeshLeavesTheRestStanding) {
     start();
-    const fs::path fe = groundwater_slope(16);
-    ScriptedDialogRunner runner;
-    runner.expect(kOptionsDialog, [](DialogDriver& d) { d.click(plat::IDOK); });
-    CQuarvelDoc* d = open(fe / "slope.kes");
-    ASSERT_NE(d, nullptr);
-    const std::vector<std::string> texts = box_texts();
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].rfind("Could not read \"slope.kgw\" file:\n\nFailed at \"", 0), 0u) << texts[0];
-    const auto external = all<CBound_External>(*d, kTypeExternal);
-    ASSERT_EQ(external.size(), 1u);
-    // Without a mesh read the loads' ends become vertices unasked.
-    EXPECT_EQ(external[0]->get_vertex_count(), 13);
-    EXPECT_EQ(d->GetSettings()->model_data().materials[0].name, "Topsoil");
-    EXPECT_TRUE(!d->GetStageMesh() || d->GetStageMesh()->GetElementCount() == 0);
-    d->SetModifiedFlag(false);
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::string&)> damage;
+        std::string said;
+    };
+    const auto replaced = [](const char* from, const char* to) {
+        return [from, to](const std::string& text) {
+            std::string out = text;
+            out.replace(out.find(from), std::string(from).size(), to);
+            return out;
+        };
+    };
+    const std::string failed = "Could not read \"slope.kgw\" file:\n\nFailed at \"groundwaters:\" header";
+    const Case cases[] = {
+        {"cut after its element heading",
+         [](const std::string& text) { return text.substr(0, text.find("groundwaters:\n") + 14); }, failed},
+        {"\"nodes;\" in its first element line", replaced("1 type: cst_elementw nodes:", "1 type: cst_elementw nodes;"),
+         failed + "\n\nLine 17 is not an element line; a blank line ends the section."},
+        {"no element line", replaced("1 type: cst_elementw", "\n1 type: cst_elementw"),
+         "Could not read \"slope.kgw\" file:\n\nThe file's \"groundwaters:\" section holds no element."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path fe = groundwater_slope(0, c.damage);
+        ScriptedDialogRunner runner;
+        runner.expect(kOptionsDialog, [](DialogDriver& d) { d.click(plat::IDOK); });
+        CQuarvelDoc* d = open(fe / "slope.kes");
+        ASSERT_NE(d, nullptr);
+        const std::vector<std::string> texts = box_texts();
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_EQ(texts[0], c.said);
+        EXPECT_NE(texts[1].find(kWaitingForAMesh), std::string::npos) << texts[1];
+        const auto external = all<CBound_External>(*d, kTypeExternal);
+        ASSERT_EQ(external.size(), 1u);
+        // Without a mesh read the loads' ends become vertices unasked.
+        EXPECT_EQ(external[0]->get_vertex_count(), 13);
+        EXPECT_EQ(d->GetSettings()->model_data().materials[0].name, "Topsoil");
+        EXPECT_TRUE(!d->GetStageMesh() || d->GetStageMesh()->GetElementCount() == 0);
+        // The distributed load and the ponded water wait on the boundaries.
+        EXPECT_EQ(all<CEntity>(*d, kTypeTractionGroup).size(), 2u);
+        d->SetModifiedFlag(false);
+        d->OnCloseDocument();
+    }
 }
 
 // A file whose exterior never closes is refused with the exterior message,

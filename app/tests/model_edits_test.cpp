@@ -1170,4 +1170,63 @@ TEST_F(EditsTest, ADrawnExternalBoundaryWarnsOfLargeCoordinates) {
     EXPECT_FALSE(made->is_clockwise());
 }
 
+// The same fine model at the origin and at map coordinates: what is short
+// against the model is short wherever it lies.
+class FarOutEditsTest : public ModelDocFixture, public ::testing::WithParamInterface<std::pair<double, double>> {
+protected:
+    FarOutEditsTest() : ModelDocFixture("far_out_edits") {}
+
+    DPoint at(double x, double y) const { return {GetParam().first + x, GetParam().second + y}; }
+    CPointList points(std::initializer_list<DPoint> local) const {
+        CPointList out;
+        for (const DPoint& p : local) out.append(at(p.x, p.y));
+        return out;
+    }
+    void commit_geometry() {
+        doc().GetChangeFlags().Clear();
+        doc().GetChangeFlags().MarkGeometryEdited();
+        ASSERT_TRUE(doc().CommitEdit("Add boundaries"));
+    }
+};
+
+// A bolt stretched to 6 mm in a 10 m model stays; stretched to nothing it goes.
+TEST_P(FarOutEditsTest, StretchingKeepsAShortBoltAndDropsAVanishedOne) {
+    start();
+    EnterBoundary(manager(), std::make_unique<CBound_External>(), {at(0, 0), at(10, 0), at(10, 10), at(0, 10)});
+    commit_geometry();
+    double answer = 0.0;
+    app->dialogs().analysis.stretch_bolts = [&](double& length, const GKT_Units&) {
+        length = answer;
+        return true;
+    };
+    auto* bolt = Add<CSupport_Bolts>(manager(), points({{5, 2}, {5, 3}}));
+    for (const int i : {0, 1}) bolt->set_vertex_flags(i, 1, 0);
+    answer = -0.497;
+    ASSERT_TRUE(doc().StretchBolts());
+    ASSERT_TRUE(manager().contains(bolt)) << "6 mm is a length in a 10 m model";
+    const DPoint a = bolt->get_vertex_point(0), b = bolt->get_vertex_point(1);
+    EXPECT_NEAR(b.y - a.y, 0.006, 1e-9);
+    answer = -0.003;
+    ASSERT_TRUE(doc().StretchBolts());
+    EXPECT_FALSE(manager().contains(bolt));
+}
+
+// Nodes 4 mm off a side of 10 cm make no straight side: the region is no
+// four-sided one to map, far out as at the origin.
+TEST_P(FarOutEditsTest, ARegionWithANodeOffItsSideHasThatCorner) {
+    start();
+    EnterBoundary(manager(), std::make_unique<CBound_External>(),
+                  {at(0, 0), at(0.05, -0.004), at(0.1, 0), at(0.1, 0.1), at(0, 0.1)});
+    commit_geometry();
+    ASSERT_NE(doc().GetMaterialMesh(), nullptr);
+    std::vector<CMeshRegion> regions;
+    doc().GetMaterialMesh()->FindRegions(regions);
+    ASSERT_EQ(regions.size(), 1u);
+    EXPECT_EQ(regions[0].outline.size(), 5u);
+    EXPECT_EQ(regions[0].valid, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Origins, FarOutEditsTest,
+                         ::testing::Values(std::pair{0.0, 0.0}, std::pair{500000.0, 4500000.0}));
+
 }  // namespace

@@ -20,6 +20,7 @@
 #include "io/modelfile/model_file_service.h"
 #include "io/modelfile/tests/model_file_context_fixture.h"
 #include "framework/cad/drawing/drawing_tool_list.h"
+#include "framework/core/zip_archive.h"
 #include "mesh/model/stage_mesh.h"
 #include "mesh/model/tests/hand_meshes.h"
 #include "mesh/model/tests/mesh_compare.h"
@@ -232,7 +233,8 @@ TEST_F(ModelFileTest, ACompressedProjectIsAnArchiveAndOpensAgain) {
         EXPECT_TRUE(boxes.boxes().empty());
         EXPECT_FALSE(doc().IsModified());
         EXPECT_EQ(ModelFileBytes(archive).substr(0, 4), std::string("PK\x03\x04", 4));
-        EXPECT_TRUE(fs::exists(CQuarvelDoc::ToolsFileBeside(archive)));
+        // The drawing tools travel inside the archive.
+        EXPECT_FALSE(fs::exists(CQuarvelDoc::ToolsFileBeside(archive)));
 
         auto* opened = dynamic_cast<CQuarvelDoc*>(app->OpenDocumentFile(archive.string()));
         ASSERT_NE(opened, nullptr);
@@ -257,8 +259,40 @@ TEST_F(ModelFileTest, ACompressedProjectIsAnArchiveAndOpensAgain) {
     boxes.clear();
     EXPECT_EQ(app->OpenDocumentFile((models / "plain.fez").string()), nullptr);
     ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, "Error:\nCannot read file (.fez format)");
+    EXPECT_EQ(boxes.boxes()[0].text, "Error:\nCannot read file (.fez format)\n" + (models / "plain.fez").string() +
+                                         ":\nnot a zip archive, or truncated (no valid central directory)");
     EXPECT_EQ(documents(), open);
+}
+
+// An archive made before the drawing tools went into it opens with the
+// tools file beside it; its next save takes them in.
+TEST_F(ModelFileTest, AnOlderArchiveOpensWithTheToolsBesideIt) {
+    start();
+    make_model();
+    ASSERT_TRUE(doc().OnSaveDocument(model));
+    const fs::path archive = models / "tunnel.fez";
+    {
+        // The older form: the model file alone in the archive.
+        const fs::path scratch = folder / "scratch";
+        fs::create_directories(scratch);
+        GKT_ZipArchive older(scratch);
+        ASSERT_TRUE(older.open(archive, GKT_ZipArchive::write_mode));
+        ASSERT_TRUE(older.add_file(model, "tunnel.fea"));
+        ASSERT_TRUE(older.close());
+    }
+    ASSERT_TRUE(fs::exists(tools));
+    auto* opened = dynamic_cast<CQuarvelDoc*>(app->OpenDocumentFile(archive.string()));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_EQ(ModelEntitiesOf<CMeasure_Line>(opened->get_entity_manager()).size(), 1u);
+    // Its tools file beside it no longer counts once the archive holds them.
+    ASSERT_TRUE(opened->OnSaveDocument(archive));
+    fs::remove(tools);
+    fs::copy_file(archive, models / "copy.fez");
+    auto* again = dynamic_cast<CQuarvelDoc*>(app->OpenDocumentFile((models / "copy.fez").string()));
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_EQ(ModelEntitiesOf<CMeasure_Line>(again->get_entity_manager()).size(), 1u);
 }
 
 // A new model takes the property tables of the default properties file in

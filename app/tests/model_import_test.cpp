@@ -112,7 +112,9 @@ public:
         return true;
     }
     void ApplyLoads(CStageMesh* mesh) override { s_.calls.push_back(mesh ? "loads on the mesh" : "loads"); }
-    void ShowUnsupportedWarning() override { s_.calls.push_back("warning"); }
+    void ShowUnsupportedWarning(bool restraints_wait) override {
+        s_.calls.push_back(restraints_wait ? "warning, the restraints waiting" : "warning");
+    }
 
 private:
     KessaScript& s_;
@@ -381,8 +383,11 @@ TEST_F(ModelImportTest, TheModelIsMeshedAsChosenBeforeItsRestraintsAndLoads) {
     const Case cases[] = {
         {"a mesh generated", lines, false, true, true, true, false, false, true, kMeshElementT3, restrained_and_loaded,
          kGenerated, kSettingsElementT6},
-        {"neither a mesh nor one generated", lines, false, false, true, true, false, false, true, kMeshElementT3, {},
-         kNone, kSettingsElementT3},
+        // What needs no mesh comes in all the same; the restraints wait, and are said to.
+        {"neither a mesh nor one generated", lines, false, false, true, true, false, false, true, kMeshElementT3,
+         {"loads", "warning, the restraints waiting"}, kNone, kSettingsElementT3},
+        {"neither a mesh nor restraints", lines, false, false, false, true, true, false, true, kMeshElementT3,
+         {"load vertices", "loads", "warning"}, kNone, kSettingsElementT3},
         {"the file's mesh with midside nodes added", fe, true, false, true, true, false, false, true, kMeshElementT3,
          then({"read slope.kgw", "groundwater conditions"}, restrained_and_loaded), kFilesMesh, kSettingsElementT6},
         {"loads on the file's mesh", fe, true, false, true, false, true, false, true, kMeshElementQ4,
@@ -392,7 +397,7 @@ TEST_F(ModelImportTest, TheModelIsMeshedAsChosenBeforeItsRestraintsAndLoads) {
          then({"read slope.kgw", "groundwater conditions", "load vertices on a mesh"}, restrained_and_loaded),
          kGenerated, kSettingsElementQ4},
         {"a mesh file that cannot be read", fe, true, false, true, true, false, false, false, kMeshElementT3,
-         {"read slope.kgw"}, kNone, kSettingsElementT3},
+         {"read slope.kgw", "loads", "warning, the restraints waiting"}, kNone, kSettingsElementT3},
         {"loads on a mesh generated, no restraints", lines, false, true, false, true, true, true, true,
          kMeshElementT3, {"load vertices", "loads on the mesh", "warning"}, kGenerated, kSettingsElementT6},
     };

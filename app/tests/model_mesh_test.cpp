@@ -2,6 +2,7 @@
 // spacing, the set-up's codes reaching the generator, the radial rule, and
 // what a cancelled or failed generation leaves behind.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "app/product_resources.h"
 #include "app/quarvel_doc.h"
 #include "app/tests/model_doc_fixture.h"
+#include "app/tool_settings.h"
+#include "framework/core/formatting.h"
 #include "framework/cad/controls/progress_dialog.h"
 #include "framework/cad/drawing/entity_manager.h"
 #include "mesh/generator/joint_element.h"
@@ -335,6 +338,78 @@ TEST_F(MeshTest, ARemeshKeepsTheSupportsOfTheOldMesh) {
     ASSERT_TRUE(doc().CreateMesh());
     EXPECT_EQ(corner_restraint(), kRestraintFree);
     EXPECT_TRUE(doc().GetMeshDataTransfer().IsEmpty()) << "the record is used once";
+}
+
+// A force and a spring on a boundary node between two vertices go to the
+// new node nearest to them on the same segment; where the segment is gone
+// one message after the mesh says how many were lost and where.
+TEST_F(MeshTest, ARemeshKeepsForcesAndSpringsBetweenVerticesOrSaysWhereNot) {
+    CPolyLine& external = start_with_external();
+    setup().external_nodes = 40;
+    ASSERT_TRUE(doc().Discretize());
+    ASSERT_TRUE(doc().CreateMesh());
+    // The bottom side's boundary node nearest to x.
+    const auto bottom_node_near = [&](double x) {
+        CStageMesh& mesh = *doc().GetStageMesh();
+        int best = -1;
+        for (int i = 4; i < mesh.GetNodeCount(); ++i) {
+            const CMeshNode* n = mesh.GetNode(i);
+            if (!n || !n->boundary || n->y() != kY0) continue;
+            if (best < 0 || std::fabs(n->x() - x) < std::fabs(mesh.GetNode(best)->x() - x)) best = i;
+        }
+        return best;
+    };
+    // 15 apart: the one at 45.
+    const int old_node = bottom_node_near(kX0 + 44.0);
+    ASSERT_GE(old_node, 0);
+    const DPoint old_place{doc().GetStageMesh()->GetNode(old_node)->x(), kY0};
+    ASSERT_GT(old_place.x, kX0 + 1.0) << "between the corners";
+    CToolSettings::NodalForceTool& force = doc().GetToolSettings().nodal_force;
+    force.pick = 1;
+    force.load.type = CDistributedLoad::kVertical;
+    force.load.magnitude1 = 8.0;
+    ASSERT_TRUE(doc().GetStageMesh()->SelectNodeAt(old_place));
+    ASSERT_TRUE(doc().ApplyNodalForces(false));
+    ASSERT_TRUE(doc().GetStageMesh()->SelectNodeAt(old_place));
+    ASSERT_TRUE(doc().ApplyNodalSprings(false));
+
+    // 150 / 28 apart: none at the old place.
+    setup().external_nodes = 112;
+    boxes.clear();
+    ASSERT_TRUE(doc().Discretize());
+    ASSERT_TRUE(doc().CreateMesh());
+    EXPECT_EQ(box_texts(), std::vector<std::string>{});
+    CStageMesh& mesh = *doc().GetStageMesh();
+    ASSERT_LT(mesh.FindNodeAt(old_place.x, old_place.y, 4, -1.0), 0) << "the old place is a new node";
+    const int nearest = bottom_node_near(old_place.x);
+    double fx = 0.0, fy = 0.0;
+    ASSERT_TRUE(mesh.GetNodalForce(nearest, 0, fx, fy));
+    EXPECT_EQ(fy, -8.0);
+    ASSERT_EQ(mesh.GetSpringCount(), 1);
+    int spring_node = -1;
+    double kx = 0, ky = 0, sx = 0, sy = 0;
+    mesh.GetSpring(0, spring_node, kx, ky, sx, sy);
+    EXPECT_EQ(spring_node, nearest);
+    EXPECT_TRUE(doc().GetSettings()->HasNodalForces());
+
+    // The bottom side moves down: the loads' segment is gone.
+    const DPoint kept{mesh.GetNode(nearest)->x(), kY0};
+    ASSERT_TRUE(doc().ResetMeshAndDiscretization(false, true));
+    CPointList moved;
+    external.get_vertex_list(moved);
+    for (std::size_t i = 0; i < moved.get_count(); ++i)
+        if (moved[i].y == kY0) moved[i].y = kY0 - 5.0;
+    external.set_vertex_list(moved);
+    commit("Move the bottom");
+    boxes.clear();
+    ASSERT_TRUE(doc().Discretize());
+    ASSERT_TRUE(doc().CreateMesh());
+    const std::string place = "(" + FormatRoundTrip(kept.x) + ", " + FormatRoundTrip(kept.y) + ")";
+    EXPECT_EQ(box_texts(), std::vector<std::string>{"The new mesh has no node for 1 nodal force and 1 spring of the "
+                                                     "previous mesh on their boundary segments; they were not kept:\n"
+                                                     "\nNodal force at " + place + "\nSpring at " + place});
+    EXPECT_EQ(doc().GetStageMesh()->GetSpringCount(), 0);
+    EXPECT_FALSE(doc().GetSettings()->HasNodalForces());
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ TEST_F(ProjectFilesTest, SaveAsOffersTheFilterOfThePathOrTheSetting) {
     ASSERT_TRUE(doc().DoSave(fs::path(), true));
     EXPECT_EQ(doc().GetPathName(), models / "tunnel.fez");
     EXPECT_FALSE(doc().IsModified());
-    EXPECT_EQ(Entries(models / "tunnel.fez"), std::vector<std::string>{"tunnel.fea"});
+    EXPECT_EQ(Entries(models / "tunnel.fez"), (std::vector<std::string>{"tunnel.fea", "tunnel.gkt"}));
 }
 
 // Save and Save As end the running operation before anything else, also
@@ -177,18 +177,19 @@ TEST_F(ProjectFilesTest, ACompressedSaveCarriesResultsOnlyForTheSameModel) {
     ASSERT_TRUE(doc().DoSave(archive, true));
     EXPECT_TRUE(boxes.boxes().empty());
     EXPECT_EQ(Entries(archive),
-              (std::vector<std::string>{"tunnel.fea", "tunnel.r01", "tunnel.log", "tunnel.kes", "notes.txt"}));
+              (std::vector<std::string>{"tunnel.fea", "tunnel.gkt", "tunnel.r01", "tunnel.log", "tunnel.kes",
+                                        "notes.txt"}));
 
     ASSERT_NO_FATAL_FAILURE(add_entries(archive, {{"tunnel.u03", "stage 3 displacements"}}));
     doc().GetSettings()->analysis().SetTitle("Tunnel, second design");
     doc().GetChangeFlags().Clear();
     ASSERT_TRUE(doc().CommitEdit("Project Settings"));
     ASSERT_TRUE(doc().DoSave(archive, true));
-    EXPECT_EQ(Entries(archive), (std::vector<std::string>{"tunnel.fea", "tunnel.kes", "notes.txt"}));
+    EXPECT_EQ(Entries(archive), (std::vector<std::string>{"tunnel.fea", "tunnel.gkt", "tunnel.kes", "notes.txt"}));
 
     // A new name carries nothing: there was no archive there.
     ASSERT_TRUE(doc().DoSave(models / "copy.fez", true));
-    EXPECT_EQ(Entries(models / "copy.fez"), std::vector<std::string>{"copy.fea"});
+    EXPECT_EQ(Entries(models / "copy.fez"), (std::vector<std::string>{"copy.fea", "copy.gkt"}));
 }
 
 // An entry of the archive there before that no longer extracts is left
@@ -212,7 +213,7 @@ TEST_F(ProjectFilesTest, ADamagedOldEntryIsLeftOutWithANote) {
     ASSERT_TRUE(doc().DoSave(archive, true));
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_NE(boxes.boxes()[0].text.find("damaged.txt"), std::string::npos) << boxes.boxes()[0].text;
-    EXPECT_EQ(Entries(archive), (std::vector<std::string>{"tunnel.fea", "tunnel.r01"}));
+    EXPECT_EQ(Entries(archive), (std::vector<std::string>{"tunnel.fea", "tunnel.gkt", "tunnel.r01"}));
     EXPECT_FALSE(doc().IsModified());
 }
 
@@ -246,12 +247,19 @@ TEST_F(ProjectFilesTest, AFailedSaveKeepsTheDocumentModifiedAndTheTargetAsItWas)
     const int code = ExitCodeOfChild([&] {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 12;
         if (::access(locked.c_str(), X_OK) != 0 || ::access(locked.c_str(), W_OK) == 0) return 13;
-        boxes.clear();
-        if (doc().DoSave(locked / "tunnel.fez", true)) return 10;
-        if (boxes.boxes().size() != 1) return 11;
-        // The file the user chose, though the first that cannot be written is the drawing tools' beside it.
-        if (boxes.boxes()[0].text != SaveErrorText(EACCES) + "\n" + (locked / "tunnel.fez").string()) return 14;
-        if (!doc().IsModified() || doc().GetPathName() != models / "tunnel.fea") return 15;
+        for (const char* name : {"tunnel.fea", "tunnel.fez"}) {
+            boxes.clear();
+            if (doc().DoSave(locked / name, true)) return 10;
+            if (boxes.boxes().size() != 1) return 11;
+            // The file the user chose: for a model file, though the first that
+            // cannot be written is the drawing tools' beside it; for an archive,
+            // which holds them.
+            const std::string& text = boxes.boxes()[0].text;
+            if (std::string(name) == "tunnel.fea" && text != SaveErrorText(EACCES) + "\n" + (locked / name).string())
+                return 14;
+            if (text.find((locked / name).string()) == std::string::npos) return 16;
+            if (!doc().IsModified() || doc().GetPathName() != models / "tunnel.fea") return 15;
+        }
         return 0;
     });
     ::chmod(locked.c_str(), 0700);
@@ -368,7 +376,9 @@ TEST_F(ProjectFilesTest, AnArchiveWithoutAModelOpensNoDocument) {
         boxes.clear();
         EXPECT_EQ(app->OpenDocumentFile((bad / c.name).string()), nullptr);
         ASSERT_EQ(boxes.boxes().size(), 1u);
-        EXPECT_EQ(boxes.boxes()[0].text, kCannotRead);
+        // The system's text first, then the file and why.
+        EXPECT_EQ(boxes.boxes()[0].text.rfind(kCannotRead + ("\n" + (bad / c.name).string() + ":\n"), 0), 0u)
+            << boxes.boxes()[0].text;
         EXPECT_EQ(documents(), 1);
     }
     // An archive of other files only.
@@ -386,7 +396,8 @@ TEST_F(ProjectFilesTest, AnArchiveWithoutAModelOpensNoDocument) {
     boxes.clear();
     EXPECT_EQ(app->OpenDocumentFile((bad / "notes.fez").string()), nullptr);
     ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, kCannotRead);
+    EXPECT_EQ(boxes.boxes()[0].text, kCannotRead + ("\n" + (bad / "notes.fez").string() +
+                                                     ":\nthe archive holds no model file (no \".fea\" entry)"));
     std::vector<std::string> left;
     for (const fs::directory_entry& e : fs::directory_iterator(bad)) left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());

@@ -175,7 +175,8 @@ TEST_F(SendMailTest, UnsavedChangesGoAsACompressedCopy) {
         ASSERT_TRUE(zip.open(files[0], GKT_ZipArchive::read_mode));
         Strings entries;
         ASSERT_TRUE(zip.list_entries(entries, false));
-        EXPECT_EQ(entries, Strings{fs::path(c.attachment).replace_extension(".fea").string()});
+        EXPECT_EQ(entries, (Strings{fs::path(c.attachment).replace_extension(".fea").string(),
+                                  fs::path(c.attachment).replace_extension(".gkt").string()}));
         zip.close();
         EXPECT_TRUE(doc().IsModified());
         EXPECT_EQ(doc().GetPathName(), c.saved_as);

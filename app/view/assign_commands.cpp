@@ -251,6 +251,8 @@ bool CQuarvelView::ApplyRegionMaterial(int index, int stage, bool propagate, boo
     CQuarvelDoc* doc = document();
     CMaterialMesh* mesh = doc ? doc->GetMaterialMesh() : nullptr;
     if (!mesh || stage < 0 || stage >= kStageCount) return false;
+    // A line that parts no regions is why two regions take one material.
+    doc->WarnDanglingEnds();
     bool changed = false;
     if (by_click) {
         changed = mesh->AssignRegionMaterialAt(point.x, point.y, index, stage, propagate) > 0;

@@ -234,7 +234,7 @@ bool CQuarvelView::ModeGroundwaterConditionValue(GKT_Event& event) {
         tool.stage = GetCurrentStage();
         if (last) {
             // As a dialog shows a stored value: Enter applies it unchanged.
-            if (frame) frame->SetCommandText(FormatWithSpec("%.15g", *last));
+            if (frame) frame->SetCommandText(FormatRoundTrip(*last, kShownDigits));
             ShowModePrompt();
             return true;
         }

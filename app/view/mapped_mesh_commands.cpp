@@ -35,8 +35,19 @@ bool is_meshable_boundary(const CEntity* e) {
     }
 }
 
+// Whether the analysis mesh has a finished element: the first one the ring
+// meets, not a count of them all, for the update handlers run at every idle
+// moment (also while a mesh is being made).
 bool has_elements(const CQuarvelDoc* doc) {
-    return doc && doc->GetStageMesh() && doc->GetStageMesh()->GetElementCount() > 0;
+    const CStageMesh* mesh = doc ? doc->GetStageMesh() : nullptr;
+    const CMeshElement* const head = mesh ? mesh->GetFirstElement() : nullptr;
+    if (!head) return false;
+    const CMeshElement* e = head;
+    do {
+        if (!e->outside && e->pairing != 1) return true;
+        e = e->next;
+    } while (e != head);
+    return false;
 }
 
 }  // namespace

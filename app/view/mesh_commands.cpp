@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/main_frame.h"
+#include "app/mesh_command_progress.h"
 #include "app/product_resources.h"
 #include "app/quarvel_doc.h"
 #include "app/view/quarvel_view.h"
@@ -50,18 +51,15 @@ void CQuarvelView::add_mesh_commands() {
     });
     on_command(QV_CMD_DISCRETIZE_AND_MESH, [begin] {
         CQuarvelDoc* doc = begin();
-        if (!doc || !doc->Discretize()) return;
-        // A mesher that fails has still left the boundaries discretized.
-        doc->CommitEdit(doc->CreateMesh() ? "Discretize and mesh model" : "Discretize all boundaries");
+        if (!doc) return;
+        CMeshCommandProgress progress;
+        doc->DiscretizeAndMeshModel(progress);
     });
     on_command(QV_CMD_MESH, [begin] {
         CQuarvelDoc* doc = begin();
         if (!doc) return;
-        const bool reset = doc->ResetMeshAndDiscretization(true, true);
-        if (doc->CreateMesh())
-            doc->CommitEdit("Mesh the model");
-        else if (reset)
-            doc->CommitEdit("Reset mesh");
+        CMeshCommandProgress progress;
+        doc->MeshModel(progress);
     });
     on_command(QV_CMD_REMOVE_MESH, [begin] {
         CQuarvelDoc* doc = begin();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "app/child_frame.h"
@@ -59,6 +60,37 @@ std::vector<CChildFrame*> ModelWindowsOf(CQuarvelDoc& doc) {
     return frames;
 }
 
+// "2 bolts", "1 liner element": the count with its noun.
+std::string counted(int n, const char* noun) {
+    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
+// The question a lower stage count asks when supports are installed or
+// removed after its last stage: Yes moves them to that stage, No keeps their
+// stages (as the count leaves them), Cancel keeps the settings as they were.
+std::string SupportsQuestion(const CQuarvelDoc::SupportsBeyondStages& found, int count, int old_count) {
+    const std::string after = " after stage " + std::to_string(count);
+    std::string text = "Reducing the number of stages from " + std::to_string(old_count) + " to " +
+                       std::to_string(count) + " leaves these supports installed or removed" + after + ":\n";
+    const auto line = [&](int n, const char* noun, const char* what) {
+        if (n > 0) text += "\n" + counted(n, noun) + " " + what + after;
+    };
+    line(found.bolts_installed, "bolt", "installed");
+    line(found.bolts_removed, "bolt", "removed");
+    line(found.liners_installed, "liner element", "installed");
+    line(found.liners_removed, "liner element", "removed");
+    line(found.springs_installed, "spring", "installed");
+    line(found.springs_removed, "spring", "removed");
+    line(found.joints_installed, "joint or structural interface", "installed");
+    const std::string last = "stage " + std::to_string(count);
+    text += "\n\nYes: install or remove them at " + last + ", the last stage.";
+    text += "\nNo: keep their stages: those installed" + after + " are never installed";
+    if (found.joints_installed > 0) text += " (joints and structural interfaces are installed at stage 1)";
+    text += ", those removed" + after + " stay to the end.";
+    text += "\nCancel: keep " + std::to_string(old_count) + " stages and the other settings as they were.";
+    return text;
+}
+
 bool IsGridMethod(int method) {
     return method == CGroundwaterSettings::kTotalHeadGrid || method == CGroundwaterSettings::kPressureHeadGrid ||
            method == CGroundwaterSettings::kPorePressureGrid;
@@ -102,6 +134,19 @@ void OnProjectSettings(CQuarvelView& view, CQuarvelApp* app) {
         std::any_of(materials.begin(), materials.end(), [](const CMaterialProperties& m) { return !m.IsIsotropic(); });
     if (!dialogs->project_settings(edit)) return;
 
+    // Supports beyond a lowered last stage change only as the user says.
+    bool move_supports = false;
+    const int new_stages = edit.analysis.GetStageCount();
+    if (new_stages >= 1 && new_stages < old_stages) {
+        const CQuarvelDoc::SupportsBeyondStages found = doc->FindSupportsBeyondStages(new_stages, old_stages);
+        if (found.Any()) {
+            const int answer = plat::message_box(SupportsQuestion(found, new_stages, old_stages), ProductTitle,
+                                                 plat::MB_YESNOCANCEL | plat::MB_ICONQUESTION);
+            if (answer == plat::IDCANCEL) return;
+            move_supports = answer == plat::IDYES;
+        }
+    }
+
     // The values back; the names as a whole, sized to the count.
     settings.analysis() = edit.analysis;
     settings.analysis().SetNumStages(edit.analysis.GetStageCount());
@@ -136,6 +181,7 @@ void OnProjectSettings(CQuarvelView& view, CQuarvelApp* app) {
     if (stages == old_stages) {
         for (CChildFrame* frame : ModelWindowsOf(*doc)) frame->RelabelStageTabs();
     } else {
+        if (move_supports) doc->MoveSupportsToLastStage(stages, old_stages);
         doc->ApplyStageCountChange(old_stages);
         doc->UpdateAllViews(nullptr, 0, nullptr);
         // A window showing a stage beyond the new count shows the new last one.

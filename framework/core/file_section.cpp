@@ -734,7 +734,7 @@ bool GKT_FileSection::exchange_quoted_string(std::string_view name, std::string&
 
 bool GKT_FileSection::exchange_double(std::string_view name, double& value, bool required) {
     if (!reading_) {
-        write_variable(name, FormatRoundTrip(value));
+        write_variable(name, FormatRoundTrip(value, kPositionDigits));
         return true;
     }
     return read_variable(name, GKT_VAR_DOUBLE, required,
@@ -761,9 +761,9 @@ bool GKT_FileSection::exchange_long(std::string_view name, long& value, bool req
 
 bool GKT_FileSection::exchange_point(std::string_view name, DPoint& value, bool required) {
     if (!reading_) {
-        std::string text = FormatRoundTrip(value.x);
+        std::string text = FormatRoundTrip(value.x, kPositionDigits);
         text += ", ";
-        text += FormatRoundTrip(value.y);
+        text += FormatRoundTrip(value.y, kPositionDigits);
         write_variable(name, text);
         return true;
     }

@@ -131,19 +131,59 @@ std::string FormatFixed(int decimals, double value) {
     return plat::format_double(FixedFormatSpec(decimals).c_str(), value);
 }
 
-std::string FormatRoundTrip(double value) {
-    if (value == 0.0) return "0";
-    char text[32];
-    const std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, r.ptr);
+void AppendRoundTrip(std::string& text, double value, int digits) {
+    if (value == 0.0) {
+        text += '0';
+        return;
+    }
+    if (!std::isfinite(value)) {
+        text += std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf";
+        return;
+    }
+    // The shortest digits in the exponent form: "-d.ddde+XX".
+    char shortest[32];
+    const char* end = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific).ptr;
+    const char* p = shortest;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    const char* e = std::find(p, end, 'e');
+    char mantissa[24];
+    int count = 0;
+    for (const char* q = p; q < e; ++q)
+        if (*q != '.') mantissa[count++] = *q;
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+    const int precision = std::max(count, std::clamp(digits, 1, 17));
+    if (negative) text += '-';
+    if (exponent < -4 || exponent >= precision) {
+        text += mantissa[0];
+        if (count > 1) {
+            text += '.';
+            text.append(mantissa + 1, std::size_t(count - 1));
+        }
+        text.append(e, end);
+        return;
+    }
+    if (exponent < 0) {
+        text += "0.";
+        text.append(std::size_t(-exponent - 1), '0');
+        text.append(mantissa, std::size_t(count));
+        return;
+    }
+    const int whole = exponent + 1;
+    if (count <= whole) {
+        text.append(mantissa, std::size_t(count));
+        text.append(std::size_t(whole - count), '0');
+        return;
+    }
+    text.append(mantissa, std::size_t(whole));
+    text += '.';
+    text.append(mantissa + whole, std::size_t(count - whole));
 }
 
-std::string FormatSignificantRoundTrip(double value, int digits, bool keep_point) {
+std::string FormatRoundTrip(double value, int digits) {
     std::string text;
-    for (int d = std::clamp(digits, 1, 17); d <= 17; ++d) {
-        text = plat::format_double(((keep_point ? "%#." : "%.") + std::to_string(d) + "g").c_str(), value);
-        if (!std::isfinite(value) || plat::parse_double(text.c_str()) == value) break;
-    }
+    AppendRoundTrip(text, value, digits);
     return text;
 }
 

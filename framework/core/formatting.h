@@ -8,6 +8,13 @@
 // and labels, fixed decimals, flag words, the program's folder and accelerator
 // key names. Numbers are always written in the C locale.
 
+// The layouts of FormatRoundTrip: that of "%g" for values, that of "%.15g"
+// for positions and elevations (plain digits at real-world coordinates) and
+// for the numbers dialogs show.
+constexpr int kGeneralDigits = 6;
+constexpr int kPositionDigits = 15;
+constexpr int kShownDigits = 15;
+
 // printf-style formatting into a new text.
 std::string FormatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -22,16 +29,16 @@ std::string FormatFixed(int decimals, double value);
 // "%.<n>f"; a negative count is taken as 0.
 std::string FixedFormatSpec(int decimals);
 
-// The shortest text that reads back as the same double: the plain or the
-// exponent form, whichever is shorter (plain on a tie), the exponent written
-// as the C library writes it ("1e-07"); a negative zero as "0". Every double
-// written to a file goes this way.
-std::string FormatRoundTrip(double value);
-
-// "%#.<digits>g" ("%.<digits>g" without the point flag), with more significant
-// digits (up to 17) only where those would not read back as the same double: a
-// file whose format names a digit count keeps its look and loses no bit.
-std::string FormatSignificantRoundTrip(double value, int digits, bool keep_point = true);
+// The shortest text that reads back as the same double: the fewest
+// significant digits that do (std::to_chars without a precision), laid out as
+// "%.<P>g" lays them out, P being that count but at least `digits`. So a
+// value that "%.<digits>g" writes exactly keeps that text ("%g" is digits 6),
+// and no digit is lost where it would not. The exponent is written as the C
+// library writes it ("1e-07"), a negative zero as "0", a value that is not
+// finite as "inf", "-inf" or "nan". Every double written to a file goes this
+// way, and every number a dialog shows (with kShownDigits).
+std::string FormatRoundTrip(double value, int digits = kGeneralDigits);
+void AppendRoundTrip(std::string& text, double value, int digits = kGeneralDigits);
 
 // One double through the given single printf conversion.
 std::string FormatWithSpec(const char* format, double value);

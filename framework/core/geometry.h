@@ -29,6 +29,48 @@ inline double RelativeTolerance4(double a, double b, double c, double d) {
 // max(1e-9, 1e-9 x the largest absolute coordinate of the points); 1e-9 when empty.
 double PointsTolerance(const CPointList& points);
 
+// A length tolerance for geometry of the given size (the larger side of its
+// box) lying within magnitude of the origin: 1e-9 of the size, at least 1e-9,
+// and never below a few units in the last place of coordinates that large.
+// What is short against the model stays short wherever the model lies, so the
+// same model tests alike at the origin and at map coordinates.
+inline double SizeTolerance(double size, double magnitude) {
+    const double by_size = 1e-9 * std::fabs(size);
+    const double by_rounding = 16.0 * 2.220446049250313e-16 * std::fabs(magnitude);
+    const double tol = by_size > by_rounding ? by_size : by_rounding;
+    return tol > 1e-9 ? tol : 1e-9;
+}
+
+// The box of points added one at a time (non-finite ones left out), for
+// the SizeTolerance of geometry gathered piece by piece.
+class CSizeBox {
+public:
+    void Add(const DPoint& p) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+        if (empty_) {
+            min_x_ = max_x_ = p.x;
+            min_y_ = max_y_ = p.y;
+            empty_ = false;
+            return;
+        }
+        min_x_ = p.x < min_x_ ? p.x : min_x_;
+        max_x_ = p.x > max_x_ ? p.x : max_x_;
+        min_y_ = p.y < min_y_ ? p.y : min_y_;
+        max_y_ = p.y > max_y_ ? p.y : max_y_;
+    }
+    // SizeTolerance of the box's larger side and its largest coordinate.
+    double Tolerance() const {
+        const double w = max_x_ - min_x_, h = max_y_ - min_y_;
+        const double mx = std::fabs(min_x_) > std::fabs(max_x_) ? std::fabs(min_x_) : std::fabs(max_x_);
+        const double my = std::fabs(min_y_) > std::fabs(max_y_) ? std::fabs(min_y_) : std::fabs(max_y_);
+        return SizeTolerance(w > h ? w : h, mx > my ? mx : my);
+    }
+
+private:
+    bool empty_ = true;
+    double min_x_ = 0.0, min_y_ = 0.0, max_x_ = 0.0, max_y_ = 0.0;
+};
+
 // |x1 - x2| < tol and |y1 - y2| < tol. A negative tol stands for the relative
 // tolerance of the four values; a tol of exactly 0 never coincides.
 inline bool CoordsCoincide(double x1, double y1, double x2, double y2, double tol) {

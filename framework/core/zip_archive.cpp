@@ -320,6 +320,19 @@ bool GKT_ZipArchive::extract_entry(const std::string& entry_name, fs::path& path
     return fail(failure);
 }
 
+bool GKT_ZipArchive::entry_crc32(const std::string& entry_name, std::uint32_t& crc) {
+    if (state_ != State::reading) return fail("no archive is open for reading");
+    unz_file_info64 info {};
+    std::string name;
+    for (int err = unzGoToFirstFile(handle_); err == UNZ_OK; err = unzGoToNextFile(handle_)) {
+        if (!current_entry(handle_, info, name)) return fail(archive_path_.string() + ": the entry directory cannot be read");
+        if (!equal_ignoring_ascii_case(name, entry_name)) continue;
+        crc = static_cast<std::uint32_t>(info.crc);
+        return true;
+    }
+    return fail(archive_path_.string() + ": no entry " + in_quotes(entry_name));
+}
+
 bool GKT_ZipArchive::extract_current(const std::string& entry_name, fs::path& target) {
     unz_file_info64 info {};
     std::string name;

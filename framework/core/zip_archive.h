@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -40,6 +41,9 @@ public:
     // deleted with the others. An entry whose name is absolute or holds ".." or whose
     // extension holds a separator is refused.
     bool extract_entry(const std::string& entry_name, std::filesystem::path& path, bool remember);
+    // The CRC-32 the archive's directory records for the entry (ignoring
+    // case), read without unpacking it; false when there is no such entry.
+    bool entry_crc32(const std::string& entry_name, std::uint32_t& crc);
     // Extracts the first entry with that extension (ignoring case) that extracts.
     bool extract_by_extension(const std::string& extension, std::filesystem::path& path, bool remember);
     // A free temporary path with that extension, deleted with the other temporary files.

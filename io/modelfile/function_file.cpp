@@ -94,12 +94,29 @@ bool CFunctionFile::ReadFunction(std::string& name, CUserDefinedFunction& functi
         return false;
     };
 
+    const auto found = [&](const std::string& expected) {
+        return fail("expected " + expected + ", found \"" + line + "\"");
+    };
+    // The lines are taken by their places: one out of place would shift
+    // every line after it.
+    const auto empty_line = [&] {
+        if (!next("an empty line")) return false;
+        return line.find_first_not_of(" \t") == std::string::npos || found("an empty line");
+    };
     if (!next("the header")) return false;
     if (line != kHeader) return fail(plat::format_c("expected \"%s\", found \"%s\"", kHeader, line.c_str()));
-    if (!next("the version") || !next("an empty line") || !next("the function's name")) return false;
-    const std::size_t prefix = std::strlen(kNamePrefix);
-    std::string read_name = line.size() > prefix ? line.substr(prefix) : std::string();
-    if (!next("an empty line") || !next("the type and the number of points")) return false;
+    if (!next("the version")) return false;
+    if (line.rfind(kVersionPrefix, 0) != 0) return found(std::string("\"") + kVersionPrefix + "<number>\"");
+    if (!empty_line() || !next("the function's name")) return false;
+    // The name follows the prefix (its blank may be missing): the cut falls
+    // after ASCII, never inside a character.
+    const std::string_view tag(kNamePrefix, std::strlen(kNamePrefix) - 1);
+    if (line.compare(0, tag.size(), tag) != 0) return found(std::string("\"") + kNamePrefix + "<name>\"");
+    std::string read_name = line.substr(tag.size() + (line.size() > tag.size() && line[tag.size()] == ' ' ? 1 : 0));
+    // Only a line feed ends a line, but a carriage return in a name could
+    // not be written back as it stands.
+    if (read_name.find('\r') != std::string::npos) return fail("the function's name holds a carriage return");
+    if (!empty_line() || !next("the type and the number of points")) return false;
 
     CTextScan scan(line);
     int type = 0, count = 0;

@@ -39,6 +39,7 @@ protected:
 class CFunctionFile : public CFunctionTextFile {
 public:
     static constexpr const char* kHeader = "KESSA - NORMAL/SHEAR FUNCTION FILE";
+    static constexpr const char* kVersionPrefix = "VERSION ";
     static constexpr const char* kNamePrefix = "FUNCTION NAME: ";
 
     // Writes the function and puts the file in place of the target; false
@@ -48,6 +49,7 @@ public:
     virtual bool WriteFunction(const std::string& name, const CUserDefinedFunction& function);
     // The name and the points of the file; name and function change only
     // when the whole file was read, otherwise false with "<file>, line N:
-    // expected ..., found ..." as the error text.
+    // expected ..., found ..." as the error text. The name is what follows
+    // "FUNCTION NAME:" and one blank.
     virtual bool ReadFunction(std::string& name, CUserDefinedFunction& function);
 };

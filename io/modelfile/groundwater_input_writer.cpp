@@ -9,7 +9,6 @@
 #include "framework/core/file_section.h"
 #include "framework/core/formatting.h"
 #include "framework/core/version.h"
-#include "io/modelfile/round_trip_number.h"
 #include "mesh/generator/groundwater_bc.h"
 #include "mesh/generator/mesh_exception.h"
 #include "mesh/generator/staged_values.h"
@@ -28,11 +27,11 @@ constexpr const char* kNoMemory = "The groundwater input could not be written: t
 // Continues each material definition on a new line.
 constexpr const char* kContinuation = "\n            ";
 
-// Values other than positions and elevations.
-std::string Number(double value) { return plat::format_double("%.15g", value); }
+// Values as they read back, in the layout of "%.15g".
+std::string Number(double value) { return FormatRoundTrip(value, 15); }
 
-// Positions and heads: "%.15g" with the digits they need to read back.
-std::string Position(double value) { return FormatSignificantRoundTrip(value, 15, false); }
+// Positions and heads: plain digits at real-world coordinates.
+std::string Position(double value) { return FormatRoundTrip(value, kPositionDigits); }
 
 const char* ElementKeyword(int node_count) {
     switch (node_count) {
@@ -134,6 +133,11 @@ bool CGroundwaterInputWriter::WriteTo(GKT_TextFile& file) {
         const CElementArrayScope elements(*mesh_);
         element_count_ = elements.GetCount();
         node_count_ = mesh_->GetNodeCount();
+        file_numbers_.assign(std::size_t(std::max(node_count_, 0)), -1);
+        int next = kFirstMeshNode;
+        for (int n = kFirstMeshNode; n < node_count_; ++n) {
+            if (IsNodeWritten(n)) file_numbers_[std::size_t(n)] = next++;
+        }
 
         // A material is defined when the material mesh has it in any stage.
         const int table = std::min(int(settings_->model_data().materials.size()), int(CPropertyTables::kMaterialCount));
@@ -182,6 +186,7 @@ bool CGroundwaterInputWriter::WriteTo(GKT_TextFile& file) {
     }
     previous_.clear();
     current_.clear();
+    file_numbers_.clear();
     return error_.empty();
 }
 
@@ -222,6 +227,16 @@ bool CGroundwaterInputWriter::CheckFunctions() {
         }
     }
     return true;
+}
+
+int CGroundwaterInputWriter::FileNodeNumber(int node) const {
+    if (node < 0 || node >= int(file_numbers_.size())) return node;
+    const int number = file_numbers_[std::size_t(node)];
+    if (number >= 0) return number;
+    const CMeshNode* n = mesh_->GetNode(node);
+    if (n == nullptr || n->master < 0 || n->master >= int(file_numbers_.size())) return node;
+    const int master = file_numbers_[std::size_t(n->master)];
+    return master >= 0 ? master : node;
 }
 
 bool CGroundwaterInputWriter::IsNodeWritten(int node) const {
@@ -308,11 +323,11 @@ void CGroundwaterInputWriter::WriteNodes(Output& out) const {
         if (!IsNodeWritten(n)) continue;
         const CMeshNode* node = mesh_->GetNode(n);
         char number[16];
-        row.assign(number, std::to_chars(number, number + sizeof number, n).ptr);
+        row.assign(number, std::to_chars(number, number + sizeof number, FileNodeNumber(n)).ptr);
         row += " x: ";
-        AppendSignificantRoundTrip(row, node->x(), 15);
+        AppendRoundTrip(row, node->x(), kPositionDigits);
         row += " y: ";
-        AppendSignificantRoundTrip(row, node->y(), 15);
+        AppendRoundTrip(row, node->y(), kPositionDigits);
         row += '\n';
         out.Put(row);
     }
@@ -381,6 +396,7 @@ void CGroundwaterInputWriter::WriteGroundwaters(Output& out, int stage) const {
         int ignored = 0;
         const int count = mesh_->GetElementNodes(e, stage, ignored, nodes, true);
         if (count == 0) continue;
+        for (int k = 0; k < count; ++k) nodes[k] = FileNodeNumber(nodes[k]);
         out.Put(plat::format_c("%d type: %snodes: [%s] material: water%d\n", e + 1, ElementKeyword(count),
                                NodeList(count, nodes).c_str(), written));
     }
@@ -410,12 +426,12 @@ void CGroundwaterInputWriter::WriteRestraints(Output& out, int stage) const {
         const CGroundwaterBC bc = node->GetGroundwater(stage);
         switch (bc.type) {
         case kGroundwaterTotalHead:
-            out.Put(plat::format_c("n: %d  tx: ", n) + Position(bc.value) + "\n");
+            out.Put(plat::format_c("n: %d  tx: ", FileNodeNumber(n)) + Position(bc.value) + "\n");
             break;
         case kGroundwaterZeroPressure:
-            out.Put(plat::format_c("n: %d  tx: ", n) + Position(node->y()) + "\n");
+            out.Put(plat::format_c("n: %d  tx: ", FileNodeNumber(n)) + Position(node->y()) + "\n");
             break;
-        case kGroundwaterUnknown: out.Put(plat::format_c("n: %d  f: 0\n", n)); break;
+        case kGroundwaterUnknown: out.Put(plat::format_c("n: %d  f: 0\n", FileNodeNumber(n))); break;
         default: break;
         }
     }
@@ -427,7 +443,8 @@ void CGroundwaterInputWriter::WriteNodalFlows(Output& out, int stage) const {
         if (!IsNodeWritten(n)) continue;
         const CGroundwaterBC bc = mesh_->GetNode(n)->GetGroundwater(stage);
         if (bc.type != kGroundwaterNodalFlow) continue;
-        out.Put(plat::format_c("n: %d  fx: %s  elevCheck: %d\n", n, Number(bc.value).c_str(), bc.seep ? 1 : 0));
+        out.Put(plat::format_c("n: %d  fx: %s  elevCheck: %d\n", FileNodeNumber(n), Number(bc.value).c_str(),
+                               bc.seep ? 1 : 0));
     }
 }
 

@@ -65,6 +65,10 @@ private:
     void WriteLoadCurve(Output& out) const;
     void WriteStageEnd(Output& out, bool last) const;
     bool IsNodeWritten(int node) const;
+    // The number a mesh node has in the file: the written nodes are numbered
+    // from 4 without gaps, so that a reader that numbers them by their order
+    // agrees; a node not written has its master's.
+    int FileNodeNumber(int node) const;
 
     CStageMesh* mesh_ = nullptr;
     CMaterialMesh* materials_ = nullptr;
@@ -75,6 +79,8 @@ private:
     int stage_count_ = 0;
     // Per material number (0 unused): a definition is written.
     std::vector<unsigned char> used_;
+    // Per mesh node, its number in the file (-1 for a node not written).
+    std::vector<int> file_numbers_;
     // Per element of the array, its material in the stage before the one
     // being written and in that one.
     std::vector<int> previous_, current_;

@@ -261,6 +261,7 @@ void CModelFileData::SetDefaults(GKT_Units* units) {
         materials_[std::size_t(i)].colour = Cycle(kMaterialColours, i);
     }
     bolts_.assign(kTableEntries, bolt);
+    bolt_areas_.assign(kTableEntries, 0.0);
     liners_.assign(kTableEntries, liner);
     joints_.assign(kTableEntries, joint);
     composites_.assign(kTableEntries, CCompositeProperty());
@@ -363,6 +364,10 @@ const CBoltProperties& CModelFileData::GetBoltEntry(int i) const {
     return EntryOr(bolts_, i, fallback);
 }
 
+double CModelFileData::GetBoltArea(int i) const {
+    return i >= 0 && i < int(bolt_areas_.size()) ? bolt_areas_[std::size_t(i)] : 0.0;
+}
+
 const CLinerProperties& CModelFileData::GetLinerEntry(int i) const {
     static const CLinerProperties fallback = DefaultLiner(0);
     return EntryOr(liners_, i, fallback);
@@ -447,6 +452,10 @@ int CModelFileData::GetBoundaryEndCondition(int i) const {
 
 int CModelFileData::GetBoundaryMeshJointId(int i) const {
     return i >= 0 && i < GetBoundaryCount() ? boundary_rows_[std::size_t(i)].mesh_joint_id : -1;
+}
+
+int CModelFileData::GetBoundaryJointProperty(int i) const {
+    return i >= 0 && i < GetBoundaryCount() ? boundary_rows_[std::size_t(i)].joint_property : -1;
 }
 
 CBoundaryRow* CModelFileData::EditBoundaryRow(int i) {

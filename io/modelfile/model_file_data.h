@@ -120,8 +120,6 @@ struct CFileLoadingRecord {
     CConstantFieldStress constant;
     CGravityFieldStress gravity;
     std::array<double, kStageCount> load_split{};
-    // The two effective stress ratio flags of the "field stress" row.
-    std::array<int, 2> effective_ratios{0, 0};
 };
 
 // The groundwater values of the interface part.
@@ -174,6 +172,8 @@ struct CBoundaryRow {
     int install_stage = 0;
     int end_condition = 0;
     int mesh_joint_id = -1;
+    // A joint's property (0-based) of the oldest files' joint line; -1 none.
+    int joint_property = -1;
     // The mesh's internal boundary made from the row; -1 when none.
     int mesh_boundary = -1;
     std::vector<CBoundaryVertexRecord> records;
@@ -193,6 +193,8 @@ struct CBoltRow {
     enum : int { kAnchored = 0, kBonded, kQueens, kShear, kTieback };
 
     int kind = kAnchored;
+    // Set for every row a reader takes; the loader makes a bolt of these.
+    bool present = true;
     // 0-based.
     int property = 0;
     int group = 0;
@@ -279,6 +281,9 @@ public:
     // The property tables; an index outside a table gives its default entry.
     const CMaterialProperties& GetMaterialEntry(int i) const;
     const CBoltProperties& GetBoltEntry(int i) const;
+    // The cross-section area of bolt entry i that an older file's bolt rows
+    // give (square metres); 0 when the file gives none or i is outside.
+    double GetBoltArea(int i) const;
     const CLinerProperties& GetLinerEntry(int i) const;
     const CJointProperties& GetJointEntry(int i) const;
     // False outside the table.
@@ -304,6 +309,8 @@ public:
     int GetBoundaryInstallStage(int i) const;
     int GetBoundaryEndCondition(int i) const;
     int GetBoundaryMeshJointId(int i) const;
+    // The joint property of a row of the oldest files (0-based); -1 none.
+    int GetBoundaryJointProperty(int i) const;
     // The row's records in drawing order: vertex 1, the points of the segment
     // from vertex 1 to 2, vertex 2, ..., vertex n, the points of the closing
     // segment; as points or as mesh node ids. The number of records.
@@ -405,6 +412,7 @@ protected:
     std::vector<CFileLoadingRecord> material_loading_;
     std::vector<CMaterialProperties> materials_;
     std::vector<CBoltProperties> bolts_;
+    std::vector<double> bolt_areas_;
     std::vector<CLinerProperties> liners_;
     std::vector<CJointProperties> joints_;
     std::vector<CCompositeProperty> composites_;

@@ -115,8 +115,7 @@ void CModelFileReader::FailAtLine(std::string_view text) const {
                                 std::string(text)};
 }
 
-void CModelFileReader::FailShown(std::string message) {
-    error_shown_ = true;
+void CModelFileReader::FailWith(std::string message) {
     throw CModelFileReadFailure{std::move(message)};
 }
 
@@ -154,7 +153,6 @@ bool CModelFileReader::Read(CStageMesh* mesh, GKT_ReadProgress* progress, bool i
         return false;
     }
     error_text_.clear();
-    error_shown_ = false;
     mesh->ClearPendingLiners();
     if (!ReadAnalysisSettings(mesh)) return false;
     UpdateProgress(progress);
@@ -178,7 +176,7 @@ bool CModelFileReader::Read(CStageMesh* mesh, GKT_ReadProgress* progress, bool i
     if (!ReadInterface(*mesh)) return false;
     if (program_version_ >= 5.9) BuildBoundaryTableFromV6(mesh);
     if (mesh->GetNodeCount() > 0 && !Guard([&] { Finish(*mesh); })) return false;
-    if (!ApplyGroundwaterBoundaryConditions(*mesh)) return false;
+    if (!ApplyDeferredMeshBlocks(*mesh)) return false;
     if (document_units_ != nullptr) document_units_->set_system(file_units_.get_system());
     UpdateProgress(progress, true);
     return true;

@@ -43,7 +43,6 @@ public:
     const std::string& GetErrorText() const { return error_text_; }
     // A keyed block that failed has shown its own message; the caller shows
     // nothing more.
-    bool WasErrorShown() const { return error_shown_; }
 
     // 4.0 when the file names none.
     double GetProgramVersion() const { return program_version_; }
@@ -92,7 +91,7 @@ protected:
     // The failure of the line last read, in words of its own.
     [[noreturn]] void FailAtLine(std::string_view text) const;
     // A failure whose message the user was shown already.
-    [[noreturn]] void FailShown(std::string message);
+    [[noreturn]] void FailWith(std::string message);
     // Runs a part; a failure inside it becomes its false.
     bool Guard(const std::function<void()>& part);
     // The stage factor rows, for a reader that runs inside a part.
@@ -183,9 +182,12 @@ private:
     bool ReadMeshBlock(QXMesh& mesh, const char* name, bool (QXMesh::*exchange)(GKT_FileSection&, int));
     // A keyed block that showed its message fails with it, at its first line.
     bool BlockFailed(int first_line, const std::string& shown);
-    // The groundwater conditions read last: they hang on the boundary nodes,
-    // which the mesh knows only once its boundaries were placed.
-    bool ApplyGroundwaterBoundaryConditions(QXMesh& mesh);
+    // A mesh block read now and handed to the mesh once its boundaries,
+    // joints and liners are final (ApplyDeferredMeshBlocks, in file order):
+    // the groundwater conditions, liner moments and hinges hang on boundary
+    // nodes and liner ends.
+    bool DeferMeshBlock(QXMesh& mesh, const char* name, bool (QXMesh::*exchange)(GKT_FileSection&, int));
+    bool ApplyDeferredMeshBlocks(QXMesh& mesh);
     void ReadMappedRegionLines(QXMesh& mesh);
     // One element line of the kind with its node numbers; the checks that
     // keep the mesh's rings whole come first.
@@ -226,6 +228,8 @@ private:
     // The next row of a block; false at the end of the file, which ends the
     // reading of every stage.
     bool NextStageRow();
+    // The line after a block's rows: blank, or the block is refused.
+    void EndOfRows(const char* block) const;
     // The value after the key in the row: false when there is none or it is
     // a word; a number that is not finite is refused with the line.
     bool StageNumber(const char* key, double& value) const;
@@ -241,7 +245,6 @@ private:
     // The system the settings block selects; the document's on success.
     GKT_Units file_units_{kUnitsMetricMPa};
     std::string error_text_;
-    bool error_shown_ = false;
     bool import_ = false;
     double program_version_ = 4.0;
     double interface_version_ = 0.0;
@@ -251,9 +254,13 @@ private:
     bool snapshot_ = false;
     bool stages_ended_ = false;
     std::string line_;
-    // The "groundwater boundary conditions" block as read, and its first line.
-    std::unique_ptr<GKT_FileSection> groundwater_bcs_;
-    int groundwater_bcs_line_ = 0;
+    struct CDeferredBlock {
+        std::unique_ptr<GKT_FileSection> section;
+        int first_line = 0;
+        std::string name;
+        bool (QXMesh::*exchange)(GKT_FileSection&, int) = nullptr;
+    };
+    std::vector<CDeferredBlock> deferred_blocks_;
     // Per node: 0 unused, 1 an element corner, 2 a midside node.
     std::vector<std::uint8_t> node_roles_;
 };

@@ -132,8 +132,8 @@ void CModelFileReader::ReadInterfaceSection(int key, QXMesh& mesh) {
     case kKeyLinerHingeBcs: read = ReadLinerHingeBcs(mesh); break;
     default: break;
     }
-    // The block showed its one message; the read ends without a second.
-    if (!read) FailShown(error_text_);
+    // The block's message, with the file and its line, ends the read.
+    if (!read) FailWith(error_text_);
 }
 
 // Loading and stage sections.
@@ -164,14 +164,8 @@ void CModelFileReader::ReadFieldStressRow() {
     if (n > 0) r.field_stress_type = int(v[0]);
     for (int k = 1; k < std::min(n, 13); ++k) *targets[k] = v[k];
     if (n > 13) r.load_split_mode = int(v[13]);
-    if (n > 14) {
-        r.effective_ratios[0] = int(v[14]);
-        r.gravity.use_actual_ground_surface = v[14] != 0;
-    }
-    if (n > 15) {
-        r.effective_ratios[1] = int(v[15]);
-        r.gravity.effective_ratios = v[15] != 0;
-    }
+    if (n > 14) r.gravity.use_actual_ground_surface = v[14] != 0;
+    if (n > 15) r.gravity.effective_ratios = v[15] != 0;
 }
 
 void CModelFileReader::ReadLoadSplitRow() {

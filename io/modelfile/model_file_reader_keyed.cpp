@@ -44,21 +44,34 @@ void CModelFileReader::ReadBlockLines(GKT_FileSection& section) {
     section.exchange_with_file(file);
 }
 
-bool CModelFileReader::BlockFailed(int first_line, const std::string& shown) {
-    error_text_ = plat::format_c("%s, line %d: ", lines_.GetName().c_str(), first_line) + shown;
-    error_shown_ = true;
+bool CModelFileReader::BlockFailed(int first_line, const std::string& why) {
+    error_text_ = plat::format_c("%s, line %d: ", lines_.GetName().c_str(), first_line) + why;
     return false;
 }
 
-// The blocks this reader exchanges itself show their one message as the
-// lists do; the others have shown theirs.
 namespace {
 
-std::string ShowBlockError(const GKT_FileSectionException& error) {
-    std::string text = BlockErrorText(error, true);
-    plat::message_box(text, std::string(), plat::MB_OK | plat::MB_ICONERROR);
-    return text;
-}
+// The message a block's own reader (a list, the mesh) would show while the
+// block is read: kept instead, for the reader's one message, which names the
+// file and the block's line.
+class BlockMessages {
+public:
+    BlockMessages()
+        : previous_(plat::set_message_box_handler([this](const std::string& text, const std::string&, unsigned flags) {
+              if (text_.empty()) text_ = text;
+              return plat::default_message_box_answer(flags);
+          })) {}
+    ~BlockMessages() { plat::set_message_box_handler(std::move(previous_)); }
+    BlockMessages(const BlockMessages&) = delete;
+    BlockMessages& operator=(const BlockMessages&) = delete;
+
+    // The kept message, else the given one.
+    std::string Or(const std::string& fallback) const { return text_.empty() ? fallback : text_; }
+
+private:
+    std::string text_;
+    plat::MessageBoxHandler previous_;
+};
 
 }  // namespace
 
@@ -70,7 +83,7 @@ bool CModelFileReader::ReadDefaultExteriorBC(QXMesh& mesh) {
     try {
         section.exchange_bool("pinned", pinned, true);
     } catch (const GKT_FileSectionException& error) {
-        return BlockFailed(first, ShowBlockError(error));
+        return BlockFailed(first, BlockErrorText(error, true));
     }
     model_.exterior_pinned = pinned;
     return true;
@@ -81,8 +94,9 @@ bool CModelFileReader::ReadMaterialsMesh() {
     GKT_FileSection section(true, "materials mesh");
     ReadBlockLines(section);
     int stages = analysis_.stage_count;
+    const BlockMessages messages;
     return CMaterialMesh::SerializeMaterials(section, element_materials(), &stages) ||
-           BlockFailed(first, "the block \"materials mesh\" could not be read");
+           BlockFailed(first, messages.Or("the block \"materials mesh\" could not be read"));
 }
 
 bool CModelFileReader::ReadV6Geometry() {
@@ -92,8 +106,9 @@ bool CModelFileReader::ReadV6Geometry() {
     CBoundaryList& boundaries = boundary_list();
     boundaries.Clear();
     boundaries.SetStageCount(analysis_.stage_count);
-    std::string shown;
-    return boundaries.TransferKeyed(section, &shown) || BlockFailed(first, shown);
+    std::string why;
+    const BlockMessages messages;
+    return boundaries.TransferKeyed(section, &why) || BlockFailed(first, why);
 }
 
 bool CModelFileReader::ReadBolts() {
@@ -101,8 +116,9 @@ bool CModelFileReader::ReadBolts() {
     GKT_FileSection section(true, "bolts");
     ReadBlockLines(section);
     bolt_list().Clear();
-    std::string shown;
-    return bolt_list().TransferKeyed(section, &shown) || BlockFailed(first, shown);
+    std::string why;
+    const BlockMessages messages;
+    return bolt_list().TransferKeyed(section, &why) || BlockFailed(first, why);
 }
 
 bool CModelFileReader::ReadUserDefinedGroundwaterFunctions() {
@@ -122,7 +138,7 @@ bool CModelFileReader::ReadUserDefinedGroundwaterFunctions() {
         function.points.reserve(points.size());
         for (const DPoint& p : points) function.points.push_back({p.x, p.y, {0, 0, 0}});
     } catch (const GKT_FileSectionException& error) {
-        return BlockFailed(first, ShowBlockError(error));
+        return BlockFailed(first, BlockErrorText(error, true));
     }
     // A function without its place in the table is dropped.
     if (index < 0) return true;
@@ -136,15 +152,19 @@ bool CModelFileReader::ReadProjectSummary() {
     const int first = lines_.GetLineNumber();
     GKT_FileSection section(true, "project summary text");
     ReadBlockLines(section);
-    std::string analysis, author, comments, company;
+    std::string analysis, author, comments, company, title;
+    bool titled = false;
     try {
         section.exchange_quoted_string("analysis", analysis, true);
         section.exchange_quoted_string("author", author, true);
         section.exchange_quoted_string("comments", comments, true);
         section.exchange_quoted_string("company", company, true);
+        // Older files give the title only on the solver's line.
+        titled = section.exchange_quoted_string("title", title, false);
     } catch (const GKT_FileSectionException& error) {
-        return BlockFailed(first, ShowBlockError(error));
+        return BlockFailed(first, BlockErrorText(error, true));
     }
+    if (titled) analysis_.title = std::move(title);
     model_.summary_analysis = std::move(analysis);
     model_.summary_author = std::move(author);
     model_.summary_comments = std::move(comments);
@@ -159,8 +179,9 @@ bool CModelFileReader::ReadTractionGroups() {
     CTractionGroupList& groups = traction_groups();
     groups.Clear();
     groups.SetStageCount(analysis_.stage_count);
-    std::string shown;
-    return groups.TransferKeyed(section, distributed_loads(), &shown) || BlockFailed(first, shown);
+    std::string why;
+    const BlockMessages messages;
+    return groups.TransferKeyed(section, distributed_loads(), &why) || BlockFailed(first, why);
 }
 
 bool CModelFileReader::ReadDischargeSections() {
@@ -168,8 +189,9 @@ bool CModelFileReader::ReadDischargeSections() {
     GKT_FileSection section(true, "discharge sections start", "discharge sections end");
     ReadBlockLines(section);
     discharge_sections().Clear();
-    std::string shown;
-    return discharge_sections().TransferKeyed(section, &shown) || BlockFailed(first, shown);
+    std::string why;
+    const BlockMessages messages;
+    return discharge_sections().TransferKeyed(section, &why) || BlockFailed(first, why);
 }
 
 bool CModelFileReader::ReadMeshBlock(QXMesh& mesh, const char* name,
@@ -180,25 +202,40 @@ bool CModelFileReader::ReadMeshBlock(QXMesh& mesh, const char* name,
     const std::string start = std::string(name) + " start", end = std::string(name) + " end";
     GKT_FileSection section(true, start, end);
     ReadBlockLines(section);
+    const BlockMessages messages;
     return (mesh.*exchange)(section, analysis_.stage_count) ||
-           BlockFailed(first, std::string("the block \"") + name + "\" could not be read");
+           BlockFailed(first, messages.Or(std::string("the block \"") + name + "\" could not be read"));
 }
 
-bool CModelFileReader::ReadGroundwaterBoundaryConditions(QXMesh& mesh) {
-    if (mesh.GetNodeCount() == 0)
-        Fail("a meshed model for the block \"groundwater boundary conditions\"", line_);
-    groundwater_bcs_line_ = lines_.GetLineNumber();
-    groundwater_bcs_ = std::make_unique<GKT_FileSection>(true, "groundwater boundary conditions start",
-                                                         "groundwater boundary conditions end");
-    ReadBlockLines(*groundwater_bcs_);
+bool CModelFileReader::DeferMeshBlock(QXMesh& mesh, const char* name,
+                                      bool (QXMesh::*exchange)(GKT_FileSection&, int)) {
+    if (mesh.GetNodeCount() == 0) Fail(std::string("a meshed model for the block \"") + name + "\"", line_);
+    CDeferredBlock block;
+    block.first_line = lines_.GetLineNumber();
+    block.name = name;
+    block.exchange = exchange;
+    block.section = std::make_unique<GKT_FileSection>(true, std::string(name) + " start", std::string(name) + " end");
+    ReadBlockLines(*block.section);
+    deferred_blocks_.push_back(std::move(block));
     return true;
 }
 
-bool CModelFileReader::ApplyGroundwaterBoundaryConditions(QXMesh& mesh) {
-    if (groundwater_bcs_ == nullptr) return true;
-    const std::unique_ptr<GKT_FileSection> section = std::move(groundwater_bcs_);
-    return mesh.SerializeGroundwaterBCs(*section, analysis_.stage_count) ||
-           BlockFailed(groundwater_bcs_line_, "the block \"groundwater boundary conditions\" could not be read");
+bool CModelFileReader::ApplyDeferredMeshBlocks(QXMesh& mesh) {
+    std::vector<CDeferredBlock> blocks = std::move(deferred_blocks_);
+    deferred_blocks_.clear();
+    for (CDeferredBlock& block : blocks) {
+        const BlockMessages messages;
+        if (!(mesh.*block.exchange)(*block.section, analysis_.stage_count))
+            return BlockFailed(block.first_line,
+                               messages.Or("the block \"" + block.name + "\" could not be read"));
+    }
+    return true;
+}
+
+// The conditions that hang on the boundary nodes and liner ends are read
+// once the mesh knows its boundaries, joints and liners.
+bool CModelFileReader::ReadGroundwaterBoundaryConditions(QXMesh& mesh) {
+    return DeferMeshBlock(mesh, "groundwater boundary conditions", &QXMesh::SerializeGroundwaterBCs);
 }
 
 bool CModelFileReader::ReadStagedDisplacements(QXMesh& mesh) {
@@ -206,9 +243,9 @@ bool CModelFileReader::ReadStagedDisplacements(QXMesh& mesh) {
 }
 
 bool CModelFileReader::ReadLinerMomentBcs(QXMesh& mesh) {
-    return ReadMeshBlock(mesh, "liner moment bcs", &QXMesh::SerializeLinerMoments);
+    return DeferMeshBlock(mesh, "liner moment bcs", &QXMesh::SerializeLinerMoments);
 }
 
 bool CModelFileReader::ReadLinerHingeBcs(QXMesh& mesh) {
-    return ReadMeshBlock(mesh, "liner hinge bcs", &QXMesh::SerializeLinerHinges);
+    return DeferMeshBlock(mesh, "liner hinge bcs", &QXMesh::SerializeLinerHinges);
 }

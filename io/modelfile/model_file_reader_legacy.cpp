@@ -235,6 +235,11 @@ void CModelFileReader::ReadLegacyBolts() {
         } else {
             continue;
         }
+        // The bar's (a plain strand cable's strand) area from its diameter in
+        // millimetres.
+        const double diameter = b.bolt_type == kBoltPlainStrandCable ? b.cable_diameter : b.diameter;
+        if (std::size_t(i) < bolt_areas_.size())
+            bolt_areas_[std::size_t(i)] = diameter * diameter * kCircleAreaFromMillimetres;
         // These rows give one residual capacity; the loader spreads it as
         // for every file of their age.
         if (b.bolt_type == kBoltFullyBonded) {
@@ -340,6 +345,9 @@ void CModelFileReader::ReadLegacyBoundaryGroup(int kind, int count, const QXMesh
             NextLegacyLine("a joint's property and flag");
             double property[2];
             if (ScanRow(line_, "dd", property) < 2) Fail("a joint's property and flag", line_);
+            // The property is counted from 1; none outside the table.
+            const int joint_property = int(property[0]) - 1;
+            row.joint_property = joint_property >= 0 && joint_property < int(joints_.size()) ? joint_property : -1;
             row.end_condition = int(property[1]);
         }
         // A joint that goes on where the one before it ends is one joint.
@@ -378,6 +386,7 @@ void CModelFileReader::ReadLegacyBoltRows() {
             Fail("a bolt row \"property kind stage x1 y1 x2 y2\"", line_);
         if (!ends.insert({v[3], v[4], v[5], v[6]}).second) continue;
         CBoltRow row;
+        row.present = true;
         row.property = int(v[0]);
         row.kind = int(v[1]);
         row.install_stage = int(v[2]) - 1;
@@ -431,8 +440,9 @@ void CModelFileReader::ReadLegacyJoints(const QXMesh& mesh) {
         CJointProperties& j = joints_[std::size_t(i)];
         j.normal_stiffness = v[0];
         j.shear_stiffness = v[1];
-        // The slip flag (v[3]) follows from the criterion.
-        j.slip_criterion = int(v[4]);
+        // A joint whose slip flag is off does not slip: the record says so by
+        // having no slip criterion, as the old properties file reads it.
+        j.slip_criterion = v[3] != 0.0 ? int(v[4]) : CJointProperties::kNoSlip;
         j.tensile_strength = v[5];
         j.cohesion = v[6];
         j.friction = v[7];

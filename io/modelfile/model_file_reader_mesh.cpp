@@ -61,6 +61,9 @@ void CModelFileReader::ReadNodeLines(QXMesh& mesh, GKT_ReadProgress* progress, b
     bool adding = true;
     while (lines_.Next(line_)) {
         if (!GetValueAfterKey("x:", line_, xs) || !GetValueAfterKey("y:", line_, ys)) {
+            // A damaged node line would end the nodes there.
+            if (line_.find_first_not_of(" \t") != std::string::npos)
+                Fail("a node line \"n x: y:\" or the blank line after the nodes", line_);
             lines_.PutBack(line_);
             break;
         }
@@ -96,6 +99,9 @@ void CModelFileReader::ReadElementLines(QXMesh& mesh, GKT_ReadProgress* progress
     for (;;) {
         if (!lines_.Next(line_)) FailAtEnd("an element line or the end of the elements block");
         if (!GetValueAfterKey("nodes:", line_, word)) {
+            // A damaged element line would end the elements there.
+            if (line_.find_first_not_of(" \t") != std::string::npos)
+                Fail("an element line or the blank line after the elements", line_);
             lines_.PutBack(line_);
             break;
         }

@@ -66,18 +66,11 @@ bool CModelFileReader::NumberIn(std::string_view text, const char* key, double& 
     std::string_view token;
     if (!GetValueAfterKey(key, text, token) || token.empty()) return false;
     if (ParseWholeDouble(token, value)) return true;
-    // A number the solver could not take ("nan", "inf", "1e999") is refused;
-    // any other word ("free") is no number.
-    char buffer[80];
-    if (token.size() < sizeof(buffer)) {
-        std::memcpy(buffer, token.data(), token.size());
-        buffer[token.size()] = '\0';
-        const char* end = nullptr;
-        errno = 0;
-        plat::parse_double(buffer, &end);
-        if (end == buffer + token.size()) Fail(std::string("a finite number after \"") + key + "\"", token);
-    }
-    return false;
+    // "free" (a direction a restraint leaves free) is no number; a number
+    // the solver could not take ("nan", "inf", "1e999") and any other word
+    // are refused, as a value read as none would be lost.
+    if (token == "free") return false;
+    Fail(std::string("a finite number after \"") + key + "\"", token);
 }
 
 bool CModelFileReader::StageInteger(const char* key, int& value) const {
@@ -90,6 +83,13 @@ bool CModelFileReader::NextStageRow() {
     // The end of the file inside a stage ends all stage reading.
     stages_ended_ = true;
     return false;
+}
+
+// A block's rows run to the blank line before the next keyword: a line
+// that is neither would drop the rows after it without a word.
+void CModelFileReader::EndOfRows(const char* block) const {
+    if (line_.find_first_not_of(" \t") == std::string::npos) return;
+    Fail(std::string("a row of \"") + block + ":\" or the blank line after its rows", line_);
 }
 
 // The frame.
@@ -112,6 +112,10 @@ void CModelFileReader::ReadStageLines(QXMesh& mesh, GKT_ReadProgress* progress) 
                                                             line_, "solve");
             if (key == 0) stages_ended_ = true;
             if (key <= 0) break;
+            // The joints move element corners onto the joint nodes, which
+            // makes the element array stale; the elements and their order
+            // stay, so the numbers of the blocks after them still hold.
+            if (mesh.GetElementArrayCount() == 0) mesh.BuildElementArray();
             if (stage == 1) {
                 ReadFirstStageBlock(key, other_found, mesh);
                 if (key != kFirstDelete) other_found = true;
@@ -202,7 +206,7 @@ void CModelFileReader::ReadRestraints(QXMesh& mesh) {
     while (NextStageRow()) {
         int node = 0;
         std::string_view token;
-        if (!GetValueAfterKey("n:", line_, token)) return;
+        if (!GetValueAfterKey("n:", line_, token)) return EndOfRows("restraints");
         if (!ParseWholeInt(token, node) || node < kFirstMeshNode || node > last) continue;
         double dx = 0.0, dy = 0.0;
         const bool x = StageNumber("tx:", dx);
@@ -215,13 +219,21 @@ void CModelFileReader::ReadRestraints(QXMesh& mesh) {
 void CModelFileReader::ReadTractions(int stage, QXMesh& mesh) {
     const bool quadratic = mesh.IsQuadratic();
     const int elements = mesh.GetElementArrayCount();
+    // A solid analysis numbers the sides one higher and gives the values on
+    // the row after the element's, followed by rows this model has no use for.
+    const bool solid = analysis_.option == CFileAnalysisValues::kSolid;
+    const int solid_rows = quadratic ? 6 : 2;
     while (NextStageRow()) {
         std::string_view token;
-        if (!GetValueAfterKey("e:", line_, token)) return;
+        if (!GetValueAfterKey("e:", line_, token)) return EndOfRows("tractions");
         int element = -1, side = 0, water = 0, reversed = 0;
         if (!ParseWholeInt(token, element)) element = -1;
-        if (element > elements) continue;
         StageInteger("side:", side);
+        if (solid) {
+            --side;
+            if (!NextStageRow()) return;
+        }
+        const bool beyond = element > elements;
         double qx1 = 0.0, qy1 = 0.0, qx2 = 0.0, qy2 = 0.0;
         StageNumber("qx1:", qx1);
         StageNumber("qy1:", qy1);
@@ -229,7 +241,15 @@ void CModelFileReader::ReadTractions(int stage, QXMesh& mesh) {
         StageNumber(quadratic ? "qy3:" : "qy2:", qy2);
         StageInteger("flag_water:", water);
         StageInteger("r_flag:", reversed);
-        if (element < 1 || side <= 0 || (qx1 == 0.0 && qy1 == 0.0 && qx2 == 0.0 && qy2 == 0.0)) continue;
+        if (solid) {
+            for (int k = 0; k < solid_rows; ++k) {
+                if (!NextStageRow()) return;
+            }
+        }
+        // A load on a side the mesh does not have would be lost.
+        if (beyond || element < 1) Fail(plat::format_c("an element number from 1 to %d", elements), token);
+        if (side < 1 || side > 4) Fail("a side number from 1 to 4 after \"side:\"", line_);
+        if (qx1 == 0.0 && qy1 == 0.0 && qx2 == 0.0 && qy2 == 0.0) continue;
         if (reversed != 0) {
             std::swap(qx1, qx2);
             std::swap(qy1, qy2);
@@ -243,7 +263,7 @@ void CModelFileReader::ReadNodalForces(int stage, QXMesh& mesh) {
     while (NextStageRow()) {
         std::string_view token;
         int node = 0;
-        if (!GetValueAfterKey("n:", line_, token)) return;
+        if (!GetValueAfterKey("n:", line_, token)) return EndOfRows("forces");
         if (!ParseWholeInt(token, node) || node < kFirstMeshNode || node > last) continue;
         double fx = 0.0, fy = 0.0;
         StageNumber("fx:", fx);
@@ -267,7 +287,7 @@ void CModelFileReader::ReadSprings(QXMesh& mesh, int stage) {
         std::string_view token;
         if (!ParseWholeInt(FirstToken(line_), number) || !GetValueAfterKey("nodes:", line_, token) ||
             !ParseNodeList(token, 1, &node))
-            return;
+            return EndOfRows("springs");
         if (node < kFirstMeshNode || node > last) continue;
         double kx = 0.0, ky = 0.0, fx = 0.0, fy = 0.0;
         StageNumber("Kx:", kx);
@@ -285,12 +305,14 @@ void CModelFileReader::ReadJointElements(int stage, QXMesh& mesh) {
     while (NextStageRow()) {
         int number = 0;
         std::string_view kind, material, list;
-        if (!ParseWholeInt(FirstToken(line_), number) || !GetValueAfterKey("nodes:", line_, list)) return;
+        if (!ParseWholeInt(FirstToken(line_), number) || !GetValueAfterKey("nodes:", line_, list))
+            return EndOfRows("joints");
         GetValueAfterKey("type:", line_, kind);
         GetValueAfterKey("material:", line_, material);
         const int count = kind == "ljoint_element" ? 6 : 4;
         std::array<int, 6> n{-1, -1, -1, -1, -1, -1};
-        if (!ParseNodeList(list, count, n.data())) return;
+        if (!ParseNodeList(list, count, n.data()))
+            Fail(plat::format_c("%d node numbers \"[n,...]\" of the joint", count), list);
         // A joint on nodes the mesh does not have would split nothing the
         // solver knows: the file is refused.
         for (int i = 0; i < count; ++i) {
@@ -342,12 +364,13 @@ void CModelFileReader::ReadBeamElements(int stage, QXMesh& mesh) {
         std::string_view kind, material, list;
         if (!ParseWholeInt(FirstToken(line_), number) || !GetValueAfterKey("type:", line_, kind) ||
             !GetValueAfterKey("material:", line_, material) || !GetValueAfterKey("nodes:", line_, list))
-            return;
+            return EndOfRows("beams");
         int property = 0;
         if (!NumberAfterPrefix(material, "beam", property)) continue;
         std::array<int, 3> n{};
         const bool three = kind.substr(0, 9) == "l_beam2c3";
-        if (!ParseNodeList(list, three ? 3 : 2, n.data())) return;
+        if (!ParseNodeList(list, three ? 3 : 2, n.data()))
+            Fail(three ? "3 node numbers \"[n,...]\" of the liner" : "2 node numbers \"[n,...]\" of the liner", list);
         const int first = n[0], second = three ? n[2] : n[1];
         if (first < kFirstMeshNode || first > last || second < kFirstMeshNode || second > last) continue;
         // A liner removed in an earlier stage and installed again is the
@@ -368,8 +391,8 @@ void CModelFileReader::ReadDeletions(int stage, QXMesh& mesh) {
     const int elements = mesh.GetElementArrayCount();
     while (NextStageRow()) {
         int number = 0;
-        if (!StageInteger("element:", number)) return;
-        if (number < 1) continue;
+        if (!StageInteger("element:", number)) return EndOfRows("delete");
+        if (number < 1) Fail("an element number from 1 after \"element:\"", line_);
         if (!snapshot_ && number <= elements && mesh.SetElementMaterialFromStage(number - 1, 0, stage - 1)) continue;
         if (!snapshot_ && SetBoltRemoveStageByElement(number, stage - 1)) continue;
         if (SetJointElementRemoveStage(number, stage - 1, &mesh)) continue;
@@ -388,17 +411,22 @@ bool CModelFileReader::StageMaterial(int& material) const {
 void CModelFileReader::ReadMaterialSets(int stage, QXMesh& mesh) {
     while (NextStageRow()) {
         int number = 0, material = 0;
-        if (!StageInteger("element:", number)) return;
+        if (!StageInteger("element:", number)) return EndOfRows("set");
         if (!StageMaterial(material)) continue;
-        if (number >= 1) mesh.SetElementMaterialFromStage(number - 1, material, stage - 1);
+        if (number < 1 || number > mesh.GetElementArrayCount())
+            Fail(plat::format_c("an element number from 1 to %d after \"element:\"", mesh.GetElementArrayCount()),
+                 line_);
+        mesh.SetElementMaterialFromStage(number - 1, material, stage - 1);
     }
 }
 
 void CModelFileReader::ReadStageElements(int stage, QXMesh& mesh) {
     while (NextStageRow()) {
         int number = 0, material = 0;
-        if (!ParseWholeInt(FirstToken(line_), number) || !StageMaterial(material)) return;
-        if (number >= 1) mesh.SetElementMaterialFromStage(number - 1, material, stage - 1);
+        if (!ParseWholeInt(FirstToken(line_), number) || !StageMaterial(material)) return EndOfRows("elements");
+        if (number < 1 || number > mesh.GetElementArrayCount())
+            Fail(plat::format_c("an element number from 1 to %d", mesh.GetElementArrayCount()), FirstToken(line_));
+        mesh.SetElementMaterialFromStage(number - 1, material, stage - 1);
     }
 }
 
@@ -440,6 +468,8 @@ bool CModelFileReader::ReadTwoLineBolt(const char* prefix, CBoltRow& row) {
 }
 
 void CModelFileReader::ReadBolts(int kind, int stage) {
+    static constexpr const char* kBlocks[] = {"anchored bolts", "bonded bolts", "queens bolts", "shear bolts"};
+    const char* block = kind >= 0 && kind < 4 ? kBlocks[kind] : "bolts";
     bool started = false;
     while (NextStageRow()) {
         std::string_view token;
@@ -449,10 +479,12 @@ void CModelFileReader::ReadBolts(int kind, int stage) {
             row.install_stage = stage - 1;
             row.remove_stage = analysis_.stage_count;
             if (kind == CBoltRow::kAnchored || kind == CBoltRow::kBonded) {
-                if (!ReadTwoLineBolt("bolt", row)) return;
+                if (!ReadTwoLineBolt("bolt", row))
+                    Fail("a bolt's two rows \"element: at: x: y: and:\" and \"x: y: material:\"", line_);
             } else {
                 int number = 0;
-                if (!ParseWholeInt(FirstToken(line_), number) || !BoltMaterial("bolt", row.property)) return;
+                if (!ParseWholeInt(FirstToken(line_), number) || !BoltMaterial("bolt", row.property))
+                    Fail("a bolt row with its number and \"material: bolt\"", line_);
                 StageInteger("group:", row.group);
                 row.elements.push_back(number);
             }
@@ -461,7 +493,7 @@ void CModelFileReader::ReadBolts(int kind, int stage) {
             continue;
         }
         CBoltElementRecord record;
-        if (!started || kind == CBoltRow::kAnchored || !BoltCrossingRow(record)) return;
+        if (!started || kind == CBoltRow::kAnchored || !BoltCrossingRow(record)) return EndOfRows(block);
         AddBoltCrossing(record, kind == CBoltRow::kBonded);
     }
 }
@@ -481,22 +513,27 @@ void CModelFileReader::ReadTiebackBolts(int stage) {
         row.kind = CBoltRow::kTieback;
         row.install_stage = stage - 1;
         row.remove_stage = analysis_.stage_count;
-        if (!StageInteger("group:", row.group) || !NextStageRow()) return;
+        if (!StageInteger("group:", row.group)) return EndOfRows("tieback bolts");
+        if (!NextStageRow()) return;
         std::string_view token;
         const int group = row.group;
-        if (!GetValueAfterKey("type:", line_, token) || !ReadTwoLineBolt("tieback", row)) return;
+        if (!GetValueAfterKey("type:", line_, token) || !ReadTwoLineBolt("tieback", row))
+            Fail("a tieback's two rows \"type: element: at: x: y: and:\" and \"x: y: material:\"", line_);
         row.group = group;
         AddBoltRow(std::move(row));
         // The bonded part's header, then its crossings one row at a time:
         // the count in the header sizes nothing.
         int count = 0, number = 0, property = 0;
-        if (!NextStageRow() || !ParseWholeInt(FirstToken(line_), number) || !StageInteger("numofsbolts:", count) ||
+        if (!NextStageRow()) return;
+        if (!ParseWholeInt(FirstToken(line_), number) || !StageInteger("numofsbolts:", count) ||
             !BoltMaterial("tieback", property))
-            return;
+            Fail("a tieback's bonded part \"numofsbolts:\" with its \"material: tieback\"", line_);
         AddToLastBoltRow(CBoltElementRecord{number, 0, {}, {}}, number);
         for (int i = 0; i < count; ++i) {
             CBoltElementRecord record;
-            if (!NextStageRow() || !BoltCrossingRow(record)) return;
+            if (!NextStageRow()) return;
+            // Its rows may end before the count.
+            if (!BoltCrossingRow(record)) return EndOfRows("tieback bolts");
             record.number = 0;
             EditLastBoltRowEnds(nullptr, &record.exit);
             AddToLastBoltRow(record, -1);
@@ -550,7 +587,7 @@ void CModelFileReader::ReadPorePressure(int stage, QXMesh& mesh) {
     while (NextStageRow()) {
         std::string_view token;
         int node = 0;
-        if (!GetValueAfterKey("n:", line_, token)) return;
+        if (!GetValueAfterKey("n:", line_, token)) return EndOfRows("pore pressure");
         if (!ParseWholeInt(token, node) || node < 0 || std::size_t(node) >= size) continue;
         double u = 0.0;
         StageNumber("u:", u);
@@ -564,7 +601,8 @@ void CModelFileReader::ReadInfiniteNodes(QXMesh& mesh) {
     while (NextStageRow()) {
         int key = 0;
         double x = 0.0, y = 0.0;
-        if (!ParseWholeInt(FirstToken(line_), key) || !StageNumber("x:", x) || !StageNumber("y:", y)) return;
+        if (!ParseWholeInt(FirstToken(line_), key) || !StageNumber("x:", x) || !StageNumber("y:", y))
+            return EndOfRows("nodes");
         mesh.AddInfiniteNode(key, x, y);
     }
 }
@@ -573,10 +611,14 @@ void CModelFileReader::ReadInfiniteElements(QXMesh& mesh) {
     bool six = false;
     while (NextStageRow()) {
         std::string_view kind, list;
-        if (!GetValueAfterKey("type:", line_, kind) || !GetValueAfterKey("nodes:", line_, list)) return;
+        if (!GetValueAfterKey("type:", line_, kind) || !GetValueAfterKey("nodes:", line_, list))
+            return EndOfRows("infinites");
         if (kind == "inq_element") six = true;
         std::array<int, 6> n{};
-        if (!ParseNodeList(list, six ? 6 : 4, n.data())) return;
+        if (!ParseNodeList(list, six ? 6 : 4, n.data()))
+            Fail(six ? "6 node numbers \"[n,...]\" of the infinite element"
+                     : "4 node numbers \"[n,...]\" of the infinite element",
+                 list);
         // The infinite nodes, last first, belong to the mesh nodes in order.
         if (six) {
             if (!mesh.AddInfiniteElement6(n.data())) continue;

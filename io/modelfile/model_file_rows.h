@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "plat/text.h"
+#include "framework/core/formatting.h"
 
 // Pieces of the interface part's numeric rows, shared by its writers and
 // readers.
@@ -16,9 +16,10 @@ namespace model_file_rows {
 inline constexpr std::array<std::array<int, 2>, 12> kStageFactorRuns{
     {{1, 23}, {32, 37}, {24, 31}, {38, 42}, {46, 53}, {56, 58}, {61, 70}, {43, 43}, {54, 54}, {55, 55}, {45, 45}, {44, 44}}};
 
-// The value as "%g" and the blank that follows every value of a row.
+// The value as it reads back, in the layout of "%g", and the blank that
+// follows every value of a row.
 inline void AppendG(std::string& row, double value) {
-    row += plat::format_double("%g", value);
+    AppendRoundTrip(row, value);
     row += ' ';
 }
 

@@ -73,13 +73,6 @@ bool CModelFileService::Fail(std::string message) {
     return false;
 }
 
-bool CModelFileService::FailOnce(const CModelFileReader& reader) {
-    error_text_ = reader.GetErrorText();
-    // A keyed block that failed has shown its own message.
-    if (!reader.WasErrorShown()) plat::message_box(error_text_, std::string(), plat::MB_OK | plat::MB_ICONERROR);
-    return false;
-}
-
 const fs::path& CModelFileService::TempFolder() {
     if (temp_folder_.empty()) temp_folder_ = GetUndoTempFolder();
     return temp_folder_;
@@ -253,9 +246,7 @@ bool CModelFileService::Read(const fs::path& path, bool snapshot, GKT_ReadProgre
     if (snapshot) loader.SetBinaryMeshFile(AnalysisMeshFile(base));
     if (!loader.ReadModel(*mesh, *reader, progress, false)) {
         // The user is told which file, and why on a line of its own.
-        if (!reader->WasErrorShown())
-            return Fail("Cannot read file \"" + (name.empty() ? path.string() : name) + "\":\n" + reader->GetErrorText());
-        return FailOnce(*reader);
+        return Fail("Cannot read file \"" + (name.empty() ? path.string() : name) + "\":\n" + reader->GetErrorText());
     }
 
     // A snapshot's material meshes: a missing file is no mesh, a damaged one

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,16 +40,25 @@ public:
     // progress: the reading of the file, 0 to 100 % of its span (may be null).
     bool ReadModelFile(const std::filesystem::path& path, bool snapshot, GKT_ReadProgress* progress = nullptr);
 
-    // The compressed project at the target: the model file and its
-    // groundwater input named after the archive, then the entries of the
-    // archive there before that KeepArchiveEntry keeps (results and logs only
-    // while the model file's CRC-32 is unchanged). An old entry that cannot
-    // be carried over is left out with a note. A failure leaves the target
-    // as it was.
-    bool SaveCompressed(const std::filesystem::path& target);
+    // The compressed project at the target: the model file, its groundwater
+    // input and the drawing tools named after the archive, then the entries
+    // of the archive there before that KeepArchiveEntry keeps (results and
+    // logs only while the model file's CRC-32 is unchanged). write_tools, when
+    // given, writes the drawing tools to the path it is handed; its failure
+    // has said why and fails the save. An old entry that cannot be carried
+    // over is left out with a note. A failure leaves the target as it was.
+    using WriteTools = std::function<bool(const std::filesystem::path& file)>;
+    bool SaveCompressed(const std::filesystem::path& target, const WriteTools& write_tools = {});
     // Opens the first entry with the extension ".fea" that extracts; the
-    // other entries stay in the archive.
-    bool OpenCompressed(const std::filesystem::path& path, GKT_ReadProgress* progress = nullptr);
+    // other entries stay in the archive. Before the model is read, read_tools
+    // (when given) is handed the archive's drawing tools: the extracted file
+    // and its name for messages ("model.fez: model.gkt"), or an empty path
+    // and why the entry could not be taken; an archive without them (made
+    // before they went into it) calls nothing.
+    using ReadTools =
+        std::function<void(const std::filesystem::path& file, const std::string& name, const std::string& error)>;
+    bool OpenCompressed(const std::filesystem::path& path, GKT_ReadProgress* progress = nullptr,
+                        const ReadTools& read_tools = {});
 
     // The property tables (materials, bolts, liners with composite liners and
     // structural interfaces, joints) of "QuarvelDefaultProperties.fea" in the
@@ -83,7 +94,6 @@ private:
     // the path's own name.
     bool Read(const std::filesystem::path& path, bool snapshot, GKT_ReadProgress* progress, const std::string& name);
     bool Fail(std::string message);
-    bool FailOnce(const CModelFileReader& reader);
     bool ImportFrom(CModelFileReader& reader, bool materials, bool joints, bool bolts, bool liners);
     const std::filesystem::path& TempFolder();
 

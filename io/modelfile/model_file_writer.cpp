@@ -283,7 +283,7 @@ bool CModelFileWriter::WriteAnalysisSettings() {
         title += c == '\r' || c == '\n' ? ' ' : c;
     }
     const auto on_off = [](bool on) { return on ? "ON" : "OFF"; };
-    const auto g = [](double v) { return plat::format_double("%g", v); };
+    const auto g = [](double v) { return FormatRoundTrip(v); };
     Out("model description:\n");
     Out("title: \"" + title + "\"\n");
     if (!fe_groundwater) {
@@ -344,7 +344,7 @@ bool CModelFileWriter::WritePiezos() {
         for (int v = 0; v < line->get_vertex_count(); ++v) {
             const DPoint p = line->get_vertex_point(v);
             // Positions at real-world coordinates need every digit.
-            OutLine(FormatRoundTrip(p.x) + " " + FormatRoundTrip(p.y));
+            OutLine(FormatRoundTrip(p.x, kPositionDigits) + " " + FormatRoundTrip(p.y, kPositionDigits));
         }
     }
     return true;

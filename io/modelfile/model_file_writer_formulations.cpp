@@ -4,6 +4,7 @@
 
 #include "mesh/model/stage_mesh.h"
 #include "model/objects/settings/project_settings.h"
+#include "plat/text.h"
 
 namespace {
 

@@ -31,8 +31,9 @@ bool CModelFileWriter::WriteInterface() {
     if (!Step("the material indexing", WriteMaterialIndexing()) ||
         !Step("the material properties", WriteMaterialProperties()))
         return false;
-    if (settings_.groundwater().method == CGroundwaterSettings::kFiniteElement || snapshot_)
-        WriteGroundwaterMaterialProperties();
+    // Whatever the groundwater method: a model set up for one method keeps
+    // what the user gave for another.
+    WriteGroundwaterMaterialProperties();
     if (!Step("the bolt properties", WriteBoltProperties()) || !Step("the joint properties", WriteJointProperties()) ||
         !Step("the liner properties", WriteLinerProperties()))
         return false;
@@ -131,12 +132,15 @@ bool CModelFileWriter::WriteUserDefinedGroundwaterFunctions() {
 bool CModelFileWriter::WriteProjectSummary() {
     const CAnalysisSettings& a = settings_.analysis();
     std::string analysis = a.GetAnalysisText(), author = a.GetAuthor(), comments = a.GetComments(),
-                company = a.GetCompany();
+                company = a.GetCompany(), title = a.GetTitle();
     GKT_FileSection section(false, "project summary text");
     section.exchange_quoted_string("analysis", analysis, true);
     section.exchange_quoted_string("author", author, true);
     section.exchange_quoted_string("comments", comments, true);
     section.exchange_quoted_string("company", company, true);
+    // The solver's title line cannot hold a double quote: the title as the
+    // user typed it is kept here.
+    section.exchange_quoted_string("title", title, true);
     return WriteBlock(section, true);
 }
 

@@ -119,18 +119,17 @@ bool CModelFileWriter::WriteMaterialProperties() {
         OutLine(row);
     }
 
-    bool own_field_stress = false, staged = false, staged_hydraulic = false, load_split = false, datum = false;
+    bool staged = false, load_split = false, datum = false;
     for (const CMaterialProperties& m : materials) {
-        own_field_stress |= m.HasCustomFieldStress();
         staged |= m.stage_factors_on != 0;
-        staged_hydraulic |= m.hydraulic_stage_factors_on != 0;
         load_split |= m.load_split_on != 0;
         datum |= m.datum_on != 0 || m.datum_modulus.on != 0 || m.datum_cohesion.on != 0 || m.datum_friction.on != 0;
     }
-    if (own_field_stress) WriteAdvancedMaterialProperties();
+    // A material's own field stress and its hydraulic factors are kept
+    // whether their switches are on or not, as an undo keeps them.
+    WriteAdvancedMaterialProperties();
     if (staged) WriteMaterialStageFactors();
-    // An undo gives back the factors of every material, staged or not.
-    if (staged_hydraulic || snapshot_) WriteGroundwaterStageFactors();
+    WriteGroundwaterStageFactors();
     if (load_split) WriteLoadSplitFactors();
     if (datum) WriteDatumMaterialProperties();
     return true;
@@ -143,15 +142,14 @@ void CModelFileWriter::WriteAdvancedMaterialProperties() {
         for (const double v : {m.own_constant.sigma1, m.own_constant.sigma3, m.own_constant.sigma_z,
                                m.own_constant.angle}) {
             row += ' ';
-            row += plat::format_double("%g", v);
+            AppendRoundTrip(row, v);
         }
-        // An elevation at real-world coordinates needs more than six digits.
         row += ' ';
-        row += FormatSignificantRoundTrip(m.own_gravity.ground_elevation, 6, false);
+        AppendRoundTrip(row, m.own_gravity.ground_elevation, kPositionDigits);
         for (const double v : {m.own_gravity.unit_weight, m.own_gravity.ratio_in_plane, m.own_gravity.ratio_out_of_plane,
                                m.own_gravity.locked_in_in_plane, m.own_gravity.locked_in_out_of_plane}) {
             row += ' ';
-            row += plat::format_double("%g", v);
+            AppendRoundTrip(row, v);
         }
         OutLine(row);
     }
@@ -171,7 +169,7 @@ void CModelFileWriter::WriteMaterialStageFactors() {
             for (const auto& run : model_file_rows::kStageFactorRuns) {
                 for (int k = run[0]; k <= run[1]; ++k) {
                     row += ' ';
-                    row += plat::format_double("%g", f.Factor(k));
+                    AppendRoundTrip(row, f.Factor(k));
                 }
             }
             row += ' ';
@@ -193,7 +191,7 @@ void CModelFileWriter::WriteGroundwaterStageFactors() {
             row = plat::format_c("%d %d %d", number, s + 1, int(f.active));
             for (const double v : f.factors) {
                 row += ' ';
-                row += snapshot_ ? FormatRoundTrip(v) : plat::format_double("%g", v);
+                AppendRoundTrip(row, v);
             }
             row += ' ';
             OutLine(row);
@@ -214,16 +212,15 @@ void CModelFileWriter::WriteLoadSplitFactors() {
         for (int s = 0; s < stages; ++s) {
             const CMaterialLoadSplit& split = m.load_split[std::size_t(s)];
             OutLine(plat::format_c("%d %d %d ", number, s + 1, int(split.behaviour)) +
-                    plat::format_double("%g", split.factor));
+                    FormatRoundTrip(split.factor));
         }
     }
 }
 
 void CModelFileWriter::WriteDatumMaterialProperties() {
     Out("\ndatum material properties:\n");
-    const auto g = [](double v) { return plat::format_double("%g", v); };
-    // Datum elevations at real-world coordinates need more than six digits.
-    const auto elevation = [](double v) { return FormatSignificantRoundTrip(v, 6, false); };
+    const auto g = [](double v) { return FormatRoundTrip(v); };
+    const auto elevation = [](double v) { return FormatRoundTrip(v, kPositionDigits); };
     for (const CMaterialProperties& m : settings_.model_data().materials) {
         const CDatumValues& e = m.datum_modulus;
         const CDatumValues& c = m.datum_cohesion;
@@ -241,15 +238,8 @@ void CModelFileWriter::WriteDatumMaterialProperties() {
 
 void CModelFileWriter::WriteGroundwaterMaterialProperties() {
     Out("\ngroundwater_material_properties:\n");
-    const CHydraulicStageFactors ones;
-    for (const CMaterialProperties& m : settings_.model_data().materials) {
-        const CHydraulicProperty& h = m.GetHydraulic();
-        // A user's file holds the chosen model's parameters; an undo reads
-        // its snapshot over the live records and needs every one of them.
-        OutLine(snapshot_ ? WholeHydraulicRow(h)
-                          : plat::format_c(" gw_mode: %d", h.model) + h.FormatShortHeadText(ones, " ") +
-                                h.FormatModelText(ones, " ", false));
-    }
+    // Every parameter, of the models the material does not use too.
+    for (const CMaterialProperties& m : settings_.model_data().materials) OutLine(WholeHydraulicRow(m.GetHydraulic()));
 }
 
 std::string CModelFileWriter::WholeHydraulicRow(const CHydraulicProperty& h) {
@@ -269,6 +259,11 @@ std::string CModelFileWriter::WholeHydraulicRow(const CHydraulicProperty& h) {
         {"Gardner_a", h.gardner_a},
         {"Gardner_n", h.gardner_n},
     };
-    for (const auto& [key, value] : values) row += std::string(" ") + key + ": " + FormatRoundTrip(value);
+    for (const auto& [key, value] : values) {
+        row += ' ';
+        row += key;
+        row += ": ";
+        AppendRoundTrip(row, value);
+    }
     return row + plat::format_c(" Van_m_calculated: %d gw_user_index: %d", h.user_m ? 1 : 0, h.function_index);
 }

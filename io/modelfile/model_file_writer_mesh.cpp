@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "framework/cad/drawing/entity_manager.h"
+#include "framework/core/formatting.h"
 #include "io/modelfile/model_file_document.h"
 #include "io/modelfile/model_file_writer.h"
-#include "io/modelfile/round_trip_number.h"
 #include "mesh/model/stage_mesh.h"
 #include "model/objects/settings/model_kinds.h"
 #include "model/objects/settings/project_settings.h"
@@ -41,9 +41,9 @@ bool CModelFileWriter::WriteNodes() {
         line.clear();
         AppendInt(line, i);
         line += " x: ";
-        AppendSignificantRoundTrip(line, node->x(), 15);
+        AppendRoundTrip(line, node->x(), kPositionDigits);
         line += " y: ";
-        AppendSignificantRoundTrip(line, node->y(), 15);
+        AppendRoundTrip(line, node->y(), kPositionDigits);
         OutLine(line);
     }
     return true;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/formatting.h"
 #include "io/modelfile/model_file_rows.h"
 #include "model/objects/settings/project_settings.h"
 #include "plat/text.h"
@@ -14,9 +15,9 @@ namespace {
 // Values joined by single blanks, each through its own format.
 class RowText {
 public:
-    RowText& G(double v) { return Item(plat::format_double("%g", v)); }
+    RowText& G(double v) { return Item(FormatRoundTrip(v)); }
     RowText& D(int v) { return Item(std::to_string(v)); }
-    RowText& Twelve(double v) { return Item(plat::format_double("%.12g", v)); }
+    RowText& Twelve(double v) { return Item(FormatRoundTrip(v, 12)); }
     const std::string& text() const { return text_; }
 
 private:
@@ -99,7 +100,7 @@ bool CModelFileWriter::WriteBoltProperties() {
         if (!HasBulges(b)) continue;
         Out(plat::format_c("  num_bulges: %d bolt_property: %d bulge_type: %d\n", int(b.GetBulges().size()), i + 1,
                            b.bulge_kind));
-        for (const double at : b.GetBulges()) OutLine("  bulge: " + plat::format_double("%.12g", at));
+        for (const double at : b.GetBulges()) OutLine("  bulge: " + FormatRoundTrip(at, 12));
     }
     return true;
 }

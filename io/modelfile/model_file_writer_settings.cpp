@@ -12,11 +12,10 @@
 
 namespace {
 
-std::string G(double v) { return plat::format_double("%g", v); }
+std::string G(double v) { return FormatRoundTrip(v); }
 
-// A position or an elevation: the "%g" look, more digits where six would not
-// read back (512345.678 is no 512346).
-std::string Place(double v) { return FormatSignificantRoundTrip(v, 6, false); }
+// A position or an elevation: plain digits at real-world coordinates.
+std::string Place(double v) { return FormatRoundTrip(v, kPositionDigits); }
 
 const char* GroundwaterMethodName(int method) {
     switch (method) {

@@ -21,6 +21,7 @@
 #include "model/objects/loads/bolt.h"
 #include "model/objects/settings/model_kinds.h"
 #include "model/objects/settings/project_settings.h"
+#include "plat/text.h"
 
 namespace {
 

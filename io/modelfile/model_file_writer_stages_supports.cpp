@@ -18,14 +18,14 @@
 #include "model/objects/loads/bolt.h"
 #include "model/objects/settings/model_kinds.h"
 #include "model/objects/settings/project_settings.h"
+#include "plat/text.h"
 
 namespace {
 
 constexpr double kTiny = 1.1754944e-38;
 
-// A position written as "%.12g" would be, with the digits it needs to read
-// back exactly where that is not enough.
-std::string Position(double v) { return FormatSignificantRoundTrip(v, 12, false); }
+// A position: plain digits at real-world coordinates.
+std::string Position(double v) { return FormatRoundTrip(v, kPositionDigits); }
 
 std::string NodeList(const int* nodes, int count) {
     std::string text = "[";
@@ -163,8 +163,8 @@ bool CModelFileWriter::WriteJointTractions(int stage) {
         const auto row = [&](int side, double x, double y) {
             std::string text = plat::format_c("e: %d side: %d", number, side);
             for (int k = 0; k < (count == 6 ? 3 : 2); ++k)
-                text += plat::format_c(" qx%d: ", k + 1) + plat::format_double("%.5f", x) +
-                        plat::format_c(" qy%d: ", k + 1) + plat::format_double("%.5f", y);
+                text += plat::format_c(" qx%d: ", k + 1) + FormatRoundTrip(x) + plat::format_c(" qy%d: ", k + 1) +
+                        FormatRoundTrip(y);
             Out(text + "\n");
         };
         if (side1) row(1, qx, qy);
@@ -571,8 +571,7 @@ bool CModelFileWriter::WriteInfinites() {
         double x = 0.0, y = 0.0;
         const int key = mesh_->GetInfiniteNode(i, x, y);
         // Six significant digits where they read back, more where not.
-        Out(plat::format_c("%d x: ", key) + FormatSignificantRoundTrip(x, 6, false) + " y: " +
-            FormatSignificantRoundTrip(y, 6, false) + "\n");
+        Out(plat::format_c("%d x: ", key) + Position(x) + " y: " + Position(y) + "\n");
     }
     Out("\ninfinites:\n");
     for (int i = 0; i < mesh_->GetInfiniteElementCount(); ++i) {

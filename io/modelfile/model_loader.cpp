@@ -259,9 +259,8 @@ void CModelLoader::LoadLoading(const CModelFileReader& reader) {
         if (CEntity* labels = FirstOfType<CEntity>(manager_, kTypeGroundElevationLabels)) labels->set_visible(true);
     }
     loading.constant = record.constant;
+    // The two gravity switches come with the gravity values.
     loading.gravity = record.gravity;
-    loading.gravity.effective_ratios = record.effective_ratios[0] != 0;
-    loading.gravity.use_actual_ground_surface = record.effective_ratios[1] != 0;
     ApplyAxisymmetricRatio(loading.gravity, axisymmetric);
     const bool split = record.load_split_mode == -1 ? record.load_split[0] < 1.0 : record.load_split_mode == 1;
     loading.SetLoadSplit(split);
@@ -509,6 +508,12 @@ void CModelLoader::LoadBoundaries(CModelFileReader& reader, const CStageMesh& me
             }
             boundary->set_segment_points(boundary->get_last_index(), points);
         }
+        // The oldest files give a joint one property on its own line; its
+        // joint elements, where the mesh has them, say more below.
+        if (const int property = reader.GetBoundaryJointProperty(row); kind == CBoundaryTable::kJoint && property >= 0) {
+            auto& joint = static_cast<CBound_Joint&>(*boundary);
+            for (int v = 1; v <= joint.get_last_index(); ++v) joint.SetSegmentProperty(v, property);
+        }
         boundary->recalc_extents();
         SetBoundaryNumber(*boundary, kind, numbers[kind]++);
         CQuarvelMeshablePoly* added = boundary.release();
@@ -557,7 +562,8 @@ void CModelLoader::LoadBolts(CModelFileReader& reader) {
     }
     for (int i = 0; i < reader.GetBoltRowCount(); ++i) {
         DPoint first, second;
-        if (!reader.GetBoltRowEnds(i, first, second)) continue;
+        const CBoltRow* row = reader.GetBoltRow(i);
+        if (row == nullptr || !row->present || !reader.GetBoltRowEnds(i, first, second)) continue;
         auto bolt = std::make_unique<CSupport_Bolts>();
         bolt->set_group_code(kGroupStageBoundary);
         CPolyVertex a, b;

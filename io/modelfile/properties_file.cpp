@@ -32,6 +32,9 @@ public:
     const std::string& Next(const std::string& what) {
         ++number_;
         if (!file_.read_line(line_)) Fail("expected " + what + ", found the end of the file");
+        // A carriage return inside a line (its end's is gone) would split a
+        // number in two, or stay in a name that is one line of a model file.
+        if (line_.find('\r') != std::string::npos) Fail("expected " + what + ", found a carriage return inside the line");
         return line_;
     }
     void Skip(int lines, const std::string& what) {

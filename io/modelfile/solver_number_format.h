@@ -1,35 +1,40 @@
 #pragma once
 
-#include <charconv>
-#include <cmath>
+#include <cstddef>
 #include <string>
 
-#include "plat/text.h"
-
-// printf-style formats of the solver input in the C locale. Each double is
-// checked on its way in: a value that is not finite is noted (the solver
-// would read "inf" or "nan" as some other number), and a negative zero is
-// written as "0".
+// The printf-style rows of the solver input, in the C locale, with every
+// double written as FormatRoundTrip writes it: the conversion the row names
+// for a double ("%g", "%.12g", "%.5f") gives its place and the layout of
+// "%.<N>g" (N 6 unless it names one), never fewer digits than read back. Each double is checked on its way in: a value that is not finite
+// is noted (the solver would read "inf" or "nan" as some other number).
 class CSolverNumberFormat {
 public:
+    // One argument of a row: a double, a whole number or a text.
+    struct Argument {
+        enum Kind { kDouble, kInteger, kText } kind;
+        double real = 0.0;
+        long long whole = 0;
+        const char* text = nullptr;
+
+        Argument(double v) : kind(kDouble), real(v) {}
+        Argument(int v) : kind(kInteger), whole(v) {}
+        Argument(long v) : kind(kInteger), whole(v) {}
+        Argument(long long v) : kind(kInteger), whole(v) {}
+        Argument(unsigned v) : kind(kInteger), whole(v) {}
+        Argument(unsigned long v) : kind(kInteger), whole((long long)v) {}
+        Argument(const char* s) : kind(kText), text(s) {}
+    };
+
     template <class... Args>
     std::string operator()(const char* format, Args... args) {
-        return plat::format_c(format, Clean(args)...);
+        const Argument list[] = {Argument(args)..., Argument(0)};
+        return Format(format, list, sizeof...(Args));
     }
 
-    // Appends the value as "%.<precision>g" writes it, checked as above: the
-    // text of operator() without its printf, for the rows written once per
-    // node or element.
-    void AppendGeneral(std::string& text, double v, int precision = 6) {
-        v = Clean(v);
-        if (!std::isfinite(v)) {
-            text += plat::format_c("%.*g", precision, v);
-            return;
-        }
-        char digits[48];
-        text.append(digits,
-                    std::to_chars(digits, digits + sizeof digits, v, std::chars_format::general, precision).ptr);
-    }
+    // Appends the value as a row writes it, checked as above; digits as
+    // FormatRoundTrip takes them.
+    void AppendGeneral(std::string& text, double v, int digits = 6);
 
     // False once a value that is not finite went through; Reset() starts a
     // new check.
@@ -37,13 +42,7 @@ public:
     void Reset() { finite_ = true; }
 
 private:
-    double Clean(double v) {
-        if (!std::isfinite(v)) finite_ = false;
-        return v == 0.0 ? 0.0 : v;
-    }
-    static int Clean(int v) { return v; }
-    static long Clean(long v) { return v; }
-    static const char* Clean(const char* s) { return s; }
+    std::string Format(const char* format, const Argument* arguments, std::size_t count);
 
     bool finite_ = true;
 };

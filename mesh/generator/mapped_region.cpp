@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "framework/core/file_section.h"
+#include "framework/core/formatting.h"
 #include "plat/text.h"
 
 namespace {
@@ -12,7 +13,7 @@ namespace {
 void WritePoints(const std::vector<DPoint>& points, GKT_TextFile& file) {
     file.write_line(plat::format_c("%d", int(points.size())));
     for (const DPoint& p : points) {
-        file.write_line(plat::format_double("%.15g", p.x) + " " + plat::format_double("%.15g", p.y));
+        file.write_line(FormatRoundTrip(p.x, kPositionDigits) + " " + FormatRoundTrip(p.y, kPositionDigits));
     }
 }
 

@@ -216,11 +216,26 @@ CMeshEdge* QXMesh::FindEdge(int a, int b) const {
     CMeshEdge* const entry = ring_entries_[std::size_t(a)];
     // A midside node's entry is the edge it sits on, which is no ring of its own.
     if (entry == nullptr || !entry->Touches(a)) return nullptr;
+    // The one edge between the two lies in both rings: both are walked a step
+    // at a time, so that a node with very many edges (the corner of a fan)
+    // costs no more than its partner has. A ring built from a damaged file may
+    // not close: no walk takes more steps than there are edges, nor leaves its
+    // node.
+    CMeshEdge* const other = a == b ? nullptr : ring_entries_[std::size_t(b)];
     CMeshEdge* e = entry;
-    do {
-        if (e->FarNode(a) == b) return e;
-        e = e->NextAt(a);
-    } while (e != entry && e != nullptr);
+    CMeshEdge* f = other != nullptr && other->Touches(b) ? other : nullptr;
+    for (std::size_t steps = edges_.LiveCount(); steps > 0 && (e != nullptr || f != nullptr); --steps) {
+        if (e != nullptr) {
+            if (e->FarNode(a) == b) return e;
+            e = e->NextAt(a);
+            if (e == entry || (e != nullptr && !e->Touches(a))) e = nullptr;
+        }
+        if (f != nullptr) {
+            if (f->FarNode(b) == a) return f;
+            f = f->NextAt(b);
+            if (f == other || (f != nullptr && !f->Touches(b))) f = nullptr;
+        }
+    }
     return nullptr;
 }
 
@@ -295,9 +310,15 @@ void QXMesh::FindRingWedge(int node, int other, CMeshEdge*& after, CMeshEdge*& b
     double bx = fb->x - p.x, by = fb->y - p.y;
     // The turns are exact: a wrong sign would link an edge out of its place.
     double b_cross = robust_predicates::Orient2d(p, *fb, o);
-    // A consistent ring always has a wedge; a broken one ends after one turn.
+    std::size_t steps = 0;
+    // A consistent ring always has a wedge; a broken one ends after one turn,
+    // or after as many steps as there are edges when it does not close.
     for (CMeshEdge* start = before;;) {
         after = before->NextAt(node);
+        if (after == nullptr || !after->Touches(node) || ++steps > edges_.LiveCount()) {
+            after = before;
+            return;
+        }
         const DPoint& fa = At(after->FarNode(node));
         const double ax = fa.x - p.x, ay = fa.y - p.y;
         const double w = robust_predicates::Orient2d(p, *fb, fa);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -425,6 +426,10 @@ public:
     // Element marks by centroid: outside the external boundary, inside an excavation.
     void MarkOutsideElements();
     void MarkExcavatedElements();
+    // Gives every element of a region between the external and excavation
+    // boundaries the marks that cover most of the region's area, where the
+    // marks by centroid disagree within one.
+    void ReconcileMarks();
 
     // Moves every interior node to the mean of its neighbours, sweep by
     // sweep; boundary and bounding nodes stay. A move that would turn one of
@@ -652,9 +657,28 @@ private:
     void RestrainExternalBoundary();
     bool CheckBoundariesForGeneration(int mesh_type);
     // What is wrong with a mesh just generated: an element that is not
-    // counter-clockwise, or a boundary segment that is no edge; empty when
+    // counter-clockwise, a quadrilateral with a reflex or flat corner, a
+    // boundary segment that is no edge, or an element marked otherwise than
+    // its neighbour across an edge that is no external or excavation
+    // segment or, for a quadrilateral, than its centroid lies; empty when
     // nothing is.
     std::string GeneratedMeshError();
+    // The first quadrilateral, of those given by their -1 halves, that is
+    // not convex at every corner by the exact orientation, or whose
+    // centroid lies elsewhere than its marks say; empty when none is.
+    std::string QuadrilateralError(const std::vector<const CMeshElement*>& halves);
+    // A node pair in either order, a joint vertex's copies as their master.
+    std::uint64_t NodePairKey(int a, int b) const;
+    // The segments of the external and excavation boundaries, as node pairs.
+    std::unordered_set<std::uint64_t> MarkingBoundaryPairs() const;
+    // An edge whose two elements are marked differently though it is no
+    // external or excavation segment; null when none is. The kinds of marks
+    // at each node (MarkKind bits), when known, spare a pass.
+    const CMeshEdge* EdgeMarkedAcross(const std::vector<std::uint8_t>* kinds = nullptr);
+    // One bit for each of the four combinations of an element's marks.
+    static std::uint8_t MarkKind(const CMeshElement* e) {
+        return std::uint8_t(1u << (e->outside * 2 + e->inside_excavation));
+    }
     // Interior nodes, triangles, recovery, marks, smoothing and quadrilaterals.
     bool BuildTriangles(int mesh_type, int quadrilateral, GKT_ProgressStep& insertion,
                         GKT_ProgressStep& triangulation, GKT_ProgressStep& quadrilaterals);
@@ -666,6 +690,10 @@ private:
     // The stored boundaries as node placement reads them.
     CPlacementBoundaries PlacementBoundaries() const;
     std::vector<DPoint> RealNodeCoordinates() const;
+    // Room in the node arrays for this many nodes in all.
+    void ReserveNodes(std::size_t count);
+    // Gives back the room of the node arrays beyond their nodes.
+    void ReleaseSpareNodeRoom();
     // Takes placed nodes and progress into the mesh.
     class PlacementSink;
 
@@ -1381,6 +1409,10 @@ public:
     // nodes the elements use at that stage; with midsides split at the
     // midside node. The number of pairs.
     int CollectStageOutlineEdges(std::vector<std::pair<int, int>>& pairs, int stage, bool with_midsides);
+    // The same for stage_count stages from first_stage at once, pairs[i]
+    // for stage first_stage + i; nothing for stages outside 0..304.
+    void CollectStageOutlineEdges(std::vector<std::vector<std::pair<int, int>>>& pairs, int first_stage,
+                                  int stage_count, bool with_midsides);
 
 private:
     // A liner's elements found again after the elements changed.
@@ -1699,6 +1731,10 @@ private:
     void RemoveNodesInRegions(const std::vector<int>& regions);
     // CreateQuadrilaterals without the type rule; counts the quadrilaterals made.
     int ConvertMeshToQuads(GKT_ProgressStep* step, int& quadrilaterals);
+    // Makes every face of the conversion's result a sound element (see
+    // QuadSoundTriangle): a quadrilateral with a reflex or flat corner
+    // becomes its two triangles. False when some face cannot.
+    static bool SoundFaces(CQuadConversion& data);
     std::vector<CMappedRegion> mapped_regions_;
 
 public:

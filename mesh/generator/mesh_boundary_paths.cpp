@@ -255,30 +255,47 @@ int QXMesh::FindBoundaryPathBetweenPoints(double x1, double y1, double x2, doubl
 int QXMesh::CollectStageOutlineEdges(std::vector<std::pair<int, int>>& pairs, int stage, bool with_midsides) {
     pairs.clear();
     if (stage < 0 || stage >= kStageCount || element_head_ == nullptr) return 0;
+    std::vector<std::vector<std::pair<int, int>>> stages;
+    CollectStageOutlineEdges(stages, stage, 1, with_midsides);
+    pairs = std::move(stages.front());
+    return int(pairs.size());
+}
+
+void QXMesh::CollectStageOutlineEdges(std::vector<std::vector<std::pair<int, int>>>& pairs, int first_stage,
+                                      int stage_count, bool with_midsides) {
+    pairs.clear();
+    if (first_stage < 0 || stage_count < 1 || first_stage + stage_count > kStageCount) return;
+    pairs.resize(std::size_t(stage_count));
+    if (element_head_ == nullptr) return;
+    // One table of the ring for every stage: building it is the costly part.
     const RingTable table(*this);
-    auto active = [&](const CMeshElement* e) { return e != nullptr && !e->outside && e->materials.Get(stage) != 0; };
     const bool midsides = with_midsides && IsQuadratic();
     MeshGuardAllocation([&] {
-        for (int pos = 0; pos < table.size(); ++pos) {
-            const CMeshElement* t = table.at(pos);
-            if (!active(t)) continue;
-            const int* links = t->corner_joints.data();
-            for (int k = 0; k < 3; ++k) {
-                const int across = table.neighbours(pos)[std::size_t(k)];
-                if (across >= 0 && active(table.at(across))) continue;
-                const int a = GetStageNode(t->corners[std::size_t(k)], false, links, stage);
-                const int b = GetStageNode(t->corners[std::size_t((k + 1) % 3)], false, links, stage);
-                const int m = t->midsides[std::size_t(k)];
-                if (midsides && m >= 0) {
-                    const int sm = GetStageNode(m, true, links, stage);
-                    pairs.emplace_back(a, sm);
-                    pairs.emplace_back(sm, b);
-                } else {
-                    pairs.emplace_back(a, b);
+        for (int stage = first_stage; stage < first_stage + stage_count; ++stage) {
+            std::vector<std::pair<int, int>>& out = pairs[std::size_t(stage - first_stage)];
+            auto active = [&](const CMeshElement* e) {
+                return e != nullptr && !e->outside && e->materials.Get(stage) != 0;
+            };
+            for (int pos = 0; pos < table.size(); ++pos) {
+                const CMeshElement* t = table.at(pos);
+                if (!active(t)) continue;
+                const int* links = t->corner_joints.data();
+                for (int k = 0; k < 3; ++k) {
+                    const int across = table.neighbours(pos)[std::size_t(k)];
+                    if (across >= 0 && active(table.at(across))) continue;
+                    const int a = GetStageNode(t->corners[std::size_t(k)], false, links, stage);
+                    const int b = GetStageNode(t->corners[std::size_t((k + 1) % 3)], false, links, stage);
+                    const int m = t->midsides[std::size_t(k)];
+                    if (midsides && m >= 0) {
+                        const int sm = GetStageNode(m, true, links, stage);
+                        out.emplace_back(a, sm);
+                        out.emplace_back(sm, b);
+                    } else {
+                        out.emplace_back(a, b);
+                    }
                 }
             }
         }
         return 0;
     });
-    return int(pairs.size());
 }

@@ -97,7 +97,7 @@ void QXMesh::CompactNodes(const std::vector<int>& renumber) {
             n.master = Renumbered(renumber, n.master);
             if (n.master < 0) n.duplicate = 0;
         }
-        if (n.lists_ && !n.lists_->group.empty()) RenumberList(renumber, n.lists_->group);
+        if (n.lists() && !n.lists()->group.empty()) RenumberList(renumber, n.lists()->group);
     }
     RenumberList(renumber, external_.nodes);
     for (CMeshBoundary& b : excavations_) RenumberList(renumber, b.nodes);

@@ -371,8 +371,8 @@ void QXMesh::RemoveCompositeLinerLayers() {
     if (changed) {
         const int count = GetNodeCount();
         for (CMeshNode& node : nodes_) {
-            if (!node.lists_) continue;
-            std::vector<int>& group = node.lists_->group;
+            if (!node.lists()) continue;
+            std::vector<int>& group = node.lists()->group;
             group.erase(std::remove_if(group.begin(), group.end(), [count](int member) { return member >= count; }),
                         group.end());
         }
@@ -380,7 +380,7 @@ void QXMesh::RemoveCompositeLinerLayers() {
     for (const int master : pass_undo_.new_masters) {
         if (CMeshNode* node = GetNode(master)) {
             node->group_master = 0;
-            if (node->lists_) node->lists_->group.clear();
+            if (node->lists()) node->lists()->group.clear();
         }
     }
     pass_undo_.new_masters.clear();

@@ -6,10 +6,11 @@
 #include "mesh/generator/mesh.h"
 
 bool QXMesh::HasEdgeLoads() const {
-    std::vector<CMeshEdge*> edges;
-    CollectRingEdges(edges);
-    for (const CMeshEdge* edge : edges) {
-        if (!edge->HasLoads()) continue;
+    // Any edge will do: the elements' sides are looked at in place and the
+    // first loaded one ends the walk (the loads lie on boundaries, whose
+    // elements the ring holds first), nothing is collected.
+    const auto loaded = [](const CMeshEdge* edge) {
+        if (edge == nullptr || !edge->HasLoads()) return false;
         double x = 0.0, y = 0.0;
         for (const CEdgeLoad& load : edge->GetLoads()) {
             if (load.stage < 0 || load.stage >= kStageCount) continue;
@@ -17,7 +18,15 @@ bool QXMesh::HasEdgeLoads() const {
             y += load.qy_head;
             if (x != 0.0 || y != 0.0) return true;
         }
-    }
+        return false;
+    };
+    const CMeshElement* e = element_head_;
+    if (e == nullptr) return false;
+    do {
+        for (const CMeshEdge* edge : e->edges)
+            if (loaded(edge)) return true;
+        e = e->next;
+    } while (e != element_head_);
     return false;
 }
 

@@ -15,20 +15,34 @@ bool IsQuadrilateralHalf(const CMeshElement* e) {
     return e->pairing == -1 && e->prev != nullptr && e->prev != e && e->prev->pairing == 1;
 }
 
+// Of two elements that both keep a side's load, the one the element array
+// numbers first (its place in the ring while there is no array): the same
+// element whichever way the side's edge runs, so that a file read back and
+// written again carries the load where it did.
+CMeshElement* FirstNumbered(CMeshElement* a, CMeshElement* b) {
+    const auto place = [](const CMeshElement* e) {
+        const CMeshElement* first = e->pairing == 1 && e->next != nullptr && e->next->pairing == -1 ? e->next : e;
+        return first->element_number >= 0 ? first->element_number : first->ring_position;
+    };
+    const int pa = place(a), pb = place(b);
+    if (pa < 0 || pb < 0) return a;
+    return pb < pa ? b : a;
+}
+
 }  // namespace
 
 const std::vector<CEdgeLoad>& CMeshEdge::GetLoads() const {
     static const std::vector<CEdgeLoad> none;
-    return loads_ ? *loads_ : none;
+    return extras_ ? extras_->loads : none;
 }
 
-std::vector<CEdgeLoad>& CMeshEdge::EditLoads() {
-    if (!loads_) loads_ = std::make_unique<std::vector<CEdgeLoad>>();
-    return *loads_;
-}
+std::vector<CEdgeLoad>& CMeshEdge::EditLoads() { return EditExtras().loads; }
 
 void CMeshEdge::ClearLoads() {
-    loads_.reset();
+    if (extras_) {
+        std::vector<CEdgeLoad>().swap(extras_->loads);
+        ReleaseEmptyExtras();
+    }
     water_loads = 0;
 }
 
@@ -218,7 +232,7 @@ bool QXMesh::DecideLoadCarrier(const CMeshEdge* edge, bool check_joints, const B
     } else if (Gone(left)) {
         chosen = right;
     } else if (first_stage > kLastStage) {
-        chosen = carried ? right : nullptr;
+        chosen = carried ? FirstNumbered(right, left) : nullptr;
     } else {
         // The side where material remains when the other is excavated.
         bool both_had = false;
@@ -239,10 +253,10 @@ bool QXMesh::DecideLoadCarrier(const CMeshEdge* edge, bool check_joints, const B
             }
             const bool right_changes = mr != last_right, left_changes = ml != last_left;
             if (!right_changes && !left_changes) continue;
-            chosen = right_changes && !left_changes ? left : right;
+            chosen = right_changes == left_changes ? FirstNumbered(right, left) : right_changes ? left : right;
             decided = true;
         }
-        if (!decided) chosen = both_had || carried ? right : nullptr;
+        if (!decided) chosen = both_had || carried ? FirstNumbered(right, left) : nullptr;
     }
     if (Gone(chosen)) return false;
     if (chosen->pairing == 1 && chosen->next != nullptr && chosen->next->pairing == -1) chosen = chosen->next;

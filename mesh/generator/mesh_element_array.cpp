@@ -94,14 +94,10 @@ void QXMesh::FreeElementArray() {
     element_array_.clear();
     element_array_.shrink_to_fit();
     element_boxes_.Clear();
-    if (CMeshElement* e = element_head_) {
-        do {
-            e->element_number = e->ring_position = -1;
-            e = e->next;
-        } while (e != element_head_);
-    }
+    // In the order of memory: each element on its own.
+    elements_.ForEachLive([](CMeshElement* e) { e->element_number = e->ring_position = -1; });
     for (CMeshNode& n : nodes_) {
-        if (n.lists_) n.lists_->joint_elements.clear();
+        if (n.lists()) n.lists()->joint_elements.clear();
     }
 }
 
@@ -259,7 +255,7 @@ int QXMesh::GetStageNode(int node, bool midside, const int* side_links, int stag
 
 void QXMesh::RebuildNodeJointLists() {
     for (CMeshNode& n : nodes_) {
-        if (n.lists_) n.lists_->joint_elements.clear();
+        if (n.lists()) n.lists()->joint_elements.clear();
     }
     auto add = [&](int node, int joint) {
         if (GetNode(node) == nullptr) return;

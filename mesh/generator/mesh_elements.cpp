@@ -176,14 +176,21 @@ CMeshEdge* QXMesh::TakeQueueHead() { return UnqueueEdge(queue_head_); }
 
 void QXMesh::QueueAllEdges() {
     if (queue_head_ != nullptr || element_head_ == nullptr) return;
+    // The ring's elements and their edges lie anywhere in memory: the next
+    // element is asked for while this one's edges are queued, and its edges
+    // as soon as it is here.
     CMeshElement* e = element_head_;
+    PrefetchRecord(e->next);
     do {
+        CMeshElement* const next = e->next;
+        PrefetchRecord(next->next);
+        for (CMeshEdge* edge : next->edges) PrefetchRecord<1>(edge);
         for (CMeshEdge* edge : e->edges) {
             if (edge == nullptr) continue;
             QueueEdge(edge);
             edge->midside = -1;
         }
-        e = e->next;
+        e = next;
     } while (e != element_head_);
 }
 

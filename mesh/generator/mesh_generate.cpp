@@ -1,11 +1,13 @@
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "framework/core/formatting.h"
 #include "framework/core/geometry.h"
 #include "framework/core/polygon.h"
 #include "framework/core/progress.h"
 #include "mesh/generator/mesh.h"
+#include "mesh/generator/polygon_index.h"
 #include "mesh/generator/robust_predicates.h"
 
 namespace {
@@ -447,9 +449,18 @@ std::string QXMesh::GeneratedMeshError() {
                                               xy_[std::size_t(t->corners[2])]) > 0.0);
     };
     // Looked for in the order of memory, far quicker than the ring's; the
-    // element named is the ring's first, wherever the records lie.
+    // element named is the ring's first, wherever the records lie. The same
+    // pass notes the kinds of marks at each node and the quadrilaterals.
     bool any_turned = false;
-    elements_.ForEachLive([&](const CMeshElement* t) { any_turned = any_turned || turned(t); });
+    std::vector<std::uint8_t> kinds = MeshGuardAllocation([&] { return std::vector<std::uint8_t>(nodes_.size(), 0); });
+    std::vector<const CMeshElement*> quadrilaterals;
+    MeshGuardAllocation([&] {
+        elements_.ForEachLive([&](const CMeshElement* t) {
+            any_turned = any_turned || turned(t);
+            for (const int c : t->corners) kinds[std::size_t(c)] |= MarkKind(t);
+            if (t->pairing == -1) quadrilaterals.push_back(t);
+        });
+    });
     if (any_turned) {
         const CMeshElement* t = element_head_;
         do {
@@ -465,7 +476,8 @@ std::string QXMesh::GeneratedMeshError() {
             t = t->next;
         } while (t != element_head_);
     }
-    std::string error;
+    std::string error = QuadrilateralError(quadrilaterals);
+    if (!error.empty()) return error;
     auto chain = [&](const CMeshBoundary& boundary, bool closed) {
         const int n = boundary.count();
         const int pairs = closed && n > 2 ? n : n - 1;
@@ -484,6 +496,66 @@ std::string QXMesh::GeneratedMeshError() {
     chain(external_, true);
     for (const CMeshBoundary& boundary : excavations_) chain(boundary, true);
     for (const CMeshBoundary& boundary : internals_) chain(boundary, false);
+    if (!error.empty()) return error;
+    if (const CMeshEdge* e = EdgeMarkedAcross(&kinds)) {
+        const DPoint a = xy_[std::size_t(e->tail)], b = xy_[std::size_t(e->head)];
+        return FormatString(
+            "The elements on the two sides of the edge from (%.10g, %.10g) to (%.10g, %.10g) are marked "
+            "differently inside or outside the model, though the edge is no boundary segment.",
+            a.x, a.y, b.x, b.y);
+    }
+    return {};
+}
+
+std::string QXMesh::QuadrilateralError(const std::vector<const CMeshElement*>& halves) {
+    std::unique_ptr<CPolygonCrossingIndex> outer;
+    std::vector<CPolygonCrossingIndex> openings;
+    std::string error;
+    for (const CMeshElement* second : halves) {
+        if (!error.empty()) break;
+        // The +1 half comes right before its -1 half in the ring.
+        const CMeshElement* first = second->prev;
+        const int q[4] = {second->corners[0], second->corners[1], second->corners[2], first->corners[1]};
+        const DPoint* at[4];
+        for (int k = 0; k < 4; ++k) at[k] = &xy_[std::size_t(q[k])];
+        if (first->pairing != 1 || first->corners[0] != q[2] || first->corners[2] != q[0]) {
+            error = FormatString(
+                "The generated mesh has half a quadrilateral at (%.10g, %.10g), (%.10g, %.10g) and (%.10g, %.10g) "
+                "without its other half.",
+                at[0]->x, at[0]->y, at[1]->x, at[1]->y, at[2]->x, at[2]->y);
+            break;
+        }
+        for (int k = 0; k < 4; ++k) {
+            if (!(robust_predicates::Orient2d(*at[(k + 3) % 4], *at[k], *at[(k + 1) % 4]) > 0.0)) {
+                error = FormatString(
+                    "The generated mesh has a quadrilateral with a reflex or flat corner at (%.10g, %.10g).", at[k]->x,
+                    at[k]->y);
+                break;
+            }
+        }
+        if (!error.empty()) break;
+        // Its centroid, summed from its first corner so that far from the
+        // origin the digits stay, must lie where its marks say; a radial
+        // mesh is not marked.
+        if (mesh_type_ == kMeshTypeRadial) continue;
+        double dx = 0.0, dy = 0.0;
+        for (int k = 1; k < 4; ++k) dx += at[k]->x - at[0]->x, dy += at[k]->y - at[0]->y;
+        const double cx = at[0]->x + dx / 4.0, cy = at[0]->y + dy / 4.0;
+        MeshGuardAllocation([&] {
+            if (!outer && external_.count() >= 3) outer = std::make_unique<CPolygonCrossingIndex>(external_.points);
+            if (openings.empty() && !excavations_.empty()) {
+                for (const CMeshBoundary& b : excavations_) openings.emplace_back(b.points);
+            }
+        });
+        const bool outside = outer && !outer->Contains(cx, cy);
+        bool excavated = false;
+        for (const CPolygonCrossingIndex& opening : openings) excavated = excavated || opening.Contains(cx, cy);
+        if (outside != bool(second->outside) || (!outside && excavated != bool(second->inside_excavation))) {
+            error = FormatString(
+                "The generated mesh has a quadrilateral with its centroid at (%.10g, %.10g) marked %s.", cx, cy,
+                outside || excavated ? "as part of the model" : "as outside the model");
+        }
+    }
     return error;
 }
 
@@ -507,6 +579,7 @@ bool QXMesh::BuildTriangles(int mesh_type, int quadrilateral, GKT_ProgressStep& 
     triangulation.set_fraction(0.9);
     AdvanceProgress();
     MarkOutsideElements();
+    ReconcileMarks();
     if (external_.count() >= 3) {
         bool crossing = false;
         elements_.ForEachLive([&](const CMeshElement* e) { crossing = crossing || (e->outside && e->inside_excavation); });
@@ -528,6 +601,7 @@ bool QXMesh::BuildTriangles(int mesh_type, int quadrilateral, GKT_ProgressStep& 
         quadrilaterals.set_fraction(1.0);
         AdvanceProgress();
         MarkOutsideElements();
+        ReconcileMarks();
         ClearEdgeQueue();
     }
     return true;

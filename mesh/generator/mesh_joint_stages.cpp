@@ -183,7 +183,7 @@ bool QXMesh::AddToCoincidentGroup(int master, int a, int b) {
         node.duplicate = 1;
         node.master = master;
         node.group_master = 0;
-        if (node.lists_) node.lists_->group.clear();
+        if (node.lists()) node.lists()->group.clear();
     }
     return true;
 }
@@ -193,7 +193,7 @@ bool QXMesh::RebuildJointNodeGroups() {
     first_duplicate_ = kJointNeverRemoved;
     last_duplicate_ = -1;
     for (CMeshNode& node : nodes_) {
-        if (node.lists_) node.lists_->group.clear();
+        if (node.lists()) node.lists()->group.clear();
         node.master = -1;
         node.group_master = 0;
         node.duplicate = 0;

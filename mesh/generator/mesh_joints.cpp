@@ -307,15 +307,17 @@ void QXMesh::MoveElementCorner(CMeshElement* element, int t, int node) {
 void QXMesh::InsertIntoRingBesideCopy(int node, CMeshEdge* edge) {
     const DPoint q = xy_[std::size_t(edge->FarNode(node))];
     if (CMeshEdge* const entry = ring_entries_[std::size_t(node)]) {
+        // Bounded as FindEdge is: a ring from a damaged file may not close.
         CMeshEdge* e = entry;
-        do {
+        for (std::size_t steps = edges_.LiveCount(); steps > 0 && e != nullptr && e->Touches(node); --steps) {
             const DPoint& o = xy_[std::size_t(e->FarNode(node))];
             if (o.x == q.x && o.y == q.y) {
                 InsertBesideInRing(node, edge, e, e->ElementAfter(node) == nullptr);
                 return;
             }
             e = e->NextAt(node);
-        } while (e != entry && e != nullptr);
+            if (e == entry) break;
+        }
     }
     InsertIntoRing(node, edge);
 }
@@ -333,10 +335,10 @@ void QXMesh::ClearJointState() noexcept {
     ElementsChanged();
     joints_.clear();
     for (CMeshNode& node : nodes_) {
-        if (node.group_master || node.duplicate || node.lists_) {
+        if (node.group_master || node.duplicate || node.lists()) {
             node.group_master = node.duplicate = 0;
             node.master = -1;
-            if (node.lists_) node.lists_->group.clear();
+            if (node.lists()) node.lists()->group.clear();
         }
     }
     first_duplicate_ = kJointNeverRemoved;
@@ -671,12 +673,13 @@ int QXMesh::LinkJointElementsToEdges() {
 void QXMesh::MarkElementsAtJointNode(int node, int joint) {
     ElementsChanged();
     CMeshEdge* const entry = GetRingEntry(node);
-    if (entry == nullptr) return;
+    // The node comes from a file's joint record: bounded as FindEdge is.
     CMeshEdge* e = entry;
-    do {
+    for (std::size_t steps = edges_.LiveCount(); steps > 0 && e != nullptr && e->Touches(node); --steps) {
         if (CMeshElement* el = e->ElementAfter(node)) MarkJointCorners(el, node, joint);
         e = e->NextAt(node);
-    } while (e != entry && e != nullptr);
+        if (e == entry) break;
+    }
 }
 
 void QXMesh::AssignJointMidsideNodes() {
@@ -703,7 +706,7 @@ void QXMesh::PairMidsideNodes(int m1, int m2) {
     hi.duplicate = 1;
     hi.master = low;
     hi.group_master = 0;
-    if (hi.lists_) hi.lists_->group.clear();
+    if (hi.lists()) hi.lists()->group.clear();
 }
 
 void QXMesh::ClearJointMidsideNodes() {

@@ -15,6 +15,7 @@ class QXMesh::PlacementSink : public CPlacementSink {
 public:
     PlacementSink(QXMesh& mesh, GKT_ProgressStep* step) : mesh_(mesh), step_(step) {}
     void AddNode(double x, double y) override { mesh_.AddNode(x, y, false, false); }
+    void Reserve(std::size_t count) override { mesh_.ReserveNodes(mesh_.nodes_.size() + count); }
     void Progress() override { mesh_.AdvanceProgress(); }
     void SetFraction(double fraction) override {
         if (step_) step_->set_fraction(fraction);
@@ -51,6 +52,22 @@ std::vector<DPoint> QXMesh::RealNodeCoordinates() const {
     return xy_.size() > first ? std::vector<DPoint>(xy_.begin() + first, xy_.end()) : std::vector<DPoint>();
 }
 
+void QXMesh::ReserveNodes(std::size_t count) {
+    nodes_.reserve(count);
+    xy_.reserve(count);
+    ring_entries_.reserve(count);
+}
+
+void QXMesh::ReleaseSpareNodeRoom() {
+    // Only where enough is spare: each cut copies the array.
+    auto cut = [](auto& v) {
+        if (v.capacity() - v.size() > v.capacity() / 64) v.shrink_to_fit();
+    };
+    cut(nodes_);
+    cut(xy_);
+    cut(ring_entries_);
+}
+
 bool QXMesh::InsertGradedNodes(GKT_ProgressStep* step) {
     std::string error = MeshGuardAllocation([&] {
         const CPlacementBoundaries boundaries = PlacementBoundaries();
@@ -59,6 +76,9 @@ bool QXMesh::InsertGradedNodes(GKT_ProgressStep* step) {
         PlacementSink sink(*this, step);
         return PlaceGradedNodes(boundaries, nodes.data(), nodes.size(), sink);
     });
+    // The arrays grew by doubling: what they will not use goes before the
+    // elements are made, which need far more.
+    MeshGuardAllocation([&] { ReleaseSpareNodeRoom(); });
     if (error.empty()) return true;
     error_text_ = std::move(error);
     return false;
@@ -71,6 +91,7 @@ bool QXMesh::InsertUniformNodes() {
         PlacementSink sink(*this, nullptr);
         return PlaceUniformNodes(boundaries, nodes.data(), nodes.size(), random_, sink);
     });
+    MeshGuardAllocation([&] { ReleaseSpareNodeRoom(); });
     if (error.empty()) return true;
     error_text_ = std::move(error);
     return false;

@@ -8,6 +8,7 @@
 #include "framework/core/progress.h"
 #include "mesh/generator/mesh.h"
 #include "mesh/generator/quad_conversion.h"
+#include "mesh/generator/robust_predicates.h"
 
 namespace {
 
@@ -76,6 +77,28 @@ double QuadQuality(const DPoint& a, const DPoint& b, const DPoint& c, const DPoi
     return q[0] * q[1] / (q[2] * q[3]);
 }
 
+double QuadFlatTolerance(const std::vector<DPoint>& points) {
+    if (points.empty()) return 0.0;
+    double min_x = points[0].x, max_x = min_x, min_y = points[0].y, max_y = min_y;
+    for (const DPoint& p : points) {
+        min_x = std::min(min_x, p.x), max_x = std::max(max_x, p.x);
+        min_y = std::min(min_y, p.y), max_y = std::max(max_y, p.y);
+    }
+    const double largest = std::max({std::fabs(min_x), std::fabs(max_x), std::fabs(min_y), std::fabs(max_y)});
+    const double spacing = std::nextafter(largest, HUGE_VAL) - largest;
+    return std::max(1e-9 * std::max(max_x - min_x, max_y - min_y), spacing);
+}
+
+bool QuadSoundTriangle(const DPoint& a, const DPoint& b, const DPoint& c, double tolerance) {
+    const double m = robust_predicates::Orient2d(a, b, c);
+    if (!(m > 0.0)) return false;
+    auto squared = [](const DPoint& p, const DPoint& q) {
+        return (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y);
+    };
+    const double longest = std::max({squared(a, b), squared(b, c), squared(c, a)});
+    return m * m > tolerance * tolerance * longest;
+}
+
 namespace {
 
 // The half-edge copy of a triangulation on which the conversion works.
@@ -100,8 +123,30 @@ public:
         }
         // The last two passes can leave a vertex with two edges: none survives.
         RemoveDoublets();
-        for (int pass = 0; pass < kSmoothingPasses; ++pass) Smooth();
-        FixAngles();
+        // The rule moves each vertex whatever its faces become. Where that
+        // leaves a face turned over, or a quadrilateral that no diagonal
+        // divides into two sound triangles, the passes run again from the
+        // same places without the moves that would.
+        std::vector<DPoint> before(vx_.size());
+        for (std::size_t v = 0; v < vx_.size(); ++v) before[v] = vx_[v].p;
+        for (int pass = 0; pass < kSmoothingPasses; ++pass) Smooth(false);
+        if (!AllFacesSound()) {
+            for (std::size_t v = 0; v < vx_.size(); ++v) vx_[v].p = before[v];
+            for (int pass = 0; pass < kSmoothingPasses; ++pass) Smooth(true);
+        }
+        // Likewise the angle rules: a split by the angle alone, where the
+        // opposite corner lies on the line of the corner's boundary, runs
+        // along it and leaves a flat triangle, and a move tested on the
+        // quadrilaterals' quality alone can turn a triangle over.
+        {
+            const std::size_t half_edges = he_.size();
+            undo_ = Undo{};
+            FixAngles(false);
+            if (!AllFacesSound()) {
+                UndoAngles(half_edges);
+                FixAngles(true);
+            }
+        }
         progress_(kFrontProgressEnd, false);
         Output();
         return true;
@@ -268,14 +313,36 @@ private:
     void SplitHexagon(const int (&ring)[6], int k, int first, int second);
     void TurnEdges();
     void RemoveThreeEdgePairs();
-    void Smooth();
-    void FixAngles();
-    void MoveForAngles(int v, int trigger);
+    // Without guard as the rule says; guarded, a move that leaves a face
+    // around the vertex unsound that was sound is not made.
+    void Smooth(bool guarded);
+    bool AllFacesSound();
+    // Without guard as the rules say; guarded, a split that would leave an
+    // unsound triangle and a move that would make a sound triangle unsound
+    // are not made.
+    void FixAngles(bool guarded);
+    void MoveForAngles(int v, int trigger, bool guarded);
     void SplitQuad(int h);
+    // Takes back the angle rules' splits and moves; the half-edges there were before.
+    void UndoAngles(std::size_t half_edges);
+    bool SplitLeavesSoundTriangles(int h) const;
+    // A triangle that is sound, a quadrilateral that one of its diagonals
+    // divides into two sound triangles; larger faces are not judged.
+    bool FaceSound(int h) const;
     void Output();
 
     CQuadConversion& data_;
     std::function<void(double, bool)> progress_;
+    double tolerance_ = 0.0;
+    std::vector<std::uint8_t> sound_before_;
+    // What the angle rules changed, to be taken back: the splits (the
+    // half-edge at the corner and the face's other three, in order) and the
+    // moves (the vertex and its place before).
+    struct Undo {
+        std::vector<std::array<int, 4>> splits;
+        std::vector<std::pair<int, DPoint>> moves;
+    };
+    Undo undo_;
     std::vector<HalfEdge> he_;
     std::vector<Vertex> vx_;
     std::vector<int> order_;
@@ -288,6 +355,7 @@ private:
 
 bool QuadConverter::Build() {
     const std::size_t n = data_.coordinates.size();
+    tolerance_ = QuadFlatTolerance(data_.coordinates);
     vx_.reserve(n + n / 4);
     order_.reserve(n + n / 4);
     for (std::size_t i = 0; i < n; ++i) {
@@ -858,7 +926,7 @@ void QuadConverter::RemoveThreeEdgePairs() {
     }
 }
 
-void QuadConverter::Smooth() {
+void QuadConverter::Smooth(bool guarded) {
     std::vector<int> around;
     for (std::size_t place = 0; place < order_.size(); ++place) {
         const int v = order_[place];
@@ -881,8 +949,34 @@ void QuadConverter::Smooth() {
             }
         }
         const double faces = double(around.size());
+        if (guarded) {
+            sound_before_.clear();
+            for (const int h : around) sound_before_.push_back(FaceSound(h));
+        }
         vertex.p = {at.x + sx / faces, at.y + sy / faces};
+        for (std::size_t k = 0; guarded && k < around.size(); ++k) {
+            if (sound_before_[k] && !FaceSound(around[k])) {
+                vertex.p = at;
+                break;
+            }
+        }
     }
+}
+
+bool QuadConverter::AllFacesSound() {
+    bool sound = true;
+    for (HalfEdge& e : he_) e.mark = 0;
+    for (std::size_t h = 0; h < he_.size() && sound; ++h) {
+        if (he_[h].dead || he_[h].mark) continue;
+        int e = int(h);
+        do {
+            he_[std::size_t(e)].mark = 1;
+            e = Next(e);
+        } while (e != int(h) && !he_[std::size_t(e)].mark);
+        sound = FaceSound(int(h));
+    }
+    for (HalfEdge& e : he_) e.mark = 0;
+    return sound;
 }
 
 void QuadConverter::SplitQuad(int h) {
@@ -890,6 +984,7 @@ void QuadConverter::SplitQuad(int h) {
     const int a = Next(h), b = Next(a), c = Next(b);
     const int v = Origin(h), o = Origin(b);
     const int ov = NewHalfEdge(o), vo = NewHalfEdge(v);
+    undo_.splits.push_back({h, a, b, c});
     Link(a, ov);
     Link(ov, h);
     Link(c, vo);
@@ -899,7 +994,40 @@ void QuadConverter::SplitQuad(int h) {
     ++vx_[std::size_t(o)].edges;
 }
 
-void QuadConverter::MoveForAngles(int v, int trigger) {
+void QuadConverter::UndoAngles(std::size_t half_edges) {
+    for (auto split = undo_.splits.rbegin(); split != undo_.splits.rend(); ++split) {
+        const auto [h, a, b, c] = *split;
+        Link(a, b);
+        Link(c, h);
+        --vx_[std::size_t(Origin(h))].edges;
+        --vx_[std::size_t(Origin(b))].edges;
+    }
+    he_.resize(half_edges);
+    for (auto move = undo_.moves.rbegin(); move != undo_.moves.rend(); ++move) {
+        vx_[std::size_t(move->first)].p = move->second;
+    }
+    undo_ = Undo{};
+}
+
+bool QuadConverter::SplitLeavesSoundTriangles(int h) const {
+    const int a = Next(h), b = Next(a), c = Next(b);
+    const DPoint &v = P(Origin(h)), &o = P(Origin(b));
+    return QuadSoundTriangle(v, P(Origin(a)), o, tolerance_) && QuadSoundTriangle(o, P(Origin(c)), v, tolerance_);
+}
+
+bool QuadConverter::FaceSound(int h) const {
+    const int size = FaceSize(h);
+    if (size != 3 && size != 4) return true;
+    const DPoint& a = P(Origin(h));
+    const DPoint& b = P(Origin(Next(h)));
+    const DPoint& c = P(Origin(Next(Next(h))));
+    if (size == 3) return QuadSoundTriangle(a, b, c, tolerance_);
+    const DPoint& d = P(Origin(Prev(h)));
+    return (QuadSoundTriangle(a, b, c, tolerance_) && QuadSoundTriangle(c, d, a, tolerance_)) ||
+           (QuadSoundTriangle(b, c, d, tolerance_) && QuadSoundTriangle(d, a, b, tolerance_));
+}
+
+void QuadConverter::MoveForAngles(int v, int trigger, bool guarded) {
     std::vector<int> around;
     Around(v, around);
     double deviations = 0.0;
@@ -914,9 +1042,18 @@ void QuadConverter::MoveForAngles(int v, int trigger) {
     if (!(length > 0.0) || vertex.edges <= 0) return;
     const double distance = double(around.size()) * length / (double(vertex.edges) * kTwoPi) * deviations;
     const DPoint before = vertex.p;
+    sound_before_.clear();
+    for (const int h : around) sound_before_.push_back(guarded && FaceSize(h) == 3 && FaceSound(h));
+    undo_.moves.push_back({v, before});
     vertex.p = {before.x + distance * to.x / length, before.y + distance * to.y / length};
-    for (const int h : around) {
-        if (FaceSize(h) != 4) continue;
+    for (std::size_t k = 0; k < around.size(); ++k) {
+        const int h = around[k];
+        const int size = FaceSize(h);
+        if (sound_before_[k] && !FaceSound(h)) {
+            vertex.p = before;
+            return;
+        }
+        if (size != 4) continue;
         const int a = Next(h), b = Next(a), c = Next(b);
         if (QuadQuality(P(v), P(Origin(a)), P(Origin(b)), P(Origin(c))) < kLeastMovedQuality) {
             vertex.p = before;
@@ -925,7 +1062,7 @@ void QuadConverter::MoveForAngles(int v, int trigger) {
     }
 }
 
-void QuadConverter::FixAngles() {
+void QuadConverter::FixAngles(bool guarded) {
     std::vector<int> around;
     for (std::size_t place = 0; place < order_.size(); ++place) {
         const int v = order_[place];
@@ -934,9 +1071,9 @@ void QuadConverter::FixAngles() {
             if (FaceSize(h) != 4) continue;
             const double angle = CornerAngle(h);
             if (vx_[std::size_t(v)].boundary) {
-                if (angle > kSplitAtBoundary) SplitQuad(h);
+                if (angle > kSplitAtBoundary && (!guarded || SplitLeavesSoundTriangles(h))) SplitQuad(h);
             } else if (std::fabs(angle - kRightAngle) > kAngleAllowance) {
-                MoveForAngles(v, h);
+                MoveForAngles(v, h, guarded);
             }
         }
     }
@@ -1031,6 +1168,44 @@ int QXMesh::JoinLeftoverEdges(const std::vector<std::pair<int, int>>& records) {
     return made;
 }
 
+bool QXMesh::SoundFaces(CQuadConversion& data) {
+    const double tolerance = QuadFlatTolerance(data.coordinates);
+    auto sound = [&](int a, int b, int c) {
+        return QuadSoundTriangle(data.coordinates[std::size_t(a)], data.coordinates[std::size_t(b)],
+                                 data.coordinates[std::size_t(c)], tolerance);
+    };
+    std::vector<std::array<int, 4>> faces;
+    faces.reserve(data.faces.size());
+    for (const std::array<int, 4>& f : data.faces) {
+        const bool quad = f[0] != f[1] && f[1] != f[2] && f[2] != f[3] && f[3] != f[0] && f[0] != f[2] && f[1] != f[3];
+        if (quad) {
+            if (sound(f[3], f[0], f[1]) && sound(f[0], f[1], f[2]) && sound(f[1], f[2], f[3]) &&
+                sound(f[2], f[3], f[0])) {
+                faces.push_back(f);
+                continue;
+            }
+            // A reflex or flat corner: the diagonal from it is the one that
+            // can leave two sound triangles.
+            bool split = false;
+            for (int k = 0; k < 2 && !split; ++k) {
+                const int a = f[std::size_t(k)], b = f[std::size_t(k + 1)], c = f[std::size_t(k + 2)],
+                          d = f[std::size_t((k + 3) % 4)];
+                if (sound(a, b, c) && sound(c, d, a)) {
+                    faces.push_back({a, a, b, c});
+                    faces.push_back({c, c, d, a});
+                    split = true;
+                }
+            }
+            if (!split) return false;
+            continue;
+        }
+        if (f[0] == f[1] && f[1] != f[2] && f[1] != f[3] && f[2] != f[3] && !sound(f[1], f[2], f[3])) return false;
+        faces.push_back(f);
+    }
+    data.faces = std::move(faces);
+    return true;
+}
+
 int QXMesh::CreateQuadrilaterals(GKT_ProgressStep* step) {
     int quadrilaterals = 0;
     const int made = ConvertMeshToQuads(step, quadrilaterals);
@@ -1084,26 +1259,11 @@ int QXMesh::ConvertMeshToQuads(GKT_ProgressStep* step, int& quadrilaterals) {
         }
         if (!ConvertTrianglesToQuads(data, step)) return 0;
 
-        // Every face must become counter-clockwise triangles, by one diagonal
-        // or the other, before anything of the mesh changes.
-        auto doubled_area = [&](int a, int b, int c) {
-            const DPoint& p = data.coordinates[std::size_t(a)];
-            return Cross(Minus(data.coordinates[std::size_t(b)], p), Minus(data.coordinates[std::size_t(c)], p));
-        };
-        for (std::array<int, 4>& f : data.faces) {
-            const bool quad =
-                f[0] != f[1] && f[1] != f[2] && f[2] != f[3] && f[3] != f[0] && f[0] != f[2] && f[1] != f[3];
-            if (quad) {
-                if (doubled_area(f[0], f[1], f[2]) > 0.0 && doubled_area(f[2], f[3], f[0]) > 0.0) continue;
-                std::rotate(f.begin(), f.begin() + 1, f.end());
-                if (doubled_area(f[0], f[1], f[2]) > 0.0 && doubled_area(f[2], f[3], f[0]) > 0.0) continue;
-                return 0;
-            }
-            if (f[0] == f[1] && f[1] != f[2] && f[1] != f[3] && f[2] != f[3] &&
-                !(doubled_area(f[1], f[2], f[3]) > 0.0)) {
-                return 0;
-            }
-        }
+        // Every face must become sound elements before anything of the mesh
+        // changes: a quadrilateral only when each of its corners is convex
+        // and not flat, else the two triangles of the diagonal that leaves
+        // both sound; a triangle only when it is sound itself.
+        if (!SoundFaces(data)) return 0;
 
         if (step != nullptr) {
             step->set_fraction(0.6);

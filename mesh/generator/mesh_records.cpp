@@ -50,9 +50,9 @@ CMeshNode::CMeshNode(const CMeshNode& other)
       y_(other.y_),
       initial_x_(other.initial_x_),
       initial_y_(other.initial_y_),
-      groundwater_(CopyOf(other.groundwater_)),
-      staging_(CopyOf(other.staging_)),
-      lists_(CopyOf(other.lists_)) {}
+      extras_(other.extras_ ? std::make_unique<Extras>(Extras{CopyOf(other.extras_->groundwater),
+                                                              CopyOf(other.extras_->staging), other.extras_->lists})
+                            : nullptr) {}
 
 CMeshNode& CMeshNode::operator=(const CMeshNode& other) {
     if (this != &other) {
@@ -71,41 +71,70 @@ bool CMeshNode::HasPrescribedDisplacement() const {
     return HasNonZeroDisplacement() && GetStaging().staged != 0;
 }
 
+CMeshNode::Extras& CMeshNode::EditExtras() {
+    if (!extras_) extras_ = std::make_unique<Extras>();
+    return *extras_;
+}
+
 CGroundwaterBC CMeshNode::GetGroundwater(int stage) const {
-    return groundwater_ ? *groundwater_->GetAt(stage) : CGroundwaterBC{};
+    const CStagedValues<CGroundwaterBC>* list = GetGroundwaterList();
+    return list ? *list->GetAt(stage) : CGroundwaterBC{};
 }
 
 CStagedValues<CGroundwaterBC>& CMeshNode::EditGroundwater() {
-    if (!groundwater_) groundwater_ = std::make_unique<CStagedValues<CGroundwaterBC>>(CGroundwaterBC{});
-    return *groundwater_;
+    Extras& extras = EditExtras();
+    if (!extras.groundwater) extras.groundwater = std::make_unique<CStagedValues<CGroundwaterBC>>(CGroundwaterBC{});
+    return *extras.groundwater;
 }
 
-const CStagedRestraint& CMeshNode::GetStaging() const { return staging_ ? *staging_ : DefaultStaging(); }
+const CStagedRestraint& CMeshNode::GetStaging() const { return HasStaging() ? *extras_->staging : DefaultStaging(); }
 
 CStagedRestraint& CMeshNode::EditStaging() {
-    if (!staging_) staging_ = std::make_unique<CStagedRestraint>();
-    return *staging_;
+    Extras& extras = EditExtras();
+    if (!extras.staging) extras.staging = std::make_unique<CStagedRestraint>();
+    return *extras.staging;
 }
 
-const std::vector<int>& CMeshNode::GetGroup() const { return lists_ ? lists_->group : NoNodes(); }
+const std::vector<int>& CMeshNode::GetGroup() const { return extras_ ? extras_->lists.group : NoNodes(); }
 std::vector<int>& CMeshNode::EditGroup() { return EditLists().group; }
-const std::vector<int>& CMeshNode::GetJointElements() const { return lists_ ? lists_->joint_elements : NoNodes(); }
+const std::vector<int>& CMeshNode::GetJointElements() const {
+    return extras_ ? extras_->lists.joint_elements : NoNodes();
+}
 std::vector<int>& CMeshNode::EditJointElements() { return EditLists().joint_elements; }
 
-CMeshNode::Lists& CMeshNode::EditLists() {
-    if (!lists_) lists_ = std::make_unique<Lists>();
-    return *lists_;
+CMeshEdge::Extras& CMeshEdge::EditExtras() {
+    if (!extras_) extras_ = std::make_unique<Extras>();
+    return *extras_;
 }
 
-CMeshEdge::~CMeshEdge() = default;
+void CMeshEdge::ReleaseEmptyExtras() {
+    if (extras_ && !extras_->groundwater && extras_->loads.empty()) extras_.reset();
+}
 
 CGroundwaterBC CMeshEdge::GetGroundwater(int stage) const {
-    return groundwater_ ? *groundwater_->GetAt(stage) : CGroundwaterBC{};
+    const CStagedValues<CGroundwaterBC>* list = GetGroundwaterList();
+    return list ? *list->GetAt(stage) : CGroundwaterBC{};
 }
 
 CStagedValues<CGroundwaterBC>& CMeshEdge::EditGroundwater() {
-    if (!groundwater_) groundwater_ = std::make_unique<CStagedValues<CGroundwaterBC>>(CGroundwaterBC{});
-    return *groundwater_;
+    Extras& extras = EditExtras();
+    if (!extras.groundwater) extras.groundwater = std::make_unique<CStagedValues<CGroundwaterBC>>(CGroundwaterBC{});
+    return *extras.groundwater;
+}
+
+void CMeshEdge::ClearGroundwater() {
+    if (extras_) extras_->groundwater.reset();
+}
+
+CElementMaterials::~CElementMaterials() { delete const_cast<Changed*>(changed()); }
+
+CElementMaterials& CElementMaterials::operator=(CElementMaterials&& other) noexcept {
+    if (this != &other) {
+        delete const_cast<Changed*>(changed());
+        word_ = other.word_;
+        other.word_ = Uniform(1);
+    }
+    return *this;
 }
 
 const std::vector<CElementMaterials::Run>& CElementMaterials::NoChanges() {
@@ -113,18 +142,21 @@ const std::vector<CElementMaterials::Run>& CElementMaterials::NoChanges() {
     return none;
 }
 
-void CElementMaterials::SetChanges(std::vector<Run>&& changes) {
+void CElementMaterials::SetChanges(int base, std::vector<Run>&& changes) {
     if (changes.empty()) {
-        changes_.reset();
-    } else if (changes_) {
-        *changes_ = std::move(changes);
+        delete const_cast<Changed*>(changed());
+        word_ = Uniform(base);
+    } else if (!IsUniform()) {
+        Changed* c = const_cast<Changed*>(changed());
+        c->base = base;
+        c->changes = std::move(changes);
     } else {
-        changes_ = std::make_unique<std::vector<Run>>(std::move(changes));
+        word_ = reinterpret_cast<std::uintptr_t>(new Changed{base, std::move(changes)});
     }
 }
 
 int CElementMaterials::Get(int stage) const {
-    int material = base_;
+    int material = Base();
     for (const Run& run : Changes()) {
         if (run.first > stage) break;
         material = run.material;
@@ -133,8 +165,8 @@ int CElementMaterials::Get(int stage) const {
 }
 
 void CElementMaterials::SetAll(int material) {
-    base_ = material;
-    changes_.reset();
+    if (!IsUniform()) delete const_cast<Changed*>(changed());
+    word_ = Uniform(material);
 }
 
 void CElementMaterials::Set(int stage, int material) {
@@ -154,28 +186,27 @@ void CElementMaterials::SetFrom(int stage, int material) {
     std::vector<Run> changes = Changes();
     changes.erase(std::remove_if(changes.begin(), changes.end(), [&](const Run& r) { return r.first >= stage; }),
                   changes.end());
-    const int before = changes.empty() ? base_ : changes.back().material;
+    const int before = changes.empty() ? Base() : changes.back().material;
     if (before != material) changes.push_back({std::int16_t(stage), material});
-    SetChanges(std::move(changes));
+    SetChanges(Base(), std::move(changes));
 }
 
 void CElementMaterials::SetFromArray(const int* materials, int count) {
     if (materials == nullptr || count < 1 || count > kStageCount) return;
-    base_ = materials[0];
     std::vector<Run> changes;
-    int last = base_;
+    int last = materials[0];
     for (int s = 1; s < count; ++s) {
         if (materials[s] != last) {
             changes.push_back({std::int16_t(s), materials[s]});
             last = materials[s];
         }
     }
-    SetChanges(std::move(changes));
+    SetChanges(materials[0], std::move(changes));
 }
 
 void CElementMaterials::CopyTo(int* materials) const {
     const std::vector<Run>& changes = Changes();
-    int material = base_;
+    int material = Base();
     std::size_t next = 0;
     for (int s = 0; s < kStageCount; ++s) {
         if (next < changes.size() && changes[next].first == s) material = changes[next++].material;

@@ -61,14 +61,18 @@ public:
 
     // Groundwater condition by stage: none in every stage until written.
     CGroundwaterBC GetGroundwater(int stage) const;
-    const CStagedValues<CGroundwaterBC>* GetGroundwaterList() const { return groundwater_.get(); }
+    const CStagedValues<CGroundwaterBC>* GetGroundwaterList() const {
+        return extras_ ? extras_->groundwater.get() : nullptr;
+    }
     CStagedValues<CGroundwaterBC>& EditGroundwater();
     // Back to none in every stage, holding no list.
-    void ClearGroundwater() { groundwater_.reset(); }
+    void ClearGroundwater() {
+        if (extras_) extras_->groundwater.reset();
+    }
 
     // The restraint's staging: factors 1, nothing freed, not staged until written.
     const CStagedRestraint& GetStaging() const;
-    bool HasStaging() const { return staging_ != nullptr; }
+    bool HasStaging() const { return extras_ != nullptr && extras_->staging != nullptr; }
     CStagedRestraint& EditStaging();
 
     // The nodes of a group of coincident nodes, kept on its master, and the
@@ -96,15 +100,26 @@ private:
         std::vector<int> group;
         std::vector<int> joint_elements;
     };
-    Lists& EditLists();
+    // What few nodes carry, in one record made on first write, so that the
+    // many nodes without pay for a single pointer.
+    struct Extras {
+        std::unique_ptr<CStagedValues<CGroundwaterBC>> groundwater;
+        std::unique_ptr<CStagedRestraint> staging;
+        Lists lists;
+    };
+    Extras& EditExtras();
+    Lists& EditLists() { return EditExtras().lists; }
+    // Null until written.
+    Lists* lists() { return extras_ ? &extras_->lists : nullptr; }
+    void ResetStaging() {
+        if (extras_) extras_->staging.reset();
+    }
 
     double x_ = kUnsetCoordinate;
     double y_ = kUnsetCoordinate;
     double initial_x_ = kUnsetCoordinate;
     double initial_y_ = kUnsetCoordinate;
-    std::unique_ptr<CStagedValues<CGroundwaterBC>> groundwater_;
-    std::unique_ptr<CStagedRestraint> staging_;
-    std::unique_ptr<Lists> lists_;
+    std::unique_ptr<Extras> extras_;
 };
 
 // An edge between two nodes with its two places in the nodes' rings. Each
@@ -113,7 +128,7 @@ private:
 class CMeshEdge {
 public:
     CMeshEdge() = default;
-    ~CMeshEdge();
+    ~CMeshEdge() = default;
     CMeshEdge(const CMeshEdge&) = delete;
     CMeshEdge& operator=(const CMeshEdge&) = delete;
 
@@ -130,10 +145,12 @@ public:
 
     // Groundwater condition by stage: none in every stage until written.
     CGroundwaterBC GetGroundwater(int stage) const;
-    const CStagedValues<CGroundwaterBC>* GetGroundwaterList() const { return groundwater_.get(); }
+    const CStagedValues<CGroundwaterBC>* GetGroundwaterList() const {
+        return extras_ ? extras_->groundwater.get() : nullptr;
+    }
     CStagedValues<CGroundwaterBC>& EditGroundwater();
     // Back to none in every stage, holding no list.
-    void ClearGroundwater() { groundwater_.reset(); }
+    void ClearGroundwater();
 
     int tail = -1;  // first node
     int head = -1;  // second node
@@ -151,15 +168,24 @@ public:
     std::uint8_t water_loads = 0;
 
     // Staged distributed loads: none until written.
-    bool HasLoads() const { return loads_ != nullptr && !loads_->empty(); }
+    bool HasLoads() const { return extras_ != nullptr && !extras_->loads.empty(); }
     const std::vector<CEdgeLoad>& GetLoads() const;
     std::vector<CEdgeLoad>& EditLoads();
     // The loads and the water flag.
     void ClearLoads();
 
 private:
-    std::unique_ptr<CStagedValues<CGroundwaterBC>> groundwater_;
-    std::unique_ptr<std::vector<CEdgeLoad>> loads_;
+    // What few edges carry, in one record made on first write, so that the
+    // many edges without pay for a single pointer.
+    struct Extras {
+        std::unique_ptr<CStagedValues<CGroundwaterBC>> groundwater;
+        std::vector<CEdgeLoad> loads;
+    };
+    Extras& EditExtras();
+    // Frees the record once it holds nothing (after the loads were cleared,
+    // which frees them anyway).
+    void ReleaseEmptyExtras();
+    std::unique_ptr<Extras> extras_;
 };
 
 // An element's material id in each stage: 1 everywhere at creation, 0 means
@@ -177,13 +203,13 @@ public:
     void SetFromArray(const int* materials, int count);
     // Writes all 305 stages.
     void CopyTo(int* materials) const;
-    bool IsUniform() const { return changes_ == nullptr; }
+    bool IsUniform() const { return (word_ & 1u) != 0; }
     // Calls fn(first, last, material) for each run of stages, in stage order.
     template <class Fn>
     void ForEachRun(Fn&& fn) const {
         const std::vector<Run>& changes = Changes();
         int first = 0;
-        int material = base_;
+        int material = Base();
         for (const Run& run : changes) {
             if (run.first > first) fn(first, run.first - 1, material);
             first = run.first;
@@ -192,18 +218,36 @@ public:
         fn(first, kStageCount - 1, material);
     }
 
+    CElementMaterials() = default;
+    ~CElementMaterials();
+    CElementMaterials(const CElementMaterials&) = delete;
+    CElementMaterials& operator=(const CElementMaterials&) = delete;
+    CElementMaterials(CElementMaterials&& other) noexcept : word_(other.word_) { other.word_ = Uniform(1); }
+    CElementMaterials& operator=(CElementMaterials&& other) noexcept;
+
 private:
     struct Run {
         std::int16_t first;
         std::int32_t material;
     };
+    // The material from stage 0 and the changes after it, ascending by
+    // first stage, each value unlike the one before.
+    struct Changed {
+        int base;
+        std::vector<Run> changes;
+    };
     static const std::vector<Run>& NoChanges();
-    const std::vector<Run>& Changes() const { return changes_ ? *changes_ : NoChanges(); }
-    void SetChanges(std::vector<Run>&& changes);
+    static std::uintptr_t Uniform(int material) {
+        return std::uintptr_t(std::intptr_t(material)) << 1 | 1u;
+    }
+    const Changed* changed() const { return IsUniform() ? nullptr : reinterpret_cast<const Changed*>(word_); }
+    int Base() const { return IsUniform() ? int(std::intptr_t(word_) >> 1) : changed()->base; }
+    const std::vector<Run>& Changes() const { return IsUniform() ? NoChanges() : changed()->changes; }
+    void SetChanges(int base, std::vector<Run>&& changes);
 
-    int base_ = 1;  // from stage 0
-    // Ascending first stages, each value unlike the one before; null when none.
-    std::unique_ptr<std::vector<Run>> changes_;
+    // One word on every element: the material itself (shifted, the low bit
+    // set) while it is the same in every stage, else a Changed record.
+    std::uintptr_t word_ = Uniform(1);
 };
 
 // One triangle, counter-clockwise; a quadrilateral is two paired triangles.

@@ -171,6 +171,7 @@ bool QXMesh::RegenerateForElementType(int type) {
         if (!RecoverBoundarySegments()) return fail("");
         MarkExcavatedElements();
         MarkOutsideElements();
+        ReconcileMarks();
         ProgressText("Smoothing Mesh");
         SmoothMesh();
 
@@ -180,6 +181,7 @@ bool QXMesh::RegenerateForElementType(int type) {
             CreateQuadrilaterals(nullptr);
             MarkExcavatedElements();
             MarkOutsideElements();
+            ReconcileMarks();
         }
         if (with_regions) {
             BuildMappedRegions();

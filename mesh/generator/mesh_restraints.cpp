@@ -160,7 +160,7 @@ void QXMesh::ApplyRestraint(int node, int code, double dx, double dy, const CSta
     n.dx = MaskedDx(type, dx);
     n.dy = MaskedDy(type, dy);
     if (staging == nullptr) {
-        n.staging_.reset();
+        n.ResetStaging();
     } else {
         n.EditStaging().Copy(*staging);
     }

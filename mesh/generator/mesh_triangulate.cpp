@@ -753,6 +753,10 @@ void QXMesh::Triangulate(GKT_ProgressStep* step) {
     };
     MeshGuardAllocation([&] {
         if (element_head_ != nullptr || edges_.LiveCount() != 0) ClearElements();
+        // Each node inserted adds two triangles and three edges to the two
+        // and five of the start polygon's fan: the records in one block.
+        elements_.Reserve(2 * nodes_.size() - 6);
+        edges_.Reserve(3 * nodes_.size() - 7);
         unconnected_nodes_.clear();
         location_steps_ = 0;
         SetDistanceTolerance();
@@ -794,10 +798,8 @@ void QXMesh::Triangulate(GKT_ProgressStep* step) {
             }
             LegalizeQueuedEdges();
             InsertAllNodes(step);
-            // The size measures, left out while swaps replaced triangles.
-            elements_.ForEachLive([&](CMeshElement* t) {
-                t->size = CircumDiameterSquared(t->corners[0], t->corners[1], t->corners[2]);
-            });
+            // The size measures, left out while swaps replaced triangles,
+            // come with the corners' own numbers as the numbering ends.
             if (step) {
                 step->set_fraction(0.7);
                 AdvanceProgress();
@@ -819,40 +821,40 @@ void QXMesh::OrderElementRing() {
     // elements come first and each element starts at a node of the model.
     const std::size_t count = nodes_.size();
     auto rank = [count](int node) {
-        return node < kFirstMeshNode ? std::size_t(node) + count : std::size_t(node);
+        return node < kFirstMeshNode ? std::uint32_t(std::size_t(node) + count) : std::uint32_t(node);
     };
-    struct Keyed {
-        std::array<std::size_t, 3> ranks;
-        CMeshElement* element;
-    };
-    // Counting by first rank, then the few elements of each by their other two.
-    std::vector<int> start(count + kFirstMeshNode + 1, 0);
-    std::vector<Keyed> keyed;
-    keyed.reserve(elements_.LiveCount());
-    // Gathered in the order of memory, far quicker than following the ring.
+    // Counting by first rank, then the few elements of each by their other
+    // two: the first pass turns the corners and counts, the second places
+    // each element with its other two ranks, both in the order of memory,
+    // far quicker than following the ring.
+    std::vector<std::uint32_t> start(count + kFirstMeshNode + 1, 0);
     elements_.ForEachLive([&](CMeshElement* e) {
-        const std::array<std::size_t, 3> r{rank(e->corners[0]), rank(e->corners[1]), rank(e->corners[2])};
-        const std::ptrdiff_t lowest = std::min_element(r.begin(), r.end()) - r.begin();
+        const std::uint32_t r[3] = {rank(e->corners[0]), rank(e->corners[1]), rank(e->corners[2])};
+        const std::ptrdiff_t lowest = std::min_element(std::begin(r), std::end(r)) - std::begin(r);
         // The sides turn with the corners: side k runs from corner k to k + 1.
         std::rotate(e->corners.begin(), e->corners.begin() + lowest, e->corners.end());
         std::rotate(e->edges.begin(), e->edges.begin() + lowest, e->edges.end());
         std::rotate(e->midsides.begin(), e->midsides.begin() + lowest, e->midsides.end());
         std::rotate(e->corner_joints.begin(), e->corner_joints.begin() + lowest, e->corner_joints.end());
-        Keyed k{r, e};
-        std::rotate(k.ranks.begin(), k.ranks.begin() + lowest, k.ranks.end());
-        keyed.push_back(k);
-        ++start[k.ranks[0] + 1];
+        ++start[r[lowest] + 1];
     });
     const std::size_t buckets = start.size() - 1;
     for (std::size_t b = 0; b < buckets; ++b) start[b + 1] += start[b];
-    std::vector<Keyed> sorted(keyed.size());
+    struct Placed {
+        std::uint32_t second, third;
+        CMeshElement* element;
+    };
+    std::vector<Placed> sorted(elements_.LiveCount());
     {
-        std::vector<int> fill(start.begin(), start.end() - 1);
-        for (const Keyed& k : keyed) sorted[std::size_t(fill[k.ranks[0]]++)] = k;
+        std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+        elements_.ForEachLive([&](CMeshElement* e) {
+            sorted[fill[rank(e->corners[0])]++] = {rank(e->corners[1]), rank(e->corners[2]), e};
+        });
     }
     for (std::size_t b = 0; b < buckets; ++b) {
-        std::sort(sorted.begin() + start[b], sorted.begin() + start[b + 1],
-                  [](const Keyed& a, const Keyed& b) { return a.ranks < b.ranks; });
+        std::sort(sorted.begin() + start[b], sorted.begin() + start[b + 1], [](const Placed& a, const Placed& b) {
+            return a.second != b.second ? a.second < b.second : a.third < b.third;
+        });
     }
     const std::size_t m = sorted.size();
     for (std::size_t i = 0; i < m; ++i) {
@@ -890,7 +892,10 @@ void QXMesh::InsertAllNodes(GKT_ProgressStep* step) {
 void QXMesh::EndInsertionNumbering() noexcept {
     if (insertion_order_nodes_.empty()) return;
     const std::vector<int>& node_of = insertion_order_nodes_;
+    // Measured while the copy in the order of insertion, which the corners'
+    // numbers still index, holds the same coordinates as the nodes.
     elements_.ForEachLive([&](CMeshElement* t) {
+        t->size = CircumDiameterSquared(t->corners[0], t->corners[1], t->corners[2]);
         for (int& c : t->corners) c = node_of[std::size_t(c)];
     });
     edges_.ForEachLive([&](CMeshEdge* e) {

@@ -151,20 +151,6 @@ void CPointGrid::Add(double x, double y) {
     head_[c] = int(points_.size() - 1);
 }
 
-bool CPointGrid::CountReaches(double x0, double y0, double x1, double y1, int wanted) const {
-    int found = 0;
-    const long c0 = Column(x0), c1 = Column(x1), r0 = Row(y0), r1 = Row(y1);
-    for (long r = r0; r <= r1; ++r) {
-        for (long c = c0; c <= c1; ++c) {
-            for (int i = head_[std::size_t(r * nx_ + c)]; i >= 0; i = next_[std::size_t(i)]) {
-                const DPoint& p = points_[std::size_t(i)];
-                if (p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1 && ++found >= wanted) return true;
-            }
-        }
-    }
-    return false;
-}
-
 bool CPointGrid::AnyCloserThan(double x, double y, double r) const {
     const double reach = r + Slack(r, x, y);
     const long c0 = Column(x - reach), c1 = Column(x + reach), r0 = Row(y - reach), r1 = Row(y + reach);
@@ -181,6 +167,66 @@ bool CPointGrid::AnyCloserThan(double x, double y, double r) const {
 
 // The segments of one size class in a grid whose buckets are wider than any
 // of their boxes widened by the reach, so that each lands in at most four.
+CPointBoxIndex::CPointBoxIndex(const DPoint* points, std::size_t count)
+    : points_(points, points + count), axis_(count, 0) {
+    Build(0, count);
+}
+
+void CPointBoxIndex::Build(std::size_t begin, std::size_t end) {
+    while (end - begin > kLeaf) {
+        // Along the wider side of the range's points, so that points on
+        // one line still part.
+        double x0 = points_[begin].x, x1 = x0, y0 = points_[begin].y, y1 = y0;
+        for (std::size_t i = begin + 1; i < end; ++i) {
+            x0 = std::min(x0, points_[i].x), x1 = std::max(x1, points_[i].x);
+            y0 = std::min(y0, points_[i].y), y1 = std::max(y1, points_[i].y);
+        }
+        const std::uint8_t axis = y1 - y0 > x1 - x0 ? 1 : 0;
+        const std::size_t middle = begin + (end - begin) / 2;
+        std::nth_element(points_.begin() + std::ptrdiff_t(begin), points_.begin() + std::ptrdiff_t(middle),
+                         points_.begin() + std::ptrdiff_t(end), [axis](const DPoint& a, const DPoint& b) {
+                             return axis ? a.y < b.y : a.x < b.x;
+                         });
+        axis_[middle] = axis;
+        Build(begin, middle);
+        begin = middle + 1;
+    }
+}
+
+bool CPointBoxIndex::CountReaches(double x0, double y0, double x1, double y1, int wanted) const {
+    int found = 0;
+    auto in_box = [&](const DPoint& p) { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; };
+    // The ranges still to visit; the tree is at most 64 levels deep.
+    std::pair<std::size_t, std::size_t> stack[64];
+    int top = 0;
+    stack[top++] = {0, points_.size()};
+    while (top > 0) {
+        auto [begin, end] = stack[--top];
+        while (end - begin > kLeaf) {
+            const std::size_t middle = begin + (end - begin) / 2;
+            const DPoint& m = points_[middle];
+            if (in_box(m) && ++found >= wanted) return true;
+            const double at = axis_[middle] ? m.y : m.x;
+            const double low = axis_[middle] ? y0 : x0, high = axis_[middle] ? y1 : x1;
+            const bool before = low <= at, after = high >= at;
+            if (before && after) {
+                stack[top++] = {middle + 1, end};
+                end = middle;
+            } else if (before) {
+                end = middle;
+            } else if (after) {
+                begin = middle + 1;
+            } else {
+                begin = end;
+            }
+        }
+        for (std::size_t i = begin; i < end; ++i) {
+            if (in_box(points_[i]) && ++found >= wanted) return true;
+        }
+    }
+    return false;
+}
+
 struct CSegmentProximityIndex::Class {
     double x0 = 0.0, y0 = 0.0, cell = 1.0;
     long nx = 1, ny = 1;
@@ -193,7 +239,7 @@ CSegmentProximityIndex::CSegmentProximityIndex(const CPlacementBoundaries& bound
     ForEachNearSegment(boundaries, [&](const DPoint& a, const DPoint& b, double share) {
         const double reach = share * Distance2D(a.x, a.y, b.x, b.y);
         // A segment without length is never too near.
-        if (reach > 0.0 && std::isfinite(reach)) segments_.push_back({a.x, a.y, b.x, b.y, reach});
+        if (reach > 0.0 && std::isfinite(reach)) segments_.push_back({a.x, a.y, b.x, b.y, reach, 0.0, 0.0, 0.0, 0.0});
     });
     if (segments_.empty()) return;
     // Classes by the binary exponent of the reach.
@@ -211,6 +257,7 @@ CSegmentProximityIndex::CSegmentProximityIndex(const CPlacementBoundaries& bound
         y0 = std::min(s.y1, s.y2) - r;
         y1 = std::max(s.y1, s.y2) + r;
     };
+    for (Segment& s : segments_) widened(s, s.box_x0, s.box_y0, s.box_x1, s.box_y1);
     for (std::size_t from = 0; from < order.size();) {
         std::size_t to = from;
         while (to < order.size() && order[to].first == order[from].first) ++to;
@@ -269,6 +316,7 @@ bool CSegmentProximityIndex::IsNear(double x, double y) const {
             std::size_t(ClampedCell(y, c.y0, c.cell, c.ny) * c.nx + ClampedCell(x, c.x0, c.cell, c.nx));
         for (std::uint32_t k = c.start[b]; k < c.start[b + 1]; ++k) {
             const Segment& s = segments_[c.members[k]];
+            if (!(x >= s.box_x0 && x <= s.box_x1 && y >= s.box_y0 && y <= s.box_y1)) continue;
             if (TooNear(s.x1, s.y1, s.x2, s.y2, s.reach, x, y)) return true;
         }
     }
@@ -324,11 +372,12 @@ CGradedGrid::CGradedGrid(const Layout& layout) : side_(layout.side) {
         for (int i = 0; i <= first_row_ + rows_; ++i, y += layout.cell) {
             if (i >= first_row_) line_y_[std::size_t(i - first_row_)] = y;
         }
+        // Slot s's base cell is cell s.
         for (int row = 0; row < rows_; ++row) {
             for (int col = 0; col < columns_; ++col) {
                 const int slot = row * columns_ + col;
                 cells_.push_back({line_x_[std::size_t(col)], line_y_[std::size_t(row)], line_x_[std::size_t(col) + 1],
-                                  line_y_[std::size_t(row) + 1], 1, -1, slot, 0});
+                                  line_y_[std::size_t(row) + 1], 1, -1, slot, 0, 0, 0});
                 head_[std::size_t(slot)] = int(cells_.size() - 1);
             }
         }
@@ -342,33 +391,99 @@ bool CGradedGrid::Touches(const CGradingCell& e, const CGradingCell& p) const {
     return (e.y0 == p.y1 || e.y1 == p.y0) && ((p.x0 <= e.x0 && e.x1 <= p.x1) || p.x0 == e.x1 || p.x1 == e.x0);
 }
 
+std::size_t CGradedGrid::TableSlot(int slot, std::uint64_t place) const {
+    std::uint64_t h = (place ^ (std::uint64_t(std::uint32_t(slot)) * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 29;
+    return std::size_t(h) & (table_.size() - 1);
+}
+
+int CGradedGrid::Find(int slot, std::uint64_t place) const {
+    if (table_.empty()) return -1;
+    for (std::size_t i = TableSlot(slot, place);; i = (i + 1) & (table_.size() - 1)) {
+        const TableEntry& e = table_[i];
+        if (e.slot < 0) return -1;
+        if (e.slot == slot && e.place == place) return e.cell;
+    }
+}
+
+void CGradedGrid::Enter(int slot, std::uint64_t place, int cell) {
+    if (2 * (table_used_ + 1) > table_.size()) {
+        std::vector<TableEntry> old(std::max<std::size_t>(1024, 2 * table_.size()), TableEntry{0, -1, 0});
+        old.swap(table_);
+        for (const TableEntry& e : old) {
+            if (e.slot < 0) continue;
+            std::size_t i = TableSlot(e.slot, e.place);
+            while (table_[i].slot >= 0) i = (i + 1) & (table_.size() - 1);
+            table_[i] = e;
+        }
+    }
+    std::size_t i = TableSlot(slot, place);
+    while (table_[i].slot >= 0) {
+        if (table_[i].slot == slot && table_[i].place == place) {
+            table_[i].cell = cell;
+            return;
+        }
+        i = (i + 1) & (table_.size() - 1);
+    }
+    table_[i] = {place, slot, cell};
+    ++table_used_;
+}
+
+int CGradedGrid::CoarserNeighbour(const CGradingCell& e, int dx, int dy) const {
+    if (e.level <= 1) return -1;
+    const std::int64_t side = std::int64_t(1) << (e.level - 1);
+    std::int64_t column = std::int64_t(e.column) + dx, row = std::int64_t(e.row) + dy;
+    int slot_column = e.slot % columns_, slot_row = e.slot / columns_;
+    if (column < 0 || column >= side) {
+        slot_column += column < 0 ? -1 : 1;
+        column = (column + side) % side;
+    }
+    if (row < 0 || row >= side) {
+        slot_row += row < 0 ? -1 : 1;
+        row = (row + side) % side;
+    }
+    if (slot_column < 0 || slot_row < 0 || slot_column >= columns_ || slot_row >= rows_) return -1;
+    const int slot = slot_row * columns_ + slot_column;
+    // A cell of e's level there, split or not: no coarser one holds the place.
+    if (Find(slot, Place(e.level, std::uint32_t(column), std::uint32_t(row))) != -1) return -1;
+    for (int level = e.level - 1; level > 1; --level) {
+        column >>= 1;
+        row >>= 1;
+        const int cell = Find(slot, Place(level, std::uint32_t(column), std::uint32_t(row)));
+        if (cell != -1) return cell == kSplitCell ? -1 : cell;
+    }
+    // Only the base cell is left; it is whole, or its quarter would be held.
+    return slot;
+}
+
 void CGradedGrid::Split(int cell) {
     MeshGuardAllocation([&] {
         // Every cell is split once, whatever order the balance finds them in:
-        // the quarters always go directly behind their cell.
+        // the quarters always go directly behind their cell. The coarser
+        // cells that touch a listed cell hold the places of its level
+        // beside it, at its sides and corners.
         ++stamp_;
         pending_.clear();
         pending_.push_back(cell);
         cells_[std::size_t(cell)].mark = stamp_;
-        static constexpr int kNeighbours[9][2] = {{0, 0},  {0, 1},  {1, 1},  {1, 0},  {1, -1},
-                                                  {-1, 0}, {-1, 1}, {0, -1}, {-1, -1}};
+        static constexpr int kBeside[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {0, -1}, {1, -1}, {-1, 0}, {-1, -1}};
         for (std::size_t k = 0; k < pending_.size(); ++k) {
             const CGradingCell e = cells_[std::size_t(pending_[k])];
-            const int row = e.slot / columns_, col = e.slot % columns_;
-            for (const auto& d : kNeighbours) {
-                const int r = row + d[0], c = col + d[1];
-                if (r < 0 || c < 0 || r >= rows_ || c >= columns_) continue;
-                for (int p = head_[std::size_t(r * columns_ + c)]; p >= 0; p = cells_[std::size_t(p)].next) {
-                    CGradingCell& candidate = cells_[std::size_t(p)];
-                    if (candidate.mark == stamp_ || e.level - candidate.level < 1) continue;
-                    if (!Touches(e, candidate)) continue;
-                    candidate.mark = stamp_;
-                    pending_.push_back(p);
-                }
+            for (const auto& d : kBeside) {
+                const int p = CoarserNeighbour(e, d[0], d[1]);
+                if (p < 0) continue;
+                CGradingCell& candidate = cells_[std::size_t(p)];
+                if (candidate.mark == stamp_ || e.level - candidate.level < 1 || !Touches(e, candidate)) continue;
+                candidate.mark = stamp_;
+                pending_.push_back(p);
             }
         }
-        for (int c : pending_) SplitOne(c);
+        SplitListed();
     });
+}
+
+void CGradedGrid::SplitListed() {
+    for (int c : pending_) SplitOne(c);
 }
 
 void CGradedGrid::SplitOne(int index) {
@@ -376,25 +491,27 @@ void CGradedGrid::SplitOne(int index) {
     const double mx = (c.x0 + c.x1) / 2.0, my = (c.y0 + c.y1) / 2.0;
     const int level = c.level + 1;
     const int first_new = int(cells_.size());
-    cells_.push_back({c.x0, my, mx, c.y1, level, first_new + 1, c.slot, 0});
-    cells_.push_back({mx, my, c.x1, c.y1, level, first_new + 2, c.slot, 0});
-    cells_.push_back({mx, c.y0, c.x1, my, level, c.next, c.slot, 0});
+    const std::uint32_t column = 2 * c.column, row = 2 * c.row;
+    if (c.level > 1) Enter(c.slot, Place(c.level, c.column, c.row), kSplitCell);
+    Enter(c.slot, Place(level, column, row), index);
+    Enter(c.slot, Place(level, column, row + 1), first_new);
+    Enter(c.slot, Place(level, column + 1, row + 1), first_new + 1);
+    Enter(c.slot, Place(level, column + 1, row), first_new + 2);
+    cells_.push_back({c.x0, my, mx, c.y1, level, first_new + 1, c.slot, 0, column, row + 1});
+    cells_.push_back({mx, my, c.x1, c.y1, level, first_new + 2, c.slot, 0, column + 1, row + 1});
+    cells_.push_back({mx, c.y0, c.x1, my, level, c.next, c.slot, 0, column + 1, row});
     CGradingCell& kept = cells_[std::size_t(index)];
     kept.x1 = mx;
     kept.y1 = my;
     kept.level = level;
     kept.next = first_new;
+    kept.column = column;
+    kept.row = row;
     deepest_ = std::max(deepest_, level);
 }
 
 void CGradedGrid::Refine(const DPoint* points, std::size_t count, double tolerance, CPlacementSink* sink) {
-    double min_x, min_y, max_x, max_y;
-    Extents(points, count, min_x, min_y, max_x, max_y);
-    CPointGrid index = MeshGuardAllocation([&] {
-        CPointGrid grid(min_x, min_y, max_x, max_y, 0.0, count);
-        for (std::size_t i = 0; i < count; ++i) grid.Add(points[i].x, points[i].y);
-        return grid;
-    });
+    const CPointBoxIndex index = MeshGuardAllocation([&] { return CPointBoxIndex(points, count); });
     const int last = SlotCount() - 1;
     const int every = std::max(1, last / 10);
     for (int slot = 0; slot <= last; ++slot) {
@@ -429,11 +546,18 @@ public:
             const std::uint32_t at = table_[i];
             if (at == kEmpty) {
                 table_[i] = std::uint32_t(points_.size());
+                used_.push_back(std::uint32_t(i));
                 points_.push_back({x, y});
                 return true;
             }
             if (points_[at].x == x && points_[at].y == y) return false;
         }
+    }
+    // Empty again, in the time its points took to enter.
+    void Clear() {
+        for (const std::uint32_t i : used_) table_[i] = kEmpty;
+        used_.clear();
+        points_.clear();
     }
 
 private:
@@ -442,37 +566,47 @@ private:
         std::uint64_t bx, by;
         std::memcpy(&bx, &x, sizeof bx);
         std::memcpy(&by, &y, sizeof by);
-        std::uint64_t h = (bx ^ (by * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+        // Corners of halved cells end in long runs of zero bits: the high
+        // bits are folded down before the table's mask takes the low ones.
+        std::uint64_t h = bx ^ (by * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull);
+        h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+        h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
         return std::size_t(h ^ (h >> 31));
     }
     void Grow() {
         const std::size_t size = std::max<std::size_t>(64, table_.size() * 2);
         table_.assign(size, kEmpty);
         mask_ = size - 1;
+        used_.clear();
         for (std::size_t k = 0; k < points_.size(); ++k) {
             std::size_t i = Hash(points_[k].x, points_[k].y) & mask_;
             while (table_[i] != kEmpty) i = (i + 1) & mask_;
             table_[i] = std::uint32_t(k);
+            used_.push_back(std::uint32_t(i));
         }
     }
 
     std::vector<DPoint> points_;
     std::vector<std::uint32_t> table_;
+    std::vector<std::uint32_t> used_;
     std::size_t mask_ = 0;
 };
 
 // The cell corners in the order of the slots, of the cells in each slot and
 // of the corners (lower left, upper left, upper right, lower right), each
 // point once, where it first occurs. A corner lies in its slot's closed
-// square: one on the base grid's lines is marked in a bitmap, and only the
-// others, which the refinement made, go through a hash set.
+// square: one on the base grid's lattice is marked in a bitmap; one inside
+// the square belongs to no other slot and goes through a small set emptied
+// for each slot, which stays in the cache; only those on the square's sides
+// between lattice points go through a set of the whole grid.
 std::vector<DPoint> UniqueCorners(const CGradedGrid& grid) {
     const int rows = grid.Rows(), columns = grid.Columns();
     std::vector<DPoint> corners;
     corners.reserve(std::size_t(rows + 1) * std::size_t(columns + 1));
     std::vector<bool> lattice(std::size_t(rows + 1) * std::size_t(columns + 1), false);
-    ExactPointSet others;
+    ExactPointSet on_sides, inside;
     for (int slot = 0; slot < grid.SlotCount(); ++slot) {
+        inside.Clear();
         // In the held part: row and column from its lower left slot.
         const int row = slot / columns, col = slot % columns;
         const int base_row = grid.RowOf(slot), base_col = grid.ColumnOf(slot);
@@ -486,8 +620,10 @@ std::vector<DPoint> UniqueCorners(const CGradedGrid& grid) {
                 const std::size_t k = std::size_t(i) * std::size_t(columns + 1) + std::size_t(j);
                 first = !lattice[k];
                 lattice[k] = true;
+            } else if (i >= 0 || j >= 0) {
+                first = on_sides.Insert(x, y);
             } else {
-                first = others.Insert(x, y);
+                first = inside.Insert(x, y);
             }
             if (first) corners.push_back({x, y});
         };
@@ -541,6 +677,7 @@ std::string PlaceGradedNodes(const CPlacementBoundaries& boundaries, const DPoin
     sink.SetFraction(0.8);
 
     const CSegmentProximityIndex near = MeshGuardAllocation([&] { return CSegmentProximityIndex(boundaries); });
+    sink.Reserve(candidates.size());
     std::size_t added = 0;
     for (const DPoint& p : candidates) {
         if (!near.IsNear(p.x, p.y)) {

@@ -29,6 +29,8 @@ class CPlacementSink {
 public:
     virtual ~CPlacementSink() = default;
     virtual void AddNode(double x, double y) = 0;
+    // Room for this many more nodes; a hint.
+    virtual void Reserve(std::size_t count) { (void)count; }
     // A progress point: shows the step and lets the mesh cancel.
     virtual void Progress() = 0;
     virtual void SetFraction(double fraction) = 0;
@@ -49,16 +51,14 @@ bool NearBoundaryScan(const CPlacementBoundaries& boundaries, double x, double y
 int AcceptUniformScan(const CPlacementBoundaries& boundaries, const DPoint* nodes, std::size_t count, double x,
                       double y, double spacing);
 
-// Points in buckets of a uniform grid; answers box and radius queries with
-// exactly the points a scan would find. Points outside the grid's box go to
-// its border buckets.
+// Points in buckets of a uniform grid; answers radius queries with exactly
+// the points a scan would find. Points outside the grid's box go to its
+// border buckets.
 class CPointGrid {
 public:
     // A grid of about target_cells buckets over the box, never finer than min_cell.
     CPointGrid(double min_x, double min_y, double max_x, double max_y, double min_cell, std::size_t target_cells);
     void Add(double x, double y);
-    // Whether at least `wanted` points lie in the closed box.
-    bool CountReaches(double x0, double y0, double x1, double y1, int wanted) const;
     // Whether some point lies at a distance below r (Distance2D).
     bool AnyCloserThan(double x, double y, double r) const;
 
@@ -76,6 +76,27 @@ private:
     std::vector<DPoint> points_;
 };
 
+// Fixed points in a k-d tree, for counting those in small boxes wherever the
+// points crowd (all of them on one curve, say): each count visits the few
+// points near the box, as a scan of all of them would count.
+class CPointBoxIndex {
+public:
+    CPointBoxIndex(const DPoint* points, std::size_t count);
+    // Whether at least `wanted` points lie in the closed box.
+    bool CountReaches(double x0, double y0, double x1, double y1, int wanted) const;
+
+private:
+    // Ranges this short are scanned.
+    static constexpr std::size_t kLeaf = 8;
+    void Build(std::size_t begin, std::size_t end);
+
+    // Each range's middle point splits it along the axis kept at the
+    // middle's place (0 x, 1 y): the points before it lie at or below it
+    // on that axis, those after it at or above.
+    std::vector<DPoint> points_;
+    std::vector<std::uint8_t> axis_;
+};
+
 // The near-boundary test of graded placement over an index of the segments,
 // with the answers of NearBoundaryScan.
 class CSegmentProximityIndex {
@@ -89,6 +110,8 @@ public:
 private:
     struct Segment {
         double x1, y1, x2, y2, reach;  // reach: factor x length
+        // The box beyond which no point is too near, with a margin for rounding.
+        double box_x0, box_y0, box_x1, box_y1;
     };
     struct Class;
     std::vector<Segment> segments_;
@@ -103,6 +126,8 @@ struct CGradingCell {
     int next;  // next cell of the slot, -1 at the end
     int slot;
     std::uint32_t mark;  // the split that listed it last
+    // The cell's column and row among the cells of its level in its slot.
+    std::uint32_t column, row;
 };
 
 // The square cell grid of graded placement: n x n base cells from the lower
@@ -164,6 +189,28 @@ public:
 private:
     bool Touches(const CGradingCell& e, const CGradingCell& p) const;
     void SplitOne(int cell);
+    void SplitListed();
+    // The leaf cell of a coarser level than e's that holds the place of a
+    // cell of e's level beside e (dx, dy in -1 to 1); -1 when the cell there
+    // is of e's level or finer, or lies outside the slots held.
+    int CoarserNeighbour(const CGradingCell& e, int dx, int dy) const;
+
+    // The cells made by splits, split or not, by slot, level, column and
+    // row: a cell's index, or kSplitCell once it is split. Open addressing;
+    // the base cells, which are the slots' first cells, are not held.
+    struct TableEntry {
+        std::uint64_t place;  // level, column and row
+        std::int32_t slot;    // -1: empty
+        std::int32_t cell;
+    };
+    static constexpr std::int32_t kSplitCell = -2;
+    static std::uint64_t Place(int level, std::uint32_t column, std::uint32_t row) {
+        return std::uint64_t(level) << 42 | std::uint64_t(column) << 21 | std::uint64_t(row);
+    }
+    std::size_t TableSlot(int slot, std::uint64_t place) const;
+    // The entry's cell; -1 when there is none.
+    int Find(int slot, std::uint64_t place) const;
+    void Enter(int slot, std::uint64_t place, int cell);
 
     int side_ = 0;
     int first_row_ = 0;
@@ -175,6 +222,8 @@ private:
     std::vector<int> head_;
     std::vector<CGradingCell> cells_;
     std::vector<int> pending_;
+    std::vector<TableEntry> table_;
+    std::size_t table_used_ = 0;
     std::uint32_t stamp_ = 0;
     int deepest_ = 1;
 };

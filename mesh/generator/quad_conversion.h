@@ -33,3 +33,10 @@ double QuadTriangleQuality(const DPoint& a, const DPoint& b, const DPoint& c);
 // The corner triangles' qualities sorted: the product of the two smallest
 // over that of the two largest; 0 when a corner is not convex.
 double QuadQuality(const DPoint& a, const DPoint& b, const DPoint& c, const DPoint& d);
+// Within this distance of a line three points count as on it: 1e-9 of the
+// larger side of the points' box, never below the spacing of doubles at
+// their largest coordinate.
+double QuadFlatTolerance(const std::vector<DPoint>& points);
+// Counter-clockwise by the exact orientation, and not flat: the corner
+// farthest from the longest side lies beyond the tolerance from it.
+bool QuadSoundTriangle(const DPoint& a, const DPoint& b, const DPoint& c, double tolerance);

@@ -56,11 +56,8 @@ public:
             slot = free_.back();
             free_.pop_back();
         } else {
-            if (blocks_.empty() || used_in_last_ == BlockSize(blocks_.size() - 1)) {
-                blocks_.push_back(std::make_unique_for_overwrite<Slot[]>(BlockSize(blocks_.size())));
-                used_in_last_ = 0;
-            }
-            slot = &blocks_.back()[used_in_last_++];
+            if (blocks_.empty() || used_in_last_ == blocks_.back().size) AddBlock(NextBlockSize());
+            slot = &blocks_.back().slots[used_in_last_++];
         }
         QX_POOL_UNPOISON(slot, sizeof(Slot));
         T* record = new (slot->storage) T;
@@ -77,18 +74,26 @@ public:
         QX_POOL_POISON(slot, sizeof(Slot));
     }
 
+    // Room for count records in all, in one block, when the pool holds none:
+    // a pool filled to a count known beforehand wastes no block's end.
+    void Reserve(std::size_t count) {
+        if (!blocks_.empty() || count == 0) return;
+        AddBlock(count);
+    }
+
     // Destroys every live record and returns the memory.
     void Clear() {
         std::sort(free_.begin(), free_.end(), std::less<Slot*>());
         for (std::size_t b = 0; b < blocks_.size(); ++b) {
-            const std::size_t used = b + 1 == blocks_.size() ? used_in_last_ : BlockSize(b);
-            Slot* slots = blocks_[b].get();
-            QX_POOL_UNPOISON(slots, sizeof(Slot) * BlockSize(b));
+            const std::size_t used = b + 1 == blocks_.size() ? used_in_last_ : blocks_[b].size;
+            Slot* slots = blocks_[b].slots;
+            QX_POOL_UNPOISON(slots, sizeof(Slot) * blocks_[b].size);
             for (std::size_t i = 0; i < used; ++i) {
                 if (!std::binary_search(free_.begin(), free_.end(), &slots[i], std::less<Slot*>())) {
                     reinterpret_cast<T*>(slots[i].storage)->~T();
                 }
             }
+            delete[] slots;
         }
         blocks_.clear();
         free_.clear();
@@ -112,8 +117,8 @@ public:
     void ForEachLive(Fn&& fn) {
         std::sort(free_.begin(), free_.end(), std::less<Slot*>());
         for (std::size_t b = 0; b < blocks_.size(); ++b) {
-            const std::size_t used = b + 1 == blocks_.size() ? used_in_last_ : BlockSize(b);
-            Slot* slots = blocks_[b].get();
+            const std::size_t used = b + 1 == blocks_.size() ? used_in_last_ : blocks_[b].size;
+            Slot* slots = blocks_[b].slots;
             for (std::size_t i = 0; i < used; ++i) {
                 if (!free_.empty() && std::binary_search(free_.begin(), free_.end(), &slots[i], std::less<Slot*>())) {
                     continue;
@@ -128,11 +133,24 @@ private:
     struct Slot {
         alignas(T) unsigned char storage[sizeof(T)];
     };
+    struct Block {
+        Slot* slots;
+        std::size_t size;
+    };
 
     // Blocks double from 32 records up to 8192, so that a small mesh stays small.
-    static std::size_t BlockSize(std::size_t block) { return std::size_t(32) << (block < 8 ? block : 8); }
+    std::size_t NextBlockSize() const {
+        const std::size_t b = blocks_.size();
+        return std::size_t(32) << (b < 8 ? b : 8);
+    }
+    void AddBlock(std::size_t size) {
+        std::unique_ptr<Slot[]> slots = std::make_unique_for_overwrite<Slot[]>(size);
+        blocks_.push_back({slots.get(), size});
+        slots.release();
+        used_in_last_ = 0;
+    }
 
-    std::vector<std::unique_ptr<Slot[]>> blocks_;
+    std::vector<Block> blocks_;
     std::vector<Slot*> free_;
     std::size_t used_in_last_ = 0;
     std::size_t live_ = 0;

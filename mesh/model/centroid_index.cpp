@@ -32,42 +32,58 @@ void CTriangleGrid::Build(const std::vector<std::array<DPoint, 3>>& triangles) {
     list_.clear();
     nx_ = ny_ = 0;
     if (triangles.empty()) return;
+    // The boxes, widened by the on-segment tolerance.
+    std::vector<std::array<double, 4>> boxes(triangles.size());
     double min_x = DBL_MAX, min_y = DBL_MAX, max_x = -DBL_MAX, max_y = -DBL_MAX;
-    for (const auto& t : triangles) {
+    double area = 0.0, sides = 0.0;
+    for (std::size_t k = 0; k < triangles.size(); ++k) {
+        const auto& t = triangles[k];
         const double m = BoxMargin(t);
-        for (const DPoint& p : t) {
-            min_x = std::min(min_x, p.x - m);
-            max_x = std::max(max_x, p.x + m);
-            min_y = std::min(min_y, p.y - m);
-            max_y = std::max(max_y, p.y + m);
-        }
+        std::array<double, 4>& box = boxes[k];
+        box = {std::min({t[0].x, t[1].x, t[2].x}) - m, std::max({t[0].x, t[1].x, t[2].x}) + m,
+               std::min({t[0].y, t[1].y, t[2].y}) - m, std::max({t[0].y, t[1].y, t[2].y}) + m};
+        min_x = std::min(min_x, box[0]);
+        max_x = std::max(max_x, box[1]);
+        min_y = std::min(min_y, box[2]);
+        max_y = std::max(max_y, box[3]);
+        area += (box[1] - box[0]) * (box[3] - box[2]);
+        sides += (box[1] - box[0]) + (box[3] - box[2]);
     }
-    // About one triangle per cell, the cells about square.
     const double w = std::max(max_x - min_x, 1e-300), h = std::max(max_y - min_y, 1e-300);
     const double n = double(triangles.size());
-    nx_ = std::clamp(int(std::ceil(std::sqrt(n * w / h))), 1, 4096);
-    ny_ = std::clamp(int(std::ceil(n / nx_)), 1, 4096);
+    // About one triangle per cell, the cells square; larger cells where the
+    // triangles' sizes differ much (a graded mesh), so that the cells all
+    // the boxes cover stay within kEntriesPerTriangle per triangle: a box of
+    // a by b covers at most (a/s + 2)(b/s + 2) cells of side s.
+    double side = std::sqrt(w * h / n);
+    const double budget = (kEntriesPerTriangle - 4.0) * n;
+    if (area > 0.0) {
+        const double u = (-2.0 * sides + std::sqrt(4.0 * sides * sides + 4.0 * area * budget)) / (2.0 * area);
+        if (u > 0.0) side = std::max(side, 1.0 / u);
+    }
+    // Cells no smaller than the side, so that the bound holds.
+    nx_ = int(std::clamp(std::floor(w / side), 1.0, double(kMaxCellsPerAxis)));
+    ny_ = int(std::clamp(std::floor(h / side), 1.0, double(kMaxCellsPerAxis)));
     x0_ = min_x;
     y0_ = min_y;
     cell_w_ = w / nx_;
     cell_h_ = h / ny_;
+    // Counted in 64 bits: the entries are bounded above, their sum never wraps.
     std::vector<std::array<int, 4>> spans(triangles.size());
     offsets_.assign(std::size_t(nx_) * std::size_t(ny_) + 1, 0);
     for (std::size_t k = 0; k < triangles.size(); ++k) {
-        const auto& t = triangles[k];
-        const double m = BoxMargin(t);
-        const double lo_x = std::min({t[0].x, t[1].x, t[2].x}) - m, hi_x = std::max({t[0].x, t[1].x, t[2].x}) + m;
-        const double lo_y = std::min({t[0].y, t[1].y, t[2].y}) - m, hi_y = std::max({t[0].y, t[1].y, t[2].y}) + m;
-        spans[k] = {CellX(lo_x), CellX(hi_x), CellY(lo_y), CellY(hi_y)};
+        const std::array<double, 4>& box = boxes[k];
+        spans[k] = {CellX(box[0]), CellX(box[1]), CellY(box[2]), CellY(box[3])};
         for (int y = spans[k][2]; y <= spans[k][3]; ++y)
-            for (int x = spans[k][0]; x <= spans[k][1]; ++x) ++offsets_[std::size_t(y) * nx_ + x + 1];
+            for (int x = spans[k][0]; x <= spans[k][1]; ++x) ++offsets_[std::size_t(y) * std::size_t(nx_) + std::size_t(x) + 1];
     }
     for (std::size_t c = 1; c < offsets_.size(); ++c) offsets_[c] += offsets_[c - 1];
-    list_.resize(std::size_t(offsets_.back()));
-    std::vector<int> fill(offsets_.begin(), offsets_.end() - 1);
+    list_.resize(offsets_.back());
+    std::vector<std::size_t> fill(offsets_.begin(), offsets_.end() - 1);
     for (std::size_t k = 0; k < triangles.size(); ++k) {
         for (int y = spans[k][2]; y <= spans[k][3]; ++y)
-            for (int x = spans[k][0]; x <= spans[k][1]; ++x) list_[std::size_t(fill[std::size_t(y) * nx_ + x]++)] = int(k);
+            for (int x = spans[k][0]; x <= spans[k][1]; ++x)
+                list_[fill[std::size_t(y) * std::size_t(nx_) + std::size_t(x)]++] = int(k);
     }
 }
 
@@ -80,8 +96,8 @@ void CTriangleGrid::Candidates(const DPoint& point, std::vector<int>& out) const
     if (nx_ == 0 || !std::isfinite(point.x) || !std::isfinite(point.y)) return;
     // A point beyond the grid lies in no widened box.
     if (point.x < x0_ || point.y < y0_ || point.x > x0_ + cell_w_ * nx_ || point.y > y0_ + cell_h_ * ny_) return;
-    const std::size_t c = std::size_t(CellY(point.y)) * nx_ + CellX(point.x);
-    out.assign(list_.begin() + offsets_[c], list_.begin() + offsets_[c + 1]);
+    const std::size_t c = std::size_t(CellY(point.y)) * std::size_t(nx_) + std::size_t(CellX(point.x));
+    out.assign(list_.begin() + std::ptrdiff_t(offsets_[c]), list_.begin() + std::ptrdiff_t(offsets_[c + 1]));
 }
 
 CCentroidIndex::CCentroidIndex(const QXMesh& source, CTriangleSearch search) : search_(search) {

@@ -19,9 +19,17 @@ enum class CTriangleSearch : int { kIndexed = 0, kEveryTriangle = 1 };
 // a point, on an edge included, is a candidate of the point.
 class CTriangleGrid {
 public:
+    // The cells all the boxes cover together stay within this many per
+    // triangle, however much the triangles' sizes differ.
+    static constexpr double kEntriesPerTriangle = 16.0;
+    static constexpr int kMaxCellsPerAxis = 4096;
+
     void Build(const std::vector<std::array<DPoint, 3>>& triangles);
     // The candidates of the point, ascending.
     void Candidates(const DPoint& point, std::vector<int>& out) const;
+    // The triangles listed over all cells, and the cells.
+    std::size_t EntryCount() const { return list_.size(); }
+    std::size_t CellCount() const { return std::size_t(nx_) * std::size_t(ny_); }
 
 private:
     int CellX(double x) const;
@@ -30,7 +38,7 @@ private:
     double x0_ = 0.0, y0_ = 0.0, cell_w_ = 1.0, cell_h_ = 1.0;
     int nx_ = 0, ny_ = 0;
     // Cell c's triangles are list_[offsets_[c] .. offsets_[c + 1]).
-    std::vector<int> offsets_;
+    std::vector<std::size_t> offsets_;
     std::vector<int> list_;
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/core/token_file.h"
+#include "mesh/model/element_nodes_check.h"
 #include "mesh/model/fe_mesh.h"
 #include "mesh/model/section_reader.h"
 
@@ -229,6 +230,12 @@ bool CFEMesh::ReadElements(CTokenFile& file) {
                                            first_midside == -1 ? "-1 like the first" : "a node read"));
                 }
             }
+            // Nodes that would tangle the rings of edges (a midside node as a
+            // corner, or one side's midside on another) are refused here: the
+            // mesh takes them as they are.
+            const std::string conflict = ElementNodesConflict(
+                *this, slots.data(), corner_count, first_midside == -1 ? nullptr : slots.data() + corner_count);
+            if (!conflict.empty()) in.Fail(plat::format_c("element record %d: %s", record, conflict.c_str()));
             const int a = slots[0], b = slots[1], c = slots[2], d = slots[3];
             // The halves as the adders make them, counter-clockwise, without
             // a side that an element read before already has.

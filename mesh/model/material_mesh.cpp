@@ -332,6 +332,14 @@ void CMaterialMesh::FindRegions(std::vector<CMeshRegion>& found) const {
             }
         }
     }
+    // A length of the model's size: a region is found alike at the origin
+    // and at map coordinates.
+    double min_x = 0.0, min_y = 0.0, max_x = 0.0, max_y = 0.0;
+    GetNodeExtents(min_x, min_y, max_x, max_y);
+    CSizeBox extent;
+    extent.Add({min_x, min_y});
+    extent.Add({max_x, max_y});
+    const double t = extent.Tolerance();
     for (std::size_t r = 0; r < found.size(); ++r) {
         CPointList points;
         for (const int n : nodes[r]) points.append({GetNode(n)->x(), GetNode(n)->y()});
@@ -339,11 +347,8 @@ void CMaterialMesh::FindRegions(std::vector<CMeshRegion>& found) const {
         if (points.get_count() < 3 || !ConvexHull(points, hull)) continue;
         std::vector<DPoint>& outline = found[r].outline;
         for (const std::size_t i : hull) outline.push_back(points[i]);
-        CPointList outline_points;
-        for (const DPoint& p : outline) outline_points.append(p);
-        const double t = PointsTolerance(outline_points);
         // From the last vertex down: the vertex before each one goes when it
-        // lies on the line from its own predecessor.
+        // lies within the tolerance of the line from its own predecessor.
         for (int n = int(outline.size()) - 1; n >= 0 && outline.size() >= 3; --n) {
             if (n >= int(outline.size())) continue;
             const int count = int(outline.size());
@@ -352,7 +357,9 @@ void CMaterialMesh::FindRegions(std::vector<CMeshRegion>& found) const {
             const DPoint& pn = outline[std::size_t(n)];
             const DPoint& pv = outline[std::size_t(v)];
             const DPoint& pu = outline[std::size_t(u)];
-            if (std::fabs(CrossProduct2D(pv.x - pn.x, pv.y - pn.y, pu.x - pv.x, pu.y - pv.y)) < t) {
+            // The cross product is the distance from that line times the chord.
+            const double chord = std::hypot(pn.x - pu.x, pn.y - pu.y);
+            if (std::fabs(CrossProduct2D(pv.x - pn.x, pv.y - pn.y, pu.x - pv.x, pu.y - pv.y)) < t * chord) {
                 outline.erase(outline.begin() + v);
             }
         }

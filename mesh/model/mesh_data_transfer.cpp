@@ -43,25 +43,37 @@ bool CMeshDataTransfer::Capture(QXMesh& mesh, int stage_count) {
     return true;
 }
 
-CMeshTransferReport CMeshDataTransfer::Apply(QXMesh& mesh, int stage_count) {
+CMeshTransferReport CMeshDataTransfer::Apply(QXMesh& mesh, int stage_count, const StepObserver& before_step) {
     CMeshTransferReport report;
     if (!IsModelStageCount(stage_count)) {
         report.restraints = int(segment_restraints_.size() + node_restraints_.size());
         report.groundwater = int(groundwater_.size());
         report.forces = int(forces_.size());
         report.springs = int(springs_.size());
+        for (const CNodalForceRecord& r : forces_) report.lost_forces.push_back(r.position);
+        for (const CSpringRecord& r : springs_) report.lost_springs.push_back(r.position);
         report.liners = int(liners_.size());
         report.moments = int(moments_.size());
         report.hinges = int(hinges_.size());
         return report;
     }
+    const auto step = [&](Step kind, std::size_t records) {
+        if (before_step) before_step(kind, int(records));
+    };
+    step(Step::restraints, segment_restraints_.size() + node_restraints_.size());
     report.restraints = ApplySegmentRestraints(mesh);
     report.restraints += ApplyNodeRestraints(mesh);
+    step(Step::groundwater, groundwater_.size());
     report.groundwater = ApplyGroundwater(mesh, stage_count);
-    report.forces = ApplyNodalForces(mesh, stage_count);
-    report.springs = ApplySprings(mesh);
+    step(Step::nodal_forces, forces_.size());
+    report.forces = ApplyNodalForces(mesh, stage_count, &report.lost_forces);
+    step(Step::springs, springs_.size());
+    report.springs = ApplySprings(mesh, &report.lost_springs);
+    step(Step::liners, liners_.size());
     report.liners = ApplyLiners(mesh, stage_count);
+    step(Step::liner_moments, moments_.size());
     report.moments = ApplyLinerMoments(mesh, stage_count);
+    step(Step::liner_hinges, hinges_.size());
     report.hinges = ApplyLinerHinges(mesh, stage_count);
     return report;
 }

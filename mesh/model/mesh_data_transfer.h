@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "mesh/model/mesh_transfer_records.h"
@@ -44,12 +45,18 @@ public:
     // liners, liner moments, liner hinges. The stage count is the model's
     // (1 to 305); any other keeps nothing: false.
     bool Capture(QXMesh& mesh, int stage_count);
+    // The kinds of record Apply puts back, one step each, in its order.
+    enum class Step : int { restraints, groundwater, nodal_forces, springs, liners, liner_moments, liner_hinges };
+    // Told before each step of Apply, with the number of records the step
+    // puts back; a long apply reports its progress through it.
+    using StepObserver = std::function<void(Step step, int records)>;
+
     // Puts the kept data on the mesh in this order: segment restraints, node
     // restraints (staged ones win over what the segments set), groundwater,
     // nodal forces, springs, liners, then liner moments and hinges (accepted
     // only at liner ends). Answers what could not be placed, by kind; a
     // stage count outside 1 to 305 places nothing.
-    CMeshTransferReport Apply(QXMesh& mesh, int stage_count);
+    CMeshTransferReport Apply(QXMesh& mesh, int stage_count, const StepObserver& before_step = nullptr);
 
     // The steps of Capture.
     void CaptureBoundarySegments(QXMesh& mesh);
@@ -73,8 +80,11 @@ public:
                                       bool opposite, int type, QXMesh& mesh);
     int ApplyNodeRestraints(QXMesh& mesh);
     int ApplyGroundwater(QXMesh& mesh, int stage_count);
-    int ApplyNodalForces(QXMesh& mesh, int stage_count);
-    int ApplySprings(QXMesh& mesh);
+    // A force or spring whose place is no node of the new mesh goes to the
+    // new boundary node nearest to it on the model's boundary segment
+    // through that place; the places of those that found none join lost.
+    int ApplyNodalForces(QXMesh& mesh, int stage_count, std::vector<DPoint>* lost = nullptr);
+    int ApplySprings(QXMesh& mesh, std::vector<DPoint>* lost = nullptr);
     int ApplyLiners(QXMesh& mesh, int stage_count);
     // The record's liner on every edge of the boundary path from p1 to p2;
     // false without the nodes or the path.
@@ -97,10 +107,11 @@ public:
     // reference the indexes are proved against.
     void SetSegmentSearch(CSegmentSearch search) { search_ = search; }
 
-private:
-    static bool IsModelStageCount(int stage_count) { return stage_count >= 1 && stage_count <= kStageCount; }
     // The segments of filter slot 3's boundaries; false without an external boundary.
     bool WalkModelSegments(std::vector<CBoundarySegment>& segments) const;
+
+private:
+    static bool IsModelStageCount(int stage_count) { return stage_count >= 1 && stage_count <= kStageCount; }
     // The external, excavation, material and stage boundaries, in the
     // manager's order.
     void CollectLinerBoundaries(std::vector<CEntity*>& boundaries) const;

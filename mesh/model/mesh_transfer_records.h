@@ -111,6 +111,9 @@ struct CMeshTransferReport {
     int liners = 0;
     int moments = 0;
     int hinges = 0;
+    // The places of the forces and springs counted above.
+    std::vector<DPoint> lost_forces;
+    std::vector<DPoint> lost_springs;
 
     int Total() const { return restraints + groundwater + forces + springs + liners + moments + hinges; }
 };

@@ -14,7 +14,25 @@ bool IsFinitePoint(const DPoint& p) { return std::isfinite(p.x) && std::isfinite
 
 double LargestCoordinate(const DPoint& p) { return std::max(std::fabs(p.x), std::fabs(p.y)); }
 
-double KeptTolerance(const CSegmentEnds& r) { return RelativeTolerance4(r.start.x, r.start.y, r.end.x, r.end.y); }
+}  // namespace
+
+double SegmentsTolerance(const std::vector<CBoundarySegment>& segments) {
+    CSizeBox box;
+    for (const CBoundarySegment& s : segments) {
+        box.Add(s.start);
+        box.Add(s.end);
+    }
+    return box.Tolerance();
+}
+
+namespace {
+
+// How near 0 or 1 a place along a to b counts as an end: the length
+// tolerance as a fraction of the segment's length.
+double EndFraction(const DPoint& a, const DPoint& b, double tol) {
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    return length > 2.0 * tol ? tol / length : 0.5;
+}
 
 // Where p falls along a to b with the tolerance; t stays as given for a
 // segment shorter than the tolerance both ways.
@@ -23,22 +41,21 @@ bool PlaceOnSegment(const DPoint& p, const DPoint& a, const DPoint& b, double to
 }
 
 // Whether the kept segment holds both new ends: their places along it.
-bool HoldsBothEnds(const CSegmentEnds& r, const CBoundarySegment& s, double& t1, double& t2) {
-    const double tol = KeptTolerance(r);
+bool HoldsBothEnds(const CSegmentEnds& r, const CBoundarySegment& s, double tol, double& t1, double& t2) {
     t1 = 0.0;
     t2 = 1.0;
     return PlaceOnSegment(s.start, r.start, r.end, tol, t1) && PlaceOnSegment(s.end, r.start, r.end, tol, t2);
 }
 
 // Whether the kept segment lies on the new one, with where its ends fall.
-bool LiesOn(const CSegmentEnds& r, int index, const CBoundarySegment& s, CCoveredRecord& covered) {
-    const double tol = KeptTolerance(r);
+bool LiesOn(const CSegmentEnds& r, int index, const CBoundarySegment& s, double tol, CCoveredRecord& covered) {
     double ta = 0.0, tb = 1.0;
     if (!PlaceOnSegment(r.start, s.start, s.end, tol, ta) || !PlaceOnSegment(r.end, s.start, s.end, tol, tb)) {
         return false;
     }
     const double dx = r.end.x - r.start.x, dy = r.end.y - r.start.y;
-    covered = {index, ta < tol, tb < tol, ta > 1.0 - tol, tb > 1.0 - tol, dx * dx + dy * dy};
+    const double end = EndFraction(s.start, s.end, tol);
+    covered = {index, ta < end, tb < end, ta > 1.0 - end, tb > 1.0 - end, dx * dx + dy * dy};
     return true;
 }
 
@@ -46,8 +63,8 @@ bool LiesOn(const CSegmentEnds& r, int index, const CBoundarySegment& s, CCovere
 // every record; both give the same records in the same order.
 class KeptSegmentFinder {
 public:
-    KeptSegmentFinder(const std::vector<CSegmentEnds>& records, CSegmentSearch search)
-        : records_(records), search_(search) {
+    KeptSegmentFinder(const std::vector<CSegmentEnds>& records, CSegmentSearch search, double tol)
+        : records_(records), search_(search), tol_(tol) {
         if (search_ != CSegmentSearch::kIndexed) return;
         std::vector<DPoint> starts;
         starts.reserve(records_.size());
@@ -58,13 +75,18 @@ public:
     // The first live record whose ends coincide with the segment's, and in
     // which direction; -1 when none.
     int Exact(const CBoundarySegment& s, const std::vector<std::uint8_t>& live, bool& opposite) {
+        // Equal by the points' own test (which the start index answers for)
+        // and within the length tolerance of the model's size.
+        const auto coincide = [this](const DPoint& a, const DPoint& b) {
+            return a.is_equal(b) && PointsCoincide(a, b, tol_);
+        };
         const auto same = [&](int r) {
-            return live[std::size_t(r)] && s.start.is_equal(records_[std::size_t(r)].start) &&
-                   s.end.is_equal(records_[std::size_t(r)].end);
+            return live[std::size_t(r)] && coincide(s.start, records_[std::size_t(r)].start) &&
+                   coincide(s.end, records_[std::size_t(r)].end);
         };
         const auto reverse = [&](int r) {
-            return live[std::size_t(r)] && s.end.is_equal(records_[std::size_t(r)].start) &&
-                   s.start.is_equal(records_[std::size_t(r)].end);
+            return live[std::size_t(r)] && coincide(s.end, records_[std::size_t(r)].start) &&
+                   coincide(s.start, records_[std::size_t(r)].end);
         };
         if (search_ == CSegmentSearch::kEveryRecord) {
             for (int r = 0; r < int(records_.size()); ++r) {
@@ -107,7 +129,7 @@ public:
         for (int r = 0; r < int(records_.size()); ++r) {
             const CSegmentEnds& e = records_[std::size_t(r)];
             if (!live[std::size_t(r)] || !IsFinitePoint(e.start) || !IsFinitePoint(e.end)) continue;
-            const double tol = KeptTolerance(e);
+            const double tol = tol_;
             boxes.push_back({std::min(e.start.x, e.end.x) - tol, std::min(e.start.y, e.end.y) - tol,
                              std::max(e.start.x, e.end.x) + tol, std::max(e.start.y, e.end.y) + tol});
             items_.push_back(r);
@@ -118,7 +140,7 @@ public:
     // The first live record on which both ends of the segment lie; -1 when none.
     int Inside(const CBoundarySegment& s, const std::vector<std::uint8_t>& live, double& t1, double& t2) {
         const auto holds = [&](int r) {
-            return live[std::size_t(r)] && HoldsBothEnds(records_[std::size_t(r)], s, t1, t2);
+            return live[std::size_t(r)] && HoldsBothEnds(records_[std::size_t(r)], s, tol_, t1, t2);
         };
         if (search_ == CSegmentSearch::kEveryRecord) {
             for (int r = 0; r < int(records_.size()); ++r) {
@@ -140,7 +162,7 @@ public:
         covered.clear();
         CCoveredRecord c;
         const auto add = [&](int r) {
-            if (live[std::size_t(r)] && !taken[std::size_t(r)] && LiesOn(records_[std::size_t(r)], r, s, c)) {
+            if (live[std::size_t(r)] && !taken[std::size_t(r)] && LiesOn(records_[std::size_t(r)], r, s, tol_, c)) {
                 covered.push_back(c);
             }
         };
@@ -157,6 +179,7 @@ public:
 private:
     const std::vector<CSegmentEnds>& records_;
     CSegmentSearch search_;
+    double tol_;
     CPointCellIndex starts_;
     CElementBoxIndex boxes_;
     // The record of each box; ascending, so the boxes' answers keep record order.
@@ -274,7 +297,8 @@ CMatchResult MatchSegments(const std::vector<CSegmentEnds>& records, const std::
         result.not_placed = int(n);
         return result;
     }
-    KeptSegmentFinder finder(records, search);
+    const double tol = SegmentsTolerance(segments);
+    KeptSegmentFinder finder(records, search, tol);
     std::vector<std::uint8_t>& live = result.keep;
 
     // Step 1: exact matches use their record up.
@@ -303,10 +327,10 @@ CMatchResult MatchSegments(const std::vector<CSegmentEnds>& records, const std::
             left.push_back(*k);
             continue;
         }
-        const double tol = KeptTolerance(records[std::size_t(r)]);
+        const double end = EndFraction(records[std::size_t(r)].start, records[std::size_t(r)].end, tol);
         m.opposite = m.t2 < m.t1;
-        m.first_at_end = m.opposite ? m.t1 > 1.0 - tol : m.t1 < tol;
-        m.second_at_end = m.opposite ? m.t2 < tol : m.t2 > 1.0 - tol;
+        m.first_at_end = m.opposite ? m.t1 > 1.0 - end : m.t1 < end;
+        m.second_at_end = m.opposite ? m.t2 < end : m.t2 > 1.0 - end;
         if (rules.ApplyInside(r, s, m)) placed[std::size_t(r)] = 1;
         served[std::size_t(r)] = 1;
     }

@@ -55,6 +55,10 @@ private:
     double largest_ = 0.0;
 };
 
+// The length tolerance of on-segment tests among the segments: SizeTolerance
+// of their box, the same for a model at the origin and at map coordinates.
+double SegmentsTolerance(const std::vector<CBoundarySegment>& segments);
+
 // The two ends of a kept segment.
 struct CSegmentEnds {
     DPoint start;
@@ -142,8 +146,9 @@ struct CMatchResult {
 // 3. records inside a segment: for each segment still left, from the last to
 //    the first, every record left that lies on it and served no segment of
 //    this step yet; these records stay kept.
-// On-segment tests take the kept segment's tolerance, RelativeTolerance4 of
-// its ends, which also bounds how near 0 or 1 a place counts as an end.
+// On-segment tests take a length tolerance of the size of the segments' box
+// (SizeTolerance), the same at the origin and at map coordinates; a place
+// counts as an end when it lies within that length of it.
 // Without segments nothing is matched and every record stays.
 CMatchResult MatchSegments(const std::vector<CSegmentEnds>& records, const std::vector<CBoundarySegment>& segments,
                            CSegmentMatchRules& rules, CSegmentSearch search = CSegmentSearch::kIndexed);

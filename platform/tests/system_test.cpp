@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -119,6 +121,54 @@ TEST(System, CountsOnlyTheProcessorsTheThreadMayUse) {
     }).join();
     EXPECT_EQ(pinned, 1);
     EXPECT_EQ(plat::usable_processor_count(), all);
+}
+
+TEST(System, ReadsTheAvailableMemoryAndKeepsWithinTheProcessLimits) {
+    struct Case {
+        const char* text;
+        std::optional<std::uint64_t> bytes;
+    };
+    const Case cases[] = {
+        {"MemTotal:       16000000 kB\nMemFree:  100 kB\nMemAvailable:    8000000 kB\n", 8000000ull * 1024},
+        {"MemAvailable: 12 kB", 12ull * 1024},
+        {"MemTotal: 5 kB\n", std::nullopt},
+        {"MemAvailable:  kB\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(plat::meminfo_available(c.text), c.bytes);
+    }
+    const std::optional<std::uint64_t> now = plat::available_memory();
+    ASSERT_TRUE(now.has_value());
+    EXPECT_GT(*now, 0u);
+    // Under an address-space limit the answer never passes it.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A quarter of a gigabyte beyond what the process has mapped now.
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        rlim_t mapped = 0;
+        while (std::getline(status, line))
+            if (line.rfind("VmSize:", 0) == 0) mapped = rlim_t(std::strtoull(line.c_str() + 7, nullptr, 10)) * 1024;
+        constexpr rlim_t kRoom = rlim_t(1) << 28;
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        if (mapped == 0 || limit.rlim_max != RLIM_INFINITY) _exit(0);
+        limit.rlim_cur = mapped + kRoom;
+        const bool set = setrlimit(RLIMIT_AS, &limit) == 0;
+        const std::optional<std::uint64_t> under = plat::available_memory();
+        _exit(set && under && *under <= kRoom ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // A probe of a test's own stands in, and goes again.
+    const plat::MemoryProbe before = plat::set_memory_probe([] { return std::optional<std::uint64_t>(1234); });
+    EXPECT_EQ(plat::available_memory(), std::optional<std::uint64_t>(1234));
+    plat::set_memory_probe(before);
+    EXPECT_TRUE(plat::available_memory().has_value());
 }
 
 TEST(OpenCommand, EscapesQuotesAndBackslashesBothWays) {

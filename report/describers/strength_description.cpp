@@ -120,7 +120,7 @@ void AppendCriterionLines(StrengthLines& s, const CMaterialProperties& m, const 
 // "    <quantity> (at y=<y> <length>): <value> <label>", the y as read back.
 std::string AtPointLine(const char* quantity, double y, const std::string& length, double value,
                         const std::string& label) {
-    return FormatString("    %s (at y=%s %s): %g %s", quantity, FormatRoundTrip(y).c_str(), length.c_str(), value,
+    return FormatString("    %s (at y=%s %s): %g %s", quantity, FormatRoundTrip(y, kShownDigits).c_str(), length.c_str(), value,
                         label.c_str());
 }
 

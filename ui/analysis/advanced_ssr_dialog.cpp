@@ -8,7 +8,7 @@
 
 void DDX_Tolerance(plat::DataExchange* pDX, int id, double& value) {
     double read = value;
-    plat::DDX_Text(pDX, id, read);
+    DDX_Number(pDX, id, read);
     if (!pDX->m_bSaveAndValidate) return;
     const plat::DlgItem* edit = pDX->m_pDlgWnd->GetDlgItem(id);
     // A zero or negative tolerance would never let the solver converge.

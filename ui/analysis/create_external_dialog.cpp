@@ -25,7 +25,7 @@ void CCreateExternalDialog::DoDataExchange(plat::DataExchange* pDX) {
     plat::DDX_CBIndex(pDX, IDC_BOUNDARY_TYPE, type_);
     // Checked whatever the type, the disabled edit of User Defined too: the
     // factor is written back to the mesh set-up either way.
-    plat::DDX_Text(pDX, IDC_FACTOR, factor_);
+    DDX_Number(pDX, IDC_FACTOR, factor_);
     plat::DDV_MinMaxDouble(pDX, factor_, kLeastFactor, kGreatestFactor);
 }
 

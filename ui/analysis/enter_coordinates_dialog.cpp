@@ -231,9 +231,9 @@ void CEnterCoordinatesDialog::OnExport() {
     // six significant digits would lose the metres.
     std::string line;
     for (const CPolyVertex& p : points_) {
-        line = FormatRoundTrip(p.x);
+        line = FormatRoundTrip(p.x, kShownDigits);
         line += ',';
-        line += FormatRoundTrip(p.y);
+        line += FormatRoundTrip(p.y, kShownDigits);
         file.write_line(line);
     }
     // A write cut short leaves the old file whole and says why.

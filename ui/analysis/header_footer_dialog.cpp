@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/cad/controls/dialog_utils.h"
 #include "framework/cad/print/print_variables.h"
 #include "plat/common_dialogs.h"
 #include "plat/gdi.h"
@@ -67,7 +68,7 @@ void CHeaderFooterDialog::DoDataExchange(plat::DataExchange* pDX) {
     plat::DDX_Text(pDX, IDC_LEFT_TEXT, m_left);
     plat::DDX_Text(pDX, IDC_CENTER_TEXT, m_center);
     plat::DDX_Text(pDX, IDC_RIGHT_TEXT, m_right);
-    plat::DDX_Text(pDX, IDC_HEIGHT, m_height);
+    DDX_Number(pDX, IDC_HEIGHT, m_height);
     DDX_ColourPicker(pDX, IDC_COLOUR, colour_, m_colour);
 }
 

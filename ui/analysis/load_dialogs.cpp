@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "framework/cad/controls/dialog_utils.h"
+#include "framework/core/formatting.h"
 #include "ui/analysis/analysis_resources.h"
 #include "framework/cad/controls/grid_cells.h"
 #include "plat/message_box.h"
@@ -27,7 +28,7 @@ constexpr double kNoHead = 1.1754943508222875e-38;
 constexpr std::array<int, 5> kOrientationRadios{16531, 16492, 16491, 16939, 16470};
 
 // Numbers in edits and cells: up to 15 significant digits.
-std::string shown(double value) { return plat::format_double("%.15g", value); }
+std::string shown(double value) { return FormatRoundTrip(value, kShownDigits); }
 
 // The "&Orientation" frame with its five radios and the angle edit, from y.
 void add_orientation(plat::DialogTemplate& t, int x, int y, int width) {

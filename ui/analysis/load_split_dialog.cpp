@@ -8,6 +8,7 @@
 
 #include "framework/cad/controls/dialog_utils.h"
 #include "framework/cad/controls/grid_cells.h"
+#include "framework/core/formatting.h"
 #include "plat/gdi.h"
 #include "plat/image.h"
 #include "plat/text.h"
@@ -25,7 +26,7 @@ constexpr unsigned kCentred = plat::GF_CENTER | plat::GF_VCENTER | plat::GF_SING
 constexpr unsigned kLeft = plat::GF_LEFT | plat::GF_VCENTER | plat::GF_SINGLELINE;
 
 // Enough digits that a factor left as it is reads back the same.
-std::string shown_factor(double value) { return plat::format_double("%.15g", value); }
+std::string shown_factor(double value) { return FormatRoundTrip(value, kShownDigits); }
 
 // Text widths in the dialog font, each text measured once.
 class TextWidths {

@@ -76,7 +76,9 @@ bool read_int(const std::string& text, int& value) {
     return true;
 }
 
-std::string format_g(double value) { return FormatString("%g", value); }
+// "%g"'s text, with the digits a value needs to read back the same: an
+// untouched field is the value it showed.
+std::string format_g(double value) { return FormatRoundTrip(value); }
 
 }  // namespace
 
@@ -249,6 +251,14 @@ void CMeshSetupDialog::Destroy() { DestroyWindow(); }
 // The document's side.
 
 CEnt_Discretization* CMeshSetupDialog::discretization() const { return doc_ ? doc_->GetDiscretization() : nullptr; }
+
+std::vector<std::pair<double, double>> CMeshSetupDialog::region_values() const {
+    std::vector<std::pair<double, double>> values;
+    if (const CEnt_Discretization* d = discretization())
+        for (int r = 0; r < d->GetRegionCount(); ++r)
+            values.emplace_back(d->GetRegion(r)->element_length, d->GetRegion(r)->gradation);
+    return values;
+}
 
 bool CMeshSetupDialog::discretized() const {
     return doc_ && doc_->GetSettings() && doc_->GetSettings()->IsDiscretized();
@@ -614,14 +624,22 @@ std::pair<bool, bool> CMeshSetupDialog::DetectSettingChanges() {
 
 bool CMeshSetupDialog::ValidateMeshSettings() {
     if (!doc_ || !doc_->GetSettings()) return false;
-    CModelData& data = doc_->GetSettings()->model_data();
+    CModelData edited;
+    if (!ReadMeshSettings(edited)) return false;
+    doc_->GetSettings()->model_data() = edited;
+    return true;
+}
+
+bool CMeshSetupDialog::ReadMeshSettings(CModelData& edited) {
+    if (!doc_ || !doc_->GetSettings()) return false;
+    const CModelData& data = doc_->GetSettings()->model_data();
     const int type = selected_mesh_type();
     if (type < 0 || type > kNoInternalNodes) return false;
     if (!IsAllowed(type)) {
         refuse(kRefusals[type], IDC_MESH_TYPE);
         return false;
     }
-    CModelData edited = data;
+    edited = data;
     const std::string factor = GetDlgItemText(IDC_FACTOR);
     if (type == kUniform) {
         int count = 0;
@@ -649,11 +667,12 @@ bool CMeshSetupDialog::ValidateMeshSettings() {
     if (const plat::DlgItem* list = GetDlgItem(IDC_ELEMENT_TYPE); list && list->GetCurSel() >= 0)
         edited.element_type = list->GetCurSel();
     edited.advanced_discretization = IsDlgButtonChecked(IDC_ADVANCED) ? 1 : 0;
-    data = edited;
     return true;
 }
 
-bool CMeshSetupDialog::ValidateRegionLengths() {
+bool CMeshSetupDialog::ReadRegionLengths(std::vector<double>& lengths, bool& reset) {
+    lengths.clear();
+    reset = false;
     grid_.SetFocus();
     const plat::DlgItem* grid_item = GetDlgItem(IDC_GRID);
     if (!IsDlgButtonChecked(IDC_ADVANCED) || !grid_item || !grid_item->IsWindowEnabled()) return true;
@@ -662,12 +681,13 @@ bool CMeshSetupDialog::ValidateRegionLengths() {
     if (d->GetRegionCount() == 0) {
         if (!ask("No discretization regions defined. Set default regions (excavations or external boundary) ?"))
             return false;
-        ResetRegions();
+        // The default regions come with their own lengths once stored.
+        reset = true;
+        return true;
     }
-    const double gradation = doc_->GetSettings()->model_data().gradation_factor;
     const int rows = std::min(grid_.GetRowCount() - 1, d->GetRegionCount());
     for (int r = 1; r <= rows; ++r) {
-        CDiscretizationRegion& region = *d->GetRegion(r - 1);
+        const CDiscretizationRegion& region = *d->GetRegion(r - 1);
         const std::string text = grid_.GetItemText(r, CRegionGrid::kLength);
         double length = 0.0;
         if (text == format_g(region.element_length)) {
@@ -680,9 +700,31 @@ bool CMeshSetupDialog::ValidateRegionLengths() {
             ShowGridInputError(grid_, r, CRegionGrid::kLength, kLengthRefusal, open_edit);
             return false;
         }
-        region.element_length = length;
-        if (gradation > 0.0) region.gradation = 1.0 / gradation;
+        lengths.push_back(length);
     }
+    return true;
+}
+
+void CMeshSetupDialog::StoreRegionLengths(const std::vector<double>& lengths, bool reset) {
+    CEnt_Discretization* d = discretization();
+    if (!d || !doc_ || !doc_->GetSettings()) return;
+    if (reset) ResetRegions();
+    const double gradation = doc_->GetSettings()->model_data().gradation_factor;
+    for (int r = 0; r < d->GetRegionCount(); ++r) {
+        CDiscretizationRegion& region = *d->GetRegion(r);
+        if (std::size_t(r) < lengths.size()) region.element_length = lengths[std::size_t(r)];
+        if ((reset || std::size_t(r) < lengths.size()) && gradation > 0.0) region.gradation = 1.0 / gradation;
+    }
+}
+
+bool CMeshSetupDialog::ValidateAndStore() {
+    CModelData edited;
+    std::vector<double> lengths;
+    bool reset = false;
+    if (!ReadMeshSettings(edited) || !ReadRegionLengths(lengths, reset)) return false;
+    // The set-up first: the regions take its gradation factor.
+    doc_->GetSettings()->model_data() = edited;
+    StoreRegionLengths(lengths, reset);
     return true;
 }
 
@@ -929,7 +971,7 @@ void CMeshSetupDialog::OnReset() {
 }
 
 void CMeshSetupDialog::OnDiscretize() {
-    if (!doc_ || !ValidateMeshSettings() || !ValidateRegionLengths()) return;
+    if (!doc_ || !ValidateAndStore()) return;
     const Busy busy(busy_);
     doc_->ResetMeshAndDiscretization(false, true);
     doc_->Discretize();
@@ -945,7 +987,7 @@ void CMeshSetupDialog::OnMesh() {
     if (!doc_) return;
     BeginWaitCursor();
     const bool discretization_changed = DetectSettingChanges().first;
-    if (!ValidateRegionLengths() || !ValidateMeshSettings()) {
+    if (!ValidateAndStore()) {
         EndWaitCursor();
         return;
     }
@@ -969,7 +1011,12 @@ void CMeshSetupDialog::OnMesh() {
 void CMeshSetupDialog::OnOK() {
     if (!doc_ || busy_ > 0) return;
     const auto [discretization_changed, mesh_changed] = DetectSettingChanges();
-    if (!ValidateRegionLengths() || !ValidateMeshSettings()) return;
+    const CModelData setup_before = doc_->GetSettings() ? doc_->GetSettings()->model_data() : CModelData();
+    const std::vector<std::pair<double, double>> regions_before = region_values();
+    if (!ValidateAndStore()) return;
+    // Only a change is a step: values stored as they were are none.
+    const bool changed =
+        !(doc_->GetSettings()->model_data() == setup_before) || region_values() != regions_before;
     const bool meshed = doc_->GetStageMesh() != nullptr;
     if ((discretization_changed || mesh_changed) && (discretized() || meshed)) {
         if (meshed) {
@@ -987,7 +1034,10 @@ void CMeshSetupDialog::OnOK() {
             OnDiscretize();
         }
     }
-    applied_ = true;
+    if (changed) {
+        applied_ = true;
+        doc_->SetModifiedFlag(true);
+    }
     close_window();
 }
 

@@ -17,6 +17,7 @@
 class CDiscretizationRegion;
 class CEnt_Discretization;
 class CMainFrame;
+class CModelData;
 class CQuarvelDoc;
 namespace plat {
 class Document;
@@ -131,8 +132,11 @@ public:
     void ShowAdvancedPanel(bool show);
     // Discretization changed, mesh changed.
     std::pair<bool, bool> DetectSettingChanges();
+    // Reads the set-up values and stores them when they are all accepted.
     bool ValidateMeshSettings();
-    bool ValidateRegionLengths();
+    // Reads both; stores nothing unless both are accepted, then the mesh
+    // set-up before the regions, which take its gradation factor.
+    bool ValidateAndStore();
     void RedistributeNodes();
     void RelinkRowValues();
     void SyncSelectionFlags();
@@ -157,6 +161,15 @@ private:
     bool discretized() const;
     bool has_excavation() const;
     int selected_mesh_type() const;
+    // The set-up values the fields give; false, with the refusal shown,
+    // when one is refused.
+    bool ReadMeshSettings(CModelData& edited);
+    // The regions' lengths the rows give, or that default regions are to
+    // be set; false, with the refusal shown, when one is refused.
+    bool ReadRegionLengths(std::vector<double>& lengths, bool& reset);
+    void StoreRegionLengths(const std::vector<double>& lengths, bool reset);
+    // Each region's element length and gradation.
+    std::vector<std::pair<double, double>> region_values() const;
     // The rows from the discretization's regions.
     void fill_region_grid();
     void fill_row(int row, const CDiscretizationRegion& region);

@@ -4,6 +4,7 @@
 
 #include "framework/cad/controls/dialog_utils.h"
 #include "framework/cad/controls/grid_cells.h"
+#include "framework/core/formatting.h"
 #include "plat/message_box.h"
 #include "plat/text.h"
 #include "plat/toolkit.h"
@@ -14,7 +15,7 @@ constexpr unsigned kTab = plat::WS_TABSTOP;
 constexpr unsigned kCellFormat = plat::GF_CENTER | plat::GF_VCENTER | plat::GF_SINGLELINE | plat::GF_END_ELLIPSIS;
 
 // 15 digits: an unchanged cell reads back as the factor it shows.
-std::string factor_text(double factor) { return plat::format_double("%.15g", factor); }
+std::string factor_text(double factor) { return FormatRoundTrip(factor, kShownDigits); }
 
 // A factor cell: left as shown it keeps the value in force exactly.
 bool read_factor(CGridCtrl& grid, int row, int col, double shown, double& value) {

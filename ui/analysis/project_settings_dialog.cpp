@@ -194,8 +194,8 @@ void CProjectSettingsDialog::DoDataExchange(plat::DataExchange* pDX) {
     plat::DDX_CBIndex(pDX, IDC_SOLVER_TYPE, m_solver_type);
     plat::DDX_Text(pDX, IDC_TITLE, m_title);
     plat::DDX_CBIndex(pDX, IDC_ANALYSIS_TYPE, m_analysis_type);
-    plat::DDX_Text(pDX, IDC_FINAL_SRF, m_final_srf);
-    plat::DDX_Text(pDX, IDC_INITIAL_SRF, m_initial_srf);
+    DDX_Number(pDX, IDC_FINAL_SRF, m_final_srf);
+    DDX_Number(pDX, IDC_INITIAL_SRF, m_initial_srf);
     plat::DDX_Check(pDX, IDC_DETERMINE_SRF, m_determine_srf);
     plat::DDX_Radio(pDX, IDC_STEP_AUTOMATIC, m_step_custom);
     plat::DDX_Check(pDX, IDC_TENSILE_FAILURE, m_tensile_failure);

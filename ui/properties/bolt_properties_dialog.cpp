@@ -355,29 +355,14 @@ bool CBoltPropertiesDialog::StoreCurrent() {
 
 bool CBoltPropertiesDialog::OnNotify(plat::NotifyMessage& message, long& result) {
     if (message.id_from != IDC_TABS) return CTipsDialog::OnNotify(message, result);
-    if (message.code == plat::TCN_SELCHANGING) {
-        result = StoreCurrent() ? 0 : 1;
-        return true;
-    }
-    if (message.code == plat::TCN_SELCHANGE) {
-        plat::DlgItem* tabs = GetDlgItem(IDC_TABS);
-        current_ = int(tabs->GetItemData(tabs->GetCurSel()));
-        LoadRecord(current_);
-    }
-    return true;
+    return ChangePropertyTab(message, result, GetDlgItem(IDC_TABS), current_, [this] { return StoreCurrent(); },
+                             [this] { LoadRecord(current_); });
 }
 
 bool CBoltPropertiesDialog::OnCommand(int id, int code) {
-    if (id == IDC_NAME && code == plat::EN_CHANGE) {
-        plat::DlgItem* tabs = GetDlgItem(IDC_TABS);
-        if (tabs->GetCurSel() >= 0) tabs->SetItemText(tabs->GetCurSel(), 0, GetDlgItemText(IDC_NAME));
-        return true;
-    }
-    if (id == IDC_COLOUR && code == CPN_SELENDOK) {
-        plat::DlgItem* tabs = GetDlgItem(IDC_TABS);
-        if (tabs->GetCurSel() >= 0) swatches_.SetTabColor(tabs->GetCurSel(), picker_.GetColour(), true);
-        return true;
-    }
+    if (id == IDC_NAME && code == plat::EN_CHANGE) return ShowNameOnTab(*this, IDC_TABS, IDC_NAME);
+    if (id == IDC_COLOUR && code == CPN_SELENDOK)
+        return ShowColourOnTab(GetDlgItem(IDC_TABS), swatches_, picker_.GetColour());
     if (id == IDC_TYPE && code == plat::CBN_SELCHANGE) {
         OnTypeChange();
         return true;
@@ -413,27 +398,7 @@ void CBoltPropertiesDialog::OnUsedOnly() {
 
 void CBoltPropertiesDialog::OnCopyTo() {
     if (m_bolts.empty() || !StoreCurrent()) return;
-    CCopyPropertiesDialog copy("Bolt", "bolt", this);
-    std::vector<std::string> names;
-    std::vector<plat::Colour> colours;
-    for (const CBoltProperties& bolt : m_bolts) {
-        names.push_back(bolt.GetName());
-        colours.push_back(bolt.colour);
-    }
-    copy.SetNames(names, colours, current_);
-    if (copy.DoModal() != plat::IDOK) return;
-    std::vector<std::uint8_t> targets;
-    copy.GetTargets(targets);
-    const CBoltProperties source = m_bolts[std::size_t(current_)];
-    for (std::size_t i = 0; i < targets.size() && i < m_bolts.size(); ++i) {
-        if (!targets[i]) continue;
-        CBoltProperties& target = m_bolts[i];
-        const std::string name = target.GetName();
-        const plat::Colour colour = target.colour;
-        target = source;
-        target.SetName(name);
-        target.colour = colour;
-    }
+    CopyToKeepingNameAndColour(this, "Bolt", "bolt", m_bolts, current_);
 }
 
 void CBoltPropertiesDialog::OnDefineBulges() {

@@ -94,19 +94,7 @@ plat::DialogTemplate CCompositePropertiesDialog::make_template() {
     }
     for (const int id : {IDC_JOINT_DELAY, IDC_LINER1_DELAY})
         t.add(ControlKind::combo_box, id, "", 250, 230, 40, 120, delay_style).style &= ~unsigned(plat::WS_VISIBLE);
-    t.add(ControlKind::static_text, IDC_SUMMARY_LABEL, "Summary of Properties", 248, 7, 150, 8).anchor =
-        plat::ANCHOR_TOP | plat::ANCHOR_LEFT | plat::ANCHOR_RIGHT;
-    plat::ControlTemplate& summary =
-        t.add(ControlKind::custom, IDC_SUMMARY, "", 248, 18, 150, 197, tab | plat::WS_BORDER);
-    summary.class_name = "RichEdit20A";
-    summary.anchor = plat::ANCHOR_ALL;
-    t.add(ControlKind::check_box, IDC_USED_ONLY, "Show only properties used in model", 7, 222, 160, 10, tab).anchor =
-        plat::ANCHOR_LEFT | plat::ANCHOR_BOTTOM;
-    t.add(ControlKind::default_push_button, plat::IDOK, "OK", 294, 236, 50, 14, tab).anchor =
-        plat::ANCHOR_RIGHT | plat::ANCHOR_BOTTOM;
-    t.add(ControlKind::push_button, plat::IDCANCEL, "Cancel", 348, 236, 50, 14, tab).anchor =
-        plat::ANCHOR_RIGHT | plat::ANCHOR_BOTTOM;
-    t.size = {405, 257};
+    AddSummaryAndButtons(t, 215, "Show only properties used in model", 160);
     return t;
 }
 
@@ -214,22 +202,6 @@ bool RunCompositePropertiesDialog(CPropertyDialogs::DefineComposites& request, p
     CCompositePropertiesDialog dialog(request.units, settings,
                                       request.describer, request.last_index, parent);
     dialog.SetAllowSlipTypes(request.allow_slip_types);
-    dialog.m_records = request.composites.records;
-    dialog.m_used = request.composites.used;
-    dialog.m_liners = request.liners.records;
-    dialog.m_liners_used = request.liners.used;
-    dialog.m_joints = request.joints.records;
-    dialog.m_joints_used = request.joints.used;
-    if (settings) {
-        const CModelData& tables = settings->model_data();
-        dialog.m_default_colours = tables.composite_colours;
-        dialog.m_liner_colours = tables.liner_colours;
-        dialog.m_joint_colours = tables.joint_colours;
-    }
-    if (dialog.DoModal() != plat::IDOK) return false;
-    request.composites.records = std::move(dialog.m_records);
-    request.liners.records = std::move(dialog.m_liners);
-    request.joints.records = std::move(dialog.m_joints);
-    request.last_index = dialog.GetCurrentIndex();
-    return true;
+    return dialog.RunOn(request.composites, request.liners, request.joints, &CModelData::composite_colours,
+                        request.last_index);
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "framework/cad/controls/dialog_utils.h"
+#include "model/objects/settings/material_properties.h"
 #include "plat/message_box.h"
 
 void CSwatchStatic::on_paint(plat::Dc& dc) {
@@ -128,4 +129,36 @@ void CCopyAsDialog::OnOK() {
         return;
     }
     EndDialog(plat::IDOK);
+}
+
+bool PickCopyTargets(plat::Wnd* owner, const std::string& kind, const std::string& kind_lower,
+                     const std::vector<PropertyEntry>& entries, int source, std::vector<std::size_t>& targets) {
+    targets.clear();
+    std::vector<std::string> names;
+    std::vector<plat::Colour> colours;
+    for (const PropertyEntry& entry : entries) {
+        names.push_back(entry.name);
+        colours.push_back(entry.colour);
+    }
+    CCopyPropertiesDialog copy(kind, kind_lower, owner);
+    copy.SetNames(names, colours, source);
+    if (copy.DoModal() != plat::IDOK) return false;
+    std::vector<std::uint8_t> chosen;
+    copy.GetTargets(chosen);
+    for (std::size_t i = 0; i < chosen.size() && i < names.size(); ++i)
+        if (chosen[i] && int(i) != source) targets.push_back(i);
+    return true;
+}
+
+void CopyMaterialTo(plat::Wnd* owner, std::vector<CMaterialProperties>& materials, int source, bool hydraulic) {
+    std::vector<std::size_t> targets;
+    if (!PickCopyTargets(owner, "Material", "material", PropertyEntries(materials), source, targets)) return;
+    const bool both = plat::message_box(hydraulic ? "Copy Material Properties too?" : "Copy Hydraulic Properties too?",
+                                        std::string(), plat::MB_YESNO | plat::MB_ICONQUESTION) == plat::IDYES;
+    const CMaterialProperties copied = materials[std::size_t(source)];
+    // AssignProperties keeps the target's hydraulic data: the order of the two does not matter.
+    for (const std::size_t i : targets) {
+        if (!hydraulic || both) materials[i].AssignProperties(copied);
+        if (hydraulic || both) materials[i].CopyStageData(copied);
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -8,6 +9,9 @@
 #include "framework/cad/controls/tips_dialog.h"
 #include "plat/dialog.h"
 #include "plat/image_list.h"
+#include "ui/properties/property_dialog_helpers.h"
+
+class CMaterialProperties;
 
 // The source's swatch beside its name.
 class CSwatchStatic : public plat::ControlWnd {
@@ -81,3 +85,32 @@ public:
 private:
     CImageButton buttons_;
 };
+
+// Copy To of a table's record source: the records the user chose in
+// CCopyPropertiesDialog over the table's entries (never the source), false
+// on Cancel.
+bool PickCopyTargets(plat::Wnd* owner, const std::string& kind, const std::string& kind_lower,
+                     const std::vector<PropertyEntry>& entries, int source, std::vector<std::size_t>& targets);
+
+// Copy To over a table of records that keep their own name and colour and
+// take every other value of the source.
+template <class Record>
+void CopyToKeepingNameAndColour(plat::Wnd* owner, const std::string& kind, const std::string& kind_lower,
+                                std::vector<Record>& records, int source) {
+    std::vector<std::size_t> targets;
+    if (!PickCopyTargets(owner, kind, kind_lower, PropertyEntries(records), source, targets)) return;
+    const Record copied = records[std::size_t(source)];
+    for (const std::size_t i : targets) {
+        Record& target = records[i];
+        const std::string name = target.GetName();
+        const plat::Colour colour = target.colour;
+        target = copied;
+        target.SetName(name);
+        target.colour = colour;
+    }
+}
+
+// Copy To over the materials: the chosen ones take the source's hydraulic
+// data (hydraulic) or its other properties, and, when the user agrees, the
+// rest too.
+void CopyMaterialTo(plat::Wnd* owner, std::vector<CMaterialProperties>& materials, int source, bool hydraulic);

@@ -518,18 +518,12 @@ void CFEHydraulicPropertiesDialog::BuildTabs() {
 
 bool CFEHydraulicPropertiesDialog::OnNotify(plat::NotifyMessage& message, long& result) {
     if (message.id_from != IDC_TABS) return CTipsDialog::OnNotify(message, result);
-    if (message.code == plat::TCN_SELCHANGING) {
+    const auto leave = [this] {
         GetDlgItem(IDC_TABS)->SetFocus();
-        // The shown material is left only once its values are stored.
-        result = StoreMaterial(current_) ? 0 : 1;
-        return true;
-    }
-    if (message.code == plat::TCN_SELCHANGE) {
-        plat::DlgItem* tabs = GetDlgItem(IDC_TABS);
-        current_ = int(tabs->GetItemData(tabs->GetCurSel()));
-        LoadMaterial(current_);
-    }
-    return true;
+        return StoreMaterial(current_);
+    };
+    return ChangePropertyTab(message, result, GetDlgItem(IDC_TABS), current_, leave,
+                             [this] { LoadMaterial(current_); });
 }
 
 bool CFEHydraulicPropertiesDialog::OnCommand(int id, int code) {
@@ -558,37 +552,15 @@ bool CFEHydraulicPropertiesDialog::OnCommand(int id, int code) {
 }
 
 void CFEHydraulicPropertiesDialog::OnUsedOnly() {
-    if (!StoreMaterial(current_)) {
-        // The filter stays as it was.
-        CheckDlgButton(IDC_USED_ONLY, IsDlgButtonChecked(IDC_USED_ONLY) ? plat::BST_UNCHECKED : plat::BST_CHECKED);
-        return;
-    }
-    if (IsDlgButtonChecked(IDC_USED_ONLY) == plat::BST_CHECKED) current_ = FirstShownWithFilter(m_used, current_);
-    BuildTabs();
-    LoadMaterial(current_);
+    ToggleUsedOnly(*this, IDC_USED_ONLY, m_used, current_, [this] { return StoreMaterial(current_); }, [this] {
+        BuildTabs();
+        LoadMaterial(current_);
+    });
 }
 
 void CFEHydraulicPropertiesDialog::OnCopyTo() {
     if (m_materials.empty() || !StoreMaterial(current_)) return;
-    CCopyPropertiesDialog copy("Material", "material", this);
-    std::vector<std::string> names;
-    std::vector<plat::Colour> colours;
-    for (const CMaterialProperties& material : m_materials) {
-        names.push_back(material.name);
-        colours.push_back(material.colour);
-    }
-    copy.SetNames(names, colours, current_);
-    if (copy.DoModal() != plat::IDOK) return;
-    std::vector<std::uint8_t> targets;
-    copy.GetTargets(targets);
-    const bool all = plat::message_box("Copy Material Properties too?", std::string(),
-                                       plat::MB_YESNO | plat::MB_ICONQUESTION) == plat::IDYES;
-    const CMaterialProperties source = m_materials[std::size_t(current_)];
-    for (std::size_t i = 0; i < targets.size() && i < m_materials.size(); ++i) {
-        if (!targets[i] || int(i) == current_) continue;
-        m_materials[i].CopyStageData(source);
-        if (all) m_materials[i].AssignProperties(source);
-    }
+    CopyMaterialTo(this, m_materials, current_, true);
 }
 
 void CFEHydraulicPropertiesDialog::OnOK() {

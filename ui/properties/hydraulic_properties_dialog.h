@@ -94,6 +94,8 @@ public:
     int m_use_grid = 0, m_staged = 0;
 
 private:
+    // Validates and stores the shown material: false when a value does not pass.
+    bool StoreShown();
     bool piezo_method() const;
     bool staging_on() const;
     bool grid_enabled() const;

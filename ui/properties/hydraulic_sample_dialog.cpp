@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/cad/controls/dialog_utils.h"
+#include "framework/core/formatting.h"
 #include "framework/core/units.h"
 #include "model/objects/settings/hydraulic_property.h"
 #include "plat/gdi.h"
@@ -365,7 +366,7 @@ void CPickHydraulicSampleDialog::OnOK() {
         if (i == 2 && m_third == kNone) break;
         // A value left as shown keeps every digit the table holds.
         const std::string shown = i == 2 && model_ != H::kFredlundXing ? ShortestExponentText(read[i])
-                                                                         : plat::format_double("%.15g", read[i]);
+                                                                         : FormatRoundTrip(read[i], kShownDigits);
         if (edit->GetWindowText() == shown) continue;
         if (!ParseDouble(edit->GetWindowText(), read[i])) {
             plat::message_box("Please enter a number", std::string(), plat::MB_OK | plat::MB_ICONWARNING);

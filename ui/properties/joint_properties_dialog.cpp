@@ -33,17 +33,9 @@ constexpr Criterion kCriteria[] = {
 constexpr double kMaxAdhesion = 1e300;
 constexpr double kMaxHyperbolicFriction = 89.9999999;
 
-std::string shown_number(double value) { return plat::format_double("%.15g", value); }
+std::string shown_number(double value) { return ShownDouble(value); }
 
-// The class library's exchange of a number, except that text left as it was
-// shown keeps the value exactly (15 digits do not always read back the same).
-void exchange_number(plat::DataExchange* pDX, int id, double& value) {
-    if (pDX->m_bSaveAndValidate) {
-        plat::DlgItem* edit = pDX->PrepareEditCtrl(id);
-        if (edit->GetWindowText() == shown_number(value)) return;
-    }
-    plat::DDX_Text(pDX, id, value);
-}
+void exchange_number(plat::DataExchange* pDX, int id, double& value) { DDX_Number(pDX, id, value); }
 
 void exchange_number(plat::DataExchange* pDX, int id, double& value, double low, double high) {
     exchange_number(pDX, id, value);
@@ -356,36 +348,14 @@ void CJointPropertiesDialog::UpdateEnabling() {
 
 bool CJointPropertiesDialog::OnNotify(plat::NotifyMessage& message, long& result) {
     if (message.id_from != IDC_TABS) return CTipsDialog::OnNotify(message, result);
-    if (message.code == plat::TCN_SELCHANGING) {
-        // The shown record is left only once its values pass.
-        if (!UpdateData(true)) {
-            result = 1;
-            return true;
-        }
-        StoreRecord(current_);
-        result = 0;
-        return true;
-    }
-    if (message.code == plat::TCN_SELCHANGE) {
-        plat::DlgItem* tabs = GetDlgItem(IDC_TABS);
-        current_ = int(tabs->GetItemData(tabs->GetCurSel()));
-        LoadRecord(current_);
-    }
-    return true;
+    return ChangePropertyTab(message, result, GetDlgItem(IDC_TABS), current_, [this] { return StoreShown(); },
+                             [this] { LoadRecord(current_); });
 }
 
 bool CJointPropertiesDialog::OnCommand(int id, int code) {
-    if (id == IDC_NAME && code == plat::EN_CHANGE) {
-        // The tab follows the typing; the record takes the name when stored.
-        plat::DlgItem* tabs = GetDlgItem(IDC_TABS);
-        if (tabs->GetCurSel() >= 0) tabs->SetItemText(tabs->GetCurSel(), 0, GetDlgItemText(IDC_NAME));
-        return true;
-    }
-    if (id == IDC_COLOUR && code == CPN_SELENDOK) {
-        plat::DlgItem* tabs = GetDlgItem(IDC_TABS);
-        if (tabs->GetCurSel() >= 0) swatches_.SetTabColor(tabs->GetCurSel(), picker_.GetColour(), true);
-        return true;
-    }
+    if (id == IDC_NAME && code == plat::EN_CHANGE) return ShowNameOnTab(*this, IDC_TABS, IDC_NAME);
+    if (id == IDC_COLOUR && code == CPN_SELENDOK)
+        return ShowColourOnTab(GetDlgItem(IDC_TABS), swatches_, picker_.GetColour());
     if (id == IDC_CRITERION && code == plat::CBN_SELCHANGE) {
         ShowCriterionGroup();
         UpdateEnabling();
@@ -403,21 +373,21 @@ bool CJointPropertiesDialog::OnCommand(int id, int code) {
     }
 }
 
-void CJointPropertiesDialog::OnUsedOnly() {
-    if (!UpdateData(true)) {
-        // The filter stays as it was.
-        CheckDlgButton(IDC_USED_ONLY, IsDlgButtonChecked(IDC_USED_ONLY) ? plat::BST_UNCHECKED : plat::BST_CHECKED);
-        return;
-    }
+bool CJointPropertiesDialog::StoreShown() {
+    if (!UpdateData(true)) return false;
     StoreRecord(current_);
-    if (IsDlgButtonChecked(IDC_USED_ONLY) == plat::BST_CHECKED) current_ = FirstShownWithFilter(m_used, current_);
-    BuildTabs();
-    LoadRecord(current_);
+    return true;
+}
+
+void CJointPropertiesDialog::OnUsedOnly() {
+    ToggleUsedOnly(*this, IDC_USED_ONLY, m_used, current_, [this] { return StoreShown(); }, [this] {
+        BuildTabs();
+        LoadRecord(current_);
+    });
 }
 
 void CJointPropertiesDialog::OnDefineFactors() {
-    if (m_joints.empty() || !UpdateData(true)) return;
-    StoreRecord(current_);
+    if (m_joints.empty() || !StoreShown()) return;
     CJointProperties& record = m_joints[std::size_t(current_)];
     SetSlipStartStage(record, m_slip_start, m_stage_count);
     CStagedJointDialog staged(units_, settings_, m_slip_start, this);
@@ -432,34 +402,12 @@ void CJointPropertiesDialog::OnDefineFactors() {
 }
 
 void CJointPropertiesDialog::OnCopyTo() {
-    if (m_joints.empty() || !UpdateData(true)) return;
-    StoreRecord(current_);
-    CCopyPropertiesDialog copy("Joint", "joint", this);
-    std::vector<std::string> names;
-    std::vector<plat::Colour> colours;
-    for (const CJointProperties& joint : m_joints) {
-        names.push_back(joint.GetName());
-        colours.push_back(joint.colour);
-    }
-    copy.SetNames(names, colours, current_);
-    if (copy.DoModal() != plat::IDOK) return;
-    std::vector<std::uint8_t> targets;
-    copy.GetTargets(targets);
-    const CJointProperties& source = m_joints[std::size_t(current_)];
-    for (std::size_t i = 0; i < targets.size() && i < m_joints.size(); ++i) {
-        if (!targets[i]) continue;
-        CJointProperties& target = m_joints[i];
-        const std::string name = target.GetName();
-        const plat::Colour colour = target.colour;
-        target = source;
-        target.SetName(name);
-        target.colour = colour;
-    }
+    if (m_joints.empty() || !StoreShown()) return;
+    CopyToKeepingNameAndColour(this, "Joint", "joint", m_joints, current_);
 }
 
 void CJointPropertiesDialog::OnOK() {
-    if (!UpdateData(true)) return;
-    StoreRecord(current_);
+    if (!StoreShown()) return;
     EndDialog(plat::IDOK);
 }
 

@@ -131,6 +131,9 @@ public:
     const CTabColorImageList& swatches() const { return swatches_; }
 
 private:
+    // Exchanges the controls' values and stores the shown record: false, the
+    // dialog telling why, when a value does not pass.
+    bool StoreShown();
     void BuildTabs();
     void SelectTabOf(int index);
     // The criterion shown: the list's choice, or a record's code the list

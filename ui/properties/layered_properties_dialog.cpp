@@ -20,6 +20,25 @@ CLayeredPropertiesDialog::CLayeredPropertiesDialog(plat::DialogTemplate tmpl, in
       tabs_id_(tabs_id),
       current_(initial_index) {}
 
+void CLayeredPropertiesDialog::AddSummaryAndButtons(plat::DialogTemplate& t, int bottom, const char* used_text,
+                                                    int used_width) {
+    using plat::ControlKind;
+    constexpr unsigned tab = plat::WS_TABSTOP;
+    t.add(ControlKind::static_text, IDC_SUMMARY_LABEL, "Summary of Properties", 248, 7, 150, 8).anchor =
+        plat::ANCHOR_TOP | plat::ANCHOR_LEFT | plat::ANCHOR_RIGHT;
+    plat::ControlTemplate& summary =
+        t.add(ControlKind::custom, IDC_SUMMARY, "", 248, 18, 150, bottom - 18, tab | plat::WS_BORDER);
+    summary.class_name = "RichEdit20A";
+    summary.anchor = plat::ANCHOR_ALL;
+    t.add(ControlKind::check_box, IDC_USED_ONLY, used_text, 7, bottom + 7, used_width, 10, tab).anchor =
+        plat::ANCHOR_LEFT | plat::ANCHOR_BOTTOM;
+    t.add(ControlKind::default_push_button, plat::IDOK, "OK", 294, bottom + 21, 50, 14, tab).anchor =
+        plat::ANCHOR_RIGHT | plat::ANCHOR_BOTTOM;
+    t.add(ControlKind::push_button, plat::IDCANCEL, "Cancel", 348, bottom + 21, 50, 14, tab).anchor =
+        plat::ANCHOR_RIGHT | plat::ANCHOR_BOTTOM;
+    t.size = {405, bottom + 42};
+}
+
 void CLayeredPropertiesDialog::AddPropertyList(int list_id, int edit_id, bool joints) {
     lists_.push_back(PropertyList{list_id, edit_id, joints});
 }
@@ -196,4 +215,28 @@ void CLayeredPropertiesDialog::OnOK() {
     plat::DlgItem* tabs = GetDlgItem(tabs_id_);
     if (tabs->GetCurSel() >= 0) current_ = int(tabs->GetItemData(tabs->GetCurSel()));
     EndDialog(plat::IDOK);
+}
+
+bool CLayeredPropertiesDialog::RunOn(CPropertyDialogs::TableCopy<CCompositeProperty>& records,
+                                     CPropertyDialogs::TableCopy<CLinerProperties>& liners,
+                                     CPropertyDialogs::TableCopy<CJointProperties>& joints,
+                                     std::vector<plat::Colour> CModelData::*kind_colours, int& last_index) {
+    m_records = records.records;
+    m_used = records.used;
+    m_liners = liners.records;
+    m_liners_used = liners.used;
+    m_joints = joints.records;
+    m_joints_used = joints.used;
+    if (settings_) {
+        const CModelData& tables = settings_->model_data();
+        m_default_colours = tables.*kind_colours;
+        m_liner_colours = tables.liner_colours;
+        m_joint_colours = tables.joint_colours;
+    }
+    if (DoModal() != plat::IDOK) return false;
+    records.records = std::move(m_records);
+    liners.records = std::move(m_liners);
+    joints.records = std::move(m_joints);
+    last_index = GetCurrentIndex();
+    return true;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dialog_providers.h"
 #include "framework/cad/controls/flat_combo_box.h"
 #include "framework/cad/controls/image_button.h"
 #include "framework/cad/controls/tab_color_image_list.h"
@@ -16,6 +17,7 @@
 #include "ui/controls/colour_picker.h"
 #include "ui/controls/rich_edit_pane.h"
 
+class CModelData;
 class CProjectSettings;
 class CPropertyDescriber;
 class GKT_Units;
@@ -41,6 +43,15 @@ public:
     bool OnCommand(int id, int code) override;
     bool OnNotify(plat::NotifyMessage& message, long& result) override;
     void OnOK() override;
+
+    // Runs the dialog on the opener's copies of the records and of the liners
+    // and joints they stack, with the settings' table colours (kind_colours:
+    // the records' own): false on Cancel; after OK the tables as the user left
+    // them and the record shown last in last_index.
+    bool RunOn(CPropertyDialogs::TableCopy<CCompositeProperty>& records,
+               CPropertyDialogs::TableCopy<CLinerProperties>& liners,
+               CPropertyDialogs::TableCopy<CJointProperties>& joints,
+               std::vector<plat::Colour> CModelData::*kind_colours, int& last_index);
 
     // Refills the liner and joint lists from the tables, each keeping its position.
     void RefillPropertyCombos();
@@ -75,6 +86,10 @@ protected:
     CLayeredPropertiesDialog(plat::DialogTemplate tmpl, int tabs_id, const GKT_Units* units,
                              const CProjectSettings* settings, const CPropertyDescriber* describer, int initial_index,
                              plat::Wnd* parent);
+
+    // The summary beside a page whose tab strip ends at bottom, the used-only
+    // check (its text as wide as used_width) and OK and Cancel below them.
+    static void AddSummaryAndButtons(plat::DialogTemplate& t, int bottom, const char* used_text, int used_width);
 
     // The page's own controls, after the lists are made and before the first record.
     virtual void InitPage() = 0;

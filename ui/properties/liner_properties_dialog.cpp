@@ -344,29 +344,14 @@ void CLinerPropertiesDialog::OnLinerType() {
 
 bool CLinerPropertiesDialog::OnNotify(plat::NotifyMessage& message, long& result) {
     if (message.id_from != IDC_TABS) return CTipsDialog::OnNotify(message, result);
-    if (message.code == plat::TCN_SELCHANGING) {
-        result = ReadAndStore() ? 0 : 1;
-        return true;
-    }
-    if (message.code == plat::TCN_SELCHANGE) {
-        plat::DlgItem* tabs = GetDlgItem(IDC_TABS);
-        current_ = tabs->GetCurSel() >= 0 ? int(tabs->GetItemData(tabs->GetCurSel())) : 0;
-        LoadLiner();
-    }
-    return true;
+    return ChangePropertyTab(message, result, GetDlgItem(IDC_TABS), current_, [this] { return ReadAndStore(); },
+                             [this] { LoadLiner(); });
 }
 
 bool CLinerPropertiesDialog::OnCommand(int id, int code) {
-    if (id == IDC_NAME && code == plat::EN_CHANGE) {
-        plat::DlgItem* tabs = GetDlgItem(IDC_TABS);
-        if (tabs->GetCurSel() >= 0) tabs->SetItemText(tabs->GetCurSel(), 0, GetDlgItemText(IDC_NAME));
-        return true;
-    }
-    if (id == IDC_COLOUR && code == CPN_SELENDOK) {
-        plat::DlgItem* tabs = GetDlgItem(IDC_TABS);
-        if (tabs->GetCurSel() >= 0) swatches_.SetTabColor(tabs->GetCurSel(), picker_.GetColour(), true);
-        return true;
-    }
+    if (id == IDC_NAME && code == plat::EN_CHANGE) return ShowNameOnTab(*this, IDC_TABS, IDC_NAME);
+    if (id == IDC_COLOUR && code == CPN_SELENDOK)
+        return ShowColourOnTab(GetDlgItem(IDC_TABS), swatches_, picker_.GetColour());
     if (code != plat::BN_CLICKED) return CTipsDialog::OnCommand(id, code);
     switch (id) {
         case IDC_ELASTIC: OnElastic(); return true;
@@ -417,27 +402,7 @@ void CLinerPropertiesDialog::OnDesigner() {
 
 void CLinerPropertiesDialog::OnCopyTo() {
     if (m_liners.empty() || !ReadAndStore()) return;
-    CCopyPropertiesDialog copy("Liner", "liner", this);
-    std::vector<std::string> names;
-    std::vector<plat::Colour> colours;
-    for (const L& liner : m_liners) {
-        names.push_back(liner.GetName());
-        colours.push_back(liner.colour);
-    }
-    copy.SetNames(names, colours, current_);
-    if (copy.DoModal() != plat::IDOK) return;
-    std::vector<std::uint8_t> targets;
-    copy.GetTargets(targets);
-    const L source = m_liners[std::size_t(current_)];
-    for (std::size_t i = 0; i < targets.size() && i < m_liners.size(); ++i) {
-        if (!targets[i]) continue;
-        L& target = m_liners[i];
-        const std::string name = target.GetName();
-        const plat::Colour colour = target.colour;
-        target = source;
-        target.SetName(name);
-        target.colour = colour;
-    }
+    CopyToKeepingNameAndColour(this, "Liner", "liner", m_liners, current_);
 }
 
 void CLinerPropertiesDialog::OnOK() {

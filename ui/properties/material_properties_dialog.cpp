@@ -830,22 +830,8 @@ void CMaterialPropertiesDialog::OnPoissonKillFocus() {
 
 bool CMaterialPropertiesDialog::OnNotify(plat::NotifyMessage& message, long& result) {
     if (message.id_from != IDC_TABS) return CTipsDialog::OnNotify(message, result);
-    if (message.code == plat::TCN_SELCHANGING) {
-        // The shown material is left only once its values pass.
-        if (!UpdateData(true)) {
-            result = 1;
-            return true;
-        }
-        StoreMaterial();
-        result = 0;
-        return true;
-    }
-    if (message.code == plat::TCN_SELCHANGE) {
-        plat::DlgItem* tabs = GetDlgItem(IDC_TABS);
-        current_ = int(tabs->GetItemData(tabs->GetCurSel()));
-        LoadMaterial();
-    }
-    return true;
+    return ChangePropertyTab(message, result, GetDlgItem(IDC_TABS), current_, [this] { return StoreShown(); },
+                             [this] { LoadMaterial(); });
 }
 
 bool CMaterialPropertiesDialog::OnCommand(int id, int code) {
@@ -869,12 +855,7 @@ bool CMaterialPropertiesDialog::OnCommand(int id, int code) {
             default: break;
         }
     }
-    if (id == IDC_NAME && code == plat::EN_CHANGE) {
-        // The tab follows the typing; the record takes the name when stored.
-        plat::DlgItem* tabs = GetDlgItem(IDC_TABS);
-        if (tabs->GetCurSel() >= 0) tabs->SetItemText(tabs->GetCurSel(), 0, GetDlgItemText(IDC_NAME));
-        return true;
-    }
+    if (id == IDC_NAME && code == plat::EN_CHANGE) return ShowNameOnTab(*this, IDC_TABS, IDC_NAME);
     if (id == IDC_COLOUR && code == CPN_SELENDOK) {
         plat::DlgItem* tabs = GetDlgItem(IDC_TABS);
         const int tab = tabs->GetCurSel();
@@ -910,45 +891,26 @@ bool CMaterialPropertiesDialog::OnCommand(int id, int code) {
     }
 }
 
-void CMaterialPropertiesDialog::OnUsedOnly() {
-    if (!UpdateData(true)) {
-        // The filter stays as it was.
-        CheckDlgButton(IDC_USED_ONLY, IsDlgButtonChecked(IDC_USED_ONLY) ? plat::BST_UNCHECKED : plat::BST_CHECKED);
-        return;
-    }
+bool CMaterialPropertiesDialog::StoreShown() {
+    if (!UpdateData(true)) return false;
     StoreMaterial();
-    if (IsDlgButtonChecked(IDC_USED_ONLY) == plat::BST_CHECKED) current_ = FirstShownWithFilter(m_used, current_);
-    BuildTabs();
-    LoadMaterial();
+    return true;
+}
+
+void CMaterialPropertiesDialog::OnUsedOnly() {
+    ToggleUsedOnly(*this, IDC_USED_ONLY, m_used, current_, [this] { return StoreShown(); }, [this] {
+        BuildTabs();
+        LoadMaterial();
+    });
 }
 
 void CMaterialPropertiesDialog::OnCopyTo() {
-    if (m_materials.empty() || !UpdateData(true)) return;
-    StoreMaterial();
-    CCopyPropertiesDialog copy("Material", "material", this);
-    std::vector<std::string> names;
-    std::vector<plat::Colour> colours;
-    for (const M& material : m_materials) {
-        names.push_back(material.name);
-        colours.push_back(material.colour);
-    }
-    copy.SetNames(names, colours, current_);
-    if (copy.DoModal() != plat::IDOK) return;
-    std::vector<std::uint8_t> targets;
-    copy.GetTargets(targets);
-    const bool hydraulic = plat::message_box("Copy Hydraulic Properties too?", std::string(),
-                                             plat::MB_YESNO | plat::MB_ICONQUESTION) == plat::IDYES;
-    const M source = m_materials[std::size_t(current_)];
-    for (std::size_t i = 0; i < targets.size() && i < m_materials.size(); ++i) {
-        if (!targets[i] || int(i) == current_) continue;
-        m_materials[i].AssignProperties(source);
-        if (hydraulic) m_materials[i].CopyStageData(source);
-    }
+    if (m_materials.empty() || !StoreShown()) return;
+    CopyMaterialTo(this, m_materials, current_, false);
 }
 
 void CMaterialPropertiesDialog::OnDefineFactors() {
-    if (m_materials.empty() || !UpdateData(true)) return;
-    StoreMaterial();
+    if (m_materials.empty() || !StoreShown()) return;
     CStagedMaterialDialog staged(units_, settings_, this);
     staged.SetStageCount(settings_.analysis().GetStageCount());
     staged.SetFEGroundwater(m_fe_groundwater);
@@ -958,16 +920,14 @@ void CMaterialPropertiesDialog::OnDefineFactors() {
 }
 
 void CMaterialPropertiesDialog::OnDefineDatum() {
-    if (m_materials.empty() || !UpdateData(true)) return;
-    StoreMaterial();
+    if (m_materials.empty() || !StoreShown()) return;
     CDatumDependentDialog datum(units_, this);
     datum.m_material = m_materials[std::size_t(current_)];
     if (datum.DoModal() == plat::IDOK) m_materials[std::size_t(current_)] = datum.m_material;
 }
 
 void CMaterialPropertiesDialog::OnOK() {
-    if (!UpdateData(true)) return;
-    StoreMaterial();
+    if (!StoreShown()) return;
     const bool cam_clay = std::any_of(m_materials.begin(), m_materials.end(),
                                       [](const M& m) { return IsCamClay(m.failure_criterion); });
     if (m_strength_reduction && cam_clay &&

@@ -209,6 +209,9 @@ public:
     static bool IsCamClay(int criterion) { return criterion == M::kCamClay || criterion == M::kModifiedCamClay; }
 
 private:
+    // Exchanges the controls' values and stores the shown material: false,
+    // the dialog telling why, when a value does not pass.
+    bool StoreShown();
     void BuildTabs();
     void SelectTabOfMaterial(int index);
     int SelectedMaterial() const;

@@ -4,7 +4,7 @@
 #include "plat/dialog.h"
 #include "plat/text.h"
 
-std::string ShownNumber(double value) { return plat::format_double("%.15g", value); }
+std::string ShownNumber(double value) { return ShownDouble(value); }
 
 namespace {
 bool untouched(plat::DataExchange* pDX, int id, double value) {
@@ -12,10 +12,7 @@ bool untouched(plat::DataExchange* pDX, int id, double value) {
 }
 }  // namespace
 
-void ExchangeNumber(plat::DataExchange* pDX, int id, double& value) {
-    if (pDX->m_bSaveAndValidate && untouched(pDX, id, value)) return;
-    plat::DDX_Text(pDX, id, value);
-}
+void ExchangeNumber(plat::DataExchange* pDX, int id, double& value) { DDX_Number(pDX, id, value); }
 
 void ExchangeNumber(plat::DataExchange* pDX, int id, double& value, double low, double high) {
     ExchangeNumber(pDX, id, value);

@@ -6,9 +6,8 @@ namespace plat {
 class DataExchange;
 }
 
-// Numbers of the property dialogs' edits: shown with up to 15 significant
-// digits; an edit left as shown keeps its value exactly (15 digits do not
-// always read back the same).
+// Numbers of the property dialogs' edits: shown with the digits that read
+// back as the value; an edit left as shown keeps its value exactly.
 std::string ShownNumber(double value);
 
 // The class library's number exchange, and with its minimum/maximum check.

@@ -50,6 +50,42 @@ int FirstShownWithFilter(const std::vector<std::uint8_t>& used, int current) {
     return current;
 }
 
+bool ShowNameOnTab(plat::Dialog& dialog, int tabs_id, int name_id) {
+    plat::DlgItem* tabs = dialog.GetDlgItem(tabs_id);
+    if (tabs->GetCurSel() >= 0) tabs->SetItemText(tabs->GetCurSel(), 0, dialog.GetDlgItemText(name_id));
+    return true;
+}
+
+bool ShowColourOnTab(plat::DlgItem* tabs, CTabColorImageList& swatches, plat::Colour colour) {
+    if (tabs->GetCurSel() >= 0) swatches.SetTabColor(tabs->GetCurSel(), colour, true);
+    return true;
+}
+
+bool ChangePropertyTab(const plat::NotifyMessage& message, long& result, plat::DlgItem* tabs, int& current,
+                       const std::function<bool()>& leave, const std::function<void()>& show) {
+    if (message.code == plat::TCN_SELCHANGING) {
+        result = leave() ? 0 : 1;
+        return true;
+    }
+    if (message.code == plat::TCN_SELCHANGE) {
+        current = tabs->GetCurSel() >= 0 ? int(tabs->GetItemData(tabs->GetCurSel())) : 0;
+        show();
+    }
+    return true;
+}
+
+void ToggleUsedOnly(plat::Dialog& dialog, int check_id, const std::vector<std::uint8_t>& used, int& current,
+                    const std::function<bool()>& leave, const std::function<void()>& rebuild) {
+    if (!leave()) {
+        // The filter stays as it was.
+        dialog.CheckDlgButton(check_id,
+                              dialog.IsDlgButtonChecked(check_id) ? plat::BST_UNCHECKED : plat::BST_CHECKED);
+        return;
+    }
+    if (dialog.IsDlgButtonChecked(check_id) == plat::BST_CHECKED) current = FirstShownWithFilter(used, current);
+    rebuild();
+}
+
 int FillPropertyList(plat::DlgItem* list, plat::ImageList& swatches, const std::vector<PropertyEntry>& entries,
                      int index) {
     if (!list) return -1;

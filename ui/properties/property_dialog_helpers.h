@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@ namespace plat {
 class Dialog;
 class DlgItem;
 class ImageList;
+struct NotifyMessage;
 }  // namespace plat
 class CTabColorImageList;
 
@@ -49,6 +51,22 @@ void SelectPropertyTab(plat::DlgItem* tabs, int index, int& current);
 // The record a turned-on filter shows: the current one when used, else the
 // first used one.
 int FirstShownWithFilter(const std::vector<std::uint8_t>& used, int current);
+
+// The chosen tab shows the name as it is typed (the record takes it when
+// stored). True: handled.
+bool ShowNameOnTab(plat::Dialog& dialog, int tabs_id, int name_id);
+// The chosen tab's swatch shows the colour picked. True: handled.
+bool ShowColourOnTab(plat::DlgItem* tabs, CTabColorImageList& swatches, plat::Colour colour);
+// A tab strip's change of tab: the shown record is left only when leave
+// stores it; the record of the tab chosen then becomes the current one and
+// show shows it. True: handled.
+bool ChangePropertyTab(const plat::NotifyMessage& message, long& result, plat::DlgItem* tabs, int& current,
+                       const std::function<bool()>& leave, const std::function<void()>& show);
+// "Show only used" clicked: the check goes back when leave does not store
+// the shown record; otherwise a turned-on filter may move the current record
+// to a used one and rebuild makes the tabs anew and shows the current record.
+void ToggleUsedOnly(plat::Dialog& dialog, int check_id, const std::vector<std::uint8_t>& used, int& current,
+                    const std::function<bool()>& leave, const std::function<void()>& rebuild);
 
 // Fills the drop-down list with one item per record, the record's index as
 // the item's data, and the image list with their swatches in the same

@@ -3,13 +3,14 @@
 #include <algorithm>
 
 #include "framework/cad/controls/grid_cells.h"
+#include "framework/core/formatting.h"
 #include "plat/text.h"
 
 namespace {
 
 constexpr unsigned kCellFormat = plat::GF_CENTER | plat::GF_VCENTER | plat::GF_SINGLELINE | plat::GF_END_ELLIPSIS;
 
-std::string FactorCell(double factor) { return plat::format_double("%g", factor); }
+std::string FactorCell(double factor) { return FormatRoundTrip(factor); }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "framework/cad/controls/dialog_utils.h"
 #include "framework/cad/controls/grid_cells.h"
+#include "framework/core/formatting.h"
 #include "plat/message_box.h"
 #include "plat/text.h"
 #include "plat/toolkit.h"
@@ -11,7 +12,7 @@ constexpr unsigned kCellFormat = plat::GF_CENTER | plat::GF_VCENTER | plat::GF_S
 constexpr unsigned kHeaderFormat = plat::GF_CENTER | plat::GF_WORDBREAK;
 }  // namespace
 
-std::string FactorText(double factor) { return plat::format_double("%.15g", factor); }
+std::string FactorText(double factor) { return FormatRoundTrip(factor, kShownDigits); }
 
 bool CStagedFactorsDialog::ParseStage(const std::string& text, int& value) { return ParseWholeNumber(text, value); }
 

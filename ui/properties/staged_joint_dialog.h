@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "model/objects/settings/joint_properties.h"
-#include "ui/properties/staged_factors_dialog.h"
+#include "ui/properties/staged_record_dialog.h"
 
 class CProjectSettings;
 class CPropertyDescriber;
@@ -14,7 +14,9 @@ class GKT_Units;
 // row per stage with defined factors, each factor multiplying the joint's
 // value from that stage on, and beside it a summary of the joint and what
 // changes in which stage, refreshed after every change in the grid.
-class CStagedJointDialog : public CStagedRowsDialog<CJointStageFactors> {
+class CStagedJointDialog
+    : public CStagedRecordDialog<CJointProperties, CJointStageFactors, &CJointProperties::stage_factors,
+                                 &CJointStageFactors::defined> {
 public:
     enum : int {
         IDD = 10034,
@@ -27,11 +29,9 @@ public:
 
     // One row per stage index with defined factors (stage 1, every factor 1,
     // when there is none). The record is written on OK only.
-    void SetRecord(CJointProperties* record);
+    void SetRecord(CJointProperties* record) { LoadRows(record); }
     void SetCriterion(int criterion) { criterion_ = criterion; }
     void SetAdditionalPressure(bool on) { additional_pressure_ = on; }
-    // Where the summary's text comes from; the base describer by default.
-    void SetDescriber(const CPropertyDescriber* describer);
 
     // The factor each column after the stage column edits, for a criterion
     // and the additional pressure.
@@ -39,26 +39,23 @@ public:
     static std::vector<std::string> ColumnTitles(int criterion, bool additional_pressure);
 
     bool OnInitDialog() override;
-    void OnOK() override;
 
     // Reads every row into entries (their stage numbers in stages); stops at
     // the first bad cell.
-    StageGridStop ReadGrid(std::vector<CJointStageFactors>& entries, std::vector<int>& stages) const;
-    // The record with the grid applied and the slip flags of the slip start.
-    bool ApplyTo(CJointProperties& record, StageGridStop* stop = nullptr) const;
-    void RefreshSummary() override;
+    StageGridStop ReadGrid(std::vector<CJointStageFactors>& entries, std::vector<int>& stages) const {
+        return ReadRows(entries, stages);
+    }
+    // The record with the grid applied; its slip flags stay as they are.
+    bool ApplyTo(CJointProperties& record, StageGridStop* stop = nullptr) const { return WriteRows(record, stop); }
 
 protected:
-    std::vector<std::string> ColumnTitles() const override;
-    std::string CellText(std::size_t row, int col) const override;
+    using CStagedRecordDialog::ColumnTitles;
+    void DescribeStages(GKT_InfoSection& lines, CJointProperties& shown) const override;
 
 private:
-    const GKT_Units& units_;
-    const CProjectSettings& settings_;
-    const CPropertyDescriber* describer_;
+    static std::vector<CStagedColumn> Columns(int criterion, bool additional_pressure);
+
     int slip_start_;
     int criterion_ = CJointProperties::kNoSlip;
     bool additional_pressure_ = false;
-    CJointProperties* record_ = nullptr;
-    std::vector<int> columns_;
 };

@@ -1,10 +1,7 @@
 #include "ui/properties/staged_material_dialog.h"
 
-#include <set>
-
 #include "framework/core/info_document.h"
 #include "model/objects/settings/property_describer.h"
-#include "ui/controls/rich_edit_pane.h"
 
 namespace {
 using M = CMaterialProperties;
@@ -13,30 +10,12 @@ using Col = CStagedMaterialDialog::Column;
 
 CStagedMaterialDialog::CStagedMaterialDialog(const GKT_Units& units, const CProjectSettings& settings,
                                              plat::Wnd* parent)
-    : CStagedRowsDialog(make_template(IDD, "Staged Material Properties"), parent),
-      units_(units),
-      settings_(settings),
-      describer_(&CPropertyDescriber::Of(nullptr)) {}
-
-void CStagedMaterialDialog::SetDescriber(const CPropertyDescriber* describer) {
-    describer_ = describer ? describer : &CPropertyDescriber::Of(nullptr);
-}
+    : CStagedRecordDialog(make_template(IDD, "Staged Material Properties"), units, settings,
+                          "Must define factors at least for one stage.", parent) {}
 
 void CStagedMaterialDialog::SetMaterial(CMaterialProperties* material) {
-    material_ = material;
-    rows_.clear();
-    stages_.clear();
-    if (!material) return;
-    for (int k = 0; k < kStageSlotCount; ++k)
-        if (material->stage_factors[std::size_t(k)].marked) {
-            rows_.push_back(material->stage_factors[std::size_t(k)]);
-            stages_.push_back(k + 1);
-        }
-    if (rows_.empty()) {
-        rows_.emplace_back();
-        stages_.push_back(1);
-    }
-    columns_ = Columns(*material, fe_groundwater_);
+    LoadRows(material);
+    if (material) columns_ = Columns(*material, fe_groundwater_);
 }
 
 std::vector<Col> CStagedMaterialDialog::Columns(const CMaterialProperties& m, bool fe_groundwater) {
@@ -125,80 +104,12 @@ std::vector<Col> CStagedMaterialDialog::Columns(const CMaterialProperties& m, bo
     return c;
 }
 
-std::vector<std::string> CStagedMaterialDialog::ColumnTitles() const {
-    std::vector<std::string> titles{"Stage"};
-    for (const Col& c : columns_) titles.push_back(c.title);
-    return titles;
+void CStagedMaterialDialog::CompleteEntry(CMaterialStageFactors& entry) const {
+    // Ez is E1 for a transversely isotropic material.
+    if (record_ && record_->elastic_type == M::kTransverselyIsotropic)
+        entry.Factor(CMaterialStageFactors::kEz) = entry.Factor(CMaterialStageFactors::kE1);
 }
 
-std::string CStagedMaterialDialog::CellText(std::size_t row, int col) const {
-    if (row >= rows_.size() || col < 1 || std::size_t(col) > columns_.size()) return {};
-    return FactorText(rows_[row].Factor(columns_[std::size_t(col - 1)].factor));
-}
-
-StageGridStop CStagedMaterialDialog::CollectFactors(std::vector<CMaterialStageFactors>& entries,
-                                                    std::vector<int>& stages) const {
-    entries.clear();
-    stages.clear();
-    const CGridCtrl& grid = this->grid();
-    if (grid.GetRowCount() <= 1) return {false, -1, -1, "Must define factors at least for one stage."};
-    std::set<int> seen;
-    for (int r = 1; r < grid.GetRowCount(); ++r) {
-        int stage = 0;
-        StageGridStop stop = ReadStage(r, seen, stage);
-        if (!stop.ok) return stop;
-        CMaterialStageFactors entry =
-            std::size_t(r - 1) < rows_.size() ? rows_[std::size_t(r - 1)] : CMaterialStageFactors();
-        for (std::size_t c = 0; c < columns_.size(); ++c) {
-            stop = ReadFactor(r, int(c) + 1, entry.Factor(columns_[c].factor));
-            if (!stop.ok) return stop;
-        }
-        // Ez is E1 for a transversely isotropic material.
-        if (material_ && material_->elastic_type == M::kTransverselyIsotropic)
-            entry.Factor(CMaterialStageFactors::kEz) = entry.Factor(CMaterialStageFactors::kE1);
-        entries.push_back(entry);
-        stages.push_back(stage);
-    }
-    return {};
-}
-
-bool CStagedMaterialDialog::StoreFactors(CMaterialProperties& material, StageGridStop* stop) const {
-    std::vector<CMaterialStageFactors> entries;
-    std::vector<int> stages;
-    const StageGridStop read = CollectFactors(entries, stages);
-    if (stop) *stop = read;
-    if (!read.ok) return false;
-    for (CMaterialStageFactors& record : material.stage_factors) record.marked = 0;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        CMaterialStageFactors& target = material.stage_factors[std::size_t(stages[i] - 1)];
-        target = entries[i];
-        target.marked = 1;
-    }
-    return true;
-}
-
-void CStagedMaterialDialog::OnOK() {
-    grid().EndCellEdit();
-    if (!material_) return;
-    CMaterialProperties edited = *material_;
-    StageGridStop stop;
-    if (!StoreFactors(edited, &stop)) {
-        ReportStop(stop);
-        return;
-    }
-    material_->stage_factors = edited.stage_factors;
-    EndDialog(plat::IDOK);
-}
-
-void CStagedMaterialDialog::RefreshSummary() {
-    if (!material_ || !summary().item()) return;
-    CMaterialProperties shown = *material_;
-    StageGridStop stop;
-    if (!StoreFactors(shown, &stop)) {
-        summary().SetContent(PropertySummaryRtf(material_->name, stop.message));
-        return;
-    }
-    GKT_InfoSection lines(0);
+void CStagedMaterialDialog::DescribeStages(GKT_InfoSection& lines, CMaterialProperties& shown) const {
     describer_->WriteMaterialStageChanges(lines, settings_, shown, units_);
-    summary().SetContent(PropertySummaryRtf(material_->name, lines));
 }

@@ -51,19 +51,7 @@ plat::DialogTemplate CStructuralInterfacePropertiesDialog::make_template() {
     }
     t.add(ControlKind::combo_box, IDC_TYPE, "", 92, 116, 116, 60, unsigned(plat::CBS_DROPDOWNLIST)).style &=
         ~unsigned(plat::WS_VISIBLE);
-    t.add(ControlKind::static_text, IDC_SUMMARY_LABEL, "Summary of Properties", 248, 7, 150, 8).anchor =
-        plat::ANCHOR_TOP | plat::ANCHOR_LEFT | plat::ANCHOR_RIGHT;
-    plat::ControlTemplate& summary =
-        t.add(ControlKind::custom, IDC_SUMMARY, "", 248, 18, 150, 113, tab | plat::WS_BORDER);
-    summary.class_name = "RichEdit20A";
-    summary.anchor = plat::ANCHOR_ALL;
-    t.add(ControlKind::check_box, IDC_USED_ONLY, "Show only used", 7, 138, 100, 10, tab).anchor =
-        plat::ANCHOR_LEFT | plat::ANCHOR_BOTTOM;
-    t.add(ControlKind::default_push_button, plat::IDOK, "OK", 294, 152, 50, 14, tab).anchor =
-        plat::ANCHOR_RIGHT | plat::ANCHOR_BOTTOM;
-    t.add(ControlKind::push_button, plat::IDCANCEL, "Cancel", 348, 152, 50, 14, tab).anchor =
-        plat::ANCHOR_RIGHT | plat::ANCHOR_BOTTOM;
-    t.size = {405, 173};
+    AddSummaryAndButtons(t, 131, "Show only used", 100);
     return t;
 }
 
@@ -124,22 +112,6 @@ bool RunStructuralInterfaceDialog(CPropertyDialogs::DefineStructurals& request, 
     CStructuralInterfacePropertiesDialog dialog(request.units,
                                                 settings, request.describer, request.caption, request.last_index,
                                                 parent);
-    dialog.m_records = request.structurals.records;
-    dialog.m_used = request.structurals.used;
-    dialog.m_liners = request.liners.records;
-    dialog.m_liners_used = request.liners.used;
-    dialog.m_joints = request.joints.records;
-    dialog.m_joints_used = request.joints.used;
-    if (settings) {
-        const CModelData& tables = settings->model_data();
-        dialog.m_default_colours = tables.structural_colours;
-        dialog.m_liner_colours = tables.liner_colours;
-        dialog.m_joint_colours = tables.joint_colours;
-    }
-    if (dialog.DoModal() != plat::IDOK) return false;
-    request.structurals.records = std::move(dialog.m_records);
-    request.liners.records = std::move(dialog.m_liners);
-    request.joints.records = std::move(dialog.m_joints);
-    request.last_index = dialog.GetCurrentIndex();
-    return true;
+    return dialog.RunOn(request.structurals, request.liners, request.joints, &CModelData::structural_colours,
+                        request.last_index);
 }

@@ -25,8 +25,8 @@
 #include "app/product_app.h"
 #include "app/product_resources.h"
 #include "app/quarvel_doc.h"
+#include "app/tests/display/property_display_app.h"
 #include "app/tests/display/shell_script.h"
-#include "app/view/quarvel_view.h"
 #include "framework/entities/view_mapper.h"
 #include "mesh/model/material_mesh.h"
 #include "mesh/model/stage_mesh.h"
@@ -43,13 +43,11 @@ namespace {
 
 using plat::fake::check;
 using namespace plat::wx;
+using namespace property_display;
 using Mode = InteractiveMode;
 
 fs::path scratch;
 fs::path model_file;
-
-constexpr double kX0 = 500000.0, kY0 = 4500000.0;
-DPoint at(double x, double y) { return {kX0 + x, kY0 + y}; }
 
 void MakeModel(CQuarvelDoc& doc) {
     doc.GetSettings()->analysis().SetNumStages(2);
@@ -70,11 +68,9 @@ void MakeModel(CQuarvelDoc& doc) {
     check(doc.CommitEdit("Add liner"), "kept as an edit");
 }
 
-class AssignPropertiesApp : public shell_script::RecordedApp {
+class AssignPropertiesApp : public PropertyDialogApp {
 public:
-    explicit AssignPropertiesApp(const plat::RegistryStore* store) : RecordedApp(store, scratch) {
-        set_command_line({model_file.string()});
-    }
+    explicit AssignPropertiesApp(const plat::RegistryStore* store) : PropertyDialogApp(store, scratch, model_file) {}
 
 private:
     void play() override;
@@ -118,9 +114,7 @@ private:
         });
         pump_events(100);
     }
-    plat::Point screen(double x, double y) const {
-        return view_->ClientToScreen(view_->get_mapper()->world_to_device(at(x, y)));
-    }
+    plat::Point screen(double x, double y) const { return screen_point(at(x, y)); }
     void ctrl_a() {
         view_->SetFocus();
         pump_pending();
@@ -137,16 +131,10 @@ private:
         regions->SetCursorPoint(kept);
         return material;
     }
-
-    CQuarvelView* view_ = nullptr;
-    CQuarvelDoc* doc_ = nullptr;
 };
 
 void AssignPropertiesApp::play() {
-    view_ = dynamic_cast<CQuarvelView*>(wait_for_new_view(nullptr));
-    doc_ = dynamic_cast<CQuarvelDoc*>(ActiveGktDoc());
-    check(view_ && doc_, "the model opened from the command line shows");
-    if (!view_ || !doc_) return close_all();
+    if (!open_model()) return;
     ctrl_a();
     check(pump_until([&] { return rollup() && rollup()->IsWindowVisible(); }, 3000), "Ctrl+A opens Assign");
     CAssignRollup* dialog = rollup();

@@ -22,6 +22,7 @@
 #include "app/product_app.h"
 #include "app/product_resources.h"
 #include "app/quarvel_doc.h"
+#include "app/tests/display/property_display_app.h"
 #include "app/tests/display/shell_script.h"
 #include "framework/cad/controls/chart_2d.h"
 #include "framework/cad/view/view_cad.h"
@@ -42,6 +43,7 @@ namespace {
 
 using plat::fake::check;
 using namespace plat::wx;
+using namespace property_display;
 using D = CFEHydraulicPropertiesDialog;
 using P = CPickHydraulicSampleDialog;
 using U = CUserFunctionDialog;
@@ -50,15 +52,11 @@ using H = CHydraulicProperty;
 fs::path scratch;
 fs::path model_file;
 
-constexpr double kX0 = 500000.0, kY0 = 4500000.0;
-
 void MakeModel(CQuarvelDoc& doc) { shell_script::MakeMeshedRegions(doc, {kX0, kY0}); }
 
-class FEHydraulicApp : public shell_script::RecordedApp {
+class FEHydraulicApp : public PropertyDialogApp {
 public:
-    explicit FEHydraulicApp(const plat::RegistryStore* store) : RecordedApp(store, scratch) {
-        set_command_line({model_file.string()});
-    }
+    explicit FEHydraulicApp(const plat::RegistryStore* store) : PropertyDialogApp(store, scratch, model_file) {}
 
 private:
     void play() override;
@@ -66,7 +64,6 @@ private:
     void cancel_changes_nothing();
 
     CProjectSettings& settings() const { return *doc_->GetSettings(); }
-    std::vector<std::string> undo_names() const { return shell_script::undo_names(*doc_); }
 
     // A table cell clicked, the text typed by keys, Return.
     static void type_in_cell(plat::WxDialogUser& user, U& editor, int row, int col, const std::string& text) {
@@ -93,16 +90,10 @@ private:
     void plot_with_ctrl_c(plat::WxDialogUser& plot);
     void drag_and_resize(plat::WxDialogUser& edit, U& editor);
     void import_into_a_new_function(plat::WxDialogUser& user, const CUserDefinedFunction& exported);
-
-    GKT_ViewCAD* view_ = nullptr;
-    CQuarvelDoc* doc_ = nullptr;
 };
 
 void FEHydraulicApp::play() {
-    view_ = wait_for_new_view(nullptr);
-    doc_ = view_ ? dynamic_cast<CQuarvelDoc*>(view_->GetDocument()) : nullptr;
-    check(doc_ != nullptr, "the model opened from the command line shows");
-    if (!doc_) return close_all();
+    if (!open_model()) return;
     // The fixture's groundwater method, as Project Settings would set it.
     settings().groundwater().method = CGroundwaterSettings::kFiniteElement;
     // The second material's permeability changes in three stages.
@@ -214,9 +205,7 @@ void FEHydraulicApp::define_with_a_sample_and_a_function() {
     const std::vector<std::string> names = undo_names();
     check(names.size() == steps + 1 && names.front() == "Define hydraulic properties",
           "exactly one new undo step \"Define hydraulic properties\"");
-    view_->SetFocus();
-    pump_pending();
-    press_key('Z', plat::AccelEntry::FCONTROL);
+    undo_by_keys();
     // Every parameter back, those of the models not chosen too.
     const auto same_choice = [&](std::size_t i) {
         const CMaterialProperties& now = settings().model_data().materials.at(i);

@@ -15,6 +15,7 @@
 #include "app/product_app.h"
 #include "app/product_resources.h"
 #include "app/quarvel_doc.h"
+#include "app/tests/display/property_display_app.h"
 #include "app/tests/display/shell_script.h"
 #include "framework/cad/view/view_cad.h"
 #include "framework/entities/view_mapper.h"
@@ -31,13 +32,11 @@ namespace {
 
 using plat::fake::check;
 using namespace plat::wx;
+using namespace property_display;
 using D = CHydraulicPropertiesDialog;
 
 fs::path scratch;
 fs::path model_file;
-
-constexpr double kX0 = 500000.0, kY0 = 4500000.0;
-DPoint at(double x, double y) { return {kX0 + x, kY0 + y}; }
 
 void AddPiezoLine(CQuarvelDoc& doc, int number, double y) {
     auto line = std::make_unique<CPiezometricLineEntity>();
@@ -75,11 +74,9 @@ std::vector<int> lines_of(const CMaterialProperties& m) {
     return {m.GetStagePiezoNumber(0), m.GetStagePiezoNumber(1), m.GetStagePiezoNumber(2)};
 }
 
-class HydraulicPropertiesApp : public shell_script::RecordedApp {
+class HydraulicPropertiesApp : public PropertyDialogApp {
 public:
-    explicit HydraulicPropertiesApp(const plat::RegistryStore* store) : RecordedApp(store, scratch) {
-        set_command_line({model_file.string()});
-    }
+    explicit HydraulicPropertiesApp(const plat::RegistryStore* store) : PropertyDialogApp(store, scratch, model_file) {}
 
 private:
     void play() override;
@@ -88,16 +85,10 @@ private:
     void grid_method_turns_lines_off();
 
     std::vector<CMaterialProperties>& materials() const { return doc_->GetSettings()->model_data().materials; }
-    std::vector<std::string> undo_names() const { return shell_script::undo_names(*doc_); }
-    GKT_ViewCAD* view_ = nullptr;
-    CQuarvelDoc* doc_ = nullptr;
 };
 
 void HydraulicPropertiesApp::play() {
-    view_ = wait_for_new_view(nullptr);
-    doc_ = view_ ? dynamic_cast<CQuarvelDoc*>(view_->GetDocument()) : nullptr;
-    check(doc_ != nullptr, "the model opened from the command line shows");
-    if (!doc_) return close_all();
+    if (!open_model()) return;
     check(doc_->GetSettings()->groundwater().IsUsed(1) && doc_->GetSettings()->groundwater().IsUsed(2),
           "the model uses lines 1 and 2");
     define_two_materials();
@@ -114,11 +105,7 @@ void HydraulicPropertiesApp::define_two_materials() {
     plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
         ++shown;
         check(user.choose(D::IDC_PIEZO, "1"), "line 1 chosen in \"Piezo to Use:\"");
-        shell_script::click_widget(user, D::IDC_HU);
-        press_key(plat::VK_END);
-        for (int i = 0; i < 6; ++i) press_key(plat::VK_BACK);
-        type_text("0.5");
-        pump_events(50);
+        retype_by_keys(user, D::IDC_HU, 6, "0.5");
         check(user.widget_text(D::IDC_HU) == "0.5", "Hu reads 0.5");
         check(user.select(D::IDC_TABS, 1), "a click on the second tab");
         check(user.click(D::IDC_STAGED), "\"Stage Piezo Lines\" ticked");
@@ -159,9 +146,7 @@ void HydraulicPropertiesApp::define_two_materials() {
     const std::vector<std::string> names = undo_names();
     check(names.size() == steps + 1 && names.front() == "Define hydraulic properties",
           "exactly one new undo step \"Define hydraulic properties\"");
-    view_->SetFocus();
-    pump_pending();
-    press_key('Z', plat::AccelEntry::FCONTROL);
+    undo_by_keys();
     const bool undone = pump_until([&] { return same_as_kept(materials(), before, 3); }, 3000);
     for (std::size_t i = 0; i < 2 && !undone; ++i) {
         const CMaterialProperties& a = materials().at(i);

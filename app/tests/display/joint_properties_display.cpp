@@ -18,6 +18,7 @@
 #include "app/product_app.h"
 #include "app/product_resources.h"
 #include "app/quarvel_doc.h"
+#include "app/tests/display/property_display_app.h"
 #include "app/tests/display/shell_script.h"
 #include "framework/cad/view/view_cad.h"
 #include "framework/entities/view_mapper.h"
@@ -27,7 +28,6 @@
 #include "plat/ui_thread.h"
 #include "platform/testing/display_checks.h"
 #include "ui/properties/joint_properties_dialog.h"
-#include "ui/properties/staged_joint_dialog.h"
 
 namespace fs = std::filesystem;
 
@@ -35,8 +35,8 @@ namespace {
 
 using plat::fake::check;
 using namespace plat::wx;
+using namespace property_display;
 using D = CJointPropertiesDialog;
-using S = CStagedJointDialog;
 
 fs::path scratch;
 fs::path model_file;
@@ -77,9 +77,6 @@ std::string differences(const CJointProperties& a, const CJointProperties& b) {
     return text.empty() && !(a == b) ? " another field" : text;
 }
 
-constexpr double kX0 = 500000.0, kY0 = 4500000.0;
-DPoint at(double x, double y) { return {kX0 + x, kY0 + y}; }
-
 // Two regions, three stages, and two joints in the lower region: the first
 // of joint property 1, the second of property 2.
 void MakeModel(CQuarvelDoc& doc) {
@@ -96,11 +93,9 @@ void MakeModel(CQuarvelDoc& doc) {
     check(doc.CommitEdit("Add joints"), "the joints are in the model");
 }
 
-class JointPropertiesApp : public shell_script::RecordedApp {
+class JointPropertiesApp : public PropertyDialogApp {
 public:
-    explicit JointPropertiesApp(const plat::RegistryStore* store) : RecordedApp(store, scratch) {
-        set_command_line({model_file.string()});
-    }
+    explicit JointPropertiesApp(const plat::RegistryStore* store) : PropertyDialogApp(store, scratch, model_file) {}
 
 private:
     void play() override;
@@ -109,21 +104,11 @@ private:
     void right_click_opens_its_property();
 
     const std::vector<CJointProperties>& joints() const { return doc_->GetSettings()->model_data().joints; }
-    std::vector<std::string> undo_names() const { return shell_script::undo_names(*doc_); }
-    plat::Point screen_point(const DPoint& world) const {
-        return view_->ClientToScreen(view_->get_mapper()->world_to_device(world));
-    }
-
-    GKT_ViewCAD* view_ = nullptr;
-    CQuarvelDoc* doc_ = nullptr;
 };
 
 void JointPropertiesApp::play() {
-    view_ = wait_for_new_view(nullptr);
-    doc_ = view_ ? dynamic_cast<CQuarvelDoc*>(view_->GetDocument()) : nullptr;
-    check(doc_ != nullptr, "the model opened from the command line shows");
-    if (!doc_) return close_all();
-    shell_script::show_world(*view_, kX0 - 10, kY0 + 75, 120, 90);
+    if (!open_model()) return;
+    show_model();
     define_the_second_joint();
     cancel_changes_nothing();
     right_click_opens_its_property();
@@ -144,25 +129,14 @@ void JointPropertiesApp::define_the_second_joint() {
         check(user.select(D::IDC_CRITERION, 2), "Barton-Bandis chosen from the list");
         jrc_shown = user.widget_shown(D::IDC_JRC);
         // JRC typed by the keys into its edit.
-        shell_script::click_widget(user, D::IDC_JRC);
-        press_key(plat::VK_END);
-        for (int i = 0; i < 4; ++i) press_key(plat::VK_BACK);
-        type_text("12");
-        pump_events(50);
+        retype_by_keys(user, D::IDC_JRC, 4, "12");
         check(user.widget_text(D::IDC_JRC) == "12", "JRC reads 12");
         check(user.click(D::IDC_STAGED), "Stage Joint Properties ticked");
         check(user.widget_shown(D::IDC_SLIP_START), "the slip start shows");
         user.type(D::IDC_SLIP_START, "2");
         plat::set_wx_dialog_script([&](plat::WxDialogUser& staged) {
             ++staged_shown;
-            check(staged.click(S::IDC_ADD), "Add Stage adds a row");
-            // The new row's stage cell has the focus: Right, then the factor typed.
-            pump_events(50);
-            press_key(plat::VK_RIGHT);
-            type_text("0.5");
-            press_key(plat::VK_RETURN);
-            pump_events(50);
-            staged.click(plat::IDOK);
+            add_stage_with_factor(staged, "Add Stage adds a row", 1, "0.5");
         });
         check(user.click(D::IDC_DEFINE_FACTORS), "Define Factors...");
         user.click(plat::IDOK);
@@ -188,9 +162,7 @@ void JointPropertiesApp::define_the_second_joint() {
     const std::vector<std::string> names = undo_names();
     check(names.size() == steps + 1 && names.front() == "Define joint properties",
           "exactly one new undo step \"Define joint properties\"");
-    view_->SetFocus();
-    pump_pending();
-    press_key('Z', plat::AccelEntry::FCONTROL);
+    undo_by_keys();
     const bool undone = pump_until([&] { return same_tables_as_kept(joints(), before, 3); }, 3000);
     const std::vector<std::string> after = undo_names();
     std::fprintf(stderr, "undo steps after Ctrl+Z: %zu, the last '%s'\n", after.size(),

@@ -18,6 +18,7 @@
 #include "app/product_app.h"
 #include "app/product_resources.h"
 #include "app/quarvel_doc.h"
+#include "app/tests/display/property_display_app.h"
 #include "app/tests/display/shell_script.h"
 #include "framework/cad/view/view_cad.h"
 #include "framework/entities/view_mapper.h"
@@ -29,7 +30,6 @@
 #include "platform/testing/display_checks.h"
 #include "ui/properties/composite_properties_dialog.h"
 #include "ui/properties/liner_properties_dialog.h"
-#include "ui/properties/staged_liner_dialog.h"
 #include "ui/properties/structural_interface_dialog.h"
 
 namespace fs = std::filesystem;
@@ -38,15 +38,13 @@ namespace {
 
 using plat::fake::check;
 using namespace plat::wx;
+using namespace property_display;
 using L = CLinerPropertiesDialog;
 using C = CCompositePropertiesDialog;
 using S = CStructuralInterfacePropertiesDialog;
 
 fs::path scratch;
 fs::path model_file;
-
-constexpr double kX0 = 500000.0, kY0 = 4500000.0;
-DPoint at(double x, double y) { return {kX0 + x, kY0 + y}; }
 
 // Two regions, three stages and a structural interface of property 2 in the
 // lower region.
@@ -75,11 +73,9 @@ bool same_as_kept(const std::vector<CLinerProperties>& a, const std::vector<CLin
     return true;
 }
 
-class LinerPropertiesApp : public shell_script::RecordedApp {
+class LinerPropertiesApp : public PropertyDialogApp {
 public:
-    explicit LinerPropertiesApp(const plat::RegistryStore* store) : RecordedApp(store, scratch) {
-        set_command_line({model_file.string()});
-    }
+    explicit LinerPropertiesApp(const plat::RegistryStore* store) : PropertyDialogApp(store, scratch, model_file) {}
 
 private:
     void play() override;
@@ -94,21 +90,11 @@ private:
     }
 
     const CModelData& tables() const { return doc_->GetSettings()->model_data(); }
-    std::vector<std::string> undo_names() const { return shell_script::undo_names(*doc_); }
-    plat::Point screen_point(const DPoint& world) const {
-        return view_->ClientToScreen(view_->get_mapper()->world_to_device(world));
-    }
-
-    GKT_ViewCAD* view_ = nullptr;
-    CQuarvelDoc* doc_ = nullptr;
 };
 
 void LinerPropertiesApp::play() {
-    view_ = wait_for_new_view(nullptr);
-    doc_ = view_ ? dynamic_cast<CQuarvelDoc*>(view_->GetDocument()) : nullptr;
-    check(doc_ != nullptr, "the model opened from the command line shows");
-    if (!doc_) return close_all();
-    shell_script::show_world(*view_, kX0 - 10, kY0 + 75, 120, 90);
+    if (!open_model()) return;
+    show_model();
     liner_pictures();
     define_the_second_liner();
     composite_picture();
@@ -208,23 +194,13 @@ void LinerPropertiesApp::define_the_second_liner() {
         ++shown;
         check(user.select(L::IDC_TABS, 1), "a click on the second tab");
         check(user.widget_text(L::IDC_NAME) == "Liner 2", "shows the second liner");
-        shell_script::click_widget(user, L::IDC_YOUNGS);
-        press_key(plat::VK_END);
-        for (int i = 0; i < 12; ++i) press_key(plat::VK_BACK);
-        type_text("21000");
-        pump_events(50);
+        retype_by_keys(user, L::IDC_YOUNGS, 12, "21000");
         check(user.widget_text(L::IDC_YOUNGS) == "21000", "Young's modulus reads 21000");
         check(user.click(L::IDC_PLASTIC), "Plastic chosen");
         check(user.click(L::IDC_STAGED), "Stage Liner Properties ticked");
         plat::set_wx_dialog_script([&](plat::WxDialogUser& staged) {
             ++staged_shown;
-            check(staged.click(CStagedLinerDialog::IDC_ADD), "Add Stage adds the row of stage 2");
-            pump_events(50);
-            press_key(plat::VK_RIGHT);
-            type_text("0.5");
-            press_key(plat::VK_RETURN);
-            pump_events(50);
-            staged.click(plat::IDOK);
+            add_stage_with_factor(staged, "Add Stage adds the row of stage 2", 1, "0.5");
         });
         check(user.click(L::IDC_DEFINE_FACTORS), "Define Factors...");
         user.click(plat::IDOK);
@@ -244,9 +220,7 @@ void LinerPropertiesApp::define_the_second_liner() {
     const std::vector<std::string> names = undo_names();
     check(names.size() == steps + 1 && names.front() == "Define liner properties",
           "exactly one new undo step \"Define liner properties\"");
-    view_->SetFocus();
-    pump_pending();
-    press_key('Z', plat::AccelEntry::FCONTROL);
+    undo_by_keys();
     check(pump_until([&] { return same_as_kept(tables().liners, before, 3); }, 3000) && undo_names().size() == steps,
           "Ctrl+Z gives the old table back");
 }

@@ -24,6 +24,7 @@
 #include "app/product_app.h"
 #include "app/product_resources.h"
 #include "app/quarvel_doc.h"
+#include "app/tests/display/property_display_app.h"
 #include "app/tests/display/shell_script.h"
 #include "framework/cad/view/view_cad.h"
 #include "framework/entities/view_mapper.h"
@@ -34,7 +35,6 @@
 #include "platform/testing/display_checks.h"
 #include "ui/controls/colour_picker.h"
 #include "ui/properties/material_properties_dialog.h"
-#include "ui/properties/staged_material_dialog.h"
 
 namespace fs = std::filesystem;
 
@@ -42,8 +42,8 @@ namespace {
 
 using plat::fake::check;
 using namespace plat::wx;
+using namespace property_display;
 using D = CMaterialPropertiesDialog;
-using S = CStagedMaterialDialog;
 using M = CMaterialProperties;
 using F = CMaterialStageFactors;
 using P = CColourPaletteDialog;
@@ -51,9 +51,6 @@ using shell_script::count_near;
 
 fs::path scratch;
 fs::path model_file;
-
-constexpr double kX0 = 500000.0, kY0 = 4500000.0;
-DPoint at(double x, double y) { return {kX0 + x, kY0 + y}; }
 
 // The record as the project file keeps it, and so an undo step: every value,
 // and the stage factors of the model's stages.
@@ -105,11 +102,9 @@ void MakeModel(CQuarvelDoc& doc) {
     check(doc.CommitEdit("Mesh") && doc.GetStageMesh() != nullptr, "the model is meshed");
 }
 
-class MaterialPropertiesApp : public shell_script::RecordedApp {
+class MaterialPropertiesApp : public PropertyDialogApp {
 public:
-    explicit MaterialPropertiesApp(const plat::RegistryStore* store) : RecordedApp(store, scratch) {
-        set_command_line({model_file.string()});
-    }
+    explicit MaterialPropertiesApp(const plat::RegistryStore* store) : PropertyDialogApp(store, scratch, model_file) {}
 
 private:
     void play() override;
@@ -120,10 +115,6 @@ private:
     void right_click_opens_its_material();
 
     const std::vector<M>& materials() const { return doc_->GetSettings()->model_data().materials; }
-    std::vector<std::string> undo_names() const { return shell_script::undo_names(*doc_); }
-    plat::Point screen_point(const DPoint& world) const {
-        return view_->ClientToScreen(view_->get_mapper()->world_to_device(world));
-    }
     // The view's pixels inside the world rectangle from a to b.
     plat::Image view_part(const DPoint& a, const DPoint& b) const {
         const plat::Point p = screen_point(a), q = screen_point(b);
@@ -131,16 +122,11 @@ private:
         return shell_script::settled_screen({std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x),
                                              std::max(p.y, q.y)});
     }
-    GKT_ViewCAD* view_ = nullptr;
-    CQuarvelDoc* doc_ = nullptr;
 };
 
 void MaterialPropertiesApp::play() {
-    view_ = wait_for_new_view(nullptr);
-    doc_ = view_ ? dynamic_cast<CQuarvelDoc*>(view_->GetDocument()) : nullptr;
-    check(doc_ != nullptr, "the model opened from the command line shows");
-    if (!doc_) return close_all();
-    shell_script::show_world(*view_, kX0 - 10, kY0 + 75, 120, 90);
+    if (!open_model()) return;
+    show_model();
     panels_as_reviewed();
     define_the_second_material();
     colour_repaints_the_region();
@@ -204,24 +190,14 @@ void MaterialPropertiesApp::define_the_second_material() {
         check(user.select(D::IDC_MATERIAL_TYPE, 1), "Plastic chosen from the list");
         residual_after = user.widget_shown(D::IDC_S6);
         // The peak cohesion typed by the keys into its edit.
-        shell_script::click_widget(user, D::IDC_S3);
-        press_key(plat::VK_END);
-        for (int i = 0; i < 12; ++i) press_key(plat::VK_BACK);
-        type_text("0.25");
-        pump_events(50);
+        retype_by_keys(user, D::IDC_S3, 12, "0.25");
         check(user.widget_text(D::IDC_S3) == "0.25", "the cohesion reads 0.25");
         check(user.click(D::IDC_STAGED), "Stage Properties ticked");
         plat::set_wx_dialog_script([&](plat::WxDialogUser& staged) {
             ++staged_shown;
-            check(staged.click(S::IDC_ADD), "Add Stage adds a row");
-            // The new row's stage cell has the focus: to the peak cohesion
-            // (stage, E, nu, tensile, friction, cohesion), then the factor.
-            pump_events(50);
-            for (int i = 0; i < 5; ++i) press_key(plat::VK_RIGHT);
-            type_text("0.5");
-            press_key(plat::VK_RETURN);
-            pump_events(50);
-            staged.click(plat::IDOK);
+            // From the new row's stage cell to the peak cohesion (stage, E,
+            // nu, tensile, friction, cohesion).
+            add_stage_with_factor(staged, "Add Stage adds a row", 5, "0.5");
         });
         check(user.click(D::IDC_DEFINE_FACTORS), "Define Factors...");
         user.click(plat::IDOK);
@@ -243,9 +219,7 @@ void MaterialPropertiesApp::define_the_second_material() {
     const std::vector<std::string> names = undo_names();
     check(names.size() == steps + 1 && names.front() == "Define material properties",
           "exactly one new undo step \"Define material properties\"");
-    view_->SetFocus();
-    pump_pending();
-    press_key('Z', plat::AccelEntry::FCONTROL);
+    undo_by_keys();
     const bool undone = pump_until([&] { return same_tables_as_kept(materials(), before, 2); }, 3000);
     check(undone && undo_names().size() == steps, "Ctrl+Z gives the old table back");
 }

@@ -153,6 +153,9 @@ private:
         move_mouse(view.ClientToScreen({5, 5}));
         shell_script::command(*host_, QV_CMD_ZOOM_ALL);
         pump_pending();
+        // Drawn at the new zoom before the screen is read: two reads that
+        // agree could otherwise both be of the picture before it.
+        view.UpdateWindow();
         Picture shown;
         shown.client = view.GetClientRect();
         const GKT_ViewMapper& mapper = *view.get_mapper();
@@ -160,10 +163,11 @@ private:
         shown.hundred_metres = mapper.world_to_device(at(100, 0)).x - shown.corner.x;
         const auto screen = [&](const DPoint& w) { return view.ClientToScreen(mapper.world_to_device(w)); };
         const plat::Point a = screen(at(38, 24)), b = screen(at(62, 6)), fill_at = screen(at(45, 15));
-        const plat::Colour fill =
-            shell_script::settled_screen({fill_at.x, fill_at.y, fill_at.x + 1, fill_at.y + 1}).pixel(0, 0);
-        shown.box = shell_script::settled_screen(
-            {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
+        const plat::Rect box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+        shown.box = shell_script::settled_screen(box);
+        // The fill from the same settled picture: a pixel read apart may be
+        // read before the view has drawn at all.
+        const plat::Colour fill = shown.box.pixel(fill_at.x - box.left, fill_at.y - box.top);
         for (int y = 0; y < shown.box.height(); ++y)
             for (int x = 0; x < shown.box.width(); ++x) shown.mesh += shown.box.pixel(x, y) != fill;
         return shown;

@@ -16,10 +16,12 @@
 #include "framework/core/registry.h"
 #include "framework/core/units.h"
 #include "framework/entities/mark_pool.h"
+#include "mesh/generator/liner_element.h"
 #include "mesh/model/stage_mesh.h"
 #include "model/objects/boundaries/bound_excavation.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/bound_joint.h"
+#include "model/objects/boundaries/meshable_poly.h"
 #include "model/objects/boundaries/tests/boundary_fixtures.h"
 #include "model/objects/dialogs/water_pressure_grid_dialog.h"
 #include "model/objects/groundwater/piezometric_line.h"
@@ -133,8 +135,20 @@ TEST_F(ProjectSettingsTest, FewerStagesFollowInTheModelAndEveryWindow) {
     const int before = steps();
     doc().mode = int(InteractiveMode::ZoomWindow);
     script([](Settings& s) { s.analysis.SetNumStages(3); });
+    boxes.clear();
+    boxes.answer_next(plat::IDNO);
     run(QV_CMD_PROJECT_SETTINGS);
 
+    // The bolt removed at index 4 is removed after the new last stage: No
+    // keeps its stage.
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text,
+              "Reducing the number of stages from 5 to 3 leaves these supports installed or removed after stage 3:\n"
+              "\n1 bolt removed after stage 3"
+              "\n\nYes: install or remove them at stage 3, the last stage."
+              "\nNo: keep their stages: those installed after stage 3 are never installed, those removed after "
+              "stage 3 stay to the end."
+              "\nCancel: keep 5 stages and the other settings as they were.");
     EXPECT_EQ(shown_mode, 0) << "the running mode ended before the dialog";
     EXPECT_EQ(shown.analysis.GetStageCount(), 5);
     EXPECT_EQ(shown.current_stage, 4);
@@ -157,6 +171,78 @@ TEST_F(ProjectSettingsTest, FewerStagesFollowInTheModelAndEveryWindow) {
     EXPECT_EQ(steps(), before + 1);
     EXPECT_EQ(last_step(), "Project Settings");
     EXPECT_TRUE(doc().IsModified());
+}
+
+// Three stages to two with a liner and two bolts installed at stage 3: the
+// question names them; Cancel changes nothing, Yes installs them at stage
+// 2, and the undo step brings them back.
+TEST_F(ProjectSettingsTest, FewerStagesAskWhatBecomesOfTheSupportsAfterTheLastStage) {
+    add_model();
+    set_stages(3);
+    ASSERT_TRUE(doc().Discretize());
+    ASSERT_TRUE(doc().CreateMesh());
+    ASSERT_TRUE(doc().CommitEdit("Mesh"));
+    CPolyLine* excavation = nullptr;
+    for (CEntity* e : manager().entities())
+        if (e->get_type_code() == kTypeExcavation) excavation = dynamic_cast<CPolyLine*>(e);
+    auto* boundary = dynamic_cast<CQuarvelMeshablePoly*>(excavation);
+    ASSERT_NE(boundary, nullptr);
+    CStageMesh* mesh = doc().GetStageMesh();
+    int first = -1, second = -1;
+    ASSERT_TRUE(boundary->GetSegmentEndNodes(1, mesh, first, second));
+    ASSERT_GT(mesh->SetLinerElement(first, second, kFirstLinerProperty, 2, -1, false), 0);
+    const int liners = mesh->GetLinerElementCount();
+    CSupport_Bolts* bolts[] = {add_bolt(10, CSupport_Bolts::kNeverRemoved), add_bolt(20, CSupport_Bolts::kNeverRemoved)};
+    for (CSupport_Bolts* bolt : bolts) bolt->SetInstallStage(2);
+    ASSERT_TRUE(doc().CommitEdit("Supports at stage 3"));
+    const std::string question =
+        "Reducing the number of stages from 3 to 2 leaves these supports installed or removed after stage 2:\n"
+        "\n2 bolts installed after stage 2"
+        "\n" + std::to_string(liners) + (liners == 1 ? " liner element" : " liner elements") +
+        " installed after stage 2"
+        "\n\nYes: install or remove them at stage 2, the last stage."
+        "\nNo: keep their stages: those installed after stage 2 are never installed, those removed after stage 2 "
+        "stay to the end."
+        "\nCancel: keep 3 stages and the other settings as they were.";
+    const auto liner_at = [this](int stage) {
+        const CStageMesh* m = doc().GetStageMesh();
+        for (int i = 0; i < m->GetLinerElementCount(); ++i)
+            if (!m->GetLinerElement(i)->IsPresentAt(stage)) return false;
+        return m->GetLinerElementCount() > 0;
+    };
+    ASSERT_FALSE(liner_at(1));
+
+    script([](Settings& s) {
+        s.analysis.SetNumStages(2);
+        s.analysis.SetTitle("Two stages");
+    });
+    const int before = steps();
+    boxes.clear();
+    boxes.answer_next(plat::IDCANCEL);
+    run(QV_CMD_PROJECT_SETTINGS);
+    EXPECT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes().empty() ? "" : boxes.boxes()[0].text, question);
+    EXPECT_EQ(settings().analysis().GetStageCount(), 3);
+    EXPECT_NE(settings().analysis().GetTitle(), "Two stages");
+    EXPECT_EQ(bolts[0]->GetInstallStage(), 2);
+    EXPECT_EQ(steps(), before);
+
+    boxes.clear();
+    boxes.answer_next(plat::IDYES);
+    run(QV_CMD_PROJECT_SETTINGS);
+    EXPECT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(settings().analysis().GetStageCount(), 2);
+    for (CSupport_Bolts* bolt : bolts) {
+        EXPECT_EQ(bolt->GetInstallStage(), 1);
+        EXPECT_EQ(bolt->GetRemoveStage(), CSupport_Bolts::kNeverRemoved);
+    }
+    EXPECT_TRUE(liner_at(1)) << "installed at stage 2";
+    EXPECT_FALSE(liner_at(0));
+    EXPECT_EQ(steps(), before + 1);
+
+    doc().undo_redo(1, true);
+    EXPECT_EQ(settings().analysis().GetStageCount(), 3);
+    EXPECT_FALSE(liner_at(1));
 }
 
 // The same count relabels the tabs of the new names; the marks beyond the
@@ -184,7 +270,10 @@ TEST_F(ProjectSettingsTest, ThreeHundredStagesToOneAndBackByUndo) {
     ASSERT_TRUE(doc().CommitEdit("Bolts"));
     window().SetStage(299);
     script([](Settings& s) { s.analysis.SetNumStages(1); });
+    // The bolt removed at index 150 keeps its stage: No to the question.
+    boxes.answer_next(plat::IDNO);
     run(QV_CMD_PROJECT_SETTINGS);
+    EXPECT_EQ(boxes.boxes().size(), 1u);
     const auto remove_stages = [this] {
         std::vector<int> out;
         for (CEntity* e : manager().entities())

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "framework/core/formatting.h"
 #include "plat/common_dialogs.h"
 #include "plat/dialog.h"
 #include "plat/gdi.h"
@@ -26,8 +27,6 @@ std::string trim_blanks(const std::string& text) {
     while (e > b && is_blank(text[e - 1])) --e;
     return text.substr(b, e - b);
 }
-
-std::string shown_double(double value) { return plat::format_double("%.15g", value); }
 
 bool usable(const plat::DlgItem* item) { return item->IsWindowVisible() && item->IsWindowEnabled(); }
 
@@ -135,6 +134,18 @@ bool ParseDouble(const std::string& text, double& value) {
     return *end == '\0';
 }
 
+std::string ShownDouble(double value) { return FormatRoundTrip(value, kShownDigits); }
+
+void DDX_Number(plat::DataExchange* pDX, int id, double& value) {
+    plat::DlgItem* edit = pDX->PrepareEditCtrl(id);
+    if (!pDX->m_bSaveAndValidate) {
+        if (const std::string shown = ShownDouble(value); edit->GetWindowText() != shown) edit->SetWindowText(shown);
+        return;
+    }
+    if (edit->GetWindowText() == ShownDouble(value)) return;
+    plat::DDX_Text(pDX, id, value);
+}
+
 bool GetWindowDouble(const plat::DlgItem* window, double& value) {
     return window && ParseDouble(window->GetWindowText(), value);
 }
@@ -144,13 +155,13 @@ bool GetWindowDoubleInRange(const plat::DlgItem* window, double& value, double l
 }
 
 bool SetWindowDouble(plat::DlgItem* window, double value) {
-    if (window) window->SetWindowText(shown_double(value));
+    if (window) window->SetWindowText(ShownDouble(value));
     return true;
 }
 
 bool SetEditDoubleIfChanged(plat::DlgItem* edit, double value) {
     if (!edit) return true;
-    const std::string text = shown_double(value);
+    const std::string text = ShownDouble(value);
     if (edit->GetWindowText() == text) return true;
     const bool focused = edit->GetParent() && edit->GetParent()->GetFocus() == edit;
     int start = 0, end = 0;
@@ -235,7 +246,7 @@ void DDX_DoubleInRange(plat::DataExchange* pDX, int id, double& value, const cha
         const std::string text = edit->GetWindowText();
         // The text shown for the value, untouched, keeps the value exactly:
         // 15 digits do not always read back to the same double.
-        if (text == shown_double(value)) {
+        if (text == ShownDouble(value)) {
         } else if (double read = 0; ParseDouble(text, read)) {
             value = read;
         } else if (usable(edit)) {
@@ -249,7 +260,7 @@ void DDX_DoubleInRange(plat::DataExchange* pDX, int id, double& value, const cha
             // A hidden or disabled edit takes what its text begins with.
             value = read;
         }
-    } else if (std::string shown = shown_double(value); edit->GetWindowText() != shown) {
+    } else if (std::string shown = ShownDouble(value); edit->GetWindowText() != shown) {
         edit->SetWindowText(shown);
     }
     if (!range_label) return;

@@ -17,8 +17,9 @@ class ImageList;
 
 // Free helpers the dialogs share: numbers in edits, the range check whose
 // range is written in a field's label, combo item data, lists of controls and
-// the file dialogs. Numbers are shown as "%.*g" with 15 digits and read in the
-// C locale.
+// the file dialogs. Numbers are shown as "%.15g" lays them out, with the
+// further digits a value needs to read back as itself, and read in the C
+// locale.
 
 // Whether the key (a VK code; VK_MBUTTON and the other mouse buttons too) is
 // held down now.
@@ -72,6 +73,12 @@ std::string FieldName(const plat::Dialog& dialog, const plat::DlgItem* edit, con
 // it needs one, and the label's range when it has two bounds.
 std::string NumberNeededText(const std::string& field, const std::string& range_label);
 
+// The text an edit shows for the value.
+std::string ShownDouble(double value);
+// The class library's floating-point exchange with the number shown as
+// ShownDouble shows it: an edit left as it was shown keeps its value exactly,
+// so that OK with untouched fields changes nothing.
+void DDX_Number(plat::DataExchange* pDX, int id, double& value);
 // Floating-point exchange with a range label (null: no range). Hidden and
 // disabled edits are never refused; an edit whose text is no number is
 // refused with NumberNeededText, a number outside the range with the range's

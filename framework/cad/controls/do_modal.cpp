@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/cad/controls/dialog_utils.h"
 #include "framework/cad/controls/image_button.h"
 #include "framework/cad/controls/tips_dialog.h"
 #include "plat/dialog.h"
@@ -177,9 +178,9 @@ public:
 
     void DoDataExchange(DataExchange* pDX) override {
         DDX_Check(pDX, IDC_SHOW, shown);
-        DDX_Text(pDX, IDC_SPACING_X, x);
+        DDX_Number(pDX, IDC_SPACING_X, x);
         DDV_MinMaxDouble(pDX, x, kSmallestSpacing, kLargestSpacing);
-        DDX_Text(pDX, IDC_SPACING_Y, y);
+        DDX_Number(pDX, IDC_SPACING_Y, y);
         DDV_MinMaxDouble(pDX, y, kSmallestSpacing, kLargestSpacing);
         DDX_CBIndex(pDX, IDC_STYLE, style_index);
     }
@@ -272,7 +273,7 @@ public:
     }
 
     void DoDataExchange(DataExchange* pDX) override {
-        DDX_Text(pDX, IDC_SCALE, value);
+        DDX_Number(pDX, IDC_SCALE, value);
         DDV_MinMaxDouble(pDX, value, kSmallestScale, kLargestScale);
         DDX_Check(pDX, IDC_FIXED, fixed);
     }
@@ -292,7 +293,7 @@ private:
               metric ? "1 m on paper shows this many metres of the model"
                      : "1 ft on paper shows this many feet of the model",
               10, 28, 180, 8);
-        t.add(ControlKind::static_text, IDC_CURRENT, "Current scale 1 : " + plat::format_double("%.15g", current), 10,
+        t.add(ControlKind::static_text, IDC_CURRENT, "Current scale 1 : " + ShownDouble(current), 10,
               40, 180, 8);
         t.add(ControlKind::check_box, IDC_FIXED, "&Fixed scale", 10, 54, 100, 10);
         add_ok_cancel(t);
@@ -309,7 +310,7 @@ public:
         DDV_MinMaxInt(pDX, divisions, 1, 100);
         DDX_Text(pDX, IDC_DECIMALS, decimals);
         DDV_MinMaxInt(pDX, decimals, 0, 15);
-        DDX_Text(pDX, IDC_INTERVAL, spacing);
+        DDX_Number(pDX, IDC_INTERVAL, spacing);
         DDV_MinMaxDouble(pDX, spacing, kSmallestSpacing, kLargestSpacing);
         DDX_Check(pDX, IDC_LABELS, labels);
     }
@@ -347,10 +348,10 @@ public:
     }
 
     void DoDataExchange(DataExchange* pDX) override {
-        DDX_Text(pDX, IDC_MIN_X, min_x);
-        DDX_Text(pDX, IDC_MIN_Y, min_y);
-        DDX_Text(pDX, IDC_MAX_X, max_x);
-        DDX_Text(pDX, IDC_MAX_Y, max_y);
+        DDX_Number(pDX, IDC_MIN_X, min_x);
+        DDX_Number(pDX, IDC_MIN_Y, min_y);
+        DDX_Number(pDX, IDC_MAX_X, max_x);
+        DDX_Number(pDX, IDC_MAX_Y, max_y);
         if (!pDX->m_bSaveAndValidate) return;
         // An empty window would hide the whole model.
         if (!(min_x < max_x)) refuse(pDX, IDC_MAX_X, "The largest x must be greater than the smallest x.");

@@ -122,7 +122,7 @@ int CProgressDialog::SetProgress(int done, int total, const std::string& text) {
 bool CProgressDialog::MaybeShow() {
     if (!open_ || shown_) return shown_;
     const std::uint32_t now = plat::tick_count();
-    if (now - start_ > kShowDelayMs || now < start_) {
+    if (now - start_ > show_delay_ || now < start_) {
         shown_ = true;
         if (window_) window_->ShowWindow(plat::SW_SHOW);
     }

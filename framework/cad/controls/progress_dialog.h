@@ -49,9 +49,11 @@ public:
     // waiting and gives the application a bounded share of idle time. 0 when
     // the application is ending (its request put back), else 1.
     virtual int PumpMessages();
-    // Shows the window once more than kShowDelayMs have passed since the
-    // start (or the tick count wrapped below it); answers whether it shows.
+    // Shows the window once more than the show delay (kShowDelayMs unless
+    // set) has passed since the start (or the tick count wrapped below it);
+    // answers whether it shows.
     bool MaybeShow();
+    void SetShowDelay(std::uint32_t milliseconds) { show_delay_ = milliseconds; }
     // The Cancel button: sets the caller's flag and closes, when allowed.
     void OnCancel();
     // Takes the window down and gives the windows their input back (the main
@@ -78,6 +80,7 @@ private:
     bool open_ = true;
     bool shown_ = false;
     std::uint32_t start_ = 0;
+    std::uint32_t show_delay_ = kShowDelayMs;
     int percent_ = -1;
     std::string text_;
     // The main window this dialog disabled, and whether it was enabled before.

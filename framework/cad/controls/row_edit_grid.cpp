@@ -151,8 +151,8 @@ void CRowEditGrid::FillRows(bool pad) {
     SetRowCount(1);
     SetRowCount(std::max(count, pad ? minimum_rows_ : 0) + 1);
     for (int i = 0; i < count; ++i) {
-        SetItemText(i + 1, 1, FormatRoundTrip(points_[i].x));
-        SetItemText(i + 1, 2, FormatRoundTrip(points_[i].y));
+        SetItemText(i + 1, 1, FormatRoundTrip(points_[i].x, kShownDigits));
+        SetItemText(i + 1, 2, FormatRoundTrip(points_[i].y, kShownDigits));
     }
     WriteRowNumbers(1);
 }
@@ -223,8 +223,8 @@ bool CRowEditGrid::GetPoints(std::vector<CPolyVertex>& points, bool report) {
 void CRowEditGrid::SetPoint(int index, double x, double y) {
     const int row = index + 1;
     if (!IsValid(row, 2)) return;
-    SetItemText(row, 1, FormatRoundTrip(x));
-    SetItemText(row, 2, FormatRoundTrip(y));
+    SetItemText(row, 1, FormatRoundTrip(x, kShownDigits));
+    SetItemText(row, 2, FormatRoundTrip(y, kShownDigits));
     SetSelectedRange(row, 1, row, GetColumnCount() - 1);
     SetFocusCell(row, 1);
     EnsureVisible(row, 1);
@@ -439,9 +439,9 @@ void CNumericGrid::FillRows(bool pad) {
     SetRowCount(1);
     SetRowCount(std::max(count, pad ? minimum_rows() : 0) + 1);
     for (int i = 0; i < count; ++i) {
-        SetItemText(i + 1, 1, FormatRoundTrip(values_[i].x));
-        SetItemText(i + 1, 2, FormatRoundTrip(values_[i].y));
-        SetItemText(i + 1, 3, FormatRoundTrip(values_[i].value));
+        SetItemText(i + 1, 1, FormatRoundTrip(values_[i].x, kShownDigits));
+        SetItemText(i + 1, 2, FormatRoundTrip(values_[i].y, kShownDigits));
+        SetItemText(i + 1, 3, FormatRoundTrip(values_[i].value, kShownDigits));
     }
     WriteRowNumbers(1);
 }

@@ -171,8 +171,9 @@ bool PolylineSelfOverlaps(const CPolyLine& p) {
         boxes.push_back(box_of_segment(s.a, s.b));
         magnitude = std::max(magnitude, magnitude_of(boxes.back()));
     }
+    // The only exact test is the overlap's, within the coordinate tolerance.
     GKT_BoxGrid grid;
-    grid.build(boxes, GKT_BoxGrid::margin_for(magnitude));
+    grid.build(boxes, GKT_BoxGrid::coordinate_margin_for(magnitude));
     std::vector<std::uint32_t> hits;
     for (std::size_t i = 0; i < count; ++i) {
         grid.query(boxes[i], hits);
@@ -387,8 +388,9 @@ bool GKT_ValidationRuleSet::check_no_segment_overlap(GKT_ValidationContext& cont
         boxes.push_back(box_of_segment(o.segment.a, o.segment.b));
         magnitude = std::max(magnitude, magnitude_of(boxes.back()));
     }
+    // Pairs go to the overlap test alone, within the coordinate tolerance.
     GKT_BoxGrid grid;
-    grid.build(boxes, GKT_BoxGrid::margin_for(magnitude));
+    grid.build(boxes, GKT_BoxGrid::coordinate_margin_for(magnitude));
 
     std::vector<std::uint32_t> hits;
     for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -120,7 +120,7 @@ void CInfoReportWriter::WriteEntityInfo(const GKT_InfoDocument* document, const 
 }
 
 std::string CInfoReportWriter::format_coordinate(double value) const {
-    return number_format_.empty() ? FormatRoundTrip(value) : FormatWithSpec(number_format_, value);
+    return number_format_.empty() ? FormatRoundTrip(value, kShownDigits) : FormatWithSpec(number_format_, value);
 }
 
 void CInfoReportWriter::WriteCoordinates() {
@@ -199,7 +199,7 @@ std::string FormatPositionWithStageFactor(std::string* collector, const std::str
                                           double factor, double reference, const std::string& unit_label,
                                           const std::string* prefix) {
     return StageFactorLine(collector, format, factor, reference, prefix, [&](const std::string& spec) {
-        return FormatString(spec.c_str(), FormatRoundTrip(value * factor).c_str(), unit_label.c_str());
+        return FormatString(spec.c_str(), FormatRoundTrip(value * factor, kShownDigits).c_str(), unit_label.c_str());
     });
 }
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <limits>
+#include <random>
 
 #include "plat/text.h"
 #include "plat/types.h"
@@ -106,41 +108,72 @@ TEST(Formatting, FormatWithSpecTakesOneDoubleConversion) {
     EXPECT_EQ(FormatWithSpec(static_cast<const char*>(nullptr), 2.5), "2.5");
 }
 
+// The fewest digits that read back, laid out as "%g" (or "%.15g") would lay
+// out a value of that many digits: a value "%g" writes exactly keeps its text.
 TEST(Formatting, RoundTripIsTheShortestTextThatReadsBack) {
     const struct {
         double value;
+        int digits;
         const char* text;
     } cases[] = {
-        {0.1, "0.1"},         {-0.0, "0"},         {2500000, "2500000"},      {1e6, "1e+06"},
-        {1e-7, "1e-07"},      {512345.678, "512345.678"}, {4500000.25, "4500000.25"},
-        {1.0 / 3.0, "0.3333333333333333"}, {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+        {0.1, 6, "0.1"},
+        {-0.0, 6, "0"},
+        {100000, 6, "100000"},
+        {0.0001, 6, "0.0001"},
+        {2500000, 6, "2.5e+06"},
+        {1e6, 6, "1e+06"},
+        {1e-7, 6, "1e-07"},
+        {-12.345678, 6, "-12.345678"},
+        {1234567.891, 6, "1234567.891"},
+        {1.0 / 3.0, 6, "0.3333333333333333"},
+        {0.1 + 0.2, 6, "0.30000000000000004"},
+        {2.0172e7, 6, "2.0172e+07"},
+        {20172100.0, 6, "2.01721e+07"},
+        {1e100, 6, "1e+100"},
+        {-4.9e-324, 6, "-5e-324"},
+        {std::numeric_limits<double>::max(), 6, "1.7976931348623157e+308"},
+        {2500000, kPositionDigits, "2500000"},
+        {4500000, kPositionDigits, "4500000"},
+        {4500000.25, kPositionDigits, "4500000.25"},
+        {512345.678, kPositionDigits, "512345.678"},
+        {4500000.0000000009, kPositionDigits, "4500000.000000001"},
+        {1e16, kPositionDigits, "1e+16"},
+        {123456789012345678.0, kPositionDigits, "1.2345678901234568e+17"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(FormatRoundTrip(c.value), c.text);
-        EXPECT_EQ(plat::parse_double(FormatRoundTrip(c.value).c_str()), c.value);
+        const std::string text = FormatRoundTrip(c.value, c.digits);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(plat::parse_double(text.c_str()), c.value);
+        std::string appended = "x: ";
+        AppendRoundTrip(appended, c.value, c.digits);
+        EXPECT_EQ(appended, "x: " + text);
     }
+    EXPECT_EQ(FormatRoundTrip(std::numeric_limits<double>::infinity()), "inf");
+    EXPECT_EQ(FormatRoundTrip(-std::numeric_limits<double>::infinity()), "-inf");
+    EXPECT_EQ(FormatRoundTrip(std::numeric_limits<double>::quiet_NaN()), "nan");
 }
 
-TEST(Formatting, SignificantRoundTripKeepsTheDigitCountWhereItReadsBack) {
-    const struct {
-        double value;
-        const char* text;
-    } cases[] = {
-        {500000, "500000.000000000"},
-        {-0.0, "0.00000000000000"},
-        {4500000.25, "4500000.25000000"},
-        {0.1, "0.100000000000000"},
-        {512345.67890123456, "512345.6789012346"},
-        {4500000.0000000009, "4500000.000000001"},
-        {1.0 / 3.0, "0.3333333333333333"},
-        {0.1 + 0.2, "0.30000000000000004"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(FormatSignificantRoundTrip(c.value, 15), c.text);
-        EXPECT_EQ(plat::parse_double(FormatSignificantRoundTrip(c.value, 15).c_str()), c.value);
+// Wherever "%g" reads back as the same double its text stays: a file of
+// simple values does not change.
+TEST(Formatting, RoundTripKeepsTheGeneralTextWhereThatReadsBack) {
+    std::mt19937_64 random(7);
+    int kept = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const int digits = 1 + int(random() % 6);
+        const double scale = std::pow(10.0, int(random() % 40) - 20);
+        const double value = std::round(double(random() % 2000000) / 2000000.0 * std::pow(10.0, digits)) * scale;
+        for (const int precision : {kGeneralDigits, kPositionDigits}) {
+            const std::string general = plat::format_c("%.*g", precision, value);
+            const std::string text = FormatRoundTrip(value, precision);
+            if (plat::parse_double(general.c_str()) == value) {
+                ++kept;
+                EXPECT_EQ(text, general) << value;
+            }
+            EXPECT_EQ(plat::parse_double(text.c_str()), value);
+        }
     }
+    EXPECT_GT(kept, 10000);
 }
 
 TEST(Formatting, FlagWords) {

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/core/file_names.h"
 #include "platform/testing/message_box_recorder.h"
 
 extern char** environ;
@@ -147,6 +148,22 @@ TEST_F(ZipArchiveTest, WrittenArchiveIsReadByUnzip) {
     std::vector<fs::path> beside;
     for (const auto& entry : fs::directory_iterator(work_)) beside.push_back(entry.path().filename());
     EXPECT_EQ(beside.size(), 3u);
+}
+
+// The directory's checksum of an entry is that of its bytes, read without
+// unpacking it; an entry that is not there has none.
+TEST_F(ZipArchiveTest, TheDirectoryGivesAnEntrysChecksum) {
+    const std::string model = model_text(20000);
+    const fs::path archive = write_project(model, "groundwater\r\n");
+    const fs::path copy = scratch_ / "model.fea";
+    std::ofstream(copy, std::ios::binary) << model;
+    GKT_ZipArchive reader(scratch_);
+    ASSERT_TRUE(reader.open(archive, GKT_ZipArchive::read_mode));
+    std::uint32_t crc = 0;
+    ASSERT_TRUE(reader.entry_crc32("PROJECT.FEA", crc));
+    EXPECT_EQ(crc, FileCrc32(copy));
+    EXPECT_FALSE(reader.entry_crc32("project.gkt", crc));
+    EXPECT_NE(reader.last_error().find("no entry"), std::string::npos);
 }
 
 // Info-ZIP's unzip reads the name of an entry made on MS-DOS in an OEM code

@@ -18,6 +18,7 @@ constexpr char kLineTooLong[] = "Line %d of the file is longer than 65536 charac
 constexpr char kTooManySegments[] =
     "The drawing has more than 50,000,000 line segments once its arcs are divided: it is too large to import.";
 constexpr char kReadFailed[] = "The file could not be read to its end.";
+constexpr char kCutShort[] = "The file ends inside its ENTITIES section: it may have been cut short.";
 constexpr std::string_view kBinarySentinel = "AutoCAD Binary DXF";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -182,6 +183,7 @@ bool CDxfFile::ReadNextSegment(CDxfSegment& segment) {
         if (!ReadGroupPair(pair)) return false;
         if (pair.code != 0) continue;
         const std::string_view name = pair.value;
+        if (name == "ENDSEC") entities_ended_ = true;
         if (name == "LINE")
             ReadLine(false);
         else if (name == "POINT")
@@ -407,9 +409,12 @@ void CDxfFile::BuildChains() {
     state_ = ReadState::idle;
     try {
         default_layer_ = segments_.AddLayer("0");
+        entities_ended_ = false;
         if (FindEntitiesSection()) {
             CDxfSegment segment;
             while (ReadNextSegment(segment)) segments_.Add(segment.a, segment.b, segment.layer);
+            // Cut short, a file would give the chains before the cut as if whole.
+            if (!entities_ended_) Fail(kCutShort, false);
         }
         join_tolerance_ = segments_.Tolerance(eps_);
         chains_ = BuildDxfChains(segments_, join_tolerance_);

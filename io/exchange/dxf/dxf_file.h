@@ -159,6 +159,8 @@ private:
     bool built_ = false;
     std::string read_error_;
     bool invalid_line_ = false;
+    // The ENTITIES section's ENDSEC was read.
+    bool entities_ended_ = false;
     double join_tolerance_ = 0.0;
 
     struct Axis {

@@ -66,7 +66,7 @@ void CDxfFile::WriteInteger(int code, int value) {
 void CDxfFile::WriteReal(int code, double value) {
     WriteCode(code);
     // "%.16g", with a 17th digit where 16 would not read back as the same value.
-    WriteRaw(FormatSignificantRoundTrip(value, 16, false));
+    WriteRaw(FormatRoundTrip(value, 16));
 }
 
 void CDxfFile::WriteZ(int code, double z) {

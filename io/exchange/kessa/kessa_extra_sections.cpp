@@ -60,13 +60,13 @@ bool CKessaModel::ReadFeaAnalysis() {
 bool CKessaModel::ReadAnchorPatterns() {
     std::string line;
     int n = 0;
-    if (!reader_->ReadBounded(line) || !CountLine(line, kMaxRecords, n)) return false;
+    if (!reader_->ReadBounded(line) || !CountLine(line, Fits(kMaxRecords), n)) return false;
     Resize(AnchorPatterns, n);
     for (CKessaAnchorPattern& p : AnchorPatterns) {
         if (!reader_->ReadBounded(line)) return false;
         ScanValues(line, "%d %d %lg %lg %d %lg %d %d %d", &p.I1, &p.I2, &p.D1, &p.D2, &p.I3, &p.D3, &p.I4, &p.I5, &p.I6);
         int m = 0;
-        if (!reader_->ReadBounded(line) || !CountLine(line, kMaxListEntries, m)) return false;
+        if (!reader_->ReadBounded(line) || !CountLine(line, Fits(kMaxListEntries, 4), m)) return false;
         p.Points.set_size(std::size_t(m));
         for (int i = 0; i < m; ++i) {
             if (!reader_->ReadBounded(line)) return false;
@@ -79,7 +79,7 @@ bool CKessaModel::ReadAnchorPatterns() {
 bool CKessaModel::ReadDischargeSections() {
     std::string line;
     int n = 0;
-    if (!reader_->ReadBounded(line) || !TokenCount(line, "num:", kMaxRecords, n)) return false;
+    if (!reader_->ReadBounded(line) || !TokenCount(line, "num:", Fits(kMaxRecords), n)) return false;
     const bool ids = Has(line, "withIDs:");
     Resize(DischargeSections, n);
     for (CKessaDischargeSection& d : DischargeSections) {
@@ -97,7 +97,7 @@ bool CKessaModel::ReadDischargeSections() {
 bool CKessaModel::ReadDistLoadGroups() {
     std::string line;
     int n = 0;
-    if (!reader_->ReadBounded(line) || !TokenCount(line, "num:", kMaxRecords, n)) return false;
+    if (!reader_->ReadBounded(line) || !TokenCount(line, "num:", Fits(kMaxRecords), n)) return false;
     Resize(DistLoadGroups, n);
     for (CKessaDistLoadGroup& g : DistLoadGroups) {
         if (!reader_->ReadBounded(line) || TokenInt(line, "begin:", g.Begin) != Token::kRead ||
@@ -108,7 +108,7 @@ bool CKessaModel::ReadDistLoadGroups() {
             return false;
         int p = 0;
         if (!reader_->ReadBounded(line) || TokenInt(line, "type:", g.Type) != Token::kRead ||
-            !TokenCount(line, "params:", kMaxRecords, p))
+            !TokenCount(line, "params:", Fits(kMaxRecords), p))
             return false;
         Resize(g.Params, p);
         for (CKessaRandomVar& v : g.Params)
@@ -120,13 +120,13 @@ bool CKessaModel::ReadDistLoadGroups() {
 bool CKessaModel::ReadDiscRegions() {
     std::string line;
     int n = 0;
-    if (!reader_->ReadBounded(line) || !CountLine(line, kMaxRecords, n)) return false;
+    if (!reader_->ReadBounded(line) || !CountLine(line, Fits(kMaxRecords), n)) return false;
     Resize(DiscRegions, n);
     for (CKessaDiscRegion& r : DiscRegions) {
         int code = 0, m = 0;
         double a = 0.0, b = 0.0;
         if (!reader_->ReadBounded(line) || ScanValues(line, "%d,%lg,%lg,%d", &code, &a, &b, &m) != 4 || m < 0 ||
-            m > kMaxListEntries)
+            m > Fits(kMaxListEntries, 4))
             return false;
         CPointList points;
         for (int i = 0; i < m; ++i) {
@@ -142,7 +142,7 @@ bool CKessaModel::ReadDiscRegions() {
 bool CKessaModel::ReadDensityRegions() {
     std::string line;
     int n = 0;
-    if (!reader_->ReadBounded(line) || !CountLine(line, kMaxRecords, n)) return false;
+    if (!reader_->ReadBounded(line) || !CountLine(line, Fits(kMaxRecords), n)) return false;
     Resize(DensityRegions, n);
     for (CKessaDensityRegion& r : DensityRegions)
         if (!reader_->ReadBounded(line) ||
@@ -167,7 +167,7 @@ bool CKessaModel::ReadRandomVars(std::vector<CKessaRandomVar>& table) {
     table.clear();
     std::string line;
     int n = 0;
-    if (!reader_->ReadBounded(line) || !TokenCount(line, "num:", kMaxRecords, n)) return false;
+    if (!reader_->ReadBounded(line) || !TokenCount(line, "num:", Fits(kMaxRecords), n)) return false;
     Resize(table, n);
     for (CKessaRandomVar& v : table)
         if (!reader_->ReadBounded(line) || ScanValues(line, "%d, %d, %d, %lg, %lg, %lg", &v.Id, &v.SubId,
@@ -235,7 +235,7 @@ bool CKessaModel::ReadMinMaxMean(CKessaGeometryItem& min, CKessaGeometryItem& ma
         if (GetTokenAfter("auto:", line, text) && !ToInt(text, item->Kind)) return false;
         if (!GetTokenAfter("numverts:", line, text)) return true;
         int m = 0;
-        if (!ToInt(text, m) || m < 0 || m > kMaxListEntries) return false;
+        if (!ToInt(text, m) || m < 0 || m > Fits(kMaxListEntries)) return false;
         item->Vertices.clear();
         for (int i = 0; i < m; ++i) {
             CKessaGeometryVertex v;
@@ -254,12 +254,12 @@ bool CKessaModel::ReadMinMaxMeanTensionCracks() {
 bool CKessaModel::ReadLoadStatistics() {
     std::string line;
     int n = 0;
-    if (!reader_->ReadBounded(line) || !TokenCount(line, "num_loads:", kMaxRecords, n)) return false;
+    if (!reader_->ReadBounded(line) || !TokenCount(line, "num_loads:", Fits(kMaxRecords), n)) return false;
     Resize(LoadStatistics, n);
     for (CKessaDistLoadGroup& g : LoadStatistics) {
         int p = 0;
         if (!reader_->ReadBounded(line) || TokenInt(line, "begin:", g.Begin) != Token::kRead ||
-            TokenInt(line, "end:", g.End) != Token::kRead || !TokenCount(line, "num:", kMaxRecords, p))
+            TokenInt(line, "end:", g.End) != Token::kRead || !TokenCount(line, "num:", Fits(kMaxRecords), p))
             return false;
         Resize(g.Params, p);
         for (CKessaRandomVar& v : g.Params) {
@@ -365,7 +365,7 @@ bool CKessaModel::ReadDiscreteFunction(CKessaDiscreteFunction& f) {
         }
         case 3: {
             int m = 0;
-            if (!GetKeyInt(line, kKeys[3], m) || m < 0 || m > kMaxListEntries) return false;
+            if (!GetKeyInt(line, kKeys[3], m) || m < 0 || m > Fits(kMaxListEntries)) return false;
             f.Points.assign(std::size_t(m), CKessaDiscreteFunctionPoint());
             for (CKessaDiscreteFunctionPoint& p : f.Points) {
                 if (!reader_->ReadWhole(line)) return false;
@@ -415,7 +415,7 @@ bool CKessaModel::ReadDiscreteFunction(CKessaDiscreteFunction& f) {
 bool CKessaModel::ReadDiscreteFunctions() {
     std::string line;
     int n = 0;
-    if (!reader_->ReadWhole(line) || !GetKeyInt(line, "num", n) || n < 0 || n > kMaxRecords) return false;
+    if (!reader_->ReadWhole(line) || !GetKeyInt(line, "num", n) || n < 0 || n > Fits(kMaxRecords)) return false;
     Resize(DiscreteFunctions, n);
     while (reader_->ReadWhole(line)) {
         std::string_view t = TrimBoth(line);

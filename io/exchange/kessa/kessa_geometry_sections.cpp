@@ -43,7 +43,10 @@ bool CKessaModel::ReadVertices() {
     while (reader_->ReadBounded(line)) {
         int n = 0;
         double x = 0.0, y = 0.0;
+        // Numbers may leave gaps, but one past the vertices the whole file
+        // could number would size the table from nothing.
         if (ScanValues(line, "%d", &n) != 1 || n < 1 || n > kMaxListEntries ||
+            std::size_t(n) > reader_->FileBytes() / 2 ||
             TokenDouble(line, "x:", x) != Token::kRead || TokenDouble(line, "y:", y) != Token::kRead)
             return true;
         SetVertex(n, x, y);

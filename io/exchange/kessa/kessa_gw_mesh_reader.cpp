@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "framework/core/file_section.h"
 #include "mesh/generator/mesh.h"
+#include "mesh/model/element_nodes_check.h"
 #include "plat/message_box.h"
 #include "plat/text.h"
 
@@ -34,6 +36,10 @@ constexpr std::string_view kHeader = "model description";
 
 constexpr char kUndefinedReference[] = "\n\nLine %d refers to a node or element that the file does not define.";
 constexpr char kRefusedElement[] = "\n\nLine %d gives an element without area or with its corners clockwise.";
+constexpr char kStrayLine[] = "\n\nLine %d is not %s; a blank line ends the section.";
+// The last lines of a stage's input: a file without either was cut short.
+constexpr std::string_view kSolveLine = "solve";
+constexpr std::string_view kQuitLine = "quit";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -67,10 +73,13 @@ bool ParseInt(std::string_view& text, int& value) {
     return true;
 }
 
-// As "%lg" reads it: a number out of range reads as an infinity or 0.
+// The whole token as one number, as "%lg" reads it: one out of range reads
+// as an infinity or 0. Text after the number fails, where "%lg" would read
+// "1\r5" as 1 and drop the rest without a word.
 bool ParseDouble(std::string_view text, double& value) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    const std::errc error = std::from_chars(text.data(), text.data() + text.size(), value).ec;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (end != text.data() + text.size()) return false;
     if (error == std::errc::result_out_of_range) {
         value = std::strtod(std::string(text).c_str(), nullptr);
         return true;
@@ -78,9 +87,16 @@ bool ParseDouble(std::string_view text, double& value) {
     return error == std::errc();
 }
 
-bool GetKeyInt(std::string_view key, std::string_view line, int& value) {
+// The whole token as one integer.
+bool ParseWholeInt(std::string_view text, int& value) { return ParseInt(text, value) && text.empty(); }
+
+// A key the line may leave out: false only when it is there and does not read.
+template <class Value>
+bool OptionalKey(std::string_view key, std::string_view line, Value& value) {
     std::string_view token;
-    return GetKeyToken(key, line, token) && ParseInt(token, value);
+    if (!GetKeyToken(key, line, token)) return true;
+    if constexpr (std::is_same_v<Value, int>) return ParseWholeInt(token, value);
+    else return ParseDouble(token, value);
 }
 
 bool GetKeyDouble(std::string_view key, std::string_view line, double& value) {
@@ -100,6 +116,22 @@ bool ParseNodeList(std::string_view token, int count, int* numbers) {
         if (!ParseInt(token, numbers[k])) return false;
     }
     return !token.empty() && token.front() == ']';
+}
+
+bool IsSectionName(std::string_view name) {
+    for (const char* known : kSectionNames)
+        if (name == known) return true;
+    return false;
+}
+
+// A line that ends a section without belonging to it: a blank line, the stop
+// marker, a section heading (a name and a colon, or a known name alone) or
+// a stage's closing line.
+bool EndsSection(std::string_view line) {
+    const std::string_view text = Trim(line);
+    if (text.empty() || line.starts_with(kStopMarker) || text == kSolveLine || text == kQuitLine) return true;
+    if (text.back() == ':' && text.find(':') == text.size() - 1) return true;
+    return IsSectionName(LineName(line));
 }
 
 struct ElementKind {
@@ -157,7 +189,7 @@ bool CKessaGwMeshReader::Read(const std::filesystem::path& path) {
         }
         for (;;) {
             section = ReadSectionName();
-            if (section <= 0) return true;
+            if (section <= 0) break;
             bool read = true;
             switch (section) {
             case kNodesSection: read = ReadNodes(); break;
@@ -166,11 +198,20 @@ bool CKessaGwMeshReader::Read(const std::filesystem::path& path) {
             case kTractionsSection: read = ReadTractions(); break;
             case kForcesSection: read = ReadForces(); break;
             case kHeadsAtP0Section: read = ReadHeadsAtP0(); break;
-            case kMappedRegionsSection: ReadMappedRegions(); break;
+            case kMappedRegionsSection: read = ReadMappedRegions(); break;
             default: break;
             }
             if (!read) throw Failure{};
         }
+        // A file cut at a blank line between sections reads like a whole one
+        // up to there: what a groundwater mesh cannot lack is asked for.
+        section = 0;
+        if (!nodes_read_) throw Failure{"The file has no \"nodes:\" section.", true};
+        if (!elements_section_read_) throw Failure{"The file has no \"groundwaters:\" section.", true};
+        if (elements_read_ == 0) throw Failure{"The file's \"groundwaters:\" section holds no element.", true};
+        if (!closed_)
+            throw Failure{"The file ends before its \"solve\" or \"quit\" line: it may have been cut short.", true};
+        return true;
     } catch (const Failure& failure) {
         const std::string text = failure.whole ? failure.detail
                                                : "Failed at \"" + std::string(kSectionNames[std::size_t(section - 1)]) +
@@ -202,7 +243,13 @@ bool CKessaGwMeshReader::FindHeader(std::string_view name) {
 int CKessaGwMeshReader::ReadSectionName() {
     std::string_view line;
     while (NextLine(line)) {
-        if (line.starts_with(kStopMarker)) return -1;
+        // The stop marker ends a file as its end would, whole.
+        if (line.starts_with(kStopMarker)) {
+            closed_ = true;
+            return -1;
+        }
+        const std::string_view text = Trim(line);
+        if (text == kSolveLine || text == kQuitLine) closed_ = true;
         const std::string_view name = LineName(line);
         for (std::size_t i = 0; i < kSectionNames.size(); ++i) {
             if (name == kSectionNames[i]) return int(i) + 1;
@@ -219,6 +266,13 @@ int CKessaGwMeshReader::NodeIndex(int number) const {
         return number;
     }
     throw Failure{plat::format_c(kUndefinedReference, int(next_))};
+}
+
+bool CKessaGwMeshReader::EndOfSection(std::string_view line, const char* kind) {
+    if (!EndsSection(line)) throw Failure{plat::format_c(kStrayLine, int(next_), kind)};
+    // A heading or closing line is the next section's to read.
+    if (!Trim(line).empty()) --next_;
+    return true;
 }
 
 void CKessaGwMeshReader::AddCondition(int node, int type, double value, bool seep) {
@@ -244,7 +298,10 @@ bool CKessaGwMeshReader::ReadNodes() {
     for (;;) {
         if (!NextLine(line)) return false;
         std::string_view x, y;
-        if (!GetKeyToken("y:", line, y) || !GetKeyToken("x:", line, x)) break;
+        if (!GetKeyToken("y:", line, y) || !GetKeyToken("x:", line, x)) {
+            EndOfSection(line, "a node line");
+            break;
+        }
         Row row{0.0, 0.0, 0, false, int(next_)};
         if (!ParseDouble(x, row.x) || !ParseDouble(y, row.y) || !std::isfinite(row.x) || !std::isfinite(row.y))
             return false;
@@ -253,6 +310,7 @@ bool CKessaGwMeshReader::ReadNodes() {
         all_numbered = all_numbered && row.numbered;
         rows.push_back(row);
     }
+    nodes_read_ = true;
     if (mesh_ == nullptr) return true;
     // Numbered lines keep their numbers, gaps and all; otherwise the nodes
     // are numbered by order, as the mesh numbers them.
@@ -269,10 +327,12 @@ bool CKessaGwMeshReader::ReadNodes() {
 bool CKessaGwMeshReader::ReadElements() {
     const ElementKind* kind = &kElementKinds[0];
     std::string_view line;
+    elements_section_read_ = true;
     for (;;) {
         if (!NextLine(line)) return false;
         std::string_view list;
-        if (!GetKeyToken("nodes:", line, list)) return true;
+        // "nodes;" for "nodes:" is no element line, and no end either.
+        if (!GetKeyToken("nodes:", line, list)) return EndOfSection(line, "an element line");
         std::string_view token;
         if (GetKeyToken("type:", line, token)) {
             kind = nullptr;
@@ -293,6 +353,16 @@ bool CKessaGwMeshReader::ReadElements() {
         for (int k = 0; k < kind->nodes; ++k) n[k] = NodeIndex(n[k]);
         quadratic_ = kind->quadratic ? 1 : 0;
         if (mesh_ == nullptr) continue;
+        // The mesh takes midside nodes as given: one that is also a corner,
+        // or the midside of two sides, would tangle its rings of edges.
+        int corners[4], midsides[4];
+        const int sides = kind->quadratic ? kind->nodes / 2 : kind->nodes;
+        for (int k = 0; k < sides; ++k) {
+            corners[k] = kind->quadratic ? n[2 * k] : n[k];
+            midsides[k] = kind->quadratic ? n[2 * k + 1] : -1;
+        }
+        const std::string conflict = ElementNodesConflict(*mesh_, corners, sides, midsides);
+        if (!conflict.empty()) throw Failure{plat::format_c("\n\nLine %d: %s.", int(next_), conflict.c_str())};
         const CMeshElement* element = nullptr;
         switch (kind->nodes) {
         case 3: element = mesh_->AddTriangle3(n[0], n[1], n[2], material, false); break;
@@ -313,9 +383,9 @@ bool CKessaGwMeshReader::ReadRestraints() {
     std::string_view line, token;
     for (;;) {
         if (!NextLine(line)) return false;
-        if (!GetKeyToken("n:", line, token)) return true;
+        if (!GetKeyToken("n:", line, token)) return EndOfSection(line, "a restraint line");
         int number = 0;
-        if (!ParseInt(token, number)) return false;
+        if (!ParseWholeInt(token, number)) return false;
         const int node = NodeIndex(number);
         double head = 0.0;
         if (GetKeyDouble("tx:", line, head)) {
@@ -332,17 +402,17 @@ bool CKessaGwMeshReader::ReadTractions() {
     std::string_view line, token;
     for (;;) {
         if (!NextLine(line)) return false;
-        if (!GetKeyToken("e:", line, token)) return true;
+        if (!GetKeyToken("e:", line, token)) return EndOfSection(line, "an infiltration line");
         int element = -1, side = 0, check = 0;
-        if (!ParseInt(token, element)) element = -1;
-        if (!GetKeyInt("side:", line, side)) side = 0;
+        // Unreadable, the line would be ignored as one without an element.
+        if (!ParseWholeInt(token, element)) return false;
+        if (!OptionalKey("side:", line, side)) return false;
         double q[3] = {0.0, 0.0, 0.0};
         const char* keys[3] = {"qx1:", "qy1:", "qn1:"};
         for (int k = 0; k < 3; ++k) {
-            if (!GetKeyDouble(keys[k], line, q[k])) q[k] = 0.0;
-            if (!std::isfinite(q[k])) return false;
+            if (!OptionalKey(keys[k], line, q[k]) || !std::isfinite(q[k])) return false;
         }
-        if (!GetKeyInt("elevCheck:", line, check)) check = 0;
+        if (!OptionalKey("elevCheck:", line, check)) return false;
         if (element < 0 || side < 1) continue;
         if (element < 1 || element > elements_read_ || side > 4)
             throw Failure{plat::format_c(kUndefinedReference, int(next_))};
@@ -356,9 +426,11 @@ bool CKessaGwMeshReader::ReadForces() {
         if (!NextLine(line)) return false;
         int number = 0, check = 0;
         double flow = 0.0;
-        if (!GetKeyInt("n:", line, number) || !GetKeyDouble("fx:", line, flow)) return true;
-        if (!std::isfinite(flow)) return false;
-        if (!GetKeyInt("elevCheck:", line, check)) check = 0;
+        std::string_view token;
+        if (!GetKeyToken("n:", line, token)) return EndOfSection(line, "a flow line");
+        // Unreadable, the line would end the section and drop the flows after it.
+        if (!ParseWholeInt(token, number) || !GetKeyDouble("fx:", line, flow)) return false;
+        if (!std::isfinite(flow) || !OptionalKey("elevCheck:", line, check)) return false;
         AddCondition(NodeIndex(number), kGroundwaterNodalFlow, flow, check != 0);
     }
 }
@@ -367,14 +439,19 @@ bool CKessaGwMeshReader::ReadHeadsAtP0() {
     std::string_view line, token;
     for (;;) {
         if (!NextLine(line)) return false;
-        if (!GetKeyToken("n:", line, token)) return true;
+        if (!GetKeyToken("n:", line, token)) return EndOfSection(line, "a zero-pressure line");
         int number = 0;
-        if (!ParseInt(token, number)) return false;
+        if (!ParseWholeInt(token, number)) return false;
         AddCondition(NodeIndex(number), kGroundwaterZeroPressure, 0.0, false);
     }
 }
 
 bool CKessaGwMeshReader::ReadMappedRegions() {
+    // Each block is read from a copy of the rest of the file, and a second
+    // would only replace the first: one is all a file has.
+    if (mapped_regions_read_)
+        throw Failure{plat::format_c("\n\nLine %d repeats the section.", int(next_))};
+    mapped_regions_read_ = true;
     if (mesh_ == nullptr) return true;
     // The mesh reads the block from a file of its own over the lines left;
     // the lines it did not take tell where reading goes on.
@@ -386,11 +463,12 @@ bool CKessaGwMeshReader::ReadMappedRegions() {
     GKT_TextFile block;
     block.open_text(std::move(rest));
     std::string error;
-    mesh_->ReadMappedRegions(block, error);
+    const bool read = mesh_->ReadMappedRegions(block, error);
     std::size_t left = 0;
     std::string line;
     while (block.read_line(line)) ++left;
     next_ = lines_.size() - left;
+    if (!read) throw Failure{"\n\n" + error};
     return true;
 }
 

@@ -58,6 +58,10 @@ private:
     // The mesh index of a node number of the file; fails the read when the
     // file defines no such node.
     int NodeIndex(int number) const;
+    // True at a line that ends the section (put back for the reading of
+    // sections when it heads one); any other line fails the read, with the
+    // kind of line the section holds.
+    bool EndOfSection(std::string_view line, const char* kind);
     void AddCondition(int node, int type, double value, bool seep);
 
     bool add_midside_nodes_;
@@ -74,6 +78,11 @@ private:
     // numbered; empty when the numbers are the mesh indices themselves.
     std::unordered_map<int, int> node_by_number_;
     int elements_read_ = 0;
+    // What a whole groundwater mesh file holds, met.
+    bool nodes_read_ = false;
+    bool elements_section_read_ = false;
+    bool closed_ = false;
+    bool mapped_regions_read_ = false;
     // What a restraint line with "f:" takes.
     double last_restraint_value_ = 0.0;
 };

@@ -24,7 +24,7 @@ public:
     bool GetGroundSurfacePoints(CPointList& points) const override { return importer_.GetGroundSurfacePoints(points); }
     bool GetLowerBoundaryPoints(CPointList& points) const override { return importer_.GetLowerBoundaryPoints(points); }
     void ApplyLoads(CStageMesh* mesh) override { importer_.ApplyLoads(mesh); }
-    void ShowUnsupportedWarning() override { importer_.ShowUnsupportedWarning(); }
+    void ShowUnsupportedWarning(bool restraints_wait) override { importer_.ShowUnsupportedWarning(restraints_wait); }
 
 private:
     std::unique_ptr<CKessaModel> model_;

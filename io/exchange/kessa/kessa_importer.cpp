@@ -1,13 +1,16 @@
 #include "io/exchange/kessa/kessa_importer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "app/quarvel_doc.h"
 #include "framework/cad/drawing/entity_manager.h"
+#include "framework/core/formatting.h"
 #include "framework/core/geometry.h"
+#include "framework/core/text_utils.h"
 #include "framework/core/units.h"
 #include "io/exchange/kessa/kessa_model.h"
 #include "model/objects/boundaries/bound_external.h"
@@ -17,8 +20,10 @@
 #include "model/objects/groundwater/water_pressure_grid.h"
 #include "model/objects/settings/field_stress_painter.h"
 #include "model/objects/settings/model_kinds.h"
+#include "model/objects/settings/piezo_number_pool.h"
 #include "model/objects/settings/project_settings.h"
 #include "plat/message_box.h"
+#include "plat/text.h"
 
 namespace {
 
@@ -111,7 +116,7 @@ bool CKessaImporter::ImportRead() {
 }
 
 void CKessaImporter::ConvertSettings() {
-    settings_->analysis().SetTitle(model_->GetTitle());
+    settings_->analysis().SetTitle(Text(model_->GetTitle()));
     const int system = model_->GetUnitsCode() == 1 ? kUnitsImperialPsf : kUnitsMetricKPa;
     if (units_->get_system() != system) {
         units_->set_system(system);
@@ -290,7 +295,64 @@ void CKessaImporter::SetGravityFieldStress() {
     loading.gravity.use_actual_ground_surface = true;
 }
 
+std::string CKessaImporter::Text(const std::string& bytes) {
+    std::string text;
+    assign_utf8_or_cp1252(text, bytes);
+    return text;
+}
+
+void CKessaImporter::NumberPiezometricLines() {
+    if (piezos_numbered_) return;
+    piezos_numbered_ = true;
+    const int count = model_->GetPiezoCount();
+    piezo_numbers_.assign(std::size_t(count), 0);
+    std::array<bool, CPiezoNumberPool::kLast + 1> used{};
+    used[kWaterTableNumber] = true;
+    const auto tag_of = [this](int i, int& points) {
+        const DPoint* p = nullptr;
+        const int* numbers = nullptr;
+        int tag = 0;
+        points = model_->GetPiezo(i, p, numbers, tag);
+        return tag;
+    };
+    // First every line whose own number is free, so that a renumbered one
+    // takes no number a later line of the file names.
+    for (int i = 0; i < count; ++i) {
+        int points = 0;
+        const int tag = tag_of(i, points);
+        if (points < 1 || tag < 1 || tag >= CPiezoNumberPool::kLast || used[std::size_t(tag + 1)]) continue;
+        used[std::size_t(tag + 1)] = true;
+        piezo_numbers_[std::size_t(i)] = tag + 1;
+        piezo_by_id_.emplace(tag, tag + 1);
+    }
+    for (int i = 0; i < count; ++i) {
+        int points = 0;
+        const int tag = tag_of(i, points);
+        if (points < 1 || piezo_numbers_[std::size_t(i)] != 0) continue;
+        int number = kWaterTableNumber + 1;
+        while (number <= CPiezoNumberPool::kLast && used[std::size_t(number)]) ++number;
+        if (number > CPiezoNumberPool::kLast) {
+            ++piezos_dropped_;
+            continue;
+        }
+        used[std::size_t(number)] = true;
+        piezo_numbers_[std::size_t(i)] = number;
+        const bool repeated = !piezo_by_id_.emplace(tag, number).second;
+        piezos_renumbered_ += plat::format_c("    Kessa id %d%s: line %d\n", tag, repeated ? " (repeated)" : "", number);
+    }
+    if (!piezos_renumbered_.empty() || piezos_dropped_ > 0) any_warning_ = true;
+}
+
+int CKessaImporter::PiezoLineNumber(int id) {
+    NumberPiezometricLines();
+    const auto found = piezo_by_id_.find(id);
+    if (found != piezo_by_id_.end()) return found->second;
+    // An id of no line keeps the number it names, when there is one.
+    return id >= 1 && id < CPiezoNumberPool::kLast ? id + 1 : 0;
+}
+
 void CKessaImporter::ConvertPiezometricLines() {
+    NumberPiezometricLines();
     const auto add_line = [this](int number, const DPoint* points, int count) {
         auto line = std::make_unique<CPiezometricLineEntity>();
         line->SetNumber(number);
@@ -309,7 +371,7 @@ void CKessaImporter::ConvertPiezometricLines() {
         const int* numbers = nullptr;
         int tag = 0;
         const int count = model_->GetPiezo(i, points, numbers, tag);
-        if (count >= 1) add_line(tag + 1, points, count);
+        if (count >= 1 && piezo_numbers_[std::size_t(i)] != 0) add_line(piezo_numbers_[std::size_t(i)], points, count);
     }
 }
 
@@ -363,6 +425,11 @@ std::string CKessaImporter::UnsupportedWarningText() const {
             "using a thin layer of solid elements or plastic\nliner elements to model the pile.\n";
     if (material_count_cut_ > 0)
         text += Formatted("\nOnly the first 40 of the %d Kessa materials were imported.\n", material_count_cut_);
+    if (!piezos_renumbered_.empty())
+        text += "\nKessa piezometric lines whose ids repeat or lie past 19\nwere renumbered:\n" + piezos_renumbered_;
+    if (piezos_dropped_ > 0)
+        text += Formatted("\nOnly maximum of 20 piezo lines is allowed: %d Kessa\npiezometric lines were not imported.\n",
+                          piezos_dropped_);
     if (supports_skipped_ > 0)
         text += Formatted("\n%d Kessa supports use support types that were not imported.\n", supports_skipped_);
     if (model_ && model_->GetSkippedEntryCount() > 0)
@@ -372,7 +439,29 @@ std::string CKessaImporter::UnsupportedWarningText() const {
     return text;
 }
 
-void CKessaImporter::ShowUnsupportedWarning() {
-    const std::string text = UnsupportedWarningText();
+std::string CKessaImporter::MeshWaitText(bool restraints_wait) const {
+    const auto force = [](const PointLoad& load) {
+        return FormatRoundTrip(load.fx) + ", " + FormatRoundTrip(load.fy) + " at (" + FormatRoundTrip(load.at.x) +
+               ", " + FormatRoundTrip(load.at.y) + ")\n";
+    };
+    std::string text;
+    if (!meshed_) {
+        if (!restraints_wait && unplaced_point_loads_.empty()) return text;
+        text = "\nThe model was imported without a mesh. Once it is meshed:\n";
+        if (restraints_wait) text += "    restrain the exterior below the ground surface\n";
+        for (const PointLoad& load : unplaced_point_loads_) text += "    add a nodal force of " + force(load);
+        return text;
+    }
+    if (unplaced_point_loads_.empty()) return text;
+    text = "\nThese Kessa point loads are at no node of the mesh\nand were not imported:\n";
+    for (const PointLoad& load : unplaced_point_loads_) text += "    " + force(load);
+    return text;
+}
+
+void CKessaImporter::ShowUnsupportedWarning(bool restraints_wait) {
+    // One closing message: the warning, then what waits (alone without a warning).
+    std::string text = UnsupportedWarningText();
+    const std::string waiting = MeshWaitText(restraints_wait);
+    text += text.empty() && !waiting.empty() ? waiting.substr(1) : waiting;
     if (!text.empty()) plat::message_box(text, std::string(), plat::MB_OK);
 }

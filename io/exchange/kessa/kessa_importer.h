@@ -3,9 +3,11 @@
 #include <array>
 #include <cfloat>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "framework/core/dpoint.h"
 #include "framework/core/point_list.h"
@@ -52,10 +54,17 @@ public:
     bool HasLoads() const;
     // The load end points made boundary vertices; the vertex-inserted flag.
     bool AddLoadVertices(bool groundwater_mesh_read);
+    // The loads and the ponded water, on the mesh when there is one (else
+    // on the boundaries: a point load, which needs a node, then waits).
     void ApplyLoads(QXMesh* mesh);
-    void ShowUnsupportedWarning();
+    // The closing message: the warning, then what waits for a mesh;
+    // restraints_wait: the restraints asked for could not be made.
+    void ShowUnsupportedWarning(bool restraints_wait = false);
     // The text of the warning; empty when there is nothing to warn about.
     std::string UnsupportedWarningText() const;
+    // What ApplyLoads could not place for want of a mesh or of a node, with
+    // the restraints when they wait; empty when nothing waits.
+    std::string MeshWaitText(bool restraints_wait) const;
 
     // The Loads Exist question: true to re-mesh and add the loads. Without
     // one the loads are added.
@@ -100,6 +109,15 @@ private:
     void AddExternalVertex(const CPolyVertex& vertex, const CPointList& points, int position, int number);
     void AddMaterialVertex(const CPolyVertex& vertex, const CPointList& points, int position, int kind, int number);
     CPiezometricLineEntity* FindWaterTableLine() const;
+    // A text of the file as the document keeps it: UTF-8, or converted
+    // from Windows-1252 when it is not (files made on Windows).
+    static std::string Text(const std::string& bytes);
+    // The line numbers of the Kessa piezometric lines, once per import: the
+    // Kessa id plus one where that number is free, else the lowest free
+    // one (said in the warning); number 1 is the water table's.
+    void NumberPiezometricLines();
+    // The line a material's Kessa piezometric id refers to; 0 for none.
+    int PiezoLineNumber(int id);
     void SetStrengthFlag(int code);
     int WaterMethod() const;
 
@@ -117,6 +135,15 @@ private:
     bool lower_boundary_found_ = false;
     double tolerance_ = 1e-9;
     bool vertex_inserted_ = false;
+    // The user kept the groundwater mesh and with it declined the loads.
+    bool loads_declined_ = false;
+    // ApplyLoads had a mesh.
+    bool meshed_ = false;
+    struct PointLoad {
+        DPoint at;
+        double fx, fy;
+    };
+    std::vector<PointLoad> unplaced_point_loads_;
     double normal_stress_range_ = 100.0;
     double lowest_y_ = DBL_MAX;
     double highest_y_ = -DBL_MAX;
@@ -130,5 +157,13 @@ private:
     // the table could not take them all, and the supports skipped.
     int material_count_cut_ = 0;
     int supports_skipped_ = 0;
+    // Per Kessa piezometric line its number here (0: not imported), the
+    // number of the first line of each Kessa id, the lines renumbered as
+    // the warning lists them and the count left out for want of a number.
+    bool piezos_numbered_ = false;
+    std::vector<int> piezo_numbers_;
+    std::map<int, int> piezo_by_id_;
+    std::string piezos_renumbered_;
+    int piezos_dropped_ = 0;
     std::function<bool()> ask_loads_exist_;
 };

@@ -56,7 +56,7 @@ void CKessaImporter::ConvertSupportTypes() {
         const CKessaAnchorType t = model_->GetAnchorType(j);
         CBoltProperties& bolt = data.bolts[std::size_t(j)];
         const auto tieback = [&bolt, &t](bool with_bond_strength) {
-            bolt.SetName(t.Name);
+            bolt.SetName(Text(t.Name));
             bolt.bolt_type = kBoltTieback;
             bolt.tensile_capacity = bolt.residual_end_anchored = std::min(t.Capacity, t.PlateCapacity);
             bolt.spacing = t.Spacing;
@@ -70,14 +70,14 @@ void CKessaImporter::ConvertSupportTypes() {
         };
         switch (t.SupportType) {
             case 1:
-                bolt.SetName(t.Name);
+                bolt.SetName(Text(t.Name));
                 bolt.bolt_type = kBoltEndAnchored;
                 bolt.tensile_capacity = bolt.residual_end_anchored = t.Capacity;
                 bolt.spacing = t.Spacing;
                 break;
             case 2: tieback(true); break;
             case 3:
-                bolt.SetName(t.Name);
+                bolt.SetName(Text(t.Name));
                 bolt.bolt_type = kBoltFullyBonded;
                 bolt.tensile_capacity = bolt.residual_fully_bonded = std::min(t.Capacity, t.PlateCapacity);
                 bolt.spacing = t.Spacing;
@@ -85,7 +85,7 @@ void CKessaImporter::ConvertSupportTypes() {
             case 4: {
                 if (std::size_t(j) < data.liners.size()) {
                     CLinerProperties& liner = data.liners[std::size_t(j)];
-                    liner.SetName(t.Name);
+                    liner.SetName(Text(t.Name));
                     liner.liner_type = CLinerProperties::kGeosynthetic;
                     liner.material_type = CLinerProperties::kPlastic;
                     liner.geo_modulus = 1000.0 * t.TensileStrength;
@@ -93,7 +93,7 @@ void CKessaImporter::ConvertSupportTypes() {
                 }
                 if (std::size_t(j) < data.joints.size()) {
                     CJointProperties& joint = data.joints[std::size_t(j)];
-                    joint.SetName(t.Name);
+                    joint.SetName(Text(t.Name));
                     if (t.ShearModel == 1) {
                         joint.slip_criterion = CJointProperties::kMohrCoulomb;
                         joint.cohesion = t.PulloutAdhesion;
@@ -106,7 +106,7 @@ void CKessaImporter::ConvertSupportTypes() {
                 }
                 if (std::size_t(j) < data.structural_properties.size()) {
                     CCompositeProperty& structural = data.structural_properties[std::size_t(j)];
-                    structural.SetName(t.Name);
+                    structural.SetName(Text(t.Name));
                     structural.SetJointPropertyIndex(0, j);
                     structural.SetJointPropertyIndex(1, j);
                     structural.SetLinerPropertyIndex(0, j);
@@ -245,8 +245,10 @@ bool CKessaImporter::HasLoads() const { return model_->GetLoadCount() > 0; }
 
 bool CKessaImporter::AddLoadVertices(bool groundwater_mesh_read) {
     if (!HasLoads()) return vertex_inserted_;
-    if (WaterMethod() == kFiniteElementWater && groundwater_mesh_read && ask_loads_exist_ && !ask_loads_exist_())
+    if (WaterMethod() == kFiniteElementWater && groundwater_mesh_read && ask_loads_exist_ && !ask_loads_exist_()) {
+        loads_declined_ = true;
         return vertex_inserted_;
+    }
     for (int i = 0; i < model_->GetLoadCount(); ++i) {
         int type = 0;
         double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0, angle = 0.0, load = 0.0, load2 = 0.0;
@@ -262,20 +264,28 @@ bool CKessaImporter::AddLoadVertices(bool groundwater_mesh_read) {
 }
 
 void CKessaImporter::ApplyLoads(QXMesh* mesh) {
-    if (HasLoads() && (WaterMethod() != kFiniteElementWater || vertex_inserted_)) {
+    meshed_ = mesh != nullptr;
+    // Only the user's "Keep Mesh and do not add load" keeps the loads out:
+    // load ends that were vertices already inserted none.
+    if (HasLoads() && !loads_declined_) {
         for (int i = 0; i < model_->GetLoadCount(); ++i) {
             int type = 0;
             double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0, angle = 0.0, load = 0.0, load2 = 0.0;
             if (!model_->GetLoad(i, type, x1, y1, x2, y2, angle, load, load2)) continue;
             if (type == 0) {
                 AddLoadBetweenPoints({x1, y1}, {x2, y2}, angle, load, load2, *settings_, *manager_, mesh);
-            } else if (type == 1 && mesh) {
-                const int node = mesh->FindNodeAt(x1, y1, 4, -1.0);
-                if (node <= 3) continue;
+            } else if (type == 1) {
                 const double a = angle * std::numbers::pi / 180.0;
                 double fx = std::cos(a) * load, fy = load * std::sin(a);
                 if (fx > -1e-9 && fx < 1e-9) fx = 0.0;
                 if (fy > -1e-9 && fy < 1e-9) fy = 0.0;
+                // A point load acts on a mesh node: without one it waits, and
+                // the closing message says where it goes.
+                const int node = meshed_ ? mesh->FindNodeAt(x1, y1, 4, -1.0) : -1;
+                if (node <= 3) {
+                    unplaced_point_loads_.push_back({{x1, y1}, fx, fy});
+                    continue;
+                }
                 mesh->SetNodalForce(node, 0, fx, fy);
                 settings_->SetHasNodalForces(true);
             }

@@ -67,7 +67,7 @@ void CKessaImporter::ConvertMaterials() {
     for (int i = 0; i < n; ++i) {
         const CKessaMaterial m = model_->GetMaterial(i);
         CMaterialProperties& r = data.materials[std::size_t(i)];
-        r.SetName(m.Name);
+        r.SetName(Text(m.Name));
         r.colour = plat::Colour(0x02000000u + unsigned(m.Red & 0xFF) + 256u * unsigned(m.Green & 0xFF) +
                                 65536u * unsigned(m.Blue & 0xFF));
         r.initial_loading = CMaterialProperties::kLoadingFieldStressAndBodyForce;
@@ -166,7 +166,7 @@ void CKessaImporter::ConvertMaterials() {
         switch (method) {
             case 0:
                 if (m.Wtable > 0 || m.Piezo > 0) {
-                    const int line = m.Wtable > 0 ? kWaterTableNumber : m.Piezo + 1;
+                    const int line = m.Wtable > 0 ? kWaterTableNumber : PiezoLineNumber(m.Piezo);
                     for (int s = 0; s < stages; ++s) {
                         r.SetStagePiezoNumber(s, line);
                         r.hu = m.Water;
@@ -197,7 +197,7 @@ void CKessaImporter::ConvertMaterials() {
         CKessaUserFunction f;
         if (!model_->GetUserWaterFunction(k, f)) continue;
         CUserDefinedFunction function;
-        function.name = f.Name;
+        function.name = Text(f.Name);
         const int count = std::min({f.PointCount, int(f.First.size()), int(f.Second.size())});
         for (int j = 0; j < count; ++j) {
             CUserDefinedFunction::Point p;

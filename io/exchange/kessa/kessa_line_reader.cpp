@@ -1,14 +1,26 @@
 #include "io/exchange/kessa/kessa_line_reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#include <sys/stat.h>
 
 namespace {
 constexpr std::size_t kChunk = 1 << 16;
 constexpr std::size_t kSniff = 4096;
 }  // namespace
 
-CKessaLineReader::CKessaLineReader(std::FILE* file) : file_(file), buffer_(kChunk + kSniff + 1) {}
+CKessaLineReader::CKessaLineReader(std::FILE* file) : file_(file), buffer_(kChunk + kSniff + 1) {
+    struct stat status {};
+    if (file_ != nullptr && fstat(fileno(file_), &status) == 0 && S_ISREG(status.st_mode))
+        unread_ = file_bytes_ = std::size_t(status.st_size);
+}
+
+std::size_t CKessaLineReader::RemainingBytes() const {
+    if (unread_ == SIZE_MAX) return SIZE_MAX;
+    return unread_ + (end_ - begin_) + (held_cr_ ? 1 : 0);
+}
 
 CKessaLineReader::~CKessaLineReader() {
     if (file_ != nullptr) std::fclose(file_);
@@ -24,13 +36,17 @@ bool CKessaLineReader::fill() {
         begin_ = 0;
     }
     std::size_t room = buffer_.size() - end_;
+    const bool held = held_cr_;
     if (held_cr_) {
         buffer_[end_++] = '\r';
         held_cr_ = false;
         --room;
     }
     const std::size_t got = std::fread(buffer_.data() + end_, 1, room, file_);
+    if (unread_ != SIZE_MAX) unread_ -= std::min(unread_, got);
     if (got == 0) {
+        // A CR at the very end of the file ends its last line.
+        if (held) --end_;
         eof_ = true;
         return end_ > begin_;
     }
@@ -62,10 +78,6 @@ bool CKessaLineReader::LooksBinary() {
 bool CKessaLineReader::take(std::string& out, std::size_t limit) {
     while (true) {
         if (begin_ == end_ && !fill()) {
-            if (held_cr_) {  // a lone CR ends the file
-                held_cr_ = false;
-                if (out.size() < limit) out.push_back('\r');
-            }
             return false;
         }
         const std::size_t avail = end_ - begin_;
@@ -84,12 +96,22 @@ bool CKessaLineReader::take(std::string& out, std::size_t limit) {
     }
 }
 
+// A carriage return left inside a line (a CRLF reads as LF) would be read
+// as part of a value, or end one without a word: reading stops there.
+bool CKessaLineReader::HasStrayCr(std::string& line) {
+    if (line.find('\r') == std::string::npos) return false;
+    stray_cr_ = true;
+    line.clear();
+    return true;
+}
+
 bool CKessaLineReader::ReadBounded(std::string& line, bool& at_end) {
     line.clear();
     at_end = false;
-    if (too_long_) return false;
+    if (too_long_ || stray_cr_) return false;
     if (at_line_start_) line_number_ = next_line_;
     const bool got_lf = take(line, kBoundedLength);
+    if (HasStrayCr(line)) return false;
     if (got_lf) {
         const std::size_t length = partial_length_ + line.size();
         partial_length_ = 0;
@@ -130,10 +152,11 @@ bool CKessaLineReader::ReadBounded(std::string& line, bool& at_end) {
 
 bool CKessaLineReader::ReadWhole(std::string& line) {
     line.clear();
-    if (too_long_) return false;
+    if (too_long_ || stray_cr_) return false;
     if (at_line_start_) line_number_ = next_line_;
     const bool got_lf = take(line, kMaxLineLength + 1 - std::min(partial_length_, kMaxLineLength));
     at_line_start_ = true;
+    if (HasStrayCr(line)) return false;
     const std::size_t length = line.size() + partial_length_;
     partial_length_ = 0;
     if (length > kMaxLineLength) {

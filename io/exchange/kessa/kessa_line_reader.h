@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -36,9 +37,17 @@ public:
     int GetLineNumber() const { return line_number_; }
     // A line longer than kMaxLineLength was met; its number is GetLineNumber().
     bool LineTooLong() const { return too_long_; }
+    // A line held a carriage return inside it; its number is GetLineNumber().
+    bool StrayCarriageReturn() const { return stray_cr_; }
+    // The bytes not yet handed out, what the rest of the file can hold;
+    // SIZE_MAX when the stream is no file of a known size.
+    std::size_t RemainingBytes() const;
+    // The file's size; SIZE_MAX as above.
+    std::size_t FileBytes() const { return file_bytes_; }
 
 private:
     bool fill();
+    bool HasStrayCr(std::string& line);
     // Copies up to limit characters of the current line into out; answers
     // whether the line feed was reached (and taken, not copied).
     bool take(std::string& out, std::size_t limit);
@@ -50,8 +59,12 @@ private:
     bool eof_ = false;
     bool held_cr_ = false;  // a CR at the end of a fill, waiting for its LF
     bool too_long_ = false;
+    bool stray_cr_ = false;
     bool at_line_start_ = true;
     std::size_t partial_length_ = 0;  // of the line being handed out in parts
     int next_line_ = 1;
+    // The file's bytes not yet read into the buffer.
+    std::size_t unread_ = SIZE_MAX;
+    std::size_t file_bytes_ = SIZE_MAX;
     int line_number_ = 0;
 };

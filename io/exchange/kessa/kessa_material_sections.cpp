@@ -394,8 +394,9 @@ bool CKessaModel::ReadSoilStrengths(int kind) {
         if (number_after(line, "soil", soil)) {
             CKessaAnchorSoilStrength s;
             s.Kind = kind;
-            s.AnchorTypeIndex = anchor - 1;
-            s.SoilIndex = soil - 1;
+            // Numbers below 1 name nothing (and INT_MIN - 1 would overflow).
+            s.AnchorTypeIndex = anchor >= 1 ? anchor - 1 : -1;
+            s.SoilIndex = soil >= 1 ? soil - 1 : -1;
             const std::size_t eq = line.find('=');
             const std::string_view values = eq == std::string::npos ? std::string_view() : std::string_view(line).substr(eq + 1);
             if (kind == 0)
@@ -423,8 +424,9 @@ bool CKessaModel::ConvertOldAnchors() {
     for (std::size_t t = 0; t < AnchorTypes.size(); ++t) old_style[t] = AnchorTypes[t].SupportType == 0;
     for (std::size_t i = Anchors.size(); i-- > 0;) {
         CKessaAnchor& a = Anchors[i];
+        if (a.TypeNumber < 1 || a.TypeNumber > GetAnchorTypeCount()) continue;
         const int t = a.TypeNumber - 1;
-        if (t < 0 || t >= GetAnchorTypeCount() || !old_style[std::size_t(t)]) continue;
+        if (!old_style[std::size_t(t)]) continue;
         CKessaAnchorType& type = AnchorTypes[std::size_t(t)];
         const double dxl = a.X2 - a.X1, dyl = a.Y2 - a.Y1;
         const double length = std::sqrt(dxl * dxl + dyl * dyl);

@@ -264,6 +264,11 @@ public:
 private:
     class VertexIndex;
 
+    // The cap of a count read from the file: no more entries than the rest
+    // of the file can hold, each taking at least entry_bytes, so that a
+    // count sizes nothing the file does not hold.
+    int Fits(int cap, std::size_t entry_bytes = 2) const;
+
     // Line and token operations over the open file.
     int ReadKeyword(const char* const* keywords, int count, std::string& line, std::string_view stop);
     bool FindLine(std::string_view name, std::string& line);

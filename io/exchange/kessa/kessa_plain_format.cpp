@@ -119,6 +119,7 @@ bool CKessaModel::ReadPlainFormat() {
     for (int l = 0; l < water_lines; ++l) {
         int kind = 0, m = 0;
         if (!expect(2, l == 0, [&] { return ScanValues(line, "%d%d", &kind, &m); }) || !counted(m)) return false;
+        if (kind < 0 || kind >= kMaxRecords) return fail("water line kind out of range");
         CKessaPolyline polyline;
         polyline.Count = m;
         polyline.Tag = kind == 0 ? 1 : kind + 1;

@@ -74,10 +74,17 @@ bool CKessaModel::fail(std::string text, bool with_line) {
 }
 
 bool CKessaModel::stream_failed() {
-    if (reader_ == nullptr || !reader_->LineTooLong()) return false;
+    if (reader_ == nullptr || (!reader_->LineTooLong() && !reader_->StrayCarriageReturn())) return false;
     read_error_.clear();
-    fail("line " + std::to_string(reader_->GetLineNumber()) + " is too long", false);
+    fail("line " + std::to_string(reader_->GetLineNumber()) +
+             (reader_->LineTooLong() ? " is too long" : " holds a carriage return inside it"),
+         false);
     return true;
+}
+
+int CKessaModel::Fits(int cap, std::size_t entry_bytes) const {
+    const std::size_t room = reader_ != nullptr ? reader_->RemainingBytes() / entry_bytes : 0;
+    return room < std::size_t(cap) ? int(room) : cap;
 }
 
 bool CKessaModel::Open(const std::filesystem::path& path) {
@@ -201,7 +208,7 @@ bool CKessaModel::ReadSections() {
         case 53: ReadPiezoRandomVars(); break;
         default: break;
         }
-        if (reader_->LineTooLong()) break;
+        if (reader_->LineTooLong() || reader_->StrayCarriageReturn()) break;
     }
     if (k == -1) {
         while (true) {
@@ -292,7 +299,8 @@ bool CKessaModel::ReadHeader() {
             ok = GetKeyInt(line, key, i);
             if (!ok) break;
             if (k == 15 || k == 16) {
-                ok = i >= 0 && i <= kMaxRecords;
+                // A material or anchor type line holds a key and a value at least.
+                ok = i >= 0 && i <= Fits(kMaxRecords, 4);
                 if (ok) k == 15 ? SetMaterialCount(i) : SetAnchorTypeCount(i);
                 break;
             }

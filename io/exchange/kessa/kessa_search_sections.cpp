@@ -360,7 +360,7 @@ bool CKessaModel::ReadSurfaces() {
         std::string text;
         if (GetTokenAfter("wedges:", line, text)) {
             int n = 0;
-            if (!ToInt(text, n) || n < 0 || n > kMaxRecords) return true;
+            if (!ToInt(text, n) || n < 0 || n > Fits(kMaxRecords)) return true;
             if (n < 1) continue;
             CKessaSurface surface;
             surface.Kind = 1;

@@ -264,9 +264,6 @@ TEST(DxfFile, ReadsLineEndsAndSectionsAsFilesComeAndLeavesOutCutEntities) {
         // What follows ENDSEC is still read; BLOCKS before ENTITIES are not.
         {"after ENDSEC", file(square) + line("E", {5, 5}, {6, 5}) + "  0\nEOF\n", 2, 5},
         {"the blocks", "  0\nSECTION\n  2\nBLOCKS\n" + line("B", {7, 7}, {8, 8}) + "  0\nENDSEC\n" + file(square), 1, 5},
-        // The file ends inside the fourth line: the other three stay.
-        {"cut inside the last line", entities + square, 1, 4},
-        {"cut inside a polyline", entities + without_seqend, 0, 0},
         {"a polyline without SEQEND before a line", file(without_seqend + line("L", {3, 3}, {4, 4})), 1, 2},
         {"an ARC without its end angle", file(entity("ARC", {{8, "A"}, {10, "0"}, {20, "0"}, {40, "1"}, {50, "0"}})), 0, 0},
         {"a polyline of one vertex", file(polyline("P", {{0, 0}}, true)), 0, 0},
@@ -282,6 +279,8 @@ TEST(DxfFile, ReadsLineEndsAndSectionsAsFilesComeAndLeavesOutCutEntities) {
 
 TEST(DxfFile, RefusesWhatIsNotDxfAndReadsNothing) {
     const std::string good = line("E", {0, 0}, {1, 0});
+    const std::string entities = "  0\nSECTION\n  2\nENTITIES\n";
+    const std::string kCutShort = "The file ends inside its ENTITIES section: it may have been cut short.";
     // The file's lines: ENTITIES is line 14, the first entity starts on 15.
     struct Case {
         const char* name;
@@ -304,6 +303,10 @@ TEST(DxfFile, RefusesWhatIsNotDxfAndReadsNothing) {
         {"a binary file", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "rest", "Only ASCII DXF files can be imported."},
         {"a line too long", file(std::string(70000, 'x')),
          "Line 15 of the file is longer than 65536 characters: it is not valid DXF."},
+        // Cut short, the file would give what came before the cut as a whole file.
+        {"cut inside an entity", entities + good + good.substr(0, 20), kCutShort},
+        {"cut between entities", entities + good, kCutShort},
+        {"cut inside a polyline", entities + polyline("P", {{0, 0}, {1, 0}, {1, 1}}, false).substr(0, 120), kCutShort},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -22,8 +23,15 @@ TEST(KessaBadInput, CountsPastTheirCaps) {
     } cases[] = {
         {"vertex number", "vertices\n1000001 x: 0 y: 0\n", "",
          [](const CKessaModel& m) { return m.Vertices.size(); }, 0},
-        {"vertex number at the cap", "vertices\n1000000 x: 0 y: 0\n", "",
-         [](const CKessaModel& m) { return m.Vertices.size(); }, 1000000},
+        // A count or a number is held to what the rest of the file can hold too.
+        {"vertex number past what the file holds", "vertices\n1000000 x: 0 y: 0\n", "",
+         [](const CKessaModel& m) { return m.Vertices.size(); }, 0},
+        {"vertex number with a gap", "vertices\n1 x: 0 y: 0\n9 x: 0 y: 0\n", "",
+         [](const CKessaModel& m) { return m.Vertices.size(); }, 9},
+        {"nummaterials past what the file holds", "", "nummaterials: 1000\n",
+         [](const CKessaModel& m) { return m.Materials.size(); }, 1},
+        {"pattern points past what the file holds", "anchor patterns\n1\n0 0 0 0 0 0 0 0 0\n200\n1 1\n", "",
+         [](const CKessaModel& m) { return m.AnchorPatterns.size(); }, 1},
         {"negative vertex number", "vertices\n-3 x: 0 y: 0\n2 x: 0 y: 0\n", "",
          [](const CKessaModel& m) { return m.Vertices.size(); }, 0},
         {"nummaterials", "", "nummaterials: 100001\n", [](const CKessaModel& m) { return m.Materials.size(); }, 1},
@@ -89,6 +97,31 @@ TEST(KessaBadInput, ReferencesOutsideTheirTablesAreSkippedAndCounted) {
         ASSERT_TRUE(file.Read(m, KessaText(vertices + c.body))) << c.name;
         EXPECT_EQ(m.GetSkippedEntryCount(), c.skipped) << c.name;
     }
+}
+
+// Numbers at the ends of int name nothing and make no arithmetic overflow:
+// an anchor of type -2147483648, a bond strength of anchor and soil of it.
+TEST(KessaBadInput, NumbersAtTheEndsOfIntNameNothing) {
+    KessaFile file;
+    CKessaModel m;
+    ASSERT_TRUE(file.Read(m, KessaText("anchors\nx1: 0 y1: 0 x2: 1 y2: 0 material: anchor-2147483648\n\n"
+                                       "bond strengths\nanchor-2147483648\nsoil-2147483648 = 5\n\n")))
+        << m.GetReadError();
+    ASSERT_EQ(m.GetAnchorCount(), 1);
+    EXPECT_EQ(m.Anchors[0].TypeNumber, INT_MIN);
+    ASSERT_EQ(m.BondStrengths.size(), 1u);
+    EXPECT_EQ(m.BondStrengths[0].AnchorTypeIndex, -1);
+    EXPECT_EQ(m.BondStrengths[0].SoilIndex, -1);
+
+    // The older plain format's water line of kind 2147483647.
+    std::ifstream in(std::filesystem::path(QUARVEL_TEST_DATA) / "plain.ked", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string plain = text.str();
+    plain.replace(plain.find("\n1 2\n0 9\n"), 5, "\n2147483647 2");
+    CKessaModel old;
+    EXPECT_FALSE(file.Read(old, plain, nullptr, "model.ked"));
+    EXPECT_NE(old.GetReadError().find("water line kind out of range"), std::string::npos) << old.GetReadError();
 }
 
 TEST(KessaBadInput, NonFiniteValuesDoNotConvert) {

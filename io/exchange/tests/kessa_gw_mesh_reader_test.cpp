@@ -135,11 +135,10 @@ TEST(KessaGwMeshReader, LayoutCases) {
         "x: 0 y: 0\nx: 2 y: 0\nx: 2 y: 2\nx: 0 y: 2\n"
         "x: 1 y: 0\nx: 2 y: 1\nx: 1 y: 2\nx: 0 y: 1\n"
         "x: 4 y: 0\nx: 4 y: 2\nx: 3 y: 0\nx: 4 y: 1\nx: 3 y: 2\n"
-        "end\n"
         "groundwaters:\n"
         "type: qsq_elementw nodes: [4,8,5,9,6,10,7,11]\n"
         "nodes: [5,14,12,15,13,16,6,9] material: water3\n"
-        "end\n";
+        "\nquit\n";
     struct Case {
         const char* name;
         std::string text;
@@ -148,7 +147,8 @@ TEST(KessaGwMeshReader, LayoutCases) {
         int quadrilaterals_type;
     };
     const Case cases[] = {
-        {"header after other lines, nodes without a colon, a kind kept from the line before",
+        {"header after other lines, nodes without a colon, a heading that ends the nodes, a kind kept from the line "
+         "before",
          "written by hand\nnodes: not yet\n" + quad8, 4 + 13, 2, kMeshElementQ8},
         {"suction lines passed over",
          Replace(kSquare, "\ngroundwaters:", "\nsuction:\n  negative pressure head: 0\nx: 9 y: 9\n\ngroundwaters:"), 8,
@@ -229,7 +229,7 @@ TEST(KessaGwMeshReader, MidsideNodesOnlyForALinearMeshWhenAsked) {
         "model description:\nnodes:\n"
         "x: 0 y: 0\nx: 1 y: 0\nx: 0 y: 1\nx: 0.5 y: 0\nx: 0.5 y: 0.5\nx: 0 y: 0.5\n\n"
         "groundwaters:\ntype: lst_elementw nodes: [4,7,5,8,6,9]\n\n"
-        "restraints:\nn: 8 tx: 1\n\n";
+        "restraints:\nn: 8 tx: 1\n\nquit\n";
     struct Case {
         const char* name;
         std::string text;
@@ -263,7 +263,7 @@ TEST(KessaGwMeshReader, NumberedNodesAreKeyedByTheirNumbers) {
         "model description:\nnodes:\n"
         "4 x: 0 y: 0\n6 x: 1 y: 0\n9 x: 0 y: 1\n\n"
         "groundwaters:\n1 type: cst_elementw nodes: [4,6,9] material: water1\n\n"
-        "restraints:\nn: 9 tx: 2\n\n";
+        "restraints:\nn: 9 tx: 2\n\nquit\n";
     Read read(gaps);
     ASSERT_TRUE(read.ok) << read.message();
     EXPECT_EQ(read.mesh.GetNodeCount(), 7);
@@ -391,6 +391,131 @@ TEST(KessaGwMeshReader, FileCutAtAnyLineFailsInsideASection) {
         } else if (read.ok) {
             EXPECT_TRUE(read.messages.empty());
         }
+    }
+}
+
+// A file cut at a blank line between sections reads, up to there, as a
+// whole file would: what a groundwater mesh cannot lack is asked for, and
+// a file without its closing line was cut short.
+TEST(KessaGwMeshReader, AFileCutBetweenSectionsIsRefused) {
+    const std::string full = Replace(kSquare, "\nquit", "\nforces:\nn: 6 fx: 1\n\ntractions:\ne: 1 side: 1 qn1: 1\n\nquit");
+    const std::string cut_short = "The file ends before its \"solve\" or \"quit\" line: it may have been cut short.";
+    std::size_t at = 0;
+    int cuts = 0;
+    while ((at = full.find("\n\n", at)) != std::string::npos) {
+        at += 2;
+        const std::string cut = full.substr(0, at);
+        SCOPED_TRACE(cut);
+        Read read(cut);
+        EXPECT_FALSE(read.ok);
+        const std::string expected = cut.find("nodes:") == std::string::npos ? "The file has no \"nodes:\" section."
+                                     : cut.find("groundwaters:") == std::string::npos
+                                         ? "The file has no \"groundwaters:\" section."
+                                         : cut_short;
+        EXPECT_EQ(read.message(), Prefix() + expected);
+        ++cuts;
+    }
+    EXPECT_EQ(cuts, 6);
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"no nodes", "model description:\n\ngroundwaters:\n\nquit\n", "The file has no \"nodes:\" section."},
+        {"no element", Replace(kSquare, "1 type: cst_elementw nodes: [4,5,6] material: water1\n2 type: cst_elementw nodes: [4,6,7] material: water2\n", ""),
+         "The file's \"groundwaters:\" section holds no element."},
+        {"nothing after the header", "model description:\n", "The file has no \"nodes:\" section."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Read read(c.text);
+        EXPECT_FALSE(read.ok);
+        EXPECT_EQ(read.message(), Prefix() + c.message);
+    }
+    // "solve" closes a stage as "quit" does; the stop marker ends a file whole.
+    for (const char* end : {"\nsolve\n", "\n\x1a\n"}) {
+        Read read(Replace(kSquare, "\nquit\n", end));
+        EXPECT_TRUE(read.ok) << read.message();
+    }
+}
+
+// Inside a section a line of another form ends it only when it is blank
+// or heads the next section; any other is refused with its number, and a
+// value is read whole or not at all.
+TEST(KessaGwMeshReader, ALineOfNoFormOfItsSectionIsRefusedWithItsNumber) {
+    struct Case {
+        const char* name;
+        std::string from, to;
+        const char* section;
+        const char* line;  // the refused line's start; null: no line named
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"\"nodes;\" for \"nodes:\"", "1 type: cst_elementw nodes:", "1 type: cst_elementw nodes;", "groundwaters",
+         "1 type", " is not an element line; a blank line ends the section."},
+        {"a node line without its x", "5 x: 1 y: 0", "5 x; 1 y: 0", "nodes", "5 x", " is not a node line; a blank line ends the section."},
+        {"a restraint line without its n", "n: 5  f: 0", "n; 5  f: 0", "restraints", "n; 5",
+         " is not a restraint line; a blank line ends the section."},
+        {"a carriage return inside a coordinate", "x: 1 y: 1", "x: 1\r5 y: 1", "nodes", nullptr, ""},
+        {"a node number with text after it", "n: 4  tx: 5.5", "n: 4x  tx: 5.5", "restraints", nullptr, ""},
+        {"an unreadable flow node", "\nquit", "\nforces:\nn: four fx: 1\n\nquit", "forces", nullptr, ""},
+        {"an unreadable element of an infiltration", "\nquit", "\ntractions:\ne: one side: 1 qy1: 1\n\nquit",
+         "tractions", nullptr, ""},
+        {"an unreadable side", "\nquit", "\ntractions:\ne: 1 side: 2x qy1: 1\n\nquit", "tractions", nullptr, ""},
+        {"an unreadable rate", "\nquit", "\ntractions:\ne: 1 side: 2 qy1: fast\n\nquit", "tractions", nullptr, ""},
+        {"a lone UTF-8 byte for a digit", "x: 1 y: 1", "x: 1 y: \xC3", "nodes", nullptr, ""},
+        {"a node number past any int", "[4,5,6]", "[4,5,99999999999]", "groundwaters", nullptr, ""},
+        {"a node number of the largest int", "[4,5,6]", "[4,5,2147483647]", "groundwaters", "1 type",
+         " refers to a node or element that the file does not define."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = Replace(kSquare, c.from, c.to);
+        Read read(text);
+        EXPECT_FALSE(read.ok);
+        std::string expected = FailedAt(c.section);
+        if (c.line) expected += "\n\nLine " + std::to_string(LineOf(text, c.line)) + c.detail;
+        EXPECT_EQ(read.message(), expected);
+    }
+    // A heading straight after a section's last line is read, not passed over.
+    Read read(Replace(kSquare, "\n\ngroundwaters:", "\ngroundwaters:"));
+    ASSERT_TRUE(read.ok) << read.message();
+    EXPECT_EQ(read.mesh.GetTriangleCount(), 2);
+}
+
+// The mesh takes midside nodes as the file gives them: one that is also a
+// corner, or that of another side, would tangle its rings of edges (and
+// hang the next walk around them).
+TEST(KessaGwMeshReader, MidsideNodesThatAreCornersOrOnAnotherSideAreRefused) {
+    const std::string six =
+        "model description:\nnodes:\n"
+        "4 x: 0 y: 0\n5 x: 2 y: 0\n6 x: 2 y: 2\n7 x: 0 y: 2\n"
+        "8 x: 1 y: 0\n9 x: 2 y: 1\n10 x: 1 y: 1\n11 x: 1 y: 2\n12 x: 0 y: 1\n\n"
+        "groundwaters:\n"
+        "1 type: lst_elementw nodes: [4,8,5,9,6,10]\n"
+        "2 type: lst_elementw nodes: [4,10,6,11,7,12]\n\nquit\n";
+    ASSERT_TRUE(Read(six).ok);
+    struct Case {
+        const char* name;
+        std::string from, to;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"a corner as a midside node", "[4,10,6,11,7,12]", "[4,10,6,11,7,5]", "midside node 5 is a corner of an element before"},
+        {"a midside node as a corner", "[4,10,6,11,7,12]", "[8,10,6,11,7,12]", "corner 8 is the midside node of side 4-5"},
+        {"another side's midside node", "[4,10,6,11,7,12]", "[4,10,6,9,7,12]", "midside node 9 is that of side 5-6"},
+        {"a side's second midside node", "[4,10,6,11,7,12]", "[4,12,6,11,7,10]",
+         "side 4-6 has midside node 10 in an element before"},
+        {"a node twice", "[4,10,6,11,7,12]", "[4,10,6,11,7,10]", "node 10 is given twice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = Replace(six, c.from, c.to);
+        Read read(text);
+        EXPECT_FALSE(read.ok);
+        EXPECT_EQ(read.message(), FailedAt("groundwaters") + "\n\nLine " + std::to_string(LineOf(text, "2 type")) +
+                                      ": " + c.detail + ".");
     }
 }
 

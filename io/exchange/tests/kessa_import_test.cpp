@@ -5,11 +5,13 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "framework/cad/drawing/entity_manager.h"
+#include "framework/core/formatting.h"
 #include "framework/core/units.h"
 #include "io/exchange/kessa/kessa_importer.h"
 #include "io/exchange/kessa/kessa_model.h"
@@ -233,6 +235,66 @@ TEST_F(KessaImporterTest, PiezometricLineNumbers) {
     EXPECT_EQ(lines[0]->GetNumber(), 1);
     EXPECT_EQ(lines[1]->GetNumber(), 2);
     EXPECT_TRUE(settings().groundwater().IsUsed(2));
+}
+
+// Ids that repeat or lie past 19 have no number of their own: as a DXF
+// import does, such a line takes the lowest free number and the warning
+// says so; past 20 lines the rest are left out, and said so. Materials
+// follow the first line of their id.
+TEST_F(KessaImporterTest, PiezometricIdsThatRepeatOrLiePast19AreRenumberedAndSaid) {
+    model.WaterMethodName = "hu";
+    model.WaterTable = Line({{0, 4}, {10, 4}});
+    model.Piezos = {Line({{0, 3}, {10, 3}}, 1), Line({{0, 2}, {10, 2}}, 1), Line({{0, 1}, {10, 1}}, 30),
+                    Line({{0, 3.5}, {10, 3.5}}, 2)};
+    model.SetMaterialCount(3);
+    model.Materials[0].Piezo = 1;
+    model.Materials[1].Piezo = 30;
+    model.Materials[2].Piezo = 2;
+    ASSERT_TRUE(run());
+    std::vector<std::pair<int, double>> lines;  // number, height
+    for (const CPiezometricLineEntity* line : all<CPiezometricLineEntity>(kTypePiezometricLine))
+        lines.push_back({line->GetNumber(), line->get_vertex_point(0).y});
+    EXPECT_EQ(lines, (std::vector<std::pair<int, double>>{{1, 4}, {2, 3}, {4, 2}, {5, 1}, {3, 3.5}}));
+    for (int n : {1, 2, 3, 4, 5}) EXPECT_TRUE(settings().groundwater().IsUsed(n)) << n;
+    EXPECT_EQ(data().materials[0].GetStagePiezoNumber(0), 2);
+    EXPECT_EQ(data().materials[1].GetStagePiezoNumber(0), 5);
+    EXPECT_EQ(data().materials[2].GetStagePiezoNumber(0), 3);
+    EXPECT_NE(warning().find("\nKessa piezometric lines whose ids repeat or lie past 19\nwere renumbered:\n"
+                             "    Kessa id 1 (repeated): line 4\n    Kessa id 30: line 5\n"),
+              std::string::npos)
+        << warning();
+}
+
+TEST_F(KessaImporterTest, PiezometricLinesPastTwentyAreLeftOutAndSaid) {
+    model.WaterMethodName = "hu";
+    model.WaterTable = Line({{0, 4}, {10, 4}});
+    for (int id = 1; id <= 21; ++id) model.Piezos.push_back(Line({{0, 0.1 * id}, {10, 0.1 * id}}, id));
+    ASSERT_TRUE(run());
+    std::vector<int> numbers;
+    for (const CPiezometricLineEntity* line : all<CPiezometricLineEntity>(kTypePiezometricLine))
+        numbers.push_back(line->GetNumber());
+    std::vector<int> expected(20);
+    for (int n = 1; n <= 20; ++n) expected[std::size_t(n - 1)] = n;
+    EXPECT_EQ(numbers, expected);
+    EXPECT_NE(warning().find("\nOnly maximum of 20 piezo lines is allowed: 2 Kessa\npiezometric lines were not "
+                             "imported.\n"),
+              std::string::npos)
+        << warning();
+}
+
+// A Kessa file made on Windows holds its texts in Windows-1252: the
+// document keeps them as UTF-8, a lone byte too, and UTF-8 as it stands.
+TEST_F(KessaImporterTest, TextsOfWindowsFilesBecomeUtf8) {
+    model.Title = "Pr\xE9" "fecture";
+    model.SetMaterialCount(3);
+    model.Materials[0].Name = "Ton\xC3";
+    model.Materials[1].Name = "B\xC3\xB6schung";
+    model.Materials[2].Name = "plain";
+    ASSERT_TRUE(run());
+    EXPECT_EQ(settings().analysis().GetTitle(), "Pr\xC3\xA9" "fecture");
+    EXPECT_EQ(data().materials[0].name, "Ton\xC3\x83");
+    EXPECT_EQ(data().materials[1].name, "B\xC3\xB6schung");
+    EXPECT_EQ(data().materials[2].name, "plain");
 }
 
 // The strength models by code, with what the warning lists for them.
@@ -462,6 +524,50 @@ TEST_F(KessaImporterTest, KeepingTheGroundwaterMeshAddsNoLoad) {
     importer->ApplyLoads(nullptr);
     EXPECT_TRUE(all<CEntity>(kTypeTractionGroup).empty());
 }
+
+// Re-meshing for loads whose ends are vertices already inserts none; the
+// loads are applied all the same: only keeping the mesh declines them.
+TEST_F(KessaImporterTest, LoadsOnExistingVerticesOfAGroundwaterModelAreApplied) {
+    model.WaterMethodName = "groundwater";
+    model.GeometryInfo = {Item(0, {{0, 0}, {10, 0}, {10, 5}, {8, 5}, {6, 5}, {0, 5}})};
+    model.Loads = {{0, 6, 5, 8, 5, 270, 10, 10}};
+    ASSERT_TRUE(run());
+    EXPECT_FALSE(importer->AddLoadVertices(true));
+    EXPECT_EQ(questions, 1);
+    importer->ApplyLoads(nullptr);
+    EXPECT_EQ(all<CEntity>(kTypeTractionGroup).size(), 1u);
+}
+
+// A point load needs a mesh node: without a mesh, or at no node of it, it
+// is named in the closing message with its force and place, in full.
+class KessaPointLoadsTest : public KessaImporterTest,
+                            public ::testing::WithParamInterface<std::tuple<DPoint, bool>> {};
+
+TEST_P(KessaPointLoadsTest, ThoseThatFindNoNodeAreSaid) {
+    const auto [o, with_mesh] = GetParam();
+    model.GeometryInfo = {Item(0, {{o.x, o.y}, {o.x + 10, o.y}, {o.x + 10, o.y + 5}, {o.x, o.y + 5}})};
+    model.Loads = {{1, o.x + 7.25, o.y, 0, 0, 90, 100, 0}};
+    ASSERT_TRUE(run());
+    importer->AddLoadVertices(false);
+    QXMesh mesh;
+    mesh.AddNode(o.x + 7, o.y, true, false);
+    importer->ApplyLoads(with_mesh ? &mesh : nullptr);
+    const std::string place = "0, 100 at (" + FormatRoundTrip(o.x + 7.25) + ", " + FormatRoundTrip(o.y) + ")\n";
+    EXPECT_EQ(importer->MeshWaitText(!with_mesh),
+              with_mesh ? "\nThese Kessa point loads are at no node of the mesh\nand were not imported:\n    " + place
+                        : "\nThe model was imported without a mesh. Once it is meshed:\n"
+                          "    restrain the exterior below the ground surface\n"
+                          "    add a nodal force of " +
+                              place);
+    EXPECT_FALSE(settings().HasNodalForces());
+    importer->ShowUnsupportedWarning(!with_mesh);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, importer->MeshWaitText(!with_mesh).substr(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(OriginAndRealWorld, KessaPointLoadsTest,
+                         ::testing::Combine(::testing::Values(DPoint{0, 0}, DPoint{500000, 4500000}),
+                                            ::testing::Bool()));
 
 // The water table's crossings of the ground surface become exterior
 // vertices; a crossing at a vertex adds none. A grid model's piezometric

@@ -429,6 +429,16 @@ TEST(KessaRead, LongLinesComeInPartsAndCrlfReadsAsLf) {
     EXPECT_EQ(crlf_model.PiezoRandomVars.size(), lf_model.PiezoRandomVars.size());
 }
 
+// The older plain fixture with one replacement.
+std::string KessaPlainText(const std::string& from, const std::string& to) {
+    std::ifstream in(std::filesystem::path(QUARVEL_TEST_DATA) / "plain.ked", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string out = text.str();
+    out.replace(out.find(from), from.size(), to);
+    return out;
+}
+
 TEST(KessaRead, FailuresSayWhy) {
     struct Case {
         std::string text;
@@ -458,6 +468,34 @@ TEST(KessaRead, FailuresSayWhy) {
     CKessaModel m;
     EXPECT_FALSE(file.Read(m, KessaText("vertices\n1 x: 0 y: " + std::string((1 << 20) + 10, '1') + "\n")));
     EXPECT_EQ(m.GetReadError(), "line 8 is too long");
+
+    // A carriage return inside a line (not a CRLF) would be read into a
+    // value or end it early: reading stops at its line, in every format.
+    struct Stray {
+        const char* name;
+        std::string text;
+        const char* file;
+        const char* error;
+    } strays[] = {
+        {"in a coordinate", KessaText("vertices\n1 x: 1\r5 y: 0\n"), "model.kes",
+         "line 8 holds a carriage return inside it"},
+        {"in a header value", "model description:\ntitle: \"a\rb\"\n", "model.kes",
+         "line 2 holds a carriage return inside it"},
+        {"in the older plain format", KessaPlainText("0 0 2 0 2 2 1 0", "0 0 2\r0 2 2 1 0"), "model.ked",
+         "line 4 holds a carriage return inside it"},
+    };
+    for (const Stray& c : strays) {
+        SCOPED_TRACE(c.name);
+        KessaFile stray_file;
+        CKessaModel stray;
+        EXPECT_FALSE(stray_file.Read(stray, c.text, nullptr, c.file));
+        EXPECT_EQ(stray.GetReadError(), c.error);
+    }
+    // A CR at the very end of the file ends its last line, as a CRLF would.
+    KessaFile ends;
+    CKessaModel ended;
+    EXPECT_TRUE(ends.Read(ended, KessaText("vertices\n1 x: 1 y: 0\r")));
+    EXPECT_EQ(ended.GetVertexCount(), 1);
 }
 
 TEST(KessaRead, WaterMethodFromTheHeaderAlone) {

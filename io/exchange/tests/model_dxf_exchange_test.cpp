@@ -244,6 +244,36 @@ TEST_F(ModelDxfExchangeTest, AsksWhetherToGoOnAfterAChainThatBreaksTheModel) {
     }
 }
 
+// In a model without boundaries the snapshot the exchange takes before a
+// chain holds nothing: put back, it still takes the refused chain away.
+TEST_F(ModelDxfExchangeTest, AChainRefusedInAModelWithoutBoundariesIsTakenAway) {
+    const std::string two_points = file(lwpolyline("EXTERNAL", {at(0, 0), at(100, 0)}, true));
+    for (const bool go_on : {true, false}) {
+        SCOPED_TRACE(go_on ? "yes" : "no");
+        fresh_model();
+        boxes.clear();
+        boxes.answer_next(go_on ? plat::IDYES : plat::IDNO);
+        std::vector<int> shown;
+        boxes.while_shown([&](const auto&) { shown.push_back(count(kTypeExternal)); });
+        std::string error;
+        {
+            ScriptedDialogRunner runner;
+            runner.expect(CDXFImportErrorDialog::IDD, [&](DialogDriver& d) {
+                error = d.dialog().GetDlgItemText(CDXFImportErrorDialog::IDC_TEXT);
+                d.click(plat::IDOK);
+            });
+            EXPECT_FALSE(import_text(two_points));
+        }
+        boxes.while_shown(nullptr);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text.rfind("Error occurred while importing External Boundary:\n\n", 0), 0u);
+        EXPECT_EQ(shown, std::vector<int>{1});
+        EXPECT_EQ(error.empty(), !go_on) << error;
+        EXPECT_EQ(count(kTypeExternal), 0);
+        EXPECT_EQ(doc().GetExternalBoundary(), nullptr);
+    }
+}
+
 TEST_F(ModelDxfExchangeTest, NumbersPiezometricLinesUntilTheNumbersRunOut) {
     std::string lines;
     for (int i = 0; i < 22; ++i) lines += lwpolyline("PIEZOS", {at(0, i), at(100, i + 0.5)}, false);

@@ -197,6 +197,12 @@ TEST_F(VantleFileTest, SectionedEdgeCases) {
         {"a negative count", "num grids: 1", "num grids: -1", "stress grid data start"},
         {"a missing key", "sigmaz: 9\n", "", "analysis data start"},
         {"a unit system outside 1 to 8", "unit system: 1", "unit system: 9", "project settings start"},
+        // Each refusal names its key and shows its line after the section.
+        {"NaN", "sigmaz: 9", "sigmaz: nan",
+         "analysis data start\n\nError occurred while reading file:\n - \"sigmaz\" is not a finite number"},
+        {"an infinity", "sigmaz: 9", "sigmaz: -inf", "\"sigmaz\" is not a finite number"},
+        {"1e999", "sigmaz: 9", "sigmaz: 1e999", "-->sigmaz: 1e999"},
+        {"a wrong keyword", "sigmaz: 9", "sigma z: 9", "sigmaz"},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.name);
@@ -346,7 +352,7 @@ TEST_F(VantleFileTest, OlderFormatRefusals) {
         {"a letter where a number belongs", OldText(3, 0, 1, 0, kTriangle + "0 0\nx 0.25\n"), kInvalid},
         {"a coordinate that is not finite", OldText(3, 0, 1, 0, OldBody(Segment(1, 0, 0, 1, 0) + "1 1 0 nan 0 1 1 0 0 0 0 0 0\n" +
                                                                          Segment(1, 1, 1, 0, 0))),
-         kInvalid},
+         "line 5: a value that is not a finite number"},
         {"a binary file", std::string("\x01\x02\0\0\xff\xfe", 6) + std::string(100, '\0'), kInvalid},
         {"an empty file", "", "Error:\nCannot open file for reading:\n\n"},
         {"a line above 1 MiB", "title\n" + std::string((1 << 20) + 1, '7') + "\n", "line 2: longer than 1 MiB"},
@@ -360,6 +366,70 @@ TEST_F(VantleFileTest, OlderFormatRefusals) {
         EXPECT_FALSE(Open(file, c.text));
         EXPECT_EQ(file.get_error_text().substr(0, c.error.size()), c.error);
     }
+}
+
+// The older format's bad values, each refused with its line before
+// anything is made of it: no cast of an infinity, no stress grid of NaN.
+TEST_F(VantleFileTest, OlderFormatValuesAreRefusedWithTheirLine) {
+    const std::string fixture = FixtureText("vantle_old.vnt");
+    struct Case {
+        const char* name;
+        const char* from;
+        std::string to;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a stress grid's corner NaN", "1 0 -10 100 10 12 14", "1 nan -10 100 nan 12 14",
+         "line 21: a value that is not a finite number"},
+        {"a stress grid's corner infinite", "1 0 -10 100 10 12 14", "1 0 -inf 100 10 12 14",
+         "line 21: a value that is not a finite number"},
+        {"a stress grid's corner far out", "1 0 -10 100 10 12 14", "1 0 -10 1e300 10 12 14",
+         "line 21: a coordinate beyond 1e15 from the origin"},
+        {"a coordinate near the largest double", "5 1 0 0 10 50 12", "5 1 0 0 10 1.7976931348623157e308 12",
+         "line 10: a coordinate beyond 1e15 from the origin"},
+        {"a coordinate of 1e999", "5 1 0 0 10 50 12", "5 1 0 0 10 1e999 12",
+         "line 10: a value that is not a finite number"},
+        {"a field stress NaN", "10 0.027 1.5 0", "10 nan 1.5 0", "line 19: a value that is not a finite number"},
+        {"a modulus infinite", "20000 0.25", "inf 0.25", "line 15: a value that is not a finite number"},
+        {"a count of 2^31", "6 4 1 1 1 0 0 1 2", "2147483648 4 1 1 1 0 0 1 2", kInvalid},
+        {"a huge count", "6 4 1 1 1 0 0 1 2", "999999 4 1 1 1 0 0 1 2", kInvalid},
+        {"a lone UTF-8 byte in a number", "20000 0.25", "20000 0.\xC3", kInvalid},
+        {"a carriage return inside a number", "20000 0.25", "20000 0.2\r5", kInvalid},
+        {"a wrong keyword: a letter for a count", "6 4 1 1 1 0 0 1 2", "six 4 1 1 1 0 0 1 2", kInvalid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = fixture;
+        text.replace(text.find(c.from), std::string(c.from).size(), c.to);
+        CVantleFile file;
+        EXPECT_FALSE(Open(file, text));
+        EXPECT_EQ(file.get_error_text(), c.error);
+        EXPECT_TRUE(file.stress_grids.empty());
+    }
+}
+
+// A carriage return inside a text value is written as it stands, where the
+// reader gives it back; a line feed is refused by the writer, which then
+// leaves the target as it was.
+TEST_F(VantleFileTest, SectionedTextsKeepTheirCarriageReturns) {
+    CVantleFile written;
+    written.project_info.job_title = "first\rsecond";
+    written.project_info.comments[0] = "ends\r";
+    const std::filesystem::path path = folder_ / "written.vnt";
+    ASSERT_TRUE(written.write(path)) << written.get_error_text();
+    CVantleFile read;
+    ASSERT_TRUE(read.Open(path)) << read.get_error_text();
+    EXPECT_EQ(read.project_info.job_title, "first\rsecond");
+    EXPECT_EQ(read.project_info.comments[0], "ends\r");
+
+    CVantleFile split;
+    split.project_info.author = "two\nlines";
+    EXPECT_FALSE(split.write(path));
+    EXPECT_NE(split.get_error_text().find("\"author\" holds a line feed"), std::string::npos)
+        << split.get_error_text();
+    CVantleFile again;
+    ASSERT_TRUE(again.Open(path)) << again.get_error_text();
+    EXPECT_EQ(again.project_info.job_title, "first\rsecond");
 }
 
 TEST_F(VantleFileTest, OpenFailureGoesOnlyToTheErrorText) {

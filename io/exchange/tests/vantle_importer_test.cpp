@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "mesh/model/stage_mesh.h"
 #include "model/objects/settings/model_kinds.h"
 #include "platform/testing/message_box_recorder.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -341,6 +344,28 @@ TEST_F(VantleImporterTest, AnEmptyExcavationRecordIsAsked) {
     EXPECT_EQ(count(kTypeExternal), 1);
     EXPECT_EQ(doc().GetStageMesh(), nullptr);
     EXPECT_EQ(count(kTypeTractionGroup), 1);
+}
+
+// A file without excavations and a ground surface (a sectioned one cut
+// before its excavation data reads as one) is no model: said, nothing made.
+TEST_F(VantleImporterTest, AFileWithoutGeometryIsRefused) {
+    std::ifstream in(Fixture("vantle_sectioned.vnt"), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string whole = text.str();
+    TempFolder folder;
+    const std::filesystem::path cut = folder / "cut.vnt";
+    std::ofstream(cut, std::ios::binary) << whole.substr(0, whole.find("excavation data start"));
+    CVantleFile file;
+    ASSERT_TRUE(file.Open(cut)) << file.get_error_text();
+    const int entities = int(manager().entities().size());
+    const std::string title = settings().analysis().GetTitle();
+    EXPECT_FALSE(import(file));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text,
+              "The Vantle2D file holds no excavation and no ground surface:\nthere is no model to import.");
+    EXPECT_EQ(int(manager().entities().size()), entities);
+    EXPECT_EQ(settings().analysis().GetTitle(), title);
 }
 
 // What the document's import says for a file that cannot be read: the

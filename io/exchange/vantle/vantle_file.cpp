@@ -61,6 +61,24 @@ void ExchangeRecords(GKT_FileSection& section, const char* count_key, const char
     }
 }
 
+// A number read is finite: nothing of the model is made of "nan" or "inf".
+void CheckFinite(const GKT_FileSection& section, const char* key, double value) {
+    if (section.is_reading() && !std::isfinite(value))
+        section.throw_error(plat::format_c("\"%s\" is not a finite number", key));
+}
+
+// A text value. Its carriage returns are written as they stand: only a line
+// feed ends a line, so the reader gives them back. A line feed, which no
+// line read can hold, is refused.
+void ExchangeText(GKT_FileSection& section, const std::string& key, std::string& text) {
+    if (section.is_reading()) {
+        section.exchange_quoted_string(key, text, true);
+        return;
+    }
+    if (text.find('\n') != std::string::npos) section.throw_error(plat::format_c(kVantleLineFeedInText, key.c_str()));
+    section.add_line("%s%s: \"%s\"", section.indent_text().c_str(), key.c_str(), text.c_str());
+}
+
 bool SameVertices(const std::vector<DPoint>& a, const std::vector<DPoint>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                       [](const DPoint& p, const DPoint& q) { return p.x == q.x && p.y == q.y; });
@@ -127,17 +145,19 @@ void CVantleAnalysisData::Exchange(GKT_FileSection& section) {
         {"a", &a},
     };
     static_assert(sizeof(keys) / sizeof(keys[0]) == 42);
-    for (const auto& [key, value] : keys) section.exchange_double(key, *value, true);
+    for (const auto& [key, value] : keys) {
+        section.exchange_double(key, *value, true);
+        CheckFinite(section, key, *value);
+    }
 }
 
 void CVantleProjectInfo::Exchange(GKT_FileSection& section) {
-    section.exchange_quoted_string("job title", job_title, true);
-    section.exchange_quoted_string("analysis", analysis, true);
-    section.exchange_quoted_string("author", author, true);
-    section.exchange_quoted_string("company", company, true);
-    section.exchange_quoted_string("date created", date_created, true);
-    for (int i = 0; i < 5; ++i)
-        section.exchange_quoted_string(plat::format_c("comments%d", i + 1), comments[i], true);
+    ExchangeText(section, "job title", job_title);
+    ExchangeText(section, "analysis", analysis);
+    ExchangeText(section, "author", author);
+    ExchangeText(section, "company", company);
+    ExchangeText(section, "date created", date_created);
+    for (int i = 0; i < 5; ++i) ExchangeText(section, plat::format_c("comments%d", i + 1), comments[i]);
     section.exchange_int("analysis_type", analysis_type, true);
     section.exchange_int("strength_type", strength_type, true);
     section.exchange_int("stress_type", stress_type, true);
@@ -151,11 +171,13 @@ void CVantleProjectInfo::Exchange(GKT_FileSection& section) {
 void CVantleExcavation::Exchange(GKT_FileSection& section) {
     section.exchange_point_array("vertices", vertices, true);
     section.exchange_double_array("pressures", pressures, true);
+    for (const double p : pressures) CheckFinite(section, "pressures", p);
 }
 
 void CVantleGroundSurface::Exchange(GKT_FileSection& section) {
     section.exchange_point_array("vertices", vertices, true);
     section.exchange_double_array("pressures", pressures, true);
+    for (const double p : pressures) CheckFinite(section, "pressures", p);
 }
 
 void CVantleStressGrid::Exchange(GKT_FileSection& section) {
@@ -197,7 +219,19 @@ bool CVantleFile::exchange_header(bool, GKT_FileSection& header) {
     return true;
 }
 
-bool CVantleFile::exchange_section(bool reading, GKT_FileSection& section, std::string*) {
+bool CVantleFile::exchange_section(bool reading, GKT_FileSection& section, std::string* error_text) {
+    // The user is told the key and shown the line that failed, as well as
+    // the section.
+    try {
+        return ExchangeSection(reading, section);
+    } catch (const GKT_FileSectionException& e) {
+        const std::string detail = e.get_message(reading, true);
+        if (error_text) *error_text = reading ? e.get_message(reading, false) + "\n\n" + detail : detail;
+        return false;
+    }
+}
+
+bool CVantleFile::ExchangeSection(bool reading, GKT_FileSection& section) {
     switch (section.get_id()) {
         case kProjectSettings:
             project_info.Exchange(section);

@@ -134,4 +134,7 @@ protected:
     void register_sections(bool reading) override;
     bool exchange_header(bool reading, GKT_FileSection& header) override;
     bool exchange_section(bool reading, GKT_FileSection& section, std::string* error_text) override;
+
+private:
+    bool ExchangeSection(bool reading, GKT_FileSection& section);
 };

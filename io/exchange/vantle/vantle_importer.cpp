@@ -24,6 +24,8 @@ namespace {
 
 constexpr const char* kInvalidHoekBrown =
     "Vantle2D file gives invalid generalized Hoek-Brown values;\nthe material keeps its strength.";
+constexpr const char* kNoGeometry =
+    "The Vantle2D file holds no excavation and no ground surface:\nthere is no model to import.";
 
 CPointList ToPointList(const std::vector<DPoint>& points) {
     CPointList list;
@@ -58,6 +60,12 @@ CVantleImporter::~CVantleImporter() = default;
 
 bool CVantleImporter::Import() {
     if (!document_ || !units_ || !manager_ || !settings_) return false;
+    // A file without them (one cut before its excavation data, say) would
+    // open as an empty model without a word.
+    if (file_.excavations.empty() && file_.ground_surfaces.empty()) {
+        plat::message_box(kNoGeometry, std::string(), plat::MB_OK | plat::MB_ICONERROR);
+        return false;
+    }
 
     settings_->analysis().SetTitle(file_.project_info.job_title);
     units_->set_system(static_cast<int>(file_.unit_system));

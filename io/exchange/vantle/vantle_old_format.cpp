@@ -114,6 +114,8 @@ private:
         pos_ += static_cast<std::size_t>(end - begin);
         value = static_cast<int>(read);
     }
+    // "nan", "inf" and 1e999 (read as an infinity) are refused with their
+    // line: no stress, property or point is made of them.
     void Read(double& value) {
         SkipBlanks();
         if (pos_ >= text_.size()) throw OldFormatError{kVantleInvalidFormat};
@@ -121,6 +123,7 @@ private:
         char* end = nullptr;
         const double read = std::strtod(begin, &end);
         if (end == begin) throw OldFormatError{kVantleInvalidFormat};
+        if (!std::isfinite(read)) throw OldFormatError{plat::format_c(kVantleNotFinite, LineNumber())};
         pos_ += static_cast<std::size_t>(end - begin);
         value = read;
     }
@@ -137,7 +140,11 @@ int CheckedCount(int line, int count) {
     return count;
 }
 
-bool Finite(const DPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+// Every number read is finite; a point farther out than any model is damage.
+void CheckPoint(int line, const DPoint& p) {
+    if (!(std::fabs(p.x) <= kVantleMaxCoordinate) || !(std::fabs(p.y) <= kVantleMaxCoordinate))
+        throw OldFormatError{plat::format_c(kVantleCoordinateOutOfRange, line)};
+}
 
 }  // namespace
 
@@ -185,7 +192,8 @@ bool CVantleFile::ReadOldFormat(const std::filesystem::path& path) {
             OldSegment s;
             in.Scan(s.index, s.kind, s.code, s.start.x, s.start.y, s.end.x, s.end.y, s.values[0], s.values[1],
                     s.values[2], s.extra_code, s.extra_value, s.pressure);
-            if (!Finite(s.start) || !Finite(s.end)) throw OldFormatError{kVantleInvalidFormat};
+            CheckPoint(in.GroupLine(), s.start);
+            CheckPoint(in.GroupLine(), s.end);
             if (s.kind == 2) {
                 in.SkipComments();
                 std::string line;
@@ -282,6 +290,8 @@ bool CVantleFile::ReadOldFormat(const std::filesystem::path& path) {
             int id = 0, spacing_x = 0, spacing_y = 0;
             double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
             in.Scan(id, x1, y1, x2, y2, spacing_x, spacing_y);
+            CheckPoint(in.GroupLine(), {x1, y1});
+            CheckPoint(in.GroupLine(), {x2, y2});
             if (id >= 0) AddStressGrid(x1, y1, x2, y2, spacing_x, spacing_y);
         }
     } catch (const OldFormatError& error) {

@@ -109,6 +109,21 @@ TEST(FunctionFile, BadFilesChangeNeitherNameNorPoints) {
          "bad.fn5, line 8: expected \"   n: <x> s: <y>\" for point 2 of 2, found \"   n: 1 t: 2\""},
         {"a point that is not finite", std::string(kHead) + "  type: 5  num: 1\r\n   n: nan s: 2\r\n",
          "bad.fn5, line 7: expected finite numbers for point 1 of 1, found \"   n: nan s: 2\""},
+        {"an infinite point", std::string(kHead) + "  type: 5  num: 1\r\n   n: 1 s: -inf\r\n",
+         "bad.fn5, line 7: expected finite numbers for point 1 of 1, found \"   n: 1 s: -inf\""},
+        {"a point of 1e999", std::string(kHead) + "  type: 5  num: 1\r\n   n: 1e999 s: 2\r\n",
+         "bad.fn5, line 7: expected finite numbers for point 1 of 1, found \"   n: 1e999 s: 2\""},
+        {"a carriage return inside a number", std::string(kHead) + "  type: 5  num: 1\r\n   n: 1\r5 s: 2\r\n",
+         "bad.fn5, line 7: expected \"   n: <x> s: <y>\" for point 1 of 1, found \"   n: 1\r5 s: 2\""},
+        {"a name line of another kind", "KESSA - NORMAL/SHEAR FUNCTION FILE\r\nVERSION 1.0\r\n\r\nFUNCTION: Clay\r\n",
+         "bad.fn5, line 4: expected \"FUNCTION NAME: <name>\", found \"FUNCTION: Clay\""},
+        {"a version line of another kind", "KESSA - NORMAL/SHEAR FUNCTION FILE\r\nFUNCTION NAME: Clay\r\n",
+         "bad.fn5, line 2: expected \"VERSION <number>\", found \"FUNCTION NAME: Clay\""},
+        {"a line out of place", "KESSA - NORMAL/SHEAR FUNCTION FILE\r\nVERSION 1.0\r\nFUNCTION NAME: Clay\r\n\r\n",
+         "bad.fn5, line 3: expected an empty line, found \"FUNCTION NAME: Clay\""},
+        {"a carriage return inside the name",
+         "KESSA - NORMAL/SHEAR FUNCTION FILE\r\nVERSION 1.0\r\n\r\nFUNCTION NAME: Cl\ray\r\n\r\n  type: 5  num: 0\r\n",
+         "bad.fn5, line 4: the function's name holds a carriage return"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,6 +144,39 @@ TEST(FunctionFile, BadFilesChangeNeitherNameNorPoints) {
     ASSERT_EQ(Read(folder / "lf.fn5", name, f), "");
     EXPECT_EQ(name, "Sand");
     EXPECT_EQ(f, Function({{3, 4}}));
+}
+
+// The name is what follows "FUNCTION NAME:" and its blank: cut after the
+// prefix, never inside a character, whatever the file's encoding.
+TEST(FunctionFile, TheNameIsCutAfterItsPrefixOnly) {
+    TempFolder folder;
+    struct Case {
+        const char* name;
+        std::string line;
+        std::string read;
+    };
+    const Case cases[] = {
+        {"the prefix without its blank, then a two-byte character", "FUNCTION NAME:\xC3\xBF", "\xC3\xBF"},
+        {"a two-byte character after the blank", "FUNCTION NAME: \xC3\xBF clay", "\xC3\xBF clay"},
+        {"a Windows-1252 line", "FUNCTION NAME: \xFF", "\xC3\xBF"},
+        {"a lone UTF-8 lead byte, taken as Windows-1252", "FUNCTION NAME: a\xC3", "a\xC3\x83"},
+        {"a name with its own leading blank", "FUNCTION NAME:  two", " two"},
+        {"no name", "FUNCTION NAME:", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(folder / "f.fn5", "KESSA - NORMAL/SHEAR FUNCTION FILE\r\nVERSION 1.0\r\n\r\n" + c.line +
+                                        "\r\n\r\n  type: 5  num: 1\r\n   n: 1 s: 2\r\n");
+        std::string name = "Kept";
+        CUserDefinedFunction f;
+        ASSERT_EQ(Read(folder / "f.fn5", name, f), "");
+        EXPECT_EQ(name, c.read);
+        // And back again as it was read.
+        ASSERT_TRUE(Write(folder / "again.fn5", name, f));
+        std::string again;
+        ASSERT_EQ(Read(folder / "again.fn5", again, f), "");
+        EXPECT_EQ(again, c.read);
+    }
 }
 
 TEST(FunctionFile, AFailedWriteLeavesTheOldFile) {

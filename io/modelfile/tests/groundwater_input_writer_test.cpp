@@ -21,6 +21,7 @@
 #include "framework/core/file_section.h"
 #include "framework/core/point_list.h"
 #include "framework/core/version.h"
+#include "io/modelfile/tests/kgw_reader.h"
 #include "mesh/model/material_mesh.h"
 #include "mesh/model/stage_mesh.h"
 #include "model/objects/groundwater/discharge_section.h"
@@ -181,6 +182,17 @@ TEST(GroundwaterInputWriter, SmallStagedModelGivesTheHandWrittenFile) {
     const std::string golden = Golden();
     ASSERT_FALSE(golden.empty());
     EXPECT_EQ(model.Text(), golden);
+    // The joint's copies are not written: the nodes are numbered from 4
+    // without gaps, so that a reader that numbers them by their order
+    // agrees, and the elements name those numbers.
+    kgw_test::Model read;
+    std::string error;
+    ASSERT_TRUE(kgw_test::Read(golden, read, error)) << error;
+    int expected = kFirstMeshNode;
+    for (const auto& [number, at] : read.nodes) EXPECT_EQ(number, expected++);
+    EXPECT_EQ(read.nodes.size(), 15u);
+    for (const auto& [number, element] : read.elements)
+        for (const int node : element.nodes) EXPECT_EQ(read.nodes.count(node), 1u) << number;
     // The element array is left as it was found: none.
     EXPECT_EQ(model.mesh->GetElementArrayCount(), 0);
 

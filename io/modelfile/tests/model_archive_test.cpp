@@ -209,16 +209,20 @@ TEST(ModelArchive, RefusesArchivesWithoutAModelItCanOpen) {
         std::string bytes;  // the archive, when no entries are given
         std::vector<std::pair<std::string, std::string>> entries;
         bool opens;
+        std::string reason;  // of a refusal, after the file's name
     };
+    const std::string not_a_zip = "not a zip archive, or truncated (no valid central directory)";
     const std::vector<Case> cases = {
-        {"empty file", "", {}, false},
-        {"random bytes", random, {}, false},
-        {"cut in half", fez.substr(0, fez.size() / 2), {}, false},
-        {"no model file", "", {{"notes.txt", "n"}}, false},
-        {"climbing name", "", {{"../x.fea", fea}}, false},
-        {"absolute name", "", {{(parent / "abs.fea").string(), fea}}, false},
-        {"refused, then a good one", "", {{"../x.fea", fea}, {"b.fea", fea}}, true},
-        {"two model files", "", {{"a.fea", fea}, {"b.fea", "not a model"}}, true},
+        {"empty file", "", {}, false, not_a_zip},
+        {"random bytes", random, {}, false, not_a_zip},
+        {"cut in half", fez.substr(0, fez.size() / 2), {}, false, not_a_zip},
+        {"no model file", "", {{"notes.txt", "n"}}, false, "the archive holds no model file (no \".fea\" entry)"},
+        {"climbing name", "", {{"../x.fea", fea}}, false,
+         "entry \"../x.fea\" refused: its name leads out of its folder (\"..\")"},
+        {"absolute name", "", {{(parent / "abs.fea").string(), fea}}, false,
+         "entry \"" + (parent / "abs.fea").string() + "\" refused: its name is an absolute path"},
+        {"refused, then a good one", "", {{"../x.fea", fea}, {"b.fea", fea}}, true, ""},
+        {"two model files", "", {{"a.fea", fea}, {"b.fea", "not a model"}}, true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,8 +241,10 @@ TEST(ModelArchive, RefusesArchivesWithoutAModelItCanOpen) {
         if (c.opens) {
             EXPECT_TRUE(boxes.boxes().empty());
         } else {
+            // The system's text, then the file and what was wrong.
             ASSERT_EQ(boxes.boxes().size(), 1u);
-            EXPECT_EQ(boxes.boxes()[0].text, "Error:\nCannot read file (.fez format)");
+            EXPECT_EQ(boxes.boxes()[0].text,
+                      "Error:\nCannot read file (.fez format)\n" + archive.string() + ":\n" + c.reason);
         }
         EXPECT_EQ(FolderNames(parent.path()), std::vector<std::string>{"temp"});
         EXPECT_FALSE(fs::exists(folder.path().parent_path() / "x.fea"));

@@ -268,8 +268,8 @@ TEST(ModelFileFormulations, BoltKindsWriteTheirFormats) {
     };
     const Case cases[] = {
         {kBoltEndAnchored, 0.0, "bolt1 = formulation: bolt E:", "        sigmayr: 0 preten: 0 s: 1 p: 0\r\n", "sigyr"},
-        {kBoltEndAnchored, 0.1, "bolt1 = formulation: bolt E:", "        sigyr: 352.698 preten: 0 s: 1\r\n", " p: "},
-        {kBoltFullyBonded, 0.1, "bolt1 = formulation: bolt E:", "        sigmayr: 352.698 preten: 0 s: 1\r\n", "sigyr"},
+        {kBoltEndAnchored, 0.1, "bolt1 = formulation: bolt E:", "        sigyr: 352.69793482968504 preten: 0 s: 1\r\n", " p: "},
+        {kBoltFullyBonded, 0.1, "bolt1 = formulation: bolt E:", "        sigmayr: 352.69793482968504 preten: 0 s: 1\r\n", "sigyr"},
         {kBoltPlainStrandCable, 0.0, "bolt1 = formulation: qbolt E:",
          " shear_stiffness: 80\r\n      bulgeType: 2 numberofBulges: 2\r\n      num: 1 Location: 0.25\r\n"
          "      num: 2 Location: 0.5\r\n",

@@ -192,7 +192,9 @@ TEST(ModelFileInterface, WritesTheSectionsInTheirOrder) {
     TestDocument minimal;
     EXPECT_EQ(SectionKeys(WriteText(minimal, nullptr, GKT_Units(kUnitsMetricMPa))),
               (std::vector<std::string>{"program version", "discretized", "material_indexing", "material properties",
-                                        "material piezos", "bolt properties", "joint properties", "liner properties",
+                                        "material piezos", "advanced material properties", "groundwater_stage_factors",
+                                        "groundwater_material_properties", "bolt properties", "joint properties",
+                                        "liner properties",
                                         "colors", "structural properties", "composite liner properties", "seismic",
                                         "field stress", "load split", "SSR_zone", "stage_names", "mesh setup",
                                         "default exterior boundary condition", "disc regions", "groundwater setup",
@@ -553,7 +555,7 @@ TEST(ModelFileInterface, KeepsRealWorldPositionsAndElevations) {
         outline.append(p);
     ASSERT_TRUE(document.discretization->AddRegion(outline, 0.05, 1.5));
     const std::string text = WriteText(document, nullptr, GKT_Units(kUnitsMetricMPa));
-    EXPECT_NE(text.find("\r\nfield stress:\r\n0 10 10 10 0 512345.678 0.0271235 "), std::string::npos);
+    EXPECT_NE(text.find("\r\nfield stress:\r\n0 10 10 10 0 512345.678 0.0271234567 "), std::string::npos);
     EXPECT_NE(text.find("\r\nSSR_zone:\r\n1 500000.125 4500000.5 500010 4500020.75\r\n"), std::string::npos);
     EXPECT_NE(text.find("\r\n    -1, 0.05, 1.5, 3\r\n      500000.1, 4500000.2\r\n"), std::string::npos);
     EXPECT_NE(text.find(" 4500123.25 "), std::string::npos);
@@ -631,54 +633,50 @@ TEST(ModelFileInterface, RefusesACorruptInterfacePartWithOneMessage) {
         std::string sections;
         // The start of the message.
         std::string message;
-        bool shown;
     };
     const std::string huge = "2000000000";
     const Case cases[] = {
         {"a joint row of 24 values",
          "\nmaterial_indexing:\n0 0 0 1 0 0\n\njoint properties:\nSlip\n" + CountingRow(24) + "\n",
-         "model.fea, line 26: expected a joint row of 11, 23, 25, 26 or 27 values, found 24 values", false},
+         "model.fea, line 26: expected a joint row of 11, 23, 25, 26 or 27 values, found 24 values"},
         {"colors missing a row", "\nmaterial_indexing:\n2 0 0 0 0 0\n\ncolors:\n  materials\n   01   010 020 030\n  joints\n",
-         "model.fea, line 27: expected a whole number as value 1 of the colour row, found \"joints\"", false},
+         "model.fea, line 27: expected a whole number as value 1 of the colour row, found \"joints\""},
         {"a bulge that is no finite number",
          "\nbolt bulges:\n num_bolts: 1\n  num_bulges: 2 bolt_property: 1 bulge_type: 1\n  bulge: 10\n  bulge: nan\n",
-         "model.fea, line 25: expected a finite number after \"bulge:\", found \"nan\"", false},
+         "model.fea, line 25: expected a finite number after \"bulge:\", found \"nan\""},
         {"a forged bulge count", "\nbolt bulges:\n num_bolts: 1\n  num_bulges: " + huge + " bolt_property: 1\n",
-         "model.fea, line 24: expected a line \"bulge:\", found the end of the file", false},
+         "model.fea, line 24: expected a line \"bulge:\", found the end of the file"},
         {"50 materials", "\nmaterial_indexing:\n50 1 1 1 1 1\n",
-         "model.fea, line 22: expected a table size from 0 to 41 as value 1 of the table sizes, found \"50\"", false},
+         "model.fea, line 22: expected a table size from 0 to 41 as value 1 of the table sizes, found \"50\""},
         {"a function index of 2000000000",
          "\nuser defined groundwater function start:\n  function_name: \"f\"\n  function_index: " + huge +
              "\n  function_points start:\n    num points: 0\n  function_points end:\n"
              "user defined groundwater function end:\n",
-         "model.fea, line 21: Error occurred while reading file in section:\nuser defined groundwater function start", true},
+         "model.fea, line 21: Error occurred while reading file in section:\nuser defined groundwater function start"},
         {"a forged stage name count", "\nstage_names:\n  number: " + huge + "\nOne\n",
-         "model.fea, line 24: expected a stage name, found the end of the file", false},
+         "model.fea, line 24: expected a stage name, found the end of the file"},
         {"a forged reset stage count", "\ndisplacement control:\n  number: " + huge + "\n",
-         "model.fea, line 23: expected a line \"stage:\" of the displacement control, found the end of the file", false},
+         "model.fea, line 23: expected a line \"stage:\" of the displacement control, found the end of the file"},
         {"a forged region count", "\ndisc regions:\n  0 1500\n  " + huge + "\n",
          "model.fea, line 24: expected a discretization region \"kind, length, gradation, points\", found the end of "
-         "the file",
-         false},
+         "the file"},
         {"a forged grid point count", "\ngwgrids:\n1\n" + huge + "\n",
-         "model.fea, line 24: expected a water pressure grid row \"i x y value\", found the end of the file",
-         false},
+         "model.fea, line 24: expected a water pressure grid row \"i x y value\", found the end of the file"},
         {"a forged structural joint count", "\nstructural joints:\n" + huge + "\n",
-         "model.fea, line 23: expected a structural joint row, found the end of the file", false},
+         "model.fea, line 23: expected a structural joint row, found the end of the file"},
         {"a geometry block without its end", "\nv6 geometry start:\n  num boundaries: 0\n",
-         "model.fea, line 23: expected the line \"v6 geometry end:\", found the end of the file", false},
+         "model.fea, line 23: expected the line \"v6 geometry end:\", found the end of the file"},
         {"a boundary of no kind",
          "\nv6 geometry start:\n  num boundaries: 1\n  boundary 1 start:\n    type: \"moat\"\n  boundary 1 end:\n"
          "v6 geometry end:\n",
-         "model.fea, line 21: Error occurred while reading file in section:\nboundary 1 start", true},
+         "model.fea, line 21: Error occurred while reading file in section:\nboundary 1 start"},
         {"a mesh block without a mesh",
          "\nstaged displacements start:\n  num staged nodes: 0\nstaged displacements end:\n",
          "model.fea, line 21: expected a meshed model for the block \"staged displacements\", found \"staged "
-         "displacements start:\"",
-         false},
+         "displacements start:\""},
         {"a summary without its company",
          "\nproject summary text start:\n  analysis: \"\"\n  author: \"\"\n  comments: \"\"\nproject summary text end:\n",
-         "model.fea, line 21: Error occurred while reading file in section:\nproject summary text start", true},
+         "model.fea, line 21: Error occurred while reading file in section:\nproject summary text start"},
     };
     for (const Case& c : cases) {
         // Each file ends where its case does.
@@ -686,8 +684,8 @@ TEST(ModelFileInterface, RefusesACorruptInterfacePartWithOneMessage) {
         EXPECT_FALSE(read.read) << c.name;
         const std::string& error = read.reader.GetErrorText();
         EXPECT_TRUE(error.starts_with(c.message)) << c.name << ": " << error;
-        EXPECT_EQ(read.reader.WasErrorShown(), c.shown) << c.name;
-        EXPECT_EQ(read.boxes, c.shown ? 1 : 0) << c.name;
+        // The caller shows it.
+        EXPECT_EQ(read.boxes, 0) << c.name;
     }
 }
 

@@ -164,6 +164,8 @@ TEST(LegacyInterface, AnOldModelOpensWithItsValues) {
     const auto joints = EntitiesOfType<CBound_Joint>(manager, kTypeJoint);
     ASSERT_EQ(joints.size(), 1u);
     EXPECT_EQ(Vertices(*joints[0]), (Points{{kX + 2, kY + 8}, {kX + 5, kY + 8}, {kX + 8, kY + 8}}));
+    EXPECT_EQ(joints[0]->GetSegmentProperty(1), 0);
+    EXPECT_EQ(joints[0]->GetSegmentProperty(2), 0);
     // The repeated bolt is dropped.
     const auto bolts = EntitiesOfType<CSupport_Bolts>(manager, kTypeBolt);
     ASSERT_EQ(bolts.size(), 2u);
@@ -172,6 +174,25 @@ TEST(LegacyInterface, AnOldModelOpensWithItsValues) {
     EXPECT_EQ(bolts[0]->GetRemoveStage(), 2);
     EXPECT_EQ(bolts[1]->GetInstallStage(), 0);
     EXPECT_EQ(bolts[1]->GetPropertyIndex(), 1);
+}
+
+// The property an old joint gives on its own line goes to each of its
+// segments; a joint that may not slip has no slip criterion.
+TEST(LegacyInterface, AJointsPropertyLineReachesItsSegments) {
+    TempFolder folder;
+    const fs::path path = folder / "old.fea";
+    std::string text = Replaced(OldModelText(), "1 2\n1 0\n2 13 14 13", "1 2\n2 0\n2 13 14 13");
+    text = Replaced(text, "1 2\n1 0\n100000", "1 2\n2 0\n100000");
+    WriteFileText(path, Replaced(text, "1 1 0 0 0 0 0 0 0 0 0 0\n", "1 1 0 1 0 0 0 0 0 0 0 0\n"));
+    TestContext context;
+    ASSERT_TRUE(CModelFileService(context).ReadModelFile(path, false));
+    const auto joints = EntitiesOfType<CBound_Joint>(context.GetEntityManager(), kTypeJoint);
+    ASSERT_EQ(joints.size(), 1u);
+    EXPECT_EQ(joints[0]->GetSegmentProperty(1), 1);
+    EXPECT_EQ(joints[0]->GetSegmentProperty(2), 1);
+    const CModelData& data = context.GetProjectSettings().model_data();
+    EXPECT_EQ(data.joints[0].slip_criterion, CJointProperties::kMohrCoulomb);
+    EXPECT_EQ(data.joints[1].slip_criterion, CJointProperties::kNoSlip) << "its slip flag is on, its criterion none";
 }
 
 // What the loader does not show: the reader's own values of the old rows.
@@ -240,6 +261,33 @@ TEST(LegacyInterface, ReadsTheRowsAsTheCases) {
              EXPECT_EQ(marks, (std::vector<int>{1, 0, 2}));
              EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3}));
              EXPECT_EQ(r.GetBoundaryEndCondition(2), 3);
+         }},
+        {"the bars' areas from their diameters in millimetres", good,
+         [](const CModelFileReader& r) {
+             EXPECT_NEAR(r.GetBoltArea(0), 1.8146e-4, 1e-8) << "the cable's strand of 15.2";
+             EXPECT_DOUBLE_EQ(r.GetBoltArea(1), 25.0 * 25.0 * 7.853981633974483e-7);
+             EXPECT_EQ(r.GetBoltArea(2), 0.0) << "a row of three values gives none";
+         }},
+        {"every bolt row read is present", good,
+         [](const CModelFileReader& r) {
+             ASSERT_EQ(r.GetBoltRowCount(), 2);
+             for (int i = 0; i < r.GetBoltRowCount(); ++i) EXPECT_TRUE(r.GetBoltRow(i)->present) << i;
+         }},
+        {"the joint's property and flag",
+         Replaced(good, "1 2\n1 0\n2 13 14 13", "1 2\n2 3\n2 13 14 13"),
+         [](const CModelFileReader& r) {
+             ASSERT_EQ(r.GetBoundaryCount(), 3);
+             EXPECT_EQ(r.GetBoundaryJointProperty(2), 1);
+             EXPECT_EQ(r.GetBoundaryEndCondition(2), 3);
+         }},
+        {"a joint property outside the table is none",
+         Replaced(good, "1 2\n1 0\n2 13 14 13", "1 2\n21 0\n2 13 14 13"),
+         [](const CModelFileReader& r) { EXPECT_EQ(r.GetBoundaryJointProperty(2), -1); }},
+        {"a joint whose slip flag is off does not slip",
+         Replaced(good, "100000 10000 0 1 1 0 0.5 30 0 0 25 1", "100000 10000 0 0 1 0 0.5 30 0 0 25 1"),
+         [](const CModelFileReader& r) {
+             EXPECT_EQ(r.GetJointEntry(0).slip_criterion, CJointProperties::kNoSlip);
+             EXPECT_EQ(r.GetJointEntry(0).cohesion, 0.5);
          }},
         {"a part without its head line, comments before it",
          Replaced(good, "Version 1.0\n", "# an old file\n"),

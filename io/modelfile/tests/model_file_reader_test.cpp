@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "io/modelfile/model_file_lines.h"
+#include "mesh/generator/edge_load.h"
 #include "io/modelfile/tests/model_file_test_document.h"
 #include "mesh/model/tests/jointed_square.h"
 #include "mesh/model/tests/mesh_compare.h"
@@ -62,7 +64,6 @@ std::string FirstLines(const std::string& text, int count) {
 struct ReadResult {
     bool read = false;
     std::string error;
-    bool shown = false;
     // The message boxes the read put up.
     int boxes = 0;
 };
@@ -75,23 +76,19 @@ ReadResult ReadText(const std::string& text, GKT_Units* units = nullptr, CStageM
     ReadResult result;
     result.read = reader.Read(into != nullptr ? into : &mesh, nullptr, false);
     result.error = reader.GetErrorText();
-    result.shown = reader.WasErrorShown();
     result.boxes = int(boxes.boxes().size());
     return result;
 }
 
-// A refusal is one message: the file, the line and what was expected; or,
-// from a keyed block, the block's own message, shown once and recorded at
-// the block's line.
+// A refusal is one message, which the reader leaves to its caller to show:
+// the file, the line and what was expected; or, from a keyed block, the
+// block's own message at the block's line.
 void ExpectOneMessage(const ReadResult& result, const std::string& context) {
     EXPECT_FALSE(result.read) << context;
     EXPECT_TRUE(result.error.starts_with("model.fea, line ")) << context << ": " << result.error;
     EXPECT_EQ(result.error.find("model.fea", 1), std::string::npos) << context << ": " << result.error;
-    if (result.shown) {
-        EXPECT_EQ(result.boxes, 1) << context << ": " << result.error;
-        return;
-    }
-    EXPECT_EQ(result.error.find('\n'), std::string::npos) << context << ": " << result.error;
+    if (result.error.find("Error occurred while reading file") == std::string::npos)
+        EXPECT_EQ(result.error.find('\n'), std::string::npos) << context << ": " << result.error;
     EXPECT_EQ(result.boxes, 0) << context;
 }
 
@@ -103,6 +100,19 @@ public:
         model_.composite_end = end;
     }
 };
+
+// A solid analysis of the unit square: its corners in two layers, two
+// elements of the first layer and the given ones after them, then the
+// given blocks.
+std::string SolidSquareFile(const std::string& more_elements, const std::string& blocks) {
+    return "model description:\noption: solid3\nmaterial types:\n\nnodes:\n"
+           "4 x: 0 y: 0\n5 x: 1 y: 0\n6 x: 1 y: 1\n7 x: 0 y: 1\n8 x: 0 y: 0\n9 x: 1 y: 0\n10 x: 1 y: 1\n11 x: 0 y: 1\n"
+           "\nelements:\n"
+           "1 type: element_6c nodes: [4,5,6,8,9,10] material: rock1\n"
+           "2 type: element_6c nodes: [4,6,7,8,10,11] material: rock2\n" +
+           more_elements + blocks +
+           "\nsolve\n\ninterface:\nVersion 2.0\n\nprogram version:\n6.001\n\ndiscretized: 1\n" + ClosingBlocks(true);
+}
 
 }  // namespace
 
@@ -276,7 +286,9 @@ TEST(ModelFileReader, ReadsTheUnmeshedFileWithItsUnitsAndTheDefaults) {
         EXPECT_EQ(read_units.get_system(), system) << UnitSystemName(system);
     }
     CFileAnalysisValues expected;
-    expected.title = "Tunnel A: stage 1  next";
+    // The title as typed, from the project summary: the solver's line
+    // drops its quotes.
+    expected.title = "Tunnel \"A\": 'stage' 1  next";
     expected.analysis = "nonlinear static";
     expected.strength_reduction = true;
     expected.auto_srf = false;
@@ -362,16 +374,9 @@ TEST(ModelFileReader, ReadsTheUnmeshedFileWithItsUnitsAndTheDefaults) {
 // The layered variant takes the first layer: nodes to the first repeated
 // place, elements to the first past those nodes.
 TEST(ModelFileReader, ReadsTheFirstLayerOfALayeredMesh) {
-    const std::string text =
-        "model description:\noption: solid3\nmaterial types:\n\nnodes:\n"
-        "4 x: 0 y: 0\n5 x: 1 y: 0\n6 x: 1 y: 1\n7 x: 0 y: 1\n8 x: 0 y: 0\n9 x: 1 y: 0\n10 x: 1 y: 1\n11 x: 0 y: 1\n"
-        "\nelements:\n"
-        "1 type: element_6c nodes: [4,5,6,8,9,10] material: rock1\n"
-        "2 type: element_6c nodes: [4,6,7,8,10,11] material: rock2\n"
-        "3 type: element_6c nodes: [8,9,10,4,5,6] material: rock1\n"
-        "4 type: element_6c nodes: [4,5,6,8,9,10] material: rock1\n"
-        "\nsolve\n\ninterface:\nVersion 2.0\n\nprogram version:\n6.001\n\ndiscretized: 1\n" +
-        ClosingBlocks(true);
+    const std::string text = SolidSquareFile("3 type: element_6c nodes: [8,9,10,4,5,6] material: rock1\n"
+                                             "4 type: element_6c nodes: [4,5,6,8,9,10] material: rock1\n",
+                                             "");
     CModelFileReader reader(text, "model.fea", nullptr);
     GKT_EntityManager manager;
     CStageMesh mesh(&manager);
@@ -380,6 +385,37 @@ TEST(ModelFileReader, ReadsTheFirstLayerOfALayeredMesh) {
     EXPECT_EQ(reader.GetLastNodeIndex(), 7);
     EXPECT_EQ(reader.GetLastElementNumber(), 2);
     EXPECT_EQ(mesh.GetTriangleCount(), 2);
+}
+
+// A solid analysis gives a side's values on the row after its element's,
+// the side one higher, and rows this model has no use for after them.
+TEST(ModelFileReader, ReadsTheTractionsOfASolidAnalysis) {
+    const std::string text =
+        SolidSquareFile("", "\ntractions:\n"
+                            "e: 1 side: 2\nqx1: 1 qy1: 2 qx2: 3 qy2: 4 flag_water: 0\nunused 1\nunused 2\n"
+                            "e: 2 side: 4\nqx1: -5 qy1: 0 qx2: -6 qy2: 0 flag_water: 1\nunused 3\nunused 4\n");
+    GKT_EntityManager manager;
+    CStageMesh mesh(&manager);
+    CModelFileReader reader(text, "model.fea", nullptr);
+    ASSERT_TRUE(reader.Read(&mesh, nullptr, false)) << reader.GetErrorText();
+    struct Side {
+        int a, b;
+        std::vector<double> qx;
+    };
+    // Side 2 of the file is the element's first side (4 to 5), side 4 its third.
+    for (const Side& side : {Side{4, 5, {1, 3}}, Side{7, 4, {-5, -6}}}) {
+        SCOPED_TRACE(side.a);
+        std::vector<CEdgeLoad> loads;
+        ASSERT_TRUE(mesh.GetEdgeLoadsBetween(side.a, side.b, loads));
+        ASSERT_EQ(loads.size(), 1u);
+        std::vector<double> qx{loads[0].qx_head, loads[0].qx_tail};
+        std::sort(qx.begin(), qx.end());
+        std::vector<double> want = side.qx;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(qx, want);
+    }
+    std::vector<CEdgeLoad> none;
+    EXPECT_FALSE(mesh.GetEdgeLoadsBetween(5, 6, none));
 }
 
 // Every refusal names the file, the line and what was expected, once.
@@ -414,10 +450,16 @@ TEST(ModelFileReader, RefusesBadInputWithOneMessage) {
                                              "cst_element nodes: [4,6,7]", "lst_element nodes: [4,6,7]"),
          "model.fea, line 79: expected 6 node numbers \"[n,...]\" of the lst_element, found \"[4,5]\""},
         {"blanks in the node word", Replace(good, "[4,5,6]", "[4, 5,6]"), ""},
-        {"nan as a coordinate", Replace(good, "5 x: 1.00000000000000", "5 x: nan"),
+        {"an element line's key misspelt", Replace(good, "cst_element nodes: [4,6,7]", "cst_element nodes; [4,6,7]"),
+         "model.fea, line 80: expected an element line or the blank line after the elements, found \"2 type: "
+         "cst_element nodes; [4,6,7] material: rock2\""},
+        {"a node line's key misspelt", Replace(good, "\n6 x: 1 y: 1\r", "\n6 x: 1 y; 1\r"),
+         "model.fea, line 75: expected a node line \"n x: y:\" or the blank line after the nodes, found \"6 x: 1 y; "
+         "1\""},
+        {"nan as a coordinate", Replace(good, "\n5 x: 1 y: 0\r", "\n5 x: nan y: 0\r"),
          "model.fea, line 74: expected a finite x coordinate, found \"nan\""},
-        {"inf as a coordinate", Replace(good, "5 x: 1.00000000000000", "5 x: inf"), ""},
-        {"1e999 as a coordinate", Replace(good, "y: 1.00000000000000", "y: 1e999"), ""},
+        {"inf as a coordinate", Replace(good, "\n5 x: 1 y: 0\r", "\n5 x: inf y: 0\r"), ""},
+        {"1e999 as a coordinate", Replace(good, "\n6 x: 1 y: 1\r", "\n6 x: 1 y: 1e999\r"), ""},
         {"nan as a value", Replace(good, "tolerance: 0.001", "tolerance: nan"),
          "model.fea, line 21: expected a finite number after \"tolerance:\", found \"nan\""},
         {"1e999 as a value", Replace(good, "final_SRF: 2", "final_SRF: 1e999"), ""},

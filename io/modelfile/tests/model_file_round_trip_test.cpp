@@ -360,7 +360,7 @@ TEST(ModelFileRoundTrip, DrawnModelWithSupportsWritesItsFormulations) {
     EXPECT_NEAR(tieback->second.y, 4500043.9965, 1e-9);
 
     // A head on a node inside the model is refused once the boundaries are
-    // known, with the block's one message and its first line.
+    // known, with the block's message at its first line.
     int inside = kFirstMeshNode;
     while (model.mesh->IsBoundaryNode(inside)) ++inside;
     const std::size_t block = text.find("groundwater boundary conditions start:");
@@ -374,10 +374,14 @@ TEST(ModelFileRoundTrip, DrawnModelWithSupportsWritesItsFormulations) {
     CModelFileReader forged_reader(forged, "tunnel.fea", nullptr);
     EXPECT_FALSE(forged_reader.Read(&forged_mesh, nullptr, false));
     const int line = int(std::count(text.begin(), text.begin() + std::ptrdiff_t(block), '\n')) + 1;
-    EXPECT_EQ(forged_reader.GetErrorText(), "tunnel.fea, line " + std::to_string(line) +
-                                                ": the block \"groundwater boundary conditions\" could not be read");
-    EXPECT_TRUE(forged_reader.WasErrorShown());
-    EXPECT_EQ(recorder.boxes().size(), 1u);
+    const std::string& refusal = forged_reader.GetErrorText();
+    EXPECT_TRUE(refusal.starts_with("tunnel.fea, line " + std::to_string(line) +
+                                  ": Error occurred while reading file in section:\n"
+                                  "groundwater boundary conditions start"))
+        << refusal;
+    EXPECT_NE(refusal.find("is not a boundary node"), std::string::npos) << refusal;
+    // The caller shows it.
+    EXPECT_TRUE(recorder.boxes().empty());
 }
 
 // Liners round the tunnel's opening on quadratic triangles, in five

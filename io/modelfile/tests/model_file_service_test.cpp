@@ -311,6 +311,52 @@ TEST(ModelFileService, ASavedModelOpensAgainWithNothingLost) {
     EXPECT_TRUE(boxes.boxes().empty());
 }
 
+// Values the model keeps for another method or switch come back as they
+// were saved: the two gravity switches each in its place, the hydraulic
+// record of a model whose groundwater is not by finite elements (the
+// parameters of the models a material does not use too), a material's own
+// field stress while its option is off, a title with double quotes.
+TEST(ModelFileService, ValuesForOtherMethodsAndSwitchesComeBack) {
+    struct Case {
+        bool effective, actual_ground;
+    };
+    for (const Case& c : {Case{true, false}, Case{false, true}, Case{true, true}}) {
+        SCOPED_TRACE(testing::Message() << c.effective << c.actual_ground);
+        TestContext saved;
+        CProjectSettings& settings = saved.GetProjectSettings();
+        settings.analysis().SetTitle("The \"North\" portal");
+        settings.analysis().SetNumStages(2);
+        settings.loading().field_stress_type = CLoadingSettings::kGravityFieldStress;
+        settings.loading().gravity.effective_ratios = c.effective;
+        settings.loading().gravity.use_actual_ground_surface = c.actual_ground;
+        settings.groundwater().method = CGroundwaterSettings::kPiezometricLines;
+        CMaterialProperties& m = settings.model_data().materials[2];
+        CHydraulicProperty& h = m.GetHydraulic();
+        h.model = CHydraulicProperty::kVanGenuchten;
+        h.ks = 1.23456789e-7;
+        h.fredlund_a = 12.3456789;
+        h.gardner_n = 2.71828183;
+        m.SetCustomFieldStress(false);
+        m.own_constant.sigma1 = 12.3456789;
+        m.own_gravity.ground_elevation = 4500123.456789;
+        m.hydraulic_stage_factors[1].factors[0] = 1.0 / 3.0;
+        TempFolder folder;
+        ASSERT_TRUE(CModelFileService(saved).WriteModelFile(folder / "model.fea", false));
+        TestContext opened;
+        ASSERT_TRUE(CModelFileService(opened).ReadModelFile(folder / "model.fea", false));
+        const CProjectSettings& read = opened.GetProjectSettings();
+        EXPECT_EQ(read.analysis().GetTitle(), "The \"North\" portal");
+        EXPECT_EQ(read.loading().gravity.effective_ratios, c.effective);
+        EXPECT_EQ(read.loading().gravity.use_actual_ground_surface, c.actual_ground);
+        const CMaterialProperties& back = read.model_data().materials[2];
+        EXPECT_TRUE(back.GetHydraulic() == h);
+        EXPECT_EQ(back.HasCustomFieldStress(), false);
+        EXPECT_EQ(back.own_constant.sigma1, 12.3456789);
+        EXPECT_EQ(back.own_gravity.ground_elevation, 4500123.456789);
+        EXPECT_EQ(back.hydraulic_stage_factors[1].factors[0], 1.0 / 3.0);
+    }
+}
+
 // A file that does not read is refused with one message naming it, and the
 // document keeps its model, settings, meshes and unit system.
 TEST(ModelFileService, AFileThatDoesNotReadLeavesTheDocumentAsItWas) {

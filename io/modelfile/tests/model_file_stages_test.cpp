@@ -182,9 +182,10 @@ int LineOf(const std::string& text, const std::string& part) {
 
 // Damaged stage blocks: a joint on a node the mesh lacks, numbers that are
 // not finite, a grid row that does not parse and a file cut inside a stage
-// are refused with one message naming the line; rows naming nodes or
-// elements beyond the mesh are passed over, and a bolt's crossing count
-// reserves nothing before its rows.
+// are refused with one message naming the line, and so are a row that ends
+// a block's rows without being the blank line after them and a load on an
+// element the mesh does not have; rows naming nodes beyond the mesh are
+// passed over, and a bolt's crossing count reserves nothing before its rows.
 TEST(ModelFileStages, DamagedBlocksAreRefusedWithTheirLine) {
     GridModel model({0, 0});
     std::string error;
@@ -210,6 +211,10 @@ TEST(ModelFileStages, DamagedBlocksAreRefusedWithTheirLine) {
          "expected a finite number after \"tx:\", found \"inf\""},
         {"a grid row that does not parse", Replaced(good, "\r\nsprings:\r\n", grid + "\r\nsprings:\r\n"), "1 1 2 x",
          "expected a water pressure grid row \"i x y value\", found \"1 1 2 x\""},
+        {"a traction on element 99", Replaced(good, "e: 6 side: 2", "e: 99 side: 2"), "e: 99 side: 2",
+         "expected an element number from 1 to 8, found \"99\""},
+        {"a traction row's key misspelt", Replaced(good, "e: 6 side: 2", "e; 6 side: 2"), "e; 6 side: 2",
+         "expected a row of \"tractions:\" or the blank line after its rows, found \"e; 6 side: 2 "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,7 +222,9 @@ TEST(ModelFileStages, DamagedBlocksAreRefusedWithTheirLine) {
         CStageMesh mesh(&document.GetEntityManager());
         CModelFileReader reader(c.text, "grid.fea", nullptr);
         EXPECT_FALSE(reader.Read(&mesh, nullptr, false));
-        EXPECT_EQ(reader.GetErrorText(), "grid.fea, line " + std::to_string(LineOf(c.text, c.at)) + ": " + c.message);
+        EXPECT_TRUE(reader.GetErrorText().starts_with("grid.fea, line " + std::to_string(LineOf(c.text, c.at)) + ": " +
+                                                      c.message))
+            << reader.GetErrorText();
         EXPECT_EQ(reader.GetGroundwaterValues().grid_x.size(), 0u);
     }
     {
@@ -231,9 +238,9 @@ TEST(ModelFileStages, DamagedBlocksAreRefusedWithTheirLine) {
         EXPECT_EQ(reader.GetErrorText(), "grid.fea, line " + std::to_string(lines + 1) +
                                              ": expected the line \"interface:\", found the end of the file");
     }
-    // Rows beyond the mesh are passed over; a crossing count sizes nothing.
+    // Rows on nodes beyond the mesh are passed over; a crossing count sizes
+    // nothing.
     std::string text = Replaced(good, "n: 4 tx: 0 ty: 0", "n: 13 tx: 0 ty: 0");
-    text = Replaced(text, "e: 6 side: 2", "e: 99 side: 2");
     text = Replaced(text, "\r\nsprings:\r\n",
                     "\r\ntieback bolts:\r\ngroup: 1\r\n21 type: bolt_element element: 1 at: x: 0.1 y: 0.05 and:\r\n"
                     "element: 2 at: x: 0.5 y: 0.25 material: tieback1\r\n"
@@ -446,13 +453,14 @@ TEST(ModelFileStages, OutputNamesAndSeismicRows) {
     EXPECT_NE(text.find("output to: \"*.r10\"\r\ndump: results\r\n\r\noutput to: \"*.u10\"\r\n"), std::string::npos);
     // Weights without a seismic part, then the seismic rows of stage 1.
     EXPECT_NE(text.find("\r\nbody forces:\r\ne: 1 by: -0.027\r\n"), std::string::npos);
-    EXPECT_NE(text.find("e: 5 by: -1235\r\n"), std::string::npos);
+    EXPECT_NE(text.find("e: 5 by: -1234.5678\r\n"), std::string::npos);
     EXPECT_NE(text.find("\r\nbody forces:\r\ne: 1 by: 0.0054 bx: 0.0027\r\n"), std::string::npos);
-    EXPECT_NE(text.find("e: 8 by: 246.9 bx: 123.5\r\n"), std::string::npos);
+    EXPECT_NE(text.find("e: 8 by: 246.91356000000002 bx: 123.45678000000001\r\n"), std::string::npos);
     // Stage 2: the excavated elements' seismic rows reversed, and their weight.
     const std::string stage2 = text.substr(text.find("#stage 2 data"), text.find("#stage 3 data") - text.find("#stage 2 data"));
-    EXPECT_NE(stage2.find("\r\nbody forces:\r\ne: 7 by: -246.9 bx: -123.5\r\ne: 7 by: 1235\r\n"
-                          "e: 8 by: -246.9 bx: -123.5\r\ne: 8 by: 1235\r\n"),
+    EXPECT_NE(stage2.find("\r\nbody forces:\r\ne: 7 by: -246.91356000000002 bx: -123.45678000000001\r\n"
+                          "e: 7 by: 1234.5678\r\ne: 8 by: -246.91356000000002 bx: -123.45678000000001\r\n"
+                          "e: 8 by: 1234.5678\r\n"),
               std::string::npos)
         << stage2;
 }

@@ -222,8 +222,8 @@ TEST(ModelFileWriter, WritesNodesAndElementsAsTheExamples) {
     const std::string text = WriteText(document, &mesh, GKT_Units(kUnitsMetricMPa));
     const std::vector<std::string> nodes = Block(text, "nodes:");
     ASSERT_EQ(nodes.size(), 56u);
-    EXPECT_EQ(nodes[0], "4 x: 0.00000000000000 y: 0.00000000000000");
-    EXPECT_EQ(nodes[53], "57 x: 0.500000000000000 y: 0.00000000000000");
+    EXPECT_EQ(nodes[0], "4 x: 0 y: 0");
+    EXPECT_EQ(nodes[53], "57 x: 0.5 y: 0");
     const std::vector<std::string> elements = Block(text, "elements:");
     ASSERT_EQ(elements.size(), 12u);
     EXPECT_EQ(elements[11], "12 type: lst_element nodes: [4,57,5,58,6,59] material: rock2");

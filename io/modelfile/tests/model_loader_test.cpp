@@ -232,9 +232,18 @@ TEST(ModelLoader, ImportsThePropertiesOfAFileWithOtherStages) {
         data.materials[0].stage_factors[4].factors[0] = 7.0;
         data.materials[0].stage_factors[11].factors[0] = 7.0;
         const std::size_t entities = context.GetEntityManager().entities().size();
+        // A file of that many stages, its properties staged.
+        TestContext source;
+        source.GetProjectSettings().analysis().SetNumStages(file_stages);
+        CModelData& written = source.GetProjectSettings().model_data();
+        written.liners[0].staged = 1;
+        written.joints[0].staged_slip = 1;
+        written.materials[0].stage_factors_on = 1;
+        written.materials[0].stage_factors[4].factors[0] = 3.0;
+        TempFolder folder;
+        ASSERT_TRUE(CModelFileService(source, folder.path()).WriteModelFile(folder / "properties.fea", false));
         GKT_Units units(kUnitsMetricMPa);
-        CModelFileReader reader(Replaced(Fixture("unmeshed_model.fea"), "stages: 3", "stages: " + std::to_string(file_stages)),
-                                "properties.fea", &units);
+        CModelFileReader reader(FileText(folder / "properties.fea"), "properties.fea", &units);
         CModelLoader loader(context.GetEntityManager());
         ASSERT_TRUE(loader.ImportProperties(reader, true, true, true, true)) << reader.GetErrorText();
         EXPECT_EQ(data.materials[0].stage_factors[4].factors[0], reader.GetMaterialEntry(0).stage_factors[4].factors[0]);

@@ -246,6 +246,13 @@ TEST_F(PropertiesFileTest, BadFilesAreRefusedWithTheirLineAndChangeNothing) {
         {"bolt type 9", 94, "9", false, "variant.prp, line 94: expected a bolt type of 0 to 3, found 9"},
         {"liner material type 3", 119, "3 1 1", false,
          "variant.prp, line 119: expected a material type of 1 to 2, found 3"},
+        {"a carriage return inside a name", 3, "Lime\rstone", false,
+         "variant.prp, line 3: expected the name of material 1, found a carriage return inside the line"},
+        {"a carriage return inside a number", 10, "0 1.5 1\r2 38", false,
+         "variant.prp, line 10: expected the peak strength of material 1, found a carriage return inside the line"},
+        {"a huge code", 13, "99999999999 1 1", false,
+         "variant.prp, line 13: expected 3 integers (the elastic type, material type and criterion of material 2), "
+         "found \"99999999999\""},
     };
     const CPropertyTables before = *tables;
     for (const Case& c : cases) {

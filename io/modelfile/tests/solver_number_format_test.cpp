@@ -1,49 +1,50 @@
 #include "io/modelfile/solver_number_format.h"
 
-#include <cmath>
 #include <limits>
-#include <random>
-#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "plat/text.h"
-
 namespace {
 
-// The appended text is printf's, byte for byte, with the same check of the
-// values on their way in.
-TEST(SolverNumberFormat, AppendsTheTextOfTheFormat) {
-    const double inf = std::numeric_limits<double>::infinity();
-    std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.5, 1.0 / 3.0, 999999.0, 999999.5, 1e6, 1e-4, 1e-5,
-                                  -123.4565, 9.9999949999, 9.99999500001, 1e300, -2.5e-300,
-                                  std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max()};
-    // Pore pressures in kPa, and values across the exponents.
-    std::mt19937_64 random(11);
-    std::uniform_real_distribution<double> pressure(-500.0, 5000.0);
-    std::uniform_real_distribution<double> exponent(-12.0, 12.0);
-    for (int i = 0; i < 2000; ++i) {
-        values.push_back(pressure(random));
-        values.push_back(std::pow(10.0, exponent(random)));
+// A row's doubles take the shortest text that reads back whatever their
+// conversion says; whole numbers and texts keep printf's.
+TEST(SolverNumberFormat, WritesEveryDoubleAsItReadsBack) {
+    const struct {
+        const char* name;
+        std::string text, expected;
+    } cases[] = {
+        {"general", CSolverNumberFormat()("E: %g nu: %g", 1234567.891, 0.25), "E: 1234567.891 nu: 0.25"},
+        {"a third", CSolverNumberFormat()("f: %g", 1.0 / 3.0), "f: 0.3333333333333333"},
+        {"twelve digits", CSolverNumberFormat()("sxx: %.12g", -12.345678), "sxx: -12.345678"},
+        {"the layout of the precision", CSolverNumberFormat()("%.12g %g %.4g", 1e7, 1e7, 12345.0),
+         "10000000 1e+07 12345"},
+        {"fixed", CSolverNumberFormat()("qx1: %.5f", 50.0), "qx1: 50"},
+        {"simple values keep their text", CSolverNumberFormat()("%g %g %g", 100000.0, 1e-06, 2e7),
+         "100000 1e-06 2e+07"},
+        {"negative zero", CSolverNumberFormat()("tx: %g", -0.0), "tx: 0"},
+        {"whole numbers", CSolverNumberFormat()("%d nodes: [%d] %5d|%-3d|", 12, -4, 7, 1),
+         "12 nodes: [-4]     7|1  |"},
+        {"texts and percent", CSolverNumberFormat()("%s%d = %s 100%%", "rock", 3, "x"), "rock3 = x 100%"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.text, c.expected);
     }
-    for (const double v : values) {
+}
+
+TEST(SolverNumberFormat, NotesAValueThatIsNotFinite) {
+    for (const double v : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()}) {
         CSolverNumberFormat format;
-        std::string text = "u: ";
-        format.AppendGeneral(text, v);
-        EXPECT_EQ(text, "u: " + CSolverNumberFormat()("%g", v)) << std::hexfloat << v;
-        text = "sxx: ";
-        format.AppendGeneral(text, v, 12);
-        EXPECT_EQ(text, "sxx: " + CSolverNumberFormat()("%.12g", v)) << std::hexfloat << v;
+        format("E: %g", 1.0);
         EXPECT_TRUE(format.AllFinite());
-    }
-    for (const double v : {inf, -inf, std::numeric_limits<double>::quiet_NaN()}) {
-        for (const int precision : {6, 12}) {
-            CSolverNumberFormat format;
-            std::string text;
-            format.AppendGeneral(text, v, precision);
-            EXPECT_EQ(text, plat::format_c("%.*g", precision, v));
-            EXPECT_FALSE(format.AllFinite()) << text;
-        }
+        std::string text;
+        format.AppendGeneral(text, v);
+        EXPECT_FALSE(format.AllFinite()) << text;
+        format.Reset();
+        EXPECT_TRUE(format.AllFinite());
+        format("u: %g", v);
+        EXPECT_FALSE(format.AllFinite());
     }
 }
 

@@ -188,6 +188,16 @@ TEST(MeshBoundaryPaths, TheStageOutlineBordersTheActiveElements) {
     std::vector<std::pair<int, int>> pairs{{1, 2}};
     EXPECT_EQ(mesh.CollectStageOutlineEdges(pairs, kStageCount, false), 0);
     EXPECT_TRUE(pairs.empty());
+    // Several stages from one walk, each as it alone gives it.
+    std::vector<std::vector<std::pair<int, int>>> stages;
+    mesh.CollectStageOutlineEdges(stages, 1, 3, true);
+    ASSERT_EQ(stages.size(), 3u);
+    for (int s = 1; s <= 3; ++s) {
+        mesh.CollectStageOutlineEdges(pairs, s, true);
+        EXPECT_EQ(stages[std::size_t(s - 1)], pairs) << s;
+    }
+    mesh.CollectStageOutlineEdges(stages, kStageCount - 1, 2, true);
+    EXPECT_TRUE(stages.empty());
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -241,6 +242,41 @@ TEST_F(MeshEdgeLoadsTest, TheLoadGoesToTheElementThatStays) {
         EXPECT_FALSE(liner);
         EXPECT_FALSE(joint);
         EXPECT_EQ(square.Below(Centroid(m, element)), !c.below_goes);
+    }
+}
+
+// Where both elements keep their material the load is carried by the one
+// the element array numbers first, its ends in that element's order: the
+// same record whichever way the edge between them runs, so that a file read
+// back and written again carries it where it did.
+TEST_F(MeshEdgeLoadsTest, ALoadBetweenTwoElementsThatStayGoesToTheFirstNumbered) {
+    // Every edge along the material line, full at its left end.
+    std::vector<std::pair<int, int>> edges;
+    for (int x = 0; x < 10; ++x) {
+        const int a = model.At(x, 5), b = model.At(x + 1, 5);
+        if (a < 0 || b < 0 || mesh().FindEdge(a, b) == nullptr) continue;
+        edges.emplace_back(a, b);
+        mesh().SetEdgeLoads(a, b, Ones(), Factors(0.0), 4, 0, 1, false);
+    }
+    ASSERT_GE(edges.size(), 5u);
+    ASSERT_GT(mesh().BuildElementArray(), 0);
+    std::vector<CElementSideLoad> records;
+    ASSERT_EQ(mesh().CollectElementSideLoads(records), int(edges.size()));
+    for (const auto& [a, b] : edges) {
+        SCOPED_TRACE(a);
+        const CMeshEdge* edge = mesh().FindEdge(a, b);
+        ASSERT_TRUE(edge->left != nullptr && edge->right != nullptr);
+        const int first = std::min(edge->left->element_number, edge->right->element_number);
+        const CMeshElement* carrier = mesh().GetElementRecord(first)->first;
+        const auto r = std::find_if(records.begin(), records.end(), [&](const CElementSideLoad& x) {
+            if (x.element_number != first || x.side < 1) return false;
+            const int s = carrier->corners[std::size_t(x.side - 1)], e = carrier->corners[std::size_t(x.side % 3)];
+            return (s == a && e == b) || (s == b && e == a);
+        });
+        ASSERT_NE(r, records.end()) << "not on the first numbered element";
+        const bool from_a = carrier->corners[std::size_t(r->side - 1)] == a;
+        EXPECT_DOUBLE_EQ(r->qx1[0], from_a ? 4 : 0);
+        EXPECT_DOUBLE_EQ(r->qx2[0], from_a ? 0 : 4);
     }
 }
 

@@ -200,3 +200,27 @@ TEST_F(MeshElementsTest, ClearingFreesEdgesOutsideTheQueueToo) {
 }
 
 }  // namespace
+
+namespace {
+
+// A mesh file may name a midside node as a corner: the node's ring entry is
+// then the edge it sits on, which does not end at it, and a walk around
+// "its ring" would follow other nodes' links for ever. The walks end, and
+// the elements the mesh takes are still made.
+TEST(MeshRingWalks, EndOnARingThatIsNotOneAroundItsNode) {
+    QXMesh mesh;
+    const double points[][2] = {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {1, 0}, {2, 1}, {1, 2}, {0, 1}, {1, -1}, {3, -1}};
+    for (const auto& p : points) mesh.AddNode(p[0], p[1], false, false);
+    ASSERT_NE(mesh.AddQuad8(4, 5, 6, 7, 8, 9, 10, 11, 1), nullptr);
+    // Midside node 8 as the corner of triangles below the quadrilateral.
+    mesh.AddTriangle3(8, 12, 5, 1, false);
+    mesh.AddTriangle3(4, 12, 8, 1, false);
+    mesh.AddTriangle3(12, 13, 5, 1, false);
+    EXPECT_EQ(mesh.FindEdge(8, 4) == nullptr || mesh.FindEdge(8, 4)->Touches(8), true);
+    EXPECT_GE(mesh.GetTriangleCount(), 2);
+    // A joint record of a file naming the midside node 9 as a corner.
+    ASSERT_GE(mesh.AddJointElement(0, 0, 9, 6, 5, 9, -1, -1), 0);
+    EXPECT_EQ(mesh.LinkJointElementsToEdges(), 1);
+}
+
+}  // namespace

@@ -11,7 +11,10 @@
 #include "mesh/generator/quad_conversion.h"
 #include "mesh/generator/tests/joint_fixtures.h"
 #include "mesh/generator/tests/mesh_checks.h"
+#include "mesh/generator/robust_predicates.h"
+#include "mesh/generator/tests/random_models.h"
 #include "mesh/generator/tests/shape_checks.h"
+#include "framework/core/polygon.h"
 
 namespace {
 
@@ -375,6 +378,116 @@ TEST(Quadrilaterals, QualityMeasuresAsATable) {
     EXPECT_NEAR(QuadAngle({0, 0}, {0, 1}, {1, 0}), 3 * M_PI / 2, 1e-12);
     EXPECT_NEAR(QuadAngle({0, 0}, {1, 0}, {-1, 0}), M_PI, 1e-12);
     EXPECT_EQ(QuadAngle({0, 0}, {1, 0}, {2, 0}), 0.0);
+}
+
+// Whatever the outline, every quadrilateral is convex at each corner by the
+// exact orientation and every element lies where its marks say: its centroid
+// inside the external boundary and in no opening unless it is marked so,
+// with the same marks as its neighbour across every side that is no
+// segment of those boundaries. The same holds far from the origin.
+TEST(Quadrilaterals, EveryElementIsConvexAndWhereItsMarksSay) {
+    using mesh_checks::DividedEvery;
+    using random_models::Model;
+    struct Case {
+        std::string name;
+        Model model;
+    };
+    std::vector<Case> cases;
+    {
+        // A spike narrower than its segments, whose straight left side the
+        // 144-degree split would have cut along.
+        Model m;
+        const std::vector<DPoint> corners{{-1.6, 4.94}, {-5.19, -4.81}, {-2.99, -4.82}, {-2.44, -6.64}, {-1.98, -9.15}};
+        const double steps[] = {1.55, 0.77, 0.42, 0.31, 1.4};
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            const DPoint& next = corners[(i + 1) % corners.size()];
+            const std::vector<DPoint> side = DividedEvery({corners[i], next}, steps[i], false);
+            m.external.insert(m.external.end(), side.begin(), side.end() - 1);
+        }
+        cases.push_back({"thin sliver region", m});
+    }
+    {
+        Model m;
+        m.external = DividedEvery({{0, 0}, {6, 0}, {6, 6}, {3.2, 6}, {3, 1}, {2.8, 6}, {0, 6}}, 0.4);
+        cases.push_back({"reflex outer corner", m});
+    }
+    {
+        // A circle 0.05 from the outline's side, whose segments are far longer.
+        Model m;
+        m.external = DividedEvery({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 0.7);
+        std::vector<DPoint> opening;
+        for (int i = 0; i < 40; ++i) {
+            const double a = 2 * M_PI * i / 40;
+            opening.push_back({7.95 + 2 * std::cos(a), 5 + 2 * std::sin(a)});
+        }
+        m.openings.push_back(opening);
+        cases.push_back({"hole close to the boundary", m});
+    }
+    // Seeds 65, 137, 208 and 268 once gave quadrilaterals with a reflex corner.
+    for (const unsigned seed : {1u, 2u, 3u, 5u, 8u, 13u, 21u, 34u, 65u, 137u, 208u, 268u}) {
+        cases.push_back({"outline " + std::to_string(seed), random_models::Outline(seed)});
+    }
+    for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+        cases.push_back({"layered " + std::to_string(seed), random_models::Layered(seed)});
+    }
+    for (const Case& c : cases) {
+        for (const DPoint at : {DPoint{0, 0}, DPoint{500000, 4500000}}) {
+            SCOPED_TRACE(testing::Message() << c.name << " at (" << at.x << ", " << at.y << ")");
+            QXMesh mesh;
+            ASSERT_TRUE(random_models::Generate(mesh, c.model, at, kMeshTypeGraded, 1, false)) << mesh.GetErrorText();
+            EXPECT_EQ(mesh.GetElementType(), kMeshElementQ4);
+            mesh_checks::ExpectConsistent(mesh);
+            const std::vector<DPoint> external = random_models::Moved(c.model.external, at);
+            std::vector<std::vector<DPoint>> openings;
+            for (const std::vector<DPoint>& o : c.model.openings) openings.push_back(random_models::Moved(o, at));
+            const std::vector<Face> faces = Faces(mesh);
+            EXPECT_GT(shape_checks::CountQuads(faces), int(faces.size()) / 2);
+            std::map<std::pair<int, int>, std::vector<int>> marks_on_side;
+            for (const Face& f : faces) {
+                const std::size_t n = f.nodes.size();
+                for (std::size_t i = 0; i < n && f.quad(); ++i) {
+                    const DPoint p = shape_checks::At(mesh, f.nodes[(i + n - 1) % n]);
+                    const DPoint v = shape_checks::At(mesh, f.nodes[i]);
+                    const DPoint q = shape_checks::At(mesh, f.nodes[(i + 1) % n]);
+                    EXPECT_GT(robust_predicates::Orient2d(p, v, q), 0.0)
+                        << "a reflex or flat corner at " << v.x << ", " << v.y;
+                }
+                double dx = 0.0, dy = 0.0;
+                const DPoint o = shape_checks::At(mesh, f.nodes[0]);
+                for (const int node : f.nodes) {
+                    dx += shape_checks::At(mesh, node).x - o.x;
+                    dy += shape_checks::At(mesh, node).y - o.y;
+                }
+                const double cx = o.x + dx / double(n), cy = o.y + dy / double(n);
+                bool in_opening = false;
+                for (const std::vector<DPoint>& opening : openings) {
+                    in_opening =
+                        in_opening || PointInPolygonRaw(cx, cy, opening.size(), opening.data(), kEdgeNoTest, 0.0);
+                }
+                EXPECT_TRUE(PointInPolygonRaw(cx, cy, external.size(), external.data(), kEdgeNoTest, 0.0));
+                EXPECT_EQ(in_opening, bool(f.first->inside_excavation)) << "centroid " << cx << ", " << cy;
+                const int marks = f.first->inside_excavation + 2 * f.first->outside;
+                if (f.second) EXPECT_EQ(f.second->inside_excavation + 2 * f.second->outside, marks);
+                for (std::size_t i = 0; i < n; ++i) {
+                    marks_on_side[shape_checks::Key(f.nodes[i], f.nodes[(i + 1) % n])].push_back(marks);
+                }
+            }
+            std::set<std::pair<int, int>> segments;
+            auto add = [&](const CMeshBoundary& b) {
+                for (int i = 0; i < b.count(); ++i) {
+                    const int next = (i + 1) % b.count();
+                    segments.insert(shape_checks::Key(b.nodes[std::size_t(i)], b.nodes[std::size_t(next)]));
+                }
+            };
+            add(mesh.GetExternalBoundary());
+            for (int i = 0; i < mesh.GetExcavationCount(); ++i) add(*mesh.GetExcavation(i));
+            for (const auto& [side, marks] : marks_on_side) {
+                if (marks.size() == 2 && !segments.count(side)) {
+                    EXPECT_EQ(marks[0], marks[1]) << side.first << "-" << side.second;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -467,13 +467,62 @@ TEST(NodePlacement, IndexesAnswerAsTheirScans) {
     }
 }
 
+TEST(NodePlacement, BoxCountsAnswerAsTheScan) {
+    std::mt19937 random(3);
+    auto unit = [&] { return random() / 4294967296.0; };
+    struct Case { const char* name; std::vector<DPoint> points; };
+    std::vector<DPoint> scattered, on_a_line, repeated;
+    for (int i = 0; i < 3000; ++i) scattered.push_back({1e5 + 40 * unit(), 4e6 + 25 * unit()});
+    for (int i = 0; i < 500; ++i) on_a_line.push_back({std::round(unit() * 64) / 8, 2.0});
+    for (int i = 0; i < 200; ++i) repeated.push_back({double(i % 3), double(i % 2)});
+    const Case cases[] = {{"scattered far out", scattered}, {"on one line, many shared", on_a_line},
+                          {"few places, each many times", repeated}, {"none", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CPointBoxIndex index(c.points.data(), c.points.size());
+        double x0 = 0, y0 = 0, x1 = 1, y1 = 1;
+        if (!c.points.empty()) {
+            x0 = x1 = c.points[0].x, y0 = y1 = c.points[0].y;
+            for (const DPoint& p : c.points) {
+                x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+            }
+        }
+        int reached[3] = {0, 0, 0};
+        for (int i = 0; i < 3000; ++i) {
+            // Boxes of every size, some with sides exactly on points.
+            const double w = (x1 - x0 + 1) * std::pow(unit(), 3), h = (y1 - y0 + 1) * std::pow(unit(), 3);
+            double bx = x0 - 0.5 + (x1 - x0 + 1) * unit(), by = y0 - 0.5 + (y1 - y0 + 1) * unit();
+            if (i % 4 == 0 && !c.points.empty()) {
+                const DPoint& p = c.points[random() % c.points.size()];
+                bx = p.x, by = p.y;
+            }
+            int inside = 0;
+            for (const DPoint& p : c.points) inside += p.x >= bx && p.x <= bx + w && p.y >= by && p.y <= by + h;
+            for (const int wanted : {1, 2, 5}) {
+                ASSERT_EQ(index.CountReaches(bx, by, bx + w, by + h, wanted), inside >= wanted)
+                    << bx << " " << by << " " << w << " " << h << " " << wanted;
+            }
+            reached[std::min(inside, 2)]++;
+        }
+        if (!c.points.empty()) {
+            EXPECT_GT(reached[0], 0);
+            EXPECT_GT(reached[2], 0);
+        }
+    }
+}
+
 TEST(NodePlacement, IndexedPlacementGivesTheNodesOfTheLiteralRules) {
     Model close;
     close.external = Rectangle(0, 0, 8, 6, 1.0);
     close.internals.push_back({{2, 2}, {2.000001, 2}, {5, 4}});  // refines to the deepest level
+    // Many vertices on a circle in a box of long sides: the base cells are
+    // far larger than the circle's segments and hold many levels each.
+    Model fine;
+    fine.excavations.push_back(Circle(0.3, -0.2, 10.0, 400));
+    fine.external = Rectangle(-30, -30, 30, 30, 20.0);
     struct Case { const char* name; Model model; };
     const Case cases[] = {{"tunnel", Tunnel(0, 0, 0.6)}, {"tunnel far out", Tunnel(1e6, -3e6, 0.6)},
-                          {"layered", Layered()}, {"close nodes", close}};
+                          {"layered", Layered()}, {"close nodes", close}, {"fine circle in a coarse box", fine}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<DPoint> nodes = c.model.Nodes();

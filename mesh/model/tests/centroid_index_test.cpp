@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <random>
 #include <vector>
 
+#include "framework/core/polygon.h"
 #include "mesh/generator/mesh.h"
 #include "mesh/model/centroid_index.h"
 #include "mesh/model/fe_mesh.h"
@@ -142,6 +145,53 @@ TEST(CentroidIndex, FindsTheSameTriangleOfAnArrayAsTheScan) {
         b.GetElementTriangles(tb, kStageCount);
         ASSERT_EQ(ta.size(), tb.size());
         for (std::size_t k = 0; k < ta.size(); ++k) EXPECT_EQ(ta[k].materials, tb[k].materials) << k;
+    }
+}
+
+// A graded mesh at its worst: thousands of tiny triangles in a unit square
+// and a ring of far nodes, so that a few hundred triangles reach across
+// almost the whole box. The grid stays within its entries per triangle
+// (a grid of one triangle per cell would list each long one in thousands of
+// cells), and every triangle that holds a point is among its candidates.
+TEST(CentroidIndex, AGradedMeshKeepsTheGridSmallAndFindsWhatTheScanFinds) {
+    for (const DPoint corner : {DPoint{0, 0}, DPoint{500000.0, 4500000.0}}) {
+        SCOPED_TRACE(corner.x);
+        QXMesh mesh;
+        std::mt19937 random(11);
+        for (int i = 0; i < 3000; ++i) mesh.AddNode(corner.x + Unit(random), corner.y + Unit(random), false, false);
+        for (int i = 0; i < 200; ++i) {
+            const double a = 6.283185307179586 * i / 200.0;
+            mesh.AddNode(corner.x + 1e4 * std::cos(a), corner.y + 1e4 * std::sin(a), false, false);
+        }
+        mesh.PlaceBoundingNodes();
+        mesh.Triangulate(nullptr);
+        const int count = mesh.BuildElementArray();
+        ASSERT_GT(count, 5000);
+        std::vector<CElementTriangle> elements;
+        mesh.GetElementTriangles(elements, 1);
+        std::vector<std::array<DPoint, 3>> triangles;
+        for (const CElementTriangle& t : elements) triangles.push_back(t.corners);
+        CTriangleGrid grid;
+        grid.Build(triangles);
+        EXPECT_LE(double(grid.EntryCount()), CTriangleGrid::kEntriesPerTriangle * double(triangles.size()));
+        EXPECT_LE(grid.CellCount(), triangles.size() + 1);
+
+        const CCentroidIndex indexed(mesh, CTriangleSearch::kIndexed);
+        const CCentroidIndex scanned(mesh, CTriangleSearch::kEveryTriangle);
+        std::vector<int> candidates;
+        for (int i = 0; i < 400; ++i) {
+            // Half among the tiny triangles, half anywhere in the ring.
+            const DPoint p = i % 2 == 0 ? DPoint{corner.x + Unit(random), corner.y + Unit(random)}
+                                        : DPoint{corner.x - 7e3 + 1.4e4 * Unit(random), corner.y - 7e3 + 1.4e4 * Unit(random)};
+            grid.Candidates(p, candidates);
+            for (std::size_t k = 0; k < triangles.size(); ++k) {
+                const auto& t = triangles[k];
+                if (PointInTriangle(t[0], t[1], t[2], p, kEdgeNoTest))
+                    EXPECT_TRUE(std::binary_search(candidates.begin(), candidates.end(), int(k))) << k;
+            }
+            const int start = int(random() % unsigned(count));
+            EXPECT_EQ(indexed.Find(p, start), scanned.Find(p, start)) << p.x << "," << p.y;
+        }
     }
 }
 

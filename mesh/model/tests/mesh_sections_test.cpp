@@ -21,6 +21,7 @@
 #include "mesh/model/tests/mesh_compare.h"
 #include "model/objects/boundaries/boundary_sets.h"
 #include "model/objects/settings/project_settings.h"
+#include "plat/text.h"
 #include "platform/testing/temp_folder.h"
 
 namespace {
@@ -215,6 +216,54 @@ TEST(MeshSections, AFileOfOnlyTheBoundingNodesReadsBackWithoutNodes) {
     ASSERT_TRUE(one.SaveMesh(folder / "one.mmm"));
     const std::vector<char> bytes = FileBytes(folder / "one.mmm");
     EXPECT_EQ(IntAt(bytes, Sections(bytes)["Nodes"].first), 5);
+}
+
+// A damaged file may give a midside node as a corner, or one side's midside
+// node to another side: the mesh would take it, and its rings of edges
+// would no longer close (a walk around them did not end). Such a record is
+// refused with its number and the nodes; the mesh read into stays empty.
+TEST(MeshSections, MidsideNodesThatTangleTheRingsAreRefused) {
+    TempFolder folder;
+    CFEMesh mesh;
+    ASSERT_TRUE(MakeSquare(mesh, kSettingsElementT6, {500000.0, 4500000.0}));
+    ASSERT_TRUE(mesh.SaveMesh(folder / "six.mmm"));
+    const std::vector<char> bytes = FileBytes(folder / "six.mmm");
+    const std::size_t first = Sections(bytes).at("Elements").first + 4;
+    const std::size_t record = 32 + 4 * std::size_t(CFEMesh::kSavedStageCount);
+    // Slot k of element record r: corners 0 to 2, midside nodes 3 to 5.
+    const auto slot = [&](int r, int k) { return first + std::size_t(r) * record + 8 + 4 * std::size_t(k); };
+    // A record after the first whose corners and sides share none of the first's.
+    int other = -1;
+    for (int r = 1; r * record + first < bytes.size() && other < 0; ++r) {
+        bool apart = true;
+        for (int k = 0; k < 6; ++k)
+            for (int j = 0; j < 6; ++j) apart = apart && IntAt(bytes, slot(r, k)) != IntAt(bytes, slot(0, j));
+        if (apart) other = r;
+    }
+    ASSERT_GT(other, 0);
+    struct Case {
+        const char* name;
+        int k;
+        int from;  // the first record's slot put there
+        const char* said;
+    } cases[] = {
+        {"a midside node as a corner", 0, 3, "is the midside node of side"},
+        {"a corner as a midside node", 3, 0, "is a corner of an element before"},
+        {"another side's midside node", 3, 4, "is that of side"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<char> forged = bytes;
+        Put<std::int32_t>(forged, slot(other, c.k), IntAt(bytes, slot(0, c.from)));
+        WriteBytes(folder / "forged.mmm", forged);
+        CFEMesh loaded;
+        EXPECT_FALSE(loaded.LoadMesh(folder / "forged.mmm"));
+        const std::string& error = loaded.GetFileError();
+        EXPECT_NE(error.find(plat::format_c("section \"Elements\": element record %d: ", other)), std::string::npos)
+            << error;
+        EXPECT_NE(error.find(c.said), std::string::npos) << error;
+        EXPECT_EQ(loaded.GetNodeCount(), 0);
+    }
 }
 
 // An analysis mesh of a 3-stage model with infinite elements, restraints and

@@ -171,20 +171,33 @@ TEST(SegmentMatching, EachStepMatchesByItsRuleAndUsesItsRecordsUpOrKeepsThem) {
     }
 }
 
-TEST(SegmentMatching, AtModelCoordinatesAPlaceWithinTheToleranceOfAnEndIsThatEnd) {
-    // A segment's tolerance at (500000, 4500000) is 4.5e-3, which also bounds
-    // the place along it: a vertex 2 cm from the end of a 10 m segment is at
-    // that end, one 10 cm away is inside.
-    const DPoint a{500000.0, 4500000.0}, b{500010.0, 4500000.0};
-    const std::vector<CSegmentEnds> records{{a, b}};
-    const std::vector<CBoundarySegment> near = Walked({{a, {500009.98, 4500000.0}}});
-    RecordingRules near_rules(near);
-    MatchSegments(records, near, near_rules);
-    EXPECT_EQ(near_rules.log, (std::vector<std::string>{"inside r0 s0 same end end"}));
-    const std::vector<CBoundarySegment> farther = Walked({{a, {500009.9, 4500000.0}}});
-    RecordingRules farther_rules(farther);
-    MatchSegments(records, farther, farther_rules);
-    EXPECT_EQ(farther_rules.log, (std::vector<std::string>{"inside r0 s0 same end inner"}));
+// The tolerances are lengths of the model's size: a fine model matches at
+// (500000, 4500000) as at the origin. A vertex 2 cm from the end of a 10 m
+// segment is inside it, not at its end; one 4 mm beside it is not on it.
+TEST(SegmentMatching, AFineModelMatchesFarOutAsAtTheOrigin) {
+    struct Case {
+        const char* name;
+        DPoint end;  // of the new segment that starts at the record's start
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"at the end", {10.0, 0.0}, {"exact r0 s0 same"}},
+        {"2 cm short", {9.98, 0.0}, {"inside r0 s0 same end inner"}},
+        {"10 cm short", {9.9, 0.0}, {"inside r0 s0 same end inner"}},
+        {"0.1 mm short", {9.9999, 0.0}, {"inside r0 s0 same end inner"}},
+        {"4 mm beside", {9.98, 0.004}, {}},
+    };
+    for (const DPoint origin : {DPoint{0.0, 0.0}, DPoint{500000.0, 4500000.0}}) {
+        const auto at = [&](const DPoint& p) { return DPoint{origin.x + p.x, origin.y + p.y}; };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << origin.x << ": " << c.name);
+            const std::vector<CSegmentEnds> records{{at({0.0, 0.0}), at({10.0, 0.0})}};
+            const std::vector<CBoundarySegment> segments = Walked({{at({0.0, 0.0}), at(c.end)}});
+            RecordingRules rules(segments);
+            MatchSegments(records, segments, rules);
+            EXPECT_EQ(rules.log, c.log);
+        }
+    }
 }
 
 // Random records and segments with the changes a user makes between two

@@ -86,7 +86,9 @@ void SnapshotBoundaries(GKT_EntityManager& manager, CBoundarySnapshot& snapshot)
 }
 
 void RestoreBoundaries(GKT_EntityManager& manager, CBoundarySnapshot& snapshot, bool restore) {
-    if (restore && !snapshot.empty()) {
+    // An empty snapshot is that of a model without any of these kinds: put
+    // back, it leaves none.
+    if (restore) {
         {
             CEntityKindSet set(manager);
             mark_snapshot_kinds(set);

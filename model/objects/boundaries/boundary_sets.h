@@ -26,8 +26,9 @@ int InternalLineKind(const CEntity& entity, bool with_discretization);
 
 // Copies of every entity of the snapshot kinds, in the manager's order.
 void SnapshotBoundaries(GKT_EntityManager& manager, CBoundarySnapshot& snapshot);
-// With restore and a non-empty snapshot, the entities of the snapshot kinds
-// are replaced by the copies (views not told). The snapshot is empty after.
+// With restore, the entities of the snapshot kinds are replaced by the
+// copies (views not told): an empty snapshot leaves none. The snapshot is
+// empty after.
 void RestoreBoundaries(GKT_EntityManager& manager, CBoundarySnapshot& snapshot, bool restore);
 
 // Repairs the boundaries' geometry: closed boundaries counter-clockwise,

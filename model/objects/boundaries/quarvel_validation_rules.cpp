@@ -1,15 +1,24 @@
 #include "model/objects/boundaries/quarvel_validation_rules.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
 #include "framework/cad/drawing/entity_manager.h"
+#include "framework/core/formatting.h"
 #include "framework/core/geometry.h"
 #include "framework/core/polygon.h"
 #include "framework/entities/poly_line.h"
+#include "mesh/generator/element_box_index.h"
 #include "model/objects/settings/model_kinds.h"
 
 const char* const kDischargeOutsideMessage = "Discharge sections cannot be placed outside of External Boundary";
+
+std::string DanglingEndMessage(const CEntity& line, const DPoint& end) {
+    return line.get_type_name(false) + " ending at (" + FormatRoundTrip(end.x) + ", " + FormatRoundTrip(end.y) +
+           ") touches no other boundary there: it does not separate the regions on either side.";
+}
 
 namespace {
 
@@ -48,6 +57,8 @@ bool CQuarvelValidationRules::check_custom_rule(bool& handled, GKT_ValidationCon
         return CheckDischargeSections(context, false);
     case kRuleFixDischargeSections:
         return CheckDischargeSections(context, true);
+    case kRuleCheckDanglingEnds:
+        return CheckDanglingEnds(context);
     default:
         handled = false;
         return true;
@@ -121,4 +132,70 @@ bool CQuarvelValidationRules::CheckDischargeSections(GKT_ValidationContext& cont
         manager->remove_entity(e, false);
     }
     return true;
+}
+
+bool CQuarvelValidationRules::CheckDanglingEnds(GKT_ValidationContext& context) {
+    GKT_EntityManager* manager = get_entity_manager();
+    if (!manager || !context.rule || context.rule->mode != kRuleOnce || context.rule->first_kinds.empty()) return true;
+    std::vector<CEntity*> lines;
+    collect_kinds(context.rule->first_kinds, lines);
+    if (lines.empty()) return true;
+    std::vector<CEntity*> boundaries;
+    collect_kinds({kTypeExternal, kTypeExcavation, kTypeMaterial, kTypeStage, kTypeJoint, kTypeStructuralInterface},
+                  boundaries);
+
+    // Every segment of every boundary, indexed by its box.
+    struct Segment {
+        const CPolyLine* line;
+        int end_vertex;  // the segment runs from the vertex before to this one
+        DPoint a, b;
+    };
+    std::vector<Segment> segments;
+    CSizeBox box;
+    for (CEntity* e : boundaries) {
+        const auto* line = dynamic_cast<const CPolyLine*>(e);
+        if (!line) continue;
+        const int n = line->get_vertex_count();
+        for (int i = 0; i < n; ++i) box.Add(line->get_vertex_point(i));
+        for (int i = line->is_closed() ? 0 : 1; i < n; ++i) {
+            const DPoint a = line->get_vertex_point(i == 0 ? n - 1 : i - 1), b = line->get_vertex_point(i);
+            if (std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(b.x) && std::isfinite(b.y))
+                segments.push_back({line, i, a, b});
+        }
+    }
+    const double tol = box.Tolerance();
+    std::vector<CElementBoxIndex::Box> boxes;
+    boxes.reserve(segments.size());
+    for (const Segment& s : segments)
+        boxes.push_back({std::min(s.a.x, s.b.x) - tol, std::min(s.a.y, s.b.y) - tol, std::max(s.a.x, s.b.x) + tol,
+                         std::max(s.a.y, s.b.y) + tol});
+    CElementBoxIndex index;
+    if (!boxes.empty()) index.Build(std::move(boxes));
+
+    std::vector<int> found;
+    const auto touches = [&](const CPolyLine& line, int vertex) {
+        const DPoint p = line.get_vertex_point(vertex);
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || index.IsEmpty()) return false;
+        // The line's own segments count beyond the one that ends at the end.
+        const int own_segment = vertex == 0 ? 1 : vertex;
+        index.Query(p.x, p.y, p.x, p.y, found);
+        for (const int k : found) {
+            const Segment& s = segments[std::size_t(k)];
+            if (s.line == &line && s.end_vertex == own_segment) continue;
+            if (IsPointOnSegment(p, s.a, s.b, nullptr, tol)) return true;
+        }
+        return false;
+    };
+    bool passed = true;
+    for (CEntity* e : lines) {
+        auto* line = dynamic_cast<CPolyLine*>(e);
+        if (!line || line->is_closed() || line->get_vertex_count() < 2) continue;
+        for (const int end : {0, line->get_last_index()}) {
+            if (touches(*line, end)) continue;
+            context.report_for(e, DanglingEndMessage(*line, line->get_vertex_point(end)));
+            passed = false;
+            if (!context.is_collecting()) return false;
+        }
+    }
+    return passed;
 }

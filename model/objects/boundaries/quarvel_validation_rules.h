@@ -1,6 +1,9 @@
 #pragma once
 
+#include <string>
+
 #include "framework/cad/validation/validation_rules.h"
+#include "framework/core/dpoint.h"
 
 // The model's rule kinds beyond the framework's: they relate model objects to
 // the external boundary (the first entity of filter slot 2) and do nothing
@@ -10,6 +13,7 @@ enum : int {
     kRuleDeleteOutsideExternal = 18,
     kRuleCheckDischargeSections = 19,
     kRuleFixDischargeSections = 20,
+    kRuleCheckDanglingEnds = 21,
 };
 
 // The model's rule set. Rules 17, 18 and 20 change the model and so do nothing
@@ -30,6 +34,11 @@ public:
     // Discharge sections with no point inside or on the external boundary:
     // reported (check) or deleted (fix).
     bool CheckDischargeSections(GKT_ValidationContext& context, bool fix);
+    // Open lines of the rule's first kinds (once) with an end that touches
+    // no other boundary, nor the line itself beyond its end segment: such a
+    // line parts no regions. Each is reported with the end's place; the
+    // check changes nothing.
+    bool CheckDanglingEnds(GKT_ValidationContext& context);
 
 private:
     CPolyLine* external_boundary() const;
@@ -38,3 +47,6 @@ private:
 
 // The message of a discharge section outside the model.
 extern const char* const kDischargeOutsideMessage;
+
+// The message of a line whose end at the point touches no other boundary.
+std::string DanglingEndMessage(const CEntity& line, const DPoint& end);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "framework/core/dpoint.h"
@@ -43,10 +44,22 @@ public:
     // the model's groundwater is by finite elements. True when the stage
     // has any. A stage outside 0..304 changes nothing: false.
     bool RebuildStage(QXMesh* mesh, int stage, bool finite_element);
+    // Stages 0 to stage_count - 1 rebuilt, each as RebuildStage rebuilds it,
+    // from one walk of the mesh; the stages past them stay as they are.
+    void RebuildStages(QXMesh* mesh, int stage_count, bool finite_element);
     // Every stage of the model (stage_count of them) rebuilt, the stages
-    // past it emptied: the document's rebuild.
+    // past it emptied.
     void RebuildAllStages(QXMesh* mesh, int stage_count, bool finite_element);
 
 private:
+    // The stage's polygons from its outline.
+    bool FillStage(const QXMesh& mesh, int stage, const std::vector<std::pair<int, int>>& outline);
+    // The outline pairs of each stage that can make a polygon, for a mesh
+    // without joints, from one walk of the ring.
+    static void OutlinesThroughPondedNodes(const QXMesh& mesh, int stage_count,
+                                           std::vector<std::vector<std::pair<int, int>>>& outlines);
+    // Whether any node carries a total head at or above itself in one of the stages.
+    static bool AnyTotalHeadAboveGround(const QXMesh& mesh, int stage_count);
+
     std::array<PolygonList, kStageCount> stages_;
 };

@@ -28,9 +28,10 @@ bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' |
 // The C library's scanf for the few formats the readers use: "%lg" and "%d"
 // read a number after optional white space, white space in the format skips
 // any, other characters must match. True when every conversion was made;
-// text after the last one is ignored. Only finite numbers count. The text is
-// read where it lies: a file's lines are not copied on their way to points.
-bool scan(const char* p, std::string_view format, double* values) {
+// text after the last one is ignored. Only finite numbers count: one that is
+// not sets *not_finite when given. The text is read where it lies: a file's
+// lines are not copied on their way to points.
+bool scan(const char* p, std::string_view format, double* values, bool* not_finite = nullptr) {
     int n = 0;
     for (std::size_t f = 0; f < format.size();) {
         if (format.compare(f, 3, "%lg") == 0 || format.compare(f, 2, "%d") == 0) {
@@ -43,7 +44,11 @@ bool scan(const char* p, std::string_view format, double* values) {
                 v = static_cast<double>(plat::parse_long(p, &end));
             } else {
                 v = plat::parse_double(p, &end);
-                if (!std::isfinite(v)) return false;
+                if (!std::isfinite(v)) {
+                    // A whole word ("nan", not the "inf" of "info").
+                    if (not_finite && end != p && (*end == '\0' || *end == ',' || is_space(*end))) *not_finite = true;
+                    return false;
+                }
             }
             if (end == p) return false;
             values[n++] = v;
@@ -78,6 +83,14 @@ bool add_point(std::vector<CWaterPressurePoint>& points, double x, double y, dou
     p.value = value;
     points.push_back(p);
     return true;
+}
+
+// A point line with "nan", "inf" or 1e999 would give no point, and the
+// file would lose it without a word: the file gives none, said with the line.
+void refuse_not_finite(WaterPressureImport& result, const std::filesystem::path& path, int line) {
+    result.points.clear();
+    result.message = "Could not import points from \"" + path.string() + "\" file:\nline " + std::to_string(line) +
+                     " gives a value that is not a finite number.";
 }
 
 // A file of more points than a grid holds gives none.
@@ -214,11 +227,20 @@ WaterPressureImport ReadWaterPressureFile(const std::filesystem::path& path) {
     result.opened = true;
     std::string line;
     double v[3];
-    while (file.read_line(line))
-        if (scan(line.c_str(), "%lg%lg%lg", v) && !add_point(result.points, v[0], v[1], v[2])) {
+    for (int number = 1; file.read_line(line); ++number) {
+        bool not_finite = false;
+        if (!scan(line.c_str(), "%lg%lg%lg", v, &not_finite)) {
+            if (not_finite) {
+                refuse_not_finite(result, path, number);
+                return result;
+            }
+            continue;
+        }
+        if (!add_point(result.points, v[0], v[1], v[2])) {
             refuse_too_many(result);
             return result;
         }
+    }
     if (result.points.empty()) result.message = kNoPoints;
     return result;
 }
@@ -234,9 +256,16 @@ WaterPressureImport ReadDelimitedPointFile(const std::filesystem::path& path) {
     std::string line;
     const char* format = nullptr;
     double v[3];
-    while (file.read_line(line)) {
+    for (int number = 1; file.read_line(line); ++number) {
         const char* f = format ? format : (line.find(',') != std::string::npos ? "%lg,%lg,%lg" : "%lg%lg%lg");
-        if (!scan(line.c_str(), f, v)) continue;
+        bool not_finite = false;
+        if (!scan(line.c_str(), f, v, &not_finite)) {
+            if (not_finite) {
+                refuse_not_finite(result, path, number);
+                return result;
+            }
+            continue;
+        }
         format = f;
         if (!add_point(result.points, v[0], v[1], v[2])) {
             refuse_too_many(result);
@@ -315,11 +344,11 @@ bool WriteWaterPressureFile(const std::filesystem::path& path, const std::vector
     std::string line;
     for (const CWaterPressurePoint& p : points) {
         line.clear();
-        line += FormatRoundTrip(p.x);
+        line += FormatRoundTrip(p.x, kPositionDigits);
         line += ' ';
-        line += FormatRoundTrip(p.y);
+        line += FormatRoundTrip(p.y, kPositionDigits);
         line += ' ';
-        line += FormatRoundTrip(p.value);
+        line += FormatRoundTrip(p.value, kPositionDigits);
         file.write_line(line);
     }
     return file.commit(error, GKT_WriteKind::user_save);

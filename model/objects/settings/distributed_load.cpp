@@ -119,17 +119,18 @@ void CDistributedLoad::TransferKeyed(GKT_FileSection& section, int stage_count) 
         section.exchange_bool("is staged", r.is_staged, true);
         section.exchange_bool("is_groundwater", r.is_groundwater, true);
         section.exchange_double("totalhead1", r.total_head, true);
-        if (r.is_staged) {
-            TransferPerStage(section, "total head", r.total_head_by_stage, n, 0.0);
-            TransferPerStage(section, "apply total head", r.apply_total_head_by_stage, n, std::uint8_t(1));
-            TransferPerStage(section, "stage factors", r.stage_factors, n, 1.0);
-            section.exchange_bool("stage factors on second end", r.stage_factors_on_second_end, true);
-            if (r.stage_factors_on_second_end)
-                TransferPerStage(section, "stage factors on end #2", r.stage_factors_end2, n, 1.0);
-        } else if (reading) {
+        // The stage values are written whether they are used or not, so that
+        // a load staged again has the values the user gave it; a file that
+        // leaves them out of an unstaged load has factors of one.
+        if (reading && !r.is_staged) {
             r.stage_factors.assign(kStageCount, 1.0);
             r.stage_factors_end2.assign(kStageCount, 1.0);
         }
+        TransferPerStage(section, "total head", r.total_head_by_stage, n, 0.0);
+        TransferPerStage(section, "apply total head", r.apply_total_head_by_stage, n, std::uint8_t(1));
+        TransferPerStage(section, "stage factors", r.stage_factors, n, 1.0);
+        section.exchange_bool("stage factors on second end", r.stage_factors_on_second_end, true);
+        TransferPerStage(section, "stage factors on end #2", r.stage_factors_end2, n, 1.0);
     } catch (...) {
         section.set_optional(optional);
         throw;

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "framework/core/formatting.h"
 #include "model/objects/settings/user_defined_function.h"
 #include "plat/text.h"
 
@@ -12,8 +13,8 @@ namespace {
 constexpr double kFloatMinNormal = 1.1754944e-38;
 constexpr double kFloatLowest = -3.4028235e38;
 
-// The number as "%.15g", never "-0".
-std::string Number(double value) { return plat::format_double("%.15g", value); }
+// The number as it reads back, in the layout of "%.15g"; never "-0".
+std::string Number(double value) { return FormatRoundTrip(value, 15); }
 
 // " key: value" for each pair.
 std::string Pairs(std::initializer_list<std::pair<const char*, double>> pairs) {

@@ -293,13 +293,13 @@ bool CMeasure_Image::SetWorldPoints(const DPoint& aw, const DPoint& bw) {
     if (m_a_col < m_b_col ? !(bw.x > aw.x) : !(bw.x < aw.x)) {
         const bool greater = m_a_col < m_b_col;
         plat::message_box(plat::format_c(kOrder, "X", greater ? "greater" : "less", "X", "X2", greater ? ">" : "<",
-                                         FormatRoundTrip(aw.x).c_str()));
+                                         FormatRoundTrip(aw.x, kShownDigits).c_str()));
         return false;
     }
     if (m_a_row < m_b_row ? !(bw.y < aw.y) : !(bw.y > aw.y)) {
         const bool less = m_a_row < m_b_row;
         plat::message_box(plat::format_c(kOrder, "Y", less ? "less" : "greater", "Y", "Y2", less ? "<" : ">",
-                                         FormatRoundTrip(aw.y).c_str()));
+                                         FormatRoundTrip(aw.y, kShownDigits).c_str()));
         return false;
     }
     const plat::Size size = GetBitmapSize();

@@ -43,7 +43,7 @@ int capped_count(double count, int pixels) {
 // plain notation: an exponent would hide the digits that tell one tick of a
 // real-world coordinate from the next. Only beyond 1e15 does it come back.
 std::string tick_label(double value, double step) {
-    if (!(std::fabs(value) < 1e15)) return FormatRoundTrip(value);
+    if (!(std::fabs(value) < 1e15)) return FormatRoundTrip(value, kShownDigits);
     int decimals = 0;
     const double spacing = std::fabs(step);
     if (spacing > 0.0 && std::isfinite(spacing))

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "plat/gdi.h"
+#include "plat/recording_dc.h"
 
 namespace plat {
 
@@ -17,7 +17,7 @@ namespace plat {
 // Dc measures it and written with explicit character advances, so a player
 // lays it out as the screen does. ROP2 modes, clipping, chords, pies and
 // bitmaps are recorded as EMF records of their own.
-class EmfDc : public Dc {
+class EmfDc : public RecordingDc {
 public:
     // frame: the picture's extent in 0.01 mm. The description holds the
     // application and the title, stored in UTF-16. Null, with the reason in
@@ -47,28 +47,8 @@ public:
     using Dc::Polyline;
     using Dc::Rectangle;
 
-    Pen SelectObject(const Pen& pen) override;
-    Brush SelectObject(const Brush& brush) override;
-    Font SelectObject(const Font& font) override;
-    Pen GetPen() const override;
-    Brush GetBrush() const override;
-    Font GetFont() const override;
-    int SetROP2(int mode) override;
-    int GetROP2() const override;
-    Colour SetTextColor(Colour colour) override;
-    Colour GetTextColor() const override;
-    Colour SetBkColor(Colour colour) override;
-    Colour GetBkColor() const override;
-    int SetBkMode(int mode) override;
-    int GetBkMode() const override;
-    unsigned SetTextAlign(unsigned flags) override;
-    unsigned GetTextAlign() const override;
-    int SetPolyFillMode(int mode) override;
-    int GetPolyFillMode() const override;
-
     Point MoveTo(int x, int y) override;
     bool LineTo(int x, int y) override;
-    Point GetCurrentPosition() const override;
     bool Polyline(const Point* points, int count) override;
     bool Polygon(const Point* points, int count) override;
     bool Rectangle(int left, int top, int right, int bottom) override;
@@ -85,21 +65,22 @@ public:
 
     bool TextOut(int x, int y, std::string_view text) override;
     int DrawText(std::string_view text, Rect& rect, unsigned format) override;
-    Size GetTextExtent(std::string_view text) const override;
-    TextMetrics GetTextMetrics() const override;
 
     int SaveDC() override;
     bool RestoreDC(int level) override;
     int IntersectClipRect(int left, int top, int right, int bottom) override;
-    int GetClipBox(Rect& box) const override;
 
     int GetDeviceCaps(int index) const override;
-    bool IsPrinting() const override;
-    bool IsMetafile() const override;
 
 private:
+    void record_text_colour(Colour colour) override;
+    void record_bk_colour(Colour colour) override;
+    void record_bk_mode(int mode) override;
+    void record_text_align(unsigned flags) override;
+    void record_rop(int mode) override;
+    void record_poly_fill_mode(int mode) override;
     struct Impl;
-    explicit EmfDc(std::unique_ptr<Impl> impl);
+    EmfDc();
     std::unique_ptr<Impl> impl_;
 };
 

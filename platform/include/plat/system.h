@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -29,6 +30,19 @@ std::string user_domain();
 // The processors this thread may run on (its affinity mask), at least 1:
 // fewer than the machine has when the program is pinned to some of them.
 int usable_processor_count();
+
+// The bytes this process may still take: the least of the memory the
+// system has available (MemAvailable), what its address-space and data
+// limits leave and what its control group's limit leaves. Nothing when
+// none of them can be read.
+std::optional<std::uint64_t> available_memory();
+// What available_memory answers, replaceable so that tests can set the
+// limit. An empty probe restores the real one; returns the previous.
+using MemoryProbe = std::function<std::optional<std::uint64_t>()>;
+MemoryProbe set_memory_probe(MemoryProbe probe);
+// The MemAvailable figure of a /proc/meminfo text, in bytes; nothing
+// without one.
+std::optional<std::uint64_t> meminfo_available(std::string_view meminfo);
 
 // A named lock shared by every running instance that took it: while any
 // process holds it, a new instance sees already_held(). The kernel lets go

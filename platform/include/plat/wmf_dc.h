@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "plat/gdi.h"
+#include "plat/recording_dc.h"
 
 namespace plat {
 
@@ -18,7 +18,7 @@ namespace plat {
 // measured as the cairo Dc measures it; clipping, ROP2 modes and bitmaps
 // are recorded as records of their own. Pens, brushes and fonts are made
 // once per value and selected as the drawing needs them.
-class WmfDc : public Dc {
+class WmfDc : public RecordingDc {
 public:
     // size: the picture in pixels (each side at least 1).
     explicit WmfDc(Size size);
@@ -41,28 +41,8 @@ public:
     using Dc::Polyline;
     using Dc::Rectangle;
 
-    Pen SelectObject(const Pen& pen) override;
-    Brush SelectObject(const Brush& brush) override;
-    Font SelectObject(const Font& font) override;
-    Pen GetPen() const override;
-    Brush GetBrush() const override;
-    Font GetFont() const override;
-    int SetROP2(int mode) override;
-    int GetROP2() const override;
-    Colour SetTextColor(Colour colour) override;
-    Colour GetTextColor() const override;
-    Colour SetBkColor(Colour colour) override;
-    Colour GetBkColor() const override;
-    int SetBkMode(int mode) override;
-    int GetBkMode() const override;
-    unsigned SetTextAlign(unsigned flags) override;
-    unsigned GetTextAlign() const override;
-    int SetPolyFillMode(int mode) override;
-    int GetPolyFillMode() const override;
-
     Point MoveTo(int x, int y) override;
     bool LineTo(int x, int y) override;
-    Point GetCurrentPosition() const override;
     bool Polyline(const Point* points, int count) override;
     bool Polygon(const Point* points, int count) override;
     bool Rectangle(int left, int top, int right, int bottom) override;
@@ -80,19 +60,18 @@ public:
 
     bool TextOut(int x, int y, std::string_view text) override;
     int DrawText(std::string_view text, Rect& rect, unsigned format) override;
-    Size GetTextExtent(std::string_view text) const override;
-    TextMetrics GetTextMetrics() const override;
 
     int SaveDC() override;
     bool RestoreDC(int level) override;
     int IntersectClipRect(int left, int top, int right, int bottom) override;
-    int GetClipBox(Rect& box) const override;
 
     int GetDeviceCaps(int index) const override;
-    bool IsPrinting() const override;
-    bool IsMetafile() const override;
 
 private:
+    void record_text_colour(Colour colour) override;
+    void record_bk_colour(Colour colour) override;
+    void record_bk_mode(int mode) override;
+    void record_text_align(unsigned flags) override;
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

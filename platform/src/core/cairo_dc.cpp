@@ -284,20 +284,6 @@ void cairo_fill_spans(const Point* pts, int n, const Rect& clip, Span&& span) {
     }
 }
 
-struct DcState {
-    Pen pen;
-    Brush brush = Brush::solid(kWhite);
-    Font font;
-    Colour text = 0;
-    Colour bk = kWhite;
-    int bk_mode = OPAQUE;
-    int rop = R2_COPYPEN;
-    int fill_mode = ALTERNATE;
-    unsigned align = TA_LEFT | TA_TOP;
-    Point cp;
-    Rect clip;
-};
-
 struct Extent {
     int width = 0;
     int height = 0;

@@ -20,7 +20,6 @@
 #include "plat/archive.h"
 #include "plat/folders.h"
 
-#include "dc_state.h"
 #include "draw_text_layout.h"
 
 // libEMF's Wine-derived headers define hundreds of macros (TextOut, PS_SOLID,
@@ -259,7 +258,7 @@ bool read_all(std::FILE* f, std::vector<std::uint8_t>& bytes, std::string* error
 }  // namespace
 
 struct EmfDc::Impl {
-    using State = detail::DcState;
+    using State = RecordingDc::State;
     struct Object {
         unsigned handle = 0;
         bool owned = false;
@@ -275,21 +274,22 @@ struct EmfDc::Impl {
         Object font_object;
     };
 
+    Impl(State& state, CairoDc& measurer) : st(state), measure(measurer) {}
+
     std::FILE* file = nullptr;
     unsigned dc = 0;
     bool closed = false;
     Rect frame;
     Rect device;
-    State st;
+    // The Dc's own state and measure.
+    State& st;
     Selected sel;
     std::vector<std::pair<State, Selected>> saved;
     std::unordered_map<unsigned, int> refs;
     // Records of ours, each standing in for one marker record of libEMF's stream.
     std::vector<std::vector<std::uint8_t>> injected;
 
-    // Measures text as the screen does.
-    Image scratch{1, 1};
-    CairoDc measure{scratch, kDpi};
+    CairoDc& measure;
     std::map<std::string, std::unordered_map<char32_t, int>> advances;
 
     ~Impl() {
@@ -502,7 +502,8 @@ struct EmfDc::Impl {
 
 std::unique_ptr<EmfDc> EmfDc::create(const Rect& frame, std::string_view application, std::string_view title,
                                      std::string* error) {
-    auto impl = std::make_unique<Impl>();
+    std::unique_ptr<EmfDc> out(new EmfDc());
+    Impl* impl = out->impl_.get();
     impl->file = open_scratch(error);
     if (!impl->file) {
         impl->closed = true;
@@ -532,14 +533,14 @@ std::unique_ptr<EmfDc> EmfDc::create(const Rect& frame, std::string_view applica
     emf_text_align(d.dc, d.st.align);
     emf_poly_fill_mode(d.dc, d.st.fill_mode);
     d.inject(Record(EMR_SETROP2).add(d.st.rop).finish());
-    return std::unique_ptr<EmfDc>(new EmfDc(std::move(impl)));
+    return out;
 }
 
 Rect EmfDc::frame_of(Size pixels) {
     return {0, 0, int(std::lround(pixels.cx * 2540.0 / kDpi)), int(std::lround(pixels.cy * 2540.0 / kDpi))};
 }
 
-EmfDc::EmfDc(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+EmfDc::EmfDc() : impl_(std::make_unique<Impl>(state(), measure())) {}
 EmfDc::~EmfDc() = default;
 
 std::optional<std::vector<std::uint8_t>> EmfDc::close(std::string* error) {
@@ -575,66 +576,24 @@ bool EmfDc::close_to_file(const std::filesystem::path& path, std::string* error)
 
 bool EmfDc::is_closed() const { return impl_->closed; }
 
-Pen EmfDc::SelectObject(const Pen& pen) { return std::exchange(impl_->st.pen, pen); }
-Brush EmfDc::SelectObject(const Brush& brush) { return std::exchange(impl_->st.brush, brush); }
-Font EmfDc::SelectObject(const Font& font) {
-    impl_->measure.SelectObject(font);
-    return std::exchange(impl_->st.font, font);
+void EmfDc::record_text_colour(Colour colour) {
+    if (impl_->live()) emf_text_colour(impl_->dc, colour);
 }
-Pen EmfDc::GetPen() const { return impl_->st.pen; }
-Brush EmfDc::GetBrush() const { return impl_->st.brush; }
-Font EmfDc::GetFont() const { return impl_->st.font; }
-
-int EmfDc::SetROP2(int mode) {
-    Impl& d = *impl_;
-    const int old = d.st.rop;
-    if (mode != R2_NOT && mode != R2_XORPEN && mode != R2_COPYPEN) return old;
-    if (d.live()) d.set_rop(mode);
-    d.st.rop = mode;
-    return old;
+void EmfDc::record_bk_colour(Colour colour) {
+    if (impl_->live()) emf_bk_colour(impl_->dc, colour);
 }
-int EmfDc::GetROP2() const { return impl_->st.rop; }
-
-Colour EmfDc::SetTextColor(Colour colour) {
-    Impl& d = *impl_;
-    colour &= 0xffffff;
-    if (d.live() && colour != d.st.text) emf_text_colour(d.dc, colour);
-    return std::exchange(d.st.text, colour);
+void EmfDc::record_bk_mode(int mode) {
+    if (impl_->live()) emf_bk_mode(impl_->dc, mode);
 }
-Colour EmfDc::GetTextColor() const { return impl_->st.text; }
-
-Colour EmfDc::SetBkColor(Colour colour) {
-    Impl& d = *impl_;
-    colour &= 0xffffff;
-    if (d.live() && colour != d.st.bk) emf_bk_colour(d.dc, colour);
-    return std::exchange(d.st.bk, colour);
+void EmfDc::record_text_align(unsigned flags) {
+    if (impl_->live()) impl_->set_align(flags);
 }
-Colour EmfDc::GetBkColor() const { return impl_->st.bk; }
-
-int EmfDc::SetBkMode(int mode) {
-    Impl& d = *impl_;
-    if (mode != TRANSPARENT && mode != OPAQUE) return d.st.bk_mode;
-    if (d.live() && mode != d.st.bk_mode) emf_bk_mode(d.dc, mode);
-    return std::exchange(d.st.bk_mode, mode);
+void EmfDc::record_rop(int mode) {
+    if (impl_->live()) impl_->set_rop(mode);
 }
-int EmfDc::GetBkMode() const { return impl_->st.bk_mode; }
-
-unsigned EmfDc::SetTextAlign(unsigned flags) {
-    Impl& d = *impl_;
-    const unsigned old = d.st.align;
-    if (d.live()) d.set_align(flags);
-    d.st.align = flags;
-    return old;
+void EmfDc::record_poly_fill_mode(int mode) {
+    if (impl_->live()) emf_poly_fill_mode(impl_->dc, mode);
 }
-unsigned EmfDc::GetTextAlign() const { return impl_->st.align; }
-
-int EmfDc::SetPolyFillMode(int mode) {
-    Impl& d = *impl_;
-    if (mode != ALTERNATE && mode != WINDING) return d.st.fill_mode;
-    if (d.live() && mode != d.st.fill_mode) emf_poly_fill_mode(d.dc, mode);
-    return std::exchange(d.st.fill_mode, mode);
-}
-int EmfDc::GetPolyFillMode() const { return impl_->st.fill_mode; }
 
 Point EmfDc::MoveTo(int x, int y) {
     Impl& d = *impl_;
@@ -651,8 +610,6 @@ bool EmfDc::LineTo(int x, int y) {
     d.st.cp = {x, y};
     return true;
 }
-
-Point EmfDc::GetCurrentPosition() const { return impl_->st.cp; }
 
 bool EmfDc::Polyline(const Point* points, int count) {
     Impl& d = *impl_;
@@ -787,9 +744,7 @@ bool EmfDc::TextOut(int x, int y, std::string_view text) {
 int EmfDc::DrawText(std::string_view text, Rect& rect, unsigned format) {
     Impl& d = *impl_;
     detail::DrawTextLayout layout;
-    detail::layout_draw_text(
-        text, rect, format, [&](std::string_view line) { return d.measure.GetTextExtent(line).cx; },
-        d.measure.GetTextExtent("").cy, layout);
+    lay_out_text(text, rect, format, layout);
     if (!layout.lines.empty() && d.live()) {
         const unsigned align = d.st.align;
         d.set_align(TA_LEFT | TA_TOP);
@@ -799,9 +754,6 @@ int EmfDc::DrawText(std::string_view text, Rect& rect, unsigned format) {
     }
     return layout.result;
 }
-
-Size EmfDc::GetTextExtent(std::string_view text) const { return impl_->measure.GetTextExtent(text); }
-TextMetrics EmfDc::GetTextMetrics() const { return impl_->measure.GetTextMetrics(); }
 
 int EmfDc::SaveDC() {
     Impl& d = *impl_;
@@ -816,8 +768,8 @@ int EmfDc::SaveDC() {
 bool EmfDc::RestoreDC(int level) {
     Impl& d = *impl_;
     const long n = long(d.saved.size());
-    const long index = level < 0 ? n + level : long(level) - 1;
-    if (level == 0 || index < 0 || index >= n) return false;
+    const long index = saved_index(level, d.saved.size());
+    if (index < 0) return false;
     if (d.live()) emf_restore(d.dc, int(index - n));
     // The player is back at the saved selection; what was selected since, and
     // the levels above the one restored, no longer hold their objects.
@@ -830,24 +782,16 @@ bool EmfDc::RestoreDC(int level) {
     };
     drop(d.sel);
     for (long i = n - 1; i > index; --i) drop(d.saved[std::size_t(i)].second);
-    d.st = d.saved[std::size_t(index)].first;
+    restore_state(d.saved[std::size_t(index)].first);
     d.sel = d.saved[std::size_t(index)].second;
     d.saved.resize(std::size_t(index));
-    d.measure.SelectObject(d.st.font);
     return true;
 }
 
 int EmfDc::IntersectClipRect(int left, int top, int right, int bottom) {
     Impl& d = *impl_;
     if (d.live()) d.inject(Record(EMR_INTERSECTCLIPRECT).add(Rect{left, top, right, bottom}).finish());
-    d.st.clip = intersect(d.st.clip, {left, top, right, bottom});
-    if (d.st.clip.is_empty()) d.st.clip = {d.st.clip.left, d.st.clip.top, d.st.clip.left, d.st.clip.top};
-    return d.st.clip.is_empty() ? NULLREGION : SIMPLEREGION;
-}
-
-int EmfDc::GetClipBox(Rect& box) const {
-    box = impl_->st.clip;
-    return box.is_empty() ? NULLREGION : SIMPLEREGION;
+    return narrow_clip({left, top, right, bottom});
 }
 
 int EmfDc::GetDeviceCaps(int index) const {
@@ -865,8 +809,6 @@ int EmfDc::GetDeviceCaps(int index) const {
     }
 }
 
-bool EmfDc::IsPrinting() const { return false; }
-bool EmfDc::IsMetafile() const { return true; }
 
 }  // namespace plat
 

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -19,6 +20,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -303,6 +306,110 @@ int usable_processor_count() {
     if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
     return int(std::max(1u, std::thread::hardware_concurrency()));
 }
+
+std::optional<std::uint64_t> meminfo_available(std::string_view meminfo) {
+    constexpr std::string_view key = "MemAvailable:";
+    for (std::size_t at = 0; at < meminfo.size();) {
+        std::size_t end = meminfo.find('\n', at);
+        if (end == std::string_view::npos) end = meminfo.size();
+        const std::string_view line = meminfo.substr(at, end - at);
+        at = end + 1;
+        if (line.substr(0, key.size()) != key) continue;
+        std::size_t i = key.size();
+        while (i < line.size() && line[i] == ' ') ++i;
+        std::uint64_t kib = 0;
+        std::size_t digits = 0;
+        for (; i < line.size() && line[i] >= '0' && line[i] <= '9' && digits < 16; ++i, ++digits)
+            kib = kib * 10 + std::uint64_t(line[i] - '0');
+        if (digits == 0) return std::nullopt;
+        return kib * 1024;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+std::string file_text(const fs::path& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    if (in) text << in.rdbuf();
+    return text.str();
+}
+
+// The first number of a file (the control group's "max" reads as none).
+std::optional<std::uint64_t> file_number(const fs::path& path) {
+    const std::string text = file_text(path);
+    if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
+    return std::strtoull(text.c_str(), nullptr, 10);
+}
+
+// The bytes of the process's address space and data segment, from
+// /proc/self/status (VmSize, VmData).
+std::uint64_t status_bytes(const std::string& status, std::string_view key) {
+    const std::size_t at = status.find(std::string(key) + ":");
+    if (at == std::string::npos) return 0;
+    return std::strtoull(status.c_str() + at + key.size() + 1, nullptr, 10) * 1024;
+}
+
+}  // namespace
+
+namespace {
+
+std::mutex& memory_probe_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+MemoryProbe& memory_probe() {
+    static MemoryProbe probe;
+    return probe;
+}
+
+std::optional<std::uint64_t> system_available_memory();
+
+}  // namespace
+
+MemoryProbe set_memory_probe(MemoryProbe probe) {
+    const std::lock_guard<std::mutex> lock(memory_probe_mutex());
+    return std::exchange(memory_probe(), std::move(probe));
+}
+
+std::optional<std::uint64_t> available_memory() {
+    MemoryProbe probe;
+    {
+        const std::lock_guard<std::mutex> lock(memory_probe_mutex());
+        probe = memory_probe();
+    }
+    return probe ? probe() : system_available_memory();
+}
+
+namespace {
+
+std::optional<std::uint64_t> system_available_memory() {
+    std::optional<std::uint64_t> least = meminfo_available(file_text("/proc/meminfo"));
+    const auto take = [&](std::uint64_t bytes) { least = least ? std::min(*least, bytes) : bytes; };
+    const std::string status = file_text("/proc/self/status");
+    const std::pair<int, std::string_view> limits[] = {{RLIMIT_AS, "VmSize"}, {RLIMIT_DATA, "VmData"}};
+    for (const auto& [resource, key] : limits) {
+        rlimit limit{};
+        if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) continue;
+        const std::uint64_t used = status_bytes(status, key);
+        take(limit.rlim_cur > used ? limit.rlim_cur - used : 0);
+    }
+    // The control group of the process (cgroup v2: "0::/path").
+    const std::string group = file_text("/proc/self/cgroup");
+    if (group.rfind("0::", 0) == 0) {
+        std::string path = group.substr(3);
+        while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+        const fs::path folder = fs::path("/sys/fs/cgroup") / fs::path(path).relative_path();
+        const std::optional<std::uint64_t> max = file_number(folder / "memory.max");
+        const std::optional<std::uint64_t> current = file_number(folder / "memory.current");
+        if (max) take(current && *current < *max ? *max - *current : 0);
+    }
+    return least;
+}
+
+}  // namespace
 
 std::string host_name() {
     char name[256] = {};

@@ -8,7 +8,6 @@
 
 #include "plat/image_export.h"
 
-#include "dc_state.h"
 #include "draw_text_layout.h"
 
 namespace plat {
@@ -149,7 +148,7 @@ FontKey key_of(const Font& f) {
 }  // namespace
 
 struct WmfDc::Impl {
-    using State = detail::DcState;
+    using State = RecordingDc::State;
     // What the player has selected: object slots (-1 none yet) and the mode.
     struct Player {
         int pen = -1, brush = -1, font = -1;
@@ -157,7 +156,8 @@ struct WmfDc::Impl {
         int fill_mode = ALTERNATE;
     };
 
-    explicit Impl(Size s) : size{std::max(1, s.cx), std::max(1, s.cy)} {
+    Impl(Size s, State& state, CairoDc& measurer)
+        : size{std::max(1, s.cx), std::max(1, s.cy)}, st(state), measure(measurer) {
         st.clip = {0, 0, size.cx, size.cy};
         emit(Record(META_SETWINDOWORG).add(0).add(0));
         emit(Record(META_SETWINDOWEXT).add(size.cy).add(size.cx));
@@ -165,7 +165,6 @@ struct WmfDc::Impl {
         emit(Record(META_SETBKCOLOR).add_colour(st.bk));
         emit(Record(META_SETTEXTCOLOR).add_colour(st.text));
         emit(Record(META_SETTEXTALIGN).add(int(st.align)));
-        measure.SelectObject(st.font);
     }
 
     void emit(const Record& r) {
@@ -322,7 +321,8 @@ struct WmfDc::Impl {
     }
 
     Size size;
-    State st;
+    // The Dc's own state and measure.
+    State& st;
     Player player;
     std::vector<std::pair<State, Player>> saved;
     std::vector<std::uint16_t> body;
@@ -332,12 +332,10 @@ struct WmfDc::Impl {
     std::map<PenKey, int> pens;
     std::map<BrushKey, int> brushes;
     std::map<FontKey, int> fonts;
-    // Measures text as the screen does.
-    Image scratch{1, 1};
-    CairoDc measure{scratch, kDpi};
+    CairoDc& measure;
 };
 
-WmfDc::WmfDc(Size size) : impl_(std::make_unique<Impl>(size)) {}
+WmfDc::WmfDc(Size size) : impl_(std::make_unique<Impl>(size, state(), measure())) {}
 WmfDc::~WmfDc() = default;
 
 std::vector<std::uint8_t> WmfDc::close() {
@@ -356,54 +354,10 @@ bool WmfDc::close_to_file(const std::filesystem::path& path, std::string* error)
 
 bool WmfDc::is_closed() const { return impl_->closed; }
 
-Pen WmfDc::SelectObject(const Pen& pen) { return std::exchange(impl_->st.pen, pen); }
-Brush WmfDc::SelectObject(const Brush& brush) { return std::exchange(impl_->st.brush, brush); }
-Font WmfDc::SelectObject(const Font& font) {
-    impl_->measure.SelectObject(font);
-    return std::exchange(impl_->st.font, font);
-}
-Pen WmfDc::GetPen() const { return impl_->st.pen; }
-Brush WmfDc::GetBrush() const { return impl_->st.brush; }
-Font WmfDc::GetFont() const { return impl_->st.font; }
-
-int WmfDc::SetROP2(int mode) {
-    if (mode != R2_NOT && mode != R2_XORPEN && mode != R2_COPYPEN) return impl_->st.rop;
-    return std::exchange(impl_->st.rop, mode);
-}
-int WmfDc::GetROP2() const { return impl_->st.rop; }
-
-Colour WmfDc::SetTextColor(Colour colour) {
-    Impl& d = *impl_;
-    colour &= 0xffffff;
-    if (colour != d.st.text) d.emit(Record(META_SETTEXTCOLOR).add_colour(colour));
-    return std::exchange(d.st.text, colour);
-}
-Colour WmfDc::GetTextColor() const { return impl_->st.text; }
-Colour WmfDc::SetBkColor(Colour colour) {
-    Impl& d = *impl_;
-    colour &= 0xffffff;
-    if (colour != d.st.bk) d.emit(Record(META_SETBKCOLOR).add_colour(colour));
-    return std::exchange(d.st.bk, colour);
-}
-Colour WmfDc::GetBkColor() const { return impl_->st.bk; }
-int WmfDc::SetBkMode(int mode) {
-    Impl& d = *impl_;
-    if (mode != TRANSPARENT && mode != OPAQUE) return d.st.bk_mode;
-    if (mode != d.st.bk_mode) d.emit(Record(META_SETBKMODE).add(mode));
-    return std::exchange(d.st.bk_mode, mode);
-}
-int WmfDc::GetBkMode() const { return impl_->st.bk_mode; }
-unsigned WmfDc::SetTextAlign(unsigned flags) {
-    Impl& d = *impl_;
-    if (flags != d.st.align) d.emit(Record(META_SETTEXTALIGN).add(int(flags)));
-    return std::exchange(d.st.align, flags);
-}
-unsigned WmfDc::GetTextAlign() const { return impl_->st.align; }
-int WmfDc::SetPolyFillMode(int mode) {
-    if (mode != ALTERNATE && mode != WINDING) return impl_->st.fill_mode;
-    return std::exchange(impl_->st.fill_mode, mode);
-}
-int WmfDc::GetPolyFillMode() const { return impl_->st.fill_mode; }
+void WmfDc::record_text_colour(Colour colour) { impl_->emit(Record(META_SETTEXTCOLOR).add_colour(colour)); }
+void WmfDc::record_bk_colour(Colour colour) { impl_->emit(Record(META_SETBKCOLOR).add_colour(colour)); }
+void WmfDc::record_bk_mode(int mode) { impl_->emit(Record(META_SETBKMODE).add(mode)); }
+void WmfDc::record_text_align(unsigned flags) { impl_->emit(Record(META_SETTEXTALIGN).add(int(flags))); }
 
 Point WmfDc::MoveTo(int x, int y) {
     Impl& d = *impl_;
@@ -419,8 +373,6 @@ bool WmfDc::LineTo(int x, int y) {
     d.st.cp = {x, y};
     return true;
 }
-
-Point WmfDc::GetCurrentPosition() const { return impl_->st.cp; }
 
 bool WmfDc::Polyline(const Point* points, int count) {
     Impl& d = *impl_;
@@ -537,9 +489,7 @@ bool WmfDc::TextOut(int x, int y, std::string_view text) {
 int WmfDc::DrawText(std::string_view text, Rect& rect, unsigned format) {
     Impl& d = *impl_;
     detail::DrawTextLayout layout;
-    detail::layout_draw_text(
-        text, rect, format, [&](std::string_view line) { return d.measure.GetTextExtent(line).cx; },
-        d.measure.GetTextExtent("").cy, layout);
+    lay_out_text(text, rect, format, layout);
     if (layout.lines.empty() || d.closed) return layout.result;
     const bool clipped = (format & DT_NOCLIP) == 0;
     const int saved = clipped ? SaveDC() : 0;
@@ -551,9 +501,6 @@ int WmfDc::DrawText(std::string_view text, Rect& rect, unsigned format) {
     return layout.result;
 }
 
-Size WmfDc::GetTextExtent(std::string_view text) const { return impl_->measure.GetTextExtent(text); }
-TextMetrics WmfDc::GetTextMetrics() const { return impl_->measure.GetTextMetrics(); }
-
 int WmfDc::SaveDC() {
     Impl& d = *impl_;
     d.emit(Record(META_SAVEDC));
@@ -564,28 +511,20 @@ int WmfDc::SaveDC() {
 bool WmfDc::RestoreDC(int level) {
     Impl& d = *impl_;
     const long n = long(d.saved.size());
-    const long index = level < 0 ? n + level : long(level) - 1;
-    if (level == 0 || index < 0 || index >= n) return false;
+    const long index = saved_index(level, d.saved.size());
+    if (index < 0) return false;
     d.emit(Record(META_RESTOREDC).add(int(index - n)));
     // The player is back at the saved selection and modes.
-    d.st = d.saved[std::size_t(index)].first;
+    restore_state(d.saved[std::size_t(index)].first);
     d.player = d.saved[std::size_t(index)].second;
     d.saved.resize(std::size_t(index));
-    d.measure.SelectObject(d.st.font);
     return true;
 }
 
 int WmfDc::IntersectClipRect(int left, int top, int right, int bottom) {
     Impl& d = *impl_;
     d.emit(Record(META_INTERSECTCLIPRECT).add(bottom).add(right).add(top).add(left));
-    d.st.clip = intersect(d.st.clip, {left, top, right, bottom});
-    if (d.st.clip.is_empty()) d.st.clip = {d.st.clip.left, d.st.clip.top, d.st.clip.left, d.st.clip.top};
-    return d.st.clip.is_empty() ? NULLREGION : SIMPLEREGION;
-}
-
-int WmfDc::GetClipBox(Rect& box) const {
-    box = impl_->st.clip;
-    return box.is_empty() ? NULLREGION : SIMPLEREGION;
+    return narrow_clip({left, top, right, bottom});
 }
 
 int WmfDc::GetDeviceCaps(int index) const {
@@ -603,8 +542,5 @@ int WmfDc::GetDeviceCaps(int index) const {
         default: return 0;
     }
 }
-
-bool WmfDc::IsPrinting() const { return false; }
-bool WmfDc::IsMetafile() const { return true; }
 
 }  // namespace plat

@@ -7,12 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/core/units.h"
 #include "model/objects/settings/project_settings.h"
+#include "report/describers/tests/describer_cases.h"
 
 namespace {
 
-const GKT_Units kUnits(kUnitsMetricMPa);
+using describer_cases::ExpectEachDescribed;
+using describer_cases::kUnits;
 
 // An elastic isotropic Mohr-Coulomb material of round values, loaded by the
 // field stress only.
@@ -210,12 +211,8 @@ TEST(MaterialDescription, EachElasticTypeAndCriterionWithItsOwnLines) {
          kDescribeStrength, ""},
     };
     const CProjectSettings settings;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        CMaterialProperties m = Material();
-        c.make(m);
-        EXPECT_EQ(Describe(settings, m, c.groups), c.expected);
-    }
+    ExpectEachDescribed(cases, Material(),
+                        [&](const Case& c, const CMaterialProperties& m) { return Describe(settings, m, c.groups); });
 }
 
 TEST(MaterialDescription, AFactorShowsAgainstTheBaseOrThePreviousStageAndIsCollected) {
@@ -337,13 +334,10 @@ TEST(MaterialDescription, GroundwaterLinesFollowTheSettingsMethod) {
          "Hydraulic model: Gardner\n    a: 0.1 \n    n: 3 \n    Ks: 1e-07 m/s" + k_lines},
         {"an unknown model", CGroundwaterSettings::kFiniteElement, hydraulic(8, -1), -1, "    Ks: 1e-07 m/s" + k_lines},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    ExpectEachDescribed(cases, Material(), [&](const Case& c, const CMaterialProperties& m) {
         settings.groundwater().method = c.method;
-        CMaterialProperties m = Material();
-        c.make(m);
-        EXPECT_EQ(Describe(settings, m, kDescribeGroundwater, c.stage, nullptr, true), c.expected);
-    }
+        return Describe(settings, m, kDescribeGroundwater, c.stage, nullptr, true);
+    });
 }
 
 TEST(MaterialDescription, AGroundwaterOnlyModelShowsOnlyItsGroundwater) {

@@ -5,13 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/core/units.h"
 #include "model/objects/settings/project_settings.h"
 #include "model/objects/settings/property_describer.h"
+#include "report/describers/tests/describer_cases.h"
 
 namespace {
 
-const GKT_Units kUnits(kUnitsMetricMPa);
+using describer_cases::ExpectEachDescribed;
+using describer_cases::kUnits;
 
 CJointProperties Joint() {
     CJointProperties j;
@@ -114,12 +115,9 @@ TEST(JointDescription, EachSlipCriterionWithItsOwnValues) {
         {"an unknown criterion", [](CJointProperties& j) { j.slip_criterion = 7; },
          kJointHead + "Additional Pressure Inside Joint: Not Included"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        CJointProperties j = Joint();
-        c.make(j);
-        EXPECT_EQ(DescribeJointProperties(settings, &j, kUnits, -1, nullptr, false, 4), c.expected);
-    }
+    ExpectEachDescribed(cases, Joint(), [&](const Case&, const CJointProperties& j) {
+        return DescribeJointProperties(settings, &j, kUnits, -1, nullptr, false, 4);
+    });
     EXPECT_EQ(DescribeJointProperties(settings, nullptr, kUnits, 0, nullptr, true, 4), "");
     const CJointProperties j = Joint();
     EXPECT_EQ(DescribeJointProperties(settings, &j, kUnits, 305, nullptr, true, 4), "");
@@ -180,12 +178,9 @@ TEST(LinerDescription, BeamsAndGeotextilesWithTheLinesTheirChoicesUse) {
          "Liner Type: Geotextile\nElastic properties:\nTensile modulus: 0.2 MN/m\nStrength parameters:\n"
          "Peak tensile strength 0.01 MN/m\nResidual tensile strength 0.001 MN/m"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        CLinerProperties l = Liner();
-        c.make(l);
-        EXPECT_EQ(DescribeLinerProperties(&l, kUnits, -1, nullptr, false), c.expected);
-    }
+    ExpectEachDescribed(cases, Liner(), [](const Case&, const CLinerProperties& l) {
+        return DescribeLinerProperties(&l, kUnits, -1, nullptr, false);
+    });
     EXPECT_EQ(DescribeLinerProperties(nullptr, kUnits, 0, nullptr, false), "");
 }
 

@@ -103,8 +103,8 @@ TEST_F(LoadSplitDialogTest, FourStagesShowAColumnEachAndKeepTheirFactors) {
         EXPECT_FALSE(split.IsCellEditable(1, 1));
         EXPECT_EQ(split.GetItemFgColour(1, 3), plat::rgb(128, 128, 128));
         EXPECT_EQ(split.GetItemFormat(1, 3) & plat::GF_CENTER, 0u);
-        EXPECT_EQ(split.GetItemText(2, 2), "0.333333333333333");
-        EXPECT_EQ(split.GetItemText(2, 3), "0.3");
+        EXPECT_EQ(split.GetItemText(2, 2), "0.3333333333333333");
+        EXPECT_EQ(split.GetItemText(2, 3), "0.30000000000000004");
         EXPECT_EQ(split.GetItemText(2, 4), "0");
         EXPECT_GE(split.GetColumnWidth(1), split.TextExtent("Initialize ").cx);
         CComboCellGrid& custom = dialog_of(d).custom_grid();

@@ -14,12 +14,14 @@
 #include "app/view/tests/view_fixture.h"
 #include "framework/cad/controls/rollup_caption.h"
 #include "framework/cad/drawing/entity_manager.h"
+#include "framework/entities/mark_pool.h"
 #include "framework/core/formatting.h"
 #include "mesh/generator/mesh.h"
 #include "mesh/model/stage_mesh.h"
 #include "model/objects/boundaries/bound_excavation.h"
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/discretization.h"
+#include "model/objects/boundaries/meshable_poly.h"
 #include "model/objects/boundaries/tests/boundary_fixtures.h"
 #include "model/objects/settings/model_kinds.h"
 #include "model/objects/settings/project_settings.h"
@@ -265,7 +267,7 @@ TEST_F(MeshSetupTest, ADefaultNodeCountIsSharedOverTheRegions) {
         for (int r = 1; r <= 3; ++r) {  // back to the regions' own values
             const int count = r == 1 ? 30 : r == 2 ? 50 : 20;
             dialog()->grid().SetItemText(r, CRegionGrid::kNodes, std::to_string(count));
-            dialog()->grid().SetItemText(r, CRegionGrid::kLength, FormatString("%g", 40.0 / count));
+            dialog()->grid().SetItemText(r, CRegionGrid::kLength, FormatRoundTrip(40.0 / count));
         }
         driver().type(D::IDC_NODES, c.typed);
         // The table follows the edit only after a second without typing.
@@ -274,7 +276,7 @@ TEST_F(MeshSetupTest, ADefaultNodeCountIsSharedOverTheRegions) {
         driver().advance(1);
         for (int r = 1; r <= 3; ++r) {
             EXPECT_EQ(cell(r, CRegionGrid::kNodes), c.counts[r - 1]) << r;
-            EXPECT_EQ(cell(r, CRegionGrid::kLength), FormatString("%g", 40.0 / std::stoi(c.counts[r - 1]))) << r;
+            EXPECT_EQ(cell(r, CRegionGrid::kLength), FormatRoundTrip(40.0 / std::stoi(c.counts[r - 1]))) << r;
         }
     }
 }
@@ -313,11 +315,18 @@ TEST_F(MeshSetupTest, EditingARowsCountOrLengthUpdatesTheOther) {
 
 // The lengths are checked row by row on OK: the rows before a refused one
 // keep what they were given; a refusal keeps the window open.
-TEST_F(MeshSetupTest, ABadRegionLengthIsRefusedAtItsCell) {
+// A refused OK changes nothing: not the rows before the refused one, not
+// the set-up typed with them; the Cancel after it records no step.
+TEST_F(MeshSetupTest, ABadRegionLengthIsRefusedAtItsCellAndNothingIsKept) {
     add_model(true, 2);
     set_regions({40, 20});
     setup().advanced_discretization = 1;
+    setup().gradation_factor = 0.1;
+    doc().SetModifiedFlag(false);
+    const CModelData before = setup();
+    const int steps_before = steps();
     open();
+    driver().type(D::IDC_FACTOR, "0.5");
     for (const char* bad : {"0", "", "-2", "abc"}) {
         SCOPED_TRACE(bad);
         dialog()->grid().SetItemText(1, CRegionGrid::kLength, "4");
@@ -327,8 +336,61 @@ TEST_F(MeshSetupTest, ABadRegionLengthIsRefusedAtItsCell) {
         EXPECT_EQ(last_box(), "Element Length value must be greater than zero.");
         EXPECT_EQ(dialog()->grid().GetFocusCell(), (plat::CellId{2, CRegionGrid::kLength}));
         EXPECT_TRUE(dialog()->has_window());
-        EXPECT_EQ(regions().GetRegion(0)->element_length, 4.0);
+        EXPECT_EQ(regions().GetRegion(0)->element_length, 1.0);
         EXPECT_EQ(regions().GetRegion(1)->element_length, 2.0);
+        EXPECT_EQ(setup(), before);
+    }
+    driver().click(plat::IDCANCEL);
+    plat::run_posted_ui_tasks();
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(regions().GetRegion(0)->element_length, 1.0);
+    EXPECT_EQ(steps(), steps_before);
+    EXPECT_FALSE(doc().IsModified());
+}
+
+// OK stores the new gradation factor before the regions take theirs: the
+// Mesh menu's Discretize then divides as the window's own Discretize does.
+TEST_F(MeshSetupTest, OkGivesTheRegionsTheNewGradationFactor) {
+    for (const double x0 : {0.0, kX0}) {
+        SCOPED_TRACE(x0);
+        doc().ResetMeshAndDiscretization(false, false);
+        CEntityMark doomed;
+        manager().mark_all_of_kind(kTypeExternal, doomed.get_id());
+        manager().delete_marked(doomed.get_id(), false);
+        Add<CBound_External>(manager(), square(x0, kY0 * (x0 != 0.0), 100));
+        doc().GetChangeFlags().Clear();
+        doc().GetChangeFlags().MarkGeometryEdited();
+        ASSERT_TRUE(doc().CommitEdit("Add boundaries"));
+        setup().gradation_factor = 0.1;
+        setup().external_nodes = 40;
+        setup().advanced_discretization = 1;
+        regions().RemoveAllRegions();
+        ASSERT_TRUE(doc().SetAutomaticDiscretization(regions()));
+        ASSERT_EQ(regions().GetRegionCount(), 1);
+        const auto external_points = [this] {
+            auto* external = dynamic_cast<CQuarvelMeshablePoly*>(manager().filter_list_first(kSlotExternalBoundaries));
+            std::size_t n = 0;
+            for (int i = external->FirstSegment(); i <= external->get_last_index(); ++i)
+                n += external->get_segment_points(i).get_count();
+            return n;
+        };
+
+        open();
+        driver().type(D::IDC_FACTOR, "0.5");
+        boxes.clear();
+        close_by_ok();
+        EXPECT_EQ(dialog(), nullptr);
+        EXPECT_EQ(setup().gradation_factor, 0.5);
+        EXPECT_EQ(regions().GetRegion(0)->gradation, 2.0);
+        run(QV_CMD_DISCRETIZE);
+        const std::size_t from_menu = external_points();
+
+        open();
+        driver().click(D::IDC_DISCRETIZE);
+        const std::size_t from_window = external_points();
+        close_by_ok();
+        EXPECT_GT(from_menu, 0u);
+        EXPECT_EQ(from_menu, from_window);
     }
 }
 
@@ -402,23 +464,46 @@ TEST_F(MeshSetupTest, OkAsksToApplyWhatChangedByWhatTheModelHas) {
     }
 }
 
-// The window's stay is one undo step, even when OK finds nothing changed;
-// a Cancel before any change records nothing.
-TEST_F(MeshSetupTest, ClosingRecordsOneStepAfterOkAndNoneAfterCancel) {
+// A value of more digits than "%g" shows is shown whole and, left alone,
+// kept exactly: OK asks nothing and changes nothing.
+TEST_F(MeshSetupTest, OkWithUntouchedFieldsKeepsEveryDigit) {
+    add_model(true, 1);
+    for (const double factor : {0.0123456789, 1.0 / 3.0, 0.1}) {
+        SCOPED_TRACE(factor);
+        doc().ResetMeshAndDiscretization(false, true);
+        setup().gradation_factor = factor;
+        ASSERT_TRUE(doc().Discretize());
+        open();
+        EXPECT_EQ(text(D::IDC_FACTOR), FormatRoundTrip(factor));
+        boxes.clear();
+        close_by_ok();
+        EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes()[0].text;
+        EXPECT_EQ(setup().gradation_factor, factor);
+    }
+}
+
+// The window's stay is one undo step when OK stored a change; an OK that
+// changed nothing and a Cancel before any change record nothing.
+TEST_F(MeshSetupTest, ClosingRecordsOneStepAfterAChangeAndNoneOtherwise) {
     add_model(true, 1);
     struct Case {
         int button;
+        const char* factor;  // typed, or none
         bool recorded;
     };
-    for (const Case c : {Case{plat::IDOK, true}, Case{plat::IDCANCEL, false}}) {
+    for (const Case c : {Case{plat::IDOK, nullptr, false}, Case{plat::IDOK, "0.3", true},
+                         Case{plat::IDCANCEL, nullptr, false}}) {
         const int before = steps();
+        doc().SetModifiedFlag(false);
         open();
         EXPECT_EQ(doc().mode, kOpen);
+        if (c.factor) driver().type(D::IDC_FACTOR, c.factor);
         driver().click(c.button);
         plat::run_posted_ui_tasks();
         EXPECT_EQ(dialog(), nullptr) << c.button;
         EXPECT_EQ(doc().mode, 0);
         EXPECT_EQ(steps(), before + (c.recorded ? 1 : 0)) << c.button;
+        EXPECT_EQ(doc().IsModified(), c.recorded) << c.button;
         if (c.recorded) EXPECT_EQ(last_step(), D::kUndoName);
     }
     // A second Mesh Setup closes the window it opened.

@@ -325,7 +325,7 @@ TEST_F(StageFactorsXYTest, ReadsEveryFactorOrStopsAtTheBadOne) {
     dialog.m_stage_count = 4;
     dialog.m_factor_x.Set(2, true, 1.0 / 3.0);
     EXPECT_TRUE(run(dialog, [](DialogDriver& d) {
-        EXPECT_EQ(grid_of(d).GetItemText(3, XY::kFactorXCol), "0.333333333333333");
+        EXPECT_EQ(grid_of(d).GetItemText(3, XY::kFactorXCol), "0.3333333333333333");
         d.click(plat::IDOK);
     }));
     EXPECT_EQ(*dialog.m_factor_x.GetAt(3), 1.0 / 3.0);

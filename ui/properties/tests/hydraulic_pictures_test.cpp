@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "platform/testing/reviewed_picture.h"
 #include "platform/testing/scripted_dialog_runner.h"
 #include "ui/properties/hydraulic_properties_dialog.h"
+#include "ui/properties/tests/reviewed_tiles.h"
 
 using plat::fake::DialogDriver;
 using plat::fake::ScriptedDialogRunner;
@@ -25,15 +25,6 @@ using plat::fake::ScriptedDialogRunner;
 namespace {
 
 using D = CHydraulicPropertiesDialog;
-
-int ink(const plat::Image& image, const plat::Rect& area) {
-    std::map<plat::Colour, int> counts;
-    int most = 0;
-    for (int y = std::max(0, area.top); y < std::min(image.height(), area.bottom); ++y)
-        for (int x = std::max(0, area.left); x < std::min(image.width(), area.right); ++x)
-            most = std::max(most, ++counts[image.pixel(x, y)]);
-    return area.width() * area.height() - most;
-}
 
 enum : int { IDD_SWATCHES = 4433, IDC_SWATCHES = 41 };
 
@@ -104,37 +95,14 @@ TEST(HydraulicPictures, DropDownControlsDrawAsTheReviewedPicture) {
     }
     ASSERT_EQ(tiles.size(), 3u);
 
-    const plat::Colour white = plat::rgb(255, 255, 255);
-    int width = 0, height = 0;
-    for (const plat::Image& tile : tiles) {
-        ASSERT_FALSE(tile.empty());
-        width += tile.width() + 1;
-        height = std::max(height, tile.height());
-    }
-    plat::Image picture(width, height, white);
+    plat::Image picture;
     std::vector<plat::Rect> areas;
-    int x = 0;
-    for (const plat::Image& tile : tiles) {
-        picture.blit(x, 0, tile);
-        areas.push_back({x, 0, x + tile.width(), tile.height()});
-        x += tile.width();
-        picture.fill_rect({x, 0, x + 1, height}, plat::rgb(200, 200, 200));
-        ++x;
-    }
+    ASSERT_TRUE(reviewed_tiles::lay_out(tiles, plat::rgb(200, 200, 200), picture, areas));
     // The first stage's grey text, the swatches and the separator's line are there to count.
     EXPECT_GT(plat::fake::count_colour(tiles[0], plat::rgb(128, 128, 128), tiles[0].bounds()), 5);
     EXPECT_GT(plat::fake::count_colour(tiles[2], plat::rgb(90, 170, 60), tiles[2].bounds()), 30);
     EXPECT_GT(plat::fake::count_colour(tiles[2], CFlatComboBoxEx::kSeparatorColour, tiles[2].bounds()), 30);
-
-    std::optional<plat::Image> expected;
-    plat::fake::read_reviewed_copy(picture, "hydraulic_controls.png", expected);
-    if (!expected) return;
-    for (std::size_t i = 0; i < areas.size(); ++i) {
-        SCOPED_TRACE("tile " + std::to_string(i));
-        const int want = ink(*expected, areas[i]);
-        EXPECT_GT(want, 50) << "the tile shows something";
-        EXPECT_NEAR(ink(picture, areas[i]), want, 20 + want / 10);
-    }
+    reviewed_tiles::expect_as_reviewed(picture, areas, "hydraulic_controls.png", 50);
 }
 
 }  // namespace

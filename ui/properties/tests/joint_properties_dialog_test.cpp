@@ -217,8 +217,8 @@ TEST_F(JointDialogTest, OnlyTheChosenCriterionsValuesAreWritten) {
     EXPECT_EQ(back.joints[1].tensile_strength, 2.5);
 }
 
-// Values that 15 digits do not show exactly come back as they were when
-// their edits are left alone.
+// Values of more than 15 digits show every digit and come back as they were
+// when their edits are left alone.
 TEST_F(JointDialogTest, OkWithNothingChangedKeepsEveryValueExactly) {
     J& record = joint(0);
     record.slip_criterion = J::kMohrCoulomb;
@@ -233,7 +233,7 @@ TEST_F(JointDialogTest, OkWithNothingChangedKeepsEveryValueExactly) {
         d.click(plat::IDOK);
     });
     ASSERT_EQ(out.result, plat::IDOK);
-    EXPECT_EQ(shown, "0.333333333333333");
+    EXPECT_EQ(shown, "0.3333333333333333");
     J after = out.joints[0];
     // Unstaged, slip is allowed in no stage a model has: only the last index.
     EXPECT_EQ(after.stage_factors[304].slip_allowed, 1);

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "platform/testing/reviewed_picture.h"
 #include "platform/testing/scripted_dialog_runner.h"
 #include "ui/properties/staged_material_dialog.h"
+#include "ui/properties/tests/reviewed_tiles.h"
 
 using plat::fake::DialogDriver;
 using plat::fake::ScriptedDialogRunner;
@@ -25,42 +25,6 @@ namespace {
 
 using M = CMaterialProperties;
 using S = CStagedMaterialDialog;
-
-// Pixels of the area unlike its commonest colour.
-int ink(const plat::Image& image, const plat::Rect& area) {
-    std::map<plat::Colour, int> counts;
-    int most = 0;
-    for (int y = std::max(0, area.top); y < std::min(image.height(), area.bottom); ++y)
-        for (int x = std::max(0, area.left); x < std::min(image.width(), area.right); ++x)
-            most = std::max(most, ++counts[image.pixel(x, y)]);
-    return area.width() * area.height() - most;
-}
-
-void compare(const std::vector<plat::Image>& tiles, const std::string& file) {
-    int width = 0, height = 0;
-    for (const plat::Image& tile : tiles) {
-        ASSERT_FALSE(tile.empty());
-        width += tile.width() + 1;
-        height = std::max(height, tile.height());
-    }
-    plat::Image picture(width, height, plat::rgb(255, 255, 255));
-    std::vector<plat::Rect> areas;
-    int x = 0;
-    for (const plat::Image& tile : tiles) {
-        picture.blit(x, 0, tile);
-        areas.push_back({x, 0, x + tile.width(), tile.height()});
-        x += tile.width() + 1;
-    }
-    std::optional<plat::Image> expected;
-    plat::fake::read_reviewed_copy(picture, file, expected);
-    if (!expected) return;
-    for (std::size_t i = 0; i < areas.size(); ++i) {
-        SCOPED_TRACE("tile " + std::to_string(i));
-        const int want = ink(*expected, areas[i]);
-        EXPECT_GT(want, 100) << "the tile shows something";
-        EXPECT_NEAR(ink(picture, areas[i]), want, 20 + want / 10);
-    }
-}
 
 TEST(MaterialPictures, StagedGridDrawsAsTheReviewedPicture) {
     CProjectSettings settings;
@@ -103,7 +67,10 @@ TEST(MaterialPictures, StagedGridDrawsAsTheReviewedPicture) {
     ASSERT_EQ(tiles.size(), 2u);
     for (const plat::Image& tile : tiles)
         EXPECT_GT(plat::fake::count_colour(tile, S::kStageShade, tile.bounds()), 200);
-    compare(tiles, "staged_material_grid.png");
+    plat::Image picture;
+    std::vector<plat::Rect> areas;
+    ASSERT_TRUE(reviewed_tiles::lay_out(tiles, std::nullopt, picture, areas));
+    reviewed_tiles::expect_as_reviewed(picture, areas, "staged_material_grid.png", 100);
 }
 
 }  // namespace

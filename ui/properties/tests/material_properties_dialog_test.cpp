@@ -394,7 +394,7 @@ TEST_F(MaterialDialogTest, OkWithNothingChangedKeepsEveryValueExactly) {
         d.click(plat::IDOK);
     });
     ASSERT_EQ(out.result, plat::IDOK);
-    EXPECT_EQ(shown, "0.333333333333333");
+    EXPECT_EQ(shown, "0.3333333333333333");
     EXPECT_EQ(out.materials[0], before);
 }
 

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,22 +18,12 @@
 #include "ui/controls/colour_picker.h"
 #include "ui/properties/joint_properties_dialog.h"
 #include "ui/properties/staged_joint_dialog.h"
+#include "ui/properties/tests/reviewed_tiles.h"
 
 using plat::fake::DialogDriver;
 using plat::fake::ScriptedDialogRunner;
 
 namespace {
-
-// Pixels of the area unlike its commonest colour: what is drawn over the
-// control's face or the grid's white.
-int ink(const plat::Image& image, const plat::Rect& area) {
-    std::map<plat::Colour, int> counts;
-    int most = 0;
-    for (int y = std::max(0, area.top); y < std::min(image.height(), area.bottom); ++y)
-        for (int x = std::max(0, area.left); x < std::min(image.width(), area.right); ++x)
-            most = std::max(most, ++counts[image.pixel(x, y)]);
-    return area.width() * area.height() - most;
-}
 
 // The control painted alone, while the dialog runs its first display.
 plat::Image painted(plat::Dialog& dialog, int template_id, int control_id) {
@@ -97,37 +86,14 @@ TEST(PropertyPictures, ControlsDrawAsTheReviewedPicture) {
         tiles.push_back(part);
     }
 
-    const plat::Colour white = plat::rgb(255, 255, 255);
-    int width = 0, height = 0;
-    for (const plat::Image& tile : tiles) {
-        ASSERT_FALSE(tile.empty());
-        width += tile.width() + 1;
-        height = std::max(height, tile.height());
-    }
-    plat::Image picture(width, height, white);
+    plat::Image picture;
     std::vector<plat::Rect> areas;
-    int x = 0;
-    for (const plat::Image& tile : tiles) {
-        picture.blit(x, 0, tile);
-        areas.push_back({x, 0, x + tile.width(), tile.height()});
-        x += tile.width();
-        picture.fill_rect({x, 0, x + 1, height}, plat::rgb(200, 200, 200));
-        ++x;
-    }
+    ASSERT_TRUE(reviewed_tiles::lay_out(tiles, plat::rgb(200, 200, 200), picture, areas));
     // The stage cells' shade and the strip's swatches are there to count.
     EXPECT_GT(plat::fake::count_colour(tiles[3], CStagedJointDialog::kStageShade, tiles[3].bounds()), 200);
     EXPECT_GT(plat::fake::count_colour(tiles[0], settings.model_data().joint_colours[0] & 0xFFFFFF, tiles[0].bounds()),
               60);
-
-    std::optional<plat::Image> expected;
-    plat::fake::read_reviewed_copy(picture, "property_controls.png", expected);
-    if (!expected) return;
-    for (std::size_t i = 0; i < areas.size(); ++i) {
-        SCOPED_TRACE("tile " + std::to_string(i));
-        const int want = ink(*expected, areas[i]);
-        EXPECT_GT(want, 100) << "the tile shows something";
-        EXPECT_NEAR(ink(picture, areas[i]), want, 20 + want / 10);
-    }
+    reviewed_tiles::expect_as_reviewed(picture, areas, "property_controls.png", 100);
 }
 
 }  // namespace

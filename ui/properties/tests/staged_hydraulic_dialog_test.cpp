@@ -7,16 +7,11 @@
 #include <vector>
 
 #include "framework/core/info_document.h"
-#include "framework/core/units.h"
-#include "model/objects/settings/project_settings.h"
 #include "model/objects/settings/property_describer.h"
 #include "plat/text.h"
-#include "platform/testing/message_box_recorder.h"
-#include "platform/testing/scripted_dialog_runner.h"
+#include "ui/properties/tests/staged_dialog_fixture.h"
 
 using plat::fake::DialogDriver;
-using plat::fake::MessageBoxRecorder;
-using plat::fake::ScriptedDialogRunner;
 
 namespace {
 
@@ -37,9 +32,9 @@ public:
     }
 };
 
-class StagedHydraulicTest : public ::testing::Test {
+class StagedHydraulicTest : public StagedDialogTest<S> {
 protected:
-    StagedHydraulicTest() : units(kUnitsMetricMPa), record(&units) { record.name = "Clay"; }
+    StagedHydraulicTest() : record(&units) { record.name = "Clay"; }
 
     void define(int stage, double ks) {
         F& entry = record.hydraulic_stage_factors[std::size_t(stage - 1)];
@@ -47,33 +42,19 @@ protected:
         entry.factors[F::kKs] = ks;
     }
 
-    int run(const std::function<void(DialogDriver&, S&)>& script, int stages = 5) {
-        ScriptedDialogRunner runner;
-        S dialog(units, settings, stages);
-        dialog.SetMaterial(&record);
-        dialog.SetDescriber(&describer);
-        runner.expect(S::IDD, [&](DialogDriver& d) { script(d, dialog); });
-        return dialog.DoModal();
+    int run(const Script& script, int stages = 5) {
+        return play(
+            [&] {
+                auto dialog = std::make_unique<S>(units, settings, stages);
+                dialog->SetMaterial(&record);
+                dialog->SetDescriber(&describer);
+                return dialog;
+            },
+            script);
     }
 
-    static std::vector<std::string> row_texts(S& dialog, int row) {
-        std::vector<std::string> texts;
-        for (int c = 0; c < dialog.grid().GetColumnCount(); ++c) texts.push_back(dialog.grid().GetItemText(row, c));
-        return texts;
-    }
-
-    static void type_cell(DialogDriver& d, S& dialog, int row, int col, const std::string& text) {
-        const plat::Rect cell = dialog.grid().CellRect(row, col);
-        d.click_at(S::IDC_GRID, {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
-        d.chars(S::IDC_GRID, text);
-        d.key(S::IDC_GRID, plat::VK_RETURN);
-    }
-
-    GKT_Units units;
-    CProjectSettings settings;
     M record;
     ListingDescriber describer;
-    MessageBoxRecorder boxes;
 };
 
 TEST(StagedHydraulicColumns, ByModel) {

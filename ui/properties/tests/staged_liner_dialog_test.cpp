@@ -7,16 +7,11 @@
 #include <vector>
 
 #include "framework/core/info_document.h"
-#include "framework/core/units.h"
-#include "model/objects/settings/project_settings.h"
 #include "model/objects/settings/property_describer.h"
 #include "plat/text.h"
-#include "platform/testing/message_box_recorder.h"
-#include "platform/testing/scripted_dialog_runner.h"
+#include "ui/properties/tests/staged_dialog_fixture.h"
 
 using plat::fake::DialogDriver;
-using plat::fake::MessageBoxRecorder;
-using plat::fake::ScriptedDialogRunner;
 
 namespace {
 
@@ -36,39 +31,30 @@ public:
     }
 };
 
-class StagedLinerTest : public ::testing::Test {
+class StagedLinerTest : public StagedDialogTest<S> {
 protected:
-    StagedLinerTest() : units(kUnitsMetricMPa) { record.SetName("Liner 1"); }
+    StagedLinerTest() { record.SetName("Liner 1"); }
 
     void mark(int stage, double thickness) {
         F& entry = record.stage_factors[std::size_t(stage - 1)];
         entry.marked = 1;
         entry.factors[F::kThickness] = thickness;
     }
-    int run(const std::function<void(DialogDriver&, S&)>& script, bool elastic = true, int stages = 3) {
-        ScriptedDialogRunner runner;
-        S dialog(units, settings);
-        dialog.SetLiner(&record);
-        dialog.SetStageCount(stages);
-        dialog.SetElastic(elastic);
-        dialog.SetDescriber(&describer);
-        runner.expect(S::IDD, [&](DialogDriver& d) { script(d, dialog); });
-        const int result = dialog.DoModal();
-        shown = runner.shown();
-        return result;
-    }
-    static std::vector<std::string> row_texts(S& dialog, int row) {
-        std::vector<std::string> texts;
-        for (int c = 0; c < dialog.grid().GetColumnCount(); ++c) texts.push_back(dialog.grid().GetItemText(row, c));
-        return texts;
+    int run(const Script& script, bool elastic = true, int stages = 3) {
+        return play(
+            [&] {
+                auto dialog = std::make_unique<S>(units, settings);
+                dialog->SetLiner(&record);
+                dialog->SetStageCount(stages);
+                dialog->SetElastic(elastic);
+                dialog->SetDescriber(&describer);
+                return dialog;
+            },
+            script);
     }
 
-    CProjectSettings settings;
-    GKT_Units units;
     L record;
     ListingDescriber describer;
-    MessageBoxRecorder boxes;
-    std::vector<ScriptedDialogRunner::Shown> shown;
 };
 
 TEST_F(StagedLinerTest, ColumnsFollowTypeSectionAndMaterial) {

@@ -7,16 +7,11 @@
 #include <vector>
 
 #include "framework/core/info_document.h"
-#include "framework/core/units.h"
-#include "model/objects/settings/project_settings.h"
 #include "model/objects/settings/property_describer.h"
 #include "plat/text.h"
-#include "platform/testing/message_box_recorder.h"
-#include "platform/testing/scripted_dialog_runner.h"
+#include "ui/properties/tests/staged_dialog_fixture.h"
 
 using plat::fake::DialogDriver;
-using plat::fake::MessageBoxRecorder;
-using plat::fake::ScriptedDialogRunner;
 
 namespace {
 
@@ -36,9 +31,9 @@ public:
     }
 };
 
-class StagedMaterialTest : public ::testing::Test {
+class StagedMaterialTest : public StagedDialogTest<S> {
 protected:
-    StagedMaterialTest() : units(kUnitsMetricMPa), record(&units) { record.name = "Clay"; }
+    StagedMaterialTest() : record(&units) { record.name = "Clay"; }
 
     void define(int stage, double cohesion) {
         F& entry = record.stage_factors[std::size_t(stage - 1)];
@@ -46,28 +41,21 @@ protected:
         entry.Factor(F::kPeakCohesion) = cohesion;
     }
 
-    int run(const std::function<void(DialogDriver&, S&)>& script, int stages = 5, bool fe = false) {
-        ScriptedDialogRunner runner;
-        S dialog(units, settings);
-        dialog.SetStageCount(stages);
-        dialog.SetFEGroundwater(fe);
-        dialog.SetMaterial(&record);
-        dialog.SetDescriber(&describer);
-        runner.expect(S::IDD, [&](DialogDriver& d) { script(d, dialog); });
-        return dialog.DoModal();
+    int run(const Script& script, int stages = 5, bool fe = false) {
+        return play(
+            [&] {
+                auto dialog = std::make_unique<S>(units, settings);
+                dialog->SetStageCount(stages);
+                dialog->SetFEGroundwater(fe);
+                dialog->SetMaterial(&record);
+                dialog->SetDescriber(&describer);
+                return dialog;
+            },
+            script);
     }
 
-    static std::vector<std::string> row_texts(S& dialog, int row) {
-        std::vector<std::string> texts;
-        for (int c = 0; c < dialog.grid().GetColumnCount(); ++c) texts.push_back(dialog.grid().GetItemText(row, c));
-        return texts;
-    }
-
-    GKT_Units units;
-    CProjectSettings settings;
     M record;
     ListingDescriber describer;
-    MessageBoxRecorder boxes;
 };
 
 std::vector<std::string> titles(const M& m, bool fe = false) {
@@ -263,15 +251,12 @@ TEST_F(StagedMaterialTest, TheSummaryFollowsATypedCellAndFactorsKeepTheirDigits)
         summaries.push_back(dialog.summary().GetText());
         // Stage, E, nu, tensile, friction (peak), cohesion (peak).
         shown = dialog.grid().GetItemText(1, 4);
-        const plat::Rect cell = dialog.grid().CellRect(1, 5);
-        d.click_at(S::IDC_GRID, {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
-        d.chars(S::IDC_GRID, "0.5");
-        d.key(S::IDC_GRID, plat::VK_RETURN);
+        type_cell(d, dialog, 1, 5, "0.5");
         summaries.push_back(dialog.summary().GetText());
         d.click(plat::IDOK);
     });
     ASSERT_EQ(result, plat::IDOK);
-    EXPECT_EQ(shown, "0.333333333333333");
+    EXPECT_EQ(shown, "0.3333333333333333");
     EXPECT_EQ(summaries, (std::vector<std::string>{"Clay\nStage 1: 1", "Clay\nStage 1: 0.5"}));
     EXPECT_EQ(record.stage_factors[0].Factor(F::kPeakCohesion), 0.5);
     EXPECT_EQ(record.stage_factors[0].Factor(F::kPeakFriction), 1.0 / 3.0) << "left as shown: exact";

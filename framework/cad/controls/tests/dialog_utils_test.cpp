@@ -210,7 +210,7 @@ TEST(DoubleInRange, RefusesBadTextAndOutOfRangeOnlyInUsableEdits) {
         dialog.label = "Spacing (0,inf)";
         ScriptedDialogRunner runner;
         runner.expect(IDD_NUMBER, [&](DialogDriver& d) {
-            EXPECT_EQ(d.item(IDC_NUMBER)->GetWindowText(), "0.3");
+            EXPECT_EQ(d.item(IDC_NUMBER)->GetWindowText(), "0.30000000000000004") << "every digit it needs";
             if (c.text) d.type(IDC_NUMBER, *c.text);
             if (c.disable) d.item(IDC_NUMBER)->EnableWindow(false);
             d.click(plat::IDOK);

@@ -218,6 +218,23 @@ TEST(DoModal, SnapScaleAndLimitsApplyOnOk) {
     EXPECT_EQ(y1, 40.5);
 }
 
+// A value with every digit of a double shows them all, and an OK that
+// touched nothing keeps it.
+TEST(DoModal, UntouchedLimitsKeepEveryDigit) {
+    ScriptedDialogRunner runner;
+    runner.expect(CDoModal::IDD_LIMITS, [](DialogDriver& d) {
+        EXPECT_EQ(d.dialog().GetDlgItemText(IDC_MIN_X), "4500000.123456789");
+        EXPECT_EQ(d.dialog().GetDlgItemText(IDC_MIN_Y), "0.30000000000000004");
+        EXPECT_EQ(d.dialog().GetDlgItemText(IDC_MAX_Y), "3.3333333333333335");
+        d.click(plat::IDOK);
+    });
+    double x0 = 4500000.123456789, y0 = 0.1 + 0.2, x1 = 4500010, y1 = 10.0 / 3.0;
+    EXPECT_EQ(CDoModal::limits_dialog(x0, y0, x1, y1), 1);
+    EXPECT_EQ(x0, 4500000.123456789);
+    EXPECT_EQ(y0, 0.1 + 0.2);
+    EXPECT_EQ(y1, 10.0 / 3.0);
+}
+
 TEST(DoModal, DefaultsTellWhetherToRestore) {
     ScriptedDialogRunner runner;
     runner.expect(CDoModal::IDD_DEFAULTS, [](DialogDriver& d) {

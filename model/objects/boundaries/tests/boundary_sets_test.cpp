@@ -177,7 +177,7 @@ TEST_F(BoundarySetsTest, AFailingRuleLeavesEverythingAsBeforeAndSaysWhy) {
 
 TEST(QuarvelValidationRules, UnknownKindsAreNotHandled) {
     CQuarvelValidationRules rules;
-    GKT_ValidationRule rule(21, GKT_KindList{kTypeBolt}, false);
+    GKT_ValidationRule rule(kRuleCheckDanglingEnds + 1, GKT_KindList{kTypeBolt}, false);
     GKT_ValidationContext context;
     context.rule = &rule;
     bool handled = true;
@@ -194,6 +194,46 @@ protected:
         return rules.run(message, nullptr);
     }
 };
+
+// A material or stage line's end on another boundary, or on the line itself
+// beyond its end segment, parts regions; each other end is named, and the
+// check changes nothing.
+TEST_F(ModelRulesTest, LineEndsThatTouchNoBoundaryAreNamed) {
+    Add<CBound_External>(manager, {{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    struct Case {
+        const char* name;
+        int type;
+        CPointList line;
+        std::vector<DPoint> loose;
+    };
+    const Case cases[] = {
+        {"across", kTypeMaterial, {{0, 5}, {10, 5}}, {}},
+        {"on a side between its vertices", kTypeMaterial, {{5, 0}, {5, 5}, {10, 5}}, {}},
+        {"one end inside", kTypeMaterial, {{0, 5}, {6, 5}}, {{6, 5}}},
+        {"both ends inside", kTypeStage, {{2, 5}, {6, 5}}, {{2, 5}, {6, 5}}},
+        {"closing on itself", kTypeMaterial, {{0, 5}, {5, 5}, {5, 8}, {3, 8}, {3, 5}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPolyLine* line = AddLine(manager, c.type, c.line);
+        CQuarvelValidationRules rules;
+        rules.set_entity_manager(&manager);
+        auto* rule = new GKT_ValidationRule();
+        rule->kind = kRuleCheckDanglingEnds;
+        rule->mode = kRuleOnce;
+        rule->first_kinds = {kTypeMaterial, kTypeStage};
+        rules.add_rule(rule);
+        std::string first;
+        GKT_ValidationResults found;
+        rules.run_rules(first, true, &found, nullptr);
+        std::vector<std::string> expected;
+        for (const DPoint& p : c.loose) expected.push_back(DanglingEndMessage(*line, p));
+        EXPECT_EQ(found.messages, expected);
+        EXPECT_EQ(rules.run(first, nullptr), c.loose.empty());
+        EXPECT_EQ(VerticesOf(*line).size(), c.line.get_count()) << "nothing changed";
+        manager.remove_entity(line, false);
+    }
+}
 
 TEST_F(ModelRulesTest, BoltsAreCutAtTheExternalBoundary) {
     Add<CBound_External>(manager, {{0, 0}, {10, 0}, {10, 10}, {0, 10}});

@@ -45,6 +45,24 @@ struct Row {
     }
 };
 
+// A square of 5 split into two triangles whose top right corner is a copy
+// in the second (as a joint makes), with a head of 6 at the top corners:
+// the copy stands for its master.
+struct SplitSquare {
+    QXMesh mesh;
+    SplitSquare() {
+        const int a = mesh.AddNode(0, 0, true, false), b = mesh.AddNode(5, 0, true, false);
+        const int c = mesh.AddNode(5, 5, true, false), d = mesh.AddNode(0, 5, true, false);
+        const int copy = mesh.AddNode(5, 5, true, false);
+        mesh.AddTriangle3(a, b, c, 1, false);
+        mesh.AddTriangle3(a, copy, d, 1, false);
+        mesh.GetNode(copy)->duplicate = 1;
+        mesh.GetNode(copy)->master = c;
+        mesh.GetNode(c)->EditGroundwater().SetAll(Head(6));
+        mesh.GetNode(d)->EditGroundwater().SetAll(Head(6));
+    }
+};
+
 // A polygon of the water level (its first two points) over the ground edge
 // beneath it (the last two, in reverse), as "x,y x,y ..." for messages.
 std::string Text(const Polygon& p) {
@@ -132,20 +150,68 @@ TEST(PondedWater, StagesAreRebuiltFromTheConditionsInForceAndCopiesReadTheirMast
     EXPECT_EQ(std::min(water.GetStage(2)[0][0].x, water.GetStage(2)[0][1].x), 10.0);
 
     // A copy of a node, as a joint makes, stands for its master.
-    QXMesh split;
-    const int a = split.AddNode(0, 0, true, false), b = split.AddNode(5, 0, true, false);
-    const int c = split.AddNode(5, 5, true, false), d = split.AddNode(0, 5, true, false);
-    const int copy = split.AddNode(5, 5, true, false);
-    split.AddTriangle3(a, b, c, 1, false);
-    split.AddTriangle3(a, copy, d, 1, false);
-    split.GetNode(copy)->duplicate = 1;
-    split.GetNode(copy)->master = c;
-    split.GetNode(c)->EditGroundwater().SetAll(Head(6));
-    split.GetNode(d)->EditGroundwater().SetAll(Head(6));
+    SplitSquare square;
+    QXMesh& split = square.mesh;
     CEnt_PondedWater over;
     ASSERT_TRUE(over.RebuildStage(&split, 0, true));
     ASSERT_EQ(over.GetStage(0).size(), 1u);
     EXPECT_TRUE(IsQuadrilateralOver(over.GetStage(0)[0], 5));
+}
+
+// The document's rebuild of the model's stages from one walk gives each
+// stage what its own rebuild gives it, and leaves the stages past them.
+TEST(PondedWater, TheStagesFromOneWalkAreEachStagesOwn) {
+    Row row;
+    for (const int node : row.t) {
+        row.SetHead(node, 9, 1);
+        row.SetHead(node, 13, 2);
+        row.SetHead(node, 15, 4);
+    }
+    for (CMeshElement* e = row.mesh.GetFirstElement();;) {
+        if (std::find(std::begin(e->corners), std::end(e->corners), row.b[0]) != std::end(e->corners))
+            e->materials.SetFrom(3, 0);
+        e = e->next;
+        if (e == row.mesh.GetFirstElement()) break;
+    }
+    CEnt_PondedWater together, alone;
+    alone.RebuildStage(&row.mesh, 6, true);
+    together.RebuildAllStages(&row.mesh, 7, true);
+    together.RebuildStages(&row.mesh, 5, true);
+    int ponded = 0;
+    for (int s = 0; s < 7; ++s) {
+        alone.RebuildStage(&row.mesh, s, true);
+        const CEnt_PondedWater::PolygonList& a = together.GetStage(s);
+        const CEnt_PondedWater::PolygonList& b = alone.GetStage(s);
+        ASSERT_EQ(a.size(), b.size()) << s;
+        for (std::size_t k = 0; k < a.size(); ++k) EXPECT_EQ(Text(a[k]), Text(b[k])) << s;
+        ponded += together.GetStage(s).empty() ? 0 : 1;
+    }
+    EXPECT_GE(ponded, 4);
+    // With midside nodes, and with a copy standing for its master.
+    Row quadratic;
+    ASSERT_TRUE(quadratic.mesh.GenerateMidsideNodes(nullptr));
+    for (int i = kFirstMeshNode; i < quadratic.mesh.GetNodeCount(); ++i)
+        if (quadratic.mesh.GetNode(i)->y() == 10.0 && i % 3 != 0) quadratic.SetHead(i, 12, 1);
+    SplitSquare square;
+    QXMesh& split = square.mesh;
+    for (QXMesh* mesh : {&quadratic.mesh, &split}) {
+        CEnt_PondedWater one, each;
+        one.RebuildStages(mesh, 3, true);
+        int found = 0;
+        for (int s = 0; s < 3; ++s) {
+            each.RebuildStage(mesh, s, true);
+            ASSERT_EQ(one.GetStage(s).size(), each.GetStage(s).size()) << s;
+            for (std::size_t k = 0; k < one.GetStage(s).size(); ++k)
+                EXPECT_EQ(Text(one.GetStage(s)[k]), Text(each.GetStage(s)[k])) << s;
+            found += int(one.GetStage(s).size());
+        }
+        EXPECT_GT(found, 0);
+    }
+    // Without a total head over the ground anywhere, nothing at all.
+    Row dry;
+    CEnt_PondedWater none;
+    none.RebuildStages(&dry.mesh, 3, true);
+    for (int s = 0; s < 3; ++s) EXPECT_TRUE(none.GetStage(s).empty());
 }
 
 // The overlay drawn through a mapper whose hooks hold the view's options and

@@ -72,7 +72,7 @@ TEST(WaterPressureGrid, ReportsFilesWithoutPoints) {
     const Case cases[] = {
         {"an empty pwp", "empty.pwp", "", "No points were found in the file."},
         {"two numbers a line", "two.PWP", "1 2\r\n3 4\r\n", "No points were found in the file."},
-        {"infinite values", "inf.pwp", "inf 1 2\n1 nan 2\n", "No points were found in the file."},
+        {"a header word that is no number", "inf.pwp", "x y value\ninfo 1 2\n", "No points were found in the file."},
         {"an empty delimited file", "empty.csv", "", delimited_message},
         {"a missing pwp", "missing.pwp", "", "Could not open file"},
         {"a missing kgw", "missing.kgw", "", "Cannot open the file!"},
@@ -85,6 +85,33 @@ TEST(WaterPressureGrid, ReportsFilesWithoutPoints) {
         if (c.file == "lonely.kgw") std::filesystem::copy_file(kData / "lonely.kgw", folder / "lonely.kgw");
         const WaterPressureImport read = ImportWaterPressurePoints(folder / c.file, 4, 9.81);
         EXPECT_EQ(read.message, c.message);
+        EXPECT_TRUE(read.points.empty());
+    }
+}
+
+// A point line that does not read as finite numbers would be lost without
+// a word among the header lines: the file gives no point, and says which line.
+TEST(WaterPressureGrid, RefusesAPointLineThatIsNotFinite) {
+    TempFolder folder;
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string text;
+        int line;
+    };
+    const Case cases[] = {
+        {"NaN", "nan.pwp", "x y value\n1 2 3\n1 nan 2\n", 3},
+        {"an infinity", "inf.pwp", "inf 1 2\n", 1},
+        {"1e999", "big.pwp", "1 2 3\r\n4 5 1e999\r\n", 2},
+        {"NaN, comma delimited", "nan.csv", "1, 2, 3\n4, -nan, 6\n", 2},
+        {"an infinity, space delimited", "inf.txt", "header\n1 2 3\n4 5 -inf\n", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(folder / c.file, std::ios::binary) << c.text;
+        const WaterPressureImport read = ImportWaterPressurePoints(folder / c.file, 4, 9.81);
+        EXPECT_EQ(read.message, "Could not import points from \"" + (folder / c.file).string() + "\" file:\nline " +
+                                    std::to_string(c.line) + " gives a value that is not a finite number.");
         EXPECT_TRUE(read.points.empty());
     }
 }

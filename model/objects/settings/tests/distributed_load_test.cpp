@@ -134,6 +134,29 @@ TEST(DistributedLoad, MissingValuesKeepTheRecordsOwn) {
     EXPECT_EQ(old.stage_factors_end2[0], 1.0);
 }
 
+// An unstaged load keeps the stage values the user gave it: staged again,
+// they are there after a save and an open.
+TEST(DistributedLoad, AnUnstagedLoadKeepsItsStageValues) {
+    CDistributedLoad load;
+    load.triangular = 1;
+    load.is_staged = 0;
+    load.stage_factors[1] = 1.0 / 3.0;
+    load.stage_factors_on_second_end = 1;
+    load.stage_factors_end2[2] = 0.5;
+    load.total_head_by_stage[0] = 12.345678901;
+    load.apply_total_head_by_stage[1] = 0;
+    const std::string text = Write(load, 3);
+    CDistributedLoad read;
+    Read(text, read, 3);
+    EXPECT_EQ(read.is_staged, 0);
+    EXPECT_EQ(read.stage_factors[1], 1.0 / 3.0);
+    EXPECT_EQ(read.stage_factors_on_second_end, 1);
+    EXPECT_EQ(read.stage_factors_end2[2], 0.5);
+    EXPECT_EQ(read.total_head_by_stage[0], 12.345678901);
+    EXPECT_EQ(read.apply_total_head_by_stage[1], 0);
+    EXPECT_EQ(Write(read, 3), text);
+}
+
 TEST(DistributedLoad, DamagedRecordsAreRefusedAndChangeNothing) {
     CDistributedLoad load;
     load.is_staged = 1;
