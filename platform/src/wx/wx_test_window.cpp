@@ -60,7 +60,8 @@ void TestWindow::close() {
     impl_->host = nullptr;
     frame->DestroyChildren();
     frame->Destroy();
-    pump_events(20);
+    // Gone once the toolkit's idle time has deleted it.
+    pump_until([frame] { return wxTopLevelWindows.Find(frame) == nullptr; }, 1000);
 }
 
 bool TestWindow::closed() const { return impl_->frame == nullptr; }
@@ -242,8 +243,8 @@ wxUIActionSimulator& simulator() {
     return sim;
 }
 
-// Long enough for the server to deliver and the toolkit to dispatch a key.
-constexpr int kDeliveryMs = 60;
+// The longest a key may take to reach the program's windows.
+constexpr int kKeyTimeoutMs = 500;
 // The longest a mouse input may take to show in the server's pointer.
 constexpr int kMouseTimeoutMs = 1000;
 
@@ -281,6 +282,42 @@ void set_double_click_time(unsigned ms) {
 
 // GTK's own default.
 constexpr unsigned kDoubleClickMs = 400;
+
+// Key releases the program has read from the server, core or XInput 2
+// (which the toolkit selects where the server has it): a key the script
+// sent has arrived when its release has.
+int key_releases = 0;
+
+int count_key_release(void* native, void*, void*) {
+    // The head of Xlib's XEvent, which an XGenericEventCookie continues;
+    // Xlib's header is kept out, its macros would reach the files after.
+    struct Head {
+        int type;
+        unsigned long serial;
+        int send_event;
+        void* display;
+        int extension;
+        int evtype;
+    };
+    constexpr int kKeyRelease = 3, kGenericEvent = 35, kXiKeyRelease = 3;
+    const auto* event = static_cast<const Head*>(native);
+    if (event->type == kKeyRelease || (event->type == kGenericEvent && event->evtype == kXiKeyRelease))
+        ++key_releases;
+    return 0;  // GDK_FILTER_CONTINUE: the toolkit handles it as ever
+}
+
+// Sends the key by send, which makes releases key releases, and handles
+// events until they have come in and what they caused is handled.
+void deliver_keys(int releases, const std::function<void()>& send) {
+    using Filter = int (*)(void*, void*, void*);
+    using AddFilter = void (*)(void*, Filter, void*);
+    static const auto add_filter = gdk_call<AddFilter>("gdk_window_add_filter");
+    static const bool watched = add_filter && (add_filter(nullptr, &count_key_release, nullptr), true);
+    const int wanted = key_releases + releases;
+    send();
+    if (watched) pump_until([wanted] { return key_releases >= wanted; }, kKeyTimeoutMs);
+    pump_pending();
+}
 
 }  // namespace
 
@@ -457,9 +494,10 @@ void press_key(int vk, unsigned char modifiers) {
     if (modifiers & AccelEntry::FSHIFT) mods |= wxMOD_SHIFT;
     if (modifiers & AccelEntry::FCONTROL) mods |= wxMOD_CONTROL;
     if (modifiers & AccelEntry::FALT) mods |= wxMOD_ALT;
-    // Letters go as the lower-case key, as the keyboard sends them.
-    simulator().Char(key >= 'A' && key <= 'Z' ? key - 'A' + 'a' : key, mods);
-    pump_events(kDeliveryMs);
+    // Letters go as the lower-case key, as the keyboard sends them; each
+    // modifier is released after it.
+    const int held = !!(mods & wxMOD_SHIFT) + !!(mods & wxMOD_CONTROL) + !!(mods & wxMOD_ALT);
+    deliver_keys(1 + held, [&] { simulator().Char(key >= 'A' && key <= 'Z' ? key - 'A' + 'a' : key, mods); });
 }
 
 namespace {
@@ -479,12 +517,10 @@ char unshifted_key(char c) {
 void type_text(const std::string& text) {
     for (const char c : text) {
         if (const char base = unshifted_key(c))
-            simulator().Char(static_cast<unsigned char>(base), wxMOD_SHIFT);
+            deliver_keys(2, [base] { simulator().Char(static_cast<unsigned char>(base), wxMOD_SHIFT); });
         else
-            simulator().Char(static_cast<unsigned char>(c));
-        pump_events(kDeliveryMs / 4);
+            deliver_keys(1, [c] { simulator().Char(static_cast<unsigned char>(c)); });
     }
-    pump_events(kDeliveryMs);
 }
 
 }  // namespace plat::wx
