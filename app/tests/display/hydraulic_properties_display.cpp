@@ -121,7 +121,7 @@ void HydraulicPropertiesApp::define_two_materials() {
         auto dropped = std::make_shared<plat::Image>();
         shell_script::click_row_of_next_list(2, 3, dropped);
         check(user.click_at(D::IDC_GRID, {grid.width() * 3 / 4, 50}), "a click on the new row's cell");
-        pump_events(50);
+        wait_for_frames();
         const plat::DlgItem* list = user.dialog().GetDlgItem(CInPlaceListEx::kControlId);
         check(!dropped->empty() && list && dropped->height() == 3 * list->item_height() + 2,
               "the click on the new row's cell drops the program's own list of three rows");

@@ -116,7 +116,7 @@ void LinerPropertiesApp::liner_pictures() {
         ++shown;
         check(user.click(L::IDC_PLASTIC), "Plastic chosen");
         check(user.click(L::IDC_BY_AREA), "the section given by area");
-        pump_events(50);
+        wait_for_frames();
         const auto enabled = [&user](int id) {
             const plat::DlgItem* item = user.dialog().GetDlgItem(id);
             return item && item->IsWindowEnabled();
@@ -243,7 +243,7 @@ void LinerPropertiesApp::composite_with_a_nested_edit(bool ok) {
             liner.click(plat::IDOK);
         });
         check(user.click(C::IDC_EDIT_LINER1), "\"...\" of the first liner");
-        pump_events(50);
+        wait_for_frames();
         summary = dynamic_cast<CLayeredPropertiesDialog&>(user.dialog()).summary().GetText();
         user.click(ok ? plat::IDOK : plat::IDCANCEL);
     });

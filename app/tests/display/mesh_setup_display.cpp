@@ -87,7 +87,7 @@ void MeshSetupApp::play() {
     check(pump_until([&] { return doc->GetStageMesh() != nullptr; }, 20000), "Mesh meshes the model");
     if (CStageMesh* mesh = doc->GetStageMesh())
         check(mesh->GetElementType() == kMeshElementT6, "with 6-noded triangles");
-    pump_events(300);
+    wait_for_frames();
 
     const int steps = doc->get_undo_manager().entry_count();
     shell_script::click(centre_of(*dialog, plat::IDOK));

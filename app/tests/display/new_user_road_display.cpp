@@ -544,7 +544,7 @@ void RoadApp::compute_then_exit() {
     const std::string got{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     check(got == doc_->GetPathName().string() + std::string(1, '\0'),
           "Ctrl+T starts the solver with exactly the saved model's path");
-    pump_events(200);
+    wait_for_frames();
     check(shell_script::DocumentCount(*this) == 1 && boxes_.boxes().empty(), "and the program goes on");
     file_menu('X');
     pump_until([&] { return shell_script::DocumentCount(*this) == 0; }, 5000);

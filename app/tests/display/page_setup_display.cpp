@@ -78,7 +78,7 @@ void PageSetupApp::play() {
         layouts = user.dialog().GetDlgItem(Dlg::IDC_LAYOUT)->items();
         landscape_first = user.dialog().IsDlgButtonChecked(Dlg::IDC_LANDSCAPE) != 0;
         check(user.choose(Dlg::IDC_LAYOUT, "Info Viewer"), "\"Info Viewer\" chosen from the list");
-        pump_events(50);
+        wait_for_frames();
         portrait = user.dialog().IsDlgButtonChecked(Dlg::IDC_PORTRAIT) != 0;
         user.click(plat::IDOK);
     });
@@ -119,7 +119,7 @@ void PageSetupApp::play() {
         ++shown;
         list_enabled = user.dialog().GetDlgItem(Dlg::IDC_LAYOUT)->IsWindowEnabled();
         check(user.click(Dlg::IDC_PRINT_HEADER), "Print Header switched off");
-        pump_events(50);
+        wait_for_frames();
         user.click(plat::IDOK);
     });
     shell_script::command(*host_, plat::ID_FILE_PAGE_SETUP);

@@ -110,7 +110,7 @@ void StageTabsApp::play() {
     // With Ctrl the keys step once as well, also while the strip has the focus.
     press_key(plat::VK_PRIOR, plat::AccelEntry::FCONTROL);
     pump_until([&] { return window->GetStage() != 2; }, 2000);
-    pump_events(200);
+    wait_for_frames();
     check(window->GetStage() == 1 && tabs->active_tab() == 1, "Ctrl+Page Up steps back one stage");
 
     // A right click on the first tab chooses it and opens the tabs' menu.

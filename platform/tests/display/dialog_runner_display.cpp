@@ -133,7 +133,7 @@ int run() {
         user.type(IDC_FACTOR, "2.5");
         user.click(IDC_SHOW);
         // A click on the second row's check box, through the display server.
-        plat::wx::pump_events(200);
+        plat::wx::wait_for_frames();
         const plat::Rect list = accepted.GetDlgItem(IDC_LAYERS)->rect();
         const int row = accepted.layers.GetItemHeight();
         plat::wx::move_mouse(accepted.dialog_host()->client_to_screen({list.left + 5, list.top + row + row / 2}));

@@ -189,7 +189,7 @@ void TestApp::run_script() {
         check(pump_until([&] { return frame_->children().empty(); }, 2000), "File Close closes the child frame");
         check(first.host() == nullptr && second.host() == nullptr, "the closed page's tabs let go of their windows");
     }
-    pump_events(200);
+    wait_for_frames();
 
     // A strip of label tabs over one shared window: labels, removal from the
     // end, and the user's double and right clicks on a tab.
@@ -238,7 +238,7 @@ void TestApp::run_script() {
         check(pump_until([&] { return frame_->children().empty(); }, 2000), "the strip's page closes");
         check(shared.host() == nullptr, "the shared window lets go of its window");
     }
-    pump_events(200);
+    wait_for_frames();
 
     // A pop-up window is painted where it was asked for, and goes. It lies
     // beside the frame: under Xvfb without a window manager a top-level
@@ -294,7 +294,12 @@ void TestApp::run_script() {
         plat::WindowPlacement wanted;
         wanted.normal = {40, 50, 840, 650};
         placement->set_placement(wanted);
-        pump_events(300);
+        pump_until(
+            [&] {
+                const plat::WindowPlacement now = placement->placement();
+                return now.normal.width() == 800 && now.normal.height() == 600;
+            },
+            300);
         const plat::WindowPlacement got = placement->placement();
         check(got.show_cmd == plat::SW_SHOWNORMAL, "the frame is shown normally");
         check(got.normal.width() == 800 && got.normal.height() == 600, "the placement keeps the size");

@@ -99,10 +99,11 @@ int run() {
         }
         // A typed angle waits for Apply.
         user.type(Dlg::IDC_MAX_ANGLE, "130");
-        plat::wx::pump_events(100);
+        plat::wx::wait_for_frames();
         check(LimitsOf(mesh).high == 120, "a typed angle is not applied");
         user.click(Dlg::IDC_APPLY);
-        plat::wx::pump_events(100);
+        plat::wx::pump_until([&] { return LimitsOf(mesh).high == 130; }, 500);
+        plat::wx::wait_for_frames();
         check(LimitsOf(mesh).high == 130 && mesh.IsQualityShown() && document.updates == 1,
               "Apply applies the typed angle and redraws the views");
         user.type(Dlg::IDC_SIDE_RATIO, "7.5");

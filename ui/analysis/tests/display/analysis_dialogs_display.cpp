@@ -160,7 +160,7 @@ void click_tab(plat::Dialog& dialog, int tabs_id, int index) {
         {strip.left + (tab.left + tab.right) / 2, strip.top + (tab.top + tab.bottom) / 2}));
     plat::wx::press_left();
     plat::wx::release_left();
-    plat::wx::pump_events(150);
+    plat::wx::wait_for_frames();
 }
 
 void project_settings_dialog() {
@@ -169,7 +169,7 @@ void project_settings_dialog() {
     Dlg dialog(units, 0);
     dialog.m_stress_tolerance = 0.0025;
     plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
-        plat::wx::pump_events(300);
+        plat::wx::wait_for_frames();
         const plat::Size client = user.window_client_size();
         const plat::Rect cancel = user.widget_rect(plat::IDCANCEL);
         std::fprintf(stderr, "project settings: client %d x %d, Cancel ends at %d, %d\n", client.cx, client.cy,
@@ -186,7 +186,7 @@ void project_settings_dialog() {
         check(shows_ink(dialog, user, Dlg::IDC_STRESS_TOLERANCE), "the tolerance is on screen");
         check(!dialog.GetDlgItem(Dlg::IDC_UNITS_SUMMARY)->IsWindowVisible(), "the General page is hidden");
         user.type(Dlg::IDC_LOAD_STEPS, "0");
-        plat::wx::pump_events(100);
+        plat::wx::wait_for_frames();
         check(user.widget_text(Dlg::IDC_LOAD_STEPS) == "Auto", "no load steps show as Auto");
         click_tab(dialog, Dlg::IDC_TABS, Dlg::kStrengthReductionPage);
         user.click(Dlg::IDC_DETERMINE_SRF);

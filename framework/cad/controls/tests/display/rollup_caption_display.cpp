@@ -48,7 +48,7 @@ int run() {
     t.add(plat::ControlKind::push_button, 1001, "&Mesh", 10, 10, 50, 14);
     CModeless_Rollup_Dialog dialog;
     check(dialog.CreateRollup(t, nullptr), "the roll-up is made");
-    plat::wx::pump_events(200);
+    plat::wx::wait_for_frames();
     CRollupCaption& caption = dialog.caption();
     const int band = caption.BandHeight();
     const int width = dialog.client_size().cx;

@@ -63,7 +63,7 @@ TEST(ViewCADDisplay, DrawsAPolylineFromTheMouseAndShowsItOnTheScreen) {
     view.get_mapper()->set_world_origin(0.0, 48.0);
     view.get_mapper()->set_world_size(64.0, 48.0);
     view.Invalidate();
-    plat::wx::pump_events(300);
+    plat::wx::wait_for_frames();
 
     ASSERT_TRUE(plat::execute_command(view, GKT_CMD_TOOL_POLYLINE));
     const plat::Point origin = window.client_origin();
