@@ -34,12 +34,13 @@ public:
     const plat::ClassInfo* GetRuntimeClass() const override { return &class_info; }
 
     // The messages that explain the typed forms: with a kind asked for the
-    // three forms, without one the absolute form alone.
+    // three forms, without one the absolute form alone. A blank follows each
+    // comma: in the dialog font "x,y" reads as "x.y".
     static constexpr const char kTypedFormsMessage[] =
-        "Please enter command line coordinates in the form:\n  - absolute:\t\tx,y   (e.g. 2.5, 10.4)\n"
-        "  - relative:\t\t@dx,dy   (e.g. @10.5,-1.0)\n  - distance & angle:\t@dist<angle   (e.g. @5.5<90)\n";
+        "Please enter command line coordinates in the form:\n  - absolute:\t\tx, y   (e.g. 2.5, 10.4)\n"
+        "  - relative:\t\t@dx, dy   (e.g. @10.5, -1.0)\n  - distance & angle:\t@dist<angle   (e.g. @5.5<90)\n";
     static constexpr const char kAbsoluteFormMessage[] =
-        "Please enter command line coordinates in the form x,y (e.g. 2.5, 10.4)";
+        "Please enter command line coordinates in the form x, y (e.g. 2.5, 10.4)";
     // The snapping looks this far for a point.
     static constexpr double kSnapDistance = 1000.0;
     // The world window's width and height before anything is drawn.

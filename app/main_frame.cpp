@@ -18,6 +18,7 @@
 #include "framework/cad/view/framework_ids.h"
 #include "framework/cad/view/info_report_writer.h"
 #include "framework/cad/view/view_cad.h"
+#include "framework/core/product.h"
 #include "framework/core/registry.h"
 #include "framework/core/zip_archive.h"
 
@@ -251,7 +252,7 @@ CMainFrame::CMainFrame() {
     add_link(QV_CMD_FREE_UPDATES, kDownloadPage);
     add_link(QV_CMD_HOME_PAGE, kHomePage);
     add_link(QV_CMD_ORDERING_INFORMATION, kOrderingPage);
-    add_link(QV_CMD_TUTORIALS, CQuarvelApp::ProgramFile(kTutorialsPage));
+    on_command(QV_CMD_TUTORIALS, [] { OpenInstalledPage(kTutorialsPage, ProductTitle); });
     // Help Topics (F1) opens the page of the running mode; without one, or
     // for a mode without a page, the help's start page.
     on_command(QV_CMD_HELP_TOPICS, [this] { WinHelp(plat::HID_BASE_RESOURCE, HELP_FINDER); });

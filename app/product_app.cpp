@@ -128,7 +128,8 @@ void CQuarvelApp::OnTechnicalSupport() {
 
 void CQuarvelApp::OnCheckForUpdates() {
     // The update may close the program: nothing unsaved is put at risk.
-    if (AnyDocumentModified()) {
+    // Without an address there is nothing to check, and no reason to save.
+    if (update_checker().HasUpdateAddress() && AnyDocumentModified()) {
         plat::message_box("Please save your document\nbefore checking for updates", ProductTitle,
                           plat::MB_OK | plat::MB_ICONINFORMATION);
         return;
@@ -219,7 +220,7 @@ void CQuarvelApp::ShowGettingStarted() {
     if (!IsGettingStartedEnabled(false) || !dialogs_.analysis.welcome) return;
     const CAnalysisDialogs::WelcomeChoice choice = dialogs_.analysis.welcome(kWelcomeTitle);
     if (choice.dont_show_again) IsGettingStartedEnabled(true);
-    if (choice.getting_started) OpenPage(ProgramFile(kGettingStartedPage));
+    if (choice.getting_started) OpenInstalledPage(kGettingStartedPage, ProductTitle);
 }
 
 void CQuarvelApp::exchange_flag(const char* name, bool& value, bool store) {
@@ -310,12 +311,6 @@ bool CQuarvelApp::AnyDocumentModified() const {
     return false;
 }
 
-std::string CQuarvelApp::ProgramFile(const std::string& relative) {
-    std::string path = GetProgramFolder() + relative;
-    for (char& c : path)
-        if (c == '\\') c = '/';
-    return path;
-}
 
 bool CQuarvelApp::fail_start(const std::string& why) {
     plat::message_box(why, ProductTitle, plat::MB_OK | plat::MB_ICONERROR);

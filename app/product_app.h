@@ -153,10 +153,8 @@ public:
     // program folder unless set otherwise.
     const std::filesystem::path& properties_folder() const { return properties_folder_; }
     void set_properties_folder(std::filesystem::path folder) { properties_folder_ = std::move(folder); }
-    // A file below the program folder given with "\\" separators.
-    static std::string ProgramFile(const std::string& relative);
-    // Opens a page, file or web address through the desktop; when it cannot
-    // the user is told why.
+    // Opens a web address through the desktop; when it cannot the user is
+    // told why. Pages installed with the program go through OpenInstalledPage.
     static bool OpenPage(const std::string& target);
     // Whether a second lock, named by the executable, is held.
     bool holds_program_lock() const { return program_lock_.held(); }

@@ -512,6 +512,7 @@ void CQuarvelView::prepare_pass(CQuarvelDoc& doc, MeshVisibility& kept) {
         stage_mesh->SetDisplayStage(stage);
         stage_mesh->liner_orientation = options_.liner_orientation;
         CMeshDisplaySwitches& d = stage_mesh->display();
+        d.floating_boundaries = options_.floating_boundaries;
         d.restraints = options_.restraints;
         d.boundary_condition_values = options_.boundary_condition_values;
         d.shrink_elements = options_.shrink_elements;

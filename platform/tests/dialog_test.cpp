@@ -191,8 +191,9 @@ TEST(Dialog, BadValuesAreRefusedWithTheClassLibraryMessages) {
         std::string message;
     };
     const Case cases[] = {
-        {"not an integer", IDC_COUNT, "abc", "Please enter an integer."},
-        {"integer with trailing text", IDC_COUNT, "4x", "Please enter an integer."},
+        // A field with a caption is named; one without gets the class library's text.
+        {"not an integer", IDC_COUNT, "abc", "\"Count\" needs a whole number."},
+        {"integer with trailing text", IDC_COUNT, "4x", "\"Count\" needs a whole number."},
         {"integer out of range", IDC_COUNT, "11", "Please enter an integer between 1 and 10."},
         {"not a number", IDC_FACTOR, "1..2", "Please enter a number."},
         {"empty number", IDC_FACTOR, "", "Please enter a number."},

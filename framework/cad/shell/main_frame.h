@@ -55,6 +55,14 @@ GKT_Doc* ActiveGktDoc();
 // Opens a file or web address with the desktop's opener; the answer in the
 // shell's codes (above 32 on success, 2 not found, 31 no opener).
 int RunShellOpen(const std::string& target);
+// The one message for help pages that are not there: the page as installed,
+// relative to the program's folder ("WebHelp/Quarvel.htm"), or absolute
+// where the help lies elsewhere.
+std::string HelpNotInstalledText(const std::string& page);
+// Opens a page installed with the program (relative to its folder, either
+// separator, or absolute); a page that is not there is reported with
+// HelpNotInstalledText. True when it opened.
+bool OpenInstalledPage(const std::string& page, const std::string& caption);
 
 // The prompt line's controls on a dialog bar of the frame's host.
 class GKT_DialogBarPromptView : public GKT_PromptBarView {

@@ -942,6 +942,11 @@ public:
     void SetWindowText(const std::string& caption);
 
     DlgItem* GetDlgItem(int id) const;
+    // The caption the user reads for a control: the static text, radio
+    // button or check box on its row that ends left of it, the nearest (an
+    // edit's label, or the button of its option), else one just above it;
+    // without its access-key mark and closing colon; empty when there is none.
+    std::string caption_of(const DlgItem* item) const;
     // A control made while the window exists (pixel rectangle in client
     // coordinates); null without a window.
     DlgItem* CreateDlgItem(const ControlTemplate& tmpl, const Rect& rect);

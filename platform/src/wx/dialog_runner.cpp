@@ -22,6 +22,7 @@
 #include "wx_mouse.h"
 #include "wx_panel_host.h"
 #include "wx_popup_list.h"
+#include "wx_session_end.h"
 #include "plat/docview.h"
 #include "plat/gdi.h"
 #include "plat/image.h"
@@ -1347,6 +1348,8 @@ wxWindow* top_level_of(const Wnd* wnd) {
 class WxRunner : public DialogRunner {
 public:
     int run_modal(Dialog& dialog) override {
+        // The program ends on a signal: the dialog is cancelled unseen.
+        if (wx::session_ending()) return IDCANCEL;
         // The dialog's own parent first, else the active window's top level:
         // the toolkit answers the focused control (a bar's edit at the
         // frame's foot), and the dialog would centre over that.

@@ -10,8 +10,10 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "plat/command.h"
 #include "wx_keys.h"
@@ -59,7 +61,8 @@ void TestWindow::close() {
     impl_->host = nullptr;
     frame->DestroyChildren();
     frame->Destroy();
-    pump_events(20);
+    // Gone once the toolkit's idle time has deleted it.
+    pump_until([frame] { return wxTopLevelWindows.Find(frame) == nullptr; }, 1000);
 }
 
 bool TestWindow::closed() const { return impl_->frame == nullptr; }
@@ -120,6 +123,79 @@ F gdk_call(const char* name) {
     return reinterpret_cast<F>(::dlsym(RTLD_DEFAULT, name));
 }
 
+namespace {
+
+// A frame clock watched until it has painted.
+struct FrameWatch {
+    void* clock = nullptr;
+    unsigned long handler = 0;
+    int frames = 0;
+};
+
+void count_frame(void*, void* watch) { ++static_cast<FrameWatch*>(watch)->frames; }
+
+}  // namespace
+
+bool wait_for_frames(int timeout_ms) {
+    struct List {
+        void* data;
+        List* next;
+        List* prev;
+    };
+    using Callback = void (*)();
+    using Toplevels = List* (*)();
+    using FreeList = void (*)(List*);
+    using OfWidget = int (*)(void*);
+    using ClockOf = void* (*)(void*);
+    using Connect = unsigned long (*)(void*, const char*, Callback, void*, void*, int);
+    using Disconnect = void (*)(void*, unsigned long);
+    using Request = void (*)(void*, int);
+    using Ref = void* (*)(void*);
+    using Unref = void (*)(void*);
+    static const auto toplevels = gdk_call<Toplevels>("gtk_window_list_toplevels");
+    static const auto free_list = gdk_call<FreeList>("g_list_free");
+    static const auto mapped = gdk_call<OfWidget>("gtk_widget_get_mapped");
+    static const auto clock_of = gdk_call<ClockOf>("gtk_widget_get_frame_clock");
+    static const auto connect = gdk_call<Connect>("g_signal_connect_data");
+    static const auto disconnect = gdk_call<Disconnect>("g_signal_handler_disconnect");
+    static const auto request = gdk_call<Request>("gdk_frame_clock_request_phase");
+    static const auto ref = gdk_call<Ref>("g_object_ref");
+    static const auto unref = gdk_call<Unref>("g_object_unref");
+    if (!toplevels || !free_list || !mapped || !clock_of || !connect || !disconnect || !request || !ref || !unref)
+        return false;
+    constexpr int kPaintPhase = 1 << 4;  // GDK_FRAME_CLOCK_PHASE_PAINT
+    pump_pending();
+    std::vector<std::unique_ptr<FrameWatch>> watches;
+    List* windows = toplevels();
+    for (List* link = windows; link; link = link->next) {
+        void* clock = link->data && mapped(link->data) ? clock_of(link->data) : nullptr;
+        if (!clock || std::any_of(watches.begin(), watches.end(), [clock](const auto& w) { return w->clock == clock; }))
+            continue;
+        auto watch = std::make_unique<FrameWatch>();
+        watch->clock = ref(clock);
+        watch->handler = connect(clock, "after-paint", reinterpret_cast<Callback>(&count_frame), watch.get(), nullptr, 0);
+        request(clock, kPaintPhase);
+        watches.push_back(std::move(watch));
+    }
+    free_list(windows);
+    const bool painted =
+        pump_until([&] { return std::all_of(watches.begin(), watches.end(), [](const auto& w) { return w->frames > 0; }); },
+                   timeout_ms);
+    for (const auto& watch : watches) {
+        disconnect(watch->clock, watch->handler);
+        unref(watch->clock);
+    }
+    // A round trip: the server has drawn what the frames sent before another
+    // client (xwd) reads the screen.
+    using Display = void* (*)();
+    using Sync = void (*)(void*);
+    static const auto display = gdk_call<Display>("gdk_display_get_default");
+    static const auto sync = gdk_call<Sync>("gdk_display_sync");
+    if (display && sync) sync(display());
+    pump_pending();
+    return painted;
+}
+
 Image read_screen(const Rect& rect) {
     using RootWindow = void* (*)();
     using FromWindow = void* (*)(void*, int, int, int, int);
@@ -168,8 +244,8 @@ wxUIActionSimulator& simulator() {
     return sim;
 }
 
-// Long enough for the server to deliver and the toolkit to dispatch a key.
-constexpr int kDeliveryMs = 60;
+// The longest a key may take to reach the program's windows.
+constexpr int kKeyTimeoutMs = 500;
 // The longest a mouse input may take to show in the server's pointer.
 constexpr int kMouseTimeoutMs = 1000;
 
@@ -191,6 +267,74 @@ void release(wxMouseButton button) {
 }
 
 }  // namespace
+
+namespace {
+
+bool never_double = false;
+
+// The toolkit's time within which two presses are one double click.
+void set_double_click_time(unsigned ms) {
+    using Display = void* (*)();
+    using SetTime = void (*)(void*, unsigned);
+    static const auto display = gdk_call<Display>("gdk_display_get_default");
+    static const auto set_time = gdk_call<SetTime>("gdk_display_set_double_click_time");
+    if (display && set_time && display()) set_time(display(), ms);
+}
+
+// GTK's own default.
+constexpr unsigned kDoubleClickMs = 400;
+
+// Key releases the program has read from the server, core or XInput 2
+// (which the toolkit selects where the server has it): a key the script
+// sent has arrived when its release has.
+int key_releases = 0;
+
+int count_key_release(void* native, void*, void*) {
+    // The head of Xlib's XEvent, which an XGenericEventCookie continues;
+    // Xlib's header is kept out, its macros would reach the files after.
+    struct Head {
+        int type;
+        unsigned long serial;
+        int send_event;
+        void* display;
+        int extension;
+        int evtype;
+    };
+    constexpr int kKeyRelease = 3, kGenericEvent = 35, kXiKeyRelease = 3;
+    const auto* event = static_cast<const Head*>(native);
+    if (event->type == kKeyRelease || (event->type == kGenericEvent && event->evtype == kXiKeyRelease))
+        ++key_releases;
+    return 0;  // GDK_FILTER_CONTINUE: the toolkit handles it as ever
+}
+
+// Sends the key by send, which makes releases key releases, and handles
+// events until they have come in and what they caused is handled.
+void deliver_keys(int releases, const std::function<void()>& send) {
+    using Filter = int (*)(void*, void*, void*);
+    using AddFilter = void (*)(void*, Filter, void*);
+    static const auto add_filter = gdk_call<AddFilter>("gdk_window_add_filter");
+    static const bool watched = add_filter && (add_filter(nullptr, &count_key_release, nullptr), true);
+    const int wanted = key_releases + releases;
+    send();
+    if (watched) pump_until([wanted] { return key_releases >= wanted; }, kKeyTimeoutMs);
+    pump_pending();
+}
+
+}  // namespace
+
+void presses_never_double() {
+    never_double = true;
+    set_double_click_time(0);
+}
+
+void double_click_left() {
+    set_double_click_time(kDoubleClickMs);
+    press_left();
+    release_left();
+    press_left();
+    release_left();
+    if (never_double) set_double_click_time(0);
+}
 
 void move_mouse(Point screen) {
     simulator().MouseMove(screen.x, screen.y);
@@ -444,9 +588,10 @@ void press_key(int vk, unsigned char modifiers) {
     if (modifiers & AccelEntry::FSHIFT) mods |= wxMOD_SHIFT;
     if (modifiers & AccelEntry::FCONTROL) mods |= wxMOD_CONTROL;
     if (modifiers & AccelEntry::FALT) mods |= wxMOD_ALT;
-    // Letters go as the lower-case key, as the keyboard sends them.
-    simulator().Char(key >= 'A' && key <= 'Z' ? key - 'A' + 'a' : key, mods);
-    pump_events(kDeliveryMs);
+    // Letters go as the lower-case key, as the keyboard sends them; each
+    // modifier is released after it.
+    const int held = !!(mods & wxMOD_SHIFT) + !!(mods & wxMOD_CONTROL) + !!(mods & wxMOD_ALT);
+    deliver_keys(1 + held, [&] { simulator().Char(key >= 'A' && key <= 'Z' ? key - 'A' + 'a' : key, mods); });
 }
 
 namespace {
@@ -466,12 +611,10 @@ char unshifted_key(char c) {
 void type_text(const std::string& text) {
     for (const char c : text) {
         if (const char base = unshifted_key(c))
-            simulator().Char(static_cast<unsigned char>(base), wxMOD_SHIFT);
+            deliver_keys(2, [base] { simulator().Char(static_cast<unsigned char>(base), wxMOD_SHIFT); });
         else
-            simulator().Char(static_cast<unsigned char>(c));
-        pump_events(kDeliveryMs / 4);
+            deliver_keys(1, [c] { simulator().Char(static_cast<unsigned char>(c)); });
     }
-    pump_events(kDeliveryMs);
 }
 
 }  // namespace plat::wx

@@ -53,6 +53,14 @@ void pump_pending();
 // its own (an open drop-down list) that handles no posted calls. Returns at once.
 void tick_until(std::function<bool()> tick, int timeout_ms);
 
+// Handles events until every top-level window on the screen has drawn a
+// frame begun after this call (the toolkit's frame clock has painted it) and
+// the display server has drawn what they sent: whatever was asked to be
+// drawn before, a window's repaint after a command included, is then on the
+// screen, for this program and for another client reading it. False when a
+// window drew none in time.
+bool wait_for_frames(int timeout_ms = 2000);
+
 // The screen's pixels inside the rectangle (screen coordinates, clipped to
 // the screen) as the display server shows them, read in the program's own
 // connection; empty when nothing of it lies on the screen.
@@ -61,6 +69,15 @@ Image read_screen(const Rect& rect);
 // A window of the program holds the mouse: the toolkit's grab has been
 // taken, not only asked for.
 bool mouse_held();
+
+// From now on no two presses make a double click, however fast and near
+// each other a script makes them: a script's second drag from the point
+// its first began at is a drag, not a double click with a drag after it.
+// A double click is made only by double_click_left.
+void presses_never_double();
+// A double click of the left button where the mouse is, as the toolkit's
+// usual double-click time takes it, whatever presses_never_double set.
+void double_click_left();
 
 // Input through the display server (XTest), as a user makes it. Each call
 // handles events until the server has delivered it.
