@@ -284,10 +284,11 @@ void set_double_click_time(unsigned ms) {
 // GTK's own default.
 constexpr unsigned kDoubleClickMs = 400;
 
-// Key releases the program has read from the server, core or XInput 2
-// (which the toolkit selects where the server has it): a key the script
-// sent has arrived when its release has.
+// Key and button releases the program has read from the server, core or
+// XInput 2 (which the toolkit selects where the server has it): a key or a
+// wheel notch the script sent has arrived when its release has.
 int key_releases = 0;
+int button_releases = 0;
 
 int count_key_release(void* native, void*, void*) {
     // The head of Xlib's XEvent, which an XGenericEventCookie continues;
@@ -300,25 +301,35 @@ int count_key_release(void* native, void*, void*) {
         int extension;
         int evtype;
     };
-    constexpr int kKeyRelease = 3, kGenericEvent = 35, kXiKeyRelease = 3;
+    constexpr int kKeyRelease = 3, kButtonRelease = 5, kGenericEvent = 35, kXiKeyRelease = 3, kXiButtonRelease = 5;
     const auto* event = static_cast<const Head*>(native);
     if (event->type == kKeyRelease || (event->type == kGenericEvent && event->evtype == kXiKeyRelease))
         ++key_releases;
+    if (event->type == kButtonRelease || (event->type == kGenericEvent && event->evtype == kXiButtonRelease))
+        ++button_releases;
     return 0;  // GDK_FILTER_CONTINUE: the toolkit handles it as ever
 }
 
-// Sends the key by send, which makes releases key releases, and handles
-// events until they have come in and what they caused is handled.
-void deliver_keys(int releases, const std::function<void()>& send) {
+bool releases_watched() {
     using Filter = int (*)(void*, void*, void*);
     using AddFilter = void (*)(void*, Filter, void*);
     static const auto add_filter = gdk_call<AddFilter>("gdk_window_add_filter");
     static const bool watched = add_filter && (add_filter(nullptr, &count_key_release, nullptr), true);
-    const int wanted = key_releases + releases;
+    return watched;
+}
+
+// Sends the input by send, which makes that many releases of the counter's
+// kind, and handles events until they have come in and what they caused is
+// handled.
+void deliver_releases(const int& counter, int releases, const std::function<void()>& send) {
+    const bool watched = releases_watched();
+    const int wanted = counter + releases;
     send();
-    if (watched) pump_until([wanted] { return key_releases >= wanted; }, kKeyTimeoutMs);
+    if (watched) pump_until([&counter, wanted] { return counter >= wanted; }, kKeyTimeoutMs);
     pump_pending();
 }
+
+void deliver_keys(int releases, const std::function<void()>& send) { deliver_releases(key_releases, releases, send); }
 
 }  // namespace
 
@@ -354,12 +365,13 @@ void click_left_with(unsigned char modifiers) {
     if (modifiers & AccelEntry::FSHIFT) keys.push_back(WXK_SHIFT);
     if (modifiers & AccelEntry::FCONTROL) keys.push_back(WXK_CONTROL);
     if (modifiers & AccelEntry::FALT) keys.push_back(WXK_ALT);
+    // The server takes its requests in order: the press carries the keys held.
     for (const int key : keys) simulator().KeyDown(key);
-    pump_events(kDeliveryMs);
     press(wxMOUSE_BTN_LEFT);
     release(wxMOUSE_BTN_LEFT);
-    for (auto it = keys.rbegin(); it != keys.rend(); ++it) simulator().KeyUp(*it);
-    pump_events(kDeliveryMs);
+    deliver_keys(int(keys.size()), [&keys] {
+        for (auto it = keys.rbegin(); it != keys.rend(); ++it) simulator().KeyUp(*it);
+    });
 }
 
 void move_mouse_along(const std::vector<Point>& path) {
@@ -566,14 +578,13 @@ void turn_wheel(int notches) {
     void* display = display_of && xdisplay ? xdisplay(display_of()) : nullptr;
     if (!display || !fake || !sync) return;
     const unsigned button = notches > 0 ? 4 : 5;
-    for (int i = 0; i < std::abs(notches); ++i) {
-        fake(display, button, 1, 0);
-        fake(display, button, 0, 0);
-    }
-    // Once the server has answered, the events it made are on their way.
-    sync(display, 0);
-    pump_events(kDeliveryMs);
-    pump_pending();
+    deliver_releases(button_releases, std::abs(notches), [&] {
+        for (int i = 0; i < std::abs(notches); ++i) {
+            fake(display, button, 1, 0);
+            fake(display, button, 0, 0);
+        }
+        sync(display, 0);
+    });
 #else
     (void)notches;
 #endif
