@@ -31,7 +31,9 @@ private:
 
 CInterfaceFrame::CInterfaceFrame() = default;
 
-bool CInterfaceFrame::create_prompt_bar() {
+bool CInterfaceFrame::create_prompt_bar() { return CreatePromptBar(); }
+
+bool CInterfaceFrame::CreatePromptBar() {
     plat::FrameHost* host = frame_host();
     if (!host) return false;
     plat::DialogBarView* bar = host->create_dialog_bar(QV_IDD_PROMPT_BAR, QuarvelPromptBarTemplate());

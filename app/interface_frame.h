@@ -26,7 +26,8 @@ public:
 
     // The bar of the prompt label, the command-line edit and the hidden
     // length-and-angle sample, at the bottom of the frame.
-    bool create_prompt_bar() override;
+    bool create_prompt_bar() override;  // the framework's slot: forwards to CreatePromptBar
+    bool CreatePromptBar();
     void layout_prompt_bar() override;
     void OnUpdateFrameTitle(bool add_to_title) override;
 

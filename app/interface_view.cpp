@@ -268,9 +268,8 @@ bool CInterfaceView::mode_running() const {
 bool CInterfaceView::OsnapHover(int x, int y) {
     if (!mode_running()) return false;
     GKT_Doc* doc = get_cad_document();
-    if (!doc || !doc->get_entity_manager().osnap_hover(get_mapper(), x, y, snap_filter(), nullptr)) return false;
-    Invalidate();
-    return true;
+    // The guides of what it took show over the picture (GKT_ViewCAD::on_hover).
+    return doc && doc->get_entity_manager().osnap_hover(get_mapper(), x, y, snap_filter(), nullptr);
 }
 
 void CInterfaceView::RefreshCursor() {

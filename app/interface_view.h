@@ -34,12 +34,13 @@ public:
     const plat::ClassInfo* GetRuntimeClass() const override { return &class_info; }
 
     // The messages that explain the typed forms: with a kind asked for the
-    // three forms, without one the absolute form alone.
+    // three forms, without one the absolute form alone. A blank follows each
+    // comma: in the dialog font "x,y" reads as "x.y".
     static constexpr const char kTypedFormsMessage[] =
-        "Please enter command line coordinates in the form:\n  - absolute:\t\tx,y   (e.g. 2.5, 10.4)\n"
-        "  - relative:\t\t@dx,dy   (e.g. @10.5,-1.0)\n  - distance & angle:\t@dist<angle   (e.g. @5.5<90)\n";
+        "Please enter command line coordinates in the form:\n  - absolute:\t\tx, y   (e.g. 2.5, 10.4)\n"
+        "  - relative:\t\t@dx, dy   (e.g. @10.5, -1.0)\n  - distance & angle:\t@dist<angle   (e.g. @5.5<90)\n";
     static constexpr const char kAbsoluteFormMessage[] =
-        "Please enter command line coordinates in the form x,y (e.g. 2.5, 10.4)";
+        "Please enter command line coordinates in the form x, y (e.g. 2.5, 10.4)";
     // The snapping looks this far for a point.
     static constexpr double kSnapDistance = 1000.0;
     // The world window's width and height before anything is drawn.
@@ -56,6 +57,9 @@ public:
     void on_wheel(const plat::WheelInput& wheel) override;
     void on_hover(plat::Point client, unsigned flags) override;
     void on_leave() override;
+
+    // The view's mapper (the framework's get_mapper).
+    GKT_ViewMapper* GetMapper() { return get_mapper(); }
 
     // The whole drawing in the window: the extents' top-left at the
     // window's, scaled so that the drawing fits. Extents without an area

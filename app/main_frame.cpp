@@ -18,6 +18,7 @@
 #include "framework/cad/view/framework_ids.h"
 #include "framework/cad/view/info_report_writer.h"
 #include "framework/cad/view/view_cad.h"
+#include "framework/core/product.h"
 #include "framework/core/registry.h"
 #include "framework/core/zip_archive.h"
 
@@ -251,7 +252,7 @@ CMainFrame::CMainFrame() {
     add_link(QV_CMD_FREE_UPDATES, kDownloadPage);
     add_link(QV_CMD_HOME_PAGE, kHomePage);
     add_link(QV_CMD_ORDERING_INFORMATION, kOrderingPage);
-    add_link(QV_CMD_TUTORIALS, CQuarvelApp::ProgramFile(kTutorialsPage));
+    on_command(QV_CMD_TUTORIALS, [] { OpenInstalledPage(kTutorialsPage, ProductTitle); });
     // Help Topics (F1) opens the page of the running mode; without one, or
     // for a mode without a page, the help's start page.
     on_command(QV_CMD_HELP_TOPICS, [this] { WinHelp(plat::HID_BASE_RESOURCE, HELP_FINDER); });
@@ -283,17 +284,25 @@ int CMainFrame::OnCreate(plat::CreateContext* context) {
 }
 
 bool CMainFrame::get_document_extensions(std::vector<std::string>& extensions) {
+    return GetSnapshotExtensions(extensions);
+}
+
+bool CMainFrame::GetSnapshotExtensions(std::vector<std::string>& extensions) {
     extensions = {"fea", "msh", "bin", "mmm", "bmm", "gkt"};
     return true;
 }
 
-bool CMainFrame::register_toolbars() {
+bool CMainFrame::register_toolbars() { return CreateToolbars(); }
+
+bool CMainFrame::CreateToolbars() {
     GKT_ToolBarManager& bars = get_toolbar_manager();
     for (const unsigned id : kQuarvelToolbars) bars.add_toolbar(id);
     return true;
 }
 
-bool CMainFrame::set_dropdown_buttons() {
+bool CMainFrame::set_dropdown_buttons() { return SetDropdownButtons(); }
+
+bool CMainFrame::SetDropdownButtons() {
     GKT_MainFrame::set_dropdown_buttons();
     GKT_ToolBarManager& bars = get_toolbar_manager();
     for (const auto& [bar, command] : kDropdowns)
@@ -301,7 +310,9 @@ bool CMainFrame::set_dropdown_buttons() {
     return true;
 }
 
-QXMenu* CMainFrame::dropdown_menu(QXMenu& menu, unsigned command) {
+QXMenu* CMainFrame::dropdown_menu(QXMenu& menu, unsigned command) { return GetDropdownMenu(menu, command); }
+
+QXMenu* CMainFrame::GetDropdownMenu(QXMenu& menu, unsigned command) {
     for (const DropdownPopup& entry : kDropdownPopups) {
         if (entry.command != command) continue;
         const plat::ResourceChain* chain = app() ? &app()->resources() : QXMenu::GetResourceChain();
@@ -314,7 +325,9 @@ QXMenu* CMainFrame::dropdown_menu(QXMenu& menu, unsigned command) {
     return GKT_MainFrame::dropdown_menu(menu, command);
 }
 
-bool CMainFrame::create_status_bar(const std::vector<unsigned>& indicators) {
+bool CMainFrame::create_status_bar(const std::vector<unsigned>& indicators) { return CreateStatusBar(indicators); }
+
+bool CMainFrame::CreateStatusBar(const std::vector<unsigned>& indicators) {
     if (!GKT_MainFrame::create_status_bar(indicators)) return false;
     get_status_bar().bind_framework_panes();
     return true;
@@ -519,7 +532,11 @@ void CMainFrame::OnFinishOperation() {
         bar.clear_input();
         return;
     }
+    const bool typed = !bar.is_input_empty();
     if (view->DispatchModeEvent(CQuarvelViewLink::kFinishEvent)) bar.clear_input();
+    // Whatever the typed text led to (a message saying how to type it among
+    // them), the keys stay with the command line for the next try.
+    if (typed) FocusPromptBar();
 }
 
 bool CMainFrame::StoreCurrentFolder() {
@@ -556,6 +573,14 @@ void CMainFrame::WriteFrameSettings() {
     registry.write_int(kXPMenuStyle, QXMenu::GetMenuStyle() == kXPStyle ? 1 : 0);
     registry.write_long(kDxfArcDisc, dxf_arc_discretization_);
     registry.write_double(kDxfEpsilon, dxf_epsilon_);
+}
+
+void CMainFrame::ShowMeshCounts(const std::string& counts) {
+    if (counts == mesh_counts_) return;
+    const std::vector<plat::StatusPane>& panes = status_panes();
+    const bool showing_old = !panes.empty() && !mesh_counts_.empty() && panes.front().text == mesh_counts_;
+    mesh_counts_ = counts;
+    if (!counts.empty() || showing_old) set_message_text(counts);
 }
 
 void CMainFrame::OnPreferences() {

@@ -42,10 +42,15 @@ public:
     ~CMainFrame() override;
 
     int OnCreate(plat::CreateContext* context) override;
+    // The framework's slots, each forwarding to the member below it.
     bool get_document_extensions(std::vector<std::string>& extensions) override;
+    bool GetSnapshotExtensions(std::vector<std::string>& extensions);
     bool register_toolbars() override;
+    bool CreateToolbars();
     bool set_dropdown_buttons() override;
+    bool SetDropdownButtons();
     QXMenu* dropdown_menu(QXMenu& menu, unsigned command) override;
+    QXMenu* GetDropdownMenu(QXMenu& menu, unsigned command);
     // The help page below the help folder: id 0 the running mode's, else
     // the dialog's of that template id; empty when the program has no page
     // of its own (no model window, no mode, or a mode without one). An id
@@ -54,7 +59,8 @@ public:
     std::string help_topic(int help_id) override;
     // The page of a mode's help; empty for a mode without one.
     static std::string ModeHelpTopic(int mode);
-    bool create_status_bar(const std::vector<unsigned>& indicators) override;
+    bool create_status_bar(const std::vector<unsigned>& indicators) override;  // forwards to CreateStatusBar
+    bool CreateStatusBar(const std::vector<unsigned>& indicators);
     void OnClose() override;
     void on_wheel(const plat::WheelInput& wheel) override;
     bool on_frame_key(const plat::KeyInput& key, plat::KeyModifiers modifiers) override;
@@ -115,6 +121,12 @@ public:
     double dxf_epsilon() const { return dxf_epsilon_; }
     int infoviewer_coordinates() const { return infoviewer_coordinates_; }
 
+    // The message pane follows the active model's mesh: its element and
+    // node counts, or (empty counts) no counts of a mesh that has gone. A
+    // change shows at once; the same counts again leave whatever message
+    // came since.
+    void ShowMeshCounts(const std::string& counts);
+
 private:
     CQuarvelApp* quarvel_app() const;
     using RollupMaker = std::function<std::unique_ptr<CRollupWindow>()>;
@@ -126,6 +138,7 @@ private:
     int dxf_arc_discretization_ = kDefaultDxfArcDiscretization;
     double dxf_epsilon_ = kDefaultDxfEpsilon;
     int infoviewer_coordinates_ = 0;
+    std::string mesh_counts_;
     std::array<std::unique_ptr<CRollupWindow>, kRollupKinds> rollups_;
     // Copy Folder's two folders; the archive whose entry the text editor shows.
     std::filesystem::path folder_one_;

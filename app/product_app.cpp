@@ -94,28 +94,16 @@ CQuarvelApp::CQuarvelApp(const plat::RegistryStore* store) : GKT_WinApp(store) {
         });
     set_print_settings(std::move(print_settings));
     on_command(plat::ID_FILE_PAGE_SETUP, [this] { OnPageSetup(); });
-    on_command(plat::ID_APP_ABOUT, [] {
-        CDoModal::about_dialog("About Quarvel", GetVersionLabel(true), GetBuildDateTimeText(),
-                               GetCopyrightText(kFirstCopyrightYear, kMakerName), QV_IDR_MAINFRAME);
-    });
+    on_command(plat::ID_APP_ABOUT, [this] { OnAppAbout(); });
     // Model objects look up their right-click pop-ups by name in this menu.
     SetDefaultContextMenu(0, QV_IDR_CONTEXT_MENU);
     SetContextMenuDefaults(0, 0);
     // The image tool asks for its picture with the open-file dialog.
     CMeasure_Image::SetDefaultFileChooser(ChooseImageFile);
-    on_command(QV_CMD_TECHNICAL_SUPPORT,
-               [] { CDoModal::tech_support_dialog(kTechnicalSupportTitle, GetVersionLabel(true)); });
-    on_command(QV_CMD_CHECK_UPDATES, [this] {
-        // The update may close the program: nothing unsaved is put at risk.
-        if (AnyDocumentModified()) {
-            plat::message_box("Please save your document\nbefore checking for updates", ProductTitle,
-                              plat::MB_OK | plat::MB_ICONINFORMATION);
-            return;
-        }
-        update_checker().CheckNow();
-    });
-    on_command(QV_CMD_CHECK_MAKER_UPDATES, [this] { update_checker().RunUpdater(); });
-    on_command(QV_CMD_AUTOMATIC_UPDATES, [this] { update_checker().ToggleAutomaticUpdates(); });
+    on_command(QV_CMD_TECHNICAL_SUPPORT, [this] { OnTechnicalSupport(); });
+    on_command(QV_CMD_CHECK_UPDATES, [this] { OnCheckForUpdates(); });
+    on_command(QV_CMD_CHECK_MAKER_UPDATES, [this] { OnCheckMakerUpdates(); });
+    on_command(QV_CMD_AUTOMATIC_UPDATES, [this] { OnToggleAutomaticUpdates(); });
     on_update(QV_CMD_AUTOMATIC_UPDATES,
               [this](plat::CmdUI& ui) { ui.SetCheck(update_checker().AutomaticUpdatesEnabled()); });
     on_command(QV_CMD_IMPORT_KESSA, [this] { OnImportKessa(); });
@@ -129,7 +117,33 @@ CQuarvelApp::CQuarvelApp(const plat::RegistryStore* store) : GKT_WinApp(store) {
 
 CQuarvelApp::~CQuarvelApp() { stop_execute_channel(); }
 
-std::string CQuarvelApp::get_product_string(int index) const {
+void CQuarvelApp::OnAppAbout() {
+    CDoModal::about_dialog("About Quarvel", GetVersionLabel(true), GetBuildDateTimeText(),
+                           GetCopyrightText(kFirstCopyrightYear, kMakerName), QV_IDR_MAINFRAME);
+}
+
+void CQuarvelApp::OnTechnicalSupport() {
+    CDoModal::tech_support_dialog(kTechnicalSupportTitle, GetVersionLabel(true));
+}
+
+void CQuarvelApp::OnCheckForUpdates() {
+    // The update may close the program: nothing unsaved is put at risk.
+    // Without an address there is nothing to check, and no reason to save.
+    if (update_checker().HasUpdateAddress() && AnyDocumentModified()) {
+        plat::message_box("Please save your document\nbefore checking for updates", ProductTitle,
+                          plat::MB_OK | plat::MB_ICONINFORMATION);
+        return;
+    }
+    update_checker().CheckNow();
+}
+
+void CQuarvelApp::OnCheckMakerUpdates() { update_checker().RunUpdater(); }
+
+void CQuarvelApp::OnToggleAutomaticUpdates() { update_checker().ToggleAutomaticUpdates(); }
+
+std::string CQuarvelApp::get_product_string(int index) const { return GetAppString(index); }
+
+std::string CQuarvelApp::GetAppString(int index) const {
     switch (index) {
         case GKT_STR_EXTENSION: return "fea";
         case GKT_STR_PRODUCT_KEY: return "Quarvel_6";
@@ -206,7 +220,7 @@ void CQuarvelApp::ShowGettingStarted() {
     if (!IsGettingStartedEnabled(false) || !dialogs_.analysis.welcome) return;
     const CAnalysisDialogs::WelcomeChoice choice = dialogs_.analysis.welcome(kWelcomeTitle);
     if (choice.dont_show_again) IsGettingStartedEnabled(true);
-    if (choice.getting_started) OpenPage(ProgramFile(kGettingStartedPage));
+    if (choice.getting_started) OpenInstalledPage(kGettingStartedPage, ProductTitle);
 }
 
 void CQuarvelApp::exchange_flag(const char* name, bool& value, bool store) {
@@ -297,12 +311,6 @@ bool CQuarvelApp::AnyDocumentModified() const {
     return false;
 }
 
-std::string CQuarvelApp::ProgramFile(const std::string& relative) {
-    std::string path = GetProgramFolder() + relative;
-    for (char& c : path)
-        if (c == '\\') c = '/';
-    return path;
-}
 
 bool CQuarvelApp::fail_start(const std::string& why) {
     plat::message_box(why, ProductTitle, plat::MB_OK | plat::MB_ICONERROR);

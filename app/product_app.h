@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,7 +40,10 @@ public:
     // Shows the main window as it was placed, maximised when it was minimised.
     bool OnDDECommand(const std::string& command) override;
 
+    // The framework's slot: forwards to GetAppString.
     std::string get_product_string(int index) const override;
+    // The product's strings; other indexes the framework's.
+    std::string GetAppString(int index) const;
     int splash_bitmap_id() const override;
     std::vector<plat::FileType> file_types() const override;
     plat::DesktopEntry desktop_entry() const override;
@@ -76,6 +80,13 @@ public:
     // File > Page Setup (57605): the current profile on the printer again
     // unless a preview shows, then the Page Setup dialog.
     void OnPageSetup();
+    // The Help menu's About, Technical Support and update commands; a
+    // manual check waits until nothing is unsaved.
+    void OnAppAbout();
+    void OnTechnicalSupport();
+    void OnCheckForUpdates();
+    void OnCheckMakerUpdates();
+    void OnToggleAutomaticUpdates();
 
     // The dialogs of the libraries above; empty entries grey their commands.
     CQuarvelDialogs& dialogs() { return dialogs_; }
@@ -142,13 +153,16 @@ public:
     // program folder unless set otherwise.
     const std::filesystem::path& properties_folder() const { return properties_folder_; }
     void set_properties_folder(std::filesystem::path folder) { properties_folder_ = std::move(folder); }
-    // A file below the program folder given with "\\" separators.
-    static std::string ProgramFile(const std::string& relative);
-    // Opens a page, file or web address through the desktop; when it cannot
-    // the user is told why.
+    // Opens a web address through the desktop; when it cannot the user is
+    // told why. Pages installed with the program go through OpenInstalledPage.
     static bool OpenPage(const std::string& target);
     // Whether a second lock, named by the executable, is held.
     bool holds_program_lock() const { return program_lock_.held(); }
+
+    // The arc and circle options last confirmed in this session: the next
+    // arc or circle starts from them in any model; none before the first.
+    const std::optional<GKT_ArcOptions>& last_arc_options() const { return last_arc_options_; }
+    void set_last_arc_options(const GKT_ArcOptions& options) { last_arc_options_ = options; }
 
     enum class ImportMode : int { none = 0, kessa = 1, vantle2d = 2 };
     // Chooses the File Open filter.
@@ -189,6 +203,7 @@ private:
     bool show_length_angle_ = false;
     bool automatic_liner_removal_ = true;
     bool prefer_uncompressed_ = false;
+    std::optional<GKT_ArcOptions> last_arc_options_;
 
     plat::InstanceLock instance_lock_;
     plat::InstanceLock program_lock_;

@@ -275,7 +275,7 @@ bool CQuarvelDoc::WriteModelFile(const fs::path& path, bool snapshot) {
 bool CQuarvelDoc::SaveCompressed(const fs::path& path) {
     {
         const plat::BusyCursor busy;
-        if (!file_service_->SaveCompressed(path, [&](const fs::path& tools) { return write_tools_file(tools, false); }))
+        if (!file_service_->SaveCompressed(path, [&](const fs::path& tools) { return write_tools_file(tools, path, false); }))
             return false;
     }
     // Old entries that could not be carried over were left out: said once.
@@ -285,12 +285,12 @@ bool CQuarvelDoc::SaveCompressed(const fs::path& path) {
     return true;
 }
 
-bool CQuarvelDoc::write_tools_file(const fs::path& tools, bool snapshot) {
+bool CQuarvelDoc::write_tools_file(const fs::path& tools, const fs::path& chosen, bool snapshot) {
     if (CInterfaceDoc::write_to_path(tools, snapshot)) return true;
     const GKT_SectionedFile* file = get_sectioned_file();
     std::string text = file ? file->get_error_text() : std::string();
     if (text.empty()) text = "The drawing tools could not be saved.";
-    plat::message_box(text + "\n" + tools.string(), std::string(), plat::MB_OK | plat::MB_ICONERROR);
+    plat::message_box(text + "\n" + chosen.string(), std::string(), plat::MB_OK | plat::MB_ICONERROR);
     return false;
 }
 
@@ -299,16 +299,18 @@ bool CQuarvelDoc::write_with_tools(const fs::path& path, bool snapshot, const st
     const fs::path tools = ToolsFileBeside(path);
     // The old tools stay reachable until the model file has taken its place,
     // so that a failed save puts them back.
+    // Messages name the file the user chose: the tools beside it are the
+    // save's own business.
     fs::path kept;
     if (!snapshot && PathExists(tools)) {
         kept = KeepBeside(tools);
         if (kept.empty()) {
-            plat::message_box(SaveErrorText(errno) + "\n" + tools.string(), std::string(),
+            plat::message_box(SaveErrorText(errno) + "\n" + path.string(), std::string(),
                               plat::MB_OK | plat::MB_ICONERROR);
             return false;
         }
     }
-    if (!write_tools_file(tools, snapshot)) {
+    if (!write_tools_file(tools, path, snapshot)) {
         if (!kept.empty()) ::unlink(kept.c_str());
         return false;
     }

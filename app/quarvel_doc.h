@@ -394,6 +394,9 @@ public:
     bool RebuildExternalFromRadialMesh();
     // The main frame's message pane.
     void ShowMessageText(const std::string& text);
+    // "Elements: %d      Nodes: %d" of the analysis mesh's first stage;
+    // empty without a mesh.
+    std::string MeshCountsText() const;
 
     // Mapped meshing and mesh checks.
     //
@@ -517,6 +520,7 @@ public:
     CMeasure_Image* GetTraceImage() const { return trace_image_; }
     CMeshDataTransfer& GetMeshDataTransfer() { return mesh_data_; }
     CToolSettings& GetToolSettings() { return tool_settings_; }
+    const CToolSettings& GetToolSettings() const { return tool_settings_; }
     CQuarvelValidationRules& GetValidationRules() { return validation_rules_; }
     // The two hooks a view puts on its mapper: the project settings and the
     // entity list, each followed through the resets that make them anew.
@@ -572,8 +576,9 @@ private:
         std::function<void(const std::filesystem::path& file, const std::string& name, const std::string& error)>;
     bool read_with_tools(const std::filesystem::path& path, bool snapshot, bool from_archive,
                          const std::function<bool(GKT_ReadProgress*, const TakeTools&)>& read_model);
-    // The drawing tools to the file, the user told why when they cannot be.
-    bool write_tools_file(const std::filesystem::path& tools, bool snapshot);
+    // The drawing tools to the file, the user told why when they cannot be;
+    // the message names the file the user chose, which holds or pairs them.
+    bool write_tools_file(const std::filesystem::path& tools, const std::filesystem::path& chosen, bool snapshot);
     // The running mesh command's phase starts here, when one runs.
     void EnterMeshPhase(MeshCommandPhase phase, long long count);
     bool RunMeshCommand(bool discretize, CMeshCommandProgress& progress);

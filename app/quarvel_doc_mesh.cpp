@@ -132,6 +132,13 @@ const char* element_type_name(int settings_type) {
     }
 }
 
+// The status bar's counts of a mesh.
+std::string CountsText(int elements, int nodes) {
+    char text[96];
+    std::snprintf(text, sizeof text, "Elements: %d      Nodes: %d", elements, nodes);
+    return text;
+}
+
 }  // namespace
 
 bool CQuarvelDoc::SetAutomaticDiscretization(CEnt_Discretization& entity) {
@@ -301,9 +308,7 @@ bool CQuarvelDoc::CreateMesh(CProgressDialog& progress) {
     int nodes = 0, elements = 0;
     stage_mesh_->CountStageElementsAndNodes(0, nodes, elements);
     if (mesh_command_) mesh_command_->SetElementCount(elements);
-    char text[96];
-    std::snprintf(text, sizeof text, "Elements: %d      Nodes: %d", elements, nodes);
-    ShowMessageText(text);
+    if (CMainFrame* frame = main_frame()) frame->ShowMeshCounts(CountsText(elements, nodes));
 
     manager.add_entity(mesh.release(), true);
     manager.sort_by_draw_order();
@@ -445,6 +450,13 @@ bool CQuarvelDoc::RebuildExternalFromRadialMesh() {
     manager.remove_entity(external, true);
     show_error(message);
     return false;
+}
+
+std::string CQuarvelDoc::MeshCountsText() const {
+    if (!stage_mesh_) return std::string();
+    int nodes = 0, elements = 0;
+    stage_mesh_->CountStageElementsAndNodes(0, nodes, elements);
+    return CountsText(elements, nodes);
 }
 
 void CQuarvelDoc::ShowMessageText(const std::string& text) {

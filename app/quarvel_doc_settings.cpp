@@ -15,6 +15,7 @@
 #include "framework/core/units.h"
 #include "mesh/generator/liner_element.h"
 #include "mesh/generator/spring_record.h"
+#include "model/meshes/material_mesh.h"
 #include "model/meshes/stage_mesh.h"
 #include "model/objects/boundaries/bound_joint.h"
 #include "model/objects/groundwater/water_pressure_grid.h"

@@ -106,6 +106,31 @@ std::optional<CMeshLinerElement> ContextLiner(const CQuarvelView& view) {
     return liner;
 }
 
+// The material of the region under the right click at the current stage;
+// none without a material mesh.
+std::optional<int> MaterialHere(const CQuarvelView& view) {
+    CQuarvelDoc* doc = view.document();
+    const CMaterialMesh* mesh = doc ? doc->GetMaterialMesh() : nullptr;
+    if (!mesh) return std::nullopt;
+    return mesh->GetMaterialAtCursor(view.GetCurrentStage());
+}
+
+// The properties of the region's material, in the groundwater view its
+// hydraulic ones.
+unsigned RegionPropertiesCommand(const CQuarvelView& view) {
+    return view.ShowsGroundwaterConditions() ? unsigned(QV_CMD_DEFINE_HYDRAULIC) : unsigned(QV_CMD_DEFINE_MATERIALS);
+}
+
+CSupport_Bolts* ContextBolt(const CQuarvelView& view) {
+    CEntity* object = view.GetContextObject();
+    return object && object->get_type_code() == kTypeBolt ? dynamic_cast<CSupport_Bolts*>(object) : nullptr;
+}
+
+CBound_Joint* ContextJoint(const CQuarvelView& view) {
+    CEntity* object = view.GetContextObject();
+    return object && object->get_type_code() == kTypeJoint ? dynamic_cast<CBound_Joint*>(object) : nullptr;
+}
+
 }  // namespace
 
 void CQuarvelView::add_assign_commands() {
@@ -125,18 +150,20 @@ void CQuarvelView::add_assign_commands() {
                             More{QV_CMD_MORE_LINER_PROPERTIES, kRollupLiners},
                             More{QV_CMD_MORE_COMPOSITE_PROPERTIES, kRollupComposites},
                             More{QV_CMD_MORE_JOINT_PROPERTIES, kRollupJoints}}) {
-        on_command(more.id, [this, page = more.page] {
-            CQuarvelDoc* doc = document();
-            if (!doc) return;
-            doc->GetToolSettings().assignment_kind = page;
-            plat::execute_command(*this, QV_CMD_ASSIGN_PROPERTIES);
-        });
+        on_command(more.id, [this, page = more.page] { OnMoreProperties(page); });
         on_update(more.id, [this, page = more.page](plat::CmdUI& ui) {
             CQuarvelDoc* doc = document();
             const bool rollup = app_ && app_->dialogs().properties.assign;
             ui.Enable(doc && rollup && (page != kRollupMaterials || doc->GetMaterialMesh()));
         });
     }
+}
+
+void CQuarvelView::OnMoreProperties(int page) {
+    CQuarvelDoc* doc = document();
+    if (!doc) return;
+    doc->GetToolSettings().assignment_kind = page;
+    plat::execute_command(*this, QV_CMD_ASSIGN_PROPERTIES);
 }
 
 void CQuarvelView::apply_context_mode(InteractiveMode mode, int sub_state) {
@@ -171,23 +198,11 @@ bool CQuarvelView::ModeSelectionDefault(GKT_Event& event) {
 // Materials.
 
 void CQuarvelView::add_material_commands() {
-    const auto material_here = [this]() -> std::optional<int> {
-        CQuarvelDoc* doc = document();
-        const CMaterialMesh* mesh = doc ? doc->GetMaterialMesh() : nullptr;
-        if (!mesh) return std::nullopt;
-        return mesh->GetMaterialAtCursor(GetCurrentStage());
-    };
     for (int i = 0; i <= kMenuMaterials; ++i) {
         const unsigned id = i == 0 ? unsigned(QV_CMD_ASSIGN_EXCAVATE) : QV_CMD_ASSIGN_MATERIAL_FIRST + unsigned(i - 1);
-        on_command(id, [this, i] {
-            CQuarvelDoc* doc = document();
-            const CMaterialMesh* mesh = doc ? doc->GetMaterialMesh() : nullptr;
-            if (!mesh) return;
-            ApplyRegionMaterial(i, GetCurrentStage(), true, true, mesh->GetCursorPoint(), {}, {}, false);
-            doc->CancelOperation();
-        });
-        on_update(id, [this, i, material_here](plat::CmdUI& ui) {
-            const std::optional<int> here = material_here();
+        on_command(id, [this, i] { OnAssignMaterialFromMenu(i); });
+        on_update(id, [this, i](plat::CmdUI& ui) {
+            const std::optional<int> here = MaterialHere(*this);
             const CPropertyTables* tables = TablesOf(document());
             std::string text = "&0. Excavate";
             if (i > 0)
@@ -200,31 +215,22 @@ void CQuarvelView::add_material_commands() {
             ui.Enable(here && *here >= 0 && !assigned);
         });
     }
-    // The properties of the region's material, in the groundwater view its
-    // hydraulic ones.
-    const auto properties_command = [this] {
-        return ShowsGroundwaterConditions() ? unsigned(QV_CMD_DEFINE_HYDRAULIC) : unsigned(QV_CMD_DEFINE_MATERIALS);
-    };
-    on_command(QV_CMD_REGION_PROPERTIES, [this, material_here, properties_command] {
-        CQuarvelDoc* doc = document();
-        const std::optional<int> here = material_here();
-        if (!doc || !here || *here <= 0) return;
-        doc->GetToolSettings().last_rows.material = *here - 1;
-        plat::execute_command(*this, properties_command());
-        doc->CancelOperation();
-    });
-    on_update(QV_CMD_REGION_PROPERTIES, [this, material_here, properties_command](plat::CmdUI& ui) {
-        const unsigned command = properties_command();
+    on_command(QV_CMD_REGION_PROPERTIES, [this] { OnRegionProperties(); });
+    on_update(QV_CMD_REGION_PROPERTIES, [this](plat::CmdUI& ui) {
+        const unsigned command = RegionPropertiesCommand(*this);
         ui.SetText(command == QV_CMD_DEFINE_HYDRAULIC ? "&Hydraulic Properties" : "&Material Properties");
         plat::CmdUI dialog(command);
         plat::route_update(*this, dialog, true);
-        const std::optional<int> here = material_here();
+        const std::optional<int> here = MaterialHere(*this);
         ui.Enable(here && *here > 0 && dialog.enabled());
     });
     for (const auto& [id, crossing] :
          {std::pair{QV_CMD_ASSIGN_CROSSING, 1}, std::pair{QV_CMD_ASSIGN_INSIDE_ONLY, 0}}) {
         on_command(id, [this, crossing = crossing] {
-            if (CQuarvelDoc* doc = document()) doc->GetToolSettings().material.crossing = crossing;
+            if (crossing)
+                OnAssignCrossing();
+            else
+                OnAssignInsideOnly();
         });
         on_update(id, [this, crossing = crossing](plat::CmdUI& ui) {
             CQuarvelDoc* doc = document();
@@ -232,6 +238,31 @@ void CQuarvelView::add_material_commands() {
             ui.SetRadio(doc && doc->GetToolSettings().material.crossing == crossing);
         });
     }
+}
+
+void CQuarvelView::OnAssignMaterialFromMenu(int index) {
+    CQuarvelDoc* doc = document();
+    const CMaterialMesh* mesh = doc ? doc->GetMaterialMesh() : nullptr;
+    if (!mesh) return;
+    ApplyRegionMaterial(index, GetCurrentStage(), true, true, mesh->GetCursorPoint(), {}, {}, false);
+    doc->CancelOperation();
+}
+
+void CQuarvelView::OnRegionProperties() {
+    CQuarvelDoc* doc = document();
+    const std::optional<int> here = MaterialHere(*this);
+    if (!doc || !here || *here <= 0) return;
+    doc->GetToolSettings().last_rows.material = *here - 1;
+    plat::execute_command(*this, RegionPropertiesCommand(*this));
+    doc->CancelOperation();
+}
+
+void CQuarvelView::OnAssignCrossing() {
+    if (CQuarvelDoc* doc = document()) doc->GetToolSettings().material.crossing = 1;
+}
+
+void CQuarvelView::OnAssignInsideOnly() {
+    if (CQuarvelDoc* doc = document()) doc->GetToolSettings().material.crossing = 0;
 }
 
 void CQuarvelView::FillMaterialMenu(QXMenu& popup) {
@@ -317,20 +348,11 @@ bool CQuarvelView::ModeAssignMaterial(GKT_Event& event) {
 // Bolts.
 
 void CQuarvelView::add_bolt_commands() {
-    const auto context_bolt = [this]() -> CSupport_Bolts* {
-        CEntity* object = GetContextObject();
-        return object && object->get_type_code() == kTypeBolt ? dynamic_cast<CSupport_Bolts*>(object) : nullptr;
-    };
     for (int i = 0; i < kMenuRecords; ++i) {
         const unsigned id = QV_CMD_ASSIGN_BOLT_PROPERTY_FIRST + unsigned(i);
-        on_command(id, [this, i] {
-            CQuarvelDoc* doc = document();
-            if (!doc || !GetContextObject()) return;
-            doc->GetToolSettings().assigned_bolt = i;
-            apply_context_mode(M::SetBoltProperty, kPickPhase);
-        });
-        on_update(id, [this, i, context_bolt](plat::CmdUI& ui) {
-            const CSupport_Bolts* bolt = context_bolt();
+        on_command(id, [this, i] { OnAssignBoltPropertyFromMenu(i); });
+        on_update(id, [this, i](plat::CmdUI& ui) {
+            const CSupport_Bolts* bolt = ContextBolt(*this);
             const CPropertyTables* tables = TablesOf(document());
             if (!bolt || !tables) return ui.Enable(false);
             ShowRecordItem(ui, i, NameAt(tables->bolts, i), bolt->GetPropertyIndex() == i);
@@ -344,26 +366,46 @@ void CQuarvelView::add_bolt_commands() {
     for (const Stage s : {Stage{QV_CMD_INSTALL_BOLT_HERE, M::InstallBoltsAtStage, "Install bolt at stage %d"},
                           Stage{QV_CMD_REMOVE_BOLT_HERE, M::RemoveBoltsAtStage, "Remove bolt at stage %d"}}) {
         on_command(s.id, [this, mode = s.mode] {
-            if (GetContextObject()) apply_context_mode(mode, kPickPhase);
+            if (mode == M::InstallBoltsAtStage)
+                OnInstallBoltHere();
+            else
+                OnRemoveBoltHere();
         });
-        on_update(s.id, [this, context_bolt, text = s.text](plat::CmdUI& ui) {
+        on_update(s.id, [this, text = s.text](plat::CmdUI& ui) {
             char shown[64];
             std::snprintf(shown, sizeof shown, text, GetCurrentStage() + 1);
             ui.SetText(shown);
-            ui.Enable(context_bolt() != nullptr);
+            ui.Enable(ContextBolt(*this) != nullptr);
         });
     }
-    on_command(QV_CMD_BOLT_PROPERTIES_HERE, [this, context_bolt] {
-        CQuarvelDoc* doc = document();
-        const CSupport_Bolts* bolt = context_bolt();
-        if (!doc || !bolt) return;
-        doc->GetToolSettings().last_rows.bolt = bolt->GetPropertyIndex();
-        plat::execute_command(*this, QV_CMD_DEFINE_BOLTS);
-        doc->CancelOperation();
+    on_command(QV_CMD_BOLT_PROPERTIES_HERE, [this] { OnBoltPropertiesOfBolt(); });
+    on_update(QV_CMD_BOLT_PROPERTIES_HERE, [this](plat::CmdUI& ui) {
+        ui.Enable(ContextBolt(*this) && app_ && app_->dialogs().properties.define_bolts);
     });
-    on_update(QV_CMD_BOLT_PROPERTIES_HERE, [this, context_bolt](plat::CmdUI& ui) {
-        ui.Enable(context_bolt() && app_ && app_->dialogs().properties.define_bolts);
-    });
+}
+
+void CQuarvelView::OnAssignBoltPropertyFromMenu(int index) {
+    CQuarvelDoc* doc = document();
+    if (!doc || !GetContextObject()) return;
+    doc->GetToolSettings().assigned_bolt = index;
+    apply_context_mode(M::SetBoltProperty, kPickPhase);
+}
+
+void CQuarvelView::OnInstallBoltHere() {
+    if (GetContextObject()) apply_context_mode(M::InstallBoltsAtStage, kPickPhase);
+}
+
+void CQuarvelView::OnRemoveBoltHere() {
+    if (GetContextObject()) apply_context_mode(M::RemoveBoltsAtStage, kPickPhase);
+}
+
+void CQuarvelView::OnBoltPropertiesOfBolt() {
+    CQuarvelDoc* doc = document();
+    const CSupport_Bolts* bolt = ContextBolt(*this);
+    if (!doc || !bolt) return;
+    doc->GetToolSettings().last_rows.bolt = bolt->GetPropertyIndex();
+    plat::execute_command(*this, QV_CMD_DEFINE_BOLTS);
+    doc->CancelOperation();
 }
 
 void CQuarvelView::FillBoltMenu(QXMenu& popup, int property_index) {
@@ -424,21 +466,17 @@ void CQuarvelView::add_liner_commands() {
     };
     for (const Toggle t : {Toggle{QV_CMD_DELETE_LINER, M::DeleteLiner}, Toggle{QV_CMD_REVERSE_LINER, M::ReverseLiner}}) {
         on_command(t.id, [this, mode = t.mode] {
-            if (!end_for_node_command(mode)) return;
-            if (mode == M::ReverseLiner) options_.liner_orientation = true;
-            document()->mode = static_cast<int>(mode);
-            BeginPickPhase();
-            Invalidate(true);
+            if (mode == M::ReverseLiner)
+                OnReverseLinerMode();
+            else
+                OnDeleteLinerMode();
         });
         on_update(t.id, [this, has_liners, mode = t.mode](plat::CmdUI& ui) {
             ui.Enable(has_liners());
             ui.SetCheck(GetMode() == mode);
         });
     }
-    on_command(QV_CMD_SHOW_LINER_ORIENTATION, [this] {
-        options_.liner_orientation = !options_.liner_orientation;
-        Invalidate(true);
-    });
+    on_command(QV_CMD_SHOW_LINER_ORIENTATION, [this] { OnShowLinerOrientation(); });
     on_update(QV_CMD_SHOW_LINER_ORIENTATION, [this, has_liners](plat::CmdUI& ui) {
         ui.Enable(has_liners());
         ui.SetCheck(has_liners() && options_.liner_orientation);
@@ -452,17 +490,7 @@ void CQuarvelView::add_liner_commands() {
     for (const Choice c : {Choice{QV_CMD_ASSIGN_LINER_FIRST, false}, Choice{QV_CMD_ASSIGN_COMPOSITE_FIRST, true}})
         for (int i = 0; i < kMenuRecords; ++i) {
             const unsigned id = c.first + unsigned(i);
-            on_command(id, [this, i, composite = c.composite] {
-                CQuarvelDoc* doc = document();
-                if (!doc) return;
-                if (dynamic_cast<CQuarvelMeshablePoly*>(GetContextObject())) {
-                    CLinerOperation choice;
-                    choice.composite = composite ? 1 : 0;
-                    choice.liner_index = choice.composite_index = i;
-                    doc->ApplyLinerOperation(GetCurrentStage(), CQuarvelDoc::kLinerSetProperty, choice);
-                }
-                doc->CancelOperation();
-            });
+            on_command(id, [this, i, composite = c.composite] { OnAssignLinerFromMenu(i, composite); });
             on_update(id, [this, i, composite = c.composite](plat::CmdUI& ui) {
                 const std::optional<CMeshLinerElement> liner = ContextLiner(*this);
                 const CPropertyTables* tables = TablesOf(document());
@@ -482,14 +510,50 @@ void CQuarvelView::add_liner_commands() {
                          Here{QV_CMD_INSTALL_LINER_HERE, CQuarvelDoc::kLinerInstall},
                          Here{QV_CMD_REMOVE_LINER_HERE, CQuarvelDoc::kLinerRemove},
                          Here{QV_CMD_REVERSE_LINER_HERE, CQuarvelDoc::kLinerReverse}}) {
-        on_command(h.id, [this, operation = h.operation] {
-            CQuarvelDoc* doc = document();
-            if (!doc) return;
-            if (ContextLiner(*this)) doc->ApplyLinerOperation(GetCurrentStage(), operation, CLinerOperation{});
-            doc->CancelOperation();
-        });
+        on_command(h.id, [this, operation = h.operation] { OnLinerHere(operation); });
         on_update(h.id, [this](plat::CmdUI& ui) { ui.Enable(ContextLiner(*this).has_value()); });
     }
+}
+
+void CQuarvelView::OnDeleteLinerMode() {
+    if (!end_for_node_command(M::DeleteLiner)) return;
+    begin_liner_pick(M::DeleteLiner);
+}
+
+void CQuarvelView::OnReverseLinerMode() {
+    if (!end_for_node_command(M::ReverseLiner)) return;
+    options_.liner_orientation = true;
+    begin_liner_pick(M::ReverseLiner);
+}
+
+void CQuarvelView::begin_liner_pick(InteractiveMode mode) {
+    document()->mode = static_cast<int>(mode);
+    BeginPickPhase();
+    Invalidate(true);
+}
+
+void CQuarvelView::OnShowLinerOrientation() {
+    options_.liner_orientation = !options_.liner_orientation;
+    Invalidate(true);
+}
+
+void CQuarvelView::OnAssignLinerFromMenu(int index, bool composite) {
+    CQuarvelDoc* doc = document();
+    if (!doc) return;
+    if (dynamic_cast<CQuarvelMeshablePoly*>(GetContextObject())) {
+        CLinerOperation choice;
+        choice.composite = composite ? 1 : 0;
+        choice.liner_index = choice.composite_index = index;
+        doc->ApplyLinerOperation(GetCurrentStage(), CQuarvelDoc::kLinerSetProperty, choice);
+    }
+    doc->CancelOperation();
+}
+
+void CQuarvelView::OnLinerHere(int operation) {
+    CQuarvelDoc* doc = document();
+    if (!doc) return;
+    if (ContextLiner(*this)) doc->ApplyLinerOperation(GetCurrentStage(), operation, CLinerOperation{});
+    doc->CancelOperation();
 }
 
 void CQuarvelView::OnAddLiner() {
@@ -573,45 +637,27 @@ bool CQuarvelView::ModeLiners(GKT_Event& event) {
 // Joints.
 
 void CQuarvelView::add_joint_commands() {
-    const auto context_joint = [this]() -> CBound_Joint* {
-        CEntity* object = GetContextObject();
-        return object && object->get_type_code() == kTypeJoint ? dynamic_cast<CBound_Joint*>(object) : nullptr;
-    };
     for (int i = 0; i < kMenuRecords; ++i) {
         const unsigned id = QV_CMD_ASSIGN_JOINT_PROPERTY_FIRST + unsigned(i);
-        on_command(id, [this, i] {
-            CQuarvelDoc* doc = document();
-            if (!doc || !GetContextObject()) return;
-            doc->GetToolSettings().assigned_joint.property_index = i;
-            apply_context_mode(M::SetJointProperty, 0);
-        });
-        on_update(id, [this, i, context_joint](plat::CmdUI& ui) {
+        on_command(id, [this, i] { OnAssignJointPropertyFromMenu(i); });
+        on_update(id, [this, i](plat::CmdUI& ui) {
             const CPropertyTables* tables = TablesOf(document());
             ui.SetText("&" + std::to_string(i + 1) + ". " + (tables ? NameAt(tables->joints, i) : std::string()));
-            ui.Enable(context_joint() != nullptr);
+            ui.Enable(ContextJoint(*this) != nullptr);
         });
     }
-    on_command(QV_CMD_INSTALL_JOINT_HERE, [this, context_joint] {
-        CQuarvelDoc* doc = document();
-        if (!doc) return;
-        if (context_joint()) {
-            doc->mode = static_cast<int>(M::InstallJointAtStage);
-            doc->mode_state = kPickPhase;
-            if (CMainFrame* frame = main_frame()) frame->OnFinishOperation();
-        }
-        doc->CancelOperation();
-    });
-    on_update(QV_CMD_INSTALL_JOINT_HERE, [context_joint](plat::CmdUI& ui) { ui.Enable(context_joint() != nullptr); });
+    on_command(QV_CMD_INSTALL_JOINT_HERE, [this] { OnInstallJointHere(); });
+    on_update(QV_CMD_INSTALL_JOINT_HERE, [this](plat::CmdUI& ui) { ui.Enable(ContextJoint(*this) != nullptr); });
 
     // The ends of joints and structural interfaces; a mesh has its joint
     // elements made with the ends as they were.
     for (const auto& [id, close] : {std::pair{QV_CMD_CLOSE_JOINT_END, true}, std::pair{QV_CMD_CLOSE_END, true},
                                     std::pair{QV_CMD_OPEN_JOINT_END, false}, std::pair{QV_CMD_OPEN_END, false}}) {
         on_command(id, [this, close = close] {
-            CQuarvelDoc* doc = document();
-            if (!doc) return;
-            if (!doc->GetStageMesh()) doc->ChangeJointEndCondition(close);
-            doc->CancelOperation();
+            if (close)
+                OnCloseJointEnd();
+            else
+                OnOpenJointEnd();
         });
         on_update(id, [this, close = close](plat::CmdUI& ui) {
             CQuarvelDoc* doc = document();
@@ -626,6 +672,35 @@ void CQuarvelView::add_joint_commands() {
             ui.SetRadio(agree && open != close);
         });
     }
+}
+
+void CQuarvelView::OnAssignJointPropertyFromMenu(int index) {
+    CQuarvelDoc* doc = document();
+    if (!doc || !GetContextObject()) return;
+    doc->GetToolSettings().assigned_joint.property_index = index;
+    apply_context_mode(M::SetJointProperty, 0);
+}
+
+void CQuarvelView::OnInstallJointHere() {
+    CQuarvelDoc* doc = document();
+    if (!doc) return;
+    if (ContextJoint(*this)) {
+        doc->mode = static_cast<int>(M::InstallJointAtStage);
+        doc->mode_state = kPickPhase;
+        if (CMainFrame* frame = main_frame()) frame->OnFinishOperation();
+    }
+    doc->CancelOperation();
+}
+
+void CQuarvelView::OnCloseJointEnd() { change_joint_ends(true); }
+
+void CQuarvelView::OnOpenJointEnd() { change_joint_ends(false); }
+
+void CQuarvelView::change_joint_ends(bool close) {
+    CQuarvelDoc* doc = document();
+    if (!doc) return;
+    if (!doc->GetStageMesh()) doc->ChangeJointEndCondition(close);
+    doc->CancelOperation();
 }
 
 void CQuarvelView::FillJointMenu(QXMenu& popup) {

@@ -41,7 +41,6 @@ void CQuarvelView::add_pick_commands() {
             ui.SetCheck(GetMode() == mode);
         });
     }
-    const auto has_context_object = [this](plat::CmdUI& ui) { ui.Enable(GetContextObject() != nullptr); };
     on_command(QV_CMD_DELETE_BOUNDARY_HERE, [this] { start_context_pick(Mode::DeleteBoundaries); });
     on_command(QV_CMD_MOVE_BOUNDARY_HERE, [this] { start_context_pick(Mode::MoveBoundaries); });
     on_command(QV_CMD_MOVE_VERTICES_HERE, [this] { start_boundary_vertex_pick(Mode::MoveVertices); });
@@ -54,15 +53,15 @@ void CQuarvelView::add_pick_commands() {
     for (const unsigned id : {QV_CMD_DELETE_BOUNDARY_HERE, QV_CMD_MOVE_BOUNDARY_HERE, QV_CMD_MOVE_VERTICES_HERE,
                               QV_CMD_DELETE_VERTICES_HERE, QV_CMD_MOVE_TO, QV_CMD_MOVE_RELATIVE,
                               QV_CMD_MOVE_BY_DISTANCE_ANGLE})
-        on_update(id, has_context_object);
+        on_update(id, [this](plat::CmdUI& ui) { OnUpdateContextObjectCommand(ui); });
     on_update(QV_CMD_DELETE_VERTEX_HERE, [this](plat::CmdUI& ui) {
         CQuarvelDoc* doc = document();
         ui.Enable(doc && GetContextObject() &&
                   doc->get_entity_manager().count_selected_vertices(kAnyDrawOrder, kAnyType, kAnyGroup) > 0);
     });
-    on_command(QV_CMD_MOVE_TO, [this] { StartVertexMove(1); });
-    on_command(QV_CMD_MOVE_RELATIVE, [this] { StartVertexMove(2); });
-    on_command(QV_CMD_MOVE_BY_DISTANCE_ANGLE, [this] { StartVertexMove(3); });
+    on_command(QV_CMD_MOVE_TO, [this] { OnMoveTo(); });
+    on_command(QV_CMD_MOVE_RELATIVE, [this] { OnMoveRelative(); });
+    on_command(QV_CMD_MOVE_BY_DISTANCE_ANGLE, [this] { OnMoveByDistanceAngle(); });
 
     on_command(QV_CMD_CLEAR_SELECTION, [this] { OnClearSelection(); });
     on_update(QV_CMD_CLEAR_SELECTION, [](plat::CmdUI& ui) { ui.Enable(true); });
@@ -80,6 +79,14 @@ void CQuarvelView::add_pick_commands() {
     on_command(QV_CMD_CLOSE_MENU, [this] { OnCloseMenu(); });
     on_update(QV_CMD_CLOSE_MENU, [](plat::CmdUI& ui) { ui.Enable(true); });
 }
+
+void CQuarvelView::OnMoveTo() { StartVertexMove(1); }
+
+void CQuarvelView::OnMoveRelative() { StartVertexMove(2); }
+
+void CQuarvelView::OnMoveByDistanceAngle() { StartVertexMove(3); }
+
+void CQuarvelView::OnUpdateContextObjectCommand(plat::CmdUI& ui) { ui.Enable(GetContextObject() != nullptr); }
 
 void CQuarvelView::start_edit_pick(InteractiveMode mode) {
     CQuarvelDoc* doc = document();

@@ -27,8 +27,6 @@ namespace {
 
 constexpr char kDxfFilter[] = "DXF Files (*.dxf)|*.dxf|All Files (*.*)|*.*||";
 constexpr char kDxfExtension[] = "dxf";
-constexpr char kOpenFailed[] =
-    "Windows returned the following error while trying to open file:\n\n%s\n\nSystem Error Code:  %d\n";
 
 // What an export writes: boundaries, piezometric lines and bolts.
 bool HasExportable(CQuarvelDoc* doc) {
@@ -62,7 +60,7 @@ void OnImportDxf(CQuarvelView& view, CQuarvelApp* app) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         const int error = errno;
-        plat::message_box(plat::format_c(kOpenFailed, std::strerror(error), error), std::string(),
+        plat::message_box(OpenErrorText(error), std::string(),
                           plat::MB_OK | plat::MB_ICONERROR);
         return;
     }

@@ -155,21 +155,31 @@ void CQuarvelView::add_object_menu_commands() {
     struct Level {
         unsigned id;
         int mode;
+        void (CQuarvelView::*handler)();
     };
-    for (const Level level : {Level{QV_CMD_DATA_TIPS_MAXIMUM, kDataTipMax}, Level{QV_CMD_DATA_TIPS_MINIMUM, kDataTipMin},
-                              Level{QV_CMD_DATA_TIPS_NONE, kDataTipOff}}) {
-        on_command(level.id, [this, mode = level.mode] {
-            CQuarvelDoc* doc = document();
-            if (!doc) return;
-            doc->get_entity_manager().set_data_tip_mode(mode, true);
-            if (doc->services().repaint_main_window) doc->services().repaint_main_window();
-        });
+    for (const Level level : {Level{QV_CMD_DATA_TIPS_MAXIMUM, kDataTipMax, &CQuarvelView::OnDataTipsMaximum},
+                              Level{QV_CMD_DATA_TIPS_MINIMUM, kDataTipMin, &CQuarvelView::OnDataTipsMinimum},
+                              Level{QV_CMD_DATA_TIPS_NONE, kDataTipOff, &CQuarvelView::OnDataTipsNone}}) {
+        on_command(level.id, [this, handler = level.handler] { (this->*handler)(); });
         on_update(level.id, [this, mode = level.mode](plat::CmdUI& ui) {
             CQuarvelDoc* doc = document();
             ui.Enable(doc != nullptr);
             ui.SetRadio(doc && doc->get_entity_manager().get_data_tip_mode() == mode);
         });
     }
+}
+
+void CQuarvelView::OnDataTipsMaximum() { apply_data_tip_mode(kDataTipMax); }
+
+void CQuarvelView::OnDataTipsMinimum() { apply_data_tip_mode(kDataTipMin); }
+
+void CQuarvelView::OnDataTipsNone() { apply_data_tip_mode(kDataTipOff); }
+
+void CQuarvelView::apply_data_tip_mode(int mode) {
+    CQuarvelDoc* doc = document();
+    if (!doc) return;
+    doc->get_entity_manager().set_data_tip_mode(mode, true);
+    if (doc->services().repaint_main_window) doc->services().repaint_main_window();
 }
 
 void CQuarvelView::ShowObjectMenu(plat::Point screen) {

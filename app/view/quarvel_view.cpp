@@ -43,6 +43,8 @@
 #include "model/objects/tools/ruler.h"
 #include "plat/command.h"
 #include "plat/gdi.h"
+#include "plat/message_box.h"
+#include "plat/text.h"
 
 namespace {
 
@@ -510,6 +512,7 @@ void CQuarvelView::prepare_pass(CQuarvelDoc& doc, MeshVisibility& kept) {
         stage_mesh->SetDisplayStage(stage);
         stage_mesh->liner_orientation = options_.liner_orientation;
         CMeshDisplaySwitches& d = stage_mesh->display();
+        d.floating_boundaries = options_.floating_boundaries;
         d.restraints = options_.restraints;
         d.boundary_condition_values = options_.boundary_condition_values;
         d.shrink_elements = options_.shrink_elements;
@@ -589,9 +592,51 @@ void CQuarvelView::OnInitialUpdate() {
     }
     InitMapper();
     plat::execute_command(*this, QV_CMD_ZOOM_ALL);
+    // A model opened from its file shows as Zoom All shows it once the
+    // window has its size; a new one keeps its first window.
+    if (document() && !document()->GetPathName().empty()) remember_first_fit();
 }
 
-void CQuarvelView::OnUpdate(plat::Wnd*, long, plat::Object*) { Invalidate(true); }
+// The first Zoom All of an opened model comes before the window is laid
+// out: until the user changes what it shows, the window keeps showing the
+// model as Zoom All shows it at the size the window has.
+void CQuarvelView::on_size(plat::Size size) {
+    const GKT_ViewMapper& mapper = *get_mapper();
+    const bool fitted = first_fit_ && mapper.get_world_origin().x == first_fit_->first.x &&
+                        mapper.get_world_origin().y == first_fit_->first.y &&
+                        mapper.get_world_size().x == first_fit_->second.x &&
+                        mapper.get_world_size().y == first_fit_->second.y;
+    CInterfaceView::on_size(size);
+    if (!fitted) {
+        first_fit_.reset();
+        return;
+    }
+    FitZoomAll();
+    remember_first_fit();
+}
+
+void CQuarvelView::remember_first_fit() {
+    const GKT_ViewMapper& mapper = *get_mapper();
+    first_fit_ = std::make_pair(mapper.get_world_origin(), mapper.get_world_size());
+}
+
+void CQuarvelView::OnUpdate(plat::Wnd*, long, plat::Object*) {
+    Invalidate(true);
+    ShowMeshCounts();
+}
+
+void CQuarvelView::OnActivateView(bool activate, plat::View* activated, plat::View* deactivated) {
+    CInterfaceView::OnActivateView(activate, activated, deactivated);
+    if (activate) ShowMeshCounts();
+}
+
+void CQuarvelView::ShowMeshCounts() {
+    CMainFrame* frame = main_frame();
+    const CQuarvelDoc* doc = document();
+    const plat::MDIChildWnd* child = frame ? frame->MDIGetActive() : nullptr;
+    if (!doc || !child || child->GetActiveView() != this) return;
+    frame->ShowMeshCounts(doc->MeshCountsText());
+}
 
 bool CQuarvelView::OnPreparePrinting(plat::PrintInfo& info) {
     if (GKT_AppServices* services = AppServicesOf(app_))
@@ -663,7 +708,44 @@ bool CQuarvelView::DispatchModeEvent(GKT_Event& event) {
     const CQuarvelDoc* doc = document();
     const ModeRow* row = doc ? FindModeRow(doc->mode) : nullptr;
     if (!row || !row->handler) return false;
+    if (event.get_code() == kModeEnter && TypedPointAsClick(*row)) return true;
     return (this->*row->handler)(event);
+}
+
+bool CQuarvelView::TypedPointAsClick(const ModeRow& row) {
+    CQuarvelDoc* doc = document();
+    CMainFrame* frame = main_frame();
+    if (!doc || !frame) return false;
+    std::string typed = frame->GetCommandText();
+    typed.erase(0, typed.find_first_not_of(" \t"));
+    typed.erase(typed.find_last_not_of(" \t") + 1);
+    if (typed.empty()) return false;
+    constexpr int kPickPhase = 2, kEndVertex = 9;
+    const bool triangular = row.code == InteractiveMode::AddTriangularLoad &&
+                            (doc->mode_state == kPickPhase || doc->mode_state == kEndVertex);
+    // The pick phases: of boundaries and objects by their filter, of mesh nodes by their own.
+    const bool nodes =
+        row.handler == &CQuarvelView::ModeNodeLoadsSprings || row.handler == &CQuarvelView::ModeLinerMomentsHinges;
+    const bool picking = doc->mode_state == kPickPhase && (nodes || GetModePickFilter(*this, row.code) != nullptr);
+    if (!triangular && !picking) return false;
+    // The triangular load's keyword: the flip of its angle.
+    if (triangular && plat::equal_ignoring_ascii_case(typed, "f")) return false;
+    DPoint world;
+    TypedPointKind kind = TypedPointKind::absolute;
+    if (!ParseCoordinateText(typed, world, &kind) || kind != TypedPointKind::absolute) {
+        plat::message_box(kAbsoluteFormMessage, std::string(), plat::MB_OK | plat::MB_ICONINFORMATION);
+        frame->FocusPromptBar();
+        return true;
+    }
+    frame->SetCommandText(std::string());
+    const plat::Point device = get_mapper()->world_to_device(world);
+    for (const int code : {kModeButtonDown, kModeButtonUp}) {
+        GKT_Event click(this, get_mapper(), code, code == kModeButtonDown ? plat::MK_LBUTTON : 0u, device.x, device.y);
+        click.set_world_point(world);
+        (this->*row.handler)(click);
+        if (!document() || document()->mode != static_cast<int>(row.code)) break;
+    }
+    return true;
 }
 
 InteractiveMode CQuarvelView::GetMode() const {

@@ -5,7 +5,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/interface_view.h"
@@ -25,7 +27,9 @@ class CMainFrame;
 class CMeasure_Image;
 class CQuarvelApp;
 class CQuarvelDoc;
+struct ModeRow;
 class GKT_Event;
+class GKT_EntityManager;
 class QXMenu;
 
 // The model view's display options: what the model objects read through the
@@ -92,6 +96,10 @@ public:
 
     void OnInitialUpdate() override;
     void OnUpdate(plat::Wnd* sender, long hint, plat::Object* hint_object) override;
+    void on_size(plat::Size size) override;
+    void OnActivateView(bool activate, plat::View* activated, plat::View* deactivated) override;
+    // The status bar's counts follow this view's model while it is the active one.
+    void ShowMeshCounts();
     void OnDraw(plat::Dc& dc) override;
     bool OnPreparePrinting(plat::PrintInfo& info) override;
     void OnBeginPrinting(plat::Dc& dc, plat::PrintInfo& info) override;
@@ -111,6 +119,11 @@ public:
     // mode without a handler, a code outside the modes, and the events that
     // never reach modes (double click, wheel, keys).
     bool DispatchModeEvent(GKT_Event& event);
+    // Enter with a point typed where the step takes a click (a pick of
+    // boundaries, objects or mesh nodes, the triangular load's vertices): a
+    // click there; text that is no point says how to type one. False when
+    // the step takes no typed click.
+    bool TypedPointAsClick(const ModeRow& row);
     // The prompt line: the mode's prompt, then " [options]" when its options
     // are not empty.
     void ShowModePrompt();
@@ -130,6 +143,9 @@ public:
     // The pick step of a pick mode: a click or a window marks, a second
     // pick toggles; true when the event was taken.
     bool PickByWindow(GKT_Event& event);
+    // The status bar says what a window took of each kind of boundary
+    // (counts of marked segments by type code before the window).
+    void ReportWindowPick(GKT_EntityManager& manager, const std::map<int, int>& before);
     // The move of the picked boundaries: from-point, then destination.
     bool ModeMoveBoundaries(GKT_Event& event);
     // The entity snap and pick queries leave aside: the reference-point
@@ -258,6 +274,8 @@ public:
     // settings and handed to the input. False, with the reason shown, when
     // the input cannot take it.
     bool StartArcOrCircle(const GKT_ArcOptions& options);
+    // The session's last arc options, else this model's.
+    GKT_ArcOptions ArcOptionsToStartFrom() const;
     // The most segments one arc or circle may have.
     static constexpr int kMaxFigureSegments = 100000;
     // The add-boundary commands.
@@ -364,6 +382,8 @@ private:
     // A click gave the view the focus; the command line takes it back once
     // the click's buttons are up.
     bool click_focus_ = false;
+    // The world window of the first Zoom All while nothing changed it since.
+    std::optional<std::pair<DPoint, DPoint>> first_fit_;
     // Whether each program cursor resource loads; asked once per id.
     std::map<int, bool> cursor_loads_;
 
@@ -420,6 +440,11 @@ public:
     // destination: 1 to a point, 2 by a typed offset, 3 by a distance and
     // an angle.
     void StartVertexMove(int move_kind);
+    void OnMoveTo();
+    void OnMoveRelative();
+    void OnMoveByDistanceAngle();
+    // The commands on the right-clicked object: enabled while there is one.
+    void OnUpdateContextObjectCommand(plat::CmdUI& ui);
     // Every selection cleared; the running mode goes on.
     void OnClearSelection();
     void OnSelectInsideOrCrossing();
@@ -528,6 +553,9 @@ public:
     // The bolts entered since Add Bolt started; -1 before the first.
     int GetSpotBoltCount() const { return spot_bolt_count_; }
     void OnZoomAll();
+    // Zoom All's window, without the repaint.
+    void FitZoomAll();
+    void remember_first_fit();
     void OnZoomIn();
     void OnZoomOut();
     // The excavations fill about 73 per cent of the view; without
@@ -619,6 +647,10 @@ public:
     // "Default" over empty space) and tracked; the chosen command goes to
     // the main frame, a dismissal drops what the click selected.
     void ShowObjectMenu(plat::Point screen);
+    // The data tips' level, saved with the options; the main window repaints.
+    void OnDataTipsMaximum();
+    void OnDataTipsMinimum();
+    void OnDataTipsNone();
     // Selects on the entity what the click at the device point may pick for
     // its menu, by the entity's type and the model's state.
     int PickForContextMenu(CEntity& entity, plat::Point device);
@@ -646,6 +678,32 @@ public:
     void FillBoltMenu(QXMenu& popup, int property_index);
     void FillLinerMenu(QXMenu& popup, int liner_code);
     void FillJointMenu(QXMenu& popup);
+    // The commands of those pop-ups on the right-clicked object: a
+    // material (0 excavates) to the region under the click, the region's
+    // property dialog, the roll-up on a page, the window mode of the
+    // material tool.
+    void OnAssignMaterialFromMenu(int index);
+    void OnRegionProperties();
+    void OnMoreProperties(int page);
+    void OnAssignCrossing();
+    void OnAssignInsideOnly();
+    void OnAssignBoltPropertyFromMenu(int index);
+    void OnInstallBoltHere();
+    void OnRemoveBoltHere();
+    void OnBoltPropertiesOfBolt();
+    // The liner modes from the main menu, and the liner commands on the
+    // right-clicked segment (operation: a CQuarvelDoc liner operation).
+    void OnDeleteLinerMode();
+    void OnReverseLinerMode();
+    void OnShowLinerOrientation();
+    void OnAssignLinerFromMenu(int index, bool composite);
+    void OnLinerHere(int operation);
+    void OnAssignJointPropertyFromMenu(int index);
+    void OnInstallJointHere();
+    // The selected ends of joints and structural interfaces; not while a
+    // mesh has its joint elements.
+    void OnCloseJointEnd();
+    void OnOpenJointEnd();
 
     // Assigning materials, bolts, liners and joints.
     //
@@ -682,6 +740,7 @@ public:
 
 private:
     void add_object_menu_commands();
+    void apply_data_tip_mode(int mode);
     void add_assign_commands();
     void add_material_commands();
     void add_bolt_commands();
@@ -694,6 +753,9 @@ private:
     // The right-clicked object's menu: the mode set with its parameters, the
     // edit applied to what the click selected, the mode ended.
     void apply_context_mode(InteractiveMode mode, int sub_state);
+    // A liner mode from the main menu: its pick phase.
+    void begin_liner_pick(InteractiveMode mode);
+    void change_joint_ends(bool close);
     // The pick modes' Enter: the edit when the pick holds something.
     bool bolt_mode_event(GKT_Event& event);
     void remove_temporary_group();

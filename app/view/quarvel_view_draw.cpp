@@ -440,11 +440,17 @@ void CQuarvelView::OnReverseArcDirection() {
     doc->UpdateAllViews(nullptr, 0, nullptr);
 }
 
+GKT_ArcOptions CQuarvelView::ArcOptionsToStartFrom() const {
+    if (app_ && app_->last_arc_options()) return *app_->last_arc_options();
+    const CQuarvelDoc* doc = document();
+    return doc ? doc->GetToolSettings().arc : GKT_ArcOptions{};
+}
+
 void CQuarvelView::OnDrawArc() {
     if (!CanDrawArc()) return;
     CQuarvelDoc* doc = document();
     doc->GetBoundaryInput()->replace_last_vertex();
-    GKT_ArcOptions options = doc->GetToolSettings().arc;
+    GKT_ArcOptions options = ArcOptionsToStartFrom();
     options.circle = false;
     doc->get_entity_manager().reset_snap_marker();
     doc->get_entity_manager().reset_snap_state();
@@ -456,7 +462,7 @@ void CQuarvelView::OnDrawArc() {
 void CQuarvelView::OnDrawCircle() {
     if (!CanDrawCircle()) return;
     CQuarvelDoc* doc = document();
-    GKT_ArcOptions options = doc->GetToolSettings().arc;
+    GKT_ArcOptions options = ArcOptionsToStartFrom();
     options.circle = true;
     doc->get_entity_manager().reset_snap_marker();
     doc->get_entity_manager().reset_snap_state();
@@ -471,6 +477,7 @@ bool CQuarvelView::StartArcOrCircle(const GKT_ArcOptions& options) {
     if (!input || !IsDrawingMode(doc->mode) || !input->arcs_allowed()) return false;
     if (!options.circle && !input->can_start_arc()) return false;
     doc->GetToolSettings().arc = options;
+    if (app_) app_->set_last_arc_options(options);
     input->set_arc_input(options);
     sync_draw_sub_state();
     doc->UpdateAllViews(nullptr, 0, nullptr);

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "app/main_frame.h"
 #include "app/quarvel_doc.h"
@@ -19,6 +21,7 @@
 #include "model/meshes/stage_mesh.h"
 #include "model/objects/settings/model_kinds.h"
 #include "plat/message_box.h"
+#include "plat/text.h"
 
 namespace {
 
@@ -57,6 +60,58 @@ bool TakeDeletePick(CQuarvelView& view, GKT_Event& event, int state) {
         return true;
     default: return false;
     }
+}
+
+// The squared distance from p to the segment a-b.
+double SegmentDistance2(const DPoint& p, const DPoint& a, const DPoint& b) {
+    const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+    double t = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double ex = a.x + t * dx - p.x, ey = a.y + t * dy - p.y;
+    return ex * ex + ey * ey;
+}
+
+// A click of the segment pick toggles the segment under the pointer (the
+// nearest within the pick box's reach), with the segments of other
+// boundaries lying on it, and nothing else: a box that touched the
+// neighbours of a short segment toggled them too. The vertex whose mark is
+// a segment's is the one it ends at.
+bool ToggleSegmentAt(GKT_EntityManager& manager, const CEntityFilter& filter, const DPoint& at, double reach) {
+    struct Hit {
+        CPolyLine* line;
+        int vertex;
+        DPoint a, b;
+    };
+    std::vector<Hit> hits;
+    double best = reach * reach;
+    for (CEntity* entity : manager.entities()) {
+        auto* line = dynamic_cast<CPolyLine*>(entity);
+        if (!line || !entity->is_active() || !entity->is_visible() || !filter.has_type(entity->get_type_code()))
+            continue;
+        const int n = line->get_vertex_count();
+        for (int k = line->is_closed() ? 0 : 1; k < n && n >= 2; ++k) {
+            if (!line->is_segment_visible(k)) continue;
+            const DPoint a = line->get_vertex_point((k + n - 1) % n), b = line->get_vertex_point(k);
+            const double d = SegmentDistance2(at, a, b);
+            if (d > best) continue;
+            if (d < best) {
+                // Strictly nearer: what was kept lies farther.
+                std::erase_if(hits, [&](const Hit& h) { return SegmentDistance2(at, h.a, h.b) > d; });
+                best = d;
+            }
+            hits.push_back({line, k, a, b});
+        }
+    }
+    if (hits.empty()) return false;
+    // The nearest segment and those lying on it, whichever way they run.
+    const Hit& nearest = hits.front();
+    const auto same = [&](const Hit& h) {
+        return (h.a.is_equal(nearest.a) && h.b.is_equal(nearest.b)) ||
+               (h.a.is_equal(nearest.b) && h.b.is_equal(nearest.a));
+    };
+    for (const Hit& h : hits)
+        if (same(h)) h.line->set_segment_marked(h.vertex, h.line->is_segment_marked(h.vertex) ? 0 : 1);
+    return true;
 }
 
 }  // namespace
@@ -104,13 +159,27 @@ bool CQuarvelView::PickByWindow(GKT_Event& event) {
         window.corner2 = {x2, y2};
         window.device = mapper.get_pick_box(point.x, point.y);
     }
+    GKT_EntityManager& manager = doc->get_entity_manager();
+    if (window.click && filter->get_mode() == kFilterSegmentMarks) {
+        const DPoint at = event.has_world_point()
+                              ? event.get_world_point()
+                              : mapper.device_to_world_d(event.get_device_point().x, event.get_device_point().y);
+        const double reach = std::abs(window.corner2.x - window.corner1.x) / 2;
+        const bool changed = ToggleSegmentAt(manager, *filter, at, reach);
+        if (changed) doc->UpdateAllViews(nullptr, 0, nullptr);
+        return changed;
+    }
     filter->set_window(window.corner1, window.corner2);
     filter->set_device_rect(window.device);
     // A click selects what the small box touches, whatever the window mode.
     const int window_mode = filter->get_window_mode();
     if (window.click && window_mode == kWindowInside) filter->set_window_mode(kWindowMeets);
-    GKT_EntityManager& manager = doc->get_entity_manager();
+    // What a window takes of each kind, for the status bar to say.
+    std::map<int, int> before;
+    if (!window.click && filter->get_mode() == kFilterSegmentMarks)
+        for (CEntity* entity : manager.entities()) before[entity->get_type_code()] += entity->count_marked_segments();
     bool changed = manager.apply_selection(*filter);
+    if (!window.click && filter->get_mode() == kFilterSegmentMarks) ReportWindowPick(manager, before);
     CEntity* only = vertex_pick_boundary_;
     if (only && filter->get_mode() == kFilterVertexSelection && manager.contains(only))
         for (CEntity* entity : manager.entities())
@@ -119,6 +188,26 @@ bool CQuarvelView::PickByWindow(GKT_Event& event) {
     filter->set_window_mode(window_mode);
     if (changed) doc->UpdateAllViews(nullptr, 0, nullptr);
     return changed;
+}
+
+void CQuarvelView::ReportWindowPick(GKT_EntityManager& manager, const std::map<int, int>& before) {
+    std::map<int, int> now;
+    std::map<int, std::string> names;
+    for (CEntity* entity : manager.entities()) {
+        now[entity->get_type_code()] += entity->count_marked_segments();
+        names.emplace(entity->get_type_code(), entity->get_type_name(false));
+    }
+    std::string parts;
+    for (const auto& [type, count] : now) {
+        const auto was = before.find(type);
+        const int taken = count - (was == before.end() ? 0 : was->second);
+        if (taken <= 0) continue;
+        parts += (parts.empty() ? "" : ", ") + std::to_string(taken) + " " + plat::lower_ascii(names[type]) +
+                 (taken == 1 ? " segment" : " segments");
+    }
+    CMainFrame* frame = main_frame();
+    if (!frame || parts.empty()) return;
+    frame->set_message_text("The window picked " + parts);
 }
 
 bool CQuarvelView::ModeDelete(GKT_Event& event) {

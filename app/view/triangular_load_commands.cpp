@@ -129,7 +129,9 @@ bool CQuarvelView::ModeTriangularLoad(GKT_Event& event) {
                 ShowModePrompt();
             }
         } else if (state == kEndVertex) {
-            DPoint point = get_mapper()->device_to_world(event.get_device_point());
+            // A typed end vertex comes with its point; a click gives a pixel's.
+            DPoint point = event.has_world_point() ? event.get_world_point()
+                                                   : get_mapper()->device_to_world(event.get_device_point());
             temporary_group_->OnMouseMove(point, *settings, get_mapper());
             if (code == kModeButtonDown &&
                 temporary_group_->FinishTracking(*settings, doc->get_entity_manager(), doc->GetStageMesh())) {

@@ -299,6 +299,12 @@ bool CQuarvelView::ModeAddSpotBolts(GKT_Event& event) {
 }
 
 void CQuarvelView::OnZoomAll() {
+    if (!document()) return;
+    FitZoomAll();
+    Invalidate(true);
+}
+
+void CQuarvelView::FitZoomAll() {
     CQuarvelDoc* doc = document();
     if (!doc) return;
     if (fit_pending()) ZoomToExtents();
@@ -311,7 +317,6 @@ void CQuarvelView::OnZoomAll() {
     plat::Rect margins;
     query.get_margins(margins.left, margins.top, margins.right, margins.bottom);
     mapper.zoom_to_window(top_left.x, top_left.y, bottom_right.x, bottom_right.y, this, &margins, true);
-    Invalidate(true);
 }
 
 void CQuarvelView::OnZoomIn() {

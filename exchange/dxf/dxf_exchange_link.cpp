@@ -37,7 +37,7 @@ public:
         {
             CModelDxfExchange exchange(stream, &document, &mapper);
             exchange.SetKinds(options.kinds);
-            exchange.Export(path);
+            exchange.ExportToDialogPath(path);
             written = exchange.FlushWritten();
         }
         errno = 0;

@@ -60,6 +60,8 @@ CDxfFile::~CDxfFile() = default;
 
 bool CDxfFile::Import() { return false; }
 
+bool CDxfFile::ExportToDialogPath(const std::filesystem::path&) { return false; }
+
 void CDxfFile::SetArcSegments(int n) { arc_segments_ = std::clamp(n, 1, kMaxArcSteps); }
 
 void CDxfFile::Fail(const std::string& message, bool invalid_line) const { throw ReadError{message, invalid_line}; }
@@ -116,7 +118,7 @@ bool CDxfFile::ReadEntityGroups(Take take) {
     return false;
 }
 
-double CDxfFile::ReadReal(const Pair& pair) const {
+double CDxfFile::ReadGroupValue(const Pair& pair) const {
     const std::string_view text = trimmed(pair.value);
     char copy[64];
     if (text.empty() || text.size() >= sizeof copy) FailAtLine(stream_.GetLineNumber());
@@ -206,10 +208,10 @@ void CDxfFile::ReadLine(bool point) {
     const bool whole = ReadEntityGroups([&](const Pair& pair) {
         switch (pair.code) {
             case 8: layer = ReadLayerName(pair); break;
-            case 10: values[0] = ReadReal(pair), have |= 1; break;
-            case 20: values[1] = ReadReal(pair), have |= 2; break;
-            case 11: values[2] = ReadReal(pair), have |= 4; break;
-            case 21: values[3] = ReadReal(pair), have |= 8; break;
+            case 10: values[0] = ReadGroupValue(pair), have |= 1; break;
+            case 20: values[1] = ReadGroupValue(pair), have |= 2; break;
+            case 11: values[2] = ReadGroupValue(pair), have |= 4; break;
+            case 21: values[3] = ReadGroupValue(pair), have |= 8; break;
             default: break;
         }
     });
@@ -251,9 +253,9 @@ void CDxfFile::ReadPolyline() {
             if (!ReadEntityGroups([&](const Pair& group) {
                     switch (group.code) {
                         case 8: vertex.layer = ReadLayerName(group); break;
-                        case 10: vertex.point.x = ReadReal(group), have |= 1; break;
-                        case 20: vertex.point.y = ReadReal(group), have |= 2; break;
-                        case 42: vertex.bulge = ReadReal(group); break;
+                        case 10: vertex.point.x = ReadGroupValue(group), have |= 1; break;
+                        case 20: vertex.point.y = ReadGroupValue(group), have |= 2; break;
+                        case 42: vertex.bulge = ReadGroupValue(group); break;
                         default: break;
                     }
                 })) {
@@ -314,11 +316,11 @@ void CDxfFile::ReadLwPolyline() {
         switch (pair.code) {
             case 8: layer = ReadLayerName(pair); break;
             case 10:
-                x = ReadReal(pair);
+                x = ReadGroupValue(pair);
                 have_x = true;
                 break;
             case 20: {
-                const double y = ReadReal(pair);
+                const double y = ReadGroupValue(pair);
                 if (!have_x) break;
                 const DPoint vertex{x, y};
                 if (bulge != 0.0 && !point_list_.is_empty()) inner_points(point_list_[point_list_.get_count() - 1], vertex);
@@ -328,7 +330,7 @@ void CDxfFile::ReadLwPolyline() {
                     Fail(kTooManySegments, false);
                 break;
             }
-            case 42: bulge = ReadReal(pair); break;
+            case 42: bulge = ReadGroupValue(pair); break;
             case 70: closed = (ReadInteger(pair) & 1) != 0; break;
             default: break;
         }
@@ -353,11 +355,11 @@ void CDxfFile::ReadArc() {
     const bool whole = ReadEntityGroups([&](const Pair& pair) {
         switch (pair.code) {
             case 8: layer = ReadLayerName(pair); break;
-            case 10: values[0] = ReadReal(pair), have |= 1; break;
-            case 20: values[1] = ReadReal(pair), have |= 2; break;
-            case 40: values[2] = ReadReal(pair), have |= 4; break;
-            case 50: values[3] = ReadReal(pair), have |= 8; break;
-            case 51: values[4] = ReadReal(pair), have |= 16; break;
+            case 10: values[0] = ReadGroupValue(pair), have |= 1; break;
+            case 20: values[1] = ReadGroupValue(pair), have |= 2; break;
+            case 40: values[2] = ReadGroupValue(pair), have |= 4; break;
+            case 50: values[3] = ReadGroupValue(pair), have |= 8; break;
+            case 51: values[4] = ReadGroupValue(pair), have |= 16; break;
             default: break;
         }
     });
@@ -378,9 +380,9 @@ void CDxfFile::ReadCircle() {
     const bool whole = ReadEntityGroups([&](const Pair& pair) {
         switch (pair.code) {
             case 8: layer = ReadLayerName(pair); break;
-            case 10: values[0] = ReadReal(pair), have |= 1; break;
-            case 20: values[1] = ReadReal(pair), have |= 2; break;
-            case 40: values[2] = ReadReal(pair), have |= 4; break;
+            case 10: values[0] = ReadGroupValue(pair), have |= 1; break;
+            case 20: values[1] = ReadGroupValue(pair), have |= 2; break;
+            case 40: values[2] = ReadGroupValue(pair), have |= 4; break;
             default: break;
         }
     });
@@ -416,7 +418,7 @@ void CDxfFile::BuildChains() {
             // Cut short, a file would give the chains before the cut as if whole.
             if (!entities_ended_) Fail(kCutShort, false);
         }
-        join_tolerance_ = segments_.Tolerance(eps_);
+        join_tolerance_ = SegmentTolerance();
         chains_ = BuildDxfChains(segments_, join_tolerance_);
     } catch (const ReadError& error) {
         read_error_ = error.message;

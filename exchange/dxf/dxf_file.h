@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,8 @@ public:
 
     // What a subclass reads into its model; the file alone reads nothing.
     virtual bool Import();
+    // What a subclass writes to the path a save dialog chose; nothing here.
+    virtual bool ExportToDialogPath(const std::filesystem::path& chosen);
 
     // The equal steps of an arc (at least 1).
     void SetArcSegments(int n);
@@ -111,7 +114,7 @@ private:
     // false when the file ends first (the entity is cut off).
     template <class Take>
     bool ReadEntityGroups(Take take);
-    double ReadReal(const Pair& pair) const;
+    double ReadGroupValue(const Pair& pair) const;
     int ReadInteger(const Pair& pair) const;
     std::int32_t ReadLayerName(const Pair& pair);
     void ReadLine(bool point);
@@ -125,6 +128,8 @@ private:
     void QueuePoints(std::int32_t layer);
     void Queue(const DPoint& a, const DPoint& b, std::int32_t layer);
     void BuildChains();
+    // The join tolerance: max(eps, eps * |c|) over every coordinate c of every segment.
+    double SegmentTolerance() const { return segments_.Tolerance(eps_); }
     [[noreturn]] void Fail(const std::string& message, bool invalid_line) const;
     [[noreturn]] void FailAtLine(int line) const;
 

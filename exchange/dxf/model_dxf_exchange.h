@@ -22,10 +22,10 @@ class CModelDxfExchange : public CDxfFile {
 public:
     static constexpr const char* kNoGeometryText =
         "File opened successfully, but geometry was not read. This can be due to one of the following problems:\n\n"
-        "2. External or excavation polyline is not closed\n"
-        "3. Layer naming is incorrect or lines making up the polyline are not in the right layer\n"
-        "4. Polylines are not on 2D XY plane.\n"
-        "5. User Coordinate System is used instead of World Coordinate System";
+        "1. External or excavation polyline is not closed\n"
+        "2. Layer naming is incorrect or lines making up the polyline are not in the right layer\n"
+        "3. Polylines are not on 2D XY plane.\n"
+        "4. User Coordinate System is used instead of World Coordinate System";
     static constexpr const char* kTooManyPiezoLines = "Only maximum of 20 piezo lines is allowed.";
     static constexpr const char* kSecondExternal = "The model already has an External Boundary; it can have only one.";
 
@@ -51,6 +51,7 @@ public:
     // on their layers; nothing at all for a model without boundaries,
     // piezometric lines and bolts.
     bool Export(const std::filesystem::path& path);
+    bool ExportToDialogPath(const std::filesystem::path& chosen) override { return Export(chosen); }
     void WriteEntitiesByLayer();
 
     // Whether the layer name, upper-cased in place, is one the import knows.

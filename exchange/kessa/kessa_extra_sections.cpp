@@ -36,7 +36,8 @@ bool CKessaModel::ReadGwMeshSetup() {
     std::string line;
     if (!reader_->ReadBounded(line) || ScanValues(line, "%d %d", &GwMeshElementCount, &GwMeshElementType) != 2)
         return false;
-    return reader_->ReadBounded(line) && ScanValues(line, "%d %d %lg", &GwMeshExtra1, &GwMeshExtra2, &GwMeshExtra3) == 3;
+    return reader_->ReadBounded(line) && ScanValues(line, "%d %d %lg", &GwMeshExtra.Value1, &GwMeshExtra.Value2,
+                                                          &GwMeshExtra.Value3) == 3;
 }
 
 bool CKessaModel::ReadFeaAnalysis() {

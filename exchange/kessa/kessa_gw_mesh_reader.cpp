@@ -34,8 +34,6 @@ enum : int {
 constexpr std::string_view kStopMarker = "\x1a";
 constexpr std::string_view kHeader = "model description";
 
-constexpr char kOpenFailed[] =
-    "Windows returned the following error while trying to open file:\n\n%s\n\nSystem Error Code:  %d\n";
 constexpr char kUndefinedReference[] = "\n\nLine %d refers to a node or element that the file does not define.";
 constexpr char kRefusedElement[] = "\n\nLine %d gives an element without area or with its corners clockwise.";
 constexpr char kStrayLine[] = "\n\nLine %d is not %s; a blank line ends the section.";
@@ -173,7 +171,7 @@ bool CKessaGwMeshReader::Read(const std::filesystem::path& path) {
         GKT_TextFile file;
         if (!file.open_read(path)) {
             const int error = errno;
-            plat::message_box(plat::format_c(kOpenFailed, std::strerror(error), error), std::string(),
+            plat::message_box(OpenErrorText(error), std::string(),
                               plat::MB_OK | plat::MB_ICONERROR);
             return false;
         }
@@ -278,7 +276,7 @@ bool CKessaGwMeshReader::EndOfSection(std::string_view line, const char* kind) {
 }
 
 void CKessaGwMeshReader::AddCondition(int node, int type, double value, bool seep) {
-    CImportedNodeRecord record;
+    CImportedNodeRecord record = InitMeshEdgeRecords();
     record.addressing = 1;
     record.node = node;
     record.condition.type = type;

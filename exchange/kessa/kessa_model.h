@@ -217,8 +217,11 @@ public:
     // Statistics, functions and extra sections.
     int GwMeshElementCount = 0;
     int GwMeshElementType = 0;
-    int GwMeshExtra1 = 0, GwMeshExtra2 = 0;
-    double GwMeshExtra3 = 0.1;
+    // Stored as read: nothing interprets them.
+    struct {
+        int Value1 = 0, Value2 = 0;
+        double Value3 = 0.1;
+    } GwMeshExtra;
     int FeaMaxIterations = 500;
     double FeaTolerance = 1e-6;
     bool FeaHistory = false;

@@ -369,7 +369,7 @@ TEST(KessaGwMeshReader, BadFilesSayWhy) {
     ASSERT_EQ(boxes.boxes().size(), 2u);
     EXPECT_EQ(boxes.boxes()[0].text, Prefix("b.kgw") + "Cannot find file header. Is this a valid kgw file?");
     EXPECT_EQ(boxes.boxes()[1].text,
-              "Windows returned the following error while trying to open file:\n\nNo such file or directory\n\n"
+              "The system returned the following error while trying to open file:\n\nNo such file or directory\n\n"
               "System Error Code:  2\n");
 }
 

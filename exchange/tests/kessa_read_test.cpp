@@ -201,7 +201,7 @@ TEST(KessaRead, FullFixtureFillsEveryMember) {
     // Statistics, functions and extra sections.
     EXPECT_EQ(m.GetGwMeshElementCount(), 120);
     EXPECT_EQ(m.GetGwMeshElementType(), 3);
-    EXPECT_EQ(m.GwMeshExtra3, 0.25);
+    EXPECT_EQ(m.GwMeshExtra.Value3, 0.25);
     EXPECT_EQ(m.GetFeaMaxIterations(), 900);
     EXPECT_EQ(m.GetFeaTolerance(), 1e-5);
     EXPECT_TRUE(m.FeaHistory);

@@ -43,7 +43,10 @@ protected:
             shown = d.dialog().GetDlgItemText(CDXFImportErrorDialog::IDC_TEXT);
             d.click(plat::IDOK);
         });
-        EXPECT_EQ(import_text(text, kinds, single), shown.empty());
+        // The import first: the order the macro reads its two values in is
+        // the compiler's (gcc reads the second first).
+        const bool imported = import_text(text, kinds, single);
+        EXPECT_EQ(imported, shown.empty());
         return shown;
     }
     void fresh_model() {
@@ -118,7 +121,9 @@ TEST_F(ModelDxfExchangeTest, ABoltComesFromAChainsFirstTwoPointsAtTheInstallStag
 TEST_F(ModelDxfExchangeTest, ShowsTheErrorDialogWhenTheFileGivesNothing) {
     const std::string explanation = CModelDxfExchange::kNoGeometryText;
     EXPECT_EQ(explanation.rfind("File opened successfully, but geometry was not read.", 0), 0u);
-    EXPECT_NE(explanation.find("\n\n2. External or excavation polyline is not closed\n3."), std::string::npos);
+    // The causes are numbered from 1.
+    EXPECT_NE(explanation.find("\n\n1. External or excavation polyline is not closed\n2."), std::string::npos);
+    EXPECT_NE(explanation.find("\n4. User Coordinate System"), std::string::npos);
     struct Case {
         const char* name;
         std::string text;

@@ -439,7 +439,7 @@ TEST_F(VantleFileTest, OpenFailureGoesOnlyToTheErrorText) {
     EXPECT_EQ(file.get_error_text(), "Error:\nCannot open file for reading:\n\n" + missing.string() + "\n");
     CVantleFile old;
     EXPECT_FALSE(old.ReadOldFormat(missing));
-    EXPECT_EQ(old.get_error_text().rfind("Windows returned the following error while trying to open file:\n\n", 0),
+    EXPECT_EQ(old.get_error_text().rfind("The system returned the following error while trying to open file:\n\n", 0),
               0u);
     EXPECT_NE(old.get_error_text().find("System Error Code:  2\n"), std::string::npos);
 }

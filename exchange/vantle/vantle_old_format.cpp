@@ -10,6 +10,7 @@
 #include <memory>
 #include <utility>
 
+#include "framework/core/file_section.h"
 #include "exchange/vantle/vantle_file.h"
 #include "exchange/vantle/vantle_text.h"
 #include "plat/text.h"
@@ -151,7 +152,7 @@ bool CheckVantleLineLengths(const std::filesystem::path& path, std::string& erro
     std::string text;
     if (!LoadText(path, text)) {
         const int code = errno;
-        error = plat::format_c(kVantleOpenFailed, std::strerror(code), code);
+        error = OpenErrorText(code);
         return false;
     }
     if (const int line = FindLongLine(text)) {
@@ -166,7 +167,7 @@ bool CVantleFile::ReadOldFormat(const std::filesystem::path& path) {
     std::string text;
     if (!LoadText(path, text)) {
         const int code = errno;
-        set_error_text(plat::format_c(kVantleOpenFailed, std::strerror(code), code));
+        set_error_text(OpenErrorText(code));
         return false;
     }
     CVantleAnalysisData& data = analysis_data;

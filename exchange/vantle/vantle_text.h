@@ -5,8 +5,6 @@
 
 // The Vantle2D reader's own texts and limits.
 inline constexpr const char* kVantleCannotOpen = "Error:\nCannot open file for reading:\n\n%s\n";
-inline constexpr const char* kVantleOpenFailed =
-    "Windows returned the following error while trying to open file:\n\n%s\n\nSystem Error Code:  %d\n";
 inline constexpr const char* kVantleHalfspace =
     "Error:\n\nOld version 6 data files with a\nhalfspace are unsupported.\nData file not read.";
 inline constexpr const char* kVantleSymmetry =

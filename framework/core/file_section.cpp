@@ -56,7 +56,12 @@ bool variable_matches(std::string_view line, std::string_view name) {
 }  // namespace
 
 std::string SaveErrorText(int error) {
-    return plat::format_c("Windows returned the following error while trying to save file:\n\n%s\n\nSystem Error Code:  %d\n",
+    return plat::format_c("The system returned the following error while trying to save file:\n\n%s\n\nSystem Error Code:  %d\n",
+                          std::strerror(error), error);
+}
+
+std::string OpenErrorText(int error) {
+    return plat::format_c("The system returned the following error while trying to open file:\n\n%s\n\nSystem Error Code:  %d\n",
                           std::strerror(error), error);
 }
 

@@ -32,9 +32,10 @@ enum GKT_VariableType : int {
 // "String", "Quoted String", ... ; "Unknown" for any other code.
 const char* GKT_VariableTypeName(int type);
 
-// The system's message for a file that could not be saved, with the system's
-// text and code of the error.
+// The system's message for a file that could not be saved, and its twin for
+// one that could not be opened, with the system's text and code of the error.
 std::string SaveErrorText(int error);
+std::string OpenErrorText(int error);
 
 // What a written file must survive once it has replaced its target. A user's
 // save waits until the file and its folder are on the disk, so that a power cut

@@ -116,14 +116,13 @@ void CPolyLine::draw_selected(bool closed, plat::Dc& dc, GKT_ViewMapper* mapper)
 
 void CPolyLine::draw_marked_segments(bool closed, plat::Dc& dc, GKT_ViewMapper* mapper) {
     if (!mapper || count_marked_segments() == 0) return;
-    const plat::Pen white{plat::PS_SOLID, mapper->scale_to_device(dc, get_line_width()), mapper->map_colour(kWhite)};
-    const GKT_StylizedPen highlight =
-        styled_pen(get_highlight_style(), mapper->scale_to_device(dc, get_highlight_width()),
-                   mapper->map_colour(get_highlight_colour()));
+    // Picked segments show as a solid band in the highlight colour, wider
+    // than the line: a thin dotted pen over the line was hard to tell apart.
+    constexpr int kBandBeyondLine = 3, kLeastBand = 4;
+    const int band = std::max(kLeastBand, mapper->scale_to_device(dc, get_line_width()) + kBandBeyondLine);
+    const plat::Pen highlight{plat::PS_SOLID, band, mapper->map_colour(get_highlight_colour())};
     auto take = [&](std::size_t i) { return m_vertices[i].marked != 0; };
-    const plat::Pen old = dc.SelectObject(white);
-    stroke_segments(m_vertices, closed, dc, *mapper, take);
-    dc.SelectObject(highlight.pen());
+    const plat::Pen old = dc.SelectObject(highlight);
     stroke_segments(m_vertices, closed, dc, *mapper, take);
     dc.SelectObject(old);
 }

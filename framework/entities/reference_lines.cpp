@@ -29,6 +29,9 @@ GKT_ReferenceLines::GKT_ReferenceLines() = default;
 
 bool GKT_ReferenceLines::add_point(double x, double y) {
     if (x >= kUndefinedFloat || y >= kUndefinedFloat) return true;
+    // Resting on a point again adds nothing: its lines are there.
+    for (const DPoint& p : points_)
+        if (p.x == x && p.y == y) return true;
     points_.push_back({x, y});
     return true;
 }
@@ -37,6 +40,8 @@ bool GKT_ReferenceLines::add_line(double x1, double y1, double x2, double y2) {
     if (x1 >= kUndefinedFloat || y1 >= kUndefinedFloat || x2 >= kUndefinedFloat ||
         y2 >= kUndefinedFloat)
         return true;
+    for (const Segment& line : lines_)
+        if (line.start.x == x1 && line.start.y == y1 && line.end.x == x2 && line.end.y == y2) return true;
     lines_.push_back({{x1, y1}, {x2, y2}});
     return true;
 }

@@ -349,12 +349,18 @@ void GKT_ViewMapper::zoom_by_factor(plat::Wnd* window, double factor, const plat
     sync_linked_views();
 }
 
-void GKT_ViewMapper::zoom_by_wheel(plat::Wnd* window, unsigned /*flags*/, int delta, int /*x*/, int /*y*/,
+void GKT_ViewMapper::zoom_by_wheel(plat::Wnd* window, unsigned /*flags*/, int delta, int x, int y,
                                    const plat::Rect* margins) {
     if (fixed_scale_) return;
     const int d = std::int16_t(delta);
-    // About the centre of the client area: the cursor position is not used.
-    if (d != 0) zoom_by_factor(window, std::pow(0.9, d * 0.008333333333333333), margins);
+    if (d != 0) {
+        // About the pointer, as CAD programs zoom: the world point under it
+        // stays under it.
+        const DPoint before = device_to_world_d(x, y);
+        zoom_client_by_factor(window, std::pow(0.9, d * 0.008333333333333333), margins);
+        const DPoint after = device_to_world_d(x, y);
+        set_world_origin(world_origin_.x + (before.x - after.x), world_origin_.y + (before.y - after.y));
+    }
     sync_linked_views();
 }
 

@@ -23,3 +23,7 @@ struct CImportedNodeRecord {
 
     int Kind() const { return condition.type; }
 };
+
+// A record the importer has not filled yet: every number 0 but the four
+// coordinates (largest double: undefined), the two nodes (-1) and made (1).
+inline CImportedNodeRecord InitMeshEdgeRecords() { return CImportedNodeRecord{}; }

@@ -56,6 +56,14 @@ public:
     void SetMidsideNodesInRange(int first, int last, int side1, int side2);
     int GetMidsideNode1(int stage) const { return GetMidside(0, stage); }
     int GetMidsideNode2(int stage) const { return GetMidside(1, stage); }
+    void SetMidsideNode1(int stage, int node) { SetMidside(0, stage, node); }
+    void SetMidsideNode2(int stage, int node) { SetMidside(1, stage, node); }
+
+    // The liner linked to each side: side 1 is the first link, any other side the second.
+    int GetLinerOnSide(int side) const { return side == 1 ? liner_side1 : liner_side2; }
+    void SetLinerOnSide(int side, int number) { (side == 1 ? liner_side1 : liner_side2) = number; }
+    int GetInterfaceLinerNumber() const { return interface_liner; }
+    void SetInterfaceLinerNumber(int number) { interface_liner = number; }
 
     // Calls fn(node) for every corner value of stages 0..304: the first of
     // each table and each change along the stages (a value may come twice).

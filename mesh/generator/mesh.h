@@ -234,6 +234,11 @@ public:
     // Only on an empty queue: every element's edges in ring order, their
     // midside nodes reset to -1.
     void QueueAllEdges();
+    // Moves the element records into the order of the ring and the edge
+    // records into the order in which the elements' sides first name them
+    // (the order QueueAllEdges gives), so that walks of the ring and the
+    // queue go through memory in turn. Nothing else changes.
+    void LayOutRecordsInRingOrder();
     void ClearEdgeQueue();
     CMeshEdge* GetQueueHead() const { return queue_head_; }
 
@@ -839,6 +844,9 @@ private:
     // Forgets every joint element, group and duplicate mark.
     void ClearJointState() noexcept;
     bool SplitJointVertices();
+    // Ascending by angle; the wedge type is the splitting pass's own.
+    template <class W>
+    static void SortWedgesByAngle(std::vector<W>& wedges);
     // ReplaceElementCorners with node for the corner t; the midside values stay.
     void MoveElementCorner(CMeshElement* element, int t, int node);
     // Links the edge into node's ring right after (or before) beside.
@@ -1719,6 +1727,8 @@ public:
 private:
     // The element types without and with midside nodes of the same shape.
     static int LinearElementType(int type);
+    // The node references of live elements and queued edges after a removal.
+    void RenumberAfterNodeRemoval(const std::vector<int>& renumber);
     void RenumberJointNodes(const std::vector<int>& renumber);
     // Springs, liner moments and hinges, liners and pending liners; those
     // on a node that goes go with it.

@@ -65,6 +65,19 @@ void QXMesh::AppendNodeRecord(const CMeshNode& node) {
     SetChanged(1);
 }
 
+// Elements and edges: a corner is never removed under them; a midside can be.
+void QXMesh::RenumberAfterNodeRemoval(const std::vector<int>& renumber) {
+    elements_.ForEachLive([&](CMeshElement* e) {
+        for (int& c : e->corners) c = Renumbered(renumber, c);
+        for (int& m : e->midsides) m = Renumbered(renumber, m);
+    });
+    edges_.ForEachLive([&](CMeshEdge* e) {
+        e->tail = Renumbered(renumber, e->tail);
+        e->head = Renumbered(renumber, e->head);
+        e->midside = Renumbered(renumber, e->midside);
+    });
+}
+
 void QXMesh::CompactNodes(const std::vector<int>& renumber) {
     ElementsChanged();
     const std::size_t count = nodes_.size();
@@ -82,16 +95,7 @@ void QXMesh::CompactNodes(const std::vector<int>& renumber) {
     xy_.resize(next);
     ring_entries_.resize(next);
 
-    // Elements and edges: a corner is never removed under them; a midside can be.
-    elements_.ForEachLive([&](CMeshElement* e) {
-        for (int& c : e->corners) c = Renumbered(renumber, c);
-        for (int& m : e->midsides) m = Renumbered(renumber, m);
-    });
-    edges_.ForEachLive([&](CMeshEdge* e) {
-        e->tail = Renumbered(renumber, e->tail);
-        e->head = Renumbered(renumber, e->head);
-        e->midside = Renumbered(renumber, e->midside);
-    });
+    RenumberAfterNodeRemoval(renumber);
     for (CMeshNode& n : nodes_) {
         if (n.master >= 0) {
             n.master = Renumbered(renumber, n.master);
@@ -207,4 +211,98 @@ void QXMesh::RenumberJointNodes(const std::vector<int>& renumber) {
         first_duplicate_ = first;
         last_duplicate_ = last;
     }
+}
+
+void QXMesh::LayOutRecordsInRingOrder() {
+    if (element_head_ == nullptr) return;
+    using ElementSlots = CRecordPool<CMeshElement>::SlotNumbers;
+    using EdgeSlots = CRecordPool<CMeshEdge>::SlotNumbers;
+    constexpr std::uint32_t kUnplaced = CRecordPool<CMeshElement>::kUnplaced;
+    MeshGuardAllocation([&] {
+        const ElementSlots element_slots(elements_);
+        const EdgeSlots edge_slots(edges_);
+        std::vector<std::uint32_t> element_to(element_slots.Count(), kUnplaced);
+        std::vector<std::uint32_t> edge_to(edge_slots.Count(), kUnplaced);
+        std::uint32_t elements = 0, edges = 0;
+        {
+            // Each element's successor and sides by slot number, read in the
+            // order of memory, so that the walk of the ring follows a small
+            // array instead of the records; the edges' places need no look
+            // at the edges.
+            struct Links {
+                std::uint32_t next;
+                std::array<std::uint32_t, 3> sides;
+            };
+            std::vector<Links> links(element_slots.Count(), Links{kUnplaced, {kUnplaced, kUnplaced, kUnplaced}});
+            elements_.ForEachLive([&](const CMeshElement* t) {
+                Links& l = links[element_slots.Of(t)];
+                if (t->next != nullptr) l.next = std::uint32_t(element_slots.Of(t->next));
+                for (std::size_t k = 0; k < 3; ++k) {
+                    if (t->edges[k] != nullptr) l.sides[k] = std::uint32_t(edge_slots.Of(t->edges[k]));
+                }
+            });
+            const std::uint32_t head = std::uint32_t(element_slots.Of(element_head_));
+            std::uint32_t n = head;
+            do {
+                std::uint32_t& place = element_to[n];
+                if (place != kUnplaced) break;
+                place = elements++;
+                for (const std::uint32_t side : links[n].sides) {
+                    if (side == kUnplaced) continue;
+                    std::uint32_t& at = edge_to[side];
+                    if (at == kUnplaced) at = edges++;
+                }
+                n = links[n].next;
+            } while (n != head && n != kUnplaced);
+        }
+        elements_.CompleteOrder(element_slots, element_to);
+        edges_.CompleteOrder(edge_slots, edge_to);
+
+        auto element = [&](CMeshElement*& p) {
+            if (p != nullptr) p = element_slots.At(element_to[element_slots.Of(p)]);
+        };
+        auto edge = [&](CMeshEdge*& p) {
+            if (p != nullptr) p = edge_slots.At(edge_to[edge_slots.Of(p)]);
+        };
+        // Every pointer to a record is mended while the records still lie
+        // where the pointers say; then the records move.
+        const std::size_t live_elements = elements_.LiveCount(), live_edges = edges_.LiveCount();
+        for (std::size_t n = 0; n < element_slots.Count(); ++n) {
+            if (element_to[n] >= live_elements) continue;
+            CMeshElement* t = element_slots.At(n);
+            for (CMeshEdge*& side : t->edges) edge(side);
+            element(t->prev);
+            element(t->next);
+        }
+        for (std::size_t n = 0; n < edge_slots.Count(); ++n) {
+            if (edge_to[n] >= live_edges) continue;
+            CMeshEdge* g = edge_slots.At(n);
+            element(g->left);
+            element(g->right);
+            for (CMeshEdge** link : {&g->prev_at_tail, &g->next_at_tail, &g->prev_at_head, &g->next_at_head,
+                                     &g->queue_next, &g->queue_prev})
+                edge(*link);
+        }
+        for (CMeshEdge*& entry : ring_entries_) edge(entry);
+        element(element_head_);
+        edge(queue_head_);
+        for (CMeshJointElement& joint : joints_) {
+            for (CMeshElement*& face : joint.faces) element(face);
+        }
+        for (CMeshLinerElement& liner : liners_) {
+            if (liner.elements_at_ != element_changes_) continue;
+            element(liner.left_);
+            element(liner.right_);
+        }
+        for (CMeshElementRecord& record : element_array_) {
+            element(record.first);
+            element(record.second);
+        }
+        if (finished_elements_at_ == element_changes_) {
+            for (CMeshElement*& f : finished_elements_) element(f);
+        }
+        elements_.Rearrange(element_slots, element_to);
+        edges_.Rearrange(edge_slots, edge_to);
+        return 0;
+    });
 }

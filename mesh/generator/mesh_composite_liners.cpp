@@ -424,7 +424,7 @@ bool QXMesh::SetLinerNumber(int liner, int number) {
     if (l == nullptr) return false;
     l->number = number;
     if (l->joint_attached) {
-        if (CMeshJointElement* joint = GetJointRecord(l->joint_index)) joint->interface_liner = number;
+        if (CMeshJointElement* joint = GetJointRecord(l->joint_index)) joint->SetInterfaceLinerNumber(number);
     }
     ForgetLinerLookups();
     return true;
@@ -435,7 +435,7 @@ bool QXMesh::SetLinerSlipJointNumber(int liner, int number) {
     if (l == nullptr) return false;
     l->slip_joint_number = number;
     if (CMeshJointElement* joint = l->joint_side > 0 ? GetJointRecord(l->joint_index) : nullptr) {
-        (l->joint_side == 1 ? joint->liner_side1 : joint->liner_side2) = number;
+        joint->SetLinerOnSide(l->joint_side, number);
     }
     LinersEdited();
     return true;

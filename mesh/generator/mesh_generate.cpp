@@ -424,6 +424,9 @@ bool QXMesh::GenerateMesh(int mesh_type, int quadrilateral, double expansion_fac
 
     ProgressText("Creating Joint Elements");
     if (CreateJointElements() == 0 && !error_text_.empty()) return fail("");
+    // Every walk of the new mesh from here on, here and in its users, goes
+    // through memory in turn.
+    LayOutRecordsInRingOrder();
     QueueAllEdges();
 
     if (was_quadratic || midside) {

@@ -121,7 +121,7 @@ void QXMesh::ExpandStructuralInterfaces() {
         for (const Expanded& e : expanded) {
             const CMeshJointElement& joint = joints_[std::size_t(e.joint)];
             const int s = joint.install_stage;
-            const int number = joint.interface_liner >= 1 ? joint.interface_liner : -1;
+            const int number = joint.GetInterfaceLinerNumber() >= 1 ? joint.GetInterfaceLinerNumber() : -1;
             auto append = [&](int first, int last, int first_base, int last_base, int property, int slip,
                               int base_liner, int first_midside, int second_midside, int side) {
                 CMeshLinerElement liner;

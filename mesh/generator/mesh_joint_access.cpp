@@ -235,8 +235,8 @@ bool QXMesh::GetInterfaceLiners(int index, int& side1, int& side2) const {
     side1 = side2 = -1;
     const CMeshJointElement* joint = GetJointRecord(index);
     if (joint == nullptr || !joint->IsStructuralInterface()) return false;
-    side1 = joint->liner_side1;
-    side2 = joint->liner_side2;
+    side1 = joint->GetLinerOnSide(1);
+    side2 = joint->GetLinerOnSide(2);
     return side1 > 0 && side2 > 0;
 }
 

@@ -368,6 +368,18 @@ int QXMesh::CreateJointElements() {
     return int(joints_.size());
 }
 
+// Stable: the same input splits the same way. A vertex has a few wedges,
+// where an insertion sort needs no buffer.
+template <class W>
+void QXMesh::SortWedgesByAngle(std::vector<W>& wedges) {
+    for (std::size_t k = 1; k < wedges.size(); ++k) {
+        const W w = wedges[k];
+        std::size_t at = k;
+        for (; at > 0 && w.angle < wedges[at - 1].angle; --at) wedges[at] = wedges[at - 1];
+        wedges[at] = w;
+    }
+}
+
 bool QXMesh::SplitJointVertices() {
     // The distinct joint vertices by node, and the joints that start and end at each.
     std::vector<JointVertex> vertices;
@@ -501,14 +513,7 @@ bool QXMesh::SplitJointVertices() {
             wedges.push_back({j, 2, -1, DirectionAngle(joint.last_x, joint.last_y, joint.first_x, joint.first_y)});
         }
         if (wedges.size() == 1 && !vertices[v].closed) wedges.push_back({-1, -1, -1, open_angle[v]});
-        // Stable: the same input splits the same way. A vertex has a few
-        // wedges, where an insertion sort needs no buffer.
-        for (std::size_t k = 1; k < wedges.size(); ++k) {
-            const Wedge w = wedges[k];
-            std::size_t at = k;
-            for (; at > 0 && w.angle < wedges[at - 1].angle; --at) wedges[at] = wedges[at - 1];
-            wedges[at] = w;
-        }
+        SortWedgesByAngle(wedges);
         for (std::size_t k = 0; k + 1 < wedges.size(); ++k) {
             if (wedges[k + 1].angle - wedges[k].angle < kSameDirection) {
                 error_text_ = FormatString("Two joint lines overlap at (%.10g, %.10g).", p.x, p.y);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
@@ -115,12 +117,16 @@ public:
     // quicker over many records than following links between them.
     template <class Fn>
     void ForEachLive(Fn&& fn) {
-        std::sort(free_.begin(), free_.end(), std::less<Slot*>());
+        if (!std::is_sorted(free_.begin(), free_.end(), std::less<Slot*>()))
+            std::sort(free_.begin(), free_.end(), std::less<Slot*>());
         for (std::size_t b = 0; b < blocks_.size(); ++b) {
             const std::size_t used = b + 1 == blocks_.size() ? used_in_last_ : blocks_[b].size;
             Slot* slots = blocks_[b].slots;
+            // The block's freed slots, in the order of memory as its slots are.
+            auto freed = std::lower_bound(free_.begin(), free_.end(), slots, std::less<Slot*>());
             for (std::size_t i = 0; i < used; ++i) {
-                if (!free_.empty() && std::binary_search(free_.begin(), free_.end(), &slots[i], std::less<Slot*>())) {
+                if (freed != free_.end() && *freed == &slots[i]) {
+                    ++freed;
                     continue;
                 }
                 fn(reinterpret_cast<T*>(slots[i].storage));
@@ -137,6 +143,135 @@ private:
         Slot* slots;
         std::size_t size;
     };
+
+public:
+    // The slots records were ever handed out from, numbered across the blocks
+    // in their order; a record's number is its slot's.
+    class SlotNumbers {
+    public:
+        explicit SlotNumbers(const CRecordPool& pool) {
+            for (std::size_t b = 0; b < pool.blocks_.size(); ++b) {
+                const std::size_t used = b + 1 == pool.blocks_.size() ? pool.used_in_last_ : pool.blocks_[b].size;
+                if (used == 0) continue;
+                if (by_number_.empty() || used > by_number_[largest_].size) largest_ = by_number_.size();
+                by_number_.push_back({pool.blocks_[b].slots, used, count_});
+                count_ += used;
+            }
+            by_address_ = by_number_;
+            std::sort(by_address_.begin(), by_address_.end(),
+                      [](const Span& a, const Span& b) { return std::less<const Slot*>()(a.first, b.first); });
+        }
+        std::size_t Count() const { return count_; }
+        // The record must be one of the pool's.
+        std::size_t Of(const T* record) const {
+            const Slot* slot = reinterpret_cast<const Slot*>(record);
+            // Most records lie in the largest block (a reserved one holds
+            // nearly all), which is tried before the search.
+            const Span& largest = by_number_[largest_];
+            if (!std::less<const Slot*>()(slot, largest.first) &&
+                std::less<const Slot*>()(slot, largest.first + largest.size)) {
+                return largest.base + std::size_t(slot - largest.first);
+            }
+            const Span* span = &by_address_[0];
+            if (by_address_.size() > 1) {
+                auto after = std::upper_bound(by_address_.begin(), by_address_.end(), slot, [](const Slot* s, const Span& a) {
+                    return std::less<const Slot*>()(s, a.first);
+                });
+                span = &*(after - 1);
+            }
+            return span->base + std::size_t(slot - span->first);
+        }
+        T* At(std::size_t number) const {
+            const Span& largest = by_number_[largest_];
+            if (number - largest.base < largest.size) return reinterpret_cast<T*>(largest.first[number - largest.base].storage);
+            const Span* span = &by_number_[0];
+            if (by_number_.size() > 1) {
+                auto after = std::upper_bound(by_number_.begin(), by_number_.end(), number,
+                                              [](std::size_t n, const Span& a) { return n < a.base; });
+                span = &*(after - 1);
+            }
+            return reinterpret_cast<T*>(span->first[number - span->base].storage);
+        }
+
+    private:
+        struct Span {
+            Slot* first;
+            std::size_t size;
+            std::size_t base;
+        };
+        std::vector<Span> by_number_;
+        std::vector<Span> by_address_;
+        std::size_t largest_ = 0;  // in by_number_
+        std::size_t count_ = 0;
+    };
+
+    static constexpr std::uint32_t kUnplaced = ~std::uint32_t(0);
+
+    // Completes a new order of the records: to[n] is the place the record in
+    // slot n goes to, given for some live records as 0, 1, 2 ... and
+    // kUnplaced for the rest. The live records not given follow in the order
+    // of memory, then the freed slots.
+    void CompleteOrder(const SlotNumbers& numbers, std::vector<std::uint32_t>& to) const {
+        std::vector<std::uint8_t> freed(numbers.Count(), 0);
+        for (const Slot* slot : free_) freed[numbers.Of(reinterpret_cast<const T*>(slot->storage))] = 1;
+        std::uint32_t placed = 0;
+        for (std::size_t n = 0; n < numbers.Count(); ++n) {
+            if (to[n] != kUnplaced) ++placed;
+        }
+        for (std::size_t n = 0; n < numbers.Count(); ++n) {
+            if (to[n] == kUnplaced && !freed[n]) to[n] = placed++;
+        }
+        for (std::size_t n = 0; n < numbers.Count(); ++n) {
+            if (to[n] == kUnplaced) to[n] = placed++;
+        }
+    }
+
+    // Moves every record to the slot a completed order gives it (the order
+    // is used up), so that the live records fill the first slots and the
+    // freed ones come after them. A record moves by its bytes: none may
+    // point into itself. Pointers to the records are the caller's to mend,
+    // before, from the same order.
+    void Rearrange(const SlotNumbers& numbers, std::vector<std::uint32_t>& to) {
+        const std::size_t count = numbers.Count();
+        for (const Block& block : blocks_) QX_POOL_UNPOISON(block.slots, sizeof(Slot) * block.size);
+        // Each cycle of the order is followed from its first slot; the slots
+        // a few steps on are asked for ahead, as they lie anywhere.
+        constexpr int kAhead = 8;
+        alignas(T) unsigned char carried[sizeof(Slot)];
+        alignas(T) unsigned char held[sizeof(Slot)];
+        for (std::size_t first = 0; first < count; ++first) {
+            if (to[first] == first) continue;
+            std::memcpy(carried, numbers.At(first), sizeof(Slot));
+            std::size_t ahead = to[first];
+            for (int k = 0; k < kAhead && ahead != first; ++k, ahead = to[ahead]) PrefetchRecord<1>(numbers.At(ahead));
+            std::size_t at = first;
+            for (;;) {
+                const std::size_t next = to[at];
+                to[at] = std::uint32_t(at);
+                if (next == first) {
+                    std::memcpy(static_cast<void*>(numbers.At(first)), carried, sizeof(Slot));
+                    break;
+                }
+                if (ahead != first) {
+                    PrefetchRecord<1>(numbers.At(ahead));
+                    ahead = to[ahead];
+                }
+                void* slot = numbers.At(next);
+                std::memcpy(held, slot, sizeof(Slot));
+                std::memcpy(slot, carried, sizeof(Slot));
+                std::memcpy(carried, held, sizeof(Slot));
+                at = next;
+            }
+        }
+        free_.clear();
+        for (std::size_t n = count; n > live_; --n) {
+            Slot* slot = reinterpret_cast<Slot*>(numbers.At(n - 1));
+            free_.push_back(slot);
+            QX_POOL_POISON(slot, sizeof(Slot));
+        }
+    }
+
+private:
 
     // Blocks double from 32 records up to 8192, so that a small mesh stays small.
     std::size_t NextBlockSize() const {

@@ -145,11 +145,11 @@ private:
     void ReadGroundwaterStageFactorRows();
     void ReadLoadSplitFactorRows();
     void ReadDatumMaterialRows();
-    void ReadGroundwaterMaterialRows();
+    void ReadGroundwaterMaterialProperties();
     void ReadBoltRows();
     void ReadJointRows();
     void ReadLinerRows();
-    void ReadColorRows();
+    void ReadColors();
     void ReadCompositeRecords(bool structural);
     void ReadCompositeBeamRows(QXMesh& mesh);
     void ReadStructuralJointRows(QXMesh& mesh);
@@ -204,6 +204,8 @@ private:
     void ReadJointElements(int stage, QXMesh& mesh);
     void ReadBeamElements(int stage, QXMesh& mesh);
     void ReadDeletions(int stage, QXMesh& mesh);
+    // The springs numbered so leave the mesh at the stage (1-based).
+    static bool RemoveSpringAt(int number, int stage, QXMesh& mesh);
     void ReadMaterialSets(int stage, QXMesh& mesh);
     void ReadStageElements(int stage, QXMesh& mesh);
     void ReadPorePressure(int stage, QXMesh& mesh);
@@ -215,6 +217,14 @@ private:
     // kind: the bolt table's kind of the block (anchored to shear).
     void ReadBolts(int kind, int stage);
     void ReadTiebackBolts(int stage);
+    void ReadAnchoredBolts(int stage);
+    void ReadBondedBolts(int stage);
+    void ReadQueensBolts(int stage);
+    void ReadShearBolts(int stage);
+    // The free length's two rows, appended as a tieback with its group line's group.
+    void ReadTiebackFreeLength(CBoltRow row);
+    // The bonded part's crossings onto the last bolt; false once the block ends.
+    bool ReadTiebackBondedRows(int count);
     void ReadBoltBulgeLines();
     // The first two-line row of an anchored or bonded bolt (the tieback's
     // free part) into the row; false when a line does not fit.

@@ -90,12 +90,12 @@ void CModelFileReader::ReadInterfaceSection(int key, QXMesh& mesh) {
     case kKeyGroundwaterStageFactors: ReadGroundwaterStageFactorRows(); break;
     case kKeyLoadSplitFactors: ReadLoadSplitFactorRows(); break;
     case kKeyDatumMaterialProperties: ReadDatumMaterialRows(); break;
-    case kKeyGroundwaterMaterialProperties: ReadGroundwaterMaterialRows(); break;
+    case kKeyGroundwaterMaterialProperties: ReadGroundwaterMaterialProperties(); break;
     case kKeyBoltProperties: ReadBoltRows(); break;
     case kKeyBoltBulges: ReadBoltBulgeLines(); break;
     case kKeyJointProperties: ReadJointRows(); break;
     case kKeyLinerProperties: ReadLinerRows(); break;
-    case kKeyColors: ReadColorRows(); break;
+    case kKeyColors: ReadColors(); break;
     case kKeyJointStageFactors: ReadJointStageFactorLines(); break;
     case kKeyLinerStageFactors: ReadLinerStageFactorLines(); break;
     case kKeyStructuralProperties: ReadCompositeRecords(true); break;

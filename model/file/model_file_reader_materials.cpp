@@ -299,7 +299,7 @@ void CModelFileReader::ReadDatumMaterialRows() {
     }
 }
 
-void CModelFileReader::ReadGroundwaterMaterialRows() {
+void CModelFileReader::ReadGroundwaterMaterialProperties() {
     for (int i = 0; i < TableSize(0); ++i) {
         NextSectionLine("a material's hydraulic properties");
         CHydraulicProperty& h = materials_[std::size_t(i)].GetHydraulic();

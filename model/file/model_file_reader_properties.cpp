@@ -219,7 +219,7 @@ void CModelFileReader::ReadLinerRows() {
     }
 }
 
-void CModelFileReader::ReadColorRows() {
+void CModelFileReader::ReadColors() {
     bool read[std::size(kColourHeadings)] = {};
     const auto colour_of = [&](int table, int i) -> plat::Colour* {
         switch (table) {

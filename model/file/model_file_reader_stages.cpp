@@ -161,10 +161,16 @@ void CModelFileReader::ReadFirstStageBlock(int key, bool other_found, QXMesh& me
         if (import_) ReadPorePressure(1, mesh);
         break;
     case kFirstAnchoredBolts:
+        if (!snapshot_) ReadAnchoredBolts(1);
+        break;
     case kFirstBondedBolts:
+        if (!snapshot_) ReadBondedBolts(1);
+        break;
     case kFirstQueensBolts:
+        if (!snapshot_) ReadQueensBolts(1);
+        break;
     case kFirstShearBolts:
-        if (!snapshot_) ReadBolts(key - kFirstAnchoredBolts, 1);
+        if (!snapshot_) ReadShearBolts(1);
         break;
     case kFirstTiebackBolts: ReadTiebackBolts(1); break;
     default: break;
@@ -189,10 +195,16 @@ void CModelFileReader::ReadLaterStageBlock(int key, int stage, QXMesh& mesh) {
         break;
     case kLaterJoints: ReadJointElements(stage, mesh); break;
     case kLaterAnchoredBolts:
+        if (!snapshot_) ReadAnchoredBolts(stage);
+        break;
     case kLaterBondedBolts:
+        if (!snapshot_) ReadBondedBolts(stage);
+        break;
     case kLaterQueensBolts:
+        if (!snapshot_) ReadQueensBolts(stage);
+        break;
     case kLaterShearBolts:
-        if (!snapshot_) ReadBolts(key - kLaterAnchoredBolts, stage);
+        if (!snapshot_) ReadShearBolts(stage);
         break;
     case kLaterTiebackBolts: ReadTiebackBolts(stage); break;
     default: break;
@@ -396,7 +408,7 @@ void CModelFileReader::ReadDeletions(int stage, QXMesh& mesh) {
         if (!snapshot_ && number <= elements && mesh.SetElementMaterialFromStage(number - 1, 0, stage - 1)) continue;
         if (!snapshot_ && SetBoltRemoveStageByElement(number, stage - 1)) continue;
         if (SetJointElementRemoveStage(number, stage - 1, &mesh)) continue;
-        if (mesh.SetSpringRemoveStageById(number, stage - 1)) continue;
+        if (RemoveSpringAt(number, stage, mesh)) continue;
         mesh.SetLinerPresence(number, stage - 1, false, true);
     }
 }
@@ -498,6 +510,17 @@ void CModelFileReader::ReadBolts(int kind, int stage) {
     }
 }
 
+bool CModelFileReader::RemoveSpringAt(int number, int stage, QXMesh& mesh) {
+    return mesh.SetSpringRemoveStageById(number, stage - 1);
+}
+
+// Bolts by kind: one reader serves the four.
+
+void CModelFileReader::ReadAnchoredBolts(int stage) { ReadBolts(CBoltRow::kAnchored, stage); }
+void CModelFileReader::ReadBondedBolts(int stage) { ReadBolts(CBoltRow::kBonded, stage); }
+void CModelFileReader::ReadQueensBolts(int stage) { ReadBolts(CBoltRow::kQueens, stage); }
+void CModelFileReader::ReadShearBolts(int stage) { ReadBolts(CBoltRow::kShear, stage); }
+
 void CModelFileReader::AddBoltCrossing(const CBoltElementRecord& record, bool numbered) {
     const CBoltRow* row = GetBoltRow(GetBoltRowCount() - 1);
     if (row == nullptr) return;
@@ -515,12 +538,7 @@ void CModelFileReader::ReadTiebackBolts(int stage) {
         row.remove_stage = analysis_.stage_count;
         if (!StageInteger("group:", row.group)) return EndOfRows("tieback bolts");
         if (!NextStageRow()) return;
-        std::string_view token;
-        const int group = row.group;
-        if (!GetValueAfterKey("type:", line_, token) || !ReadTwoLineBolt("tieback", row))
-            Fail("a tieback's two rows \"type: element: at: x: y: and:\" and \"x: y: material:\"", line_);
-        row.group = group;
-        AddBoltRow(std::move(row));
+        ReadTiebackFreeLength(std::move(row));
         // The bonded part's header, then its crossings one row at a time:
         // the count in the header sizes nothing.
         int count = 0, number = 0, property = 0;
@@ -529,16 +547,33 @@ void CModelFileReader::ReadTiebackBolts(int stage) {
             !BoltMaterial("tieback", property))
             Fail("a tieback's bonded part \"numofsbolts:\" with its \"material: tieback\"", line_);
         AddToLastBoltRow(CBoltElementRecord{number, 0, {}, {}}, number);
-        for (int i = 0; i < count; ++i) {
-            CBoltElementRecord record;
-            if (!NextStageRow()) return;
-            // Its rows may end before the count.
-            if (!BoltCrossingRow(record)) return EndOfRows("tieback bolts");
-            record.number = 0;
-            EditLastBoltRowEnds(nullptr, &record.exit);
-            AddToLastBoltRow(record, -1);
-        }
+        if (!ReadTiebackBondedRows(count)) return;
     }
+}
+
+void CModelFileReader::ReadTiebackFreeLength(CBoltRow row) {
+    std::string_view token;
+    const int group = row.group;
+    if (!GetValueAfterKey("type:", line_, token) || !ReadTwoLineBolt("tieback", row))
+        Fail("a tieback's two rows \"type: element: at: x: y: and:\" and \"x: y: material:\"", line_);
+    row.group = group;
+    AddBoltRow(std::move(row));
+}
+
+bool CModelFileReader::ReadTiebackBondedRows(int count) {
+    for (int i = 0; i < count; ++i) {
+        CBoltElementRecord record;
+        if (!NextStageRow()) return false;
+        // Its rows may end before the count.
+        if (!BoltCrossingRow(record)) {
+            EndOfRows("tieback bolts");
+            return false;
+        }
+        record.number = 0;
+        EditLastBoltRowEnds(nullptr, &record.exit);
+        AddToLastBoltRow(record, -1);
+    }
+    return true;
 }
 
 bool CModelFileReader::ReadBoltBulges() {

@@ -1,17 +1,21 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "framework/core/dpoint.h"
 #include "framework/core/units.h"
 #include "model/file/property_marks.h"
 #include "model/file/solver_number_format.h"
 #include "mesh/generator/edge_load.h"
 
 class CBoltProperties;
+struct CFieldStress;
+struct CGravityFieldStress;
 class CHydraulicProperty;
 class CJointProperties;
 class CLinerProperties;
@@ -301,6 +305,28 @@ private:
     bool effective_ratios_ = false;
     bool WriteStageBlocks(int stage);
     void WriteStressRows(int stage, bool accumulate);
+    void WriteConstantStresses(bool& first, int stage, bool accumulate);
+    void WriteGravityStresses(bool& first, int stage, bool accumulate);
+    // The steps both field stress types share: the zero rows of elements
+    // loaded otherwise, then element_row(element, material, factor) for each
+    // element that takes the field stress, then joint_row(joint, number,
+    // node count, nodes, split factor) for each joint that does.
+    template <class ElementRow, class JointRow>
+    void WalkStressRows(bool& first, int stage, bool accumulate, ElementRow element_row, JointRow joint_row);
+    static void SortEdgeLoads(std::vector<CElementSideLoad>& loads);
+    static double GetJointPressureAtStage(const std::vector<CJointProperties>& joints, int property, int stage,
+                                          int install, bool& liner_side_only);
+    // The side-1 and side-3 rows of a joint's traction (qx, qy), each ended by a line end.
+    void FormatJointTractionRows(int count, int number, double qx, double qy, std::string& side1,
+                                 std::string& side3) const;
+    void NormalLoad(const std::array<int, 6>& nodes, double p, double& qx, double& qy) const;
+    // The section's header goes before the first row of a call.
+    void WriteStressRow(bool& first, bool accumulate, const std::string& row);
+    // Means of the corners at the stage, and of a joint's 4 or 6 nodes.
+    DPoint ElementCentroid(int element, int stage) const;
+    DPoint JointCentroid(int count, const std::array<int, 6>& nodes) const;
+    // The vertical stress by the column above the point or by its depth.
+    CFieldStress GravityStressAt(const CGravityFieldStress& g, const DPoint& at, double u, int stage) const;
     void WriteBodyForceRow(bool& first, int element, double value);
     void WriteSeismicBodyForceRow(bool& first, int element, double weight);
     void ReverseSeismicBodyForce(bool& first, int element);
@@ -312,4 +338,13 @@ private:
     static constexpr double kBoltCrossingScale = 0.999;
     // The tieback's free and bonded parts crossed with the mesh.
     void CutTieback(const CSupport_Bolts& bolt, CSupport_Bolts& free_part, CSupport_Bolts& bonded_part);
+    // Each bolt writer gives the bolt its element number first; the queens
+    // and shear headers put the group text after the material.
+    // The section's keyword goes before the first row.
+    void WriteDeleteRow(bool& first, int number);
+    void WriteAnchoredBolt(CSupport_Bolts& b, const std::string& material);
+    void WriteQueensBolt(CSupport_Bolts& b, const std::string& group_text, const std::string& material);
+    void WriteShearBolt(const CSupport_Bolts& b, const std::string& group_text, const std::string& material,
+                        int number);
+    void WriteBoltCrossingRows(const CSupport_Bolts& b);
 };

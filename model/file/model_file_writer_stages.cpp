@@ -42,6 +42,17 @@ std::string StressRow(CSolverNumberFormat& f, int element, std::initializer_list
     return text;
 }
 
+// The mean of the first count nodes, summed term by term.
+DPoint MeanOfNodes(const QXMesh& mesh, const int* nodes, int count) {
+    DPoint centroid{0.0, 0.0};
+    for (int k = 0; k < count; ++k) {
+        const CMeshNode* n = mesh.GetNode(nodes[k]);
+        centroid.x += n->x() / count;
+        centroid.y += n->y() / count;
+    }
+    return centroid;
+}
+
 bool IsWeighted(const CMaterialProperties* m) {
     return m != nullptr && (m->initial_loading == CMaterialProperties::kLoadingFieldStressAndBodyForce ||
                             m->initial_loading == CMaterialProperties::kLoadingBodyForce);
@@ -144,23 +155,25 @@ bool CModelFileWriter::WriteAccumulatedStresses(int stage) {
 }
 
 void CModelFileWriter::WriteStressRows(int stage, bool accumulate) {
-    const CLoadingSettings& loading = settings_.loading();
-    const bool gravity = loading.field_stress_type == CLoadingSettings::kGravityFieldStress;
-    if (!gravity && loading.field_stress_type != CLoadingSettings::kConstantFieldStress) return;
-    const CModelData& data = settings_.model_data();
-    const bool axisymmetric = settings_.analysis().GetAnalysisType() == CAnalysisSettings::kAxisymmetric;
-    const bool split = loading.IsLoadSplit();
+    const int type = settings_.loading().field_stress_type;
     bool first = true;
-    const auto row = [&](const std::string& text) {
-        if (first) Out(accumulate ? "\naccumulate stresses:\n" : "\nstresses:\n");
-        first = false;
-        Out(text);
-    };
+    if (type == CLoadingSettings::kGravityFieldStress) {
+        WriteGravityStresses(first, stage, accumulate);
+    } else if (type == CLoadingSettings::kConstantFieldStress) {
+        WriteConstantStresses(first, stage, accumulate);
+    }
+}
+
+template <class ElementRow, class JointRow>
+void CModelFileWriter::WalkStressRows(bool& first, int stage, bool accumulate, ElementRow element_row,
+                                      JointRow joint_row) {
+    const CLoadingSettings& loading = settings_.loading();
+    const CModelData& data = settings_.model_data();
+    const bool split = loading.IsLoadSplit();
     const auto material_of = [&](int id) -> const CMaterialProperties* {
         return id >= 1 && id <= int(data.materials.size()) ? &data.materials[std::size_t(id - 1)] : nullptr;
     };
     CSolverNumberFormat& f = format_;
-    std::array<int, 8> nodes{};
     for (int e = 0; e < element_count_; ++e) {
         int material = 0, before = 0;
         if (!mesh_->GetElementMaterial(stage, e, material) || material == 0) continue;
@@ -173,7 +186,8 @@ void CModelFileWriter::WriteStressRows(int stage, bool accumulate) {
             const bool initialize = m->load_split_on && m->load_split_element_stresses && split &&
                                     m->load_split[std::size_t(stage)].behaviour == CMaterialLoadSplit::kInitialize;
             if (!accumulate && ((stage > 0 && changed) || initialize))
-                row(StressRow(f, e + 1, {{"sxx", 0.0}, {"syy", 0.0}, {"sxy", 0.0}, {"szz", 0.0}}));
+                WriteStressRow(first, accumulate,
+                               StressRow(f, e + 1, {{"sxx", 0.0}, {"syy", 0.0}, {"sxy", 0.0}, {"szz", 0.0}}));
             continue;
         }
         double factor = 1.0;
@@ -182,40 +196,7 @@ void CModelFileWriter::WriteStressRows(int stage, bool accumulate) {
         } else if (accumulate || !changed) {
             continue;
         }
-        CFieldStress s;
-        if (gravity) {
-            const int count = mesh_->GetElementNodes(e, stage, material, nodes.data(), false);
-            const int corners = count == 3 || count == 6 ? 3 : 4;
-            DPoint centroid{0.0, 0.0};
-            for (int k = 0; k < corners; ++k) {
-                const CMeshNode* n = mesh_->GetNode(nodes[std::size_t(k)]);
-                centroid.x += n->x() / corners;
-                centroid.y += n->y() / corners;
-            }
-            double u = 0.0;
-            if (effective_ratios_) {
-                const std::vector<double>& values = mesh_->GetElementPorePressures(stage);
-                if (std::size_t(e) < values.size()) u = values[std::size_t(e)];
-            }
-            const CGravityFieldStress& g = m->HasCustomFieldStress() ? m->own_gravity : loading.gravity;
-            double sv = 0.0;
-            if (g.use_actual_ground_surface) {
-                const QXMesh& column_mesh = material_mesh_ != nullptr ? static_cast<const QXMesh&>(*material_mesh_)
-                                                                      : static_cast<const QXMesh&>(*mesh_);
-                sv = ColumnWeightAbove(column_mesh, data, centroid, stage);
-            } else {
-                sv = g.unit_weight * std::max(g.ground_elevation - centroid.y, 0.0);
-            }
-            s = GravityStress(g, sv, u, effective_ratios_);
-            if (split) ScaleStress3(s, factor);
-            row(StressRow(f, e + 1,
-                          {{"sxx", s.sxx}, {"syy", s.syy}, {"sxy", 0.0}, {"szz", s.szz}, {"Kx", g.ratio_in_plane},
-                           {"Kz", g.ratio_out_of_plane}, {"Lx", g.locked_in_in_plane}, {"Lz", g.locked_in_out_of_plane}}));
-        } else {
-            s = ConstantFieldStress(m->HasCustomFieldStress() ? m->own_constant : loading.constant, axisymmetric);
-            if (split) ScaleStress4(s, factor, axisymmetric);
-            row(StressRow(f, e + 1, {{"sxx", s.sxx}, {"syy", s.syy}, {"sxy", s.sxy}, {"szz", s.szz}}));
-        }
+        element_row(e, *m, factor);
     }
     // Joints take the model's field stress unless they may deform at first.
     const double joint_factor = loading.GetLoadSplitFactor(stage);
@@ -228,45 +209,111 @@ void CModelFileWriter::WriteStressRows(int stage, bool accumulate) {
         if (count <= 0) continue;
         if (property >= 0 && property < int(data.joints.size()) && data.joints[std::size_t(property)].initial_deformation)
             continue;
-        const int number = first_joint_number_ + j;
-        if (!gravity) {
+        joint_row(j, first_joint_number_ + j, count, n, joint_factor);
+    }
+}
+
+void CModelFileWriter::WriteConstantStresses(bool& first, int stage, bool accumulate) {
+    const CLoadingSettings& loading = settings_.loading();
+    const bool axisymmetric = settings_.analysis().GetAnalysisType() == CAnalysisSettings::kAxisymmetric;
+    const bool split = loading.IsLoadSplit();
+    CSolverNumberFormat& f = format_;
+    WalkStressRows(
+        first, stage, accumulate,
+        [&](int e, const CMaterialProperties& m, double factor) {
+            CFieldStress s =
+                ConstantFieldStress(m.HasCustomFieldStress() ? m.own_constant : loading.constant, axisymmetric);
+            if (split) ScaleStress4(s, factor, axisymmetric);
+            WriteStressRow(first, accumulate,
+                           StressRow(f, e + 1, {{"sxx", s.sxx}, {"syy", s.syy}, {"sxy", s.sxy}, {"szz", s.szz}}));
+        },
+        [&](int, int number, int, const std::array<int, 6>&, double joint_factor) {
             CFieldStress s = ConstantFieldStress(loading.constant, axisymmetric);
             if (accumulate) ScaleStress4(s, joint_factor, axisymmetric);
-            row(f("e: %d sxx: %.12g syy: %.12g sxy: %.12g szz: %.12g\n", number, s.sxx, s.syy, s.sxy, s.szz));
-            continue;
-        }
-        DPoint centroid{0.0, 0.0};
-        double u = 0.0;
-        const std::vector<double>& pressures = mesh_->GetNodalPorePressures(stage);
-        for (int k = 0; k < count; ++k) {
-            const CMeshNode* node = mesh_->GetNode(n[std::size_t(k)]);
-            centroid.x += node->x() / count;
-            centroid.y += node->y() / count;
-            if (effective_ratios_ && std::size_t(n[std::size_t(k)]) < pressures.size())
-                u += pressures[std::size_t(n[std::size_t(k)])] / count;
-        }
-        const CGravityFieldStress& g = loading.gravity;
-        const double sv = g.use_actual_ground_surface
-                              ? ColumnWeightAbove(material_mesh_ != nullptr ? static_cast<const QXMesh&>(*material_mesh_)
-                                                                            : static_cast<const QXMesh&>(*mesh_),
-                                                  data, centroid, stage)
-                              : g.unit_weight * std::max(g.ground_elevation - centroid.y, 0.0);
-        CFieldStress s = GravityStress(g, sv, u, effective_ratios_);
-        if (accumulate) ScaleStress3(s, joint_factor);
-        const auto joint_row = [&](int element) {
-            row(f("e: %d sxx: %.12g syy: %.12g sxy: %.12g szz: %.12g Kx: %.12g Kz: %.12g Lx: %.12g Lz: %.12g\n",
-                  element, s.sxx, s.syy, 0.0, s.szz, g.ratio_in_plane, g.ratio_out_of_plane, g.locked_in_in_plane,
-                  g.locked_in_out_of_plane));
-        };
-        joint_row(number);
-        int side1 = -1, side2 = -1;
-        if (mesh_->GetInterfaceLiners(j, side1, side2)) {
-            const CMeshLinerElement* l1 = mesh_->GetLinerElement(side1);
-            const CMeshLinerElement* l2 = mesh_->GetLinerElement(side2);
-            if (l1 != nullptr) joint_row(l1->number);
-            if (l2 != nullptr) joint_row(l2->number);
-        }
+            WriteStressRow(first, accumulate,
+                           f("e: %d sxx: %.12g syy: %.12g sxy: %.12g szz: %.12g\n", number, s.sxx, s.syy, s.sxy, s.szz));
+        });
+}
+
+void CModelFileWriter::WriteGravityStresses(bool& first, int stage, bool accumulate) {
+    const CLoadingSettings& loading = settings_.loading();
+    const bool split = loading.IsLoadSplit();
+    CSolverNumberFormat& f = format_;
+    WalkStressRows(
+        first, stage, accumulate,
+        [&](int e, const CMaterialProperties& m, double factor) {
+            const DPoint centroid = ElementCentroid(e, stage);
+            double u = 0.0;
+            if (effective_ratios_) {
+                const std::vector<double>& values = mesh_->GetElementPorePressures(stage);
+                if (std::size_t(e) < values.size()) u = values[std::size_t(e)];
+            }
+            const CGravityFieldStress& g = m.HasCustomFieldStress() ? m.own_gravity : loading.gravity;
+            CFieldStress s = GravityStressAt(g, centroid, u, stage);
+            if (split) ScaleStress3(s, factor);
+            WriteStressRow(first, accumulate,
+                           StressRow(f, e + 1,
+                                     {{"sxx", s.sxx}, {"syy", s.syy}, {"sxy", 0.0}, {"szz", s.szz},
+                                      {"Kx", g.ratio_in_plane}, {"Kz", g.ratio_out_of_plane},
+                                      {"Lx", g.locked_in_in_plane}, {"Lz", g.locked_in_out_of_plane}}));
+        },
+        [&](int j, int number, int count, const std::array<int, 6>& n, double joint_factor) {
+            const DPoint centroid = JointCentroid(count, n);
+            double u = 0.0;
+            const std::vector<double>& pressures = mesh_->GetNodalPorePressures(stage);
+            for (int k = 0; k < count; ++k) {
+                if (effective_ratios_ && std::size_t(n[std::size_t(k)]) < pressures.size())
+                    u += pressures[std::size_t(n[std::size_t(k)])] / count;
+            }
+            const CGravityFieldStress& g = loading.gravity;
+            CFieldStress s = GravityStressAt(g, centroid, u, stage);
+            if (accumulate) ScaleStress3(s, joint_factor);
+            const auto joint_row = [&](int element) {
+                WriteStressRow(first, accumulate,
+                               f("e: %d sxx: %.12g syy: %.12g sxy: %.12g szz: %.12g Kx: %.12g Kz: %.12g Lx: %.12g "
+                                 "Lz: %.12g\n",
+                                 element, s.sxx, s.syy, 0.0, s.szz, g.ratio_in_plane, g.ratio_out_of_plane,
+                                 g.locked_in_in_plane, g.locked_in_out_of_plane));
+            };
+            joint_row(number);
+            int side1 = -1, side2 = -1;
+            if (mesh_->GetInterfaceLiners(j, side1, side2)) {
+                const CMeshLinerElement* l1 = mesh_->GetLinerElement(side1);
+                const CMeshLinerElement* l2 = mesh_->GetLinerElement(side2);
+                if (l1 != nullptr) joint_row(l1->number);
+                if (l2 != nullptr) joint_row(l2->number);
+            }
+        });
+}
+
+void CModelFileWriter::WriteStressRow(bool& first, bool accumulate, const std::string& row) {
+    if (first) Out(accumulate ? "\naccumulate stresses:\n" : "\nstresses:\n");
+    first = false;
+    Out(row);
+}
+
+DPoint CModelFileWriter::ElementCentroid(int element, int stage) const {
+    std::array<int, 8> nodes{};
+    int material = 0;
+    const int count = mesh_->GetElementNodes(element, stage, material, nodes.data(), false);
+    return MeanOfNodes(*mesh_, nodes.data(), count == 3 || count == 6 ? 3 : 4);
+}
+
+DPoint CModelFileWriter::JointCentroid(int count, const std::array<int, 6>& nodes) const {
+    return MeanOfNodes(*mesh_, nodes.data(), count);
+}
+
+CFieldStress CModelFileWriter::GravityStressAt(const CGravityFieldStress& g, const DPoint& at, double u,
+                                               int stage) const {
+    double sv = 0.0;
+    if (g.use_actual_ground_surface) {
+        const QXMesh& column_mesh = material_mesh_ != nullptr ? static_cast<const QXMesh&>(*material_mesh_)
+                                                              : static_cast<const QXMesh&>(*mesh_);
+        sv = ColumnWeightAbove(column_mesh, settings_.model_data(), at, stage);
+    } else {
+        sv = g.unit_weight * std::max(g.ground_elevation - at.y, 0.0);
     }
+    return GravityStress(g, sv, u, effective_ratios_);
 }
 
 void CModelFileWriter::WriteBodyForceRow(bool& first, int element, double v) {

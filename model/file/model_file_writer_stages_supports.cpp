@@ -36,6 +36,21 @@ std::string NodeList(const int* nodes, int count) {
     return text + "]";
 }
 
+// The entry and exit points of a bolt's crossing i; false past its points.
+bool BoltCrossing(const CSupport_Bolts& b, int i, double& x1, double& y1, double& x2, double& y2) {
+    const std::size_t at = std::size_t(2 * i);
+    if (at + 1 >= b.crossing_points.size()) return false;
+    x1 = b.crossing_points[at].x;
+    y1 = b.crossing_points[at].y;
+    x2 = b.crossing_points[at + 1].x;
+    y2 = b.crossing_points[at + 1].y;
+    return true;
+}
+
+int BoltCrossingCount(const CSupport_Bolts& b) {
+    return std::clamp(b.crossing_count, 0, int(std::min(b.crossed_elements.size(), b.crossing_points.size() / 2)));
+}
+
 }  // namespace
 
 // Restraints, tractions, forces and springs.
@@ -84,17 +99,21 @@ bool CModelFileWriter::WriteRestraints(int stage) {
     return true;
 }
 
+// Element sides by element and side, then liners by liner; ties keep the
+// mesh's order.
+void CModelFileWriter::SortEdgeLoads(std::vector<CElementSideLoad>& loads) {
+    std::stable_sort(loads.begin(), loads.end(), [](const CElementSideLoad& a, const CElementSideLoad& b) {
+        if ((a.liner != 0) != (b.liner != 0)) return a.liner == 0;
+        if (a.liner != 0) return a.liner_index < b.liner_index;
+        if (a.element_number != b.element_number) return a.element_number < b.element_number;
+        return a.side < b.side;
+    });
+}
+
 bool CModelFileWriter::WriteTractions(int stage) {
     if (!edge_loads_collected_) {
         mesh_->CollectElementSideLoads(edge_loads_);
-        // Element sides by element and side, then liners by liner; ties
-        // keep the mesh's order.
-        std::stable_sort(edge_loads_.begin(), edge_loads_.end(), [](const CElementSideLoad& a, const CElementSideLoad& b) {
-            if ((a.liner != 0) != (b.liner != 0)) return a.liner == 0;
-            if (a.liner != 0) return a.liner_index < b.liner_index;
-            if (a.element_number != b.element_number) return a.element_number < b.element_number;
-            return a.side < b.side;
-        });
+        SortEdgeLoads(edge_loads_);
         edge_loads_collected_ = true;
     }
     const bool quadratic = mesh_->IsQuadratic();
@@ -129,11 +148,9 @@ bool CModelFileWriter::WriteTractions(int stage) {
     return true;
 }
 
-namespace {
-
 // The pressure of a joint property at a stage; the largest double for none.
-double JointPressureAtStage(const std::vector<CJointProperties>& joints, int property, int stage, int install,
-                            bool& liner_side_only) {
+double CModelFileWriter::GetJointPressureAtStage(const std::vector<CJointProperties>& joints, int property, int stage,
+                                                 int install, bool& liner_side_only) {
     if (property < 0 || property >= int(joints.size()) || stage < 0 || stage >= kStageSlotCount) return DBL_MAX;
     const CJointProperties& j = joints[std::size_t(property)];
     liner_side_only = j.liner_side_only != 0;
@@ -152,7 +169,33 @@ double JointPressureAtStage(const std::vector<CJointProperties>& joints, int pro
     return DBL_MAX;
 }
 
-}  // namespace
+void CModelFileWriter::FormatJointTractionRows(int count, int number, double qx, double qy, std::string& side1,
+                                               std::string& side3) const {
+    const auto row = [&](int side, double x, double y) {
+        std::string text = plat::format_c("e: %d side: %d", number, side);
+        for (int k = 0; k < (count == 6 ? 3 : 2); ++k)
+            text += plat::format_c(" qx%d: ", k + 1) + FormatRoundTrip(x) + plat::format_c(" qy%d: ", k + 1) +
+                    FormatRoundTrip(y);
+        return text + "\n";
+    };
+    side1 = row(1, qx, qy);
+    side3 = row(3, -qx, -qy);
+}
+
+// The load p along the normal (dy, -dx) of the joint's first two nodes,
+// per unit length unless they coincide.
+void CModelFileWriter::NormalLoad(const std::array<int, 6>& nodes, double p, double& qx, double& qy) const {
+    const CMeshNode* a = mesh_->GetNode(nodes[0]);
+    const CMeshNode* b = mesh_->GetNode(nodes[1]);
+    const double dx = b->x() - a->x(), dy = b->y() - a->y();
+    const double length = std::hypot(dx, dy);
+    qx = p * dy;
+    qy = -p * dx;
+    if (length > kTiny) {
+        qx /= length;
+        qy /= length;
+    }
+}
 
 bool CModelFileWriter::WriteJointTractions(int stage) {
     if (mesh_->GetJointElementCount() == 0 && mesh_->CountInterfaceLinersAtStage(stage) == 0) return true;
@@ -160,27 +203,10 @@ bool CModelFileWriter::WriteJointTractions(int stage) {
     const std::vector<CJointProperties>& joints = settings_.model_data().joints;
     const int quadratic_type = settings_.model_data().element_type;
     const auto rows = [&](int count, int number, double qx, double qy, bool side1, bool side3) {
-        const auto row = [&](int side, double x, double y) {
-            std::string text = plat::format_c("e: %d side: %d", number, side);
-            for (int k = 0; k < (count == 6 ? 3 : 2); ++k)
-                text += plat::format_c(" qx%d: ", k + 1) + FormatRoundTrip(x) + plat::format_c(" qy%d: ", k + 1) +
-                        FormatRoundTrip(y);
-            Out(text + "\n");
-        };
-        if (side1) row(1, qx, qy);
-        if (side3) row(3, -qx, -qy);
-    };
-    const auto normal_load = [&](const std::array<int, 6>& n, double p, double& qx, double& qy) {
-        const CMeshNode* a = mesh_->GetNode(n[0]);
-        const CMeshNode* b = mesh_->GetNode(n[1]);
-        const double dx = b->x() - a->x(), dy = b->y() - a->y();
-        const double length = std::hypot(dx, dy);
-        qx = p * dy;
-        qy = -p * dx;
-        if (length > kTiny) {
-            qx /= length;
-            qy /= length;
-        }
+        std::string row1, row3;
+        FormatJointTractionRows(count, number, qx, qy, row1, row3);
+        if (side1) Out(row1);
+        if (side3) Out(row3);
     };
     for (int j = 0; j < mesh_->GetJointElementCount(); ++j) {
         int install = 0, limit = 0, property = 0, number = 0, interface_flag = 0;
@@ -188,10 +214,10 @@ bool CModelFileWriter::WriteJointTractions(int stage) {
         const int count = mesh_->GetJointElement(j, stage, install, limit, property, n, &number, &interface_flag);
         if (count <= 0 || interface_flag || stage < install || stage >= limit) continue;
         bool side_only = false;
-        const double p = JointPressureAtStage(joints, property, stage, install, side_only);
+        const double p = GetJointPressureAtStage(joints, property, stage, install, side_only);
         if (p == DBL_MAX || side_only) continue;
         double qx = 0.0, qy = 0.0;
-        normal_load(n, p, qx, qy);
+        NormalLoad(n, p, qx, qy);
         rows(count, first_joint_number_ + j, qx, qy, true, true);
     }
     for (int i = 0; i < mesh_->CountInterfaceLinersAtStage(stage); ++i) {
@@ -201,10 +227,10 @@ bool CModelFileWriter::WriteJointTractions(int stage) {
         if (!mesh_->GetInterfaceLinerAtStage(i, stage, install, remove, n, property, liner, structural)) continue;
         const int number = mesh_->GetLinerSlipJointNumber(liner);
         bool side_only = false;
-        const double p = JointPressureAtStage(joints, property, stage, install, side_only);
+        const double p = GetJointPressureAtStage(joints, property, stage, install, side_only);
         if (number < 0 || p == DBL_MAX) continue;
         double qx = 0.0, qy = 0.0;
-        normal_load(n, p, qx, qy);
+        NormalLoad(n, p, qx, qy);
         rows(quadratic_type == kSettingsElementT6 || quadratic_type == kSettingsElementQ8 ? 6 : 4, number, qx, qy,
              !side_only, true);
     }
@@ -312,7 +338,7 @@ bool CModelFileWriter::WriteBeamElements(int stage) {
         if (first) Out("\nbeams:\n");
         first = false;
         const int number = ++element_counter_;
-        mesh_->EditLinerElement(i)->number = number;
+        mesh_->SetLinerElementNumber(i, number);
         const std::string material = plat::format_c(l->composite_layer > 0 ? "cbeam%d" : "beam%d", l->property);
         const bool two_noded = p.liner_type == CLinerProperties::kGeosynthetic || p.formulation == CLinerProperties::kTimoshenko;
         if (two_noded && !quadratic) {
@@ -438,6 +464,46 @@ void CModelFileWriter::CutTieback(const CSupport_Bolts& bolt, CSupport_Bolts& fr
     cross(split, end, bonded_part);
 }
 
+void CModelFileWriter::WriteAnchoredBolt(CSupport_Bolts& b, const std::string& material) {
+    const int number = ++element_counter_;
+    b.solver_elements[0] = number;
+    const int count = BoltCrossingCount(b);
+    if (count == 0) return;
+    double x1, y1, x2, y2, x3, y3, x4, y4;
+    BoltCrossing(b, 0, x1, y1, x2, y2);
+    BoltCrossing(b, count - 1, x3, y3, x4, y4);
+    Out(plat::format_c("%d type: bolt_element element: %d at: x: ", number, b.crossed_elements[0] + 1) + Position(x1) +
+        " y: " + Position(y1) + " and:\n" +
+        plat::format_c("element: %d at: x: ", b.crossed_elements[std::size_t(count - 1)] + 1) + Position(x4) + " y: " +
+        Position(y4) + " material: " + material + "\n");
+}
+
+void CModelFileWriter::WriteQueensBolt(CSupport_Bolts& b, const std::string& group_text,
+                                       const std::string& material) {
+    const int number = ++element_counter_;
+    b.solver_elements[0] = number;
+    if (BoltCrossingCount(b) > 0)
+        Out(plat::format_c("%d type: queens_bolt material: %s %s numofqbolts: %d\n", number, material.c_str(),
+                           group_text.c_str(), BoltCrossingCount(b)));
+    WriteBoltCrossingRows(b);
+}
+
+void CModelFileWriter::WriteShearBolt(const CSupport_Bolts& b, const std::string& group_text,
+                                      const std::string& material, int number) {
+    Out(plat::format_c("%d type: shear_bolt material: %s %s numofsbolts: %d\n", number, material.c_str(),
+                       group_text.c_str(), BoltCrossingCount(b)));
+    WriteBoltCrossingRows(b);
+}
+
+void CModelFileWriter::WriteBoltCrossingRows(const CSupport_Bolts& b) {
+    for (int i = 0; i < BoltCrossingCount(b); ++i) {
+        double x1, y1, x2, y2;
+        BoltCrossing(b, i, x1, y1, x2, y2);
+        Out(plat::format_c("%d element: %d at: x: ", i, b.crossed_elements[std::size_t(i)] + 1) + Position(x1) +
+            " y: " + Position(y1) + " and: x: " + Position(x2) + " y: " + Position(y2) + "\n");
+    }
+}
+
 bool CModelFileWriter::WriteBolts(int stage) {
     const std::vector<CSupport_Bolts*> bolts = ModelBolts();
     bool kinds[5] = {};
@@ -446,39 +512,6 @@ bool CModelFileWriter::WriteBolts(int stage) {
         const int kind = bolt->GetBoltType(&settings_);
         if (bolt->GetInstallStage() == stage && kind >= 0 && kind < 5) kinds[kind] = true;
     }
-    const auto crossing = [](const CSupport_Bolts& b, int i, double& x1, double& y1, double& x2, double& y2) {
-        const std::size_t at = std::size_t(2 * i);
-        if (at + 1 >= b.crossing_points.size()) return false;
-        x1 = b.crossing_points[at].x;
-        y1 = b.crossing_points[at].y;
-        x2 = b.crossing_points[at + 1].x;
-        y2 = b.crossing_points[at + 1].y;
-        return true;
-    };
-    const auto crossings = [](const CSupport_Bolts& b) {
-        return std::clamp(b.crossing_count, 0, int(std::min(b.crossed_elements.size(), b.crossing_points.size() / 2)));
-    };
-    const auto anchored = [&](CSupport_Bolts& b, const std::string& material) {
-        const int number = ++element_counter_;
-        b.solver_elements[0] = number;
-        const int count = crossings(b);
-        if (count == 0) return;
-        double x1, y1, x2, y2, x3, y3, x4, y4;
-        crossing(b, 0, x1, y1, x2, y2);
-        crossing(b, count - 1, x3, y3, x4, y4);
-        Out(plat::format_c("%d type: bolt_element element: %d at: x: ", number, b.crossed_elements[0] + 1) +
-            Position(x1) + " y: " + Position(y1) + " and:\n" +
-            plat::format_c("element: %d at: x: ", b.crossed_elements[std::size_t(count - 1)] + 1) + Position(x4) +
-            " y: " + Position(y4) + " material: " + material + "\n");
-    };
-    const auto rows = [&](const CSupport_Bolts& b) {
-        for (int i = 0; i < crossings(b); ++i) {
-            double x1, y1, x2, y2;
-            crossing(b, i, x1, y1, x2, y2);
-            Out(plat::format_c("%d element: %d at: x: ", i, b.crossed_elements[std::size_t(i)] + 1) + Position(x1) +
-                " y: " + Position(y1) + " and: x: " + Position(x2) + " y: " + Position(y2) + "\n");
-        }
-    };
     const auto take_number = [&](CSupport_Bolts& b) { b.SetInterpretId(bolt_counter_++); };
     static const char* const kKeywords[] = {"\nanchored bolts:\n", "\nbonded bolts:\n", "\nqueens bolts:\n",
                                             "\nshear bolts:\n", "\ntieback bolts:\n"};
@@ -494,15 +527,15 @@ bool CModelFileWriter::WriteBolts(int stage) {
             take_number(b);
             const std::string material = plat::format_c("bolt%d", b.GetPropertyIndex() + 1);
             if (kind == kBoltEndAnchored) {
-                anchored(b, material);
+                WriteAnchoredBolt(b, material);
             } else if (kind == kBoltFullyBonded) {
-                const int count = crossings(b);
+                const int count = BoltCrossingCount(b);
                 b.solver_elements.assign(std::size_t(std::max(count, 1)), -1);
                 for (int i = 0; i < count; ++i) {
                     const int number = ++element_counter_;
                     b.solver_elements[std::size_t(i)] = number;
                     double x1, y1, x2, y2;
-                    crossing(b, i, x1, y1, x2, y2);
+                    BoltCrossing(b, i, x1, y1, x2, y2);
                     const int element = b.crossed_elements[std::size_t(i)] + 1;
                     if (i == 0) {
                         Out(plat::format_c("%d type: bolt_element element: %d at: x: ", number, element) + Position(x1) +
@@ -513,18 +546,14 @@ bool CModelFileWriter::WriteBolts(int stage) {
                             Position(y1) + " and: x: " + Position(x2) + " y: " + Position(y2) + "\n");
                     }
                 }
-            } else if (kind == kBoltPlainStrandCable || kind == kBoltSwellex) {
+            } else if (kind == kBoltPlainStrandCable) {
+                WriteQueensBolt(b, plat::format_c("group: %d", group), material);
+            } else if (kind == kBoltSwellex) {
                 const int number = ++element_counter_;
                 b.solver_elements[0] = number;
-                if (kind == kBoltPlainStrandCable) {
-                    if (crossings(b) > 0)
-                        Out(plat::format_c("%d type: queens_bolt material: %s group: %d numofqbolts: %d\n", number,
-                                           material.c_str(), group, crossings(b)));
-                } else {
-                    Out(plat::format_c("%d type: shear_bolt material: %s group: %d numofsbolts:%d\n", number,
-                                       material.c_str(), group, crossings(b)));
-                }
-                rows(b);
+                Out(plat::format_c("%d type: shear_bolt material: %s group: %d numofsbolts:%d\n", number,
+                                   material.c_str(), group, BoltCrossingCount(b)));
+                WriteBoltCrossingRows(b);
             } else {
                 // The tieback: its free length anchored, its bond sheared;
                 // both parts carry the bolt's one number.
@@ -533,11 +562,9 @@ bool CModelFileWriter::WriteBolts(int stage) {
                 CSupport_Bolts free_part, bonded_part;
                 CutTieback(b, free_part, bonded_part);
                 free_part.solver_elements.assign(1, -1);
-                anchored(free_part, tieback);
+                WriteAnchoredBolt(free_part, tieback);
                 b.solver_elements.assign({free_part.solver_elements[0], ++element_counter_});
-                Out(plat::format_c("%d type: shear_bolt material: %s  numofsbolts: %d\n", b.solver_elements[1],
-                                   tieback.c_str(), crossings(bonded_part)));
-                rows(bonded_part);
+                WriteShearBolt(bonded_part, std::string(), tieback, b.solver_elements[1]);
             }
         }
     }
@@ -608,13 +635,15 @@ bool CModelFileWriter::WriteStageEnd(int stage) {
 
 // Deletions and material changes.
 
+void CModelFileWriter::WriteDeleteRow(bool& first, int number) {
+    if (first) Out("\ndelete:\n");
+    first = false;
+    Out(plat::format_c("element: %d\n", number));
+}
+
 bool CModelFileWriter::WriteDeletions(int stage) {
     bool first = true;
-    const auto row = [&](int number) {
-        if (first) Out("\ndelete:\n");
-        first = false;
-        Out(plat::format_c("element: %d\n", number));
-    };
+    const auto row = [&](int number) { WriteDeleteRow(first, number); };
     if (!IsSnapshotWrite()) {
         for (int e = 0; e < element_count_; ++e) {
             int now = 0, before = 1;

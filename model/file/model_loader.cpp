@@ -127,7 +127,7 @@ bool CModelLoader::TakeModel(CStageMesh& mesh, CModelFileReader& reader, GKT_Uni
     LoadBoundaries(reader, mesh);
     LoadBolts(reader);
     reader.traction_groups().MoveToEntityManager(manager_);
-    settings_->DistributedLoadTable() = reader.distributed_loads();
+    settings_->DistributedLoadTable().CopyFrom(reader.distributed_loads());
     reader.discharge_sections().MoveToEntityManager(manager_);
     bool taken = false;
     if (mesh.GetNodeCount() > kFirstMeshNode && mesh.GetFirstElement() != nullptr) {

@@ -38,6 +38,9 @@ struct CMeshDisplaySwitches {
     // Restraints, loads and springs give way to the groundwater conditions.
     bool groundwater_conditions = false;
     double load_scale_factor = 1.0;
+    // "Floating Boundaries" of the display options (a box the user never
+    // sees): carried with the switches, which no drawing of the mesh reads.
+    bool floating_boundaries = true;
 };
 
 // A material from a stage on, up to the next run's stage.

@@ -241,7 +241,7 @@ void CMaterialMesh::CopyMaterialsFromTriangles(const std::vector<CElementTriangl
         };
         int hit = -1;
         for (const DPoint& p : tests) {
-            if ((hit = index.Find(p)) >= 0) break;
+            if ((hit = FindTriangleAt(index, p)) >= 0) break;
         }
         // Unheld, the element keeps its materials and a later element of its
         // region may still decide the region.

@@ -102,6 +102,8 @@ public:
     bool IsMarkerShownAt(int stage) const;
 
 private:
+    // The first triangle in array order strictly holding the point; -1 for none.
+    static int FindTriangleAt(const CTriangleArrayIndex& index, const DPoint& point) { return index.Find(point); }
     // The finished elements in ring order (a quadrilateral by its half
     // written second), numbered so in the elements while it lives, the
     // elements a flood goes on to from each (across its sides, within the

@@ -143,10 +143,12 @@ bool CMeshQualityDialog::OnNotify(plat::NotifyMessage& message, long& result) {
     // The buddy's text changes after this: that change applies.
     if (message.code == plat::UDN_DELTAPOS &&
         (message.id_from == IDC_MIN_ANGLE_SPIN || message.id_from == IDC_MAX_ANGLE_SPIN)) {
-        spin_moved_ = true;
+        OnDeltaposSpin();
     }
     return CTipsDialog::OnNotify(message, result);
 }
+
+void CMeshQualityDialog::OnDeltaposSpin() { spin_moved_ = true; }
 
 void CMeshQualityDialog::OnChangeAngle() {
     if (!spin_moved_) return;

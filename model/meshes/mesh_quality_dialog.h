@@ -44,6 +44,7 @@ public:
 
     void OnApply();
     void OnDefaults();
+    void OnDeltaposSpin();
     void OnChangeAngle();
     void OnHilight();
 

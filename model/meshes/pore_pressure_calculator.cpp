@@ -366,6 +366,23 @@ void CPorePressureCalculator::CollectNodeElements() {
     }
 }
 
+const int* CPorePressureCalculator::CollectNodeMaterials(int node, bool indexed, int elements,
+                                                         std::vector<int>& scanned, std::size_t& count) const {
+    if (indexed) {
+        count = std::size_t(node_first_[std::size_t(node) + 1] - node_first_[std::size_t(node)]);
+        return node_materials_.data() + node_first_[std::size_t(node)];
+    }
+    scanned.clear();
+    int slots[8];
+    for (int e = 0; e < elements; ++e) {
+        int material = 0;
+        const int n = mesh_->GetElementNodes(e, 0, material, slots, false);
+        if (std::find(slots, slots + n, node) != slots + n) scanned.push_back(material);
+    }
+    count = scanned.size();
+    return scanned.data();
+}
+
 double CPorePressureCalculator::GridValueToPressure(double value, double y) const {
     switch (grid_type_) {
         case CGroundwaterSettings::kTotalHeadGrid: return (value - y) * gamma_w_;
@@ -436,22 +453,8 @@ void CPorePressureCalculator::ComputeFromGrid(int stage) {
         return answers;
     };
     for (int i = kFirstMeshNode; i < nodes; ++i) {
-        // The node's materials at the first stage, one per element using it.
-        const int* materials = nullptr;
         std::size_t count = 0;
-        if (indexed) {
-            materials = node_materials_.data() + node_first_[std::size_t(i)];
-            count = std::size_t(node_first_[std::size_t(i) + 1] - node_first_[std::size_t(i)]);
-        } else {
-            scanned.clear();
-            for (int e = 0; e < elements; ++e) {
-                int material = 0;
-                const int n = mesh_->GetElementNodes(e, 0, material, slots, false);
-                if (std::find(slots, slots + n, i) != slots + n) scanned.push_back(material);
-            }
-            materials = scanned.data();
-            count = scanned.size();
-        }
+        const int* materials = CollectNodeMaterials(i, indexed, elements, scanned, count);
         bool grid = false;
         double ru_sum = 0.0, factor_sum = 0.0;
         int ru_count = 0, used = 0;

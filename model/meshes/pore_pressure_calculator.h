@@ -90,6 +90,10 @@ private:
     void Interpolate(const DPoint& point, double& value);
     // The elements of each node at the first stage, one entry per use.
     void CollectNodeElements();
+    // The node's materials at the first stage, one per element using it: a
+    // slice of the index, or else a scan of the elements into scanned.
+    const int* CollectNodeMaterials(int node, bool indexed, int elements, std::vector<int>& scanned,
+                                    std::size_t& count) const;
 
     bool with_element_values_;
     CPorePressureOptions options_;

@@ -224,7 +224,7 @@ bool CPorePressureInterpolator::InterpolateInverseDistance(double x, double y, d
         return true;
     };
     if (state_.neighbour_count < n) {
-        IndexOf(view).Nearest({x, y}, state_.neighbour_count, scratch_);
+        SortByDistance(view, x, y, scratch_);
         for (const int i : scratch_) {
             if (!take(i)) {
                 value = view.values[std::size_t(i)];
@@ -243,8 +243,12 @@ bool CPorePressureInterpolator::InterpolateInverseDistance(double x, double y, d
     return true;
 }
 
-void CPorePressureInterpolator::SolveSpline(const View& view, const std::vector<int>& used, Spline& spline,
-                                            bool global) const {
+void CPorePressureInterpolator::SortByDistance(View& view, double x, double y, std::vector<int>& nearest) {
+    IndexOf(view).Nearest({x, y}, state_.neighbour_count, nearest);
+}
+
+void CPorePressureInterpolator::BuildThinPlateSplineSystem(const View& view, const std::vector<int>& used,
+                                                           Spline& spline, bool global) const {
     const int n = int(used.size());
     const int size = n + 3;
     spline.solved = false;
@@ -341,7 +345,7 @@ bool CPorePressureInterpolator::InterpolateThinPlateSpline(double x, double y, d
     const int n = int(view.points.size());
     if (n == 0) return false;
     if (state_.neighbour_count < n) {
-        IndexOf(view).Nearest({x, y}, state_.neighbour_count, scratch_);
+        SortByDistance(view, x, y, scratch_);
         // The system is that of the points, whatever order the search met
         // them in: one spline per list of points.
         std::sort(scratch_.begin(), scratch_.end());
@@ -349,7 +353,7 @@ bool CPorePressureInterpolator::InterpolateThinPlateSpline(double x, double y, d
         if (found == local_.end()) {
             if (local_.size() >= kMostLocalSplines) local_.clear();
             Spline spline;
-            SolveSpline(view, scratch_, spline, false);
+            BuildThinPlateSplineSystem(view, scratch_, spline, false);
             found = local_.emplace(scratch_, std::move(spline)).first;
         }
         if (!found->second.solved) return false;
@@ -359,7 +363,7 @@ bool CPorePressureInterpolator::InterpolateThinPlateSpline(double x, double y, d
     if (!global_tried_) {
         all_merged_.resize(std::size_t(n));
         std::iota(all_merged_.begin(), all_merged_.end(), 0);
-        SolveSpline(view, all_merged_, global_, true);
+        BuildThinPlateSplineSystem(view, all_merged_, global_, true);
         global_tried_ = true;
     }
     // A global spline that could not be solved stays so: every later query fails.
@@ -451,16 +455,18 @@ bool CPorePressureInterpolator::InterpolateTin(double x, double y, double& value
     return false;
 }
 
+void CPorePressureInterpolator::SortByElevation(View& view) {
+    view.by_elevation.resize(view.points.size());
+    std::iota(view.by_elevation.begin(), view.by_elevation.end(), 0);
+    std::stable_sort(view.by_elevation.begin(), view.by_elevation.end(),
+                     [&](int a, int b) { return view.points[std::size_t(a)].y < view.points[std::size_t(b)].y; });
+}
+
 bool CPorePressureInterpolator::InterpolateLinearByDepth(double, double y, double& value) {
     View& view = CurrentView();
     const std::size_t n = view.points.size();
     if (n == 0) return false;
-    if (view.by_elevation.empty()) {
-        view.by_elevation.resize(n);
-        std::iota(view.by_elevation.begin(), view.by_elevation.end(), 0);
-        std::stable_sort(view.by_elevation.begin(), view.by_elevation.end(),
-                         [&](int a, int b) { return view.points[std::size_t(a)].y < view.points[std::size_t(b)].y; });
-    }
+    if (view.by_elevation.empty()) SortByElevation(view);
     const std::vector<int>& order = view.by_elevation;
     const auto y_of = [&](std::size_t k) { return view.points[std::size_t(order[k])].y; };
     if (y <= y_of(0)) {

@@ -144,8 +144,13 @@ private:
     // the one later in ascending elevation goes.
     void MergeDuplicatePoints();
     bool BuildTin();
+    // The neighbour count's nearest points, nearest first, ties to the lower index.
+    void SortByDistance(View& view, double x, double y, std::vector<int>& nearest);
+    // The view's order by ascending elevation, ties by index.
+    static void SortByElevation(View& view);
     // Solves the spline through the view's points of the list.
-    void SolveSpline(const View& view, const std::vector<int>& used, Spline& spline, bool global) const;
+    void BuildThinPlateSplineSystem(const View& view, const std::vector<int>& used, Spline& spline,
+                                    bool global) const;
     static double EvaluateSpline(const Spline& spline, double x, double y);
     int ThreadCount() const;
     // The spline at every point, on as many threads as the work is worth.

@@ -188,6 +188,21 @@ private:
     std::vector<int> found_;
 };
 
+// Whether both ends of the segment coincide with those of an external
+// segment, in either direction; on_external indexes the external starts.
+bool IsOnExternalBoundary(const CBoundarySegment& s, const std::vector<CBoundarySegment>& external_segments,
+                          const CPointCellIndex& on_external, std::vector<int>& near) {
+    const auto external_runs = [&](const DPoint& from, const DPoint& to) {
+        on_external.Near(from, near);
+        for (const int k : near) {
+            const CBoundarySegment& e = external_segments[std::size_t(k)];
+            if (e.start.is_equal(from) && e.end.is_equal(to)) return true;
+        }
+        return false;
+    };
+    return external_runs(s.start, s.end) || external_runs(s.end, s.start);
+}
+
 }  // namespace
 
 bool WalkBoundarySegments(const std::vector<CEntity*>& boundaries, std::vector<CBoundarySegment>& segments) {
@@ -217,17 +232,6 @@ bool WalkBoundarySegments(const std::vector<CEntity*>& boundaries, std::vector<C
     CPointCellIndex on_external;
     on_external.Build(external_starts);
     std::vector<int> near;
-    const auto external_runs = [&](const DPoint& from, const DPoint& to) {
-        on_external.Near(from, near);
-        for (const int k : near) {
-            const CBoundarySegment& e = external_segments[std::size_t(k)];
-            if (e.start.is_equal(from) && e.end.is_equal(to)) return true;
-        }
-        return false;
-    };
-    const auto lies_on_external = [&](const CBoundarySegment& s) {
-        return external_runs(s.start, s.end) || external_runs(s.end, s.start);
-    };
 
     std::vector<CBoundarySegment> own;
     for (const CEntity* e : boundaries) {
@@ -236,7 +240,7 @@ bool WalkBoundarySegments(const std::vector<CEntity*>& boundaries, std::vector<C
         own.clear();
         add_segments(*b, own);
         for (const CBoundarySegment& s : own) {
-            if (s.type == kTypeExcavation && lies_on_external(s)) continue;
+            if (s.type == kTypeExcavation && IsOnExternalBoundary(s, external_segments, on_external, near)) continue;
             segments.push_back(s);
         }
     }

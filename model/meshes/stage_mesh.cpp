@@ -123,12 +123,20 @@ bool CStageMesh::intersects_window(double, double, double, double, GKT_ViewMappe
 
 void CStageMesh::ProgressText(const std::string& text) {
     QXMesh::ProgressText(text);
+    SetProgressText(text);
+}
+
+void CStageMesh::SetProgressText(const std::string& text) {
     step_text_ = text;
     step_base_length_ = text.size();
 }
 
 void CStageMesh::ProgressStep(int done, int total) {
     QXMesh::ProgressStep(done, total);
+    StepProgress(done, total);
+}
+
+void CStageMesh::StepProgress(int done, int total) {
     if (progress_ == nullptr) return;
     if (!step_text_.empty()) {
         if (step_text_.size() > kLongestProgressText) {
@@ -172,6 +180,11 @@ int CStageMesh::GetSpringNumber(int index) const {
 
 void CStageMesh::SetSpringNumber(int index, int number) {
     if (number > 0) SetSpringElementNumber(index, number);
+}
+
+void CStageMesh::SetLinerElementNumber(int index, int number) {
+    if (number < 1) return;
+    if (CMeshLinerElement* liner = EditLinerElement(index)) liner->number = number;
 }
 
 bool CStageMesh::HasNodalForces() const {

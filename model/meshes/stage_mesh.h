@@ -47,6 +47,9 @@ public:
     void ContiguityProgress(int done, int total, int stage_number, int stage_count) override;
     void ProgressText(const std::string& text) override;
     void ProgressStep(int done, int total) override;
+    // The text kept even without a progress window, and its base length.
+    void SetProgressText(const std::string& text);
+    void StepProgress(int done, int total);
     void CheckCancel() override;
     const std::string& GetStepText() const { return step_text_; }
 
@@ -75,6 +78,9 @@ public:
     int GetSpringNumber(int index) const;
     // Numbers below 1 and indices past the springs are ignored.
     void SetSpringNumber(int index, int number);
+    // The output number of liner element i alone (the joint keeps its link);
+    // numbers below 1 and indices past the liners are ignored.
+    void SetLinerElementNumber(int index, int number);
     bool HasNodalForces() const;
     bool HasSprings() const { return GetSpringCount() > 0; }
 
@@ -116,6 +122,8 @@ public:
     // Liners as thick lines in their property's colour beside their edges,
     // lightened while absent; a composite liner once.
     void DrawLiners(plat::Dc& dc, GKT_ViewMapper* mapper);
+    // The liners of DrawLiners; no stage is highlighted.
+    void DrawLinerElements(plat::Dc& dc, GKT_ViewMapper* mapper);
     void DrawLinerMoments(plat::Dc& dc, GKT_ViewMapper* mapper);
     void DrawLinerHinges(plat::Dc& dc, GKT_ViewMapper* mapper);
     void DrawJointAndLinerNumbers(plat::Dc& dc, GKT_ViewMapper* mapper);

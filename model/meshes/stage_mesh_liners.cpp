@@ -60,7 +60,9 @@ mesh_draw::WorldBox LinerBox(const GKT_ViewMapper& mapper, const plat::Dc& dc) {
 
 }  // namespace
 
-void CStageMesh::DrawLiners(plat::Dc& dc, GKT_ViewMapper* mapper) {
+void CStageMesh::DrawLiners(plat::Dc& dc, GKT_ViewMapper* mapper) { DrawLinerElements(dc, mapper); }
+
+void CStageMesh::DrawLinerElements(plat::Dc& dc, GKT_ViewMapper* mapper) {
     const CModelDisplayOptions* options = CModelDisplayOptions::Of(mapper);
     if (mapper == nullptr || options == nullptr || GetLinerElementCount() == 0) return;
     mesh_draw::MapperOnDc on_dc(*mapper, dc);
@@ -102,7 +104,7 @@ void CStageMesh::DrawLiners(plat::Dc& dc, GKT_ViewMapper* mapper) {
             offset = expand ? (second ? 1 : -1) : 0;
             mark = second && liner_orientation;
             reverse = second;
-            number = expand ? (second ? joint->liner_side2 : joint->liner_side1) : -1;
+            number = expand ? joint->GetLinerOnSide(second ? 2 : 1) : -1;
         }
         plat::Colour colour = mapper->map_colour(LinerColour(tables, *liner, interface));
         if (!liner->IsPresentAt(stage)) {

@@ -1,10 +1,18 @@
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "plat/common_dialogs.h"
+#include "plat/folders.h"
 #include "platform/testing/common_dialog_recorder.h"
+#include "platform/testing/scoped_env.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -96,6 +104,7 @@ TEST(CommonDialogs, ASaveRefusesAnInvalidNameWithoutShowingTheDialog) {
 }
 
 TEST(CommonDialogs, TheHandlerAnswersAndTheRequestIsKept) {
+    const TempFolder models("models");
     plat::fake::CommonDialogRecorder recorder;
     recorder.answer_files({"/models/a.fea", "/models/b.fea"});
     recorder.answer_files({"/models/a.fea", "/models/b.fea"});
@@ -105,7 +114,7 @@ TEST(CommonDialogs, TheHandlerAnswersAndTheRequestIsKept) {
 
     plat::FileDialogRequest open;
     open.filter = "Quarvel Files (*.fea)|*.fea|";
-    open.initial_folder = "/models";
+    open.initial_folder = models.path();
     open.flags = plat::OFN_ALLOWMULTISELECT | plat::OFN_FILEMUSTEXIST;
     EXPECT_EQ(plat::show_file_dialog(open).paths.size(), 2u);
 
@@ -127,8 +136,52 @@ TEST(CommonDialogs, TheHandlerAnswersAndTheRequestIsKept) {
     // Nothing queued: cancelled.
     EXPECT_FALSE(plat::show_file_dialog(open).ok);
     ASSERT_EQ(recorder.file_requests().size(), 5u);
-    EXPECT_EQ(recorder.file_requests()[0].initial_folder, "/models");
+    EXPECT_EQ(recorder.file_requests()[0].initial_folder, models.path());
     EXPECT_EQ(recorder.folder_requests().at(0).title, "Copy to");
+}
+
+// A chooser starts in the folder asked for when it is one; else in the
+// program's own (its model's folder, its last folder); else in the user's
+// documents folder, as user-dirs.dirs names it, else ~/Documents, else the
+// home folder. Never in the process's working folder.
+TEST(CommonDialogs, ChoosersStartInTheAskedTheProgramsOrTheDocumentsFolder) {
+    const TempFolder home("home");
+    const plat::fake::ScopedEnv home_variable("HOME", home.path().string());
+    const plat::fake::ScopedEnv config("XDG_CONFIG_HOME", (home / ".config").string());
+    std::filesystem::create_directories(home / ".config");
+    std::filesystem::create_directories(home / "models");
+    std::filesystem::create_directories(home / "Papers");
+    const std::filesystem::path asked = home / "models", programs = home / "Papers";
+    plat::fake::CommonDialogRecorder recorder;
+    std::filesystem::path own;
+    const plat::StartFolderProvider previous = plat::set_start_folder_provider([&] { return own; });
+
+    const auto start = [&](const std::filesystem::path& folder) {
+        plat::FileDialogRequest request;
+        request.initial_folder = folder;
+        plat::show_file_dialog(request);
+        plat::show_folder_dialog({"Browse", folder, 0});
+        EXPECT_EQ(recorder.file_requests().back().initial_folder, recorder.folder_requests().back().initial_folder);
+        return recorder.file_requests().back().initial_folder;
+    };
+    EXPECT_EQ(start(asked), asked);
+    // Only home exists so far: no Documents.
+    EXPECT_EQ(start({}), home.path());
+    std::filesystem::create_directories(home / "Documents");
+    EXPECT_EQ(start({}), home / "Documents");
+    EXPECT_EQ(start("models"), home / "Documents") << "a relative folder is the working folder's";
+    EXPECT_EQ(start(home / "gone"), home / "Documents");
+    std::ofstream(home / ".config" / "user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
+                                                        << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                        << "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n";
+    EXPECT_EQ(plat::documents_folder(), home / "Papers");
+    EXPECT_EQ(start({}), home / "Papers");
+    own = asked;
+    EXPECT_EQ(start({}), asked) << "the program's own folder";
+    EXPECT_EQ(start(programs), programs) << "the asked folder first";
+    own = home / "gone";
+    EXPECT_EQ(start({}), home / "Papers") << "a program's folder that is not there";
+    plat::set_start_folder_provider(previous);
 }
 
 }  // namespace

@@ -191,8 +191,9 @@ TEST(Dialog, BadValuesAreRefusedWithTheClassLibraryMessages) {
         std::string message;
     };
     const Case cases[] = {
-        {"not an integer", IDC_COUNT, "abc", "Please enter an integer."},
-        {"integer with trailing text", IDC_COUNT, "4x", "Please enter an integer."},
+        // A field with a caption is named; one without gets the class library's text.
+        {"not an integer", IDC_COUNT, "abc", "\"Count\" needs a whole number."},
+        {"integer with trailing text", IDC_COUNT, "4x", "\"Count\" needs a whole number."},
         {"integer out of range", IDC_COUNT, "11", "Please enter an integer between 1 and 10."},
         {"not a number", IDC_FACTOR, "1..2", "Please enter a number."},
         {"empty number", IDC_FACTOR, "", "Please enter a number."},
@@ -800,4 +801,28 @@ TEST(Dialog, AChildDialogScrollsInsideItsFrameAndGoesWithItsParent) {
     EXPECT_FALSE(child.has_window());
     EXPECT_EQ(child.destroyed, 1);
     EXPECT_EQ(runner.host_of(parent), nullptr);
+}
+
+TEST(SystemColours, TextStandsOutFromItsBackground) {
+    const plat::Colour black = plat::rgb(0, 0, 0), white = plat::rgb(255, 255, 255);
+    const plat::Colour dark_grey = plat::rgb(46, 52, 54), yellow = plat::rgb(255, 255, 225);
+    EXPECT_NEAR(plat::contrast_ratio(black, white), 21.0, 1e-9);
+    EXPECT_NEAR(plat::contrast_ratio(white, white), 1.0, 1e-9);
+    EXPECT_NEAR(plat::contrast_ratio(dark_grey, black), plat::contrast_ratio(black, dark_grey), 1e-12);
+    struct Case {
+        const char* name;
+        plat::Colour background, preferred, shown;
+    };
+    const Case cases[] = {
+        {"the theme's text where it reads", yellow, black, black},
+        {"dark text on a dark tip", black, dark_grey, white},
+        {"light text on a light tip", yellow, plat::rgb(200, 200, 200), black},
+        {"a mid grey tip", plat::rgb(128, 128, 128), plat::rgb(120, 120, 120), black},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const plat::Colour shown = plat::readable_text_colour(c.background, c.preferred);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_GE(plat::contrast_ratio(c.background, shown), 4.5);
+    }
 }

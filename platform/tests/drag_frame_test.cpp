@@ -94,3 +94,55 @@ TEST(DragFrame, ImmediateDragRectsUndoThemselves) {
     dc.DrawDragRect({}, {}, &b, {1, 1});
     EXPECT_TRUE(img.same_pixels(painted));
 }
+
+// Overlay lines come and go over the kept picture: each change invalidates
+// the old and the new lines' pixels only, and the picture shows again where
+// a line was.
+TEST(DragFrame, OverlayLinesShowOverTheKeptPictureAndLeaveNoTrace) {
+    const Image painted = scene();
+    DragFrame frame;
+    frame.keep_paint(painted);
+    const Colour red = rgb(255, 0, 0);
+    const OverlayLine across{{0, 20}, {79, 20}, red, PS_SOLID};
+    frame.set_overlay({across});
+    EXPECT_TRUE(frame.has_overlay());
+    const std::vector<Rect> first = frame.take_invalid();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_LE(first[0].height(), 3) << "a thin strip, not the window";
+    Image shown = repaint(frame);
+    int on_line = 0;
+    for (int x = 1; x < 79; ++x) on_line += shown.pixel(x, 20) == red;
+    EXPECT_GE(on_line, 75);
+    EXPECT_EQ(shown.pixel(40, 30), painted.pixel(40, 30));
+
+    frame.set_overlay({across});
+    EXPECT_TRUE(frame.take_invalid().empty()) << "the same lines repaint nothing";
+
+    const OverlayLine down{{40, 0}, {40, 59}, red, PS_DOT};
+    frame.set_overlay({down});
+    EXPECT_EQ(frame.take_invalid().size(), 2u) << "the old line's pixels and the new one's";
+    shown = repaint(frame);
+    EXPECT_EQ(shown.pixel(20, 20), painted.pixel(20, 20)) << "the old line is gone";
+
+    frame.set_overlay({});
+    EXPECT_FALSE(frame.has_overlay());
+    EXPECT_EQ(frame.take_invalid().size(), 1u);
+    EXPECT_TRUE(repaint(frame).same_pixels(painted));
+}
+
+// What the window invalidates besides is stale for the view to draw again.
+TEST(DragFrame, InvalidatedAreasAreStaleOnce) {
+    DragFrame frame;
+    bool all = true;
+    EXPECT_TRUE(frame.take_stale(all).empty());
+    EXPECT_FALSE(all);
+    frame.mark_stale({1, 2, 3, 4});
+    frame.mark_stale({5, 6, 7, 8});
+    EXPECT_EQ(frame.take_stale(all), (std::vector<Rect>{{1, 2, 3, 4}, {5, 6, 7, 8}}));
+    EXPECT_FALSE(all);
+    frame.mark_all_stale();
+    EXPECT_TRUE(frame.take_stale(all).empty());
+    EXPECT_TRUE(all);
+    frame.take_stale(all);
+    EXPECT_FALSE(all);
+}

@@ -133,7 +133,7 @@ TEST(ImageSaveDialog, ShowsThroughTheInstalledHandlerOnly) {
     EXPECT_EQ(D::panel_template().id, D::IDD);
     for (const int id : {D::IDC_ENLARGEMENT, D::IDC_PIXEL_SIZE, D::IDC_FACTOR, D::IDC_WIDTH, D::IDC_HEIGHT})
         EXPECT_NE(D::panel_template().find(id), nullptr) << id;
-    EXPECT_EQ(D::panel_template().find(D::IDC_ENLARGEMENT)->text, "Enlargment Factor");
+    EXPECT_EQ(D::panel_template().find(D::IDC_ENLARGEMENT)->text, "Enlargement Factor");
 }
 
 }  // namespace

@@ -10,6 +10,13 @@
 
 namespace {
 
+// Characters, not bytes: the names are UTF-8.
+std::size_t characters(const std::string& text) {
+    std::size_t n = 0;
+    for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
 using plat::RecentFileList;
 using Entries = std::vector<std::string>;
 
@@ -74,11 +81,11 @@ TEST(RecentFileList, DisplayNamesAreShortenedAndMenuTextsNumbered) {
     ASSERT_TRUE(list.GetDisplayName(name, 1, "/home/user/models/"));
     EXPECT_EQ(name, "near.fea");
     ASSERT_TRUE(list.GetDisplayName(name, 2, "/"));
-    EXPECT_EQ(name, "/home/.../a&b.fea");
+    EXPECT_EQ(name, "/home/…/deep/a&b.fea");
     EXPECT_FALSE(list.GetDisplayName(name, 3, "/"));
 
     // Numbers run on from the start, modulo 10; "&" is doubled.
-    EXPECT_EQ(list.menu_texts("/data/"), (Entries{"&9 x.fea", "&0 /home/.../near.fea", "&1 /home/.../a&&b.fea"}));
+    EXPECT_EQ(list.menu_texts("/data/"), (Entries{"&9 x.fea", "&0 /home/…/near.fea", "&1 /home/…/deep/a&&b.fea"}));
 }
 
 TEST(AbbreviateName, KeepsTheFirstFolderAndAsManyLastOnesAsFit) {
@@ -90,13 +97,17 @@ TEST(AbbreviateName, KeepsTheFirstFolderAndAsManyLastOnesAsFit) {
     };
     const Case cases[] = {
         {"/home/user/models/deep/a.fea", 40, true, "/home/user/models/deep/a.fea"},
-        {"/home/user/models/deep/a.fea", 20, true, "/home/.../deep/a.fea"},
-        {"/home/user/models/deep/a.fea", 27, true, "/home/.../models/deep/a.fea"},
-        {"/home/user/models/deep/a.fea", 14, true, "a.fea"},
-        {"/home/user/models/deep/a.fea", 4, true, "a.fea"},
+        {"/home/user/models/deep/a.fea", 20, true, "/home/…/deep/a.fea"},
+        {"/home/user/models/deep/a.fea", 27, true, "/home/…/models/deep/a.fea"},
+        {"/home/user/models/deep/a.fea", 13, true, "/home/…/a.fea"},
+        {"/home/user/models/deep/a.fea", 12, true, "…/a.fea"},
+        {"/home/user/models/deep/a.fea", 6, true, "a.fea"},
+        {"/x/a.fea", 7, true, "…/a.fea"},
+        // A name longer than the whole loses its middle, keeping its end.
+        {"/home/user/a_very_long_model_name_for_the_northern_tunnel.fea", 30, true, "a_very_long_mo…hern_tunnel.fea"},
+        {"a_very_long_model_name_for_the_northern_tunnel.fea", 12, true, "a_ver…el.fea"},
+        {"/home/user/models/deep/a.fea", 4, true, "a…ea"},
         {"/home/user/models/deep/a.fea", 4, false, ""},
-        {"/a.fea", 3, true, "a.fea"},
-        {"/x/a.fea", 7, true, "a.fea"},
         // Characters are counted, not bytes.
         {"/home/\xC3\xBC"
          "ber/l\xC3\xA4ngs/a.fea",
@@ -105,12 +116,14 @@ TEST(AbbreviateName, KeepsTheFirstFolderAndAsManyLastOnesAsFit) {
          "ber/l\xC3\xA4ngs/a.fea"},
         {"/home/\xC3\xBC"
          "ber/l\xC3\xA4ngs/a.fea",
-         21, true, "/home/.../l\xC3\xA4ngs/a.fea"},
+         21, true, "/home/…/l\xC3\xA4ngs/a.fea"},
         {"/home/user/models/deep/a.fea", -1, true, "/home/user/models/deep/a.fea"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " in " + std::to_string(c.max));
-        EXPECT_EQ(plat::AbbreviateName(c.path, c.max, c.at_least_name), c.shown);
+        const std::string shown = plat::AbbreviateName(c.path, c.max, c.at_least_name);
+        EXPECT_EQ(shown, c.shown);
+        if (c.max >= 0) EXPECT_LE(characters(shown), std::size_t(c.max));
     }
 }
 

@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include "plat/system.h"
+#include "platform/testing/scoped_env.h"
 #include "platform/testing/temp_folder.h"
 
 namespace {
@@ -71,26 +72,7 @@ int zombie_children() {
     return zombies;
 }
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using plat::fake::ScopedEnv;
 
 TEST(System, NamesTheUserAndTheDomain) {
     const passwd* pw = ::getpwuid(::geteuid());

@@ -1,10 +1,12 @@
 #include "plat/text.h"
+#include "plat/utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 namespace {
 
@@ -77,4 +79,35 @@ TEST(Text, LowerAsciiLeavesOtherBytes) {
     // "É" and "é" are other bytes, not other cases of one letter.
     EXPECT_FALSE(plat::equal_ignoring_ascii_case("\xC3\x89", "\xC3\xA9"));
     EXPECT_FALSE(plat::equal_ignoring_ascii_case("[", "{"));
+}
+
+TEST(Text, DecodesOnlyWellFormedUtf8) {
+    struct Case {
+        std::string_view bytes;
+        std::size_t length;
+        char32_t cp;
+    };
+    const Case cases[] = {
+        {"A", 1, U'A'},
+        {"\xC2\xB0", 2, U'\u00B0'},
+        {"\xE2\x80\x93", 3, U'\u2013'},
+        {"\xF0\x9F\x98\x80", 4, U'\U0001F600'},
+        {"\x80", 0, 0},                  // a stray continuation byte
+        {"\xC3", 0, 0},                  // cut short
+        {"\xC3(", 0, 0},                 // a missing continuation byte
+        {"\xC1\x81", 0, 0},              // overlong
+        {"\xE0\x80\xAF", 0, 0},          // overlong
+        {"\xED\xA0\x80", 0, 0},          // a surrogate
+        {"\xF4\x90\x80\x80", 0, 0},      // beyond U+10FFFF
+        {"\xFF", 0, 0},
+    };
+    for (const Case& c : cases) {
+        char32_t cp = 0;
+        const std::size_t length = plat::decode_utf8(c.bytes, 0, cp);
+        EXPECT_EQ(length, c.length) << c.bytes;
+        if (c.length) EXPECT_EQ(cp, c.cp) << c.bytes;
+    }
+    char32_t cp = 0;
+    EXPECT_EQ(plat::decode_utf8("x\xC2\xB0", 1, cp), 2u) << "from within a text";
+    EXPECT_EQ(cp, U'\u00B0');
 }

@@ -128,6 +128,22 @@ TEST(WmfDc, RecordsTheDrawingBehindAPlaceableHeader) {
         }
 }
 
+TEST(WmfDc, WritesMalformedTextAsQuestionMarks) {
+    WmfDc dc({50, 20});
+    // An overlong "A", a lone continuation byte, a surrogate, a cut sequence.
+    dc.TextOut(0, 0, "A\xC1\x81" "B\xED\xA0\x80" "C\xE2\x80");
+    const Bytes bytes = dc.close();
+    std::string text;
+    for (const Rec& r : records(bytes))
+        if (r.function == 0x0521) {
+            ASSERT_GE(r.params.size(), 1u);
+            const std::size_t n = std::size_t(r.params[0]);
+            for (std::size_t i = 0; i < n; ++i)
+                text += char(std::uint16_t(r.params[1 + i / 2]) >> (i % 2 ? 8 : 0) & 0xFF);
+        }
+    EXPECT_EQ(text, "A??B???C??") << "one mark per byte that starts no well-formed character";
+}
+
 TEST(WmfDc, AnIndependentPlayerDrawsTheFile) {
     TempFolder folder;
     const fs::path wmf = folder / "view.wmf";

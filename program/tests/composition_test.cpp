@@ -718,20 +718,40 @@ TEST_F(CompositionTest, LaunchersOpenTheModelsFolderAndFilesInTheEditor) {
     EXPECT_EQ(started, expected);
 }
 
-TEST_F(CompositionTest, HelpOfADialogShowsTheHelpFolderAsConfigured) {
+// No help pages lie beside the test program: every road to them says so in
+// one text that names the page as installed, never the folder the program
+// runs from.
+TEST_F(CompositionTest, HelpThatIsNotInstalledIsReportedInOneText) {
     start();
     ScriptedDialogRunner runner;
     runner.expect(CDoModal::IDD_GRID, [](DialogDriver& d) {
         d.help();
         d.click(plat::IDCANCEL);
     });
-    host().command(GKT_CMD_GRID_SETTINGS);
-    // No help pages lie beside the test program: one message says that help
-    // is not installed and names its folder as installed.
-    const std::vector<std::string> texts = box_texts();
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0], "Help is not installed.\n\nIts pages would be in \"WebHelp/\", beside the program.");
-    EXPECT_EQ(texts[0].find(GetAppFolder()), std::string::npos);
+    app->dialogs().analysis.welcome = [](const std::string&) {
+        CAnalysisDialogs::WelcomeChoice choice;
+        choice.getting_started = true;
+        return choice;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> ask;
+        const char* page;
+    };
+    const Case cases[] = {
+        {"F1 in a dialog", [&] { host().command(GKT_CMD_GRID_SETTINGS); }, "WebHelp/Quarvel.htm"},
+        {"Help > Tutorials", [&] { host().command(QV_CMD_TUTORIALS); }, "WebHelp/Tutorials/Quarvel_Tutorials.htm"},
+        {"Getting Started", [&] { app->ShowGettingStarted(); }, "WebHelp/Quarvel.htm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        c.ask();
+        const std::vector<std::string> texts = box_texts();
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0], "Help is not installed.\n\n\"" + std::string(c.page) + "\" is not in the program's folder.");
+        EXPECT_EQ(texts[0].find(GetAppFolder()), std::string::npos);
+    }
 }
 
 }  // namespace

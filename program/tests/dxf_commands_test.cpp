@@ -152,7 +152,7 @@ TEST_F(DxfCommandsTest, AFailedImportLeavesTheModelAsItWas) {
          "Error occurred while importing External Boundary", false},
         {"a file that is not DXF", data("not_dxf.dxf"), {CDXFOptionsDialog::kExcavations}, {}, "", true},
         {"a file that cannot be opened", missing, {CDXFOptionsDialog::kExcavations}, {},
-         "Windows returned the following error while trying to open file:\n\nNo such file or directory\n\nSystem "
+         "The system returned the following error while trying to open file:\n\nNo such file or directory\n\nSystem "
          "Error Code:  2\n",
          false},
         {"the options cancelled", data("external_and_tunnel.dxf"), {}, {}, "", false},
@@ -263,7 +263,7 @@ TEST_F(DxfCommandsTest, ExportWritesTheKindsTheModelHolds) {
     plat::execute_command(view(), QV_CMD_EXPORT_DXF);
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text,
-              "Windows returned the following error while trying to save file:\n\nNo such file or directory\n\nSystem "
+              "The system returned the following error while trying to save file:\n\nNo such file or directory\n\nSystem "
               "Error Code:  2\n");
 }
 

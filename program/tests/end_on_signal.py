@@ -4,8 +4,9 @@ Usage: end_on_signal.py <with-display> <quarvel>
 
 Each case starts the program through the display script in a process group of
 its own, as a terminal's job is, with its own scratch folders. Once the new
-drawing's snapshot is written, the signal is sent; the program must exit with
-status 0 and leave no snapshot, and the display server must go with it.
+drawing's snapshot is written, or the dialog of the case is up on the
+invisible display, one signal is sent; the program must exit with status 0
+and leave no snapshot, and the display server must go with it.
 """
 
 import glob
@@ -16,11 +17,18 @@ import sys
 import tempfile
 import time
 
+# What the program shows when the signal comes: its main window with the new
+# drawing, the Getting Started screen of a first start, or the message box
+# about a file on its command line that is not there.
+MAIN_WINDOW, WELCOME, MESSAGE_BOX = "main window", "Getting Started screen", "message box"
+
 CASES = [
-    # name, whom the signal reaches, the signal
-    ("Ctrl+C at the terminal", "group", signal.SIGINT),
-    ("kill of the program", "process", signal.SIGTERM),
-    ("hang-up of the terminal", "group", signal.SIGHUP),
+    # name, whom the signal reaches, the signal, what is up
+    ("Ctrl+C at the terminal", "group", signal.SIGINT, MAIN_WINDOW),
+    ("kill of the program", "process", signal.SIGTERM, MAIN_WINDOW),
+    ("hang-up of the terminal", "group", signal.SIGHUP, MAIN_WINDOW),
+    ("Ctrl+C with the Getting Started screen up", "group", signal.SIGINT, WELCOME),
+    ("kill with a message box up", "process", signal.SIGTERM, MESSAGE_BOX),
 ]
 
 
@@ -35,8 +43,7 @@ def wait_for(condition, seconds):
 
 def skip_getting_started(config_home):
     """The user has switched the Getting Started screen off: the program starts
-    straight into its main window, where the signal is meant to reach it (a
-    signal during a dialog waits for the dialog)."""
+    straight into its main window."""
     key = os.path.join(config_home, "Orvexa", "registry", "HKEY_CURRENT_USER", "Software", "Orvexa",
                        "Quarvel 6.0", "Model", "Preferences")
     os.makedirs(key)
@@ -44,24 +51,56 @@ def skip_getting_started(config_home):
         values.write("QuarvelRegistryKey 1\n3\tGettingStartedScreen\t01000000\nend\n")
 
 
-def run_case(with_display, quarvel, name, whom, sig):
+def window_names(pid):
+    """The top-level windows on the program's display, as xwininfo lists
+    them; empty before the display script has handed over to the program."""
+    try:
+        with open("/proc/%d/environ" % pid, "rb") as f:
+            variables = dict(v.split(b"=", 1) for v in f.read().split(b"\0") if b"=" in v)
+    except OSError:
+        return ""
+    if b"DISPLAY" not in variables:
+        return ""
+    env = {"DISPLAY": variables[b"DISPLAY"].decode(), "XAUTHORITY": variables.get(b"XAUTHORITY", b"").decode()}
+    listed = subprocess.run(["xwininfo", "-root", "-children"], env=env, capture_output=True, text=True)
+    return listed.stdout
+
+
+def shows(pid, shown):
+    names = window_names(pid)
+    if shown == WELCOME:
+        return '"Welcome to Quarvel 6.0"' in names
+    # The box has no title of its own; the main window has one.
+    return '(has no name): ("quarvel" "Quarvel")' in names
+
+
+def run_case(with_display, quarvel, name, whom, sig, shown):
     problems = []
     with tempfile.TemporaryDirectory(prefix="end-on-signal-") as scratch:
         env = dict(os.environ)
         for variable in ("XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"):
             env[variable] = os.path.join(scratch, variable)
             os.makedirs(env[variable], mode=0o700)
-        skip_getting_started(env["XDG_CONFIG_HOME"])
+        if shown != WELCOME:
+            skip_getting_started(env["XDG_CONFIG_HOME"])
         env["TMPDIR"] = scratch
         env["ASAN_OPTIONS"] = "detect_leaks=0"
         env.pop("DISPLAY", None)
         snapshots = os.path.join(env["XDG_STATE_HOME"], "**", "*.fea")
         servers = os.path.join(scratch, "quarvel-xvfb-*")
-        program = subprocess.Popen([with_display, quarvel], env=env, start_new_session=True,
+        args = [with_display, quarvel]
+        if shown == MESSAGE_BOX:
+            args.append(os.path.join(scratch, "not there.fea"))
+        if shown == MAIN_WINDOW:
+            ready = lambda: glob.glob(snapshots, recursive=True)
+        else:
+            ready = lambda: shows(program.pid, shown)
+        program = subprocess.Popen(args, env=env, start_new_session=True,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         try:
-            if not wait_for(lambda: glob.glob(snapshots, recursive=True) or program.poll() is not None, 120):
-                problems.append("no snapshot of the new drawing was written")
+            if not wait_for(lambda: ready() or program.poll() is not None, 120):
+                problems.append("no snapshot of the new drawing was written" if shown == MAIN_WINDOW
+                                else "the %s did not show" % shown)
             elif program.poll() is not None:
                 problems.append("the program ended before the signal, status %s" % program.returncode)
             else:
@@ -96,7 +135,7 @@ def run_case(with_display, quarvel, name, whom, sig):
 
 def main():
     with_display, quarvel = sys.argv[1:3]
-    failed = [name for name, whom, sig in CASES if not run_case(with_display, quarvel, name, whom, sig)]
+    failed = [case[0] for case in CASES if not run_case(with_display, quarvel, *case)]
     if failed:
         print("failed: %s" % "; ".join(failed))
         return 1

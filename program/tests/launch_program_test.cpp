@@ -234,7 +234,7 @@ TEST_F(LaunchProgramTest, UpdateChecksWaitForSavedModelsAndTheAutomaticSwitchSho
         std::atomic<int> asked{0};
         state.store = &store;
         state.registry_key = "Software\\Orvexa\\Quarvel update test";
-        state.query_address = "https://updates.invalid/query";
+        state.query_address.clear();
         state.fetch = [&asked](const std::string&) {
             ++asked;
             plat::HttpLine reply;
@@ -250,6 +250,19 @@ TEST_F(LaunchProgramTest, UpdateChecksWaitForSavedModelsAndTheAutomaticSwitchSho
             state.join_workers();
             plat::run_posted_ui_tasks();
         };
+
+        // Without an update address the command says so and where to set it,
+        // whether the models are saved or not, and asks no server.
+        doc().SetModifiedFlag(true);
+        check();
+        ASSERT_EQ(box_texts().size(), 1u);
+        EXPECT_EQ(box_texts()[0].rfind("No update address is configured: ", 0), 0u) << box_texts()[0];
+        EXPECT_NE(box_texts()[0].find("\"UpdateAddress\""), std::string::npos);
+        EXPECT_EQ(asked, 0);
+        boxes.clear();
+        doc().SetModifiedFlag(false);
+
+        state.query_address = "https://updates.invalid/query";
 
         doc().SetModifiedFlag(true);
         check();

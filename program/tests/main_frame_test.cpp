@@ -389,8 +389,8 @@ TEST_F(MainFrameTest, TheHelpMenusPagesOpenThroughTheDesktop) {
     EXPECT_EQ(started, expected);
     // No tutorials lie beside the test program.
     ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, "Cannot open \"" + CQuarvelApp::GetProgramFolder() +
-                                         "WebHelp/Tutorials/Quarvel_Tutorials.htm\".\n\nThe file does not exist.");
+    EXPECT_EQ(boxes.boxes()[0].text,
+              "Help is not installed.\n\n\"WebHelp/Tutorials/Quarvel_Tutorials.htm\" is not in the program's folder.");
 }
 
 // Help by what runs: a mode's own page or its dialog's, a dialog's page by

@@ -29,10 +29,13 @@ constexpr double kX0 = 500000.0, kY0 = 4500000.0;
 
 // Notes each paint with the phase it came in, and presses Cancel at the
 // first paint of the phase asked for (inside the generator: at its first
-// step, after the phase's own paint).
+// step, after the phase's own paint). Every pump paints: the window's own
+// pause between paints would let a quick build's generator finish before
+// its first step is painted.
 class RecordingProgress : public CMeshCommandProgress {
 public:
     explicit RecordingProgress(std::optional<MeshCommandPhase> cancel_at = std::nullopt) : cancel_at_(cancel_at) {}
+    int PumpMessages() override { return PumpNow(); }
 
     struct Paint {
         MeshCommandPhase phase;

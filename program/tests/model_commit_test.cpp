@@ -195,12 +195,16 @@ TEST_F(CommitTest, RegionsTakeTheirMaterialsFromTheMeshLastAssigned) {
     CMaterialMesh* assigned = doc().GetMaterialMesh();
     ASSERT_TRUE(commit_geometry("Move Vertex"));
     EXPECT_EQ(doc().GetPreviousMaterialMesh(), assigned);
-    CMaterialMesh* first = doc().GetMaterialMesh();
+    // The first rebuild's mesh is marked: a new mesh may take the freed
+    // one's address, never its mark.
+    constexpr const char* kFirstRebuild = "the first rebuild's mesh";
+    doc().GetMaterialMesh()->set_name(kFirstRebuild);
     // Not an assignment: the next rebuild carries the assigned material.
     set_lower(3, 0);
     ASSERT_TRUE(commit_geometry("Move Vertex"));
     EXPECT_EQ(doc().GetPreviousMaterialMesh(), assigned);
-    EXPECT_NE(doc().GetMaterialMesh(), first);
+    ASSERT_NE(doc().GetMaterialMesh(), nullptr);
+    EXPECT_NE(doc().GetMaterialMesh()->get_name(), kFirstRebuild) << "the material mesh was rebuilt";
     int material = 0;
     CMaterialMesh& now = *doc().GetMaterialMesh();
     now.BuildElementArray();

@@ -502,9 +502,9 @@ TEST_F(ModelFileTest, AFailedSaveSaysSoAndKeepsTheOldFiles) {
     // The tools file is written first, then the model file; the old tools
     // are kept by a hard link until the model file has taken its place.
     const Case cases[] = {
-        {"the old tools cannot be kept", FileCall::link, 0, EMLINK, "tunnel.gkt"},
-        {"the tools file does not sync", FileCall::sync, 0, EIO, "tunnel.gkt"},
-        {"the tools file does not take its place", FileCall::rename, 0, EIO, "tunnel.gkt"},
+        {"the old tools cannot be kept", FileCall::link, 0, EMLINK, "tunnel.fea"},
+        {"the tools file does not sync", FileCall::sync, 0, EIO, "tunnel.fea"},
+        {"the tools file does not take its place", FileCall::rename, 0, EIO, "tunnel.fea"},
         {"the model file does not sync", FileCall::sync, 1, EIO, "tunnel.fea"},
         {"the model file does not take its place", FileCall::rename, 1, ENOSPC, "tunnel.fea"},
     };
@@ -524,9 +524,10 @@ TEST_F(ModelFileTest, AFailedSaveSaysSoAndKeepsTheOldFiles) {
         }
         ASSERT_EQ(boxes.boxes().size(), 1u);
         const std::string& text = boxes.boxes()[0].text;
-        EXPECT_EQ(text.rfind("Windows returned the following error while trying to save file:\n\n", 0), 0u) << text;
+        EXPECT_EQ(text.rfind("The system returned the following error while trying to save file:\n\n", 0), 0u) << text;
         EXPECT_NE(text.find(std::string("System Error Code:  ") + std::to_string(c.error)), std::string::npos) << text;
         EXPECT_NE(text.find(c.names), std::string::npos) << text;
+        EXPECT_EQ(text.find(".gkt"), std::string::npos) << "the side file is the save's own business: " << text;
         EXPECT_TRUE(doc().IsModified());
         EXPECT_EQ(ModelFileBytes(model), old_model);
         EXPECT_EQ(ModelFileBytes(tools), old_tools);

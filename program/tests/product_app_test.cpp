@@ -219,8 +219,7 @@ TEST_F(ProductAppTest, StartUpShowsTheSplashOrTheGettingStartedScreen) {
     // so, and the start goes on.
     EXPECT_TRUE(started.empty());
     ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, "Cannot open \"" + CQuarvelApp::GetProgramFolder() +
-                                         "WebHelp/Quarvel.htm\".\n\nThe file does not exist.");
+    EXPECT_EQ(boxes.boxes()[0].text, "Help is not installed.\n\n\"WebHelp/Quarvel.htm\" is not in the program's folder.");
 }
 
 // A start that cannot make its main window says why and ends.

@@ -24,7 +24,9 @@
 #include "model/objects/boundaries/tests/boundary_fixtures.h"
 #include "model/objects/settings/project_settings.h"
 #include "plat/docview.h"
+#include "plat/folders.h"
 #include "platform/testing/child_process.h"
+#include "platform/testing/fake_frame_host.h"
 
 namespace fs = std::filesystem;
 
@@ -128,7 +130,7 @@ TEST_F(ProjectFilesTest, SaveAsOffersTheFilterOfThePathOrTheSetting) {
         EXPECT_EQ(asked.filter, c.filter);
         EXPECT_EQ(asked.default_extension, c.extension);
         EXPECT_EQ(fs::path(asked.file_name).filename().string(), c.proposed);
-        EXPECT_EQ(asked.initial_folder, *c.path ? models : fs::path());
+        EXPECT_EQ(asked.initial_folder, *c.path ? models : plat::documents_folder());
     }
 
     // The chosen name is saved and taken.
@@ -233,6 +235,7 @@ TEST_F(ProjectFilesTest, AFailedSaveKeepsTheDocumentModifiedAndTheTargetAsItWas)
         EXPECT_TRUE(doc().IsModified());
         EXPECT_EQ(doc().GetPathName(), models / "tunnel.fea");
         EXPECT_TRUE(fs::is_directory(target / "inside"));
+        EXPECT_FALSE(fs::exists(models / "folder.gkt")) << "no drawing tools are left beside";
     }
 
     // A folder the user may enter but not write to. Permissions do not hold
@@ -244,18 +247,62 @@ TEST_F(ProjectFilesTest, AFailedSaveKeepsTheDocumentModifiedAndTheTargetAsItWas)
     const int code = ExitCodeOfChild([&] {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 12;
         if (::access(locked.c_str(), X_OK) != 0 || ::access(locked.c_str(), W_OK) == 0) return 13;
-        boxes.clear();
-        if (doc().DoSave(locked / "tunnel.fez", true)) return 10;
-        if (boxes.boxes().size() != 1) return 11;
-        // The archive, which holds the drawing tools too.
-        if (boxes.boxes()[0].text.find((locked / "tunnel.fez").string()) == std::string::npos) return 14;
-        if (!doc().IsModified() || doc().GetPathName() != models / "tunnel.fea") return 15;
+        for (const char* name : {"tunnel.fea", "tunnel.fez"}) {
+            boxes.clear();
+            if (doc().DoSave(locked / name, true)) return 10;
+            if (boxes.boxes().size() != 1) return 11;
+            // The file the user chose: for a model file, though the first that
+            // cannot be written is the drawing tools' beside it; for an archive,
+            // which holds them.
+            const std::string& text = boxes.boxes()[0].text;
+            if (std::string(name) == "tunnel.fea" && text != SaveErrorText(EACCES) + "\n" + (locked / name).string())
+                return 14;
+            if (text.find((locked / name).string()) == std::string::npos) return 16;
+            if (!doc().IsModified() || doc().GetPathName() != models / "tunnel.fea") return 15;
+        }
         return 0;
     });
     ::chmod(locked.c_str(), 0700);
     for (const fs::path& way : {folder.path(), models}) ::chmod(way.c_str(), 0700);
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(fs::is_empty(locked));
+}
+
+// Every chooser of the program starts in the folder of the active model,
+// else in the last folder a file was opened from, else in the user's
+// documents folder; never in the folder the program runs from.
+TEST_F(ProjectFilesTest, ChoosersStartInTheModelsFolderElseTheLastFolderElseTheDocuments) {
+    start();
+    // Import DXF asks its options first: taken as they are.
+    app->dialogs().analysis.dxf_options = [](CAnalysisDialogs::DxfOptions&) { return true; };
+    FakeFrameHost& host = *toolkit.frames().at(0);
+    const auto starts = [&](unsigned command) {
+        const std::size_t asked = dialogs.file_requests().size();
+        dialogs.cancel_next_file();
+        host.command(command);
+        return dialogs.file_requests().size() == asked + 1 ? dialogs.file_requests().back().initial_folder
+                                                          : fs::path("no chooser");
+    };
+    EXPECT_EQ(starts(plat::ID_FILE_OPEN), plat::documents_folder());
+    EXPECT_NE(starts(plat::ID_FILE_OPEN), fs::current_path());
+
+    make_model(doc(), "Tunnel");
+    ASSERT_TRUE(doc().DoSave(models / "tunnel.fea", true));
+    for (const unsigned command : {unsigned(plat::ID_FILE_OPEN), unsigned(QV_CMD_IMPORT_DXF)}) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(starts(command), models);
+    }
+
+    // A model taken from another folder; then a new one, which has no folder.
+    const fs::path others = folder / "others";
+    fs::create_directories(others);
+    fs::copy_file(models / "tunnel.fea", others / "second.fea");
+    dialogs.answer_files({others / "second.fea"});
+    host.command(plat::ID_FILE_OPEN);
+    ASSERT_EQ(documents(), 2);
+    host.command(plat::ID_FILE_NEW);
+    ASSERT_EQ(documents(), 3);
+    EXPECT_EQ(starts(plat::ID_FILE_OPEN), others);
 }
 
 // Opening a model closes the untouched empty model, never a modified one

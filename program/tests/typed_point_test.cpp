@@ -89,6 +89,13 @@ TEST(TypedPointTest, TheFormsAreReadAndEverythingElseIsExplained) {
         ASSERT_EQ(boxes.boxes().size(), expected ? 0u : 1u);
         if (!expected) EXPECT_EQ(boxes.boxes()[0].text, CInterfaceView::kAbsoluteFormMessage);
     }
+    // The forms read as pairs: a blank after each comma, or "x,y" reads as
+    // "x.y" in the dialog font.
+    for (const std::string text : {CInterfaceView::kTypedFormsMessage, CInterfaceView::kAbsoluteFormMessage}) {
+        EXPECT_NE(text.find("x, y"), std::string::npos) << text;
+        EXPECT_EQ(text.find("x,y"), std::string::npos) << text;
+    }
+    EXPECT_NE(std::string(CInterfaceView::kTypedFormsMessage).find("@dx, dy   (e.g. @10.5, -1.0)"), std::string::npos);
     // Nothing typed is no error.
     boxes.clear();
     DPoint point;

@@ -105,7 +105,7 @@ bool ValidType(int type) { return type >= 0 && type < kTypeCount; }
 }  // namespace
 
 CBoltPropertiesDialog::CBoltPropertiesDialog(const GKT_Units& units, int initial_index, plat::Wnd* parent)
-    : CTipsDialog(make_template(), parent), units_(units), current_(initial_index) {}
+    : CPropertyTableDialog(make_template(), units, initial_index, parent) {}
 
 plat::DialogTemplate CBoltPropertiesDialog::make_template() {
     using plat::ControlKind;

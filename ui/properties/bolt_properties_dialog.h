@@ -6,11 +6,8 @@
 #include <vector>
 
 #include "app/dialog_providers.h"
-#include "framework/cad/controls/image_button.h"
-#include "framework/cad/controls/tab_color_image_list.h"
-#include "framework/cad/controls/tips_dialog.h"
 #include "model/objects/settings/bolt_properties.h"
-#include "ui/controls/colour_picker.h"
+#include "ui/properties/property_table_dialog.h"
 
 class GKT_Units;
 
@@ -19,7 +16,7 @@ class GKT_Units;
 // labels, units and enabled controls follow the type. A type change shows
 // the record's values of the new type; storing writes only the shown type's
 // fields. A value that does not pass keeps the tab and the records.
-class CBoltPropertiesDialog : public CTipsDialog {
+class CBoltPropertiesDialog : public CPropertyTableDialog {
 public:
     enum : int {
         IDD = 10016,
@@ -52,8 +49,6 @@ public:
     CBoltPropertiesDialog(const GKT_Units& units, int initial_index, plat::Wnd* parent = nullptr);
     static plat::DialogTemplate make_template();
 
-    int GetCurrentIndex() const { return current_; }
-
     bool OnInitDialog() override;
     void DoDataExchange(plat::DataExchange* pDX) override;
     bool OnCommand(int id, int code) override;
@@ -72,12 +67,9 @@ public:
 
     // The opener's copies.
     std::vector<CBoltProperties> m_bolts;
-    std::vector<plat::Colour> m_default_colours;
-    std::vector<std::uint8_t> m_used;
     bool m_bolts_exist = false;
 
     // The controls' values.
-    std::string m_name;
     plat::Colour m_colour = 0;
     std::array<double, kSlots> m_values{};
     int m_face_plates = 0, m_pull = 0, m_shear = 0, m_constant = 0, m_bulges = 0;
@@ -86,19 +78,11 @@ public:
     int m_bond_mode = 0;  // 0 percent, 1 length
     int m_percent = 0;
 
-    CColourPicker& picker() { return picker_; }
-
 private:
     // The type the page shows: the list's choice, else the record's.
     int ShownType() const;
     void LoadTypeValues(const CBoltProperties& record, int type);
     bool Validate(int type);
-
-    const GKT_Units& units_;
-    int current_;
-    CTabColorImageList swatches_;
-    CColourPicker picker_;
-    CImageButton buttons_;
 };
 
 // The dialog over parent on the request's copies: false on Cancel; after OK

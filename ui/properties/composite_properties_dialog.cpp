@@ -53,34 +53,21 @@ CCompositePropertiesDialog::CCompositePropertiesDialog(const GKT_Units* units, c
 plat::DialogTemplate CCompositePropertiesDialog::make_template() {
     using plat::ControlKind;
     constexpr unsigned tab = plat::WS_TABSTOP;
-    constexpr unsigned list_style = CStagedAddDialog::kPropertyListStyle;
     const unsigned delay_style = unsigned(plat::CBS_DROPDOWNLIST) | plat::WS_VSCROLL | tab;
     plat::DialogTemplate t;
     t.id = IDD;
     t.caption = "Define Composite Properties";
     t.style |= plat::DS_CONTEXTHELP | plat::WS_THICKFRAME;
-    t.add(ControlKind::tab, IDC_TABS, "", 7, 7, 234, 208, tab);
-    t.add(ControlKind::static_text, IDC_NAME_LABEL, "&Name:", 14, 29, 30, 8);
-    t.add(ControlKind::edit, IDC_NAME, "", 48, 27, 100, 12, tab | plat::ES_AUTOHSCROLL);
-    t.add(ControlKind::static_text, -1, "&Colour:", 156, 29, 28, 8);
-    t.add(ControlKind::owner_draw_button, IDC_COLOUR, "", 186, 26, 48, 14, tab);
+    AddTabsNameAndColour(t, IDC_TABS, 208, IDC_NAME_LABEL, "&Name:", "&Colour:");
     t.add(ControlKind::static_text, -1, "&Composite Type:", 14, 48, 60, 8);
     t.add(ControlKind::combo_box, IDC_TYPE, "", 78, 46, 110, 120, unsigned(plat::CBS_DROPDOWNLIST) | tab);
-    struct Row {
-        int label, list, edit;
-        const char* text;
-        int y;
-    };
-    const Row rows[] = {{IDC_JOINT_LABEL, IDC_JOINT, IDC_EDIT_JOINT, "&Joint:", 66},
-                        {IDC_LINER1_LABEL, IDC_LINER1, IDC_EDIT_LINER1, "&First Liner:", 84},
-                        {IDC_LINER2_LABEL, IDC_LINER2, IDC_EDIT_LINER2, "&Second Liner:", 106},
-                        {IDC_LINER3_LABEL, IDC_LINER3, IDC_EDIT_LINER3, "&Third Liner:", 142},
-                        {IDC_LINER4_LABEL, IDC_LINER4, IDC_EDIT_LINER4, "F&ourth Liner:", 178}};
-    for (const Row& r : rows) {
-        t.add(ControlKind::static_text, r.label, r.text, 14, r.y + 2, 60, 8);
-        t.add(ControlKind::combo_box, r.list, "", 78, r.y, 130, 120, list_style);
-        t.add(ControlKind::push_button, r.edit, "...", 212, r.y, 20, 13, tab);
-    }
+    AddListRows(t,
+                {{IDC_JOINT_LABEL, IDC_JOINT, IDC_EDIT_JOINT, "&Joint:", 66},
+                 {IDC_LINER1_LABEL, IDC_LINER1, IDC_EDIT_LINER1, "&First Liner:", 84},
+                 {IDC_LINER2_LABEL, IDC_LINER2, IDC_EDIT_LINER2, "&Second Liner:", 106},
+                 {IDC_LINER3_LABEL, IDC_LINER3, IDC_EDIT_LINER3, "&Third Liner:", 142},
+                 {IDC_LINER4_LABEL, IDC_LINER4, IDC_EDIT_LINER4, "F&ourth Liner:", 178}},
+                60, 78);
     struct DelayRow {
         int installed, list, after, y;
     };

@@ -61,7 +61,7 @@ bool parse_stage(const std::string& text, int& value) {
 
 CJointPropertiesDialog::CJointPropertiesDialog(const CProjectSettings& settings, const GKT_Units& units,
                                                int initial_index, plat::Wnd* parent)
-    : CTipsDialog(make_template(), parent), settings_(settings), units_(units), current_(initial_index) {}
+    : CPropertyTableDialog(make_template(), units, initial_index, parent), settings_(settings) {}
 
 plat::DialogTemplate CJointPropertiesDialog::make_template() {
     using plat::ControlKind;

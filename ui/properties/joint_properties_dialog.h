@@ -6,11 +6,8 @@
 
 #include "app/dialog_providers.h"
 #include "framework/cad/controls/control_groups.h"
-#include "framework/cad/controls/image_button.h"
-#include "framework/cad/controls/tab_color_image_list.h"
-#include "framework/cad/controls/tips_dialog.h"
 #include "model/objects/settings/joint_properties.h"
-#include "ui/controls/colour_picker.h"
+#include "ui/properties/property_table_dialog.h"
 
 class CProjectSettings;
 class CPropertyDescriber;
@@ -22,7 +19,7 @@ class GKT_Units;
 // chosen stage and per-stage factors, initial deformation, strength
 // reduction, and Copy To other joints. It edits the opener's copies; a value
 // that does not pass keeps the tab and the records as they were.
-class CJointPropertiesDialog : public CTipsDialog {
+class CJointPropertiesDialog : public CPropertyTableDialog {
 public:
     enum : int {
         IDD = 10003,
@@ -86,8 +83,6 @@ public:
 
     // Where the staged summary's text comes from; the base describer by default.
     void SetDescriber(const CPropertyDescriber* describer) { describer_ = describer; }
-    // The record shown last: read back after OK.
-    int GetCurrentIndex() const { return current_; }
 
     // Applies a slip start stage (1-based; -1 stands for 305) to a record of
     // a model of stage_count stages: slip allowed from that stage on. A stage
@@ -110,12 +105,9 @@ public:
 
     // The opener's copies.
     std::vector<CJointProperties> m_joints;
-    std::vector<plat::Colour> m_default_colours;
-    std::vector<std::uint8_t> m_used;
     int m_stage_count = 1;
 
     // The controls' values.
-    std::string m_name;
     double m_normal_stiffness = 0, m_shear_stiffness = 0;
     double m_mc_tensile = 0, m_mc_cohesion = 0, m_mc_friction = 0;
     double m_jcs = 0, m_jrc = 0, m_bb_residual = 0;
@@ -127,7 +119,6 @@ public:
     int m_initial_deformation = 1, m_apply_ssr = 0;
     plat::Colour m_colour = 0;
 
-    CColourPicker& picker() { return picker_; }
     const CTabColorImageList& swatches() const { return swatches_; }
 
 private:
@@ -143,16 +134,11 @@ private:
     bool strength_reduction() const;
 
     const CProjectSettings& settings_;
-    const GKT_Units& units_;
     const CPropertyDescriber* describer_ = nullptr;
-    int current_;
     bool any_used_ = false;
     // The criterion of the record shown when the list has no item for it.
     int kept_criterion_ = CJointProperties::kNoSlip;
     CControlGroups groups_;
-    CTabColorImageList swatches_;
-    CColourPicker picker_;
-    CImageButton buttons_;
 };
 
 // The dialog over parent on the request's copies: false on Cancel; after OK

@@ -8,6 +8,7 @@
 #include "ui/properties/joint_properties_dialog.h"
 #include "ui/properties/liner_properties_dialog.h"
 #include "ui/properties/property_dialog_helpers.h"
+#include "ui/properties/staged_add_dialog.h"
 
 CLayeredPropertiesDialog::CLayeredPropertiesDialog(plat::DialogTemplate tmpl, int tabs_id, const GKT_Units* units,
                                                    const CProjectSettings* settings,
@@ -37,6 +38,28 @@ void CLayeredPropertiesDialog::AddSummaryAndButtons(plat::DialogTemplate& t, int
     t.add(ControlKind::push_button, plat::IDCANCEL, "Cancel", 348, bottom + 21, 50, 14, tab).anchor =
         plat::ANCHOR_RIGHT | plat::ANCHOR_BOTTOM;
     t.size = {405, bottom + 42};
+}
+
+void CLayeredPropertiesDialog::AddTabsNameAndColour(plat::DialogTemplate& t, int tabs_id, int tabs_height,
+                                                    int name_label_id, const char* name_text,
+                                                    const char* colour_text) {
+    using plat::ControlKind;
+    constexpr unsigned tab = plat::WS_TABSTOP;
+    t.add(ControlKind::tab, tabs_id, "", 7, 7, 234, tabs_height, tab);
+    t.add(ControlKind::static_text, name_label_id, name_text, 14, 29, 30, 8);
+    t.add(ControlKind::edit, IDC_NAME, "", 48, 27, 100, 12, tab | plat::ES_AUTOHSCROLL);
+    t.add(ControlKind::static_text, -1, colour_text, 156, 29, 28, 8);
+    t.add(ControlKind::owner_draw_button, IDC_COLOUR, "", 186, 26, 48, 14, tab);
+}
+
+void CLayeredPropertiesDialog::AddListRows(plat::DialogTemplate& t, std::initializer_list<ListRow> rows,
+                                           int label_width, int list_x) {
+    using plat::ControlKind;
+    for (const ListRow& r : rows) {
+        t.add(ControlKind::static_text, r.label, r.text, 14, r.y + 2, label_width, 8);
+        t.add(ControlKind::combo_box, r.list, "", list_x, r.y, 208 - list_x, 120, CStagedAddDialog::kPropertyListStyle);
+        t.add(ControlKind::push_button, r.edit, "...", 212, r.y, 20, 13, plat::WS_TABSTOP);
+    }
 }
 
 void CLayeredPropertiesDialog::AddPropertyList(int list_id, int edit_id, bool joints) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -90,6 +91,18 @@ protected:
     // The summary beside a page whose tab strip ends at bottom, the used-only
     // check (its text as wide as used_width) and OK and Cancel below them.
     static void AddSummaryAndButtons(plat::DialogTemplate& t, int bottom, const char* used_text, int used_width);
+    // The top of a page: its tab strip, tabs_height high, over the name's
+    // edit and the colour's button, with their labels.
+    static void AddTabsNameAndColour(plat::DialogTemplate& t, int tabs_id, int tabs_height, int name_label_id,
+                                     const char* name_text, const char* colour_text);
+    // One row per property list of a page: its label from x 14, label_width
+    // wide, its drop-down list from list_x to 208 and its "..." button.
+    struct ListRow {
+        int label, list, edit;
+        const char* text;
+        int y;
+    };
+    static void AddListRows(plat::DialogTemplate& t, std::initializer_list<ListRow> rows, int label_width, int list_x);
 
     // The page's own controls, after the lists are made and before the first record.
     virtual void InitPage() = 0;

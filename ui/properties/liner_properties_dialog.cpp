@@ -47,7 +47,7 @@ bool ResidualWithinPeak(plat::DataExchange* pDX, int residual_id, double peak, d
 }  // namespace
 
 CLinerPropertiesDialog::CLinerPropertiesDialog(const GKT_Units& units, int initial_index, plat::Wnd* parent)
-    : CTipsDialog(make_template(), parent), units_(units), current_(initial_index) {}
+    : CPropertyTableDialog(make_template(), units, initial_index, parent) {}
 
 plat::DialogTemplate CLinerPropertiesDialog::make_template() {
     using plat::ControlKind;

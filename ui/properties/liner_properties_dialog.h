@@ -6,11 +6,8 @@
 
 #include "app/dialog_providers.h"
 #include "framework/cad/controls/control_groups.h"
-#include "framework/cad/controls/image_button.h"
-#include "framework/cad/controls/tab_color_image_list.h"
-#include "framework/cad/controls/tips_dialog.h"
 #include "model/objects/settings/liner_properties.h"
-#include "ui/controls/colour_picker.h"
+#include "ui/properties/property_table_dialog.h"
 
 class CProjectSettings;
 class CPropertyDescriber;
@@ -24,7 +21,7 @@ class GKT_Units;
 // shows the beam's or the geosynthetic's groups; storing writes the
 // strengths only of a plastic liner and the unit weight only when it is
 // included. A value that does not pass keeps the tab and the records.
-class CLinerPropertiesDialog : public CTipsDialog {
+class CLinerPropertiesDialog : public CPropertyTableDialog {
 public:
     enum : int {
         IDD = 10015,
@@ -75,7 +72,6 @@ public:
     void SetSettings(const CProjectSettings* settings) { settings_ = settings; }
     // Where the staged summary's text comes from; the base describer by default.
     void SetDescriber(const CPropertyDescriber* describer) { describer_ = describer; }
-    int GetCurrentIndex() const { return current_; }
 
     bool OnInitDialog() override;
     void DoDataExchange(plat::DataExchange* pDX) override;
@@ -97,11 +93,8 @@ public:
 
     // The opener's copies.
     std::vector<CLinerProperties> m_liners;
-    std::vector<plat::Colour> m_default_colours;
-    std::vector<std::uint8_t> m_used;
 
     // The controls' values.
-    std::string m_name;
     int m_staged = 0;
     int m_liner_type = CLinerProperties::kBeam;
     int m_material_type = CLinerProperties::kElastic;
@@ -109,8 +102,6 @@ public:
     double m_unit_weight = 0;
     double m_comp_peak = 0, m_comp_res = 0, m_tens_peak = 0, m_tens_res = 0, m_geo_peak = 0, m_geo_res = 0;
     int m_strain = 50;
-
-    CColourPicker& picker() { return picker_; }
 
 private:
     bool Axisymmetric() const;
@@ -120,18 +111,13 @@ private:
     void ApplyEnabling();
     void EnableStrengths(bool enable);
 
-    const GKT_Units& units_;
     const CProjectSettings* settings_ = nullptr;
     // The document's root context, for the designer; the designer and its
     // previews only read it.
     GKT_Context* context_ = nullptr;
     bool developer_ = false;
     const CPropertyDescriber* describer_ = nullptr;
-    int current_;
     bool filter_ = false;
-    CTabColorImageList swatches_;
-    CColourPicker picker_;
-    CImageButton buttons_;
     CControlGroups strength_groups_;
     CControlGroups elastic_groups_;
 };

@@ -103,10 +103,8 @@ void CCamClayOptionsDialog::LoadFrom(const CMaterialProperties& record) {
 
 CMaterialPropertiesDialog::CMaterialPropertiesDialog(const CProjectSettings& settings, const GKT_Units& units,
                                                      int initial_index, plat::Wnd* parent)
-    : CTipsDialog(make_template(), parent),
+    : CPropertyTableDialog(make_template(), units, initial_index, parent),
       settings_(settings),
-      units_(units),
-      current_(initial_index),
       cam_clay_(this) {}
 
 plat::DialogTemplate CMaterialPropertiesDialog::make_template() {

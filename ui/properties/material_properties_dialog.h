@@ -7,11 +7,8 @@
 
 #include "app/dialog_providers.h"
 #include "framework/cad/controls/control_groups.h"
-#include "framework/cad/controls/image_button.h"
-#include "framework/cad/controls/tab_color_image_list.h"
-#include "framework/cad/controls/tips_dialog.h"
 #include "model/objects/settings/material_properties.h"
-#include "ui/controls/colour_picker.h"
+#include "ui/properties/property_table_dialog.h"
 
 class CProjectSettings;
 class CPropertyDescriber;
@@ -55,7 +52,7 @@ public:
 // the record keeps every set of values side by side, so a choice changed
 // back shows the stored values again. It edits the opener's copies; a value
 // that does not pass keeps the tab and the records as they were.
-class CMaterialPropertiesDialog : public CTipsDialog {
+class CMaterialPropertiesDialog : public CPropertyTableDialog {
 public:
     enum : int {
         IDD = 10014,
@@ -146,7 +143,6 @@ public:
 
     // Where the staged summary's text comes from; the base describer by default.
     void SetDescriber(const CPropertyDescriber* describer) { describer_ = describer; }
-    int GetCurrentIndex() const { return current_; }
 
     bool OnInitDialog() override;
     void DoDataExchange(plat::DataExchange* pDX) override;
@@ -183,13 +179,10 @@ public:
 
     // The opener's copies.
     std::vector<M> m_materials;
-    std::vector<plat::Colour> m_default_colours;
-    std::vector<std::uint8_t> m_used;
     bool m_strength_reduction = false;
     bool m_fe_groundwater = false;
 
     // The controls' values.
-    std::string m_name;
     double m_unit_weight = 0, m_e = 0, m_p = 0;
     double m_e1 = 0, m_e2 = 0, m_ez = 0, m_v12 = 0, m_v1z = 0, m_v2z = 0;
     double m_dc_modulus = 0, m_dc_exp_n = 0, m_dc_unloading = 0, m_dc_rf = 0, m_dc_atmospheric = 0;
@@ -198,7 +191,6 @@ public:
     double m_phi_b = 0, m_air_entry = 0;
     int m_datum = 0, m_staged = 0;
 
-    CColourPicker& picker() { return picker_; }
     CCamClayOptionsDialog& cam_clay_options() { return cam_clay_; }
 
     // The choices shown; the elastic type the record keeps while the list
@@ -224,17 +216,12 @@ private:
     bool axisymmetric() const;
 
     const CProjectSettings& settings_;
-    const GKT_Units& units_;
     const CPropertyDescriber* describer_ = nullptr;
-    int current_;
     bool any_used_ = false;
     bool bulk_row_moved_ = false;
     // The record's elastic type when the list has no item for it.
     int kept_elastic_ = M::kIsotropic;
     CControlGroups groups_;
-    CTabColorImageList swatches_;
-    CColourPicker picker_;
-    CImageButton buttons_;
     CCamClayOptionsDialog cam_clay_;
 };
 

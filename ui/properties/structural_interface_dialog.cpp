@@ -26,29 +26,16 @@ CStructuralInterfacePropertiesDialog::CStructuralInterfacePropertiesDialog(const
 
 plat::DialogTemplate CStructuralInterfacePropertiesDialog::make_template() {
     using plat::ControlKind;
-    constexpr unsigned tab = plat::WS_TABSTOP;
     plat::DialogTemplate t;
     t.id = IDD;
     t.caption = "Define Structural Interface Properties";
     t.style |= plat::DS_CONTEXTHELP | plat::WS_THICKFRAME;
-    t.add(ControlKind::tab, IDC_TABS, "", 7, 7, 234, 124, tab);
-    t.add(ControlKind::static_text, IDC_NAME_LABEL, "Name:", 14, 29, 30, 8);
-    t.add(ControlKind::edit, IDC_NAME, "", 48, 27, 100, 12, tab | plat::ES_AUTOHSCROLL);
-    t.add(ControlKind::static_text, -1, "Colour:", 156, 29, 28, 8);
-    t.add(ControlKind::owner_draw_button, IDC_COLOUR, "", 186, 26, 48, 14, tab);
-    struct Row {
-        int label, list, edit;
-        const char* text;
-        int y;
-    };
-    const Row rows[] = {{IDC_POSITIVE_LABEL, IDC_POSITIVE, IDC_EDIT_POSITIVE, "Joint (positive side)", 50},
-                        {IDC_LINER_LABEL, IDC_LINER, IDC_EDIT_LINER, "Liner:", 74},
-                        {IDC_NEGATIVE_LABEL, IDC_NEGATIVE, IDC_EDIT_NEGATIVE, "Joint (negative side)", 98}};
-    for (const Row& r : rows) {
-        t.add(ControlKind::static_text, r.label, r.text, 14, r.y + 2, 76, 8);
-        t.add(ControlKind::combo_box, r.list, "", 92, r.y, 116, 120, CStagedAddDialog::kPropertyListStyle);
-        t.add(ControlKind::push_button, r.edit, "...", 212, r.y, 20, 13, tab);
-    }
+    AddTabsNameAndColour(t, IDC_TABS, 124, IDC_NAME_LABEL, "Name:", "Colour:");
+    AddListRows(t,
+                {{IDC_POSITIVE_LABEL, IDC_POSITIVE, IDC_EDIT_POSITIVE, "Joint (positive side)", 50},
+                 {IDC_LINER_LABEL, IDC_LINER, IDC_EDIT_LINER, "Liner:", 74},
+                 {IDC_NEGATIVE_LABEL, IDC_NEGATIVE, IDC_EDIT_NEGATIVE, "Joint (negative side)", 98}},
+                76, 92);
     t.add(ControlKind::combo_box, IDC_TYPE, "", 92, 116, 116, 60, unsigned(plat::CBS_DROPDOWNLIST)).style &=
         ~unsigned(plat::WS_VISIBLE);
     AddSummaryAndButtons(t, 131, "Show only used", 100);

@@ -182,6 +182,12 @@ TEST_F(QuarvelViewTest, HideMainMeshShowsTheMaterialMeshWithTheElementSwitches) 
         EXPECT_FALSE(m.material_fill);
         const CMeshDisplaySwitches& s = stage_mesh.display();
         EXPECT_TRUE(s.element_numbers && s.node_numbers && s.shrink_elements && s.restraints);
+        // The display options' hidden "Floating Boundaries" goes to the stage mesh.
+        for (const bool floating : {false, true}) {
+            o.floating_boundaries = floating;
+            paint();
+            EXPECT_EQ(stage_mesh.display().floating_boundaries, floating);
+        }
         EXPECT_EQ(stage_mesh.GetDisplayStage(), 2);
         EXPECT_EQ(material_mesh.GetDisplayStage(), 2);
         EXPECT_TRUE(o.model_has_mesh);

@@ -36,6 +36,24 @@ std::size_t later_of(std::size_t a, std::size_t b) {
     return std::max(a, b);
 }
 
+// The words of a range label before its bracketed range: "Bolt length" of
+// "Bolt length (0,inf)"; empty for a label that is a range alone.
+std::string label_name(const std::string& label) {
+    const std::size_t start = later_of(label.rfind('('), label.rfind('['));
+    return trim_blanks(start == std::string::npos ? label : label.substr(0, start));
+}
+
+// The range of a label with two bounds, "(0,inf)"; empty for none.
+std::string label_range(const std::string& label) {
+    const std::size_t start = later_of(label.rfind('('), label.rfind('['));
+    const std::size_t comma = label.rfind(',');
+    const std::size_t end = later_of(label.rfind(')'), label.rfind(']'));
+    if (start == std::string::npos || comma == std::string::npos || comma < start || end == std::string::npos ||
+        end < comma)
+        return {};
+    return label.substr(start, end - start + 1);
+}
+
 }  // namespace
 
 bool IsKeyDown(int vk) { return plat::key_down(vk); }
@@ -211,6 +229,17 @@ bool CheckRangeByLabel(double value, const std::string& label, std::string& mess
     return false;
 }
 
+std::string FieldName(const plat::Dialog& dialog, const plat::DlgItem* edit, const std::string& range_label) {
+    std::string name = label_name(range_label);
+    if (name.empty()) name = dialog.caption_of(edit);
+    return name.empty() ? std::string("The value") : name;
+}
+
+std::string NumberNeededText(const std::string& field, const std::string& range_label) {
+    const std::string range = label_range(range_label);
+    return "\"" + field + "\" needs a number." + (range.empty() ? "" : " The valid value range is " + range + ".");
+}
+
 void DDX_DoubleInRange(plat::DataExchange* pDX, int id, double& value, const char* range_label) {
     plat::DlgItem* edit = pDX->PrepareEditCtrl(id);
     if (pDX->m_bSaveAndValidate) {
@@ -221,11 +250,11 @@ void DDX_DoubleInRange(plat::DataExchange* pDX, int id, double& value, const cha
         } else if (double read = 0; ParseDouble(text, read)) {
             value = read;
         } else if (usable(edit)) {
-            // Empty, no number or not finite: refused as out of the field's
-            // range, naming the field, and the value stays as it was.
-            std::string message;
-            CheckRangeByLabel(std::numeric_limits<double>::quiet_NaN(), range_label ? range_label : "", message);
-            plat::message_box(message, std::string(), plat::MB_OK | plat::MB_ICONWARNING);
+            // Empty, no number or not finite: refused naming the field, and
+            // the value stays as it was.
+            const std::string label = range_label ? range_label : "";
+            plat::message_box(NumberNeededText(FieldName(*pDX->m_pDlgWnd, edit, label), label), std::string(),
+                              plat::MB_OK | plat::MB_ICONWARNING);
             pDX->Fail();
         } else if (std::isfinite(read)) {
             // A hidden or disabled edit takes what its text begins with.

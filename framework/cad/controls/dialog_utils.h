@@ -65,6 +65,14 @@ double ClampBetween(double value, double a, double b);
 // with the message the user reads.
 bool CheckRangeByLabel(double value, const std::string& label, std::string& message);
 
+// The name of an edit's field: the words of its range label, else the
+// caption before it in the dialog (a static text, or the radio button or
+// check box of its option), else "The value".
+std::string FieldName(const plat::Dialog& dialog, const plat::DlgItem* edit, const std::string& range_label);
+// What the user reads for a field whose text is no number: the field, that
+// it needs one, and the label's range when it has two bounds.
+std::string NumberNeededText(const std::string& field, const std::string& range_label);
+
 // The text an edit shows for the value.
 std::string ShownDouble(double value);
 // The class library's floating-point exchange with the number shown as
@@ -72,7 +80,9 @@ std::string ShownDouble(double value);
 // so that OK with untouched fields changes nothing.
 void DDX_Number(plat::DataExchange* pDX, int id, double& value);
 // Floating-point exchange with a range label (null: no range). Hidden and
-// disabled edits are never refused.
+// disabled edits are never refused; an edit whose text is no number is
+// refused with NumberNeededText, a number outside the range with the range's
+// message.
 void DDX_DoubleInRange(plat::DataExchange* pDX, int id, double& value, const char* range_label);
 // Reading only, for dialogs that read an edit while the user types: a text
 // that starts with "." gets a "0" before it (the edit rewritten, the caret at

@@ -29,7 +29,10 @@ int CFolderDialog::DoModal() {
             return plat::IDOK;
         }
         if (!OnValidateFailed(result.folder)) return plat::IDCANCEL;
-        // The chooser opens again where the user was.
-        request.initial_folder = result.folder.parent_path();
+        // The chooser opens again where the user was: the nearest folder
+        // of the path that is there.
+        std::filesystem::path near = result.folder.parent_path();
+        while (near.has_relative_path() && !std::filesystem::is_directory(near, ec)) near = near.parent_path();
+        request.initial_folder = near;
     }
 }

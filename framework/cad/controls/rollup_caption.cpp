@@ -182,6 +182,8 @@ bool CRollupCaption::OnLButtonDown(plat::Point p) {
         // No title bar of the desktop's: the band drags the window itself.
         if (!window_ || !band_->item() || p.y >= BandHeight()) return false;
         dragging_ = true;
+        // Where the press was: the window has not moved yet, while the
+        // pointer may have gone on by the time the press is handled.
         drag_cursor_ = band_->item()->ClientToScreen(p);
         const plat::Rect at = window_->GetClientScreenRect();
         drag_origin_ = {at.left, at.top};
@@ -196,6 +198,9 @@ bool CRollupCaption::OnLButtonDown(plat::Point p) {
 
 bool CRollupCaption::OnLButtonUp(plat::Point p) {
     if (dragging_) {
+        // Where the pointer let go: the toolkit may have merged the last
+        // moves into the release.
+        OnMouseMove(p);
         dragging_ = false;
         if (band_->item()) band_->item()->ReleaseCapture();
         return false;
@@ -231,7 +236,10 @@ bool CRollupCaption::OnLButtonUp(plat::Point p) {
 
 bool CRollupCaption::OnMouseMove(plat::Point p) {
     if (dragging_ && window_ && band_->item()) {
-        const plat::Point now = band_->item()->ClientToScreen(p);
+        // The pointer's own place on the screen: a move's point is relative
+        // to where the window was when the move was made, which the moves
+        // asked for so far may since have changed.
+        const plat::Point now = band_->GetCursorPos();
         window_->MoveClientTo({drag_origin_.x + now.x - drag_cursor_.x, drag_origin_.y + now.y - drag_cursor_.y});
         return true;
     }

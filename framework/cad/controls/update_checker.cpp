@@ -1,5 +1,6 @@
 #include "framework/cad/controls/update_checker.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -192,6 +193,28 @@ void CUpdateChecker::Init(const char* productKey, bool switchedOff) {
         }
     }
     if (AutomaticUpdatesEnabled() && UpdateCheckIsDue()) CheckAutomatic();
+}
+
+std::string CUpdateChecker::NoUpdateAddressText() const {
+    const std::string product = state_.product_key.empty() ? std::string("The program") : state_.product_key;
+    std::string where = "HKEY_CURRENT_USER\\" + (state_.registry_key.empty() ? kMakerRoot + product : state_.registry_key);
+    if (state_.store) {
+        std::string folder = state_.registry_key.empty() ? kMakerRoot + product : state_.registry_key;
+        std::replace(folder.begin(), folder.end(), '\\', '/');
+        where += ", kept in " + (state_.store->folder() / "HKEY_CURRENT_USER" / folder / ".values").string();
+    }
+    return "No update address is configured: " + product +
+           " cannot check for updates.\n\nSet the text value \"" + kAddressValue +
+           "\" (an https:// address of the update server) under " + where + ".";
+}
+
+void CUpdateChecker::CheckNow() {
+    if (switched_off_) return;
+    if (!HasUpdateAddress()) {
+        show(NoUpdateAddressText(), plat::MB_OK | plat::MB_ICONINFORMATION);
+        return;
+    }
+    StartThread(1);
 }
 
 bool CUpdateChecker::StartThread(int mode) {

@@ -83,7 +83,12 @@ public:
     static constexpr const char* kAddressValue = "UpdateAddress";
 
     void Init(const char* productKey, bool switchedOff);
-    void CheckNow() { StartThread(1); }
+    // The user's check: without an update address it says so, and where the
+    // address is set, instead of checking.
+    void CheckNow();
+    bool HasUpdateAddress() const { return !state_.query_address.empty(); }
+    // What the user reads when no update address is configured.
+    std::string NoUpdateAddressText() const;
     void CheckAutomatic() { StartThread(0); }
     // mode 1 manual, 0 automatic.
     bool StartThread(int mode);

@@ -11,6 +11,7 @@
 #include "framework/entities/drawing_grid.h"
 #include "framework/entities/entity.h"
 #include "framework/entities/reference_lines.h"
+#include "plat/gdi.h"
 #include "plat/object.h"
 #include "plat/types.h"
 
@@ -274,6 +275,11 @@ public:
     int snap_marker_draw_order() const { return snap_marker_draw_order_; }
     bool set_reference_lines_enabled(bool flag);
     bool reference_lines_enabled() const;
+    // The construction lines of the tracking that pass within a few pixels
+    // of the device point, with a plus at their crossings there: what the
+    // view draws over its picture while the pointer is there. The passes draw
+    // none of them, so none stay behind once the pointer has moved on.
+    std::vector<plat::OverlayLine> guide_lines_at(const GKT_ViewMapper& mapper, plat::Point point) const;
 
     // Data-tip modes. Answers the previous mode.
     int set_data_tip_mode(int mode, bool save);

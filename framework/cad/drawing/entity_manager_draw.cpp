@@ -114,8 +114,10 @@ void GKT_EntityManager::draw_pass(plat::Dc& dc, GKT_ViewMapper* mapper, int pass
         grid_.draw(dc, *mapper, top_left.x, top_left.y, bottom_right.x, bottom_right.y);
         grid_pending = false;
     };
+    // The construction lines are made for the window here, and drawn only
+    // as the view's guides by the pointer (guide_lines_at).
     auto draw_reference_lines = [&] {
-        reference_lines_.draw(dc, *mapper);
+        if (plat::Wnd* window = mapper->get_window()) reference_lines_.rebuild(*mapper, window->GetClientRect());
         if (grid_snap_toggle_ && snap_marker_draw_order_ == -1) {
             draw_snap_marker(dc, mapper);
             marker_pending = false;

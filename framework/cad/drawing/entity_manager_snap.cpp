@@ -599,8 +599,14 @@ bool GKT_EntityManager::osnap_hover(GKT_ViewMapper* mapper, int x, int y, CEntit
         set_segment_snapping(segments);
         reference_lines_.set_enabled(lines);
     }
+    // The construction lines follow at once: the view draws those by the
+    // pointer without waiting for a paint of the whole drawing.
+    const auto rebuilt = [&](bool added) {
+        if (plat::Wnd* window = mapper->get_window()) reference_lines_.rebuild(*mapper, window->GetClientRect());
+        return added;
+    };
     if (!IsUndefinedPoint(nearest) && mapper->is_near(nearest, x, y))
-        return reference_lines_.add_point(nearest.x, nearest.y);
+        return rebuilt(reference_lines_.add_point(nearest.x, nearest.y));
 
     DPoint point = UndefinedPoint();
     DPoint start = UndefinedPoint(), end = UndefinedPoint();
@@ -615,5 +621,31 @@ bool GKT_EntityManager::osnap_hover(GKT_ViewMapper* mapper, int x, int y, CEntit
     if (IsUndefinedPoint(point) || !mapper->is_near(point, x, y)) return false;
     // No segment was found under the point: there is no line to add.
     if (IsUndefinedPoint(start) || IsUndefinedPoint(end)) return false;
-    return reference_lines_.add_line(start.x, start.y, end.x, end.y);
+    return rebuilt(reference_lines_.add_line(start.x, start.y, end.x, end.y));
+}
+
+std::vector<plat::OverlayLine> GKT_EntityManager::guide_lines_at(const GKT_ViewMapper& mapper,
+                                                                 plat::Point point) const {
+    constexpr int kReach = 2, kPlusArm = 3;
+    constexpr plat::Colour kGuideColour = 0x0000FF, kCrossingColour = 0;
+    std::vector<plat::OverlayLine> lines;
+    if (!reference_lines_.is_enabled()) return lines;
+    const auto near = [&](const plat::Point& a, const plat::Point& b) {
+        const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+        double t = length2 > 0 ? ((point.x - a.x) * dx + (point.y - a.y) * dy) / length2 : 0.0;
+        t = std::clamp(t, 0.0, 1.0);
+        const double ex = a.x + t * dx - point.x, ey = a.y + t * dy - point.y;
+        return ex * ex + ey * ey <= kReach * kReach;
+    };
+    for (const GKT_ReferenceLines::Segment& line : reference_lines_.construction_lines()) {
+        const plat::Point a = mapper.world_to_device(line.start), b = mapper.world_to_device(line.end);
+        if (near(a, b)) lines.push_back({a, b, kGuideColour, plat::PS_DOT});
+    }
+    for (const DPoint& crossing : reference_lines_.crossings()) {
+        const plat::Point c = mapper.world_to_device(crossing);
+        if (std::abs(c.x - point.x) > kReach + kPlusArm || std::abs(c.y - point.y) > kReach + kPlusArm) continue;
+        lines.push_back({{c.x - kPlusArm, c.y}, {c.x + kPlusArm + 1, c.y}, kCrossingColour, plat::PS_SOLID});
+        lines.push_back({{c.x, c.y + kPlusArm}, {c.x, c.y - kPlusArm - 1}, kCrossingColour, plat::PS_SOLID});
+    }
+    return lines;
 }

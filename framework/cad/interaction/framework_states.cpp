@@ -250,7 +250,9 @@ void GKT_StateMachine::handle_idle(GKT_Event& event) {
         event.request_repeat();
         break;
     case MOUSE_WHEEL: {
-        const plat::Point point = event.get_device_point();
+        // The wheel's event carries the screen point.
+        plat::Point point = event.get_device_point();
+        if (plat::Wnd* view = event.get_window()) point = view->ScreenToClient(point);
         if (GKT_ViewMapper* mapper = event.get_mapper())
             mapper->zoom_by_wheel(event.get_window(), event.get_flags(), event.get_wheel_delta(), point.x, point.y,
                                   nullptr);
@@ -469,8 +471,8 @@ void GKT_StateMachine::handle_add_point(GKT_Event& event) {
         event.set_handled(true);
         break;
     case MOUSE_HOVER_POINT:
-        if (manager && event.get_mapper() && manager->osnap_hover(event.get_mapper(), point.x, point.y, nullptr, nullptr))
-            redraw();
+        // The view draws the guides of what it took over its picture.
+        if (manager && event.get_mapper()) manager->osnap_hover(event.get_mapper(), point.x, point.y, nullptr, nullptr);
         event.set_handled(true);
         break;
     case ESCAPE_KEY: event.finish_to_idle(GKT_RESULT_CANCELLED); break;
@@ -586,6 +588,16 @@ void GKT_StateMachine::handle_tool_state(GKT_Event& event) {
     }
     if (code == ACTION_NAME) {
         if (row->action_name) event.set_prompt_text(row->action_name);
+        return;
+    }
+    // The click places the picture, then the user chooses it: the prompt
+    // says so, which a point's would not.
+    if (state == GKT_S_ADD_TOOLS_LOAD_IMAGE && code == PROMPT_LINE_PREFIX) {
+        event.set_prompt_text("Enter the upper left corner of the picture, then choose the picture");
+        return;
+    }
+    if (state == GKT_S_ADD_TOOLS_LOAD_IMAGE && code == PROMPT_LINE_SUFFIX) {
+        event.set_prompt_text("esc=cancel");
         return;
     }
     switch (state) {

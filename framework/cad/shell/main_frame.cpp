@@ -69,6 +69,29 @@ GKT_Doc* ActiveGktDoc() { return ActiveGktDocOf(g_main_app ? g_main_app->main_wi
 
 int RunShellOpen(const std::string& target) { return ShellOpenCode(target); }
 
+std::string HelpNotInstalledText(const std::string& page) {
+    const std::string shown = slashes(page);
+    return "Help is not installed.\n\n\"" + shown + "\" is not " +
+           (fs::path(shown).is_absolute() ? "there." : "in the program's folder.");
+}
+
+bool OpenInstalledPage(const std::string& page, const std::string& caption) {
+    const std::string shown = slashes(page);
+    const std::string path = fs::path(shown).is_absolute() ? shown : GetAppFolder() + shown;
+    std::error_code ec;
+    if (!fs::exists(path, ec)) {
+        plat::message_box(HelpNotInstalledText(shown), caption, plat::MB_OK | plat::MB_ICONINFORMATION);
+        return false;
+    }
+    const int result = RunShellOpen(path);
+    if (result > 32) return true;
+    plat::message_box(result == 31 ? std::string("No program is associated with .htm files.\n\nA web browser capable "
+                                                 "of opening .htm files is required to view Online Help.")
+                                   : "Could not open \"" + shown + "\" in the default HTML browser.\n\n" + kSupportLine,
+                      caption, plat::MB_OK);
+    return false;
+}
+
 void GKT_DialogBarPromptView::set_button_image(int id, int toolbar_id, int command) {
     if (const plat::ResourceChain* chain = QXMenu::GetResourceChain()) {
         plat::Loaded<plat::ToolbarSpec> strip = chain->load_toolbar(static_cast<unsigned>(toolbar_id));
@@ -149,7 +172,7 @@ GKT_MainFrame::GKT_MainFrame() : alive_(std::make_shared<GKT_MainFrame*>(this)) 
     for (const int mode : modes) {
         const auto id = static_cast<unsigned>(GKT_PromptBar::mode_command(mode));
         on_command(id, [this, mode] { OnPromptMode(mode); });
-        on_update(id, [this, mode](plat::CmdUI& ui) { ui.SetCheck(prompt_bar_.get_input_mode() == mode); });
+        on_update(id, [this, mode](plat::CmdUI& ui) { OnUpdatePromptMode(ui, mode); });
     }
     on_command(ID_HELP_FINDER, [this] { WinHelp(0, HELP_FINDER); });
     on_command(ID_DEFAULT_HELP, [this] { WinHelp(0, HELP_FINDER); });
@@ -355,9 +378,8 @@ void GKT_MainFrame::WinHelp(unsigned long data, unsigned command) {
     // and where it would be, rather than a missing topic and a missing page.
     std::error_code ec;
     if (!fs::exists(folder + product_string(6), ec)) {
-        plat::message_box("Help is not installed.\n\nIts pages would be in \"" + configured + "\"" +
-                              (absolute ? "." : ", beside the program."),
-                          caption, plat::MB_OK | plat::MB_ICONINFORMATION);
+        plat::message_box(HelpNotInstalledText(configured + product_string(6)), caption,
+                          plat::MB_OK | plat::MB_ICONINFORMATION);
         return;
     }
     std::string topic;
@@ -495,7 +517,9 @@ bool GKT_MainFrame::GetMessageString(unsigned id, std::string& text) const {
     return true;
 }
 
-std::string GKT_MainFrame::GetToolTipText(unsigned id) {
+std::string GKT_MainFrame::GetToolTipText(unsigned id) { return OnToolTipText(id); }
+
+std::string GKT_MainFrame::OnToolTipText(unsigned id) {
     if (id == 0) return {};
     std::string text = plat::MDIFrameWnd::GetToolTipText(id);
     if (id == GKT_CMD_EDIT_UNDO || id == GKT_CMD_EDIT_REDO) {
@@ -643,6 +667,10 @@ void GKT_MainFrame::OnPromptMenu() {
 }
 
 void GKT_MainFrame::OnPromptMode(int mode) { prompt_bar_.set_input_mode(mode); }
+
+void GKT_MainFrame::OnUpdatePromptMode(plat::CmdUI& ui, int mode) {
+    ui.SetCheck(prompt_bar_.get_input_mode() == mode);
+}
 
 bool GKT_MainFrame::OnMouseWheel(unsigned flags, int delta, plat::Point screen) {
     GKT_ViewCAD* view = active_cad_view();

@@ -55,6 +55,14 @@ GKT_Doc* ActiveGktDoc();
 // Opens a file or web address with the desktop's opener; the answer in the
 // shell's codes (above 32 on success, 2 not found, 31 no opener).
 int RunShellOpen(const std::string& target);
+// The one message for help pages that are not there: the page as installed,
+// relative to the program's folder ("WebHelp/Quarvel.htm"), or absolute
+// where the help lies elsewhere.
+std::string HelpNotInstalledText(const std::string& page);
+// Opens a page installed with the program (relative to its folder, either
+// separator, or absolute); a page that is not there is reported with
+// HelpNotInstalledText. True when it opened.
+bool OpenInstalledPage(const std::string& page, const std::string& caption);
 
 // The prompt line's controls on a dialog bar of the frame's host.
 class GKT_DialogBarPromptView : public GKT_PromptBarView {
@@ -151,7 +159,7 @@ public:
     void OnEndSession(bool ending) override;
     void DestroyWindow() override;
     bool GetMessageString(unsigned id, std::string& text) const override;
-    std::string GetToolTipText(unsigned id) override;
+    std::string GetToolTipText(unsigned id) override;  // the platform's slot: forwards to OnToolTipText
     void OnDrawStatusPane(int pane, plat::Dc& dc, const plat::Rect& rect) override;
     void OnStatusPaneMouse(int pane, const plat::MouseInput& mouse) override;
     void OnToolbarDropDown(int bar, unsigned command) override;
@@ -162,8 +170,12 @@ public:
     void OnPromptEscape();
     void OnPromptMenu();
     void OnPromptMode(int mode);
+    void OnUpdatePromptMode(plat::CmdUI& ui, int mode);
     // True when the wheel went to the active CAD view.
     bool OnMouseWheel(unsigned flags, int delta, plat::Point screen);
+    // A toolbar button's tooltip: the undo/redo action names, the
+    // accelerator, cut to the tooltip's buffer.
+    std::string OnToolTipText(unsigned id);
     void OnUndoList(unsigned command);
     // The undo list's answer: the frame takes the focus back (which closes
     // the list) and the document undoes or redoes selected + 1 steps.

@@ -95,14 +95,20 @@ GKT_WinApp::GKT_WinApp(const plat::RegistryStore* store) : mru_(*this) {
 
     on_command(plat::ID_FILE_NEW, [this] { OnFileNew(); });
     on_command(plat::ID_FILE_OPEN, [this] { OnFileOpen(); });
-    on_command(GKT_CMD_EXAMPLES_FOLDER, [this] { open_recent_folder(GKT_STR_EXAMPLES_FOLDER); });
-    on_command(GKT_CMD_TUTORIALS_FOLDER, [this] { open_recent_folder(GKT_STR_TUTORIALS_FOLDER); });
-    on_command(GKT_CMD_FOLDER_11, [this] { open_recent_folder(GKT_STR_FOLDER_11); });
-    on_command(GKT_CMD_FOLDER_12, [this] { open_recent_folder(GKT_STR_FOLDER_12); });
-    on_command(GKT_CMD_FOLDER_13, [this] { open_recent_folder(GKT_STR_FOLDER_13); });
+    on_command(GKT_CMD_EXAMPLES_FOLDER, [this] { OnExamplesFolder(); });
+    on_command(GKT_CMD_TUTORIALS_FOLDER, [this] { OnTutorialsFolder(); });
+    on_command(GKT_CMD_FOLDER_11, [this] { OnFolder11(); });
+    on_command(GKT_CMD_FOLDER_12, [this] { OnFolder12(); });
+    on_command(GKT_CMD_FOLDER_13, [this] { OnFolder13(); });
 
     if (main_app_publisher()) main_app_publisher()(this);
 }
+
+void GKT_WinApp::OnExamplesFolder() { open_recent_folder(GKT_STR_EXAMPLES_FOLDER); }
+void GKT_WinApp::OnTutorialsFolder() { open_recent_folder(GKT_STR_TUTORIALS_FOLDER); }
+void GKT_WinApp::OnFolder11() { open_recent_folder(GKT_STR_FOLDER_11); }
+void GKT_WinApp::OnFolder12() { open_recent_folder(GKT_STR_FOLDER_12); }
+void GKT_WinApp::OnFolder13() { open_recent_folder(GKT_STR_FOLDER_13); }
 
 GKT_WinApp::~GKT_WinApp() {
     alive_.reset();
@@ -115,6 +121,7 @@ GKT_WinApp::~GKT_WinApp() {
         CImageButton::SetResources({});
     }
     if (help_installed_) plat::set_win_help_handler(std::move(previous_help_));
+    if (start_folder_installed_) plat::set_start_folder_provider(std::move(previous_start_folder_));
     splash_.reset();
     // The update checks' state is the process's: it must not keep this
     // application's store, nor settings read from it, once the store may go.
@@ -148,6 +155,10 @@ bool GKT_WinApp::InitInstance() {
     if (!help_installed_) {
         previous_help_ = plat::set_win_help_handler([this](unsigned long data, unsigned command) { WinHelp(data, command); });
         help_installed_ = true;
+    }
+    if (!start_folder_installed_) {
+        previous_start_folder_ = plat::set_start_folder_provider([this] { return chooser_folder(); });
+        start_folder_installed_ = true;
     }
 
     std::vector<const char*> argv{"program"};
@@ -183,7 +194,7 @@ bool GKT_WinApp::OnCmdMsg(unsigned id, int code, plat::CmdUI* ui, plat::CmdHandl
 plat::Document* GKT_WinApp::OpenDocumentFile(const fs::path& path) {
     const std::string text = path.string();
     if (!text.empty() && is_separator(text.back())) {
-        file_open_folder_ = text;
+        open_in_folder_ = text;
         OnFileOpen();
         return nullptr;
     }
@@ -293,10 +304,12 @@ void GKT_WinApp::show_main_menu() {
 }
 
 void GKT_WinApp::OnFileOpen() {
-    if (file_open_folder_.empty()) file_open_folder(false);
+    // A folder the user chose to open from comes first; else the chooser
+    // starts where every chooser of the program does.
+    const fs::path chosen = std::exchange(open_in_folder_, std::string());
     std::vector<fs::path> paths;
     const unsigned flags = plat::OFN_HIDEREADONLY | plat::OFN_FILEMUSTEXIST;
-    if (!GetOpenFilePaths(paths, get_product_string(GKT_STR_OPEN_FILTER), flags, fs::path(file_open_folder_))) return;
+    if (!GetOpenFilePaths(paths, get_product_string(GKT_STR_OPEN_FILTER), flags, chosen)) return;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         if (!OpenDocumentFile(paths[i]) && i + 1 < paths.size() &&
             DoMessageBox("Continue opening files?", plat::MB_YESNO) != plat::IDYES)
@@ -513,10 +526,7 @@ void GKT_WinApp::toggle_developer_menu() {
 }
 
 std::string GKT_WinApp::file_open_folder(bool write) {
-    if (!registry_store()) {
-        if (!write && file_open_folder_.empty()) file_open_folder_ = get_product_string(GKT_STR_EXAMPLES_FOLDER);
-        return file_open_folder_;
-    }
+    if (!registry_store()) return file_open_folder_;
     GKT_Registry registry(*registry_store());
     const std::string key = get_registry_key(GKT_KEY_FILE_OPEN_FOLDER);
     if (write) {
@@ -524,15 +534,28 @@ std::string GKT_WinApp::file_open_folder(bool write) {
             registry.write_string(kOpenFolderValue, file_open_folder_);
         return file_open_folder_;
     }
-    std::string folder;
-    if (registry.open_key(key, false, plat::KEY_READ)) folder = registry.read_string(kOpenFolderValue, "");
-    file_open_folder_ = folder.empty() ? get_product_string(GKT_STR_EXAMPLES_FOLDER) : folder;
+    if (registry.open_key(key, false, plat::KEY_READ)) file_open_folder_ = registry.read_string(kOpenFolderValue, "");
     return file_open_folder_;
 }
 
 void GKT_WinApp::open_recent_folder(int string_index) {
-    file_open_folder_ = get_product_string(string_index);
+    open_in_folder_ = get_product_string(string_index);
     OnFileOpen();
+}
+
+fs::path GKT_WinApp::chooser_folder() {
+    const auto folder_of = [](const fs::path& path) {
+        std::error_code ec;
+        return !path.empty() && path.is_absolute() && fs::is_directory(path, ec);
+    };
+    if (const plat::View* view = ActiveViewOf(main_window()))
+        if (const plat::Document* doc = view->GetDocument(); doc && !doc->GetPathName().empty())
+            if (const fs::path folder = doc->GetPathName().parent_path(); folder_of(folder)) return folder;
+    if (file_open_folder_.empty()) file_open_folder(false);
+    if (folder_of(file_open_folder_)) return file_open_folder_;
+    for (const auto& list : mru_.lists())
+        if (list && list->GetSize() > 0 && folder_of((*list)[0])) return (*list)[0];
+    return {};
 }
 
 GKT_DocServices GKT_WinApp::doc_services() {

@@ -15,6 +15,7 @@
 #include "framework/cad/print/print_variables.h"
 #include "framework/cad/shell/print_preview.h"
 #include "framework/cad/view/app_services.h"
+#include "plat/common_dialogs.h"
 #include "plat/dialog.h"
 #include "plat/docview.h"
 #include "plat/print.h"
@@ -88,6 +89,13 @@ public:
     const plat::Menu* template_menu(const plat::DocTemplate* doc_template) const;
     // The multi-selection File Open in the remembered folder.
     void OnFileOpen() override;
+    // File Open in the examples, tutorials and further product folders
+    // (product strings 9 to 13).
+    void OnExamplesFolder();
+    void OnTutorialsFolder();
+    void OnFolder11();
+    void OnFolder12();
+    void OnFolder13();
     // Also frees a splash that has closed.
     bool OnIdle(long count) override;
 
@@ -155,12 +163,17 @@ public:
     bool is_developer() const { return developer_; }
     bool is_opening_recovered() const { return opening_recovered_; }
 
-    // Folder File Open starts in: "OpenFileDir" under key 7. Reading gives
-    // product string 9 when nothing is stored.
+    // The last folder File Open took a file from: "OpenFileDir" under key 7.
+    // Reading gives an empty text when nothing is stored.
     std::string file_open_folder(bool write);
     const std::string& open_folder() const { return file_open_folder_; }
     // File Open in the folder of that product string.
     void open_recent_folder(int string_index);
+    // Where the program's file choosers start unless the user chose a
+    // folder: the folder of the active model, else the last folder File
+    // Open took a file from, else the newest recent folder; empty when none
+    // is known (the choosers then start in the user's documents folder).
+    std::filesystem::path chooser_folder();
 
     GKT_OffscreenBuffer* shared_offscreen_buffer() const { return buffer_.get(); }
     CMruFileManager& recent_lists() { return mru_; }
@@ -190,6 +203,11 @@ private:
     GKT_PrintPreview print_preview_;
     std::unique_ptr<GKT_OffscreenBuffer> buffer_;
     std::string file_open_folder_;
+    // The folder the user chose to open a file from (a recent folder, a
+    // product folder), for the next File Open only.
+    std::string open_in_folder_;
+    bool start_folder_installed_ = false;
+    plat::StartFolderProvider previous_start_folder_;
     std::string registry_root_;
     CUpdateChecker update_checker_;
     bool update_check_off_ = false;

@@ -77,6 +77,10 @@ void CInfoReportWriter::WriteLine(const std::string& text, GKT_InfoLineKind kind
         WriteIndentedLine(text, kind, 0);
         return;
     }
+    WriteViewerLine(text, kind);
+}
+
+void CInfoReportWriter::WriteViewerLine(const std::string& text, GKT_InfoLineKind kind) {
     if (recorder_) recorder_->push_back({kind, 0, text});
     const Style s = viewer_line_style(kind);
     if (viewer_ && s.points > 0) viewer_->AddLine(text, s.points, s.paragraph, s.bold, s.italic, s.underline);

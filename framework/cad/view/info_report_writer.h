@@ -80,6 +80,8 @@ public:
     void WriteCoordinates();
 
 private:
+    // A line of level 0 to the viewer, as a run or a paragraph of its own.
+    void WriteViewerLine(const std::string& text, GKT_InfoLineKind kind);
     std::string format_coordinate(double value) const;
 
     GKT_EntityManager* entities_ = nullptr;

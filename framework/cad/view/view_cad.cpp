@@ -407,15 +407,19 @@ bool GKT_ViewCAD::OnEraseBkgnd(plat::Dc& dc) {
 // Messages
 
 void GKT_ViewCAD::on_paint(plat::Dc& dc) {
-    if (!drag_frame().has_frame()) {
+    bool all_stale = false;
+    const std::vector<plat::Rect> stale = drag_frame().take_stale(all_stale);
+    if (!drag_frame().has_frame() && !drag_frame().has_overlay()) {
         kept_valid_ = false;
         OnDraw(dc);
         return;
     }
-    // A tracker's frame moves over a drawing that stays: the drawing is made
-    // once, and each move shows it with the frame inverted over it.
+    // A tracker's frame or the guide lines move over a drawing that stays:
+    // the drawing is made once (again where it changed), and each move shows
+    // it with the frame inverted over it and the guides on top.
     const plat::Rect client = GetClientRect();
-    if (!kept_valid_ || drag_frame().kept().width() < client.right || drag_frame().kept().height() < client.bottom) {
+    if (!kept_valid_ || all_stale || drag_frame().kept().width() < client.right ||
+        drag_frame().kept().height() < client.bottom) {
         // At the screen's size, so that the shared buffer is not made again.
         plat::Image image(std::max(dc.GetDeviceCaps(plat::HORZRES), client.right),
                           std::max(dc.GetDeviceCaps(plat::VERTRES), client.bottom));
@@ -426,8 +430,23 @@ void GKT_ViewCAD::on_paint(plat::Dc& dc) {
         }
         drag_frame().keep_paint(image);
         kept_valid_ = true;
+    } else {
+        for (const plat::Rect& r : stale) {
+            plat::CairoDc memory(drag_frame().kept(), dc.GetDeviceCaps(plat::LOGPIXELSX));
+            memory.IntersectClipRect(r);
+            memory.IntersectClipRect(client);
+            OnDraw(memory);
+        }
     }
     drag_frame().paint(dc);
+}
+
+void GKT_ViewCAD::update_guides(plat::Point point) {
+    GKT_EntityManager* manager = context_.get_entity_manager();
+    std::vector<plat::OverlayLine> lines;
+    if (manager && pointer_in_view_) lines = manager->guide_lines_at(mapper_, point);
+    drag_frame().set_overlay(std::move(lines));
+    invalidate_drag_frame();
 }
 
 void GKT_ViewCAD::on_size(plat::Size size) {
@@ -444,7 +463,11 @@ void GKT_ViewCAD::on_mouse(const plat::MouseInput& input) {
     data_tip_.relay(input);
     using Kind = plat::MouseInput::Kind;
     switch (input.kind) {
-    case Kind::move: OnMouseMove(input.flags, input.point); break;
+    case Kind::move:
+        OnMouseMove(input.flags, input.point);
+        pointer_in_view_ = true;
+        update_guides(input.point);
+        break;
     case Kind::left_down: OnLButtonDown(input.flags, input.point); break;
     case Kind::left_up: OnLButtonUp(input.flags, input.point); break;
     case Kind::left_double: OnLButtonDblClk(input.flags, input.point); break;
@@ -471,12 +494,17 @@ void GKT_ViewCAD::on_hover(plat::Point client, unsigned flags) {
     // A hover is reported once per request: the next rest needs a new one.
     hover_tracking_ = false;
     mouse_event(MOUSE_HOVER_POINT, flags, client);
+    // A vertex rested on has become a reference of the tracking.
+    pointer_in_view_ = true;
+    update_guides(client);
 }
 
 void GKT_ViewCAD::on_leave() {
     if (GKT_FrameServices* services = frame_services()) services->set_coordinates_text(std::string());
     hover_tracking_ = false;
     data_tip_.Pop();
+    pointer_in_view_ = false;
+    update_guides({});
 }
 
 bool GKT_ViewCAD::mouse_event(int code, unsigned flags, plat::Point point) {

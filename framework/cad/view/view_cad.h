@@ -138,6 +138,9 @@ public:
     void on_context_menu(plat::Point screen) override;
     void on_hover(plat::Point client, unsigned flags) override;
     void on_leave() override;
+    // The guide lines of the object-snap tracking that pass by the pointer,
+    // drawn over the view's picture and gone once the pointer moves on.
+    void update_guides(plat::Point point);
 
     // The message handlers; each answers whether a state handled its event.
     bool OnLButtonDown(unsigned flags, plat::Point point);
@@ -244,4 +247,6 @@ private:
     } picked_;
     // The drag frame keeps the drawing as the view shows it now.
     bool kept_valid_ = false;
+    // The pointer is over the view: its guide lines show.
+    bool pointer_in_view_ = false;
 };

@@ -435,7 +435,7 @@ TEST_F(SectionedFileTest, UnwritableTargetsGiveTheSystemMessage) {
     Model model;
     ModelFile file(model);
     EXPECT_FALSE(file.write(folder_ / "no such folder" / "model.txt"));
-    EXPECT_EQ(file.get_error_text(), plat::format_c("Windows returned the following error while trying to save "
+    EXPECT_EQ(file.get_error_text(), plat::format_c("The system returned the following error while trying to save "
                                                     "file:\n\n%s\n\nSystem Error Code:  %d\n",
                                                     std::strerror(ENOENT), ENOENT));
     if (::geteuid() != 0) {
@@ -443,7 +443,7 @@ TEST_F(SectionedFileTest, UnwritableTargetsGiveTheSystemMessage) {
         write_bytes(path, "keep\n");
         ::chmod(path.c_str(), 0444);
         EXPECT_FALSE(file.write(path));
-        EXPECT_EQ(file.get_error_text(), plat::format_c("Windows returned the following error while trying to save "
+        EXPECT_EQ(file.get_error_text(), plat::format_c("The system returned the following error while trying to save "
                                                         "file:\n\n%s\n\nSystem Error Code:  %d\n",
                                                         std::strerror(EACCES), EACCES));
         EXPECT_EQ(read_bytes(path), "keep\n");

@@ -163,6 +163,8 @@ TEST(PolyLineDraw, MarksDrawnApartLeaveTheLinePass) {
         line.draw_marked_segments(false, canvas.dc, &canvas.mapper);
         EXPECT_GT(canvas.count(kRed, {60, 49, 85, 52}), 8);
         EXPECT_EQ(canvas.count(kRed, {15, 49, 40, 52}), 0);
+        // A solid band across the line, wide enough to tell from it.
+        EXPECT_GE(canvas.count(kRed, {70, 40, 71, 60}), 4);
     }
 }
 

@@ -262,8 +262,10 @@ TEST_F(ViewMapperTest, ZoomingInStopsWhilePixelsKeepTheirOwnWorldPoints) {
     };
     const Road roads[] = {
         {"Zoom In", [this](GKT_ViewMapper& m) { m.zoom_by_factor(&window, 0.9, nullptr); }},
-        {"wheel", [this](GKT_ViewMapper& m) { m.zoom_by_wheel(&window, 0, 1200, 0, 0, nullptr); }},
-        {"zoom box", [this](GKT_ViewMapper& m) {
+        // The wheel about the middle pixel, where the other roads zoom.
+        {"wheel", [this](GKT_ViewMapper& m) { m.zoom_by_wheel(&window, 0, 1200, 400, 300, nullptr); }},
+        {"zoom box",
+         [this](GKT_ViewMapper& m) {
              const DPoint a = m.device_to_world(390, 295), b = m.device_to_world(410, 305);
              m.zoom_to_window(a.x, a.y, b.x, b.y, &window, nullptr, false);
          }},
@@ -316,6 +318,33 @@ TEST_F(ViewMapperTest, WheelZoomsByPowersOfNinePerTenth) {
         mapper.zoom_by_wheel(&window, 0, c.delta, 10, 10, nullptr);
         EXPECT_NEAR(mapper.get_world_size().x, 200.0 * c.scale, 1e-9);
         EXPECT_NEAR(mapper.get_world_size().y, 150.0 * c.scale, 1e-9);
+    }
+}
+
+// The world point under the pointer stays there, at the origin and far out.
+TEST_F(ViewMapperTest, WheelZoomsAboutThePointer) {
+    struct Case {
+        const char* name;
+        DPoint origin;
+        int delta;
+        plat::Point pointer;
+    };
+    const Case cases[] = {
+        {"in, at the origin", {0.0, 150.0}, 120, {100, 500}},
+        {"out, at the origin", {0.0, 150.0}, -360, {700, 50}},
+        {"in, far out", {500000.0, 4500150.0}, 240, {123, 456}},
+        {"at the centre", {0.0, 150.0}, 120, {400, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mapper.set_world_origin(c.origin);
+        mapper.set_world_size(200.0, 150.0);
+        const DPoint under = mapper.device_to_world_d(c.pointer.x, c.pointer.y);
+        mapper.zoom_by_wheel(&window, 0, c.delta, c.pointer.x, c.pointer.y, nullptr);
+        const DPoint after = mapper.device_to_world_d(c.pointer.x, c.pointer.y);
+        EXPECT_NEAR(after.x, under.x, 1e-7);
+        EXPECT_NEAR(after.y, under.y, 1e-7);
+        EXPECT_NEAR(mapper.get_world_size().x, 200.0 * std::pow(0.9, c.delta / 120.0), 1e-9);
     }
 }
 

@@ -1,3 +1,5 @@
+#include <array>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -130,6 +132,78 @@ TEST_F(MeshElementsTest, QueueAllEdgesOnlyOnAnEmptyQueue) {
     const std::vector<CMeshEdge*> all = Queue();
     EXPECT_EQ(all.size(), 3u);
     EXPECT_EQ(all.front(), first);
+}
+
+// A grid's triangles, every third deleted and made again in reverse so
+// that the records' memory is out of the ring's order, spread over several
+// of the pools' blocks.
+TEST_F(MeshElementsTest, LayingOutInRingOrderKeepsTheMeshAndOrdersItsMemory) {
+    constexpr int kCells = 10;
+    auto node = [&](int i, int j) { return 9 + j * (kCells + 1) + i; };
+    for (int j = 0; j <= kCells; ++j)
+        for (int i = 0; i <= kCells; ++i) mesh.AddNode(2.0 + i, double(j), false, false);
+    std::vector<std::array<int, 3>> corners;
+    for (int j = 0; j < kCells; ++j)
+        for (int i = 0; i < kCells; ++i) {
+            corners.push_back({node(i, j), node(i + 1, j), node(i + 1, j + 1)});
+            corners.push_back({node(i, j), node(i + 1, j + 1), node(i, j + 1)});
+        }
+    std::vector<CMeshElement*> made;
+    for (const auto& c : corners) made.push_back(mesh.CreateTriangleUnqueued(c[0], c[1], c[2], 0, 0));
+    for (std::size_t k = 0; k < made.size(); k += 3) mesh.DeleteElement(made[k]);
+    for (std::size_t k = (made.size() - 1) / 3 * 3 + 3; k >= 3; k -= 3) {
+        const auto& c = corners[k - 3];
+        made[k - 3] = mesh.CreateTriangleUnqueued(c[0], c[1], c[2], 0, 0);
+    }
+    made[7]->materials.SetFrom(2, 5);
+    mesh.QueueAllEdges();
+
+    struct Seen {
+        std::vector<std::array<int, 4>> ring;  // corners and a material
+        std::vector<std::pair<int, int>> queue, entries;
+        std::vector<std::vector<int>> neighbours;
+        bool operator==(const Seen&) const = default;
+    };
+    auto look = [&] {
+        Seen seen;
+        for (const CMeshElement* e : mesh_checks::Elements(mesh))
+            seen.ring.push_back({e->corners[0], e->corners[1], e->corners[2], e->materials.Get(3)});
+        const CMeshEdge* q = mesh.GetQueueHead();
+        do {
+            seen.queue.emplace_back(q->tail, q->head);
+            q = q->queue_prev;
+        } while (q != mesh.GetQueueHead());
+        for (int n = 0; n < mesh.GetNodeCount(); ++n) {
+            const CMeshEdge* entry = mesh.GetRingEntry(n);
+            seen.entries.emplace_back(entry ? entry->tail : -1, entry ? entry->head : -1);
+            std::vector<int> around;
+            CMeshNeighbourIterator walk = mesh.Neighbours(n);
+            for (int other = -1; walk.Next(other);) around.push_back(other);
+            seen.neighbours.push_back(around);
+        }
+        return seen;
+    };
+    const Seen before = look();
+    ASSERT_EQ(before.ring.size(), corners.size());
+    mesh.LayOutRecordsInRingOrder();
+    EXPECT_TRUE(look() == before);
+    mesh_checks::ExpectConsistent(mesh);
+    EXPECT_EQ(mesh.GetTriangleCount(), int(corners.size()));
+    // In the ring's order and the queue's, each record lies right after the
+    // one before, but where the pool's next block of records begins: the 200
+    // elements fill blocks of 32, 64 and 128, the edges one more.
+    const std::vector<const CMeshElement*> ring = mesh_checks::Elements(mesh);
+    int element_breaks = 0, edge_breaks = 0;
+    for (std::size_t k = 1; k < ring.size(); ++k) element_breaks += ring[k] != ring[k - 1] + 1;
+    EXPECT_LE(element_breaks, 2);
+    for (const CMeshEdge* q = mesh.GetQueueHead(); q->queue_prev != mesh.GetQueueHead(); q = q->queue_prev)
+        edge_breaks += q->queue_prev != q + 1;
+    EXPECT_LE(edge_breaks, 3);
+    // The slots left over are handed out again, lowest first: the one after
+    // the last element's, within its block.
+    CMeshElement* extra = mesh.CreateTriangleUnqueued(4, 5, 8, 0, 0);
+    EXPECT_EQ(extra, ring.back() + 1);
+    mesh_checks::ExpectConsistent(mesh);
 }
 
 TEST_F(MeshElementsTest, CheckedTriangleDropsClockwiseCornersButSetsChanged) {

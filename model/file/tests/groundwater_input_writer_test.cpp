@@ -262,7 +262,7 @@ int WriteFailsWith(const std::filesystem::path& path, int error, const char* rea
     CGroundwaterInputWriter writer;
     model.Prepare(writer);
     if (writer.Write(path)) return 10;
-    const std::string expected = "Windows returned the following error while trying to save file:\n\n" +
+    const std::string expected = "The system returned the following error while trying to save file:\n\n" +
                                  std::string(reason) + "\n\nSystem Error Code:  " + std::to_string(error) + "\n";
     return writer.GetErrorText() == expected ? 0 : 11;
 }

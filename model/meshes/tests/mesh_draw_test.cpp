@@ -154,7 +154,8 @@ TEST(MeshDrawing, MidsideMarkersAreSmallCirclesOnScreenAndATenthOfAMillimetreTim
         view.mapper.set_symbol_scale(c.scale);
         CFEMesh mesh;
         const int a = view.Node(mesh, 2, 2), b = view.Node(mesh, 6, 2), d = view.Node(mesh, 2, 6);
-        mesh.AddTriangle6(a, b, d, view.Node(mesh, 4, 2), view.Node(mesh, 4, 4), view.Node(mesh, 2, 4), 1, true);
+        const int ab = view.Node(mesh, 4, 2), bd = view.Node(mesh, 4, 4), da = view.Node(mesh, 2, 4);
+        mesh.AddTriangle6(a, b, d, ab, bd, da, 1, true);
         mesh.display().midside_nodes = 1;
         mesh.DrawMeshLayer(view.dc, &view.mapper);
         const std::vector<RecordingDc::Call> markers = view.Calls("Ellipse");
@@ -181,7 +182,12 @@ TEST(MeshDrawing, NodeNumbersHangBelowTheirNodesFartherOnPaper) {
         SCOPED_TRACE(printing ? "paper" : "screen");
         RecordedView view(printing, printing ? 300 : 96);
         CFEMesh mesh;
-        mesh.AddTriangle3(view.Node(mesh, 2, 2), view.Node(mesh, 6, 2), view.Node(mesh, 2, 6), 1, true);
+        // The nodes made one by one: the order a call reads its arguments in
+        // is the compiler's, and the node numbers follow it.
+        const int first = view.Node(mesh, 2, 2);
+        const int second = view.Node(mesh, 6, 2);
+        const int third = view.Node(mesh, 2, 6);
+        mesh.AddTriangle3(first, second, third, 1, true);
         mesh.display().node_numbers = true;
         mesh.DrawOverlayLayer(view.dc, &view.mapper);
         const int drop = printing ? 15 : 3;

@@ -214,7 +214,8 @@ TEST_F(MeshQualityDialogTest, AValueOutOfItsRangeStopsTheExchangeWithTheRangeMes
         {Dlg::IDC_MIN_ANGLE, "0", angle_range},
         {Dlg::IDC_MAX_ANGLE, "180", angle_range},
         {Dlg::IDC_DIVISIONS, "1", divisions_range},
-        {Dlg::IDC_MIN_ANGLE, "inf", plat::data_exchange_prompt(plat::AFX_IDP_PARSE_REAL)},
+        // Text that is no number names its field by the caption beside it.
+        {Dlg::IDC_MIN_ANGLE, "inf", "\"Minimum interior angle <\" needs a number."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

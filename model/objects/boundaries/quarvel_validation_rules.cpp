@@ -47,6 +47,10 @@ bool CQuarvelValidationRules::applies_once(const GKT_ValidationContext& context)
 }
 
 bool CQuarvelValidationRules::check_custom_rule(bool& handled, GKT_ValidationContext& context) {
+    return CheckRule(handled, context);
+}
+
+bool CQuarvelValidationRules::CheckRule(bool& handled, GKT_ValidationContext& context) {
     handled = true;
     switch (context.rule ? context.rule->kind : -1) {
     case kRuleClipLineToExternal:

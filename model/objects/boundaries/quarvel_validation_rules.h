@@ -23,8 +23,10 @@ public:
     CQuarvelValidationRules() = default;
     ~CQuarvelValidationRules() override;
 
-    // Rules 17 to 20; any other kind is left unhandled (handled false, true).
+    // The framework's slot: forwards to CheckRule.
     bool check_custom_rule(bool& handled, GKT_ValidationContext& context) override;
+    // Rules 17 to 20; any other kind is left unhandled (handled false, true).
+    bool CheckRule(bool& handled, GKT_ValidationContext& context);
 
     // Cuts a two-vertex line where it crosses the external boundary and keeps
     // its parts inside; fails for anything but a two-vertex polyline.

@@ -37,7 +37,12 @@ public:
 };
 
 // The distributed loads by traction group id.
-using CDistributedLoadTable = std::map<int, CDistributedLoad>;
+class CDistributedLoadTable : public std::map<int, CDistributedLoad> {
+public:
+    using std::map<int, CDistributedLoad>::map;
+    // Emptied, then every pair of the other copied.
+    void CopyFrom(const CDistributedLoadTable& other) { *this = other; }
+};
 
 // The model's non-geometric settings: an invisible, inactive entity of the
 // model's entity manager, found through filter slot 1.
@@ -88,7 +93,7 @@ public:
     // The distributed loads by traction group id. The load code adds and
     // replaces entries and never removes one: a group that is gone writes no
     // entry, so a stale one is never saved.
-    const std::map<int, CDistributedLoad>& distributed_loads() const { return values_.distributed_loads; }
+    const CDistributedLoadTable& distributed_loads() const { return values_.distributed_loads; }
     // Null when the table has no entry for the id.
     const CDistributedLoad* FindDistributedLoad(int group_id) const;
     void SetDistributedLoad(int group_id, const CDistributedLoad& load);

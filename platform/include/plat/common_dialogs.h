@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,8 +107,19 @@ CommonDialogHandler* set_common_dialog_handler(CommonDialogHandler* handler);
 // takes a name such as "*.bmp;*.jpg" as a pattern.
 bool is_invalid_file_name(std::string_view name);
 
-// Through the handler. A save with a default extension gets the extension on
-// a chosen name that has none; a single-selection dialog answers one path.
+// Where a file or folder chooser starts: the request's folder when it is an
+// absolute path to a folder; else the program's own choice (the folder of
+// its current model, else its last folder), given by the provider it
+// installed; else the user's documents folder. Never the working folder of
+// the process (the build or source folder of a program run from there).
+using StartFolderProvider = std::function<std::filesystem::path()>;
+// Installs the program's provider (empty: none) and returns the previous one.
+StartFolderProvider set_start_folder_provider(StartFolderProvider provider);
+std::filesystem::path chooser_start_folder(const std::filesystem::path& asked);
+
+// Through the handler, starting in chooser_start_folder of the request's
+// folder. A save with a default extension gets the extension on a chosen
+// name that has none; a single-selection dialog answers one path.
 FileDialogResult show_file_dialog(const FileDialogRequest& request);
 FolderDialogResult show_folder_dialog(const FolderDialogRequest& request);
 FontDialogResult show_font_dialog(const FontDialogRequest& request);

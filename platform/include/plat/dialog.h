@@ -205,6 +205,12 @@ enum : int {
 Colour GetSysColor(int index);
 // Replaces one system colour (index 0..30); the previous value is answered.
 Colour set_sys_color(int index, Colour colour);
+// The contrast of two colours as the web's accessibility rules measure it:
+// 1 for equal colours, 21 for black on white.
+double contrast_ratio(Colour a, Colour b);
+// Text on the background: the preferred colour when it stands out by at
+// least 4.5 to 1, else black or white, whichever stands out more.
+Colour readable_text_colour(Colour background, Colour preferred);
 
 // The application's help engine: WinHelp (data, command). The application
 // installs its handler; without one, help requests do nothing.
@@ -936,6 +942,11 @@ public:
     void SetWindowText(const std::string& caption);
 
     DlgItem* GetDlgItem(int id) const;
+    // The caption the user reads for a control: the static text, radio
+    // button or check box on its row that ends left of it, the nearest (an
+    // edit's label, or the button of its option), else one just above it;
+    // without its access-key mark and closing colon; empty when there is none.
+    std::string caption_of(const DlgItem* item) const;
     // A control made while the window exists (pixel rectangle in client
     // coordinates); null without a window.
     DlgItem* CreateDlgItem(const ControlTemplate& tmpl, const Rect& rect);

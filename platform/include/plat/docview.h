@@ -631,8 +631,9 @@ private:
 };
 
 // "/home/a/b/c/x.fea" shortened to at most max characters: the first folder,
-// "/...", and as many of the last folders as fit; the file name alone (or
-// nothing, without at_least_name) when even that does not fit.
+// "/…", and as many of the last folders as fit; else "…/" and the file
+// name, or the name alone; a name longer than max keeps its first and last
+// characters around "…" (nothing, without at_least_name).
 std::string AbbreviateName(const std::string& path, int max, bool at_least_name);
 
 // What the command line asks for.

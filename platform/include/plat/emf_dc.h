@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "plat/recording_dc.h"
+#include "plat/metafile_dc.h"
 
 namespace plat {
 
@@ -17,7 +17,7 @@ namespace plat {
 // Dc measures it and written with explicit character advances, so a player
 // lays it out as the screen does. ROP2 modes, clipping, chords, pies and
 // bitmaps are recorded as EMF records of their own.
-class EmfDc : public RecordingDc {
+class EmfDc : public MetafileDc {
 public:
     // frame: the picture's extent in 0.01 mm. The description holds the
     // application and the title, stored in UTF-16. Null, with the reason in
@@ -39,27 +39,7 @@ public:
     bool close_to_file(const std::filesystem::path& path, std::string* error = nullptr);
     bool is_closed() const;
 
-    using Dc::Ellipse;
-    using Dc::IntersectClipRect;
-    using Dc::LineTo;
-    using Dc::MoveTo;
-    using Dc::Polygon;
-    using Dc::Polyline;
-    using Dc::Rectangle;
-
-    Point MoveTo(int x, int y) override;
-    bool LineTo(int x, int y) override;
-    bool Polyline(const Point* points, int count) override;
-    bool Polygon(const Point* points, int count) override;
-    bool Rectangle(int left, int top, int right, int bottom) override;
-    bool Ellipse(int left, int top, int right, int bottom) override;
-    bool Arc(const Rect& box, Point start, Point end) override;
-    bool Chord(const Rect& box, Point start, Point end) override;
-    bool Pie(const Rect& box, Point start, Point end) override;
-    void FillRect(const Rect& rect, const Brush& brush) override;
-    void FillSolidRect(const Rect& rect, Colour colour) override;
     bool FillPolygonRgn(const Point* points, int count, int fill_mode, const Brush& brush) override;
-    void InvertRect(const Rect& rect) override;
     void DrawDragRect(const Rect& rect, Size size, const Rect* last, Size last_size) override;
     void BitBlt(int x, int y, int w, int h, const Image& src, int sx, int sy) override;
 
@@ -68,7 +48,6 @@ public:
 
     int SaveDC() override;
     bool RestoreDC(int level) override;
-    int IntersectClipRect(int left, int top, int right, int bottom) override;
 
     int GetDeviceCaps(int index) const override;
 

@@ -16,6 +16,11 @@ std::filesystem::path data_home();
 // $XDG_RUNTIME_DIR when set, else a private folder under the state home.
 std::filesystem::path runtime_home();
 
+// The user's documents folder: XDG_DOCUMENTS_DIR of the user's
+// user-dirs.dirs, else ~/Documents, else the home folder; each only when it
+// is a folder.
+std::filesystem::path documents_folder();
+
 // The maker's folder under a base: <base>/Orvexa/<product>, or <base>/Orvexa with no product.
 std::filesystem::path maker_folder(const std::filesystem::path& base, const std::string& product = std::string());
 

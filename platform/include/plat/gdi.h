@@ -349,15 +349,37 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// The frame of the trackers (DrawDragRect) without drawing outside paint:
-// the view keeps the image of its last full paint here, a moved frame turns
-// its old and new rectangles into invalid areas, and a tracker-only repaint
-// shows the kept image with the frame inverted over it.
+// A line drawn over a window's kept picture (a guide line of the snapping).
+struct OverlayLine {
+    Point from, to;
+    Colour colour = 0;
+    int style = PS_SOLID;
+    friend bool operator==(const OverlayLine&, const OverlayLine&) = default;
+};
+
+// The frame of the trackers (DrawDragRect) and the overlay lines, without
+// drawing outside paint: the view keeps the image of its last full paint
+// here, a moved frame or changed overlay turns its old and new places into
+// invalid areas, and a tracker-only repaint shows the kept image with the
+// frame inverted over it and the overlay on top. What else the window
+// invalidates is noted as stale, for the view to draw into the kept image.
 class DragFrame {
 public:
     // Called at the end of every full paint with what it showed.
     void keep_paint(const Image& painted) { kept_ = painted; }
     const Image& kept() const { return kept_; }
+    Image& kept() { return kept_; }
+
+    // The lines over the kept image; an empty list clears them.
+    void set_overlay(std::vector<OverlayLine> lines);
+    const std::vector<OverlayLine>& overlay() const { return overlay_; }
+    bool has_overlay() const { return !overlay_.empty(); }
+
+    // What the window invalidated otherwise: a rectangle, or all of it.
+    void mark_stale(const Rect& rect) { stale_.push_back(rect); }
+    void mark_all_stale() { all_stale_ = true; }
+    // The stale areas since the last call; all: the whole window is.
+    std::vector<Rect> take_stale(bool& all);
 
     // An empty rectangle clears the frame.
     void set_frame(const Rect& rect, Size border);
@@ -372,7 +394,7 @@ public:
     // The areas to repaint since the last call (without erasing).
     std::vector<Rect> take_invalid();
 
-    // The tracker-only repaint: the kept image, then the frame.
+    // The tracker-only repaint: the kept image, then the frame and the overlay.
     void paint(Dc& dc) const;
 
 private:
@@ -380,6 +402,9 @@ private:
     Rect frame_;
     Size border_;
     std::vector<Rect> invalid_;
+    std::vector<OverlayLine> overlay_;
+    std::vector<Rect> stale_;
+    bool all_stale_ = false;
 };
 
 // The pixels of a drag frame: rect less rect deflated by size, as up to four

@@ -172,10 +172,14 @@ public:
     WindowHost* host() const { return host_; }
 
     Rect GetClientRect() const { return host_ ? host_->client_rect() : Rect{}; }
+    // What a window invalidates is stale in the kept picture of its drag
+    // frame too; the drag frame's own areas are not.
     void Invalidate(bool erase = true) {
+        drag_frame_.mark_all_stale();
         if (host_) host_->invalidate(nullptr, erase);
     }
     void InvalidateRect(const Rect& rect, bool erase = true) {
+        drag_frame_.mark_stale(rect);
         if (host_) host_->invalidate(&rect, erase);
     }
     void SetCapture() {
@@ -233,7 +237,8 @@ public:
     }
     // Hands the areas the drag frame changed to the host.
     void invalidate_drag_frame() {
-        for (const Rect& r : drag_frame_.take_invalid()) InvalidateRect(r, false);
+        for (const Rect& r : drag_frame_.take_invalid())
+            if (host_) host_->invalidate(&r, false);
     }
 
     // The host's paint: on_paint with the window's Dc, which get_paint_dc

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "plat/recording_dc.h"
+#include "plat/metafile_dc.h"
 
 namespace plat {
 
@@ -18,7 +18,7 @@ namespace plat {
 // measured as the cairo Dc measures it; clipping, ROP2 modes and bitmaps
 // are recorded as records of their own. Pens, brushes and fonts are made
 // once per value and selected as the drawing needs them.
-class WmfDc : public RecordingDc {
+class WmfDc : public MetafileDc {
 public:
     // size: the picture in pixels (each side at least 1).
     explicit WmfDc(Size size);
@@ -33,27 +33,7 @@ public:
     bool close_to_file(const std::filesystem::path& path, std::string* error = nullptr);
     bool is_closed() const;
 
-    using Dc::Ellipse;
-    using Dc::IntersectClipRect;
-    using Dc::LineTo;
-    using Dc::MoveTo;
-    using Dc::Polygon;
-    using Dc::Polyline;
-    using Dc::Rectangle;
-
-    Point MoveTo(int x, int y) override;
-    bool LineTo(int x, int y) override;
-    bool Polyline(const Point* points, int count) override;
-    bool Polygon(const Point* points, int count) override;
-    bool Rectangle(int left, int top, int right, int bottom) override;
-    bool Ellipse(int left, int top, int right, int bottom) override;
-    bool Arc(const Rect& box, Point start, Point end) override;
-    bool Chord(const Rect& box, Point start, Point end) override;
-    bool Pie(const Rect& box, Point start, Point end) override;
-    void FillRect(const Rect& rect, const Brush& brush) override;
-    void FillSolidRect(const Rect& rect, Colour colour) override;
     bool FillPolygonRgn(const Point* points, int count, int fill_mode, const Brush& brush) override;
-    void InvertRect(const Rect& rect) override;
     // Trackers draw nothing into a metafile.
     void DrawDragRect(const Rect& rect, Size size, const Rect* last, Size last_size) override;
     void BitBlt(int x, int y, int w, int h, const Image& src, int sx, int sy) override;
@@ -63,7 +43,6 @@ public:
 
     int SaveDC() override;
     bool RestoreDC(int level) override;
-    int IntersectClipRect(int left, int top, int right, int bottom) override;
 
     int GetDeviceCaps(int index) const override;
 

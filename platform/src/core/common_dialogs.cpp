@@ -1,7 +1,10 @@
 #include "plat/common_dialogs.h"
 
 #include <cctype>
+#include <system_error>
+#include <utility>
 
+#include "plat/folders.h"
 #include "plat/text.h"
 
 namespace plat {
@@ -10,6 +13,16 @@ namespace {
 CommonDialogHandler*& installed_handler() {
     static CommonDialogHandler* handler = nullptr;
     return handler;
+}
+
+StartFolderProvider& start_folder_provider() {
+    static StartFolderProvider provider;
+    return provider;
+}
+
+bool is_folder(const std::filesystem::path& path) {
+    std::error_code ec;
+    return !path.empty() && path.is_absolute() && std::filesystem::is_directory(path, ec);
 }
 
 std::string trim(std::string_view s) {
@@ -97,9 +110,22 @@ bool is_invalid_file_name(std::string_view name) {
     return false;
 }
 
-FileDialogResult show_file_dialog(const FileDialogRequest& request) {
+StartFolderProvider set_start_folder_provider(StartFolderProvider provider) {
+    return std::exchange(start_folder_provider(), std::move(provider));
+}
+
+std::filesystem::path chooser_start_folder(const std::filesystem::path& asked) {
+    if (is_folder(asked)) return asked;
+    if (start_folder_provider())
+        if (std::filesystem::path own = start_folder_provider()(); is_folder(own)) return own;
+    return documents_folder();
+}
+
+FileDialogResult show_file_dialog(const FileDialogRequest& asked) {
     CommonDialogHandler* handler = installed_handler();
     if (!handler) return {};
+    FileDialogRequest request = asked;
+    request.initial_folder = chooser_start_folder(asked.initial_folder);
     // An open dialog's name may be a pattern such as "*.bmp"; only a name to
     // save under must be a file name.
     if (request.save && is_invalid_file_name(request.file_name)) {
@@ -117,9 +143,11 @@ FileDialogResult show_file_dialog(const FileDialogRequest& request) {
     return result;
 }
 
-FolderDialogResult show_folder_dialog(const FolderDialogRequest& request) {
+FolderDialogResult show_folder_dialog(const FolderDialogRequest& asked) {
     CommonDialogHandler* handler = installed_handler();
     if (!handler) return {};
+    FolderDialogRequest request = asked;
+    request.initial_folder = chooser_start_folder(asked.initial_folder);
     FolderDialogResult result = handler->folder_dialog(request);
     if (!result.ok || result.folder.empty()) return {};
     return result;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -226,6 +227,39 @@ DlgItem* Dialog::GetDlgItem(int id) const {
     for (const auto& item : items_)
         if (item->GetDlgCtrlID() == id) return item.get();
     return nullptr;
+}
+
+std::string Dialog::caption_of(const DlgItem* item) const {
+    if (!item) return {};
+    // The label the user reads beside the field: on its row and ending left
+    // of it, the nearest; else just above it, over its left part.
+    const Rect field = item->rect();
+    const int row = (field.top + field.bottom) / 2;
+    const DlgItem* beside = nullptr;
+    const DlgItem* above = nullptr;
+    for (const auto& other : items_) {
+        const ControlKind kind = other->kind();
+        if (other.get() == item || other->GetWindowText().empty() ||
+            (kind != ControlKind::static_text && kind != ControlKind::radio && kind != ControlKind::check_box))
+            continue;
+        const Rect r = other->rect();
+        if (r.top <= row && row < r.bottom && r.right <= field.left + 2) {
+            if (!beside || r.right > beside->rect().right) beside = other.get();
+        } else if (r.bottom <= field.top + 1 && field.top - r.bottom <= field.height() && r.left <= field.left + 2 &&
+                   r.right > field.left) {
+            if (!above || r.bottom > above->rect().bottom) above = other.get();
+        }
+    }
+    const DlgItem* label = beside ? beside : above;
+    if (!label) return {};
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    std::string text;
+    for (const char c : label->GetWindowText())
+        if (c != '&') text += c;
+    while (!text.empty() && (blank(text.back()) || text.back() == ':')) text.pop_back();
+    std::size_t start = 0;
+    while (start < text.size() && blank(text[start])) ++start;
+    return text.substr(start);
 }
 
 DlgItem* Dialog::CreateDlgItem(const ControlTemplate& tmpl, const Rect& rect) {

@@ -55,6 +55,17 @@ bool parse_real(const std::string& text, double& value) {
     pDX->Fail();
 }
 
+// The refusal of a text that is no number: the class library's prompt, or
+// where the field has a caption, the field named.
+[[noreturn]] void fail_no_number(DataExchange* pDX, const DlgItem* item, int prompt) {
+    const std::string field = pDX->m_pDlgWnd->caption_of(item);
+    if (field.empty()) fail_with(pDX, data_exchange_prompt(prompt));
+    const char* needs = prompt == AFX_IDP_PARSE_REAL  ? "a number"
+                        : prompt == AFX_IDP_PARSE_UINT ? "a whole number of 0 or more"
+                                                       : "a whole number";
+    fail_with(pDX, "\"" + field + "\" needs " + needs + ".");
+}
+
 // Loading writes the text only when it differs, so that an unchanged value
 // raises no change notification.
 void load_text(DlgItem* item, const std::string& text) {
@@ -71,8 +82,7 @@ void exchange_integer(DataExchange* pDX, int id, Int& value, bool is_signed, int
     long long v = 0;
     const long long low = is_signed ? static_cast<long long>(std::numeric_limits<Int>::min()) : 0;
     const long long high = static_cast<long long>(std::numeric_limits<Int>::max());
-    if (!parse_integer(item->GetWindowText(), low, high, is_signed, v))
-        fail_with(pDX, data_exchange_prompt(prompt));
+    if (!parse_integer(item->GetWindowText(), low, high, is_signed, v)) fail_no_number(pDX, item, prompt);
     value = static_cast<Int>(v);
 }
 
@@ -138,7 +148,7 @@ void DDX_Text(DataExchange* pDX, int id, double& value) {
         load_text(item, format_double("%.15g", value));
         return;
     }
-    if (!parse_real(item->GetWindowText(), value)) fail_with(pDX, data_exchange_prompt(AFX_IDP_PARSE_REAL));
+    if (!parse_real(item->GetWindowText(), value)) fail_no_number(pDX, item, AFX_IDP_PARSE_REAL);
 }
 
 void DDX_Text(DataExchange* pDX, int id, float& value) {
@@ -149,7 +159,7 @@ void DDX_Text(DataExchange* pDX, int id, float& value) {
     }
     double v = 0;
     if (!parse_real(item->GetWindowText(), v) || std::fabs(v) > std::numeric_limits<float>::max())
-        fail_with(pDX, data_exchange_prompt(AFX_IDP_PARSE_REAL));
+        fail_no_number(pDX, item, AFX_IDP_PARSE_REAL);
     value = static_cast<float>(v);
 }
 

@@ -1,6 +1,8 @@
 #include "plat/dialog.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -100,6 +102,25 @@ Colour GetSysColor(int index) {
 Colour set_sys_color(int index, Colour colour) {
     if (index < 0 || index >= static_cast<int>(sys_colours().size())) return 0;
     return std::exchange(sys_colours()[static_cast<std::size_t>(index)], colour);
+}
+
+double contrast_ratio(Colour a, Colour b) {
+    const auto luminance = [](Colour c) {
+        const auto channel = [](unsigned v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(red_of(c)) + 0.7152 * channel(green_of(c)) + 0.0722 * channel(blue_of(c));
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+Colour readable_text_colour(Colour background, Colour preferred) {
+    constexpr double kReadable = 4.5;
+    if (contrast_ratio(background, preferred) >= kReadable) return preferred;
+    const Colour black = rgb(0, 0, 0), white = rgb(255, 255, 255);
+    return contrast_ratio(background, black) >= contrast_ratio(background, white) ? black : white;
 }
 
 std::string data_exchange_prompt(int prompt_id) {

@@ -13,12 +13,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <unordered_map>
 #include <utility>
 
 #include "plat/archive.h"
 #include "plat/folders.h"
+#include "plat/text.h"
+#include "plat/utf8.h"
 
 #include "draw_text_layout.h"
 
@@ -126,61 +129,21 @@ private:
 };
 
 // Code points of UTF-8 text; a byte that starts no valid sequence stands for U+FFFD.
-std::u32string decode_utf8(std::string_view s) {
+std::u32string code_points(std::string_view s) {
     std::u32string out;
     out.reserve(s.size());
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        int n = 0;
+    for (std::size_t i = 0; i < s.size();) {
         char32_t cp = 0;
-        if (c < 0x80) {
-            cp = c;
-        } else if ((c & 0xE0) == 0xC0) {
-            n = 1, cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            n = 2, cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            n = 3, cp = c & 0x07;
-        } else {
-            out += U'\uFFFD', ++i;
-            continue;
-        }
-        bool ok = i + std::size_t(n) < s.size();
-        for (int k = 1; ok && k <= n; ++k) {
-            const unsigned char t = static_cast<unsigned char>(s[i + std::size_t(k)]);
-            if ((t & 0xC0) != 0x80) ok = false;
-            cp = (cp << 6) | (t & 0x3F);
-        }
-        const char32_t least[] = {0, 0x80, 0x800, 0x10000};
-        if (!ok || cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out += U'\uFFFD', ++i;
-            continue;
-        }
-        out += cp;
-        i += std::size_t(n) + 1;
+        const std::size_t n = decode_utf8(s, i, cp);
+        out += n ? cp : U'\uFFFD';
+        i += n ? n : 1;
     }
     return out;
 }
 
-std::string encode_utf8(char32_t c) {
-    std::string s;
-    if (c < 0x80) {
-        s += char(c);
-    } else if (c < 0x800) {
-        s += char(0xC0 | (c >> 6)), s += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += char(0xE0 | (c >> 12)), s += char(0x80 | ((c >> 6) & 0x3F)), s += char(0x80 | (c & 0x3F));
-    } else {
-        s += char(0xF0 | (c >> 18)), s += char(0x80 | ((c >> 12) & 0x3F)), s += char(0x80 | ((c >> 6) & 0x3F));
-        s += char(0x80 | (c & 0x3F));
-    }
-    return s;
-}
-
 std::u16string to_utf16(std::string_view s) {
     std::u16string out;
-    for (char32_t c : decode_utf8(s)) {
+    for (char32_t c : code_points(s)) {
         if (c >= 0x10000) {
             c -= 0x10000;
             out += char16_t(0xD800 + (c >> 10));
@@ -257,7 +220,7 @@ bool read_all(std::FILE* f, std::vector<std::uint8_t>& bytes, std::string* error
 
 }  // namespace
 
-struct EmfDc::Impl {
+struct EmfDc::Impl final : Recorder {
     using State = RecordingDc::State;
     struct Object {
         unsigned handle = 0;
@@ -388,11 +351,35 @@ struct EmfDc::Impl {
         set_rop(rop);
     }
 
+    // The figures' records.
+    bool recording() const override { return live(); }
+    int most_polygon_points() const override { return std::numeric_limits<int>::max(); }
+    void use_line() override { use_pen(st.pen); }
+    void use_figure() override { use_state(); }
+    void record_move_to(Point to) override { emf_move_to(dc, to.x, to.y); }
+    void record_line_to(Point to) override { emf_line_to(dc, to.x, to.y); }
+    void record_polyline(const Point* points, int count) override { emf_polyline(dc, points, count); }
+    void record_polygon(const Point* points, int count) override { emf_polygon(dc, points, count); }
+    void record_rectangle(const Rect& b) override { emf_rectangle(dc, b.left, b.top, b.right, b.bottom); }
+    void record_ellipse(const Rect& b) override { emf_ellipse(dc, b.left, b.top, b.right, b.bottom); }
+    void record_arc(const Rect& box, Point start, Point end) override { emf_arc(dc, box, start, end); }
+    void record_chord(const Rect& box, Point start, Point end) override {
+        inject(Record(EMR_CHORD).add(box).add(start).add(end).finish());
+    }
+    void record_pie(const Rect& box, Point start, Point end) override {
+        inject(Record(EMR_PIE).add(box).add(start).add(end).finish());
+    }
+    void record_fill(const Rect& rect, const Brush& brush) override { fill(rect, brush); }
+    void record_invert(const Rect& rect) override { invert(rect); }
+    void record_clip(const Rect& rect) override { inject(Record(EMR_INTERSECTCLIPRECT).add(rect).finish()); }
+
     int advance(char32_t c) {
         auto& table = advances[font_key(st.font)];
         auto it = table.find(c);
         if (it != table.end()) return it->second;
-        const int w = measure.GetTextExtent(encode_utf8(c)).cx;
+        std::string one;
+        append_utf8(one, c);
+        const int w = measure.GetTextExtent(one).cx;
         table.emplace(c, w);
         return w;
     }
@@ -401,7 +388,7 @@ struct EmfDc::Impl {
     // single characters are spread over the measured width of the whole line,
     // which includes kerning.
     void text_out(int x, int y, std::string_view text, const Rect* clip) {
-        const std::u32string cps = decode_utf8(text);
+        const std::u32string cps = code_points(text);
         if (cps.empty()) return;
         use_font(st.font);
         std::vector<int> widths;
@@ -540,7 +527,7 @@ Rect EmfDc::frame_of(Size pixels) {
     return {0, 0, int(std::lround(pixels.cx * 2540.0 / kDpi)), int(std::lround(pixels.cy * 2540.0 / kDpi))};
 }
 
-EmfDc::EmfDc() : impl_(std::make_unique<Impl>(state(), measure())) {}
+EmfDc::EmfDc() : impl_(std::make_unique<Impl>(state(), measure())) { set_recorder(*impl_); }
 EmfDc::~EmfDc() = default;
 
 std::optional<std::vector<std::uint8_t>> EmfDc::close(std::string* error) {
@@ -595,93 +582,6 @@ void EmfDc::record_poly_fill_mode(int mode) {
     if (impl_->live()) emf_poly_fill_mode(impl_->dc, mode);
 }
 
-Point EmfDc::MoveTo(int x, int y) {
-    Impl& d = *impl_;
-    if (d.live()) emf_move_to(d.dc, x, y);
-    return std::exchange(d.st.cp, Point{x, y});
-}
-
-bool EmfDc::LineTo(int x, int y) {
-    Impl& d = *impl_;
-    if (d.live()) {
-        d.use_pen(d.st.pen);
-        emf_line_to(d.dc, x, y);
-    }
-    d.st.cp = {x, y};
-    return true;
-}
-
-bool EmfDc::Polyline(const Point* points, int count) {
-    Impl& d = *impl_;
-    if (!points || count < 2) return false;
-    if (d.live()) {
-        d.use_pen(d.st.pen);
-        emf_polyline(d.dc, points, count);
-    }
-    return true;
-}
-
-bool EmfDc::Polygon(const Point* points, int count) {
-    Impl& d = *impl_;
-    if (!points || count < 2) return false;
-    if (d.live()) {
-        d.use_state();
-        emf_polygon(d.dc, points, count);
-    }
-    return true;
-}
-
-bool EmfDc::Rectangle(int left, int top, int right, int bottom) {
-    Impl& d = *impl_;
-    if (d.live()) {
-        d.use_state();
-        emf_rectangle(d.dc, left, top, right, bottom);
-    }
-    return true;
-}
-
-bool EmfDc::Ellipse(int left, int top, int right, int bottom) {
-    Impl& d = *impl_;
-    if (d.live()) {
-        d.use_state();
-        emf_ellipse(d.dc, left, top, right, bottom);
-    }
-    return true;
-}
-
-bool EmfDc::Arc(const Rect& box, Point start, Point end) {
-    Impl& d = *impl_;
-    if (d.live()) {
-        d.use_pen(d.st.pen);
-        emf_arc(d.dc, box, start, end);
-    }
-    return true;
-}
-
-bool EmfDc::Chord(const Rect& box, Point start, Point end) {
-    Impl& d = *impl_;
-    if (d.live()) {
-        d.use_state();
-        d.inject(Record(EMR_CHORD).add(box).add(start).add(end).finish());
-    }
-    return true;
-}
-
-bool EmfDc::Pie(const Rect& box, Point start, Point end) {
-    Impl& d = *impl_;
-    if (d.live()) {
-        d.use_state();
-        d.inject(Record(EMR_PIE).add(box).add(start).add(end).finish());
-    }
-    return true;
-}
-
-void EmfDc::FillRect(const Rect& rect, const Brush& brush) {
-    if (impl_->live()) impl_->fill(rect, brush);
-}
-
-void EmfDc::FillSolidRect(const Rect& rect, Colour colour) { FillRect(rect, Brush::solid(colour & 0xffffff)); }
-
 bool EmfDc::FillPolygonRgn(const Point* points, int count, int fill_mode, const Brush& brush) {
     Impl& d = *impl_;
     if (!points || count < 3) return false;
@@ -695,10 +595,6 @@ bool EmfDc::FillPolygonRgn(const Point* points, int count, int fill_mode, const 
     SetPolyFillMode(mode);
     d.set_rop(rop);
     return true;
-}
-
-void EmfDc::InvertRect(const Rect& rect) {
-    if (impl_->live()) impl_->invert(rect);
 }
 
 void EmfDc::DrawDragRect(const Rect& rect, Size size, const Rect* last, Size last_size) {
@@ -786,12 +682,6 @@ bool EmfDc::RestoreDC(int level) {
     d.sel = d.saved[std::size_t(index)].second;
     d.saved.resize(std::size_t(index));
     return true;
-}
-
-int EmfDc::IntersectClipRect(int left, int top, int right, int bottom) {
-    Impl& d = *impl_;
-    if (d.live()) d.inject(Record(EMR_INTERSECTCLIPRECT).add(Rect{left, top, right, bottom}).finish());
-    return narrow_clip({left, top, right, bottom});
 }
 
 int EmfDc::GetDeviceCaps(int index) const {

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string_view>
 #include <system_error>
 
 namespace plat {
@@ -25,7 +27,37 @@ fs::path xdg(const char* variable, const char* fallback) {
     return home_folder() / fallback;
 }
 
+bool is_folder(const fs::path& path) {
+    std::error_code ec;
+    return !path.empty() && path.is_absolute() && fs::is_directory(path, ec);
+}
+
+// XDG_DOCUMENTS_DIR="$HOME/Documents" of user-dirs.dirs: a quoted path,
+// absolute or relative to the home folder through "$HOME/".
+fs::path xdg_documents_dir() {
+    std::ifstream in(config_home() / "user-dirs.dirs");
+    std::string line;
+    constexpr std::string_view kKey = "XDG_DOCUMENTS_DIR=\"";
+    while (std::getline(in, line)) {
+        if (line.rfind(kKey, 0) != 0) continue;
+        const std::size_t end = line.find('"', kKey.size());
+        if (end == std::string::npos) return {};
+        std::string value = line.substr(kKey.size(), end - kKey.size());
+        if (value.rfind("$HOME/", 0) == 0) return home_folder() / value.substr(6);
+        if (value == "$HOME") return home_folder();
+        return value.empty() || value[0] != '/' ? fs::path() : fs::path(value);
+    }
+    return {};
+}
+
 }  // namespace
+
+fs::path documents_folder() {
+    if (fs::path xdg = xdg_documents_dir(); is_folder(xdg)) return xdg;
+    const fs::path home = home_folder();
+    if (is_folder(home / "Documents")) return home / "Documents";
+    return home;
+}
 
 fs::path config_home() { return xdg("XDG_CONFIG_HOME", ".config"); }
 fs::path state_home() { return xdg("XDG_STATE_HOME", ".local/state"); }

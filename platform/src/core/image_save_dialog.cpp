@@ -60,7 +60,7 @@ DialogTemplate make_panel_template() {
     t.add(K::static_text, QXImageSaveDialog::IDC_PLACEHOLDER, "", 0, 0, 292, 2).style &= ~unsigned(WS_VISIBLE);
     t.add(K::group_box, -1, "", 4, 2, 140, 50);
     t.add(K::group_box, -1, "", 148, 2, 140, 50);
-    t.add(K::radio, QXImageSaveDialog::IDC_ENLARGEMENT, "Enlargment Factor", 10, 12, 80, 10, WS_GROUP | WS_TABSTOP);
+    t.add(K::radio, QXImageSaveDialog::IDC_ENLARGEMENT, "Enlargement Factor", 10, 12, 80, 10, WS_GROUP | WS_TABSTOP);
     t.add(K::radio, QXImageSaveDialog::IDC_PIXEL_SIZE, "Pixel Size", 154, 12, 80, 10);
     t.add(K::combo_box, QXImageSaveDialog::IDC_FACTOR, "", 10, 28, 60, 60, unsigned(CBS_DROPDOWNLIST) | unsigned(WS_TABSTOP));
     t.add(K::static_text, QXImageSaveDialog::IDC_WIDTH_LABEL, "Width", 154, 28, 30, 8);

@@ -1,6 +1,7 @@
 #include "plat/docview.h"
 
 #include <system_error>
+#include <vector>
 
 namespace plat {
 namespace {
@@ -13,11 +14,25 @@ std::size_t length(std::string_view s) {
     return n;
 }
 
+constexpr const char kEllipsis[] = "\u2026";
+
 std::string full_path(const std::string& path) {
     if (path.empty()) return path;
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
     return ec ? path : absolute.lexically_normal().string();
+}
+
+// The first and last characters of s around an ellipsis, max characters in
+// all: the end keeps the extension and the name's last letters.
+std::string cut_middle(const std::string& s, std::size_t max) {
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) starts.push_back(i);
+    if (starts.size() <= max) return s;
+    if (max == 0) return std::string();
+    const std::size_t kept = max - 1, tail = kept / 2 + kept % 2, head = kept - tail;
+    return s.substr(0, starts[head]) + kEllipsis + s.substr(starts[starts.size() - tail]);
 }
 
 }  // namespace
@@ -28,24 +43,29 @@ std::string AbbreviateName(const std::string& path, int max, bool at_least_name)
     if (max < 0) return path;
     const auto limit = static_cast<std::size_t>(max);
     if (limit >= length(path)) return path;
-    if (limit < length(file)) return at_least_name ? file : std::string();
+    // A name longer than the menu may show loses the middle of its own.
+    if (limit < length(file)) return at_least_name ? cut_middle(file, limit) : std::string();
+    if (last_slash == std::string::npos) return file;
     // The part kept in front: the root and the first folder ("/home"), or
     // nothing for a file directly in the root.
     std::size_t volume_end = 0;
-    if (last_slash != std::string::npos && last_slash > 0) {
+    if (last_slash > 0) {
         volume_end = path.find('/', path[0] == '/' ? 1 : 0);
         if (volume_end == std::string::npos || volume_end > last_slash) volume_end = last_slash;
     }
     const std::string volume = path.substr(0, volume_end);
-    if (limit < length(volume) + 5 + length(file)) return file;
-    // Drop folders after the volume until "<volume>/...<rest>" fits.
+    // "/…" stands for the folders left out.
+    constexpr std::size_t kMark = 2;
+    if (limit < length(volume) + kMark + 1 + length(file))
+        return limit >= kMark + length(file) ? std::string(kEllipsis) + "/" + file : file;
+    // Drop folders after the volume until "<volume>/…<rest>" fits.
     std::size_t cut = volume_end;
-    while (length(volume) + 4 + length(std::string_view(path).substr(cut)) > limit) {
+    while (length(volume) + kMark + length(std::string_view(path).substr(cut)) > limit) {
         const std::size_t next = path.find('/', cut + 1);
         if (next == std::string::npos || next > last_slash) break;
         cut = next;
     }
-    return volume + "/..." + path.substr(cut);
+    return volume + "/" + kEllipsis + path.substr(cut);
 }
 
 RecentFileList::RecentFileList(unsigned start, std::string section, std::string entry_format, int size,
@@ -112,12 +132,9 @@ bool RecentFileList::GetDisplayName(std::string& name, int index, const std::str
     if (entry.empty()) return false;
     const std::size_t slash = entry.find_last_of('/');
     const std::size_t dir_length = slash == std::string::npos ? 0 : slash + 1;
-    if (dir_length == cur_dir.size() && entry.compare(0, dir_length, cur_dir) == 0)
-        name = entry.substr(dir_length);
-    else if (max_display_length_ != -1)
-        name = AbbreviateName(entry, max_display_length_, at_least_name);
-    else
-        name = entry;
+    const bool here = dir_length == cur_dir.size() && entry.compare(0, dir_length, cur_dir) == 0;
+    name = here ? entry.substr(dir_length) : entry;
+    if (max_display_length_ != -1) name = AbbreviateName(name, max_display_length_, at_least_name);
     return true;
 }
 

@@ -16,6 +16,7 @@
 
 #include "plat/folders.h"
 #include "plat/text.h"
+#include "plat/utf8.h"
 
 namespace plat {
 namespace fs = std::filesystem;
@@ -50,29 +51,6 @@ const char* root_folder_name(RegistryRoot root) {
 }
 
 // --- UTF-8 and case -------------------------------------------------------
-
-// Length of the well-formed UTF-8 sequence at s[i] with its code point, or 0.
-std::size_t decode_utf8(std::string_view s, std::size_t i, char32_t& cp) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char b0 = byte(i);
-    if (b0 < 0x80) {
-        cp = b0;
-        return 1;
-    }
-    std::size_t len = 0;
-    char32_t min = 0;
-    if ((b0 & 0xE0) == 0xC0) len = 2, cp = b0 & 0x1F, min = 0x80;
-    else if ((b0 & 0xF0) == 0xE0) len = 3, cp = b0 & 0x0F, min = 0x800;
-    else if ((b0 & 0xF8) == 0xF0) len = 4, cp = b0 & 0x07, min = 0x10000;
-    else return 0;
-    if (i + len > s.size()) return 0;
-    for (std::size_t k = 1; k < len; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return len;
-}
 
 // Upper case per code point, as the system's registry compares names; bytes
 // that are not UTF-8 compare as they are.

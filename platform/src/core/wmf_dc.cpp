@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "plat/image_export.h"
+#include "plat/utf8.h"
 
 #include "draw_text_layout.h"
 
@@ -95,37 +96,17 @@ std::string to_cp1252(std::string_view utf8) {
         0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
         0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
     std::string out;
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        int n = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
         char32_t cp = 0;
-        if (c < 0x80) {
-            cp = c;
-        } else if ((c & 0xE0) == 0xC0) {
-            n = 1, cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            n = 2, cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            n = 3, cp = c & 0x07;
-        } else {
-            out += '?', ++i;
-            continue;
-        }
-        bool ok = i + std::size_t(n) < utf8.size();
-        for (int k = 1; ok && k <= n; ++k) {
-            const unsigned char next = static_cast<unsigned char>(utf8[i + std::size_t(k)]);
-            ok = (next & 0xC0) == 0x80;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        i += ok ? std::size_t(n) + 1 : 1;
-        if (!ok) {
+        const std::size_t n = decode_utf8(utf8, i, cp);
+        i += n ? n : 1;
+        if (n == 0) {
             out += '?';
         } else if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
             out += char(cp);
         } else {
             const auto at = std::find(high.begin(), high.end(), char16_t(cp));
-            out += cp != 0 && at != high.end() ? char(0x80 + (at - high.begin())) : '?';
+            out += at != high.end() ? char(0x80 + (at - high.begin())) : '?';
         }
     }
     return out;
@@ -147,7 +128,7 @@ FontKey key_of(const Font& f) {
 
 }  // namespace
 
-struct WmfDc::Impl {
+struct WmfDc::Impl final : Recorder {
     using State = RecordingDc::State;
     // What the player has selected: object slots (-1 none yet) and the mode.
     struct Player {
@@ -284,6 +265,54 @@ struct WmfDc::Impl {
         return r;
     }
 
+    // The figures' records.
+    bool recording() const override { return !closed; }
+    // A record's count of points is a 16-bit word.
+    int most_polygon_points() const override { return 32767; }
+    void use_line() override {
+        select_pen(st.pen);
+        sync_rop(st.rop);
+    }
+    void use_figure() override { prepare_figure(); }
+    void record_move_to(Point to) override { emit(Record(META_MOVETO).add(to.y).add(to.x)); }
+    void record_line_to(Point to) override { emit(Record(META_LINETO).add(to.y).add(to.x)); }
+    void record_polyline(const Point* points, int count) override {
+        // A record holds at most 32767 points; longer lines go on from the last.
+        for (int first = 0; first < count - 1;) {
+            const int n = std::min(count - first, 32767);
+            Record r(META_POLYLINE);
+            r.add(n);
+            emit(add_points(r, points + first, n));
+            first += n - 1;
+        }
+    }
+    void record_polygon(const Point* points, int count) override {
+        Record r(META_POLYGON);
+        r.add(count);
+        emit(add_points(r, points, count));
+    }
+    void record_rectangle(const Rect& b) override { emit(box_record(META_RECTANGLE, b)); }
+    void record_ellipse(const Rect& b) override { emit(box_record(META_ELLIPSE, b)); }
+    void record_arc(const Rect& box, Point start, Point end) override { emit(arc_record(META_ARC, box, start, end)); }
+    void record_chord(const Rect& box, Point start, Point end) override {
+        emit(arc_record(META_CHORD, box, start, end));
+    }
+    void record_pie(const Rect& box, Point start, Point end) override { emit(arc_record(META_PIE, box, start, end)); }
+    void record_fill(const Rect& rect, const Brush& brush) override { fill(rect, brush, R2_COPYPEN); }
+    void record_invert(const Rect& rect) override { fill(rect, stock_brush(BLACK_BRUSH), R2_NOT); }
+    void record_clip(const Rect& rect) override { emit(box_record(META_INTERSECTCLIPRECT, rect)); }
+    // A record of a box: its sides from the bottom up.
+    static Record box_record(std::uint16_t function, const Rect& b) {
+        Record r(function);
+        r.add(b.bottom).add(b.right).add(b.top).add(b.left);
+        return r;
+    }
+    static Record arc_record(std::uint16_t function, const Rect& box, Point start, Point end) {
+        Record r(function);
+        r.add(end.y).add(end.x).add(start.y).add(start.x).add(box.bottom).add(box.right).add(box.top).add(box.left);
+        return r;
+    }
+
     std::vector<std::uint8_t> finish() {
         emit(Record(META_EOF));
         closed = true;
@@ -335,7 +364,7 @@ struct WmfDc::Impl {
     CairoDc& measure;
 };
 
-WmfDc::WmfDc(Size size) : impl_(std::make_unique<Impl>(size, state(), measure())) {}
+WmfDc::WmfDc(Size size) : impl_(std::make_unique<Impl>(size, state(), measure())) { set_recorder(*impl_); }
 WmfDc::~WmfDc() = default;
 
 std::vector<std::uint8_t> WmfDc::close() {
@@ -359,90 +388,6 @@ void WmfDc::record_bk_colour(Colour colour) { impl_->emit(Record(META_SETBKCOLOR
 void WmfDc::record_bk_mode(int mode) { impl_->emit(Record(META_SETBKMODE).add(mode)); }
 void WmfDc::record_text_align(unsigned flags) { impl_->emit(Record(META_SETTEXTALIGN).add(int(flags))); }
 
-Point WmfDc::MoveTo(int x, int y) {
-    Impl& d = *impl_;
-    d.emit(Record(META_MOVETO).add(y).add(x));
-    return std::exchange(d.st.cp, Point{x, y});
-}
-
-bool WmfDc::LineTo(int x, int y) {
-    Impl& d = *impl_;
-    d.select_pen(d.st.pen);
-    d.sync_rop(d.st.rop);
-    d.emit(Record(META_LINETO).add(y).add(x));
-    d.st.cp = {x, y};
-    return true;
-}
-
-bool WmfDc::Polyline(const Point* points, int count) {
-    Impl& d = *impl_;
-    if (!points || count < 2) return false;
-    d.select_pen(d.st.pen);
-    d.sync_rop(d.st.rop);
-    // A record holds at most 32767 points; longer lines go on from the last.
-    for (int first = 0; first < count - 1;) {
-        const int n = std::min(count - first, 32767);
-        Record r(META_POLYLINE);
-        r.add(n);
-        d.emit(d.add_points(r, points + first, n));
-        first += n - 1;
-    }
-    return true;
-}
-
-bool WmfDc::Polygon(const Point* points, int count) {
-    Impl& d = *impl_;
-    if (!points || count < 2 || count > 32767) return false;
-    d.prepare_figure();
-    Record r(META_POLYGON);
-    r.add(count);
-    d.emit(d.add_points(r, points, count));
-    return true;
-}
-
-bool WmfDc::Rectangle(int left, int top, int right, int bottom) {
-    Impl& d = *impl_;
-    d.prepare_figure();
-    d.emit(Record(META_RECTANGLE).add(bottom).add(right).add(top).add(left));
-    return true;
-}
-
-bool WmfDc::Ellipse(int left, int top, int right, int bottom) {
-    Impl& d = *impl_;
-    d.prepare_figure();
-    d.emit(Record(META_ELLIPSE).add(bottom).add(right).add(top).add(left));
-    return true;
-}
-
-bool WmfDc::Arc(const Rect& box, Point start, Point end) {
-    Impl& d = *impl_;
-    d.select_pen(d.st.pen);
-    d.sync_rop(d.st.rop);
-    d.emit(Record(META_ARC).add(end.y).add(end.x).add(start.y).add(start.x).add(box.bottom).add(box.right).add(
-        box.top).add(box.left));
-    return true;
-}
-
-bool WmfDc::Chord(const Rect& box, Point start, Point end) {
-    Impl& d = *impl_;
-    d.prepare_figure();
-    d.emit(Record(META_CHORD).add(end.y).add(end.x).add(start.y).add(start.x).add(box.bottom).add(box.right).add(
-        box.top).add(box.left));
-    return true;
-}
-
-bool WmfDc::Pie(const Rect& box, Point start, Point end) {
-    Impl& d = *impl_;
-    d.prepare_figure();
-    d.emit(Record(META_PIE).add(end.y).add(end.x).add(start.y).add(start.x).add(box.bottom).add(box.right).add(
-        box.top).add(box.left));
-    return true;
-}
-
-void WmfDc::FillRect(const Rect& rect, const Brush& brush) { impl_->fill(rect, brush, R2_COPYPEN); }
-
-void WmfDc::FillSolidRect(const Rect& rect, Colour colour) { impl_->fill(rect, Brush::solid(colour), R2_COPYPEN); }
-
 bool WmfDc::FillPolygonRgn(const Point* points, int count, int fill_mode, const Brush& brush) {
     Impl& d = *impl_;
     if (!points || count < 3 || count > 32767) return false;
@@ -455,8 +400,6 @@ bool WmfDc::FillPolygonRgn(const Point* points, int count, int fill_mode, const 
     d.emit(d.add_points(r, points, count));
     return true;
 }
-
-void WmfDc::InvertRect(const Rect& rect) { impl_->fill(rect, stock_brush(BLACK_BRUSH), R2_NOT); }
 
 void WmfDc::DrawDragRect(const Rect&, Size, const Rect*, Size) {}
 
@@ -519,12 +462,6 @@ bool WmfDc::RestoreDC(int level) {
     d.player = d.saved[std::size_t(index)].second;
     d.saved.resize(std::size_t(index));
     return true;
-}
-
-int WmfDc::IntersectClipRect(int left, int top, int right, int bottom) {
-    Impl& d = *impl_;
-    d.emit(Record(META_INTERSECTCLIPRECT).add(bottom).add(right).add(top).add(left));
-    return narrow_clip({left, top, right, bottom});
 }
 
 int WmfDc::GetDeviceCaps(int index) const {

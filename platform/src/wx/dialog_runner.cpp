@@ -17,10 +17,12 @@
 
 #include "wx_assertions.h"
 #include "wx_dialog_controls.h"
+#include "wx_frame_host.h"
 #include "wx_keys.h"
 #include "wx_mouse.h"
 #include "wx_panel_host.h"
 #include "wx_popup_list.h"
+#include "wx_session_end.h"
 #include "plat/docview.h"
 #include "plat/gdi.h"
 #include "plat/image.h"
@@ -758,10 +760,26 @@ private:
                 });
                 const bool kept = dialog_->pre_translate_key(KeyInput{vk, true, 1}, over);
                 set_key_state_query(std::move(keyboard));
-                if (!kept) e.Skip();
+                if (!kept && !frame_accelerator(e, focus)) e.Skip();
                 return;
             }
         }
+    }
+
+    // A window beside the frame (a roll-up) passes the frame's command keys
+    // on, as the frame's own windows do: Ctrl+Z undoes whatever has the
+    // keys. An edit keeps its own clipboard keys.
+    bool frame_accelerator(const wxKeyEvent& e, wxWindow* focus) {
+        if (modal_) return false;
+        const int code = e.GetKeyCode();
+        const bool function_key = code >= WXK_F2 && code <= WXK_F24;
+        if (!e.ControlDown() && !function_key) return false;
+        if (dynamic_cast<wxTextCtrl*>(focus) || dynamic_cast<wxComboBox*>(focus)) {
+            const int letter = code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code;
+            if (letter == 'A' || letter == 'C' || letter == 'V' || letter == 'X' || code == WXK_INSERT) return false;
+        }
+        auto* frame = dynamic_cast<wx::WxFrameHost*>(GetParent());
+        return frame && frame->accelerator_key(e);
     }
 
     Dialog* dialog_;
@@ -1330,6 +1348,8 @@ wxWindow* top_level_of(const Wnd* wnd) {
 class WxRunner : public DialogRunner {
 public:
     int run_modal(Dialog& dialog) override {
+        // The program ends on a signal: the dialog is cancelled unseen.
+        if (wx::session_ending()) return IDCANCEL;
         // The dialog's own parent first, else the active window's top level:
         // the toolkit answers the focused control (a bar's edit at the
         // frame's foot), and the dialog would centre over that.
@@ -1372,9 +1392,15 @@ public:
     void destroy_modeless(Dialog& dialog) override {
         const auto it = windows_.find(&dialog);
         if (it == windows_.end()) return;
-        it->second->close_model();
-        it->second->Destroy();
+        // A window that goes while it has the keys hands them back to the
+        // window it stood beside; a desktop may leave them with nothing.
+        ModelDialog* window = it->second;
+        wxWindow* parent = window->GetParent();
+        const bool had_keys = window->IsActive();
+        window->close_model();
+        window->Destroy();
         windows_.erase(it);
+        if (had_keys && parent && parent->IsShown()) parent->Raise();
     }
 
 private:

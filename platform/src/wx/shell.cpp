@@ -21,6 +21,7 @@
 #include "plat/image_save_dialog.h"
 #include "plat/docview.h"
 #include "plat/message_box.h"
+#include "plat/frame_host.h"
 #include "plat/message_pump.h"
 #include "plat/system_clipboard.h"
 #include "plat/toolkit.h"
@@ -33,6 +34,7 @@
 #include "wx_frame_host.h"
 #include "wx_image_save_dialog.h"
 #include "wx_keys.h"
+#include "wx_session_end.h"
 
 namespace plat {
 namespace {
@@ -107,14 +109,92 @@ std::string breakable_words(const std::string& text) {
     return out;
 }
 
-int show_wx_message_box(const std::string& text, const std::string& caption, unsigned flags) {
-    const int r = wxMessageBox(wxString::FromUTF8(breakable_words(text)), wxString::FromUTF8(caption), wx_style_of(flags),
-                               wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
-    switch (r) {
-        case wxYES: return IDYES;
-        case wxNO: return IDNO;
-        case wxCANCEL: return IDCANCEL;
+// What a box answers unseen while the program ends: its Cancel, its No, or
+// its OK.
+int unseen_answer(unsigned flags) {
+    switch (flags & MB_TYPEMASK) {
+        case MB_OKCANCEL:
+        case MB_YESNOCANCEL: return IDCANCEL;
+        case MB_YESNO: return IDNO;
         default: return IDOK;
+    }
+}
+
+// The window a box shows over: the active window of the program (a dialog
+// that asks), else its main window, whose place the desktop has given it.
+wxWindow* box_parent() {
+    if (wxWindow* active = wxGetActiveWindow()) return wxGetTopLevelParent(active);
+    if (MessagePump* pump = message_pump())
+        if (FrameWnd* main = pump->main_window())
+            if (auto* frame = dynamic_cast<wxWindow*>(main->frame_host())) return frame;
+    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+}
+
+// Moves the toolkit's box to the middle of its parent: where the parent is
+// now, which the desktop may have changed since the box showed (a main
+// window maximised at start-up).
+void centre_box_on(wxWindow& box, wxWindow& parent) {
+#ifdef __WXGTK3__
+    using Size = void (*)(void*, int*, int*);
+    using Move = void (*)(void*, int, int);
+    static const auto size_of = reinterpret_cast<Size>(::dlsym(RTLD_DEFAULT, "gtk_window_get_size"));
+    static const auto move = reinterpret_cast<Move>(::dlsym(RTLD_DEFAULT, "gtk_window_move"));
+    void* window = box.GetHandle();
+    if (!size_of || !move || !window) return;
+    int width = 0, height = 0;
+    size_of(window, &width, &height);
+    const wxRect r = parent.GetScreenRect();
+    move(window, r.x + (r.width - width) / 2, r.y + (r.height - height) / 2);
+#else
+    box.CentreOnParent();
+#endif
+}
+
+// Keeps a box over the middle of its parent while it is up.
+class BoxFollower : public wxEvtHandler {
+public:
+    BoxFollower(wxWindow& box, wxWindow& parent) : box_(box), parent_(parent) {
+        parent_.Bind(wxEVT_SIZE, &BoxFollower::moved, this);
+        parent_.Bind(wxEVT_MOVE, &BoxFollower::moved, this);
+        CallAfter([this] { centre_box_on(box_, parent_); });
+    }
+    ~BoxFollower() override {
+        parent_.Unbind(wxEVT_SIZE, &BoxFollower::moved, this);
+        parent_.Unbind(wxEVT_MOVE, &BoxFollower::moved, this);
+    }
+
+private:
+    void moved(wxEvent& event) {
+        event.Skip();
+        CallAfter([this] { centre_box_on(box_, parent_); });
+    }
+
+    wxWindow& box_;
+    wxWindow& parent_;
+};
+
+int show_wx_message_box(const std::string& text, const std::string& caption, unsigned flags) {
+    if (wx::session_ending()) return unseen_answer(flags);
+    wxWindow* parent = box_parent();
+    long style = wx_style_of(flags);
+    if ((style & (wxICON_EXCLAMATION | wxICON_HAND | wxICON_INFORMATION | wxICON_QUESTION)) == 0)
+        style |= (style & wxYES) ? wxICON_QUESTION : wxICON_INFORMATION;
+    wxMessageDialog box(parent, wxString::FromUTF8(breakable_words(text)), wxString::FromUTF8(caption), style);
+    int r = 0;
+    {
+        // Calls it posted and has not run yet go with it.
+        std::unique_ptr<BoxFollower> follower = parent ? std::make_unique<BoxFollower>(box, *parent) : nullptr;
+        r = box.ShowModal();
+    }
+    switch (r) {
+    case wxID_YES:
+        return IDYES;
+    case wxID_NO:
+        return IDNO;
+    case wxID_CANCEL:
+        return IDCANCEL;
+    default:
+        return IDOK;
     }
 }
 
@@ -134,6 +214,38 @@ struct GlibSignals {
 const GlibSignals& glib_signals() {
     static const GlibSignals calls;
     return calls;
+}
+
+// The toolkit's own dialogs (message boxes, the file chooser) run loops of
+// their own that wx does not list among its windows: each is answered as by
+// its Cancel button, through the calls of the running toolkit.
+void cancel_native_dialogs() {
+    using List = void* (*)();
+    using Free = void (*)(void*);
+    using Type = unsigned long (*)();
+    using IsA = int (*)(void*, unsigned long);
+    using Visible = int (*)(void*);
+    using Respond = void (*)(void*, int);
+    static const auto list = reinterpret_cast<List>(::dlsym(RTLD_DEFAULT, "gtk_window_list_toplevels"));
+    static const auto free_list = reinterpret_cast<Free>(::dlsym(RTLD_DEFAULT, "g_list_free"));
+    static const auto dialog_type = reinterpret_cast<Type>(::dlsym(RTLD_DEFAULT, "gtk_dialog_get_type"));
+    static const auto is_a = reinterpret_cast<IsA>(::dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
+    static const auto visible = reinterpret_cast<Visible>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_visible"));
+    static const auto respond = reinterpret_cast<Respond>(::dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
+    if (!list || !free_list || !dialog_type || !is_a || !visible || !respond) return;
+    // A GList: data, next, previous.
+    struct Link {
+        void* data;
+        Link* next;
+        Link* prev;
+    };
+    constexpr int kResponseCancel = -6;
+    void* windows = list();
+    std::vector<void*> dialogs;
+    for (auto* link = static_cast<Link*>(windows); link; link = link->next)
+        if (link->data && is_a(link->data, dialog_type()) && visible(link->data)) dialogs.push_back(link->data);
+    free_list(windows);
+    for (void* dialog : dialogs) respond(dialog, kResponseCancel);
 }
 
 // The signals by which a terminal or the system asks the program to end.
@@ -188,6 +300,7 @@ public:
 
     int OnExit() override {
         close_timer_.Stop();
+        end_timer_.Stop();
         unwatch_end_signals();
         if (app_) code_ = app_->ExitInstance();
         finish();
@@ -274,11 +387,14 @@ private:
     }
 
     // A dialog's own loop runs inside a handler of the main loop, or before
-    // it: the end waits until the dialog is closed, and a second signal ends
-    // the program at once, as the signal alone would. The end itself comes in
-    // the main loop's idle time.
+    // it. The end comes in the main loop's idle time, never inside a handler.
     bool inside_a_dialog() const { return glib_signals().depth() > (loop_running_ ? 1 : 0); }
 
+    // One signal ends the program even while a dialog is up (on an invisible
+    // display nobody could close it): every dialog is cancelled as by its
+    // Cancel button and none shows after it, until the main loop is back to
+    // end the session. A second signal, while an operation that pumps holds
+    // the end, ends the program at once, as the signal alone would.
     void end_asked(int signal) {
         if (quitting_) return;
         if (end_asked_) {
@@ -287,9 +403,21 @@ private:
             return;
         }
         end_asked_ = true;
-        if (inside_a_dialog())
-            std::fprintf(stderr, "The program ends once its dialog is closed; a second signal ends it at once.\n");
+        wx::set_session_ending(true);
+        end_timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { close_dialogs_for_the_end(); });
+        end_timer_.Start(kEndTimerMs);
+        close_dialogs_for_the_end();
         wxWakeUpIdle();
+    }
+
+    void close_dialogs_for_the_end() {
+        if (!inside_a_dialog()) {
+            wxWakeUpIdle();
+            return;
+        }
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) dialog->Close();
+        cancel_native_dialogs();
     }
 
     void end_session() {
@@ -329,6 +457,7 @@ private:
 
     // The application's frames go while wx still runs, so that their hosts can go too.
     void finish() {
+        wx::set_session_ending(false);
         toolkit_.destroy_popups();
         app_.reset();
         set_message_pump(previous_pump_);
@@ -346,6 +475,9 @@ private:
     UiPoster previous_poster_;
     std::unique_ptr<WinApp> app_;
     wxTimer close_timer_;
+    // While the end waits for the dialogs to go.
+    static constexpr int kEndTimerMs = 50;
+    wxTimer end_timer_;
     std::vector<std::unique_ptr<Watch>> watches_;
     long idle_count_ = 0;
     bool started_ = false;
@@ -354,7 +486,17 @@ private:
     bool end_asked_ = false;
 };
 
+bool& ending_flag() {
+    static bool ending = false;
+    return ending;
+}
+
 }  // namespace
+
+namespace wx {
+bool session_ending() { return ending_flag(); }
+void set_session_ending(bool ending) { ending_flag() = ending; }
+}  // namespace wx
 
 int toolkit_assertion_count() { return wx::toolkit_assertions(); }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "wx_session_end.h"
+
 namespace plat::wx {
 namespace {
 
@@ -38,6 +40,7 @@ void play_script(Dialog& dialog, Describe describe) {
 class WxCommonDialogs : public CommonDialogHandler {
 public:
     FileDialogResult file_dialog(const FileDialogRequest& request) override {
+        if (session_ending()) return {};
         long style = request.save ? wxFD_SAVE : wxFD_OPEN;
         if (request.save && (request.flags & OFN_OVERWRITEPROMPT)) style |= wxFD_OVERWRITE_PROMPT;
         if (!request.save && (request.flags & OFN_FILEMUSTEXIST)) style |= wxFD_FILE_MUST_EXIST;
@@ -76,6 +79,7 @@ public:
     }
 
     FolderDialogResult folder_dialog(const FolderDialogRequest& request) override {
+        if (session_ending()) return {};
         wxDirDialog dialog(dialog_parent(), wx_text(request.title.empty() ? "Browse for Folder" : request.title),
                            wx_path(request.initial_folder), wxDD_DEFAULT_STYLE);
         play_script(dialog, [&dialog] {

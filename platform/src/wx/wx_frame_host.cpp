@@ -569,16 +569,20 @@ void WxFrameHost::on_command(wxCommandEvent& event) {
     listener_->on_frame_command(command);
 }
 
-void WxFrameHost::on_char_hook(wxKeyEvent& event) {
-    // The frame's accelerators come first. A key it uses goes no further, so
-    // the toolkit's own menu accelerator (from the item's label) never runs
-    // the command a second time.
+bool WxFrameHost::accelerator_key(const wxKeyEvent& event) {
     const int vk = vk_of_wx_key(event.GetKeyCode());
     KeyModifiers modifiers = 0;
     if (event.ShiftDown()) modifiers |= AccelEntry::FSHIFT;
     if (event.ControlDown()) modifiers |= AccelEntry::FCONTROL;
     if (event.AltDown()) modifiers |= AccelEntry::FALT;
-    if (vk != 0 && listener_ && listener_->on_frame_key({vk, true, 1}, modifiers)) return;
+    return !destroyed_ && vk != 0 && listener_ && listener_->on_frame_key({vk, true, 1}, modifiers);
+}
+
+void WxFrameHost::on_char_hook(wxKeyEvent& event) {
+    // The frame's accelerators come first. A key it uses goes no further, so
+    // the toolkit's own menu accelerator (from the item's label) never runs
+    // the command a second time.
+    if (accelerator_key(event)) return;
     event.Skip();
 }
 

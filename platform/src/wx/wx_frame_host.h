@@ -55,6 +55,10 @@ public:
     void enable_window(bool enable) override;
     void recalc_layout() override;
 
+    // A key of a window of the program's own (a roll-up) that the frame's
+    // accelerators take: true when one ran its command.
+    bool accelerator_key(const wxKeyEvent& event);
+
     void set_menu(const Menu* menu) override;
     void set_accelerators(const AccelTable* table) override { accelerators_ = table; }
 

@@ -43,6 +43,10 @@ MenuItemState open_menu_item(FrameHost& frame, unsigned command) {
     state.checked = item->IsCheckable() && item->IsChecked();
     state.has_image = item->GetBitmap().IsOk();
     state.label = std::string(item->GetItemLabel().utf8_str());
+    wxMenu* top = menu;
+    while (top->GetParent()) top = top->GetParent();
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+        if (bar->GetMenu(i) == top) state.menu = std::string(bar->GetMenuLabelText(i).utf8_str());
     return state;
 }
 

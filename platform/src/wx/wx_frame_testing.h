@@ -20,6 +20,8 @@ struct MenuItemState {
     bool checked = false;
     bool has_image = false;
     std::string label;
+    // The title of the menu bar's menu that holds it, without its mark.
+    std::string menu;
 };
 // The menu holding the command's item opens (update-UI runs as on screen);
 // the item as it shows then.

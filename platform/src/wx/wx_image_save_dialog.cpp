@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "wx_common_dialogs.h"
+#include "wx_session_end.h"
 
 namespace plat::wx {
 namespace {
@@ -212,6 +213,7 @@ private:
 class WxImageSaveDialogs : public ImageSaveDialogHandler {
 public:
     int run(QXImageSaveDialog& model) override {
+        if (session_ending()) return IDCANCEL;
         const FileDialogRequest request = model.file_request();
         long style = request.save ? wxFD_SAVE : wxFD_OPEN;
         if (request.save && (request.flags & OFN_OVERWRITEPROMPT)) style |= wxFD_OVERWRITE_PROMPT;

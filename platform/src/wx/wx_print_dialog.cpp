@@ -31,6 +31,24 @@ ReplayTransform replay_transform(const PageInfo& page, int printer_dpi, Size pap
     return t;
 }
 
+void put_origin_on_paper(void* cairo_context, Size paper) {
+    auto* cr = static_cast<cairo_t*>(cairo_context);
+    if (!cr) return;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    // Where the paper's corners fall under the scale and turn alone: the
+    // nearest of them goes to the origin.
+    double left = 0, top = 0;
+    for (const auto& [x, y] : {std::pair<double, double>{double(paper.cx), 0.0}, {0.0, double(paper.cy)},
+                               {double(paper.cx), double(paper.cy)}}) {
+        left = std::min(left, m.xx * x + m.xy * y);
+        top = std::min(top, m.yx * x + m.yy * y);
+    }
+    m.x0 = -left;
+    m.y0 = -top;
+    cairo_set_matrix(cr, &m);
+}
+
 void apply_printed_paper(double width_mm, double height_mm, PageSetup& setup) {
     if (!(width_mm > 0) || !(height_mm > 0)) return;
     setup.orientation = width_mm > height_mm ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
@@ -158,6 +176,7 @@ public:
         int dpi_x = 0, dpi_y = 0, w = 0, h = 0;
         GetPPIPrinter(&dpi_x, &dpi_y);
         GetPageSizePixels(&w, &h);
+        put_origin_on_paper(cr, {w, h});
         if (!job_.replay(cr, number - 1, replay_transform(job_.page_info(), dpi_x, {w, h}))) return false;
         int mm_w = 0, mm_h = 0;
         GetPageSizeMM(&mm_w, &mm_h);

@@ -32,6 +32,15 @@ struct ReplayTransform {
 // chosen in the dialog, takes it fitted and centred.
 ReplayTransform replay_transform(const PageInfo& page, int printer_dpi, Size paper);
 
+// Moves the origin of a printer's cairo context (cairo_context, its user
+// space the paper in the printer's pixels) onto the paper's corner, keeping
+// its scale and any turn of the page. The toolkit's print context starts at
+// the corner of its own margins, and wx takes off margins that can differ
+// from them (by a landscape page's): the sheet then lay off the paper, its
+// right-hand texts beyond its edge. The device space of the toolkit's file
+// and spool surfaces is the paper itself, so its corner is the device's origin.
+void put_origin_on_paper(void* cairo_context, Size paper);
+
 // The pages of a job as our Dc drew them, kept as vector drawing for a
 // printer that asks for them once the job is done. end_document keeps them;
 // abort_document drops them.

@@ -9,8 +9,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "plat/command.h"
 #include "wx_keys.h"
@@ -58,7 +61,8 @@ void TestWindow::close() {
     impl_->host = nullptr;
     frame->DestroyChildren();
     frame->Destroy();
-    pump_events(20);
+    // Gone once the toolkit's idle time has deleted it.
+    pump_until([frame] { return wxTopLevelWindows.Find(frame) == nullptr; }, 1000);
 }
 
 bool TestWindow::closed() const { return impl_->frame == nullptr; }
@@ -119,6 +123,79 @@ F gdk_call(const char* name) {
     return reinterpret_cast<F>(::dlsym(RTLD_DEFAULT, name));
 }
 
+namespace {
+
+// A frame clock watched until it has painted.
+struct FrameWatch {
+    void* clock = nullptr;
+    unsigned long handler = 0;
+    int frames = 0;
+};
+
+void count_frame(void*, void* watch) { ++static_cast<FrameWatch*>(watch)->frames; }
+
+}  // namespace
+
+bool wait_for_frames(int timeout_ms) {
+    struct List {
+        void* data;
+        List* next;
+        List* prev;
+    };
+    using Callback = void (*)();
+    using Toplevels = List* (*)();
+    using FreeList = void (*)(List*);
+    using OfWidget = int (*)(void*);
+    using ClockOf = void* (*)(void*);
+    using Connect = unsigned long (*)(void*, const char*, Callback, void*, void*, int);
+    using Disconnect = void (*)(void*, unsigned long);
+    using Request = void (*)(void*, int);
+    using Ref = void* (*)(void*);
+    using Unref = void (*)(void*);
+    static const auto toplevels = gdk_call<Toplevels>("gtk_window_list_toplevels");
+    static const auto free_list = gdk_call<FreeList>("g_list_free");
+    static const auto mapped = gdk_call<OfWidget>("gtk_widget_get_mapped");
+    static const auto clock_of = gdk_call<ClockOf>("gtk_widget_get_frame_clock");
+    static const auto connect = gdk_call<Connect>("g_signal_connect_data");
+    static const auto disconnect = gdk_call<Disconnect>("g_signal_handler_disconnect");
+    static const auto request = gdk_call<Request>("gdk_frame_clock_request_phase");
+    static const auto ref = gdk_call<Ref>("g_object_ref");
+    static const auto unref = gdk_call<Unref>("g_object_unref");
+    if (!toplevels || !free_list || !mapped || !clock_of || !connect || !disconnect || !request || !ref || !unref)
+        return false;
+    constexpr int kPaintPhase = 1 << 4;  // GDK_FRAME_CLOCK_PHASE_PAINT
+    pump_pending();
+    std::vector<std::unique_ptr<FrameWatch>> watches;
+    List* windows = toplevels();
+    for (List* link = windows; link; link = link->next) {
+        void* clock = link->data && mapped(link->data) ? clock_of(link->data) : nullptr;
+        if (!clock || std::any_of(watches.begin(), watches.end(), [clock](const auto& w) { return w->clock == clock; }))
+            continue;
+        auto watch = std::make_unique<FrameWatch>();
+        watch->clock = ref(clock);
+        watch->handler = connect(clock, "after-paint", reinterpret_cast<Callback>(&count_frame), watch.get(), nullptr, 0);
+        request(clock, kPaintPhase);
+        watches.push_back(std::move(watch));
+    }
+    free_list(windows);
+    const bool painted =
+        pump_until([&] { return std::all_of(watches.begin(), watches.end(), [](const auto& w) { return w->frames > 0; }); },
+                   timeout_ms);
+    for (const auto& watch : watches) {
+        disconnect(watch->clock, watch->handler);
+        unref(watch->clock);
+    }
+    // A round trip: the server has drawn what the frames sent before another
+    // client (xwd) reads the screen.
+    using Display = void* (*)();
+    using Sync = void (*)(void*);
+    static const auto display = gdk_call<Display>("gdk_display_get_default");
+    static const auto sync = gdk_call<Sync>("gdk_display_sync");
+    if (display && sync) sync(display());
+    pump_pending();
+    return painted;
+}
+
 Image read_screen(const Rect& rect) {
     using RootWindow = void* (*)();
     using FromWindow = void* (*)(void*, int, int, int, int);
@@ -167,8 +244,8 @@ wxUIActionSimulator& simulator() {
     return sim;
 }
 
-// Long enough for the server to deliver and the toolkit to dispatch a key.
-constexpr int kDeliveryMs = 60;
+// The longest a key may take to reach the program's windows.
+constexpr int kKeyTimeoutMs = 500;
 // The longest a mouse input may take to show in the server's pointer.
 constexpr int kMouseTimeoutMs = 1000;
 
@@ -191,6 +268,85 @@ void release(wxMouseButton button) {
 
 }  // namespace
 
+namespace {
+
+bool never_double = false;
+
+// The toolkit's time within which two presses are one double click.
+void set_double_click_time(unsigned ms) {
+    using Display = void* (*)();
+    using SetTime = void (*)(void*, unsigned);
+    static const auto display = gdk_call<Display>("gdk_display_get_default");
+    static const auto set_time = gdk_call<SetTime>("gdk_display_set_double_click_time");
+    if (display && set_time && display()) set_time(display(), ms);
+}
+
+// GTK's own default.
+constexpr unsigned kDoubleClickMs = 400;
+
+// Key and button releases the program has read from the server, core or
+// XInput 2 (which the toolkit selects where the server has it): a key or a
+// wheel notch the script sent has arrived when its release has.
+int key_releases = 0;
+int button_releases = 0;
+
+int count_key_release(void* native, void*, void*) {
+    // The head of Xlib's XEvent, which an XGenericEventCookie continues;
+    // Xlib's header is kept out, its macros would reach the files after.
+    struct Head {
+        int type;
+        unsigned long serial;
+        int send_event;
+        void* display;
+        int extension;
+        int evtype;
+    };
+    constexpr int kKeyRelease = 3, kButtonRelease = 5, kGenericEvent = 35, kXiKeyRelease = 3, kXiButtonRelease = 5;
+    const auto* event = static_cast<const Head*>(native);
+    if (event->type == kKeyRelease || (event->type == kGenericEvent && event->evtype == kXiKeyRelease))
+        ++key_releases;
+    if (event->type == kButtonRelease || (event->type == kGenericEvent && event->evtype == kXiButtonRelease))
+        ++button_releases;
+    return 0;  // GDK_FILTER_CONTINUE: the toolkit handles it as ever
+}
+
+bool releases_watched() {
+    using Filter = int (*)(void*, void*, void*);
+    using AddFilter = void (*)(void*, Filter, void*);
+    static const auto add_filter = gdk_call<AddFilter>("gdk_window_add_filter");
+    static const bool watched = add_filter && (add_filter(nullptr, &count_key_release, nullptr), true);
+    return watched;
+}
+
+// Sends the input by send, which makes that many releases of the counter's
+// kind, and handles events until they have come in and what they caused is
+// handled.
+void deliver_releases(const int& counter, int releases, const std::function<void()>& send) {
+    const bool watched = releases_watched();
+    const int wanted = counter + releases;
+    send();
+    if (watched) pump_until([&counter, wanted] { return counter >= wanted; }, kKeyTimeoutMs);
+    pump_pending();
+}
+
+void deliver_keys(int releases, const std::function<void()>& send) { deliver_releases(key_releases, releases, send); }
+
+}  // namespace
+
+void presses_never_double() {
+    never_double = true;
+    set_double_click_time(0);
+}
+
+void double_click_left() {
+    set_double_click_time(kDoubleClickMs);
+    press_left();
+    release_left();
+    press_left();
+    release_left();
+    if (never_double) set_double_click_time(0);
+}
+
 void move_mouse(Point screen) {
     simulator().MouseMove(screen.x, screen.y);
     deliver_mouse([screen] { return wxGetMousePosition() == wxPoint(screen.x, screen.y); });
@@ -203,6 +359,39 @@ void release_left() { release(wxMOUSE_BTN_LEFT); }
 void press_middle() { press(wxMOUSE_BTN_MIDDLE); }
 
 void release_middle() { release(wxMOUSE_BTN_MIDDLE); }
+
+void click_left_with(unsigned char modifiers) {
+    std::vector<int> keys;
+    if (modifiers & AccelEntry::FSHIFT) keys.push_back(WXK_SHIFT);
+    if (modifiers & AccelEntry::FCONTROL) keys.push_back(WXK_CONTROL);
+    if (modifiers & AccelEntry::FALT) keys.push_back(WXK_ALT);
+    // The server takes its requests in order: the press carries the keys held.
+    for (const int key : keys) simulator().KeyDown(key);
+    press(wxMOUSE_BTN_LEFT);
+    release(wxMOUSE_BTN_LEFT);
+    deliver_keys(int(keys.size()), [&keys] {
+        for (auto it = keys.rbegin(); it != keys.rend(); ++it) simulator().KeyUp(*it);
+    });
+}
+
+void move_mouse_along(const std::vector<Point>& path) {
+    for (const Point& p : path) simulator().MouseMove(p.x, p.y);
+    if (path.empty()) return;
+    const Point last = path.back();
+    deliver_mouse([last] { return wxGetMousePosition() == wxPoint(last.x, last.y); });
+}
+
+void flick_left_along(const std::vector<Point>& path) {
+    simulator().MouseDown(wxMOUSE_BTN_LEFT);
+    for (const Point& p : path) simulator().MouseMove(p.x, p.y);
+    simulator().MouseUp(wxMOUSE_BTN_LEFT);
+    const Point last = path.empty() ? Point{} : path.back();
+    const bool moved = !path.empty();
+    deliver_mouse([last, moved] {
+        return !wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_LEFT) &&
+               (!moved || wxGetMousePosition() == wxPoint(last.x, last.y));
+    });
+}
 
 void click_right() {
     simulator().MouseDown(wxMOUSE_BTN_RIGHT);
@@ -341,6 +530,66 @@ Rect shown_message_box() {
 #endif
 }
 
+std::vector<Rect> open_popup_item_rects() {
+    std::vector<Rect> rects;
+#ifdef __WXGTK__
+    const GtkCalls& g = gtk();
+    using Allocation = void (*)(void*, GtkCalls::Rectangle*);
+    using Origin = int (*)(void*, int*, int*);
+    static const auto allocation = reinterpret_cast<Allocation>(::dlsym(RTLD_DEFAULT, "gtk_widget_get_allocation"));
+    static const auto origin = reinterpret_cast<Origin>(::dlsym(RTLD_DEFAULT, "gdk_window_get_origin"));
+    if (!g.items_complete() || !allocation || !origin) return rects;
+    void* window = g.find_shown([&g](void* shown) {
+        void* child = g.child_of(shown);
+        return child && g.is_a(child, g.menu_type());
+    });
+    if (!window) return rects;
+    GtkCalls::List* children = g.children(g.child_of(window));
+    for (GtkCalls::List* c = children; c; c = c->next) {
+        if (!c->data || !g.is_a(c->data, g.item_type()) || g.is_a(c->data, g.separator_type())) continue;
+        GtkCalls::Rectangle a{};
+        allocation(c->data, &a);
+        int x = 0, y = 0;
+        if (void* drawn = g.window_of(c->data)) origin(drawn, &x, &y);
+        rects.push_back({x + a.x, y + a.y, x + a.x + a.width, y + a.y + a.height});
+    }
+    g.free_list(children);
+#endif
+    return rects;
+}
+
+Rect shown_tip_rect(const WindowHost& host) {
+    const auto* window = dynamic_cast<const WxWindowHost*>(&host);
+    return window ? window->tip_screen_rect() : Rect{};
+}
+
+void turn_wheel(int notches) {
+#ifdef __WXGTK__
+    // The server's buttons 4 and 5 are the wheel's two ways; the toolkit's
+    // simulator has no wheel.
+    using DisplayOf = void* (*)();
+    using XDisplay = void* (*)(void*);
+    using FakeButton = int (*)(void*, unsigned, int, unsigned long);
+    using Sync = int (*)(void*, int);
+    static const auto display_of = reinterpret_cast<DisplayOf>(::dlsym(RTLD_DEFAULT, "gdk_display_get_default"));
+    static const auto xdisplay = reinterpret_cast<XDisplay>(::dlsym(RTLD_DEFAULT, "gdk_x11_display_get_xdisplay"));
+    static const auto fake = reinterpret_cast<FakeButton>(::dlsym(RTLD_DEFAULT, "XTestFakeButtonEvent"));
+    static const auto sync = reinterpret_cast<Sync>(::dlsym(RTLD_DEFAULT, "XSync"));
+    void* display = display_of && xdisplay ? xdisplay(display_of()) : nullptr;
+    if (!display || !fake || !sync) return;
+    const unsigned button = notches > 0 ? 4 : 5;
+    deliver_releases(button_releases, std::abs(notches), [&] {
+        for (int i = 0; i < std::abs(notches); ++i) {
+            fake(display, button, 1, 0);
+            fake(display, button, 0, 0);
+        }
+        sync(display, 0);
+    });
+#else
+    (void)notches;
+#endif
+}
+
 void press_key(int vk) { press_key(vk, 0); }
 
 void press_key(int vk, unsigned char modifiers) {
@@ -350,9 +599,10 @@ void press_key(int vk, unsigned char modifiers) {
     if (modifiers & AccelEntry::FSHIFT) mods |= wxMOD_SHIFT;
     if (modifiers & AccelEntry::FCONTROL) mods |= wxMOD_CONTROL;
     if (modifiers & AccelEntry::FALT) mods |= wxMOD_ALT;
-    // Letters go as the lower-case key, as the keyboard sends them.
-    simulator().Char(key >= 'A' && key <= 'Z' ? key - 'A' + 'a' : key, mods);
-    pump_events(kDeliveryMs);
+    // Letters go as the lower-case key, as the keyboard sends them; each
+    // modifier is released after it.
+    const int held = !!(mods & wxMOD_SHIFT) + !!(mods & wxMOD_CONTROL) + !!(mods & wxMOD_ALT);
+    deliver_keys(1 + held, [&] { simulator().Char(key >= 'A' && key <= 'Z' ? key - 'A' + 'a' : key, mods); });
 }
 
 namespace {
@@ -372,12 +622,10 @@ char unshifted_key(char c) {
 void type_text(const std::string& text) {
     for (const char c : text) {
         if (const char base = unshifted_key(c))
-            simulator().Char(static_cast<unsigned char>(base), wxMOD_SHIFT);
+            deliver_keys(2, [base] { simulator().Char(static_cast<unsigned char>(base), wxMOD_SHIFT); });
         else
-            simulator().Char(static_cast<unsigned char>(c));
-        pump_events(kDeliveryMs / 4);
+            deliver_keys(1, [c] { simulator().Char(static_cast<unsigned char>(c)); });
     }
-    pump_events(kDeliveryMs);
 }
 
 }  // namespace plat::wx

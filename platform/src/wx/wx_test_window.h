@@ -53,6 +53,14 @@ void pump_pending();
 // its own (an open drop-down list) that handles no posted calls. Returns at once.
 void tick_until(std::function<bool()> tick, int timeout_ms);
 
+// Handles events until every top-level window on the screen has drawn a
+// frame begun after this call (the toolkit's frame clock has painted it) and
+// the display server has drawn what they sent: whatever was asked to be
+// drawn before, a window's repaint after a command included, is then on the
+// screen, for this program and for another client reading it. False when a
+// window drew none in time.
+bool wait_for_frames(int timeout_ms = 2000);
+
 // The screen's pixels inside the rectangle (screen coordinates, clipped to
 // the screen) as the display server shows them, read in the program's own
 // connection; empty when nothing of it lies on the screen.
@@ -61,6 +69,15 @@ Image read_screen(const Rect& rect);
 // A window of the program holds the mouse: the toolkit's grab has been
 // taken, not only asked for.
 bool mouse_held();
+
+// From now on no two presses make a double click, however fast and near
+// each other a script makes them: a script's second drag from the point
+// its first began at is a drag, not a double click with a drag after it.
+// A double click is made only by double_click_left.
+void presses_never_double();
+// A double click of the left button where the mouse is, as the toolkit's
+// usual double-click time takes it, whatever presses_never_double set.
+void double_click_left();
 
 // Input through the display server (XTest), as a user makes it. Each call
 // handles events until the server has delivered it.
@@ -71,6 +88,15 @@ void press_middle();
 void release_middle();
 // A right click; a pop-up menu that it opens holds the event loop until it closes.
 void click_right();
+// A left click with Shift, Ctrl and Alt (FSHIFT, FCONTROL, FALT of
+// AccelEntry) held.
+void click_left_with(unsigned char modifiers);
+// The mouse through the points as quickly as a hand moves it: all of them
+// reach the server before the program handles the first.
+void move_mouse_along(const std::vector<Point>& path);
+// A left press, the moves through the points and the release, all reaching
+// the server before the program handles the press: a flick of the hand.
+void flick_left_along(const std::vector<Point>& path);
 // Whether a pop-up menu is open and holds the keyboard, so that keys pressed
 // now go to it.
 bool popup_menu_open();
@@ -92,6 +118,15 @@ Rect open_popup_list_rect();
 // The screen rectangle of the toolkit's message box shown now, with its
 // frame; empty when none shows.
 Rect shown_message_box();
+// The screen rectangles of the items of the pop-up menu open now (the
+// toolkit's own, as a choice list's), as open_popup_items lists them.
+std::vector<Rect> open_popup_item_rects();
+// The screen rectangle of the data tip a window of the toolkit's shows now;
+// empty when none shows (or the host is none of the toolkit's windows).
+Rect shown_tip_rect(const WindowHost& host);
+// The mouse wheel turned by notches through the display server: positive
+// away from the user.
+void turn_wheel(int notches);
 // VK codes of the keys that have a wx key code.
 void press_key(int vk);
 // The key with Shift, Ctrl and Alt (FSHIFT, FCONTROL, FALT of AccelEntry) held.

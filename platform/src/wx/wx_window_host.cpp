@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "plat/dialog.h"
 #include "plat/gdi.h"
 #include "plat/image.h"
 #include "plat/menu.h"
@@ -220,6 +221,9 @@ void WxWindowHost::show_tip(const std::string& text, Colour background) {
     }
     tip_->SetBackgroundColour(wx_colour(background));
     tip_label_->SetBackgroundColour(wx_colour(background));
+    // The theme's text colour may be meant for another background (dark
+    // text over a dark tip): the tip's text must stand out from its own.
+    tip_label_->SetForegroundColour(wx_colour(readable_text_colour(background, GetSysColor(COLOR_INFOTEXT))));
     place_tip();
     if (!tip_->IsShown()) tip_->Show();
 }
@@ -229,6 +233,12 @@ void WxWindowHost::hide_tip() {
 }
 
 bool WxWindowHost::tip_shown() const { return tip_ && tip_->IsShown(); }
+
+Rect WxWindowHost::tip_screen_rect() const {
+    if (!tip_shown()) return {};
+    const wxRect r = tip_->GetScreenRect();
+    return {r.x, r.y, r.x + r.width, r.y + r.height};
+}
 
 std::string WxWindowHost::tip_text() const {
     return tip_label_ ? std::string(tip_label_->GetLabel().utf8_str()) : std::string();

@@ -74,6 +74,8 @@ public:
     void hide_tip() override;
     bool tip_shown() const;
     std::string tip_text() const;
+    // Where the tip shows on the screen; empty while it is hidden.
+    Rect tip_screen_rect() const;
 
     // The cursor last set (0: the default).
     int cursor_id() const { return cursor_id_; }

@@ -116,6 +116,7 @@ private:
 // of the dialog) show the colour.
 int pixels_of(const plat::Dialog& dialog, const plat::Rect& r, plat::Colour colour) {
     const plat::Point corner = dialog.dialog_host()->client_to_screen({r.left, r.top});
+    plat::wx::wait_for_frames();
     const plat::Image shown = plat::wx::read_screen({corner.x, corner.y, corner.x + r.width(), corner.y + r.height()});
     int n = 0;
     for (int y = 0; y < shown.height(); ++y)
@@ -132,7 +133,7 @@ int run() {
         user.type(IDC_FACTOR, "2.5");
         user.click(IDC_SHOW);
         // A click on the second row's check box, through the display server.
-        plat::wx::pump_events(200);
+        plat::wx::wait_for_frames();
         const plat::Rect list = accepted.GetDlgItem(IDC_LAYERS)->rect();
         const int row = accepted.layers.GetItemHeight();
         plat::wx::move_mouse(accepted.dialog_host()->client_to_screen({list.left + 5, list.top + row + row / 2}));

@@ -205,7 +205,7 @@ void TestApp::run_script() {
     }
     check(pump_until([&] { return v->paints > 0 && frame->pane_draws > 0; }, 5000),
           "the view and the owner-drawn pane are painted");
-    pump_events(200);
+    wait_for_frames();
 
     // The view's paint reaches the screen.
     const plat::Rect client = v->GetClientRect();
@@ -242,7 +242,7 @@ void TestApp::run_script() {
     check(host.toolbar_rect(1).top == first_bar.bottom, "the second toolbar starts a new row");
     const plat::Rect beside{first_bar.right + 10, first_bar.top, first_bar.right + 40, first_bar.bottom};
     host.dock_toolbar(1, &beside);
-    pump_events(50);
+    pump_until([&] { return host.toolbar_rect(1).top == first_bar.top; }, 500);
     const plat::Rect docked = host.toolbar_rect(1);
     check(docked.top == first_bar.top && docked.left == beside.left, "the docked toolbar is where it was put");
 
@@ -262,9 +262,10 @@ void TestApp::run_script() {
 
     // Ctrl+Z is the frame's accelerator and shown in the Undo item: it runs once.
     v->SetFocus();
-    pump_events(100);
+    wait_for_frames();
     press_key('Z', plat::AccelEntry::FCONTROL);
-    pump_events(300);
+    pump_until([&] { return v->undos >= 1; }, 300);
+    wait_for_frames();
     check(v->undos == 1, "the accelerator runs its command exactly once");
 
     // Update-UI on idle reaches the toolbar; the menu asks when it opens.
@@ -314,7 +315,7 @@ void TestApp::run_script() {
 
     // The arrow of a drop-down button asks the frame; the button itself still runs the command.
     host.set_toolbar_dropdown(0, ID_TEST_RUN);
-    pump_events(50);
+    pump_until([&] { return host.toolbar_button_rect(0, ID_TEST_RUN).width() > button.width(); }, 500);
     const plat::Rect wide = host.toolbar_button_rect(0, ID_TEST_RUN);
     check(wide.width() > button.width(), "the drop-down button is wider, for its arrow");
     move_mouse({wide.right - 4, wide.top + 8});
@@ -333,7 +334,7 @@ void TestApp::run_script() {
 
     // Enter and Escape in the dialog bar's edit.
     bar->focus_control(IDC_PROMPT_EDIT);
-    pump_events(100);
+    pump_until([&] { return bar->control_has_focus(IDC_PROMPT_EDIT); }, 500);
     check(bar->control_has_focus(IDC_PROMPT_EDIT), "the bar's edit has the focus");
     press_key(plat::VK_RETURN);
     check(pump_until([&] { return frame->oks == 1; }, 1000), "Enter in the bar's edit gives IDOK");
@@ -343,7 +344,7 @@ void TestApp::run_script() {
     // A push button shows a toolbar's image of a command and sends its own id.
     bar->make_image_button(IDC_PROMPT_GO);
     bar->set_button_image(IDC_PROMPT_GO, IDR_TOOLBAR, ID_TEST_RUN);
-    pump_events(200);
+    wait_for_frames();
     const plat::Rect go = bar->get_control_rect(IDC_PROMPT_GO);
     const plat::Point go_centre{(go.left + go.right) / 2, (go.top + go.bottom) / 2};
     const std::optional<plat::Colour> go_pixel = screen_pixel(go_centre);
@@ -376,6 +377,7 @@ void TestApp::run_script() {
               docked_after.left == docked_before.left,
           "a toolbar docked while the frame moves stays in its row");
     const plat::Rect go_after = bar->get_control_rect(IDC_PROMPT_GO);
+    wait_for_frames();
     const std::optional<plat::Colour> go_moved =
         screen_pixel({(go_after.left + go_after.right) / 2, (go_after.top + go_after.bottom) / 2});
     check(go_moved && *go_moved == kButtonColour, "the bar's places are the screen's once the move is heard");
@@ -383,7 +385,7 @@ void TestApp::run_script() {
     // With no page left, a key that only the frame's table binds (no menu shows it) reaches the frame.
     send_menu_command(host, plat::ID_FILE_CLOSE);
     check(pump_until([&] { return frame->children().empty(); }, 2000), "File Close closes the page");
-    pump_events(100);
+    wait_for_frames();
     press_key(plat::VK_F1 + 4);
     check(pump_until([&] { return frame->refreshes == 1; }, 1000), "a table-only key reaches the frame without a page");
 
@@ -403,7 +405,7 @@ void TestApp::run_script() {
         }
         check(frame->refreshes == 1, "a disabled main window takes no key");
         frame->EnableWindow(true);
-        pump_events(100);
+        wait_for_frames();
         press_key(plat::VK_F1 + 4);
         check(pump_until([&] { return frame->refreshes == 2; }, 1000), "enabled again it takes the key");
     }

@@ -136,7 +136,7 @@ void TestApp::run_script() {
         return;
     }
     pump_until([&] { return v->GetClientRect().height() > 100; }, 3000);
-    pump_events(200);
+    wait_for_frames();
     const plat::Point view_centre = centre_on_screen(*v);
     check(shows(view_centre, kViewColour), "the child page shows its view");
 
@@ -151,18 +151,18 @@ void TestApp::run_script() {
     check(after.top == before.top + 24 && after.bottom == before.bottom, "the shown edge window is above the notebook");
     check(pump_until([&] { return strip.paints > 0 && v->GetClientRect().height() == view_height - 24; }, 2000),
           "the view gives the edge window its height");
-    pump_events(100);
+    wait_for_frames();
     check(shows(centre_on_screen(strip), kEdgeColour), "the edge window is painted on screen");
 
     // A view window of the frame covers the notebook until it goes.
     SolidWnd preview(kPreviewColour);
     check(host.create_view_window(preview, plat::AFX_IDW_PANE_FIRST) != nullptr, "the frame's view window is made");
     check(pump_until([&] { return preview.paints > 0; }, 2000), "the frame's view window is painted");
-    pump_events(100);
+    wait_for_frames();
     check(shows(centre_on_screen(preview), kPreviewColour), "the frame's view window fills the client area");
     host.destroy_view_window(preview);
     check(preview.host() == nullptr, "the view window lets go of its window");
-    pump_events(200);
+    wait_for_frames();
     check(shows(centre_on_screen(*v), kViewColour), "the notebook shows again when the view window goes");
 
     // A tab window in the child page: the user's tab choice is heard, the program's is not.
@@ -182,14 +182,14 @@ void TestApp::run_script() {
         check(click_tab(*tabs, 0), "the user chooses the first tab");
         check(chosen == std::vector<int>{0} && tabs->active_tab() == 0, "the user's choice is reported");
         check(pump_until([&] { return first.paints > 0; }, 2000), "the chosen tab's window is painted");
-        pump_events(100);
+        wait_for_frames();
         check(shows(centre_on_screen(first), kTabColour), "the chosen tab's window is on screen");
         // The page's windows go with the page; the tabs' windows must not outlive theirs.
         send_menu_command(host, plat::ID_FILE_CLOSE);
         check(pump_until([&] { return frame_->children().empty(); }, 2000), "File Close closes the child frame");
         check(first.host() == nullptr && second.host() == nullptr, "the closed page's tabs let go of their windows");
     }
-    pump_events(200);
+    wait_for_frames();
 
     // A strip of label tabs over one shared window: labels, removal from the
     // end, and the user's double and right clicks on a tab.
@@ -213,7 +213,7 @@ void TestApp::run_script() {
         labels->activate_tab(1);
         check(labels->active_tab() == 1 && chosen.empty(), "the program's activation is not reported");
         check(pump_until([&] { return shared.paints > 0; }, 2000), "the shared window is painted");
-        pump_events(100);
+        wait_for_frames();
         check(shows(centre_on_screen(shared), kTabColour), "the shared window fills the page below the strip");
         plat::Point on_first;
         check(tab_screen_point(*labels, 0, on_first), "the first tab is on screen");
@@ -222,10 +222,7 @@ void TestApp::run_script() {
         click_right();
         pump_until([&] { return !right.empty(); }, 2000);
         check(right == std::vector<int>{0}, "a right click on a tab names it");
-        press_left();
-        release_left();
-        press_left();
-        release_left();
+        double_click_left();
         pump_until([&] { return !doubled.empty(); }, 2000);
         check(doubled == std::vector<int>{0} && !chosen.empty() && chosen.back() == 0,
               "a double click on a tab chooses it and names it");
@@ -241,7 +238,7 @@ void TestApp::run_script() {
         check(pump_until([&] { return frame_->children().empty(); }, 2000), "the strip's page closes");
         check(shared.host() == nullptr, "the shared window lets go of its window");
     }
-    pump_events(200);
+    wait_for_frames();
 
     // A pop-up window is painted where it was asked for, and goes. It lies
     // beside the frame: under Xvfb without a window manager a top-level
@@ -253,12 +250,12 @@ void TestApp::run_script() {
     const plat::Point inside{at.left + 40, at.top + 25};
     check(kit && kit->create_popup(popup, at) != nullptr, "the pop-up is made");
     check(pump_until([&] { return popup.paints > 0; }, 2000), "the pop-up is painted");
-    pump_events(100);
+    wait_for_frames();
     check(shows(inside, kPopupColour), "the pop-up is on screen at its rectangle");
     check(popup.GetClientRect() == plat::Rect({0, 0, 80, 50}), "the pop-up's window has the size asked for");
     if (kit) kit->destroy_popup(popup);
     check(popup.host() == nullptr, "the pop-up lets go of its window");
-    pump_events(200);
+    wait_for_frames();
     check(!shows(inside, kPopupColour), "the pop-up has gone from the screen");
 
     // The next document's page takes the closed one's place.
@@ -268,7 +265,7 @@ void TestApp::run_script() {
     check(next_view != nullptr && next_view->number != first_number, "a second document gets a new child frame");
     if (next) {
         pump_until([&] { return next->GetClientRect().height() > 100; }, 3000);
-        pump_events(200);
+        wait_for_frames();
         check(shows(centre_on_screen(*next), kViewColour), "the new page shows its view");
     }
 
@@ -297,7 +294,12 @@ void TestApp::run_script() {
         plat::WindowPlacement wanted;
         wanted.normal = {40, 50, 840, 650};
         placement->set_placement(wanted);
-        pump_events(300);
+        pump_until(
+            [&] {
+                const plat::WindowPlacement now = placement->placement();
+                return now.normal.width() == 800 && now.normal.height() == 600;
+            },
+            300);
         const plat::WindowPlacement got = placement->placement();
         check(got.show_cmd == plat::SW_SHOWNORMAL, "the frame is shown normally");
         check(got.normal.width() == 800 && got.normal.height() == 600, "the placement keeps the size");

@@ -83,7 +83,7 @@ private:
 int colour_on_screen(ChooserDialog& dialog, int id, plat::Colour colour) {
     const plat::Rect r = dialog.GetDlgItem(id)->rect();
     const plat::Point origin = dialog.dialog_host()->client_to_screen({r.left, r.top});
-    plat::wx::pump_events(100);
+    plat::wx::wait_for_frames();
     const plat::Image shown = plat::wx::read_screen({origin.x, origin.y, origin.x + r.width(), origin.y + r.height()});
     int n = 0;
     for (int y = 0; y < shown.height(); ++y)

@@ -73,6 +73,7 @@ using plat::fake::check;
 plat::Image screen_of(PagesDialog& dialog, int id) {
     const plat::Rect r = dialog.GetDlgItem(id)->rect();
     const plat::Point origin = dialog.dialog_host()->client_to_screen({r.left, r.top});
+    plat::wx::wait_for_frames();
     return plat::wx::read_screen({origin.x, origin.y, origin.x + r.width(), origin.y + r.height()});
 }
 
@@ -90,7 +91,7 @@ void click_tab(PagesDialog& dialog, int index) {
         {strip.left + (tab.left + tab.right) / 2, strip.top + (tab.top + tab.bottom) / 2}));
     plat::wx::press_left();
     plat::wx::release_left();
-    plat::wx::pump_events(100);
+    plat::wx::wait_for_frames();
 }
 
 int run() {
@@ -99,7 +100,7 @@ int run() {
     bool strip_as_painted = false, first_page_shown = false, second_page_shown = false, first_hidden = false;
     std::vector<int> codes_of_click, codes_of_refusal;
     plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
-        plat::wx::pump_events(300);
+        plat::wx::wait_for_frames();
         // The tab row, where no other control lies, as the model paints it.
         plat::DlgItem& tabs = *dialog.GetDlgItem(IDC_TABS);
         plat::Image model(tabs.rect().width(), tabs.rect().height(), plat::GetSysColor(plat::COLOR_BTNFACE));
@@ -122,10 +123,10 @@ int run() {
         first_hidden = !dialog.GetDlgItem(IDC_FIRST_LABEL)->IsWindowVisible();
 
         plat::wx::press_key(plat::VK_TAB, plat::AccelEntry::FCONTROL);
-        plat::wx::pump_events(50);
+        plat::wx::wait_for_frames();
         after_ctrl_tab = tabs.GetCurSel();
         plat::wx::press_key(plat::VK_TAB, plat::AccelEntry::FCONTROL | plat::AccelEntry::FSHIFT);
-        plat::wx::pump_events(50);
+        plat::wx::wait_for_frames();
         after_back = tabs.GetCurSel();
 
         dialog.refuse = true;

@@ -3,8 +3,10 @@
 #include <cairo/cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "plat/gdi.h"
 #include "plat/print.h"
@@ -46,6 +48,48 @@ TEST(WxPrintDialog, RecordedSheetsLandOnTheChosenPaper) {
         EXPECT_NEAR(t.scale, c.scale, 1e-9);
         EXPECT_NEAR(t.x, c.x, 1e-6);
         EXPECT_NEAR(t.y, c.y, 1e-6);
+    }
+}
+
+// The printer's context as the toolkit and wx leave it: the paper's pixels
+// scaled to points, moved by the difference of two margins, and for a page
+// turned on a portrait sheet, turned. The paper then lies on the device's
+// sheet from its corner, scale and turn kept.
+TEST(WxPrintDialog, ThePrintersOriginGoesOnThePapersCorner) {
+    struct Case {
+        const char* name;
+        cairo_matrix_t given;
+        double right, bottom;  // the paper's far corner on the device
+    };
+    const double s = 72.0 / 300;
+    const plat::Size paper{3508, 2480};  // A4 landscape at 300 dpi
+    const Case cases[] = {
+        {"moved by a margin", {s, 0, 0, s, 22.32, 0}, paper.cx * s, paper.cy * s},
+        {"moved both ways", {s, 0, 0, s, -9, 40.3}, paper.cx * s, paper.cy * s},
+        {"turned a quarter", {0, s, -s, 0, 17, 5}, paper.cy * s, paper.cx * s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 10, 10);
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_matrix(cr, &c.given);
+        plat::wx::put_origin_on_paper(cr, paper);
+        double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+        for (const auto& [x0, y0] : {std::pair<double, double>{0, 0}, {paper.cx, 0}, {0, paper.cy}, {paper.cx, paper.cy}}) {
+            double x = x0, y = y0;
+            cairo_user_to_device(cr, &x, &y);
+            left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
+        }
+        EXPECT_NEAR(left, 0, 1e-9);
+        EXPECT_NEAR(top, 0, 1e-9);
+        EXPECT_NEAR(right, c.right, 1e-9);
+        EXPECT_NEAR(bottom, c.bottom, 1e-9);
+        cairo_matrix_t now;
+        cairo_get_matrix(cr, &now);
+        EXPECT_EQ(now.xx, c.given.xx);
+        EXPECT_EQ(now.xy, c.given.xy);
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
     }
 }
 

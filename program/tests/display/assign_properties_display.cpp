@@ -82,20 +82,20 @@ private:
     // A real click on a property's button in the shown panel.
     void press_item(CAssignRollup& dialog, int index) {
         dialog.BringToFront();
-        pump_events(150);
+        wait_for_frames();
         CAssignListPanel* panel = dialog.panel(dialog.GetCurrentType());
         shell_script::click(centre_of(*panel, CAssignListPanel::kFirstId + index));
-        pump_events(150);
+        wait_for_frames();
     }
     void choose_type(CAssignRollup& dialog, int index) {
         dialog.user_select(*dialog.GetDlgItem(CAssignRollup::IDC_TYPE), index);
-        pump_events(150);
+        wait_for_frames();
     }
     // The roll-up as it shows, the mouse away from its buttons.
     void looks_as_reviewed(CAssignRollup& dialog, const char* file, const char* what) {
         dialog.BringToFront();
         move_mouse({1, 1});
-        pump_events(300);
+        wait_for_frames();
         const plat::Image shown = shell_script::settled_screen(dialog.GetClientScreenRect());
         shell_script::check_as_reviewed(shown, fs::path(ASSIGN_PICTURES) / file, file, what);
     }
@@ -108,11 +108,11 @@ private:
     // (the first click on an inactive window only activates it).
     void press(CAssignRollup& dialog, int id) {
         dialog.BringToFront();
-        pump_events(150);
+        wait_for_frames();
         plat::play_wx_dialog_user(dialog, [&](plat::WxDialogUser& user) {
             shell_script::click_widget(user, id);
         });
-        pump_events(100);
+        wait_for_frames();
     }
     plat::Point screen(double x, double y) const { return screen_point(at(x, y)); }
     void ctrl_a() {
@@ -160,7 +160,7 @@ void AssignPropertiesApp::play() {
     check(pump_until([&] { return steps() == before + 1; }, 3000) && last_step() == "Assign 'Material 2' to a region",
           "a click assigns it as one undo step");
     check(material_at(8, 45, 0) == 2 && material_at(8, 45, 1) == 2, "in this stage and the next");
-    pump_events(200);
+    wait_for_frames();
     const int repainted = shell_script::count_changed(unassigned, view_shot(*view_));
     std::fprintf(stderr, "repainted: %d pixels\n", repainted);
     check(repainted > 500, "and the region shows its new colour");
@@ -190,13 +190,13 @@ void AssignPropertiesApp::play() {
     press(*dialog, CAssignRollup::IDC_INSTALL);
     check(mode() == Mode::InstallBoltsAtStage, "Install picks bolts to install");
     shell_script::drag(screen(15, 47), screen(35, 58));
-    pump_events(200);
+    wait_for_frames();
     std::fprintf(stderr, "bolts picked: %d\n", doc_->get_entity_manager().count_marked(kStateSelected));
     before = steps();
     dialog->BringToFront();
-    pump_events(150);
+    wait_for_frames();
     if (plat::DlgItem* check_box = dialog->GetDlgItem(CAssignRollup::IDC_THIS_STAGE_ONLY)) dialog->GotoDlgCtrl(check_box);
-    pump_events(50);
+    wait_for_frames();
     press_key(plat::VK_RETURN);
     check(pump_until([&] { return steps() == before + 1; }, 3000), "Enter in the roll-up installs the bolt");
     std::fprintf(stderr, "step: %s\n", last_step().c_str());
@@ -227,14 +227,14 @@ void AssignPropertiesApp::play() {
     std::fprintf(stderr, "-- escapes\n");
     // The keys are the model window's: Escape reaches it.
     press_key(plat::VK_ESCAPE);
-    pump_events(200);
+    wait_for_frames();
     check(rollup() != nullptr && mode() == Mode::AssignOpen, "Escape ends the pick and the roll-up stays");
     // Rolled up by its caption's button, then closed by the second Escape.
     const plat::Rect roll = dialog->caption().ButtonRect(CRollupCaption::roll);
     dialog->BringToFront();
-    pump_events(150);
+    wait_for_frames();
     shell_script::click(dialog->dialog_host()->client_to_screen({(roll.left + roll.right) / 2, (roll.top + roll.bottom) / 2}));
-    pump_events(200);
+    wait_for_frames();
     check(dialog->caption().IsRolledUp(), "the caption's button rolls it up");
     const plat::Rect place = dialog->GetClientScreenRect();
     view_->SetFocus();
@@ -246,7 +246,7 @@ void AssignPropertiesApp::play() {
     check(pump_until([&] { return rollup() != nullptr && rollup()->IsWindowVisible(); }, 3000), "Ctrl+A opens it again");
     dialog = rollup();
     if (!dialog) return close_all();
-    pump_events(200);
+    wait_for_frames();
     const plat::Rect again = dialog->GetClientScreenRect();
     std::fprintf(stderr, "closed at %d,%d, reopened at %d,%d\n", place.left, place.top, again.left, again.top);
     // The kept place is a fraction of the main window: a pixel may go in the rounding.
@@ -264,9 +264,9 @@ void AssignPropertiesApp::play() {
     dialog = rollup();
     if (!dialog) return close_all();
     shell_script::command(*host_, QV_CMD_DISCRETIZE);
-    pump_events(200);
+    wait_for_frames();
     shell_script::command(*host_, QV_CMD_REMOVE_MESH);
-    pump_events(200);
+    wait_for_frames();
     // A model command ends the running operation first: the roll-up goes.
     check(doc_->GetStageMesh() == nullptr && rollup() == nullptr && mode() == Mode::Idle,
           "the mesh goes and so does the roll-up");
@@ -301,15 +301,15 @@ void AssignPropertiesApp::scroll_panel(CAssignRollup& dialog) {
     const int bar = plat::GetSystemMetrics(plat::SM_CXVSCROLL);
     const int top = panel.GetDlgItem(CAssignListPanel::kFirstId)->rect().top;
     dialog.BringToFront();
-    pump_events(150);
+    wait_for_frames();
     shell_script::click(panel.dialog_host()->client_to_screen({client.cx + bar / 2, client.cy - 30}));
-    pump_events(300);
+    wait_for_frames();
     std::fprintf(stderr, "scrolled to %d\n", panel.scroll_position());
     check(panel.scroll_position() > 0 && panel.GetDlgItem(CAssignListPanel::kFirstId)->rect().top < top,
           "a click in its bar scrolls the list");
     looks_as_reviewed(dialog, "assign_materials_scrolled.png", "the materials' panel scrolled");
     panel.user_vscroll(plat::SB_THUMBPOSITION, 0);
-    pump_events(100);
+    wait_for_frames();
     check(panel.scroll_position() == 0, "and back to the top");
 }
 

@@ -113,7 +113,7 @@ struct Kept {
 // The whole client area of the dialog shown, once the screen has settled.
 plat::Image dialog_shot(plat::WxDialogUser& user, const plat::Rect& in_client = {}) {
     move_mouse({1, 1});
-    pump_events(100);
+    wait_for_frames();
     const plat::Size client = user.window_client_size();
     const plat::Rect area = in_client.width() > 0 ? in_client : plat::Rect{0, 0, client.cx, client.cy};
     return shell_script::settled_screen(shell_script::client_on_screen(user, area));
@@ -160,11 +160,11 @@ private:
     }
     void click_at(const DPoint& world) {
         move_mouse(screen_point(world));
-        pump_events(50);
+        wait_for_frames();
         press_left();
-        pump_events(30);
+        wait_for_frames();
         release_left();
-        pump_events(100);
+        wait_for_frames();
     }
     Mode mode() const { return static_cast<Mode>(doc_->mode); }
 
@@ -205,12 +205,12 @@ void BoltsApp::define_a_cable_with_bulges() {
             ++bulges_shown;
             check(bulges.click(CDefineBulgesDialog::IDC_ADD), "Add Bulge adds a row");
             // The new row's position has the focus: typed over.
-            pump_events(50);
+            wait_for_frames();
             type_text("62");
             press_key(plat::VK_RETURN);
-            pump_events(50);
+            wait_for_frames();
             check(bulges.click(CDefineBulgesDialog::IDC_ADD), "and another");
-            pump_events(50);
+            wait_for_frames();
             bulges.click(plat::IDOK);
         });
         check(user.click(D::IDC_DEFINE_BULGES), "Define Bulges ...");
@@ -290,11 +290,11 @@ void BoltsApp::add_a_composite_liner_and_a_moment() {
         plat::set_wx_dialog_script([&](plat::WxDialogUser& factors) {
             ++factors_shown;
             // The first factor's cell has the focus: each typed and ended with Return.
-            pump_events(50);
+            wait_for_frames();
             for (const char* factor : {"1", "2", "3"}) {
                 type_text(factor);
                 press_key(plat::VK_RETURN);
-                pump_events(50);
+                wait_for_frames();
             }
             factors.click(plat::IDOK);
         });
@@ -337,7 +337,7 @@ void BoltsApp::add_a_bolt_pattern() {
           "the pattern remembers the angle, length and spacing");
     click_at(at(40, 40));
     move_mouse(screen_point(at(50, 39)));
-    pump_events(50);
+    wait_for_frames();
     click_at(at(60, 39));
     check(pump_until([&] { return bolt_entities().size() > before; }, 5000), "picking the floor adds the bolts");
     std::fprintf(stderr, "bolts added along the floor: %zu\n", bolt_entities().size() - before);
@@ -461,10 +461,10 @@ void BoltsApp::cancel_the_bolt_dialogs() {
              int factors_shown = 0;
              plat::set_wx_dialog_script([&](plat::WxDialogUser& factors) {
                  ++factors_shown;
-                 pump_events(50);
+                 wait_for_frames();
                  type_text("7");
                  press_key(plat::VK_RETURN);
-                 pump_events(50);
+                 wait_for_frames();
                  factors.click(plat::IDCANCEL);
              });
              user.click(M::IDC_FACTORS);
@@ -534,7 +534,7 @@ void BoltsApp::one_stage_model() {
     });
     shell_script::command(*host_, QV_CMD_ADD_LINER_HINGE);
     check(pump_until([&] { return mode() == Mode::AddLinerHinge; }, 5000), "Add Liner Hinge starts picking");
-    pump_events(300);
+    wait_for_frames();
     check(shown == 2, "without a dialog");
     const CLinerHinge& hinge = doc_->GetToolSettings().hinge;
     check(hinge.install_stage == 0 && hinge.is_removed == 0, "the hinge is installed at the first stage, never removed");

@@ -41,8 +41,6 @@ using namespace plat::wx;
 
 fs::path scratch;
 
-// Longer than the toolkit's double-click time.
-constexpr int kDoubleClickMs = 700;
 
 // The boundaries of the model, of the type, in the entity manager's order.
 std::vector<CPolyLine*> boundaries(CQuarvelDoc& doc, int type) {
@@ -287,10 +285,9 @@ void DrawingApp::move_a_vertex() {
     check(wait_for_mode(InteractiveMode::MoveVertices), "Move Vertices picks vertices");
     std::fprintf(stderr, "prompt: %s\n", prompt().c_str());
     // The excavation's corner at (30, 30) goes to (35, 35); the clicks on
-    // the same spot wait out the double-click time.
+    // the same spot are two clicks (the script's presses never pair).
     shell_script::click(screen_point({30, 30}));
     press_key(plat::VK_RETURN);
-    pump_events(kDoubleClickMs);
     std::fprintf(stderr, "prompt: %s\n", prompt().c_str());
     shell_script::click(screen_point({30, 30}));
     pump_pending();

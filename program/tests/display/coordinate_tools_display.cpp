@@ -145,7 +145,7 @@ private:
         move_mouse(dialog.dialog_host()->client_to_screen(client));
         press_left();
         release_left();
-        pump_events(100);
+        wait_for_frames();
     }
     static plat::Point centre_of(plat::Dialog& dialog, int id) {
         const plat::Rect r = dialog.GetDlgItem(id)->rect();
@@ -176,6 +176,15 @@ void CoordinateToolsApp::play() {
     doc_ = view_ ? dynamic_cast<CQuarvelDoc*>(view_->GetDocument()) : nullptr;
     check(doc_ != nullptr && of_kind(kTypeExcavation).size() == 2, "the saved model opens");
     if (!doc_) return close_all();
+    // The model with a margin round it (the opened view fits it closely),
+    // set again until the window's layout leaves it as it is.
+    pump_until(
+        [&] {
+            shell_script::show_world(*view_, kX0 - 40, kY0 + 90, 180, 120);
+            pump_pending();
+            return view_->get_mapper()->get_world_size().x == 180.0;
+        },
+        5000);
     view_->SetFocus();
     park_mouse();
     selection_filter();
@@ -278,7 +287,7 @@ void CoordinateToolsApp::convert_boundary() {
             shell_script::click_row_of_next_list(row, int(kinds.size()), dropped);
             const plat::Rect box = user.widget_rect(CConvertToDialog::IDC_KIND);
             user.click_at(CConvertToDialog::IDC_KIND, {box.width() / 2, box.height() / 2});
-            pump_events(50);
+            wait_for_frames();
             const plat::ImageList& icons = static_cast<CConvertToDialog&>(user.dialog()).images();
             rows_with_icons = list ? icons_shown(*dropped, icons, list->item_height()) : 0;
             plat::set_wx_dialog_script([&followed](plat::WxDialogUser& next) {
@@ -338,7 +347,7 @@ void CoordinateToolsApp::show_coordinates() {
         frame_->MDIActivate(dynamic_cast<plat::MDIChildWnd*>(v->GetParentFrame()));
         view_ = v;
         pump_until([&] { return v->GetClientRect().height() > 200; }, 2000);
-        pump_events(200);
+        wait_for_frames();
     };
     const int before = steps();
     const DPoint left_corner = at(30, 30), right_corner = at(80, 30), external_corner = at(0, 0);
@@ -381,7 +390,7 @@ void CoordinateToolsApp::show_coordinates() {
     // No window manager keeps the tool window over the main window here, as
     // the desktop's does: it is brought up again.
     dialog->BringToFront();
-    pump_events(200);
+    wait_for_frames();
 
     // The format controls, and the decimals stepped down and back to 3.
     click_in(*dialog, centre_of(*dialog, CPickListRollup::IDC_MORE));

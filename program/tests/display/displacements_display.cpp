@@ -172,11 +172,11 @@ private:
     void drag(const DPoint& a, const DPoint& b) { shell_script::drag(screen_point(a), screen_point(b)); }
     void click_at(const DPoint& world) {
         move_mouse(screen_point(world));
-        pump_events(50);
+        wait_for_frames();
         press_left();
-        pump_events(30);
+        wait_for_frames();
         release_left();
-        pump_events(300);
+        wait_for_frames();
     }
     void enter() {
         view_->SetFocus();
@@ -198,14 +198,14 @@ private:
         const plat::Rect cell = grid.CellRect(row, col);
         const plat::Rect r = shell_script::client_on_screen(user, user.widget_rect(id));
         shell_script::click({r.left + (cell.left + cell.right) / 2, r.top + (cell.top + cell.bottom) / 2});
-        pump_events(80);
+        wait_for_frames();
     }
     // A cell's text typed over by the keys and ended by Return.
     static void type_cell(plat::WxDialogUser& user, CGridCtrl& grid, int id, int row, int col, const char* text) {
         click_cell(user, grid, id, row, col);
         type_text(text);
         press_key(plat::VK_RETURN);
-        pump_events(80);
+        wait_for_frames();
     }
     // A dialog opened by a menu command and cancelled leaves the model, the
     // undo list and the saved file as they were.
@@ -327,7 +327,7 @@ void DisplacementsApp::reset_displacements() {
         shell_script::click_widget(user, RD::IDC_RESET);
         type_cell(user, grid, RD::IDC_GRID, 1, 0, "5");
         user.click(plat::IDOK);
-        pump_events(100);
+        wait_for_frames();
         user.click(plat::IDCANCEL);
     });
     shell_script::command(*host_, QV_CMD_RESET_DISPLACEMENTS);
@@ -375,7 +375,7 @@ void DisplacementsApp::add_springs() {
         ++shown;
         user.type(SD::IDC_KX, "0");
         user.click(plat::IDOK);
-        pump_events(100);
+        wait_for_frames();
         user.click(plat::IDCANCEL);
     });
     shell_script::command(*host_, QV_CMD_ADD_SPRING);
@@ -462,7 +462,7 @@ void DisplacementsApp::stretch_a_bolt() {
         ++shown;
         user.type(BD::IDC_LENGTH, "0");
         user.click(plat::IDOK);
-        pump_events(100);
+        wait_for_frames();
         user.click(plat::IDCANCEL);
     });
     shell_script::command(*host_, QV_CMD_STRETCH_BOLTS);

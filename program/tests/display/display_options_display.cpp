@@ -79,7 +79,7 @@ int count_where(const plat::Image& image, bool (*test)(plat::Colour)) {
 void real_click(plat::WxDialogUser& user, int id) {
     const plat::Rect r = shell_script::client_on_screen(user, user.widget_rect(id));
     shell_script::click({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-    pump_events(50);
+    wait_for_frames();
 }
 
 // The palette colour the test chooses: the standard blue.
@@ -185,7 +185,7 @@ void OptionsApp::display_options() {
 
     // The roll-up as it first shows, with its own caption band.
     move_mouse({1, 1});
-    pump_events(300);
+    wait_for_frames();
     const plat::Image shown = shell_script::settled_screen(dialog->GetClientScreenRect());
     shell_script::check_as_reviewed(shown, DISPLAY_OPTIONS_PICTURE, "display_options_rollup.png", "the roll-up");
     const plat::Rect band{shown.bounds().left, 0, shown.width(), dialog->caption().BandHeight()};
@@ -238,7 +238,7 @@ void OptionsApp::display_options() {
     check(pump_until([&] { return rollup() && rollup()->IsWindowVisible(); }, 3000), "Ctrl+D opens it again");
     dialog = rollup();
     if (!dialog) return;
-    pump_events(200);
+    wait_for_frames();
     const plat::Rect again = dialog->GetClientScreenRect();
     std::fprintf(stderr, "place: %d,%d then %d,%d\n", place.left, place.top, again.left, again.top);
     check(std::abs(again.left - place.left) <= 2 && std::abs(again.top - place.top) <= 2, "at its saved place");
@@ -339,8 +339,8 @@ void OptionsApp::arcs_and_circles() {
     plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
         ++arcs;
         real_click(user, CArcOptionsDialog::IDC_CENTRE_ANGLE);
-        // The radio button enables the angle: on screen a moment later.
-        pump_events(200);
+        // The radio button enables the angle: on screen at the next frame.
+        wait_for_frames();
         real_click(user, CArcOptionsDialog::IDC_ANGLE);
         press_key(plat::VK_END);
         for (int i = 0; i < 4; ++i) press_key(plat::VK_BACK);
@@ -414,7 +414,7 @@ void OptionsApp::arcs_and_circles() {
     plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
         ++circles;
         real_click(user, CCircleOptionsDialog::IDC_CENTRE_RADIUS);
-        pump_events(200);
+        wait_for_frames();
         user.type(CCircleOptionsDialog::IDC_RADIUS, "5");
         user.click(plat::IDOK);
     });

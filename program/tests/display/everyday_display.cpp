@@ -130,6 +130,7 @@ const CMeasure_Image* only_image(GKT_Doc& doc) {
 
 // Red pixels of the picture's top-left quarter inside the rectangle.
 int red_on_screen(const plat::Rect& r) {
+    plat::wx::wait_for_frames();
     const plat::Image shot = read_screen(r);
     return shell_script::count_colour(shot, shot.bounds(), plat::rgb(255, 0, 0));
 }
@@ -225,13 +226,18 @@ void EverydayApp::save_fails() {
         if (!boxes_.boxes().empty()) {
             const std::string& text = boxes_.boxes()[0].text;
             std::fprintf(stderr, "message: %s\n", text.c_str());
-            check(text.rfind("Windows returned the following error while trying to save file:\n\n", 0) == 0 &&
+            check(text.rfind("The system returned the following error while trying to save file:\n\n", 0) == 0 &&
                       text.find("\n\nSystem Error Code:  ") != std::string::npos,
                   "with the system's reason and error code");
+            check(text.find(c.chosen.string()) != std::string::npos && text.find(".gkt") == std::string::npos,
+                  "naming the file chosen, not the drawing tools beside it");
         }
         check(doc->IsModified(), "the drawing stays modified");
         check(doc->GetPathName() == path && doc->GetTitle() == title, "and keeps its path and title");
         check(fs::exists(c.chosen) ? read_all(c.chosen) == before : before.empty(), "the file is as it was");
+        fs::path tools = c.chosen;
+        tools.replace_extension(".gkt");
+        check(!fs::exists(tools), "and no drawing tools are left beside it");
     }
     std::error_code ec;
     fs::remove_all(folder, ec);

@@ -69,10 +69,10 @@ private:
     static void type_in_cell(plat::WxDialogUser& user, U& editor, int row, int col, const std::string& text) {
         const plat::Rect cell = editor.table().CellRect(row, col);
         user.click_at(U::IDC_TABLE, {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
-        pump_events(30);
+        wait_for_frames();
         type_text(text);
         press_key(plat::VK_RETURN);
-        pump_events(50);
+        wait_for_frames();
     }
 
     // The dialog's client area once it has settled, against its reviewed picture.
@@ -83,7 +83,7 @@ private:
     }
     static plat::Image settled_client(plat::WxDialogUser& user, const plat::Rect& part) {
         move_mouse({1, 1});
-        pump_events(300);
+        wait_for_frames();
         return shell_script::settled_screen(shell_script::client_on_screen(user, part));
     }
     void show_samples_of_each_model(plat::WxDialogUser& user);
@@ -133,7 +133,7 @@ void FEHydraulicApp::define_with_a_sample_and_a_function() {
             pick.click(plat::IDOK);
         });
         check(user.click(D::IDC_PICK), "the pick button");
-        pump_events(50);
+        wait_for_frames();
         for (int id : {D::IDC_ALPHA, D::IDC_N, D::IDC_KS}) edits.push_back(user.widget_text(id));
         plat::set_wx_dialog_script([&](plat::WxDialogUser& plot) {
             ++plots;
@@ -143,7 +143,7 @@ void FEHydraulicApp::define_with_a_sample_and_a_function() {
             plot.click(plat::IDOK);
         });
         check(user.click(D::IDC_PLOT), "Plot Function...");
-        pump_events(50);
+        wait_for_frames();
         check(user.select(D::IDC_TABS, 1), "the second tab");
         plat::set_wx_dialog_script([&](plat::WxDialogUser& plot) {
             for (const CChart2D::Series& series : dynamic_cast<CFunctionPlotDialog&>(plot.dialog()).chart().series)
@@ -153,7 +153,7 @@ void FEHydraulicApp::define_with_a_sample_and_a_function() {
             plot.click(plat::IDOK);
         });
         check(user.click(D::IDC_PLOT), "Plot Function... of the staged material");
-        pump_events(50);
+        wait_for_frames();
         plat::set_wx_dialog_script([&](plat::WxDialogUser& edit) {
             ++editors;
             U& editor = dynamic_cast<U&>(edit.dialog());
@@ -167,12 +167,12 @@ void FEHydraulicApp::define_with_a_sample_and_a_function() {
             drag_and_resize(edit, editor);
             dialogs_.answer_files({scratch / "Silt curve.fn5"});
             check(edit.click(U::IDC_EXPORT), "Export...");
-            pump_events(50);
+            wait_for_frames();
             exported = editor.m_function;
             edit.click(plat::IDOK);
         });
         check(user.click(D::IDC_NEW), "New...");
-        pump_events(50);
+        wait_for_frames();
         import_into_a_new_function(user, exported);
         const plat::DlgItem* combo = user.dialog().GetDlgItem(D::IDC_MODEL);
         model_after_new = combo->GetCurSel() < 0 ? std::string() : combo->GetLBText(combo->GetCurSel());
@@ -247,7 +247,7 @@ void FEHydraulicApp::show_samples_of_each_model(plat::WxDialogUser& user) {
             pick.click(plat::IDCANCEL);
         });
         check(user.click(D::IDC_PICK), "the pick button");
-        pump_events(50);
+        wait_for_frames();
         check(shown == 1, (std::string("the ") + model + " samples show").c_str());
     }
 }
@@ -255,9 +255,9 @@ void FEHydraulicApp::show_samples_of_each_model(plat::WxDialogUser& user) {
 // Ctrl+C puts the chart on the desktop's clipboard; C alone leaves it.
 void FEHydraulicApp::plot_with_ctrl_c(plat::WxDialogUser& plot) {
     plat::system_clipboard()->put_text("before");
-    pump_events(50);
+    wait_for_frames();
     press_key('C');
-    pump_events(100);
+    wait_for_frames();
     std::string text;
     check(plat::wx::wx_clipboard_text(text) && text == "before", "C alone leaves the clipboard");
     press_key('C', plat::AccelEntry::FCONTROL);
@@ -269,7 +269,8 @@ void FEHydraulicApp::plot_with_ctrl_c(plat::WxDialogUser& plot) {
     const plat::Rect done = plot.widget_rect(plat::IDOK);
     const plat::Size size = plot.window_client_size();
     check(plot.resize({size.cx + 100, size.cy + 60}), "the plot window resizes");
-    pump_events(200);
+    pump_until([&] { return plot.window_client_size().cx > size.cx; }, 500);
+    wait_for_frames();
     const plat::Rect grown = plot.widget_rect(CFunctionPlotDialog::IDC_FRAME);
     const plat::Rect moved = plot.widget_rect(plat::IDOK);
     std::fprintf(stderr, "chart frame %d x %d -> %d x %d; Done at %d,%d -> %d,%d\n", frame.width(), frame.height(),
@@ -282,7 +283,7 @@ void FEHydraulicApp::plot_with_ctrl_c(plat::WxDialogUser& plot) {
 // A point dragged by the mouse on the graph goes into its row; the window
 // follows a resize.
 void FEHydraulicApp::drag_and_resize(plat::WxDialogUser& edit, U& editor) {
-    pump_events(100);
+    wait_for_frames();
     const plat::Rect graph_area = edit.widget_rect(U::IDC_GRAPH);
     check(graph_area.width() > 0, "the graph shows");
     shell_script::check_as_reviewed(settled_client(edit, graph_area),
@@ -299,7 +300,7 @@ void FEHydraulicApp::drag_and_resize(plat::WxDialogUser& edit, U& editor) {
     move_mouse({start.x + 5, start.y - 5});
     move_mouse({start.x + 10, start.y - 10});
     release_left();
-    pump_events(100);
+    wait_for_frames();
     const double x = graph.points[1].x, y = graph.points[1].y;
     std::fprintf(stderr, "dragged: (%.17g, %.17g) -> (%.17g, %.17g); row %s %s\n", x_before, y_before, x, y,
                  editor.table().GetItemText(2, 1).c_str(), editor.table().GetItemText(2, 2).c_str());
@@ -308,7 +309,8 @@ void FEHydraulicApp::drag_and_resize(plat::WxDialogUser& edit, U& editor) {
           "the dragged point is in its row");
     const plat::Size size = edit.window_client_size();
     check(edit.resize({size.cx + 120, size.cy + 80}), "the editor resizes");
-    pump_events(200);
+    pump_until([&] { return edit.window_client_size().cx > size.cx; }, 500);
+    wait_for_frames();
     const plat::Rect grown = edit.widget_rect(U::IDC_GRAPH);
     check(grown.width() == graph_area.width() + 120 && grown.height() == graph_area.height() + 80,
           "the graph takes the room a resize gives");
@@ -331,20 +333,20 @@ void FEHydraulicApp::import_into_a_new_function(plat::WxDialogUser& user, const 
         U& editor = dynamic_cast<U&>(edit.dialog());
         dialogs_.answer_files({scratch / "Silt curve.fn5"});
         check(edit.click(U::IDC_IMPORT), "Import...");
-        pump_events(50);
+        wait_for_frames();
         check(editor.ReadFunction(), "the imported table reads");
         imported = editor.m_function;
         boxes_before = boxes_.boxes().size();
         dialogs_.answer_files({damaged});
         edit.click(U::IDC_IMPORT);
-        pump_events(50);
+        wait_for_frames();
         boxes_after = boxes_.boxes().size();
         check(editor.ReadFunction(), "the table still reads");
         after_damaged = editor.m_function;
         edit.click(plat::IDCANCEL);
     });
     check(user.click(D::IDC_NEW), "New... for the import");
-    pump_events(50);
+    wait_for_frames();
     std::fprintf(stderr, "exported \"%s\" (%zu points), imported \"%s\" (%zu points), after the damaged file \"%s\"; %zu file requests, file %s\n",
                  exported.name.c_str(), exported.points.size(), imported.name.c_str(), imported.points.size(),
                  after_damaged.name.c_str(), dialogs_.file_requests().size(),
@@ -374,7 +376,7 @@ void FEHydraulicApp::cancel_changes_nothing() {
             edit.click(plat::IDOK);
         });
         user.click(D::IDC_NEW);
-        pump_events(50);
+        wait_for_frames();
         user.choose(D::IDC_MODEL, "Gardner");
         user.click(plat::IDCANCEL);
     });

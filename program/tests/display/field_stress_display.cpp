@@ -96,7 +96,7 @@ private:
     static void click_in(plat::WxDialogUser& user, int id, plat::Point at) {
         const plat::Rect r = shell_script::client_on_screen(user, user.widget_rect(id));
         shell_script::click({r.left + at.x, r.top + at.y});
-        pump_events(50);
+        wait_for_frames();
     }
     // An edit's text replaced by the keys.
     static void type_into(plat::WxDialogUser& user, int id, const std::string& text) {
@@ -104,7 +104,7 @@ private:
         click_in(user, id, {r.width() / 2, r.height() / 2});
         press_key('A', plat::AccelEntry::FCONTROL);
         type_text(text);
-        pump_events(50);
+        wait_for_frames();
         check(user.widget_text(id) == text, ("the edit reads " + text).c_str());
     }
     // A factor typed into the grid's factor cell with the focus, Return, and
@@ -113,7 +113,7 @@ private:
         type_text(text);
         press_key(plat::VK_RETURN);
         press_key(plat::VK_RIGHT);
-        pump_events(50);
+        wait_for_frames();
     }
     void save_as(const fs::path& path) {
         dialogs_.answer_files({path});
@@ -159,7 +159,7 @@ void FieldStressApp::gravity_field_stress() {
     plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
         ++shown;
         check(user.select(F::IDC_TYPE, CLoadingSettings::kGravityFieldStress), "Gravity chosen from the list");
-        pump_events(50);
+        wait_for_frames();
         gravity_labels = user.widget_text(F::kLabels[0]) == "Ground Surface Elevation (m):";
         type_into(user, F::kEdits[0], "100");
         type_into(user, F::kEdits[1], "0.027");
@@ -223,11 +223,11 @@ void FieldStressApp::sigma_three_above_sigma_one_refused() {
     bool still_open = false;
     plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
         user.select(F::IDC_TYPE, CLoadingSettings::kConstantFieldStress);
-        pump_events(50);
+        wait_for_frames();
         type_into(user, F::kEdits[0], "1");
         type_into(user, F::kEdits[1], "5");
         user.click(plat::IDOK);
-        pump_events(100);
+        wait_for_frames();
         still_open = user.widget_text(F::kEdits[1]) == "5";
         user.click(plat::IDCANCEL);
     });
@@ -260,7 +260,7 @@ void FieldStressApp::load_split() {
         // No material has a split of its own: the part opens by its button.
         const int closed = user.window_client_size().cy;
         check(user.click(L::IDC_ADVANCED), "Advanced  >> pressed");
-        pump_events(100);
+        wait_for_frames();
         std::fprintf(stderr, "the dialog's height: %d, then %d\n", closed, user.window_client_size().cy);
         check(user.window_client_size().cy > closed + 100, "the dialog grows by its advanced part");
         check(user.select(L::IDC_TABS, 1), "the second material's tab");
@@ -273,10 +273,10 @@ void FieldStressApp::load_split() {
         // loop until a real click on its second row chooses "Add".
         shell_script::click_row_of_next_list(1, 2);
         press_key(plat::VK_RETURN);
-        pump_events(100);
+        wait_for_frames();
         check(static_cast<L&>(user.dialog()).custom_grid().GetItemText(L::kBehaviourRow, 2) == "Add",
               "Add chosen in stage 2's drop-down");
-        pump_events(50);
+        wait_for_frames();
         user.click(plat::IDOK);
     });
     shell_script::command(*host_, QV_CMD_LOAD_SPLIT);

@@ -170,7 +170,7 @@ void FirstStartApp::typed_line(CMainFrame& frame, plat::FrameHost& host) {
     const int before = entities.get_entity_count();
 
     command(host, GKT_CMD_TOOL_LINE);
-    pump_events(100);
+    wait_for_frames();
     const std::string asked = prompt->get_control_text(QV_IDC_PROMPT_LABEL);
     const plat::Rect label = prompt->get_control_rect(QV_IDC_PROMPT_LABEL);
     const plat::Colour text_colour = plat::GetSysColor(plat::COLOR_WINDOWTEXT);
@@ -187,9 +187,9 @@ void FirstStartApp::typed_line(CMainFrame& frame, plat::FrameHost& host) {
     for (const char* typed : {"0,0", "@10,0"}) {
         prompt->focus_control(QV_IDC_COMMAND_EDIT);
         prompt->set_control_text(QV_IDC_COMMAND_EDIT, typed);
-        pump_events(50);
+        wait_for_frames();
         press_key(plat::VK_RETURN);
-        pump_events(100);
+        wait_for_frames();
     }
     const CMeasure_Line* line = nullptr;
     for (const CEntity* e : entities.entities())
@@ -219,7 +219,7 @@ void FirstStartApp::typed_line(CMainFrame& frame, plat::FrameHost& host) {
     prompt->focus_control(QV_IDC_COMMAND_EDIT);
     prompt->set_control_text(QV_IDC_COMMAND_EDIT, "5,5");
     press_key(plat::VK_RETURN);
-    pump_events(100);
+    wait_for_frames();
     check(!doc->is_idle(), "the second line has its first point");
     prompt->focus_control(QV_IDC_COMMAND_EDIT);
     press_key(plat::VK_ESCAPE);
@@ -236,7 +236,7 @@ void FirstStartApp::preferences(plat::FrameHost& host) {
         user.click(plat::IDOK);
     });
     command(host, QV_CMD_PREFERENCES);
-    pump_events(100);
+    wait_for_frames();
     GKT_Registry registry(*registry_store());
     const bool read = registry.open_key(get_registry_key(GKT_KEY_PREFERENCES), false, plat::KEY_READ);
     check(shown_company.empty(), "Preferences show the settings as they are");

@@ -90,7 +90,7 @@ private:
         move_mouse(dialog.dialog_host()->client_to_screen(client));
         press_left();
         release_left();
-        pump_events(100);
+        wait_for_frames();
     }
     static void click_control(plat::Dialog& dialog, int id) {
         const plat::Rect r = dialog.GetDlgItem(id)->rect();
@@ -100,7 +100,7 @@ private:
     static bool retype(plat::Dialog& dialog, int id, const std::string& text) {
         bool typed = false;
         plat::play_wx_dialog_user(dialog, [&](plat::WxDialogUser& user) { typed = user.type(id, text); });
-        pump_events(50);
+        wait_for_frames();
         return typed;
     }
     // The top of the model picked by a crossing window; each drag starts
@@ -376,7 +376,7 @@ void GroundwaterToolsApp::boundary_conditions_rollup() {
     check(pick_top() > 0, "a window over the top picks its segment");
     const int before = steps();
     dialog->BringToFront();
-    pump_events(100);
+    wait_for_frames();
     click_control(*dialog, plat::IDOK);
     check(pump_until([&] { return steps() == before + 1; }, 3000) && last_step() == "Set Total Head",
           "Apply sets the total head as one step");
@@ -389,13 +389,13 @@ void GroundwaterToolsApp::boundary_conditions_rollup() {
     {
         plat::fake::MessageBoxRecorder boxes;
         dialog->BringToFront();
-        pump_events(100);
+        wait_for_frames();
         retype(*dialog, CGroundwaterBCDialog::IDC_VALUE, "abc");
         check(pick_top() > 0, "a window picks the top again");
         dialog->BringToFront();
-        pump_events(100);
+        wait_for_frames();
         click_control(*dialog, plat::IDOK);
-        pump_events(200);
+        wait_for_frames();
         check(boxes.boxes().size() == 1 && boxes.boxes()[0].text == "Total Head Value is not a number",
               "text that is no number is refused, naming the field");
         check(steps() == before + 1, "and nothing is applied");
@@ -424,7 +424,7 @@ void GroundwaterToolsApp::boundary_conditions_rollup() {
     });
     check(pick_top() > 0, "a window picks the top on stage 2");
     dialog->BringToFront();
-    pump_events(100);
+    wait_for_frames();
     click_control(*dialog, plat::IDOK);
     check(pump_until([&] { return steps() == before + 2; }, 3000), "Apply at this stage only is one more step");
     click_control(*dialog, plat::IDCANCEL);
@@ -458,7 +458,7 @@ void GroundwaterToolsApp::linear_total_head() {
     // Cancel first: no tool, no step.
     plat::set_wx_dialog_script([](plat::WxDialogUser& user) { user.click(plat::IDCANCEL); });
     shell_script::command(*host_, QV_CMD_LINEAR_TOTAL_HEAD);
-    pump_events(200);
+    wait_for_frames();
     check(doc_->mode == 0 && steps() == before, "Cancel starts no tool and records nothing");
 
     bool typed = false;
@@ -471,10 +471,10 @@ void GroundwaterToolsApp::linear_total_head() {
             typed = user.click_at(CLinearTotalHeadDialog::IDC_GRID,
                                   {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2}) &&
                     typed;
-            pump_events(50);
+            wait_for_frames();
             type_text(col == 0 ? "10" : "20");
             press_key(plat::VK_RETURN);
-            pump_events(50);
+            wait_for_frames();
         }
         typed = typed && dialog.grid().GetItemText(1, 0) == "10" && dialog.grid().GetItemText(1, 1) == "20";
         user.click(plat::IDOK);
@@ -483,7 +483,7 @@ void GroundwaterToolsApp::linear_total_head() {
     check(wait_for_mode(InteractiveMode::LinearTotalHead) && typed,
           "10 and 20 typed into the grid and OK start the tool");
     click_at(at(0, 0));
-    pump_events(100);
+    wait_for_frames();
     click_at(at(0, 60));
     check(pump_until([&] { return doc_->mode == 0 && steps() == before + 1; }, 3000),
           "a start and an end vertex picked set the heads as one step");
@@ -529,7 +529,7 @@ void GroundwaterToolsApp::piezometric_line() {
             plat::Rect row;
             if (list && list->GetRowRect(1, row))
                 user.click_at(CAssignPiezoDialog::IDC_LIST, {(row.left + row.right) / 2, (row.top + row.bottom) / 2});
-            pump_events(50);
+            wait_for_frames();
             user.click(ok ? plat::IDOK : plat::IDCANCEL);
         });
         view_->SetFocus();

@@ -110,7 +110,7 @@ void HydraulicPropertiesApp::define_two_materials() {
         check(user.select(D::IDC_TABS, 1), "a click on the second tab");
         check(user.click(D::IDC_STAGED), "\"Stage Piezo Lines\" ticked");
         check(user.click(D::IDC_ADD_STAGE), "\"Add Stage\" adds a row");
-        pump_events(50);
+        wait_for_frames();
         shell_script::dialog_as_reviewed(user, HYDRAULIC_PICTURES, "hydraulic_dialog_staged.png",
                                          "the dialog with staging on, its first stage cell grey");
         // The new row's "Piezo #" cell: rows of 20 pixels below the header's,
@@ -121,7 +121,7 @@ void HydraulicPropertiesApp::define_two_materials() {
         auto dropped = std::make_shared<plat::Image>();
         shell_script::click_row_of_next_list(2, 3, dropped);
         check(user.click_at(D::IDC_GRID, {grid.width() * 3 / 4, 50}), "a click on the new row's cell");
-        pump_events(50);
+        wait_for_frames();
         const plat::DlgItem* list = user.dialog().GetDlgItem(CInPlaceListEx::kControlId);
         check(!dropped->empty() && list && dropped->height() == 3 * list->item_height() + 2,
               "the click on the new row's cell drops the program's own list of three rows");

@@ -100,13 +100,13 @@ int Rows(const std::vector<plat::Rect>& patches) {
 
 plat::Image PreviewShot(plat::WxDialogUser& user) {
     move_mouse({1, 1});
-    pump_events(300);
+    wait_for_frames();
     return shell_script::settled_screen(shell_script::client_on_screen(user, user.widget_rect(D::IDC_PREVIEW)));
 }
 
 plat::Image ClientShot(plat::WxDialogUser& user) {
     move_mouse({1, 1});
-    pump_events(300);
+    wait_for_frames();
     const plat::Size size = user.window_client_size();
     return shell_script::settled_screen(shell_script::client_on_screen(user, {0, 0, size.cx, size.cy}));
 }
@@ -116,10 +116,10 @@ bool ClickRowOf(plat::WxDialogUser& user, CGridCtrl& grid, int grid_id, const st
     for (int r = 1; r < grid.GetRowCount(); ++r) {
         if (grid.GetItemText(r, 1) != text) continue;
         grid.EnsureVisible(r, 1);
-        pump_events(100);
+        wait_for_frames();
         const plat::Rect cell = grid.CellRect(r, 1);
         const bool clicked = user.click_at(grid_id, {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
-        pump_events(100);
+        wait_for_frames();
         return clicked && grid.GetFocusCell().row == r;
     }
     return false;
@@ -208,7 +208,7 @@ void LinerDesignerApp::design() {
             user.click(plat::IDOK);
         });
         check(liner.click(L::IDC_DESIGNER), "\"Designer...\" clicked");
-        pump_events(100);
+        wait_for_frames();
         liner.click(plat::IDCANCEL);
     });
     shell_script::command(*host_, QV_CMD_DEFINE_LINERS);
@@ -230,7 +230,7 @@ void LinerDesignerApp::add_layer(plat::WxDialogUser& user, D& designer) {
         pick.click(plat::IDOK);
     });
     check(user.click(D::IDC_ADD_LAYER), "Add Layer");
-    pump_events(100);
+    wait_for_frames();
     std::fprintf(stderr, "picker label \"%s\"\n", label.c_str());
     check(label == "Selection:   #8 (U.S. standard)", "the picker names the bar");
     const std::vector<CLinerRebarLayer>& layers = designer.layers();
@@ -256,7 +256,7 @@ void LinerDesignerApp::add_section(plat::WxDialogUser& user, D& designer) {
         pick.click(plat::IDOK);
     });
     check(user.click(D::IDC_ADD_SECTION), "Add Section");
-    pump_events(100);
+    wait_for_frames();
     check(designer.sections().size() == 1, "a section");
     const plat::Image shot = PreviewShot(user);
     const std::vector<plat::Rect> outline = Patches(shot, kSectionColour);

@@ -116,7 +116,7 @@ void LinerPropertiesApp::liner_pictures() {
         ++shown;
         check(user.click(L::IDC_PLASTIC), "Plastic chosen");
         check(user.click(L::IDC_BY_AREA), "the section given by area");
-        pump_events(50);
+        wait_for_frames();
         const auto enabled = [&user](int id) {
             const plat::DlgItem* item = user.dialog().GetDlgItem(id);
             return item && item->IsWindowEnabled();
@@ -124,7 +124,7 @@ void LinerPropertiesApp::liner_pictures() {
         check(enabled(L::IDC_AREA) && enabled(L::IDC_COMP_RES), "area and strengths take input");
         looks_as_reviewed(user, "liner_dialog_plastic_area.png", "the liner dialog for a plastic beam by area");
         check(user.click(L::IDC_GEOSYNTHETIC), "Geosynthetic chosen");
-        pump_events(50);
+        wait_for_frames();
         check(user.widget_shown(L::IDC_GEO_MODULUS) && !user.widget_shown(L::IDC_YOUNGS),
               "a geosynthetic shows its tensile modulus");
         looks_as_reviewed(user, "liner_dialog_geosynthetic.png", "the liner dialog for a geosynthetic");
@@ -145,7 +145,7 @@ void LinerPropertiesApp::composite_picture() {
     plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
         ++shown;
         check(user.choose(C::IDC_TYPE, "4 liners"), "\"4 liners\" chosen");
-        pump_events(50);
+        wait_for_frames();
         check(user.widget_shown(C::IDC_LINER4) && user.widget_shown(C::IDC_DELAY4), "the fourth liner and its delay");
         looks_as_reviewed(user, "composite_dialog_four_liners.png", "the composite dialog with four liners");
         user.click(plat::IDCANCEL);
@@ -243,7 +243,7 @@ void LinerPropertiesApp::composite_with_a_nested_edit(bool ok) {
             liner.click(plat::IDOK);
         });
         check(user.click(C::IDC_EDIT_LINER1), "\"...\" of the first liner");
-        pump_events(50);
+        wait_for_frames();
         summary = dynamic_cast<CLayeredPropertiesDialog&>(user.dialog()).summary().GetText();
         user.click(ok ? plat::IDOK : plat::IDCANCEL);
     });

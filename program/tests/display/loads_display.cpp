@@ -183,13 +183,13 @@ private:
         const plat::Rect cell = grid.CellRect(row, col);
         const plat::Rect g = shell_script::client_on_screen(user, user.widget_rect(Stages::IDC_GRID));
         shell_script::click({g.left + (cell.left + cell.right) / 2, g.top + (cell.top + cell.bottom) / 2});
-        pump_events(50);
+        wait_for_frames();
     }
     static void type_into(plat::WxDialogUser& user, int id, const std::string& text) {
         shell_script::click_widget(user, id);
         press_key('A', plat::AccelEntry::FCONTROL);
         type_text(text);
-        pump_events(50);
+        wait_for_frames();
         check(user.widget_text(id) == text, ("the edit reads " + text).c_str());
     }
 
@@ -252,11 +252,11 @@ void LoadsApp::uniform_load() {
                             dynamic_cast<Stages&>(grid.dialog()).grid().GetItemText(0, 1) == "Factor";
             click_cell(grid, 1, 1);
             check(grid.keys(Stages::IDC_GRID, "1\r0.5\r2\r"), "the factors typed into the grid");
-            pump_events(50);
+            wait_for_frames();
             grid.click(plat::IDOK);
         });
         check(user.click(Load::IDC_STAGE_FACTORS), "Stage Factors... pressed");
-        pump_events(50);
+        wait_for_frames();
         user.click(plat::IDOK);
     });
     shell_script::command(*host_, QV_CMD_ADD_UNIFORM_LOAD);
@@ -305,7 +305,7 @@ void LoadsApp::triangular_load() {
         type_into(user, Load::IDC_MAGNITUDE1, "0");
         type_into(user, Load::IDC_MAGNITUDE2, "0");
         user.click(plat::IDOK);
-        pump_events(100);
+        wait_for_frames();
         kept_open = user.widget_text(Load::IDC_MAGNITUDE2) == "0";
         user.click(plat::IDCANCEL);
     });
@@ -343,7 +343,7 @@ void LoadsApp::ponded_water_load() {
             const plat::Rect cell = grid.CellRect(3, 1);
             check(heads.click_at(Stages::IDC_GRID, {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2}),
                   "stage 3's Apply box clicked");
-            pump_events(100);
+            wait_for_frames();
             const plat::Rect g = shell_script::client_on_screen(heads, heads.widget_rect(Stages::IDC_GRID));
             const plat::Rect row3 = grid.CellRect(3, 2), row2 = grid.CellRect(2, 2);
             const auto shade = [&](const plat::Rect& r) {
@@ -356,7 +356,7 @@ void LoadsApp::ponded_water_load() {
             heads.click(plat::IDOK);
         });
         user.click(Load::IDC_STAGE_FACTORS);
-        pump_events(50);
+        wait_for_frames();
         user.click(plat::IDOK);
     });
     shell_script::command(*host_, QV_CMD_ADD_PONDED_WATER_LOAD);
@@ -407,8 +407,6 @@ void LoadsApp::edit_uniform_load() {
     });
     shell_script::command(*host_, QV_CMD_EDIT_DISTRIBUTED_LOAD);
     check(wait_for_mode(Mode::EditDistributedLoad), "again");
-    // Not so soon after the first click that the two make a double click.
-    pump_events(800);
     click_then_enter(on_uniform);
     pump_until([&] { return steps() == start + 1; }, 3000);
     check(shown == "Edit Distributed Load", "titled Edit Distributed Load");

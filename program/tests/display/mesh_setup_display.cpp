@@ -73,7 +73,7 @@ void MeshSetupApp::play() {
     // The caption band is drawn by the roll-up itself: its title in dark text.
     const plat::Rect client = dialog->GetClientScreenRect();
     const plat::Rect band{client.left, client.top, client.right, client.top + dialog->caption().BandHeight()};
-    pump_events(300);
+    wait_for_frames();
     const int dark = shell_script::dark_on_screen(band);
     std::fprintf(stderr, "dark pixels in the caption band: %d\n", dark);
     check(dark > 20, "the roll-up's caption shows its title");
@@ -87,7 +87,7 @@ void MeshSetupApp::play() {
     check(pump_until([&] { return doc->GetStageMesh() != nullptr; }, 20000), "Mesh meshes the model");
     if (CStageMesh* mesh = doc->GetStageMesh())
         check(mesh->GetElementType() == kMeshElementT6, "with 6-noded triangles");
-    pump_events(300);
+    wait_for_frames();
 
     const int steps = doc->get_undo_manager().entry_count();
     shell_script::click(centre_of(*dialog, plat::IDOK));

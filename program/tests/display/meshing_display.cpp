@@ -205,7 +205,7 @@ void MeshingApp::six_noded_from_mesh_setup() {
     dialog->user_select(types, six_noded);
     shell_script::click(centre_of(*dialog, CMeshSetupDialog::IDC_MESH));
     check(pump_until([&] { return element_type() == kMeshElementT6; }, 20000), "Mesh remeshes with 6-noded triangles");
-    pump_events(300);
+    wait_for_frames();
 
     const int steps_meshed = steps();
     shell_script::click(centre_of(*dialog, plat::IDOK));

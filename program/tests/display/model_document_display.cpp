@@ -102,10 +102,28 @@ void ModelDocumentApp::play() {
     if (!doc) return close_all();
     const std::string saved = file_bytes(model_file);
     move_mouse(view->ClientToScreen({5, 5}));
+    // The model with a margin round it (the opened view fits it closely),
+    // set again until the window's layout leaves it as it is.
+    pump_until(
+        [&] {
+            shell_script::show_world(*view, kX0 - 40, kY0 + 80, 180, 110);
+            pump_pending();
+            return view->get_mapper()->get_world_size().x == 180.0;
+        },
+        5000);
 
     // The background beside the model, and the lower region's fill in the
-    // middle of an element.
-    const std::vector<plat::Colour> plain{colour_at(*view, at(-20, -5)), colour_at(*view, at(45, 15))};
+    // middle of an element, once the view shows the window set (the mesh's
+    // lines where the mapper puts them).
+    std::vector<plat::Colour> plain;
+    pump_until(
+        [&] {
+            plain = {colour_at(*view, at(-20, -5)), colour_at(*view, at(45, 15))};
+            const plat::Rect inside = box(*view, at(50, 15), 12, 9);
+            const Ink mesh = ink_in(shell_script::settled_screen(inside), plain);
+            return plain[0] != plain[1] && mesh.rows == inside.height() && mesh.columns == inside.width();
+        },
+        5000);
     std::fprintf(stderr, "background %06x, region fill %06x\n", plain[0], plain[1]);
     check(plain[0] != plain[1], "the regions are filled");
 
@@ -113,8 +131,15 @@ void ModelDocumentApp::play() {
     // between the regions, each across a box between two upright sides of
     // the mesh.
     for (const double y : {0.0, 30.0}) {
-        const plat::Rect across = box(*view, at(45, y), 4, 3);
-        const Ink ink = ink_in(shell_script::settled_screen(across), plain);
+        plat::Rect across;
+        Ink ink;
+        pump_until(
+            [&] {
+                across = box(*view, at(45, y), 4, 3);
+                ink = ink_in(shell_script::settled_screen(across), plain);
+                return ink.columns == across.width() && ink.rows < across.height() / 3;
+            },
+            3000);
         std::fprintf(stderr, "boundary at %g m: %d pixels in %d of %d columns, %d of %d rows\n", y, ink.pixels,
                      ink.columns, across.width(), ink.rows, across.height());
         check(ink.columns == across.width() && ink.rows < across.height() / 3,

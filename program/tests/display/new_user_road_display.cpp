@@ -60,8 +60,6 @@ fs::path scratch;
 // Where the external boundary's corners are clicked, round the excavation
 // typed from (10, 10) to (30, 30).
 constexpr double kLeft = -15, kRight = 50, kBottom = -10, kTop = 40;
-// Longer than the toolkit's double-click time.
-constexpr int kDoubleClickMs = 700;
 // F2, Zoom All.
 constexpr int kZoomAllKey = plat::VK_F1 + 1;
 
@@ -456,8 +454,6 @@ void RoadApp::three_stages() {
     check(pump_until([&] { return view_->GetCurrentStage() == 1; }, 2000) && tabs_->active_tab() == 1,
           "and Page Up stage 2");
 
-    // Apart from the click before it by more than the double-click time.
-    pump_events(kDoubleClickMs);
     int renames = 0;
     plat::set_wx_dialog_script([&renames](plat::WxDialogUser& user) {
         ++renames;
@@ -467,10 +463,7 @@ void RoadApp::three_stages() {
     plat::Point second;
     check(tab_screen_point(*tabs_, 1, second), "the second tab is on screen");
     move_mouse(second);
-    press_left();
-    release_left();
-    press_left();
-    release_left();
+    double_click_left();
     check(pump_until([&renames] { return renames > 0; }, 3000), "a double click on the second tab renames its stage");
     pump_pending();
     const Shown renamed = shown_now();
@@ -551,7 +544,7 @@ void RoadApp::compute_then_exit() {
     const std::string got{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     check(got == doc_->GetPathName().string() + std::string(1, '\0'),
           "Ctrl+T starts the solver with exactly the saved model's path");
-    pump_events(200);
+    wait_for_frames();
     check(shell_script::DocumentCount(*this) == 1 && boxes_.boxes().empty(), "and the program goes on");
     file_menu('X');
     pump_until([&] { return shell_script::DocumentCount(*this) == 0; }, 5000);

@@ -78,7 +78,7 @@ void PageSetupApp::play() {
         layouts = user.dialog().GetDlgItem(Dlg::IDC_LAYOUT)->items();
         landscape_first = user.dialog().IsDlgButtonChecked(Dlg::IDC_LANDSCAPE) != 0;
         check(user.choose(Dlg::IDC_LAYOUT, "Info Viewer"), "\"Info Viewer\" chosen from the list");
-        pump_events(50);
+        wait_for_frames();
         portrait = user.dialog().IsDlgButtonChecked(Dlg::IDC_PORTRAIT) != 0;
         user.click(plat::IDOK);
     });
@@ -95,8 +95,12 @@ void PageSetupApp::play() {
     if (!viewer) return close_all();
     shell_script::command(*host_, plat::ID_FILE_PRINT_PREVIEW);
     check(pump_until([&] { return print_preview().is_active(); }, 5000), "its print preview shows");
-    pump_pending();
-    const int pages = print_preview().preview_view() ? print_preview().preview_view()->page_count() : 0;
+    // The preview counts its pages once it has laid them out, after it shows.
+    const auto counted = [&] {
+        return print_preview().preview_view() ? print_preview().preview_view()->page_count() : 0;
+    };
+    pump_until([&] { return counted() > 0; }, 5000);
+    const int pages = counted();
     const std::string words = printed_words(*viewer);
     const std::string page_one = "Page 1 of " + std::to_string(pages) + " ";
     std::fprintf(stderr, "pages %d, printed: %.200s\n", pages, words.c_str());
@@ -115,7 +119,7 @@ void PageSetupApp::play() {
         ++shown;
         list_enabled = user.dialog().GetDlgItem(Dlg::IDC_LAYOUT)->IsWindowEnabled();
         check(user.click(Dlg::IDC_PRINT_HEADER), "Print Header switched off");
-        pump_events(50);
+        wait_for_frames();
         user.click(plat::IDOK);
     });
     shell_script::command(*host_, plat::ID_FILE_PAGE_SETUP);

@@ -59,7 +59,7 @@ protected:
         plat::wx::press_key(plat::VK_END);
         for (int i = 0; i < erase; ++i) plat::wx::press_key(plat::VK_BACK);
         plat::wx::type_text(text);
-        plat::wx::pump_events(50);
+        plat::wx::wait_for_frames();
     }
     // In a staged factors dialog: Add Stage (added: its check), the factor
     // typed right cells to the right of the new row's stage cell, which has
@@ -67,11 +67,11 @@ protected:
     static void add_stage_with_factor(plat::WxDialogUser& staged, const char* added, int right,
                                       const std::string& factor) {
         plat::fake::check(staged.click(CStagedFactorsDialog::IDC_ADD), added);
-        plat::wx::pump_events(50);
+        plat::wx::wait_for_frames();
         for (int i = 0; i < right; ++i) plat::wx::press_key(plat::VK_RIGHT);
         plat::wx::type_text(factor);
         plat::wx::press_key(plat::VK_RETURN);
-        plat::wx::pump_events(50);
+        plat::wx::wait_for_frames();
         staged.click(plat::IDOK);
     }
 

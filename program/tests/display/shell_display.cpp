@@ -91,7 +91,7 @@ void ShellTestApp::run_script() {
         return;
     }
     pump_until([&] { return view->GetClientRect().height() > 200; }, 3000);
-    pump_events(300);
+    wait_for_frames();
     GKT_EntityManager& entities = doc->get_entity_manager();
     // The drawing holds the entities of its own input from the start.
     const int base = entities.get_entity_count();
@@ -114,7 +114,7 @@ void ShellTestApp::run_script() {
         release_left();
     }
     press_key(plat::VK_RETURN);
-    pump_events(200);
+    wait_for_frames();
     check(entities.get_entity_count() == base + 1, "the mouse-drawn polyline is in the drawing");
 
     // A line from typed coordinates in the prompt line.
@@ -125,32 +125,32 @@ void ShellTestApp::run_script() {
         for (const char* typed : {"0.2,-0.9", "@0.6,0"}) {
             prompt->focus_control(QV_IDC_COMMAND_EDIT);
             prompt->set_control_text(QV_IDC_COMMAND_EDIT, typed);
-            pump_events(50);
+            wait_for_frames();
             press_key(plat::VK_RETURN);
-            pump_events(100);
+            wait_for_frames();
             std::fprintf(stderr, "typed %s: %d entities, prompt '%s', input '%s'\n", typed, entities.get_entity_count(),
                          prompt->get_control_text(QV_IDC_PROMPT_LABEL).c_str(),
                          prompt->get_control_text(QV_IDC_COMMAND_EDIT).c_str());
         }
     }
-    pump_events(200);
+    wait_for_frames();
     check(entities.get_entity_count() == base + 2, "the typed line is in the drawing");
 
     // Undo and redo by their keys, with the view focused.
     move_mouse({cx, cy + 150});
     view->SetFocus();
-    pump_events(100);
+    wait_for_frames();
     press_key('Z', plat::AccelEntry::FCONTROL);
-    pump_events(200);
+    wait_for_frames();
     check(entities.get_entity_count() == base + 1, "Ctrl+Z undoes the line");
     press_key('Y', plat::AccelEntry::FCONTROL);
-    pump_events(200);
+    wait_for_frames();
     check(entities.get_entity_count() == base + 2, "Ctrl+Y redoes it");
 
     // Zoom All, then the drawing on screen: the polyline's pixels are there.
     command(host, GKT_CMD_ZOOM_ALL);
     move_mouse({area.right - 5, area.bottom - 5});
-    pump_events(400);
+    wait_for_frames();
     if (std::optional<plat::Image> shot = screen()) {
         const int drawn = shot->width() * shot->height() -
                           count_colour(*shot, {0, 0, shot->width(), shot->height()}, plat::rgb(255, 255, 255));
@@ -176,7 +176,7 @@ void ShellTestApp::run_script() {
 
     // The print preview fills the frame and closes again.
     command(host, plat::ID_FILE_PRINT_PREVIEW);
-    pump_events(300);
+    wait_for_frames();
     GKT_PrintPreview& preview = print_preview();
     check(preview.is_active(), "File Print Preview shows the preview");
     if (preview.is_active()) {
@@ -189,7 +189,7 @@ void ShellTestApp::run_script() {
                   "the preview's background is on screen");
         }
         command(host, GKT_ID_PREVIEW_CLOSE);
-        pump_events(200);
+        wait_for_frames();
         check(!preview.is_active() && !frame->is_in_print_preview(), "Close ends the preview");
         check(ActiveCadView() == view, "the drawing is back");
     }
@@ -202,7 +202,7 @@ void ShellTestApp::run_script() {
     check(strip && pump_until([&] { return strip->visible(); }, 2000), "two drawings show the window tabs");
     if (strip && strip->visible()) check(strip->tab_ctrl().tabs().size() == 2, "one tab a drawing");
     if (plat::MDIChildWnd* first = dynamic_cast<plat::MDIChildWnd*>(view->GetParentFrame())) frame->MDIActivate(first);
-    pump_events(200);
+    wait_for_frames();
     check(ActiveCadView() == view, "the first drawing is active again");
 
     // A second start with a file hands the file to this instance.
@@ -212,7 +212,7 @@ void ShellTestApp::run_script() {
     check(pump_until([&] { return !received.empty(); }, 5000), "the file came through the execute channel");
     if (!received.empty())
         check(received.front() == plat::format_open_command(file.string()), "the open command names the file");
-    pump_events(200);
+    wait_for_frames();
 
     for (plat::DocTemplate* t : templates())
         for (plat::Document* d : t->GetDocuments()) d->SetModifiedFlag(false);

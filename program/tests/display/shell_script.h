@@ -57,8 +57,10 @@ namespace shell_script {
 
 namespace fs = std::filesystem;
 
-// The whole screen as the display shows it.
+// The whole screen as the display shows it, once what was asked to be
+// drawn is drawn.
 inline std::optional<plat::Image> screen() {
+    plat::wx::wait_for_frames();
     plat::Image image = plat::wx::read_screen({0, 0, 1 << 15, 1 << 15});
     if (image.empty()) {
         std::fprintf(stderr, "the screen cannot be read\n");
@@ -88,8 +90,10 @@ inline int count_dark(const plat::Image& image, const plat::Rect& r) {
     return n;
 }
 
-// The dark pixels inside the rectangle as the screen shows them now.
+// The dark pixels inside the rectangle as the screen shows them, once what
+// was asked to be drawn is drawn.
 inline int dark_on_screen(const plat::Rect& r) {
+    plat::wx::wait_for_frames();
     const plat::Image part = plat::wx::read_screen(r);
     return count_dark(part, part.bounds());
 }
@@ -102,13 +106,16 @@ inline int wait_for_dark(const plat::Rect& r, const std::function<bool(int)>& do
     return dark;
 }
 
-// The screen inside the rectangle once two reads in a row agree: what was
-// being drawn there is done.
+// The screen inside the rectangle once every window has drawn a frame asked
+// for after the call (a repaint a command asked for is on the screen, not
+// the picture before it), and two reads a frame apart agree: what was being
+// drawn there is done.
 inline plat::Image settled_screen(const plat::Rect& r, int timeout_ms = 2000) {
-    plat::wx::pump_pending();
+    plat::wx::wait_for_frames();
     plat::Image last = plat::wx::read_screen(r);
     plat::wx::pump_until(
         [&] {
+            plat::wx::wait_for_frames();
             plat::Image now = plat::wx::read_screen(r);
             const bool same = now.same_pixels(last);
             last = std::move(now);
@@ -189,12 +196,11 @@ inline plat::Rect client_on_screen(plat::WxDialogUser& user, const plat::Rect& i
 }
 
 // The dialog's client area once it has settled, against its reviewed
-// picture. The toolkit redraws a widget's greying on its next frame: two
-// equal reads alone can come before it.
+// picture. The toolkit redraws a widget's greying on its next frame, which
+// the settled read waits for.
 inline void dialog_as_reviewed(plat::WxDialogUser& user, const fs::path& folder, const std::string& file,
                                const std::string& what) {
     plat::wx::move_mouse({1, 1});
-    plat::wx::pump_events(300);
     const plat::Size size = user.window_client_size();
     const plat::Image shown = settled_screen(client_on_screen(user, {0, 0, size.cx, size.cy}));
     check_as_reviewed(shown, folder / file, file, what);
@@ -259,7 +265,7 @@ inline void drag(plat::Point p, plat::Point q) {
 inline void click_widget(plat::WxDialogUser& user, int id) {
     const plat::Rect r = client_on_screen(user, user.widget_rect(id));
     click({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-    plat::wx::pump_events(50);
+    plat::wx::wait_for_frames();
 }
 
 // The document's undo list, the newest step first.
@@ -294,7 +300,7 @@ inline void click_row_of_next_list(int row, int count, std::shared_ptr<plat::Ima
     plat::wx::tick_until(
         [row, count, seen] {
             if (plat::wx::open_popup_list_rect().is_empty()) return false;
-            plat::wx::pump_events(100);
+            plat::wx::wait_for_frames();
             const plat::Rect r = plat::wx::open_popup_list_rect();
             if (seen) *seen = plat::wx::read_screen(r);
             const int height = (r.height() - 2) / std::max(1, count);
@@ -405,6 +411,8 @@ public:
 
     bool InitInstance() override {
         if (!CQuarvelApp::InitInstance()) return false;
+        // The script presses as fast as it runs: never a double click by chance.
+        plat::wx::presses_never_double();
         plat::post_to_ui([this] { run_script(); });
         return true;
     }

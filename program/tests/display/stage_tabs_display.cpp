@@ -110,7 +110,7 @@ void StageTabsApp::play() {
     // With Ctrl the keys step once as well, also while the strip has the focus.
     press_key(plat::VK_PRIOR, plat::AccelEntry::FCONTROL);
     pump_until([&] { return window->GetStage() != 2; }, 2000);
-    pump_events(200);
+    wait_for_frames();
     check(window->GetStage() == 1 && tabs->active_tab() == 1, "Ctrl+Page Up steps back one stage");
 
     // A right click on the first tab chooses it and opens the tabs' menu.
@@ -133,10 +133,7 @@ void StageTabsApp::play() {
         user.click(plat::IDOK);
     });
     move_mouse(third_tab);
-    press_left();
-    release_left();
-    press_left();
-    release_left();
+    double_click_left();
     check(pump_until([&renames] { return renames > 0; }, 3000), "the double click opens Rename Stages");
     pump_pending();
     std::fprintf(stderr, "third tab: '%s'\n", tabs->tab_label(2).c_str());

@@ -169,7 +169,7 @@ void TraceImageApp::import_with_the_wizard() {
         shell_script::click_widget(user, W::IDC_FILE);
         type_text(picture_.string());
         press_key(plat::VK_TAB);
-        pump_events(100);
+        wait_for_frames();
         sized = user.widget_text(W::IDC_WIDTH) == "640" && user.widget_text(W::IDC_HEIGHT) == "480";
         preview_amber = amber_pixels(shell_script::client_on_screen(user, user.widget_rect(W::IDC_PREVIEW)));
         user.click(W::IDC_NEXT);
@@ -361,7 +361,7 @@ void TraceImageApp::import_properties() {
         // Bolt, Liner and Composites, Joint unticked by clicks on their texts.
         for (int row = 1; row <= 3; ++row) {
             shell_script::click({list.left + 60, list.top + row * 16 + 8});
-            pump_events(30);
+            wait_for_frames();
         }
         user.click(plat::IDOK);
     });

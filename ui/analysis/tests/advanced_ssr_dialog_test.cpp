@@ -99,9 +99,9 @@ TEST(AdvancedSSRDialog, RefusesBadIterationsAndTolerances) {
     const Case cases[] = {
         {"no iterations", Dlg::IDC_ITERATIONS, "0", "Please enter an integer between 1 and 2147483647."},
         {"the most iterations", Dlg::IDC_ITERATIONS, "2147483647", ""},
-        {"beyond an int", Dlg::IDC_ITERATIONS, "2147483648", "Please enter an integer."},
-        {"overflowing tolerance", Dlg::IDC_TOLERANCE, "1e999", "Please enter a number."},
-        {"nan tolerance", Dlg::IDC_TOLERANCE, "nan", "Please enter a number."},
+        {"beyond an int", Dlg::IDC_ITERATIONS, "2147483648", "\"Maximum Number of Iterations\" needs a whole number."},
+        {"overflowing tolerance", Dlg::IDC_TOLERANCE, "1e999", "\"Tolerance (Stress Analysis)\" needs a number."},
+        {"nan tolerance", Dlg::IDC_TOLERANCE, "nan", "\"Tolerance (Stress Analysis)\" needs a number."},
         {"negative tolerance", Dlg::IDC_TOLERANCE, "-1", "Tolerance is out of range. The value should be greater than 0"},
     };
     for (const Case& c : cases) {

@@ -79,8 +79,8 @@ TEST(CreateExternalDialog, ChecksTheFactorOnOKWhateverTheType) {
         {"0.1", Dlg::kBox, "Please enter a number between 0.2 and 1000."},
         {"1000.5", Dlg::kHull, "Please enter a number between 0.2 and 1000."},
         {"0.1", Dlg::kUserDefined, "Please enter a number between 0.2 and 1000."},
-        {"abc", Dlg::kBox, "Please enter a number."},
-        {"", Dlg::kUserDefined, "Please enter a number."},
+        {"abc", Dlg::kBox, "\"Expansion Factor\" needs a number."},
+        {"", Dlg::kUserDefined, "\"Expansion Factor\" needs a number."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " as type " + std::to_string(c.type));

@@ -244,7 +244,7 @@ TEST_F(FieldStressDialogTest, TextThatIsNoNumberIsRefusedNamingTheField) {
             d.click(plat::IDCANCEL);
         }));
         ASSERT_EQ(boxes_.boxes().size(), 2u);
-        EXPECT_EQ(boxes_.boxes()[0].text, "Sigma Z is out of range. The valid value range is (-inf,inf).");
+        EXPECT_EQ(boxes_.boxes()[0].text, "\"Sigma Z\" needs a number. The valid value range is (-inf,inf).");
         EXPECT_EQ(boxes_.boxes()[1].text, boxes_.boxes()[0].text);
         EXPECT_EQ(r.constant, given.constant);
     }

@@ -204,19 +204,20 @@ TEST_F(LoadDialogsTest, BadNumbersKeepTheDialogOpenWithTheFieldsMessage) {
         const char* typed;
         const char* message_start;  // null: accepted
     };
+    const char* const magnitude = "\"Load magnitude\" needs a number.";
     const Case cases[] = {
-        {"empty magnitude", Load::IDC_MAGNITUDE1, "", "Load magnitude"},
-        {"text", Load::IDC_MAGNITUDE1, "abc", "Load magnitude"},
-        {"comma", Load::IDC_MAGNITUDE1, "1,5", "Load magnitude"},
-        {"nan", Load::IDC_MAGNITUDE1, "nan", "Load magnitude"},
-        {"overflow", Load::IDC_MAGNITUDE1, "1e999", "Load magnitude"},
-        {"inf", Load::IDC_MAGNITUDE1, "inf", "Load magnitude"},
+        {"empty magnitude", Load::IDC_MAGNITUDE1, "", magnitude},
+        {"text", Load::IDC_MAGNITUDE1, "abc", magnitude},
+        {"comma", Load::IDC_MAGNITUDE1, "1,5", magnitude},
+        {"nan", Load::IDC_MAGNITUDE1, "nan", magnitude},
+        {"overflow", Load::IDC_MAGNITUDE1, "1e999", magnitude},
+        {"inf", Load::IDC_MAGNITUDE1, "inf", magnitude},
         {"angle -180", Load::IDC_ANGLE, "-180", nullptr},
         {"angle 180", Load::IDC_ANGLE, "180", nullptr},
         {"angle -180.0001", Load::IDC_ANGLE, "-180.0001",
          "Load angle is out of range. The valid value range is [-180,180]."},
         {"angle 181", Load::IDC_ANGLE, "181", "Load angle is out of range. The valid value range is [-180,180]."},
-        {"angle text", Load::IDC_ANGLE, "abc", "Load angle is out of range. The valid value range is [-180,180]."},
+        {"angle text", Load::IDC_ANGLE, "abc", "\"Load angle\" needs a number. The valid value range is [-180,180]."},
     };
     for (const bool line_load : {false, true}) {
         for (const Case& c : cases) {

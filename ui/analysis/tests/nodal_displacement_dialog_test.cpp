@@ -114,10 +114,10 @@ TEST_F(NodalDisplacementTest, RefusesZeroAndNonNumbers) {
         {"X only, X 0", 1, "0", "0.002", zero, Nodal::IDC_X},
         {"Y only, Y 0", 2, "0.002", "0", zero, Nodal::IDC_Y},
         {"both 0", 3, "0", "0", zero, Nodal::IDC_X},
-        {"X empty", 1, "", "0", "Displacement in X is out of range", 0},
-        {"X abc", 1, "abc", "0", "Displacement in X is out of range", 0},
-        {"Y nan", 2, "0", "nan", "Displacement in Y is out of range", 0},
-        {"X 1e999", 1, "1e999", "0", "Displacement in X is out of range", 0},
+        {"X empty", 1, "", "0", "\"Displacement in X\" needs a number.", 0},
+        {"X abc", 1, "abc", "0", "\"Displacement in X\" needs a number.", 0},
+        {"Y nan", 2, "0", "nan", "\"Displacement in Y\" needs a number.", 0},
+        {"X 1e999", 1, "1e999", "0", "\"Displacement in X\" needs a number.", 0},
         {"X 1e300", 1, "1e300", "0", "", 0},
     };
     for (const Case& c : cases) {

@@ -25,7 +25,7 @@ TEST(PointEntryDialog, TakesAnyFiniteNumberAndNamesTheFieldThatIsNone) {
         std::optional<double> x_read, y_read;  // nullopt: refused
         int refused_id;
     };
-    const std::string x_message = "X is out of range. The valid value range is (-inf,inf).";
+    const std::string x_message = "\"X\" needs a number. The valid value range is (-inf,inf).";
     const Case cases[] = {
         {"0", "0", 0.0, 0.0, 0},
         {"100", "-75", 100.0, -75.0, 0},
@@ -49,7 +49,7 @@ TEST(PointEntryDialog, TakesAnyFiniteNumberAndNamesTheFieldThatIsNone) {
             EXPECT_EQ(d.host().ended(), c.refused_id == 0);
             if (!c.refused_id) return;
             ASSERT_EQ(boxes.boxes().size(), 1u);
-            EXPECT_EQ(boxes.boxes()[0].text, c.refused_id == Dlg::IDC_X ? x_message : "Y" + x_message.substr(1));
+            EXPECT_EQ(boxes.boxes()[0].text, c.refused_id == Dlg::IDC_X ? x_message : "\"Y" + x_message.substr(2));
             ASSERT_NE(d.dialog().GetFocus(), nullptr);
             EXPECT_EQ(d.dialog().GetFocus()->GetDlgCtrlID(), c.refused_id);
             // Mended, the same dialog takes it.

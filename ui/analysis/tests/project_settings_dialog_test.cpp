@@ -178,20 +178,21 @@ TEST_F(ProjectSettingsDialogTest, BadValuesKeepTheDialogOpenOnTheField) {
         {"no stages", Dlg::kGeneralPage, Dlg::IDC_STAGES, "0", false, "Please enter an integer between 1 and 300."},
         {"301 stages", Dlg::kGeneralPage, Dlg::IDC_STAGES, "301", false,
          "Please enter an integer between 1 and 300."},
-        {"letters typed", Dlg::kGeneralPage, Dlg::IDC_STAGES, "abc", false, "Please enter an integer."},
-        {"a fraction pasted", Dlg::kGeneralPage, Dlg::IDC_STAGES, "3.5", true, "Please enter an integer."},
+        {"letters typed", Dlg::kGeneralPage, Dlg::IDC_STAGES, "abc", false, "\"Number of Stages\" needs a whole number."},
+        {"a fraction pasted", Dlg::kGeneralPage, Dlg::IDC_STAGES, "3.5", true,
+         "\"Number of Stages\" needs a whole number."},
         {"31 load steps", Dlg::kStressPage, Dlg::IDC_LOAD_STEPS, "31", false,
          "Please enter an integer between 0 and 30."},
         {"overflowing stress tolerance", Dlg::kStressPage, Dlg::IDC_STRESS_TOLERANCE, "1e999", false,
-         "Please enter a number."},
+         "\"Tolerance\" needs a number."},
         {"nan stress tolerance", Dlg::kStressPage, Dlg::IDC_STRESS_TOLERANCE, "nan", false,
-         "Please enter a number."},
+         "\"Tolerance\" needs a number."},
         {"negative stress tolerance", Dlg::kStressPage, Dlg::IDC_STRESS_TOLERANCE, "-1", false,
          "Tolerance" + greater_than_0},
         {"negative groundwater tolerance", Dlg::kGroundwaterPage, Dlg::IDC_GROUNDWATER_TOLERANCE, "-1", false,
          "Tolerance" + greater_than_0, 5},
         {"nan groundwater tolerance", Dlg::kGroundwaterPage, Dlg::IDC_GROUNDWATER_TOLERANCE, "nan", false,
-         "Please enter a number.", 5},
+         "\"Tolerance\" needs a number.", 5},
         {"negative SRF tolerance", Dlg::kStrengthReductionPage, Dlg::IDC_SRF_TOLERANCE, "-1", false,
          "Tolerance" + greater_than_0, 0, true},
         {"no pore fluid weight", Dlg::kGroundwaterPage, Dlg::IDC_PORE_FLUID, "0", false,
@@ -599,7 +600,7 @@ TEST_F(ProjectSettingsDialogTest, ABadValueKeepsItsPage) {
         EXPECT_EQ(d.dialog().GetFocus(), d.item(Dlg::IDC_STRESS_ITERATIONS));
     });
     ASSERT_EQ(boxes_.boxes().size(), 1u);
-    EXPECT_EQ(boxes_.boxes()[0].text, "Please enter an integer.");
+    EXPECT_EQ(boxes_.boxes()[0].text, "\"Maximum Number of Iterations\" needs a whole number.");
 }
 
 // The tab showing when the dialog closed, by OK or Cancel, opens next time.

@@ -155,6 +155,24 @@ TEST_F(DisplayOptionsTest, EveryBoxReachesItsOption) {
     EXPECT_EQ(steps(), steps_before) << "display options are not model data";
 }
 
+// The box the user never sees carries "Floating Boundaries" through every
+// exchange: what the view holds comes back from Apply, and what the box
+// holds is what Apply gives the view.
+TEST_F(DisplayOptionsTest, TheHiddenFloatingBoundariesBoxSetsItsOption) {
+    open();
+    for (const bool floating : {false, true}) {
+        SCOPED_TRACE(floating);
+        options().floating_boundaries = floating;
+        dialog()->LoadFromTarget();
+        EXPECT_EQ(checked(D::IDC_FLOATING_BOUNDARIES), floating);
+        driver().click(D::IDC_NODE_NUMBERS);
+        EXPECT_EQ(options().floating_boundaries, floating) << "another box's Apply keeps it";
+        dialog()->CheckDlgButton(D::IDC_FLOATING_BOUNDARIES, floating ? plat::BST_UNCHECKED : plat::BST_CHECKED);
+        driver().click(D::IDC_APPLY);
+        EXPECT_EQ(options().floating_boundaries, !floating);
+    }
+}
+
 TEST_F(DisplayOptionsTest, DistributedLoadsOffGreyTheirSizeControls) {
     open();
     for (const bool on : {false, true}) {
@@ -173,7 +191,7 @@ TEST_F(DisplayOptionsTest, DistributedLoadsOffGreyTheirSizeControls) {
 // while it is typed; a text that is no number is refused by name and
 // nothing is applied.
 TEST_F(DisplayOptionsTest, TheScaleFactorIsReadOnlyWhenApplied) {
-    const std::string refused = "Scale factor is out of range. The valid value range is (-inf,inf).";
+    const std::string refused = "\"Scale factor\" needs a number. The valid value range is (-inf,inf).";
     struct Case {
         const char* text;
         bool accepted;

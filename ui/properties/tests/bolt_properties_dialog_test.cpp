@@ -136,7 +136,7 @@ TEST_F(BoltPropertiesTest, BadValuesKeepTheDialogAndTheRecords) {
         {"borehole equal to cable", kBoltPlainStrandCable, {{D::IDC_VALUE1, "19"}, {D::IDC_VALUE2, "19"}},
          "Borehole diameter must always be greater than cable diameter", D::IDC_VALUE1},
         {"percent 101", kBoltTieback, {{D::IDC_PERCENT, "101"}}, "Please enter an integer between 0 and 100.", 0},
-        {"percent empty", kBoltTieback, {{D::IDC_PERCENT, ""}}, "Please enter an integer", 0},
+        {"percent empty", kBoltTieback, {{D::IDC_PERCENT, ""}}, "\"Percent of Length\" needs a whole number.", 0},
         {"bond length -1", kBoltTieback, {{D::IDC_LENGTH_MODE, nullptr}, {D::IDC_BOND_LENGTH, "-1"}}, "Bond length",
          0},
     };

@@ -186,7 +186,7 @@ TEST_F(FEHydraulicDialogTest, RefusesTextThatIsNoFiniteNumber) {
         EXPECT_EQ(out.result, plat::IDCANCEL) << text;
         EXPECT_EQ(tab_after, 0) << text;
         ASSERT_EQ(boxes.boxes().size(), 2u) << text;
-        EXPECT_NE(boxes.boxes()[0].text.find("B "), std::string::npos) << boxes.boxes()[0].text;
+        EXPECT_EQ(boxes.boxes()[0].text.rfind("\"B\" needs a number.", 0), 0u) << boxes.boxes()[0].text;
         EXPECT_EQ(out.materials[0].GetHydraulic().fredlund_b, 4.0) << text;
     }
     boxes.clear();

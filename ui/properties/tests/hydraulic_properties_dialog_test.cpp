@@ -267,21 +267,21 @@ TEST_F(HydraulicDialogTest, BadValuesAreRefusedAndNothingIsStored) {
              d.select(D::IDC_PIEZO, "1");
              d.type(D::IDC_HU, "abc");
          },
-         "Hu is out of range. The valid value range is [0,1e+308]."},
+         "\"Hu\" needs a number. The valid value range is [0,1e+308]."},
         {"Hu empty",
          [](DialogDriver& d, D&) {
              d.select(D::IDC_PIEZO, "1");
              d.type(D::IDC_HU, "");
          },
-         "Hu is out of range. The valid value range is [0,1e+308]."},
+         "\"Hu\" needs a number. The valid value range is [0,1e+308]."},
         {"Ru -1", [](DialogDriver& d, D&) { d.type(D::IDC_RU, "-1"); },
          "Ru is out of range. The valid value range is [0,1e+308]."},
         {"Ru 1e999", [](DialogDriver& d, D&) { d.type(D::IDC_RU, "1e999"); },
-         "Ru is out of range. The valid value range is [0,1e+308]."},
+         "\"Ru\" needs a number. The valid value range is [0,1e+308]."},
         {"Ru inf", [](DialogDriver& d, D&) { d.type(D::IDC_RU, "inf"); },
-         "Ru is out of range. The valid value range is [0,1e+308]."},
+         "\"Ru\" needs a number. The valid value range is [0,1e+308]."},
         {"Ru nan", [](DialogDriver& d, D&) { d.type(D::IDC_RU, "nan"); },
-         "Ru is out of range. The valid value range is [0,1e+308]."},
+         "\"Ru\" needs a number. The valid value range is [0,1e+308]."},
         {"stage 0",
          [&](DialogDriver& d, D& dialog) {
              staged(d, dialog);

@@ -143,7 +143,7 @@ TEST_F(LinerPropertiesTest, BadValuesKeepTheTabAndTheRecords) {
         {"modulus 1e999", {{D::IDC_YOUNGS, "1e999"}}, "Young's Modulus"},
         {"modulus nan", {{D::IDC_YOUNGS, "nan"}}, "Young's Modulus"},
         {"strain 101", {{D::IDC_SLIDING_GAP, nullptr}, {D::IDC_STRAIN, "101"}}, "between 0 and 100"},
-        {"strain 5.5", {{D::IDC_SLIDING_GAP, nullptr}, {D::IDC_STRAIN, "5.5"}}, "integer"},
+        {"strain 5.5", {{D::IDC_SLIDING_GAP, nullptr}, {D::IDC_STRAIN, "5.5"}}, "\"Strain at Locking\" needs a whole number."},
         {"inertia x", {{D::IDC_BY_AREA, nullptr}, {D::IDC_INERTIA, "x"}}, "number"},
         {"compressive residual over peak",
          {{D::IDC_PLASTIC, nullptr}, {D::IDC_COMP_PEAK, "10"}, {D::IDC_COMP_RES, "11"}},

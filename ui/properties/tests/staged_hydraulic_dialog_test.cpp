@@ -6,9 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/info_document.h"
-#include "model/objects/settings/property_describer.h"
-#include "plat/text.h"
 #include "ui/properties/tests/staged_dialog_fixture.h"
 
 using plat::fake::DialogDriver;
@@ -19,18 +16,6 @@ using S = CStagedHydraulicDialog;
 using F = CHydraulicStageFactors;
 using H = CHydraulicProperty;
 using M = CMaterialProperties;
-
-// One line per active stage: its number and Ks factor.
-class ListingDescriber : public CPropertyDescriber {
-public:
-    void WriteMaterialStageChanges(GKT_InfoSection& out, const CProjectSettings&, const CMaterialProperties& m,
-                                   const GKT_Units&) const override {
-        for (int k = 0; k < kStageSlotCount; ++k)
-            if (m.hydraulic_stage_factors[std::size_t(k)].active)
-                out.add_line(GKT_InfoLineKind::small_text,
-                             plat::format_c("Stage %d: %g", k + 1, m.hydraulic_stage_factors[std::size_t(k)].factors[F::kKs]));
-    }
-};
 
 class StagedHydraulicTest : public StagedDialogTest<S> {
 protected:
@@ -54,7 +39,9 @@ protected:
     }
 
     M record;
-    ListingDescriber describer;
+    // One line per active stage: its number and Ks factor.
+    StageListingDescriber<M, F> describer{&M::hydraulic_stage_factors, [](const F& e) { return e.active != 0; },
+                                          [](const F& e) { return e.factors[F::kKs]; }};
 };
 
 TEST(StagedHydraulicColumns, ByModel) {

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/info_document.h"
-#include "model/objects/settings/property_describer.h"
 #include "plat/text.h"
 #include "ui/properties/tests/staged_dialog_fixture.h"
 
@@ -17,19 +15,6 @@ namespace {
 
 using S = CStagedJointDialog;
 using F = CJointStageFactors;
-
-// Writes one line per stage with defined factors: its number and normal
-// stiffness factor, as a report's describer would list the changes.
-class ListingDescriber : public CPropertyDescriber {
-public:
-    void WriteJointStageChanges(GKT_InfoSection& out, const CProjectSettings&, const CJointProperties& joint,
-                                const GKT_Units&) const override {
-        for (int k = 0; k < kStageSlotCount; ++k)
-            if (joint.stage_factors[std::size_t(k)].defined)
-                out.add_line(GKT_InfoLineKind::small_text,
-                             plat::format_c("Stage %d: %g", k + 1, joint.stage_factors[std::size_t(k)].factors[0]));
-    }
-};
 
 class StagedJointTest : public StagedDialogTest<S> {
 protected:
@@ -57,7 +42,10 @@ protected:
     }
 
     CJointProperties record;
-    ListingDescriber describer;
+    // One line per stage with defined factors: its number and normal stiffness factor.
+    StageListingDescriber<CJointProperties, F> describer{
+        &CJointProperties::stage_factors, [](const F& e) { return e.defined != 0; },
+        [](const F& e) { return e.factors[0]; }};
 };
 
 TEST_F(StagedJointTest, ColumnsFollowTheCriterionAndThePressure) {

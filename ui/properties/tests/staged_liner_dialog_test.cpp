@@ -6,9 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/info_document.h"
-#include "model/objects/settings/property_describer.h"
-#include "plat/text.h"
 #include "ui/properties/tests/staged_dialog_fixture.h"
 
 using plat::fake::DialogDriver;
@@ -18,18 +15,6 @@ namespace {
 using S = CStagedLinerDialog;
 using F = CLinerStageFactors;
 using L = CLinerProperties;
-
-// One line per marked stage: its number and thickness factor.
-class ListingDescriber : public CPropertyDescriber {
-public:
-    void WriteLinerStageChanges(GKT_InfoSection& out, const CProjectSettings&, const CLinerProperties& liner,
-                                const GKT_Units&) const override {
-        for (int k = 0; k < kStageSlotCount; ++k)
-            if (liner.stage_factors[std::size_t(k)].marked)
-                out.add_line(GKT_InfoLineKind::small_text,
-                             plat::format_c("Stage %d: %g", k + 1, liner.stage_factors[std::size_t(k)].factors[F::kThickness]));
-    }
-};
 
 class StagedLinerTest : public StagedDialogTest<S> {
 protected:
@@ -54,7 +39,9 @@ protected:
     }
 
     L record;
-    ListingDescriber describer;
+    // One line per marked stage: its number and thickness factor.
+    StageListingDescriber<L, F> describer{&L::stage_factors, [](const F& e) { return e.marked != 0; },
+                                          [](const F& e) { return e.factors[F::kThickness]; }};
 };
 
 TEST_F(StagedLinerTest, ColumnsFollowTypeSectionAndMaterial) {

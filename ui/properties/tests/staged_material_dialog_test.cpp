@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/info_document.h"
-#include "model/objects/settings/property_describer.h"
 #include "plat/text.h"
 #include "ui/properties/tests/staged_dialog_fixture.h"
 
@@ -18,18 +16,6 @@ namespace {
 using S = CStagedMaterialDialog;
 using F = CMaterialStageFactors;
 using M = CMaterialProperties;
-
-// One line per stage with defined factors: its number and cohesion factor.
-class ListingDescriber : public CPropertyDescriber {
-public:
-    void WriteMaterialStageChanges(GKT_InfoSection& out, const CProjectSettings&, const CMaterialProperties& m,
-                                   const GKT_Units&) const override {
-        for (int k = 0; k < kStageSlotCount; ++k)
-            if (m.stage_factors[std::size_t(k)].marked)
-                out.add_line(GKT_InfoLineKind::small_text,
-                             plat::format_c("Stage %d: %g", k + 1, m.stage_factors[std::size_t(k)].Factor(13)));
-    }
-};
 
 class StagedMaterialTest : public StagedDialogTest<S> {
 protected:
@@ -55,7 +41,9 @@ protected:
     }
 
     M record;
-    ListingDescriber describer;
+    // One line per stage with defined factors: its number and cohesion factor.
+    StageListingDescriber<M, F> describer{&M::stage_factors, [](const F& e) { return e.marked != 0; },
+                                          [](const F& e) { return e.Factor(13); }};
 };
 
 std::vector<std::string> titles(const M& m, bool fe = false) {

@@ -19,7 +19,7 @@ using Circle = CCircleOptionsDialog;
 
 const std::string kCountRefused = plat::format_prompt(plat::AFX_IDP_PARSE_INT_RANGE, "2", "1000");
 const std::string kCircleCountRefused = plat::format_prompt(plat::AFX_IDP_PARSE_INT_RANGE, "4", "1000");
-const std::string kNoInteger = plat::data_exchange_prompt(plat::AFX_IDP_PARSE_INT);
+const std::string kNoInteger = "\"Number of segments\" needs a whole number.";
 const std::string kAngleRefused = "Arc angle is out of range. The valid value range is (-360,360).";
 const std::string kLengthRefused = "Segment length is out of range. The value should be greater than 0.0";
 
@@ -74,7 +74,8 @@ TEST(ArcOptionsDialog, RefusesWhatNoArcCanBeMadeOf) {
         {"a full turn", both(click(Arc::IDC_CENTRE_ANGLE), type(Arc::IDC_ANGLE, "360")), kAngleRefused},
         {"a full turn back", both(click(Arc::IDC_CENTRE_ANGLE), type(Arc::IDC_ANGLE, "-360")), kAngleRefused},
         {"just less", both(click(Arc::IDC_CENTRE_ANGLE), type(Arc::IDC_ANGLE, "359.9")), ""},
-        {"no number", both(click(Arc::IDC_CENTRE_ANGLE), type(Arc::IDC_ANGLE, "nan")), kAngleRefused},
+        {"no number", both(click(Arc::IDC_CENTRE_ANGLE), type(Arc::IDC_ANGLE, "nan")),
+         "\"Arc angle\" needs a number. The valid value range is (-360,360)."},
         {"one segment", type(Arc::IDC_COUNT, "1"), kCountRefused},
         {"one segment with the length method", both(type(Arc::IDC_COUNT, "1"), click(Arc::IDC_BY_LENGTH)),
          kCountRefused},

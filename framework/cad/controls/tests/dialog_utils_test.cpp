@@ -164,9 +164,10 @@ public:
         plat::DialogTemplate t;
         t.id = IDD_NUMBER;
         t.caption = "Number";
-        t.size = {100, 40};
-        t.add(ControlKind::edit, IDC_NUMBER, "", 5, 5, 50, 12);
-        t.add(ControlKind::default_push_button, plat::IDOK, "OK", 60, 5, 30, 14);
+        t.size = {140, 40};
+        t.add(ControlKind::static_text, -1, "&Factor:", 5, 7, 30, 8);
+        t.add(ControlKind::edit, IDC_NUMBER, "", 40, 5, 50, 12);
+        t.add(ControlKind::default_push_button, plat::IDOK, "OK", 100, 5, 30, 14);
         return t;
     }
     void DoDataExchange(plat::DataExchange* pDX) override { DDX_DoubleInRange(pDX, IDC_NUMBER, value, label); }
@@ -183,18 +184,20 @@ TEST(DoubleInRange, RefusesBadTextAndOutOfRangeOnlyInUsableEdits) {
         double value;
         std::vector<std::string> messages;
     };
-    // What the user reads for a field that holds no number in its range.
+    // What the user reads for a field that holds no number, and for one
+    // whose number lies outside its range.
+    const std::string needs = "\"Spacing\" needs a number. The valid value range is (0,inf).";
     const std::string refused = "Spacing is out of range. The value should be greater than 0";
     // 15 digits show it as 0.3, which reads back as another double.
     const double start = 0.1 + 0.2;
     const Case cases[] = {
         {"a good value", "12", false, plat::IDOK, 12, {}},
         {"unchanged", std::nullopt, false, plat::IDOK, start, {}},
-        {"empty", "", false, 0, start, {refused}},
-        {"text", "abc", false, 0, start, {refused}},
-        {"overflowing", "1e999", false, 0, start, {refused}},
-        {"not a number", "nan", false, 0, start, {refused}},
-        {"infinite", "inf", false, 0, start, {refused}},
+        {"empty", "", false, 0, start, {needs}},
+        {"text", "abc", false, 0, start, {needs}},
+        {"overflowing", "1e999", false, 0, start, {needs}},
+        {"not a number", "nan", false, 0, start, {needs}},
+        {"infinite", "inf", false, 0, start, {needs}},
         {"zero", "0", false, 0, 0, {refused}},
         {"text in a disabled edit", "abc", true, plat::IDOK, 0, {}},
         {"zero in a disabled edit", "0", true, plat::IDOK, 0, {}},
@@ -221,6 +224,35 @@ TEST(DoubleInRange, RefusesBadTextAndOutOfRangeOnlyInUsableEdits) {
         std::vector<std::string> texts;
         for (const auto& box : boxes.boxes()) texts.push_back(box.text);
         EXPECT_EQ(texts, c.messages);
+    }
+}
+
+// A label that is a range alone, or none: the field is named by the
+// caption beside its edit.
+TEST(DoubleInRange, NamesTheFieldByItsCaptionWhenTheLabelHasNoName) {
+    struct Case {
+        const char* label;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"(0,inf)", "\"Factor\" needs a number. The valid value range is (0,inf)."},
+        {nullptr, "\"Factor\" needs a number."},
+        {"Arc angle (!0)", "\"Arc angle\" needs a number."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label ? c.label : "no label");
+        plat::fake::MessageBoxRecorder boxes;
+        NumberDialog dialog;
+        dialog.label = c.label;
+        ScriptedDialogRunner runner;
+        runner.expect(IDD_NUMBER, [&](DialogDriver& d) {
+            d.type(IDC_NUMBER, "two");
+            d.click(plat::IDOK);
+            if (!d.dialog().ended()) d.dialog().EndDialog(0);
+        });
+        EXPECT_EQ(dialog.DoModal(), 0);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, c.message);
     }
 }
 

@@ -121,7 +121,7 @@ TEST(DoModal, BadNumbersAreRefusedAndTheDialogStaysOpen) {
         std::string message;
     };
     const Case cases[] = {
-        {"grid spacing not a number", CDoModal::IDD_GRID, IDC_SPACING_X, "five", "Please enter a number."},
+        {"grid spacing not a number", CDoModal::IDD_GRID, IDC_SPACING_X, "five", "\"Spacing X\" needs a number."},
         {"grid spacing zero", CDoModal::IDD_GRID, IDC_SPACING_Y, "0",
          "Please enter a number between 1e-06 and 1000000000."},
         {"scale negative", CDoModal::IDD_SCALE, IDC_SCALE, "-100",

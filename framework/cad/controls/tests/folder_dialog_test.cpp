@@ -14,12 +14,12 @@ TEST(FolderDialog, AnswersIdokWithTheChosenFolder) {
     TempFolder folder("folder-dialog");
     plat::fake::CommonDialogRecorder dialogs;
     dialogs.answer_folder(folder.path());
-    CFolderDialog dialog("Copy Folder", "/models");
+    CFolderDialog dialog("Copy Folder", folder.path().c_str());
     EXPECT_EQ(dialog.DoModal(), plat::IDOK);
     EXPECT_EQ(dialog.GetPathName(), folder.path());
     ASSERT_EQ(dialogs.folder_requests().size(), 1u);
     EXPECT_EQ(dialogs.folder_requests()[0].title, "Copy Folder");
-    EXPECT_EQ(dialogs.folder_requests()[0].initial_folder, "/models");
+    EXPECT_EQ(dialogs.folder_requests()[0].initial_folder, folder.path());
     EXPECT_EQ(dialogs.folder_requests()[0].flags, CFolderDialog::BIF_RETURNONLYFSDIRS);
 }
 
@@ -48,7 +48,7 @@ TEST(FolderDialog, AnInvalidPathAsksWhetherToGoOn) {
     EXPECT_EQ(boxes.boxes()[0].text, "The path entered is not valid! Continue ?");
     EXPECT_EQ(boxes.boxes()[0].flags, plat::MB_YESNO | plat::MB_ICONQUESTION | plat::MB_DEFBUTTON2);
     ASSERT_EQ(dialogs.folder_requests().size(), 2u);
-    EXPECT_EQ(dialogs.folder_requests()[1].initial_folder, folder.path() / "not");
+    EXPECT_EQ(dialogs.folder_requests()[1].initial_folder, folder.path());
 
     // Yes: the chooser closes without a folder.
     dialogs.answer_folder(missing);

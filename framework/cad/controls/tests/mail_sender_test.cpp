@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/cad/controls/tests/mail_stand_in.h"
+#include "platform/testing/scoped_env.h"
 #include "platform/testing/message_box_recorder.h"
 #include "platform/testing/temp_folder.h"
 
@@ -24,25 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using plat::fake::ScopedEnv;
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -11,6 +11,13 @@
 
 namespace {
 
+// Characters, not bytes: the names are UTF-8.
+std::size_t characters(const std::string& text) {
+    std::size_t n = 0;
+    for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
 constexpr unsigned kFirst = 33033;
 
 class RecordingApp : public plat::WinApp {
@@ -175,7 +182,7 @@ TEST_F(MruFileManagerTest, AListInItsOwnPopupIsBuiltThereWithTheLibrarysShortNam
     ASSERT_EQ(recent->GetMenuItemCount(), 1);
     std::string text;
     recent->GetMenuText(0, text, plat::MF_BYPOSITION);
-    EXPECT_EQ(text, "&1 /home/.../tunnels/northern/");
+    EXPECT_EQ(text, "&1 /home/…/tunnels/northern/");
     EXPECT_EQ(menu.GetMenuState(1, plat::MF_BYPOSITION) & plat::MF_GRAYED, 0u) << "the pop-up item keeps its state";
 }
 
@@ -226,13 +233,13 @@ TEST_F(MruFileManagerTest, LongPathsAreShortenedInTheMiddle) {
     list.Add("/home/user/projects/2026/slopes/north/");
     list.Add("/home/user/projects/2026/slopes/north/bench.fea");
     list.Add("/home/user/short/a.fea");
-    const std::vector<std::string> expected = {"/home/user/short/a.fea", "/home/.../north/bench.fea",
-                                               "/home/.../2026/slopes/north/"};
+    const std::vector<std::string> expected = {"/home/user/short/a.fea", "/home/…/slopes/north/bench.fea",
+                                               "/home/…/2026/slopes/north/"};
     for (int i = 0; i < 3; ++i) {
         std::string name;
         ASSERT_TRUE(list.GetDisplayName(name, i, "/elsewhere/"));
         EXPECT_EQ(name, expected[std::size_t(i)]);
-        EXPECT_LE(name.size(), 30u) << name;
+        EXPECT_LE(characters(name), 30u) << name;
     }
 }
 

@@ -78,7 +78,7 @@ TEST(PreferencesDialog, RefusesDxfValuesOutOfTheirRanges) {
         {"one arc segment", "1", "1e-8", true, {}},
         {"most arc segments", "10000", "0", true, {}},
         {"negative epsilon", "16", "-1e-9", false, {epsilon_message}},
-        {"empty epsilon", "16", "", false, {epsilon_message}},
+        {"empty epsilon", "16", "", false, {"\"DXF epsilon\" needs a number. The valid value range is [0,1e300]."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

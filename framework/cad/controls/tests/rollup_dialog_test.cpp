@@ -83,7 +83,8 @@ TEST_F(RollupTest, ThePlaceAndTheRolledStateComeBackAtTheNextOpen) {
     const plat::Rect before = dialog->GetClientScreenRect();
     driver(*dialog).mouse(Kind::left_down, {20, 10});
     driver(*dialog).mouse(Kind::move, {60, 40});
-    driver(*dialog).mouse(Kind::left_up, {60, 40});
+    // Let go where the pointer is: the band's own place, now that it moved.
+    driver(*dialog).mouse(Kind::left_up, {20, 10});
     const plat::Rect moved = dialog->GetClientScreenRect();
     EXPECT_EQ(moved.left, before.left + 40);
     EXPECT_EQ(moved.top, before.top + 30);

@@ -44,7 +44,11 @@ TEST(SeismicLoadingDialog, CoefficientsUpToAHundredEitherWay) {
         });
         EXPECT_EQ(dialog.DoModal() == plat::IDOK, c.accepted);
         ASSERT_EQ(boxes.boxes().size(), c.accepted ? 0u : 1u);
-        if (!c.accepted) EXPECT_EQ(boxes.boxes()[0].text, refused);
+        if (!c.accepted)
+            EXPECT_EQ(boxes.boxes()[0].text,
+                      std::string(c.name) == "no number"
+                          ? "\"Seismic coefficient\" needs a number. The valid value range is [-100,100]."
+                          : refused);
         if (c.accepted) EXPECT_EQ(dialog.m_horizontal, 100.0);
     }
 }

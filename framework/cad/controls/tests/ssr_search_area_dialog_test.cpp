@@ -30,7 +30,7 @@ TEST(SSRSearchAreaDialog, EachMaximumMustExceedItsMinimumXFirst) {
         {"an area far from the origin", "500000.25", "500120.5", "4500000", "4500080", "", 0},
         {"equal x, before y is looked at", "10", "10", "5", "5", x_message, Dlg::IDC_MAX_X},
         {"reversed y", "0", "10", "5", "-5", y_message, Dlg::IDC_MAX_Y},
-        {"no number", "0", "ten", "0", "5", "Maximum X is out of range. The valid value range is (-inf,inf).",
+        {"no number", "0", "ten", "0", "5", "\"Maximum X\" needs a number. The valid value range is (-inf,inf).",
          Dlg::IDC_MAX_X},
     };
     for (const Case& c : cases) {

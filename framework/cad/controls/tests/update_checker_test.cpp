@@ -186,6 +186,24 @@ TEST_F(UpdateCheckerTest, WithoutAConfiguredServerNothingIsAskedOrChecked) {
     EXPECT_TRUE(state_.query_address.empty());
     EXPECT_TRUE(boxes.boxes().empty());
     EXPECT_FALSE(checker.StartThread(1));
+
+    // The user's own check says why nothing is checked and where the
+    // address is set, and fetches nothing.
+    int fetched = 0;
+    state_.fetch = [&](const std::string&) {
+        ++fetched;
+        return plat::HttpLine{};
+    };
+    checker.CheckNow();
+    finish_check();
+    EXPECT_EQ(fetched, 0);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    const std::string& text = boxes.boxes()[0].text;
+    EXPECT_EQ(text.rfind("No update address is configured: Quarvel 6.0 cannot check for updates.", 0), 0u) << text;
+    for (const std::string& part :
+         {std::string("\"UpdateAddress\" (an https:// address"), std::string("HKEY_CURRENT_USER\\Software\\Orvexa\\Quarvel 6.0"),
+          (folder_ / "HKEY_CURRENT_USER/Software/Orvexa/Quarvel 6.0/.values").string()})
+        EXPECT_NE(text.find(part), std::string::npos) << part;
 }
 
 TEST_F(UpdateCheckerTest, FirstStartAsksOnceAndNoSwitchesAutomaticChecksOff) {

@@ -136,14 +136,16 @@ TEST_F(EntityManagerDrawTest, DrawsGridEntitiesAndAidsInDrawOrder) {
 
     RecordingDc dc({800, 600});
     manager.draw_pass(dc, &mapper, kPassScreen);
-    // Marker order -1: right after the reference lines.
-    EXPECT_EQ(sequence(dc), (Seq{"A@10", "grid", "B@20", "lines", "marker", "C@30"}));
+    // Marker order -1: where the reference lines come. The pass makes their
+    // construction lines and draws none (the view shows those by the pointer).
+    EXPECT_EQ(sequence(dc), (Seq{"A@10", "grid", "B@20", "marker", "C@30"}));
+    EXPECT_EQ(manager.reference_lines().construction_lines().size(), 2u);
     EXPECT_EQ(mapper.get_dc(), nullptr);
 
     manager.set_snap_marker_draw_order(5);
     dc.clear();
     manager.draw_pass(dc, &mapper, kPassScreen);
-    EXPECT_EQ(sequence(dc), (Seq{"marker", "A@10", "grid", "B@20", "lines", "C@30"}));
+    EXPECT_EQ(sequence(dc), (Seq{"marker", "A@10", "grid", "B@20", "C@30"}));
 }
 
 TEST_F(EntityManagerDrawTest, OverlaysAboveEveryEntityComeAfterTheWalk) {
@@ -160,12 +162,12 @@ TEST_F(EntityManagerDrawTest, OverlaysAboveEveryEntityComeAfterTheWalk) {
     manager.set_reference_lines_enabled(true);
     RecordingDc dc({800, 600});
     manager.draw_pass(dc, &mapper, kPassScreen);
-    EXPECT_EQ(sequence(dc), (Seq{"A@10", "grid", "lines", "marker"}));
+    EXPECT_EQ(sequence(dc), (Seq{"A@10", "grid", "marker"}));
 
     manager.set_grid_snap_toggle(false);
     dc.clear();
     manager.draw_pass(dc, &mapper, kPassScreen);
-    EXPECT_EQ(sequence(dc), (Seq{"A@10", "grid", "lines"}));
+    EXPECT_EQ(sequence(dc), (Seq{"A@10", "grid"}));
 }
 
 TEST_F(EntityManagerDrawTest, SkipsInactiveAndHiddenEntities) {

@@ -309,6 +309,29 @@ TEST_F(EntityManagerSnapTest, OsnapHoverGathersPointsAndLines) {
     EXPECT_FALSE(manager.get_segment_snapping());
 }
 
+// The guides by the pointer: the two through a vertex rested on, the one
+// the pointer follows away from it, none elsewhere; resting again adds no
+// second copy.
+TEST_F(EntityManagerSnapTest, GuideLinesAreThoseByThePointer) {
+    add_box();
+    manager.set_option(kOptionTracking, kActionOn, false);
+    EXPECT_TRUE(manager.guide_lines_at(mapper, {100, 900}).empty()) << "nothing rested on yet";
+    ASSERT_TRUE(manager.osnap_hover(&mapper, 103, 897, nullptr, nullptr));
+    ASSERT_TRUE(manager.osnap_hover(&mapper, 101, 899, nullptr, nullptr));
+    EXPECT_EQ(manager.reference_lines().points().size(), 1u);
+    const auto guides = [&](plat::Point at) {
+        int dotted = 0;
+        for (const plat::OverlayLine& line : manager.guide_lines_at(mapper, at)) dotted += line.style == plat::PS_DOT;
+        return dotted;
+    };
+    EXPECT_EQ(guides({100, 900}), 2) << "on the vertex: its row and its column";
+    EXPECT_EQ(guides({600, 901}), 1) << "along its row";
+    EXPECT_EQ(guides({101, 300}), 1) << "along its column";
+    EXPECT_EQ(guides({600, 300}), 0) << "away from both";
+    manager.set_option(kOptionTracking, kActionOff, false);
+    EXPECT_TRUE(manager.guide_lines_at(mapper, {100, 900}).empty()) << "tracking off";
+}
+
 TEST_F(EntityManagerSnapTest, TrackSnapMarkerInvalidatesAndAsksForHover) {
     int hovers = 0;
     manager.set_hover_request([&](plat::Wnd* w) { hovers += w == &window; });

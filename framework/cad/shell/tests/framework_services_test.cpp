@@ -68,17 +68,18 @@ TEST(FrameworkServices, AToolbarButtonGetsItsDropDown) {
 }
 
 TEST(FrameworkServices, OpenFilePathsAreAllTheChosenFiles) {
+    const TempFolder models("models");
     plat::fake::CommonDialogRecorder dialogs;
     std::vector<std::filesystem::path> paths{"/keep"};
-    EXPECT_FALSE(GetOpenFilePaths(paths, "Models (*.fea)|*.fea||", plat::OFN_FILEMUSTEXIST, "/models"));
+    EXPECT_FALSE(GetOpenFilePaths(paths, "Models (*.fea)|*.fea||", plat::OFN_FILEMUSTEXIST, models.path()));
     EXPECT_EQ(paths, (std::vector<std::filesystem::path>{"/keep"}));
     dialogs.answer_files({"/models/a.fea", "/models/b.fea"});
-    ASSERT_TRUE(GetOpenFilePaths(paths, "Models (*.fea)|*.fea||", plat::OFN_FILEMUSTEXIST, "/models"));
+    ASSERT_TRUE(GetOpenFilePaths(paths, "Models (*.fea)|*.fea||", plat::OFN_FILEMUSTEXIST, models.path()));
     EXPECT_EQ(paths, (std::vector<std::filesystem::path>{"/models/a.fea", "/models/b.fea"}));
     ASSERT_EQ(dialogs.file_requests().size(), 2u);
     const plat::FileDialogRequest& asked = dialogs.file_requests()[1];
     EXPECT_FALSE(asked.save);
-    EXPECT_EQ(asked.initial_folder, "/models");
+    EXPECT_EQ(asked.initial_folder, models.path());
     EXPECT_EQ(asked.flags & plat::OFN_ALLOWMULTISELECT, plat::OFN_ALLOWMULTISELECT);
     EXPECT_EQ(asked.flags & plat::OFN_FILEMUSTEXIST, plat::OFN_FILEMUSTEXIST);
 }

@@ -523,8 +523,8 @@ TEST_F(HelpTest, WithoutItsStartPageHelpSaysOnceThatItIsNotInstalled) {
         SCOPED_TRACE(id);
         rig.boxes.clear();
         rig.host.command(id);
-        EXPECT_EQ(box_texts(), std::vector<std::string>{"Help is not installed.\n\nIts pages would be in \"" +
-                                                        shown("") + "\", beside the program."});
+        EXPECT_EQ(box_texts(), std::vector<std::string>{"Help is not installed.\n\n\"" + shown("default.htm") +
+                                                        "\" is not in the program's folder."});
     }
     EXPECT_TRUE(rig.frame->asked_topics.empty()) << "no topic is looked for";
     EXPECT_TRUE(opener.opened.empty());

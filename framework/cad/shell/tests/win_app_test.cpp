@@ -11,7 +11,9 @@
 #include "framework/cad/shell/tests/win_app_fixture.h"
 #include "framework/core/registry.h"
 #include "framework/core/temp_names.h"
+#include "framework/cad/controls/dialog_utils.h"
 #include "framework/cad/controls/do_modal.h"
+#include "plat/folders.h"
 #include "platform/testing/fake_toolkit.h"
 #include "platform/testing/scripted_dialog_runner.h"
 #include "plat/types.h"
@@ -94,14 +96,18 @@ TEST_F(WinAppTest, MainWindowOpensMaximisedFirstAndAsPlacedAfterwards) {
     main->attach_frame_host(&host);
 }
 
-TEST_F(WinAppTest, FileOpenStartsInTheExamplesAndRemembersTheFolderWithoutSeparator) {
+// With no model and no folder used before, File Open starts in the user's
+// documents folder, never where the program runs from; the folder a file was
+// taken from is remembered for every chooser after it.
+TEST_F(WinAppTest, FileOpenStartsInTheDocumentsAndRemembersTheFolderWithoutSeparator) {
     ASSERT_TRUE(app.InitInstance());
     const fs::path model = file("models/wall.fea");
     dialogs.answer_files({model});
     ASSERT_TRUE(route_command(app, plat::ID_FILE_OPEN));
 
     ASSERT_EQ(dialogs.file_requests().size(), 1u);
-    EXPECT_EQ(dialogs.file_requests()[0].initial_folder, fs::path("/opt/quarvel/Examples"));
+    EXPECT_EQ(dialogs.file_requests()[0].initial_folder, plat::documents_folder());
+    EXPECT_NE(dialogs.file_requests()[0].initial_folder, fs::current_path());
     EXPECT_EQ(dialogs.file_requests()[0].filter, "Quarvel Files (*.fea)|*.fea|");
     EXPECT_NE(dialogs.file_requests()[0].flags & plat::OFN_ALLOWMULTISELECT, 0u);
     EXPECT_EQ(log.opened, std::vector<fs::path>{model});
@@ -113,6 +119,11 @@ TEST_F(WinAppTest, FileOpenStartsInTheExamplesAndRemembersTheFolderWithoutSepara
     dialogs.cancel_next_file();
     next.OnFileOpen();
     EXPECT_EQ(dialogs.file_requests().back().initial_folder, folder / "models");
+    dialogs.cancel_next_file();
+    ASSERT_TRUE(next.InitInstance());
+    fs::path chosen;
+    GetSaveFilePath(chosen, "Text (*.txt)|*.txt||", "txt");
+    EXPECT_EQ(dialogs.file_requests().back().initial_folder, folder / "models") << "any chooser";
 }
 
 TEST_F(WinAppTest, CancelledFileOpenStoresNothing) {
@@ -123,6 +134,7 @@ TEST_F(WinAppTest, CancelledFileOpenStoresNothing) {
 
 TEST_F(WinAppTest, PathEndingInSeparatorOpensFileOpenInThatFolder) {
     const std::string folder_path = (folder / "projects").string() + "/";
+    fs::create_directories(folder_path);
     dialogs.cancel_next_file();
     EXPECT_EQ(app.OpenDocumentFile(folder_path), nullptr);
     ASSERT_EQ(dialogs.file_requests().size(), 1u);
@@ -287,10 +299,16 @@ TEST_F(WinAppTest, RecentFolderCommandsOpenFileOpenInTheFolder) {
     ASSERT_EQ(dialogs.file_requests().size(), 1u);
     EXPECT_EQ(dialogs.file_requests()[0].initial_folder, fs::path((folder / "models").string() + "/"));
 
-    // The folder commands start File Open in their product folder.
+    // The folder commands start File Open in their product folder; one that
+    // is not installed gives way to the newest recent folder.
     dialogs.cancel_next_file();
     ASSERT_TRUE(route_command(app, GKT_CMD_EXAMPLES_FOLDER));
-    EXPECT_EQ(dialogs.file_requests().back().initial_folder, fs::path("/opt/quarvel/Examples"));
+    EXPECT_EQ(dialogs.file_requests().back().initial_folder, folder / "slopes");
+    fs::create_directories(folder / "Examples");
+    app.examples = (folder / "Examples").string();
+    dialogs.cancel_next_file();
+    ASSERT_TRUE(route_command(app, GKT_CMD_EXAMPLES_FOLDER));
+    EXPECT_EQ(dialogs.file_requests().back().initial_folder, folder / "Examples");
 }
 
 TEST_F(WinAppTest, RecentFilePromptNamesTheEntry) {

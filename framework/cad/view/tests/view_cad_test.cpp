@@ -674,13 +674,15 @@ TEST(ViewCAD, MouseMoveShowsTheWorldPointInTheDocumentsFormat) {
 TEST(ViewCAD, WheelZoomsAndThenMovesAtTheCursor) {
     ViewRig rig;
     rig.machine().codes.clear();
+    const DPoint before = rig.mapper().device_to_world(200, 150);
     rig.view->on_wheel({120, 0, {200, 150}, rig.screen(200, 150)});
     EXPECT_NEAR(rig.mapper().get_world_size().x, 72.0, 1e-9);
     EXPECT_EQ(rig.machine().codes, (std::vector<int>{MOUSE_WHEEL, MOUSE_MOVE}));
-    // The world point under the cursor after the zoom about the centre.
+    // The zoom is about the cursor: the world point under it stays there.
     const DPoint p = rig.mapper().device_to_world(200, 150);
-    EXPECT_NEAR(p.x, 22.0, 1e-9);
-    EXPECT_EQ(rig.frame.last(), "22.000,  43.500");
+    EXPECT_NEAR(p.x, before.x, 1e-9);
+    EXPECT_NEAR(p.y, before.y, 1e-9);
+    EXPECT_EQ(rig.frame.last(), "20.000,  45.000");
     EXPECT_TRUE(rig.view->relay_wheel(0, -120, rig.screen(200, 150)));
     EXPECT_NEAR(rig.mapper().get_world_size().x, 80.0, 1e-9);
 }

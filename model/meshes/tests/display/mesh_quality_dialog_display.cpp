@@ -34,7 +34,8 @@ public:
 };
 
 std::optional<plat::Image> screen() {
-    plat::wx::pump_events(300);
+    // What was asked to be drawn is on the screen before xwd reads it.
+    plat::wx::wait_for_frames();
     TempFolder folder("mesh-quality-display");
     std::string error;
     std::optional<plat::Image> shot = plat::fake::capture_screen(folder.path(), &error);
@@ -98,15 +99,16 @@ int run() {
         }
         // A typed angle waits for Apply.
         user.type(Dlg::IDC_MAX_ANGLE, "130");
-        plat::wx::pump_events(100);
+        plat::wx::wait_for_frames();
         check(LimitsOf(mesh).high == 120, "a typed angle is not applied");
         user.click(Dlg::IDC_APPLY);
-        plat::wx::pump_events(100);
+        plat::wx::pump_until([&] { return LimitsOf(mesh).high == 130; }, 500);
+        plat::wx::wait_for_frames();
         check(LimitsOf(mesh).high == 130 && mesh.IsQualityShown() && document.updates == 1,
               "Apply applies the typed angle and redraws the views");
         user.type(Dlg::IDC_SIDE_RATIO, "7.5");
         user.click(Dlg::IDC_HILIGHT);
-        plat::wx::pump_events(100);
+        plat::wx::wait_for_frames();
         check(LimitsOf(mesh).ratio == 7.5 && !mesh.GetQualityHighlight() && document.updates == 2,
               "the highlight box applies when clicked");
         if (std::optional<plat::Image> shot = screen()) {

@@ -66,7 +66,8 @@ TEST(SegmentDiscretizationDialog, RefusesOutOfRangeValues) {
     const Case cases[] = {
         {"factor 0", "0", "10", {factor_message}},
         {"negative factor", "-2", "10", {factor_message}},
-        {"text", "abc", "10", {factor_message}},
+        // Named by the caption of its option: the range label has no words.
+        {"text", "abc", "10", {"\"Increase density by factor\" needs a number. The valid value range is (0,inf)."}},
         {"count 0", "2", "0", {count_message}},
         {"count 1001", "2", "1001", {count_message}},
     };

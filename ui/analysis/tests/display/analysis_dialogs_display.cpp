@@ -40,11 +40,12 @@ constexpr char kMeshQuestion[] =
 plat::Image client_pixels(plat::Dialog& dialog, plat::WxDialogUser& user) {
     const plat::Size size = user.window_client_size();
     const plat::Point origin = dialog.dialog_host()->client_to_screen({0, 0});
+    plat::wx::wait_for_frames();
     return plat::wx::read_screen({origin.x, origin.y, origin.x + size.cx, origin.y + size.cy});
 }
 
 void shoot(plat::Dialog& dialog, plat::WxDialogUser& user, const char* name) {
-    plat::wx::pump_events(300);
+    plat::wx::wait_for_frames();
     client_pixels(dialog, user).write_png(plat::fake::review_image_path(name));
 }
 
@@ -90,7 +91,7 @@ void default_external_dialog() {
         plat::wx::move_mouse(dialog.dialog_host()->client_to_screen({radio.left + 6, (radio.top + radio.bottom) / 2}));
         plat::wx::press_left();
         plat::wx::release_left();
-        plat::wx::pump_events(100);
+        plat::wx::wait_for_frames();
         shoot(dialog, user, "default_external_dialog.png");
         user.click(plat::IDOK);
         if (!dialog.ended()) user.click(plat::IDCANCEL);
@@ -104,7 +105,7 @@ void reset_mesh_dialog() {
     Dlg dialog;
     dialog.SetMessage(kMeshQuestion);
     plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
-        plat::wx::pump_events(300);
+        plat::wx::wait_for_frames();
         const plat::Image screen = client_pixels(dialog, user);
         const plat::Rect text = user.widget_rect(Dlg::IDC_TEXT);
         // The first sentence runs over two lines at least, and the question
@@ -159,7 +160,7 @@ void click_tab(plat::Dialog& dialog, int tabs_id, int index) {
         {strip.left + (tab.left + tab.right) / 2, strip.top + (tab.top + tab.bottom) / 2}));
     plat::wx::press_left();
     plat::wx::release_left();
-    plat::wx::pump_events(150);
+    plat::wx::wait_for_frames();
 }
 
 void project_settings_dialog() {
@@ -168,7 +169,7 @@ void project_settings_dialog() {
     Dlg dialog(units, 0);
     dialog.m_stress_tolerance = 0.0025;
     plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
-        plat::wx::pump_events(300);
+        plat::wx::wait_for_frames();
         const plat::Size client = user.window_client_size();
         const plat::Rect cancel = user.widget_rect(plat::IDCANCEL);
         std::fprintf(stderr, "project settings: client %d x %d, Cancel ends at %d, %d\n", client.cx, client.cy,
@@ -185,7 +186,7 @@ void project_settings_dialog() {
         check(shows_ink(dialog, user, Dlg::IDC_STRESS_TOLERANCE), "the tolerance is on screen");
         check(!dialog.GetDlgItem(Dlg::IDC_UNITS_SUMMARY)->IsWindowVisible(), "the General page is hidden");
         user.type(Dlg::IDC_LOAD_STEPS, "0");
-        plat::wx::pump_events(100);
+        plat::wx::wait_for_frames();
         check(user.widget_text(Dlg::IDC_LOAD_STEPS) == "Auto", "no load steps show as Auto");
         click_tab(dialog, Dlg::IDC_TABS, Dlg::kStrengthReductionPage);
         user.click(Dlg::IDC_DETERMINE_SRF);
@@ -244,7 +245,7 @@ void reset_displacements_dialog() {
     plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
         user.click(Dlg::IDC_RESET);
         user.click(Dlg::IDC_ADD);
-        plat::wx::pump_events(100);
+        plat::wx::wait_for_frames();
         check(dialog.grid().GetRowCount() == 3, "ticking the box and Add Stage give two rows");
         check(shows_ink(dialog, user, Dlg::IDC_GRID), "the grid is on screen");
         shoot(dialog, user, "reset_displacements_dialog.png");

@@ -24,7 +24,8 @@ namespace {
 using plat::fake::check;
 
 std::optional<plat::Image> screen() {
-    plat::wx::pump_events(300);
+    // What was asked to be drawn is on the screen before xwd reads it.
+    plat::wx::wait_for_frames();
     TempFolder folder("rollup-display");
     std::string error;
     std::optional<plat::Image> shot = plat::fake::capture_screen(folder.path(), &error);
@@ -47,7 +48,7 @@ int run() {
     t.add(plat::ControlKind::push_button, 1001, "&Mesh", 10, 10, 50, 14);
     CModeless_Rollup_Dialog dialog;
     check(dialog.CreateRollup(t, nullptr), "the roll-up is made");
-    plat::wx::pump_events(200);
+    plat::wx::wait_for_frames();
     CRollupCaption& caption = dialog.caption();
     const int band = caption.BandHeight();
     const int width = dialog.client_size().cx;

@@ -63,7 +63,7 @@ TEST(ViewCADDisplay, DrawsAPolylineFromTheMouseAndShowsItOnTheScreen) {
     view.get_mapper()->set_world_origin(0.0, 48.0);
     view.get_mapper()->set_world_size(64.0, 48.0);
     view.Invalidate();
-    plat::wx::pump_events(300);
+    plat::wx::wait_for_frames();
 
     ASSERT_TRUE(plat::execute_command(view, GKT_CMD_TOOL_POLYLINE));
     const plat::Point origin = window.client_origin();
@@ -90,7 +90,8 @@ TEST(ViewCADDisplay, DrawsAPolylineFromTheMouseAndShowsItOnTheScreen) {
     doc.get_undo_names(names, true);
     EXPECT_EQ(names, (std::vector<std::string>{"PolyLine"}));
 
-    plat::wx::pump_events(300);
+    // What was asked to be drawn is on the screen before xwd reads it.
+    plat::wx::wait_for_frames();
     TempFolder folder("view-display");
     std::string error;
     const std::optional<plat::Image> screen = plat::fake::capture_screen(folder.path(), &error);

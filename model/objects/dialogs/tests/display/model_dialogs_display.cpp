@@ -29,7 +29,8 @@ using plat::fake::check;
 
 // The screen while the dialog shows, kept for review.
 void shoot(const char* name) {
-    plat::wx::pump_events(300);
+    // What was asked to be drawn is on the screen before xwd reads it.
+    plat::wx::wait_for_frames();
     TempFolder folder("dialogs-display");
     std::string error;
     const std::optional<plat::Image> screen = plat::fake::capture_screen(folder.path(), &error);
@@ -71,7 +72,8 @@ void resize_water_pressure_dialog(CWaterPressureGridDialog& dialog, plat::WxDial
     const plat::Rect import = user.widget_rect(Dlg::IDC_IMPORT);
     const plat::Rect ok = user.widget_rect(plat::IDOK);
     check(user.resize({start.cx + 160, start.cy + 120}), "the dialog is resizable");
-    plat::wx::pump_events(300);
+    plat::wx::pump_until([&] { return user.window_client_size().cx > start.cx; }, 500);
+    plat::wx::wait_for_frames();
     const plat::Size now = user.window_client_size();
     const int dx = now.cx - start.cx, dy = now.cy - start.cy;
     std::fprintf(stderr, "water pressure dialog resized from %dx%d to %dx%d\n", start.cx, start.cy, now.cx, now.cy);
@@ -92,7 +94,7 @@ void resize_water_pressure_dialog(CWaterPressureGridDialog& dialog, plat::WxDial
     shoot("water_pressure_grid_dialog_resized.png");
     // Dragged smaller than it opened: it keeps its first size.
     user.resize({start.cx - 100, start.cy - 100});
-    plat::wx::pump_events(300);
+    plat::wx::wait_for_frames();
     const plat::Size least = user.window_client_size();
     check(least.cx >= start.cx && least.cy >= start.cy, "the dialog is never smaller than it opened");
     check(dialog.GetDlgItem(Dlg::IDC_GRID)->rect() == grid, "the grid is back at its first size");
@@ -103,7 +105,7 @@ void water_pressure_dialog() {
     CWaterPressureGridDialog dialog(kUnitsMetricKPa, &manager, kWaterPorePressure, 9.81);
     plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
         CNumericGrid& table = dialog.grid_control();
-        plat::wx::pump_events(200);
+        plat::wx::wait_for_frames();
         // Click into the first value cell and type a row.
         const plat::Rect grid = dialog.GetDlgItem(CWaterPressureGridDialog::IDC_GRID)->rect();
         const int x = grid.left + table.ColumnLeft(1) + 10;
@@ -112,14 +114,14 @@ void water_pressure_dialog() {
         plat::wx::press_left();
         plat::wx::release_left();
         for (int vk : std::initializer_list<int>{'1', '2', plat::VK_TAB, '3', '4', plat::VK_TAB, '5', plat::VK_RETURN}) plat::wx::press_key(vk);
-        plat::wx::pump_events(100);
+        plat::wx::wait_for_frames();
         check(table.GetItemText(1, 1) == "12", "a typed x reaches the cell");
         check(table.GetItemText(1, 3) == "5", "Tab moves on to the value column");
         // Escape in an open cell edit ends the edit, not the dialog.
         plat::wx::press_key('9');
         check(table.in_place_edit() && !table.in_place_edit()->ended(), "typing opens the cell's edit");
         plat::wx::press_key(plat::VK_ESCAPE);
-        plat::wx::pump_events(100);
+        plat::wx::wait_for_frames();
         check(!dialog.ended(), "Escape in a cell's edit leaves the dialog open");
         check(table.in_place_edit() && table.in_place_edit()->ended(), "Escape ends the cell's edit");
         check(table.GetItemText(2, 3) == "9", "the edit ended by Escape keeps its text");
@@ -131,7 +133,7 @@ void water_pressure_dialog() {
         plat::wx::move_mouse(screen_of(dialog, {grid.left + paste.left + 8, grid.top + paste.top + 8}));
         plat::wx::press_left();
         plat::wx::release_left();
-        plat::wx::pump_events(100);
+        plat::wx::wait_for_frames();
         check(table.GetItemText(3, 3) == "2500000", "the band's Paste reads the desktop's clipboard");
         shoot("water_pressure_grid_dialog.png");
         resize_water_pressure_dialog(dialog, user);
