@@ -108,7 +108,10 @@ inline Model Outline(unsigned seed) {
         });
         if (!clear) continue;
         placed.push_back({c, r});
-        m.openings.push_back(DividedEvery(Star(random, c, r, 4 + int(random() % 5), 0.5), Between(random, 0.15, 0.7)));
+        // The corners are drawn before the step: as two arguments of one call
+        // their order would be the compiler's choice.
+        const std::vector<DPoint> corners = Star(random, c, r, 4 + int(random() % 5), 0.5);
+        m.openings.push_back(DividedEvery(corners, Between(random, 0.15, 0.7)));
         ++k;
     }
     return m;

@@ -11,7 +11,7 @@
 //   typed_points    Typed points place a triangular load and pick a liner
 //                   segment as clicks do.
 //   undo_keys       Ctrl+Z and Ctrl+Y from a roll-up, the command line and
-//                   after a closed dialog.
+//                   after a closed dialog; the wheel over the view then.
 //   menus           Selection Filter in the View menu; the menu texts.
 //   wheel_zoom      The wheel zooms about the pointer.
 //   rollup_drag     A roll-up follows its caption's drag exactly.
@@ -39,6 +39,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/interactive_mode.h"
@@ -302,6 +303,20 @@ private:
             },
             3000);
         return red;
+    }
+
+    // A point of the view, away from its edges, that the screen rectangle
+    // (a roll-up's, with room for its frame) leaves bare.
+    plat::Point point_clear_of(const plat::Rect& cover) const {
+        const plat::Rect area = view_rect();
+        const int margin = 40;
+        const plat::Rect covered{cover.left - margin, cover.top - margin, cover.right + margin, cover.bottom + margin};
+        for (const auto& [fx, fy] : {std::pair{2, 2}, {1, 1}, {3, 1}, {1, 3}, {3, 3}}) {
+            const plat::Point p{area.left + area.width() * fx / 4, area.top + area.height() * fy / 4};
+            if (!covered.contains(p)) return p;
+        }
+        check(false, "the view shows beside the roll-up");
+        return {area.left + margin, area.top + margin};
     }
 
     // The view's visible world window: left, top, right, bottom.
@@ -677,7 +692,7 @@ void ModelWindowApp::typed_points() {
 
 // Ctrl+Z and Ctrl+Y reach the model from the Display Options roll-up with
 // the focus in its edit, from the command line, and once Mesh Setup has
-// closed with OK and the wheel has zoomed.
+// closed with OK and the wheel over the view has zoomed about the pointer.
 void ModelWindowApp::undo_keys() {
     std::fprintf(stderr, "-- undo keys\n");
     EnterPitModel(*doc_, false);
@@ -720,11 +735,20 @@ void ModelWindowApp::undo_keys() {
     shell_script::click(
         setup_dialog->dialog_host()->client_to_screen({(ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2}));
     check(pump_until([&] { return frame_->rollup(RollupKind::mesh_setup) == nullptr; }, 3000), "its OK closes it");
-    const plat::Rect area = view_rect();
-    move_mouse({area.left + area.width() / 2, area.top + area.height() / 2});
+    // The wheel over the view, wherever the OK left the keys. A window
+    // manager puts Display Options, still open, over the frame's middle,
+    // where the wheel is the roll-up's: the pointer goes where the view is bare.
+    const plat::Point over = point_clear_of(dialog->GetClientScreenRect());
+    move_mouse(over);
+    const plat::Point client = view_->ScreenToClient(over);
+    const DPoint under = view_->get_mapper()->device_to_world_d(client.x, client.y);
     const double width = view_->get_mapper()->get_world_size().x;
     turn_wheel(1);
     check(pump_until([&] { return view_->get_mapper()->get_world_size().x != width; }, 3000), "the wheel zooms");
+    const plat::Point now = screen_point(under);
+    std::fprintf(stderr, "the wheel at (%d, %d): the world point under it now at (%d, %d)\n", over.x, over.y, now.x,
+                 now.y);
+    check(std::abs(now.x - over.x) <= 1 && std::abs(now.y - over.y) <= 1, "about the pointer");
     const int steps_before = steps();
     const std::string undone = last_step();
     press_key('Z', plat::AccelEntry::FCONTROL);
@@ -1171,9 +1195,9 @@ int main(int argc, char** argv) {
             ::waitpid(manager, nullptr, 0);
         }
         if (plat::fake::failed_checks() != 0) code = 1;
-    } else if (fault == "prompt_focus" || fault == "rollup_drag") {
+    } else if (fault == "prompt_focus" || fault == "rollup_drag" || fault == "undo_keys") {
         // The desktop's manager decides where the keys go once a box has
-        // gone, and moves a dragged window when it gets to it.
+        // gone, places roll-ups, and moves a dragged window when it gets to it.
         const pid_t manager = StartWindowManager();
         check(manager > 0, "a window manager runs on the display");
         code = here({fault});
