@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <vector>
 
 #include "mesh/generator/mesh.h"
 #include "mesh/generator/node_pair.h"
@@ -225,21 +228,12 @@ void QXMesh::LayOutRecordsInRingOrder() {
         std::vector<std::uint32_t> edge_to(edge_slots.Count(), kUnplaced);
         std::uint32_t elements = 0, edges = 0;
         {
-            // Each element's successor and sides by slot number, read in the
-            // order of memory, so that the walk of the ring follows a small
-            // array instead of the records; the edges' places need no look
-            // at the edges.
-            struct Links {
-                std::uint32_t next;
-                std::array<std::uint32_t, 3> sides;
-            };
-            std::vector<Links> links(element_slots.Count(), Links{kUnplaced, {kUnplaced, kUnplaced, kUnplaced}});
+            // Each element's successor by slot number, read in the order of
+            // memory, so that the walk of the ring follows a small array
+            // instead of the records.
+            std::vector<std::uint32_t> next(element_slots.Count(), kUnplaced);
             elements_.ForEachLive([&](const CMeshElement* t) {
-                Links& l = links[element_slots.Of(t)];
-                if (t->next != nullptr) l.next = std::uint32_t(element_slots.Of(t->next));
-                for (std::size_t k = 0; k < 3; ++k) {
-                    if (t->edges[k] != nullptr) l.sides[k] = std::uint32_t(edge_slots.Of(t->edges[k]));
-                }
+                if (t->next != nullptr) next[element_slots.Of(t)] = std::uint32_t(element_slots.Of(t->next));
             });
             const std::uint32_t head = std::uint32_t(element_slots.Of(element_head_));
             std::uint32_t n = head;
@@ -247,13 +241,38 @@ void QXMesh::LayOutRecordsInRingOrder() {
                 std::uint32_t& place = element_to[n];
                 if (place != kUnplaced) break;
                 place = elements++;
-                for (const std::uint32_t side : links[n].sides) {
-                    if (side == kUnplaced) continue;
-                    std::uint32_t& at = edge_to[side];
-                    if (at == kUnplaced) at = edges++;
-                }
-                n = links[n].next;
+                n = next[n];
             } while (n != head && n != kUnplaced);
+        }
+        {
+            // An edge's place is the rank of its first side along the ring
+            // (3 times its element's place plus the side), which the
+            // elements give in the order of memory: the sides met are marked
+            // in a bit for each and ranked by counting the marks before.
+            const std::size_t sides = 3 * std::size_t(elements);
+            elements_.ForEachLive([&](const CMeshElement* t) {
+                const std::uint32_t place = element_to[element_slots.Of(t)];
+                if (place == kUnplaced) return;
+                for (std::size_t k = 0; k < 3; ++k) {
+                    if (t->edges[k] == nullptr) continue;
+                    std::uint32_t& at = edge_to[edge_slots.Of(t->edges[k])];
+                    at = std::min(at, std::uint32_t(3 * place + k));
+                }
+            });
+            std::vector<std::uint64_t> marked(sides / 64 + 1, 0);
+            for (const std::uint32_t side : edge_to) {
+                if (side != kUnplaced) marked[side / 64] |= std::uint64_t(1) << (side % 64);
+            }
+            std::vector<std::uint32_t> before(marked.size(), 0);
+            for (std::size_t w = 0; w < marked.size(); ++w) {
+                before[w] = edges;
+                edges += std::uint32_t(std::popcount(marked[w]));
+            }
+            for (std::uint32_t& side : edge_to) {
+                if (side == kUnplaced) continue;
+                const std::uint64_t lower = marked[side / 64] & ((std::uint64_t(1) << (side % 64)) - 1);
+                side = before[side / 64] + std::uint32_t(std::popcount(lower));
+            }
         }
         elements_.CompleteOrder(element_slots, element_to);
         edges_.CompleteOrder(edge_slots, edge_to);
