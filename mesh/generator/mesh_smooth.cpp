@@ -19,8 +19,6 @@ constexpr int kSweepsPerProgress = 10;
 constexpr int kShortenings = 3;
 // How many nodes ahead the reading of the rings asks for a node's ring entry.
 constexpr int kEntriesAhead = 16;
-// The free nodes' triangles are read in this many parts.
-constexpr int kPairParts = 2;
 // The high bit of a free node's first neighbour: its ring is closed.
 constexpr std::uint32_t kClosed = 0x80000000u;
 
@@ -47,106 +45,65 @@ bool QXMesh::SmoothMesh() {
         int first() const { return int(first_and_closed & ~kClosed); }
         bool closed() const { return (first_and_closed & kClosed) != 0; }
     };
-    // Each free node's triangles, as the pairs of corners that follow it
-    // counter-clockwise, read from the elements in the order of memory: for
-    // a part of the nodes at a time, so that the pairs of all never need
-    // room at once.
-    std::vector<int> slot(std::size_t(count) + 1, 0);
     auto is_free = [this, count](int n) {
         return n >= kFirstMeshNode && n < count && nodes_[std::size_t(n)].boundary == 0;
     };
-    std::vector<std::uint8_t> free_flag(std::size_t(count), 0);
     std::size_t free_count_guess = 0;
-    for (int n = kFirstMeshNode; n < count; ++n) {
-        free_flag[std::size_t(n)] = is_free(n) ? 1 : 0;
-        free_count_guess += free_flag[std::size_t(n)];
-    }
-    elements_.ForEachLive([&](const CMeshElement* e) {
-        for (const int c : e->corners) {
-            if (c >= 0 && c < count && free_flag[std::size_t(c)] != 0) ++slot[std::size_t(c) + 1];
-        }
-    });
-    for (int n = 0; n < count; ++n) slot[std::size_t(n) + 1] += slot[std::size_t(n)];
+    for (int n = kFirstMeshNode; n < count; ++n) free_count_guess += is_free(n) ? 1 : 0;
     std::vector<FreeNode> free_nodes;
     std::vector<int> neighbours;
-    // A ring with a gap has one neighbour more than triangles.
+    // Every edge is in two rings; a ring with a gap has one neighbour more than triangles.
     free_nodes.reserve(free_count_guess + 1);
-    neighbours.reserve(std::size_t(slot.back()) + free_count_guess / 8);
-    std::vector<std::pair<int, int>> pairs;
-    const int part = std::max(1, slot.back() / kPairParts + 1);
-    for (int lo = kFirstMeshNode; lo < count;) {
-        int hi = lo + 1;
-        while (hi < count && slot[std::size_t(hi)] - slot[std::size_t(lo)] < part) ++hi;
-        const int offset = slot[std::size_t(lo)];
-        pairs.assign(std::size_t(slot[std::size_t(hi)] - offset), {0, 0});
-        {
-            std::vector<int> fill(slot.begin() + lo, slot.begin() + hi);
-            elements_.ForEachLive([&](const CMeshElement* e) {
-                for (int k = 0; k < 3; ++k) {
-                    const int c = e->corners[std::size_t(k)];
-                    if (c < lo || c >= hi || free_flag[std::size_t(c)] == 0) continue;
-                    pairs[std::size_t(fill[std::size_t(c - lo)]++ - offset)] = {
-                        e->corners[std::size_t((k + 1) % 3)], e->corners[std::size_t((k + 2) % 3)]};
-                }
-            });
+    neighbours.reserve(std::min(2 * edges_.LiveCount(), std::size_t(kClosed)));
+    // The ring entries' records lie anywhere in memory: asked for ahead;
+    // nearer nodes' entries are here by then, and the edges either side of
+    // them are asked for, then the ones beyond those.
+    auto around = [this, count](int m, int steps) {
+        if (m >= count) return;
+        const CMeshEdge* next = ring_entries_[std::size_t(m)];
+        const CMeshEdge* prev = next;
+        for (int k = 0; k < steps && next != nullptr && prev != nullptr && next->Touches(m) && prev->Touches(m);
+             ++k) {
+            next = next->NextAt(m);
+            prev = prev->PrevAt(m);
         }
-        for (int n = lo; n < hi; ++n) {
-            if (free_flag[std::size_t(n)] == 0) continue;
-            const std::size_t before = neighbours.size();
-            // The ring from its entry, following the triangles; a ring with a gap
-            // is walked edge by edge.
-            bool closed = false;
-            const int from = slot[std::size_t(n)] - offset, to = slot[std::size_t(n) + 1] - offset;
-            // The ring entries' records lie anywhere in memory: asked for ahead.
-            if (n + kEntriesAhead < count) PrefetchRecord(ring_entries_[std::size_t(n + kEntriesAhead)]);
-            const CMeshEdge* entry = ring_entries_[std::size_t(n)];
-            if (entry != nullptr && entry->Touches(n) && to > from) {
-                const int start = entry->FarNode(n);
-                int at = start;
-                for (int k = from; k < to; ++k) {
-                    int found = -1;
-                    for (int j = from; j < to; ++j) {
-                        if (pairs[std::size_t(j)].first == at) found = j;
-                    }
-                    if (found < 0) break;
-                    neighbours.push_back(at);
-                    at = pairs[std::size_t(found)].second;
-                    if (at == start) {
-                        closed = k + 1 == to;
-                        break;
-                    }
-                }
-                if (!closed) neighbours.resize(before);
-            }
-            if (!closed) {
-                CMeshNeighbourIterator walk(*this, n);
-                CMeshEdge* edge = nullptr;
-                for (int other; walk.Next(other, &edge);) {
-                    neighbours.push_back(edge->ElementAfter(n) != nullptr ? other : ~other);
-                }
-            }
-            if (neighbours.size() == before) continue;
-            const DPoint& p = xy_[std::size_t(n)];
-            double length = 0.0, longest = 0.0;
-            for (std::size_t k = before; k < neighbours.size(); ++k) {
-                const int m = neighbours[k];
-                const DPoint& q = xy_[std::size_t(m < 0 ? ~m : m)];
-                const double l = std::sqrt((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y));
-                length += l;
-                longest = std::max(longest, l);
-            }
-            const double mean = length / double(neighbours.size() - before);
-            free_nodes.push_back({n, std::uint32_t(before) | (closed ? kClosed : 0u),
-                                  kSmoothingLimit * kSmoothingLimit * mean * mean,
-                                  2.0 * longest * distance_tolerance_});
+        if (next != nullptr) PrefetchRecord(next);
+        if (prev != nullptr) PrefetchRecord(prev);
+    };
+    for (int n = kFirstMeshNode; n < count; ++n) {
+        if (!is_free(n)) continue;
+        const std::size_t before = neighbours.size();
+        if (n + kEntriesAhead < count) PrefetchRecord(ring_entries_[std::size_t(n + kEntriesAhead)]);
+        around(n + kEntriesAhead / 2, 1);
+        around(n + kEntriesAhead / 4, 2);
+        // The ring from its entry, counter-clockwise: closed when a triangle
+        // follows every edge.
+        bool closed = true;
+        const CMeshEdge* const entry = ring_entries_[std::size_t(n)];
+        for (const CMeshEdge* edge = entry; edge != nullptr && edge->Touches(n);) {
+            const bool after = edge->ElementAfter(n) != nullptr;
+            closed = closed && after;
+            const int other = edge->FarNode(n);
+            neighbours.push_back(after ? other : ~other);
+            edge = edge->NextAt(n);
+            if (edge == entry) break;
         }
-        lo = hi;
+        if (neighbours.size() == before) continue;
+        const DPoint& p = xy_[std::size_t(n)];
+        double length = 0.0, longest = 0.0;
+        for (std::size_t k = before; k < neighbours.size(); ++k) {
+            const int m = neighbours[k];
+            const DPoint& q = xy_[std::size_t(m < 0 ? ~m : m)];
+            const double l = std::sqrt((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y));
+            length += l;
+            longest = std::max(longest, l);
+        }
+        const double mean = length / double(neighbours.size() - before);
+        free_nodes.push_back({n, std::uint32_t(before) | (closed ? kClosed : 0u),
+                              kSmoothingLimit * kSmoothingLimit * mean * mean, 2.0 * longest * distance_tolerance_});
     }
-    std::vector<std::pair<int, int>>().swap(pairs);
     if (neighbours.size() >= std::size_t(kClosed)) throw CMeshException(kMeshAllocationFailure);
     free_nodes.push_back({-1, std::uint32_t(neighbours.size()) | kClosed, 0.0, 0.0});
-    std::vector<int>().swap(slot);
-    std::vector<std::uint8_t>().swap(free_flag);
     // The sweeps move the packed coordinates only; the node records follow
     // at the end, a cancel's exception included.
     struct Records {
