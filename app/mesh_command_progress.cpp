@@ -71,6 +71,13 @@ void CMeshCommandProgress::Finish() {
     running_ = false;
 }
 
+bool CMeshCommandProgress::CloseUnlessCancelled() {
+    if (IsOpen()) PumpNow();
+    if (cancelled_) return false;
+    Close();
+    return true;
+}
+
 void CMeshCommandProgress::Begin(MeshCommandPhase phase, long long count) {
     Finish();
     phase_ = phase;

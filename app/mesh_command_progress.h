@@ -67,6 +67,12 @@ public:
     long long GetElementCount() const { return elements_; }
     // Ends the phase running; the window stays until destroyed.
     void Finish();
+    // After the command's last phase, its commit included: the input
+    // pending is handled, so that a Cancel pressed while that phase ran is
+    // not lost with the window; then, unless Cancel was pressed, the window
+    // goes at once, so that none can be pressed on a command that has
+    // committed. False once Cancel was pressed.
+    bool CloseUnlessCancelled();
     bool IsCancelled() const { return cancelled_ != 0; }
 
     // The mesh being generated: a Cancel during the generator stops it at

@@ -399,12 +399,18 @@ bool CQuarvelDoc::RunMeshCommand(bool discretize, CMeshCommandProgress& progress
         meshed = ready && CreateMesh(progress);
         // A cancel inside the generator ended it quietly.
         if (progress.IsCancelled()) throw CMeshCommandCancelled{};
+        bool recorded = false;
         if (meshed) {
-            CommitEdit(discretize ? "Discretize and mesh model" : "Mesh the model");
+            recorded = CommitEdit(discretize ? "Discretize and mesh model" : "Mesh the model");
         } else if (discretize && changed) {
             // A mesher that fails has still left the boundaries discretized.
-            CommitEdit("Discretize all boundaries");
+            recorded = CommitEdit("Discretize all boundaries");
             changed = false;
+        }
+        // A Cancel pressed while the step was recorded takes the step back.
+        if (!progress.CloseUnlessCancelled()) {
+            if (recorded) take_back_newest_step();
+            throw CMeshCommandCancelled{};
         }
     } catch (const CMeshCommandCancelled&) {
         cancelled = true;

@@ -38,12 +38,15 @@ public:
     }
     bool idle(long) override {
         ++idle_rounds;
+        if (on_idle) on_idle();
         return idle_wants_more;
     }
     FrameWnd* main_window() const override { return main; }
 
     std::deque<std::function<bool()>> queue;
     bool idle_wants_more = false;
+    // What the idle work does, e.g. a message that comes in meanwhile.
+    std::function<void()> on_idle;
     int dispatched = 0;
     int idle_rounds = 0;
     int quits_put_back = 0;

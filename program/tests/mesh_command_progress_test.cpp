@@ -2,6 +2,7 @@
 // phase reported in order with its count, a Cancel at any phase boundary
 // leaving the model as it was before the command, and a mesh too large for
 // the memory refused before anything changes.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -29,12 +30,14 @@ constexpr double kX0 = 500000.0, kY0 = 4500000.0;
 
 // Notes each paint with the phase it came in, and presses Cancel at the
 // first paint of the phase asked for (inside the generator: at its first
-// step, after the phase's own paint). Every pump paints: the window's own
-// pause between paints would let a quick build's generator finish before
-// its first step is painted.
+// step, after the phase's own paint), or at a later paint of it (the second
+// of the snapshot's: the command's last look, after its commit). Every pump
+// paints: the window's own pause between paints would let a quick build's
+// generator finish before its first step is painted.
 class RecordingProgress : public CMeshCommandProgress {
 public:
-    explicit RecordingProgress(std::optional<MeshCommandPhase> cancel_at = std::nullopt) : cancel_at_(cancel_at) {}
+    explicit RecordingProgress(std::optional<MeshCommandPhase> cancel_at = std::nullopt, int at_paint = 0)
+        : cancel_at_(cancel_at), at_paint_(at_paint) {}
     int PumpMessages() override { return PumpNow(); }
 
     struct Paint {
@@ -48,13 +51,15 @@ protected:
         paints.push_back({CurrentPhase(), GetStatusText()});
         const bool inside_generator = GetStatusText().find(": ") != std::string::npos;
         if (cancel_at_ && CurrentPhase() == *cancel_at_ &&
-            (*cancel_at_ != MeshCommandPhase::generate || inside_generator))
+            (*cancel_at_ != MeshCommandPhase::generate || inside_generator) && paints_in_phase_++ == at_paint_)
             OnCancel();
         return CMeshCommandProgress::PumpNow();
     }
 
 private:
     std::optional<MeshCommandPhase> cancel_at_;
+    int at_paint_ = 0;
+    int paints_in_phase_ = 0;
 };
 
 class MeshCommandTest : public ModelDocFixture {
@@ -135,6 +140,7 @@ TEST_F(MeshCommandTest, EveryPhaseIsReportedInOrderWithItsCount) {
                                                                            progress.GetElementCount()));
     EXPECT_GT(progress.GetElementCount(), 100);
     EXPECT_FALSE(progress.IsRunning());
+    EXPECT_FALSE(progress.IsOpen()) << "the window went once the command had committed";
     EXPECT_GT(progress.Seconds(MeshCommandPhase::generate), 0.0);
 }
 
@@ -160,6 +166,24 @@ TEST_F(MeshCommandTest, ACancelAtAnyPhaseLeavesTheModelAsItWas) {
         EXPECT_FALSE(doc().GetSettings()->IsDiscretized());
         EXPECT_EQ(steps(), steps_before);
         EXPECT_TRUE(boxes.boxes().empty()) << "a cancel says nothing";
+        EXPECT_EQ(model_text(), before);
+    }
+    // A Cancel pressed while the step was recorded, seen at the command's
+    // last look: the step is taken back, the model read back from the one
+    // before; the undo list is as it was, and Redo has nothing.
+    {
+        RecordingProgress late(MeshCommandPhase::snapshot, 1);
+        EXPECT_FALSE(doc().DiscretizeAndMeshModel(late));
+        EXPECT_TRUE(late.IsCancelled());
+        EXPECT_EQ(std::count_if(late.paints.begin(), late.paints.end(),
+                                [](const RecordingProgress::Paint& p) { return p.phase == MeshCommandPhase::snapshot; }),
+                  2)
+            << "the last look came after the snapshot's own paint";
+        EXPECT_EQ(doc().GetStageMesh(), nullptr);
+        EXPECT_FALSE(doc().GetSettings()->IsDiscretized());
+        EXPECT_EQ(steps(), steps_before);
+        EXPECT_EQ(doc().get_undo_manager().last_index(), steps_before);
+        EXPECT_TRUE(boxes.boxes().empty());
         EXPECT_EQ(model_text(), before);
     }
     // Mesh, on the discretized model: the discretization stays.

@@ -124,7 +124,12 @@ bool CProgressDialog::MaybeShow() {
     const std::uint32_t now = plat::tick_count();
     if (now - start_ > show_delay_ || now < start_) {
         shown_ = true;
-        if (window_) window_->ShowWindow(plat::SW_SHOW);
+        // Drawn before the operation goes on, which may not pump again for
+        // a while: never an empty frame on the screen.
+        if (window_) {
+            window_->ShowWindow(plat::SW_SHOW);
+            window_->UpdateWindow();
+        }
     }
     return shown_;
 }
@@ -133,15 +138,21 @@ int CProgressDialog::PumpMessages() {
     MaybeShow();
     plat::MessagePump* pump = plat::message_pump();
     if (!pump) return 1;
-    while (pump->pending()) {
-        if (!pump->dispatch_one()) {
-            pump->post_quit();
-            return 0;
+    const auto dispatch_pending = [pump] {
+        while (pump->pending()) {
+            if (!pump->dispatch_one()) {
+                pump->post_quit();
+                return false;
+            }
         }
-    }
+        return true;
+    };
+    if (!dispatch_pending()) return 0;
     for (long count = 0; count < kIdleRoundsPerPump && pump->idle(count); ++count) {
     }
-    return 1;
+    // What came in while the idle work ran (a Cancel clicked meanwhile) is
+    // handled before the operation goes on.
+    return dispatch_pending() ? 1 : 0;
 }
 
 void CProgressDialog::OnCancel() {

@@ -45,9 +45,10 @@ public:
     // clamped to 0..100 (a total of 0 gives 0) goes to the bar when it
     // changed; the text becomes the status text. After Close nothing. 0.
     virtual int SetProgress(int done, int total, const std::string& text);
-    // Shows the window when its time has come, dispatches the messages
-    // waiting and gives the application a bounded share of idle time. 0 when
-    // the application is ending (its request put back), else 1.
+    // Shows the window when its time has come (drawn at once), dispatches
+    // the messages waiting, gives the application a bounded share of idle
+    // time and dispatches what came in meanwhile. 0 when the application is
+    // ending (its request put back), else 1.
     virtual int PumpMessages();
     // Shows the window once more than the show delay (kShowDelayMs unless
     // set) has passed since the start (or the tick count wrapped below it);

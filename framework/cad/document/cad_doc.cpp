@@ -224,6 +224,13 @@ bool GKT_Doc::revert_to_current_step() {
     return true;
 }
 
+bool GKT_Doc::take_back_newest_step() {
+    const std::filesystem::path taken = undo_.current_unsaved_path();
+    if (!undo_.take_back_newest()) return false;
+    undo_.update_recovery_record(taken, GetTitle());
+    return true;
+}
+
 std::string GKT_Doc::snapshot_read_error() {
     const GKT_SectionedFile* file = get_sectioned_file();
     return file ? file->get_error_text() : std::string();

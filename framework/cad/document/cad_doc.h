@@ -131,6 +131,9 @@ public:
     // half way: the drawing is again what the last step recorded. False,
     // nothing changed, without a snapshot or when it cannot be read.
     bool revert_to_current_step();
+    // Takes back the step just recorded (GKT_UndoManager::take_back_newest),
+    // its recovery record with it; the drawing stays until it is reverted.
+    bool take_back_newest_step();
     void open_recovered(const std::string& name, const std::string& extension) override;
     // path: the model file; side files lie on its base with their own
     // extensions. snapshot: written for undo, not for the user. Neither

@@ -103,6 +103,14 @@ fs::path GKT_UndoManager::next_snapshot_path(const std::string& action_name) {
     return entries_[static_cast<std::size_t>(current_)]->snapshot_path;
 }
 
+bool GKT_UndoManager::take_back_newest() {
+    if (current_ < 1 || current_ != last_ || !has_current()) return false;
+    truncate_snapshot(*entries_[static_cast<std::size_t>(current_)]);
+    --current_;
+    --last_;
+    return true;
+}
+
 fs::path GKT_UndoManager::step(int count, bool undo) {
     if (count < 1) return {};
     const long target = undo ? static_cast<long>(current_) - count : static_cast<long>(current_) + count;

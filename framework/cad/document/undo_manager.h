@@ -81,6 +81,11 @@ public:
     // Records a new current state; the caller writes it to the result + "." +
     // the default extension.
     std::filesystem::path next_snapshot_path(const std::string& action_name);
+    // Takes back the newest step, just recorded, for an operation cancelled
+    // after its commit: the step before is current again and the taken
+    // step's files become a spare's. False, nothing changed, when the
+    // current step is not the newest or is the first.
+    bool take_back_newest();
     // Empty when the move is not possible; then nothing changes.
     std::filesystem::path step(int count, bool undo);
     std::filesystem::path current_unsaved_path() const;

@@ -237,6 +237,8 @@ public:
         const wxPoint c = this->ScreenToClient(wxPoint(p.x, p.y));
         return {c.x, c.y};
     }
+    // What waits to be drawn, the controls' included, is drawn now.
+    void update_now() override { this->Update(); }
 };
 
 class ModelDialog : public HostWindow<wxDialog>, public WidgetOwner, public ItemWidgets {

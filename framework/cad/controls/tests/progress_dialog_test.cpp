@@ -222,4 +222,22 @@ TEST_F(ProgressWindowTest, PumpingIsBoundedAndPutsTheEndBack) {
     EXPECT_FALSE(pump.queue.back()());
 }
 
+// A Cancel clicked while the idle work ran is handled before the pump
+// returns: the operation sees it before it goes on.
+TEST_F(ProgressWindowTest, ACancelThatComesDuringTheIdleWorkIsHandledInThePump) {
+    int cancelled = 0;
+    CProgressDialog dialog("Creating Mesh ...", &cancelled, true, false, true);
+    pump.on_idle = [&] {
+        if (pump.idle_rounds == 1)
+            pump.queue.push_back([&] {
+                if (plat::Dialog* window = dialog.GetWindow()) runner.driver_of(*window).click(plat::IDCANCEL);
+                return true;
+            });
+    };
+    EXPECT_EQ(dialog.PumpMessages(), 1);
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_FALSE(dialog.IsOpen());
+    EXPECT_TRUE(pump.queue.empty());
+}
+
 }  // namespace

@@ -214,6 +214,39 @@ TEST_F(UndoManagerTest, SnapshotFilesAreNamedAfterTheBaseAndReused) {
     EXPECT_EQ(doc.model, Names({"A", "D", "E", "F"}));
 }
 
+// The newest step taken back, as an operation cancelled after its commit
+// does: the step before is current, nothing to redo, the taken step's files
+// an emptied spare that the next step reuses. Only the newest step, and
+// never the first, can be taken back.
+TEST_F(UndoManagerTest, TheNewestStepIsTakenBackIntoASpare) {
+    TestDocument doc(user.settings, *user.store, "Wall.fea");
+    doc.new_document();
+    doc.act("A");
+    doc.act("B");
+    const fs::path taken = doc.undo.entry(2).snapshot_path;
+    ASSERT_TRUE(doc.undo.take_back_newest());
+    EXPECT_EQ(doc.undo.current_index(), 1);
+    EXPECT_EQ(doc.undo.last_index(), 1);
+    Names names;
+    doc.undo.list_names(names, true);
+    EXPECT_EQ(names, Names({"A"}));
+    doc.undo.list_names(names, false);
+    EXPECT_TRUE(names.empty());
+    for (const char* extension : {"fea", "msh", "bin", "mmm"})
+        EXPECT_EQ(size_of(with_extension(taken, extension)), 0u) << extension;
+    doc.act("C");
+    EXPECT_EQ(doc.undo.entry(2).snapshot_path, taken);
+    EXPECT_EQ(doc.undo.entry(2).action_name, "C");
+    EXPECT_EQ(doc.undo.entry_count(), 3);
+
+    doc.undo_redo(1, true);
+    EXPECT_FALSE(doc.undo.take_back_newest()) << "C waits to be redone";
+    EXPECT_EQ(doc.undo.last_index(), 2);
+    doc.undo_redo(1, true);
+    EXPECT_FALSE(doc.undo.take_back_newest()) << "the first state stays";
+    EXPECT_EQ(doc.undo.current_index(), 0);
+}
+
 TEST_F(UndoManagerTest, ClearUndosAfterSaveKeepsOnlyTheCurrentSnapshot) {
     struct Case {
         const char* name;
