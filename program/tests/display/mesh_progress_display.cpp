@@ -4,8 +4,14 @@
 // window once the command has run for half a second, painted, with its phase
 // and a count; its Cancel stops the command, which leaves the model as it
 // was: no mesh, no discretization, no undo step, the same model file; the
-// main window takes input again.
+// main window takes input again. The script goes by the program's events,
+// whatever the build's speed: the clock the window reads runs half a second
+// ahead once the generator has begun, so that the window shows then, and the
+// script looks at the window at every pump of the command (the program's
+// idle time, which each pump gives), clicking Cancel while it runs.
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +34,7 @@
 #include "model/objects/settings/project_settings.h"
 #include "plat/dialog.h"
 #include "plat/gdi.h"
+#include "plat/message_pump.h"
 #include "platform/testing/display_checks.h"
 #include "platform/testing/image_probe.h"
 
@@ -73,6 +80,20 @@ plat::Dialog* shown_progress_window() {
     return nullptr;
 }
 
+// The system's milliseconds, and as much ahead as the window waits once the
+// progress window, shown or not, says the generator has begun.
+std::uint32_t clock_ahead_while_generating() {
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    static const std::string generating =
+        CMeshCommandProgress::PhaseText(MeshCommandPhase::generate, kAskedElements);
+    for (plat::Dialog* dialog : plat::modeless_dialogs())
+        if (dialog->GetDlgItem(CProgressDialog::kProgressBarId) != nullptr &&
+            dialog->GetDlgItemText(CProgressDialog::kStatusTextId).rfind(generating, 0) == 0)
+            return std::uint32_t(now.count()) + CMeshCommandProgress::kShowDelayMs + 1;
+    return std::uint32_t(now.count());
+}
+
 plat::Rect on_screen(plat::Dialog& dialog, const plat::Rect& r) {
     const plat::Point tl = dialog.dialog_host()->client_to_screen({r.left, r.top});
     return {tl.x, tl.y, tl.x + r.width(), tl.y + r.height()};
@@ -84,8 +105,23 @@ public:
         set_command_line({model_file.string()});
     }
 
+    // Each pump of the command gives the program its idle time: the script
+    // looks at the window then, while the command runs.
+    bool OnIdle(long count) override {
+        const bool more = RecordedApp::OnIdle(count);
+        // The script's input is handled as it is made, idle time included:
+        // a look is never begun inside another.
+        if (watching_ && !clicked_ && !looking_) {
+            looking_ = true;
+            look_at_window();
+            looking_ = false;
+        }
+        return more;
+    }
+
 private:
     void play() override;
+    void look_at_window();
 
     // The model as its file has it.
     std::string model_text() {
@@ -101,13 +137,41 @@ private:
     }
 
     CQuarvelDoc* doc_ = nullptr;
-    // What the window showed when it came: its status text, the highlight of
-    // its bar and the dark pixels of its text.
-    std::string seen_text_;
+    bool watching_ = false;
+    bool looking_ = false;
+    // What the window showed when it came, and when it was painted: its
+    // status text, the highlight of its bar and the dark pixels of its text.
+    std::string first_text_, seen_text_;
     int bar_pixels_ = 0;
     int text_pixels_ = 0;
     bool clicked_ = false;
 };
+
+// Once the window shows, what it says is read; once it is painted, with a
+// count in its text, its Cancel is clicked. The click has reached the
+// program when this returns: the pump handles it before the command goes on.
+void MeshProgressApp::look_at_window() {
+    plat::Dialog* window = shown_progress_window();
+    if (!window) return;
+    seen_text_ = window->GetDlgItemText(CProgressDialog::kStatusTextId);
+    if (first_text_.empty()) first_text_ = seen_text_;
+    if (seen_text_.find_first_of("0123456789") == std::string::npos) return;
+    // Painted: its bar and its text show on the screen.
+    const plat::Image bar =
+        read_screen(on_screen(*window, window->GetDlgItem(CProgressDialog::kProgressBarId)->rect()));
+    bar_pixels_ = shell_script::count_near(bar, plat::GetSysColor(plat::COLOR_HIGHLIGHT));
+    const plat::Image text_shown =
+        read_screen(on_screen(*window, window->GetDlgItem(CProgressDialog::kStatusTextId)->rect()));
+    text_pixels_ = shell_script::count_dark(text_shown, text_shown.bounds());
+    if (bar_pixels_ == 0 || text_pixels_ <= 20) return;
+    const plat::Rect whole = on_screen(*window, {0, 0, window->client_size().cx, window->client_size().cy});
+    read_screen(whole).write_png(plat::fake::review_image_path("mesh_progress.png"));
+    const plat::Rect cancel = on_screen(*window, window->GetDlgItem(plat::IDCANCEL)->rect());
+    move_mouse({(cancel.left + cancel.right) / 2, (cancel.top + cancel.bottom) / 2});
+    press_left();
+    release_left();
+    clicked_ = true;
+}
 
 void MeshProgressApp::play() {
     GKT_ViewCAD* view = wait_for_new_view(nullptr);
@@ -118,38 +182,20 @@ void MeshProgressApp::play() {
     const std::string before = model_text();
     const int steps_before = steps();
 
-    // Once the window shows with a count in its text, what it shows is read
-    // and its Cancel clicked, while the command holds the event loop.
-    tick_until(
-        [this] {
-            plat::Dialog* window = shown_progress_window();
-            if (!window) return false;
-            seen_text_ = window->GetDlgItemText(CProgressDialog::kStatusTextId);
-            if (seen_text_.find_first_of("0123456789") == std::string::npos) return false;
-            // Painted: its bar and its text show on the screen.
-            const plat::Image bar =
-                read_screen(on_screen(*window, window->GetDlgItem(CProgressDialog::kProgressBarId)->rect()));
-            bar_pixels_ = shell_script::count_near(bar, plat::GetSysColor(plat::COLOR_HIGHLIGHT));
-            const plat::Image text_shown =
-                read_screen(on_screen(*window, window->GetDlgItem(CProgressDialog::kStatusTextId)->rect()));
-            text_pixels_ = shell_script::count_dark(text_shown, text_shown.bounds());
-            if (bar_pixels_ == 0 || text_pixels_ <= 20) return false;
-            const plat::Rect whole = on_screen(*window, {0, 0, window->client_size().cx, window->client_size().cy});
-            read_screen(whole).write_png(plat::fake::review_image_path("mesh_progress.png"));
-            const plat::Rect cancel = on_screen(*window, window->GetDlgItem(plat::IDCANCEL)->rect());
-            move_mouse({(cancel.left + cancel.right) / 2, (cancel.top + cancel.bottom) / 2});
-            press_left();
-            release_left();
-            clicked_ = true;
-            return true;
-        },
-        30000);
+    // The command holds the event loop until it ends: Ctrl+M returns once
+    // it has.
+    const plat::TickSource real_clock = plat::set_tick_source(clock_ahead_while_generating);
+    watching_ = true;
     press_key('M', plat::AccelEntry::FCONTROL);
-    check(pump_until([&] { return clicked_ && shown_progress_window() == nullptr; }, 30000),
-          "Ctrl+M shows the progress window, painted, and its Cancel is clicked");
-    std::fprintf(stderr, "the window showed \"%s\", bar pixels %d, text pixels %d\n", seen_text_.c_str(), bar_pixels_,
-                 text_pixels_);
-    check(seen_text_.find("100000") != std::string::npos, "its text gives the phase with the count asked for");
+    check(pump_until([&] { return clicked_ && shown_progress_window() == nullptr; }, 5000),
+          "Ctrl+M shows the progress window, painted, and its Cancel is clicked while the command runs");
+    watching_ = false;
+    plat::set_tick_source(real_clock);
+    std::fprintf(stderr, "the window showed \"%s\", then \"%s\", bar pixels %d, text pixels %d\n",
+                 first_text_.c_str(), seen_text_.c_str(), bar_pixels_, text_pixels_);
+    check(first_text_.rfind(CMeshCommandProgress::PhaseText(MeshCommandPhase::generate, kAskedElements), 0) == 0,
+          "it shows the generator's phase with the count asked for");
+    check(seen_text_.find_first_of("0123456789") != std::string::npos, "its text has a count when it is clicked");
     pump_pending();
     check(doc_->GetStageMesh() == nullptr && !doc_->GetSettings()->IsDiscretized(),
           "the cancelled command leaves no mesh and no discretization");
