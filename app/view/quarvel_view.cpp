@@ -1008,6 +1008,10 @@ void CQuarvelView::on_capture_lost() {
 
 void CQuarvelView::on_mouse(const plat::MouseInput& input) {
     using Kind = plat::MouseInput::Kind;
+    // Once the user clicks in it, the view keeps its picture where it is: a
+    // later size no longer fits the model again under what was drawn.
+    if (input.kind == Kind::left_down || input.kind == Kind::middle_down || input.kind == Kind::right_down)
+        first_fit_.reset();
     route_mouse(input);
     unsigned released = 0;
     if (input.kind == Kind::left_up) released = plat::MK_LBUTTON;

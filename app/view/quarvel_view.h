@@ -382,7 +382,8 @@ private:
     // A click gave the view the focus; the command line takes it back once
     // the click's buttons are up.
     bool click_focus_ = false;
-    // The world window of the first Zoom All while nothing changed it since.
+    // The world window of the first Zoom All while nothing changed it since
+    // and no click came.
     std::optional<std::pair<DPoint, DPoint>> first_fit_;
     // Whether each program cursor resource loads; asked once per id.
     std::map<int, bool> cursor_loads_;
