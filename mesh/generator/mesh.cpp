@@ -117,6 +117,7 @@ int QXMesh::AddNode(double x, double y, bool boundary, bool midside) {
     return MeshGuardAllocation([&] {
         if (nodes_.empty()) {
             elements_.Clear();
+            corner_joints_.clear();
             edges_.Clear();
             element_head_ = nullptr;
             queue_head_ = nullptr;

@@ -218,6 +218,12 @@ public:
     CMeshElement* GetFirstElement() const { return element_head_; }
     // Every triangle of the ring.
     int GetTriangleCount() const { return int(elements_.LiveCount()); }
+    // For each corner of the element, the joint whose corner node it is, or -1.
+    std::array<int, 3> CornerJoints(const CMeshElement* t) const {
+        return t->corner_joints_entry < 0 ? std::array<int, 3>{-1, -1, -1}
+                                          : corner_joints_[std::size_t(t->corner_joints_entry)];
+    }
+    void SetCornerJoint(CMeshElement* t, std::size_t corner, int joint);
     int GetEdgeCount() const { return int(edges_.LiveCount()); }
 
     // Ready-made elements of readers, importers and mapped meshing; each sets
@@ -645,6 +651,9 @@ private:
     std::uint8_t groundwater_display_[5] = {1, 1, 1, 1, 1};
 
     CRecordPool<CMeshElement> elements_;
+    // The joints at each corner of the elements that touch a joint, in a
+    // table of their own so that the other elements carry one number.
+    std::vector<std::array<int, 3>> corner_joints_;
     CRecordPool<CMeshEdge> edges_;
     CMeshNodeIndex node_index_;
     std::vector<int> unconnected_nodes_;

@@ -279,7 +279,8 @@ void QXMesh::CollectStageOutlineEdges(std::vector<std::vector<std::pair<int, int
             for (int pos = 0; pos < table.size(); ++pos) {
                 const CMeshElement* t = table.at(pos);
                 if (!active(t)) continue;
-                const int* links = t->corner_joints.data();
+                const std::array<int, 3> corner_joints = CornerJoints(t);
+                const int* links = corner_joints.data();
                 for (int k = 0; k < 3; ++k) {
                     const int across = table.neighbours(pos)[std::size_t(k)];
                     if (across >= 0 && active(table.at(across))) continue;

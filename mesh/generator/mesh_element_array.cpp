@@ -6,11 +6,11 @@
 namespace {
 
 // Nodes of a triangle's slots: corners, then midsides.
-void TriangleSlots(const CMeshElement& t, CMeshElementRecord& record) {
+void TriangleSlots(const CMeshElement& t, const std::array<int, 3>& corner_joints, CMeshElementRecord& record) {
     for (std::size_t k = 0; k < 3; ++k) {
         record.nodes[k] = t.corners[k];
         record.nodes[k + 3] = t.midsides[k];
-        record.side_links[k] = t.corner_joints[k];
+        record.side_links[k] = corner_joints[k];
     }
 }
 
@@ -38,12 +38,12 @@ void QXMesh::FillElementRecord(CMeshElement* t, CMeshElementRecord& record) cons
         record.nodes[5] = t->midsides[1];
         record.nodes[6] = half->midsides[0];
         record.nodes[7] = half->midsides[1];
-        record.side_links = {t->corner_joints[0], t->corner_joints[1], half->corner_joints[0],
-                             half->corner_joints[1]};
+        const std::array<int, 3> joints = CornerJoints(t), half_joints = CornerJoints(half);
+        record.side_links = {joints[0], joints[1], half_joints[0], half_joints[1]};
         record.joint_flag = std::uint8_t(t->joint_flag || half->joint_flag ? 1 : 0);
         record.second = half;
     } else {
-        TriangleSlots(*t, record);
+        TriangleSlots(*t, CornerJoints(t), record);
         record.joint_flag = t->joint_flag;
     }
     record.first = t;

@@ -204,6 +204,7 @@ void QXMesh::ClearElements() {
     FreeElementArray();
     ElementsChanged();
     elements_.Clear();
+    corner_joints_.clear();
     edges_.Clear();
     element_head_ = nullptr;
     queue_head_ = nullptr;

@@ -183,10 +183,10 @@ void WarmRings(const std::vector<CMeshEdge*>& entries, const std::vector<DPoint>
 }
 
 // The element's corners at node marked with the joint that uses the node.
-void MarkJointCorners(CMeshElement* el, int node, int joint) {
+void MarkJointCorners(QXMesh& mesh, CMeshElement* el, int node, int joint) {
     for (std::size_t c = 0; c < 3; ++c) {
         if (el->corners[c] == node) {
-            el->corner_joints[c] = joint;
+            mesh.SetCornerJoint(el, c, joint);
             el->joint_flag = 1;
         }
     }
@@ -652,7 +652,7 @@ bool QXMesh::SplitJointVertices() {
             // are those whose wedge is n's, without walking n's ring again.
             ElementsChanged();
             for (std::size_t i = 0; i < around.size(); ++i) {
-                if (owners[i] == n) MarkJointCorners(around[i], n, last);
+                if (owners[i] == n) MarkJointCorners(*this, around[i], n, last);
             }
         }
         AdvanceProgress();
@@ -681,7 +681,7 @@ void QXMesh::MarkElementsAtJointNode(int node, int joint) {
     // The node comes from a file's joint record: bounded as FindEdge is.
     CMeshEdge* e = entry;
     for (std::size_t steps = edges_.LiveCount(); steps > 0 && e != nullptr && e->Touches(node); --steps) {
-        if (CMeshElement* el = e->ElementAfter(node)) MarkJointCorners(el, node, joint);
+        if (CMeshElement* el = e->ElementAfter(node)) MarkJointCorners(*this, el, node, joint);
         e = e->NextAt(node);
         if (e == entry) break;
     }
@@ -755,4 +755,12 @@ int QXMesh::RemoveDuplicateJointNodes() {
     }
     CompactNodes(renumber);
     return removed;
+}
+
+void QXMesh::SetCornerJoint(CMeshElement* t, std::size_t corner, int joint) {
+    if (t->corner_joints_entry < 0) {
+        t->corner_joints_entry = int(corner_joints_.size());
+        corner_joints_.push_back({-1, -1, -1});
+    }
+    corner_joints_[std::size_t(t->corner_joints_entry)][corner] = joint;
 }

@@ -273,6 +273,8 @@ public:
     std::array<int, 3> midsides{-1, -1, -1};  // sides 0-1, 1-2, 2-0
     int ring_position = -1;
     int element_number = -1;
-    std::array<int, 3> corner_joints{-1, -1, -1};
+    // Where the mesh keeps the joints at the corners (QXMesh::CornerJoints);
+    // -1 for the many elements that touch no joint.
+    int corner_joints_entry = -1;
     CElementMaterials materials;
 };

@@ -526,7 +526,7 @@ void QXMesh::ResetElement(CMeshElement* t) {
     t->midsides = {-1, -1, -1};
     t->materials.SetAll(1);
     t->ring_position = t->element_number = -1;
-    t->corner_joints = {-1, -1, -1};
+    t->corner_joints_entry = -1;
 }
 
 // Every edge at a node just inserted satisfies the criterion once its
@@ -835,7 +835,10 @@ void QXMesh::OrderElementRing() {
         std::rotate(e->corners.begin(), e->corners.begin() + lowest, e->corners.end());
         std::rotate(e->edges.begin(), e->edges.begin() + lowest, e->edges.end());
         std::rotate(e->midsides.begin(), e->midsides.begin() + lowest, e->midsides.end());
-        std::rotate(e->corner_joints.begin(), e->corner_joints.begin() + lowest, e->corner_joints.end());
+        if (e->corner_joints_entry >= 0) {
+            std::array<int, 3>& joints = corner_joints_[std::size_t(e->corner_joints_entry)];
+            std::rotate(joints.begin(), joints.begin() + lowest, joints.end());
+        }
         ++start[r[lowest] + 1];
     });
     const std::size_t buckets = start.size() - 1;
