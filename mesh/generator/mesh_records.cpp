@@ -27,9 +27,7 @@ CMeshNode::CMeshNode(double x, double y, bool boundary_flag, bool midside_flag)
     : boundary(boundary_flag ? 1 : 0),
       midside(midside_flag ? 1 : 0),
       x_(x),
-      y_(y),
-      initial_x_(x),
-      initial_y_(y) {}
+      y_(y) {}
 
 CMeshNode::~CMeshNode() = default;
 CMeshNode::CMeshNode(CMeshNode&&) noexcept = default;
@@ -48,8 +46,6 @@ CMeshNode::CMeshNode(const CMeshNode& other)
       duplicate(other.duplicate),
       x_(other.x_),
       y_(other.y_),
-      initial_x_(other.initial_x_),
-      initial_y_(other.initial_y_),
       extras_(other.extras_ ? std::make_unique<Extras>(Extras{CopyOf(other.extras_->groundwater),
                                                               CopyOf(other.extras_->staging), other.extras_->lists})
                             : nullptr) {}

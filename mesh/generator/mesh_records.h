@@ -49,9 +49,6 @@ public:
 
     double x() const { return x_; }
     double y() const { return y_; }
-    // The coordinates at creation.
-    double initial_x() const { return initial_x_; }
-    double initial_y() const { return initial_y_; }
 
     // x restrained (type 1 or 3) with a non-zero dx, or a non-zero dy.
     bool HasNonZeroDisplacement() const;
@@ -117,8 +114,6 @@ private:
 
     double x_ = kUnsetCoordinate;
     double y_ = kUnsetCoordinate;
-    double initial_x_ = kUnsetCoordinate;
-    double initial_y_ = kUnsetCoordinate;
     std::unique_ptr<Extras> extras_;
 };
 

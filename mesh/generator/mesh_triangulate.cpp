@@ -151,12 +151,7 @@ void QXMesh::PlaceBoundingNodes() {
     }
     const double corners[4][2] = {
         {min_x - w, min_y - h}, {max_x + w, min_y - h}, {max_x + w, max_y + h}, {min_x - w, max_y + h}};
-    for (int i = 0; i < 4; ++i) {
-        CMeshNode& node = nodes_[std::size_t(i)];
-        node.initial_x_ = corners[i][0];
-        node.initial_y_ = corners[i][1];
-        MoveNode(i, corners[i][0], corners[i][1]);
-    }
+    for (int i = 0; i < 4; ++i) MoveNode(i, corners[i][0], corners[i][1]);
 }
 
 bool QXMesh::PointInTriangle(int c0, int c1, int c2, int node, bool& inside, bool& on_edge, int& edge_node1,

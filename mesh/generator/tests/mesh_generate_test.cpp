@@ -25,7 +25,15 @@ public:
     int checks = 0;
     std::vector<double> fractions;
     bool ended = false;
+    // The nodes as the smoothing got them.
+    std::vector<DPoint> unsmoothed;
 
+    void ProgressText(const std::string& text) override {
+        QXMesh::ProgressText(text);
+        if (text != "Smoothing Mesh") return;
+        unsmoothed.clear();
+        for (int i = 0; i < GetNodeCount(); ++i) unsmoothed.push_back({GetNode(i)->x(), GetNode(i)->y()});
+    }
     void CheckCancel() override {
         if (checks++ == cancel_at) throw CMeshException(kMeshCancelled);
     }
@@ -495,7 +503,7 @@ TEST(MeshGenerate, ModelMeshFollowsItsBoundariesAndMarksItsRegions) {
         EXPECT_FALSE(mesh.IsBoundaryNode(i));
         EXPECT_GT(after[std::size_t(i)].x, 0.0);
         EXPECT_LT(after[std::size_t(i)].x, 40.0);
-        moved += after[std::size_t(i)].x != mesh.GetNode(i)->initial_x();
+        moved += after[std::size_t(i)].x != mesh.unsmoothed.at(std::size_t(i)).x;
     }
     EXPECT_GT(moved, 0);
     EXPECT_EQ(after[0].x, -100.0);

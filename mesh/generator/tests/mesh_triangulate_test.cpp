@@ -157,8 +157,6 @@ TEST(MeshTriangulate, BoundingNodesLieTwoAndAHalfExtentsOut) {
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(mesh.GetNode(i)->x(), expected[i][0]);
         EXPECT_EQ(mesh.GetNode(i)->y(), expected[i][1]);
-        EXPECT_EQ(mesh.GetNode(i)->initial_x(), expected[i][0]);
-        EXPECT_EQ(mesh.GetNode(i)->initial_y(), expected[i][1]);
     }
     QXMesh only_bounding;
     only_bounding.AddNode(1, 1, false, false);
