@@ -206,10 +206,9 @@ public:
     // A triangle at the end of the ring with its edges found or made and
     // queued, midside nodes marked, and the material in every stage. Null
     // for corners that are not three distinct nodes.
-    CMeshElement* CreateTriangle(int c0, int c1, int c2, int m01, int m12, int m20, double size, int material,
-                                 int pairing);
+    CMeshElement* CreateTriangle(int c0, int c1, int c2, int m01, int m12, int m20, int material, int pairing);
     // The same without queueing the edges and without midside nodes.
-    CMeshElement* CreateTriangleUnqueued(int c0, int c1, int c2, double size, int pairing);
+    CMeshElement* CreateTriangleUnqueued(int c0, int c1, int c2, int pairing);
     void DeleteElement(CMeshElement* element);
     // Takes the element off the edge in the slot; an edge left without
     // elements leaves both rings and the queue and is freed, and the slot
@@ -574,20 +573,14 @@ private:
     // from the largest point (by x, then y) down, a choice that does not
     // depend on the order of insertion.
     bool InsideCircle(int a, int b, int c, int d) const;
-    // The size measure of a new triangle; left for the end of a triangulation.
-    double NewTriangleSize(int p, int q, int r) const {
-        return insertion_xy_.empty() ? CircumDiameterSquared(p, q, r) : 0.0;
-    }
     int SplitTriangle(CMeshElement* triangle, int node);
     int SplitEdge(CMeshEdge* edge, int node, int left_apex, int right_apex);
     static CMeshEdge* SetEdge(CMeshEdge* edge, int tail, int head, CMeshElement* left, CMeshElement* right);
     void LinkInRingAfter(int node, CMeshEdge* edge, CMeshEdge* before);
     static void SetElementOnEdge(CMeshEdge* edge, int from, CMeshElement* element);
-    static void SetTriangle(CMeshElement* t, int c0, int c1, int c2, CMeshEdge* e01, CMeshEdge* e12, CMeshEdge* e20,
-                            double size);
+    static void SetTriangle(CMeshElement* t, int c0, int c1, int c2, CMeshEdge* e01, CMeshEdge* e12, CMeshEdge* e20);
     static void ResetElement(CMeshElement* t);
-    void SwapDiagonal(CMeshEdge* edge, CMeshElement* left, CMeshElement* right, int a, int b, int e, int f,
-                      double size1, double size2);
+    void SwapDiagonal(CMeshEdge* edge, CMeshElement* left, CMeshElement* right, int a, int b, int e, int f);
 
     std::vector<CMeshNode> nodes_;
     // The nodes' coordinates side by side, and while a triangulation runs a

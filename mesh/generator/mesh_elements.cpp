@@ -28,7 +28,7 @@ void QXMesh::UnlinkElement(CMeshElement* element) {
     element->next = element->prev = nullptr;
 }
 
-CMeshElement* QXMesh::CreateTriangleUnqueued(int c0, int c1, int c2, double size, int pairing) {
+CMeshElement* QXMesh::CreateTriangleUnqueued(int c0, int c1, int c2, int pairing) {
     if (GetNode(c0) == nullptr || GetNode(c1) == nullptr || GetNode(c2) == nullptr || c0 == c1 || c1 == c2 ||
         c2 == c0) {
         return nullptr;
@@ -39,18 +39,17 @@ CMeshElement* QXMesh::CreateTriangleUnqueued(int c0, int c1, int c2, double size
     e->edges[0] = FindOrCreateEdge(c0, c1, e);
     e->edges[1] = FindOrCreateEdge(c1, c2, e);
     e->edges[2] = FindOrCreateEdge(c2, c0, e);
-    e->size = size;
     e->pairing = std::int8_t(pairing);
     return e;
 }
 
-CMeshElement* QXMesh::CreateTriangle(int c0, int c1, int c2, int m01, int m12, int m20, double size, int material,
+CMeshElement* QXMesh::CreateTriangle(int c0, int c1, int c2, int m01, int m12, int m20, int material,
                                      int pairing) {
     const int midsides[3] = {m01, m12, m20};
     for (int m : midsides) {
         if (m != -1 && GetNode(m) == nullptr) return nullptr;
     }
-    CMeshElement* e = CreateTriangleUnqueued(c0, c1, c2, size, pairing);
+    CMeshElement* e = CreateTriangleUnqueued(c0, c1, c2, pairing);
     if (e == nullptr) return nullptr;
     for (int s = 0; s < 3; ++s) {
         CMeshEdge* edge = e->edges[std::size_t(s)];
@@ -110,13 +109,12 @@ CMeshElement* QXMesh::AddReadyTriangle(int a, int b, int c, int mab, int mbc, in
     return MeshGuardAllocation([&]() -> CMeshElement* {
         SetChanged(1);
         if (element_type_ != kMeshElementQ4 && element_type_ != kMeshElementQ8) element_type_ = type;
-        double size = 0.0;
         if (!no_check) {
             if (GetNode(a) == nullptr || GetNode(b) == nullptr || GetNode(c) == nullptr) return nullptr;
-            size = CircumDiameterSquared(a, b, c);
-            if (size == -1.0) return nullptr;
+            // Degenerate or clockwise corners make no element.
+            if (CircumDiameterSquared(a, b, c) == -1.0) return nullptr;
         }
-        return CreateTriangle(a, b, c, mab, mbc, mca, size, material, 0);
+        return CreateTriangle(a, b, c, mab, mbc, mca, material, 0);
     });
 }
 
@@ -138,8 +136,8 @@ CMeshElement* QXMesh::AddReadyQuad(int a, int b, int c, int d, const std::array<
             if (GetNode(n) == nullptr) return nullptr;
         }
         if (a == b || a == c || a == d || b == c || b == d || c == d) return nullptr;
-        CreateTriangle(c, d, a, midsides[2], midsides[3], -1, CircumDiameterSquared(c, d, a), material, 1);
-        return CreateTriangle(a, b, c, midsides[0], midsides[1], -1, CircumDiameterSquared(a, b, c), material, -1);
+        CreateTriangle(c, d, a, midsides[2], midsides[3], -1, material, 1);
+        return CreateTriangle(a, b, c, midsides[0], midsides[1], -1, material, -1);
     });
 }
 

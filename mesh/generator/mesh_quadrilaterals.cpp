@@ -1163,7 +1163,7 @@ int QXMesh::JoinLeftoverEdges(const std::vector<std::pair<int, int>>& records) {
         } else if (shape != kPolygonConvexLeft) {
             continue;
         }
-        if (CreateTriangle(t[0], t[1], t[2], -1, -1, -1, CircumDiameterSquared(t[0], t[1], t[2]), 1, 0)) ++made;
+        if (CreateTriangle(t[0], t[1], t[2], -1, -1, -1, 1, 0)) ++made;
     }
     return made;
 }
@@ -1303,10 +1303,10 @@ int QXMesh::ConvertMeshToQuads(GKT_ProgressStep* step, int& quadrilaterals) {
             if (u == v) {
                 // Dropped.
             } else if (w == s && s != u && s != v) {
-                if (CreateTriangle(s, u, v, -1, -1, -1, CircumDiameterSquared(s, u, v), 1, 0)) ++made;
+                if (CreateTriangle(s, u, v, -1, -1, -1, 1, 0)) ++made;
             } else if (w != s && w != u && w != v && s != u && s != v) {
-                CreateTriangle(w, s, u, -1, -1, -1, CircumDiameterSquared(w, s, u), 1, 1);
-                CreateTriangle(u, v, w, -1, -1, -1, CircumDiameterSquared(u, v, w), 1, -1);
+                CreateTriangle(w, s, u, -1, -1, -1, 1, 1);
+                CreateTriangle(u, v, w, -1, -1, -1, 1, -1);
                 made += 2;
                 ++quadrilaterals;
             } else {

@@ -247,8 +247,7 @@ bool QXMesh::GenerateRadialMesh(double expansion_factor, int quadrilaterals, std
         auto triangle = [&](std::array<int, 3> c, int pairing) {
             // A clockwise excavation turns every cell the other way.
             if (orientation < 0.0) std::swap(c[0], c[2]);
-            const double size = CircumDiameterSquared(c[0], c[1], c[2]);
-            if (CreateTriangle(c[0], c[1], c[2], -1, -1, -1, size, 1, pairing) == nullptr) built = false;
+            if (CreateTriangle(c[0], c[1], c[2], -1, -1, -1, 1, pairing) == nullptr) built = false;
         };
         auto fill_band = [&](const std::vector<int>& inner, const std::vector<int>& outer, bool quads) {
             for (int i = 0; i < v; ++i) {

@@ -255,8 +255,6 @@ public:
     // Which side (0 for corners 0-1, 1 for 1-2, 2 for 2-0) the edge is; -1 when none.
     int SideOf(const CMeshEdge* edge) const;
 
-    // Squared circumdiameter; -1 degenerate or clockwise, 0 when not asked for.
-    double size = 0.0;
     std::int8_t pairing = 0;  // 0 triangle, +1 and -1 the halves of a quadrilateral
     std::uint8_t inside_excavation = 0;
     std::uint8_t outside = 0;

@@ -134,9 +134,8 @@ CMeshEdge* QXMesh::SwapEdge(CMeshEdge* edge) {
     const int a = edge->tail, b = edge->head;
     const int e = ApexOf(left, a, b), f = ApexOf(right, a, b);
     if (!(DoubledArea(a, f, e) > 0.0) || !(DoubledArea(b, e, f) > 0.0)) return nullptr;
-    // Both new triangles turn counter-clockwise (the test is exact); their
-    // measures use the distance tolerance, as every other triangle's.
-    SwapDiagonal(edge, left, right, a, b, e, f, CircumDiameterSquared(a, f, e), CircumDiameterSquared(b, e, f));
+    // Both new triangles turn counter-clockwise (the test is exact).
+    SwapDiagonal(edge, left, right, a, b, e, f);
     return edge;
 }
 

@@ -354,8 +354,8 @@ int QXMesh::InsertNode(int node) {
 // The triangles (a, node, apex) and (apex, node, b) of one side of a split
 // edge, with the sides away from the node queued.
 std::pair<CMeshElement*, CMeshElement*> QXMesh::FanAcross(int a, int b, int apex, int node) {
-    CMeshElement* t1 = CreateTriangleUnqueued(a, node, apex, NewTriangleSize(a, node, apex), 0);
-    CMeshElement* t2 = CreateTriangleUnqueued(apex, node, b, NewTriangleSize(apex, node, b), 0);
+    CMeshElement* t1 = CreateTriangleUnqueued(a, node, apex, 0);
+    CMeshElement* t2 = CreateTriangleUnqueued(apex, node, b, 0);
     QueueEdge(t1->edges[2]);
     QueueEdge(t2->edges[2]);
     return {t1, t2};
@@ -392,9 +392,9 @@ int QXMesh::SplitTriangle(CMeshElement* t, int node) {
     LinkInRingAfter(c2, to2, e20);
     SetElementOnEdge(e12, c1, tb);
     SetElementOnEdge(e20, c2, tc);
-    SetTriangle(ta, c0, c1, node, e01, to1, to0, NewTriangleSize(c0, c1, node));
-    SetTriangle(tb, c1, c2, node, e12, to2, to1, NewTriangleSize(c1, c2, node));
-    SetTriangle(tc, c2, c0, node, e20, to0, to2, NewTriangleSize(c2, c0, node));
+    SetTriangle(ta, c0, c1, node, e01, to1, to0);
+    SetTriangle(tb, c1, c2, node, e12, to2, to1);
+    SetTriangle(tc, c2, c0, node, e20, to0, to2);
     LinkElementAtEnd(ta);
     LinkElementAtEnd(tb);
     LinkElementAtEnd(tc);
@@ -466,10 +466,10 @@ int QXMesh::SplitEdge(CMeshEdge* ab, int node, int e, int f) {
     ring_entries_[std::size_t(node)] = an;
     SetElementOnEdge(be, b, t2);
     SetElementOnEdge(af, a, t4);
-    SetTriangle(t1, a, node, e, an, en, ea, NewTriangleSize(a, node, e));
-    SetTriangle(t2, e, node, b, en, nb, be, NewTriangleSize(e, node, b));
-    SetTriangle(t3, b, node, f, nb, fn, fb, NewTriangleSize(b, node, f));
-    SetTriangle(t4, f, node, a, fn, an, af, NewTriangleSize(f, node, a));
+    SetTriangle(t1, a, node, e, an, en, ea);
+    SetTriangle(t2, e, node, b, en, nb, be);
+    SetTriangle(t3, b, node, f, nb, fn, fb);
+    SetTriangle(t4, f, node, a, fn, an, af);
     LinkElementAtEnd(t1);
     LinkElementAtEnd(t2);
     LinkElementAtEnd(t3);
@@ -507,15 +507,12 @@ void QXMesh::SetElementOnEdge(CMeshEdge* edge, int from, CMeshElement* element) 
     }
 }
 
-void QXMesh::SetTriangle(CMeshElement* t, int c0, int c1, int c2, CMeshEdge* e01, CMeshEdge* e12, CMeshEdge* e20,
-                         double size) {
+void QXMesh::SetTriangle(CMeshElement* t, int c0, int c1, int c2, CMeshEdge* e01, CMeshEdge* e12, CMeshEdge* e20) {
     t->corners = {c0, c1, c2};
     t->edges = {e01, e12, e20};
-    t->size = size;
 }
 
 void QXMesh::ResetElement(CMeshElement* t) {
-    t->size = 0.0;
     t->pairing = 0;
     t->inside_excavation = t->outside = t->joint_flag = 0;
     t->midsides = {-1, -1, -1};
@@ -615,7 +612,7 @@ bool QXMesh::LegalizeEdge(CMeshEdge* edge) {
     // Neither new triangle may be flat within the tolerance over the new edge.
     const double limit = distance_tolerance_ * distance_tolerance_ * SquaredLength(e, f);
     if (!(m1 * m1 > limit) || !(m2 * m2 > limit)) return false;
-    SwapDiagonal(edge, left, right, a, b, e, f, NewTriangleSize(a, f, e), NewTriangleSize(b, e, f));
+    SwapDiagonal(edge, left, right, a, b, e, f);
     return true;
 }
 
@@ -623,8 +620,7 @@ bool QXMesh::LegalizeEdge(CMeshEdge* edge) {
 // (a, f, e) and (b, e, f). The rings, the element ring and the queue end as
 // deleting both triangles and creating the new ones would leave them; the
 // records are reused instead of found again in the rings.
-void QXMesh::SwapDiagonal(CMeshEdge* ab, CMeshElement* left, CMeshElement* right, int a, int b, int e, int f,
-                          double size1, double size2) {
+void QXMesh::SwapDiagonal(CMeshEdge* ab, CMeshElement* left, CMeshElement* right, int a, int b, int e, int f) {
     const int sl = left->SideOf(ab), sr = right->SideOf(ab);
     CMeshEdge* be = left->edges[std::size_t((sl + 1) % 3)];
     CMeshEdge* ea = left->edges[std::size_t((sl + 2) % 3)];
@@ -653,8 +649,8 @@ void QXMesh::SwapDiagonal(CMeshEdge* ab, CMeshElement* left, CMeshElement* right
     SetElementOnEdge(ea, e, t1);
     SetElementOnEdge(be, b, t2);
     SetElementOnEdge(fb, f, t2);
-    SetTriangle(t1, a, f, e, af, fe, ea, size1);
-    SetTriangle(t2, b, e, f, be, fe, fb, size2);
+    SetTriangle(t1, a, f, e, af, fe, ea);
+    SetTriangle(t2, b, e, f, be, fe, fb);
     LinkElementAtEnd(t1);
     LinkElementAtEnd(t2);
     QueueUnsettled(af);
@@ -673,7 +669,7 @@ void QXMesh::FanStartPolygon() {
         const int np = start_polygon_[std::size_t(p)];
         const int nq = start_polygon_[std::size_t(q)];
         const int nr = start_polygon_[std::size_t(r)];
-        CMeshElement* t = CreateTriangleUnqueued(np, nr, nq, NewTriangleSize(np, nr, nq), 0);
+        CMeshElement* t = CreateTriangleUnqueued(np, nr, nq, 0);
         QueueEdge(t->edges[1]);
         if (from_r) {
             p = r;
@@ -890,10 +886,7 @@ void QXMesh::InsertAllNodes(GKT_ProgressStep* step) {
 void QXMesh::EndInsertionNumbering() noexcept {
     if (insertion_order_nodes_.empty()) return;
     const std::vector<int>& node_of = insertion_order_nodes_;
-    // Measured while the copy in the order of insertion, which the corners'
-    // numbers still index, holds the same coordinates as the nodes.
     elements_.ForEachLive([&](CMeshElement* t) {
-        t->size = CircumDiameterSquared(t->corners[0], t->corners[1], t->corners[2]);
         for (int& c : t->corners) c = node_of[std::size_t(c)];
     });
     edges_.ForEachLive([&](CMeshEdge* e) {

@@ -27,7 +27,7 @@ protected:
 };
 
 TEST_F(MeshElementsTest, DeletingTheOnlyElementFreesItsEdges) {
-    CMeshElement* t = mesh.CreateTriangle(4, 5, 6, -1, -1, -1, 0.0, 3, 0);
+    CMeshElement* t = mesh.CreateTriangle(4, 5, 6, -1, -1, -1, 3, 0);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(mesh.GetFirstElement(), t);
     EXPECT_EQ(t->materials.Get(200), 3);
@@ -40,8 +40,8 @@ TEST_F(MeshElementsTest, DeletingTheOnlyElementFreesItsEdges) {
 }
 
 TEST_F(MeshElementsTest, DeletingOneOfTwoKeepsTheSharedEdge) {
-    CMeshElement* t1 = mesh.CreateTriangleUnqueued(4, 5, 6, 0.0, 0);
-    CMeshElement* t2 = mesh.CreateTriangleUnqueued(4, 6, 7, 0.0, 0);
+    CMeshElement* t1 = mesh.CreateTriangleUnqueued(4, 5, 6, 0);
+    CMeshElement* t2 = mesh.CreateTriangleUnqueued(4, 6, 7, 0);
     ASSERT_EQ(mesh.GetEdgeCount(), 5);
     mesh.DeleteElement(t1);
     EXPECT_EQ(mesh.GetEdgeCount(), 3);
@@ -61,7 +61,7 @@ TEST_F(MeshElementsTest, DeletingOneOfTwoKeepsTheSharedEdge) {
 TEST_F(MeshElementsTest, NoElementRefersToAFreedEdgeAfterDeletions) {
     std::vector<CMeshElement*> fan;
     const int rim[] = {4, 5, 6, 7};
-    for (int i = 0; i < 4; ++i) fan.push_back(mesh.CreateTriangle(rim[i], rim[(i + 1) % 4], 8, -1, -1, -1, 0, 1, 0));
+    for (int i = 0; i < 4; ++i) fan.push_back(mesh.CreateTriangle(rim[i], rim[(i + 1) % 4], 8, -1, -1, -1, 1, 0));
     mesh_checks::ExpectConsistent(mesh);
     mesh.DeleteElement(fan[1]);
     mesh_checks::ExpectConsistent(mesh);
@@ -75,16 +75,16 @@ TEST_F(MeshElementsTest, NoElementRefersToAFreedEdgeAfterDeletions) {
 }
 
 TEST_F(MeshElementsTest, RingKeepsCreationOrderWithNewElementsBeforeTheHead) {
-    CMeshElement* a = mesh.CreateTriangleUnqueued(4, 5, 8, 0, 0);
-    CMeshElement* b = mesh.CreateTriangleUnqueued(5, 6, 8, 0, 0);
-    CMeshElement* c = mesh.CreateTriangleUnqueued(6, 7, 8, 0, 0);
+    CMeshElement* a = mesh.CreateTriangleUnqueued(4, 5, 8, 0);
+    CMeshElement* b = mesh.CreateTriangleUnqueued(5, 6, 8, 0);
+    CMeshElement* c = mesh.CreateTriangleUnqueued(6, 7, 8, 0);
     EXPECT_EQ(mesh.GetFirstElement(), a);
     EXPECT_EQ(a->next, b);
     EXPECT_EQ(c->next, a);
     EXPECT_EQ(a->prev, c);
     mesh.DeleteElement(a);
     EXPECT_EQ(mesh.GetFirstElement(), b);
-    CMeshElement* d = mesh.CreateTriangleUnqueued(7, 4, 8, 0, 0);
+    CMeshElement* d = mesh.CreateTriangleUnqueued(7, 4, 8, 0);
     EXPECT_EQ(c->next, d);
     EXPECT_EQ(d->next, b);
 }
@@ -118,7 +118,7 @@ TEST_F(MeshElementsTest, QueueIsFirstInFirstOutAndHoldsAnEdgeOnce) {
 }
 
 TEST_F(MeshElementsTest, QueueAllEdgesOnlyOnAnEmptyQueue) {
-    mesh.CreateTriangle(4, 5, 8, -1, 6, -1, 0, 1, 0);
+    mesh.CreateTriangle(4, 5, 8, -1, 6, -1, 1, 0);
     CMeshEdge* side = mesh.FindEdge(5, 8);
     EXPECT_EQ(side->midside, 6);
     EXPECT_TRUE(mesh.GetNode(6)->midside);
@@ -149,11 +149,11 @@ TEST_F(MeshElementsTest, LayingOutInRingOrderKeepsTheMeshAndOrdersItsMemory) {
             corners.push_back({node(i, j), node(i + 1, j + 1), node(i, j + 1)});
         }
     std::vector<CMeshElement*> made;
-    for (const auto& c : corners) made.push_back(mesh.CreateTriangleUnqueued(c[0], c[1], c[2], 0, 0));
+    for (const auto& c : corners) made.push_back(mesh.CreateTriangleUnqueued(c[0], c[1], c[2], 0));
     for (std::size_t k = 0; k < made.size(); k += 3) mesh.DeleteElement(made[k]);
     for (std::size_t k = (made.size() - 1) / 3 * 3 + 3; k >= 3; k -= 3) {
         const auto& c = corners[k - 3];
-        made[k - 3] = mesh.CreateTriangleUnqueued(c[0], c[1], c[2], 0, 0);
+        made[k - 3] = mesh.CreateTriangleUnqueued(c[0], c[1], c[2], 0);
     }
     made[7]->materials.SetFrom(2, 5);
     mesh.QueueAllEdges();
@@ -201,7 +201,7 @@ TEST_F(MeshElementsTest, LayingOutInRingOrderKeepsTheMeshAndOrdersItsMemory) {
     EXPECT_LE(edge_breaks, 3);
     // The slots left over are handed out again, lowest first: the one after
     // the last element's, within its block.
-    CMeshElement* extra = mesh.CreateTriangleUnqueued(4, 5, 8, 0, 0);
+    CMeshElement* extra = mesh.CreateTriangleUnqueued(4, 5, 8, 0);
     EXPECT_EQ(extra, ring.back() + 1);
     mesh_checks::ExpectConsistent(mesh);
 }
@@ -213,10 +213,10 @@ TEST_F(MeshElementsTest, CheckedTriangleDropsClockwiseCornersButSetsChanged) {
     EXPECT_EQ(mesh.IsChanged(), 1);
     CMeshElement* unchecked = mesh.AddTriangle3(4, 6, 5, 2, true);
     ASSERT_NE(unchecked, nullptr);
-    EXPECT_EQ(unchecked->size, 0.0);
+    EXPECT_EQ(unchecked->corners, (std::array<int, 3>{4, 6, 5}));
     CMeshElement* checked = mesh.AddTriangle3(4, 5, 6, 2, false);
     ASSERT_NE(checked, nullptr);
-    EXPECT_DOUBLE_EQ(checked->size, 2.0);
+    EXPECT_EQ(checked->corners, (std::array<int, 3>{4, 5, 6}));
     EXPECT_EQ(checked->materials.Get(7), 2);
     EXPECT_EQ(mesh.GetElementType(), kMeshElementT3);
     EXPECT_EQ(mesh.AddTriangle6(4, 5, 8, -1, -1, -1, 1, false)->pairing, 0);
@@ -259,15 +259,15 @@ TEST_F(MeshElementsTest, EightNodedQuadrilateralCarriesItsMidsides) {
 }
 
 TEST_F(MeshElementsTest, ClearingFreesEdgesOutsideTheQueueToo) {
-    mesh.CreateTriangleUnqueued(4, 5, 8, 0, 0);
-    mesh.CreateTriangleUnqueued(5, 6, 8, 0, 0);
+    mesh.CreateTriangleUnqueued(4, 5, 8, 0);
+    mesh.CreateTriangleUnqueued(5, 6, 8, 0);
     EXPECT_EQ(mesh.GetQueueHead(), nullptr);
     mesh.ClearElements();
     EXPECT_EQ(mesh.GetEdgeCount(), 0);
     EXPECT_EQ(mesh.GetTriangleCount(), 0);
     EXPECT_EQ(mesh.GetNodeCount(), 9);
     for (int n = 0; n < mesh.GetNodeCount(); ++n) EXPECT_EQ(mesh.GetRingEntry(n), nullptr);
-    mesh.CreateTriangle(4, 5, 8, -1, -1, -1, 0, 1, 0);
+    mesh.CreateTriangle(4, 5, 8, -1, -1, -1, 1, 0);
     mesh.ClearMesh();
     EXPECT_EQ(mesh.GetNodeCount(), 0);
     EXPECT_EQ(mesh.AddNode(2, 2, false, false), 4);

@@ -137,7 +137,7 @@ TEST(MeshRadial, DiagonalsAlternateByPointParity) {
         EXPECT_EQ(t->pairing, 0);
         EXPECT_EQ(t->materials.Get(0), 1);
         EXPECT_EQ(t->materials.Get(kLastStage), 1);
-        EXPECT_GT(t->size, 0.0);
+        EXPECT_GT(r.mesh.CircumDiameterSquared(t->corners[0], t->corners[1], t->corners[2]), 0.0);
     }
 }
 

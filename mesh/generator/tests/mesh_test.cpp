@@ -235,8 +235,8 @@ TEST(Mesh, EdgeMetAgainByItsNeighbourGetsItAsRightElement) {
     QXMesh mesh;
     const int a = mesh.AddNode(0, 0, false, false), b = mesh.AddNode(1, 0, false, false);
     const int c = mesh.AddNode(1, 1, false, false), d = mesh.AddNode(0, 1, false, false);
-    CMeshElement* t1 = mesh.CreateTriangleUnqueued(a, b, c, 0.0, 0);
-    CMeshElement* t2 = mesh.CreateTriangleUnqueued(a, c, d, 0.0, 0);
+    CMeshElement* t1 = mesh.CreateTriangleUnqueued(a, b, c, 0);
+    CMeshElement* t2 = mesh.CreateTriangleUnqueued(a, c, d, 0);
     EXPECT_EQ(mesh.GetEdgeCount(), 5);
     CMeshEdge* diagonal = mesh.FindEdge(c, a);
     ASSERT_NE(diagonal, nullptr);

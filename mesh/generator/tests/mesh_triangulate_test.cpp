@@ -239,8 +239,8 @@ TEST(MeshTriangulate, NodeExactlyOnAnEdgeSplitsBothTriangles) {
     for (auto p : {DPoint{0, 0}, DPoint{1, 0}, DPoint{1, 1}, DPoint{0, 1}, DPoint{0.5, 0.5}}) {
         mesh.AddNode(p.x, p.y, false, false);
     }
-    mesh.CreateTriangleUnqueued(4, 5, 6, 0, 0);
-    mesh.CreateTriangleUnqueued(4, 6, 7, 0, 0);
+    mesh.CreateTriangleUnqueued(4, 5, 6, 0);
+    mesh.CreateTriangleUnqueued(4, 6, 7, 0);
     EXPECT_EQ(mesh.InsertNode(8), 1);
     EXPECT_EQ(mesh.GetTriangleCount(), 4);
     EXPECT_EQ(mesh.FindEdge(4, 6), nullptr);
