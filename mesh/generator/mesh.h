@@ -570,7 +570,7 @@ private:
     bool InsideCircle(int a, int b, int c, int d) const;
     // The size measure of a new triangle; left for the end of a triangulation.
     double NewTriangleSize(int p, int q, int r) const {
-        return insertion_xy_.empty() ? CircumDiameterSquared(p, q, r) : 0.0;
+        return insertion_order_nodes_.empty() ? CircumDiameterSquared(p, q, r) : 0.0;
     }
     int SplitTriangle(CMeshElement* triangle, int node);
     int SplitEdge(CMeshEdge* edge, int node, int left_apex, int right_apex);
@@ -584,18 +584,15 @@ private:
                       double size1, double size2);
 
     std::vector<CMeshNode> nodes_;
-    // The nodes' coordinates side by side, and while a triangulation runs a
-    // copy and a jittered copy in the order of insertion; the geometry reads
-    // the copy when there is one.
+    // The nodes' coordinates side by side, the same as the node records'.
+    // While a triangulation runs they lie in the order of insertion, as the
+    // nodes are numbered then, beside a jittered copy in that order.
     std::vector<DPoint> xy_;
-    std::vector<DPoint> insertion_xy_;
     std::vector<DPoint> jittered_;
     // Each node's entry into its ring, beside the nodes, where the rings'
     // updates reach it without touching the node records.
     std::vector<CMeshEdge*> ring_entries_;
-    const DPoint& At(int node) const {
-        return insertion_xy_.empty() ? xy_[std::size_t(node)] : insertion_xy_[std::size_t(node)];
-    }
+    const DPoint& At(int node) const { return xy_[std::size_t(node)]; }
     // A copy of the nodes for local regeneration and mapped meshing.
     std::vector<CMeshNode> snapshot_nodes_;
     GKT_ProgressStep* progress_step_ = nullptr;
