@@ -583,18 +583,15 @@ private:
     void SwapDiagonal(CMeshEdge* edge, CMeshElement* left, CMeshElement* right, int a, int b, int e, int f);
 
     std::vector<CMeshNode> nodes_;
-    // The nodes' coordinates side by side, and while a triangulation runs a
-    // copy and a jittered copy in the order of insertion; the geometry reads
-    // the copy when there is one.
+    // The nodes' coordinates side by side, the same as the node records'.
+    // While a triangulation runs they lie in the order of insertion, as the
+    // nodes are numbered then, beside a jittered copy in that order.
     std::vector<DPoint> xy_;
-    std::vector<DPoint> insertion_xy_;
     std::vector<DPoint> jittered_;
     // Each node's entry into its ring, beside the nodes, where the rings'
     // updates reach it without touching the node records.
     std::vector<CMeshEdge*> ring_entries_;
-    const DPoint& At(int node) const {
-        return insertion_xy_.empty() ? xy_[std::size_t(node)] : insertion_xy_[std::size_t(node)];
-    }
+    const DPoint& At(int node) const { return xy_[std::size_t(node)]; }
     // A copy of the nodes for local regeneration and mapped meshing.
     std::vector<CMeshNode> snapshot_nodes_;
     GKT_ProgressStep* progress_step_ = nullptr;

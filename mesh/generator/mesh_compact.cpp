@@ -225,7 +225,6 @@ void QXMesh::LayOutRecordsInRingOrder() {
         const ElementSlots element_slots(elements_);
         const EdgeSlots edge_slots(edges_);
         std::vector<std::uint32_t> element_to(element_slots.Count(), kUnplaced);
-        std::vector<std::uint32_t> edge_to(edge_slots.Count(), kUnplaced);
         std::uint32_t elements = 0, edges = 0;
         {
             // Each element's successor by slot number, read in the order of
@@ -244,6 +243,8 @@ void QXMesh::LayOutRecordsInRingOrder() {
                 n = next[n];
             } while (n != head && n != kUnplaced);
         }
+        // Made once the successors are gone, so that the two never sit side by side.
+        std::vector<std::uint32_t> edge_to(edge_slots.Count(), kUnplaced);
         {
             // An edge's place is the rank of its first side along the ring
             // (3 times its element's place plus the side), which the

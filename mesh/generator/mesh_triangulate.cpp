@@ -685,10 +685,9 @@ void QXMesh::FanStartPolygon() {
 std::vector<int> QXMesh::InsertionSequence() const {
     const std::size_t n = nodes_.size();
     std::vector<int> order;
-    order.reserve(n);
-    for (int i = 0; i < kFirstMeshNode && std::size_t(i) < n; ++i) order.push_back(i);
     if (insertion_order_ == InsertionOrder::kIndex || n <= std::size_t(kFirstMeshNode)) {
-        for (std::size_t i = kFirstMeshNode; i < n; ++i) order.push_back(int(i));
+        order.resize(n);
+        for (std::size_t i = 0; i < n; ++i) order[i] = int(i);
         return order;
     }
     double min_x, min_y, max_x, max_y;
@@ -713,6 +712,9 @@ std::vector<int> QXMesh::InsertionSequence() const {
         const std::size_t i = std::size_t(k & 0xFFFFFFFFu);
         k = (std::uint64_t(curve[i]) << 32) | std::uint64_t(i);
     }
+    // Only the keys are needed from here on, and the sorts' buffers come after.
+    curve.clear();
+    curve.shrink_to_fit();
     // The last seven eighths of each prefix form a round.
     std::size_t end = m;
     while (end > 0) {
@@ -720,8 +722,9 @@ std::vector<int> QXMesh::InsertionSequence() const {
         SortByHighHalf(keys, begin, end);
         end = begin;
     }
-    for (std::uint64_t& k : keys) k = (k & 0xFFFFFFFFu) + kFirstMeshNode;
-    for (std::uint64_t k : keys) order.push_back(int(k & 0xFFFFFFFFu));
+    order.reserve(n);
+    for (int i = 0; i < kFirstMeshNode; ++i) order.push_back(i);
+    for (std::uint64_t k : keys) order.push_back(int(k & 0xFFFFFFFFu) + kFirstMeshNode);
     return order;
 }
 
@@ -752,30 +755,32 @@ void QXMesh::Triangulate(GKT_ProgressStep* step) {
         location_steps_ = 0;
         SetDistanceTolerance();
         std::vector<int> order = InsertionSequence();
-        // The copies are laid out in the order of insertion; the jitter is
-        // drawn node by node in index order.
         double min_x, min_y, max_x, max_y;
         GetNodeExtents(min_x, min_y, max_x, max_y);
-        std::vector<DPoint> ordered(xy_.size());
-        std::vector<DPoint> jittered(xy_.size());
-        std::vector<int> position(xy_.size());
-        for (std::size_t k = 0; k < order.size(); ++k) {
-            position[std::size_t(order[k])] = int(k);
-            ordered[k] = xy_[std::size_t(order[k])];
-        }
-        for (std::size_t i = 0; i < xy_.size(); ++i) {
-            const double u1 = random_.Uniform();
-            const double u2 = random_.Uniform();
-            const DPoint q{xy_[i].x - min_x, xy_[i].y - min_y};
-            jittered[std::size_t(position[i])] = {q.x + u1 * (kJitterShare * base_tolerance_ * q.x),
-                                                  q.y + u2 * (kJitterShare * base_tolerance_ * q.y)};
-        }
         {
             Restore restore{*this};
             // While the nodes are numbered by insertion, everything a node's
             // insertion touches lies close together in memory.
             insertion_order_nodes_ = std::move(order);
-            insertion_xy_ = std::move(ordered);
+            const std::vector<int>& node_of = insertion_order_nodes_;
+            // The jitter is drawn node by node in index order. Then both
+            // copies go into the order of insertion with no third array: the
+            // jitter through the nodes' coordinates, which the node records
+            // hold as well and give back.
+            std::vector<DPoint> jittered(xy_.size());
+            for (std::size_t i = 0; i < xy_.size(); ++i) {
+                const double u1 = random_.Uniform();
+                const double u2 = random_.Uniform();
+                const DPoint q{xy_[i].x - min_x, xy_[i].y - min_y};
+                jittered[i] = {q.x + u1 * (kJitterShare * base_tolerance_ * q.x),
+                               q.y + u2 * (kJitterShare * base_tolerance_ * q.y)};
+            }
+            for (std::size_t k = 0; k < node_of.size(); ++k) xy_[k] = jittered[std::size_t(node_of[k])];
+            for (std::size_t k = 0; k < node_of.size(); ++k) {
+                const CMeshNode& node = nodes_[std::size_t(node_of[k])];
+                jittered[k] = {node.x_, node.y_};
+            }
+            xy_.swap(jittered);
             jittered_ = std::move(jittered);
             start_polygon_.assign(std::begin(kStartPolygon), std::end(kStartPolygon));
             if (step) {
@@ -816,8 +821,8 @@ void QXMesh::OrderElementRing() {
     };
     // Counting by first rank, then the few elements of each by their other
     // two: the first pass turns the corners and counts, the second places
-    // each element with its other two ranks, both in the order of memory,
-    // far quicker than following the ring.
+    // each element, both in the order of memory, far quicker than following
+    // the ring.
     std::vector<std::uint32_t> start(count + kFirstMeshNode + 1, 0);
     elements_.ForEachLive([&](CMeshElement* e) {
         const std::uint32_t r[3] = {rank(e->corners[0]), rank(e->corners[1]), rank(e->corners[2])};
@@ -834,28 +839,26 @@ void QXMesh::OrderElementRing() {
     });
     const std::size_t buckets = start.size() - 1;
     for (std::size_t b = 0; b < buckets; ++b) start[b + 1] += start[b];
-    struct Placed {
-        std::uint32_t second, third;
-        CMeshElement* element;
-    };
-    std::vector<Placed> sorted(elements_.LiveCount());
-    {
-        std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-        elements_.ForEachLive([&](CMeshElement* e) {
-            sorted[fill[rank(e->corners[0])]++] = {rank(e->corners[1]), rank(e->corners[2]), e};
-        });
-    }
+    // Placing moves each bucket's start to the next one's, so that bucket
+    // b then runs from start[b - 1] (or 0) to start[b]. Only the elements
+    // are held: the few of a bucket read their ranks again.
+    std::vector<CMeshElement*> sorted(elements_.LiveCount());
+    elements_.ForEachLive([&](CMeshElement* e) { sorted[start[rank(e->corners[0])]++] = e; });
     for (std::size_t b = 0; b < buckets; ++b) {
-        std::sort(sorted.begin() + start[b], sorted.begin() + start[b + 1], [](const Placed& a, const Placed& b) {
-            return a.second != b.second ? a.second < b.second : a.third < b.third;
-        });
+        const std::size_t first = b == 0 ? 0 : start[b - 1];
+        if (start[b] - first < 2) continue;
+        std::sort(sorted.begin() + std::ptrdiff_t(first), sorted.begin() + std::ptrdiff_t(start[b]),
+                  [&](const CMeshElement* x, const CMeshElement* y) {
+                      const std::uint32_t x1 = rank(x->corners[1]), y1 = rank(y->corners[1]);
+                      return x1 != y1 ? x1 < y1 : rank(x->corners[2]) < rank(y->corners[2]);
+                  });
     }
     const std::size_t m = sorted.size();
     for (std::size_t i = 0; i < m; ++i) {
-        sorted[i].element->next = sorted[(i + 1) % m].element;
-        sorted[i].element->prev = sorted[(i + m - 1) % m].element;
+        sorted[i]->next = sorted[(i + 1) % m];
+        sorted[i]->prev = sorted[(i + m - 1) % m];
     }
-    element_head_ = sorted[0].element;
+    element_head_ = sorted[0];
     ElementsChanged();
 }
 
@@ -893,6 +896,12 @@ void QXMesh::EndInsertionNumbering() noexcept {
         e->tail = node_of[std::size_t(e->tail)];
         e->head = node_of[std::size_t(e->head)];
     });
+    // The copies go before the ring entries' new array is made, so that
+    // they never sit beside it: the coordinates come back in index order
+    // from the node records.
+    jittered_.clear();
+    jittered_.shrink_to_fit();
+    for (std::size_t i = 0; i < xy_.size(); ++i) xy_[i] = {nodes_[i].x_, nodes_[i].y_};
     // Ring entries move to their nodes' places: into a new array when there
     // is room for one (independent stores), else cycle by cycle in place.
     std::vector<int>& order = insertion_order_nodes_;
@@ -924,8 +933,4 @@ void QXMesh::EndInsertionNumbering() noexcept {
     last_inserted_ = order[std::size_t(last_inserted_)];
     order.clear();
     order.shrink_to_fit();
-    insertion_xy_.clear();
-    insertion_xy_.shrink_to_fit();
-    jittered_.clear();
-    jittered_.shrink_to_fit();
 }

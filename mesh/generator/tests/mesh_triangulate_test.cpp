@@ -379,6 +379,45 @@ TEST(MeshTriangulate, CancelLeavesAMeshThatCanBeTriangulatedAgain) {
     mesh_checks::ExpectCoversBox(mesh);
 }
 
+// A triangulation cancelled while the nodes are numbered by insertion must
+// leave nothing of that numbering behind: the next one gives the mesh that
+// a mesh never cancelled gives, at the origin and far out alike.
+TEST(MeshTriangulate, ATriangulationAfterACancelIsThatOfAFreshMesh) {
+    struct Case {
+        int cancel_after;
+        double dx, dy;
+    };
+    const Case cases[] = {{0, 0.0, 0.0}, {4, 0.0, 0.0}, {30, 0.0, 0.0}, {4, 500000.0, 4500000.0},
+                          {30, 500000.0, 4500000.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cancel after " << c.cancel_after << " at " << c.dx);
+        std::vector<DPoint> points = UniformRandom(1500);
+        for (DPoint& p : points) p = {p.x + c.dx, p.y + c.dy};
+        TestMesh fresh;
+        Fill(fresh, points);
+        fresh.PlaceBoundingNodes();
+        fresh.Triangulate(nullptr);
+
+        TestMesh mesh;
+        Fill(mesh, points);
+        mesh.PlaceBoundingNodes();
+        mesh.cancel_after = c.cancel_after;
+        GKT_ProgressStep root = GKT_ProgressStep::construct_detached();
+        GKT_ProgressStep step(&root, 50.0);
+        EXPECT_THROW(mesh.Triangulate(&step), CMeshException);
+        mesh.cancel_after = -1;
+        mesh.ClearElements();
+        mesh.Triangulate(nullptr);
+        mesh_checks::ExpectConsistent(mesh);
+        EXPECT_EQ(mesh.GetUnconnectedNodeCount(), 0);
+        EXPECT_EQ(mesh_checks::TriangleList(mesh), mesh_checks::TriangleList(fresh));
+        for (int i = 0; i < mesh.GetNodeCount(); ++i) {
+            ASSERT_EQ(mesh.GetNode(i)->x(), fresh.GetNode(i)->x()) << i;
+            ASSERT_EQ(mesh.GetNode(i)->y(), fresh.GetNode(i)->y()) << i;
+        }
+    }
+}
+
 TEST(MeshTriangulate, FailedAllocationBecomesCodeZero) {
     TestMesh mesh;
     Fill(mesh, UniformRandom(300));
