@@ -117,23 +117,24 @@ bool QXMesh::SmoothMesh() {
             }
         }
     } records{*this, free_nodes};
-    // The neighbours' places of one node, read once a sweep, the first
-    // repeated at the end.
-    std::vector<DPoint> ring;
     const int* const neighbour = neighbours.data();
     DPoint* const xy = xy_.data();
     // Whether the node's triangles, with the node at p instead of at old,
     // all turn counter-clockwise and none is flat or, where one was
     // already, flatter than it was. The floating-point areas decide when
-    // each is clearly above flat.
+    // each is clearly above flat; each corner's offset from p is taken once.
     auto star_holds = [neighbour](const FreeNode& f, const DPoint* around, int size, const DPoint& p,
-                                  const DPoint& old) {
+                                  const DPoint& old) __attribute__((always_inline)) {
         if (f.closed()) {
-            double least = (around[0].x - p.x) * (around[1].y - p.y) - (around[0].y - p.y) * (around[1].x - p.x);
+            double ax = around[0].x - p.x, ay = around[0].y - p.y;
+            double bx = around[1].x - p.x, by = around[1].y - p.y;
+            double least = ax * by - ay * bx;
             for (int k = 1; k < size; ++k) {
-                const DPoint& a = around[k];
-                const DPoint& b = around[k + 1];
-                const double area = (a.x - p.x) * (b.y - p.y) - (a.y - p.y) * (b.x - p.x);
+                ax = bx;
+                ay = by;
+                bx = around[k + 1].x - p.x;
+                by = around[k + 1].y - p.y;
+                const double area = ax * by - ay * bx;
                 least = area < least ? area : least;
             }
             if (least > f.flat) return true;
@@ -149,46 +150,78 @@ bool QXMesh::SmoothMesh() {
         }
         return true;
     };
-    smoothing_sweeps_ = 0;
+    // Where a node goes: the mean of its neighbours' places, which are read
+    // into around, the first repeated at the end. Both steps are inlined:
+    // as calls they cost a tenth of the sweeps.
+    auto target = [neighbour, xy](const FreeNode& f, int size, DPoint* around) __attribute__((always_inline)) {
+        double sx = 0.0, sy = 0.0;
+        const int* const ids = neighbour + f.first();
+        if (f.closed()) {
+            for (int k = 0; k < size; ++k) {
+                const DPoint p = xy[ids[k]];
+                around[k] = p;
+                sx += p.x;
+                sy += p.y;
+            }
+        } else {
+            for (int k = 0; k < size; ++k) {
+                const int m = ids[k];
+                const DPoint p = xy[m < 0 ? ~m : m];
+                around[k] = p;
+                sx += p.x;
+                sy += p.y;
+            }
+        }
+        around[size] = around[0];
+        return DPoint{sx / size, sy / size};
+    };
     const std::size_t free_count = free_nodes.size() - 1;
+    std::size_t largest = 0;
+    for (std::size_t i = 0; i < free_count; ++i) {
+        largest = std::max(largest, std::size_t(free_nodes[i + 1].first() - free_nodes[i].first()));
+    }
+    // The neighbours' places of two nodes: the one being checked and the
+    // next one, being read.
+    std::vector<DPoint> ring(2 * (largest + 1));
+    smoothing_sweeps_ = 0;
     for (int sweep = 1; sweep <= kMostSweeps; ++sweep) {
         smoothing_sweeps_ = sweep;
         bool moving = false;
+        // Each node is put at its target before its star is checked, so that
+        // the next node's target is worked out while the check waits for
+        // this one's; where the star fails, the node is put where the check
+        // leaves it and the next target is worked out again. The moves, in
+        // index order, are those of checking each node before reading the
+        // next.
+        DPoint* around = ring.data();
+        DPoint* next_around = around + largest + 1;
+        int size = free_count > 0 ? free_nodes[1].first() - free_nodes[0].first() : 0;
+        DPoint to = free_count > 0 ? target(free_nodes[0], size, around) : DPoint{};
         for (std::size_t i = 0; i < free_count; ++i) {
             const FreeNode& f = free_nodes[i];
-            const int size = free_nodes[i + 1].first() - f.first();
-            if (ring.size() < std::size_t(size) + 1) ring.resize(std::size_t(size) + 1);
-            DPoint* const around = ring.data();
-            double sx = 0.0, sy = 0.0;
-            const int* const ids = neighbour + f.first();
-            if (f.closed()) {
-                for (int k = 0; k < size; ++k) {
-                    const DPoint p = xy[ids[k]];
-                    around[k] = p;
-                    sx += p.x;
-                    sy += p.y;
-                }
-            } else {
-                for (int k = 0; k < size; ++k) {
-                    const int m = ids[k];
-                    const DPoint p = xy[m < 0 ? ~m : m];
-                    around[k] = p;
-                    sx += p.x;
-                    sy += p.y;
-                }
-            }
-            around[size] = around[0];
             const DPoint old = xy[f.node];
-            DPoint to{sx / size, sy / size};
-            bool holds = star_holds(f, around, size, to, old);
-            for (int k = 0; k < kShortenings && !holds; ++k) {
-                to = {old.x + 0.5 * (to.x - old.x), old.y + 0.5 * (to.y - old.y)};
-                holds = star_holds(f, around, size, to, old);
-            }
-            if (!holds) continue;
             xy[f.node] = to;
-            const double dx = to.x - old.x, dy = to.y - old.y;
-            if (dx * dx + dy * dy >= f.still) moving = true;
+            const bool last = i + 1 == free_count;
+            const int next_size = last ? 0 : free_nodes[i + 2].first() - free_nodes[i + 1].first();
+            DPoint next_to{};
+            if (!last) next_to = target(free_nodes[i + 1], next_size, next_around);
+            bool holds = star_holds(f, around, size, to, old);
+            if (!holds) {
+                for (int k = 0; k < kShortenings && !holds; ++k) {
+                    to = {old.x + 0.5 * (to.x - old.x), old.y + 0.5 * (to.y - old.y)};
+                    holds = star_holds(f, around, size, to, old);
+                }
+                if (!holds) to = old;
+                xy[f.node] = to;
+                if (!last) next_to = target(free_nodes[i + 1], next_size, next_around);
+            }
+            if (holds) {
+                const double dx = to.x - old.x, dy = to.y - old.y;
+                if (dx * dx + dy * dy >= f.still) moving = true;
+            }
+            std::swap(around, next_around);
+            size = next_size;
+            to = next_to;
         }
         if (sweep % kSweepsPerProgress == 0) AdvanceProgress();
         if (!moving) break;
