@@ -15,7 +15,6 @@
 #include "platform/testing/common_dialog_recorder.h"
 #include "platform/testing/fake_toolkit.h"
 #include "platform/testing/message_box_recorder.h"
-#include "platform/testing/scripted_dialog_runner.h"
 #include "platform/testing/temp_folder.h"
 #include "plat/registry_store.h"
 #include "plat/ui_thread.h"
