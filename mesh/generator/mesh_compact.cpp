@@ -6,6 +6,7 @@
 
 #include "mesh/generator/mesh.h"
 #include "mesh/generator/node_pair.h"
+#include "mesh/generator/parallel_steps.h"
 
 namespace {
 
@@ -285,24 +286,31 @@ void QXMesh::LayOutRecordsInRingOrder() {
             if (p != nullptr) p = edge_slots.At(edge_to[edge_slots.Of(p)]);
         };
         // Every pointer to a record is mended while the records still lie
-        // where the pointers say; then the records move.
+        // where the pointers say; then the records move. A pointer's new
+        // value comes from the orders alone, never from the record it points
+        // to, so the elements and the edges are mended side by side, then
+        // moved side by side (a move uses its own order up).
         const std::size_t live_elements = elements_.LiveCount(), live_edges = edges_.LiveCount();
-        for (std::size_t n = 0; n < element_slots.Count(); ++n) {
-            if (element_to[n] >= live_elements) continue;
-            CMeshElement* t = element_slots.At(n);
-            for (CMeshEdge*& side : t->edges) edge(side);
-            element(t->prev);
-            element(t->next);
-        }
-        for (std::size_t n = 0; n < edge_slots.Count(); ++n) {
-            if (edge_to[n] >= live_edges) continue;
-            CMeshEdge* g = edge_slots.At(n);
-            element(g->left);
-            element(g->right);
-            for (CMeshEdge** link : {&g->prev_at_tail, &g->next_at_tail, &g->prev_at_head, &g->next_at_head,
-                                     &g->queue_next, &g->queue_prev})
-                edge(*link);
-        }
+        auto mend_elements = [&] {
+            for (std::size_t n = 0; n < element_slots.Count(); ++n) {
+                if (element_to[n] >= live_elements) continue;
+                CMeshElement* t = element_slots.At(n);
+                for (CMeshEdge*& side : t->edges) edge(side);
+                element(t->prev);
+                element(t->next);
+            }
+        };
+        auto mend_edges = [&] {
+            for (std::size_t n = 0; n < edge_slots.Count(); ++n) {
+                if (edge_to[n] >= live_edges) continue;
+                CMeshEdge* g = edge_slots.At(n);
+                element(g->left);
+                element(g->right);
+                for (CMeshEdge** link : {&g->prev_at_tail, &g->next_at_tail, &g->prev_at_head, &g->next_at_head,
+                                         &g->queue_next, &g->queue_prev})
+                    edge(*link);
+            }
+        };
         for (CMeshEdge*& entry : ring_entries_) edge(entry);
         element(element_head_);
         edge(queue_head_);
@@ -321,8 +329,11 @@ void QXMesh::LayOutRecordsInRingOrder() {
         if (finished_elements_at_ == element_changes_) {
             for (CMeshElement*& f : finished_elements_) element(f);
         }
-        elements_.Rearrange(element_slots, element_to);
-        edges_.Rearrange(edge_slots, edge_to);
+        const std::size_t records = live_elements + live_edges;
+        RunSideBySide(records, mend_edges, mend_elements);
+        RunSideBySide(
+            records, [&] { edges_.Rearrange(edge_slots, edge_to); },
+            [&] { elements_.Rearrange(element_slots, element_to); });
         return 0;
     });
 }

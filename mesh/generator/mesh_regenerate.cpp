@@ -78,7 +78,7 @@ bool QXMesh::CountElementsAndNodesByStage(int stage_count, std::vector<int>& nod
                 });
                 open = -1;
             };
-            e->materials.ForEachRun([&](int first, int last, int material) {
+            e->materials.ForEachRun([&](int first, int, int material) {
                 if (first >= stage_count) return;
                 if (material == 0) {
                     if (open >= 0) close(first - 1);

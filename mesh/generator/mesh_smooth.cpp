@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "mesh/generator/mesh.h"
+#include "mesh/generator/parallel_steps.h"
 #include "mesh/generator/robust_predicates.h"
 
 namespace {
@@ -180,12 +181,39 @@ bool QXMesh::SmoothMesh() {
     for (std::size_t i = 0; i < free_count; ++i) {
         largest = std::max(largest, std::size_t(free_nodes[i + 1].first() - free_nodes[i].first()));
     }
-    // The neighbours' places of two nodes: the one being checked and the
-    // next one, being read.
-    std::vector<DPoint> ring(2 * (largest + 1));
-    smoothing_sweeps_ = 0;
-    for (int sweep = 1; sweep <= kMostSweeps; ++sweep) {
-        smoothing_sweeps_ = sweep;
+    // A sweep may read a node once the sweep before has moved it and its
+    // free neighbours, which lie a few rows of nodes further on: then it
+    // reads what it would read after the sweep before, and the sweeps run as
+    // a pipeline on threads of their own with the moves of one after the
+    // other.
+    const int lanes = SweepLanesFor(free_count);
+    // Each lane's neighbours' places of two nodes: the one being checked and
+    // the next one, being read.
+    std::vector<std::vector<DPoint>> rings(std::size_t(lanes), std::vector<DPoint>(2 * (largest + 1)));
+    using Outcome = SweepPipeline::Outcome;
+    // One lane's sweep keeps in step with nothing: made apart, it pays nothing for it.
+    auto sweep_nodes = [&]<bool kPiped>(const SweepPipeline::Lane& lane, DPoint* around) {
+        // Copies the loop keeps in registers.
+        const FreeNode* const nodes = free_nodes.data();
+        const std::size_t free_total = free_count;
+        const std::size_t largest_ring = largest;
+        // The node and its neighbours, boundary ones too: the sweep before
+        // has finished those once it is past them.
+        auto wait = [&](std::size_t i) {
+            if constexpr (!kPiped) return true;
+            const FreeNode& f = nodes[i];
+            int last = f.node;
+            for (int k = f.first(); k < nodes[i + 1].first(); ++k) {
+                const int m = neighbour[k];
+                last = std::max(last, m < 0 ? ~m : m);
+            }
+            return lane.WaitFor(last);
+        };
+        if (free_total == 0) return lane.End(false);
+        if (!wait(0)) return Outcome::kStopped;
+        if constexpr (kPiped) {
+            if (!lane.WaitToStart()) return Outcome::kStopped;
+        }
         bool moving = false;
         // Each node is put at its target before its star is checked, so that
         // the next node's target is worked out while the check waits for
@@ -193,18 +221,20 @@ bool QXMesh::SmoothMesh() {
         // leaves it and the next target is worked out again. The moves, in
         // index order, are those of checking each node before reading the
         // next.
-        DPoint* around = ring.data();
-        DPoint* next_around = around + largest + 1;
-        int size = free_count > 0 ? free_nodes[1].first() - free_nodes[0].first() : 0;
-        DPoint to = free_count > 0 ? target(free_nodes[0], size, around) : DPoint{};
-        for (std::size_t i = 0; i < free_count; ++i) {
-            const FreeNode& f = free_nodes[i];
+        DPoint* next_around = around + largest_ring + 1;
+        int size = nodes[1].first() - nodes[0].first();
+        DPoint to = target(nodes[0], size, around);
+        for (std::size_t i = 0; i < free_total; ++i) {
+            const FreeNode& f = nodes[i];
             const DPoint old = xy[f.node];
             xy[f.node] = to;
-            const bool last = i + 1 == free_count;
-            const int next_size = last ? 0 : free_nodes[i + 2].first() - free_nodes[i + 1].first();
+            const bool last = i + 1 == free_total;
+            const int next_size = last ? 0 : nodes[i + 2].first() - nodes[i + 1].first();
             DPoint next_to{};
-            if (!last) next_to = target(free_nodes[i + 1], next_size, next_around);
+            if (!last) {
+                if (!wait(i + 1)) return Outcome::kStopped;
+                next_to = target(nodes[i + 1], next_size, next_around);
+            }
             bool holds = star_holds(f, around, size, to, old);
             if (!holds) {
                 for (int k = 0; k < kShortenings && !holds; ++k) {
@@ -213,18 +243,35 @@ bool QXMesh::SmoothMesh() {
                 }
                 if (!holds) to = old;
                 xy[f.node] = to;
-                if (!last) next_to = target(free_nodes[i + 1], next_size, next_around);
+                if (!last) next_to = target(nodes[i + 1], next_size, next_around);
             }
-            if (holds) {
+            if (holds && !moving) {
                 const double dx = to.x - old.x, dy = to.y - old.y;
-                if (dx * dx + dy * dy >= f.still) moving = true;
+                if (dx * dx + dy * dy >= f.still) {
+                    moving = true;
+                    if constexpr (kPiped) lane.Moving();
+                }
             }
+            if constexpr (kPiped) lane.Done(last ? count : nodes[i + 1].node);
             std::swap(around, next_around);
             size = next_size;
             to = next_to;
         }
-        if (sweep % kSweepsPerProgress == 0) AdvanceProgress();
-        if (!moving) break;
-    }
+        return lane.End(moving);
+    };
+    SweepPipeline pipeline(lanes, count);
+    int reported = 0;
+    smoothing_sweeps_ = 0;
+    smoothing_sweeps_ = pipeline.Run(
+        kMostSweeps,
+        [&](const SweepPipeline::Lane& lane) {
+            DPoint* around = rings[std::size_t(lane.Index())].data();
+            return lanes == 1 ? sweep_nodes.template operator()<false>(lane, around)
+                              : sweep_nodes.template operator()<true>(lane, around);
+        },
+        [&](int sweeps_done) {
+            smoothing_sweeps_ = sweeps_done;
+            for (; reported < sweeps_done / kSweepsPerProgress; ++reported) AdvanceProgress();
+        });
     return true;
 }

@@ -7,6 +7,7 @@
 #include "framework/core/progress.h"
 #include "mesh/generator/hilbert_curve.h"
 #include "mesh/generator/mesh.h"
+#include "mesh/generator/parallel_steps.h"
 #include "mesh/generator/robust_predicates.h"
 
 namespace {
@@ -840,25 +841,39 @@ void QXMesh::OrderElementRing() {
     const std::size_t buckets = start.size() - 1;
     for (std::size_t b = 0; b < buckets; ++b) start[b + 1] += start[b];
     // Placing moves each bucket's start to the next one's, so that bucket
-    // b then runs from start[b - 1] (or 0) to start[b]. Only the elements
-    // are held: the few of a bucket read their ranks again.
-    std::vector<CMeshElement*> sorted(elements_.LiveCount());
-    elements_.ForEachLive([&](CMeshElement* e) { sorted[start[rank(e->corners[0])]++] = e; });
+    // b then runs from start[b - 1] (or 0) to start[b]. Each element is
+    // placed with its other two ranks, so that the few of a bucket are
+    // sorted without going back to their records.
+    struct Placed {
+        std::uint64_t ranks;
+        CMeshElement* element;
+    };
+    std::vector<Placed> sorted(elements_.LiveCount());
+    elements_.ForEachLive([&](CMeshElement* e) {
+        sorted[start[rank(e->corners[0])]++] = {std::uint64_t(rank(e->corners[1])) << 32 | rank(e->corners[2]), e};
+    });
     for (std::size_t b = 0; b < buckets; ++b) {
         const std::size_t first = b == 0 ? 0 : start[b - 1];
-        if (start[b] - first < 2) continue;
-        std::sort(sorted.begin() + std::ptrdiff_t(first), sorted.begin() + std::ptrdiff_t(start[b]),
-                  [&](const CMeshElement* x, const CMeshElement* y) {
-                      const std::uint32_t x1 = rank(x->corners[1]), y1 = rank(y->corners[1]);
-                      return x1 != y1 ? x1 < y1 : rank(x->corners[2]) < rank(y->corners[2]);
-                  });
+        // A bucket mostly holds the few elements around one node, sorted
+        // by insertion; a node with a wide fan is sorted as any range.
+        if (start[b] - first > 16) {
+            std::sort(sorted.begin() + std::ptrdiff_t(first), sorted.begin() + std::ptrdiff_t(start[b]),
+                      [](const Placed& x, const Placed& y) { return x.ranks < y.ranks; });
+            continue;
+        }
+        for (std::size_t i = first + 1; i < start[b]; ++i) {
+            const Placed p = sorted[i];
+            std::size_t j = i;
+            for (; j > first && p.ranks < sorted[j - 1].ranks; --j) sorted[j] = sorted[j - 1];
+            sorted[j] = p;
+        }
     }
     const std::size_t m = sorted.size();
     for (std::size_t i = 0; i < m; ++i) {
-        sorted[i]->next = sorted[(i + 1) % m];
-        sorted[i]->prev = sorted[(i + m - 1) % m];
+        sorted[i].element->next = sorted[(i + 1) % m].element;
+        sorted[i].element->prev = sorted[(i + m - 1) % m].element;
     }
-    element_head_ = sorted[0];
+    element_head_ = sorted[0].element;
     ElementsChanged();
 }
 
@@ -889,13 +904,19 @@ void QXMesh::InsertAllNodes(GKT_ProgressStep* step) {
 void QXMesh::EndInsertionNumbering() noexcept {
     if (insertion_order_nodes_.empty()) return;
     const std::vector<int>& node_of = insertion_order_nodes_;
-    elements_.ForEachLive([&](CMeshElement* t) {
-        for (int& c : t->corners) c = node_of[std::size_t(c)];
-    });
-    edges_.ForEachLive([&](CMeshEdge* e) {
-        e->tail = node_of[std::size_t(e->tail)];
-        e->head = node_of[std::size_t(e->head)];
-    });
+    RunSideBySide(
+        elements_.LiveCount() + edges_.LiveCount(),
+        [&] {
+            edges_.ForEachLive([&](CMeshEdge* e) {
+                e->tail = node_of[std::size_t(e->tail)];
+                e->head = node_of[std::size_t(e->head)];
+            });
+        },
+        [&] {
+            elements_.ForEachLive([&](CMeshElement* t) {
+                for (int& c : t->corners) c = node_of[std::size_t(c)];
+            });
+        });
     // The copies go before the ring entries' new array is made, so that
     // they never sit beside it: the coordinates come back in index order
     // from the node records.

@@ -9,6 +9,8 @@
 #include <new>
 #include <vector>
 
+#include <sys/mman.h>
+
 // gcc announces ASan by a macro, clang only through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
 #define QX_POOL_ASAN 1
@@ -280,9 +282,27 @@ private:
     }
     void AddBlock(std::size_t size) {
         std::unique_ptr<Slot[]> slots = std::make_unique_for_overwrite<Slot[]>(size);
+        PrefaultPages(slots.get(), size * sizeof(Slot));
         blocks_.push_back({slots.get(), size});
         slots.release();
         used_in_last_ = 0;
+    }
+
+    // A large block is filled record by record straight away: its pages are
+    // mapped in one call instead of one fault at a time (a fault costs
+    // several times the page's own filling). Where the call is not known,
+    // the pages come as they are first written.
+    static void PrefaultPages(void* memory, std::size_t bytes) {
+#if defined(MADV_POPULATE_WRITE)
+        constexpr std::uintptr_t kPage = 4096;
+        if (bytes < (std::size_t(1) << 20)) return;
+        const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(memory) + kPage - 1) & ~(kPage - 1);
+        const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(memory) + bytes) & ~(kPage - 1);
+        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+        (void)memory;
+        (void)bytes;
+#endif
     }
 
     std::vector<Block> blocks_;

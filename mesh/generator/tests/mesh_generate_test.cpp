@@ -631,6 +631,57 @@ TEST(MeshGenerate, CancelAtAnyStepReleasesEverythingAndMeshesAgain) {
     }
 }
 
+// A mesh large enough for its sweeps to share threads: a cancel amid them
+// stops them all and leaves the model as it was, and the model meshes again.
+TEST(MeshGenerate, ACancelAmidTheSweepsOfALargeMeshLeavesTheModelAsItWas) {
+    for (const DPoint at : {DPoint{0, 0}, DPoint{500000, 4500000}}) {
+        SCOPED_TRACE(at.x);
+        auto add = [&](QXMesh& mesh) {
+            mesh.SetExternalBoundaryPoints(DividedEvery(Rectangle(at.x, at.y, at.x + 64, at.y + 40), 0.5), false);
+            mesh.AddExcavationBoundaryPoints(DividedEvery(Rectangle(at.x + 24, at.y + 14, at.x + 36, at.y + 24), 0.5));
+        };
+        // Cancels at the first progress step after the given text.
+        class CancelAfter : public QXMesh {
+        public:
+            std::string text;
+            bool armed = false;
+            void ProgressText(const std::string& t) override {
+                QXMesh::ProgressText(t);
+                armed = armed || t == text;
+            }
+            void CheckCancel() override {
+                if (armed) throw CMeshException(kMeshCancelled);
+            }
+        };
+        QXMesh reference;
+        add(reference);
+        ASSERT_TRUE(reference.GenerateMesh(kMeshTypeGraded, 0, 1.0, false)) << reference.GetErrorText();
+        int free_nodes = 0;
+        for (int i = kFirstMeshNode; i < reference.GetNodeCount(); ++i) free_nodes += reference.GetNode(i)->boundary ? 0 : 1;
+        ASSERT_GT(free_nodes, 16384) << "too few to share the sweeps";
+        ASSERT_EQ(reference.GetSmoothingSweeps(), 50);
+
+        CancelAfter mesh;
+        mesh.text = "Smoothing Mesh";
+        add(mesh);
+        const int boundary_nodes = mesh.GetNodeCount();
+        try {
+            mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false);
+            ADD_FAILURE() << "not cancelled";
+        } catch (const CMeshException& e) {
+            EXPECT_EQ(e.GetCode(), kMeshCancelled);
+        }
+        EXPECT_EQ(mesh.GetTriangleCount(), 0);
+        EXPECT_EQ(mesh.GetNodeCount(), boundary_nodes);
+        mesh.armed = false;
+        mesh.text.clear();
+        ASSERT_TRUE(mesh.GenerateMesh(kMeshTypeGraded, 0, 1.0, false)) << mesh.GetErrorText();
+        EXPECT_EQ(mesh.GetNodeCount(), reference.GetNodeCount());
+        EXPECT_EQ(mesh.GetTriangleCount(), reference.GetTriangleCount());
+        mesh_checks::ExpectConsistent(mesh);
+    }
+}
+
 TEST(MeshGenerate, BadBoundariesGiveAMeshOrAClearError) {
     struct Case {
         const char* name;

@@ -1,0 +1,130 @@
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "mesh/generator/parallel_steps.h"
+
+namespace {
+
+// Gauss-Seidel relaxation on a grid of rows: each item goes to the mean of
+// its four neighbours, read as they are at that moment, with the edges held.
+// A sweep moves while it is before still_from, so that the last sweep is
+// known beforehand.
+class Grid {
+public:
+    static constexpr int kColumns = 101;
+    static constexpr int kRows = 23;
+    std::vector<double> values;
+    // How often each item was moved, and whether a move ever read a
+    // neighbour moved too often or too seldom for one sweep after the other.
+    std::vector<std::atomic<int>> moves;
+    std::atomic<bool> out_of_step{false};
+
+    Grid() : values(kColumns * kRows), moves(kColumns * kRows) {
+        for (int i = 0; i < kColumns * kRows; ++i) values[std::size_t(i)] = std::sin(0.37 * i) * 1e3 + (i % 7);
+    }
+    static bool Held(int i) {
+        const int r = i / kColumns, c = i % kColumns;
+        return r == 0 || c == 0 || r == kRows - 1 || c == kColumns - 1;
+    }
+    // The largest item a move of i reads.
+    static int LastRead(int i) { return i + kColumns; }
+    void Move(int i) {
+        const std::size_t k = std::size_t(i);
+        const int sweep = moves[k].load(std::memory_order_relaxed) + 1;
+        for (std::size_t n : {k - 1, k + 1, k - kColumns, k + kColumns}) {
+            const int expected = Held(int(n)) ? 0 : n < k ? sweep : sweep - 1;
+            if (moves[n].load(std::memory_order_relaxed) != expected) out_of_step = true;
+        }
+        moves[k].store(sweep, std::memory_order_relaxed);
+        values[k] = (values[k - 1] + values[k + 1] + values[k - kColumns] + values[k + kColumns]) / 4.0;
+    }
+};
+
+SweepPipeline::Outcome PipedSweep(Grid& grid, const SweepPipeline::Lane& lane, int still_from) {
+    const int span = Grid::kColumns * Grid::kRows;
+    if (!lane.WaitToStart()) return SweepPipeline::Outcome::kStopped;
+    const bool moving = lane.Sweep() < still_from;
+    for (int i = 0; i < span; ++i) {
+        if (Grid::Held(i)) continue;
+        if (!lane.WaitFor(Grid::LastRead(i))) return SweepPipeline::Outcome::kStopped;
+        grid.Move(i);
+        // Odd sweeps tell of their motion midway, even ones only at their end.
+        if (moving && i == span / 2 && lane.Sweep() % 2 == 1) lane.Moving();
+        lane.Done(i + 1);
+    }
+    return lane.End(moving);
+}
+
+int SerialSweeps(Grid& grid, int most, int still_from) {
+    for (int s = 1; s <= most; ++s) {
+        for (int i = 0; i < Grid::kColumns * Grid::kRows; ++i) {
+            if (!Grid::Held(i)) grid.Move(i);
+        }
+        if (s >= still_from) return s;
+    }
+    return most;
+}
+
+}  // namespace
+
+// However many lanes share the sweeps, every item ends bit for bit where one
+// sweep after the other leaves it, the sweep that stands still is the last,
+// and the caller hears of every sweep done, in order, on its own thread.
+TEST(SweepPipeline, LanesGiveTheValuesOfOneSweepAfterTheOther) {
+    constexpr int kMost = 23;
+    const std::thread::id caller = std::this_thread::get_id();
+    for (int lanes : {1, 2, 3, 4, 7}) {
+        for (int still_from : {1, 2, 3, 4, 5, 11, kMost, kMost + 5}) {
+            SCOPED_TRACE(testing::Message() << lanes << " lanes, still from sweep " << still_from);
+            Grid serial;
+            const int serial_sweeps = SerialSweeps(serial, kMost, still_from);
+            Grid piped;
+            SweepPipeline pipeline(lanes, Grid::kColumns * Grid::kRows);
+            std::vector<int> heard;
+            const int sweeps = pipeline.Run(
+                kMost, [&](const SweepPipeline::Lane& lane) { return PipedSweep(piped, lane, still_from); },
+                [&](int done) {
+                    EXPECT_EQ(std::this_thread::get_id(), caller);
+                    heard.push_back(done);
+                });
+            EXPECT_EQ(sweeps, serial_sweeps);
+            ASSERT_FALSE(heard.empty());
+            EXPECT_EQ(heard.back(), sweeps);
+            EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
+            EXPECT_FALSE(piped.out_of_step);
+            for (std::size_t i = 0; i < serial.values.size(); ++i) {
+                ASSERT_EQ(piped.values[i], serial.values[i]) << "item " << i;
+            }
+        }
+    }
+}
+
+// A caller that gives up (the user cancels) gets its exception back once
+// every lane has stopped, and the pipeline runs again afterwards.
+TEST(SweepPipeline, AnExceptionFromTheCallerStopsEveryLane) {
+    constexpr int kMost = 40;
+    for (int lanes : {2, 4}) {
+        SCOPED_TRACE(lanes);
+        Grid grid;
+        SweepPipeline pipeline(lanes, Grid::kColumns * Grid::kRows);
+        int heard = 0;
+        EXPECT_THROW(pipeline.Run(
+                         kMost, [&](const SweepPipeline::Lane& lane) { return PipedSweep(grid, lane, kMost + 1); },
+                         [&](int) {
+                             if (++heard == 2) throw std::runtime_error("cancelled");
+                         }),
+                     std::runtime_error);
+        Grid again, serial;
+        SerialSweeps(serial, 6, kMost + 1);
+        EXPECT_EQ(pipeline.Run(6, [&](const SweepPipeline::Lane& lane) { return PipedSweep(again, lane, kMost + 1); },
+                               [](int) {}),
+                  6);
+        EXPECT_EQ(again.values, serial.values);
+    }
+}
