@@ -4,11 +4,13 @@
 #include <exception>
 #include <thread>
 
+#include <sched.h>
+
 namespace {
 
 // Below this many free nodes the sweeps end before threads would be started.
 constexpr std::size_t kPipelineFrom = 16384;
-constexpr int kMostLanes = 4;
+constexpr int kMostLanes = 3;
 // Below this many records two halves of a step end before a thread would start.
 constexpr std::size_t kSideBySideFrom = 65536;
 // Waits this many rounds before sleeping: the sweep before is usually a
@@ -21,11 +23,20 @@ inline void Pause() {
 #endif
 }
 
+// The processors this process may run on: a lane waiting for one that has
+// none to itself only slows it.
+int UsableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 }  // namespace
 
 int SweepLanesFor(std::size_t free_nodes) {
     if (free_nodes < kPipelineFrom) return 1;
-    return std::clamp(int(std::thread::hardware_concurrency()), 1, kMostLanes);
+    return std::clamp(UsableProcessors(), 1, kMostLanes);
 }
 
 SweepPipeline::SweepPipeline(int lanes, int span)
@@ -177,7 +188,7 @@ int SweepPipeline::Run(int most, const std::function<Outcome(const Lane&)>& swee
 }
 
 void RunSideBySide(std::size_t records, const std::function<void()>& first, const std::function<void()>& second) {
-    if (records < kSideBySideFrom || std::thread::hardware_concurrency() < 2) {
+    if (records < kSideBySideFrom || UsableProcessors() < 2) {
         first();
         second();
         return;
