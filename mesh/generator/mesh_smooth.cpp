@@ -51,16 +51,16 @@ bool QXMesh::SmoothMesh() {
     };
     std::size_t free_count_guess = 0;
     for (int n = kFirstMeshNode; n < count; ++n) free_count_guess += is_free(n) ? 1 : 0;
-    std::vector<FreeNode> free_nodes;
-    std::vector<int> neighbours;
     // Every edge is in two rings; a ring with a gap has one neighbour more than triangles.
-    free_nodes.reserve(free_count_guess + 1);
-    neighbours.reserve(std::min(2 * edges_.LiveCount(), std::size_t(kClosed)));
+    const std::size_t room = 2 * edges_.LiveCount();
+    if (room >= std::size_t(kClosed)) throw CMeshException(kMeshAllocationFailure);
+    std::vector<FreeNode> free_nodes(free_count_guess + 1);
+    std::vector<int> neighbours(room);
     // The ring entries' records lie anywhere in memory: asked for ahead;
     // nearer nodes' entries are here by then, and the edges either side of
     // them are asked for, then the ones beyond those.
     auto around = [this, count](int m, int steps) {
-        if (m >= count) return;
+        if (m < 0 || m >= count) return;
         const CMeshEdge* next = ring_entries_[std::size_t(m)];
         const CMeshEdge* prev = next;
         for (int k = 0; k < steps && next != nullptr && prev != nullptr && next->Touches(m) && prev->Touches(m);
@@ -71,39 +71,82 @@ bool QXMesh::SmoothMesh() {
         if (next != nullptr) PrefetchRecord(next);
         if (prev != nullptr) PrefetchRecord(prev);
     };
-    for (int n = kFirstMeshNode; n < count; ++n) {
-        if (!is_free(n)) continue;
-        const std::size_t before = neighbours.size();
-        if (n + kEntriesAhead < count) PrefetchRecord(ring_entries_[std::size_t(n + kEntriesAhead)]);
-        around(n + kEntriesAhead / 2, 1);
-        around(n + kEntriesAhead / 4, 2);
-        // The ring from its entry, counter-clockwise: closed when a triangle
-        // follows every edge.
-        bool closed = true;
+    // Reads node n's ring from its entry, counter-clockwise, with the nodes
+    // a few steps on (step is 1 or -1) asked for ahead; closed when a
+    // triangle follows every edge.
+    auto read_ring = [&](int n, int step, std::vector<int>& ring, bool& closed) {
+        ring.clear();
+        const int ahead = n + step * kEntriesAhead;
+        if (ahead >= 0 && ahead < count) PrefetchRecord(ring_entries_[std::size_t(ahead)]);
+        around(n + step * kEntriesAhead / 2, 1);
+        around(n + step * kEntriesAhead / 4, 2);
+        closed = true;
         const CMeshEdge* const entry = ring_entries_[std::size_t(n)];
         for (const CMeshEdge* edge = entry; edge != nullptr && edge->Touches(n);) {
             const bool after = edge->ElementAfter(n) != nullptr;
             closed = closed && after;
             const int other = edge->FarNode(n);
-            neighbours.push_back(after ? other : ~other);
+            ring.push_back(after ? other : ~other);
             edge = edge->NextAt(n);
             if (edge == entry) break;
         }
-        if (neighbours.size() == before) continue;
+    };
+    auto describe = [&](int n, const int* ring, std::size_t size, std::size_t first, bool closed) {
         const DPoint& p = xy_[std::size_t(n)];
         double length = 0.0, longest = 0.0;
-        for (std::size_t k = before; k < neighbours.size(); ++k) {
-            const int m = neighbours[k];
+        for (std::size_t k = 0; k < size; ++k) {
+            const int m = ring[k];
             const DPoint& q = xy_[std::size_t(m < 0 ? ~m : m)];
             const double l = std::sqrt((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y));
             length += l;
             longest = std::max(longest, l);
         }
-        const double mean = length / double(neighbours.size() - before);
-        free_nodes.push_back({n, std::uint32_t(before) | (closed ? kClosed : 0u),
-                              kSmoothingLimit * kSmoothingLimit * mean * mean, 2.0 * longest * distance_tolerance_});
+        const double mean = length / double(size);
+        return FreeNode{n, std::uint32_t(first) | (closed ? kClosed : 0u),
+                        kSmoothingLimit * kSmoothingLimit * mean * mean, 2.0 * longest * distance_tolerance_};
+    };
+    // The nodes of the lower half of the numbers fill both arrays from the
+    // front, those of the upper half, read from the last down, fill them
+    // from the back; the two halves are read side by side and then closed up.
+    const int middle = kFirstMeshNode + (count - kFirstMeshNode) / 2;
+    std::size_t front_nodes = 0, front_entries = 0;
+    std::size_t back_nodes = free_nodes.size() - 1, back_entries = room;
+    RunSideBySide(
+        room,
+        [&] {
+            std::vector<int> ring;
+            for (int n = kFirstMeshNode; n < middle; ++n) {
+                if (!is_free(n)) continue;
+                bool closed = true;
+                read_ring(n, 1, ring, closed);
+                if (ring.empty()) continue;
+                std::copy(ring.begin(), ring.end(), neighbours.begin() + std::ptrdiff_t(front_entries));
+                free_nodes[front_nodes++] = describe(n, ring.data(), ring.size(), front_entries, closed);
+                front_entries += ring.size();
+            }
+        },
+        [&] {
+            std::vector<int> ring;
+            for (int n = count - 1; n >= middle; --n) {
+                if (!is_free(n)) continue;
+                bool closed = true;
+                read_ring(n, -1, ring, closed);
+                if (ring.empty()) continue;
+                back_entries -= ring.size();
+                std::copy(ring.begin(), ring.end(), neighbours.begin() + std::ptrdiff_t(back_entries));
+                free_nodes[--back_nodes] = describe(n, ring.data(), ring.size(), back_entries, closed);
+            }
+        });
+    const std::size_t gap = back_entries - front_entries;
+    std::copy(neighbours.begin() + std::ptrdiff_t(back_entries), neighbours.end(),
+              neighbours.begin() + std::ptrdiff_t(front_entries));
+    neighbours.resize(room - gap);
+    for (std::size_t i = back_nodes; i + 1 < free_nodes.size(); ++i) {
+        FreeNode f = free_nodes[i];
+        f.first_and_closed = std::uint32_t(std::size_t(f.first()) - gap) | (f.first_and_closed & kClosed);
+        free_nodes[front_nodes++] = f;
     }
-    if (neighbours.size() >= std::size_t(kClosed)) throw CMeshException(kMeshAllocationFailure);
+    free_nodes.resize(front_nodes);
     free_nodes.push_back({-1, std::uint32_t(neighbours.size()) | kClosed, 0.0, 0.0});
     // The sweeps move the packed coordinates only; the node records follow
     // at the end, a cancel's exception included.
