@@ -9,10 +9,10 @@
 namespace {
 
 // Below this many free nodes the sweeps end before threads would be started.
-constexpr std::size_t kPipelineFrom = 16384;
+constexpr std::size_t kPipelineFrom = 2048;
 constexpr int kMostLanes = 3;
 // Below this many records two halves of a step end before a thread would start.
-constexpr std::size_t kSideBySideFrom = 65536;
+constexpr std::size_t kSideBySideFrom = 16384;
 // Waits this many rounds before sleeping: the sweep before is usually a
 // few nodes short of what is waited for.
 constexpr int kSpins = 4096;

@@ -9,6 +9,7 @@
 #include "framework/core/progress.h"
 #include "mesh/generator/mesh.h"
 #include "mesh/generator/mesh_options.h"
+#include "mesh/generator/parallel_steps.h"
 #include "mesh/generator/tests/joint_fixtures.h"
 #include "mesh/generator/tests/mesh_checks.h"
 #include "mesh/generator/tests/recording_sink.h"
@@ -631,14 +632,14 @@ TEST(MeshGenerate, CancelAtAnyStepReleasesEverythingAndMeshesAgain) {
     }
 }
 
-// A mesh large enough for its sweeps to share threads: a cancel amid them
+// A mesh whose sweeps share threads: a cancel amid them
 // stops them all and leaves the model as it was, and the model meshes again.
-TEST(MeshGenerate, ACancelAmidTheSweepsOfALargeMeshLeavesTheModelAsItWas) {
+TEST(MeshGenerate, ACancelAmidSharedSweepsLeavesTheModelAsItWas) {
     for (const DPoint at : {DPoint{0, 0}, DPoint{500000, 4500000}}) {
         SCOPED_TRACE(at.x);
         auto add = [&](QXMesh& mesh) {
-            mesh.SetExternalBoundaryPoints(DividedEvery(Rectangle(at.x, at.y, at.x + 64, at.y + 40), 0.5), false);
-            mesh.AddExcavationBoundaryPoints(DividedEvery(Rectangle(at.x + 24, at.y + 14, at.x + 36, at.y + 24), 0.5));
+            mesh.SetExternalBoundaryPoints(DividedEvery(Rectangle(at.x, at.y, at.x + 64, at.y + 40), 1.0), false);
+            mesh.AddExcavationBoundaryPoints(DividedEvery(Rectangle(at.x + 24, at.y + 14, at.x + 36, at.y + 24), 1.0));
         };
         // Cancels at the first progress step after the given text.
         class CancelAfter : public QXMesh {
@@ -658,7 +659,8 @@ TEST(MeshGenerate, ACancelAmidTheSweepsOfALargeMeshLeavesTheModelAsItWas) {
         ASSERT_TRUE(reference.GenerateMesh(kMeshTypeGraded, 0, 1.0, false)) << reference.GetErrorText();
         int free_nodes = 0;
         for (int i = kFirstMeshNode; i < reference.GetNodeCount(); ++i) free_nodes += reference.GetNode(i)->boundary ? 0 : 1;
-        ASSERT_GT(free_nodes, 16384) << "too few to share the sweeps";
+        // Shared unless no mesh's sweeps would be (one processor).
+        ASSERT_TRUE(SweepLanesFor(std::size_t(free_nodes)) > 1 || SweepLanesFor(std::size_t(1) << 30) == 1);
         ASSERT_EQ(reference.GetSmoothingSweeps(), 50);
 
         CancelAfter mesh;
