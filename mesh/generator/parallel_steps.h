@@ -81,7 +81,7 @@ private:
     void Stop(int last_sweep);
     void Wake();
 
-    int lanes_;
+    const int lanes_;
     const int span_;
     std::vector<Progress> progress_;
     // Sweep s is known to move in moving_[s].
