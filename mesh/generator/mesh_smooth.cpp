@@ -224,12 +224,15 @@ bool QXMesh::SmoothMesh() {
     for (std::size_t i = 0; i < free_count; ++i) {
         largest = std::max(largest, std::size_t(free_nodes[i + 1].first() - free_nodes[i].first()));
     }
-    // A sweep may read a node once the sweep before has moved it and its
-    // free neighbours, which lie a few rows of nodes further on: then it
-    // reads what it would read after the sweep before, and the sweeps run as
-    // a pipeline on threads of their own with the moves of one after the
-    // other.
+    // The free nodes are split in blocks of about as many, one for each
+    // lane. A block's sweep may read a node of a later block once that
+    // block's sweep before has moved it and its free neighbours, which lie a
+    // few rows of nodes further on: then each sweep reads what it would read
+    // after the one before, and the blocks' sweeps run side by side with
+    // the moves of one sweep after the other.
     const int lanes = SweepLanesFor(free_count);
+    std::vector<int> starts(std::size_t(lanes), 0);
+    for (std::size_t k = 1; k < starts.size(); ++k) starts[k] = free_nodes[k * free_count / starts.size()].node;
     // Each lane's neighbours' places of two nodes: the one being checked and
     // the next one, being read.
     std::vector<std::vector<DPoint>> rings(std::size_t(lanes), std::vector<DPoint>(2 * (largest + 1)));
@@ -238,7 +241,11 @@ bool QXMesh::SmoothMesh() {
     auto sweep_nodes = [&]<bool kPiped>(const SweepPipeline::Lane& lane, DPoint* around) {
         // Copies the loop keeps in registers.
         const FreeNode* const nodes = free_nodes.data();
-        const std::size_t free_total = free_count;
+        auto node_below = [](const FreeNode& f, int node) { return f.node < node; };
+        const std::size_t begin = std::size_t(
+            std::lower_bound(nodes, nodes + free_count, lane.Begin(), node_below) - nodes);
+        const std::size_t end = std::size_t(
+            std::lower_bound(nodes + begin, nodes + free_count, lane.End(), node_below) - nodes);
         const std::size_t largest_ring = largest;
         // The node and its neighbours, boundary ones too: the sweep before
         // has finished those once it is past them.
@@ -252,11 +259,11 @@ bool QXMesh::SmoothMesh() {
             }
             return lane.WaitFor(last);
         };
-        if (free_total == 0) return lane.End(false);
-        if (!wait(0)) return Outcome::kStopped;
         if constexpr (kPiped) {
             if (!lane.WaitToStart()) return Outcome::kStopped;
         }
+        if (begin == end) return lane.End(false);
+        if (!wait(begin)) return Outcome::kStopped;
         bool moving = false;
         // Each node is put at its target before its star is checked, so that
         // the next node's target is worked out while the check waits for
@@ -265,13 +272,13 @@ bool QXMesh::SmoothMesh() {
         // index order, are those of checking each node before reading the
         // next.
         DPoint* next_around = around + largest_ring + 1;
-        int size = nodes[1].first() - nodes[0].first();
-        DPoint to = target(nodes[0], size, around);
-        for (std::size_t i = 0; i < free_total; ++i) {
+        int size = nodes[begin + 1].first() - nodes[begin].first();
+        DPoint to = target(nodes[begin], size, around);
+        for (std::size_t i = begin; i < end; ++i) {
             const FreeNode& f = nodes[i];
             const DPoint old = xy[f.node];
             xy[f.node] = to;
-            const bool last = i + 1 == free_total;
+            const bool last = i + 1 == end;
             const int next_size = last ? 0 : nodes[i + 2].first() - nodes[i + 1].first();
             DPoint next_to{};
             if (!last) {
@@ -295,14 +302,14 @@ bool QXMesh::SmoothMesh() {
                     if constexpr (kPiped) lane.Moving();
                 }
             }
-            if constexpr (kPiped) lane.Done(last ? count : nodes[i + 1].node);
+            if constexpr (kPiped) lane.Done(last ? lane.End() : nodes[i + 1].node);
             std::swap(around, next_around);
             size = next_size;
             to = next_to;
         }
         return lane.End(moving);
     };
-    SweepPipeline pipeline(lanes, count);
+    SweepPipeline pipeline(std::move(starts), count);
     int reported = 0;
     smoothing_sweeps_ = 0;
     smoothing_sweeps_ = pipeline.Run(

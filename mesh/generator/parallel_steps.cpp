@@ -10,11 +10,14 @@ namespace {
 
 // Below this many free nodes the sweeps end before threads would be started.
 constexpr std::size_t kPipelineFrom = 2048;
-constexpr int kMostLanes = 3;
+// About so many free nodes to a lane keep a block's nodes, rings and places
+// in its processor's own cache; past a dozen lanes the sweeps gain little.
+constexpr std::size_t kNodesPerLane = 8192;
+constexpr int kMostLanes = 12;
 // Below this many records two halves of a step end before a thread would start.
 constexpr std::size_t kSideBySideFrom = 16384;
-// Waits this many rounds before sleeping: the sweep before is usually a
-// few nodes short of what is waited for.
+// Waits this many rounds before sleeping: the block waited for is usually
+// close to done.
 constexpr int kSpins = 4096;
 
 inline void Pause() {
@@ -36,51 +39,86 @@ int UsableProcessors() {
 
 int SweepLanesFor(std::size_t free_nodes) {
     if (free_nodes < kPipelineFrom) return 1;
-    return std::clamp(UsableProcessors(), 1, kMostLanes);
+    const int wanted = int(std::clamp<std::size_t>(free_nodes / kNodesPerLane, 2, kMostLanes));
+    return std::min(UsableProcessors(), wanted);
 }
 
-SweepPipeline::SweepPipeline(int lanes, int span)
-    : lanes_(std::max(lanes, 1)), span_(span), progress_(std::size_t(lanes_)), moving_(0) {}
+SweepPipeline::SweepPipeline(std::vector<int> starts, int span)
+    : starts_(starts.empty() ? std::vector<int>{0} : std::move(starts)),
+      lanes_(int(starts_.size())),
+      span_(span),
+      progress_(std::size_t(lanes_)),
+      moving_(0) {}
 
-SweepPipeline::Lane::Lane(SweepPipeline* pipeline, int sweep, bool one_lane)
+SweepPipeline::Lane::Lane(SweepPipeline* pipeline, int sweep, int lane, bool solo)
     : pipeline_(pipeline),
       sweep_(sweep),
-      lane_((sweep - 1) % pipeline->lanes_),
-      lane_before_((sweep + pipeline->lanes_ - 2) % pipeline->lanes_),
-      one_lane_(one_lane),
-      solo_(one_lane || sweep == 1) {}
+      lane_(lane),
+      begin_(solo ? 0 : pipeline->starts_[std::size_t(lane)]),
+      end_(solo || lane + 1 == pipeline->lanes_ ? pipeline->span_ : pipeline->starts_[std::size_t(lane) + 1]),
+      solo_(solo) {}
 
 bool SweepPipeline::Lane::WaitToStart() const {
     if (solo_) return true;
     SweepPipeline& p = *pipeline_;
-    return p.Await(sweep_, [&p, this] { return p.moving_[std::size_t(sweep_ - 1)].load(std::memory_order_seq_cst); });
+    if (lane_ > 0 && !p.AwaitMark(sweep_, p.progress_[std::size_t(lane_) - 1], p.Mark(sweep_, begin_))) return false;
+    if (sweep_ == 1) return true;
+    const std::atomic<bool>& moving = p.moving_[std::size_t(sweep_ - 1)];
+    return p.Await(
+        sweep_, [&] { return moving.load(std::memory_order_seq_cst); },
+        [&p] { p.moving_awaited_.store(true, std::memory_order_seq_cst); });
 }
 
 void SweepPipeline::Lane::Moving() const {
-    if (one_lane_) return;
-    pipeline_->moving_[std::size_t(sweep_)].store(true, std::memory_order_seq_cst);
-    pipeline_->Wake();
+    if (solo_) return;
+    SweepPipeline& p = *pipeline_;
+    p.moving_[std::size_t(sweep_)].store(true, std::memory_order_seq_cst);
+    if (p.moving_awaited_.exchange(false, std::memory_order_seq_cst)) p.WakeAll();
 }
 
 void SweepPipeline::Lane::Publish(int next) const {
-    pipeline_->progress_[std::size_t(lane_)].value.store(std::int64_t(sweep_ - 1) * pipeline_->span_ + next,
-                                                         std::memory_order_seq_cst);
-    pipeline_->Wake();
+    Progress& progress = pipeline_->progress_[std::size_t(lane_)];
+    const std::int64_t mark = pipeline_->Mark(sweep_, next);
+    progress.value.store(mark, std::memory_order_seq_cst);
+    if (mark >= progress.wake_at.load(std::memory_order_seq_cst)) {
+        // Each sleeper wakes and asks again for what it still waits for.
+        progress.wake_at.exchange(kNobody, std::memory_order_seq_cst);
+        pipeline_->WakeAll();
+    }
 }
 
 SweepPipeline::Outcome SweepPipeline::Lane::End(bool moving) const {
-    if (one_lane_) return moving ? Outcome::kMoved : Outcome::kStill;
-    if (moving) {
-        Moving();
-    } else {
-        pipeline_->Stop(sweep_);
-    }
-    Publish(pipeline_->span_);
-    return moving ? Outcome::kMoved : Outcome::kStill;
+    if (solo_) return moving ? Outcome::kMoved : Outcome::kStill;
+    SweepPipeline& p = *pipeline_;
+    if (moving) Moving();
+    // The blocks before were done with this sweep before this one began: the
+    // last block knows whether any moved.
+    const bool last_block = lane_ + 1 == p.lanes_;
+    const bool still = last_block && !p.moving_[std::size_t(sweep_)].load(std::memory_order_seq_cst);
+    if (still) p.Stop(sweep_);
+    Publish(end_);
+    return still ? Outcome::kStill : Outcome::kMoved;
 }
 
-void SweepPipeline::Wake() {
-    if (sleeping_.load(std::memory_order_seq_cst) == 0) return;
+bool SweepPipeline::WaitFor(const Lane& lane, int item) {
+    // The block that holds item, after the lane's own, is waited for in the
+    // sweep before.
+    const auto after = std::upper_bound(starts_.begin(), starts_.end(), item);
+    const std::size_t owner = std::size_t(after - starts_.begin()) - 1;
+    return AwaitMark(lane.Sweep(), progress_[owner], Mark(lane.Sweep() - 1, item + 1));
+}
+
+bool SweepPipeline::AwaitMark(int sweep, Progress& lane, std::int64_t wanted) {
+    return Await(
+        sweep, [&] { return lane.value.load(std::memory_order_seq_cst) >= wanted; },
+        [&] {
+            std::int64_t least = lane.wake_at.load(std::memory_order_seq_cst);
+            while (wanted < least && !lane.wake_at.compare_exchange_weak(least, wanted)) {
+            }
+        });
+}
+
+void SweepPipeline::WakeAll() {
     { std::lock_guard<std::mutex> lock(mutex_); }
     woken_.notify_all();
 }
@@ -96,34 +134,32 @@ void SweepPipeline::Stop(int last_sweep) {
     while ((last == 0 || (last_sweep < 0 && last > 0) || (last_sweep > 0 && last_sweep < last)) &&
            !last_sweep_.compare_exchange_weak(last, last_sweep)) {
     }
-    { std::lock_guard<std::mutex> lock(mutex_); }
-    woken_.notify_all();
+    WakeAll();
 }
 
-template <class Ready>
-bool SweepPipeline::Await(int sweep, Ready ready) {
+// Spins a little, then sleeps; arm, before each look while asleep, tells
+// the lane that will make ready true to wake this one.
+template <class Ready, class Arm>
+bool SweepPipeline::Await(int sweep, Ready ready, Arm arm) {
     for (int spin = 0; spin < kSpins; ++spin) {
         if (ready()) return true;
         if (Stopped(sweep)) return false;
         Pause();
     }
     std::unique_lock<std::mutex> lock(mutex_);
-    sleeping_.fetch_add(1, std::memory_order_seq_cst);
-    woken_.wait(lock, [&] { return ready() || Stopped(sweep); });
-    sleeping_.fetch_sub(1, std::memory_order_seq_cst);
+    woken_.wait(lock, [&] {
+        arm();
+        return ready() || Stopped(sweep);
+    });
     return ready();
 }
 
-bool SweepPipeline::WaitUntil(int lane, std::int64_t wanted, int sweep, std::int64_t& seen) {
-    const std::atomic<std::int64_t>& value = progress_[std::size_t(lane)].value;
-    return Await(sweep, [&] {
-        seen = value.load(std::memory_order_seq_cst);
-        return seen >= wanted;
-    });
-}
-
 void SweepPipeline::Reset() {
-    for (Progress& p : progress_) p.value.store(0);
+    for (Progress& p : progress_) {
+        p.value.store(0);
+        p.wake_at.store(kNobody);
+    }
+    moving_awaited_.store(false);
     for (std::atomic<bool>& m : moving_) m.store(false);
     last_sweep_.store(0);
 }
@@ -131,7 +167,7 @@ void SweepPipeline::Reset() {
 int SweepPipeline::RunOnOneLane(int most, const std::function<Outcome(const Lane&)>& sweep,
                                 const std::function<void(int)>& done) {
     for (int s = 1; s <= most; ++s) {
-        const Outcome outcome = sweep(Lane(this, s, true));
+        const Outcome outcome = sweep(Lane(this, s, 0, true));
         done(s);
         if (outcome != Outcome::kMoved) return s;
     }
@@ -140,8 +176,8 @@ int SweepPipeline::RunOnOneLane(int most, const std::function<Outcome(const Lane
 
 int SweepPipeline::Run(int most, const std::function<Outcome(const Lane&)>& sweep,
                        const std::function<void(int)>& done) {
-    if (lanes_ == 1 || most <= 1) return RunOnOneLane(most, sweep, done);
-    moving_ = std::vector<std::atomic<bool>>(std::size_t(most) + 1);
+    if (lanes_ == 1) return RunOnOneLane(most, sweep, done);
+    moving_ = std::vector<std::atomic<bool>>(std::size_t(std::max(most, 0)) + 1);
     Reset();
     std::vector<std::thread> workers;
     struct Join {
@@ -157,13 +193,13 @@ int SweepPipeline::Run(int most, const std::function<Outcome(const Lane&)>& swee
         workers.reserve(std::size_t(lanes_ - 1));
         for (int lane = 1; lane < lanes_; ++lane) {
             workers.emplace_back([this, lane, most, &sweep] {
-                for (int s = lane + 1; s <= most; s += lanes_) {
-                    if (sweep(Lane(this, s, false)) != Outcome::kMoved) break;
+                for (int s = 1; s <= most; ++s) {
+                    if (sweep(Lane(this, s, lane, false)) != Outcome::kMoved) break;
                 }
             });
         }
     } catch (const std::exception&) {
-        // No thread to be had: the lanes started wait for the first sweep,
+        // No thread to be had: the lanes started wait for the first block,
         // which has not begun; they are stopped and the sweeps run here.
         Stop(-1);
         for (std::thread& t : workers) t.join();
@@ -172,11 +208,9 @@ int SweepPipeline::Run(int most, const std::function<Outcome(const Lane&)>& swee
         join.finished = true;
         return RunOnOneLane(most, sweep, done);
     }
-    for (int s = 1; s <= most; s += lanes_) {
-        const Outcome outcome = sweep(Lane(this, s, false));
-        if (outcome == Outcome::kStopped) break;
+    for (int s = 1; s <= most; ++s) {
+        if (sweep(Lane(this, s, 0, false)) == Outcome::kStopped) break;
         done(s);
-        if (outcome == Outcome::kStill) break;
     }
     join.finished = true;
     for (std::thread& t : workers) t.join();

@@ -7,80 +7,95 @@
 #include <mutex>
 #include <vector>
 
-// Runs numbered sweeps over items 0 .. span - 1 in a pipeline of threads:
-// sweep s runs on lane (s - 1) % lanes and may read an item once sweep s - 1
-// has finished every item it names, so that each sweep sees what it would
-// see after the one before. A sweep that reports no motion is the last; the
-// sweep after it writes nothing. The first lane is the caller's thread.
+// Runs numbered sweeps over items 0 .. span - 1, split in blocks with a lane
+// (a thread) for each, so that each block's items stay in the cache of the
+// processor that moves them. Lane k sweeps its block once lane k - 1 has
+// finished that sweep's block before it, and reads an item of a later block
+// once that block's lane has passed it in the sweep before; so each sweep
+// sees what it would see after the one before. A sweep in which no block
+// reports motion is the last; the sweep after it writes nothing. The first
+// lane is the caller's thread.
 class SweepPipeline {
 public:
     enum class Outcome { kMoved, kStill, kStopped };
 
-    // What one sweep uses to keep in step with the sweep before it.
+    // What one lane's sweep of its block uses to keep in step with the others.
     class Lane {
     public:
-        // Waits until the sweep before has passed item; false when the
+        // Waits until every item up to item, the largest one about to be
+        // read, holds what one sweep after the other gives; false when the
         // pipeline stops before that.
         bool WaitFor(int item) const {
-            if (solo_) return true;
-            const std::int64_t wanted = std::int64_t(sweep_ - 2) * pipeline_->span_ + item + 1;
-            if (seen_ >= wanted) return true;
-            return pipeline_->WaitUntil(lane_before_, wanted, sweep_, seen_);
+            if (item < end_ || solo_) return true;
+            return pipeline_->WaitFor(*this, item);
         }
-        // Waits until the sweep before is known not to be the last, before
-        // this one writes anything; false when it was, or on a stop.
+        // Waits until the blocks before are done with this sweep and the
+        // sweep before is known not to be the last, before this one writes
+        // anything; false when it was, or on a stop.
         bool WaitToStart() const;
         // The sweep has moved an item by more than its share: it is not the
         // last.
         void Moving() const;
-        // Every item before next is finished in this sweep.
+        // Every item of the block before next is finished in this sweep.
         void Done(int next) const {
-            if (!one_lane_ && (++done_ & 63) == 0) Publish(next);
+            if (!solo_ && (++done_ & 63) == 0) Publish(next);
         }
         Outcome End(bool moving) const;
         int Index() const { return lane_; }
         int Sweep() const { return sweep_; }
+        int Begin() const { return begin_; }
+        int End() const { return end_; }
 
     private:
         friend class SweepPipeline;
-        Lane(SweepPipeline* pipeline, int sweep, bool one_lane);
+        Lane(SweepPipeline* pipeline, int sweep, int lane, bool solo);
         void Publish(int next) const;
         SweepPipeline* pipeline_;
         int sweep_;
         int lane_;
-        int lane_before_;
-        bool one_lane_;
-        // One lane, or the first sweep: nothing to wait for.
+        int begin_;
+        int end_;
+        // One lane: nothing to wait for.
         bool solo_;
-        mutable std::int64_t seen_ = 0;
         mutable unsigned done_ = 0;
     };
 
-    SweepPipeline(int lanes, int span);
+    // starts: the first item of each block, the first 0; the last block
+    // ends at span.
+    SweepPipeline(std::vector<int> starts, int span);
     SweepPipeline(const SweepPipeline&) = delete;
     SweepPipeline& operator=(const SweepPipeline&) = delete;
 
-    // Runs sweeps 1 .. most and returns how many ran. sweep(lane) runs one
-    // sweep and says how it ended: it waits through the lane before it
-    // reads an item and before its first write, marks what it finished,
-    // and must not throw. After each sweep of the caller's lane and at the
-    // end, done(n) hears that sweeps 1 .. n are finished, on the caller's
-    // thread; an exception from done stops and joins the other lanes first.
+    // Runs sweeps 1 .. most and returns how many ran. sweep(lane) sweeps the
+    // lane's block and says how it ended: it waits through the lane before
+    // it reads an item and before its first write, marks what it finished,
+    // and must not throw. After each sweep of the caller's block and at the
+    // end, done(n) hears that sweep n is done there, and at the end that
+    // sweeps 1 .. n are done everywhere, on the caller's thread; an
+    // exception from done stops and joins the other lanes first.
     int Run(int most, const std::function<Outcome(const Lane&)>& sweep, const std::function<void(int)>& done);
 
 private:
+    // A lane's mark, and the least mark a sleeping lane waits for: the lane
+    // wakes the sleepers only once it passes that.
     struct alignas(64) Progress {
         std::atomic<std::int64_t> value{0};
+        std::atomic<std::int64_t> wake_at{kNobody};
     };
-    bool WaitUntil(int lane, std::int64_t wanted, int sweep, std::int64_t& seen);
-    template <class Ready>
-    bool Await(int sweep, Ready ready);
+    static constexpr std::int64_t kNobody = INT64_MAX;
+    bool WaitFor(const Lane& lane, int item);
+    bool AwaitMark(int sweep, Progress& lane, std::int64_t wanted);
+    template <class Ready, class Arm>
+    bool Await(int sweep, Ready ready, Arm arm);
     bool Stopped(int sweep) const;
     void Reset();
     int RunOnOneLane(int most, const std::function<Outcome(const Lane&)>& sweep, const std::function<void(int)>& done);
     void Stop(int last_sweep);
-    void Wake();
+    void WakeAll();
+    // The progress of a lane that has finished its items before item in sweep.
+    std::int64_t Mark(int sweep, int item) const { return std::int64_t(sweep - 1) * span_ + item; }
 
+    const std::vector<int> starts_;
     const int lanes_;
     const int span_;
     std::vector<Progress> progress_;
@@ -89,7 +104,8 @@ private:
     // The last sweep, once one reported no motion; 0 while none has, -1
     // when the pipeline is given up.
     alignas(64) std::atomic<int> last_sweep_{0};
-    std::atomic<int> sleeping_{0};
+    // A lane sleeps until the sweep before is known to move.
+    std::atomic<bool> moving_awaited_{false};
     std::mutex mutex_;
     std::condition_variable woken_;
 };

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -47,18 +48,28 @@ public:
 };
 
 SweepPipeline::Outcome PipedSweep(Grid& grid, const SweepPipeline::Lane& lane, int still_from) {
-    const int span = Grid::kColumns * Grid::kRows;
     if (!lane.WaitToStart()) return SweepPipeline::Outcome::kStopped;
     const bool moving = lane.Sweep() < still_from;
-    for (int i = 0; i < span; ++i) {
+    const int middle = (lane.Begin() + lane.End()) / 2;
+    for (int i = lane.Begin(); i < lane.End(); ++i) {
         if (Grid::Held(i)) continue;
         if (!lane.WaitFor(Grid::LastRead(i))) return SweepPipeline::Outcome::kStopped;
         grid.Move(i);
         // Odd sweeps tell of their motion midway, even ones only at their end.
-        if (moving && i == span / 2 && lane.Sweep() % 2 == 1) lane.Moving();
+        if (moving && i == middle && lane.Sweep() % 2 == 1) lane.Moving();
         lane.Done(i + 1);
     }
     return lane.End(moving);
+}
+
+// Blocks of about equal size, or, for lanes 0, a few of very unequal size
+// with one shorter than a row.
+std::vector<int> Blocks(int lanes) {
+    const int span = Grid::kColumns * Grid::kRows;
+    if (lanes == 0) return {0, 40, 90, 1500, 1530};
+    std::vector<int> starts;
+    for (int k = 0; k < lanes; ++k) starts.push_back(int(std::int64_t(span) * k / lanes));
+    return starts;
 }
 
 int SerialSweeps(Grid& grid, int most, int still_from) {
@@ -73,19 +84,20 @@ int SerialSweeps(Grid& grid, int most, int still_from) {
 
 }  // namespace
 
-// However many lanes share the sweeps, every item ends bit for bit where one
-// sweep after the other leaves it, the sweep that stands still is the last,
-// and the caller hears of every sweep done, in order, on its own thread.
+// However many blocks share the sweeps, and however unequal, every item ends
+// bit for bit where one sweep after the other leaves it, the sweep that
+// stands still is the last, and the caller hears of its sweeps, in order, on
+// its own thread.
 TEST(SweepPipeline, LanesGiveTheValuesOfOneSweepAfterTheOther) {
     constexpr int kMost = 23;
     const std::thread::id caller = std::this_thread::get_id();
-    for (int lanes : {1, 2, 3, 4, 7}) {
+    for (int lanes : {1, 2, 3, 4, 7, 0}) {
         for (int still_from : {1, 2, 3, 4, 5, 11, kMost, kMost + 5}) {
             SCOPED_TRACE(testing::Message() << lanes << " lanes, still from sweep " << still_from);
             Grid serial;
             const int serial_sweeps = SerialSweeps(serial, kMost, still_from);
             Grid piped;
-            SweepPipeline pipeline(lanes, Grid::kColumns * Grid::kRows);
+            SweepPipeline pipeline(Blocks(lanes), Grid::kColumns * Grid::kRows);
             std::vector<int> heard;
             const int sweeps = pipeline.Run(
                 kMost, [&](const SweepPipeline::Lane& lane) { return PipedSweep(piped, lane, still_from); },
@@ -112,7 +124,7 @@ TEST(SweepPipeline, AnExceptionFromTheCallerStopsEveryLane) {
     for (int lanes : {2, 4}) {
         SCOPED_TRACE(lanes);
         Grid grid;
-        SweepPipeline pipeline(lanes, Grid::kColumns * Grid::kRows);
+        SweepPipeline pipeline(Blocks(lanes), Grid::kColumns * Grid::kRows);
         int heard = 0;
         EXPECT_THROW(pipeline.Run(
                          kMost, [&](const SweepPipeline::Lane& lane) { return PipedSweep(grid, lane, kMost + 1); },
