@@ -12,7 +12,7 @@ namespace {
 constexpr std::size_t kPipelineFrom = 2048;
 // About so many free nodes to a lane keep a block's nodes, rings and places
 // in its processor's own cache; past a dozen lanes the sweeps gain little.
-constexpr std::size_t kNodesPerLane = 8192;
+constexpr std::size_t kNodesPerLane = 1024;
 constexpr int kMostLanes = 12;
 // Below this many records two halves of a step end before a thread would start.
 constexpr std::size_t kSideBySideFrom = 16384;

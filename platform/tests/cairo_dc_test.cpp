@@ -1048,3 +1048,32 @@ TEST(CairoDc, MaskedTransferKeepsTheDestinationWhereTheMaskIsSet) {
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 6; ++x) EXPECT_EQ(dest.pixel(x, y), row[static_cast<std::size_t>(x)]) << x << "," << y;
 }
+
+// Near the origin a point half a pixel from the centre rounds one way or the
+// other by where the box lies: a stamp checked by those points alone holds
+// only where the whole outline would, through every place from past the
+// corner to far along, in one Dc that keeps its stamps.
+TEST(CairoDc, StampedEllipsesHoldWhereTheirRoundingTurns) {
+    constexpr int kWidth = 3000, kHeight = 40;
+    Image stamped(kWidth, kHeight), general(kWidth, kHeight);
+    CairoDc stamps(stamped), reference(general);
+    for (CairoDc* dc : {&stamps, &reference}) {
+        dc->SelectObject(Pen{PS_SOLID, 1, kBlue});
+        dc->SelectObject(dc == &reference ? Brush::hatched(HS_CROSS, kRed) : Brush::solid(kRed));
+        dc->SetBkColor(kRed);
+    }
+    for (int w = 2; w <= 24; ++w) {
+        for (const int h : {w, w + 1}) {
+            for (const int x : {-3, -2, -1, 0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 1023, 1024, 2047, 2048, 2900}) {
+                for (const int y : {-1, 0, 1, 2, 7, 8}) {
+                    const Rect box{x - w / 2, y - h / 2, x - w / 2 + w, y - h / 2 + h};
+                    for (CairoDc* dc : {&stamps, &reference}) dc->Ellipse(box.left, box.top, box.right, box.bottom);
+                    const Rect around{box.left - 2, box.top - 2, box.right + 2, box.bottom + 2};
+                    ASSERT_EQ(differing(stamped, general, around), 0)
+                        << w << " by " << h << " at (" << box.left << ", " << box.top << ")";
+                    for (CairoDc* dc : {&stamps, &reference}) dc->FillSolidRect(around, kWhite);
+                }
+            }
+        }
+    }
+}

@@ -1233,6 +1233,16 @@ struct CairoDc::Impl {
         // No point of the outline lies near enough to a rounding boundary
         // for the box's place to move it: the stamp holds anywhere.
         bool anywhere = false;
+        // Otherwise the offsets from the centre that lie so near, each as
+        // ellipse_points makes it, with where it rounded, relative to the
+        // box, where the stamp last held: where they round alike, so does
+        // the whole outline.
+        struct Unclear {
+            bool vertical;
+            double offset;
+            double at;
+        };
+        std::vector<Unclear> unclear;
     };
     std::unordered_map<std::uint64_t, EllipseStamp> ellipse_stamps_;  // by width and height
     EllipseStamp* last_stamp_ = nullptr;
@@ -1260,7 +1270,7 @@ struct CairoDc::Impl {
             last_stamp_key_ = key;
         }
         EllipseStamp& stamp = *last_stamp_;
-        if (stamp.anywhere) return stamp;
+        if (stamp.anywhere || unclear_round_alike(stamp, box)) return stamp;
         ellipse_points(box, 0, 2 * kPi, true, ellipse_scratch_);
         for (DPt& q : ellipse_scratch_) q = {q.x - box.left, q.y - box.top};
         const auto same = [](const DPt& a, const DPt& b) { return a.x == b.x && a.y == b.y; };
@@ -1268,9 +1278,26 @@ struct CairoDc::Impl {
                         same)) {
             make_stamp(stamp, box.width(), box.height());
             make_whole(stamp, box.width(), box.height());
-            stamp.anywhere = rounds_alike_anywhere(box);
+            stamp.unclear = unclear_offsets(box);
+            stamp.anywhere = stamp.unclear.empty();
         }
+        for (EllipseStamp::Unclear& u : stamp.unclear) u.at = unclear_rounding(box, u);
         return stamp;
+    }
+
+    // Where an offset from the box's centre rounds, as ellipse_points rounds
+    // it, relative to the box.
+    static double unclear_rounding(const Rect& box, const EllipseStamp::Unclear& u) {
+        if (u.vertical) return rounded((box.top + box.bottom - 1) / 2.0 - u.offset) - box.top;
+        return rounded((box.left + box.right - 1) / 2.0 + u.offset) - box.left;
+    }
+
+    static bool unclear_round_alike(const EllipseStamp& stamp, const Rect& box) {
+        if (stamp.unclear.empty()) return false;
+        for (const EllipseStamp::Unclear& u : stamp.unclear) {
+            if (unclear_rounding(box, u) != u.at) return false;
+        }
+        return true;
     }
 
     // The stamp's pixels at the box, inside visible (the box within the
@@ -1402,7 +1429,10 @@ struct CairoDc::Impl {
     // the exact sum unless it comes within an ulp of a half pixel, an ulp
     // being at most 2^-29 at 2^23. Offsets this far from every half pixel
     // round alike everywhere, and so do the dropped repeats that follow.
-    bool rounds_alike_anywhere(const Rect& box) const {
+    // The offsets from the centre of a whole ellipse of the box's size that
+    // come near enough to half a pixel for the box's place to change their
+    // rounding.
+    static std::vector<EllipseStamp::Unclear> unclear_offsets(const Rect& box) {
         constexpr double kMargin = 1.0 / (1 << 20);
         const double rx = (box.width() - 1) / 2.0, ry = (box.height() - 1) / 2.0;
         const double half_x = (box.width() - 1) % 2 ? 0.5 : 0.0, half_y = (box.height() - 1) % 2 ? 0.5 : 0.0;
@@ -1411,11 +1441,14 @@ struct CairoDc::Impl {
             const double from_half = std::abs(v - std::floor(v) - 0.5);
             return from_half > kMargin;
         };
+        std::vector<EllipseStamp::Unclear> unclear;
         for (int i = 0; i < n; ++i) {
             const double a = 2 * kPi * i / n;
-            if (!clear(half_x + rx * std::cos(a)) || !clear(half_y - ry * std::sin(a))) return false;
+            const double x = rx * std::cos(a), y = ry * std::sin(a);
+            if (!clear(half_x + x)) unclear.push_back({false, x, 0.0});
+            if (!clear(half_y - y)) unclear.push_back({true, y, 0.0});
         }
-        return true;
+        return unclear;
     }
 
     // The stamp of the outline in ellipse_scratch_ (relative to a box of
