@@ -288,11 +288,11 @@ void QXMesh::LayOutRecordsInRingOrder() {
         // Every pointer to a record is mended while the records still lie
         // where the pointers say; then the records move. A pointer's new
         // value comes from the orders alone, never from the record it points
-        // to, so the elements and the edges are mended side by side, then
-        // moved side by side (a move uses its own order up).
+        // to, so the elements and the edges are mended in parts side by
+        // side, then moved side by side (a move uses its own order up).
         const std::size_t live_elements = elements_.LiveCount(), live_edges = edges_.LiveCount();
-        auto mend_elements = [&] {
-            for (std::size_t n = 0; n < element_slots.Count(); ++n) {
+        auto mend_elements = [&](std::size_t from, std::size_t to) {
+            for (std::size_t n = from; n < to; ++n) {
                 if (element_to[n] >= live_elements) continue;
                 CMeshElement* t = element_slots.At(n);
                 for (CMeshEdge*& side : t->edges) edge(side);
@@ -300,8 +300,8 @@ void QXMesh::LayOutRecordsInRingOrder() {
                 element(t->next);
             }
         };
-        auto mend_edges = [&] {
-            for (std::size_t n = 0; n < edge_slots.Count(); ++n) {
+        auto mend_edges = [&](std::size_t from, std::size_t to) {
+            for (std::size_t n = from; n < to; ++n) {
                 if (edge_to[n] >= live_edges) continue;
                 CMeshEdge* g = edge_slots.At(n);
                 element(g->left);
@@ -330,7 +330,16 @@ void QXMesh::LayOutRecordsInRingOrder() {
             for (CMeshElement*& f : finished_elements_) element(f);
         }
         const std::size_t records = live_elements + live_edges;
-        RunSideBySide(records, mend_edges, mend_elements);
+        // Each kind of record in as many parts as half the processors.
+        const int parts = std::max(1, PartsForProcessors() / 2);
+        RunInParts(records, 2 * parts, [&](int part) {
+            const std::size_t k = std::size_t(part / 2), of = std::size_t(parts);
+            if (part % 2 == 0) {
+                mend_edges(k * edge_slots.Count() / of, (k + 1) * edge_slots.Count() / of);
+            } else {
+                mend_elements(k * element_slots.Count() / of, (k + 1) * element_slots.Count() / of);
+            }
+        });
         RunSideBySide(
             records, [&] { edges_.Rearrange(edge_slots, edge_to); },
             [&] { elements_.Rearrange(element_slots, element_to); });

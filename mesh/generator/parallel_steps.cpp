@@ -221,33 +221,51 @@ int SweepPipeline::Run(int most, const std::function<Outcome(const Lane&)>& swee
     return ran;
 }
 
-void RunSideBySide(std::size_t records, const std::function<void()>& first, const std::function<void()>& second) {
-    if (records < kSideBySideFrom || UsableProcessors() < 2) {
-        first();
-        second();
+void RunInParts(std::size_t records, int parts, const std::function<void(int part)>& part) {
+    const int threads = std::min(parts, UsableProcessors());
+    auto run_from = [&](int first) {
+        for (int p = first; p < parts; p += threads) part(p);
+    };
+    if (records < kSideBySideFrom || threads < 2) {
+        for (int p = 0; p < parts; ++p) part(p);
         return;
     }
-    std::exception_ptr failed;
-    std::thread other;
+    std::vector<std::exception_ptr> failed;
+    std::vector<std::thread> others;
+    int started = 1;
     try {
-        other = std::thread([&] {
-            try {
-                second();
-            } catch (...) {
-                failed = std::current_exception();
-            }
-        });
+        failed.resize(std::size_t(threads));
+        others.reserve(std::size_t(threads - 1));
+        for (; started < threads; ++started) {
+            others.emplace_back([&, started] {
+                try {
+                    run_from(started);
+                } catch (...) {
+                    failed[std::size_t(started)] = std::current_exception();
+                }
+            });
+        }
     } catch (const std::exception&) {
-        first();
-        second();
-        return;
+        // No memory or no thread to be had: the parts of the threads not
+        // started run here.
     }
     try {
-        first();
+        for (int p = 0; p < parts; ++p) {
+            const int owner = p % threads;
+            if (owner == 0 || owner >= started) part(p);
+        }
     } catch (...) {
-        other.join();
+        for (std::thread& t : others) t.join();
         throw;
     }
-    other.join();
-    if (failed) std::rethrow_exception(failed);
+    for (std::thread& t : others) t.join();
+    for (const std::exception_ptr& e : failed) {
+        if (e) std::rethrow_exception(e);
+    }
 }
+
+void RunSideBySide(std::size_t records, const std::function<void()>& first, const std::function<void()>& second) {
+    RunInParts(records, 2, [&](int p) { p == 0 ? first() : second(); });
+}
+
+int PartsForProcessors() { return std::clamp(UsableProcessors(), 1, kMostLanes); }

@@ -114,8 +114,15 @@ private:
 // small mesh, whose sweeps are over before threads would start.
 int SweepLanesFor(std::size_t free_nodes);
 
-// Runs first here and second on a thread of its own, and returns when both
-// are done; both run here, one after the other, when there are not so many
+// Runs part(0) .. part(parts - 1), the first here and the others on threads
+// of their own, no more threads than processors, and returns when all are
+// done; all run here, one after the other, when there are not so many
 // records (split) to make a thread worth its start, or no thread is to be
-// had. An exception from either comes back once both have stopped.
+// had. An exception from any comes back once all have stopped.
+void RunInParts(std::size_t records, int parts, const std::function<void(int part)>& part);
+
+// Runs first here and second on a thread of its own, as RunInParts does.
 void RunSideBySide(std::size_t records, const std::function<void()>& first, const std::function<void()>& second);
+
+// How many parts a step split as finely as the processors allow is given.
+int PartsForProcessors();

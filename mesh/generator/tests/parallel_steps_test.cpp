@@ -140,3 +140,39 @@ TEST(SweepPipeline, AnExceptionFromTheCallerStopsEveryLane) {
         EXPECT_EQ(again.values, serial.values);
     }
 }
+
+// Every part runs once, however many parts and processors, and an
+// exception from a part, the caller's or another's, comes back once every
+// part has stopped.
+TEST(RunInParts, RunsEachPartOnceAndGivesBackAFailure) {
+    constexpr std::size_t kMany = std::size_t(1) << 20;
+    for (const std::size_t records : {std::size_t(10), kMany}) {
+        for (const int parts : {1, 2, 5, 40}) {
+            SCOPED_TRACE(testing::Message() << parts << " parts of " << records << " records");
+            std::vector<std::atomic<int>> runs(static_cast<std::size_t>(parts));
+            RunInParts(records, parts, [&](int p) { ++runs[std::size_t(p)]; });
+            for (const std::atomic<int>& r : runs) EXPECT_EQ(r.load(), 1);
+
+            for (const int failing : {0, parts - 1}) {
+                std::atomic<int> running{0};
+                bool caught = false;
+                try {
+                    RunInParts(records, parts, [&](int p) {
+                        ++running;
+                        struct Leave {
+                            std::atomic<int>& running;
+                            ~Leave() { --running; }
+                        } leave{running};
+                        if (p == failing) throw std::runtime_error("failed");
+                        volatile double sum = 0.0;
+                        for (int i = 0; i < 20000; ++i) sum = sum + std::sqrt(double(i));
+                    });
+                } catch (const std::runtime_error&) {
+                    caught = true;
+                    EXPECT_EQ(running.load(), 0) << "a part was still running";
+                }
+                EXPECT_TRUE(caught);
+            }
+        }
+    }
+}
