@@ -904,19 +904,23 @@ void QXMesh::InsertAllNodes(GKT_ProgressStep* step) {
 void QXMesh::EndInsertionNumbering() noexcept {
     if (insertion_order_nodes_.empty()) return;
     const std::vector<int>& node_of = insertion_order_nodes_;
-    RunSideBySide(
-        elements_.LiveCount() + edges_.LiveCount(),
-        [&] {
-            edges_.ForEachLive([&](CMeshEdge* e) {
+    // The edges and the elements, each in as many parts as half the processors.
+    const int parts = std::max(1, PartsForProcessors() / 2);
+    edges_.SortFreed();
+    elements_.SortFreed();
+    RunInParts(elements_.LiveCount() + edges_.LiveCount(), 2 * parts, [&](int part) {
+        const std::size_t k = std::size_t(part / 2), of = std::size_t(parts);
+        if (part % 2 == 0) {
+            edges_.ForEachLiveOfPart(k, of, [&](CMeshEdge* e) {
                 e->tail = node_of[std::size_t(e->tail)];
                 e->head = node_of[std::size_t(e->head)];
             });
-        },
-        [&] {
-            elements_.ForEachLive([&](CMeshElement* t) {
+        } else {
+            elements_.ForEachLiveOfPart(k, of, [&](CMeshElement* t) {
                 for (int& c : t->corners) c = node_of[std::size_t(c)];
             });
-        });
+        }
+    });
     // The copies go before the ring entries' new array is made, so that
     // they never sit beside it: the coordinates come back in index order
     // from the node records.

@@ -119,14 +119,34 @@ public:
     // quicker over many records than following links between them.
     template <class Fn>
     void ForEachLive(Fn&& fn) {
+        SortFreed();
+        ForEachLiveOfPart(0, 1, fn);
+    }
+
+    // Puts the freed slots in the order of memory, which ForEachLiveOfPart
+    // needs and does not do itself, so that parts may run side by side.
+    void SortFreed() {
         if (!std::is_sorted(free_.begin(), free_.end(), std::less<Slot*>()))
             std::sort(free_.begin(), free_.end(), std::less<Slot*>());
-        for (std::size_t b = 0; b < blocks_.size(); ++b) {
+    }
+
+    // As ForEachLive, over part of parts of the slots ever handed out, once
+    // the freed slots are sorted.
+    template <class Fn>
+    void ForEachLiveOfPart(std::size_t part, std::size_t parts, Fn&& fn) const {
+        std::size_t total = 0;
+        for (std::size_t b = 0; b < blocks_.size(); ++b) total += b + 1 == blocks_.size() ? used_in_last_ : blocks_[b].size;
+        const std::size_t from = part * total / parts, to = (part + 1) * total / parts;
+        // base: the number of the block's first slot.
+        for (std::size_t b = 0, base = 0; b < blocks_.size() && base < to; ++b) {
             const std::size_t used = b + 1 == blocks_.size() ? used_in_last_ : blocks_[b].size;
+            const std::size_t first = std::max(from, base) - base, last = std::min(to, base + used) - base;
+            base += used;
+            if (first >= last) continue;
             Slot* slots = blocks_[b].slots;
-            // The block's freed slots, in the order of memory as its slots are.
-            auto freed = std::lower_bound(free_.begin(), free_.end(), slots, std::less<Slot*>());
-            for (std::size_t i = 0; i < used; ++i) {
+            // The freed slots from the first, in the order of memory as the slots are.
+            auto freed = std::lower_bound(free_.begin(), free_.end(), slots + first, std::less<Slot*>());
+            for (std::size_t i = first; i < last; ++i) {
                 if (freed != free_.end() && *freed == &slots[i]) {
                     ++freed;
                     continue;
