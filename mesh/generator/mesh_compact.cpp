@@ -330,16 +330,14 @@ void QXMesh::LayOutRecordsInRingOrder() {
             for (CMeshElement*& f : finished_elements_) element(f);
         }
         const std::size_t records = live_elements + live_edges;
-        // Each kind of record in as many parts as half the processors.
-        const int parts = std::max(1, PartsForProcessors() / 2);
-        RunInParts(records, 2 * parts, [&](int part) {
-            const std::size_t k = std::size_t(part / 2), of = std::size_t(parts);
-            if (part % 2 == 0) {
-                mend_edges(k * edge_slots.Count() / of, (k + 1) * edge_slots.Count() / of);
-            } else {
-                mend_elements(k * element_slots.Count() / of, (k + 1) * element_slots.Count() / of);
-            }
-        });
+        RunTwoInParts(
+            records,
+            [&](std::size_t k, std::size_t parts) {
+                mend_edges(k * edge_slots.Count() / parts, (k + 1) * edge_slots.Count() / parts);
+            },
+            [&](std::size_t k, std::size_t parts) {
+                mend_elements(k * element_slots.Count() / parts, (k + 1) * element_slots.Count() / parts);
+            });
         RunSideBySide(
             records, [&] { edges_.Rearrange(edge_slots, edge_to); },
             [&] { elements_.Rearrange(element_slots, element_to); });

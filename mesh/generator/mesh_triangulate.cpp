@@ -904,23 +904,21 @@ void QXMesh::InsertAllNodes(GKT_ProgressStep* step) {
 void QXMesh::EndInsertionNumbering() noexcept {
     if (insertion_order_nodes_.empty()) return;
     const std::vector<int>& node_of = insertion_order_nodes_;
-    // The edges and the elements, each in as many parts as half the processors.
-    const int parts = std::max(1, PartsForProcessors() / 2);
     edges_.SortFreed();
     elements_.SortFreed();
-    RunInParts(elements_.LiveCount() + edges_.LiveCount(), 2 * parts, [&](int part) {
-        const std::size_t k = std::size_t(part / 2), of = std::size_t(parts);
-        if (part % 2 == 0) {
-            edges_.ForEachLiveOfPart(k, of, [&](CMeshEdge* e) {
+    RunTwoInParts(
+        elements_.LiveCount() + edges_.LiveCount(),
+        [&](std::size_t k, std::size_t parts) {
+            edges_.ForEachLiveOfPart(k, parts, [&](CMeshEdge* e) {
                 e->tail = node_of[std::size_t(e->tail)];
                 e->head = node_of[std::size_t(e->head)];
             });
-        } else {
-            elements_.ForEachLiveOfPart(k, of, [&](CMeshElement* t) {
+        },
+        [&](std::size_t k, std::size_t parts) {
+            elements_.ForEachLiveOfPart(k, parts, [&](CMeshElement* t) {
                 for (int& c : t->corners) c = node_of[std::size_t(c)];
             });
-        }
-    });
+        });
     // The copies go before the ring entries' new array is made, so that
     // they never sit beside it: the coordinates come back in index order
     // from the node records.

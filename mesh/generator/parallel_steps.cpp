@@ -14,7 +14,7 @@ constexpr std::size_t kPipelineFrom = 2048;
 // in its processor's own cache; past a dozen lanes the sweeps gain little.
 constexpr std::size_t kNodesPerLane = 1024;
 constexpr int kMostLanes = 12;
-// Below this many records two halves of a step end before a thread would start.
+// Below this many records the parts of a step end before threads would start.
 constexpr std::size_t kSideBySideFrom = 16384;
 // Waits this many rounds before sleeping: the block waited for is usually
 // close to done.
@@ -268,4 +268,10 @@ void RunSideBySide(std::size_t records, const std::function<void()>& first, cons
     RunInParts(records, 2, [&](int p) { p == 0 ? first() : second(); });
 }
 
-int PartsForProcessors() { return std::clamp(UsableProcessors(), 1, kMostLanes); }
+void RunTwoInParts(std::size_t records, const std::function<void(std::size_t k, std::size_t parts)>& first,
+                   const std::function<void(std::size_t k, std::size_t parts)>& second) {
+    const int parts = std::max(1, std::min(UsableProcessors(), kMostLanes) / 2);
+    RunInParts(records, 2 * parts, [&](int part) {
+        (part % 2 == 0 ? first : second)(std::size_t(part / 2), std::size_t(parts));
+    });
+}

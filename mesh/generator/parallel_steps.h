@@ -124,5 +124,8 @@ void RunInParts(std::size_t records, int parts, const std::function<void(int par
 // Runs first here and second on a thread of its own, as RunInParts does.
 void RunSideBySide(std::size_t records, const std::function<void()>& first, const std::function<void()>& second);
 
-// How many parts a step split as finely as the processors allow is given.
-int PartsForProcessors();
+// Two kinds of records, each split in as many parts as half the processors,
+// all side by side as RunInParts runs them: first(k, parts) and
+// second(k, parts) for each part k.
+void RunTwoInParts(std::size_t records, const std::function<void(std::size_t k, std::size_t parts)>& first,
+                   const std::function<void(std::size_t k, std::size_t parts)>& second);

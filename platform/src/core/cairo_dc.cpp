@@ -1422,16 +1422,14 @@ struct CairoDc::Impl {
         draw_shape(&area, {path});
     }
 
-    // Whether the outline of a whole ellipse of the box's size rounds to the
-    // same pixels, relative to its box, wherever the box lies in the fixed
-    // range. Each point is the centre, a whole or half pixel, plus an offset
-    // that does not depend on the place; the sum rounds to the pixel nearest
-    // the exact sum unless it comes within an ulp of a half pixel, an ulp
-    // being at most 2^-29 at 2^23. Offsets this far from every half pixel
-    // round alike everywhere, and so do the dropped repeats that follow.
-    // The offsets from the centre of a whole ellipse of the box's size that
-    // come near enough to half a pixel for the box's place to change their
-    // rounding.
+    // The offsets from the centre of a whole ellipse of the box's size whose
+    // rounding may depend on where the box lies in the fixed range; none
+    // when the outline rounds to the same pixels, relative to its box,
+    // anywhere. Each point is the centre, a whole or half pixel, plus an
+    // offset that does not depend on the place; the sum rounds to the pixel
+    // nearest the exact sum unless it comes within an ulp of a half pixel,
+    // an ulp being at most 2^-29 at 2^23. Offsets this far from every half
+    // pixel round alike everywhere, and so do the dropped repeats that follow.
     static std::vector<EllipseStamp::Unclear> unclear_offsets(const Rect& box) {
         constexpr double kMargin = 1.0 / (1 << 20);
         const double rx = (box.width() - 1) / 2.0, ry = (box.height() - 1) / 2.0;
