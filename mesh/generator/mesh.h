@@ -434,8 +434,13 @@ public:
     CMeshEdge* SwapEdge(CMeshEdge* edge);
 
     // Element marks by centroid: outside the external boundary, inside an excavation.
-    void MarkOutsideElements();
-    void MarkExcavatedElements();
+    void MarkOutsideElements() { MarkElements(true, false); }
+    void MarkExcavatedElements() { MarkElements(false, true); }
+    // Either mark or both in one pass.
+    void MarkElements(bool outside, bool excavated);
+    // Calls mark(element, centroid x, centroid y) for every live element,
+    // in parts side by side; progress as though one pass marked them all.
+    void MarkByCentroids(const std::function<void(CMeshElement*, double, double)>& mark);
     // Gives every element of a region between the external and excavation
     // boundaries the marks that cover most of the region's area, where the
     // marks by centroid disagree within one.
@@ -683,6 +688,8 @@ private:
     static std::uint8_t MarkKind(const CMeshElement* e) {
         return std::uint8_t(1u << (e->outside * 2 + e->inside_excavation));
     }
+    // Adds the element's kind to its corners' kinds, as parts side by side may.
+    static void AddMarkKindAtCorners(const CMeshElement* e, std::vector<std::uint8_t>& kinds);
     // Interior nodes, triangles, recovery, marks, smoothing and quadrilaterals.
     bool BuildTriangles(int mesh_type, int quadrilateral, GKT_ProgressStep& insertion,
                         GKT_ProgressStep& triangulation, GKT_ProgressStep& quadrilaterals);

@@ -1,12 +1,15 @@
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "framework/core/formatting.h"
 #include "framework/core/geometry.h"
 #include "framework/core/polygon.h"
 #include "framework/core/progress.h"
 #include "mesh/generator/mesh.h"
+#include "mesh/generator/parallel_steps.h"
 #include "mesh/generator/polygon_index.h"
 #include "mesh/generator/robust_predicates.h"
 
@@ -454,16 +457,37 @@ std::string QXMesh::GeneratedMeshError() {
     // Looked for in the order of memory, far quicker than the ring's; the
     // element named is the ring's first, wherever the records lie. The same
     // pass notes the kinds of marks at each node and the quadrilaterals.
-    bool any_turned = false;
+    // Parts side by side, each with its quadrilaterals, in the order of the parts.
+    std::atomic<bool> any_turned{false};
     std::vector<std::uint8_t> kinds = MeshGuardAllocation([&] { return std::vector<std::uint8_t>(nodes_.size(), 0); });
-    std::vector<const CMeshElement*> quadrilaterals;
+    std::vector<std::vector<const CMeshElement*>> quadrilaterals_of(ProcessorParts());
+    elements_.SortFreed();
     MeshGuardAllocation([&] {
-        elements_.ForEachLive([&](const CMeshElement* t) {
-            any_turned = any_turned || turned(t);
-            for (const int c : t->corners) kinds[std::size_t(c)] |= MarkKind(t);
-            if (t->pairing == -1) quadrilaterals.push_back(t);
+        RunOverParts(elements_.LiveCount(), [&](std::size_t part, std::size_t parts) {
+            bool turned_here = false;
+            std::vector<const CMeshElement*>& quadrilaterals = quadrilaterals_of[part];
+            elements_.ForEachLiveOfPart(part, parts, [&](const CMeshElement* t) {
+                turned_here = turned_here || turned(t);
+                AddMarkKindAtCorners(t, kinds);
+                if (t->pairing == -1) quadrilaterals.push_back(t);
+            });
+            if (turned_here) any_turned = true;
         });
     });
+    std::vector<const CMeshElement*> quadrilaterals;
+    if (quadrilaterals_of.size() == 1) {
+        quadrilaterals = std::move(quadrilaterals_of[0]);
+    } else {
+        MeshGuardAllocation([&] {
+            std::size_t count = 0;
+            for (const auto& part : quadrilaterals_of) count += part.size();
+            quadrilaterals.reserve(count);
+            for (auto& part : quadrilaterals_of) {
+                quadrilaterals.insert(quadrilaterals.end(), part.begin(), part.end());
+                std::vector<const CMeshElement*>().swap(part);
+            }
+        });
+    }
     if (any_turned) {
         const CMeshElement* t = element_head_;
         do {
@@ -578,10 +602,9 @@ bool QXMesh::BuildTriangles(int mesh_type, int quadrilateral, GKT_ProgressStep& 
     triangulation.set_fraction(0.85);
     AdvanceProgress();
     if (!RecoverBoundarySegments()) return false;
-    MarkExcavatedElements();
+    MarkElements(true, true);
     triangulation.set_fraction(0.9);
     AdvanceProgress();
-    MarkOutsideElements();
     ReconcileMarks();
     if (external_.count() >= 3) {
         bool crossing = false;
@@ -600,10 +623,9 @@ bool QXMesh::BuildTriangles(int mesh_type, int quadrilateral, GKT_ProgressStep& 
         ProgressText("Creating Quadrilaterals");
         QueueAllEdges();
         CreateQuadrilaterals(&quadrilaterals);
-        MarkExcavatedElements();
+        MarkElements(true, true);
         quadrilaterals.set_fraction(1.0);
         AdvanceProgress();
-        MarkOutsideElements();
         ReconcileMarks();
         ClearEdgeQueue();
     }

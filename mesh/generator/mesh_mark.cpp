@@ -1,63 +1,66 @@
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <mutex>
 #include <numeric>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "mesh/generator/mesh.h"
+#include "mesh/generator/parallel_steps.h"
 #include "mesh/generator/polygon_index.h"
 
 namespace {
 
-// Progress after the 499th element and after every further 500.
-bool IsProgressPoint(long counted) { return counted >= 499 && (counted - 499) % 500 == 0; }
+// Progress after every 500 elements.
+constexpr long kElementsPerProgress = 500;
 
 }  // namespace
 
-void QXMesh::MarkOutsideElements() {
-    if (element_head_ == nullptr) return;
-    ElementsChanged();
-    const bool test = external_.count() > 0;
-    const CPolygonCrossingIndex index = test ? MeshGuardAllocation([&] { return CPolygonCrossingIndex(external_.points); })
-                                             : CPolygonCrossingIndex();
-    long counted = 0;
-    // Each element on its own: in the order of memory, far quicker than the ring's.
-    elements_.ForEachLive([&](CMeshElement* e) {
-        e->outside = 0;
-        if (test) {
+void QXMesh::MarkByCentroids(const std::function<void(CMeshElement*, double, double)>& mark) {
+    elements_.SortFreed();
+    RunOverParts(elements_.LiveCount(), [&](std::size_t part, std::size_t parts) {
+        // Only the caller's part may report, for all of them.
+        const long every = part == 0 ? std::max(1L, kElementsPerProgress / long(parts)) : 0;
+        long counted = 0;
+        elements_.ForEachLiveOfPart(part, parts, [&](CMeshElement* e) {
             const DPoint& p = xy_[std::size_t(e->corners[0])];
             const DPoint& q = xy_[std::size_t(e->corners[1])];
             const DPoint& r = xy_[std::size_t(e->corners[2])];
-            if (!index.Contains((p.x + q.x + r.x) / 3.0, (p.y + q.y + r.y) / 3.0)) e->outside = 1;
-        }
-        if (IsProgressPoint(counted++)) AdvanceProgress();
+            mark(e, (p.x + q.x + r.x) / 3.0, (p.y + q.y + r.y) / 3.0);
+            if (every > 0 && ++counted % every == 0) AdvanceProgress();
+        });
     });
 }
 
-void QXMesh::MarkExcavatedElements() {
+void QXMesh::MarkElements(bool outside, bool excavated) {
     if (element_head_ == nullptr) return;
-    std::vector<CPolygonCrossingIndex> indexes = MeshGuardAllocation([&] {
+    if (outside) ElementsChanged();
+    const bool test_outside = outside && external_.count() > 0;
+    const CPolygonCrossingIndex external = test_outside ? MeshGuardAllocation([&] {
+        return CPolygonCrossingIndex(external_.points);
+    })
+                                                        : CPolygonCrossingIndex();
+    std::vector<CPolygonCrossingIndex> openings = MeshGuardAllocation([&] {
         std::vector<CPolygonCrossingIndex> out;
+        if (!excavated) return out;
         out.reserve(excavations_.size());
         for (const CMeshBoundary& b : excavations_) out.emplace_back(b.points);
         return out;
     });
-    long counted = 0;
-    elements_.ForEachLive([&](CMeshElement* e) {
+    MarkByCentroids([&](CMeshElement* e, double x, double y) {
+        if (outside) e->outside = test_outside && !external.Contains(x, y) ? 1 : 0;
+        if (!excavated) return;
         e->inside_excavation = 0;
-        if (!indexes.empty()) {
-            const DPoint& p = xy_[std::size_t(e->corners[0])];
-            const DPoint& q = xy_[std::size_t(e->corners[1])];
-            const DPoint& r = xy_[std::size_t(e->corners[2])];
-            const double cx = (p.x + q.x + r.x) / 3.0, cy = (p.y + q.y + r.y) / 3.0;
-            for (const CPolygonCrossingIndex& index : indexes) {
-                if (index.Contains(cx, cy)) {
-                    e->inside_excavation = 1;
-                    break;
-                }
+        for (const CPolygonCrossingIndex& opening : openings) {
+            if (opening.Contains(x, y)) {
+                e->inside_excavation = 1;
+                break;
             }
         }
-        if (IsProgressPoint(counted++)) AdvanceProgress();
     });
 }
 
@@ -86,40 +89,56 @@ std::unordered_set<std::uint64_t> QXMesh::MarkingBoundaryPairs() const {
     return pairs;
 }
 
+void QXMesh::AddMarkKindAtCorners(const CMeshElement* e, std::vector<std::uint8_t>& kinds) {
+    const std::uint8_t kind = MarkKind(e);
+    for (const int c : e->corners) {
+        // Parts side by side share the nodes on their borders; most nodes
+        // hold the kind already, and a load spares the locked write.
+        std::atomic_ref<std::uint8_t> at(kinds[std::size_t(c)]);
+        if ((at.load(std::memory_order_relaxed) & kind) == 0) at.fetch_or(kind, std::memory_order_relaxed);
+    }
+}
+
 const CMeshEdge* QXMesh::EdgeMarkedAcross(const std::vector<std::uint8_t>* known_kinds) {
     if (element_head_ == nullptr) return nullptr;
     // Two elements marked differently across an edge both hold its two
     // ends: only the elements at a node that holds more than one kind of
     // marks are looked at across their sides (at most the boundaries' nodes
-    // in a sound mesh), both passes in the order of memory.
+    // in a sound mesh), both passes in parts of the order of memory.
+    elements_.SortFreed();
     std::vector<std::uint8_t> own;
     if (known_kinds == nullptr) {
         own = MeshGuardAllocation([&] { return std::vector<std::uint8_t>(nodes_.size(), 0); });
-        elements_.ForEachLive([&](const CMeshElement* e) {
-            for (const int c : e->corners) own[std::size_t(c)] |= MarkKind(e);
+        RunOverParts(elements_.LiveCount(), [&](std::size_t part, std::size_t parts) {
+            elements_.ForEachLiveOfPart(part, parts, [&](const CMeshElement* e) { AddMarkKindAtCorners(e, own); });
         });
     }
     const std::vector<std::uint8_t>& kinds = known_kinds ? *known_kinds : own;
-    auto kind = [](const CMeshElement* e) { return MarkKind(e); };
     auto mixed = [&](int node) {
         const std::uint8_t k = kinds[std::size_t(node)];
         return (k & (k - 1)) != 0;
     };
-    std::unordered_set<std::uint64_t> pairs;
-    bool listed = false;
+    if (std::none_of(kinds.begin(), kinds.end(), [](std::uint8_t k) { return (k & (k - 1)) != 0; })) return nullptr;
+    const std::unordered_set<std::uint64_t> pairs = MeshGuardAllocation([&] { return MarkingBoundaryPairs(); });
+    // The first such edge in the order of memory: the one of the lowest part
+    // that found any.
+    std::mutex found_mutex;
+    std::size_t found_part = SIZE_MAX;
     const CMeshEdge* found = nullptr;
-    elements_.ForEachLive([&](const CMeshElement* e) {
-        if (found != nullptr || !(mixed(e->corners[0]) || mixed(e->corners[1]) || mixed(e->corners[2]))) return;
-        for (const CMeshEdge* edge : e->edges) {
-            if (edge == nullptr || found != nullptr) continue;
-            const CMeshElement* other = edge->left == e ? edge->right : edge->left;
-            if (other == nullptr || kind(other) == kind(e)) continue;
-            if (!listed) {
-                pairs = MeshGuardAllocation([&] { return MarkingBoundaryPairs(); });
-                listed = true;
+    RunOverParts(elements_.LiveCount(), [&](std::size_t part, std::size_t parts) {
+        const CMeshEdge* first = nullptr;
+        elements_.ForEachLiveOfPart(part, parts, [&](const CMeshElement* e) {
+            if (first != nullptr || !(mixed(e->corners[0]) || mixed(e->corners[1]) || mixed(e->corners[2]))) return;
+            for (const CMeshEdge* edge : e->edges) {
+                if (edge == nullptr || first != nullptr) continue;
+                const CMeshElement* other = edge->left == e ? edge->right : edge->left;
+                if (other == nullptr || MarkKind(other) == MarkKind(e)) continue;
+                if (pairs.count(NodePairKey(edge->tail, edge->head)) == 0) first = edge;
             }
-            if (pairs.count(NodePairKey(edge->tail, edge->head)) == 0) found = edge;
-        }
+        });
+        if (first == nullptr) return;
+        const std::lock_guard<std::mutex> lock(found_mutex);
+        if (part < found_part) found_part = part, found = first;
     });
     return found;
 }

@@ -169,8 +169,7 @@ bool QXMesh::RegenerateForElementType(int type) {
 
         Triangulate(nullptr);
         if (!RecoverBoundarySegments()) return fail("");
-        MarkExcavatedElements();
-        MarkOutsideElements();
+        MarkElements(true, true);
         ReconcileMarks();
         ProgressText("Smoothing Mesh");
         SmoothMesh();
@@ -179,8 +178,7 @@ bool QXMesh::RegenerateForElementType(int type) {
             ProgressText("Creating Quadrilaterals");
             QueueAllEdges();
             CreateQuadrilaterals(nullptr);
-            MarkExcavatedElements();
-            MarkOutsideElements();
+            MarkElements(true, true);
             ReconcileMarks();
         }
         if (with_regions) {

@@ -12,7 +12,7 @@ namespace {
 constexpr std::size_t kPipelineFrom = 2048;
 // About so many free nodes to a lane keep a block's nodes, rings and places
 // in its processor's own cache; past a dozen lanes the sweeps gain little.
-constexpr std::size_t kNodesPerLane = 1024;
+constexpr std::size_t kNodesPerLane = 512;
 constexpr int kMostLanes = 12;
 // Below this many records the parts of a step end before threads would start.
 constexpr std::size_t kSideBySideFrom = 16384;
@@ -266,6 +266,13 @@ void RunInParts(std::size_t records, int parts, const std::function<void(int par
 
 void RunSideBySide(std::size_t records, const std::function<void()>& first, const std::function<void()>& second) {
     RunInParts(records, 2, [&](int p) { p == 0 ? first() : second(); });
+}
+
+std::size_t ProcessorParts() { return std::size_t(std::max(1, std::min(UsableProcessors(), kMostLanes))); }
+
+void RunOverParts(std::size_t records, const std::function<void(std::size_t k, std::size_t parts)>& part) {
+    const std::size_t parts = ProcessorParts();
+    RunInParts(records, int(parts), [&](int k) { part(std::size_t(k), parts); });
 }
 
 void RunTwoInParts(std::size_t records, const std::function<void(std::size_t k, std::size_t parts)>& first,

@@ -124,6 +124,11 @@ void RunInParts(std::size_t records, int parts, const std::function<void(int par
 // Runs first here and second on a thread of its own, as RunInParts does.
 void RunSideBySide(std::size_t records, const std::function<void()>& first, const std::function<void()>& second);
 
+// As many parts as there are processors, within bounds.
+std::size_t ProcessorParts();
+// Records split in ProcessorParts() parts, all side by side as RunInParts
+// runs them: part(k, parts) for each part k.
+void RunOverParts(std::size_t records, const std::function<void(std::size_t k, std::size_t parts)>& part);
 // Two kinds of records, each split in as many parts as half the processors,
 // all side by side as RunInParts runs them: first(k, parts) and
 // second(k, parts) for each part k.
