@@ -289,7 +289,7 @@ void QXMesh::LayOutRecordsInRingOrder() {
         // where the pointers say; then the records move. A pointer's new
         // value comes from the orders alone, never from the record it points
         // to, so the elements and the edges are mended in parts side by
-        // side, then moved side by side (a move uses its own order up).
+        // side, then moved in parts side by side (a move uses its own order up).
         const std::size_t live_elements = elements_.LiveCount(), live_edges = edges_.LiveCount();
         auto mend_elements = [&](std::size_t from, std::size_t to) {
             for (std::size_t n = from; n < to; ++n) {
@@ -338,9 +338,13 @@ void QXMesh::LayOutRecordsInRingOrder() {
             [&](std::size_t k, std::size_t parts) {
                 mend_elements(k * element_slots.Count() / parts, (k + 1) * element_slots.Count() / parts);
             });
-        RunSideBySide(
-            records, [&] { edges_.Rearrange(edge_slots, edge_to); },
-            [&] { elements_.Rearrange(element_slots, element_to); });
+        edges_.StartRearranging();
+        elements_.StartRearranging();
+        RunTwoInParts(
+            records, [&](std::size_t k, std::size_t parts) { edges_.RearrangePart(edge_slots, edge_to, k, parts); },
+            [&](std::size_t k, std::size_t parts) { elements_.RearrangePart(element_slots, element_to, k, parts); });
+        edges_.EndRearranging(edge_slots);
+        elements_.EndRearranging(element_slots);
         return 0;
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -228,6 +229,9 @@ public:
     };
 
     static constexpr std::uint32_t kUnplaced = ~std::uint32_t(0);
+    // The marks Rearrange leaves in an order: a slot whose record is being
+    // taken, and one whose record is taken; no pool holds so many records.
+    static constexpr std::uint32_t kTaking = kUnplaced - 1, kTaken = kUnplaced - 2;
 
     // Completes a new order of the records: to[n] is the place the record in
     // slot n goes to, given for some live records as 0, 1, 2 ... and
@@ -254,42 +258,73 @@ public:
     // point into itself. Pointers to the records are the caller's to mend,
     // before, from the same order.
     void Rearrange(const SlotNumbers& numbers, std::vector<std::uint32_t>& to) {
-        const std::size_t count = numbers.Count();
+        StartRearranging();
+        RearrangePart(numbers, to, 0, 1);
+        EndRearranging(numbers);
+    }
+
+    // Rearrange in parts side by side: StartRearranging, then
+    // RearrangePart(k, parts) for every part k at once, each on its own
+    // thread, then EndRearranging once all are done.
+    void StartRearranging() {
         for (const Block& block : blocks_) QX_POOL_UNPOISON(block.slots, sizeof(Slot) * block.size);
-        // Each cycle of the order is followed from its first slot; the slots
-        // a few steps on are asked for ahead, as they lie anywhere.
-        constexpr int kAhead = 8;
-        alignas(T) unsigned char carried[sizeof(Slot)];
-        alignas(T) unsigned char held[sizeof(Slot)];
-        for (std::size_t first = 0; first < count; ++first) {
-            if (to[first] == first) continue;
-            std::memcpy(carried, numbers.At(first), sizeof(Slot));
-            std::size_t ahead = to[first];
-            for (int k = 0; k < kAhead && ahead != first; ++k, ahead = to[ahead]) PrefetchRecord<1>(numbers.At(ahead));
-            std::size_t at = first;
-            for (;;) {
-                const std::size_t next = to[at];
-                to[at] = std::uint32_t(at);
-                if (next == first) {
-                    std::memcpy(static_cast<void*>(numbers.At(first)), carried, sizeof(Slot));
-                    break;
-                }
-                if (ahead != first) {
-                    PrefetchRecord<1>(numbers.At(ahead));
-                    ahead = to[ahead];
-                }
-                void* slot = numbers.At(next);
-                std::memcpy(held, slot, sizeof(Slot));
-                std::memcpy(slot, carried, sizeof(Slot));
-                std::memcpy(carried, held, sizeof(Slot));
-                at = next;
-            }
-        }
+    }
+    void EndRearranging(const SlotNumbers& numbers) {
         free_.clear();
-        for (std::size_t n = count; n > live_; --n) {
+        for (std::size_t n = numbers.Count(); n > live_; --n) {
             Slot* slot = reinterpret_cast<Slot*>(numbers.At(n - 1));
             free_.push_back(slot);
             QX_POOL_POISON(slot, sizeof(Slot));
+        }
+    }
+    // Each cycle of the order is followed from the first of its slots that a
+    // part takes, the part's share of the slots tried in turn, and passed on
+    // slot by slot, each taken by swapping its place in the order for a mark;
+    // a part that meets a slot another part started from puts its record there
+    // once that part has taken the slot's own, and ends: so a cycle met by
+    // several parts is moved in pieces that join.
+    void RearrangePart(const SlotNumbers& numbers, std::vector<std::uint32_t>& to, std::size_t part,
+                       std::size_t parts) {
+        const std::size_t count = numbers.Count();
+        // The slots a few steps on are asked for ahead, as they lie anywhere.
+        constexpr int kAhead = 8;
+        auto place = [&](std::size_t n) { return std::atomic_ref<std::uint32_t>(to[n]); };
+        alignas(T) unsigned char carried[sizeof(Slot)];
+        alignas(T) unsigned char held[sizeof(Slot)];
+        for (std::size_t first = part * count / parts, end = (part + 1) * count / parts; first < end; ++first) {
+            std::uint32_t next = place(first).load(std::memory_order_relaxed);
+            if (next == first || next >= count) continue;
+            if (!place(first).compare_exchange_strong(next, kTaking, std::memory_order_relaxed)) continue;
+            std::memcpy(carried, numbers.At(first), sizeof(Slot));
+            place(first).store(kTaken, std::memory_order_release);
+            std::size_t ahead = next;
+            for (int k = 0; k < kAhead && ahead < count; ++k) {
+                PrefetchRecord<1>(numbers.At(ahead));
+                ahead = place(ahead).load(std::memory_order_relaxed);
+            }
+            for (;;) {
+                std::uint32_t after = place(next).load(std::memory_order_acquire);
+                while (after < count &&
+                       !place(next).compare_exchange_weak(after, kTaken, std::memory_order_acquire)) {
+                }
+                void* slot = numbers.At(next);
+                if (after >= count) {
+                    // A slot a part started from, this one or another, whose
+                    // record is carried on from there.
+                    while (place(next).load(std::memory_order_acquire) == kTaking) {
+                    }
+                    std::memcpy(slot, carried, sizeof(Slot));
+                    break;
+                }
+                if (ahead < count) {
+                    PrefetchRecord<1>(numbers.At(ahead));
+                    ahead = place(ahead).load(std::memory_order_relaxed);
+                }
+                std::memcpy(held, slot, sizeof(Slot));
+                std::memcpy(slot, carried, sizeof(Slot));
+                std::memcpy(carried, held, sizeof(Slot));
+                next = after;
+            }
         }
     }
 
