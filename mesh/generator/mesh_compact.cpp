@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -232,8 +233,11 @@ void QXMesh::LayOutRecordsInRingOrder() {
             // memory, so that the walk of the ring follows a small array
             // instead of the records.
             std::vector<std::uint32_t> next(element_slots.Count(), kUnplaced);
-            elements_.ForEachLive([&](const CMeshElement* t) {
-                if (t->next != nullptr) next[element_slots.Of(t)] = std::uint32_t(element_slots.Of(t->next));
+            elements_.SortFreed();
+            RunOverParts(elements_.LiveCount(), [&](std::size_t k, std::size_t parts) {
+                elements_.ForEachLiveOfPart(k, parts, [&](const CMeshElement* t) {
+                    if (t->next != nullptr) next[element_slots.Of(t)] = std::uint32_t(element_slots.Of(t->next));
+                });
             });
             const std::uint32_t head = std::uint32_t(element_slots.Of(element_head_));
             std::uint32_t n = head;
@@ -252,14 +256,20 @@ void QXMesh::LayOutRecordsInRingOrder() {
             // elements give in the order of memory: the sides met are marked
             // in a bit for each and ranked by counting the marks before.
             const std::size_t sides = 3 * std::size_t(elements);
-            elements_.ForEachLive([&](const CMeshElement* t) {
-                const std::uint32_t place = element_to[element_slots.Of(t)];
-                if (place == kUnplaced) return;
-                for (std::size_t k = 0; k < 3; ++k) {
-                    if (t->edges[k] == nullptr) continue;
-                    std::uint32_t& at = edge_to[edge_slots.Of(t->edges[k])];
-                    at = std::min(at, std::uint32_t(3 * place + k));
-                }
+            RunOverParts(elements_.LiveCount(), [&](std::size_t part, std::size_t parts) {
+                elements_.ForEachLiveOfPart(part, parts, [&](const CMeshElement* t) {
+                    const std::uint32_t place = element_to[element_slots.Of(t)];
+                    if (place == kUnplaced) return;
+                    for (std::size_t k = 0; k < 3; ++k) {
+                        if (t->edges[k] == nullptr) continue;
+                        // The edge's other element may be another part's.
+                        std::atomic_ref<std::uint32_t> at(edge_to[edge_slots.Of(t->edges[k])]);
+                        const std::uint32_t side = std::uint32_t(3 * place + k);
+                        std::uint32_t was = at.load(std::memory_order_relaxed);
+                        while (side < was && !at.compare_exchange_weak(was, side, std::memory_order_relaxed)) {
+                        }
+                    }
+                });
             });
             std::vector<std::uint64_t> marked(sides / 64 + 1, 0);
             for (const std::uint32_t side : edge_to) {
@@ -270,11 +280,14 @@ void QXMesh::LayOutRecordsInRingOrder() {
                 before[w] = edges;
                 edges += std::uint32_t(std::popcount(marked[w]));
             }
-            for (std::uint32_t& side : edge_to) {
-                if (side == kUnplaced) continue;
-                const std::uint64_t lower = marked[side / 64] & ((std::uint64_t(1) << (side % 64)) - 1);
-                side = before[side / 64] + std::uint32_t(std::popcount(lower));
-            }
+            RunOverParts(edge_to.size(), [&](std::size_t k, std::size_t parts) {
+                for (std::size_t n = k * edge_to.size() / parts, end = (k + 1) * edge_to.size() / parts; n < end; ++n) {
+                    std::uint32_t& side = edge_to[n];
+                    if (side == kUnplaced) continue;
+                    const std::uint64_t lower = marked[side / 64] & ((std::uint64_t(1) << (side % 64)) - 1);
+                    side = before[side / 64] + std::uint32_t(std::popcount(lower));
+                }
+            });
         }
         elements_.CompleteOrder(element_slots, element_to);
         edges_.CompleteOrder(edge_slots, edge_to);
