@@ -243,9 +243,15 @@ public:
     // records into the order in which the elements' sides first name them
     // (the order QueueAllEdges gives), so that walks of the ring and the
     // queue go through memory in turn. Nothing else changes.
-    void LayOutRecordsInRingOrder();
+    void LayOutRecordsInRingOrder() { LayOutRecords(false); }
+    // The same, then QueueAllEdges, the edges queued by their new places.
+    void LayOutRecordsAndQueueAllEdges() { LayOutRecords(true); }
     void ClearEdgeQueue();
     CMeshEdge* GetQueueHead() const { return queue_head_; }
+
+    // Lays out the records; queue: and then queues every edge the ring's
+    // elements name, when none is queued yet.
+    void LayOutRecords(bool queue);
 
     // Frees every element and edge; the nodes stay, without rings.
     void ClearElements();

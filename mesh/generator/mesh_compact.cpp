@@ -218,8 +218,9 @@ void QXMesh::RenumberJointNodes(const std::vector<int>& renumber) {
     }
 }
 
-void QXMesh::LayOutRecordsInRingOrder() {
+void QXMesh::LayOutRecords(bool queue) {
     if (element_head_ == nullptr) return;
+    queue = queue && queue_head_ == nullptr;
     using ElementSlots = CRecordPool<CMeshElement>::SlotNumbers;
     using EdgeSlots = CRecordPool<CMeshEdge>::SlotNumbers;
     constexpr std::uint32_t kUnplaced = CRecordPool<CMeshElement>::kUnplaced;
@@ -358,6 +359,18 @@ void QXMesh::LayOutRecordsInRingOrder() {
             [&](std::size_t k, std::size_t parts) { elements_.RearrangePart(element_slots, element_to, k, parts); });
         edges_.EndRearranging(edge_slots);
         elements_.EndRearranging(element_slots);
+        if (!queue || edges == 0) return 0;
+        // QueueAllEdges meets the edges where they now lie, one after the
+        // other; so each edge's neighbours in the queue follow from its place.
+        RunOverParts(edges, [&](std::size_t k, std::size_t parts) {
+            for (std::size_t n = k * edges / parts, end = (k + 1) * edges / parts; n < end; ++n) {
+                CMeshEdge* g = edge_slots.At(n);
+                g->queue_prev = edge_slots.At(n + 1 == edges ? 0 : n + 1);
+                g->queue_next = edge_slots.At(n == 0 ? edges - 1 : n - 1);
+                g->midside = -1;
+            }
+        });
+        queue_head_ = edge_slots.At(0);
         return 0;
     });
 }

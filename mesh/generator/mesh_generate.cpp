@@ -429,8 +429,7 @@ bool QXMesh::GenerateMesh(int mesh_type, int quadrilateral, double expansion_fac
     if (CreateJointElements() == 0 && !error_text_.empty()) return fail("");
     // Every walk of the new mesh from here on, here and in its users, goes
     // through memory in turn.
-    LayOutRecordsInRingOrder();
-    QueueAllEdges();
+    LayOutRecordsAndQueueAllEdges();
 
     if (was_quadratic || midside) {
         if (!GenerateMidsideNodes(&midsides)) return fail("The midside nodes could not be made.");

@@ -187,6 +187,10 @@ TEST_F(MeshElementsTest, LayingOutInRingOrderKeepsTheMeshAndOrdersItsMemory) {
     ASSERT_EQ(before.ring.size(), corners.size());
     mesh.LayOutRecordsInRingOrder();
     EXPECT_TRUE(look() == before);
+    // Queued anew with the layout: the queue of QueueAllEdges.
+    mesh.ClearEdgeQueue();
+    mesh.LayOutRecordsAndQueueAllEdges();
+    EXPECT_TRUE(look() == before);
     mesh_checks::ExpectConsistent(mesh);
     EXPECT_EQ(mesh.GetTriangleCount(), int(corners.size()));
     // In the ring's order and the queue's, each record lies right after the
