@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <new>
 
 #include "framework/core/progress.h"
@@ -823,20 +825,29 @@ void QXMesh::OrderElementRing() {
     // Counting by first rank, then the few elements of each by their other
     // two: the first pass turns the corners and counts, the second places
     // each element, both in the order of memory, far quicker than following
-    // the ring.
+    // the ring, and in parts side by side. The buckets' elements land in any
+    // order, which their sort by the other two ranks settles: no two
+    // elements have the same three corners.
     std::vector<std::uint32_t> start(count + kFirstMeshNode + 1, 0);
-    elements_.ForEachLive([&](CMeshElement* e) {
-        const std::uint32_t r[3] = {rank(e->corners[0]), rank(e->corners[1]), rank(e->corners[2])};
-        const std::ptrdiff_t lowest = std::min_element(std::begin(r), std::end(r)) - std::begin(r);
-        // The sides turn with the corners: side k runs from corner k to k + 1.
-        std::rotate(e->corners.begin(), e->corners.begin() + lowest, e->corners.end());
-        std::rotate(e->edges.begin(), e->edges.begin() + lowest, e->edges.end());
-        std::rotate(e->midsides.begin(), e->midsides.begin() + lowest, e->midsides.end());
-        if (e->corner_joints_entry >= 0) {
-            std::array<int, 3>& joints = corner_joints_[std::size_t(e->corner_joints_entry)];
-            std::rotate(joints.begin(), joints.begin() + lowest, joints.end());
-        }
-        ++start[r[lowest] + 1];
+    auto add = [](std::uint32_t& counter) {
+        return std::atomic_ref<std::uint32_t>(counter).fetch_add(1, std::memory_order_relaxed);
+    };
+    elements_.SortFreed();
+    const std::size_t m = elements_.LiveCount();
+    RunOverParts(m, [&](std::size_t part, std::size_t parts) {
+        elements_.ForEachLiveOfPart(part, parts, [&](CMeshElement* e) {
+            const std::uint32_t r[3] = {rank(e->corners[0]), rank(e->corners[1]), rank(e->corners[2])};
+            const std::ptrdiff_t lowest = std::min_element(std::begin(r), std::end(r)) - std::begin(r);
+            // The sides turn with the corners: side k runs from corner k to k + 1.
+            std::rotate(e->corners.begin(), e->corners.begin() + lowest, e->corners.end());
+            std::rotate(e->edges.begin(), e->edges.begin() + lowest, e->edges.end());
+            std::rotate(e->midsides.begin(), e->midsides.begin() + lowest, e->midsides.end());
+            if (e->corner_joints_entry >= 0) {
+                std::array<int, 3>& joints = corner_joints_[std::size_t(e->corner_joints_entry)];
+                std::rotate(joints.begin(), joints.begin() + lowest, joints.end());
+            }
+            add(start[r[lowest] + 1]);
+        });
     });
     const std::size_t buckets = start.size() - 1;
     for (std::size_t b = 0; b < buckets; ++b) start[b + 1] += start[b];
@@ -848,31 +859,40 @@ void QXMesh::OrderElementRing() {
         std::uint64_t ranks;
         CMeshElement* element;
     };
-    std::vector<Placed> sorted(elements_.LiveCount());
-    elements_.ForEachLive([&](CMeshElement* e) {
-        sorted[start[rank(e->corners[0])]++] = {std::uint64_t(rank(e->corners[1])) << 32 | rank(e->corners[2]), e};
+    std::vector<Placed> sorted(m);
+    RunOverParts(m, [&](std::size_t part, std::size_t parts) {
+        elements_.ForEachLiveOfPart(part, parts, [&](CMeshElement* e) {
+            sorted[add(start[rank(e->corners[0])])] = {
+                std::uint64_t(rank(e->corners[1])) << 32 | rank(e->corners[2]), e};
+        });
     });
-    for (std::size_t b = 0; b < buckets; ++b) {
-        const std::size_t first = b == 0 ? 0 : start[b - 1];
-        // A bucket mostly holds the few elements around one node, sorted
-        // by insertion; a node with a wide fan is sorted as any range.
-        if (start[b] - first > 16) {
-            std::sort(sorted.begin() + std::ptrdiff_t(first), sorted.begin() + std::ptrdiff_t(start[b]),
-                      [](const Placed& x, const Placed& y) { return x.ranks < y.ranks; });
-            continue;
+    // Elements that would share their corners keep an order of their own.
+    auto before = [](const Placed& x, const Placed& y) {
+        return x.ranks < y.ranks || (x.ranks == y.ranks && std::less<const CMeshElement*>()(x.element, y.element));
+    };
+    RunOverParts(m, [&](std::size_t part, std::size_t parts) {
+        for (std::size_t b = part * buckets / parts, last = (part + 1) * buckets / parts; b < last; ++b) {
+            const std::size_t first = b == 0 ? 0 : start[b - 1];
+            // A bucket mostly holds the few elements around one node; a node
+            // with a wide fan is sorted as any range.
+            if (start[b] - first > 16) {
+                std::sort(sorted.begin() + std::ptrdiff_t(first), sorted.begin() + std::ptrdiff_t(start[b]), before);
+                continue;
+            }
+            for (std::size_t i = first + 1; i < start[b]; ++i) {
+                const Placed p = sorted[i];
+                std::size_t j = i;
+                for (; j > first && before(p, sorted[j - 1]); --j) sorted[j] = sorted[j - 1];
+                sorted[j] = p;
+            }
         }
-        for (std::size_t i = first + 1; i < start[b]; ++i) {
-            const Placed p = sorted[i];
-            std::size_t j = i;
-            for (; j > first && p.ranks < sorted[j - 1].ranks; --j) sorted[j] = sorted[j - 1];
-            sorted[j] = p;
+    });
+    RunOverParts(m, [&](std::size_t part, std::size_t parts) {
+        for (std::size_t i = part * m / parts, last = (part + 1) * m / parts; i < last; ++i) {
+            sorted[i].element->next = sorted[i + 1 == m ? 0 : i + 1].element;
+            sorted[i].element->prev = sorted[i == 0 ? m - 1 : i - 1].element;
         }
-    }
-    const std::size_t m = sorted.size();
-    for (std::size_t i = 0; i < m; ++i) {
-        sorted[i].element->next = sorted[(i + 1) % m].element;
-        sorted[i].element->prev = sorted[(i + m - 1) % m].element;
-    }
+    });
     element_head_ = sorted[0].element;
     ElementsChanged();
 }
