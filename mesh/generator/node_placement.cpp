@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "framework/core/formatting.h"
 #include "framework/core/geometry.h"
@@ -12,6 +14,7 @@
 #include "mesh/generator/mesh_exception.h"
 #include "mesh/generator/mesh_random.h"
 #include "mesh/generator/node_index.h"
+#include "mesh/generator/parallel_steps.h"
 #include "mesh/generator/polygon_index.h"
 
 namespace {
@@ -662,26 +665,37 @@ std::string PlaceGradedNodes(const CPlacementBoundaries& boundaries, const DPoin
     grid.Refine(nodes, count, kCountTolerance * h, &sink);
 
     // A point's containment does not depend on where it occurs: removing
-    // the duplicates first tests each corner once.
-    std::vector<DPoint> candidates = MeshGuardAllocation([&] {
-        std::vector<DPoint> found;
-        if (boundaries.external.count == 0) return found;
-        const CPolygonCrossingIndex inside(
+    // the duplicates first tests each corner once, in parts side by side;
+    // the corners kept are added in their order.
+    if (boundaries.external.count == 0) {
+        sink.SetFraction(0.7);
+        sink.SetFraction(0.8);
+        sink.Reserve(0);
+        sink.SetFraction(0.9);
+        return {};
+    }
+    const std::vector<DPoint> corners = MeshGuardAllocation([&] { return UniqueCorners(grid); });
+    const CPolygonCrossingIndex inside = MeshGuardAllocation([&] {
+        return CPolygonCrossingIndex(
             std::vector<DPoint>(boundaries.external.points, boundaries.external.points + boundaries.external.count));
-        for (const DPoint& p : UniqueCorners(grid)) {
-            if (inside.Contains(p.x, p.y)) found.push_back(p);
-        }
-        return found;
     });
     sink.SetFraction(0.7);
     sink.SetFraction(0.8);
-
     const CSegmentProximityIndex near = MeshGuardAllocation([&] { return CSegmentProximityIndex(boundaries); });
-    sink.Reserve(candidates.size());
+    enum : std::uint8_t { kOutside, kNearBoundary, kKept };
+    std::vector<std::uint8_t> kinds = MeshGuardAllocation([&] { return std::vector<std::uint8_t>(corners.size()); });
+    RunOverParts(corners.size(), [&](std::size_t k, std::size_t parts) {
+        for (std::size_t i = k * corners.size() / parts, end = (k + 1) * corners.size() / parts; i < end; ++i) {
+            const DPoint& p = corners[i];
+            kinds[i] = !inside.Contains(p.x, p.y) ? kOutside : near.IsNear(p.x, p.y) ? kNearBoundary : kKept;
+        }
+    });
+    sink.Reserve(std::size_t(std::count_if(kinds.begin(), kinds.end(), [](std::uint8_t k) { return k != kOutside; })));
     std::size_t added = 0;
-    for (const DPoint& p : candidates) {
-        if (!near.IsNear(p.x, p.y)) {
-            sink.AddNode(p.x, p.y);
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        if (kinds[i] == kOutside) continue;
+        if (kinds[i] == kKept) {
+            sink.AddNode(corners[i].x, corners[i].y);
             ++added;
         }
         if ((added + 1) % 20 == 0) sink.Progress();
