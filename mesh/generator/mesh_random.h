@@ -11,6 +11,9 @@ public:
     void Seed(std::uint32_t seed) { state_ = seed; }
     // From 0 to 1, both included.
     double Uniform();
+    // As many draws of Uniform as given, without drawing them: parts of a
+    // sequence can be drawn side by side, each from its own start.
+    void Skip(std::uint64_t draws);
     std::uint32_t GetState() const { return state_; }
 
 private:

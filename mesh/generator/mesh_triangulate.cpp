@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <new>
+#include <utility>
 
 #include "framework/core/progress.h"
 #include "mesh/generator/hilbert_curve.h"
@@ -770,19 +771,37 @@ void QXMesh::Triangulate(GKT_ProgressStep* step) {
             // copies go into the order of insertion with no third array: the
             // jitter through the nodes' coordinates, which the node records
             // hold as well and give back.
+            // Each step in parts side by side, a part's draws from where
+            // its first node's are in the sequence.
             std::vector<DPoint> jittered(xy_.size());
-            for (std::size_t i = 0; i < xy_.size(); ++i) {
-                const double u1 = random_.Uniform();
-                const double u2 = random_.Uniform();
-                const DPoint q{xy_[i].x - min_x, xy_[i].y - min_y};
-                jittered[i] = {q.x + u1 * (kJitterShare * base_tolerance_ * q.x),
-                               q.y + u2 * (kJitterShare * base_tolerance_ * q.y)};
-            }
-            for (std::size_t k = 0; k < node_of.size(); ++k) xy_[k] = jittered[std::size_t(node_of[k])];
-            for (std::size_t k = 0; k < node_of.size(); ++k) {
-                const CMeshNode& node = nodes_[std::size_t(node_of[k])];
-                jittered[k] = {node.x_, node.y_};
-            }
+            const std::size_t count = xy_.size();
+            auto range = [](std::size_t k, std::size_t parts, std::size_t n) {
+                return std::pair<std::size_t, std::size_t>{k * n / parts, (k + 1) * n / parts};
+            };
+            RunOverParts(count, [&](std::size_t k, std::size_t parts) {
+                const auto [begin, end] = range(k, parts, count);
+                CMeshRandom random = random_;
+                random.Skip(2 * std::uint64_t(begin));
+                for (std::size_t i = begin; i < end; ++i) {
+                    const double u1 = random.Uniform();
+                    const double u2 = random.Uniform();
+                    const DPoint q{xy_[i].x - min_x, xy_[i].y - min_y};
+                    jittered[i] = {q.x + u1 * (kJitterShare * base_tolerance_ * q.x),
+                                   q.y + u2 * (kJitterShare * base_tolerance_ * q.y)};
+                }
+            });
+            random_.Skip(2 * std::uint64_t(count));
+            RunOverParts(node_of.size(), [&](std::size_t k, std::size_t parts) {
+                const auto [begin, end] = range(k, parts, node_of.size());
+                for (std::size_t i = begin; i < end; ++i) xy_[i] = jittered[std::size_t(node_of[i])];
+            });
+            RunOverParts(node_of.size(), [&](std::size_t k, std::size_t parts) {
+                const auto [begin, end] = range(k, parts, node_of.size());
+                for (std::size_t i = begin; i < end; ++i) {
+                    const CMeshNode& node = nodes_[std::size_t(node_of[i])];
+                    jittered[i] = {node.x_, node.y_};
+                }
+            });
             xy_.swap(jittered);
             jittered_ = std::move(jittered);
             start_polygon_.assign(std::begin(kStartPolygon), std::end(kStartPolygon));

@@ -135,6 +135,25 @@ TEST(MeshRandom, LinearCongruentialSequenceFromTheMeshSeed) {
     EXPECT_EQ(mesh.GetRandom().Uniform(), 305 / 32767.0);
 }
 
+// Skipping draws leaves the state the draws would, for counts of every bit
+// pattern up past 32 bits (the state's period).
+TEST(MeshRandom, SkippingDrawsLeavesTheStateTheDrawsWould) {
+    for (const std::uint64_t draws : {0ull, 1ull, 2ull, 3ull, 7ull, 1000ull, 65537ull, (1ull << 20) + 3}) {
+        SCOPED_TRACE(draws);
+        CMeshRandom drawn, skipped;
+        drawn.Seed(CMeshRandom::kMeshSeed);
+        skipped.Seed(CMeshRandom::kMeshSeed);
+        for (std::uint64_t k = 0; k < draws; ++k) drawn.Uniform();
+        skipped.Skip(draws);
+        EXPECT_EQ(skipped.GetState(), drawn.GetState());
+    }
+    // The sequence repeats after 2^32 draws.
+    CMeshRandom random;
+    random.Seed(77);
+    random.Skip(1ull << 32);
+    EXPECT_EQ(random.GetState(), 77u);
+}
+
 TEST(MeshTriangulate, CircumDiameterSquared) {
     QXMesh mesh;
     const int a = mesh.AddNode(0, 0, false, false), b = mesh.AddNode(1, 0, false, false);
