@@ -390,46 +390,84 @@ TEST(CairoDc, PolygonFillModes) {
 // Small polygons are written straight onto the raster: pixel for pixel what
 // cairo's fill of the same region and the closed outline draw, for convex,
 // concave and crossed outlines, pens and brushes, inside and across the clip.
+// Corners lie in a box of the case's size at a random place near the image,
+// some shifted far out (edges from afar crossing the clip, and past cairo's
+// fixed-point range), across the clip's sides (which are left to cairo) or
+// within them; taller than the fill's bands of rows; three to eight corners,
+// which often share rows and columns.
 TEST(CairoDc, PolygonDrawsItsFillAndThenItsOutline) {
-    Random next(12345);
     const ShapeStyle styles[] = {
         {Pen{PS_SOLID, 1, kBlack}, Brush::solid(kRed)},
         {Pen{PS_NULL, 1, kBlack}, Brush::solid(kRed)},
         {Pen{PS_SOLID, 1, kBlack}, Brush::null()},
         {Pen{PS_DOT, 1, kBlack}, Brush::solid(kRed)},
         {Pen{PS_SOLID, 1, kBlack}, Brush::hatched(HS_CROSS, kBlue)},
+        {Pen{PS_SOLID, 0, kBlue}, Brush::solid(kRed)},
     };
-    for (int shape = 0; shape < 2000; ++shape) {
-        // Sizes of a pixel or two to tens of pixels; corners often shared
-        // rows and columns, some past the clip.
-        const int size = 2 + next(shape % 3 == 0 ? 40 : 6);
-        const int count = 3 + next(4);
-        std::vector<Point> points;
-        const int x0 = next(48) - 4, y0 = next(48) - 4;
-        for (int k = 0; k < count; ++k) points.push_back({x0 + next(size), y0 + next(size)});
-        const ShapeStyle& style = styles[std::size_t(shape) % std::size(styles)];
-        const int fill_mode = shape % 2 == 0 ? ALTERNATE : WINDING;
-        Image have(48, 48), want(48, 48);
-        for (Image* img : {&have, &want}) {
-            CairoDc dc(img == &have ? have : want);
-            dc.IntersectClipRect(2, 3, 45, 44);
-            dc.SelectObject(style.pen);
-            dc.SelectObject(style.brush);
-            dc.SetBkColor(kBlue);
-            dc.SetPolyFillMode(fill_mode);
-            if (img == &have) {
-                dc.Polygon(points);
-                continue;
+    struct Case {
+        const char* name;
+        std::uint32_t seed;
+        int shapes;
+        Size image;
+        Rect clip;
+        int least_corners, most_corners;
+        int small_size, large_size;  // the box's side, every third shape large
+        int far;                     // how far out a corner may be shifted
+        bool across = true;          // false: the box within the clip's sides
+    };
+    const Case cases[] = {
+        {"small, three to six corners", 12345, 2000, {48, 48}, {2, 3, 45, 44}, 3, 6, 6, 40, 0},
+        {"four to eight corners", 4242, 1500, {48, 48}, {2, 3, 45, 44}, 4, 8, 8, 40, 0},
+        {"clip at the image's edges", 99, 600, {48, 48}, {0, 0, 48, 48}, 3, 8, 6, 40, 0},
+        {"taller than the row buffers", 7, 150, {40, 1300}, {1, 4, 38, 1290}, 3, 8, 300, 1300, 0},
+        {"tall within the clip's sides", 8, 150, {40, 1300}, {1, 4, 38, 1290}, 3, 8, 30, 1300, 0, false},
+        {"far above and below", 9, 400, {48, 48}, {2, 3, 45, 44}, 3, 6, 6, 40, 1 << 21, false},
+        {"corners far out", 31337, 1000, {48, 48}, {2, 3, 45, 44}, 3, 6, 6, 40, 1000},
+        {"corners farther out", 2718, 400, {48, 48}, {2, 3, 45, 44}, 3, 6, 6, 40, 1 << 21},
+        {"corners near cairo's fixed-point range", 5150, 400, {48, 48}, {2, 3, 45, 44}, 3, 5, 6, 40, (1 << 23) - 60},
+        {"corners past cairo's fixed-point range", 808, 200, {48, 48}, {2, 3, 45, 44}, 3, 5, 6, 40, 1 << 24},
+        {"far above and below, within the fast range", 10, 400, {48, 48}, {2, 3, 45, 44}, 3, 6, 6, 40, (1 << 21) - 60, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Random next(c.seed);
+        for (int shape = 0; shape < c.shapes; ++shape) {
+            const int size = 2 + next(shape % 3 == 0 ? c.large_size : c.small_size);
+            const int count = c.least_corners + next(c.most_corners - c.least_corners + 1);
+            const int width = c.across ? size : std::min(size, c.clip.width());
+            const int x0 = c.across ? next(c.image.cx) - 4 : c.clip.left + next(c.clip.width() - width + 1);
+            const int y0 = next(c.image.cy) - 4;
+            std::vector<Point> points;
+            for (int k = 0; k < count; ++k) {
+                Point p{x0 + next(width), y0 + next(size)};
+                if (c.far > 0 && next(3) == 0) {
+                    const int side = c.across ? next(3) : 1;  // x, y or both
+                    if (side != 1) p.x += (next(2) == 0 ? -1 : 1) * (c.far - next(40));
+                    if (side != 0) p.y += (next(2) == 0 ? -1 : 1) * (c.far - next(40));
+                }
+                points.push_back(p);
             }
-            if (style.brush.kind != Brush::Kind::null) dc.FillPolygonRgn(points.data(), count, fill_mode, style.brush);
-            std::vector<Point> closed = points;
-            closed.push_back(points.front());
-            dc.Polyline(closed);
+            const ShapeStyle& style = styles[std::size_t(shape) % std::size(styles)];
+            const int fill_mode = shape % 2 == 0 ? ALTERNATE : WINDING;
+            Image have(c.image.cx, c.image.cy), want(c.image.cx, c.image.cy);
+            for (Image* img : {&have, &want}) {
+                CairoDc dc(img == &have ? have : want);
+                dc.IntersectClipRect(c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+                dc.SelectObject(style.pen);
+                dc.SelectObject(style.brush);
+                dc.SetBkColor(kBlue);
+                dc.SetPolyFillMode(fill_mode);
+                if (img == &have) {
+                    dc.Polygon(points);
+                    continue;
+                }
+                if (style.brush.kind != Brush::Kind::null) dc.FillPolygonRgn(points.data(), count, fill_mode, style.brush);
+                std::vector<Point> closed = points;
+                closed.push_back(points.front());
+                dc.Polyline(closed);
+            }
+            ASSERT_TRUE(have.same_pixels(want)) << "shape " << shape;
         }
-        int differ = 0;
-        for (int y = 0; y < 48; ++y)
-            for (int x = 0; x < 48; ++x) differ += have.pixel(x, y) != want.pixel(x, y);
-        ASSERT_EQ(differ, 0) << "shape " << shape;
     }
 }
 

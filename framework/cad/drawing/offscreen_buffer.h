@@ -20,11 +20,15 @@ public:
     GKT_OffscreenBuffer& operator=(const GKT_OffscreenBuffer&) = delete;
 
     // Makes a memory dc with the device's resolution over an image of the
-    // size; state 64, or 62 (draw directly) when either cannot be made.
+    // size; state 64, or 62 (draw directly) when either cannot be made. The
+    // image of the last recreate() is taken again when its size is asked:
+    // every paint fills its clip before it draws, so its old picture is
+    // never shown.
     bool create(const plat::Dc& device, int width, int height);
     // Frees the memory dc and the image; the state is kept.
     void release();
-    // Frees them and leaves the buffer empty and stale (63).
+    // Frees the memory dc and leaves the buffer empty and stale (63); the
+    // image is kept aside for the next create().
     void recreate();
 
     int get_state() const { return state_; }
@@ -40,6 +44,7 @@ public:
 private:
     // The dc draws into image_: it goes first and is made last.
     plat::Image image_;
+    plat::Image spare_;
     std::unique_ptr<plat::Dc> dc_;
     int state_;
 };

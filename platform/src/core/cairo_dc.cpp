@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <list>
 #include <map>
@@ -186,6 +187,23 @@ void apply_rop(std::uint32_t& p, int rop, std::uint32_t c) {
     }
 }
 
+// n pixels of one value from p: most spans of a mesh are a few pixels long,
+// written by two overlapping stores where a loop would mostly be its tail.
+inline void fill_pixels(std::uint32_t* p, int n, std::uint32_t v) {
+    if (n >= 4 && n <= 8) {
+        const std::uint32_t four[4] = {v, v, v, v};
+        std::memcpy(p, four, sizeof four);
+        std::memcpy(p + n - 4, four, sizeof four);
+    } else if (n < 4) {
+        if (n <= 0) return;
+        p[0] = v;
+        p[n - 1] = v;
+        p[n / 2] = v;
+    } else {
+        std::fill(p, p + n, v);
+    }
+}
+
 // Pixels whose centres lie inside a convex polygon (edge coordinates), row
 // by row: span(y, x_begin, x_end).
 template <class Span>
@@ -210,77 +228,63 @@ void convex_spans(const DPt* pts, int n, const Rect& clip, Span&& span) {
     }
 }
 
+std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
 // The pixels cairo fills without antialiasing for a polygon of integer
 // corners that every row crosses twice, row by row: span(y, x_begin, x_end).
-// A pixel is filled when its centre is inside; a centre on an edge is taken
-// as cairo's edge stepping leaves it: just right of an edge falling to the
-// right or steeply to the left, just left of one falling gently to the left.
+// cairo takes the crossing of row y just above the row's centre, at y +
+// 127/256, in its fixed point of 1/256 pixel rounded down, and fills the
+// pixels whose centres are not left of it: on an edge the tie is the
+// rounding's. A row the outline crosses twice is crossed once by an edge
+// going down and once by one going up, so each edge steps its own rows in a
+// tight loop into the row buffer of its side, and the rows are filled after,
+// a band of rows at a time. The clip takes whole pixels from the crossings.
 template <class Span>
 void cairo_fill_spans(const Point* pts, int n, const Rect& clip, Span&& span) {
-    // Each edge from its top down. In units of 1 / (2 dy) pixel the crossing
-    // of row y (centre y + 1/2) is num = 2 top.x dy + (2 (y - top.y) + 1) dx
-    // and the centre of pixel i is (2 i + 1) dy: q, the last pixel whose
-    // centre is not right of the crossing, and r, how far past that centre
-    // the crossing is, step down the rows without a division.
-    // Left unset but for the polygon's edges, set below.
-    struct Edge {
-        int top, bottom;
-        std::int64_t q, r, dq, dr, den;
-        bool centre_left_on_tie, started;
-        std::int64_t x, dx, dy;
-    };
-    constexpr int kMostEdges = 16;
-    if (n > kMostEdges) return;
-    Edge edges[kMostEdges];
+    constexpr int kBandRows = 512;
     int ymin = pts[0].y, ymax = pts[0].y;
-    for (int i = 0; i < n; ++i) {
-        Point top = pts[i], bottom = pts[(i + 1) % n];
-        if (top.y > bottom.y) std::swap(top, bottom);
-        Edge& e = edges[i];
-        e.top = top.y, e.bottom = bottom.y;
-        e.x = top.x, e.dx = std::int64_t(bottom.x) - top.x, e.dy = std::int64_t(bottom.y) - top.y;
-        e.den = 2 * e.dy;
-        e.centre_left_on_tie = e.dx < 0 && -e.dx >= e.dy;
-        e.started = false;
-        e.q = e.r = e.dq = e.dr = 0;
-        ymin = std::min(ymin, top.y), ymax = std::max(ymax, bottom.y);
-    }
-    auto floor_div = [](std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
-    const int y0 = std::max(clip.top, ymin), y1 = std::min(clip.bottom, ymax);
-    for (int y = y0; y < y1; ++y) {
-        // The crossings as the first pixel right of each: from the left
-        // edge the first inside, from the right the first outside.
-        std::int64_t begin = 0, end = 0;
-        int found = 0;
-        // Every edge the row crosses steps, so that each is on its row.
+    for (int i = 1; i < n; ++i) ymin = std::min(ymin, pts[i].y), ymax = std::max(ymax, pts[i].y);
+    const int first_row = std::max(clip.top, ymin), end_row = std::min(clip.bottom, ymax);
+    // The first pixel whose centre is right of each row's crossing, by the
+    // side of its edge: from the left edge the first inside, from the right
+    // the first outside.
+    int down[kBandRows], up[kBandRows];
+    for (int y0 = first_row; y0 < end_row; y0 += kBandRows) {
+        const int y1 = std::min(end_row, y0 + kBandRows);
         for (int i = 0; i < n; ++i) {
-            Edge& e = edges[i];
-            if (y < e.top || y >= e.bottom) continue;
-            if (!e.started) {
-                const std::int64_t num = 2 * e.x * e.dy + (2 * (std::int64_t(y) - e.top) + 1) * e.dx;
-                e.q = floor_div(num - e.dy, e.den);
-                e.r = num - e.dy - e.q * e.den;
-                e.dq = floor_div(2 * e.dx, e.den);
-                e.dr = 2 * e.dx - e.dq * e.den;
-                e.started = true;
-            } else {
-                e.q += e.dq;
-                e.r += e.dr;
-                if (e.r >= e.den) e.r -= e.den, ++e.q;
+            Point top = pts[i], bottom = pts[i + 1 < n ? i + 1 : 0];
+            if (top.y == bottom.y) continue;
+            int* out = top.y < bottom.y ? down : up;
+            if (top.y > bottom.y) std::swap(top, bottom);
+            const int ya = std::max(top.y, y0), yb = std::min(bottom.y, y1);
+            if (ya >= yb) continue;
+            // X = 256 top.x + floor((256 (y - top.y) + 127) dx / dy) in
+            // fixed point; the first centre (256 i + 128) not left of it is
+            // pixel (X + 127) >> 8. The quotient q and remainder r of the
+            // division step down the rows.
+            const std::int64_t dx = std::int64_t(bottom.x) - top.x, dy = std::int64_t(bottom.y) - top.y;
+            const std::int64_t num = (256 * (std::int64_t(ya) - top.y) + 127) * dx;
+            std::int64_t q = floor_div(num, dy), r = num - q * dy;
+            const std::int64_t base = 256 * std::int64_t(top.x) + 127;
+            int* row = out + (ya - y0);
+            if (dx == 0) {
+                std::fill(row, row + (yb - ya), int((base + q) >> 8));
+                continue;
             }
-            // On a centre the edge's side decides.
-            const std::int64_t first_right = e.r == 0 && !e.centre_left_on_tie ? e.q : e.q + 1;
-            if (found == 0) {
-                begin = first_right;
-            } else if (found == 1) {
-                end = first_right;
-                if (end < begin) std::swap(begin, end);
+            const std::int64_t dq = floor_div(256 * dx, dy), dr = 256 * dx - dq * dy;
+            for (int k = 0, rows = yb - ya; k < rows; ++k) {
+                row[k] = int((base + q) >> 8);
+                q += dq;
+                r += dr;
+                if (r >= dy) r -= dy, ++q;
             }
-            ++found;
         }
-        if (found < 2) continue;
-        const int xa = int(std::max<std::int64_t>(clip.left, begin)), xb = int(std::min<std::int64_t>(clip.right, end));
-        if (xa < xb) span(y, xa, xb);
+        for (int y = y0; y < y1; ++y) {
+            int xa = down[y - y0], xb = up[y - y0];
+            if (xb < xa) std::swap(xa, xb);
+            xa = std::max(clip.left, xa), xb = std::min(clip.right, xb);
+            if (xa < xb) span(y, xa, xb);
+        }
     }
 }
 
@@ -1116,13 +1120,14 @@ struct CairoDc::Impl {
         const bool pen = !pen_null();
         if (pen && st.pen.width > 1) return false;
         // Rows cross twice when the outline turns between rising and falling
-        // twice at most; past cairo's fixed-point range its own fill holds.
-        constexpr int kFixedRange = 1 << 23;
+        // twice at most.
         int turns = 0, first = 0, last = 0;
+        int left = points[0].x, top = points[0].y, right = left, bottom = top;
         for (int i = 0; i < count; ++i) {
             const Point& p = points[i];
-            if (p.x < -kFixedRange || p.x > kFixedRange || p.y < -kFixedRange || p.y > kFixedRange) return false;
-            const int dy = points[(i + 1) % count].y - points[i].y;
+            left = std::min(left, p.x), right = std::max(right, p.x);
+            top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+            const int dy = points[i + 1 < count ? i + 1 : 0].y - p.y;
             if (dy == 0) continue;
             const int sign = dy > 0 ? 1 : -1;
             if (first == 0) first = sign;
@@ -1131,29 +1136,67 @@ struct CairoDc::Impl {
         }
         if (last != first) ++turns;
         if (turns > 2) return false;
-        DPt pts[kMostPoints];
-        for (int i = 0; i < count; ++i) pts[i] = {double(points[i].x), double(points[i].y)};
-        const PathView outline{pts, std::size_t(count), true};
-        const Rect box = intersect(point_bounds(outline, 1), st.clip);
+        // cairo cuts an edge that crosses a side of the clip into a part
+        // along the side, which takes the rows its cut rounds to: those are
+        // left to cairo, as are edges whose height in its fixed point passes
+        // 32 bits.
+        constexpr int kFixedRange = 1 << 21;
+        if (left < st.clip.left || right > st.clip.right || top < -kFixedRange || bottom > kFixedRange) return false;
+        // The pixels of the corners grown by one, as point_bounds has them.
+        const Rect box = intersect({left - 1, top - 1, right + 2, bottom + 2}, st.clip);
         if (box.is_empty()) return true;
         begin_pixels();
         if (st.brush.kind == Brush::Kind::solid) {
             const std::uint32_t fill = to_native(st.brush.colour) | 0xff000000u;
-            cairo_fill_spans(points, count, st.clip, [&](int y, int xa, int xb) { std::fill(&px(xa, y), &px(xb, y), fill); });
+            cairo_fill_spans(points, count, st.clip, [&](int y, int xa, int xb) { fill_pixels(&px(xa, y), xb - xa, fill); });
         }
         if (pen) {
-            const std::uint32_t on = to_native(st.pen.colour), gap = to_native(st.bk);
-            const bool opaque = st.bk_mode == OPAQUE;
-            std::int64_t pos = 0;
-            cosmetic_path(outline, box, pos, [&](int x, int y, bool is_on) {
-                if (is_on)
-                    px(x, y) = on | 0xff000000u;
-                else if (opaque)
-                    px(x, y) = gap | 0xff000000u;
-            });
+            const std::uint32_t on = to_native(st.pen.colour) | 0xff000000u;
+            if (pattern_of(pen_style(), geometric()).count == 0) {
+                for (int i = 0; i < count; ++i) solid_line(points[i], points[i + 1 < count ? i + 1 : 0], box, on);
+            } else {
+                const std::uint32_t gap = to_native(st.bk) | 0xff000000u;
+                const bool opaque = st.bk_mode == OPAQUE;
+                DPt pts[kMostPoints];
+                for (int i = 0; i < count; ++i) pts[i] = {double(points[i].x), double(points[i].y)};
+                std::int64_t pos = 0;
+                cosmetic_path({pts, std::size_t(count), true}, box, pos, [&](int x, int y, bool is_on) {
+                    if (is_on)
+                        px(x, y) = on;
+                    else if (opaque)
+                        px(x, y) = gap;
+                });
+            }
         }
         end_pixels(box);
         return true;
+    }
+
+    // A solid cosmetic line's pixels in clip, as line_pixels has them, copied
+    // onto the raster: a line wholly inside steps a pointer, unchecked.
+    void solid_line(Point a, Point b, const Rect& clip, std::uint32_t colour) {
+        if (!clip.contains(a) || !clip.contains(b)) {
+            line_pixels(a.x, a.y, b.x, b.y, clip, [&](int x, int y, std::int64_t) { px(x, y) = colour; });
+            return;
+        }
+        const int dx = b.x - a.x, dy = b.y - a.y;
+        const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+        const bool xmajor = adx >= ady;
+        const int n = xmajor ? adx : ady, minor = xmajor ? ady : adx;
+        const std::ptrdiff_t step_x = dx < 0 ? -1 : 1, step_y = dy < 0 ? -std::ptrdiff_t(stride) : stride;
+        const std::ptrdiff_t major_step = xmajor ? step_x : step_y, minor_step = xmajor ? step_y : step_x;
+        std::uint32_t* p = &px(a.x, a.y);
+        const int two_major = 2 * n, step = 2 * minor;
+        int r = n;
+        for (int i = 0; i < n; ++i) {
+            *p = colour;
+            p += major_step;
+            r += step;
+            if (r >= two_major) {
+                r -= two_major;
+                p += minor_step;
+            }
+        }
     }
 
     // The cosines and sines of whole ellipses' points, by their count.

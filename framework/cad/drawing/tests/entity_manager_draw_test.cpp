@@ -327,6 +327,43 @@ TEST_F(EntityManagerDrawTest, PaintsThroughTheBufferAndTracksItsState) {
     EXPECT_EQ(shared.get_state(), kBufferValid);
 }
 
+// A buffer made again at its size takes its old image, picture and all:
+// every paint, of the whole view or a part, shows only the model as it is.
+TEST_F(EntityManagerDrawTest, BufferMadeAgainShowsNoOldPicture) {
+    GKT_OffscreenBuffer shared;
+    manager.use_offscreen_buffer(&shared);
+    MarkEntity* e = add("E", 10, kExtentsXY);
+    e->set_filled(true);
+    e->set_box(10.0, 20.0, 20.0, 10.0);
+    plat::Image first(800, 600);
+    {
+        plat::CairoDc dc(first);
+        manager.draw_all(dc, &mapper);
+    }
+    ASSERT_EQ(first.pixel(120, 500), kFill);
+    const void* surface = shared.get_image().native_surface();
+
+    // The model changes: the buffer goes stale and is made at the same size.
+    e->set_box(30.0, 40.0, 40.0, 30.0);
+    manager.set_draw_cache_mode(kBufferStale);
+    EXPECT_TRUE(shared.get_image().empty());
+    for (const plat::Rect& clip : {plat::Rect{0, 0, 800, 600}, plat::Rect{100, 300, 500, 550}}) {
+        SCOPED_TRACE(clip.right);
+        manager.set_draw_cache_mode(kBufferStale);
+        plat::Image screen(800, 600, plat::rgb(0, 0, 255));
+        {
+            plat::CairoDc dc(screen);
+            dc.IntersectClipRect(clip);
+            manager.draw_all(dc, &mapper);
+        }
+        EXPECT_EQ(shared.get_image().native_surface(), surface) << "the image is taken again";
+        EXPECT_EQ(screen.pixel(120, 500), plat::rgb(255, 255, 255)) << "the old place is background";
+        EXPECT_EQ(screen.pixel(280, 320), kFill);
+        EXPECT_EQ(screen.pixel(700, 50), clip.top == 0 ? plat::rgb(255, 255, 255) : plat::rgb(0, 0, 255))
+            << "only the clip is copied";
+    }
+}
+
 TEST_F(EntityManagerDrawTest, SharedBufferActsForEveryManager) {
     GKT_OffscreenBuffer shared;
     GKT_EntityManager other;
