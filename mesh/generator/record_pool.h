@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include <sys/mman.h>
@@ -88,6 +89,7 @@ public:
 
     // Destroys every live record and returns the memory.
     void Clear() {
+        StopPrefault();
         std::sort(free_.begin(), free_.end(), std::less<Slot*>());
         for (std::size_t b = 0; b < blocks_.size(); ++b) {
             const std::size_t used = b + 1 == blocks_.size() ? used_in_last_ : blocks_[b].size;
@@ -336,6 +338,7 @@ private:
         return std::size_t(32) << (b < 8 ? b : 8);
     }
     void AddBlock(std::size_t size) {
+        StopPrefault();
         std::unique_ptr<Slot[]> slots = std::make_unique_for_overwrite<Slot[]>(size);
         PrefaultPages(slots.get(), size * sizeof(Slot));
         blocks_.push_back({slots.get(), size});
@@ -344,24 +347,45 @@ private:
     }
 
     // A large block is filled record by record straight away: its pages are
-    // mapped in one call instead of one fault at a time (a fault costs
-    // several times the page's own filling). Where the call is not known,
-    // the pages come as they are first written.
-    static void PrefaultPages(void* memory, std::size_t bytes) {
+    // mapped a range at a time instead of one fault at a time (a fault costs
+    // several times the page's own filling), from the block's start on a
+    // thread of its own, ahead of the records being made; here when no
+    // thread is to be had. Where the call is not known, the pages come as
+    // they are first written.
+    void PrefaultPages(void* memory, std::size_t bytes) {
 #if defined(MADV_POPULATE_WRITE)
         constexpr std::uintptr_t kPage = 4096;
-        if (bytes < (std::size_t(1) << 20)) return;
+        static constexpr std::uintptr_t kRange = std::uintptr_t(1) << 20;
+        if (bytes < kRange) return;
         const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(memory) + kPage - 1) & ~(kPage - 1);
         const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(memory) + bytes) & ~(kPage - 1);
-        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+        if (to <= from) return;
+        auto map = [this, from, to] {
+            for (std::uintptr_t a = from; a < to && !stop_prefault_.load(std::memory_order_relaxed); a += kRange)
+                madvise(reinterpret_cast<void*>(a), std::min(kRange, to - a), MADV_POPULATE_WRITE);
+        };
+        try {
+            prefault_ = std::thread(map);
+        } catch (const std::exception&) {
+            map();
+        }
 #else
         (void)memory;
         (void)bytes;
 #endif
+    }
+    // Before a block goes or another comes.
+    void StopPrefault() {
+        if (!prefault_.joinable()) return;
+        stop_prefault_.store(true, std::memory_order_relaxed);
+        prefault_.join();
+        stop_prefault_.store(false, std::memory_order_relaxed);
     }
 
     std::vector<Block> blocks_;
     std::vector<Slot*> free_;
     std::size_t used_in_last_ = 0;
     std::size_t live_ = 0;
+    std::thread prefault_;
+    std::atomic<bool> stop_prefault_{false};
 };
