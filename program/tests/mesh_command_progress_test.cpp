@@ -278,4 +278,45 @@ TEST_F(MeshCommandTest, AMeshTooLargeForTheMemoryIsRefusedBeforeItStarts) {
     plat::set_memory_probe(real);
 }
 
+// The memory is read before the command changes anything, and again before
+// the generator only where the discretization changed the estimate (a graded
+// mesh's count follows its boundaries' points): a graded mesh that the
+// discretized boundaries make too large is still refused.
+TEST_F(MeshCommandTest, TheMemoryIsReadAgainOnlyWhenTheDiscretizationChangesTheEstimate) {
+    start_model();
+    int reads = 0;
+    std::uint64_t available = std::uint64_t(1) << 40;
+    const plat::MemoryProbe real = plat::set_memory_probe([&] {
+        ++reads;
+        return std::optional<std::uint64_t>(available);
+    });
+    CModelData& setup = doc().GetSettings()->model_data();
+    setup.mesh_type = kSettingsMeshUniform;
+    setup.approximate_element_count = 2000;
+    RecordingProgress uniform;
+    EXPECT_TRUE(doc().DiscretizeAndMeshModel(uniform)) << last_box();
+    EXPECT_EQ(reads, 1);
+
+    setup.mesh_type = kSettingsMeshGraded;
+    doc().ResetMeshAndDiscretization(false, true);
+    reads = 0;
+    RecordingProgress graded;
+    EXPECT_TRUE(doc().DiscretizeAndMeshModel(graded)) << last_box();
+    EXPECT_EQ(reads, 2);
+
+    // The second read finds the memory gone: the generator does not start.
+    doc().ResetMeshAndDiscretization(false, true);
+    boxes.clear();
+    reads = 0;
+    plat::set_memory_probe(
+        [&] { return std::optional<std::uint64_t>(++reads == 1 ? available : std::uint64_t(1) << 10); });
+    RecordingProgress refused;
+    EXPECT_FALSE(doc().DiscretizeAndMeshModel(refused));
+    EXPECT_EQ(reads, 2);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text.rfind("A mesh of about ", 0), 0u) << boxes.boxes()[0].text;
+    EXPECT_EQ(doc().GetStageMesh(), nullptr);
+    plat::set_memory_probe(real);
+}
+
 }  // namespace
