@@ -178,9 +178,10 @@ public:
     bool CommitEdit(const std::string& action_name);
     void RebuildMaterialRegions();
     void ApplyMaterialColours();
-    // Each load group rebuilt on its boundaries' segments, unless they were
-    // just now, and its loads put on the mesh (the groundwater loads alone:
-    // those that follow the pore pressures).
+    // Rebuilds each load group on its boundaries' segments (unless
+    // groups_rebuilt: a refit just did) and puts its loads on the mesh;
+    // groundwater_only: the groundwater loads alone, which follow the pore
+    // pressures.
     void ApplyTractionsToMesh(bool groundwater_only, bool groups_rebuilt = false);
     void UpdateLoadScale();
     void UpdateBoltsFromMesh();

@@ -435,6 +435,7 @@ TEST_F(RegistryStoreTest, AReplacementCutShortByAKillLeavesTheOldRecordOrTheNew)
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             ::close(report[0]);
+            ::alarm(60);  // never outlives a test that failed before its kill
             for (long n = done + 1;; ++n) {
                 const std::string data = "/tmp/" + name_of(n);
                 if (!store_.replace_value(HKEY_CURRENT_USER, "Recovery", name_of(n - 1), name_of(n), plat::REG_SZ,

@@ -21,6 +21,8 @@
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/bound_joint_mat_helper.h"
 #include "model/objects/boundaries/tests/boundary_fixtures.h"
+#include "model/objects/loads/traction_group_placement.h"
+#include "model/objects/settings/distributed_load.h"
 #include "model/objects/settings/model_kinds.h"
 #include "plat/system.h"
 
@@ -246,6 +248,40 @@ TEST_F(MeshCommandTest, AFailureNamesTheElementTypeAndTheRegionWhereItFailed) {
         setup.element_type = c.element_type;
         EXPECT_EQ(doc().DescribeMeshFailure(c.reason), c.said);
     }
+}
+
+// The commit that ends the command rebuilds the load groups on their
+// segments once, as it refits them: a second rebuild changes nothing.
+TEST_F(MeshCommandTest, TheLoadGroupsTheCommandCommitsNeedNoSecondRebuild) {
+    start_model();
+    manager().clear_all_vertex_marks();
+    for (CEntity* e : manager().entities()) {
+        auto* line = dynamic_cast<CPolyLine*>(e);
+        if (!line || e->get_type_code() != kTypeExternal) continue;
+        const int n = line->get_vertex_count();
+        for (int i = 0; i < n; ++i) {
+            const DPoint a = line->get_vertex_point(i == 0 ? n - 1 : i - 1), b = line->get_vertex_point(i);
+            if (a.y == kY0 + 150 && b.y == kY0 + 150) line->set_segment_marked(i, 1);
+        }
+    }
+    CDistributedLoad load;
+    load.type = CDistributedLoad::kNormal;
+    load.magnitude1 = 100.0;
+    load.magnitude2 = 40.0;
+    load.triangular = 1;
+    ASSERT_EQ(AddUniformLoadToMarkedSegments(load, manager(), kSlotBoundariesExceptJoints, *doc().GetSettings(),
+                                             nullptr),
+              1);
+    doc().GetChangeFlags().loads = 1;
+    ASSERT_TRUE(doc().CommitEdit("Add Uniform Load"));
+    RecordingProgress progress;
+    ASSERT_TRUE(doc().DiscretizeAndMeshModel(progress)) << last_box();
+    int groups = 0;
+    for (CEntity* e : manager().entities()) groups += e->get_type_code() == kTypeTractionGroup;
+    ASSERT_EQ(groups, 1);
+    const std::string committed = model_text();
+    doc().ApplyTractionsToMesh(true);
+    EXPECT_EQ(model_text(), committed);
 }
 
 // A mesh the memory cannot hold is refused by an estimate from the count
