@@ -178,7 +178,11 @@ public:
     bool CommitEdit(const std::string& action_name);
     void RebuildMaterialRegions();
     void ApplyMaterialColours();
-    void ApplyTractionsToMesh(bool groundwater_only);
+    // Rebuilds each load group on its boundaries' segments (unless
+    // groups_rebuilt: a refit just did) and puts its loads on the mesh;
+    // groundwater_only: the groundwater loads alone, which follow the pore
+    // pressures.
+    void ApplyTractionsToMesh(bool groundwater_only, bool groups_rebuilt = false);
     void UpdateLoadScale();
     void UpdateBoltsFromMesh();
     void UpdateStructuralFromMesh();
@@ -615,6 +619,8 @@ private:
 
     // The mesh command running, whose phases the steps report; not owned.
     CMeshCommandProgress* mesh_command_ = nullptr;
+    // The element count whose memory the running mesh command has checked.
+    long long mesh_command_checked_ = -1;
     CProjectSettings* settings_ = nullptr;
     CStageMesh* stage_mesh_ = nullptr;
     CMaterialMesh* material_mesh_ = nullptr;

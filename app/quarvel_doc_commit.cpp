@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "app/doc_boundary_walk.h"
@@ -276,8 +277,9 @@ bool CQuarvelDoc::CommitChanges(bool return_message, std::string* message) {
     }
     if (flags.loads) {
         if (mesh_command_) EnterMeshPhase(MeshCommandPhase::load_groups, count_of_kind(manager, kTypeTractionGroup));
+        // The groups are rebuilt on their segments as they are refitted.
         if (settings_) UpdateTractionGroups(*settings_, manager, stage_mesh_);
-        ApplyTractionsToMesh(true);
+        ApplyTractionsToMesh(true, settings_ != nullptr);
         UpdateLoadScale();
     }
     if (flags.validate || flags.rebuildRegions) flags.bolts = flags.structuralInterfaces = 1;
@@ -367,19 +369,20 @@ void CQuarvelDoc::ApplyMaterialColours() {
     }
 }
 
-void CQuarvelDoc::ApplyTractionsToMesh(bool groundwater_only) {
+void CQuarvelDoc::ApplyTractionsToMesh(bool groundwater_only, bool groups_rebuilt) {
     if (!stage_mesh_ || !settings_) return;
     GKT_EntityManager& manager = get_entity_manager();
     std::vector<CEntity*> groups;
     CFilterSlotIterator(manager, kSlotTractionGroups).CollectAll(groups);
     if (groups.empty()) return;
     // One lookup of the boundaries' segments for every group.
-    CTractionBoundaryLookup lookup(manager);
+    std::optional<CTractionBoundaryLookup> lookup;
+    if (!groups_rebuilt) lookup.emplace(manager);
     const int stages = settings_->analysis().GetStageCount();
     for (CEntity* e : groups) {
         auto* group = dynamic_cast<CQuarvel_TractionGroup*>(e);
         if (!group) continue;
-        group->ApplyToSegments(*settings_, lookup, stage_mesh_);
+        if (lookup) group->ApplyToSegments(*settings_, *lookup, stage_mesh_);
         const CDistributedLoad* load = settings_->FindDistributedLoad(group->GetGroupId());
         const bool water = load && load->is_groundwater != 0;
         if (!water && groundwater_only) continue;

@@ -206,7 +206,9 @@ bool CQuarvelDoc::CreateMesh(CProgressDialog& progress) {
     const CModelData& setup = settings_->model_data();
     const bool radial = setup.mesh_type == kSettingsMeshRadial;
     const long long expected = ExpectedElementCount();
-    if (!CheckMeshMemory(expected)) return false;
+    // The memory is read once per command: the discretization changes the
+    // count only for a graded mesh.
+    if (!(mesh_command_ && expected == mesh_command_checked_) && !CheckMeshMemory(expected)) return false;
     EnterMeshPhase(MeshCommandPhase::generate, expected);
     // The radial mesher makes the external boundary itself: the one drawn is
     // held aside and comes back whenever no radial mesh results.
@@ -385,8 +387,10 @@ bool CQuarvelDoc::RunMeshCommand(bool discretize, CMeshCommandProgress& progress
     // snapshot: what a Cancel must give back with it.
     const CMeshDataTransfer kept = mesh_data_;
     // A mesh too large for the memory is refused before anything changes.
-    if (!CheckMeshMemory(ExpectedElementCount())) return false;
+    const long long asked = ExpectedElementCount();
+    if (!CheckMeshMemory(asked)) return false;
     mesh_command_ = &progress;
+    mesh_command_checked_ = asked;
     bool meshed = false, changed = false, cancelled = false;
     try {
         bool ready = true;

@@ -6,7 +6,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "plat/text.h"
 #include "plat/types.h"
@@ -131,6 +133,32 @@ std::string FormatFixed(int decimals, double value) {
     return plat::format_double(FixedFormatSpec(decimals).c_str(), value);
 }
 
+namespace {
+
+// The digits (no trailing zero) of a value of fixed layout whose first digit
+// stands for 10^exponent, as "%g" lays them out: -4 <= exponent < precision.
+void append_fixed(std::string& text, const char* mantissa, int count, int exponent) {
+    if (exponent < 0) {
+        text += "0.";
+        text.append(std::size_t(-exponent - 1), '0');
+        text.append(mantissa, std::size_t(count));
+        return;
+    }
+    const int whole = exponent + 1;
+    if (count <= whole) {
+        text.append(mantissa, std::size_t(count));
+        text.append(std::size_t(whole - count), '0');
+        return;
+    }
+    text.append(mantissa, std::size_t(whole));
+    text += '.';
+    text.append(mantissa + whole, std::size_t(count - whole));
+}
+
+int round_trip_precision(int count, int digits) { return std::max(count, std::clamp(digits, 1, 17)); }
+
+}  // namespace
+
 void AppendRoundTrip(std::string& text, double value, int digits) {
     if (value == 0.0) {
         text += '0';
@@ -153,7 +181,7 @@ void AppendRoundTrip(std::string& text, double value, int digits) {
         if (*q != '.') mantissa[count++] = *q;
     int exponent = 0;
     std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
-    const int precision = std::max(count, std::clamp(digits, 1, 17));
+    const int precision = round_trip_precision(count, digits);
     if (negative) text += '-';
     if (exponent < -4 || exponent >= precision) {
         text += mantissa[0];
@@ -164,21 +192,35 @@ void AppendRoundTrip(std::string& text, double value, int digits) {
         text.append(e, end);
         return;
     }
-    if (exponent < 0) {
-        text += "0.";
-        text.append(std::size_t(-exponent - 1), '0');
-        text.append(mantissa, std::size_t(count));
+    append_fixed(text, mantissa, count, exponent);
+}
+
+void AppendTypedRoundTrip(std::string& text, double value, int digits) {
+    // Below 2^50 the computed value * 10^k is within 1/4 of every k-decimal
+    // text that reads back as the value, so its nearest integer is the one
+    // such text when there is one; the fewest decimals give the fewest digits.
+    constexpr double kScales[] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
+    constexpr double kExactBelow = 1125899906842624.0;
+    const double magnitude = std::fabs(value);
+    if (!(magnitude > 0.0) || !std::isfinite(magnitude)) return AppendRoundTrip(text, value, digits);
+    for (int k = 0; k < int(std::size(kScales)); ++k) {
+        const double scaled = magnitude * kScales[k];
+        if (!(scaled < kExactBelow)) break;
+        const double nearest = std::nearbyint(scaled);
+        if (nearest / kScales[k] != magnitude) continue;
+        char mantissa[24];
+        const int length =
+            int(std::to_chars(mantissa, mantissa + sizeof mantissa, std::uint64_t(nearest)).ptr - mantissa);
+        int count = length;
+        while (count > 1 && mantissa[count - 1] == '0') --count;
+        const int exponent = length - 1 - k;
+        // The exponent form is the general way's to write.
+        if (exponent < -4 || exponent >= round_trip_precision(count, digits)) break;
+        if (value < 0) text += '-';
+        append_fixed(text, mantissa, count, exponent);
         return;
     }
-    const int whole = exponent + 1;
-    if (count <= whole) {
-        text.append(mantissa, std::size_t(count));
-        text.append(std::size_t(whole - count), '0');
-        return;
-    }
-    text.append(mantissa, std::size_t(whole));
-    text += '.';
-    text.append(mantissa + whole, std::size_t(count - whole));
+    AppendRoundTrip(text, value, digits);
 }
 
 std::string FormatRoundTrip(double value, int digits) {

@@ -39,6 +39,10 @@ std::string FixedFormatSpec(int decimals);
 // way, and every number a dialog shows (with kShownDigits).
 std::string FormatRoundTrip(double value, int digits = kGeneralDigits);
 void AppendRoundTrip(std::string& text, double value, int digits = kGeneralDigits);
+// The same text, found at once where at most four decimals read back as the
+// value (a value typed in, as most properties are), else as above; a value
+// of many digits pays a few multiplications more.
+void AppendTypedRoundTrip(std::string& text, double value, int digits = kGeneralDigits);
 
 // One double through the given single printf conversion.
 std::string FormatWithSpec(const char* format, double value);

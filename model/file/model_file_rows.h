@@ -19,7 +19,7 @@ inline constexpr std::array<std::array<int, 2>, 12> kStageFactorRuns{
 // The value as it reads back, in the layout of "%g", and the blank that
 // follows every value of a row.
 inline void AppendG(std::string& row, double value) {
-    AppendRoundTrip(row, value);
+    AppendTypedRoundTrip(row, value);
     row += ' ';
 }
 

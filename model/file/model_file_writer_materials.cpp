@@ -142,14 +142,14 @@ void CModelFileWriter::WriteAdvancedMaterialProperties() {
         for (const double v : {m.own_constant.sigma1, m.own_constant.sigma3, m.own_constant.sigma_z,
                                m.own_constant.angle}) {
             row += ' ';
-            AppendRoundTrip(row, v);
+            AppendTypedRoundTrip(row, v);
         }
         row += ' ';
-        AppendRoundTrip(row, m.own_gravity.ground_elevation, kPositionDigits);
+        AppendTypedRoundTrip(row, m.own_gravity.ground_elevation, kPositionDigits);
         for (const double v : {m.own_gravity.unit_weight, m.own_gravity.ratio_in_plane, m.own_gravity.ratio_out_of_plane,
                                m.own_gravity.locked_in_in_plane, m.own_gravity.locked_in_out_of_plane}) {
             row += ' ';
-            AppendRoundTrip(row, v);
+            AppendTypedRoundTrip(row, v);
         }
         OutLine(row);
     }
@@ -169,7 +169,7 @@ void CModelFileWriter::WriteMaterialStageFactors() {
             for (const auto& run : model_file_rows::kStageFactorRuns) {
                 for (int k = run[0]; k <= run[1]; ++k) {
                     row += ' ';
-                    AppendRoundTrip(row, f.Factor(k));
+                    AppendTypedRoundTrip(row, f.Factor(k));
                 }
             }
             row += ' ';
@@ -191,7 +191,7 @@ void CModelFileWriter::WriteGroundwaterStageFactors() {
             row = plat::format_c("%d %d %d", number, s + 1, int(f.active));
             for (const double v : f.factors) {
                 row += ' ';
-                AppendRoundTrip(row, v);
+                AppendTypedRoundTrip(row, v);
             }
             row += ' ';
             OutLine(row);
@@ -263,7 +263,7 @@ std::string CModelFileWriter::WholeHydraulicRow(const CHydraulicProperty& h) {
         row += ' ';
         row += key;
         row += ": ";
-        AppendRoundTrip(row, value);
+        AppendTypedRoundTrip(row, value);
     }
     return row + plat::format_c(" Van_m_calculated: %d gw_user_index: %d", h.user_m ? 1 : 0, h.function_index);
 }

@@ -265,8 +265,15 @@ void CFEMesh::CopyMaterialsFrom(QXMesh* source, CTriangleSearch search) {
     if (count > 0 && GetFirstElement() != nullptr) {
         const CCentroidIndex index(*source, search);
         std::array<int, kStageCount> materials{};
-        std::vector<CMaterialRun> runs;
-        int runs_of = -1;
+        // Each source element's runs, made when it is first hit: a small mesh's
+        // neighbours pass back and forth between a few source elements, and
+        // every making reads all the stages.
+        struct Span {
+            int first = -1;  // into made; -1 not made yet, -2 unreadable
+            int count = 0;
+        };
+        std::vector<Span> spans(static_cast<std::size_t>(count));
+        std::vector<CMaterialRun> made;
         int start = 0;
         int entry = 0;
         const CMeshElement* const head = GetFirstElement();
@@ -286,14 +293,23 @@ void CFEMesh::CopyMaterialsFrom(QXMesh* source, CTriangleSearch search) {
             c.x /= 3.0;
             c.y /= 3.0;
             const int hit = index.Find(c, start);
-            // Neighbours mostly lie in one source element: its runs are kept.
-            if (hit >= 0 && hit != runs_of && source->GetElementStageMaterials(hit, materials.data())) {
-                runs = MaterialRuns(materials);
-                runs_of = hit;
-            }
-            if (hit >= 0 && hit == runs_of) {
-                for (const CMaterialRun& run : runs) SetElementMaterialFromStage(entry, run.material, run.first_stage);
-                start = hit;
+            if (hit >= 0 && hit < count) {
+                Span& span = spans[std::size_t(hit)];
+                if (span.first == -1) {
+                    span.first = -2;
+                    if (source->GetElementStageMaterials(hit, materials.data())) {
+                        const std::vector<CMaterialRun> runs = MaterialRuns(materials);
+                        span = {int(made.size()), int(runs.size())};
+                        made.insert(made.end(), runs.begin(), runs.end());
+                    }
+                }
+                if (span.first >= 0) {
+                    for (int k = span.first; k < span.first + span.count; ++k) {
+                        const CMaterialRun& run = made[std::size_t(k)];
+                        SetElementMaterialFromStage(entry, run.material, run.first_stage);
+                    }
+                    start = hit;
+                }
             }
             ++entry;
             e = e->next;

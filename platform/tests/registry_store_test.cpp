@@ -361,3 +361,116 @@ TEST_F(RegistryStoreTest, TwoProcessesWritingOneKeyAtOnceLoseNothing) {
         }
     }
 }
+
+TEST_F(RegistryStoreTest, ReplacingAValueDeletesOneAndSetsAnotherInOneRewrite) {
+    struct Case {
+        const char* what;
+        const char* removed;
+        const char* name;
+        std::vector<std::string> names;  // after, in the store's order
+        const char* data;                // of name
+    };
+    // The key starts as a = "1", b = "2", c = "3".
+    const Case cases[] = {
+        {"one goes, a new one comes last", "b", "d", {"a", "c", "d"}, "new"},
+        {"nothing to remove", "never", "d", {"a", "b", "c", "d"}, "new"},
+        {"an existing one keeps its place and spelling", "a", "C", {"b", "c"}, "new"},
+        {"the removed one is the one set", "B", "b", {"a", "b", "c"}, "new"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(store_.create_key(HKEY_CURRENT_USER, "Records"));
+        for (const auto& [name, data] : {std::pair{"a", "1"}, std::pair{"b", "2"}, std::pair{"c", "3"}})
+            ASSERT_TRUE(store_.set_value(HKEY_CURRENT_USER, "Records", name, plat::REG_SZ, data));
+        const fs::path file = user_folder() / "Records/.values";
+        struct stat before {};
+        ASSERT_EQ(::stat(file.c_str(), &before), 0);
+        ASSERT_TRUE(store_.replace_value(HKEY_CURRENT_USER, "Records", c.removed, c.name, plat::REG_SZ, "new"));
+        std::vector<RegistryValue> values;
+        ASSERT_TRUE(store_.list_values(HKEY_CURRENT_USER, "Records", values));
+        EXPECT_EQ(names_of(values), c.names);
+        RegistryValue v;
+        ASSERT_TRUE(store_.get_value(HKEY_CURRENT_USER, "Records", c.name, v));
+        EXPECT_EQ(v.data, c.data);
+        // Replaced by rename, once: no temporary file stays.
+        struct stat after {};
+        ASSERT_EQ(::stat(file.c_str(), &after), 0);
+        EXPECT_NE(after.st_ino, before.st_ino);
+        EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 2);
+        ASSERT_TRUE(store_.delete_key(HKEY_CURRENT_USER, "Records"));
+    }
+    // Values never create the key.
+    EXPECT_EQ(store_.replace_value(HKEY_CURRENT_USER, "Records", "a", "b", plat::REG_SZ, "x").status,
+              RegistryStatus::not_found);
+    EXPECT_FALSE(store_.key_exists(HKEY_CURRENT_USER, "Records"));
+
+    // A damaged file is kept beside the repaired one, as any change keeps it.
+    ASSERT_TRUE(store_.create_key(HKEY_CURRENT_USER, "Bad"));
+    const std::string damaged = "QuarvelRegistryKey 1\n1\told\tpath\n1\tother\tkept\n1\tcut";
+    write_file(user_folder() / "Bad/.values", damaged);
+    const plat::RegistryResult r =
+        store_.replace_value(HKEY_CURRENT_USER, "Bad", "old", "new", plat::REG_SZ, "x");
+    EXPECT_TRUE(r.ok()) << r.message;
+    EXPECT_TRUE(r.damaged);
+    EXPECT_EQ(read_file(user_folder() / "Bad/.values.damaged"), damaged);
+    std::vector<RegistryValue> values;
+    const plat::RegistryResult listed = store_.list_values(HKEY_CURRENT_USER, "Bad", values);
+    EXPECT_FALSE(listed.damaged) << listed.message;
+    EXPECT_EQ(names_of(values), (std::vector<std::string>{"other", "new"}));
+}
+
+// A process killed at any moment of its replacements leaves the key whole,
+// with the record it had last replaced or the one it was replacing, never both
+// and never neither.
+TEST_F(RegistryStoreTest, AReplacementCutShortByAKillLeavesTheOldRecordOrTheNew) {
+    ASSERT_TRUE(store_.create_key(HKEY_CURRENT_USER, "Recovery"));
+    ASSERT_TRUE(store_.set_value(HKEY_CURRENT_USER, "Recovery", "other", plat::REG_SZ, "another document's"));
+    auto name_of = [](long n) { return "snapshot " + std::to_string(n); };
+    long done = 0;  // the records replaced so far, the last one in the key
+    for (int kill = 1; kill <= 12; ++kill) {
+        SCOPED_TRACE(kill);
+        int report[2];
+        ASSERT_EQ(::pipe(report), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(report[0]);
+            ::alarm(60);  // never outlives a test that failed before its kill
+            for (long n = done + 1;; ++n) {
+                const std::string data = "/tmp/" + name_of(n);
+                if (!store_.replace_value(HKEY_CURRENT_USER, "Recovery", name_of(n - 1), name_of(n), plat::REG_SZ,
+                                          data))
+                    ::_exit(1);
+                const char c = 'r';
+                if (::write(report[1], &c, 1) != 1) ::_exit(2);
+            }
+        }
+        ::close(report[1]);
+        // Killed after a varying number of replacements, at whatever point the next one has reached.
+        for (int seen = 0; seen < kill * 3;) {
+            char buffer[64];
+            const std::size_t wanted = std::min<std::size_t>(sizeof buffer, std::size_t(kill * 3 - seen));
+            const ssize_t n = ::read(report[0], buffer, wanted);
+            ASSERT_GT(n, 0);
+            seen += int(n);
+        }
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ::close(report[0]);
+
+        std::vector<RegistryValue> values;
+        const plat::RegistryResult r = store_.list_values(HKEY_CURRENT_USER, "Recovery", values);
+        ASSERT_TRUE(r.ok()) << r.message;
+        ASSERT_FALSE(r.damaged) << r.message;
+        ASSERT_EQ(values.size(), 2u);
+        EXPECT_EQ(values[0].name, "other");
+        const std::string& last = values[1].name;
+        ASSERT_EQ(last.rfind("snapshot ", 0), 0u) << last;
+        const long n = std::stol(last.substr(9));
+        EXPECT_GE(n, done + kill * 3);
+        EXPECT_EQ(values[1].data, "/tmp/" + name_of(n));
+        done = n;
+    }
+}

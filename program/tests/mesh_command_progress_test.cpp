@@ -21,6 +21,8 @@
 #include "model/objects/boundaries/bound_external.h"
 #include "model/objects/boundaries/bound_joint_mat_helper.h"
 #include "model/objects/boundaries/tests/boundary_fixtures.h"
+#include "model/objects/loads/traction_group_placement.h"
+#include "model/objects/settings/distributed_load.h"
 #include "model/objects/settings/model_kinds.h"
 #include "plat/system.h"
 
@@ -248,6 +250,40 @@ TEST_F(MeshCommandTest, AFailureNamesTheElementTypeAndTheRegionWhereItFailed) {
     }
 }
 
+// The commit that ends the command rebuilds the load groups on their
+// segments once, as it refits them: a second rebuild changes nothing.
+TEST_F(MeshCommandTest, TheLoadGroupsTheCommandCommitsNeedNoSecondRebuild) {
+    start_model();
+    manager().clear_all_vertex_marks();
+    for (CEntity* e : manager().entities()) {
+        auto* line = dynamic_cast<CPolyLine*>(e);
+        if (!line || e->get_type_code() != kTypeExternal) continue;
+        const int n = line->get_vertex_count();
+        for (int i = 0; i < n; ++i) {
+            const DPoint a = line->get_vertex_point(i == 0 ? n - 1 : i - 1), b = line->get_vertex_point(i);
+            if (a.y == kY0 + 150 && b.y == kY0 + 150) line->set_segment_marked(i, 1);
+        }
+    }
+    CDistributedLoad load;
+    load.type = CDistributedLoad::kNormal;
+    load.magnitude1 = 100.0;
+    load.magnitude2 = 40.0;
+    load.triangular = 1;
+    ASSERT_EQ(AddUniformLoadToMarkedSegments(load, manager(), kSlotBoundariesExceptJoints, *doc().GetSettings(),
+                                             nullptr),
+              1);
+    doc().GetChangeFlags().loads = 1;
+    ASSERT_TRUE(doc().CommitEdit("Add Uniform Load"));
+    RecordingProgress progress;
+    ASSERT_TRUE(doc().DiscretizeAndMeshModel(progress)) << last_box();
+    int groups = 0;
+    for (CEntity* e : manager().entities()) groups += e->get_type_code() == kTypeTractionGroup;
+    ASSERT_EQ(groups, 1);
+    const std::string committed = model_text();
+    doc().ApplyTractionsToMesh(true);
+    EXPECT_EQ(model_text(), committed);
+}
+
 // A mesh the memory cannot hold is refused by an estimate from the count
 // asked for, before the boundaries are discretized; a smaller one goes on.
 TEST_F(MeshCommandTest, AMeshTooLargeForTheMemoryIsRefusedBeforeItStarts) {
@@ -275,6 +311,47 @@ TEST_F(MeshCommandTest, AMeshTooLargeForTheMemoryIsRefusedBeforeItStarts) {
     RecordingProgress smaller;
     EXPECT_TRUE(doc().DiscretizeAndMeshModel(smaller)) << last_box();
     EXPECT_TRUE(boxes.boxes().empty());
+    plat::set_memory_probe(real);
+}
+
+// The memory is read before the command changes anything, and again before
+// the generator only where the discretization changed the estimate (a graded
+// mesh's count follows its boundaries' points): a graded mesh that the
+// discretized boundaries make too large is still refused.
+TEST_F(MeshCommandTest, TheMemoryIsReadAgainOnlyWhenTheDiscretizationChangesTheEstimate) {
+    start_model();
+    int reads = 0;
+    std::uint64_t available = std::uint64_t(1) << 40;
+    const plat::MemoryProbe real = plat::set_memory_probe([&] {
+        ++reads;
+        return std::optional<std::uint64_t>(available);
+    });
+    CModelData& setup = doc().GetSettings()->model_data();
+    setup.mesh_type = kSettingsMeshUniform;
+    setup.approximate_element_count = 2000;
+    RecordingProgress uniform;
+    EXPECT_TRUE(doc().DiscretizeAndMeshModel(uniform)) << last_box();
+    EXPECT_EQ(reads, 1);
+
+    setup.mesh_type = kSettingsMeshGraded;
+    doc().ResetMeshAndDiscretization(false, true);
+    reads = 0;
+    RecordingProgress graded;
+    EXPECT_TRUE(doc().DiscretizeAndMeshModel(graded)) << last_box();
+    EXPECT_EQ(reads, 2);
+
+    // The second read finds the memory gone: the generator does not start.
+    doc().ResetMeshAndDiscretization(false, true);
+    boxes.clear();
+    reads = 0;
+    plat::set_memory_probe(
+        [&] { return std::optional<std::uint64_t>(++reads == 1 ? available : std::uint64_t(1) << 10); });
+    RecordingProgress refused;
+    EXPECT_FALSE(doc().DiscretizeAndMeshModel(refused));
+    EXPECT_EQ(reads, 2);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text.rfind("A mesh of about ", 0), 0u) << boxes.boxes()[0].text;
+    EXPECT_EQ(doc().GetStageMesh(), nullptr);
     plat::set_memory_probe(real);
 }
 

@@ -15,6 +15,7 @@
 #include "plat/registry_store.h"
 #include "plat/text.h"
 #include "plat/types.h"
+#include "plat/utf8.h"
 
 namespace fs = std::filesystem;
 
@@ -45,6 +46,19 @@ fs::path make_system_temp_file(const fs::path& folder) {
         if (errno != EEXIST) break;
     }
     return {};
+}
+
+// As the settings count a text's length: in code points, a byte that is not
+// UTF-8 counting as one.
+bool fits_registry_text(std::string_view text) {
+    if (text.size() <= GKT_Registry::max_text_length) return true;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++count) {
+        char32_t cp = 0;
+        const std::size_t len = plat::decode_utf8(text, i, cp);
+        i += len == 0 ? 1 : len;
+    }
+    return count <= GKT_Registry::max_text_length;
 }
 
 }  // namespace
@@ -126,31 +140,53 @@ fs::path GKT_UndoManager::current_unsaved_path() const {
 }
 
 void GKT_UndoManager::update_recovery_record(const fs::path& previous_unsaved, const std::string& title) {
-    if (!previous_unsaved.empty()) clear_recovery_record(previous_unsaved);
-    if (!has_current()) return;
-    const GKT_UndoEntry& current = *entries_[static_cast<std::size_t>(current_)];
-    if (!current.saved) write_recovery_record(current.snapshot_path, title);
+    fs::path current;
+    if (has_current() && !entries_[static_cast<std::size_t>(current_)]->saved)
+        current = entries_[static_cast<std::size_t>(current_)]->snapshot_path;
+    if (previous_unsaved.empty() || current.empty()) {
+        clear_recovery_record(previous_unsaved);
+        write_recovery_record(current, title);
+        return;
+    }
+    // The old record goes and the new one comes in one rewrite per key.
+    if (settings_->recovery_key.empty()) return;
+    const std::string removed = RecoveryValueName(previous_unsaved);
+    const std::string name = RecoveryValueName(current);
+    const std::string path_key = settings_->recovery_key + "RecoveryPath";
+    const std::string name_key = settings_->recovery_key + "RecoveryName";
+    set_record(path_key, removed, name, current.string());
+    set_record(name_key, removed, name, title);
 }
 
 void GKT_UndoManager::write_recovery_record(const fs::path& snapshot_path, const std::string& title) {
     // A record without a file would name a file beside the working folder.
     if (settings_->recovery_key.empty() || snapshot_path.empty()) return;
     const std::string name = RecoveryValueName(snapshot_path);
-    GKT_Registry registry(*store_);
-    if (registry.open_key(settings_->recovery_key + "RecoveryPath", true, plat::KEY_ALL_ACCESS))
-        registry.write_string(name, snapshot_path.string());
-    if (registry.open_key(settings_->recovery_key + "RecoveryName", true, plat::KEY_ALL_ACCESS))
-        registry.write_string(name, title);
+    set_record(settings_->recovery_key + "RecoveryPath", std::string_view(), name, snapshot_path.string());
+    set_record(settings_->recovery_key + "RecoveryName", std::string_view(), name, title);
 }
 
 void GKT_UndoManager::clear_recovery_record(const fs::path& snapshot_path) {
     if (settings_->recovery_key.empty() || snapshot_path.empty()) return;
     const std::string name = RecoveryValueName(snapshot_path);
-    for (const char* key : {"RecoveryPath", "RecoveryName"}) {
-        GKT_Registry registry(*store_);
-        if (registry.open_key(settings_->recovery_key + key, false, plat::KEY_ALL_ACCESS))
-            registry.delete_value(name);
-    }
+    for (const char* key : {"RecoveryPath", "RecoveryName"})
+        store_->delete_value(plat::HKEY_CURRENT_USER, settings_->recovery_key + key, name);
+}
+
+void GKT_UndoManager::set_record(const std::string& key, std::string_view removed, const std::string& name,
+                                 const std::string& text) const {
+    const auto write = [&] {
+        // A text the settings cannot hold is not written; the old record still goes.
+        if (!fits_registry_text(text))
+            return removed.empty() ? plat::RegistryResult{}
+                                   : store_->delete_value(plat::HKEY_CURRENT_USER, key, removed);
+        if (removed.empty()) return store_->set_value(plat::HKEY_CURRENT_USER, key, name, plat::REG_SZ, text);
+        return store_->replace_value(plat::HKEY_CURRENT_USER, key, removed, name, plat::REG_SZ, text);
+    };
+    // The key is made only when it is missing, not on every record.
+    if (write().status == plat::RegistryStatus::not_found && !store_->key_exists(plat::HKEY_CURRENT_USER, key) &&
+        store_->create_key(plat::HKEY_CURRENT_USER, key))
+        write();
 }
 
 void GKT_UndoManager::mark_saved() {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plat {
@@ -119,6 +120,10 @@ private:
     bool has_current() const { return current_ >= 0 && current_ < entry_count(); }
     void truncate_snapshot(const GKT_UndoEntry& entry) const;
     void delete_snapshot_files(const GKT_UndoEntry& entry) const;
+    // Sets one key's record named name, deleting the record named removed (none
+    // when empty) in the same rewrite; makes the key when it is missing.
+    void set_record(const std::string& key, std::string_view removed, const std::string& name,
+                    const std::string& text) const;
 
     const GKT_UndoSettings* settings_;
     const plat::RegistryStore* store_;

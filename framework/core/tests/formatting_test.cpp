@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <limits>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "plat/text.h"
 #include "plat/types.h"
@@ -174,6 +176,37 @@ TEST(Formatting, RoundTripKeepsTheGeneralTextWhereThatReadsBack) {
         }
     }
     EXPECT_GT(kept, 10000);
+}
+
+// The typed values' shortcut writes what the general way writes, byte for
+// byte: values of a few decimals at every scale (the shortcut's own), their
+// neighbours one unit in the last place away, values of many digits, at the
+// edges of the fixed layout and of exact scaling, and the values that are no
+// numbers.
+TEST(Formatting, TypedRoundTripWritesWhatTheGeneralWayWrites) {
+    std::vector<double> values = {0.3, 0.027, 0.001, 0.0001, 0.00015, 0.25, 2.5, 35, 20000, 8333.33, 100000, 999999,
+                                  1e6, 1234567, 2.0172e7, 20172100, 4500000.25, 512345.678, 500012.5, 1.0 / 3.0,
+                                  0.1 + 0.2, 1125899906842623.0, 1125899906842624.0, 112589990684.2623,
+                                  9007199254740991.0, 1e15, 123456789012.3456, 1e-5, 0.00009999, 5e-324, 1e300,
+                                  std::numeric_limits<double>::max(), std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN(), 0.0, -0.0};
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 40000; ++i) {
+        const int decimals = int(random() % 7);
+        const double whole = double(random() % 100000000000ull) / std::pow(10.0, double(random() % 12));
+        double value = std::round(whole * std::pow(10.0, decimals)) / std::pow(10.0, decimals);
+        if (i % 4 == 1) value = std::nextafter(value, 1e308);
+        if (i % 4 == 2) value = double(random()) / double(random() | 1);
+        values.push_back(i % 2 ? -value : value);
+    }
+    for (const double value : values) {
+        for (const int digits : {kGeneralDigits, kPositionDigits, 1, 17}) {
+            std::string general = "x ", typed = "x ";
+            AppendRoundTrip(general, value, digits);
+            AppendTypedRoundTrip(typed, value, digits);
+            ASSERT_EQ(typed, general) << plat::format_c("%.17g", value) << " digits " << digits;
+        }
+    }
 }
 
 TEST(Formatting, FlagWords) {

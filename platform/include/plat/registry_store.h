@@ -109,6 +109,13 @@ public:
                              std::string_view data, bool flush = false) const;
     RegistryResult delete_value(RegistryRoot root, std::string_view path, std::string_view name,
                                 bool flush = false) const;
+    // Deletes the value named removed, when there, and sets the value named
+    // name as set_value does, in one rewrite of the key's file: a crash leaves
+    // the key with its old values or its new ones. A removed that names the
+    // value set removes nothing.
+    RegistryResult replace_value(RegistryRoot root, std::string_view path, std::string_view removed,
+                                 std::string_view name, std::uint32_t type, std::string_view data,
+                                 bool flush = false) const;
     // In the order of first writing.
     RegistryResult list_values(RegistryRoot root, std::string_view path, std::vector<RegistryValue>& values) const;
 

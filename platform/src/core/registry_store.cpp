@@ -594,18 +594,43 @@ RegistryResult RegistryStore::get_value(RegistryRoot root, std::string_view path
     return damaged_result(std::move(r), key);
 }
 
+namespace {
+
+// An existing value keeps its place and its name's spelling; an unchanged one is not rewritten.
+void set_in(std::vector<RegistryValue>& values, std::string_view name, std::uint32_t type, std::string_view data,
+            bool& changed) {
+    const std::ptrdiff_t i = find_value(values, name);
+    if (i < 0) {
+        values.push_back(RegistryValue{std::string(name), type, std::string(data)});
+        changed = true;
+    } else if (RegistryValue& v = values[static_cast<std::size_t>(i)]; v.type != type || v.data != data) {
+        v.type = type;
+        v.data = std::string(data);
+        changed = true;
+    }
+}
+
+}  // namespace
+
 RegistryResult RegistryStore::set_value(RegistryRoot root, std::string_view path, std::string_view name,
                                         std::uint32_t type, std::string_view data, bool flush) const {
     return update(folder_, root, path, flush, [&](std::vector<RegistryValue>& values, bool& changed) {
-        const std::ptrdiff_t i = find_value(values, name);
-        if (i < 0) {
-            values.push_back(RegistryValue{std::string(name), type, std::string(data)});
-            changed = true;
-        } else if (RegistryValue& v = values[static_cast<std::size_t>(i)]; v.type != type || v.data != data) {
-            v.type = type;
-            v.data = std::string(data);
-            changed = true;
+        set_in(values, name, type, data, changed);
+        return RegistryResult{};
+    });
+}
+
+RegistryResult RegistryStore::replace_value(RegistryRoot root, std::string_view path, std::string_view removed,
+                                            std::string_view name, std::uint32_t type, std::string_view data,
+                                            bool flush) const {
+    return update(folder_, root, path, flush, [&](std::vector<RegistryValue>& values, bool& changed) {
+        if (fold(removed) != fold(name)) {
+            if (const std::ptrdiff_t i = find_value(values, removed); i >= 0) {
+                values.erase(values.begin() + i);
+                changed = true;
+            }
         }
+        set_in(values, name, type, data, changed);
         return RegistryResult{};
     });
 }

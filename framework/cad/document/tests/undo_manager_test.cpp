@@ -1,11 +1,14 @@
 #include "framework/cad/document/undo_manager.h"
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "framework/cad/document/tests/test_document.h"
 #include "framework/core/registry.h"
@@ -333,6 +336,82 @@ TEST_F(UndoManagerTest, DeletingSnapshotsRemovesFilesAndTheRecord) {
     EXPECT_EQ(empty.last_index(), -1);
     EXPECT_FALSE(empty.is_at_saved());
     EXPECT_TRUE(empty.current_unsaved_path().empty());
+}
+
+// The record moves from step to step in one rewrite of each key's file,
+// beside the records of other documents (another running program's), and
+// reads back through the store as the start-up recovery reads it: a damaged
+// key file keeps its intact records and is kept beside the repaired one; a
+// key deleted meanwhile is made again.
+TEST_F(UndoManagerTest, TheRecordMovesInOneRewritePerKeyAndKeepsOtherDocumentsRecords) {
+    const fs::path user_keys =
+        user.root / "registry" / "HKEY_CURRENT_USER" / "Software" / "Orvexa" / "Quarvel 6.0" / "Model";
+    GKT_Registry registry(*user.store);
+    for (const char* key : {"RecoveryPath", "RecoveryName"})
+        ASSERT_TRUE(registry.open_key(std::string(recovery_key) + key, true, plat::KEY_ALL_ACCESS));
+    // Another document's record, then a line cut short by a crash of an older writer.
+    const std::string other_path = (user.settings.temp_folder / "ovxother").string();
+    const std::pair<const char*, std::string> others[] = {{"RecoveryPath", other_path}, {"RecoveryName", "Other.fea"}};
+    for (const auto& [key, data] : others) {
+        std::ofstream(user_keys / key / ".values", std::ios::binary | std::ios::trunc)
+            << "QuarvelRegistryKey 1\n1\tovxother\t" << data << "\n1\tovxcu";
+    }
+    const auto inode = [&](const char* key) {
+        struct stat st {};
+        return ::stat((user_keys / key / ".values").c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+
+    TestDocument doc(user.settings, *user.store, "Wall.fea");
+    doc.new_document();
+    const auto expect_records = [&](const std::string& what) {
+        SCOPED_TRACE(what);
+        Records paths = {{"ovxother", other_path}}, names = {{"ovxother", "Other.fea"}};
+        if (!doc.undo.current_unsaved_path().empty()) {
+            const fs::path current = doc.undo.current_unsaved_path();
+            paths.emplace_back(RecoveryValueName(current), current.string());
+            names.emplace_back(RecoveryValueName(current), "Wall.fea");
+        }
+        EXPECT_EQ(user.records("RecoveryPath"), paths);
+        EXPECT_EQ(user.records("RecoveryName"), names);
+        for (const char* key : {"RecoveryPath", "RecoveryName"}) {
+            std::vector<plat::RegistryValue> values;
+            const plat::RegistryResult r =
+                user.store->list_values(plat::HKEY_CURRENT_USER, std::string(recovery_key) + key, values);
+            EXPECT_TRUE(r.ok()) << r.message;
+            EXPECT_FALSE(r.damaged) << r.message;
+            // Nothing but the key's file, its lock and the damaged file kept beside it.
+            EXPECT_EQ(std::distance(fs::directory_iterator(user_keys / key), fs::directory_iterator()), 3) << key;
+        }
+    };
+
+    doc.act("A");
+    EXPECT_EQ(read_text(user_keys / "RecoveryPath" / ".values.damaged"),
+              "QuarvelRegistryKey 1\n1\tovxother\t" + other_path + "\n1\tovxcu");
+    expect_records("the first record repairs the damaged files");
+    const std::vector<std::function<void()>> moves = {
+        [&] { doc.act("B"); }, [&] { doc.undo_redo(1, true); }, [&] { doc.undo_redo(1, false); },
+    };
+    for (const auto& move : moves) {
+        const ino_t path_before = inode("RecoveryPath"), name_before = inode("RecoveryName");
+        move();
+        expect_records("a step");
+        // Each key's file was replaced, and replaced whole: by one rename.
+        EXPECT_NE(inode("RecoveryPath"), path_before);
+        EXPECT_NE(inode("RecoveryName"), name_before);
+    }
+    ASSERT_TRUE(doc.save(user.root / "Wall.fea"));
+    expect_records("after the save");
+
+    // The start-up recovery of another program took the keys away.
+    for (const char* key : {"RecoveryName", "RecoveryPath"}) {
+        fs::remove(user_keys / key / ".values");
+        fs::remove(user_keys / key / ".values.damaged");
+        ASSERT_TRUE(user.store->delete_key(plat::HKEY_CURRENT_USER, std::string(recovery_key) + key));
+    }
+    doc.act("C");
+    const fs::path current = doc.undo.current_unsaved_path();
+    EXPECT_EQ(user.records("RecoveryPath"), Records({{RecoveryValueName(current), current.string()}}));
+    EXPECT_EQ(user.records("RecoveryName"), Records({{RecoveryValueName(current), "Wall.fea"}}));
 }
 
 TEST_F(UndoManagerTest, WithoutAFolderEntriesAreKeptWithoutFiles) {
