@@ -176,3 +176,40 @@ TEST(RunInParts, RunsEachPartOnceAndGivesBackAFailure) {
         }
     }
 }
+
+// Steps run from several threads at once share the helpers: each step's
+// parts run once each, on the caller's thread for part 0, and a step that
+// fails gives back its own failure only.
+TEST(RunInParts, StepsFromSeveralThreadsAtOnceEachRunTheirOwnParts) {
+    constexpr std::size_t kMany = std::size_t(1) << 20;
+    constexpr int kThreads = 4, kRounds = 40, kParts = 12;
+    std::vector<std::thread> callers;
+    std::atomic<int> wrong{0}, caught{0};
+    for (int t = 0; t < kThreads; ++t) {
+        callers.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round) {
+                std::vector<std::atomic<int>> runs(kParts);
+                const std::thread::id caller = std::this_thread::get_id();
+                const bool failing = (round + t) % 5 == 0;
+                try {
+                    RunInParts(kMany, kParts, [&](int p) {
+                        if (p == 0 && std::this_thread::get_id() != caller) ++wrong;
+                        ++runs[std::size_t(p)];
+                        if (failing && p == kParts - 1) throw std::runtime_error("failed");
+                    });
+                    if (failing) ++wrong;
+                } catch (const std::runtime_error&) {
+                    ++caught;
+                    if (!failing) ++wrong;
+                }
+                for (int p = 0; p < kParts; ++p) {
+                    // A failing step may leave parts after the failure undone.
+                    if (runs[std::size_t(p)].load() > 1 || (!failing && runs[std::size_t(p)].load() != 1)) ++wrong;
+                }
+            }
+        });
+    }
+    for (std::thread& c : callers) c.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(caught.load(), kThreads * kRounds / 5);
+}
