@@ -282,7 +282,7 @@ void QXMesh::LayOutRecords(bool queue) {
                 edges += std::uint32_t(std::popcount(marked[w]));
             }
             RunOverParts(edge_to.size(), [&](std::size_t k, std::size_t parts) {
-                for (std::size_t n = k * edge_to.size() / parts, end = (k + 1) * edge_to.size() / parts; n < end; ++n) {
+                for (auto [n, end] = PartOf(k, parts, edge_to.size()); n < end; ++n) {
                     std::uint32_t& side = edge_to[n];
                     if (side == kUnplaced) continue;
                     const std::uint64_t lower = marked[side / 64] & ((std::uint64_t(1) << (side % 64)) - 1);
@@ -347,10 +347,12 @@ void QXMesh::LayOutRecords(bool queue) {
         RunTwoInParts(
             records,
             [&](std::size_t k, std::size_t parts) {
-                mend_edges(k * edge_slots.Count() / parts, (k + 1) * edge_slots.Count() / parts);
+                const PartRange range = PartOf(k, parts, edge_slots.Count());
+                mend_edges(range.first, range.end);
             },
             [&](std::size_t k, std::size_t parts) {
-                mend_elements(k * element_slots.Count() / parts, (k + 1) * element_slots.Count() / parts);
+                const PartRange range = PartOf(k, parts, element_slots.Count());
+                mend_elements(range.first, range.end);
             });
         edges_.StartRearranging();
         elements_.StartRearranging();
@@ -363,7 +365,7 @@ void QXMesh::LayOutRecords(bool queue) {
         // QueueAllEdges meets the edges where they now lie, one after the
         // other; so each edge's neighbours in the queue follow from its place.
         RunOverParts(edges, [&](std::size_t k, std::size_t parts) {
-            for (std::size_t n = k * edges / parts, end = (k + 1) * edges / parts; n < end; ++n) {
+            for (auto [n, end] = PartOf(k, parts, edges); n < end; ++n) {
                 CMeshEdge* g = edge_slots.At(n);
                 g->queue_prev = edge_slots.At(n + 1 == edges ? 0 : n + 1);
                 g->queue_next = edge_slots.At(n == 0 ? edges - 1 : n - 1);

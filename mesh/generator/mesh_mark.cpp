@@ -114,11 +114,9 @@ const CMeshEdge* QXMesh::EdgeMarkedAcross(const std::vector<std::uint8_t>* known
         });
     }
     const std::vector<std::uint8_t>& kinds = known_kinds ? *known_kinds : own;
-    auto mixed = [&](int node) {
-        const std::uint8_t k = kinds[std::size_t(node)];
-        return (k & (k - 1)) != 0;
-    };
-    if (std::none_of(kinds.begin(), kinds.end(), [](std::uint8_t k) { return (k & (k - 1)) != 0; })) return nullptr;
+    auto two_or_more = [](std::uint8_t k) { return (k & (k - 1)) != 0; };
+    auto mixed = [&](int node) { return two_or_more(kinds[std::size_t(node)]); };
+    if (std::none_of(kinds.begin(), kinds.end(), two_or_more)) return nullptr;
     const std::unordered_set<std::uint64_t> pairs = MeshGuardAllocation([&] { return MarkingBoundaryPairs(); });
     // The first such edge in the order of memory: the one of the lowest part
     // that found any.

@@ -775,11 +775,8 @@ void QXMesh::Triangulate(GKT_ProgressStep* step) {
             // its first node's are in the sequence.
             std::vector<DPoint> jittered(xy_.size());
             const std::size_t count = xy_.size();
-            auto range = [](std::size_t k, std::size_t parts, std::size_t n) {
-                return std::pair<std::size_t, std::size_t>{k * n / parts, (k + 1) * n / parts};
-            };
             RunOverParts(count, [&](std::size_t k, std::size_t parts) {
-                const auto [begin, end] = range(k, parts, count);
+                const auto [begin, end] = PartOf(k, parts, count);
                 CMeshRandom random = random_;
                 random.Skip(2 * std::uint64_t(begin));
                 for (std::size_t i = begin; i < end; ++i) {
@@ -792,11 +789,11 @@ void QXMesh::Triangulate(GKT_ProgressStep* step) {
             });
             random_.Skip(2 * std::uint64_t(count));
             RunOverParts(node_of.size(), [&](std::size_t k, std::size_t parts) {
-                const auto [begin, end] = range(k, parts, node_of.size());
+                const auto [begin, end] = PartOf(k, parts, node_of.size());
                 for (std::size_t i = begin; i < end; ++i) xy_[i] = jittered[std::size_t(node_of[i])];
             });
             RunOverParts(node_of.size(), [&](std::size_t k, std::size_t parts) {
-                const auto [begin, end] = range(k, parts, node_of.size());
+                const auto [begin, end] = PartOf(k, parts, node_of.size());
                 for (std::size_t i = begin; i < end; ++i) {
                     const CMeshNode& node = nodes_[std::size_t(node_of[i])];
                     jittered[i] = {node.x_, node.y_};
@@ -890,7 +887,7 @@ void QXMesh::OrderElementRing() {
         return x.ranks < y.ranks || (x.ranks == y.ranks && std::less<const CMeshElement*>()(x.element, y.element));
     };
     RunOverParts(m, [&](std::size_t part, std::size_t parts) {
-        for (std::size_t b = part * buckets / parts, last = (part + 1) * buckets / parts; b < last; ++b) {
+        for (auto [b, last] = PartOf(part, parts, buckets); b < last; ++b) {
             const std::size_t first = b == 0 ? 0 : start[b - 1];
             // A bucket mostly holds the few elements around one node; a node
             // with a wide fan is sorted as any range.
@@ -907,7 +904,7 @@ void QXMesh::OrderElementRing() {
         }
     });
     RunOverParts(m, [&](std::size_t part, std::size_t parts) {
-        for (std::size_t i = part * m / parts, last = (part + 1) * m / parts; i < last; ++i) {
+        for (auto [i, last] = PartOf(part, parts, m); i < last; ++i) {
             sorted[i].element->next = sorted[i + 1 == m ? 0 : i + 1].element;
             sorted[i].element->prev = sorted[i == 0 ? m - 1 : i - 1].element;
         }

@@ -685,7 +685,7 @@ std::string PlaceGradedNodes(const CPlacementBoundaries& boundaries, const DPoin
     enum : std::uint8_t { kOutside, kNearBoundary, kKept };
     std::vector<std::uint8_t> kinds = MeshGuardAllocation([&] { return std::vector<std::uint8_t>(corners.size()); });
     RunOverParts(corners.size(), [&](std::size_t k, std::size_t parts) {
-        for (std::size_t i = k * corners.size() / parts, end = (k + 1) * corners.size() / parts; i < end; ++i) {
+        for (auto [i, end] = PartOf(k, parts, corners.size()); i < end; ++i) {
             const DPoint& p = corners[i];
             kinds[i] = !inside.Contains(p.x, p.y) ? kOutside : near.IsNear(p.x, p.y) ? kNearBoundary : kKept;
         }

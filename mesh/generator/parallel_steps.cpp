@@ -261,7 +261,7 @@ public:
     // Made at the first step that wants helpers, and kept: its threads wait
     // for steps until the process ends.
     static PartHelpers& Get() {
-        static PartHelpers* const helpers = new PartHelpers(std::min(UsableProcessors(), kMostLanes) - 1);
+        static PartHelpers* const helpers = new PartHelpers(int(ProcessorParts()) - 1);
         return *helpers;
     }
 
@@ -364,7 +364,7 @@ void RunOverParts(std::size_t records, const std::function<void(std::size_t k, s
 
 void RunTwoInParts(std::size_t records, const std::function<void(std::size_t k, std::size_t parts)>& first,
                    const std::function<void(std::size_t k, std::size_t parts)>& second) {
-    const int parts = std::max(1, std::min(UsableProcessors(), kMostLanes) / 2);
+    const int parts = std::max(1, int(ProcessorParts()) / 2);
     RunInParts(records, 2 * parts, [&](int part) {
         (part % 2 == 0 ? first : second)(std::size_t(part / 2), std::size_t(parts));
     });

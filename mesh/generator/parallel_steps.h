@@ -114,11 +114,12 @@ private:
 // small mesh, whose sweeps are over before threads would start.
 int SweepLanesFor(std::size_t free_nodes);
 
-// Runs part(0) .. part(parts - 1), the first here and the others on threads
-// of their own, no more threads than processors, and returns when all are
-// done; all run here, one after the other, when there are not so many
-// records (split) to make a thread worth its start, or no thread is to be
-// had. An exception from any comes back once all have stopped.
+// Runs part(0) .. part(parts - 1), the first here and the others here or on
+// helper threads that stay for the process, no more at once than
+// processors, and returns when all are done; all run here, one after the
+// other, when there are not so many records (split) to make it worth it, or
+// no helper is free. After a part throws, the parts not yet begun are left;
+// the exception comes back once all have stopped.
 void RunInParts(std::size_t records, int parts, const std::function<void(int part)>& part);
 
 // Runs first here and second on a thread of its own, as RunInParts does.
@@ -126,6 +127,14 @@ void RunSideBySide(std::size_t records, const std::function<void()>& first, cons
 
 // As many parts as there are processors, within bounds.
 std::size_t ProcessorParts();
+// The items first .. end - 1 of part k when parts share count items.
+struct PartRange {
+    std::size_t first;
+    std::size_t end;
+};
+inline PartRange PartOf(std::size_t k, std::size_t parts, std::size_t count) {
+    return {k * count / parts, (k + 1) * count / parts};
+}
 // Records split in ProcessorParts() parts, all side by side as RunInParts
 // runs them: part(k, parts) for each part k.
 void RunOverParts(std::size_t records, const std::function<void(std::size_t k, std::size_t parts)>& part);

@@ -13,6 +13,8 @@
 
 #include <sys/mman.h>
 
+#include "mesh/generator/parallel_steps.h"
+
 // gcc announces ASan by a macro, clang only through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
 #define QX_POOL_ASAN 1
@@ -139,7 +141,7 @@ public:
     void ForEachLiveOfPart(std::size_t part, std::size_t parts, Fn&& fn) const {
         std::size_t total = 0;
         for (std::size_t b = 0; b < blocks_.size(); ++b) total += b + 1 == blocks_.size() ? used_in_last_ : blocks_[b].size;
-        const std::size_t from = part * total / parts, to = (part + 1) * total / parts;
+        const auto [from, to] = PartOf(part, parts, total);
         // base: the number of the block's first slot.
         for (std::size_t b = 0, base = 0; b < blocks_.size() && base < to; ++b) {
             const std::size_t used = b + 1 == blocks_.size() ? used_in_last_ : blocks_[b].size;
@@ -265,9 +267,9 @@ public:
         EndRearranging(numbers);
     }
 
-    // Rearrange in parts side by side: StartRearranging, then
-    // RearrangePart(k, parts) for every part k at once, each on its own
-    // thread, then EndRearranging once all are done.
+    // Rearrange in parts: StartRearranging, then RearrangePart(k, parts) for
+    // every part k, side by side or one after the other in any order, then
+    // EndRearranging once all are done.
     void StartRearranging() {
         for (const Block& block : blocks_) QX_POOL_UNPOISON(block.slots, sizeof(Slot) * block.size);
     }
@@ -293,7 +295,7 @@ public:
         auto place = [&](std::size_t n) { return std::atomic_ref<std::uint32_t>(to[n]); };
         alignas(T) unsigned char carried[sizeof(Slot)];
         alignas(T) unsigned char held[sizeof(Slot)];
-        for (std::size_t first = part * count / parts, end = (part + 1) * count / parts; first < end; ++first) {
+        for (auto [first, end] = PartOf(part, parts, count); first < end; ++first) {
             std::uint32_t next = place(first).load(std::memory_order_relaxed);
             if (next == first || next >= count) continue;
             if (!place(first).compare_exchange_strong(next, kTaking, std::memory_order_relaxed)) continue;
