@@ -177,11 +177,133 @@ int SweepPipeline::RunOnOneLane(int most, const std::function<Outcome(const Lane
     return most;
 }
 
+namespace {
+
+// Threads that stay for the whole process and run the lanes of one pipeline
+// at a time, all of them at once, as the lanes wait for each other: starting
+// a dozen threads for every pipeline costs more than a small mesh's sweeps.
+class LaneThreads {
+public:
+    static LaneThreads& Get() {
+        static LaneThreads* const threads = new LaneThreads();
+        return *threads;
+    }
+
+    // Takes the threads for lanes 1 .. lanes - 1 of one pipeline, making
+    // those still missing; false, and nothing taken, when another pipeline
+    // has them or they cannot be made.
+    bool Take(int lanes) {
+        if (!busy_.try_lock()) return false;
+        const std::lock_guard<std::mutex> lock(mutex_);
+        while (threads_ < lanes - 1) {
+            try {
+                // It waits for the rounds after this one.
+                std::thread(&LaneThreads::Serve, this, threads_, round_).detach();
+            } catch (const std::exception&) {
+                busy_.unlock();
+                return false;
+            }
+            ++threads_;
+        }
+        return true;
+    }
+
+    // Runs lane(1) .. lane(lanes - 1), each on a thread of its own.
+    void Start(int lanes, const std::function<void(int lane)>& lane) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            lane_ = &lane;
+            lanes_ = lanes;
+            running_ = lanes - 1;
+            ++round_;
+        }
+        started_.notify_all();
+    }
+
+    // Waits for the lanes started to return and gives the threads back.
+    void Finish() {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            finished_.wait(lock, [&] { return running_ == 0; });
+            lane_ = nullptr;
+        }
+        busy_.unlock();
+    }
+
+private:
+    void Serve(int index, std::uint64_t seen) {
+        for (;;) {
+            const std::function<void(int)>* lane = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                started_.wait(lock, [&] { return round_ != seen; });
+                seen = round_;
+                if (index + 1 < lanes_) lane = lane_;
+            }
+            if (lane == nullptr) continue;
+            (*lane)(index + 1);
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (--running_ == 0) finished_.notify_one();
+        }
+    }
+
+    // Held by the pipeline that has the threads.
+    std::mutex busy_;
+    std::mutex mutex_;
+    std::condition_variable started_, finished_;
+    int threads_ = 0;
+    std::uint64_t round_ = 0;
+    const std::function<void(int)>* lane_ = nullptr;
+    int lanes_ = 0;
+    int running_ = 0;
+};
+
+}  // namespace
+
 int SweepPipeline::Run(int most, const std::function<Outcome(const Lane&)>& sweep,
                        const std::function<void(int)>& done) {
     if (lanes_ == 1) return RunOnOneLane(most, sweep, done);
     moving_ = std::vector<std::atomic<bool>>(std::size_t(std::max(most, 0)) + 1);
     Reset();
+    const auto lane_sweeps = [this, most, &sweep](int lane) {
+        for (int s = 1; s <= most; ++s) {
+            if (sweep(Lane(this, s, lane, false)) != Outcome::kMoved) break;
+        }
+    };
+    const auto caller_sweeps = [&] {
+        for (int s = 1; s <= most; ++s) {
+            if (sweep(Lane(this, s, 0, false)) == Outcome::kStopped) break;
+            done(s);
+        }
+    };
+    const auto sweeps_run = [&] {
+        const int last = last_sweep_.load();
+        const int ran = last > 0 ? last : most;
+        done(ran);
+        return ran;
+    };
+    // Made before the threads are taken; a reference alone, it is kept in
+    // the function itself.
+    const std::function<void(int)> lane = [&lane_sweeps](int k) { lane_sweeps(k); };
+    LaneThreads& threads = LaneThreads::Get();
+    if (threads.Take(lanes_)) {
+        {
+            struct Finish {
+                SweepPipeline& pipeline;
+                LaneThreads& threads;
+                bool finished = false;
+                ~Finish() {
+                    if (!finished) pipeline.Stop(-1);
+                    threads.Finish();
+                }
+            } finish{*this, threads};
+            threads.Start(lanes_, lane);
+            caller_sweeps();
+            finish.finished = true;
+        }
+        return sweeps_run();
+    }
+    // Another pipeline has the threads: this one starts its own.
     std::vector<std::thread> workers;
     struct Join {
         SweepPipeline& pipeline;
@@ -195,11 +317,7 @@ int SweepPipeline::Run(int most, const std::function<Outcome(const Lane&)>& swee
     try {
         workers.reserve(std::size_t(lanes_ - 1));
         for (int lane = 1; lane < lanes_; ++lane) {
-            workers.emplace_back([this, lane, most, &sweep] {
-                for (int s = 1; s <= most; ++s) {
-                    if (sweep(Lane(this, s, lane, false)) != Outcome::kMoved) break;
-                }
-            });
+            workers.emplace_back(lane_sweeps, lane);
         }
     } catch (const std::exception&) {
         // No thread to be had: the lanes started wait for the first block,
@@ -211,17 +329,11 @@ int SweepPipeline::Run(int most, const std::function<Outcome(const Lane&)>& swee
         join.finished = true;
         return RunOnOneLane(most, sweep, done);
     }
-    for (int s = 1; s <= most; ++s) {
-        if (sweep(Lane(this, s, 0, false)) == Outcome::kStopped) break;
-        done(s);
-    }
+    caller_sweeps();
     join.finished = true;
     for (std::thread& t : workers) t.join();
     workers.clear();
-    const int last = last_sweep_.load();
-    const int ran = last > 0 ? last : most;
-    done(ran);
-    return ran;
+    return sweeps_run();
 }
 
 namespace {

@@ -141,6 +141,35 @@ TEST(SweepPipeline, AnExceptionFromTheCallerStopsEveryLane) {
     }
 }
 
+// Pipelines run from several threads at once (one has the threads that stay,
+// the others start their own) and one after the other on those threads each
+// give the values of one sweep after the other.
+TEST(SweepPipeline, PipelinesFromSeveralThreadsAtOnceEachGiveTheSerialValues) {
+    constexpr int kMost = 9;
+    Grid serial;
+    const int serial_sweeps = SerialSweeps(serial, kMost, kMost + 1);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<Grid> grids(4);
+        std::vector<int> sweeps(grids.size(), 0);
+        std::vector<std::thread> callers;
+        for (std::size_t k = 0; k < grids.size(); ++k) {
+            callers.emplace_back([&, k] {
+                SweepPipeline pipeline(Blocks(2 + int(k) % 3), Grid::kColumns * Grid::kRows);
+                sweeps[k] = pipeline.Run(
+                    kMost, [&](const SweepPipeline::Lane& lane) { return PipedSweep(grids[k], lane, kMost + 1); },
+                    [](int) {});
+            });
+        }
+        for (std::thread& t : callers) t.join();
+        for (std::size_t k = 0; k < grids.size(); ++k) {
+            EXPECT_EQ(sweeps[k], serial_sweeps);
+            EXPECT_FALSE(grids[k].out_of_step);
+            EXPECT_EQ(grids[k].values, serial.values) << "pipeline " << k;
+        }
+    }
+}
+
 // Every part runs once, however many parts and processors, and an
 // exception from a part, the caller's or another's, comes back once every
 // part has stopped.
