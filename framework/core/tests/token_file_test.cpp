@@ -65,6 +65,22 @@ std::vector<DirectoryEntry> raw_directory(const Bytes& bytes) {
     return entries;
 }
 
+// The exit code of write(), run in a child whose files may not grow beyond
+// 64 KiB: the size limit is per process.
+template <class Write>
+int exit_code_with_size_limit(Write write) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(write());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
 class TokenFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -428,29 +444,19 @@ TEST_F(TokenFileTest, UnclosedOrFailedWriteLeavesTheOldFile) {
     EXPECT_EQ(folder_names(), std::vector<std::string>{"a.bin"});
 
     // A write that the file system refuses is reported by close() and goes nowhere.
-    // The size limit is per process, so the writer runs in a child.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{64 * 1024, 64 * 1024};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_EQ(exit_code_with_size_limit([&] {
         CTokenFile f;
-        if (!f.open(file("a.bin"), CTokenFile::mode_create)) ::_exit(10);
+        if (!f.open(file("a.bin"), CTokenFile::mode_create)) return 10;
         const std::vector<char> big(1 << 20, 'm');
         f.begin_section("Nodes");
         const bool wrote = f.write_bytes(big.data(), big.size());
         const bool later = f.write_int(1);
         std::string error;
         const bool closed = f.close(&error);
-        if (wrote || later || closed) ::_exit(11);
-        if (error.find("write failed") == std::string::npos || error != f.error()) ::_exit(12);
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        if (wrote || later || closed) return 11;
+        if (error.find("write failed") == std::string::npos || error != f.error()) return 12;
+        return 0;
+    }), 0);
     EXPECT_EQ(read_bytes(file("a.bin")), old);
     EXPECT_EQ(folder_names(), std::vector<std::string>{"a.bin"});
 
@@ -484,23 +490,13 @@ TEST_F(TokenFileTest, InPlaceWriteHasTheSameBytesAndAFailedOneLeavesNoHalfFile) 
     EXPECT_EQ(read_bytes(file("in_place.bin")), Bytes());
     EXPECT_EQ(folder_names(), (std::vector<std::string>{"in_place.bin", "new.bin", "through.bin"}));
 
-    // The size limit is per process, so the writer runs in a child.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{64 * 1024, 64 * 1024};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_EQ(exit_code_with_size_limit([&] {
         CTokenFile f;
-        if (!f.open(file("new.bin"), in_place)) ::_exit(10);
+        if (!f.open(file("new.bin"), in_place)) return 10;
         const std::vector<char> big(1 << 20, 'm');
         f.begin_section("Nodes");
         f.write_bytes(big.data(), big.size());
-        ::_exit(f.close() ? 11 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return f.close() ? 11 : 0;
+    }), 0);
     EXPECT_EQ(read_bytes(file("new.bin")), Bytes());
 }
