@@ -200,7 +200,7 @@ bool GKT_TextFile::read_line(std::string& line) {
     return true;
 }
 
-bool GKT_TextFile::open_write(const fs::path& target, std::string& error) {
+bool GKT_TextFile::open_write(const fs::path& target, std::string& error, GKT_WriteKind kind) {
     discard();
     std::error_code ec;
     target_ = fs::is_symlink(target, ec) ? fs::canonical(target, ec) : target;
@@ -211,7 +211,9 @@ bool GKT_TextFile::open_write(const fs::path& target, std::string& error) {
         return false;
     }
     int failure = 0;
-    if (!file_.create(target_, failure)) {
+    const bool created =
+        kind == GKT_WriteKind::snapshot ? file_.create_in_place(target_, failure) : file_.create(target_, failure);
+    if (!created) {
         error = SaveErrorText(failure);
         return false;
     }

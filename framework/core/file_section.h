@@ -62,7 +62,10 @@ public:
     bool read_line(std::string& line);
 
     // Creates the temporary file; on failure fills error with the system's message.
-    bool open_write(const std::filesystem::path& target, std::string& error);
+    // A snapshot is written at the target itself (GKT_ReplacingFile::create_in_place):
+    // it is a new file that nothing reads before the write has ended.
+    bool open_write(const std::filesystem::path& target, std::string& error,
+                    GKT_WriteKind kind = GKT_WriteKind::user_save);
     // Collects the written text in memory (see written_text()).
     void open_memory_write();
     void write_line(std::string_view line);

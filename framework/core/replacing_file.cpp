@@ -40,6 +40,14 @@ long temporary_owner(std::string_view name) {
     return pid;
 }
 
+void sync_folder(const fs::path& folder) {
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
 bool process_runs(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH; }
 
 // The first of this process's named temporaries for target that take(name)
@@ -111,6 +119,39 @@ bool GKT_ReplacingFile::create(const fs::path& target, int& error) {
     return true;
 }
 
+bool GKT_ReplacingFile::create_in_place(const fs::path& target, int& error) {
+    discard();
+    target_ = target;
+    // Made now, or there already: an empty placeholder that claims the name,
+    // or the file of an older write at the same name.
+    constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW;
+    fd_ = ::open(target_.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+    target_existed_ = fd_ < 0 && errno == EEXIST;
+    if (target_existed_) fd_ = ::open(target_.c_str(), kFlags);
+    if (fd_ < 0) {
+        error = errno;
+        return false;
+    }
+    in_place_ = true;
+    struct stat st {};
+    if (target_existed_) {
+        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+            error = S_ISREG(st.st_mode) ? errno : EINVAL;
+            ::close(fd_);
+            fd_ = -1;
+            in_place_ = false;
+            return false;
+        }
+        // Only a file with bytes is cut: an empty one need not be touched.
+        if (st.st_size > 0 && ::ftruncate(fd_, 0) != 0) {
+            error = errno;
+            discard();
+            return false;
+        }
+    }
+    return true;
+}
+
 bool GKT_ReplacingFile::create_named(int& error) {
     named_ = claim_temporary(target_, error, [this](const fs::path& name) {
         fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -137,7 +178,7 @@ bool GKT_ReplacingFile::prepare(bool durable, int& error) {
     int failure = 0;
     if (durable && ::fsync(fd_) != 0) failure = errno;
     // An unnamed file gets its name only now that it is whole.
-    if (!failure && named_.empty()) link_named(failure);
+    if (!failure && named_.empty() && !in_place_) link_named(failure);
     if (::close(fd_) != 0 && !failure) failure = errno;
     fd_ = -1;
     if (failure) {
@@ -153,23 +194,33 @@ bool GKT_ReplacingFile::place(bool durable, int& error) {
         error = EBADF;
         return false;
     }
+    if (in_place_) {
+        // Already at its name: only a durable write has the folder to sync.
+        in_place_ = false;
+        if (durable) sync_folder(folder_of(target_));
+        return true;
+    }
     if (::rename(named_.c_str(), target_.c_str()) != 0) {
         error = errno;
         discard();
         return false;
     }
     named_.clear();
-    if (durable) {
-        const int dir = ::open(folder_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
-    }
+    if (durable) sync_folder(folder_of(target_));
     return true;
 }
 
 void GKT_ReplacingFile::discard() {
+    if (in_place_) {
+        // The half-written bytes go; a name claimed before stays claimed.
+        if (target_existed_) {
+            if (fd_ >= 0) ::ftruncate(fd_, 0);
+            else ::truncate(target_.c_str(), 0);
+        } else {
+            ::unlink(target_.c_str());
+        }
+        in_place_ = false;
+    }
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;

@@ -23,10 +23,17 @@ public:
     // Creates the file, open for reading and writing, with the permissions of
     // the target when it exists. False with the errno value in error.
     bool create(const std::filesystem::path& target, int& error);
+    // For a file no one reads until it is whole and no one names yet (an undo
+    // snapshot's): written at the target itself, so that no temporary, rename
+    // or folder sweep is paid per file. A write that fails or is discarded
+    // leaves the target empty when it was there before (its name stays
+    // claimed) and removes it when it was not. A crash may leave it half
+    // written: only for files whose readers learn of them after the commit.
+    bool create_in_place(const std::filesystem::path& target, int& error);
     int fd() const { return fd_; }
     bool is_open() const { return fd_ >= 0; }
     // True while the file being written has no name.
-    bool is_unnamed() const { return fd_ >= 0 && named_.empty(); }
+    bool is_unnamed() const { return fd_ >= 0 && named_.empty() && !in_place_; }
 
     // Closes the file and puts it in the target's place; durable syncs the file
     // before and the folder after. False with the errno value in error, the
@@ -40,7 +47,7 @@ public:
     bool prepare(bool durable, int& error);
     bool place(bool durable, int& error);
     // Prepared and not yet placed or discarded.
-    bool is_prepared() const { return fd_ < 0 && !named_.empty(); }
+    bool is_prepared() const { return fd_ < 0 && (!named_.empty() || in_place_); }
     // Closes and removes the file; the target stays as it was.
     void discard();
 
@@ -55,6 +62,8 @@ private:
     int fd_ = -1;
     std::filesystem::path target_;
     std::filesystem::path named_;  // empty while the file has no name
+    bool in_place_ = false;        // written at target_ itself (create_in_place)
+    bool target_existed_ = false;  // in place: the target was there before
 };
 
 // The named temporary n of a process for target: "<target>.~<pid>-<n>".

@@ -49,7 +49,7 @@ bool GKT_SectionedFile::exchange_registered(std::size_t index, bool reading) {
 bool GKT_SectionedFile::write(const std::filesystem::path& path, GKT_WriteKind kind) {
     error_text_.clear();
     GKT_TextFile file;
-    if (!file.open_write(path, error_text_)) {
+    if (!file.open_write(path, error_text_, kind)) {
         prepared_ = false;
         return false;
     }

@@ -128,7 +128,7 @@ bool CTokenFile::open(const std::filesystem::path& path, unsigned flags, std::st
     bool ok = false;
     switch (flags & mode_mask) {
         case mode_read: ok = open_for_reading(); break;
-        case mode_create: ok = open_for_writing(false); break;
+        case mode_create: ok = open_for_writing(false, (flags & write_in_place) != 0); break;
         case mode_append: ok = open_for_writing(true); break;
         default:
             ok = fail(plat::format_c("open mode %u is none of read (0), create (1) and append (4)", flags & mode_mask));
@@ -150,7 +150,7 @@ bool CTokenFile::open_for_reading() {
     return true;
 }
 
-bool CTokenFile::open_for_writing(bool append) {
+bool CTokenFile::open_for_writing(bool append, bool in_place) {
     if (path_.filename().empty()) return fail("is not a file name");
     std::error_code ec;
     const auto status = std::filesystem::status(path_, ec);
@@ -166,7 +166,7 @@ bool CTokenFile::open_for_writing(bool append) {
         if (source < 0) return fail("cannot open for appending: " + system_text(errno));
     }
     std::string reason;
-    if (!create_temporary(&reason)) {
+    if (!create_temporary(&reason, in_place)) {
         if (source >= 0) ::close(source);
         return fail("cannot create a new file in its folder: " + reason);
     }
@@ -200,9 +200,9 @@ bool CTokenFile::open_for_writing(bool append) {
     return true;
 }
 
-bool CTokenFile::create_temporary(std::string* reason) {
+bool CTokenFile::create_temporary(std::string* reason, bool in_place) {
     int error = 0;
-    if (!replacing_.create(path_, error)) {
+    if (!(in_place ? replacing_.create_in_place(path_, error) : replacing_.create(path_, error))) {
         *reason = system_text(error);
         return false;
     }

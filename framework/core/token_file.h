@@ -31,6 +31,9 @@ public:
         mode_create = 1,  // a new file, replacing any old one on close
         mode_append = 4,  // an existing file; new sections overwrite its old directory
         mode_mask = 0xF,
+        // With mode_create: the file is written at its name, for a new file
+        // that nothing reads before close() (GKT_ReplacingFile::create_in_place).
+        write_in_place = 0x1000000,
     };
     // What mode() answers.
     enum : int { not_open = -1, reading = 0, writing = 1 };
@@ -100,7 +103,7 @@ private:
     bool fail(std::string message);
     bool write_fail(std::string message);
     bool open_for_reading();
-    bool open_for_writing(bool append);
+    bool open_for_writing(bool append, bool in_place = false);
     bool finish_writing();
     bool read_directory();
     bool writable();
@@ -109,7 +112,7 @@ private:
     std::size_t get(void* data, std::size_t count);
     bool read_exact(void* data, std::size_t count);
     std::size_t remaining() const;
-    bool create_temporary(std::string* reason);
+    bool create_temporary(std::string* reason, bool in_place);
     void add_entry(std::string name, std::int32_t offset);
 
     std::vector<Entry> directory_;

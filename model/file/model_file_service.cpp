@@ -177,20 +177,20 @@ bool CModelFileService::WriteSnapshot(const fs::path& path) {
     const fs::path current = MaterialMeshFile(base);
     if (CMaterialMesh* mesh = context_.GetBeforeEditMaterialMesh()) {
         std::string error;
-        if (!mesh->SaveMesh(before_edit)) return Fail(mesh->GetFileError());
+        if (!mesh->SaveSnapshotMesh(before_edit)) return Fail(mesh->GetFileError());
         if (!WriteMeshExists(before_edit, true, &error)) return Fail(NamingTheFile(error, before_edit));
     } else {
         // An older snapshot's before-edit mesh at this path must never come back.
         DeleteFileIfExists(before_edit);
     }
     if (CMaterialMesh* mesh = context_.GetMaterialMesh()) {
-        if (!mesh->SaveMesh(current)) return Fail(mesh->GetFileError());
+        if (!mesh->SaveSnapshotMesh(current)) return Fail(mesh->GetFileError());
     } else {
         DeleteFileIfExists(current);
     }
     GKT_TextFile model;
     std::string error;
-    if (!model.open_write(path, error)) return Fail(NamingTheFile(error, path));
+    if (!model.open_write(path, error, GKT_WriteKind::snapshot)) return Fail(NamingTheFile(error, path));
     CModelFileWriter writer(model, context_, context_.GetAnalysisMesh(), true, context_.GetUnits());
     writer.SetBinaryMeshFile(AnalysisMeshFile(base));
     if (!writer.Write()) {

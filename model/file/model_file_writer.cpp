@@ -248,12 +248,12 @@ bool CModelFileWriter::WriteMesh() {
         bool saved = false;
         std::string reason;
         if (mesh_ != nullptr) {
-            saved = mesh_->SaveMesh(binary_mesh_path_);
+            saved = mesh_->SaveSnapshotMesh(binary_mesh_path_);
             reason = mesh_->GetFileError();
             written_element_count_ = element_count_;
         } else {
             CStageMesh empty(&document_.GetEntityManager());
-            saved = empty.SaveMesh(binary_mesh_path_);
+            saved = empty.SaveSnapshotMesh(binary_mesh_path_);
             reason = empty.GetFileError();
         }
         if (!saved) return Fail("the binary mesh file", reason);

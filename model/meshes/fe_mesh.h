@@ -81,6 +81,10 @@ public:
     // stages of materials, mapped regions, restraints). False with the
     // reason in GetFileError() when the file cannot be written.
     virtual bool SaveMesh(const std::filesystem::path& path);
+    // SaveMesh for an undo snapshot's new file, which nothing reads before it
+    // is whole: written at its name, without a temporary beside it; a failed
+    // write leaves no half file.
+    bool SaveSnapshotMesh(const std::filesystem::path& path);
     // Rebuilds an empty mesh from such a file through the generator's own
     // adders. A file that cannot be read, or holds what this mesh would not
     // have written, leaves the mesh empty: false with the file, the section
@@ -264,4 +268,5 @@ private:
     int brush_colour_mode_ = -1;
     CMeshDisplaySwitches display_;
     std::string file_error_;
+    bool saving_snapshot_ = false;  // SaveSections writes in place (SaveSnapshotMesh)
 };

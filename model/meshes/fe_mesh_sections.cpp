@@ -52,7 +52,8 @@ double TwiceArea(const QXMesh& mesh, int a, int b, int c) {
 bool CFEMesh::SaveSections(const std::filesystem::path& path, const std::function<void(CTokenFile&)>& write) {
     CTokenFile file;
     std::string error;
-    if (!file.open(path, CTokenFile::mode_create, &error)) {
+    const unsigned flags = CTokenFile::mode_create | (saving_snapshot_ ? CTokenFile::write_in_place : 0u);
+    if (!file.open(path, flags, &error)) {
         SetFileError("Cannot write mesh file \"" + path.string() + "\": " + error);
         return false;
     }
@@ -99,6 +100,13 @@ bool CFEMesh::SaveMesh(const std::filesystem::path& path) {
         WriteMappedRegions(file);
         WriteRestraints(file);
     });
+}
+
+bool CFEMesh::SaveSnapshotMesh(const std::filesystem::path& path) {
+    saving_snapshot_ = true;
+    const bool saved = SaveMesh(path);
+    saving_snapshot_ = false;
+    return saved;
 }
 
 bool CFEMesh::LoadMesh(const std::filesystem::path& path) {

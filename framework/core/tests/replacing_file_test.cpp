@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "framework/core/file_section.h"
+#include "platform/testing/file_call_faults.h"
 #include "platform/testing/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -136,6 +137,91 @@ TEST_P(NamedOrNot, TakesTheTargetsPlaceOnlyWhenComplete) {
     EXPECT_EQ(names_in(folder.path()), (std::vector<std::string>{"busy.qvl", "model.qvl"}));
     EXPECT_FALSE(file.place(false, error));
     EXPECT_FALSE(file.create(folder / "no such folder" / "model.qvl", error));
+}
+
+// A file written in place is at its name from the start, with no temporary
+// beside it; what it replaced is cut away whole, and a discarded one leaves
+// the name as it found it: a file there before stays, emptied, so that the
+// name stays claimed, and a file it made goes.
+TEST(ReplacingFile, InPlaceWritesAtTheNameAndADiscardLeavesNoHalfFile) {
+    TempFolder folder;
+    const fs::path target = folder / "ovx1A2B.tmp";
+    const std::string longer(70000, 'o');
+    struct Case {
+        const char* name;
+        const std::string* before;  // nullptr: no file at the name
+        bool commit;
+        const char* then;           // nullptr: no file at the name afterwards
+    };
+    const std::string empty;
+    const Case cases[] = {
+        {"new, committed", nullptr, true, "new"},          {"new, discarded", nullptr, false, nullptr},
+        {"placeholder, committed", &empty, true, "new"},   {"placeholder, discarded", &empty, false, ""},
+        {"longer old, committed", &longer, true, "new"},   {"longer old, discarded", &longer, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(target);
+        if (c.before) std::ofstream(target, std::ios::binary) << *c.before;
+        GKT_ReplacingFile file;
+        int error = 0;
+        ASSERT_TRUE(file.create_in_place(target, error)) << error;
+        EXPECT_FALSE(file.is_unnamed());
+        ASSERT_TRUE(write_text(file, "new"));
+        EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"ovx1A2B.tmp"});
+        if (c.commit) {
+            EXPECT_TRUE(file.prepare(false, error)) << error;
+            EXPECT_TRUE(file.is_prepared());
+            EXPECT_TRUE(file.place(false, error)) << error;
+            EXPECT_FALSE(file.is_prepared());
+            file.discard();  // after the commit: nothing more to undo
+        } else {
+            file.discard();
+        }
+        EXPECT_EQ(fs::exists(target), c.then != nullptr);
+        if (c.then) EXPECT_EQ(read_all(target), c.then);
+        EXPECT_EQ(names_in(folder.path()).size(), c.then ? 1u : 0u);
+    }
+    // Nothing in place of a folder.
+    fs::create_directory(folder / "busy.tmp");
+    GKT_ReplacingFile file;
+    int error = 0;
+    EXPECT_FALSE(file.create_in_place(folder / "busy.tmp", error));
+    EXPECT_NE(error, 0);
+    EXPECT_TRUE(fs::is_directory(folder / "busy.tmp"));
+}
+
+// A snapshot's text file is written in place with the same bytes as a save's;
+// one whose write fails leaves its name empty, never half a file.
+TEST(ReplacingFile, ASnapshotTextFileHasTheSaveBytesAndAFailedOneIsEmptied) {
+    TempFolder folder;
+    const fs::path saved = folder / "saved.qvl", snapshot = folder / "snapshot.qvl";
+    std::ofstream(snapshot, std::ios::binary) << std::string(3 << 20, 'o');
+    const auto write = [](const fs::path& target, GKT_WriteKind kind, int lines) {
+        GKT_TextFile file;
+        std::string error;
+        if (!file.open_write(target, error, kind)) return false;
+        for (int i = 0; i < lines; ++i) file.write_line("line " + std::to_string(i) + " of the model text");
+        return file.commit(error, kind);
+    };
+    // More than the buffer holds, so that the text goes out in several writes.
+    ASSERT_TRUE(write(saved, GKT_WriteKind::user_save, 80000));
+    ASSERT_TRUE(write(snapshot, GKT_WriteKind::snapshot, 80000));
+    EXPECT_EQ(read_all(snapshot), read_all(saved));
+    EXPECT_EQ(names_in(folder.path()), (std::vector<std::string>{"saved.qvl", "snapshot.qvl"}));
+
+    // Each write of the text fails in turn (the disk is full): its name is
+    // left empty, and nothing is left beside it.
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_TRUE(write(snapshot, GKT_WriteKind::snapshot, 80000));
+        plat::fake::FileCallFaults faults(folder.path());
+        faults.fail(plat::fake::FileCall::write, n, ENOSPC);
+        EXPECT_FALSE(write(snapshot, GKT_WriteKind::snapshot, 80000));
+        EXPECT_EQ(faults.count(plat::fake::FileCall::write), n + 1);
+        EXPECT_EQ(read_all(snapshot), "");
+        EXPECT_EQ(names_in(folder.path()), (std::vector<std::string>{"saved.qvl", "snapshot.qvl"}));
+    }
 }
 
 // Only regular files named as the temporaries of ended processes go.

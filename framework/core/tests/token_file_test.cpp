@@ -65,6 +65,22 @@ std::vector<DirectoryEntry> raw_directory(const Bytes& bytes) {
     return entries;
 }
 
+// The exit code of write(), run in a child whose files may not grow beyond
+// 64 KiB: the size limit is per process.
+template <class Write>
+int exit_code_with_size_limit(Write write) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(write());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
 class TokenFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -87,9 +103,9 @@ protected:
     }
 
     // Sections "Nodes" (int 7, double 1.5) and "Elements" (short -2, byte 'x', string "ab").
-    void write_two_sections(const fs::path& path) {
+    void write_two_sections(const fs::path& path, unsigned flags = CTokenFile::mode_create) {
         CTokenFile f;
-        ASSERT_TRUE(f.open(path, CTokenFile::mode_create));
+        ASSERT_TRUE(f.open(path, flags));
         f.begin_section("Nodes");
         f.write_int(7);
         f.write_double(1.5);
@@ -428,29 +444,19 @@ TEST_F(TokenFileTest, UnclosedOrFailedWriteLeavesTheOldFile) {
     EXPECT_EQ(folder_names(), std::vector<std::string>{"a.bin"});
 
     // A write that the file system refuses is reported by close() and goes nowhere.
-    // The size limit is per process, so the writer runs in a child.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{64 * 1024, 64 * 1024};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_EQ(exit_code_with_size_limit([&] {
         CTokenFile f;
-        if (!f.open(file("a.bin"), CTokenFile::mode_create)) ::_exit(10);
+        if (!f.open(file("a.bin"), CTokenFile::mode_create)) return 10;
         const std::vector<char> big(1 << 20, 'm');
         f.begin_section("Nodes");
         const bool wrote = f.write_bytes(big.data(), big.size());
         const bool later = f.write_int(1);
         std::string error;
         const bool closed = f.close(&error);
-        if (wrote || later || closed) ::_exit(11);
-        if (error.find("write failed") == std::string::npos || error != f.error()) ::_exit(12);
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        if (wrote || later || closed) return 11;
+        if (error.find("write failed") == std::string::npos || error != f.error()) return 12;
+        return 0;
+    }), 0);
     EXPECT_EQ(read_bytes(file("a.bin")), old);
     EXPECT_EQ(folder_names(), std::vector<std::string>{"a.bin"});
 
@@ -459,4 +465,38 @@ TEST_F(TokenFileTest, UnclosedOrFailedWriteLeavesTheOldFile) {
     struct stat st {};
     ASSERT_EQ(::stat(file("a.bin").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// Written in place (an undo snapshot's mesh file), a file has the bytes of a
+// file written through a temporary, over a longer old file too, and leaves
+// no temporary; one abandoned or refused by the file system leaves no half
+// file: a file it made goes, one that was there is emptied.
+TEST_F(TokenFileTest, InPlaceWriteHasTheSameBytesAndAFailedOneLeavesNoHalfFile) {
+    write_two_sections(file("through.bin"));
+    write_raw(file("in_place.bin"), Bytes(200000, 'o'));
+    const unsigned in_place = CTokenFile::mode_create | CTokenFile::write_in_place;
+    write_two_sections(file("in_place.bin"), in_place);
+    write_two_sections(file("new.bin"), in_place);
+    EXPECT_EQ(read_bytes(file("in_place.bin")), read_bytes(file("through.bin")));
+    EXPECT_EQ(read_bytes(file("new.bin")), read_bytes(file("through.bin")));
+    EXPECT_EQ(folder_names(), (std::vector<std::string>{"in_place.bin", "new.bin", "through.bin"}));
+
+    for (const char* name : {"in_place.bin", "made.bin"}) {
+        CTokenFile f;
+        ASSERT_TRUE(f.open(file(name), in_place));
+        f.begin_section("Nodes");
+        f.write_int(1);
+    }
+    EXPECT_EQ(read_bytes(file("in_place.bin")), Bytes());
+    EXPECT_EQ(folder_names(), (std::vector<std::string>{"in_place.bin", "new.bin", "through.bin"}));
+
+    EXPECT_EQ(exit_code_with_size_limit([&] {
+        CTokenFile f;
+        if (!f.open(file("new.bin"), in_place)) return 10;
+        const std::vector<char> big(1 << 20, 'm');
+        f.begin_section("Nodes");
+        f.write_bytes(big.data(), big.size());
+        return f.close() ? 11 : 0;
+    }), 0);
+    EXPECT_EQ(read_bytes(file("new.bin")), Bytes());
 }

@@ -314,6 +314,21 @@ void CQuarvel_TractionGroup::ComputeLoadMagnitudes(const CDistributedLoad& load,
         CSegVertData_Traction* traction = polyline.GetSegmentTraction(i);
         if (!traction) continue;
         traction->direction = load.GetUnitDirection(v[std::size_t(i - 1)], v[std::size_t(i)]);
+        if (!staged) {
+            // Every stage holds the same value: one run, as the per-stage
+            // arrays would make it, without the 305-stage pass per segment.
+            // (A value that is not a number never equals itself: it stays
+            // on the arrays' road, which keeps it per stage.)
+            const double start = m1 + (m2 - m1) * t[std::size_t(i - 1)];
+            const double end = m1 + (m2 - m1) * t[std::size_t(i)];
+            if (start == start && end == end) {
+                traction->start_values.SetAll(start);
+                traction->end_values.SetAll(end);
+                traction->raw_start_values = traction->start_values;
+                traction->raw_end_values = traction->end_values;
+                continue;
+            }
+        }
         for (std::size_t s = 0; s < starts.size(); ++s) {
             const double rise = at_end[s] - at_start[s];
             starts[s] = at_start[s] + rise * t[std::size_t(i - 1)];

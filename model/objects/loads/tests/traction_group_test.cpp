@@ -106,6 +106,23 @@ TEST_F(TractionGroupModelTest, ALinearLoadVariesAlongTheWholePathByLength) {
             EXPECT_EQ(t->group_id, group->GetGroupId());
             EXPECT_EQ(t->index_in_group, i - 1);
             EXPECT_TRUE(t->direction.is_equal({0, -1}));
+            // Each list holds its runs as its per-stage values would make
+            // them, with the same cached run.
+            for (const CStagedValues<double>* list :
+                 {&t->start_values, &t->end_values, &t->raw_start_values, &t->raw_end_values}) {
+                std::vector<double> each(static_cast<std::size_t>(::kStageCount));
+                for (int stage = 0; stage < ::kStageCount; ++stage) each[std::size_t(stage)] = *list->GetAt(stage);
+                CStagedValues<double> want;
+                want.SetFromArray(each);
+                ASSERT_EQ(list->GetRunCount(), want.GetRunCount());
+                for (int run = 0; run < want.GetRunCount(); ++run) {
+                    EXPECT_EQ(list->GetRunFirstStage(run), want.GetRunFirstStage(run));
+                    EXPECT_EQ(list->GetRunValue(run), want.GetRunValue(run));
+                }
+                EXPECT_EQ(list->GetCachedFirst(), want.GetCachedFirst());
+                EXPECT_EQ(list->GetCachedLast(), want.GetCachedLast());
+                EXPECT_EQ(list->GetCachedRun(), want.GetCachedRun());
+            }
         }
         manager.remove_entity(group, false);
     }
