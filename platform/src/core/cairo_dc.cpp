@@ -188,20 +188,23 @@ void apply_rop(std::uint32_t& p, int rop, std::uint32_t c) {
 }
 
 // n pixels of one value from p: most spans of a mesh are a few pixels long,
-// written by two overlapping stores where a loop would mostly be its tail.
+// written by overlapping stores of four where a loop would mostly be its
+// tail.
 inline void fill_pixels(std::uint32_t* p, int n, std::uint32_t v) {
-    if (n >= 4 && n <= 8) {
-        const std::uint32_t four[4] = {v, v, v, v};
-        std::memcpy(p, four, sizeof four);
-        std::memcpy(p + n - 4, four, sizeof four);
-    } else if (n < 4) {
+    if (n < 4) {
         if (n <= 0) return;
         p[0] = v;
         p[n - 1] = v;
         p[n / 2] = v;
-    } else {
-        std::fill(p, p + n, v);
+        return;
     }
+    const std::uint32_t four[4] = {v, v, v, v};
+    std::memcpy(p, four, sizeof four);
+    std::memcpy(p + n - 4, four, sizeof four);
+    if (n <= 8) return;
+    std::memcpy(p + 4, four, sizeof four);
+    std::memcpy(p + n - 8, four, sizeof four);
+    for (int i = 8; i < n - 8; i += 4) std::memcpy(p + i, four, sizeof four);
 }
 
 // Pixels whose centres lie inside a convex polygon (edge coordinates), row
@@ -239,12 +242,73 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b :
 // going down and once by one going up, so each edge steps its own rows in a
 // tight loop into the row buffer of its side, and the rows are filled after,
 // a band of rows at a time. The clip takes whole pixels from the crossings.
+// One edge's crossings of the rows down from row ya, as cairo_fill_spans
+// has them: x() is the first pixel whose centre is right of the crossing.
+class EdgeRows {
+public:
+    EdgeRows(Point top, Point bottom, int ya) {
+        const std::int64_t dx = std::int64_t(bottom.x) - top.x;
+        dy_ = std::int64_t(bottom.y) - top.y;
+        const std::int64_t num = (256 * (std::int64_t(ya) - top.y) + 127) * dx;
+        q_ = floor_div(num, dy_), r_ = num - q_ * dy_;
+        base_ = 256 * std::int64_t(top.x) + 127;
+        if (dx != 0) dq_ = floor_div(256 * dx, dy_), dr_ = 256 * dx - dq_ * dy_;
+    }
+    int x() const { return int((base_ + q_) >> 8); }
+    void step() {
+        q_ += dq_;
+        r_ += dr_;
+        const std::int64_t over = -std::int64_t(r_ >= dy_);
+        r_ -= dy_ & over;
+        q_ -= over;
+    }
+
+private:
+    std::int64_t dy_ = 1, q_ = 0, r_ = 0, base_ = 0, dq_ = 0, dr_ = 0;
+};
+
+// A triangle's rows as cairo_fill_spans gives them, without the row
+// buffers: its long edge crosses every row, one of the others each.
+template <class Span>
+void triangle_spans(const Point* pts, const Rect& clip, Span&& span) {
+    Point a = pts[0], b = pts[1], c = pts[2];
+    if (b.y < a.y) std::swap(a, b);
+    if (c.y < b.y) std::swap(b, c);
+    if (b.y < a.y) std::swap(a, b);
+    const int first_row = std::max(clip.top, a.y), end_row = std::min(clip.bottom, c.y);
+    if (first_row >= end_row) return;
+    EdgeRows along(a, c, first_row);
+    const auto rows = [&](EdgeRows& other, int y, int end) {
+        for (; y < end; ++y) {
+            int xa = along.x(), xb = other.x();
+            along.step();
+            other.step();
+            if (xb < xa) std::swap(xa, xb);
+            xa = std::max(clip.left, xa), xb = std::min(clip.right, xb);
+            if (xa < xb) span(y, xa, xb);
+        }
+    };
+    const int middle = std::clamp(b.y, first_row, end_row);
+    if (first_row < middle) {
+        EdgeRows upper(a, b, first_row);
+        rows(upper, first_row, middle);
+    }
+    if (middle < end_row) {
+        EdgeRows lower(b, c, middle);
+        rows(lower, middle, end_row);
+    }
+}
+
 template <class Span>
 void cairo_fill_spans(const Point* pts, int n, const Rect& clip, Span&& span) {
     constexpr int kBandRows = 512;
     int ymin = pts[0].y, ymax = pts[0].y;
     for (int i = 1; i < n; ++i) ymin = std::min(ymin, pts[i].y), ymax = std::max(ymax, pts[i].y);
     const int first_row = std::max(clip.top, ymin), end_row = std::min(clip.bottom, ymax);
+    if (n == 3) {
+        triangle_spans(pts, clip, span);
+        return;
+    }
     // The first pixel whose centre is right of each row's crossing, by the
     // side of its edge: from the left edge the first inside, from the right
     // the first outside.
@@ -1148,7 +1212,12 @@ struct CairoDc::Impl {
         begin_pixels();
         if (st.brush.kind == Brush::Kind::solid) {
             const std::uint32_t fill = to_native(st.brush.colour) | 0xff000000u;
-            cairo_fill_spans(points, count, st.clip, [&](int y, int xa, int xb) { fill_pixels(&px(xa, y), xb - xa, fill); });
+            // Held apart from the pixels, which the compiler cannot tell from them.
+            std::uint32_t* const pixels = data;
+            const std::ptrdiff_t pitch = stride;
+            cairo_fill_spans(points, count, st.clip, [pixels, pitch, fill](int y, int xa, int xb) {
+                fill_pixels(pixels + std::ptrdiff_t(y) * pitch + xa, xb - xa, fill);
+            });
         }
         if (pen) {
             const std::uint32_t on = to_native(st.pen.colour) | 0xff000000u;
@@ -1188,14 +1257,14 @@ struct CairoDc::Impl {
         std::uint32_t* p = &px(a.x, a.y);
         const int two_major = 2 * n, step = 2 * minor;
         int r = n;
+        // Without branches: a slanting line steps its minor way at no
+        // pattern a predictor could follow.
         for (int i = 0; i < n; ++i) {
             *p = colour;
-            p += major_step;
             r += step;
-            if (r >= two_major) {
-                r -= two_major;
-                p += minor_step;
-            }
+            const int over = -int(r >= two_major);
+            r -= two_major & over;
+            p += major_step + (minor_step & std::ptrdiff_t(over));
         }
     }
 
