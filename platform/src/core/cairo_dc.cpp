@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -246,6 +247,7 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b :
 // has them: x() is the first pixel whose centre is right of the crossing.
 class EdgeRows {
 public:
+    EdgeRows() = default;
     EdgeRows(Point top, Point bottom, int ya) {
         const std::int64_t dx = std::int64_t(bottom.x) - top.x;
         dy_ = std::int64_t(bottom.y) - top.y;
@@ -348,6 +350,75 @@ void cairo_fill_spans(const Point* pts, int n, const Rect& clip, Span&& span) {
             if (xb < xa) std::swap(xa, xb);
             xa = std::max(clip.left, xa), xb = std::min(clip.right, xb);
             if (xa < xb) span(y, xa, xb);
+        }
+    }
+}
+
+// The pixels cairo fills without antialiasing for a small polygon of
+// integer corners whose rows may cross its outline any number of times, by
+// the fill mode, row by row: span(y, x_begin, x_end). Each row takes its
+// edges' crossings as cairo_fill_spans has them, in order along the row,
+// and the fill rule's inside runs between them. As cairo's scan converter
+// does, a run that ends at most a pixel before the next crossing runs on;
+// an outline of only level and upright edges cairo fills as boxes, whose
+// runs end where the inside does.
+template <class Span>
+void crossing_spans(const Point* pts, int n, int fill_mode, const Rect& clip, Span&& span) {
+    constexpr int kMostEdges = 16;
+    struct Edge {
+        int top, bottom, dir;
+        EdgeRows rows;
+    };
+    struct Crossing {
+        int x, dir;
+    };
+    if (n > kMostEdges) return;
+    int ymin = pts[0].y, ymax = pts[0].y;
+    for (int i = 1; i < n; ++i) ymin = std::min(ymin, pts[i].y), ymax = std::max(ymax, pts[i].y);
+    const int first_row = std::max(clip.top, ymin), end_row = std::min(clip.bottom, ymax);
+    Edge edges[kMostEdges];
+    int count = 0;
+    bool boxes = true;
+    for (int i = 0; i < n; ++i) {
+        Point top = pts[i], bottom = pts[i + 1 < n ? i + 1 : 0];
+        if (top.x != bottom.x && top.y != bottom.y) boxes = false;
+        if (top.y == bottom.y) continue;
+        const int dir = top.y < bottom.y ? 1 : -1;
+        if (dir < 0) std::swap(top, bottom);
+        const int ya = std::max(top.y, first_row), yb = std::min(bottom.y, end_row);
+        if (ya >= yb) continue;
+        edges[count++] = {ya, yb, dir, EdgeRows(top, bottom, ya)};
+    }
+    const int mask = fill_mode == WINDING ? ~0 : 1;
+    const int runs_on = boxes ? 0 : 1;
+    Crossing at[kMostEdges];
+    for (int y = first_row; y < end_row; ++y) {
+        int k = 0;
+        for (int i = 0; i < count; ++i) {
+            Edge& e = edges[i];
+            if (y < e.top || y >= e.bottom) continue;
+            // Kept in order along the row as they come.
+            const Crossing c{e.rows.x(), e.dir};
+            e.rows.step();
+            int j = k++;
+            for (; j > 0 && at[j - 1].x > c.x; --j) at[j] = at[j - 1];
+            at[j] = c;
+        }
+        int winding = 0, start = 0;
+        bool inside = false;
+        for (int i = 0; i < k; ++i) {
+            winding += at[i].dir;
+            if ((winding & mask) == 0) {
+                const std::int64_t next = i + 1 < k ? at[i + 1].x : std::int64_t(INT_MAX) + 2;
+                if (next > std::int64_t(at[i].x) + runs_on) {
+                    const int xa = std::max(clip.left, start), xb = std::min(clip.right, at[i].x);
+                    if (xa < xb) span(y, xa, xb);
+                    inside = false;
+                }
+            } else if (!inside) {
+                start = at[i].x;
+                inside = true;
+            }
         }
     }
 }
@@ -1171,13 +1242,14 @@ struct CairoDc::Impl {
         end_pixels(box);
     }
 
-    // A small polygon whose every row crosses its outline twice (convex ones
-    // among them), a solid or no brush and a cosmetic or no pen, copied onto
-    // the raster: its fill is the span between the crossings by either fill
-    // mode, so it is written here, pixel for pixel as cairo fills it, without
-    // the path, the allocations and the compositing of a cairo fill, which
-    // cost many times the few pixels of a mesh element. False when the
-    // polygon is not such a one.
+    // A small polygon with a solid or no brush and a cosmetic or no pen,
+    // copied onto the raster pixel for pixel as cairo fills it, without the
+    // path, the allocations and the compositing of a cairo fill, which cost
+    // many times the few pixels of a mesh element or an arrow's head. Where
+    // every row crosses its outline twice (convex ones among them) its fill
+    // is the span between the crossings by either fill mode; others take
+    // the fill rule along each row. False when the polygon is not such a
+    // one.
     bool fast_polygon(const Point* points, int count) {
         constexpr int kMostPoints = 16;
         if (!raster || st.rop != R2_COPYPEN || count > kMostPoints || st.brush.kind == Brush::Kind::hatch) return false;
@@ -1199,7 +1271,6 @@ struct CairoDc::Impl {
             last = sign;
         }
         if (last != first) ++turns;
-        if (turns > 2) return false;
         // cairo cuts an edge that crosses a side of the clip into a part
         // along the side, which takes the rows its cut rounds to: those are
         // left to cairo, as are edges whose height in its fixed point passes
@@ -1215,9 +1286,13 @@ struct CairoDc::Impl {
             // Held apart from the pixels, which the compiler cannot tell from them.
             std::uint32_t* const pixels = data;
             const std::ptrdiff_t pitch = stride;
-            cairo_fill_spans(points, count, st.clip, [pixels, pitch, fill](int y, int xa, int xb) {
+            const auto fill_span = [pixels, pitch, fill](int y, int xa, int xb) {
                 fill_pixels(pixels + std::ptrdiff_t(y) * pitch + xa, xb - xa, fill);
-            });
+            };
+            if (turns <= 2)
+                cairo_fill_spans(points, count, st.clip, fill_span);
+            else
+                crossing_spans(points, count, st.fill_mode, st.clip, fill_span);
         }
         if (pen) {
             const std::uint32_t on = to_native(st.pen.colour) | 0xff000000u;
