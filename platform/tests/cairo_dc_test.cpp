@@ -414,6 +414,7 @@ TEST(CairoDc, PolygonDrawsItsFillAndThenItsOutline) {
         int small_size, large_size;  // the box's side, every third shape large
         int far;                     // how far out a corner may be shifted
         bool across = true;          // false: the box within the clip's sides
+        bool upright = false;        // only level and upright edges
     };
     const Case cases[] = {
         {"small, three to six corners", 12345, 2000, {48, 48}, {2, 3, 45, 44}, 3, 6, 6, 40, 0},
@@ -427,6 +428,9 @@ TEST(CairoDc, PolygonDrawsItsFillAndThenItsOutline) {
         {"corners near cairo's fixed-point range", 5150, 400, {48, 48}, {2, 3, 45, 44}, 3, 5, 6, 40, (1 << 23) - 60},
         {"corners past cairo's fixed-point range", 808, 200, {48, 48}, {2, 3, 45, 44}, 3, 5, 6, 40, 1 << 24},
         {"far above and below, within the fast range", 10, 400, {48, 48}, {2, 3, 45, 44}, 3, 6, 6, 40, (1 << 21) - 60, false},
+        {"nine to sixteen corners, crossing themselves", 6061, 1500, {48, 48}, {2, 3, 45, 44}, 9, 16, 12, 40, 0},
+        {"many corners within the clip's sides", 6062, 600, {48, 48}, {2, 3, 45, 44}, 5, 16, 12, 40, 0, false},
+        {"level and upright edges only", 1618, 1500, {48, 48}, {2, 3, 45, 44}, 4, 14, 10, 40, 0, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -440,6 +444,15 @@ TEST(CairoDc, PolygonDrawsItsFillAndThenItsOutline) {
             std::vector<Point> points;
             for (int k = 0; k < count; ++k) {
                 Point p{x0 + next(width), y0 + next(size)};
+                if (c.upright && k > 0) {
+                    const Point& before = points.back();
+                    if (k == count - 1)
+                        p = {points.front().x, before.y};
+                    else if (k % 2 == 1)
+                        p.x = before.x;
+                    else
+                        p.y = before.y;
+                }
                 if (c.far > 0 && next(3) == 0) {
                     const int side = c.across ? next(3) : 1;  // x, y or both
                     if (side != 1) p.x += (next(2) == 0 ? -1 : 1) * (c.far - next(40));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -188,20 +189,23 @@ void apply_rop(std::uint32_t& p, int rop, std::uint32_t c) {
 }
 
 // n pixels of one value from p: most spans of a mesh are a few pixels long,
-// written by two overlapping stores where a loop would mostly be its tail.
+// written by overlapping stores of four where a loop would mostly be its
+// tail.
 inline void fill_pixels(std::uint32_t* p, int n, std::uint32_t v) {
-    if (n >= 4 && n <= 8) {
-        const std::uint32_t four[4] = {v, v, v, v};
-        std::memcpy(p, four, sizeof four);
-        std::memcpy(p + n - 4, four, sizeof four);
-    } else if (n < 4) {
+    if (n < 4) {
         if (n <= 0) return;
         p[0] = v;
         p[n - 1] = v;
         p[n / 2] = v;
-    } else {
-        std::fill(p, p + n, v);
+        return;
     }
+    const std::uint32_t four[4] = {v, v, v, v};
+    std::memcpy(p, four, sizeof four);
+    std::memcpy(p + n - 4, four, sizeof four);
+    if (n <= 8) return;
+    std::memcpy(p + 4, four, sizeof four);
+    std::memcpy(p + n - 8, four, sizeof four);
+    for (int i = 8; i < n - 8; i += 4) std::memcpy(p + i, four, sizeof four);
 }
 
 // Pixels whose centres lie inside a convex polygon (edge coordinates), row
@@ -239,12 +243,74 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b :
 // going down and once by one going up, so each edge steps its own rows in a
 // tight loop into the row buffer of its side, and the rows are filled after,
 // a band of rows at a time. The clip takes whole pixels from the crossings.
+// One edge's crossings of the rows down from row ya, as cairo_fill_spans
+// has them: x() is the first pixel whose centre is right of the crossing.
+class EdgeRows {
+public:
+    EdgeRows() = default;
+    EdgeRows(Point top, Point bottom, int ya) {
+        const std::int64_t dx = std::int64_t(bottom.x) - top.x;
+        dy_ = std::int64_t(bottom.y) - top.y;
+        const std::int64_t num = (256 * (std::int64_t(ya) - top.y) + 127) * dx;
+        q_ = floor_div(num, dy_), r_ = num - q_ * dy_;
+        base_ = 256 * std::int64_t(top.x) + 127;
+        if (dx != 0) dq_ = floor_div(256 * dx, dy_), dr_ = 256 * dx - dq_ * dy_;
+    }
+    int x() const { return int((base_ + q_) >> 8); }
+    void step() {
+        q_ += dq_;
+        r_ += dr_;
+        const std::int64_t over = -std::int64_t(r_ >= dy_);
+        r_ -= dy_ & over;
+        q_ -= over;
+    }
+
+private:
+    std::int64_t dy_ = 1, q_ = 0, r_ = 0, base_ = 0, dq_ = 0, dr_ = 0;
+};
+
+// A triangle's rows as cairo_fill_spans gives them, without the row
+// buffers: its long edge crosses every row, one of the others each.
+template <class Span>
+void triangle_spans(const Point* pts, const Rect& clip, Span&& span) {
+    Point a = pts[0], b = pts[1], c = pts[2];
+    if (b.y < a.y) std::swap(a, b);
+    if (c.y < b.y) std::swap(b, c);
+    if (b.y < a.y) std::swap(a, b);
+    const int first_row = std::max(clip.top, a.y), end_row = std::min(clip.bottom, c.y);
+    if (first_row >= end_row) return;
+    EdgeRows along(a, c, first_row);
+    const auto rows = [&](EdgeRows& other, int y, int end) {
+        for (; y < end; ++y) {
+            int xa = along.x(), xb = other.x();
+            along.step();
+            other.step();
+            if (xb < xa) std::swap(xa, xb);
+            xa = std::max(clip.left, xa), xb = std::min(clip.right, xb);
+            if (xa < xb) span(y, xa, xb);
+        }
+    };
+    const int middle = std::clamp(b.y, first_row, end_row);
+    if (first_row < middle) {
+        EdgeRows upper(a, b, first_row);
+        rows(upper, first_row, middle);
+    }
+    if (middle < end_row) {
+        EdgeRows lower(b, c, middle);
+        rows(lower, middle, end_row);
+    }
+}
+
 template <class Span>
 void cairo_fill_spans(const Point* pts, int n, const Rect& clip, Span&& span) {
     constexpr int kBandRows = 512;
     int ymin = pts[0].y, ymax = pts[0].y;
     for (int i = 1; i < n; ++i) ymin = std::min(ymin, pts[i].y), ymax = std::max(ymax, pts[i].y);
     const int first_row = std::max(clip.top, ymin), end_row = std::min(clip.bottom, ymax);
+    if (n == 3) {
+        triangle_spans(pts, clip, span);
+        return;
+    }
     // The first pixel whose centre is right of each row's crossing, by the
     // side of its edge: from the left edge the first inside, from the right
     // the first outside.
@@ -284,6 +350,75 @@ void cairo_fill_spans(const Point* pts, int n, const Rect& clip, Span&& span) {
             if (xb < xa) std::swap(xa, xb);
             xa = std::max(clip.left, xa), xb = std::min(clip.right, xb);
             if (xa < xb) span(y, xa, xb);
+        }
+    }
+}
+
+// The pixels cairo fills without antialiasing for a small polygon of
+// integer corners whose rows may cross its outline any number of times, by
+// the fill mode, row by row: span(y, x_begin, x_end). Each row takes its
+// edges' crossings as cairo_fill_spans has them, in order along the row,
+// and the fill rule's inside runs between them. As cairo's scan converter
+// does, a run that ends at most a pixel before the next crossing runs on;
+// an outline of only level and upright edges cairo fills as boxes, whose
+// runs end where the inside does.
+template <class Span>
+void crossing_spans(const Point* pts, int n, int fill_mode, const Rect& clip, Span&& span) {
+    constexpr int kMostEdges = 16;
+    struct Edge {
+        int top, bottom, dir;
+        EdgeRows rows;
+    };
+    struct Crossing {
+        int x, dir;
+    };
+    if (n > kMostEdges) return;
+    int ymin = pts[0].y, ymax = pts[0].y;
+    for (int i = 1; i < n; ++i) ymin = std::min(ymin, pts[i].y), ymax = std::max(ymax, pts[i].y);
+    const int first_row = std::max(clip.top, ymin), end_row = std::min(clip.bottom, ymax);
+    Edge edges[kMostEdges];
+    int count = 0;
+    bool boxes = true;
+    for (int i = 0; i < n; ++i) {
+        Point top = pts[i], bottom = pts[i + 1 < n ? i + 1 : 0];
+        if (top.x != bottom.x && top.y != bottom.y) boxes = false;
+        if (top.y == bottom.y) continue;
+        const int dir = top.y < bottom.y ? 1 : -1;
+        if (dir < 0) std::swap(top, bottom);
+        const int ya = std::max(top.y, first_row), yb = std::min(bottom.y, end_row);
+        if (ya >= yb) continue;
+        edges[count++] = {ya, yb, dir, EdgeRows(top, bottom, ya)};
+    }
+    const int mask = fill_mode == WINDING ? ~0 : 1;
+    const int runs_on = boxes ? 0 : 1;
+    Crossing at[kMostEdges];
+    for (int y = first_row; y < end_row; ++y) {
+        int k = 0;
+        for (int i = 0; i < count; ++i) {
+            Edge& e = edges[i];
+            if (y < e.top || y >= e.bottom) continue;
+            // Kept in order along the row as they come.
+            const Crossing c{e.rows.x(), e.dir};
+            e.rows.step();
+            int j = k++;
+            for (; j > 0 && at[j - 1].x > c.x; --j) at[j] = at[j - 1];
+            at[j] = c;
+        }
+        int winding = 0, start = 0;
+        bool inside = false;
+        for (int i = 0; i < k; ++i) {
+            winding += at[i].dir;
+            if ((winding & mask) == 0) {
+                const std::int64_t next = i + 1 < k ? at[i + 1].x : std::int64_t(INT_MAX) + 2;
+                if (next > std::int64_t(at[i].x) + runs_on) {
+                    const int xa = std::max(clip.left, start), xb = std::min(clip.right, at[i].x);
+                    if (xa < xb) span(y, xa, xb);
+                    inside = false;
+                }
+            } else if (!inside) {
+                start = at[i].x;
+                inside = true;
+            }
         }
     }
 }
@@ -1107,13 +1242,14 @@ struct CairoDc::Impl {
         end_pixels(box);
     }
 
-    // A small polygon whose every row crosses its outline twice (convex ones
-    // among them), a solid or no brush and a cosmetic or no pen, copied onto
-    // the raster: its fill is the span between the crossings by either fill
-    // mode, so it is written here, pixel for pixel as cairo fills it, without
-    // the path, the allocations and the compositing of a cairo fill, which
-    // cost many times the few pixels of a mesh element. False when the
-    // polygon is not such a one.
+    // A small polygon with a solid or no brush and a cosmetic or no pen,
+    // copied onto the raster pixel for pixel as cairo fills it, without the
+    // path, the allocations and the compositing of a cairo fill, which cost
+    // many times the few pixels of a mesh element or an arrow's head. Where
+    // every row crosses its outline twice (convex ones among them) its fill
+    // is the span between the crossings by either fill mode; others take
+    // the fill rule along each row. False when the polygon is not such a
+    // one.
     bool fast_polygon(const Point* points, int count) {
         constexpr int kMostPoints = 16;
         if (!raster || st.rop != R2_COPYPEN || count > kMostPoints || st.brush.kind == Brush::Kind::hatch) return false;
@@ -1135,7 +1271,6 @@ struct CairoDc::Impl {
             last = sign;
         }
         if (last != first) ++turns;
-        if (turns > 2) return false;
         // cairo cuts an edge that crosses a side of the clip into a part
         // along the side, which takes the rows its cut rounds to: those are
         // left to cairo, as are edges whose height in its fixed point passes
@@ -1148,7 +1283,16 @@ struct CairoDc::Impl {
         begin_pixels();
         if (st.brush.kind == Brush::Kind::solid) {
             const std::uint32_t fill = to_native(st.brush.colour) | 0xff000000u;
-            cairo_fill_spans(points, count, st.clip, [&](int y, int xa, int xb) { fill_pixels(&px(xa, y), xb - xa, fill); });
+            // Held apart from the pixels, which the compiler cannot tell from them.
+            std::uint32_t* const pixels = data;
+            const std::ptrdiff_t pitch = stride;
+            const auto fill_span = [pixels, pitch, fill](int y, int xa, int xb) {
+                fill_pixels(pixels + std::ptrdiff_t(y) * pitch + xa, xb - xa, fill);
+            };
+            if (turns <= 2)
+                cairo_fill_spans(points, count, st.clip, fill_span);
+            else
+                crossing_spans(points, count, st.fill_mode, st.clip, fill_span);
         }
         if (pen) {
             const std::uint32_t on = to_native(st.pen.colour) | 0xff000000u;
@@ -1188,14 +1332,14 @@ struct CairoDc::Impl {
         std::uint32_t* p = &px(a.x, a.y);
         const int two_major = 2 * n, step = 2 * minor;
         int r = n;
+        // Without branches: a slanting line steps its minor way at no
+        // pattern a predictor could follow.
         for (int i = 0; i < n; ++i) {
             *p = colour;
-            p += major_step;
             r += step;
-            if (r >= two_major) {
-                r -= two_major;
-                p += minor_step;
-            }
+            const int over = -int(r >= two_major);
+            r -= two_major & over;
+            p += major_step + (minor_step & std::ptrdiff_t(over));
         }
     }
 
