@@ -1128,3 +1128,44 @@ TEST(CairoDc, StampedEllipsesHoldWhereTheirRoundingTurns) {
         }
     }
 }
+
+TEST(CairoDc, StampedEllipsesHoldOnEitherSideOfZeroAndFarFromIt) {
+    // Places that move the centre from side to side of zero and from near
+    // it, where an offset's tiny remainder still rounds, to far from it.
+    constexpr int kSize = 2100;
+    const std::vector<int> places = {2050, -3, 2047, 3, 1024, -1, 4, -13, 0, 5, 17, 16, 1, -5, 2, -2};
+    Image singly(kSize, kSize), batched(kSize, kSize), general(kSize, kSize);
+    CairoDc singles(singly), batches(batched), reference(general);
+    for (CairoDc* dc : {&singles, &batches, &reference}) {
+        dc->SelectObject(Pen{PS_SOLID, 1, kBlue});
+        dc->SelectObject(dc == &reference ? Brush::hatched(HS_CROSS, kRed) : Brush::solid(kRed));
+        dc->SetBkColor(kRed);
+    }
+    for (int w = 2; w <= 24; ++w) {
+        for (const int h : {w, w + 1}) {
+            const Rect box{-(w / 2), -(h / 2), w - w / 2, h - h / 2};
+            std::vector<Point> points;
+            for (const int y : places) {
+                for (const int x : places) points.push_back({x, y});
+            }
+            for (const Point& p : points) {
+                for (CairoDc* dc : {&singles, &reference})
+                    dc->Ellipse(box.left + p.x, box.top + p.y, box.right + p.x, box.bottom + p.y);
+                const Rect around{p.x + box.left - 2, p.y + box.top - 2, p.x + box.right + 2, p.y + box.bottom + 2};
+                ASSERT_EQ(differing(singly, general, around), 0)
+                    << w << " by " << h << " at (" << p.x << ", " << p.y << ")";
+                for (CairoDc* dc : {&singles, &reference}) dc->FillSolidRect(around, kWhite);
+            }
+            // The same in one batch, drawn over each other in the same order.
+            for (const Point& p : points)
+                reference.Ellipse(box.left + p.x, box.top + p.y, box.right + p.x, box.bottom + p.y);
+            batches.Ellipses(points.data(), int(points.size()), box);
+            for (const Point& p : points) {
+                const Rect around{p.x + box.left - 2, p.y + box.top - 2, p.x + box.right + 2, p.y + box.bottom + 2};
+                ASSERT_EQ(differing(batched, general, around), 0)
+                    << w << " by " << h << " at (" << p.x << ", " << p.y << ") in a batch";
+                for (CairoDc* dc : {&batches, &reference}) dc->FillSolidRect(around, kWhite);
+            }
+        }
+    }
+}

@@ -1430,6 +1430,13 @@ struct CairoDc::Impl {
             double at;
         };
         std::vector<Unclear> unclear;
+        // Beyond these distances of the box's centre from zero (x, then y)
+        // every unclear offset's sum is the exact half it nears, which
+        // rounds away from zero: alike, relative to the box, wherever the
+        // centre's sign is the same. The signs of the centre where the stamp
+        // last held beyond both, 0 where it did not.
+        double beyond_x = 0, beyond_y = 0;
+        int held_x = 0, held_y = 0;
     };
     std::unordered_map<std::uint64_t, EllipseStamp> ellipse_stamps_;  // by width and height
     EllipseStamp* last_stamp_ = nullptr;
@@ -1457,7 +1464,11 @@ struct CairoDc::Impl {
             last_stamp_key_ = key;
         }
         EllipseStamp& stamp = *last_stamp_;
-        if (stamp.anywhere || unclear_round_alike(stamp, box)) return stamp;
+        if (stamp.anywhere || held_alike(stamp, box)) return stamp;
+        if (unclear_round_alike(stamp, box)) {
+            note_held(stamp, box);
+            return stamp;
+        }
         ellipse_points(box, 0, 2 * kPi, true, ellipse_scratch_);
         for (DPt& q : ellipse_scratch_) q = {q.x - box.left, q.y - box.top};
         const auto same = [](const DPt& a, const DPt& b) { return a.x == b.x && a.y == b.y; };
@@ -1467,9 +1478,47 @@ struct CairoDc::Impl {
             make_whole(stamp, box.width(), box.height());
             stamp.unclear = unclear_offsets(box);
             stamp.anywhere = stamp.unclear.empty();
+            absorbing_bounds(stamp, box);
         }
         for (EllipseStamp::Unclear& u : stamp.unclear) u.at = unclear_rounding(box, u);
+        note_held(stamp, box);
         return stamp;
+    }
+
+    // How far from zero the centre must lie for each unclear offset's sum
+    // to be the exact half it nears: the sum at least a power of two whose
+    // ulp is over four times the offset's distance from the offset that
+    // would make that half, so that the nearest double is the half; and the
+    // offset more, so that the sum has the centre's sign.
+    static void absorbing_bounds(EllipseStamp& stamp, const Rect& box) {
+        const double half_x = (box.width() - 1) % 2 ? 0.5 : 0.0, half_y = (box.height() - 1) % 2 ? 0.5 : 0.0;
+        stamp.beyond_x = stamp.beyond_y = 0;
+        for (const EllipseStamp::Unclear& u : stamp.unclear) {
+            const double half = u.vertical ? half_y : half_x;
+            const double offset = u.vertical ? -u.offset : u.offset;
+            const double to_half = std::floor(half + offset) + 0.5 - half;
+            const double off = std::abs(offset - to_half);
+            double power = 1;
+            while (std::ldexp(power, -52) <= 4 * off) power *= 2;
+            double& beyond = u.vertical ? stamp.beyond_y : stamp.beyond_x;
+            beyond = std::max(beyond, power + std::abs(offset));
+        }
+    }
+
+    // The centre's sign on an axis when it lies beyond the bound, else 0.
+    static int side_beyond(int low, int high, double beyond) {
+        const double centre = (low + high - 1) / 2.0;
+        return centre >= beyond ? 1 : centre <= -beyond ? -1 : 0;
+    }
+    static void note_held(EllipseStamp& stamp, const Rect& box) {
+        stamp.held_x = side_beyond(box.left, box.right, stamp.beyond_x);
+        stamp.held_y = side_beyond(box.top, box.bottom, stamp.beyond_y);
+    }
+    // The stamp holds at the box without its offsets rounded again.
+    static bool held_alike(const EllipseStamp& stamp, const Rect& box) {
+        return stamp.held_x != 0 && stamp.held_y != 0 &&
+               side_beyond(box.left, box.right, stamp.beyond_x) == stamp.held_x &&
+               side_beyond(box.top, box.bottom, stamp.beyond_y) == stamp.held_y;
     }
 
     // Where an offset from the box's centre rounds, as ellipse_points rounds
@@ -1559,8 +1608,8 @@ struct CairoDc::Impl {
     }
 
     // The ellipse of box at each point, as Ellipse draws them one by one,
-    // the raster taken and given back once for a stamp that holds anywhere.
-    // False when they are not such ones.
+    // the raster taken and given back once. False when they are not such
+    // ones.
     bool fast_ellipses(const Point* points, int count, const Rect& box) {
         if (!can_stamp_ellipses() || count <= 0) return false;
         const auto at = [&](int i) {
@@ -1569,7 +1618,6 @@ struct CairoDc::Impl {
         };
         if (!stampable(at(0))) return false;
         EllipseStamp& stamp = ellipse_stamp(at(0));
-        if (!stamp.anywhere) return false;
         const bool brush = st.brush.kind == Brush::Kind::solid, pen = !pen_null();
         begin_batch();
         for (int i = 0; i < count; ++i) {
@@ -1583,7 +1631,9 @@ struct CairoDc::Impl {
             }
             const Rect visible = intersect(placed, st.clip);
             if (visible.is_empty() || (!brush && !pen)) continue;
-            stamp_pixels(stamp, placed, visible, brush, pen);
+            // A stamp that does not hold anywhere is checked, or made
+            // again, at each place it is drawn, as Ellipse does.
+            stamp_pixels(stamp.anywhere ? stamp : ellipse_stamp(placed), placed, visible, brush, pen);
             end_pixels(visible);
         }
         end_batch();
