@@ -289,8 +289,9 @@ void CFEMesh::DrawElementLabel(plat::Dc& dc, int number, const plat::Point* poin
 
 void CFEMesh::DrawMidsideMarkers(plat::Dc& dc, int rx, int ry, plat::Point a, plat::Point b, plat::Point c,
                                  plat::Point d, bool fourth) {
-    for (const plat::Point& p : {a, b, c}) dc.Ellipse(p.x - rx, p.y - ry, p.x + rx, p.y + ry);
-    if (fourth) dc.Ellipse(d.x - rx, d.y - ry, d.x + rx, d.y + ry);
+    // One batch: the device sets the ellipse up once for the element's markers.
+    const plat::Point centres[4] = {a, b, c, d};
+    dc.Ellipses(centres, fourth ? 4 : 3, plat::Rect{-rx, -ry, rx, ry});
 }
 
 // Selection, quality and regions.
