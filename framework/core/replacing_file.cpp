@@ -135,8 +135,9 @@ bool GKT_ReplacingFile::create_in_place(const fs::path& target, int& error) {
     in_place_ = true;
     struct stat st {};
     if (target_existed_) {
-        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-            error = S_ISREG(st.st_mode) ? errno : EINVAL;
+        const bool stated = ::fstat(fd_, &st) == 0;
+        if (!stated || !S_ISREG(st.st_mode)) {
+            error = stated ? EINVAL : errno;
             ::close(fd_);
             fd_ = -1;
             in_place_ = false;

@@ -103,10 +103,13 @@ bool CFEMesh::SaveMesh(const std::filesystem::path& path) {
 }
 
 bool CFEMesh::SaveSnapshotMesh(const std::filesystem::path& path) {
-    saving_snapshot_ = true;
-    const bool saved = SaveMesh(path);
-    saving_snapshot_ = false;
-    return saved;
+    // Reset however SaveMesh ends, so that a later save is never in place.
+    struct InPlace {
+        bool& on;
+        explicit InPlace(bool& flag) : on(flag) { on = true; }
+        ~InPlace() { on = false; }
+    } in_place(saving_snapshot_);
+    return SaveMesh(path);
 }
 
 bool CFEMesh::LoadMesh(const std::filesystem::path& path) {

@@ -317,11 +317,11 @@ void CQuarvel_TractionGroup::ComputeLoadMagnitudes(const CDistributedLoad& load,
         if (!staged) {
             // Every stage holds the same value: one run, as the per-stage
             // arrays would make it, without the 305-stage pass per segment.
-            // (A value that is not a number never equals itself: it stays
-            // on the arrays' road, which keeps it per stage.)
+            // (A value that is not a number stays on the arrays' road, which
+            // keeps it per stage.)
             const double start = m1 + (m2 - m1) * t[std::size_t(i - 1)];
             const double end = m1 + (m2 - m1) * t[std::size_t(i)];
-            if (start == start && end == end) {
+            if (!std::isnan(start) && !std::isnan(end)) {
                 traction->start_values.SetAll(start);
                 traction->end_values.SetAll(end);
                 traction->raw_start_values = traction->start_values;

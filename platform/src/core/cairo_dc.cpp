@@ -234,17 +234,12 @@ void convex_spans(const DPt* pts, int n, const Rect& clip, Span&& span) {
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
-// The pixels cairo fills without antialiasing for a polygon of integer
-// corners that every row crosses twice, row by row: span(y, x_begin, x_end).
-// cairo takes the crossing of row y just above the row's centre, at y +
-// 127/256, in its fixed point of 1/256 pixel rounded down, and fills the
-// pixels whose centres are not left of it: on an edge the tie is the
-// rounding's. A row the outline crosses twice is crossed once by an edge
-// going down and once by one going up, so each edge steps its own rows in a
-// tight loop into the row buffer of its side, and the rows are filled after,
-// a band of rows at a time. The clip takes whole pixels from the crossings.
-// One edge's crossings of the rows down from row ya, as cairo_fill_spans
-// has them: x() is the first pixel whose centre is right of the crossing.
+// One edge's crossings of the rows down from row ya, as cairo fills them
+// (see cairo_fill_spans): x() is the first pixel whose centre is right of
+// the crossing. The crossing X = 256 top.x + floor((256 (y - top.y) + 127)
+// dx / dy) in fixed point; the first centre (256 i + 128) not left of it is
+// pixel (X + 127) >> 8. The quotient and remainder of the division step
+// down the rows.
 class EdgeRows {
 public:
     EdgeRows() = default;
@@ -301,16 +296,25 @@ void triangle_spans(const Point* pts, const Rect& clip, Span&& span) {
     }
 }
 
+// The pixels cairo fills without antialiasing for a polygon of integer
+// corners that every row crosses twice, row by row: span(y, x_begin, x_end).
+// cairo takes the crossing of row y just above the row's centre, at y +
+// 127/256, in its fixed point of 1/256 pixel rounded down, and fills the
+// pixels whose centres are not left of it: on an edge the tie is the
+// rounding's. A row the outline crosses twice is crossed once by an edge
+// going down and once by one going up, so each edge steps its own rows in a
+// tight loop into the row buffer of its side, and the rows are filled after,
+// a band of rows at a time. The clip takes whole pixels from the crossings.
 template <class Span>
 void cairo_fill_spans(const Point* pts, int n, const Rect& clip, Span&& span) {
-    constexpr int kBandRows = 512;
-    int ymin = pts[0].y, ymax = pts[0].y;
-    for (int i = 1; i < n; ++i) ymin = std::min(ymin, pts[i].y), ymax = std::max(ymax, pts[i].y);
-    const int first_row = std::max(clip.top, ymin), end_row = std::min(clip.bottom, ymax);
     if (n == 3) {
         triangle_spans(pts, clip, span);
         return;
     }
+    constexpr int kBandRows = 512;
+    int ymin = pts[0].y, ymax = pts[0].y;
+    for (int i = 1; i < n; ++i) ymin = std::min(ymin, pts[i].y), ymax = std::max(ymax, pts[i].y);
+    const int first_row = std::max(clip.top, ymin), end_row = std::min(clip.bottom, ymax);
     // The first pixel whose centre is right of each row's crossing, by the
     // side of its edge: from the left edge the first inside, from the right
     // the first outside.
@@ -324,25 +328,11 @@ void cairo_fill_spans(const Point* pts, int n, const Rect& clip, Span&& span) {
             if (top.y > bottom.y) std::swap(top, bottom);
             const int ya = std::max(top.y, y0), yb = std::min(bottom.y, y1);
             if (ya >= yb) continue;
-            // X = 256 top.x + floor((256 (y - top.y) + 127) dx / dy) in
-            // fixed point; the first centre (256 i + 128) not left of it is
-            // pixel (X + 127) >> 8. The quotient q and remainder r of the
-            // division step down the rows.
-            const std::int64_t dx = std::int64_t(bottom.x) - top.x, dy = std::int64_t(bottom.y) - top.y;
-            const std::int64_t num = (256 * (std::int64_t(ya) - top.y) + 127) * dx;
-            std::int64_t q = floor_div(num, dy), r = num - q * dy;
-            const std::int64_t base = 256 * std::int64_t(top.x) + 127;
+            EdgeRows crossings(top, bottom, ya);
             int* row = out + (ya - y0);
-            if (dx == 0) {
-                std::fill(row, row + (yb - ya), int((base + q) >> 8));
-                continue;
-            }
-            const std::int64_t dq = floor_div(256 * dx, dy), dr = 256 * dx - dq * dy;
             for (int k = 0, rows = yb - ya; k < rows; ++k) {
-                row[k] = int((base + q) >> 8);
-                q += dq;
-                r += dr;
-                if (r >= dy) r -= dy, ++q;
+                row[k] = crossings.x();
+                crossings.step();
             }
         }
         for (int y = y0; y < y1; ++y) {
