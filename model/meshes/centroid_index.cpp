@@ -141,6 +141,9 @@ int CCentroidIndex::Find(const DPoint& point, int start) const {
     const int n = int(corners_.size());
     if (n == 0) return -1;
     if (start < 0 || start >= n) start = 0;
+    // The start is nearest in search order: neighbouring points mostly lie
+    // in the element the last one did.
+    if (StrictlyHolds(start, point)) return start;
     if (search_ == CTriangleSearch::kEveryTriangle) return ScanFind(point, start);
     grid_.Candidates(point, candidates_);
     // The nearest in search order: the smallest step from the start.
