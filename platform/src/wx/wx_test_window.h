@@ -80,7 +80,8 @@ void presses_never_double();
 void double_click_left();
 
 // Input through the display server (XTest), as a user makes it. Each call
-// handles events until the server has delivered it.
+// handles events until the server has delivered it and the program has
+// handled it (a move too, which the toolkit holds back until a frame).
 void move_mouse(Point screen);
 void press_left();
 void release_left();
