@@ -125,7 +125,7 @@ F gdk_call(const char* name) {
 
 namespace {
 
-// A frame clock watched until it has painted.
+// A frame clock watched until it has emitted a signal.
 struct FrameWatch {
     void* clock = nullptr;
     unsigned long handler = 0;
@@ -134,9 +134,13 @@ struct FrameWatch {
 
 void count_frame(void*, void* watch) { ++static_cast<FrameWatch*>(watch)->frames; }
 
-}  // namespace
+constexpr int kFlushEventsPhase = 1 << 0;  // GDK_FRAME_CLOCK_PHASE_FLUSH_EVENTS
+constexpr int kPaintPhase = 1 << 4;        // GDK_FRAME_CLOCK_PHASE_PAINT
 
-bool wait_for_frames(int timeout_ms) {
+// Asks the frame clock of every shown top-level window for the phase and
+// handles events until each clock has emitted the signal since; false when
+// one did not in time.
+bool run_frame_clocks(int phase, const char* signal, int timeout_ms) {
     struct List {
         void* data;
         List* next;
@@ -163,8 +167,6 @@ bool wait_for_frames(int timeout_ms) {
     static const auto unref = gdk_call<Unref>("g_object_unref");
     if (!toplevels || !free_list || !mapped || !clock_of || !connect || !disconnect || !request || !ref || !unref)
         return false;
-    constexpr int kPaintPhase = 1 << 4;  // GDK_FRAME_CLOCK_PHASE_PAINT
-    pump_pending();
     std::vector<std::unique_ptr<FrameWatch>> watches;
     List* windows = toplevels();
     for (List* link = windows; link; link = link->next) {
@@ -173,18 +175,26 @@ bool wait_for_frames(int timeout_ms) {
             continue;
         auto watch = std::make_unique<FrameWatch>();
         watch->clock = ref(clock);
-        watch->handler = connect(clock, "after-paint", reinterpret_cast<Callback>(&count_frame), watch.get(), nullptr, 0);
-        request(clock, kPaintPhase);
+        watch->handler = connect(clock, signal, reinterpret_cast<Callback>(&count_frame), watch.get(), nullptr, 0);
+        request(clock, phase);
         watches.push_back(std::move(watch));
     }
     free_list(windows);
-    const bool painted =
+    const bool done =
         pump_until([&] { return std::all_of(watches.begin(), watches.end(), [](const auto& w) { return w->frames > 0; }); },
                    timeout_ms);
     for (const auto& watch : watches) {
         disconnect(watch->clock, watch->handler);
         unref(watch->clock);
     }
+    return done;
+}
+
+}  // namespace
+
+bool wait_for_frames(int timeout_ms) {
+    pump_pending();
+    const bool painted = run_frame_clocks(kPaintPhase, "after-paint", timeout_ms);
     // A round trip: the server has drawn what the frames sent before another
     // client (xwd) reads the screen.
     using Display = void* (*)();
@@ -253,6 +263,16 @@ constexpr int kMouseTimeoutMs = 1000;
 // before the answer to that query: they are handled next.
 void deliver_mouse(const std::function<bool()>& arrived) {
     pump_until(arrived, kMouseTimeoutMs);
+    pump_pending();
+}
+
+// The same for a move. The toolkit holds the newest move back until its
+// window's next frame (it hands on one move a frame), and may lose a move
+// that comes while it holds one: a frame's flush of the held events hands
+// this move on before the script makes its next.
+void deliver_motion(const std::function<bool()>& arrived) {
+    deliver_mouse(arrived);
+    run_frame_clocks(kFlushEventsPhase, "resume-events", kMouseTimeoutMs);
     pump_pending();
 }
 
@@ -349,7 +369,7 @@ void double_click_left() {
 
 void move_mouse(Point screen) {
     simulator().MouseMove(screen.x, screen.y);
-    deliver_mouse([screen] { return wxGetMousePosition() == wxPoint(screen.x, screen.y); });
+    deliver_motion([screen] { return wxGetMousePosition() == wxPoint(screen.x, screen.y); });
 }
 
 void press_left() { press(wxMOUSE_BTN_LEFT); }
@@ -378,7 +398,7 @@ void move_mouse_along(const std::vector<Point>& path) {
     for (const Point& p : path) simulator().MouseMove(p.x, p.y);
     if (path.empty()) return;
     const Point last = path.back();
-    deliver_mouse([last] { return wxGetMousePosition() == wxPoint(last.x, last.y); });
+    deliver_motion([last] { return wxGetMousePosition() == wxPoint(last.x, last.y); });
 }
 
 void flick_left_along(const std::vector<Point>& path) {
@@ -391,6 +411,33 @@ void flick_left_along(const std::vector<Point>& path) {
         return !wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_LEFT) &&
                (!moved || wxGetMousePosition() == wxPoint(last.x, last.y));
     });
+}
+
+void hand_mouse_to(WindowHost& host, const MouseInput& input) {
+    auto* window = dynamic_cast<WxWindowHost*>(&host);
+    if (!window) return;
+    using Kind = MouseInput::Kind;
+    wxEventType type = wxEVT_MOTION;
+    switch (input.kind) {
+        case Kind::move: type = wxEVT_MOTION; break;
+        case Kind::left_down: type = wxEVT_LEFT_DOWN; break;
+        case Kind::left_up: type = wxEVT_LEFT_UP; break;
+        case Kind::left_double: type = wxEVT_LEFT_DCLICK; break;
+        case Kind::right_down: type = wxEVT_RIGHT_DOWN; break;
+        case Kind::right_up: type = wxEVT_RIGHT_UP; break;
+        case Kind::middle_down: type = wxEVT_MIDDLE_DOWN; break;
+        case Kind::middle_up: type = wxEVT_MIDDLE_UP; break;
+        case Kind::middle_double: type = wxEVT_MIDDLE_DCLICK; break;
+    }
+    wxMouseEvent event(type);
+    event.SetPosition(wxPoint(input.point.x, input.point.y));
+    event.SetLeftDown((input.flags & MK_LBUTTON) != 0);
+    event.SetMiddleDown((input.flags & MK_MBUTTON) != 0);
+    event.SetRightDown((input.flags & MK_RBUTTON) != 0);
+    event.SetShiftDown((input.flags & MK_SHIFT) != 0);
+    event.SetControlDown((input.flags & MK_CONTROL) != 0);
+    event.SetEventObject(window);
+    window->HandleWindowEvent(event);
 }
 
 void click_right() {

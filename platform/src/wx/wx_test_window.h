@@ -80,7 +80,8 @@ void presses_never_double();
 void double_click_left();
 
 // Input through the display server (XTest), as a user makes it. Each call
-// handles events until the server has delivered it.
+// handles events until the server has delivered it and the program has
+// handled it (a move too, which the toolkit holds back until a frame).
 void move_mouse(Point screen);
 void press_left();
 void release_left();
@@ -94,6 +95,11 @@ void click_left_with(unsigned char modifiers);
 // The mouse through the points as quickly as a hand moves it: all of them
 // reach the server before the program handles the first.
 void move_mouse_along(const std::vector<Point>& path);
+// The mouse input handed to the window as the toolkit hands it on (the
+// point in the window's client coordinates, the flags those after it),
+// such as a release whose move the toolkit lost. The host must be one of
+// the wx toolkit's.
+void hand_mouse_to(WindowHost& host, const MouseInput& input);
 // A left press, the moves through the points and the release, all reaching
 // the server before the program handles the press: a flick of the hand.
 void flick_left_along(const std::vector<Point>& path);

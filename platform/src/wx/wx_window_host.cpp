@@ -275,6 +275,24 @@ void WxWindowHost::on_mouse(wxMouseEvent& event) {
     if (!window_ || !mouse_kind(event, input.kind)) return;
     input.point = {event.GetX(), event.GetY()};
     input.flags = mouse_flags(event);
+    using Kind = MouseInput::Kind;
+    // The toolkit may lose a quick drag's last move (one that comes while
+    // it holds the move before for its next frame): the window sees the
+    // pointer reach the release point, the button still held, before the
+    // release, and a drag ends there.
+    const unsigned released = input.kind == Kind::left_up     ? MK_LBUTTON
+                              : input.kind == Kind::middle_up ? MK_MBUTTON
+                                                              : 0u;
+    if (released && button_held_ && !(input.point == mouse_)) {
+        take_mouse({Kind::move, input.point, input.flags | released});
+        if (!window_) return;
+    }
+    take_mouse(input);
+    // Right buttons go on to make the context-menu request.
+    if (input.kind == Kind::right_down || input.kind == Kind::right_up) event.Skip();
+}
+
+void WxWindowHost::take_mouse(const MouseInput& input) {
     const bool moved = !(input.point == mouse_);
     mouse_ = input.point;
     mouse_flags_ = input.flags;
@@ -295,8 +313,6 @@ void WxWindowHost::on_mouse(wxMouseEvent& event) {
         button_held_ = false;
     }
     window_->on_mouse(input);
-    // Right buttons go on to make the context-menu request.
-    if (input.kind == Kind::right_down || input.kind == Kind::right_up) event.Skip();
 }
 
 void WxWindowHost::on_wheel(wxMouseEvent& event) {

@@ -84,6 +84,8 @@ private:
     void on_paint(wxPaintEvent& event);
     void on_size(wxSizeEvent& event);
     void on_mouse(wxMouseEvent& event);
+    // One input of the mouse, as the window is told it.
+    void take_mouse(const MouseInput& input);
     void on_wheel(wxMouseEvent& event);
     void on_scroll(wxScrollWinEvent& event);
     void on_key(wxKeyEvent& event);

@@ -1,17 +1,20 @@
 // An MDI application on screen through run_app: a child page shows its view,
-// menu picks and accelerators reach the view's handlers (an accelerator that
-// is also shown in its menu item runs once), update-UI reaches the toolbar on
-// idle and the menu when it opens, the status bar's owner-drawn pane is
-// painted by the frame, and Enter and Escape in a dialog bar's edit give
-// IDOK and IDCANCEL. The application then closes itself.
+// a drag whose last move the toolkit lost still reaches the point where its
+// button was released, menu picks and accelerators reach the view's handlers
+// (an accelerator that is also shown in its menu item runs once), update-UI
+// reaches the toolbar on idle and the menu when it opens, the status bar's
+// owner-drawn pane is painted by the frame, and Enter and Escape in a dialog
+// bar's edit give IDOK and IDCANCEL. The application then closes itself.
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "plat/docview.h"
 #include "plat/gdi.h"
@@ -67,7 +70,9 @@ public:
         dc.FillSolidRect(GetClientRect(), kViewColour);
         ++paints;
     }
+    void on_mouse(const plat::MouseInput& input) override { mice.push_back(input); }
 
+    std::vector<plat::MouseInput> mice;
     int runs = 0;
     int undos = 0;
     int paints = 0;
@@ -213,6 +218,49 @@ void TestApp::run_script() {
     const std::optional<plat::Colour> centre =
         screen_pixel(v->ClientToScreen({client.width() / 2, client.height() / 2}));
     check(centre && *centre == kViewColour, "the view's colour is on the screen");
+
+    // Drags as the toolkit hands them on, which may lose a drag's last move
+    // (one that comes while it holds the move before): the view is told the
+    // pointer reached the release point, the button held, before the
+    // release, and nothing more.
+    {
+        using Kind = plat::MouseInput::Kind;
+        const plat::Point a{client.width() / 4, client.height() / 4}, b{a.x + 30, a.y + 20}, c{a.x + 90, a.y + 50};
+        struct Case {
+            const char* what;
+            std::vector<plat::MouseInput> handed, told;
+        };
+        const Case cases[] = {
+            {"a release away from the last move comes after a move there",
+             {{Kind::left_down, a, plat::MK_LBUTTON}, {Kind::move, b, plat::MK_LBUTTON}, {Kind::left_up, c, 0}},
+             {{Kind::left_down, a, plat::MK_LBUTTON}, {Kind::move, b, plat::MK_LBUTTON},
+              {Kind::move, c, plat::MK_LBUTTON}, {Kind::left_up, c, 0}}},
+            {"so does the middle button's, keys kept",
+             {{Kind::middle_down, a, plat::MK_MBUTTON}, {Kind::middle_up, c, plat::MK_SHIFT}},
+             {{Kind::middle_down, a, plat::MK_MBUTTON}, {Kind::move, c, plat::MK_MBUTTON | plat::MK_SHIFT},
+              {Kind::middle_up, c, plat::MK_SHIFT}}},
+            {"a release where the last move was comes alone",
+             {{Kind::left_down, a, plat::MK_LBUTTON}, {Kind::move, c, plat::MK_LBUTTON}, {Kind::left_up, c, 0}},
+             {{Kind::left_down, a, plat::MK_LBUTTON}, {Kind::move, c, plat::MK_LBUTTON}, {Kind::left_up, c, 0}}},
+            {"and so does one whose press the view never had",
+             {{Kind::move, b, 0}, {Kind::left_up, c, 0}},
+             {{Kind::move, b, 0}, {Kind::left_up, c, 0}}},
+        };
+        const auto same = [](const std::vector<plat::MouseInput>& x, const std::vector<plat::MouseInput>& y) {
+            return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const auto& p, const auto& q) {
+                return p.kind == q.kind && p.point == q.point && p.flags == q.flags;
+            });
+        };
+        for (const Case& k : cases) {
+            v->mice.clear();
+            for (const plat::MouseInput& m : k.handed) hand_mouse_to(*v->host(), m);
+            for (const plat::MouseInput& m : v->mice)
+                std::fprintf(stderr, "%s: kind %d at %d,%d flags %#x\n", k.what, int(m.kind), m.point.x, m.point.y,
+                             m.flags);
+            check(same(v->mice, k.told), k.what);
+        }
+        v->mice.clear();
+    }
 
     // The owner-drawn pane shows what the frame painted.
     const plat::Rect pane = host.status_pane_rect(1);

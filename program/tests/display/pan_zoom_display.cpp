@@ -1,8 +1,9 @@
 // Panning and zooming a meshed model on the display, as main() composes the
 // program: F10 starts Pan with its prompt, a left drag moves the drawing by
-// the drag and Enter ends the mode; F1 while panning opens the Pan page of
-// the help; one drag of Zoom Window enlarges the drawing; a middle drag
-// pans in the middle of Zoom Window, which returns when the button is
+// the drag (to where the button was released, when the toolkit loses the
+// drag's last move) and Enter ends the mode; F1 while panning opens the Pan
+// page of the help; one drag of Zoom Window enlarges the drawing; a middle
+// drag pans in the middle of Zoom Window, which returns when the button is
 // released, even outside the view; the Right key pans; the image wizard,
 // not built yet, is greyed. The help pages are installed beside this test
 // program, which lies in a folder of its own so that no other test sees them.
@@ -139,11 +140,25 @@ void PanZoomApp::pan(GKT_ViewCAD& view, CQuarvelDoc& doc) {
     check(unshifted < 500, "and leaves where it was");
     check(doc.mode == static_cast<int>(InteractiveMode::Pan), "Pan goes on after a drag");
 
+    // A drag as the toolkit may hand it on, its last move lost: the drawing
+    // still follows it to where the button was released.
+    constexpr int kLostDx = 30, kLostDy = -20;
+    const plat::Point grab = view.ScreenToClient(screen_point(view, at(25, 15)));
+    using Kind = plat::MouseInput::Kind;
+    for (const plat::MouseInput& m : {plat::MouseInput{Kind::left_down, grab, plat::MK_LBUTTON},
+                                      plat::MouseInput{Kind::move, {grab.x + 10, grab.y - 7}, plat::MK_LBUTTON},
+                                      plat::MouseInput{Kind::left_up, {grab.x + kLostDx, grab.y + kLostDy}, 0}})
+        hand_mouse_to(*view.host(), m);
+    const plat::Image released = shell_script::settled_screen(area);
+    const int followed = dark_kept_at(after, released, kLostDx, kLostDy);
+    std::fprintf(stderr, "dark pixels kept: %d/1000 moved to the release point\n", followed);
+    check(followed > 900, "a drag whose last move was lost pans to where the button was released");
+
     press_key(plat::VK_RETURN);
     pump_until([&] { return doc.mode == 0; }, 2000);
     check(doc.mode == 0, "Enter ends Pan");
     check(prompt() != kPanPrompt, "and its prompt");
-    check(shell_script::settled_screen(area).same_pixels(after), "and keeps the drawing where the drag left it");
+    check(shell_script::settled_screen(area).same_pixels(released), "and keeps the drawing where the drag left it");
 }
 
 void PanZoomApp::help_while_panning(GKT_ViewCAD& view, CQuarvelDoc& doc) {
