@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "drag_end.h"
 #include "wx_assertions.h"
 #include "wx_dialog_controls.h"
 #include "wx_frame_host.h"
@@ -53,6 +54,7 @@ wxStockCursor stock_cursor(int id) {
 }
 
 using wx::mouse_flags;
+using wx::mouse_event;
 using wx::mouse_kind;
 
 WxDialogScript& pending_script() {
@@ -116,6 +118,33 @@ public:
     virtual void capture_lost() = 0;
     virtual void focus_to(WindowHandle handle) = 0;
     virtual void click(WindowHandle handle) = 0;
+
+protected:
+    // Tells the dialog the item's input, and first the move that a drag's
+    // release needs when the toolkit lost it (DragEnd).
+    void tell_item(WindowHandle handle, const MouseInput& input) {
+        if (handle != drag_item_) {
+            drag_end_.forget();
+            drag_item_ = handle;
+        }
+        MouseInput move;
+        const bool missing = drag_end_.missing_move(input, move);
+        Dialog* to = dialog();
+        DlgItem* item = item_of(handle);
+        if (!to || !item) return;
+        if (missing) {
+            to->mouse_message(*item, move);
+            // The move may have closed the dialog or taken the item away.
+            to = dialog();
+            item = item_of(handle);
+            if (!to || !item) return;
+        }
+        to->mouse_message(*item, input);
+    }
+
+private:
+    wx::DragEnd drag_end_;
+    WindowHandle drag_item_ = 0;
 };
 
 class ModelWidget : public wxWindow {
@@ -365,7 +394,7 @@ public:
         input.kind = kind;
         input.point = {at.x, at.y};
         input.flags = mouse_flags(e);
-        dialog_->mouse_message(*item, input);
+        tell_item(handle, input);
         update_tip(widget);
     }
 
@@ -547,29 +576,38 @@ private:
             return click_at(id, {(r.left + r.right) / 2, (r.top + r.bottom) / 2}, 0);
         }
         bool click_at(int id, Point at, unsigned flags) override {
-            DlgItem* item = d_.dialog_ ? d_.dialog_->GetDlgItem(id) : nullptr;
-            if (!item || !item->IsWindowVisible() || !item->IsWindowEnabled()) return false;
-            wxWindow* target = nullptr;
-            wxPoint pos(at.x, at.y);
-            if (dialog_drawn(*item)) {
-                target = &d_;
-                pos += wxPoint(item->rect().left, item->rect().top);
-            } else {
-                target = dynamic_cast<ModelWidget*>(d_.widget_for_id(id));
-            }
+            wxWindow* target = mouse_target(id, at);
             if (!target) return false;
-            for (const wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
-                wxMouseEvent e(type);
+            flags &= MK_SHIFT | MK_CONTROL;
+            for (const MouseInput::Kind kind : {MouseInput::Kind::left_down, MouseInput::Kind::left_up}) {
+                const bool down = kind == MouseInput::Kind::left_down;
+                wxMouseEvent e = mouse_event({kind, at, down ? flags | MK_LBUTTON : flags});
                 e.SetEventObject(target);
-                e.SetPosition(pos);
-                e.SetLeftDown(type == wxEVT_LEFT_DOWN);
-                e.SetShiftDown((flags & MK_SHIFT) != 0);
-                e.SetControlDown((flags & MK_CONTROL) != 0);
                 target->HandleWindowEvent(e);
                 // The press may have ended the dialog.
                 if (!d_.dialog_) break;
             }
             return true;
+        }
+        bool mouse_at(int id, const MouseInput& input) override {
+            MouseInput at = input;
+            wxWindow* target = mouse_target(id, at.point);
+            if (!target) return false;
+            wxMouseEvent e = mouse_event(at);
+            e.SetEventObject(target);
+            target->HandleWindowEvent(e);
+            return true;
+        }
+        // The window that takes the mouse for a shown, enabled control drawn
+        // by our code, with the point moved into it.
+        wxWindow* mouse_target(int id, Point& at) const {
+            DlgItem* item = d_.dialog_ ? d_.dialog_->GetDlgItem(id) : nullptr;
+            if (!item || !item->IsWindowVisible() || !item->IsWindowEnabled()) return nullptr;
+            if (dialog_drawn(*item)) {
+                at = {at.x + item->rect().left, at.y + item->rect().top};
+                return &d_;
+            }
+            return dynamic_cast<ModelWidget*>(d_.widget_for_id(id));
         }
         bool keys(int id, const std::string& text) override {
             DlgItem* item = d_.dialog_ ? d_.dialog_->GetDlgItem(id) : nullptr;
@@ -978,7 +1016,7 @@ public:
         input.kind = kind;
         input.point = {at.x, at.y};
         input.flags = mouse_flags(e);
-        child_->mouse_message(*item, input);
+        tell_item(handle, input);
     }
     void mouse_left() override {
         if (child_) child_->user_mouse_left();

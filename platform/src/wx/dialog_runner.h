@@ -36,6 +36,14 @@ public:
     // code: a tab strip, a list view, a grid, a custom control. False when
     // there is none or it is hidden or disabled.
     virtual bool click_at(int id, Point at, unsigned flags = 0) = 0;
+    // One mouse input (client coordinates of the control) handed to a
+    // control drawn by our code as the toolkit hands it on, such as a
+    // release whose move the toolkit lost. False as click_at.
+    virtual bool mouse_at(int id, const MouseInput& input) {
+        (void)id;
+        (void)input;
+        return false;
+    }
     // Characters typed on a control drawn by our code (a grid's focus cell),
     // each as its key's character event; "\r" presses Return. False when
     // there is none or it is hidden or disabled.

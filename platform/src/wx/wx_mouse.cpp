@@ -30,4 +30,28 @@ bool mouse_kind(const wxMouseEvent& e, MouseInput::Kind& kind) {
     return true;
 }
 
+wxMouseEvent mouse_event(const MouseInput& input) {
+    using Kind = MouseInput::Kind;
+    wxEventType type = wxEVT_MOTION;
+    switch (input.kind) {
+        case Kind::move: type = wxEVT_MOTION; break;
+        case Kind::left_down: type = wxEVT_LEFT_DOWN; break;
+        case Kind::left_up: type = wxEVT_LEFT_UP; break;
+        case Kind::left_double: type = wxEVT_LEFT_DCLICK; break;
+        case Kind::right_down: type = wxEVT_RIGHT_DOWN; break;
+        case Kind::right_up: type = wxEVT_RIGHT_UP; break;
+        case Kind::middle_down: type = wxEVT_MIDDLE_DOWN; break;
+        case Kind::middle_up: type = wxEVT_MIDDLE_UP; break;
+        case Kind::middle_double: type = wxEVT_MIDDLE_DCLICK; break;
+    }
+    wxMouseEvent event(type);
+    event.SetPosition(wxPoint(input.point.x, input.point.y));
+    event.SetLeftDown((input.flags & MK_LBUTTON) != 0);
+    event.SetMiddleDown((input.flags & MK_MBUTTON) != 0);
+    event.SetRightDown((input.flags & MK_RBUTTON) != 0);
+    event.SetShiftDown((input.flags & MK_SHIFT) != 0);
+    event.SetControlDown((input.flags & MK_CONTROL) != 0);
+    return event;
+}
+
 }  // namespace plat::wx

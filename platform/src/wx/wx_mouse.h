@@ -11,5 +11,8 @@ namespace plat::wx {
 unsigned mouse_flags(const wxMouseState& state);
 // The kind of a wx mouse event; false for an event of no kind the system knows.
 bool mouse_kind(const wxMouseEvent& e, MouseInput::Kind& kind);
+// The wx event of the input, at its point with its flags, as the toolkit
+// hands such an input on.
+wxMouseEvent mouse_event(const MouseInput& input);
 
 }  // namespace plat::wx

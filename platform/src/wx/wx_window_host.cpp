@@ -276,15 +276,8 @@ void WxWindowHost::on_mouse(wxMouseEvent& event) {
     input.point = {event.GetX(), event.GetY()};
     input.flags = mouse_flags(event);
     using Kind = MouseInput::Kind;
-    // The toolkit may lose a quick drag's last move (one that comes while
-    // it holds the move before for its next frame): the window sees the
-    // pointer reach the release point, the button still held, before the
-    // release, and a drag ends there.
-    const unsigned released = input.kind == Kind::left_up     ? MK_LBUTTON
-                              : input.kind == Kind::middle_up ? MK_MBUTTON
-                                                              : 0u;
-    if (released && button_held_ && !(input.point == mouse_)) {
-        take_mouse({Kind::move, input.point, input.flags | released});
+    if (MouseInput move; drag_end_.missing_move(input, move)) {
+        take_mouse(move);
         if (!window_) return;
     }
     take_mouse(input);

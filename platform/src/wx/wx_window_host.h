@@ -13,6 +13,7 @@
 #include "plat/resources.h"
 #include "plat/types.h"
 #include "plat/window.h"
+#include "drag_end.h"
 #include "wx_panel_host.h"
 
 class wxPopupWindow;
@@ -106,6 +107,7 @@ private:
     // A button went down in the window and has not come up: a focus gained
     // now came from the click.
     bool button_held_ = false;
+    DragEnd drag_end_;
     wxPopupWindow* tip_ = nullptr;
     wxStaticText* tip_label_ = nullptr;
 };

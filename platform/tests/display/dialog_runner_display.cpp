@@ -3,7 +3,9 @@
 // keeps the dialog open, and the results come back from DoModal. A control
 // drawn by its own code (a check list) takes a real click. A spin's arrows,
 // at a template's size, are drawn whole and step their buddy by click, hold
-// and key; a label wider than its button fits it.
+// and key; a label wider than its button fits it. A drag on a control of
+// ours ends where the button came up, even when the toolkit lost its last
+// move.
 #include <unistd.h>
 
 #include <cstdio>
@@ -28,6 +30,7 @@ enum : int {
     IDC_EACH = 1007,
     IDC_EVERY = 1008,
     IDC_LEVEL_SPIN = 1009,
+    IDC_PAD = 1010,
 };
 
 class FactorDialog : public plat::Dialog {
@@ -108,6 +111,33 @@ private:
             ~(plat::UDS_AUTOBUDDY | plat::UDS_SETBUDDYINT);
         t.add(plat::ControlKind::default_push_button, plat::IDOK, "OK", 50, 52, 50, 14);
         t.add(plat::ControlKind::push_button, plat::IDCANCEL, "Cancel", 105, 52, 50, 14);
+        return t;
+    }
+};
+
+// A control drawn by our code that a drag goes over; the dialog keeps the
+// mouse input its control was told.
+class PadDialog : public plat::Dialog {
+public:
+    PadDialog() : plat::Dialog(make()) {}
+
+    bool PreTranslateMessage(plat::Message& message) override {
+        const plat::DlgItem* pad = GetDlgItem(IDC_PAD);
+        if (message.kind == plat::Message::Kind::mouse && pad && message.hwnd == pad->GetSafeHwnd())
+            told.push_back(message.mouse);
+        return plat::Dialog::PreTranslateMessage(message);
+    }
+
+    std::vector<plat::MouseInput> told;
+
+private:
+    static plat::DialogTemplate make() {
+        plat::DialogTemplate t;
+        t.id = 3902;
+        t.caption = "Pad";
+        t.size = {120, 80};
+        t.add(plat::ControlKind::custom, IDC_PAD, "", 8, 8, 100, 40);
+        t.add(plat::ControlKind::push_button, plat::IDCANCEL, "Cancel", 60, 58, 50, 14);
         return t;
     }
 };
@@ -247,6 +277,28 @@ int run() {
     });
     check(counted.DoModal() == plat::IDOK, "OK ends the spin's dialog");
     check(std::to_string(counted.count) == shown_count, "the stepped count is saved");
+
+    // A drag on a control drawn by our code as the toolkit may hand it on,
+    // its last move lost: the control still sees the pointer reach the
+    // release point, the button held, before the release.
+    PadDialog pad;
+    using Kind = plat::MouseInput::Kind;
+    plat::set_wx_dialog_script([&](plat::WxDialogUser& user) {
+        for (const plat::MouseInput& m : {plat::MouseInput{Kind::left_down, {10, 10}, plat::MK_LBUTTON},
+                                          plat::MouseInput{Kind::move, {20, 15}, plat::MK_LBUTTON},
+                                          plat::MouseInput{Kind::left_up, {30, 20}, 0}})
+            user.mouse_at(IDC_PAD, m);
+        user.click(plat::IDCANCEL);
+    });
+    check(pad.DoModal() == plat::IDCANCEL, "Cancel ends the pad's dialog");
+    const auto told_as = [&](std::size_t k, Kind kind, plat::Point at, unsigned flags) {
+        return k < pad.told.size() && pad.told[k].kind == kind && pad.told[k].point == at &&
+               (pad.told[k].flags & (plat::MK_LBUTTON | plat::MK_MBUTTON)) == flags;
+    };
+    check(pad.told.size() == 4 && told_as(0, Kind::left_down, {10, 10}, plat::MK_LBUTTON) &&
+              told_as(1, Kind::move, {20, 15}, plat::MK_LBUTTON) &&
+              told_as(2, Kind::move, {30, 20}, plat::MK_LBUTTON) && told_as(3, Kind::left_up, {30, 20}, 0),
+          "a drag on a control whose last move was lost ends at the release point");
     return plat::fake::failed_checks() == 0 ? 0 : 1;
 }
 
