@@ -39,11 +39,7 @@ public:
     // One mouse input (client coordinates of the control) handed to a
     // control drawn by our code as the toolkit hands it on, such as a
     // release whose move the toolkit lost. False as click_at.
-    virtual bool mouse_at(int id, const MouseInput& input) {
-        (void)id;
-        (void)input;
-        return false;
-    }
+    virtual bool mouse_at(int id, const MouseInput& input) = 0;
     // Characters typed on a control drawn by our code (a grid's focus cell),
     // each as its key's character event; "\r" presses Return. False when
     // there is none or it is hidden or disabled.
