@@ -12,6 +12,7 @@
 #include "model/meshes/fe_mesh.h"
 #include "model/meshes/mesh_draw_support.h"
 #include "model/objects/settings/display_options.h"
+#include "plat/parallel_parts.h"
 
 namespace {
 
@@ -30,6 +31,11 @@ constexpr double kBoxGrowInches = 0.2;
 constexpr double kMarkerRadiusMm = 0.4;
 
 // Where the slots of a 6- or 8-noded element go round its outline.
+// Meshes of fewer triangles are drawn in one pass; pixel work is shared by
+// at most so many bands, past which the memory is the limit.
+constexpr int kBandedFromElements = 2000;
+constexpr std::size_t kMostDrawBands = 4;
+
 constexpr int kOrder6[6] = {0, 3, 1, 4, 2, 5};
 constexpr int kOrder8[8] = {0, 4, 1, 5, 2, 6, 3, 7};
 
@@ -191,70 +197,79 @@ void CFEMesh::DrawElements(plat::Dc& dc, GKT_ViewMapper* mapper, int marker_rx, 
     const bool node_numbers = numbers_only && display_.node_numbers;
     const bool element_numbers = !numbers_only && display_.element_numbers;
     if (!shapes && !markers && !node_numbers && !element_numbers) return;
-    DPoint corner1, corner2;
-    mapper->get_clip_world_rect(corner1, corner2, dc);
     const int stage = GetDisplayStage();
     if (display_.material_fill && shapes) UpdateMaterialBrushes(mapper);
-
-    GKT_DcState state(dc);
     const plat::Pen& shape_pen = display_.element_outlines ? mesh_pen : null_pen;
-    dc.SelectObject(shape_pen);
-    bool shape_pen_selected = true;
-    // The material whose brush is selected; none yet.
-    bool brush_selected = false;
-    int brush_material = 0;
-    if (node_numbers) dc.SetTextColor(node_colour);
-    if (element_numbers) dc.SetTextColor(element_colour);
 
-    ForEachNumberedElement(head, stage, [&](const CMeshElement* element, int number, int material) {
-        int slots[8];
-        const int count = GetElementPoints(element, number, slots);
-        if (count < 3) return;
-        // The corners first: most elements of a zoomed view are off it.
-        const bool quadrilateral = count == 4 || count == 8;
-        const int corners = quadrilateral ? 4 : 3;
-        DPoint world[8];
-        bool valid = true;
-        for (int k = 0; k < corners && valid; ++k) valid = GetNodeXY(slots[k], world[k].x, world[k].y);
-        if (!valid || !IsElementVisible(corner1, corner2, world, quadrilateral)) return;
-        for (int k = corners; k < count && valid; ++k) valid = GetNodeXY(slots[k], world[k].x, world[k].y);
-        if (!valid) return;
-        if (display_.shrink_elements) Shrink(world, count);
-        plat::Point device[8];
-        for (int k = 0; k < count; ++k) device[k] = mapper->world_to_device(world[k]);
-        plat::Point outline[9];
-        for (int k = 0; k < count; ++k) {
-            outline[k] = count == 6 ? device[kOrder6[k]] : count == 8 ? device[kOrder8[k]] : device[k];
-        }
+    const auto draw = [&](plat::Dc& target) {
+        DPoint corner1, corner2;
+        mapper->get_clip_world_rect(corner1, corner2, target);
+        GKT_DcState state(target);
+        target.SelectObject(shape_pen);
+        bool shape_pen_selected = true;
+        // The material whose brush is selected; none yet.
+        bool brush_selected = false;
+        int brush_material = 0;
+        if (node_numbers) target.SetTextColor(node_colour);
+        if (element_numbers) target.SetTextColor(element_colour);
 
-        if (shapes) {
-            if (!shape_pen_selected) {
-                dc.SelectObject(shape_pen);
-                shape_pen_selected = true;
+        ForEachNumberedElement(head, stage, [&](const CMeshElement* element, int number, int material) {
+            int slots[8];
+            const int count = GetElementPoints(element, number, slots);
+            if (count < 3) return;
+            // The corners first: most elements of a zoomed view are off it.
+            const bool quadrilateral = count == 4 || count == 8;
+            const int corners = quadrilateral ? 4 : 3;
+            DPoint world[8];
+            bool valid = true;
+            for (int k = 0; k < corners && valid; ++k) valid = GetNodeXY(slots[k], world[k].x, world[k].y);
+            if (!valid || !IsElementVisible(corner1, corner2, world, quadrilateral)) return;
+            for (int k = corners; k < count && valid; ++k) valid = GetNodeXY(slots[k], world[k].x, world[k].y);
+            if (!valid) return;
+            if (display_.shrink_elements) Shrink(world, count);
+            plat::Point device[8];
+            for (int k = 0; k < count; ++k) device[k] = mapper->world_to_device(world[k]);
+            plat::Point outline[9];
+            for (int k = 0; k < count; ++k) {
+                outline[k] = count == 6 ? device[kOrder6[k]] : count == 8 ? device[kOrder8[k]] : device[k];
             }
-            if (display_.material_fill) {
-                if (!brush_selected || material != brush_material) {
-                    dc.SelectObject(GetMaterialBrush(material));
-                    brush_selected = true;
-                    brush_material = material;
+
+            if (shapes) {
+                if (!shape_pen_selected) {
+                    target.SelectObject(shape_pen);
+                    shape_pen_selected = true;
                 }
-                dc.Polygon(outline, count);
-            } else {
-                outline[count] = outline[0];
-                dc.Polyline(outline, count + 1);
+                if (display_.material_fill) {
+                    if (!brush_selected || material != brush_material) {
+                        target.SelectObject(GetMaterialBrush(material));
+                        brush_selected = true;
+                        brush_material = material;
+                    }
+                    target.Polygon(outline, count);
+                } else {
+                    outline[count] = outline[0];
+                    target.Polyline(outline, count + 1);
+                }
             }
-        }
-        if (markers && count >= 6) {
-            dc.SelectObject(mesh_pen);
-            dc.SelectObject(marker_brush);
-            shape_pen_selected = &shape_pen == &mesh_pen;
-            brush_selected = false;
-            DrawMidsideMarkers(dc, marker_rx, marker_ry, outline[1], outline[3], outline[5],
-                               count == 8 ? outline[7] : outline[5], count == 8);
-        }
-        if (node_numbers) DrawElementNodeNumbers(dc, element, device, count);
-        if (element_numbers) DrawElementLabel(dc, number, device, quadrilateral, kLabelPlain);
-    });
+            if (markers && count >= 6) {
+                target.SelectObject(mesh_pen);
+                target.SelectObject(marker_brush);
+                shape_pen_selected = &shape_pen == &mesh_pen;
+                brush_selected = false;
+                DrawMidsideMarkers(target, marker_rx, marker_ry, outline[1], outline[3], outline[5],
+                                   count == 8 ? outline[7] : outline[5], count == 8);
+            }
+            if (node_numbers) DrawElementNodeNumbers(target, element, device, count);
+            if (element_numbers) DrawElementLabel(target, number, device, quadrilateral, kLabelPlain);
+        });
+    };
+    // The fills and outlines of a large mesh are pixel work above all: its
+    // bands of rows are drawn side by side, each element in its turn within
+    // each band, so that every pixel ends as drawn in one pass.
+    const bool shapes_alone = shapes && !markers && !node_numbers && !element_numbers;
+    if (!shapes_alone || GetTriangleCount() < kBandedFromElements ||
+        !dc.DrawInRowBands(int(std::min<std::size_t>(plat::usable_processors(), kMostDrawBands)), draw))
+        draw(dc);
 
     if (node_numbers && display_.shrink_elements) DrawLinerNodeNumbers(dc, mapper, node_colour);
 }

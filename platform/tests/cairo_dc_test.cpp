@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -225,6 +228,175 @@ TEST(CairoDc, WideLinesDrawTheSameInBands) {
             bands.RestoreDC(saved);
         }
         ASSERT_TRUE(banded.same_pixels(whole)) << "line " << line;
+    }
+}
+
+namespace {
+
+// A Dc that draws everything itself, as a Dc without bands does.
+class OnePassDc : public CairoDc {
+public:
+    using CairoDc::CairoDc;
+    bool DrawInRowBands(int, const std::function<void(Dc&)>&) override { return false; }
+};
+
+// Shapes of every kind and style, across the clip's sides and the bands'
+// rows, drawn in turn.
+void draw_generated_shapes(Dc& dc, std::uint32_t seed, Size image) {
+    const ShapeStyle styles[] = {
+        {Pen{PS_SOLID, 1, kBlack}, Brush::solid(kRed)},     {Pen{PS_NULL, 1, kBlack}, Brush::solid(kBlue)},
+        {Pen{PS_SOLID, 1, kBlue}, Brush::null()},           {Pen{PS_DOT, 1, kBlack}, Brush::solid(kRed)},
+        {Pen{PS_SOLID, 1, kBlack}, Brush::hatched(HS_CROSS, kBlue)}, {Pen{PS_SOLID, 3, kRed}, Brush::solid(kWhite)},
+    };
+    Random next(seed);
+    for (int shape = 0; shape < 600; ++shape) {
+        const ShapeStyle& style = styles[std::size_t(shape) % std::size(styles)];
+        dc.SelectObject(style.pen);
+        dc.SelectObject(style.brush);
+        const int size = 2 + next(shape % 5 == 0 ? 300 : 30);
+        const int x0 = next(image.cx + 20) - 10, y0 = next(image.cy + 20) - 10;
+        std::vector<Point> points;
+        for (int k = 3 + next(4); k > 0; --k) points.push_back({x0 + next(size), y0 + next(size)});
+        switch (shape % 4) {
+            case 0:
+            case 1: dc.Polygon(points); break;
+            case 2: dc.Polyline(points); break;
+            default: dc.Ellipse(x0, y0, x0 + size, y0 + 1 + next(size)); break;
+        }
+    }
+}
+
+}  // namespace
+
+// Drawn in bands of rows side by side, shapes land pixel for pixel as drawn
+// by one Dc in one pass: whole images and clips, bands of a few rows to many.
+TEST(CairoDc, ShapesDrawnInRowBandsLandAsInOnePass) {
+    struct Case {
+        const char* name;
+        Size image;
+        Rect clip;
+        int bands;
+    };
+    const Case cases[] = {
+        {"the whole image in four bands", {160, 400}, {0, 0, 160, 400}, 4},
+        {"a clip inside the image in three", {160, 400}, {7, 13, 150, 389}, 3},
+        {"more bands than rows allow", {90, 300}, {3, 2, 88, 299}, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::uint32_t seed : {11u, 2024u}) {
+            Image banded = scene(c.image.cx, c.image.cy), whole = banded;
+            CairoDc dc(banded);
+            dc.IntersectClipRect(c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+            dc.SetBkColor(kBlue);
+            dc.SetPolyFillMode(WINDING);
+            int drawn = 0;
+            ASSERT_TRUE(dc.DrawInRowBands(c.bands, [&](Dc& band) {
+                Rect box;
+                band.GetClipBox(box);
+                EXPECT_TRUE(box.left == c.clip.left && box.right == c.clip.right && box.top >= c.clip.top &&
+                            box.bottom <= c.clip.bottom && box.height() >= 64);
+                EXPECT_EQ(band.GetBkColor(), kBlue);
+                EXPECT_EQ(band.GetPolyFillMode(), WINDING);
+                draw_generated_shapes(band, seed, c.image);
+                ++drawn;
+            }));
+            EXPECT_GE(drawn, 2);
+            OnePassDc one(whole);
+            one.IntersectClipRect(c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+            one.SetBkColor(kBlue);
+            one.SetPolyFillMode(WINDING);
+            draw_generated_shapes(one, seed, c.image);
+            EXPECT_TRUE(banded.same_pixels(whole)) << "seed " << seed;
+            // What the Dc itself draws next comes on top, under its own clip.
+            Rect box;
+            dc.GetClipBox(box);
+            EXPECT_EQ(box, c.clip);
+        }
+    }
+}
+
+// Where bands cannot be had, nothing runs: the caller draws in one pass.
+TEST(CairoDc, RowBandsAreRefusedWhereTheyCannotDrawAsOnePass) {
+    int runs = 0;
+    const auto draw = [&](Dc&) { ++runs; };
+    Image image(100, 400);
+    CairoDc dc(image);
+    EXPECT_FALSE(dc.DrawInRowBands(1, draw));
+    dc.IntersectClipRect(0, 0, 100, 100);
+    EXPECT_FALSE(dc.DrawInRowBands(4, draw)) << "too few rows for two bands";
+    // A scaled user space has no pixels of its own to share.
+    cairo_surface_t* surface = static_cast<cairo_surface_t*>(image.native_surface());
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, 2, 2);
+    {
+        CairoDc scaled(cr, {50, 200});
+        EXPECT_FALSE(scaled.DrawInRowBands(4, draw));
+    }
+    cairo_destroy(cr);
+    EXPECT_EQ(runs, 0);
+}
+
+// A band that throws hands its exception back once the others are done.
+TEST(CairoDc, RowBandFailureComesBack) {
+    Image image(100, 400);
+    CairoDc dc(image);
+    std::atomic<int> runs{0};
+    EXPECT_THROW(dc.DrawInRowBands(4,
+                                   [&](Dc& band) {
+                                       ++runs;
+                                       Rect box;
+                                       band.GetClipBox(box);
+                                       if (box.top == 0) throw std::runtime_error("band failed");
+                                   }),
+                 std::runtime_error);
+    EXPECT_GE(runs.load(), 1);
+    dc.FillSolidRect({0, 0, 100, 400}, kRed);
+    EXPECT_EQ(count(image, kRed), 100 * 400);
+}
+
+// Fills and copies of a window's size go around cairo, side by side: the
+// same pixels as cairo's, which small ones still take, under clips and
+// with sources partly outside.
+TEST(CairoDc, LargeFillsAndCopiesDrawAsSmallOnes) {
+    struct Case {
+        const char* name;
+        Rect clip;
+        Rect target;
+        Point from;  // the source's pixel at the target's corner
+    };
+    const Case cases[] = {
+        {"the whole image", {0, 0, 700, 500}, {0, 0, 700, 500}, {0, 0}},
+        {"under a clip", {31, 17, 650, 470}, {0, 0, 700, 500}, {0, 0}},
+        {"shifted, the source partly outside", {0, 0, 700, 500}, {-20, 40, 690, 480}, {25, -30}},
+    };
+    const Image source = scene(700, 500);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image large = scene(700, 500), small = large;
+        large.fill(kWhite);
+        small.fill(kWhite);
+        CairoDc big(large), tiles(small);
+        for (CairoDc* dc : {&big, &tiles}) dc->IntersectClipRect(c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+        const Rect& t = c.target;
+        big.FillSolidRect(t, kRed);
+        big.BitBlt(t.left, t.top, t.width(), t.height(), source, c.from.x, c.from.y);
+        big.FillRect({t.left + 5, t.top + 5, t.left + 605, t.top + 455}, Brush::solid(rgb(1, 2, 3)));
+        // Tiles of a few hundred pixels each stay below the side-by-side size.
+        constexpr int kTile = 16;
+        for (int y = t.top; y < t.bottom; y += kTile)
+            for (int x = t.left; x < t.right; x += kTile)
+                tiles.FillSolidRect({x, y, std::min(x + kTile, t.right), std::min(y + kTile, t.bottom)}, kRed);
+        for (int y = t.top; y < t.bottom; y += kTile)
+            for (int x = t.left; x < t.right; x += kTile)
+                tiles.BitBlt(x, y, std::min(kTile, t.right - x), std::min(kTile, t.bottom - y), source,
+                             c.from.x + x - t.left, c.from.y + y - t.top);
+        const Rect inner{t.left + 5, t.top + 5, t.left + 605, t.top + 455};
+        for (int y = inner.top; y < inner.bottom; y += kTile)
+            for (int x = inner.left; x < inner.right; x += kTile)
+                tiles.FillRect({x, y, std::min(x + kTile, inner.right), std::min(y + kTile, inner.bottom)},
+                               Brush::solid(rgb(1, 2, 3)));
+        EXPECT_TRUE(large.same_pixels(small));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -10,6 +11,8 @@
 #include "model/meshes/fe_mesh.h"
 #include "model/meshes/tests/hand_meshes.h"
 #include "model/meshes/tests/recorded_view.h"
+#include "plat/gdi.h"
+#include "plat/image.h"
 
 namespace mesh_draw_test {
 
@@ -303,6 +306,66 @@ TEST(MeshDrawing, SelectedNodesStayPureRedAndSeparateRegionsGetOrangeBoxes) {
     view.dc.clear();
     mesh.DrawMeshLayer(view.dc, &view.mapper);
     EXPECT_EQ(view.Count("Rectangle", plat::rgb(255, 104, 32)), 0);
+}
+
+// A Dc that draws everything itself, as one without bands does.
+class OnePassDc : public plat::CairoDc {
+public:
+    using CairoDc::CairoDc;
+    bool DrawInRowBands(int, const std::function<void(plat::Dc&)>&) override { return false; }
+};
+
+// A large mesh's fills and outlines are drawn in bands of rows side by side:
+// pixel for pixel as one pass draws them, solid and hatched materials,
+// elements across the view's sides, at the origin and far from it.
+TEST(MeshDrawing, LargeMeshesDrawnInBandsLandAsInOnePass) {
+    constexpr int kColumns = 70, kRows = 40;
+    for (const DPoint origin : {DPoint{0.0, 0.0}, DPoint{500000.0, 4500000.0}}) {
+        for (const bool outlines : {true, false}) {
+            SCOPED_TRACE(std::string(outlines ? "outlines" : "fills alone") + (origin.x > 0 ? ", far out" : ""));
+            RecordedView view(false, 96, origin);
+            CFEMesh mesh;
+            // Irregular triangles of two to a cell, in four materials.
+            std::vector<int> node;
+            std::uint32_t seed = 7;
+            const auto jitter = [&seed] {
+                seed = seed * 1664525u + 1013904223u;
+                return double(seed >> 8) / double(1u << 24) * 0.6 - 0.3;
+            };
+            for (int j = 0; j <= kRows; ++j)
+                for (int i = 0; i <= kColumns; ++i) {
+                    const bool edge = i == 0 || j == 0 || i == kColumns || j == kRows;
+                    node.push_back(view.Node(mesh, -5 + 0.5 * (i + (edge ? 0 : jitter())),
+                                             0.5 * (j + (edge ? 0 : jitter()))));
+                }
+            const auto at = [&](int i, int j) { return node[std::size_t(j * (kColumns + 1) + i)]; };
+            for (int j = 0; j < kRows; ++j)
+                for (int i = 0; i < kColumns; ++i) {
+                    const int material = 1 + (i / 5 + j / 3) % 4;
+                    mesh.AddTriangle3(at(i, j), at(i + 1, j), at(i + 1, j + 1), material, true);
+                    mesh.AddTriangle3(at(i, j), at(i + 1, j + 1), at(i, j + 1), material, true);
+                }
+            ASSERT_GE(mesh.GetTriangleCount(), 2 * kColumns * kRows);
+            mesh.SetMaterialFill(3, plat::rgb(20, 180, 60), plat::HS_DIAGCROSS);
+            mesh.display().material_fill = true;
+            mesh.display().element_outlines = outlines;
+            // 300 x 260 pixels over the model's 0..30 x 0..26: the mesh runs
+            // past the view's left and right sides.
+            view.mapper.set_world_origin(origin.x, origin.y + 26.0);
+            view.mapper.set_world_size(30.0, 26.0);
+            view.mapper.set_device_size(300, 260);
+            plat::Image banded(300, 260), whole(300, 260);
+            plat::CairoDc dc(banded);
+            OnePassDc one(whole);
+            mesh.DrawMeshLayer(dc, &view.mapper);
+            mesh.DrawMeshLayer(one, &view.mapper);
+            int filled = 0;
+            for (int y = 0; y < 260; ++y)
+                for (int x = 0; x < 300; ++x) filled += whole.pixel(x, y) != plat::rgb(255, 255, 255);
+            EXPECT_GT(filled, 300 * 260 / 2);
+            EXPECT_TRUE(banded.same_pixels(whole));
+        }
+    }
 }
 
 }  // namespace mesh_draw_test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -262,6 +263,14 @@ public:
     virtual bool IsPrinting() const = 0;
     // True while output goes to a metafile without an attribute context.
     virtual bool IsMetafile() const = 0;
+
+    // Runs draw once for each of bands bands of the clip box's rows, side by
+    // side, each on a Dc of its own over the same pixels that starts with this
+    // one's objects, modes and colours and its clip cut to the band's rows.
+    // What draw draws then lands as drawn here, as long as each pixel comes
+    // out the same under any clip that holds it; draw draws no text. False,
+    // and nothing run, where this Dc cannot: draw is then for this Dc alone.
+    virtual bool DrawInRowBands(int bands, const std::function<void(Dc& band)>& draw);
 };
 
 // The Dc on cairo and pango, antialiasing off. On an image (or a cairo_t
@@ -343,6 +352,8 @@ public:
     int GetDeviceCaps(int index) const override;
     bool IsPrinting() const override;
     bool IsMetafile() const override;
+    // On an image: the bands draw on threads of their own.
+    bool DrawInRowBands(int bands, const std::function<void(Dc& band)>& draw) override;
 
 private:
     struct Impl;

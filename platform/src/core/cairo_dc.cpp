@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "draw_text_layout.h"
+#include "plat/parallel_parts.h"
 
 // fontconfig keeps its configuration and font caches for the life of the
 // process (pango's shared font map holds them); they are not leaks of ours.
@@ -1940,6 +1941,8 @@ Font point_font(int tenths_of_point, const std::string& face, const Dc& dc) {
     return f;
 }
 
+bool Dc::DrawInRowBands(int, const std::function<void(Dc&)>&) { return false; }
+
 void Dc::SelectStockObject(int object) {
     if (object >= WHITE_PEN && object <= NULL_PEN)
         SelectObject(stock_pen(object));
@@ -2116,9 +2119,41 @@ bool CairoDc::Chord(const Rect& box, Point start, Point end) {
 }
 bool CairoDc::Pie(const Rect& box, Point start, Point end) { return impl_->arc_shape(box, start, end, Impl::ArcKind::pie); }
 
+namespace {
+
+// A fill or copy of so many pixels is split in bands of rows side by side:
+// a window's background and its blit from the off-screen picture are
+// megabytes that one processor moves at less than the memory's speed.
+constexpr std::size_t kSideBySidePixels = std::size_t(1) << 18;
+constexpr int kPixelBands = 4;
+
+// rows(top, bottom) for bands of r's rows, side by side when r is large.
+template <class Rows>
+void in_row_bands(const Rect& r, Rows rows) {
+    const std::size_t pixels = std::size_t(r.width()) * std::size_t(r.height());
+    const int bands = pixels < kSideBySidePixels ? 1 : std::min(kPixelBands, r.height());
+    run_in_parts(pixels, bands, [&](int k) {
+        rows(r.top + r.height() * k / bands, r.top + r.height() * (k + 1) / bands);
+    });
+}
+
+}  // namespace
+
 void CairoDc::FillRect(const Rect& rect, const Brush& brush) {
     const Rect r = intersect(rect, impl_->st.clip);
     if (r.is_empty()) return;
+    Impl& d = *impl_;
+    const std::size_t pixels = std::size_t(r.width()) * std::size_t(r.height());
+    if (d.raster && brush.kind == Brush::Kind::solid && pixels >= kSideBySidePixels) {
+        // Pixel for pixel as cairo fills a rectangle of whole pixels.
+        const std::uint32_t fill = to_native(brush.colour) | 0xff000000u;
+        d.begin_pixels();
+        in_row_bands(r, [&](int top, int bottom) {
+            for (int y = top; y < bottom; ++y) fill_pixels(&d.px(r.left, y), r.width(), fill);
+        });
+        d.end_pixels(r);
+        return;
+    }
     Area area;
     area.polys.push_back({{double(r.left), double(r.top)},
                           {double(r.right), double(r.top)},
@@ -2167,16 +2202,33 @@ void CairoDc::BitBlt(int x, int y, int w, int h, const Image& src, int sx, int s
     Impl& d = *impl_;
     auto* s = static_cast<cairo_surface_t*>(src.native_surface());
     if (!s || w <= 0 || h <= 0) return;
+    // Pixels outside the source stay as they were.
+    const Rect part = intersect({x, y, x + w, y + h}, {x - sx, y - sy, x - sx + src.width(), y - sy + src.height()});
+    if (part.is_empty()) return;
+    const Rect copied = intersect(part, d.st.clip);
+    if (d.raster && s != d.target && !copied.is_empty() &&
+        std::size_t(copied.width()) * std::size_t(copied.height()) >= kSideBySidePixels &&
+        cairo_image_surface_get_format(s) == cairo_image_surface_get_format(d.target)) {
+        // The same format: cairo's copy is the bytes.
+        cairo_surface_flush(s);
+        const auto* from = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s));
+        const std::ptrdiff_t pitch = cairo_image_surface_get_stride(s) / 4;
+        d.begin_pixels();
+        in_row_bands(copied, [&](int top, int bottom) {
+            for (int row = top; row < bottom; ++row) {
+                const std::uint32_t* in = from + std::ptrdiff_t(row - y + sy) * pitch + (copied.left - x + sx);
+                std::memcpy(&d.px(copied.left, row), in, std::size_t(copied.width()) * sizeof(std::uint32_t));
+            }
+        });
+        d.end_pixels(copied);
+        return;
+    }
     cairo_save(d.cr);
     cairo_set_operator(d.cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(d.cr, s, x - sx, y - sy);
     cairo_pattern_set_filter(cairo_get_source(d.cr), CAIRO_FILTER_NEAREST);
-    // Pixels outside the source stay as they were.
-    const Rect part = intersect({x, y, x + w, y + h}, {x - sx, y - sy, x - sx + src.width(), y - sy + src.height()});
-    if (!part.is_empty()) {
-        cairo_rectangle(d.cr, part.left, part.top, part.width(), part.height());
-        cairo_fill(d.cr);
-    }
+    cairo_rectangle(d.cr, part.left, part.top, part.width(), part.height());
+    cairo_fill(d.cr);
     cairo_restore(d.cr);
 }
 
@@ -2268,5 +2320,52 @@ int CairoDc::GetDeviceCaps(int index) const {
 
 bool CairoDc::IsPrinting() const { return impl_->printing; }
 bool CairoDc::IsMetafile() const { return impl_->metafile; }
+
+bool CairoDc::DrawInRowBands(int bands, const std::function<void(Dc& band)>& draw) {
+    // Fewer rows than this to a band gain less than the threads cost.
+    constexpr int kLeastBandRows = 64;
+    Impl& d = *impl_;
+    const Rect clip = d.st.clip;
+    if (!d.raster || d.printing || d.metafile || bands < 2 || clip.height() < 2 * kLeastBandRows) return false;
+    bands = std::min(bands, clip.height() / kLeastBandRows);
+    // Each band has a surface of its own over the pixels, so that no cairo
+    // object is shared between the threads.
+    const cairo_format_t format = cairo_image_surface_get_format(d.target);
+    const int width = cairo_image_surface_get_width(d.target), height = cairo_image_surface_get_height(d.target);
+    std::vector<std::unique_ptr<CairoDc>> dcs;
+    for (int k = 0; k < bands; ++k) {
+        cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(d.data), format,
+                                                                 width, height, d.stride * 4);
+        cairo_t* cr = cairo_create(s);
+        cairo_surface_destroy(s);
+        if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+            cairo_destroy(cr);
+            return false;
+        }
+        dcs.push_back(std::make_unique<CairoDc>(cr, d.size, d.dpi));
+        cairo_destroy(cr);
+        Impl& b = *dcs.back()->impl_;
+        if (!b.raster) return false;
+        b.st = d.st;
+        b.style_pos = d.style_pos;
+        b.st.clip = intersect(clip, {clip.left, clip.top + clip.height() * k / bands, clip.right,
+                                     clip.top + clip.height() * (k + 1) / bands});
+        b.apply_clip();
+    }
+    d.begin_pixels();
+    // What the bands drew is this surface's, even when a band throws.
+    struct Drawn {
+        Impl& d;
+        std::vector<std::unique_ptr<CairoDc>>& bands;
+        Rect clip;
+        ~Drawn() {
+            for (const std::unique_ptr<CairoDc>& band : bands) cairo_surface_flush(band->impl_->target);
+            d.end_pixels(clip);
+        }
+    } drawn{d, dcs, clip};
+    run_in_parts(std::size_t(clip.width()) * std::size_t(clip.height()), bands,
+                 [&](int k) { draw(*dcs[std::size_t(k)]); });
+    return true;
+}
 
 }  // namespace plat
