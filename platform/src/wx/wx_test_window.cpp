@@ -582,7 +582,8 @@ Rect shown_message_box() {
     const GtkCalls& g = gtk();
     void* box = g.find_shown([&g](void* window) { return g.is_a(window, g.message_type()) != 0; });
     void* drawn = box ? g.window_of(box) : nullptr;
-    if (!drawn) return {};
+    // Until the server shows it, its extents are where it asked to be.
+    if (!drawn || !server_shows(drawn)) return {};
     GtkCalls::Rectangle r{};
     g.frame_extents(drawn, &r);
     return {r.x, r.y, r.x + r.width, r.y + r.height};

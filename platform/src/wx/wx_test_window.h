@@ -126,7 +126,8 @@ std::vector<PopupItem> open_popup_items();
 // when none is.
 Rect open_popup_list_rect();
 // The screen rectangle of the toolkit's message box shown now, with its
-// frame; empty when none shows.
+// frame; empty when none shows, or the display server does not show it yet
+// (dialog_on_screen).
 Rect shown_message_box();
 // The screen rectangles of the items of the pop-up menu open now (the
 // toolkit's own, as a choice list's), as open_popup_items lists them.

@@ -994,8 +994,8 @@ void ModelWindowApp::prompt_focus() {
     frame_->FocusPromptBar();
     pump_pending();
     type_text("abc");
-    // The box's OK, along its foot, clicked once it shows, and again while
-    // it still shows (a window manager may place it after the first click).
+    // The box's OK, along its foot, clicked once the box is on the screen,
+    // and again while it still shows.
     tick_until(
         [seen = false]() mutable {
             const plat::Rect box = shown_message_box();
