@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "plat/command.h"
+#include "plat/dialog.h"
 #include "wx_keys.h"
 #include "wx_window_host.h"
 
@@ -496,6 +497,38 @@ const GtkCalls& gtk() {
     return calls;
 }
 
+// Whether the display server shows the toolkit's top-level window (a
+// GdkWindow): the server is asked, as GDK counts a window mapped once it has
+// asked for the map, which a window manager answers only later.
+bool server_shows(void* drawn) {
+    struct WindowAttributes {  // Xlib's XWindowAttributes, its header kept out
+        int x, y, width, height, border_width, depth;
+        void* visual;
+        unsigned long root;
+        int window_class, bit_gravity, win_gravity, backing_store;
+        unsigned long backing_planes, backing_pixel;
+        int save_under;
+        unsigned long colormap;
+        int map_installed, map_state;
+        long all_event_masks, your_event_mask, do_not_propagate_mask;
+        int override_redirect;
+        void* screen;
+    };
+    constexpr int kIsViewable = 2;
+    using DisplayOf = void* (*)();
+    using XDisplay = void* (*)(void*);
+    using Xid = unsigned long (*)(void*);
+    using Attributes = int (*)(void*, unsigned long, WindowAttributes*);
+    static const auto display_of = gdk_call<DisplayOf>("gdk_display_get_default");
+    static const auto xdisplay = gdk_call<XDisplay>("gdk_x11_display_get_xdisplay");
+    static const auto xid_of = gdk_call<Xid>("gdk_x11_window_get_xid");
+    static const auto attributes = gdk_call<Attributes>("XGetWindowAttributes");
+    void* display = drawn && display_of && xdisplay ? xdisplay(display_of()) : nullptr;
+    if (!display || !xid_of || !attributes) return false;
+    WindowAttributes a{};
+    return attributes(display, xid_of(drawn), &a) != 0 && a.map_state == kIsViewable;
+}
+
 }  // namespace
 #endif
 
@@ -549,7 +582,8 @@ Rect shown_message_box() {
     const GtkCalls& g = gtk();
     void* box = g.find_shown([&g](void* window) { return g.is_a(window, g.message_type()) != 0; });
     void* drawn = box ? g.window_of(box) : nullptr;
-    if (!drawn) return {};
+    // Until the server shows it, its extents are where it asked to be.
+    if (!drawn || !server_shows(drawn)) return {};
     GtkCalls::Rectangle r{};
     g.frame_extents(drawn, &r);
     return {r.x, r.y, r.x + r.width, r.y + r.height};
@@ -584,6 +618,16 @@ std::vector<Rect> open_popup_item_rects() {
     g.free_list(children);
 #endif
     return rects;
+}
+
+bool dialog_on_screen(const Dialog& dialog) {
+    const auto* window = dynamic_cast<const wxWindow*>(dialog.dialog_host());
+#ifdef __WXGTK__
+    const GtkCalls& g = gtk();
+    return window && g.complete() && server_shows(g.window_of(window->GetHandle()));
+#else
+    return window && window->IsShownOnScreen();
+#endif
 }
 
 Rect shown_tip_rect(const WindowHost& host) {

@@ -9,6 +9,10 @@
 #include "plat/types.h"
 #include "plat/window.h"
 
+namespace plat {
+class Dialog;
+}
+
 // For display tests, which include no wx header: a top-level window whose
 // client area is one hosted plat::Wnd, the event loop, and input made by the
 // display server as a user's would be. Everything here runs inside a wx
@@ -122,11 +126,17 @@ std::vector<PopupItem> open_popup_items();
 // when none is.
 Rect open_popup_list_rect();
 // The screen rectangle of the toolkit's message box shown now, with its
-// frame; empty when none shows.
+// frame; empty when none shows, or the display server does not show it yet
+// (dialog_on_screen).
 Rect shown_message_box();
 // The screen rectangles of the items of the pop-up menu open now (the
 // toolkit's own, as a choice list's), as open_popup_items lists them.
 std::vector<Rect> open_popup_item_rects();
+// Whether the display server shows the dialog's window: it has mapped it,
+// which a window manager does only once it has placed it. Until then the
+// toolkit counts the window shown, but its controls are not yet where they
+// will be, and a click at one reaches whatever lies there now.
+bool dialog_on_screen(const Dialog& dialog);
 // The screen rectangle of the data tip a window of the toolkit's shows now;
 // empty when none shows (or the host is none of the toolkit's windows).
 Rect shown_tip_rect(const WindowHost& host);

@@ -261,19 +261,21 @@ private:
         view_->SetFocus();
         pump_pending();
     }
-    // The roll-up its Ctrl key opens, once it shows; null when none came.
+    // The roll-up its Ctrl key opens, once it is on the screen where the
+    // window manager put it (before, a click at one of its controls would
+    // land beside it); null when none came.
     plat::Dialog* open_rollup(char key, RollupKind kind, const char* what) {
         focus_view();
         press_key(key, plat::AccelEntry::FCONTROL);
         plat::Dialog* dialog = nullptr;
-        pump_until(
+        const bool shown = pump_until(
             [&] {
                 dialog = dynamic_cast<plat::Dialog*>(frame_->rollup(kind));
-                return dialog && dialog->IsWindowVisible();
+                return dialog && dialog->IsWindowVisible() && dialog_on_screen(*dialog);
             },
             3000);
-        check(dialog != nullptr, what);
-        return dialog;
+        check(shown, what);
+        return shown ? dialog : nullptr;
     }
     // The text typed on the command line, then Enter.
     void type_line(const std::string& text) {
@@ -713,7 +715,7 @@ void ModelWindowApp::undo_keys() {
     if (!edit) return;
     const plat::Rect r = edit->rect();
     shell_script::click(dialog->dialog_host()->client_to_screen({(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
-    pump_until([&] { return dialog->GetFocus() == edit; }, 2000);
+    check(pump_until([&] { return dialog->GetFocus() == edit; }, 2000), "and the click gives the edit the keys");
     const int before = steps();
     press_key('Z', plat::AccelEntry::FCONTROL);
     check(pump_until([&] { return !material(); }, 3000), "Ctrl+Z in the roll-up undoes the last edit");
@@ -829,8 +831,6 @@ void ModelWindowApp::rollup_drag() {
             3000);
         return dialog->GetClientScreenRect();
     };
-    // Where the window manager has put it.
-    pump_until([&] { return dialog->GetClientScreenRect().top > 0; }, 3000);
     const plat::Rect start = dialog->GetClientScreenRect();
     const plat::Point grip{start.left + 40, start.top + 6};
     move_mouse(grip);
@@ -994,8 +994,8 @@ void ModelWindowApp::prompt_focus() {
     frame_->FocusPromptBar();
     pump_pending();
     type_text("abc");
-    // The box's OK, along its foot, clicked once it shows, and again while
-    // it still shows (a window manager may place it after the first click).
+    // The box's OK, along its foot, clicked once the box is on the screen,
+    // and again while it still shows.
     tick_until(
         [seen = false]() mutable {
             const plat::Rect box = shown_message_box();
