@@ -35,6 +35,8 @@ constexpr double kMarkerRadiusMm = 0.4;
 // at most so many bands, past which the memory is the limit.
 constexpr int kBandedFromElements = 2000;
 constexpr std::size_t kMostDrawBands = 4;
+// Nodes sampled for where the bands are cut.
+constexpr int kBandSamples = 1024;
 
 constexpr int kOrder6[6] = {0, 3, 1, 4, 2, 5};
 constexpr int kOrder8[8] = {0, 4, 1, 5, 2, 6, 3, 7};
@@ -265,11 +267,21 @@ void CFEMesh::DrawElements(plat::Dc& dc, GKT_ViewMapper* mapper, int marker_rx, 
     };
     // The fills and outlines of a large mesh are pixel work above all: its
     // bands of rows are drawn side by side, each element in its turn within
-    // each band, so that every pixel ends as drawn in one pass.
+    // each band, so that every pixel ends as drawn in one pass. The bands
+    // are cut where the nodes, sampled, put equal shares of the elements.
+    const auto in_bands = [&] {
+        const int nodes = GetNodeCount();
+        const int stride = std::max(1, nodes / kBandSamples);
+        std::vector<int> rows;
+        rows.reserve(std::size_t(nodes / stride + 1));
+        for (int n = 0; n < nodes; n += stride) {
+            DPoint p;
+            if (GetNodeXY(n, p.x, p.y)) rows.push_back(mapper->world_to_device(p).y);
+        }
+        return dc.DrawInRowBands(int(std::min<std::size_t>(plat::usable_processors(), kMostDrawBands)), rows, draw);
+    };
     const bool shapes_alone = shapes && !markers && !node_numbers && !element_numbers;
-    if (!shapes_alone || GetTriangleCount() < kBandedFromElements ||
-        !dc.DrawInRowBands(int(std::min<std::size_t>(plat::usable_processors(), kMostDrawBands)), draw))
-        draw(dc);
+    if (!shapes_alone || GetTriangleCount() < kBandedFromElements || !in_bands()) draw(dc);
 
     if (node_numbers && display_.shrink_elements) DrawLinerNodeNumbers(dc, mapper, node_colour);
 }

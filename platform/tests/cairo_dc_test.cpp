@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -237,7 +238,7 @@ namespace {
 class OnePassDc : public CairoDc {
 public:
     using CairoDc::CairoDc;
-    bool DrawInRowBands(int, const std::function<void(Dc&)>&) override { return false; }
+    bool DrawInRowBands(int, const std::vector<int>&, const std::function<void(Dc&)>&) override { return false; }
 };
 
 // Shapes of every kind and style, across the clip's sides and the bands'
@@ -269,18 +270,28 @@ void draw_generated_shapes(Dc& dc, std::uint32_t seed, Size image) {
 }  // namespace
 
 // Drawn in bands of rows side by side, shapes land pixel for pixel as drawn
-// by one Dc in one pass: whole images and clips, bands of a few rows to many.
+// by one Dc in one pass: whole images and clips, bands of one height and
+// bands cut where the work lies, a few rows to many.
 TEST(CairoDc, ShapesDrawnInRowBandsLandAsInOnePass) {
     struct Case {
         const char* name;
         Size image;
         Rect clip;
         int bands;
+        std::vector<int> work_rows;
+        std::vector<int> tops;  // the bands' first rows, in order
     };
+    std::vector<int> bunched;  // three quarters of the work in rows 300 to 339
+    for (int k = 0; k < 300; ++k) bunched.push_back(300 + k % 40);
+    for (int k = 0; k < 100; ++k) bunched.push_back(k * 4);
     const Case cases[] = {
-        {"the whole image in four bands", {160, 400}, {0, 0, 160, 400}, 4},
-        {"a clip inside the image in three", {160, 400}, {7, 13, 150, 389}, 3},
-        {"more bands than rows allow", {90, 300}, {3, 2, 88, 299}, 12},
+        {"the whole image in four bands", {160, 400}, {0, 0, 160, 400}, 4, {}, {0, 100, 200, 300}},
+        {"a clip inside the image in three", {160, 400}, {7, 13, 150, 389}, 3, {}, {13, 138, 263}},
+        {"more bands than rows allow", {90, 300}, {3, 2, 88, 299}, 12, {}, {2, 76, 150, 224}},
+        {"bands cut where the work lies", {160, 400}, {0, 0, 160, 400}, 4, bunched, {0, 303, 315, 328}},
+        {"work outside the clip kept to its rows", {160, 400}, {7, 13, 150, 389}, 3,
+         {-50, -40, 20, 30, 500, 600}, {13, 20, 388}},
+        {"all the work in one row", {160, 400}, {0, 0, 160, 400}, 4, {120, 120, 120}, {0, 120}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,18 +301,21 @@ TEST(CairoDc, ShapesDrawnInRowBandsLandAsInOnePass) {
             dc.IntersectClipRect(c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
             dc.SetBkColor(kBlue);
             dc.SetPolyFillMode(WINDING);
-            int drawn = 0;
-            ASSERT_TRUE(dc.DrawInRowBands(c.bands, [&](Dc& band) {
+            std::mutex mutex;
+            std::vector<int> tops;
+            ASSERT_TRUE(dc.DrawInRowBands(c.bands, c.work_rows, [&](Dc& band) {
                 Rect box;
                 band.GetClipBox(box);
                 EXPECT_TRUE(box.left == c.clip.left && box.right == c.clip.right && box.top >= c.clip.top &&
-                            box.bottom <= c.clip.bottom && box.height() >= 64);
+                            box.bottom <= c.clip.bottom && !box.is_empty());
                 EXPECT_EQ(band.GetBkColor(), kBlue);
                 EXPECT_EQ(band.GetPolyFillMode(), WINDING);
                 draw_generated_shapes(band, seed, c.image);
-                ++drawn;
+                const std::lock_guard<std::mutex> lock(mutex);
+                tops.push_back(box.top);
             }));
-            EXPECT_GE(drawn, 2);
+            std::sort(tops.begin(), tops.end());
+            EXPECT_EQ(tops, c.tops);
             OnePassDc one(whole);
             one.IntersectClipRect(c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
             one.SetBkColor(kBlue);
@@ -322,16 +336,17 @@ TEST(CairoDc, RowBandsAreRefusedWhereTheyCannotDrawAsOnePass) {
     const auto draw = [&](Dc&) { ++runs; };
     Image image(100, 400);
     CairoDc dc(image);
-    EXPECT_FALSE(dc.DrawInRowBands(1, draw));
+    EXPECT_FALSE(dc.DrawInRowBands(1, {}, draw));
     dc.IntersectClipRect(0, 0, 100, 100);
-    EXPECT_FALSE(dc.DrawInRowBands(4, draw)) << "too few rows for two bands";
+    EXPECT_FALSE(dc.DrawInRowBands(4, {}, draw)) << "too few rows for two bands";
+    EXPECT_FALSE(dc.DrawInRowBands(4, {10, 50, 90}, draw)) << "whatever the work";
     // A scaled user space has no pixels of its own to share.
     cairo_surface_t* surface = static_cast<cairo_surface_t*>(image.native_surface());
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, 2, 2);
     {
         CairoDc scaled(cr, {50, 200});
-        EXPECT_FALSE(scaled.DrawInRowBands(4, draw));
+        EXPECT_FALSE(scaled.DrawInRowBands(4, {}, draw));
     }
     cairo_destroy(cr);
     EXPECT_EQ(runs, 0);
@@ -342,7 +357,7 @@ TEST(CairoDc, RowBandFailureComesBack) {
     Image image(100, 400);
     CairoDc dc(image);
     std::atomic<int> runs{0};
-    EXPECT_THROW(dc.DrawInRowBands(4,
+    EXPECT_THROW(dc.DrawInRowBands(4, {},
                                    [&](Dc& band) {
                                        ++runs;
                                        Rect box;

@@ -312,7 +312,7 @@ TEST(MeshDrawing, SelectedNodesStayPureRedAndSeparateRegionsGetOrangeBoxes) {
 class OnePassDc : public plat::CairoDc {
 public:
     using CairoDc::CairoDc;
-    bool DrawInRowBands(int, const std::function<void(plat::Dc&)>&) override { return false; }
+    bool DrawInRowBands(int, const std::vector<int>&, const std::function<void(plat::Dc&)>&) override { return false; }
 };
 
 // A large mesh's fills and outlines are drawn in bands of rows side by side:

@@ -264,13 +264,17 @@ public:
     // True while output goes to a metafile without an attribute context.
     virtual bool IsMetafile() const = 0;
 
-    // Runs draw once for each of bands bands of the clip box's rows, side by
-    // side, each on a Dc of its own over the same pixels that starts with this
-    // one's objects, modes and colours and its clip cut to the band's rows.
-    // What draw draws then lands as drawn here, as long as each pixel comes
-    // out the same under any clip that holds it; draw draws no text. False,
-    // and nothing run, where this Dc cannot: draw is then for this Dc alone.
-    virtual bool DrawInRowBands(int bands, const std::function<void(Dc& band)>& draw);
+    // Runs draw once for each of up to bands bands of the clip box's rows,
+    // side by side, each on a Dc of its own over the same pixels that starts
+    // with this one's objects, modes and colours and its clip cut to the
+    // band's rows. What draw draws then lands as drawn here, as long as each
+    // pixel comes out the same under any clip that holds it; draw draws no
+    // text. work_rows, in any order, are rows where equal shares of the work
+    // lie: the bands are cut so that each holds about as many; without them
+    // the bands are of one height. False, and nothing run, where this Dc
+    // cannot: draw is then for this Dc alone.
+    virtual bool DrawInRowBands(int bands, const std::vector<int>& work_rows,
+                                const std::function<void(Dc& band)>& draw);
 };
 
 // The Dc on cairo and pango, antialiasing off. On an image (or a cairo_t
@@ -353,7 +357,8 @@ public:
     bool IsPrinting() const override;
     bool IsMetafile() const override;
     // On an image: the bands draw on threads of their own.
-    bool DrawInRowBands(int bands, const std::function<void(Dc& band)>& draw) override;
+    bool DrawInRowBands(int bands, const std::vector<int>& work_rows,
+                        const std::function<void(Dc& band)>& draw) override;
 
 private:
     struct Impl;

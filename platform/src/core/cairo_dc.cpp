@@ -1941,7 +1941,7 @@ Font point_font(int tenths_of_point, const std::string& face, const Dc& dc) {
     return f;
 }
 
-bool Dc::DrawInRowBands(int, const std::function<void(Dc&)>&) { return false; }
+bool Dc::DrawInRowBands(int, const std::vector<int>&, const std::function<void(Dc&)>&) { return false; }
 
 void Dc::SelectStockObject(int object) {
     if (object >= WHITE_PEN && object <= NULL_PEN)
@@ -2321,19 +2321,35 @@ int CairoDc::GetDeviceCaps(int index) const {
 bool CairoDc::IsPrinting() const { return impl_->printing; }
 bool CairoDc::IsMetafile() const { return impl_->metafile; }
 
-bool CairoDc::DrawInRowBands(int bands, const std::function<void(Dc& band)>& draw) {
-    // Fewer rows than this to a band gain less than the threads cost.
+bool CairoDc::DrawInRowBands(int bands, const std::vector<int>& work_rows, const std::function<void(Dc& band)>& draw) {
+    // Fewer rows than this to a band of one height gain less than the
+    // threads cost.
     constexpr int kLeastBandRows = 64;
     Impl& d = *impl_;
     const Rect clip = d.st.clip;
     if (!d.raster || d.printing || d.metafile || bands < 2 || clip.height() < 2 * kLeastBandRows) return false;
-    bands = std::min(bands, clip.height() / kLeastBandRows);
+    // The first row of each band, and the clip's end.
+    std::vector<int> tops{clip.top};
+    if (work_rows.empty()) {
+        bands = std::min(bands, clip.height() / kLeastBandRows);
+        for (int k = 1; k < bands; ++k) tops.push_back(clip.top + clip.height() * k / bands);
+    } else {
+        std::vector<int> rows;
+        rows.reserve(work_rows.size());
+        for (int row : work_rows) rows.push_back(std::clamp(row, clip.top, clip.bottom - 1));
+        std::sort(rows.begin(), rows.end());
+        for (int k = 1; k < bands; ++k) {
+            const int top = rows[rows.size() * std::size_t(k) / std::size_t(bands)];
+            if (top > tops.back()) tops.push_back(top);
+        }
+    }
+    tops.push_back(clip.bottom);
     // Each band has a surface of its own over the pixels, so that no cairo
     // object is shared between the threads.
     const cairo_format_t format = cairo_image_surface_get_format(d.target);
     const int width = cairo_image_surface_get_width(d.target), height = cairo_image_surface_get_height(d.target);
     std::vector<std::unique_ptr<CairoDc>> dcs;
-    for (int k = 0; k < bands; ++k) {
+    for (std::size_t k = 0; k + 1 < tops.size(); ++k) {
         cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(d.data), format,
                                                                  width, height, d.stride * 4);
         cairo_t* cr = cairo_create(s);
@@ -2348,8 +2364,7 @@ bool CairoDc::DrawInRowBands(int bands, const std::function<void(Dc& band)>& dra
         if (!b.raster) return false;
         b.st = d.st;
         b.style_pos = d.style_pos;
-        b.st.clip = intersect(clip, {clip.left, clip.top + clip.height() * k / bands, clip.right,
-                                     clip.top + clip.height() * (k + 1) / bands});
+        b.st.clip = {clip.left, tops[k], clip.right, tops[k + 1]};
         b.apply_clip();
     }
     d.begin_pixels();
@@ -2363,7 +2378,7 @@ bool CairoDc::DrawInRowBands(int bands, const std::function<void(Dc& band)>& dra
             d.end_pixels(clip);
         }
     } drawn{d, dcs, clip};
-    run_in_parts(std::size_t(clip.width()) * std::size_t(clip.height()), bands,
+    run_in_parts(std::size_t(clip.width()) * std::size_t(clip.height()), int(dcs.size()),
                  [&](int k) { draw(*dcs[std::size_t(k)]); });
     return true;
 }
