@@ -30,7 +30,6 @@ constexpr double kBoxGrowInches = 0.2;
 // The midside markers' radius on paper, in millimetres.
 constexpr double kMarkerRadiusMm = 0.4;
 
-// Where the slots of a 6- or 8-noded element go round its outline.
 // Meshes of fewer triangles are drawn in one pass; pixel work is shared by
 // at most so many bands, past which the memory is the limit.
 constexpr int kBandedFromElements = 2000;
@@ -38,6 +37,7 @@ constexpr std::size_t kMostDrawBands = 4;
 // Nodes sampled for where the bands are cut.
 constexpr int kBandSamples = 1024;
 
+// Where the slots of a 6- or 8-noded element go round its outline.
 constexpr int kOrder6[6] = {0, 3, 1, 4, 2, 5};
 constexpr int kOrder8[8] = {0, 4, 1, 5, 2, 6, 3, 7};
 
@@ -264,6 +264,7 @@ void CFEMesh::DrawElements(plat::Dc& dc, GKT_ViewMapper* mapper, int marker_rx, 
             if (node_numbers) DrawElementNodeNumbers(target, element, device, count);
             if (element_numbers) DrawElementLabel(target, number, device, quadrilateral, kLabelPlain);
         });
+        if (node_numbers && display_.shrink_elements) DrawLinerNodeNumbers(target, mapper, node_colour);
     };
     // The fills and outlines of a large mesh are pixel work above all: its
     // bands of rows are drawn side by side, each element in its turn within
@@ -282,8 +283,6 @@ void CFEMesh::DrawElements(plat::Dc& dc, GKT_ViewMapper* mapper, int marker_rx, 
     };
     const bool shapes_alone = shapes && !markers && !node_numbers && !element_numbers;
     if (!shapes_alone || GetTriangleCount() < kBandedFromElements || !in_bands()) draw(dc);
-
-    if (node_numbers && display_.shrink_elements) DrawLinerNodeNumbers(dc, mapper, node_colour);
 }
 
 void CFEMesh::DrawElementNodeNumbers(plat::Dc& dc, const CMeshElement* triangle, const plat::Point* points,
