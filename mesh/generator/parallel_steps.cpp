@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-
 namespace {
 
 // Below this many free nodes the sweeps end before threads would be started.

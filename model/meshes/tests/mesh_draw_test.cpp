@@ -317,12 +317,13 @@ public:
 
 // A large mesh's fills and outlines are drawn in bands of rows side by side:
 // pixel for pixel as one pass draws them, solid and hatched materials,
-// elements across the view's sides, at the origin and far from it.
+// elements across the view's left side, at the origin and far from it.
 TEST(MeshDrawing, LargeMeshesDrawnInBandsLandAsInOnePass) {
     constexpr int kColumns = 70, kRows = 40;
-    for (const DPoint origin : {DPoint{0.0, 0.0}, DPoint{500000.0, 4500000.0}}) {
+    for (const DPoint origin : {DPoint{0.0, 0.0}, DPoint{500000.0, 4500000.0}, DPoint{420000.0, 6100000.0}}) {
         for (const bool outlines : {true, false}) {
-            SCOPED_TRACE(std::string(outlines ? "outlines" : "fills alone") + (origin.x > 0 ? ", far out" : ""));
+            SCOPED_TRACE(std::string(outlines ? "outlines" : "fills alone") + ", at " + std::to_string(origin.x) + ", " +
+                         std::to_string(origin.y));
             RecordedView view(false, 96, origin);
             CFEMesh mesh;
             // Irregular triangles of two to a cell, in four materials.
@@ -350,7 +351,7 @@ TEST(MeshDrawing, LargeMeshesDrawnInBandsLandAsInOnePass) {
             mesh.display().material_fill = true;
             mesh.display().element_outlines = outlines;
             // 300 x 260 pixels over the model's 0..30 x 0..26: the mesh runs
-            // past the view's left and right sides.
+            // from past the view's left side to its right one.
             view.mapper.set_world_origin(origin.x, origin.y + 26.0);
             view.mapper.set_world_size(30.0, 26.0);
             view.mapper.set_device_size(300, 260);

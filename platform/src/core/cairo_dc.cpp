@@ -2127,12 +2127,13 @@ namespace {
 constexpr std::size_t kSideBySidePixels = std::size_t(1) << 18;
 constexpr int kPixelBands = 4;
 
-// rows(top, bottom) for bands of r's rows, side by side when r is large.
+std::size_t pixels_of(const Rect& r) { return std::size_t(r.width()) * std::size_t(r.height()); }
+
+// rows(top, bottom) for bands of r's rows, side by side.
 template <class Rows>
 void in_row_bands(const Rect& r, Rows rows) {
-    const std::size_t pixels = std::size_t(r.width()) * std::size_t(r.height());
-    const int bands = pixels < kSideBySidePixels ? 1 : std::min(kPixelBands, r.height());
-    run_in_parts(pixels, bands, [&](int k) {
+    const int bands = std::min(kPixelBands, r.height());
+    run_in_parts(pixels_of(r), bands, [&](int k) {
         rows(r.top + r.height() * k / bands, r.top + r.height() * (k + 1) / bands);
     });
 }
@@ -2143,8 +2144,7 @@ void CairoDc::FillRect(const Rect& rect, const Brush& brush) {
     const Rect r = intersect(rect, impl_->st.clip);
     if (r.is_empty()) return;
     Impl& d = *impl_;
-    const std::size_t pixels = std::size_t(r.width()) * std::size_t(r.height());
-    if (d.raster && brush.kind == Brush::Kind::solid && pixels >= kSideBySidePixels) {
+    if (d.raster && brush.kind == Brush::Kind::solid && pixels_of(r) >= kSideBySidePixels) {
         // Pixel for pixel as cairo fills a rectangle of whole pixels.
         const std::uint32_t fill = to_native(brush.colour) | 0xff000000u;
         d.begin_pixels();
@@ -2206,8 +2206,7 @@ void CairoDc::BitBlt(int x, int y, int w, int h, const Image& src, int sx, int s
     const Rect part = intersect({x, y, x + w, y + h}, {x - sx, y - sy, x - sx + src.width(), y - sy + src.height()});
     if (part.is_empty()) return;
     const Rect copied = intersect(part, d.st.clip);
-    if (d.raster && s != d.target && !copied.is_empty() &&
-        std::size_t(copied.width()) * std::size_t(copied.height()) >= kSideBySidePixels &&
+    if (d.raster && s != d.target && !copied.is_empty() && pixels_of(copied) >= kSideBySidePixels &&
         cairo_image_surface_get_format(s) == cairo_image_surface_get_format(d.target)) {
         // The same format: cairo's copy is the bytes.
         cairo_surface_flush(s);
